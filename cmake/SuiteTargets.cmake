@@ -1,0 +1,45 @@
+# Helpers shared by every folder: one static library per folder, deliverables
+# as plug-in modules named <Module>.so, GoogleTest executables run by CTest.
+
+# suite_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR dir])
+function(suite_library name)
+  cmake_parse_arguments(A "" "INCLUDE_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  if(A_INCLUDE_DIR)
+    target_include_directories(${name} PUBLIC ${A_INCLUDE_DIR})
+  else()
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+# suite_deliverable(<Module> SOURCES ... LIBS ...)
+# A plug-in module: file <Module>.so with the same SONAME, so that a lookup by
+# module name finds it. Static libraries linked in stay private to it.
+function(suite_deliverable module)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${module} SHARED ${A_SOURCES})
+  set_target_properties(${module} PROPERTIES
+    PREFIX "" SUFFIX ".so" OUTPUT_NAME ${module}
+    NO_SONAME OFF
+    LIBRARY_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
+  target_link_options(${module} PRIVATE
+    -Wl,-soname,${module}.so -Wl,--exclude-libs,ALL -Wl,--no-undefined
+    -Wl,-rpath,$ORIGIN)
+  target_link_libraries(${module} PRIVATE ${A_LIBS})
+endfunction()
+
+# suite_test(<name> SOURCES ... LIBS ...)
+function(suite_test name)
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_options(${name} PRIVATE -Wl,-rpath,${SUITE_BIN_DIR})
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -305,6 +305,35 @@ TEST_F(PlotwellTest, ClosingWritesOnlyWhatChangedAndDropsTheWindow) {
   EXPECT_EQ(api.GetWindowHandle(sdf.c_str()), 0);
 }
 
+TEST_F(PlotwellTest, RenamedDocumentWritesUnderItsNewNameAndFlushWritesOnlyChanges) {
+  const int32_t window = api.OpenDocument((dir + "/old.sdf").c_str());
+  const int32_t taken = api.OpenDocument((dir + "/taken.sdf").c_str());
+  api.SetDocumentName(window, (dir + "/TAKEN.sdf").c_str());  // refused: shown by another window
+  EXPECT_EQ(api.GetWindowHandle((dir + "/old.sdf").c_str()), window);
+  api.SetDocumentName(window, (dir + "/new.sdf").c_str());
+  EXPECT_EQ(api.GetWindowHandle((dir + "/old.sdf").c_str()), 0);
+  EXPECT_EQ(api.GetWindowHandle((dir + "/new.sdf").c_str()), window);
+  EXPECT_NE(api.GetWindowHandle((dir + "/taken.sdf").c_str()), window);
+
+  const int32_t chart = api.Chart_Create(window, "Sweep", 0);
+  api.Chart_FormatXAxis(window, chart, "Vin", "V", 0, 0, 5);
+  api.InitializeXAxis(window, chart, 0, 10);  // keeps the title
+  api.SetPlotTitle(window, chart, "Sweep of Vin");
+  api.NewDataPoint(window, chart, api.NewWaveform(window, chart, "V(2)", "", 0, 0, 0, "V"), 1, 0, 2, 0);
+  api.FlushWindow(window);
+  const std::string csv = dir + "/new_1_Sweep.csv";
+  EXPECT_EQ(Read(csv), "Vin,V(2)\n1,2\n");
+  fs::remove(csv);
+  api.FlushWindow(window);  // nothing changed since
+  EXPECT_FALSE(fs::exists(csv));
+  api.Chart_FormatYAxis(window, chart, "V(2)", "Output");
+  api.FlushWindow(window);
+  EXPECT_TRUE(fs::exists(csv));
+  EXPECT_FALSE(fs::exists(dir + "/old_1_Sweep.csv"));
+  api.FlushWindow(taken);  // a window without charts writes nothing
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
 TEST_F(PlotwellTest, ChartTitleNeverLeavesTheDocumentFolder) {
   const int32_t window = api.OpenDocument((dir + "/deck.net.sdf").c_str());
   api.NewChart(window, "../up/Gain \xB5V");

@@ -32,6 +32,7 @@ TIntf<IClient> GetClient() { return State().client; }
 void SetClient(IClient* client) { State().client = TIntf<IClient>(client); }
 TIntf<IServerModule> GetServerModule() { return TIntf<IServerModule>(State().serverModule); }
 void SetServerModule(IServerModule* module) { State().serverModule = module; }
+void ClearServerModule(IServerModule* module) { if (State().serverModule == module) State().serverModule = nullptr; }
 
 void InitClientLibrary() {
   auto& s = State();

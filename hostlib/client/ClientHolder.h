@@ -20,6 +20,8 @@ void SetClient(IClient* client);
 TIntf<IServerModule> GetServerModule();
 // Not counted: the module sets itself at creation and clears it when it goes.
 void SetServerModule(IServerModule* module);
+// Clears the holder when it holds that module (without touching its count).
+void ClearServerModule(IServerModule* module);
 
 // Library start-up: binds the tables and takes the host's client when it
 // offers one. Idempotent; deliverables call it from their load hook.

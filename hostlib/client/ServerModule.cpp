@@ -90,7 +90,7 @@ TServerModule::~TServerModule() {
   documents_.clear();
   processControl_.reset();
   pages_.reset();
-  if (GetServerModule().Get() == this) SetServerModule(nullptr);
+  ClearServerModule(this);
   if (State().current == this) State().current = nullptr;
 }
 

@@ -94,6 +94,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
     if (!RowsLinked) LinkRows();
     if (!InternalVectorsAllocated) CreateInternalVectors();
     PlanValid = false;
+    InitActiveLinks(step);
     CountMarkowitz(step);
     MarkowitzProducts(step);
     MaxRowCountInLowerTri = -1;
@@ -107,6 +108,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
         RowColElimination<TRealElimination>(pivot);
       if (Error > rcFatalLimit) return Error;
       UpdateMarkowitzNumbers(pivot);
+      AdvanceActiveLinks(pivot);
     }
   } catch (const EFatalError&) {
     Error = rcOutOfMemory;
@@ -171,7 +173,7 @@ double TMatrixFrame::FindLargestInCol(TMatrixElement* e) const {
 
 double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e, int32_t step) const {
   const int32_t row = e->Row;
-  TMatrixElement* p = FirstInCol[e->Col];
+  TMatrixElement* p = *ColActive[e->Col];
   while (p && p->Row < step) p = p->NextInCol;
   double largest = 0.0;
   for (; p; p = p->NextInCol)
@@ -378,6 +380,41 @@ void TMatrixFrame::ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step) {
   track(step, oldStep);
 }
 
+namespace {
+
+// The lists of two indices trade places as wholes; their active links go with
+// them, except a link that is the list head itself, which stays with its slot.
+void SwapActive(THeapArray<TMatrixElement**>& active, THeapArray<TMatrixElement*>& heads,
+                int32_t a, int32_t b) {
+  TMatrixElement** la = active[a];
+  TMatrixElement** lb = active[b];
+  active[a] = lb == &heads[b] ? &heads[a] : lb;
+  active[b] = la == &heads[a] ? &heads[b] : la;
+}
+
+}  // namespace
+
+void TMatrixFrame::InitActiveLinks(int32_t step) {
+  for (int32_t i = 1; i <= Size; ++i) {
+    TMatrixElement** c = &FirstInCol[i];
+    while (*c && (*c)->Row < step) c = &(*c)->NextInCol;
+    ColActive[i] = c;
+    TMatrixElement** r = &FirstInRow[i];
+    while (*r && (*r)->Col < step) r = &(*r)->NextInRow;
+    RowActive[i] = r;
+  }
+}
+
+// After the step: the pivot row leaves every column it touches, the pivot
+// column every row.
+void TMatrixFrame::AdvanceActiveLinks(TMatrixElement* pivot) {
+  const int32_t step = pivot->Row;
+  for (TMatrixElement* e = FirstInRow[step]; e; e = e->NextInRow)
+    if (e->Col >= step && *ColActive[e->Col] == e) ColActive[e->Col] = &e->NextInCol;
+  for (TMatrixElement* e = FirstInCol[step]; e; e = e->NextInCol)
+    if (e->Row >= step && *RowActive[e->Row] == e) RowActive[e->Row] = &e->NextInRow;
+}
+
 // Swaps rows row1 < row2: every element of either row changes place in its
 // column list, which stays sorted by row.
 void TMatrixFrame::RowExchange(int32_t row1, int32_t row2) {
@@ -406,6 +443,7 @@ void TMatrixFrame::RowExchange(int32_t row1, int32_t row2) {
   }
   std::swap(MarkowitzRow[row1], MarkowitzRow[row2]);
   std::swap(FirstInRow[row1], FirstInRow[row2]);
+  SwapActive(RowActive, FirstInRow, row1, row2);
   std::swap(IntToExtRowMap[row1], IntToExtRowMap[row2]);
   ExtToIntRowMap[IntToExtRowMap[row1]] = row1;
   ExtToIntRowMap[IntToExtRowMap[row2]] = row2;
@@ -437,6 +475,7 @@ void TMatrixFrame::ColExchange(int32_t col1, int32_t col2) {
   }
   std::swap(MarkowitzCol[col1], MarkowitzCol[col2]);
   std::swap(FirstInCol[col1], FirstInCol[col2]);
+  SwapActive(ColActive, FirstInCol, col1, col2);
   std::swap(IntToExtColMap[col1], IntToExtColMap[col2]);
   ExtToIntColMap[IntToExtColMap[col1]] = col1;
   ExtToIntColMap[IntToExtColMap[col2]] = col2;
@@ -489,13 +528,14 @@ void ExchangeInList(TMatrixElement** head, int32_t a, TMatrixElement* e1, int32_
 
 void TMatrixFrame::ExchangeColElements(int32_t row1, TMatrixElement* e1, int32_t row2,
                                        TMatrixElement* e2, int32_t col) {
-  ExchangeInList<&TMatrixElement::NextInCol, &TMatrixElement::Row>(&FirstInCol[col], row1, e1,
+  // row1 is the step: the search starts where the active part does
+  ExchangeInList<&TMatrixElement::NextInCol, &TMatrixElement::Row>(ColActive[col], row1, e1,
                                                                     row2, e2);
 }
 
 void TMatrixFrame::ExchangeRowElements(int32_t col1, TMatrixElement* e1, int32_t col2,
                                        TMatrixElement* e2, int32_t row) {
-  ExchangeInList<&TMatrixElement::NextInRow, &TMatrixElement::Col>(&FirstInRow[row], col1, e1,
+  ExchangeInList<&TMatrixElement::NextInRow, &TMatrixElement::Col>(RowActive[row], col1, e1,
                                                                     col2, e2);
 }
 
@@ -521,7 +561,7 @@ void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
 }
 
 TMatrixElement* TMatrixFrame::CreateFillin(int32_t row, int32_t col, TMatrixElement** above) {
-  TMatrixElement* e = CreateElement(row, col, above, true);
+  TMatrixElement* e = CreateElement(row, col, above, true, RowActive[row]);
   int32_t* prod = MarkowitzProd.Data();
   if (++MarkowitzRow[row] == 1) --Singletons;
   prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);

@@ -106,6 +106,8 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   MarkowitzRow.Free();
   MarkowitzCol.Free();
   MarkowitzProd.Free();
+  ColActive.Free();
+  RowActive.Free();
   InternalVectorsAllocated = false;
 }
 
@@ -178,7 +180,7 @@ TMatrixElement* TMatrixFrame::FindInCol(int32_t row, int32_t col, bool create) {
 }
 
 TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixElement** above,
-                                            bool fillin) {
+                                            bool fillin, TMatrixElement** rowStart) {
   TMatrixElement* e;
   if (fillin) {
     e = TakeFillin();
@@ -192,7 +194,7 @@ TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixEle
   *above = e;
   if (row == col) Diag[row] = e;
   if (RowsLinked) {
-    TMatrixElement** left = &FirstInRow[row];
+    TMatrixElement** left = rowStart ? rowStart : &FirstInRow[row];
     while (*left && (*left)->Col < col) left = &(*left)->NextInRow;
     e->NextInRow = *left;
     *left = e;
@@ -218,6 +220,8 @@ void TMatrixFrame::CreateInternalVectors() {
   MarkowitzRow.Resize(n);
   MarkowitzCol.Resize(n);
   MarkowitzProd.Resize(n + 1);
+  ColActive.Resize(n);
+  RowActive.Resize(n);
   InternalVectorsAllocated = true;
 }
 

@@ -75,7 +75,8 @@ private:
   void ExpandTranslationArrays(int32_t newSize);
   void EnlargeMatrix(int32_t newSize);
   TMatrixElement* FindInCol(int32_t row, int32_t col, bool create);
-  TMatrixElement* CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin);
+  TMatrixElement* CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin,
+                                TMatrixElement** rowStart = nullptr);
   TMatrixElement* TakeElement();
   TMatrixElement* TakeFillin();
   TMatrixElement* NewBlock(int32_t count);
@@ -111,6 +112,8 @@ private:
   void RowColElimination(TMatrixElement* pivot);
   TMatrixElement* CreateFillin(int32_t row, int32_t col, TMatrixElement** above);
   void UpdateMarkowitzNumbers(TMatrixElement* pivot);
+  void InitActiveLinks(int32_t step);
+  void AdvanceActiveLinks(TMatrixElement* pivot);
   bool BuildPlan();
   void SwapCols(TMatrixElement* twin1, TMatrixElement* twin2);
   int32_t CountTwins(int32_t col, TMatrixElement*& twin1, TMatrixElement*& twin2);
@@ -138,6 +141,11 @@ private:
   THeapArray<int32_t> MarkowitzRow;
   THeapArray<int32_t> MarkowitzCol;
   THeapArray<int32_t> MarkowitzProd;
+  // During an ordering: per column (row) the link to its first element at a
+  // row (column) >= the current step, so that exchanges and fill-ins need not
+  // walk past the eliminated part of the lists.
+  THeapArray<TMatrixElement**> ColActive;
+  THeapArray<TMatrixElement**> RowActive;
   int32_t MaxRowCountInLowerTri = -1;
   bool NeedsOrdering = true;
   bool NumberOfInterchangesIsOdd = false;

@@ -204,7 +204,8 @@ struct TKlu {
     return Numeric != nullptr;
   }
   int64_t Fillins(const TCsc& a) const {
-    return int64_t(Numeric->lnz) + Numeric->unz - a.N - int64_t(a.Ai.size());
+    // L and U hold the diagonal twice; entries off the diagonal blocks are kept apart
+    return int64_t(Numeric->lnz) + Numeric->unz - a.N + Numeric->nzoff - int64_t(a.Ai.size());
   }
 };
 

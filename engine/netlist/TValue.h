@@ -131,7 +131,7 @@ public:
   TComplexValue() : TValue(vkComplex) {}
   TComplexValue(double re, double im) : TValue(vkComplex), Value{re, im} {}
   static std::unique_ptr<TComplexValue> CreateFrom(const TComplex& value) {
-    return std::make_unique<TComplexValue>(value.re, value.im);
+    return std::make_unique<TComplexValue>(value.Real, value.Imag);
   }
   void AsComplex(TComplex& value) const override { value = Value; }
   void SetComplex(const TComplex& value) override { Value = value; }
@@ -280,8 +280,8 @@ public:
   TComplexVectorValue(int count = 0, TComplex* items = nullptr) : TItemVector(vkComplexVector, count, items) {}
   void GetComplexItem(int i, TComplex& value) const override { value = Items[i]; }
   void SetComplexItem(int i, const TComplex& value) override { Items[i] = value; }
-  void SetComplexItemRe(int i, double value) override { Items[i].re = value; }
-  void SetComplexItemIm(int i, double value) override { Items[i].im = value; }
+  void SetComplexItemRe(int i, double value) override { Items[i].Real = value; }
+  void SetComplexItemIm(int i, double value) override { Items[i].Imag = value; }
   void AppendComplexRecord(const TComplex& value) override { AppendItem(value); }
   void AppendComplex(double re, double im) override { AppendItem(TComplex{re, im}); }
 };

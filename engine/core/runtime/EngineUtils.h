@@ -19,8 +19,8 @@ int ToLowerAscii(int c);
 // Result-vector flags: bit 0 real, bit 1 complex.
 inline bool IsRealVector(int flags) { return (flags & 1) != 0; }
 inline bool IsComplexVector(int flags) { return (flags & 2) != 0; }
-inline double RealPart(const TComplex& c) { return c.re; }
-inline double ImagPart(const TComplex& c) { return c.im; }
+inline double RealPart(const TComplex& c) { return c.Real; }
+inline double ImagPart(const TComplex& c) { return c.Imag; }
 
 // Text files: a class-library style text file over a C stream.
 class TTextFile {

@@ -33,7 +33,7 @@ TEST(TValue, KindMismatchAnswersDefaults) {
   EXPECT_EQ(text, "");
   TComplex c{1, 1};
   s.AsComplex(c);
-  EXPECT_EQ(c.re, 0.0);
+  EXPECT_EQ(c.Real, 0.0);
   r.SetInteger(3);  // does nothing
   EXPECT_EQ(r.AsReal(), 2.5);
   TTableDataVectorValue table;
@@ -50,8 +50,8 @@ TEST(TValue, ClonesKeepPayloadNotTag) {
   TComplexValue z(1, -2);
   TComplex out;
   z.Clone()->AsComplex(out);
-  EXPECT_EQ(out.re, 1);
-  EXPECT_EQ(out.im, -2);
+  EXPECT_EQ(out.Real, 1);
+  EXPECT_EQ(out.Imag, -2);
   const char* name = "r1";
   TUidValue u(name);
   EXPECT_EQ(u.Clone()->AsUid(), name);
@@ -122,8 +122,8 @@ TEST(TValueVectors, AllocationOwnershipAndAppend) {
   cv.SetComplexItemIm(0, 3);
   TComplex c;
   cv.GetComplexItem(0, c);
-  EXPECT_EQ(c.re, 1);
-  EXPECT_EQ(c.im, 3);
+  EXPECT_EQ(c.Real, 1);
+  EXPECT_EQ(c.Imag, 3);
   cv.Clear();
   EXPECT_EQ(cv.Count(), 0);
 }

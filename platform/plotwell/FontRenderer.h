@@ -1,0 +1,40 @@
+#pragma once
+// Text through FreeType from DejaVu Sans. Text is 8-bit; each byte is taken as
+// the Latin-1 character of that code. Without the font file the renderer draws
+// nothing and measures every text as empty.
+#include "RasterImage.h"
+
+#include <string>
+#include <vector>
+
+struct TTextMask {
+  int width = 0, height = 0;
+  std::vector<uint8_t> coverage;  // width * height, row by row
+};
+
+enum class TAlign { Left, Center, Right };
+
+class FontRenderer {
+ public:
+  static constexpr const char* FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  explicit FontRenderer(int pixelSize);
+  ~FontRenderer();
+  FontRenderer(const FontRenderer&) = delete;
+  FontRenderer& operator=(const FontRenderer&) = delete;
+
+  bool Loaded() const { return face_ != nullptr; }
+  int LineHeight() const { return lineHeight_; }
+  int TextWidth(const std::string& text);
+  // Draws text with its top at y, aligned at x as given.
+  void Draw(RasterImage& image, int x, int y, const std::string& text, TColor color,
+            TAlign align = TAlign::Left);
+  // Draws text turned a quarter to the left, reading upwards, centred on y;
+  // x is the left edge of the turned text.
+  void DrawUpwards(RasterImage& image, int x, int y, const std::string& text, TColor color);
+
+ private:
+  TTextMask Render(const std::string& text);
+  void* library_ = nullptr;  // FT_Library
+  void* face_ = nullptr;     // FT_Face
+  int lineHeight_ = 0, ascent_ = 0;
+};

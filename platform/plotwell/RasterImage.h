@@ -1,0 +1,37 @@
+#pragma once
+// An 8-bit RGB image with the few drawing rules a plot needs: integer-pixel
+// lines (Bresenham, optionally thickened), rectangles and coverage blending
+// for text. Everything outside the image or the clip rectangle is dropped.
+#include <cstdint>
+#include <vector>
+
+struct TColor {
+  uint8_t r, g, b;
+};
+
+struct TRect {
+  int left, top, right, bottom;  // right and bottom exclusive
+};
+
+class RasterImage {
+ public:
+  RasterImage(int width, int height, TColor background);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  const std::vector<uint8_t>& Pixels() const { return pixels_; }  // rows of RGB
+
+  void SetClip(const TRect& clip);
+  void ClearClip();
+  void Plot(int x, int y, TColor color);
+  // Blends color over the pixel by coverage 0..255.
+  void Blend(int x, int y, TColor color, int coverage);
+  void Line(int x0, int y0, int x1, int y1, TColor color, int thickness = 1);
+  void DashedLine(int x0, int y0, int x1, int y1, TColor color, int dash);
+  void FillRect(const TRect& rect, TColor color);
+  void FrameRect(const TRect& rect, TColor color);
+
+ private:
+  int width_, height_;
+  TRect clip_;
+  std::vector<uint8_t> pixels_;
+};

@@ -1,0 +1,319 @@
+// The viewer as the engine reaches it: loaded with dlopen, bound by name.
+#include "PlotwellApi.h"
+#include "PlotwellHost.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TViewerApi {
+  void* module = nullptr;
+  template <class F>
+  void Bind(F& slot, const char* name) {
+    slot = reinterpret_cast<F>(dlsym(module, name));
+    ASSERT_NE(slot, nullptr) << name;
+  }
+#define PLOTWELL_SLOT(name) decltype(&::PlotwellAPI_##name) name = nullptr;
+  PLOTWELL_SLOT(GetCurrentWindow) PLOTWELL_SLOT(GetWindowHandle) PLOTWELL_SLOT(SetDocumentName)
+  PLOTWELL_SLOT(SetActiveChart) PLOTWELL_SLOT(GetChartByName) PLOTWELL_SLOT(FlushWindow)
+  PLOTWELL_SLOT(Chart_Create) PLOTWELL_SLOT(Chart_Create_2) PLOTWELL_SLOT(ChartFFT_Create)
+  PLOTWELL_SLOT(Chart_SetTitle) PLOTWELL_SLOT(Chart_FormatXAxis) PLOTWELL_SLOT(Chart_FormatYAxis)
+  PLOTWELL_SLOT(NewChart) PLOTWELL_SLOT(InitializeXAxis) PLOTWELL_SLOT(GetWaveformIndex)
+  PLOTWELL_SLOT(NewWaveform) PLOTWELL_SLOT(UpdateChart) PLOTWELL_SLOT(NewDataPoint)
+  PLOTWELL_SLOT(NewPoleZeroRoot) PLOTWELL_SLOT(Wave_SetHint) PLOTWELL_SLOT(GetPlotCount)
+  PLOTWELL_SLOT(SetPlotTitle) PLOTWELL_SLOT(DataComplete) PLOTWELL_SLOT(GetWaveYUnitStr)
+  PLOTWELL_SLOT(GetWaveName) PLOTWELL_SLOT(GetChartName) PLOTWELL_SLOT(SetFourierFlag)
+#undef PLOTWELL_SLOT
+  decltype(&::PlotwellHost_OpenDocument) OpenDocument = nullptr;
+  decltype(&::PlotwellHost_CloseDocument) CloseDocument = nullptr;
+  decltype(&::PlotwellHost_CloseAll) CloseAll = nullptr;
+};
+
+class PlotwellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("SUITE_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    api.module = dlopen((std::string(bin) + "/Plotwell.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(api.module, nullptr) << dlerror();
+#define PLOTWELL_BIND(name) api.Bind(api.name, "PlotwellAPI_" #name);
+    PLOTWELL_BIND(GetCurrentWindow) PLOTWELL_BIND(GetWindowHandle) PLOTWELL_BIND(SetDocumentName)
+    PLOTWELL_BIND(SetActiveChart) PLOTWELL_BIND(GetChartByName) PLOTWELL_BIND(FlushWindow)
+    PLOTWELL_BIND(Chart_Create) PLOTWELL_BIND(Chart_Create_2) PLOTWELL_BIND(ChartFFT_Create)
+    PLOTWELL_BIND(Chart_SetTitle) PLOTWELL_BIND(Chart_FormatXAxis) PLOTWELL_BIND(Chart_FormatYAxis)
+    PLOTWELL_BIND(NewChart) PLOTWELL_BIND(InitializeXAxis) PLOTWELL_BIND(GetWaveformIndex)
+    PLOTWELL_BIND(NewWaveform) PLOTWELL_BIND(UpdateChart) PLOTWELL_BIND(NewDataPoint)
+    PLOTWELL_BIND(NewPoleZeroRoot) PLOTWELL_BIND(Wave_SetHint) PLOTWELL_BIND(GetPlotCount)
+    PLOTWELL_BIND(SetPlotTitle) PLOTWELL_BIND(DataComplete) PLOTWELL_BIND(GetWaveYUnitStr)
+    PLOTWELL_BIND(GetWaveName) PLOTWELL_BIND(GetChartName) PLOTWELL_BIND(SetFourierFlag)
+#undef PLOTWELL_BIND
+    api.Bind(api.OpenDocument, "PlotwellHost_OpenDocument");
+    api.Bind(api.CloseDocument, "PlotwellHost_CloseDocument");
+    api.Bind(api.CloseAll, "PlotwellHost_CloseAll");
+    char pattern[] = "/tmp/plotwell-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+
+  void TearDown() override {
+    if (api.CloseAll) api.CloseAll();
+    if (api.module) dlclose(api.module);
+    // PLOTWELL_KEEP_OUTPUT keeps the plots for a person to look at.
+    if (!dir.empty() && !std::getenv("PLOTWELL_KEEP_OUTPUT")) fs::remove_all(dir);
+    else if (!dir.empty()) std::printf("outputs kept in %s\n", dir.c_str());
+  }
+
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  TViewerApi api;
+  std::string dir;
+};
+
+uint32_t Be32(const std::string& s, size_t at) {
+  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
+         (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
+}
+
+// A PNG as a reader sees it: signature, IHDR first, chunk CRCs, and image data
+// that inflates to one filter byte plus the RGB bytes of every row.
+void ExpectReadablePng(const std::string& png, uint32_t width, uint32_t height) {
+  ASSERT_GE(png.size(), 8u + 25u);
+  ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  ASSERT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(Be32(png, 16), width);
+  EXPECT_EQ(Be32(png, 20), height);
+  EXPECT_EQ(png[24], 8);  // bit depth
+  EXPECT_EQ(png[25], 2);  // truecolour
+  std::string idat;
+  bool ended = false;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = Be32(png, at);
+    ASSERT_LE(at + 12 + length, png.size());
+    const std::string type = png.substr(at + 4, 4);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
+    EXPECT_EQ(Be32(png, at + 8 + length), crc) << type;
+    if (type == "IDAT") idat += png.substr(at + 8, length);
+    if (type == "IEND") ended = true;
+    at += 12 + length;
+  }
+  EXPECT_TRUE(ended);
+  const size_t expected = size_t(height) * (1 + size_t(width) * 3);
+  std::string raw(expected + 1, '\0');
+  uLongf size = raw.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
+                       reinterpret_cast<const Bytef*>(idat.data()), idat.size()),
+            Z_OK);
+  EXPECT_EQ(size, expected);
+}
+
+TEST_F(PlotwellTest, RunOfThreeChartsWritesCsvAndPngPerChart) {
+  const std::string sdf = dir + "/rc.sdf";
+  const int32_t window = api.OpenDocument(sdf.c_str());
+  ASSERT_NE(window, 0);
+  EXPECT_EQ(api.GetWindowHandle((dir + "/RC.SDF").c_str()), window);
+
+  const int32_t tran = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
+  ASSERT_NE(tran, 0);
+  api.Chart_FormatXAxis(window, tran, "Time", "s", 0, 0, 2e-3);
+  api.Chart_FormatYAxis(window, tran, "V(out)", "Voltage");
+  const int32_t in = api.NewWaveform(window, tran, "V(in)", "V(in)", 0, 0, 0, "V");
+  const int32_t out = api.NewWaveform(window, tran, "V(out)", "V(out)", 0, 0, 0, "V");
+  EXPECT_EQ(api.GetWaveformIndex(window, tran, "V(out)"), out);
+  for (int i = 0; i <= 20; ++i) {
+    const double t = i * 1e-4;
+    api.NewDataPoint(window, tran, in, t, 0, 1.0, 0);
+    api.NewDataPoint(window, tran, out, t, 0, 1 - std::exp(-t / 5e-4), 0);
+  }
+
+  const int32_t ac = api.Chart_Create_2(window, "AC Analysis", 0, 0, 1);
+  api.Chart_FormatXAxis(window, ac, "Frequency", "Hz", 1, 10, 1e5);
+  const int32_t gain = api.NewWaveform(window, ac, "V(out)", "V(out)", 0, 0, 1, "V");
+  for (int i = 0; i <= 40; ++i) {
+    const double f = 10 * std::pow(10.0, i / 10.0), w = f / 318.30988618379;  // pole at 318 Hz
+    api.NewDataPoint(window, ac, gain, f, 0, 1 / (1 + w * w), -w / (1 + w * w));
+  }
+
+  const int32_t pz = api.Chart_Create_2(window, "Pole-Zero Analysis", 2, 0, 1);
+  const int32_t pole = api.NewPoleZeroRoot(window, pz, "POLE(1)", "H(s)", -2000, 0, 0, "rad/s");
+  const int32_t zero = api.NewPoleZeroRoot(window, pz, "ZERO(1)", "H(s)", -500.5, 1000.25, 1, "rad/s");
+  EXPECT_EQ(pole, 0);
+  EXPECT_EQ(zero, 1);
+  api.Wave_SetHint(window, pz, pole, "POLE(1) = -2.000000E+003 + j 0.000000E+000");
+
+  api.DataComplete(window, 0, "Transient Analysis");
+
+  const std::string tranCsv = Read(dir + "/rc_1_Transient_Analysis.csv");
+  EXPECT_EQ(tranCsv.substr(0, tranCsv.find("\n0.00030000000000000003")),
+            "Time,V(in),V(out)\n"
+            "0,1,0\n"
+            "1e-04,1,0.18126924692201818\n"
+            "2e-04,1,0.3296799539643607");
+  EXPECT_EQ(std::count(tranCsv.begin(), tranCsv.end(), '\n'), 22);
+
+  const std::string acCsv = Read(dir + "/rc_2_AC_Analysis.csv");
+  EXPECT_EQ(acCsv.substr(0, acCsv.find('\n', acCsv.find('\n') + 1) + 1),
+            "Frequency,V(out).re,V(out).im\n"
+            "10,0.9990140126903602,-0.031384950831013024\n");
+  EXPECT_EQ(std::count(acCsv.begin(), acCsv.end(), '\n'), 42);
+
+  EXPECT_EQ(Read(dir + "/rc_3_Pole-Zero_Analysis.csv"),
+            "name,series,type,re,im,unit,hint\n"
+            "POLE(1),H(s),pole,-2000,0,rad/s,POLE(1) = -2.000000E+003 + j 0.000000E+000\n"
+            "ZERO(1),H(s),zero,-500.5,1000.25,rad/s,\n");
+
+  for (const char* png : {"/rc_1_Transient_Analysis.png", "/rc_2_AC_Analysis.png", "/rc_3_Pole-Zero_Analysis.png"}) {
+    SCOPED_TRACE(png);
+    ExpectReadablePng(Read(dir + png), 800, 500);
+  }
+}
+
+TEST_F(PlotwellTest, WaveformsOnDifferentGridsGetTheirOwnXColumns) {
+  const int32_t window = api.OpenDocument((dir + "/sweep.sdf").c_str());
+  const int32_t chart = api.NewChart(window, "DC sweep");
+  const int32_t a = api.NewWaveform(window, chart, "I(R1)#1", "I(R1)#1", 0, 0, 0, "A");
+  const int32_t b = api.NewWaveform(window, chart, "I(R1)#2", "I(R1)#1", 0, 0, 0, "A");
+  api.NewDataPoint(window, chart, a, 0, 0, 0, 0);
+  api.NewDataPoint(window, chart, a, 1, 0, 1e-3, 0);
+  api.NewDataPoint(window, chart, b, 0.5, 0, 2.5e-4, 0);
+  api.DataComplete(window, 0, "Transient Analysis");
+  EXPECT_EQ(Read(dir + "/sweep_1_DC_sweep.csv"),
+            "x:I(R1)#1,I(R1)#1,x:I(R1)#2,I(R1)#2\n"
+            "0,0,0.5,0.00025\n"
+            "1,0.001,,\n");
+}
+
+TEST_F(PlotwellTest, UnknownWindowOrChartDoesNothingAndAnswersDefaults) {
+  const int32_t window = api.OpenDocument((dir + "/d.sdf").c_str());
+  const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
+  const int32_t other = api.OpenDocument((dir + "/e.sdf").c_str());
+  ASSERT_NE(other, window);
+  const int32_t foreign = api.Chart_Create_2(other, "Transient Analysis", 0, 0, 1);
+  ASSERT_NE(foreign, chart);
+  const int32_t badWindow = window + other + 1000, badChart = chart + foreign + 1000;
+
+  EXPECT_EQ(api.GetWindowHandle((dir + "/none.sdf").c_str()), 0);
+  EXPECT_EQ(api.GetWindowHandle(nullptr), 0);
+  EXPECT_EQ(api.Chart_Create_2(badWindow, "x", 0, 0, 1), 0);
+  EXPECT_EQ(api.Chart_Create_2(window, "x", 3, 0, 1), 0);  // no such kind
+  EXPECT_EQ(api.NewChart(0, "x"), 0);
+  EXPECT_EQ(api.GetChartByName(badWindow, "Transient Analysis"), 0);
+  EXPECT_EQ(api.GetPlotCount(badWindow), 0);
+  // A chart passed with the wrong window names nothing.
+  for (const auto& [w, c] : {std::pair{badWindow, chart}, {window, badChart}, {window, foreign}}) {
+    EXPECT_EQ(api.NewWaveform(w, c, "V(1)", "V(1)", 0, 0, 0, "V"), 0);
+    EXPECT_EQ(api.GetWaveformIndex(w, c, "V(1)"), 0);
+    EXPECT_EQ(api.NewPoleZeroRoot(w, c, "POLE(1)", "", -1, 0, 0, ""), -1);
+    api.NewDataPoint(w, c, 1, 0, 0, 1, 0);
+    api.Chart_SetTitle(w, c, "changed");
+    api.Chart_FormatXAxis(w, c, "Time", "s", 1, 0, 1);
+    api.Wave_SetHint(w, c, 1, "hint");
+    api.SetActiveChart(w, c);
+    api.UpdateChart(w, c);
+  }
+  api.DataComplete(badWindow, 0, "Transient Analysis");
+  api.FlushWindow(badWindow);
+  api.SetFourierFlag(badChart, 1);
+
+  char text[256] = "untouched";
+  char* buffer = text;
+  api.GetChartName(badChart, &buffer);
+  api.GetWaveName(chart, 1, &buffer);  // the chart has no waveform 1
+  api.GetWaveYUnitStr(badChart, 1, &buffer);
+  EXPECT_STREQ(text, "untouched");
+  api.GetChartName(chart, nullptr);
+
+  // Waveform indices start at 1; an unknown name or index is 0 / ignored.
+  EXPECT_EQ(api.NewWaveform(window, chart, "V(1)", "V(1)", 0, 0, 0, "V"), 1);
+  EXPECT_EQ(api.GetWaveformIndex(window, chart, "V(2)"), 0);
+  api.NewDataPoint(window, chart, 0, 0, 0, 1, 0);
+  api.NewDataPoint(window, chart, 2, 0, 0, 1, 0);
+  // Roots go only to pole-zero charts.
+  EXPECT_EQ(api.NewPoleZeroRoot(window, chart, "POLE(1)", "", -1, 0, 0, ""), -1);
+  api.DataComplete(window, 0, "Transient Analysis");
+  EXPECT_EQ(Read(dir + "/d_1_Transient_Analysis.csv"), "x,V(1)\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // csv + png of d
+}
+
+TEST_F(PlotwellTest, TextGettersCopyAtMost255CharactersAndKeepThePointer) {
+  const int32_t window = api.OpenDocument((dir + "/t.sdf").c_str());
+  const std::string longName(300, 'N'), unit(255, 'u');
+  const int32_t chart = api.Chart_Create_2(window, longName.c_str(), 0, 0, 1);
+  const int32_t wave = api.NewWaveform(window, chart, longName.c_str(), "", 0, 0, 0, unit.c_str());
+  char text[300];
+  std::memset(text, 'z', sizeof text);
+  char* buffer = text;
+  api.GetChartName(chart, &buffer);
+  EXPECT_EQ(buffer, text);
+  EXPECT_EQ(std::string(text), longName.substr(0, 255));
+  EXPECT_EQ(text[256], 'z');  // nothing beyond the 256-byte buffer
+  api.GetWaveName(chart, wave, &buffer);
+  EXPECT_EQ(std::string(text), longName.substr(0, 255));
+  api.GetWaveYUnitStr(chart, wave, &buffer);
+  EXPECT_EQ(std::string(text), unit);
+  api.Chart_SetTitle(window, chart, "Transient Analysis");
+  api.GetChartName(chart, &buffer);
+  EXPECT_STREQ(text, "Transient Analysis");
+}
+
+TEST_F(PlotwellTest, ClosingWritesOnlyWhatChangedAndDropsTheWindow) {
+  const std::string sdf = dir + "/c.sdf", csv = dir + "/c_1_Transient_Analysis.csv";
+  const int32_t window = api.OpenDocument(sdf.c_str());
+  EXPECT_EQ(api.OpenDocument((dir + "\\C.sdf").c_str()), window);  // same document
+  EXPECT_EQ(api.GetCurrentWindow(), window);
+  const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
+  EXPECT_EQ(api.GetChartByName(window, "Transient Analysis"), chart);
+  EXPECT_EQ(api.GetPlotCount(window), 1);
+  const int32_t wave = api.NewWaveform(window, chart, "V(1)", "V(1)", 0, 0, 0, "V");
+  api.NewDataPoint(window, chart, wave, 0, 0, 2, 0);
+  api.DataComplete(window, 0, "Transient Analysis");
+  ASSERT_TRUE(fs::exists(csv));
+  fs::remove(csv);
+  api.UpdateChart(window, chart);
+  api.CloseDocument(sdf.c_str());  // nothing changed since the last write
+  EXPECT_FALSE(fs::exists(csv));
+  EXPECT_EQ(api.GetWindowHandle(sdf.c_str()), 0);
+  EXPECT_EQ(api.GetPlotCount(window), 0);
+  char text[256] = "untouched";
+  char* buffer = text;
+  api.GetChartName(chart, &buffer);  // the chart went with its window
+  EXPECT_STREQ(text, "untouched");
+
+  const int32_t again = api.OpenDocument(sdf.c_str());
+  EXPECT_NE(again, window);
+  const int32_t fresh = api.NewChart(again, "Transient Analysis");
+  api.NewDataPoint(again, fresh, api.NewWaveform(again, fresh, "V(1)", "", 0, 0, 0, "V"), 0, 0, 3, 0);
+  api.CloseAll();  // unwritten changes are written at exit
+  EXPECT_EQ(Read(csv), "x,V(1)\n0,3\n");
+  EXPECT_EQ(api.GetWindowHandle(sdf.c_str()), 0);
+}
+
+TEST_F(PlotwellTest, ChartTitleNeverLeavesTheDocumentFolder) {
+  const int32_t window = api.OpenDocument((dir + "/deck.net.sdf").c_str());
+  api.NewChart(window, "../up/Gain \xB5V");
+  api.ChartFFT_Create(window, "Fourier", 1);
+  api.DataComplete(window, 0, "Transient Analysis");
+  EXPECT_TRUE(fs::exists(dir + "/deck.net_1____up_Gain__V.csv"));
+  EXPECT_TRUE(fs::exists(dir + "/deck.net_1____up_Gain__V.png"));
+  EXPECT_TRUE(fs::exists(dir + "/deck.net_2_Fourier.csv"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include "DeckReader.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "EngineHeap.h"
+#include "EngineHooks.h"
+#include "NumberFormat.h"
+#include "Quote.h"
+#include "SymbolTable.h"
+#include "TShellVariable.h"
+
+namespace {
+DeckReaderState state;
+
+TCard* NewCard(char* text, int lineNumber) {
+  auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
+  card->Text = text;
+  card->LineNumber = lineNumber;
+  return card;
+}
+
+std::string CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  auto canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+  return ec ? path : canonical.string();
+}
+
+// Pushes a file onto the open-file stack for the life of one read.
+class TOpenFileGuard {
+public:
+  explicit TOpenFileGuard(std::string path) : Pushed(!path.empty()) {
+    if (Pushed) state.OpenFiles.push_back(std::move(path));
+  }
+  ~TOpenFileGuard() {
+    if (Pushed && !state.OpenFiles.empty()) state.OpenFiles.pop_back();
+  }
+  TOpenFileGuard(const TOpenFileGuard&) = delete;
+  TOpenFileGuard& operator=(const TOpenFileGuard&) = delete;
+
+private:
+  bool Pushed;
+};
+
+bool IsOpenFile(const std::string& canonical) {
+  for (const std::string& f : state.OpenFiles)
+    if (f == canonical) return true;
+  return false;
+}
+
+// The text of a "sourcepath" element, as the search uses it.
+std::string ElementText(const TShellVariable* element) {
+  std::string text;
+  switch (element->Kind) {
+    case VT_NUM: text = std::to_string(element->Value.Integer); break;
+    case VT_REAL: text = FormatFloat15(element->Value.Real); break;
+    case VT_STRING:
+      if (element->Value.String) {
+        char* plain = Unquote(element->Value.String);
+        StripWord(plain);
+        text = plain;
+        EngineFree(plain);
+      }
+      break;
+    default: break;
+  }
+  if (text.size() > 255) text.resize(255);
+  return text;
+}
+
+// Candidates element + "/" + name in list order; stops at the first that
+// the opener accepts.
+template <typename Open>
+bool SearchSourcePath(const std::string& name, Open open) {
+  TShellVariable* list = nullptr;
+  if (!HookGetVar("sourcepath", VT_LIST, &list, 0)) return false;
+  for (const TShellVariable* e = list; e; e = e->Next) {
+    std::string candidate = ElementText(e);
+    StripTrailingBackslash(candidate);
+    candidate += "/" + name;
+    if (candidate.size() > 511) continue;  // refused, as a 512-byte buffer would
+    if (open(candidate)) return true;
+  }
+  return false;
+}
+
+bool HasFolder(const std::string& name) { return name.find_first_of("/\\") != std::string::npos; }
+
+bool OpenResolved(const std::string& name, TTextFile& file, const std::string& mode, std::string& opened) {
+  std::string resolved = ResolveRelativePath(EngineContext().NetlistName, name);
+  bool reading = !mode.empty() && mode[0] == 'r';
+  auto open = [&](const std::string& path) {
+    bool ok = reading ? OpenTextForRead(file, path) : OpenTextForWrite(file, path);
+    if (ok) opened = path;
+    return ok;
+  };
+  TShellVariable* list = nullptr;
+  if (HasFolder(resolved) || !HookGetVar("sourcepath", VT_LIST, &list, 0)) return open(resolved);
+  return SearchSourcePath(name, [&](const std::string& path) { return FileExists(path) && open(path); });
+}
+
+void AppendCard(TCard*& first, TCard*& last, TCard* card) {
+  if (last)
+    last->Next = card;
+  else
+    first = card;
+  last = card;
+}
+
+// Joins "+" lines to the card before them, from the second card on.
+void JoinContinuations(TCard* first) {
+  if (!first) return;
+  TCard* previous = nullptr;
+  TCard* before = first;  // the card whose Next is being looked at
+  while (TCard* card = before->Next) {
+    const char* p = card->Text;
+    while (*p >= 1 && *p <= 32) ++p;
+    if (*p == '\0' || *p == '#' || *p == '$' || *p == '*') {
+      before = card;
+      continue;
+    }
+    if (*p != '+') {
+      previous = card;
+      before = card;
+      continue;
+    }
+    if (!previous) {
+      if (!card->ErrorText) card->ErrorText = CopyString("Illegal continuation line: ignored.");
+      before = card;
+      continue;
+    }
+    std::string joined = std::string(previous->Text) + " " + (p + 1);
+    if (!previous->Children) previous->Children = NewCard(CopyString(previous->Text), previous->LineNumber);
+    EngineFree(previous->Text);
+    previous->Text = CopyPascalString(joined);
+    before->Next = card->Next;
+    card->Next = nullptr;
+    TCard* child = previous->Children;
+    while (child->Next) child = child->Next;
+    child->Next = card;
+  }
+}
+
+// Reads one include line's file; false when it gave no cards to insert
+// because the include was refused (the line then gives no card either).
+bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
+  char* p = line;
+  while (*p && !IsBlank(static_cast<unsigned char>(*p))) ++p;
+  while (IsBlank(static_cast<unsigned char>(*p))) ++p;
+  if (!*p) {
+    EngineMessages().WriteErrorLine("Error: .include filename missing");
+    return false;
+  }
+  char* nameStart = p;
+  if (*p == '"' || *p == '\'') {
+    char quote = *p;
+    *p = ' ';
+    nameStart = ++p;
+    while (*p && *p != quote) ++p;
+  } else {
+    while (*p && !IsBlank(static_cast<unsigned char>(*p))) ++p;
+  }
+  *p = '\0';
+  std::string name = nameStart;
+  if (!name.empty() && name[0] == '~') {
+    char* expanded = HookExpandTildeWord(name.c_str());
+    if (expanded) name = expanded;
+    EngineFree(expanded);
+  }
+  if (static_cast<int>(state.OpenFiles.size()) >= MaxIncludeDepth) {
+    EngineMessages().WriteErrorLine("Error: .include file \"" + name + "\" nested too deeply - ignored");
+    return false;
+  }
+  TTextFile file;
+  std::string opened;
+  if (!OpenResolved(name, file, "r", opened)) {
+    EngineMessages().WriteErrorLine("Error: .include file \"" + name + "\" could not be opened.");
+    return false;
+  }
+  std::string canonical = CanonicalPath(opened);
+  if (IsOpenFile(canonical)) {
+    EngineMessages().WriteErrorLine("Error: .include file \"" + name + "\" includes itself - ignored");
+    return false;
+  }
+  TCard* included = nullptr;
+  {
+    TOpenFileGuard guard(canonical);
+    ReadNetlistLines(file, included);
+  }
+  file.Close();
+  line[0] = '*';
+  AppendCard(first, last, NewCard(CopyString(line), n++));
+  for (TCard* c = included; c;) {
+    TCard* next = c->Next;
+    c->Next = nullptr;
+    c->LineNumber = n++;
+    AppendCard(first, last, c);
+    c = next;
+  }
+  std::memcpy(line + 1, "end of:", 7);
+  return true;
+}
+}  // namespace
+
+void ResetDeckReader() { state = DeckReaderState{}; }
+
+char* ReadCardLine(TTextFile& file) {
+  std::string line;
+  if (!file.ReadLine(line)) return nullptr;
+  return CopyPascalString(line);
+}
+
+void ReadNetlistLines(TTextFile& file, TCard*& first) {
+  first = nullptr;
+  // The netlist itself counts as open, so that an include of it is refused.
+  std::string top;
+  if (state.OpenFiles.empty() && !EngineContext().NetlistName.empty())
+    top = CanonicalPath(EngineContext().NetlistName);
+  TOpenFileGuard guard(top);
+  TCard* last = nullptr;
+  int n = 1;
+  while (char* line = ReadCardLine(file)) {
+    if (line[0] == '@') {
+      EngineFree(line);
+      break;
+    }
+    if (char* comment = std::strchr(line, ';')) *comment = '\0';
+    // ".include" plus seven characters: the line is at least as long as the
+    // "*end of:" it is rewritten to.
+    if (CiPrefix(".include", line) && !ReadIncludeLine(line, first, last, n)) {
+      EngineFree(line);
+      continue;
+    }
+    AppendCard(first, last, NewCard(line, n++));
+  }
+  JoinContinuations(first);
+}
+
+bool OpenIncludeFile(const std::string& name, TTextFile& file, const std::string& mode) {
+  std::string opened;
+  return OpenResolved(name, file, mode, opened);
+}
+
+TEngineFile* OpenOnSourcePath(const std::string& name, const std::string& mode) {
+  TShellVariable* list = nullptr;
+  if (HasFolder(name) || !HookGetVar("sourcepath", VT_LIST, &list, 0)) return FileOpen(name.c_str(), mode.c_str());
+  TEngineFile* stream = nullptr;
+  SearchSourcePath(name, [&](const std::string& path) {
+    stream = FileOpen(path.c_str(), mode.c_str());
+    return stream != nullptr;
+  });
+  return stream;
+}
+
+void NormalizeCardText(char* text, bool& replaced) {
+  replaced = false;
+  if (!text) return;
+  for (char* p = text; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (!(c == 9 || c == 13 || c == 20 || (c >= 32 && c <= 126))) {
+      *p = '_';
+      replaced = true;
+    }
+    *p = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(*p)));
+  }
+}
+
+void NormalizeCardTextQuiet(char* text) {
+  bool replaced = false;
+  NormalizeCardText(text, replaced);
+}
+
+TCard* CopyCardList(const TCard* first) {
+  TCard* copy = nullptr;
+  TCard* last = nullptr;
+  for (const TCard* c = first; c; c = c->Next) {
+    TCard* card = NewCard(CopyString(c->Text), c->LineNumber);
+    card->ErrorText = c->ErrorText ? CopyString(c->ErrorText) : nullptr;
+    card->Children = CopyCardList(c->Children);
+    AppendCard(copy, last, card);
+  }
+  return copy;
+}

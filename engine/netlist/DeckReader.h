@@ -1,0 +1,42 @@
+#pragma once
+// The deck reader: a netlist file becomes a numbered list of cards, with
+// .include files expanded in place, continuation lines joined and per-card
+// error texts attached. Bad input never raises: it becomes a message on its
+// card or a line in the error file.
+#include <string>
+#include <vector>
+
+#include "EngineUtils.h"
+#include "Stdio.h"
+
+// One netlist card, on the engine heap; freed with FreeCardList.
+struct TCard {
+  int LineNumber;
+  char* Text;       // owned; the joined text for a card with continuations
+  char* ErrorText;  // owned or none; messages joined with carriage returns
+  TCard* Next;
+  TCard* Children;  // the first line as read, then its continuation lines
+};
+
+// Reads the whole file; first is none for an empty file.
+void ReadNetlistLines(TTextFile& file, TCard*& first);
+// The next line without its line end, or none at end of file.
+char* ReadCardLine(TTextFile& file);
+// Opens an include file: resolved against the netlist's folder, else found on
+// the "sourcepath" list. Mode "r..." reads, any other mode writes.
+bool OpenIncludeFile(const std::string& name, TTextFile& file, const std::string& mode);
+// The same search for the control language's script files, as a stream.
+TEngineFile* OpenOnSourcePath(const std::string& name, const std::string& mode);
+
+void NormalizeCardText(char* text, bool& replaced);
+void NormalizeCardTextQuiet(char* text);
+TCard* CopyCardList(const TCard* first);
+
+// Deepest include nesting read; deeper includes are refused with a message.
+constexpr int MaxIncludeDepth = 64;
+
+// Module state: the files being read, outermost first, to refuse cycles.
+struct DeckReaderState {
+  std::vector<std::string> OpenFiles;
+};
+void ResetDeckReader();

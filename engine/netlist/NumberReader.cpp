@@ -1,0 +1,223 @@
+#include "NumberReader.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "EngineHeap.h"
+#include "EngineUtils.h"
+#include "TValue.h"
+
+namespace {
+TExpressionParser expressionParser = nullptr;
+
+bool IsCardSeparator(char c) {
+  return c == '\t' || c == ' ' || c == '(' || c == ')' || c == ',' || c == '=';
+}
+
+const char* SkipAfterToken(const char* p, bool skipCommaEquals) {
+  while (*p == '\t' || *p == ' ' || (skipCommaEquals && (*p == ',' || *p == '='))) ++p;
+  return p;
+}
+
+char* CopyRange(const char* begin, const char* end) {
+  return CopyPascalString(std::string(begin, end));
+}
+
+bool IsDigitOrPoint(char c) { return IsDigit(static_cast<unsigned char>(c)) || c == '.'; }
+}  // namespace
+
+int GetCardToken(const char*& cursor, char*& token, bool skipCommaEquals) {
+  const char* p = cursor;
+  while (IsCardSeparator(*p)) ++p;
+  const char* start = p;
+  while (*p && !IsCardSeparator(*p)) ++p;
+  token = CopyRange(start, p);
+  cursor = SkipAfterToken(p, skipCommaEquals);
+  return 0;
+}
+
+int GetCardTokenStr(std::string& text, std::string& token, bool skipCommaEquals) {
+  const char* cursor = text.c_str();
+  char* t = nullptr;
+  GetCardToken(cursor, t, skipCommaEquals);
+  token = t;
+  EngineFree(t);
+  text.erase(0, static_cast<std::size_t>(cursor - text.c_str()));
+  return 0;
+}
+
+int GetNumberToken(const char*& cursor, char*& token, bool skipCommaEquals) {
+  const char* p = cursor;
+  while (IsCardSeparator(*p)) ++p;
+  const char* start = p;
+  const char* end;
+  if (*p == '"' || *p == '\'') {
+    char quote = *p++;
+    start = p;
+    while (*p && *p != quote) ++p;
+    end = p;
+    if (*p == quote) ++p;
+  } else {
+    int scan = 0;
+    for (; *p && !IsCardSeparator(*p) && *p != '*' && *p != '/' && *p != '^'; ++p) {
+      char c = *p;
+      if (c == '+' || c == '-') {
+        if (scan == 1 || scan == 3) break;
+        scan = scan == 0 ? 1 : 3;
+      } else if (IsDigitOrPoint(c)) {
+        scan = scan <= 1 ? 1 : 3;
+      } else if ((c == 'e' || c == 'E') && scan == 1) {
+        scan = 2;
+      } else {
+        scan = 3;
+      }
+    }
+    end = p;
+  }
+  token = CopyRange(start, end);
+  cursor = SkipAfterToken(p, skipCommaEquals);
+  return 0;
+}
+
+namespace {
+// Reads a number in place; on error leaves p where the Part says and answers 1.
+double ReadNumberAt(const char*& p, int& error, bool skipTrailingLetters, const char* start) {
+  error = 0;
+  if (*p == '+') ++p;
+  double sign = 1.0;
+  if (*p == '-') {
+    sign = -1.0;
+    ++p;
+  }
+  if (!IsDigitOrPoint(*p)) {
+    error = 1;
+    return 0.0;
+  }
+  double mantissa = 0.0;
+  int n = 0;
+  for (; IsDigit(static_cast<unsigned char>(*p)); ++p) mantissa = 10.0 * mantissa + (*p - '0');
+  if (*p == '.') {
+    for (++p; IsDigit(static_cast<unsigned char>(*p)); ++p) {
+      mantissa = 10.0 * mantissa + (*p - '0');
+      --n;
+    }
+  }
+  if (*p == '\\') {
+    error = 1;
+    p = start;
+    return 0.0;
+  }
+  int exponent = 0;
+  if (*p == 'D' || *p == 'E' || *p == 'd' || *p == 'e') {
+    ++p;
+    if (*p == '+') ++p;
+    int expSign = 1;
+    if (*p == '-') {
+      expSign = -1;
+      ++p;
+    }
+    for (; IsDigit(static_cast<unsigned char>(*p)); ++p)
+      if (exponent < 100000) exponent = 10 * exponent + (*p - '0');
+    exponent *= expSign;
+  }
+  switch (*p) {
+    case 'F': case 'f': n -= 15; ++p; break;
+    case 'P': case 'p': n -= 12; ++p; break;
+    case 'N': case 'n': n -= 9; ++p; break;
+    case 'U': case 'u': n -= 6; ++p; break;
+    case 'K': case 'k': n += 3; ++p; break;
+    case 'G': case 'g': n += 9; ++p; break;
+    case 'T': case 't': n += 12; ++p; break;
+    case 'M': case 'm': {
+      char next = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(p[1])));
+      if (p[1] == '\0' || p[2] == '\0' || (next != 'e' && next != 'i')) {
+        n -= 3;
+        ++p;
+      } else {
+        char third = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(p[2])));
+        if (next == 'e' && third == 'g') {
+          n += 6;
+          p += 3;
+        } else if (next == 'i' && third == 'l') {
+          mantissa *= 25.4;
+          n -= 6;
+          p += 3;
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+  if (skipTrailingLetters)
+    while (IsAlpha(static_cast<unsigned char>(*p))) ++p;
+  return sign * mantissa * std::pow(10.0, n + exponent);
+}
+}  // namespace
+
+double ReadNumber(const char*& cursor, int& error, std::string& errorText, bool skipTrailingLetters,
+                  bool tokenMode) {
+  errorText.clear();
+  if (!tokenMode) return ReadNumberAt(cursor, error, skipTrailingLetters, cursor);
+  const char* start = cursor;
+  char* token = nullptr;
+  GetNumberToken(cursor, token, true);
+  const char* p = token;
+  double value = ReadNumberAt(p, error, skipTrailingLetters, token);
+  EngineFree(token);
+  if (error != 0) {
+    cursor = start;
+    return 0.0;
+  }
+  return value;
+}
+
+void SetExpressionParser(TExpressionParser parser) { expressionParser = parser; }
+
+std::unique_ptr<TAbstractValue> ReadValueOrExpression(const char*& cursor, int& error, std::string& errorText,
+                                                      bool markNodeExpressions, bool skipTrailingLetters,
+                                                      bool tokenMode, int lineNumber, TSymbolTable* table,
+                                                      TAbstractCircuit* circuit) {
+  error = 0;
+  errorText.clear();
+  while (*cursor == ' ' || *cursor == ',') ++cursor;
+  if (*cursor != '{') {
+    double value = ReadNumber(cursor, error, errorText, skipTrailingLetters, tokenMode);
+    if (error != 0) return nullptr;
+    return std::make_unique<TRealValue>(value);
+  }
+  const char* p = cursor + 1;
+  int depth = 1;
+  for (; *p; ++p) {
+    if (*p == '{') ++depth;
+    else if (*p == '}' && --depth == 0) break;
+  }
+  if (!*p) {
+    cursor = p;
+    error = 7;
+    errorText = "Error: Closing } expected in expression";
+    return nullptr;
+  }
+  std::string expression(cursor + 1, p);
+  cursor = p + 1;
+  std::string treeError;
+  std::unique_ptr<TAbstractParseTree> tree;
+  if (expressionParser)
+    tree = expressionParser(expression, circuit, lineNumber, table, markNodeExpressions, treeError);
+  if (!tree) {
+    error = 7;
+    errorText = treeError + "\rError parsing expression.";
+    return nullptr;
+  }
+  return std::make_unique<TParseTreeValue>(std::move(tree));
+}
+
+std::unique_ptr<TAbstractValue> ReadValueOrExpressionStr(std::string& text, int& error, std::string& errorText,
+                                                         bool tokenMode, int lineNumber, TSymbolTable* table,
+                                                         TAbstractCircuit* circuit) {
+  char* copy = CopyPascalString(text);
+  const char* cursor = copy;
+  auto value = ReadValueOrExpression(cursor, error, errorText, true, false, tokenMode, lineNumber, table, circuit);
+  text.erase(0, static_cast<std::size_t>(cursor - copy));
+  EngineFree(copy);
+  return value;
+}

@@ -1,0 +1,276 @@
+#include "SymbolTable.h"
+
+#include <cstring>
+
+#include "EngineHeap.h"
+#include "EngineHooks.h"
+#include "EngineUtils.h"
+#include "TAbstractNodeFactory.h"
+
+namespace {
+SymbolTableState state;
+
+constexpr const char* kDefaultModelNames[DefaultModelSlotCount] = {
+    "B", "C", "D", "E", "E_PSpice", "F", "G", "G_PSpice", "H", "I", "J", "K",
+    "L", "M", "O", "Q", "R", "R_PSpice", "S", "T", "U", "V", "W", "Z"};
+
+int Hash(const char* name, int buckets) {
+  unsigned sum = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) sum += *p;
+  return static_cast<int>(sum % static_cast<unsigned>(buckets));
+}
+
+TTerminalEntry* FindTerminal(const char* name, TSymbolTable* table, int& bucket) {
+  bucket = Hash(name, table->TerminalBucketCount);
+  for (TTerminalEntry* e = table->TerminalBuckets[bucket]; e; e = e->Next)
+    if (CiEqual(e->Name, name)) return e;
+  return nullptr;
+}
+
+TTerminalEntry* AddTerminal(char* name, TNode* node, TSymbolTable* table, int bucket) {
+  auto* entry = static_cast<TTerminalEntry*>(EngineAlloc(sizeof(TTerminalEntry)));
+  entry->Name = name;
+  entry->Node = node;
+  entry->Next = table->TerminalBuckets[bucket];
+  table->TerminalBuckets[bucket] = entry;
+  return entry;
+}
+
+// A present name: the caller's copy goes, the interned one takes its place.
+void TakeInterned(char*& name, char* interned) {
+  if (name != interned) EngineFree(name);
+  name = interned;
+}
+
+enum class TNewNodeKind { Ordinary, Ground };
+
+int InsertMadeTerminal(TAbstractNodeFactory* circuit, char*& name, TSymbolTable* table, TNode*& node,
+                       TNewNodeKind kind) {
+  int bucket = 0;
+  if (TTerminalEntry* e = FindTerminal(name, table, bucket)) {
+    TakeInterned(name, e->Name);
+    node = e->Node;
+    return 2;
+  }
+  TNode* made = nullptr;
+  int code = circuit ? (kind == TNewNodeKind::Ground ? circuit->NewGroundNode(made, name)
+                                                     : circuit->NewNode(made, name))
+                     : 1;
+  if (code != 0) return code;
+  AddTerminal(name, made, table, bucket);
+  node = made;
+  return 0;
+}
+
+struct TErrorText {
+  int Code;
+  const char* Text;
+};
+constexpr TErrorText kErrorTexts[] = {
+    {1, "Impossible error - can't occur"},
+    {2, "Device already exists, existing one being used"},
+    {3, "No such device"},
+    {4, "No such model"},
+    {5, "No such analysis type"},
+    {6, "No such terminal on this device"},
+    {7, "No such parameter on this device"},
+    {8, "Out of Memory"},
+    {9, "Node already connected; connection replaced"},
+    {10, "operation not supported"},
+    {11, "parameter value out of range or the wrong type"},
+    {13, "Unsupported action; no change made"},
+    {14, "Not found"},
+    {101, "Matrix can't be decomposed as is"},
+    {102, "Matrix is singular"},
+    {103, "Iteration limit reached"},
+    {104, "Unsupported integration order"},
+    {105, "Unsupported integration method"},
+    {106, "Timestep too small"},
+    {107, "transmission lines not supported by pole-zero"},
+    {108, "magnitude overflow"},
+    {109, "input or output shorted"},
+    {110, "transfer function is 1"},
+    {114, "AC input not found"},
+    {115, "No F2 source for IM disto analysis"},
+    {116, "Distortion analysis not present"},
+    {117, "Noise analysis not present"},
+    {120, "Invalid code-model syntax or connection"},
+    {-1, "Pause requested"},
+};
+
+bool InternsName(int kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 8 || kind == 32; }
+}  // namespace
+
+const char* DefaultModelName(TDefaultModelSlot slot) {
+  return slot >= 0 && slot < DefaultModelSlotCount ? kDefaultModelNames[slot] : nullptr;
+}
+
+TSymbolTable* NewSymbolTable(int cardCount) {
+  if (cardCount < 1) cardCount = 1;
+  auto* table = static_cast<TSymbolTable*>(EngineAlloc(sizeof(TSymbolTable)));
+  table->NameBucketCount = cardCount / 4 + 1;
+  table->TerminalBucketCount = cardCount;
+  table->NameBuckets =
+      static_cast<TNameEntry**>(EngineAlloc(sizeof(TNameEntry*) * static_cast<std::size_t>(table->NameBucketCount)));
+  table->TerminalBuckets = static_cast<TTerminalEntry**>(
+      EngineAlloc(sizeof(TTerminalEntry*) * static_cast<std::size_t>(table->TerminalBucketCount)));
+  return table;
+}
+
+void FreeSymbolTable(TSymbolTable* table) {
+  if (!table) return;
+  for (int i = 0; i < table->NameBucketCount; ++i)
+    for (TNameEntry* e = table->NameBuckets[i]; e;) {
+      TNameEntry* next = e->Next;
+      EngineFree(e->Name);
+      EngineFree(e);
+      e = next;
+    }
+  for (int i = 0; i < table->TerminalBucketCount; ++i)
+    for (TTerminalEntry* e = table->TerminalBuckets[i]; e;) {
+      TTerminalEntry* next = e->Next;
+      EngineFree(e->Name);
+      EngineFree(e);
+      e = next;
+    }
+  EngineFree(table->NameBuckets);
+  EngineFree(table->TerminalBuckets);
+  if (state.Current == table) state.Current = nullptr;
+  EngineFree(table);
+}
+
+int InsertName(char*& name, TSymbolTable* table) {
+  int bucket = Hash(name, table->NameBucketCount);
+  for (TNameEntry* e = table->NameBuckets[bucket]; e; e = e->Next)
+    if (CiEqual(e->Name, name)) {
+      TakeInterned(name, e->Name);
+      return 2;
+    }
+  auto* entry = static_cast<TNameEntry*>(EngineAlloc(sizeof(TNameEntry)));
+  entry->Name = name;
+  entry->Next = table->NameBuckets[bucket];
+  table->NameBuckets[bucket] = entry;
+  return 0;
+}
+
+int InsertTerminal(TAbstractNodeFactory* circuit, char*& name, TSymbolTable* table, TNode*& node) {
+  return InsertMadeTerminal(circuit, name, table, node, TNewNodeKind::Ordinary);
+}
+
+int InsertGroundTerminal(TAbstractNodeFactory* circuit, char*& name, TSymbolTable* table, TNode*& node) {
+  return InsertMadeTerminal(circuit, name, table, node, TNewNodeKind::Ground);
+}
+
+int InsertTerminalNode(TAbstractNodeFactory*, char*& name, TSymbolTable* table, TNode** node) {
+  int bucket = 0;
+  if (TTerminalEntry* e = FindTerminal(name, table, bucket)) {
+    TakeInterned(name, e->Name);
+    if (node) *node = e->Node;
+    return 2;
+  }
+  AddTerminal(name, node ? *node : nullptr, table, bucket);
+  return 0;
+}
+
+int RemoveName(const char* name, TSymbolTable* table) {
+  if (!name || !table) return 0;
+  TNameEntry** link = &table->NameBuckets[Hash(name, table->NameBucketCount)];
+  for (; *link; link = &(*link)->Next)
+    if ((*link)->Name == name) {
+      TNameEntry* e = *link;
+      *link = e->Next;
+      EngineFree(e->Name);
+      EngineFree(e);
+      break;
+    }
+  return 0;
+}
+
+int RemoveTerminal(const char* name, TSymbolTable* table) {
+  if (!name || !table) return 0;
+  TTerminalEntry** link = &table->TerminalBuckets[Hash(name, table->TerminalBucketCount)];
+  for (; *link; link = &(*link)->Next)
+    if ((*link)->Name == name) {
+      TTerminalEntry* e = *link;
+      *link = e->Next;
+      EngineFree(e->Name);
+      EngineFree(e);
+      break;
+    }
+  return 0;
+}
+
+void ClearSymbolTable(TSymbolTable* table) {
+  if (!table) return;
+  for (TPellarObject*& slot : table->DefaultModels) slot = nullptr;
+}
+
+int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix, TNode* node, int kind,
+                  const char* baseName) {
+  std::string text = prefix ? std::string(prefix) + "#" + (baseName ? baseName : "") : (baseName ? baseName : "");
+  char* made = CopyPascalString(text);
+  TSymbolTable* table = state.Current;
+  if (!table || (!InternsName(kind) && kind != 16)) {
+    EngineFree(made);
+    return table ? 7 : 1;
+  }
+  int code = kind == 16 ? InsertTerminalNode(circuit, made, table, &node) : InsertName(made, table);
+  if (code != 0 && code != 2) {
+    EngineFree(made);
+    return code;
+  }
+  name = made;
+  return 0;
+}
+
+int DeleteUniqueName(TAbstractNodeFactory*, const char* name, int kind) {
+  if (InternsName(kind)) return RemoveName(name, state.Current);
+  if (kind == 16) return RemoveTerminal(name, state.Current);
+  return 7;
+}
+
+char* FormatErrorText(int code) {
+  std::string text = "Unknown error code";
+  if (code == 100) {
+    if (state.HasPendingMessage) text = state.PendingMessage;
+  } else {
+    for (const TErrorText& e : kErrorTexts)
+      if (e.Code == code) text = e.Text;
+  }
+  if (state.HasPendingRoutine) text += " detected in routine \"" + state.PendingRoutine + "\"";
+  text += '\r';
+  return CopyPascalString(text);
+}
+
+void ReportErrorCode(int code, const std::string& where) {
+  char* text = FormatErrorText(code);
+  EngineMessages().AddHostMessage(1, where + ": " + text, -1);
+  EngineFree(text);
+}
+
+char* ConcatErrorTexts(char* first, char* second) {
+  if (!first) return second;
+  if (!second) return first;
+  std::string joined = std::string(first) + "\r" + second;
+  EngineFree(first);
+  EngineFree(second);
+  return CopyPascalString(joined);
+}
+
+char* ConcatErrorString(char* first, const std::string& text) {
+  return ConcatErrorTexts(first, CopyPascalString(text));
+}
+
+char* DuplicateText(const char* text) { return CopyString(text); }
+
+SymbolTableState& SymbolTables() { return state; }
+void SetCurrentSymbolTable(TSymbolTable* table) { state.Current = table; }
+
+void SetPendingError(const std::string& routine, const std::string& message) {
+  state.HasPendingRoutine = true;
+  state.PendingRoutine = routine;
+  state.HasPendingMessage = true;
+  state.PendingMessage = message;
+}
+
+void ResetSymbolTables() { state = SymbolTableState{}; }

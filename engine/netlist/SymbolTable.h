@@ -1,0 +1,76 @@
+#pragma once
+// Symbol tables: every name of a run is interned once, so later code compares
+// names by pointer. Also the front end's unique names and the texts of the
+// engine's integer error codes.
+#include <string>
+
+class TNode;
+class TPellarObject;
+class TAbstractNodeFactory;
+
+struct TNameEntry {
+  char* Name;
+  TNameEntry* Next;
+};
+
+struct TTerminalEntry {
+  char* Name;
+  TNode* Node;
+  TTerminalEntry* Next;
+};
+
+// Default models, one slot per device letter, in the system's order.
+enum TDefaultModelSlot {
+  dmB, dmC, dmD, dmE, dmE_PSpice, dmF, dmG, dmG_PSpice, dmH, dmI, dmJ, dmK,
+  dmL, dmM, dmO, dmQ, dmR, dmR_PSpice, dmS, dmT, dmU, dmV, dmW, dmZ,
+  DefaultModelSlotCount
+};
+// The model name a slot's default model is made under ("E_PSpice", "R").
+const char* DefaultModelName(TDefaultModelSlot slot);
+
+struct TSymbolTable {
+  TNameEntry** NameBuckets;
+  TTerminalEntry** TerminalBuckets;
+  int NameBucketCount;
+  int TerminalBucketCount;
+  TPellarObject* DefaultModels[DefaultModelSlotCount];  // not owned
+};
+
+// Codes: 0 added, 2 already present, 8 out of memory, or the circuit's code.
+TSymbolTable* NewSymbolTable(int cardCount);
+// Frees the table with every interned name (the end of a run).
+void FreeSymbolTable(TSymbolTable* table);
+int InsertName(char*& name, TSymbolTable* table);
+int InsertTerminal(TAbstractNodeFactory* circuit, char*& name, TSymbolTable* table, TNode*& node);
+int InsertTerminalNode(TAbstractNodeFactory* circuit, char*& name, TSymbolTable* table, TNode** node);
+int InsertGroundTerminal(TAbstractNodeFactory* circuit, char*& name, TSymbolTable* table, TNode*& node);
+int RemoveName(const char* name, TSymbolTable* table);
+int RemoveTerminal(const char* name, TSymbolTable* table);
+void ClearSymbolTable(TSymbolTable* table);
+
+// Unique names in the current simulation's symbol table. Kinds 1, 2, 4, 8,
+// 32 intern a name, 16 a node name bound to node; any other kind gives 7.
+int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix, TNode* node, int kind,
+                  const char* baseName);
+int DeleteUniqueName(TAbstractNodeFactory* circuit, const char* name, int kind);
+
+// Error texts. All answers are engine strings the caller frees.
+char* FormatErrorText(int code);
+void ReportErrorCode(int code, const std::string& where);
+char* ConcatErrorTexts(char* first, char* second);
+char* ConcatErrorString(char* first, const std::string& text);
+char* DuplicateText(const char* text);
+
+// Module state: the current run's table and the pending error message and
+// routine name that devices set to explain a failing query.
+struct SymbolTableState {
+  TSymbolTable* Current = nullptr;
+  bool HasPendingMessage = false;
+  std::string PendingMessage;
+  bool HasPendingRoutine = false;
+  std::string PendingRoutine;
+};
+SymbolTableState& SymbolTables();
+void SetCurrentSymbolTable(TSymbolTable* table);
+void SetPendingError(const std::string& routine, const std::string& message);
+void ResetSymbolTables();

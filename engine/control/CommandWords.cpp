@@ -1,0 +1,97 @@
+#include "CommandWords.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+
+#include "EngineUtils.h"
+#include "Variables.h"
+
+namespace {
+std::string HomeOf(const std::string& user) {
+  if (user.empty()) {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid())) return pw->pw_dir ? pw->pw_dir : "";
+    return "";
+  }
+  const passwd* pw = ::getpwnam(user.c_str());
+  return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+}  // namespace
+
+char* ExpandTildeWord(const char* word) {
+  if (!word) return nullptr;
+  std::string text = word;
+  if (text.empty() || text[0] != '~') return CopyString(word);
+  std::size_t slash = text.find_first_of("/\\");
+  std::string user = text.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+  std::string home = HomeOf(user);
+  if (home.empty()) return CopyString(word);
+  StripTrailingBackslash(home);
+  std::string rest = slash == std::string::npos ? "" : text.substr(slash);
+  return CopyPascalString(home + rest);
+}
+
+std::optional<double> ParseNumber(const char*& cursor, bool whole) {
+  const char* p = cursor;
+  double sign = 1;
+  if (*p == '+' || *p == '-') sign = (*p++ == '-') ? -1 : 1;
+  if (!(IsDigit(static_cast<unsigned char>(*p)) || (*p == '.' && IsDigit(static_cast<unsigned char>(p[1])))))
+    return std::nullopt;
+  double number = 0;
+  for (; IsDigit(static_cast<unsigned char>(*p)); ++p) number = number * 10 + (*p - '0');
+  if (*p == '.' && IsDigit(static_cast<unsigned char>(p[1]))) {
+    double scale = 0.1;
+    for (++p; IsDigit(static_cast<unsigned char>(*p)); ++p, scale /= 10) number += (*p - '0') * scale;
+  }
+  double exponent = 0;
+  if ((*p == 'e' || *p == 'E') &&
+      (IsDigit(static_cast<unsigned char>(p[1])) ||
+       ((p[1] == '+' || p[1] == '-') && IsDigit(static_cast<unsigned char>(p[2]))))) {
+    ++p;
+    double expSign = 1;
+    if (*p == '+' || *p == '-') expSign = (*p++ == '-') ? -1 : 1;
+    for (; IsDigit(static_cast<unsigned char>(*p)); ++p) exponent = exponent * 10 + (*p - '0');
+    if (*p == '.') {
+      double scale = 0.1;
+      for (++p; IsDigit(static_cast<unsigned char>(*p)); ++p, scale /= 10) exponent += (*p - '0') * scale;
+    }
+    exponent *= expSign;
+  } else {
+    switch (ToLowerAscii(static_cast<unsigned char>(*p))) {
+      case 't': exponent = 12; ++p; break;
+      case 'g': exponent = 9; ++p; break;
+      case 'k': exponent = 3; ++p; break;
+      case 'u': exponent = -6; ++p; break;
+      case 'n': exponent = -9; ++p; break;
+      case 'p': exponent = -12; ++p; break;
+      case 'f': exponent = -15; ++p; break;
+      case 'm':
+        if (CiPrefix("meg", p)) {
+          exponent = 6;
+          p += 3;
+        } else if (CiPrefix("mil", p)) {
+          number *= 25.4;
+          exponent = -6;
+          p += 3;
+        } else {
+          exponent = -3;
+          ++p;
+        }
+        break;
+      default: break;
+    }
+  }
+  if (whole) {
+    if (*p) return std::nullopt;
+  } else if (!Variables().StrictNumParse) {
+    while (IsAlpha(static_cast<unsigned char>(*p)) || *p == '_') ++p;
+  } else if (*p && IsDigit(static_cast<unsigned char>(p[-1]))) {
+    if (*p != '_') return std::nullopt;
+    while (IsAlpha(static_cast<unsigned char>(*p)) || *p == '_') ++p;
+  }
+  cursor = p;
+  return sign * number * std::pow(10.0, exponent);
+}

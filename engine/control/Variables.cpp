@@ -1,0 +1,537 @@
+#include "Variables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "CommandWords.h"
+#include "EngineHeap.h"
+#include "EngineHooks.h"
+#include "EngineUtils.h"
+#include "NumberFormat.h"
+#include "Quote.h"
+#include "TValue.h"
+#include "Wordlist.h"
+
+namespace {
+VariablesState state;
+TVariableHooks hooks;
+
+constexpr const char* kDebugClassNames[DebugClassCount] = {
+    "siminterface", "cshpar", "parser", "eval", "vecdb", "graf", "ginterface", "control", "async"};
+
+void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
+
+TShellVariable* Find(TShellVariable* list, const char* name) {
+  for (; list; list = list->Next)
+    if (list->Name && CiEqual(list->Name, name)) return list;
+  return nullptr;
+}
+
+// Takes the variable out of a list; true when it was there.
+bool Unlink(TShellVariable*& list, const TShellVariable* variable) {
+  for (TShellVariable** link = &list; *link; link = &(*link)->Next)
+    if (*link == variable) {
+      *link = variable->Next;
+      return true;
+    }
+  return false;
+}
+
+void FreeValue(TShellVariable* v) {
+  if (v->Kind == VT_STRING) EngineFree(v->Value.String);
+  if (v->Kind == VT_LIST) FreeVariableList(v->Value.List);
+  v->Value.List = nullptr;
+}
+
+void StoreValue(TShellVariable* v, int kind, const void* value) {
+  v->Kind = static_cast<std::int16_t>(kind);
+  switch (kind) {
+    case VT_BOOL: v->Value.Boolean = -1; break;
+    case VT_NUM: v->Value.Integer = *static_cast<const int*>(value); break;
+    case VT_REAL: v->Value.Real = *static_cast<const double*>(value); break;
+    case VT_STRING: v->Value.String = CopyString(static_cast<const char*>(value)); break;
+    case VT_LIST:
+      v->Value.List = static_cast<TShellVariable*>(const_cast<void*>(value));
+      break;
+    default: break;
+  }
+}
+
+bool NameIs(const TShellVariable* v, const char* name) { return CiEqual(v->Name, name); }
+
+void SetAllDebug(bool on) {
+  state.DebugClasses[dcCshPar] = on;
+  for (int c : {dcSimInterface, dcParser, dcEval, dcVecDb, dcGraf, dcGInterface, dcControl})
+    state.DebugClasses[c] = on;
+}
+
+void SetDebugClass(const char* name) {
+  for (int c = 0; c < DebugClassCount; ++c)
+    if (CiEqual(name, kDebugClassNames[c])) {
+      state.DebugClasses[c] = true;
+      return;
+    }
+  ErrorLine(std::string("Warning: No such debug class ") + (name ? name : ""));
+}
+
+std::unique_ptr<TAbstractValue> OptionValue(const TShellVariable* v) {
+  switch (v->Kind) {
+    case VT_BOOL: return std::make_unique<TIntegerValue>(v->Value.Boolean ? -1 : 0);
+    case VT_NUM: return std::make_unique<TIntegerValue>(v->Value.Integer);
+    case VT_REAL: return std::make_unique<TRealValue>(v->Value.Real);
+    case VT_STRING: return std::make_unique<TStringValue>(v->Value.String ? v->Value.String : "");
+    default: return nullptr;
+  }
+}
+
+bool* PrintSelection(const char* name) {
+  struct Row {
+    const char* Name;
+    bool* Flag;
+  } rows[] = {{"acct", &state.PrintAcct}, {"list", &state.PrintList}, {"nopage", &state.PrintNoPage},
+              {"nomod", &state.PrintNoMod}, {"node", &state.PrintNode}, {"opts", &state.PrintOpts}};
+  for (const Row& r : rows)
+    if (CiEqual(name, r.Name)) return r.Flag;
+  return nullptr;
+}
+
+// The string of a variable as the caller sees it: unquoted, quote bits clear.
+std::string PlainString(const char* text) {
+  char* plain = Unquote(text ? text : "");
+  StripWord(plain);
+  std::string s = plain;
+  EngineFree(plain);
+  return s;
+}
+
+void CopyToBuffer(const std::string& text, void* buffer, std::size_t size) {
+  if (!buffer || size == 0) return;
+  std::size_t n = std::min(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), n);
+  static_cast<char*>(buffer)[n] = '\0';
+}
+}  // namespace
+
+VariablesState& Variables() { return state; }
+TVariableHooks& VariableHooks() { return hooks; }
+
+TShellVariable* NewVariable(const char* name, int kind) {
+  auto* v = static_cast<TShellVariable*>(EngineAlloc(sizeof(TShellVariable)));
+  v->Name = CopyString(name);
+  v->Kind = static_cast<std::int16_t>(kind);
+  return v;
+}
+
+void FreeVariable(TShellVariable* variable) {
+  if (!variable) return;
+  FreeValue(variable);
+  EngineFree(variable->Name);
+  EngineFree(variable);
+}
+
+void FreeVariableList(TShellVariable* list) {
+  while (list) {
+    TShellVariable* next = list->Next;
+    FreeVariable(list);
+    list = next;
+  }
+}
+
+int cp_usrset(TShellVariable* v, bool set) {
+  if (NameIs(v, "debug")) {
+    if (v->Kind == VT_BOOL) {
+      SetAllDebug(set);
+    } else if (v->Kind == VT_STRING) {
+      SetDebugClass(v->Value.String);
+    } else if (v->Kind == VT_LIST) {
+      for (const TShellVariable* e = v->Value.List; e; e = e->Next)
+        if (e->Kind == VT_STRING)
+          SetDebugClass(e->Value.String);
+        else
+          ErrorLine("Error: Bad type for debug var");
+    } else {
+      ErrorLine("Error: Bad type for debug var");
+    }
+    ErrorLine("Warning: " + state.ProgramName + " compiled without debug messages");
+    return 1;
+  }
+  if (NameIs(v, "program")) {
+    if (v->Kind == VT_STRING) {
+      state.HasProgramName = true;
+      state.ProgramName = v->Value.String ? v->Value.String : "";
+    }
+    return 1;
+  }
+  if (bool* flag = PrintSelection(v->Name)) {
+    *flag = set;
+    return 1;
+  }
+  if (NameIs(v, "strictnumparse")) {
+    state.StrictNumParse = set;
+    return 1;
+  }
+  if (NameIs(v, "numdgt")) {
+    if (!set && v->Kind == VT_BOOL)
+      state.NumDigits = -1;
+    else if (v->Kind == VT_REAL)
+      state.NumDigits = static_cast<int>(v->Value.Real);
+    else if (v->Kind == VT_NUM)
+      state.NumDigits = v->Value.Integer;
+    else
+      ErrorLine("Error: Excuse me??");
+    return 1;
+  }
+  if (NameIs(v, "units")) {
+    if (v->Kind == VT_STRING) {
+      const char* s = v->Value.String ? v->Value.String : "";
+      state.PhaseInDegrees = set && (s[0] == 'd' || s[0] == 'D');
+    }
+    return 1;
+  }
+  if (NameIs(v, "curplot")) {
+    if (v->Kind != VT_STRING)
+      ErrorLine("Error: Plot name not a string");
+    else if (hooks.SetCurrentPlot)
+      hooks.SetCurrentPlot(v->Value.String);
+    return 3;
+  }
+  // No plot is current until the plot store exists, so these cannot be set.
+  if (NameIs(v, "curplotname")) return ErrorLine("Error: Can't set plot name"), 3;
+  if (NameIs(v, "curplottitle")) return ErrorLine("Error: Can't set plot title"), 3;
+  if (NameIs(v, "curplotdate")) return ErrorLine("Error: Can't set plot date"), 3;
+  if (NameIs(v, "plots")) return 2;
+  if (v->Kind < VT_BOOL || v->Kind > VT_LIST) {
+    ErrorLine("Error: cp_usrset() Bad var type " + std::to_string(v->Kind));
+    return 0;
+  }
+  if (hooks.IfOption) {
+    auto value = OptionValue(v);
+    if (hooks.IfOption(v->Name, value.get())) return hooks.SimulationVariables ? 4 : 5;
+  }
+  return 1;
+}
+
+void cp_vset(const char* name, int kind, const void* value) {
+  char* plainName = Unquote(name ? name : "");
+  TShellVariable* v = Find(state.Variables, plainName);
+  bool isNew = v == nullptr;
+  bool wasListed = !isNew;
+  if (kind < VT_BOOL || kind > VT_LIST) {
+    ErrorLine("cp_vset: Internal Error: bad variable type " + std::to_string(kind) + ".");
+    EngineFree(plainName);
+    return;
+  }
+  if (kind == VT_BOOL && !*static_cast<const bool*>(value)) {
+    cp_remvar(plainName);
+    EngineFree(plainName);
+    return;
+  }
+  if (isNew) {
+    v = NewVariable(plainName, kind);
+  } else {
+    FreeValue(v);
+  }
+  EngineFree(plainName);
+  StoreValue(v, kind, value);
+  if (NameIs(v, "history") && (kind == VT_NUM || kind == VT_REAL))
+    state.HistoryLimit = kind == VT_NUM ? v->Value.Integer : static_cast<int>(v->Value.Real);
+  if (NameIs(v, "cpdebug")) {
+    state.DebugClasses[dcCshPar] = true;
+    ErrorLine("Warning: program not compiled with cshpar debug messages");
+  }
+  int code = cp_usrset(v, true);
+  switch (code) {
+    case 1:
+      if (isNew) {
+        v->Next = state.Variables;
+        state.Variables = v;
+      }
+      return;
+    case 2:
+      ErrorLine(std::string("Error: ") + v->Name + " is a read-only variable.");
+      if (wasListed) ErrorLine("cp_vset: Internal Error: it was already there too!!");
+      break;
+    case 3:
+      if (wasListed) ErrorLine(std::string("cp_vset: Internal Error: ") + v->Name + " already there, but 'dont record'");
+      break;
+    case 4: {
+      if (wasListed) Unlink(state.Variables, v);
+      TShellVariable*& simulation = *hooks.SimulationVariables;
+      if (TShellVariable* existing = Find(simulation, v->Name)) {
+        FreeValue(existing);
+        existing->Kind = v->Kind;
+        existing->Value = v->Value;
+        v->Value.List = nullptr;
+        v->Kind = VT_NUM;
+        FreeVariable(v);
+      } else {
+        v->Next = simulation;
+        simulation = v;
+      }
+      return;
+    }
+    case 5:
+      if (wasListed) Unlink(state.Variables, v);
+      FreeVariable(v);
+      return;
+    default:
+      ErrorLine("cp_vset: Internal Error: bad US val " + std::to_string(code));
+      break;
+  }
+  // A new record that was not kept goes; a listed one stays where it is.
+  if (isNew) FreeVariable(v);
+}
+
+void cp_remvar(const char* name) {
+  TShellVariable* v = Find(state.Variables, name);
+  bool listed = v != nullptr;
+  if (!v) v = NewVariable(name, VT_NUM);
+  if (NameIs(v, "cpdebug")) state.DebugClasses[dcCshPar] = false;
+  int code = cp_usrset(v, false);
+  switch (code) {
+    case 1:
+      if (listed) Unlink(state.Variables, v);
+      listed = false;
+      break;
+    case 2: ErrorLine(std::string("Error: ") + v->Name + " is read-only."); break;
+    case 3: break;
+    case 4:
+      if (hooks.SimulationVariables) {
+        TShellVariable*& simulation = *hooks.SimulationVariables;
+        if (TShellVariable* existing = Find(simulation, v->Name)) {
+          Unlink(simulation, existing);
+          FreeVariable(existing);
+        }
+      }
+      if (listed) Unlink(state.Variables, v);
+      listed = false;
+      break;
+    default: ErrorLine("cp_remvar: Internal Error: US val " + std::to_string(code)); break;
+  }
+  // A record still in the list stays alive there.
+  if (!listed) FreeVariable(v);
+}
+
+bool cp_getvar(const char* name, int kind, void* value, std::size_t bufferSize) {
+  const TShellVariable* v = name ? Find(state.Variables, name) : nullptr;
+  if (!v) {
+    if (kind == VT_BOOL && value) *static_cast<bool*>(value) = false;
+    return false;
+  }
+  if (v->Kind == kind) {
+    switch (kind) {
+      case VT_BOOL: *static_cast<bool*>(value) = true; return true;
+      case VT_NUM: *static_cast<int*>(value) = v->Value.Integer; return true;
+      case VT_REAL: *static_cast<double*>(value) = v->Value.Real; return true;
+      case VT_STRING: CopyToBuffer(PlainString(v->Value.String), value, bufferSize); return true;
+      case VT_LIST: *static_cast<TShellVariable**>(value) = v->Value.List; return true;
+      default:
+        ErrorLine("cp_getvar: Internal Error: bad var type " + std::to_string(kind) + ".");
+        return false;
+    }
+  }
+  if (kind == VT_NUM && v->Kind == VT_REAL) {
+    *static_cast<int*>(value) = static_cast<int>(std::trunc(v->Value.Real));
+    return true;
+  }
+  if (kind == VT_REAL && v->Kind == VT_NUM) {
+    *static_cast<double*>(value) = v->Value.Integer;
+    return true;
+  }
+  if (kind == VT_STRING && v->Kind == VT_NUM) {
+    CopyToBuffer(std::to_string(v->Value.Integer), value, bufferSize);
+    return true;
+  }
+  if (kind == VT_STRING && v->Kind == VT_REAL) {
+    CopyToBuffer(FormatFloat15(v->Value.Real), value, bufferSize);
+    return true;
+  }
+  return false;
+}
+
+wordlist* cp_varwl(const TShellVariable* v) {
+  switch (v->Kind) {
+    case VT_BOOL: return NewWordFrom(v->Value.Boolean ? "true" : "false");
+    case VT_NUM: return NewWordFrom(std::to_string(v->Value.Integer).c_str());
+    case VT_REAL: return NewWordFrom(FormatGeneral(v->Value.Real, 6).c_str());
+    case VT_STRING: {
+      char* plain = Unquote(v->Value.String ? v->Value.String : "");
+      wordlist* w = NewWord();
+      w->Word = plain;
+      return w;
+    }
+    case VT_LIST: {
+      wordlist* words = nullptr;
+      for (const TShellVariable* e = v->Value.List; e; e = e->Next) words = AppendWordList(words, cp_varwl(e));
+      return words;
+    }
+    default:
+      ErrorLine("cp_varwl: Internal Error: bad variable type " + std::to_string(v->Kind));
+      return nullptr;
+  }
+}
+
+namespace {
+// One element or value text: a real when it reads as a number, else a string.
+TShellVariable* ValueFromText(const char* name, const char* text) {
+  const char* cursor = text;
+  if (std::optional<double> number = ParseNumber(cursor, false)) {
+    TShellVariable* v = NewVariable(name, VT_REAL);
+    v->Value.Real = *number;
+    return v;
+  }
+  TShellVariable* v = NewVariable(name, VT_STRING);
+  v->Value.String = CopyString(text);
+  return v;
+}
+
+bool WordIs(const wordlist* w, const char* text) { return w && w->Word && std::strcmp(w->Word, text) == 0; }
+}  // namespace
+
+TShellVariable* ParseSetCommand(const wordlist* words) {
+  TShellVariable* result = nullptr;
+  auto fail = [&](const std::string& message) {
+    ErrorLine(message);
+    FreeVariableList(result);
+    return nullptr;
+  };
+  const wordlist* w = words;
+  while (w) {
+    char* name = Unquote(w->Word ? w->Word : "");
+    std::string valueText;
+    bool hasValue = false;
+    w = w->Next;
+    if (char* eq = std::strchr(name, '=')) {
+      *eq = '\0';
+      valueText = eq + 1;
+      hasValue = true;
+      if (valueText.empty()) {
+        if (!w) {
+          std::string message = std::string("Error:  ") + name + " equals what?.";
+          EngineFree(name);
+          return fail(message);
+        }
+        valueText = w->Word;
+        w = w->Next;
+      }
+    } else if (w && w->Word && w->Word[0] == '=') {
+      hasValue = true;
+      if (w->Word[1]) {
+        valueText = w->Word + 1;
+        w = w->Next;
+      } else {
+        w = w->Next;
+        if (!w) {
+          EngineFree(name);
+          return fail("Error: bad set form.");
+        }
+        valueText = w->Word;
+        w = w->Next;
+      }
+    }
+    TShellVariable* v = nullptr;
+    if (!hasValue) {
+      v = NewVariable(name, VT_BOOL);
+      v->Value.Boolean = -1;
+    } else {
+      char* unquoted = Unquote(valueText.c_str());
+      bool isList = std::strcmp(unquoted, "(") == 0;
+      if (isList) {
+        v = NewVariable(name, VT_LIST);
+        TShellVariable* last = nullptr;
+        int depth = 1;
+        for (; w; w = w->Next) {
+          if (WordIs(w, "(")) ++depth;
+          if (WordIs(w, ")") && --depth == 0) break;
+          TShellVariable* e = ValueFromText(nullptr, w->Word ? w->Word : "");
+          if (last)
+            last->Next = e;
+          else
+            v->Value.List = e;
+          last = e;
+        }
+        if (!w) {
+          FreeVariable(v);
+          EngineFree(unquoted);
+          EngineFree(name);
+          return fail("Error: bad set form.");
+        }
+        w = w->Next;
+      } else {
+        v = ValueFromText(name, unquoted);
+      }
+      EngineFree(unquoted);
+    }
+    EngineFree(name);
+    v->Next = result;
+    result = v;
+  }
+  return result;
+}
+
+void SetCommand(const wordlist* words) {
+  if (!words) {
+    PrintVariables();
+    return;
+  }
+  TShellVariable* list = ParseSetCommand(words);
+  for (TShellVariable* v = list; v; v = v->Next) {
+    bool flag = true;
+    switch (v->Kind) {
+      case VT_BOOL: cp_vset(v->Name, VT_BOOL, &flag); break;
+      case VT_REAL: cp_vset(v->Name, VT_REAL, &v->Value.Real); break;
+      case VT_STRING: cp_vset(v->Name, VT_STRING, v->Value.String); break;
+      case VT_LIST:
+        cp_vset(v->Name, VT_LIST, v->Value.List);
+        v->Value.List = nullptr;  // taken over by the variable
+        break;
+      default: break;
+    }
+  }
+  FreeVariableList(list);
+}
+
+void PrintVariables() {
+  struct Entry {
+    const TShellVariable* Variable;
+    char Mark;
+  };
+  std::vector<Entry> entries;
+  for (const TShellVariable* v = state.Variables; v; v = v->Next) entries.push_back({v, ' '});
+  if (hooks.SimulationVariables)
+    for (const TShellVariable* v = *hooks.SimulationVariables; v; v = v->Next) entries.push_back({v, '+'});
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    // A full case-folded comparison keeps the order strict; the mark breaks ties.
+    std::string x = a.Variable->Name, y = b.Variable->Name;
+    for (char& c : x) c = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(c)));
+    for (char& c : y) c = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(c)));
+    return x != y ? x < y : a.Mark < b.Mark;
+  });
+  const char* previous = nullptr;
+  for (const Entry& e : entries) {
+    if (previous && CiEqual(previous, e.Variable->Name)) continue;
+    previous = e.Variable->Name;
+    std::string line = std::string(1, e.Mark) + " " + e.Variable->Name;
+    if (e.Variable->Kind != VT_BOOL) {
+      wordlist* words = cp_varwl(e.Variable);
+      std::string text;
+      WordListToString(words, text);
+      FreeWordList(words);
+      line += e.Variable->Kind == VT_LIST ? "\t( " + text + " )" : "\t" + text;
+    }
+    EngineMessages().WriteSim(line + "\n", true);
+  }
+}
+
+void ClearVariables() {
+  FreeVariableList(state.Variables);
+  state.Variables = nullptr;
+}
+
+void ResetVariableFlags() {
+  TShellVariable* kept = state.Variables;
+  state = VariablesState{};
+  state.Variables = kept;
+}

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "CommandWords.h"
+#include "EngineHeap.h"
+#include "EngineHooks.h"
+#include "EngineUtils.h"
+#include "Variables.h"
+#include "Wordlist.h"
+
+namespace {
+class TCaptureSink : public TAbstractMessageSink {
+public:
+  void AddHostMessage(int, const std::string&, int) override {}
+  void WriteError(const std::string& text) override { ErrorFile += text; }
+  void WriteErrorLine(const std::string& text) override { ErrorFile += text + "\n"; }
+  void WriteSim(const std::string& text, bool) override { Listing += text; }
+  std::string ErrorFile;
+  std::string Listing;
+};
+
+wordlist* Words(std::initializer_list<const char*> words) {
+  wordlist* list = nullptr;
+  for (const char* w : words) list = AppendWordList(list, NewWordFrom(w));
+  return list;
+}
+
+void Set(std::initializer_list<const char*> words) {
+  wordlist* list = Words(words);
+  SetCommand(list);
+  FreeWordList(list);
+}
+
+class VariablesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    EngineContext().Messages = &Sink;
+    ResetVariableFlags();
+  }
+  void TearDown() override {
+    ClearVariables();
+    FreeVariableList(SimulationList);
+    VariableHooks() = TVariableHooks{};
+    ResetVariableFlags();
+    ResetEngineContext();
+  }
+  TCaptureSink Sink;
+  TShellVariable* SimulationList = nullptr;
+};
+}  // namespace
+
+TEST_F(VariablesTest, GetVarKindConversions) {
+  double real = 2.7;
+  int number = 3;
+  cp_vset("r", VT_REAL, &real);
+  cp_vset("n", VT_NUM, &number);
+  cp_vset("s", VT_STRING, "\"quoted\"");
+  bool flag = true;
+  cp_vset("b", VT_BOOL, &flag);
+
+  int i = 0;
+  EXPECT_TRUE(cp_getvar("R", VT_NUM, &i));
+  EXPECT_EQ(i, 2);  // truncated towards zero
+  double d = 0;
+  EXPECT_TRUE(cp_getvar("n", VT_REAL, &d));
+  EXPECT_EQ(d, 3.0);
+  char text[32];
+  EXPECT_TRUE(cp_getvar("n", VT_STRING, text, sizeof text));
+  EXPECT_STREQ(text, "3");
+  EXPECT_TRUE(cp_getvar("r", VT_STRING, text, sizeof text));
+  EXPECT_STREQ(text, "2.7");
+  EXPECT_TRUE(cp_getvar("s", VT_STRING, text, sizeof text));
+  EXPECT_STREQ(text, "quoted");
+  EXPECT_FALSE(cp_getvar("s", VT_NUM, &i));
+  EXPECT_FALSE(cp_getvar("b", VT_REAL, &d));
+  bool b = false;
+  EXPECT_TRUE(cp_getvar("b", VT_BOOL, &b));
+  EXPECT_TRUE(b);
+  b = true;
+  EXPECT_FALSE(cp_getvar("missing", VT_BOOL, &b));
+  EXPECT_FALSE(b);  // a missing boolean reads false
+
+  // A false boolean removes the variable.
+  flag = false;
+  cp_vset("b", VT_BOOL, &flag);
+  EXPECT_FALSE(cp_getvar("b", VT_BOOL, &b));
+}
+
+TEST_F(VariablesTest, GetVarStringIsCutToTheBuffer) {
+  std::string longText(100, 'x');
+  cp_vset("subckt", VT_STRING, longText.c_str());
+  char buffer[32];
+  std::memset(buffer, '#', sizeof buffer);
+  char guard[8];
+  std::memset(guard, '#', sizeof guard);
+  EXPECT_TRUE(cp_getvar("subckt", VT_STRING, buffer, sizeof buffer));
+  EXPECT_EQ(std::strlen(buffer), 31u);
+  EXPECT_EQ(guard[0], '#');
+}
+
+TEST_F(VariablesTest, SetCommandForms) {
+  Set({"x"});
+  Set({"y", "=", "5"});
+  Set({"z=10k"});
+  Set({"w", "=abc"});
+  Set({"l", "=", "(", "1", "two", "3", ")"});
+  bool b = false;
+  EXPECT_TRUE(cp_getvar("x", VT_BOOL, &b));
+  double d = 0;
+  EXPECT_TRUE(cp_getvar("y", VT_REAL, &d));
+  EXPECT_EQ(d, 5);
+  EXPECT_TRUE(cp_getvar("z", VT_REAL, &d));
+  EXPECT_EQ(d, 1e4);
+  char text[32];
+  EXPECT_TRUE(cp_getvar("w", VT_STRING, text));
+  EXPECT_STREQ(text, "abc");
+  TShellVariable* list = nullptr;
+  ASSERT_TRUE(cp_getvar("l", VT_LIST, &list));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Kind, VT_REAL);
+  ASSERT_NE(list->Next, nullptr);
+  EXPECT_EQ(list->Next->Kind, VT_STRING);
+  EXPECT_STREQ(list->Next->Value.String, "two");
+  ASSERT_NE(list->Next->Next, nullptr);
+  EXPECT_EQ(list->Next->Next->Value.Real, 3);
+
+  // Applied last to first: the first assignment wins.
+  Set({"a", "=", "1", "a", "=", "2"});
+  EXPECT_TRUE(cp_getvar("a", VT_REAL, &d));
+  EXPECT_EQ(d, 1);
+
+  Set({"q", "="});
+  Set({"q="});
+  Set({"p", "=", "(", "1"});
+  EXPECT_EQ(Sink.ErrorFile, "Error: bad set form.\nError:  q equals what?.\nError: bad set form.\n");
+  EXPECT_FALSE(cp_getvar("q", VT_REAL, &d));
+}
+
+TEST_F(VariablesTest, SpecialNames) {
+  Set({"numdgt", "=", "4"});
+  EXPECT_EQ(Variables().NumDigits, 4);
+  Set({"units", "=", "degrees"});
+  EXPECT_TRUE(Variables().PhaseInDegrees);
+  Set({"units", "=", "r"});
+  EXPECT_FALSE(Variables().PhaseInDegrees);
+  Set({"strictnumparse"});
+  EXPECT_TRUE(Variables().StrictNumParse);
+  cp_remvar("strictnumparse");
+  EXPECT_FALSE(Variables().StrictNumParse);
+  Set({"history", "=", "20"});
+  EXPECT_EQ(Variables().HistoryLimit, 20);
+  Set({"plots", "=", "1"});
+  Set({"numdgt"});
+  Set({"debug", "=", "nosuch"});
+  EXPECT_EQ(Sink.ErrorFile,
+            "Error: plots is a read-only variable.\n"
+            "Error: Excuse me??\n"
+            "Warning: No such debug class nosuch\n"
+            "Warning:  compiled without debug messages\n");
+}
+
+namespace {
+bool TakeReltol(const char* name, const TAbstractValue* value) {
+  return CiEqual(name, "reltol") && value && value->GetKind() == vkReal;
+}
+}  // namespace
+
+TEST_F(VariablesTest, SimulatorOptionsGoToTheSimulationList) {
+  VariableHooks().IfOption = TakeReltol;
+  VariableHooks().SimulationVariables = &SimulationList;
+  Set({"reltol", "=", "1e-4"});
+  Set({"reltol", "=", "1e-5"});
+  double d = 0;
+  EXPECT_FALSE(cp_getvar("reltol", VT_REAL, &d));  // not a front-end variable
+  ASSERT_NE(SimulationList, nullptr);
+  EXPECT_EQ(SimulationList->Next, nullptr);  // replaced, not added twice
+  EXPECT_DOUBLE_EQ(SimulationList->Value.Real, 1e-5);
+  Set({"other"});
+  PrintVariables();
+  EXPECT_EQ(Sink.Listing, "  other\n+ reltol\t1e-05\n");
+}
+
+TEST(ParseNumber, Syntax) {
+  struct Case {
+    const char* text;
+    bool whole;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"10k", false, true, 1e4},     {"1meg", false, true, 1e6},  {"2mil", false, true, 5.08e-5},
+      {"1.5e3", false, true, 1500},  {"-.5", false, true, -0.5},  {".x", false, false, 0},
+      {"10kohm", false, true, 1e4},  {"10k", true, true, 1e4},    {"10kx", true, false, 0},
+      {"3.3v", false, true, 3.3},    {"1e0.5", false, true, std::sqrt(10.0)},
+  };
+  for (const Case& c : cases) {
+    const char* cursor = c.text;
+    auto v = ParseNumber(cursor, c.whole);
+    EXPECT_EQ(v.has_value(), c.ok) << c.text;
+    if (c.ok && v) {
+      EXPECT_NEAR(*v, c.value, std::fabs(c.value) * 1e-12) << c.text;
+    }
+    if (!c.ok) {
+      EXPECT_EQ(cursor, c.text);
+    }
+  }
+  Variables().StrictNumParse = true;
+  const char* strict = "10x";
+  EXPECT_FALSE(ParseNumber(strict, false));
+  strict = "10_x";
+  EXPECT_EQ(ParseNumber(strict, false), 10.0);
+  ResetVariableFlags();
+}
+
+TEST(ExpandTildeWord, HomeFolder) {
+  const char* home = std::getenv("HOME");
+  ::setenv("HOME", "/home/tester/", 1);
+  char* a = ExpandTildeWord("~/lib/m.lib");
+  char* b = ExpandTildeWord("~");
+  char* c = ExpandTildeWord("plain.lib");
+  char* d = ExpandTildeWord("~no_such_user_here/x");
+  EXPECT_STREQ(a, "/home/tester/lib/m.lib");
+  EXPECT_STREQ(b, "/home/tester");
+  EXPECT_STREQ(c, "plain.lib");
+  EXPECT_STREQ(d, "~no_such_user_here/x");
+  for (char* p : {a, b, c, d}) EngineFree(p);
+  if (home)
+    ::setenv("HOME", home, 1);
+  else
+    ::unsetenv("HOME");
+}

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "EngineHeap.h"
+#include "NumberReader.h"
+
+namespace {
+struct NumberCase {
+  const char* text;
+  double value;
+  int error;
+  const char* rest;  // where the cursor stops
+};
+
+void Check(const NumberCase& c, bool skipLetters, bool tokenMode) {
+  const char* cursor = c.text;
+  int error = -1;
+  std::string errorText = "stale";
+  double v = ReadNumber(cursor, error, errorText, skipLetters, tokenMode);
+  EXPECT_EQ(error, c.error) << c.text;
+  EXPECT_TRUE(errorText.empty());
+  if (c.error == 0) {
+    EXPECT_NEAR(v, c.value, std::fabs(c.value) * 1e-12) << c.text;
+  } else {
+    EXPECT_EQ(v, 0.0) << c.text;
+  }
+  EXPECT_STREQ(cursor, c.rest) << c.text;
+}
+}  // namespace
+
+TEST(ReadNumber, ScaleSuffixesInPlace) {
+  const NumberCase cases[] = {
+      {"10k", 1e4, 0, ""},        {"10K", 1e4, 0, ""},         {"10e3", 1e4, 0, ""},
+      {"1e4", 1e4, 0, ""},        {"1MEG", 1e6, 0, ""},        {"1meg", 1e6, 0, ""},
+      {"1M", 1e-3, 0, ""},        {"2MIL", 5.08e-5, 0, ""},    {"1.5e-3u", 1.5e-9, 0, ""},
+      {".5", 0.5, 0, ""},         {"5.", 5, 0, ""},            {"+-2", -2, 0, ""},
+      {"1ME", 1e-3, 0, "E"},      {"1MEX", 1, 0, "MEX"},       {"1e3k", 1e6, 0, ""},
+      {"10kohm", 1e4, 0, "ohm"},  {"3p", 3e-12, 0, ""},        {"2t", 2e12, 0, ""},
+      {"7f", 7e-15, 0, ""},       {"4g", 4e9, 0, ""},          {"6n", 6e-9, 0, ""},
+      {"1E+2", 100, 0, ""},       {"2d-1", 0.2, 0, ""},
+      {"e5", 0, 1, "e5"},         {"x", 0, 1, "x"},            {"-", 0, 1, ""},
+      {"3\\4", 0, 1, "3\\4"},
+  };
+  for (const NumberCase& c : cases) Check(c, false, false);
+}
+
+TEST(ReadNumber, TrailingLettersAndTokenMode) {
+  Check({"1MEX rest", 1, 0, " rest"}, true, false);
+  Check({"10kOhm, 5", 1e4, 0, ", 5"}, true, false);
+  // Token mode: the cursor passes the whole token and the separators after it.
+  Check({"10kohm, 5", 1e4, 0, "5"}, false, true);
+  Check({"ab 1", 0, 1, "ab 1"}, false, true);
+  Check({"-", 0, 1, "-"}, false, true);
+}
+
+TEST(GetNumberToken, SignsQuotesAndOperators) {
+  struct Case {
+    const char* text;
+    const char* token;
+    const char* rest;
+  } cases[] = {
+      {"1e-3,2", "1e-3", "2"}, {"2*3", "2", "*3"},  {"'abc' x", "abc", "x"},
+      {"a-b", "a", "-b"},       {"2-3", "2", "-3"}, {"-5 x", "-5", "x"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const char* cursor = c.text;
+    char* token = nullptr;
+    EXPECT_EQ(GetNumberToken(cursor, token, true), 0);
+    EXPECT_STREQ(token, c.token) << c.text;
+    EXPECT_STREQ(cursor, c.rest) << c.text;
+    EngineFree(token);
+  }
+}
+
+TEST(GetCardToken, SeparatorsAndStringForm) {
+  const char* cursor = "  R1 (a b) = 5";
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 5; ++i) {
+    char* token = nullptr;
+    GetCardToken(cursor, token, true);
+    tokens.emplace_back(token);
+    EngineFree(token);
+  }
+  EXPECT_EQ(tokens, (std::vector<std::string>{"R1", "a", "b", "5", ""}));
+  std::string text = "(x)=y, z";
+  std::string token;
+  GetCardTokenStr(text, token, false);
+  EXPECT_EQ(token, "x");
+  EXPECT_EQ(text, ")=y, z");
+  GetCardTokenStr(text, token, true);
+  EXPECT_EQ(token, "y");
+  EXPECT_EQ(text, "z");
+}
+
+namespace {
+class TConstTree : public TAbstractParseTree {
+public:
+  explicit TConstTree(double v) : Value(v) {}
+  bool Evaluate(double& r) override {
+    r = Value;
+    return true;
+  }
+  std::unique_ptr<TAbstractParseTree> Clone() const override { return std::make_unique<TConstTree>(Value); }
+  int GetLineNumber() const override { return 0; }
+  double Value;
+};
+
+std::string lastExpression;
+std::unique_ptr<TAbstractParseTree> FakeParser(const std::string& text, TAbstractCircuit*, int, TSymbolTable*, bool,
+                                               std::string& errorText) {
+  lastExpression = text;
+  if (text.find('?') != std::string::npos) {
+    errorText = "Error: bad token";
+    return nullptr;
+  }
+  return std::make_unique<TConstTree>(3);
+}
+}  // namespace
+
+TEST(ReadValueOrExpression, NumbersAndBraces) {
+  SetExpressionParser(FakeParser);
+  int error = 0;
+  std::string errorText;
+  const char* cursor = " ,2k rest";
+  auto v = ReadValueOrExpression(cursor, error, errorText, false, false, false, 1, nullptr, nullptr);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->GetKind(), vkReal);
+  EXPECT_EQ(v->AsReal(), 2000);
+
+  cursor = "{1+{2}} x";
+  v = ReadValueOrExpression(cursor, error, errorText, false, false, false, 1, nullptr, nullptr);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->GetKind(), vkParseTree);
+  EXPECT_EQ(lastExpression, "1+{2}");
+  EXPECT_STREQ(cursor, " x");
+
+  cursor = "{1+2";
+  v = ReadValueOrExpression(cursor, error, errorText, false, false, false, 1, nullptr, nullptr);
+  EXPECT_EQ(v, nullptr);
+  EXPECT_EQ(error, 7);
+  EXPECT_EQ(errorText, "Error: Closing } expected in expression");
+  EXPECT_STREQ(cursor, "");
+
+  cursor = "{1?}";
+  v = ReadValueOrExpression(cursor, error, errorText, false, false, false, 1, nullptr, nullptr);
+  EXPECT_EQ(error, 7);
+  EXPECT_EQ(errorText, "Error: bad token\rError parsing expression.");
+
+  std::string text = "abc";
+  v = ReadValueOrExpressionStr(text, error, errorText, false, 1, nullptr, nullptr);
+  EXPECT_EQ(v, nullptr);
+  EXPECT_EQ(error, 1);
+  SetExpressionParser(nullptr);
+}

@@ -1,0 +1,4 @@
+// PROVISIONAL: until the message-box provider is merged.
+#include "EngineBoxes.h"
+
+void ShowEngineWarningBox(const std::string&) {}

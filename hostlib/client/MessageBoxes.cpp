@@ -1,0 +1,43 @@
+#include "MessageBoxes.h"
+#include <cstdio>
+#include "Registry.h"
+#include "SettingsPaths.h"
+#include "WinSystem.h"
+
+bool IsTestModeOn() {
+  TRegistry reg(HKEY_LOCAL_MACHINE);
+  return reg.KeyExists(kTestModeKey);
+}
+
+void ExitProcessWithCode(int code) {
+  std::fflush(stdout);
+  ExitProcess(UINT(code));
+  __builtin_unreachable();
+}
+
+int ShowDialogWithCaption(const std::string& caption, const std::string& message, TMsgDlgType kind,
+                          TMsgDlgButtons buttons) {
+  if (IsTestModeOn()) {
+    std::printf("ShowDialogWithCaption with%s %s\n", caption.c_str(), message.c_str());
+    ExitProcessWithCode(1);
+  }
+  return MessageDlgWithCaption(caption, message, kind, buttons);
+}
+
+int ShowErrorBox(const std::string& message, const char* caption) {
+  return ShowDialogWithCaption(caption ? caption : "Error", message, TMsgDlgType::mtError, mbOK);
+}
+int ShowInfoBox(const std::string& message, const char* caption) {
+  return ShowDialogWithCaption(caption ? caption : "Information", message, TMsgDlgType::mtInformation, mbOK);
+}
+int ShowWarningBox(const std::string& message, const char* caption) {
+  return ShowDialogWithCaption(caption ? caption : "Warning", message, TMsgDlgType::mtWarning, mbOK);
+}
+bool ConfirmYesNo(const std::string& message) {
+  return MessageDlg(message, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+}
+
+bool IsCtrlDown() { return GetKeyState(VK_CONTROL) < 0; }
+bool IsShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
+bool IsAltDown() { return GetKeyState(VK_MENU) < 0; }
+bool IsEscapeDown() { return GetKeyState(VK_ESCAPE) < 0; }

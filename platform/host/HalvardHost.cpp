@@ -1,0 +1,431 @@
+#include "HalvardHost.h"
+#include <algorithm>
+#include <cstring>
+#include "HostTrace.h"
+#include "IniFiles.h"
+#include "ParameterList.h"
+#include "SysUtils.h"
+#include "WinMessageBox.h"
+#include "WinMessages.h"
+#include "WinModules.h"
+
+namespace {
+std::string W(const WideString& s) { return WideToUtf8(s); }
+
+class THostStatusBar : public TInterfacedObject<IUserInterfaceManager> {
+ public:
+  HRESULT SetStatusBarText(int32_t pane, const WideString& text) override {
+    switch (pane) {
+      case -1: panes_.clear(); Trace("statusbar reset"); break;
+      case -3: stack_.push_back(panes_); Trace("statusbar push"); break;
+      case -4:
+        if (stack_.empty()) { TraceFailure("statusbar pop without push"); return E_FAIL; }
+        panes_ = stack_.back(); stack_.pop_back(); Trace("statusbar pop"); break;
+      case -5: progress_ = 0; inProgress_ = true; Trace("progress begin " + Quote(W(text))); break;
+      case -6: inProgress_ = false; Trace("progress end"); break;
+      case -7: ++progress_; Trace("progress step " + std::to_string(progress_)); break;
+      default:
+        if (pane < 0) { Trace("statusbar command " + std::to_string(pane)); break; }
+        panes_[pane] = text;
+        Trace("statusbar set " + std::to_string(pane) + " " + Quote(W(text)));
+    }
+    return S_OK;
+  }
+  HRESULT GetStatusBarText(int32_t pane, WideString& text) override {
+    auto it = panes_.find(pane);
+    text = it == panes_.end() ? WideString() : it->second;
+    Trace("statusbar get " + std::to_string(pane));
+    return S_OK;
+  }
+  WideString Pane(int pane) const { auto it = panes_.find(pane); return it == panes_.end() ? WideString() : it->second; }
+
+ private:
+  std::map<int, WideString> panes_;
+  std::vector<std::map<int, WideString>> stack_;
+  int progress_ = 0;
+  bool inProgress_ = false;
+};
+
+class THostDocument;
+class THostView : public TInterfacedObject<IServerView> {
+ public:
+  THostView(IServerDocument* doc, std::string name) : doc_(doc), name_(std::move(name)) {}
+  HRESULT GetOwnerDocument(IServerDocument** out) override { return ReturnIntf(doc_, out); }
+  HRESULT GetViewName(WideString& name) override { name = Utf8ToWide(name_); return S_OK; }
+  HRESULT Refresh() override { Trace("view refresh " + Quote(name_)); return S_OK; }
+  void Detach() { doc_ = nullptr; }
+
+ private:
+  IServerDocument* doc_;  // the document owns its view
+  std::string name_;
+};
+
+class THostDocument : public TInterfacedObject<IServerDocument> {
+ public:
+  THostDocument(std::string kind, std::string file) : kind_(std::move(kind)), file_(std::move(file)) {
+    view_ = TIntf<THostView>(new THostView(this, ExtractFileName(file_)));
+  }
+  ~THostDocument() override { view_->Detach(); }
+  HRESULT GetFileName(WideString& f) override { f = Utf8ToWide(file_); return S_OK; }
+  HRESULT GetKind(WideString& k) override { k = Utf8ToWide(kind_); return S_OK; }
+  HRESULT GetServerModule(IServerModule** out) override { if (out) *out = nullptr; return S_OK; }
+  HRESULT TearDown() override { Trace("document teardown " + Quote(file_)); return S_OK; }
+  HRESULT BeginExternalChange() override { Trace("document begin-change " + Quote(file_)); return S_OK; }
+  HRESULT EndExternalChange() override { Trace("document end-change " + Quote(file_)); return S_OK; }
+  const std::string& File() const { return file_; }
+  const std::string& Kind() const { return kind_; }
+  THostView* View() const { return view_.Get(); }
+
+ private:
+  std::string kind_, file_;
+  TIntf<THostView> view_;
+};
+
+// The preference store: ini files under "prefs" in the run folder.
+std::string OptionsFile(const THostOptions& o, const WideString& name, const WideString& file) {
+  std::string n = ExtractFileName(W(name)), f = ExtractFileName(W(file));
+  if (n.empty()) n = "Host";
+  std::string dir = o.runFolder + "/prefs/";
+  return f.empty() ? dir + n + ".ini" : dir + n + "/" + f;
+}
+
+class THostOptionsReader : public TInterfacedObject<IOptionsReader> {
+ public:
+  explicit THostOptionsReader(const std::string& file) : ini_(file) {}
+  HRESULT ReadString(const WideString& s, const WideString& k, const WideString& d, WideString& v) override {
+    v = Utf8ToWide(ini_.ReadString(W(s), W(k), W(d))); return S_OK;
+  }
+  HRESULT ReadInteger(const WideString& s, const WideString& k, int32_t d, int32_t& v) override {
+    v = ini_.ReadInteger(W(s), W(k), d); return S_OK;
+  }
+  HRESULT ReadBoolean(const WideString& s, const WideString& k, bool d, bool& v) override {
+    std::string t = ini_.ReadString(W(s), W(k), "");
+    v = t.empty() ? d : SameText(t, "True") || StrToIntDef(t, 0) != 0;
+    return S_OK;
+  }
+  HRESULT ReadDouble(const WideString& s, const WideString& k, double d, double& v) override {
+    v = ini_.ReadFloat(W(s), W(k), d); return S_OK;
+  }
+  HRESULT SectionExists(const WideString& s, bool& e) override { e = ini_.SectionExists(W(s)); return S_OK; }
+  HRESULT ValueExists(const WideString& s, const WideString& k, bool& e) override { e = ini_.ValueExists(W(s), W(k)); return S_OK; }
+
+ private:
+  TMemIniFile ini_;
+};
+
+class THostOptionsWriter : public TInterfacedObject<IOptionsWriter> {
+ public:
+  explicit THostOptionsWriter(const std::string& file) : ini_(file) { ForceDirectories(ExtractFileDir(file)); }
+  HRESULT WriteString(const WideString& s, const WideString& k, const WideString& v) override { return Put(W(s), W(k), W(v)); }
+  HRESULT WriteInteger(const WideString& s, const WideString& k, int32_t v) override { return Put(W(s), W(k), IntToStr(v)); }
+  HRESULT WriteBoolean(const WideString& s, const WideString& k, bool v) override { return Put(W(s), W(k), v ? "True" : "False"); }
+  HRESULT WriteDouble(const WideString& s, const WideString& k, double v) override { return Put(W(s), W(k), FloatToStr(v)); }
+  HRESULT EraseSection(const WideString& s) override { ini_.EraseSection(W(s)); return ini_.UpdateFile() ? S_OK : E_FAIL; }
+
+ private:
+  HRESULT Put(const std::string& s, const std::string& k, const std::string& v) {
+    ini_.WriteString(s, k, v);
+    Trace("prefs write " + Quote(ExtractFileName(ini_.FileName())) + " [" + s + "] " + k + "=" + Quote(v));
+    return ini_.UpdateFile() ? S_OK : E_FAIL;
+  }
+  TMemIniFile ini_;
+};
+
+std::string KindOfFile(const std::string& file) {
+  std::string ext = UpperCase(ExtractFileExt(file));
+  static const std::map<std::string, std::string> kinds = {
+      {".NSX", "NSX"}, {".SDF", "SIMDATA"}, {".TXT", "TEXT"}, {".SIM", "TEXT"}, {".ERR", "TEXT"},
+      {".INTLIB", "INTLIBRARY"}, {".DBLIB", "DATABASELIB"}, {".SVNDBLIB", "SVNDATABASELIB"},
+      {".SCHLIB", "SCHLIB"}, {".SCHDOC", "SCH"}, {".PRJPCB", "PCBPROJECT"}};
+  auto it = kinds.find(ext);
+  return it == kinds.end() ? "UNKNOWN" : it->second;
+}
+}  // namespace
+
+
+class THostClient : public TInterfacedObjectNoRef<IClient, IProcessLauncher, IOptionsManager> {
+ public:
+  explicit THostClient(THalvardHost::Impl& impl) : impl_(impl) {}
+  HRESULT GetApplicationHandle(THostWindow& h) override;
+  HRESULT GetServerModuleCount(int32_t& count) override;
+  HRESULT GetCurrentView(IServerView** out) override;
+  HRESULT GetObjectAtPath(const WideString& path, IInterface** out) override;
+  HRESULT GetMainWindowHandle(THostWindow& h) override { return GetApplicationHandle(h); }
+  HRESULT GetUserInterfaceManager(IUserInterfaceManager** out) override;
+  HRESULT GetServerModuleByIndex(int32_t index, IServerModule** out) override;
+  HRESULT GetServerModuleByName(const WideString& name, IServerModule** out) override;
+  HRESULT GetFreeFormsAtOnce(bool& v) override { v = true; return S_OK; }
+  HRESULT GetDocumentKind(const WideString& file, WideString& kind) override { kind = Utf8ToWide(KindOfFile(W(file))); return S_OK; }
+  HRESULT ShowDocument(IServerDocument* document) override;
+  HRESULT GetHelpFileOfTopic(const WideString&, WideString& f) override { f.clear(); return S_OK; }
+  HRESULT GetFontSettings(int32_t, TFontSettings& s) override { s = TFontSettings{}; return S_OK; }
+  HRESULT GetNavigation(IInterface** out) override { if (out) *out = nullptr; return S_OK; }
+  HRESULT GetOptionsStore(IOptionsManager** out) override { return ReturnIntf<IOptionsManager>(this, out); }
+  HRESULT GetDocumentByPath(const WideString& path, IServerDocument** out) override;
+  HRESULT IsDocumentOpen(const WideString& path, bool& open) override;
+  HRESULT OpenDocument(const WideString& kind, const WideString& file, bool hidden, IServerDocument** out) override;
+  HRESULT CloseDocument(IServerDocument* document) override;
+  HRESULT StartServer(const WideString& name) override;
+  HRESULT GetOptionsManager(IOptionsManager** out) override { return ReturnIntf<IOptionsManager>(this, out); }
+  // IProcessLauncher
+  HRESULT RunProcess(const char* process, char* parameters, int32_t size, IServerView* view) override;
+  // IOptionsManager
+  HRESULT GetOptionsReader(const WideString& name, const WideString& file, IOptionsReader** out) override;
+  HRESULT GetOptionsWriter(const WideString& name, const WideString& file, IOptionsWriter** out) override;
+  HRESULT OptionsExist(const WideString& name, const WideString& file, bool& exists) override;
+
+ private:
+  THalvardHost::Impl& impl_;
+};
+
+struct THalvardHost::Impl {
+  struct Module { HMODULE library; TIntf<IServerModule> module; std::string name; std::string path; };
+  struct Queued { std::string process, parameters; };
+  THostOptions& options;
+  THostClient client{*this};
+  TIntf<THostStatusBar> statusBar{new THostStatusBar};
+  std::vector<Module> modules;
+  std::vector<TIntf<THostDocument>> documents;
+  TIntf<THostDocument> current;
+  std::vector<Queued> queue;
+  HWND window = 0;
+  explicit Impl(THostOptions& o) : options(o) {}
+
+  Module* FindModule(const std::string& name) {
+    for (auto& m : modules) if (SameText(m.name, name)) return &m;
+    return nullptr;
+  }
+  THostDocument* FindDocument(const std::string& path) {
+    for (auto& d : documents) if (d->File() == path) return d.Get();
+    return nullptr;
+  }
+};
+
+HRESULT THostClient::GetApplicationHandle(THostWindow& h) { h = impl_.window; return S_OK; }
+HRESULT THostClient::GetServerModuleCount(int32_t& count) { count = int32_t(impl_.modules.size()); return S_OK; }
+HRESULT THostClient::GetCurrentView(IServerView** out) {
+  return ReturnIntf<IServerView>(impl_.current ? impl_.current->View() : nullptr, out);
+}
+HRESULT THostClient::GetObjectAtPath(const WideString& path, IInterface** out) {
+  IServerDocument* doc = nullptr;
+  HRESULT r = GetDocumentByPath(path, &doc);
+  if (out) *out = doc;
+  else if (doc) doc->Release();
+  return r;
+}
+HRESULT THostClient::GetUserInterfaceManager(IUserInterfaceManager** out) {
+  return ReturnIntf<IUserInterfaceManager>(impl_.statusBar.Get(), out);
+}
+HRESULT THostClient::GetServerModuleByIndex(int32_t index, IServerModule** out) {
+  if (index < 0 || size_t(index) >= impl_.modules.size()) { if (out) *out = nullptr; return E_FAIL; }
+  return ReturnIntf(impl_.modules[size_t(index)].module.Get(), out);
+}
+HRESULT THostClient::GetServerModuleByName(const WideString& name, IServerModule** out) {
+  auto* m = impl_.FindModule(W(name));
+  return ReturnIntf(m ? m->module.Get() : nullptr, out);
+}
+HRESULT THostClient::ShowDocument(IServerDocument* document) {
+  for (auto& d : impl_.documents)
+    if (d.Get() == document) { impl_.current = d; Trace("document show " + Quote(d->File())); return S_OK; }
+  return E_FAIL;
+}
+HRESULT THostClient::GetDocumentByPath(const WideString& path, IServerDocument** out) {
+  return ReturnIntf<IServerDocument>(impl_.FindDocument(W(path)), out);
+}
+HRESULT THostClient::IsDocumentOpen(const WideString& path, bool& open) { open = impl_.FindDocument(W(path)) != nullptr; return S_OK; }
+HRESULT THostClient::OpenDocument(const WideString& kind, const WideString& file, bool hidden, IServerDocument** out) {
+  THostDocument* doc = impl_.FindDocument(W(file));
+  if (!doc) {
+    impl_.documents.emplace_back(new THostDocument(W(kind), W(file)));
+    doc = impl_.documents.back().Get();
+    Trace("document open " + W(kind) + " " + Quote(W(file)) + (hidden ? " hidden" : ""));
+  }
+  if (!hidden) impl_.current = TIntf<THostDocument>(doc);
+  return ReturnIntf<IServerDocument>(doc, out);
+}
+HRESULT THostClient::CloseDocument(IServerDocument* document) {
+  auto& docs = impl_.documents;
+  auto it = std::find_if(docs.begin(), docs.end(), [&](auto& d) { return d.Get() == document; });
+  if (it == docs.end()) return E_FAIL;
+  Trace("document close " + Quote((*it)->File()));
+  if (impl_.current.Get() == it->Get()) impl_.current.Reset();
+  docs.erase(it);
+  return S_OK;
+}
+HRESULT THostClient::StartServer(const WideString& name) {
+  bool known = impl_.FindModule(W(name)) != nullptr;
+  Trace("server start " + W(name) + (known ? "" : " (not available)"));
+  return known ? S_OK : E_FAIL;
+}
+HRESULT THostClient::GetOptionsReader(const WideString& name, const WideString& file, IOptionsReader** out) {
+  TIntf<IOptionsReader> r(new THostOptionsReader(OptionsFile(impl_.options, name, file)));
+  return ReturnIntf(r.Get(), out);
+}
+HRESULT THostClient::GetOptionsWriter(const WideString& name, const WideString& file, IOptionsWriter** out) {
+  TIntf<IOptionsWriter> w(new THostOptionsWriter(OptionsFile(impl_.options, name, file)));
+  return ReturnIntf(w.Get(), out);
+}
+HRESULT THostClient::OptionsExist(const WideString& name, const WideString& file, bool& exists) {
+  exists = FileExists(OptionsFile(impl_.options, name, file));
+  return S_OK;
+}
+
+HRESULT THostClient::RunProcess(const char* process, char* parameters, int32_t size, IServerView* view) {
+  std::string name = process ? process : "";
+  std::string params = parameters ? parameters : "";
+  Trace("process " + name + " " + Quote(params));
+  size_t colon = name.find(':');
+  if (colon == std::string::npos) { TraceFailure("process name without server: " + name); return E_FAIL; }
+  std::string server = name.substr(0, colon), command = name.substr(colon + 1);
+  if (SameText(server, "Client")) {
+    auto& answers = impl_.options.answers;
+    auto it = std::find_if(answers.begin(), answers.end(), [&](auto& a) { return SameText(a.first, name); });
+    if (it == answers.end()) {
+      TraceFailure("no scripted answer for process " + name);
+      if (parameters && size > 0) SetParameterValue(parameters, size_t(size), "Result", "False");
+      return S_OK;
+    }
+    TParameterList answer;
+    answer.ParseParameterText(it->second);
+    for (int i = 0; i < answer.Count(); ++i)
+      if (parameters && size > 0) SetParameterValue(parameters, size_t(size), answer.Item(i).Name, answer.Item(i).Value);
+    Trace("process answer " + Quote(parameters ? parameters : ""));
+    return S_OK;
+  }
+  auto* m = impl_.FindModule(server);
+  if (!m) { TraceFailure("no server module " + server + " for process " + name); return E_FAIL; }
+  TIntf<ICommandLauncher> launcher;
+  if (!Succeeded(m->module->GetCommandLauncher(launcher.Put())) || !launcher) {
+    TraceFailure("server module " + server + " has no command launcher");
+    return E_FAIL;
+  }
+  TIntf<IServerView> v(view);
+  if (!v) GetCurrentView(v.Put());
+  HRESULT r = launcher->LaunchCommand(command.c_str(), parameters, size, v.Get());
+  if (!Succeeded(r)) TraceFailure(Format("command %s failed (code 0x%08X)", name.c_str(), unsigned(r)));
+  return r;
+}
+
+namespace {
+THalvardHost*& HostPtr() { static THalvardHost* h = nullptr; return h; }
+std::unique_ptr<THalvardHost>& HostHolder() { static std::unique_ptr<THalvardHost> h; return h; }
+
+LRESULT HostWindowProc(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_USER + 1 || !HostPtr()) return 0;
+  auto& q = HostPtr()->impl()->queue;
+  size_t index = size_t(lParam);
+  if (index >= q.size()) return 0;
+  auto item = q[index];
+  Trace("pump run " + item.process);
+  HostPtr()->RunProcess(item.process, item.parameters);
+  return 0;
+}
+
+int MessageBoxProvider(const TMessageBoxRequest& r) {
+  static const char* kinds[] = {"none", "warning", "error", "information", "confirmation"};
+  std::string buttons;
+  static const char* names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "All", "NoToAll", "YesToAll"};
+  for (int id = 1; id <= 10; ++id) if (r.buttons & (1u << id)) buttons += std::string(buttons.empty() ? "" : ",") + names[id];
+  Trace(std::string("messagebox ") + kinds[int(r.kind)] + " [" + buttons + "] " + Quote(r.caption) + " " + Quote(r.text));
+  if (r.buttons == (1u << IDOK)) return IDOK;
+  bool yesNo = (r.buttons & (1u << IDYES)) && (r.buttons & (1u << IDNO));
+  int confirm = HostPtr() ? HostPtr()->Options().confirm : 0;
+  if (yesNo && confirm) { Trace(std::string("messagebox answer ") + (confirm == IDYES ? "Yes" : "No")); return confirm; }
+  TraceFailure("no scripted answer for message box " + Quote(r.caption));
+  return DefaultMessageBoxAnswer(r.buttons);
+}
+}  // namespace
+
+THalvardHost& Host() { return *HostPtr(); }
+void CreateHost(const THostOptions& options) {
+  HostHolder() = std::make_unique<THalvardHost>(options);
+  HostPtr() = HostHolder().get();
+}
+void DestroyHost() { HostHolder().reset(); HostPtr() = nullptr; }
+
+THalvardHost::THalvardHost(const THostOptions& options) : options_(options), impl_(std::make_unique<Impl>(options_)) {
+  impl_->window = AllocateHWnd(HostWindowProc);
+  SetMessageBoxProvider(MessageBoxProvider);
+}
+
+THalvardHost::~THalvardHost() {
+  ReleaseModules();
+  impl_->current.Reset();
+  impl_->documents.clear();
+  DestroyWindow(impl_->window);
+  SetMessageBoxProvider(nullptr);
+}
+
+IClient* THalvardHost::Client() { return &impl_->client; }
+void THalvardHost::SetAnswer(const std::string& p, const std::string& a) { options_.answers[p] = a; }
+
+bool THalvardHost::LoadPlugin(const std::string& path) {
+  HMODULE lib = LoadLibraryA(path.c_str());
+  if (!lib) { TraceFailure("cannot load plug-in " + path + ": " + GetLastModuleError()); return false; }
+  auto factory = reinterpret_cast<TServerFactory>(GetProcAddress(lib, "ServerFactory"));
+  if (!factory) {
+    TraceFailure("plug-in " + path + " has no export ServerFactory");
+    FreeLibrary(lib);
+    return false;
+  }
+  TIntf<IServerModule> module;
+  int32_t r = factory(&impl_->client, module.Put());
+  if (!Succeeded(r) || !module) {
+    TraceFailure(Format("ServerFactory of %s failed (code 0x%08X)", path.c_str(), unsigned(r)));
+    module.Reset();
+    FreeLibrary(lib);
+    return false;
+  }
+  WideString name;
+  module->GetModuleName(name);
+  impl_->modules.push_back({lib, module, W(name), path});
+  Trace("plugin load " + Quote(ExtractFileName(path)) + " module " + W(name));
+  return true;
+}
+
+void THalvardHost::LoadPeers() {
+  // The system looks its peers up by handle only, so they load first.
+  for (const char* peer : {"Plotwell.so", "Quaystone.so"}) {
+    std::string path = options_.exeFolder + peer;
+    if (!FileExists(path)) continue;
+    if (HMODULE h = LoadLibraryA(path.c_str())) {
+      impl_->modules.push_back({h, {}, "", path});
+      Trace(std::string("peer load ") + Quote(peer));
+    } else TraceFailure("cannot load peer " + path + ": " + GetLastModuleError());
+  }
+}
+
+bool THalvardHost::RunProcess(const std::string& process, const std::string& parameters, std::string* answer) {
+  constexpr int32_t kSize = 65535;
+  std::vector<char> buffer(kSize, 0);
+  std::snprintf(buffer.data(), kSize, "%s", parameters.c_str());
+  int before = TraceFailureCount();
+  HRESULT r = impl_->client.RunProcess(process.c_str(), buffer.data(), kSize, nullptr);
+  if (answer) *answer = buffer.data();
+  return Succeeded(r) && TraceFailureCount() == before;
+}
+
+void THalvardHost::QueueProcess(const std::string& process, const std::string& parameters) {
+  impl_->queue.push_back({process, parameters});
+  PostMessageA(impl_->window, WM_USER + 1, 0, LPARAM(impl_->queue.size() - 1));
+  Trace("queue " + process + " " + Quote(parameters));
+}
+
+void THalvardHost::Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+std::u16string THalvardHost::StatusPane(int pane) { return impl_->statusBar->Pane(pane); }
+
+void THalvardHost::ReleaseModules() {
+  auto& mods = impl_->modules;
+  // Reverse order of loading: the front end goes before the peers it uses.
+  while (!mods.empty()) {
+    auto m = std::move(mods.back());
+    mods.pop_back();
+    if (m.module) Trace("plugin release module " + m.name);
+    m.module.Reset();
+    if (m.library) FreeLibrary(m.library);
+  }
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The host application stand-in: the client object handed to plug-ins, its
+// documents and views, status bar, preference store, process launcher and
+// the message pump that runs queued host commands.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "HostClient.h"
+
+struct THostOptions {
+  std::string runFolder;
+  std::string exeFolder;
+  bool verbose = false;
+  int confirm = 0;  // 0 no scripted answer, IDYES or IDNO
+  std::map<std::string, std::string> answers;  // "Client:Process" -> parameter string (case-insensitive name)
+};
+
+class THalvardHost;
+
+// The host; one per process.
+THalvardHost& Host();
+void CreateHost(const THostOptions& options);
+void DestroyHost();
+
+class THalvardHost {
+ public:
+  explicit THalvardHost(const THostOptions& options);
+  ~THalvardHost();
+  IClient* Client();
+  const THostOptions& Options() const { return options_; }
+  void SetAnswer(const std::string& process, const std::string& parameters);
+
+  // Loads a plug-in by path and calls its ServerFactory; false on failure.
+  bool LoadPlugin(const std::string& path);
+  // Loads the peers and then the front end from the host's own folder.
+  void LoadPeers();
+  // Runs "Server:Process" with a parameter string; false when it failed.
+  bool RunProcess(const std::string& process, const std::string& parameters, std::string* answer = nullptr);
+  // Queues a process to run at the next pump.
+  void QueueProcess(const std::string& process, const std::string& parameters);
+  void Pump();
+  std::u16string StatusPane(int pane);
+  void ReleaseModules();
+
+  struct Impl;
+  Impl* impl() { return impl_.get(); }
+ private:
+  THostOptions options_;
+  std::unique_ptr<Impl> impl_;
+};

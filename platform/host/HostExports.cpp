@@ -1,0 +1,79 @@
+// The host's exported client and file-system functions, over the real file
+// system. Only these names leave the executable (see halvard.dynlist).
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include "HalvardHost.h"
+#include "HostExports.h"
+#include "HostTrace.h"
+#include "SysUtils.h"
+
+#define HOST_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+void Answer(const std::string& text, char* buffer, int32_t size) {
+  if (!buffer || size <= 0) return;
+  std::snprintf(buffer, size_t(size), "%s", text.c_str());
+}
+std::string Norm(const char* path) {
+  std::string p = path ? path : "";
+  for (char& c : p) if (c == '\\') c = '/';
+  return p;
+}
+struct HostPrefs { bool hideFloatingPanels = false; };
+HostPrefs& Prefs() { static HostPrefs p; return p; }
+}  // namespace
+
+HOST_EXPORT void ClientAPI_GetClientInterface(IClient** out) {
+  if (!out) return;
+  *out = Host().Client();
+  (*out)->AddRef();
+}
+HOST_EXPORT int32_t ClientAPI_GetPrefUseLuna() { return 1; }
+HOST_EXPORT int32_t ClientAPI_GetPrefHideFloatingPanels() { return Prefs().hideFloatingPanels; }
+HOST_EXPORT void ClientAPI_SetPrefHideFloatingPanels(int32_t v) { Prefs().hideFloatingPanels = v != 0; }
+HOST_EXPORT int32_t ClientAPI_GetUseExternalWebBrowser() { return 0; }
+HOST_EXPORT void ClientAPI_RemoveSynchronize(IInterface*) {}
+HOST_EXPORT int32_t ClientAPI_GetIntegratedHelpSystem() { return 0; }
+HOST_EXPORT int32_t ClientAPI_GetUseSystemLocaleLanguage() { return 0; }
+HOST_EXPORT int32_t ClientAPI_GetUseLocalizedDialogs() { return 0; }
+HOST_EXPORT void ClientAPI_ForceFileNameExtension(const char* fileName, const char* ext, char* buffer, int32_t size) {
+  std::string e = ext ? ext : "";
+  if (!e.empty() && e[0] != '.') e = "." + e;
+  Answer(ChangeFileExt(fileName ? fileName : "", e), buffer, size);
+}
+HOST_EXPORT void ClientAPI_GetTranslationManager(IInterface** out) { if (out) *out = nullptr; }
+HOST_EXPORT int32_t ClientAPI_UpdateFont(void*) { return 0; }
+HOST_EXPORT void ClientAPI_SetErrorInfo(const char16_t* source, const char16_t* description, void*) {
+  Trace("errorinfo " + Quote(WideToUtf8(source ? source : u"")) + " " + Quote(WideToUtf8(description ? description : u"")));
+}
+HOST_EXPORT void ClientAPI_ClearErrorInfo(int32_t, int32_t, int32_t) {}
+HOST_EXPORT void ClientAPI_HandleException(void*) { Trace("exception reported"); }
+HOST_EXPORT void ClientAPI_BeginCursor() {}
+HOST_EXPORT void ClientAPI_EndCursor() {}
+HOST_EXPORT void ClientAPI_ExtractFileNameFromPath(const char* path, char* buffer, int32_t size) {
+  Answer(ExtractFileName(Norm(path)), buffer, size);
+}
+
+HOST_EXPORT void VFSAPI_VFSAssign(TVfsTextFile* file, const char* fileName) {
+  if (file) std::snprintf(file->Name, sizeof file->Name, "%s", Norm(fileName).c_str());
+}
+HOST_EXPORT int32_t VFSAPI_VFS_DeleteFile(const char* fileName, int32_t) {
+  std::error_code ec;
+  std::filesystem::remove(Norm(fileName), ec);
+  return !ec;  // a file that was not there is no error
+}
+HOST_EXPORT void VFSAPI_VFS_ExpandRelativePath(const char* base, const char* relative, char* buffer, int32_t size) {
+  std::filesystem::path r(Norm(relative));
+  std::string b = Norm(base);
+  std::filesystem::path full = r.is_absolute() ? r : std::filesystem::path(ExtractFilePath(b).empty() ? b : ExtractFilePath(b)) / r;
+  Answer(full.lexically_normal().string(), buffer, size);
+}
+HOST_EXPORT void VFSAPI_VFS_ExtractFileExt(const char* path, char* buffer, int32_t size) { Answer(ExtractFileExt(Norm(path)), buffer, size); }
+HOST_EXPORT void VFSAPI_VFS_ExtractFileName(const char* path, char* buffer, int32_t size) { Answer(ExtractFileName(Norm(path)), buffer, size); }
+HOST_EXPORT void VFSAPI_VFS_ExtractRelativePath(const char* base, const char* path, char* buffer, int32_t size) {
+  std::string b = ExtractFilePath(Norm(base));
+  Answer(std::filesystem::path(Norm(path)).lexically_relative(b.empty() ? "." : b).string(), buffer, size);
+}
+HOST_EXPORT int32_t VFSAPI_VFS_FileExists(const char* fileName) { return FileExists(Norm(fileName)); }

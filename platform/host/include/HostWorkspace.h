@@ -1,0 +1,35 @@
+#pragma once
+// The workspace manager's interfaces: projects and the message panel.
+#include "HostServer.h"
+
+class IProject : public IInterface {
+ public:
+  static constexpr TGUID IID = MakeGUID("{3E6A9D28-4B1C-4F7E-8D52-C9A0B1E6F483}");
+  virtual HRESULT GetFullPath(WideString& path) = 0;
+  virtual HRESULT AddSourceDocument(const WideString& path) = 0;
+};
+
+class IMessagesManager : public IInterface {
+ public:
+  static constexpr TGUID IID = MakeGUID("{C5B2E7A4-1D9F-4A36-B8E0-7F4D2C6A9B15}");
+  virtual HRESULT AddMessage(const WideString& kind, const WideString& text, const WideString& source,
+                             const WideString& document, const WideString& callbackProcess,
+                             const WideString& callbackParameters, int32_t imageIndex,
+                             int32_t reserved1, int32_t reserved2, int32_t reserved3) = 0;
+  virtual HRESULT ClearMessages() = 0;
+  virtual HRESULT GetMessageCount(int32_t& count) = 0;
+  virtual HRESULT GetMessageText(int32_t index, WideString& text) = 0;
+};
+
+class IWorkspace : public IInterface {
+ public:
+  static constexpr TGUID IID = MakeGUID("{A8D1F3C6-5E2B-4B97-9C14-E0F6A7B2D358}");
+  virtual HRESULT GetMessagesManager(IMessagesManager** out) = 0;
+  virtual HRESULT GetProjectCount(int32_t& count) = 0;
+  virtual HRESULT GetProject(int32_t index, IProject** out) = 0;
+  virtual HRESULT GetFocusedProject(IProject** out) = 0;
+  // Full path of a named workspace object ("PickATask"), empty when unknown.
+  virtual HRESULT GetObjectFullPath(const WideString& name, WideString& path) = 0;
+};
+
+using TGetWorkspace = int32_t (*)(IWorkspace** out);

@@ -1,0 +1,174 @@
+#include "Classes.h"
+#include <algorithm>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <cstring>
+
+int TStringList::Compare(const std::string& a, const std::string& b) const {
+  if (CaseSensitive) return a < b ? -1 : a == b ? 0 : 1;
+  return CompareText(a, b);
+}
+void TStringList::SetString(int i, const std::string& s) { items_.at(size_t(i)).text = s; }
+int TStringList::AddObject(const std::string& s, TObject* object) {
+  if (!Sorted) { items_.push_back({s, object}); return Count() - 1; }
+  int at;
+  if (Find(s, at)) {
+    if (Duplicates == TDuplicates::dupIgnore) return at;
+    if (Duplicates == TDuplicates::dupError) throw EStringListError("String list does not allow duplicates");
+  }
+  items_.insert(items_.begin() + at, {s, object});
+  return at;
+}
+void TStringList::Insert(int i, const std::string& s) {
+  items_.insert(items_.begin() + std::clamp(i, 0, Count()), {s, nullptr});
+}
+void TStringList::Delete(int i) { if (i >= 0 && i < Count()) items_.erase(items_.begin() + i); }
+int TStringList::IndexOf(const std::string& s) const {
+  if (Sorted) { int i; return Find(s, i) ? i : -1; }
+  for (int i = 0; i < Count(); ++i) if (Compare(items_[size_t(i)].text, s) == 0) return i;
+  return -1;
+}
+bool TStringList::Find(const std::string& s, int& index) const {
+  int lo = 0, hi = Count() - 1;
+  bool found = false;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = Compare(items_[size_t(mid)].text, s);
+    if (c < 0) lo = mid + 1;
+    else { hi = mid - 1; if (c == 0) found = true; }
+  }
+  index = lo;
+  return found;
+}
+void TStringList::Sort() {
+  std::stable_sort(items_.begin(), items_.end(),
+                   [this](const Item& a, const Item& b) { return Compare(a.text, b.text) < 0; });
+}
+std::string TStringList::Names(int i) const {
+  const std::string& s = Strings(i);
+  size_t eq = s.find('=');
+  return eq == std::string::npos ? std::string() : s.substr(0, eq);
+}
+std::string TStringList::ValueFromIndex(int i) const {
+  const std::string& s = Strings(i);
+  size_t eq = s.find('=');
+  return eq == std::string::npos ? std::string() : s.substr(eq + 1);
+}
+int TStringList::IndexOfName(const std::string& name) const {
+  for (int i = 0; i < Count(); ++i) if (CompareText(Names(i), name) == 0 && Strings(i).find('=') != std::string::npos) return i;
+  return -1;
+}
+std::string TStringList::Values(const std::string& name) const {
+  int i = IndexOfName(name);
+  return i < 0 ? std::string() : ValueFromIndex(i);
+}
+void TStringList::SetValue(const std::string& name, const std::string& value) {
+  int i = IndexOfName(name);
+  if (i < 0) { if (!value.empty()) Add(name + "=" + value); }
+  else if (value.empty()) Delete(i);
+  else SetString(i, name + "=" + value);
+}
+std::string TStringList::Text() const {
+  std::string out;
+  for (auto& it : items_) out += it.text + "\n";
+  return out;
+}
+void TStringList::SetText(const std::string& text) {
+  Clear();
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      Add(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else line += c;
+  }
+  if (!line.empty()) Add(line);
+}
+bool TStringList::LoadFromFile(const std::string& path) {
+  std::ifstream is(path, std::ios::binary);
+  if (!is) return false;
+  std::stringstream ss;
+  ss << is.rdbuf();
+  SetText(ss.str());
+  return true;
+}
+bool TStringList::SaveToFile(const std::string& path) const {
+  std::ofstream os(path, std::ios::binary | std::ios::trunc);
+  if (!os) return false;
+  os << Text();
+  return bool(os);
+}
+
+int64_t TStream::Size() {
+  int64_t pos = Seek(0, soCurrent);
+  int64_t end = Seek(0, soEnd);
+  Seek(pos, soBeginning);
+  return end;
+}
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+  if (count != 0 && Read(buffer, count) != count) throw EStreamError("Stream read error");
+}
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+  if (count != 0 && Write(buffer, count) != count) throw EStreamError("Stream write error");
+}
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+  if (count == 0) { source.SetPosition(0); count = source.Size(); }
+  std::vector<uint8_t> buf(65536);
+  int64_t left = count;
+  while (left > 0) {
+    int64_t n = std::min<int64_t>(left, int64_t(buf.size()));
+    source.ReadBuffer(buf.data(), n);
+    WriteBuffer(buf.data(), n);
+    left -= n;
+  }
+  return count;
+}
+
+TFileStream::TFileStream(const std::string& path, unsigned mode) {
+  int flags = mode == fmCreate ? (O_RDWR | O_CREAT | O_TRUNC)
+            : (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
+  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw EStreamError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+}
+TFileStream::~TFileStream() { if (fd_ >= 0) ::close(fd_); }
+int64_t TFileStream::Read(void* b, int64_t n) { ssize_t r = ::read(fd_, b, size_t(n)); return r < 0 ? 0 : r; }
+int64_t TFileStream::Write(const void* b, int64_t n) { ssize_t r = ::write(fd_, b, size_t(n)); return r < 0 ? 0 : r; }
+int64_t TFileStream::Seek(int64_t off, TSeekOrigin o) {
+  return ::lseek(fd_, off, o == soBeginning ? SEEK_SET : o == soCurrent ? SEEK_CUR : SEEK_END);
+}
+
+int64_t TMemoryStream::Read(void* b, int64_t n) {
+  int64_t avail = std::max<int64_t>(0, int64_t(data_.size()) - pos_);
+  n = std::min(n, avail);
+  if (n > 0) std::memcpy(b, data_.data() + pos_, size_t(n));
+  pos_ += n;
+  return n;
+}
+int64_t TMemoryStream::Write(const void* b, int64_t n) {
+  if (n <= 0) return 0;
+  if (pos_ + n > int64_t(data_.size())) data_.resize(size_t(pos_ + n));
+  std::memcpy(data_.data() + pos_, b, size_t(n));
+  pos_ += n;
+  return n;
+}
+int64_t TMemoryStream::Seek(int64_t off, TSeekOrigin o) {
+  int64_t base = o == soBeginning ? 0 : o == soCurrent ? pos_ : int64_t(data_.size());
+  pos_ = std::max<int64_t>(0, base + off);
+  return pos_;
+}
+bool TMemoryStream::LoadFromFile(const std::string& path) {
+  std::ifstream is(path, std::ios::binary);
+  if (!is) return false;
+  data_.assign(std::istreambuf_iterator<char>(is), {});
+  pos_ = 0;
+  return true;
+}
+bool TMemoryStream::SaveToFile(const std::string& path) const {
+  std::ofstream os(path, std::ios::binary | std::ios::trunc);
+  os.write(reinterpret_cast<const char*>(data_.data()), std::streamsize(data_.size()));
+  return bool(os);
+}

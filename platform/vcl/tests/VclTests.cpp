@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include "Classes.h"
+#include "IniFiles.h"
+#include "SysUtils.h"
+
+TEST(Formatting, PointDecimalAndBankersRound) {
+  EXPECT_EQ(Format("%.3f|%d|%s", 1.5, 42, "x"), "1.500|42|x");
+  EXPECT_EQ(FloatToStr(0.1), "0.1");
+  struct { double v; int64_t r; } rounds[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {2.6, 3}};
+  for (auto& c : rounds) EXPECT_EQ(Round(c.v), c.r) << c.v;
+  struct { const char* pic; double v; const char* out; } pics[] = {
+      {"0.00", 3.14159, "3.14"}, {"0.###", 2.5, "2.5"}, {"#,##0", 1234567, "1,234,567"},
+      {"0.00E+00", 12345, "1.23E+04"}, {"0", -0.2, "0"}, {"0.0", -1.25, "-1.2"}};
+  for (auto& c : pics) EXPECT_EQ(FormatFloat(c.pic, c.v), c.out) << c.pic;
+}
+
+TEST(Conversion, StrictIntegersAndFloats) {
+  EXPECT_EQ(StrToInt(" 12 "), 12);
+  EXPECT_EQ(StrToInt("$1F"), 31);
+  EXPECT_THROW(StrToInt("12x"), EConvertError);
+  EXPECT_EQ(StrToIntDef("", 7), 7);
+  EXPECT_DOUBLE_EQ(StrToFloat("2.5e3"), 2500.0);
+  EXPECT_EQ(StrToFloatDef("2,5", -1), -1);
+}
+
+TEST(IniFile, CaseInsensitiveAndMissingFileReadsDefaults) {
+  std::string path = (std::filesystem::temp_directory_path() / ("vcl_ini_" + std::to_string(getpid()) + ".ini")).string();
+  {
+    TIniFile missing("/no/such/dir/x.ini");
+    EXPECT_EQ(missing.ReadString("Tessaly", "ModelPath", "Sim\\"), "Sim\\");
+    EXPECT_TRUE(missing.ReadBool("Tessaly", "ShowHints", true));
+  }
+  std::ofstream(path) << "; comment\n[Tessaly]\n  ModelPath = /models \nShowHints=0\nmodelpath=second\n";
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("TESSALY", "modelpath", ""), "/models");
+  EXPECT_FALSE(ini.ReadBool("tessaly", "showhints", true));
+  ini.WriteInteger("New", "Count", 3);  // written through at once
+  TMemIniFile again(path);
+  EXPECT_EQ(again.ReadInteger("new", "COUNT", 0), 3);
+  std::filesystem::remove(path);
+}
+
+TEST(StringList, SortedFindIgnoresCaseAndDuplicates) {
+  TStringList l;
+  l.Sorted = true;
+  l.Add("beta");
+  l.Add("Alpha");
+  l.Add("ALPHA");
+  EXPECT_EQ(l.Count(), 2);
+  EXPECT_EQ(l.Strings(0), "Alpha");
+  int i;
+  EXPECT_TRUE(l.Find("BETA", i));
+  EXPECT_EQ(i, 1);
+  TStringList v;
+  v.SetText("a=1\r\nb=2\n");
+  EXPECT_EQ(v.Values("B"), "2");
+}
+
+TEST(Streams, MemoryStreamReadsWhatWasWritten) {
+  TMemoryStream m;
+  m.WriteBuffer("hello", 5);
+  m.SetPosition(1);
+  char buf[4] = {};
+  m.ReadBuffer(buf, 3);
+  EXPECT_STREQ(buf, "ell");
+  EXPECT_THROW(m.ReadBuffer(buf, 3), EStreamError);
+  EXPECT_THROW(TFileStream("/no/such/file", fmOpenRead), EStreamError);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The clock. Tests switch to a virtual clock that moves only when told.
+#include <cstdint>
+#include "WinTypes.h"
+
+WINAPI_EXPORT DWORD GetTickCount();
+WINAPI_EXPORT uint64_t GetTickCount64();
+WINAPI_EXPORT BOOL QueryPerformanceCounter(int64_t* count);
+WINAPI_EXPORT BOOL QueryPerformanceFrequency(int64_t* frequency);
+WINAPI_EXPORT void UseVirtualClock(bool on, uint64_t startMilliseconds = 0);
+WINAPI_EXPORT void AdvanceVirtualClock(uint64_t milliseconds);

@@ -1,0 +1,95 @@
+#include "WinModules.h"
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+struct ModuleState { std::string lastError; };
+ModuleState& State() { static ModuleState s; return s; }
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+}
+std::string BaseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+struct FindCtx { const std::string* wanted; std::string found; };
+int FindLoaded(dl_phdr_info* info, size_t, void* data) {
+  auto* ctx = static_cast<FindCtx*>(data);
+  if (!info->dlpi_name || !*info->dlpi_name) return 0;
+  if (strcasecmp(BaseName(info->dlpi_name).c_str(), ctx->wanted->c_str()) == 0) {
+    ctx->found = info->dlpi_name;
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+std::string ModuleFileForName(const std::string& name) {
+  std::string base = name;
+  if (EndsWithNoCase(base, ".dll") || EndsWithNoCase(base, ".exe")) base.resize(base.size() - 4);
+  else if (EndsWithNoCase(base, ".so")) return base;
+  return base + ".so";
+}
+
+HMODULE GetModuleHandleA(const char* name) {
+  if (!name) return dlopen(nullptr, RTLD_NOW);
+  std::string wanted = BaseName(ModuleFileForName(name).c_str());
+  FindCtx ctx{&wanted, {}};
+  dl_iterate_phdr(FindLoaded, &ctx);
+  if (ctx.found.empty()) return nullptr;
+  HMODULE h = dlopen(ctx.found.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  // Lookup by handle only: give back the count the lookup took.
+  if (h) dlclose(h);
+  return h;
+}
+
+HMODULE LoadLibraryA(const char* path) {
+  if (!path || !*path) return nullptr;
+  HMODULE h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!h) { const char* e = dlerror(); State().lastError = e ? e : "load failed"; }
+  return h;
+}
+
+BOOL FreeLibrary(HMODULE module) { return module && dlclose(module) == 0; }
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+  if (!module || !name) return nullptr;
+  dlerror();
+  return dlsym(module, name);
+}
+
+std::string GetModuleFileNameStr(HMODULE module) {
+  HMODULE self = dlopen(nullptr, RTLD_NOW);
+  if (!module || module == self) {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+  }
+  link_map* lm = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &lm) != 0 || !lm || !lm->l_name) return {};
+  return lm->l_name;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
+  if (!buffer || size == 0) return 0;
+  std::string path = GetModuleFileNameStr(module);
+  size_t n = path.size() < size - 1 ? path.size() : size - 1;
+  std::memcpy(buffer, path.data(), n);
+  buffer[n] = 0;
+  return DWORD(n);
+}
+
+std::string ModuleFileOfAddress(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname) return {};
+  std::string name = info.dli_fname;
+  if (name.find('/') == std::string::npos) return GetModuleFileNameStr(nullptr);
+  return name;
+}
+
+std::string GetLastModuleError() { return State().lastError; }

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
 
+#include "EngineHooks.h"
 #include "EngineUtils.h"
+#include "Quote.h"
+#include "Wordlist.h"
 #include "Variables.h"
 
 namespace {
@@ -20,6 +24,57 @@ std::string HomeOf(const std::string& user) {
   return pw && pw->pw_dir ? pw->pw_dir : "";
 }
 }  // namespace
+
+wordlist* LexCommandLine(const char* text) {
+  if (!text) return nullptr;
+  if (text[0] == '#') return nullptr;
+  constexpr std::size_t kMaxWord = 511;
+  wordlist* words = nullptr;
+  std::string word;
+  auto endWord = [&] {
+    if (!word.empty()) words = AppendWordList(words, NewWordFrom(word.c_str()));
+    word.clear();
+  };
+  int depth = 0;
+  for (const char* p = text; *p; ++p) {
+    char c = *p;
+    if (word.size() >= kMaxWord) {
+      EngineMessages().WriteErrorLine("Warning: word too long.");
+      EngineMessages().WriteErrorLine(std::string(text, strnlen(text, 59)) + "...");
+      endWord();
+      continue;  // the character is lost with the cut
+    }
+    if (c == '\r') break;
+    if (c == ' ' || c == '\t') {
+      endWord();
+    } else if (c == '"' || c == '\'' || c == '`') {
+      word += c;
+      for (++p; *p && *p != c; ++p) {
+        if (word.size() >= kMaxWord - 1) break;
+        if (*p == '\\' && p[1]) {
+          ++p;
+          word += QuoteChar(*p);
+        } else if (*p != '\\') {
+          word += *p;
+        }
+      }
+      if (!*p) break;
+      word += c;  // the closing quote, found or supplied at the limit
+      if (*p != c) --p;
+    } else if (c == ',' && depth < 1) {
+      if (word.empty())
+        word += c;
+      else
+        endWord();
+    } else {
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      word += c;
+    }
+  }
+  endWord();
+  return words ? words : NewWord();
+}
 
 char* ExpandTildeWord(const char* word) {
   if (!word) return nullptr;

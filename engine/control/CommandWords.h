@@ -3,6 +3,15 @@
 // syntax with scale suffixes.
 #include <optional>
 
+struct wordlist;
+
+// Cuts a command line or card text into words: blanks and tabs separate,
+// commas separate outside parentheses, quotes keep text together (a
+// backslash inside quotes quotes the next character). None for no text or a
+// "#" comment; a text without words gives one node whose word is missing.
+// Words hold at most 511 characters ("Warning: word too long.").
+wordlist* LexCommandLine(const char* text);
+
 // A new engine string: "~" and "~/..." become the home folder, "~user/..."
 // that user's; anything else (or an unknown user) is copied as it stands.
 char* ExpandTildeWord(const char* word);

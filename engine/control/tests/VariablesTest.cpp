@@ -7,6 +7,7 @@
 #include "EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineUtils.h"
+#include "Quote.h"
 #include "Variables.h"
 #include "Wordlist.h"
 
@@ -229,4 +230,47 @@ TEST(ExpandTildeWord, HomeFolder) {
     ::setenv("HOME", home, 1);
   else
     ::unsetenv("HOME");
+}
+
+namespace {
+std::vector<std::string> Lex(const char* text) {
+  std::vector<std::string> out;
+  wordlist* words = LexCommandLine(text);
+  for (wordlist* w = words; w; w = w->Next) out.emplace_back(w->Word ? w->Word : "<missing>");
+  FreeWordList(words);
+  return out;
+}
+using Words_ = std::vector<std::string>;
+}  // namespace
+
+TEST(LexCommandLine, WordsQuotesAndCommas) {
+  EXPECT_EQ(Lex("set x = 1"), (Words_{"set", "x", "=", "1"}));
+  EXPECT_EQ(Lex("v(a,b)"), (Words_{"v(a,b)"}));
+  EXPECT_EQ(Lex("v(a, b)"), (Words_{"v(a,", "b)"}));
+  EXPECT_EQ(Lex("a,b"), (Words_{"a", "b"}));
+  EXPECT_EQ(Lex(",a"), (Words_{",a"}));
+  EXPECT_EQ(Lex("echo # x"), (Words_{"echo", "#", "x"}));
+  EXPECT_EQ(Lex("\"a b\" c\rignored"), (Words_{"\"a b\"", "c"}));
+  EXPECT_EQ(Lex("   "), (Words_{"<missing>"}));
+  EXPECT_EQ(LexCommandLine("# comment"), nullptr);
+  EXPECT_EQ(LexCommandLine(nullptr), nullptr);
+  auto escaped = Lex("\"a\\\"b\"");
+  ASSERT_EQ(escaped.size(), 1u);
+  EXPECT_EQ(escaped[0], std::string("\"a") + QuoteChar('"') + "b\"");
+}
+
+TEST(LexCommandLine, OverlongWordsAreCutWithAWarning) {
+  TCaptureSink sink;
+  EngineContext().Messages = &sink;
+  std::string text(600, 'w');
+  auto words = Lex(text.c_str());
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].size(), 511u);
+  EXPECT_EQ(words[1].size(), 600u - 512u);  // the character at the limit is lost
+  EXPECT_EQ(sink.ErrorFile, "Warning: word too long.\n" + std::string(59, 'w') + "...\n");
+  std::string quoted = "\"" + std::string(600, 'q') + "\"";
+  words = Lex(quoted.c_str());
+  EXPECT_LE(words[0].size(), 511u);
+  EXPECT_EQ(words[0].back(), '"');
+  ResetEngineContext();
 }

@@ -83,13 +83,13 @@ void StripTrailingBackslash(std::string& path) {
 
 std::string ResolveRelativePath(const std::string& netlistName, const std::string& fileName) {
   // A network share, a drive or a root: the name stands as it is.
-  if (fileName.empty() || fileName.find("\\\\") != std::string::npos ||
+  if (fileName.find("\\\\") != std::string::npos ||
       fileName.find(':') != std::string::npos)
     return fileName;
   std::string name = fileName;
   for (char& c : name)
     if (c == '\\') c = '/';
-  if (name[0] == '/') return name;
+  if (!name.empty() && name[0] == '/') return name;
   std::string folder;
   std::size_t cut = netlistName.find_last_of("/\\");
   if (cut != std::string::npos) folder = netlistName.substr(0, cut);
@@ -98,6 +98,7 @@ std::string ResolveRelativePath(const std::string& netlistName, const std::strin
   StripTrailingBackslash(folder);
   // A netlist without a folder leaves the name relative to the working folder.
   if (folder.empty() && cut == std::string::npos) return name;
+  if (name.empty()) return folder;
   std::size_t pos = 0;
   for (;;) {
     std::size_t next = name.find('/', pos);

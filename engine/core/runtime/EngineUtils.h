@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "TComplex.h"
+
 // Character tests.
 bool IsBlank(int c);  // codes 9 to 13 and 32
 bool IsDigit(int c);
@@ -13,6 +15,12 @@ bool IsAlpha(int c);
 bool IsAlnum(int c);
 bool IsLower(int c);
 int ToLowerAscii(int c);
+
+// Result-vector flags: bit 0 real, bit 1 complex.
+inline bool IsRealVector(int flags) { return (flags & 1) != 0; }
+inline bool IsComplexVector(int flags) { return (flags & 2) != 0; }
+inline double RealPart(const TComplex& c) { return c.re; }
+inline double ImagPart(const TComplex& c) { return c.im; }
 
 // Text files: a class-library style text file over a C stream.
 class TTextFile {

@@ -182,6 +182,23 @@ TEST_F(DeckReaderTest, EmptyIncludeAndOnlyBlankLines) {
   EXPECT_TRUE(Read("void.nsx").empty());
 }
 
+std::string ChainFile(int i) {
+  std::string name = "f";
+  name += std::to_string(i);
+  name += ".lib";
+  return name;
+}
+
+TEST_F(DeckReaderTest, NestingDeeperThanTheLimitIsRefused) {
+  Write("deck.nsx", "title\n.include f0.lib\n");
+  for (int i = 0; i < MaxIncludeDepth + 5; ++i) Write(ChainFile(i), ".include " + ChainFile(i + 1) + "\n");
+  auto lines = Read("deck.nsx");
+  // The netlist and MaxIncludeDepth - 1 included files were open.
+  std::string refused = ChainFile(MaxIncludeDepth - 1);
+  EXPECT_EQ(Sink.ErrorFile, "Error: .include file \"" + refused + "\" nested too deeply - ignored\n");
+  EXPECT_EQ(lines.size(), 1u + 2u * (MaxIncludeDepth - 1));
+}
+
 TEST_F(DeckReaderTest, LongLinesAreReadWhole) {
   std::string value(5000, '1');
   Write("deck.nsx", "title\nr1 a b " + value + "\n+ " + value + "\n");

@@ -78,6 +78,7 @@ TEST(ResolveRelativePath, AgainstNetlistFolder) {
   EXPECT_EQ(ResolveRelativePath("/p/q/n.nsx", "/abs/x.lib"), "/abs/x.lib");
   EXPECT_EQ(ResolveRelativePath("C:\\p\\q\\n.nsx", "C:\\x.lib"), "C:\\x.lib");
   EXPECT_EQ(ResolveRelativePath("n.nsx", "x.lib"), "x.lib");
+  EXPECT_EQ(ResolveRelativePath("/p/q/n.nsx", ""), "/p/q");
 }
 
 TEST(Strings, CaseInsensitiveHelpers) {

@@ -1,4 +1,12 @@
-// PROVISIONAL: until the message-box provider is merged.
 #include "EngineBoxes.h"
 
-void ShowEngineWarningBox(const std::string&) {}
+#include "WinMessageBox.h"
+
+void ShowEngineWarningBox(const std::string& text) {
+  TMessageBoxRequest request;
+  request.caption = "Warning";
+  request.text = text;
+  request.kind = TMessageBoxKind::Warning;
+  request.buttons = 1u << IDOK;
+  ShowMessageBox(request);
+}

@@ -1,12 +1,11 @@
 #include "PlatformClock.h"
 
-#include <chrono>
 #include <ctime>
 
-double PlatformClockSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+#include "WinClock.h"
+
+// The platform's millisecond clock, which tests can drive virtually.
+double PlatformClockSeconds() { return static_cast<double>(GetTickCount64()) / 1000.0; }
 
 TDateTimeParts PlatformLocalTime() {
   std::time_t now = std::time(nullptr);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "EngineModules.h"
+#include "ModuleNames.h"
 
 namespace {
 
@@ -23,16 +24,12 @@ bool Bind(F& slot, const char* name) {
   return slot != nullptr;
 }
 
-// The library's initialisation binds once, so that the push-status call of
-// the first simulation's constructor already reaches the front end.
-[[maybe_unused]] const int32_t initialBinding = BindSimApi();
-
 }  // namespace
 
 void* GetSimApiProc(const char* name) { return api.Module ? GetModuleProc(api.Module, name) : nullptr; }
 
 int32_t BindSimApi() {
-  api.Module = FindLoadedModule("Kestra.dll");
+  api.Module = FindLoadedModule(std::string(kKestraModule).c_str());
   if (!api.Module) return 1;
   bool all = Bind(api.PercentInit, "SimAPI_PercentInit");
   all = Bind(api.PercentUpdate, "SimAPI_PercentUpdate") && all;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ClientHolder.h"
 #include "EngineRunState.h"
 #include "HostLinks.h"
 #include "KestraAPI.h"
@@ -95,3 +96,21 @@ PELLAR_EXPORT int32_t Pellar_Stop() {
   run.UserStop = -1;
   return run.Running ? 1 : 0;
 }
+
+namespace {
+// The library's load and unload: the host client bindings (the host's
+// file-name routine among them) and the front end's progress exports.
+__attribute__((constructor)) void PellarLoad() {
+  try {
+    InitClientLibrary();
+  } catch (...) {
+  }
+  BindSimApi();
+}
+__attribute__((destructor)) void PellarUnload() {
+  try {
+    FinalizeClientLibrary();
+  } catch (...) {
+  }
+}
+}  // namespace

@@ -9,6 +9,7 @@
 #include "ControlSession.h"
 #include "DeckReader.h"
 #include "EFatalError.h"
+#include "ClientApi.h"
 #include "EngineClientUnits.h"
 #include "EngineReports.h"
 #include "EngineHeap.h"
@@ -55,16 +56,6 @@ std::string UpperAscii(std::string s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return s;
 }
-
-// The class library's decimal separator is '.' for the whole of Simulate.
-class TDecimalPointScope {
-public:
-  TDecimalPointScope() : Saved(HostDecimalSeparator()) { HostSetDecimalSeparator('.'); }
-  ~TDecimalPointScope() { HostSetDecimalSeparator(Saved); }
-
-private:
-  char Saved;
-};
 
 void AppendErrorText(TCard* card, const char* text) {
   std::string joined = card->ErrorText ? std::string(card->ErrorText) + "\r" + text : std::string(text);
@@ -228,7 +219,6 @@ void TSimulation::Simulate() {
   DeleteStaleFiles();
   StartStopwatch();
   const double start = PlatformClockSeconds();
-  TDecimalPointScope decimalPoint;
 
   int outcome = ParseNetlist();
   const double parsed = PlatformClockSeconds();

@@ -13,8 +13,6 @@ std::string VFS_ChangeFileExt(const std::string& fileName, const std::string& ne
   return fileName.substr(0, dot) + newExtension;
 }
 
-std::string Client_ExtractFileNameFromPath(const std::string& path) { return HostExtractFileName(path); }
-
 int NaturalCompareStrings(const std::string& a, const std::string& b, bool caseSensitive) {
   return HostNaturalCompare(a, b, caseSensitive);
 }

@@ -1,86 +1,111 @@
-// PROVISIONAL: stands in for the host client library until it is merged.
 #include "HostLinks.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
+#include "ClientApi.h"
+#include "ClientHolder.h"
+#include "IniFiles.h"
+#include "ParameterList.h"
+#include "SettingsPaths.h"
+#include "StringHelpers.h"
+#include "SysUtils.h"
+#include "WinMessageBox.h"
+#include "WinSystem.h"
 
 namespace {
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+
+// Engine-side boxes go to the platform's provider: in a batch run it takes
+// the default answer at once, so the engine's thread never waits.
+void EngineBox(const char* caption, const std::string& text, TMessageBoxKind kind) {
+  TMessageBoxRequest request;
+  request.caption = caption;
+  request.text = text;
+  request.kind = kind;
+  request.buttons = 1u << IDOK;
+  ShowMessageBox(request);
 }
-bool SameAscii(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
+
+TIntf<IMessagesManager> MessagePanel() {
+  TIntf<IWorkspace> workspace;
+  GetWorkspaceInterface(workspace);
+  TIntf<IMessagesManager> panel;
+  if (workspace) workspace->GetMessagesManager(panel.Put());
+  return panel;
 }
-char decimalSeparator = '.';
+
 }  // namespace
 
-bool PostHostPanelMessages(const std::vector<THostPanelMessage>&) { return false; }
-bool HostWorkspaceAvailable() { return false; }
-void ShowHostWarningBox(const std::string&) {}
-void ShowHostErrorBox(const std::string&) {}
+bool HostWorkspaceAvailable() {
+  TIntf<IWorkspace> workspace;
+  GetWorkspaceInterface(workspace);
+  return static_cast<bool>(workspace);
+}
 
-std::string GetComputerNameText() {
-  char buf[257] = {};
-  return gethostname(buf, 256) == 0 ? std::string(buf) : std::string();
+bool PostHostPanelMessages(const std::vector<THostPanelMessage>& lines) {
+  TIntf<IMessagesManager> panel = MessagePanel();
+  if (!panel) return false;
+  for (const THostPanelMessage& m : lines)
+    CheckHost(panel->AddMessage(Utf8ToWide(m.Kind), Utf8ToWide(m.Text), Utf8ToWide(m.Source),
+                                Utf8ToWide(m.Document), Utf8ToWide(m.CallbackProcess),
+                                Utf8ToWide(m.CallbackParameters), m.ImageIndex, 0, 0, 0),
+              "AddMessage");
+  return true;
 }
-std::string GetUserNameText() {
-  if (passwd* pw = getpwuid(geteuid())) return pw->pw_name;
-  return {};
-}
+
+void ShowHostWarningBox(const std::string& text) { EngineBox("Warning", text, TMessageBoxKind::Warning); }
+void ShowHostErrorBox(const std::string& text) { EngineBox("Error", text, TMessageBoxKind::Error); }
+
+std::string GetComputerNameText() { return GetComputerNameStr(); }
+std::string GetUserNameText() { return GetUserNameStr(); }
 
 bool HostGetParameterValue(const char* parameters, const std::string& name, std::string& value) {
-  value.clear();
-  if (!parameters) return false;
-  std::string all = parameters;
-  std::size_t pos = 0;
-  while (pos <= all.size()) {
-    std::size_t bar = all.find('|', pos);
-    std::string item = all.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos);
-    std::size_t eq = item.find('=');
-    if (eq != std::string::npos && SameAscii(Trim(item.substr(0, eq)), Trim(name))) {
-      value = Trim(item.substr(eq + 1));
-      return true;
-    }
-    if (bar == std::string::npos) break;
-    pos = bar + 1;
-  }
-  return false;
+  return GetParameterValue(parameters, name, value);
 }
 
 void HostSetParameterValue(std::string& parameters, const std::string& name, const std::string& value) {
-  if (!parameters.empty()) parameters += "|";
-  parameters += name + "=" + (value.empty() ? std::string(" ") : value);
+  // The writer works in a caller's buffer; this one has room for the text.
+  std::string buffer = parameters;
+  buffer.resize(parameters.size() + name.size() + value.size() + 8, '\0');
+  SetParameterValue(buffer.data(), buffer.size(), name, value);
+  parameters.assign(buffer.c_str());
 }
 
-std::string HostReadIniString(const std::string&, const std::string&, const std::string&,
+std::string HostReadIniString(const std::string& file, const std::string& section, const std::string& key,
                               const std::string& defaultValue) {
-  return defaultValue;
-}
-int HostReadIniInteger(const std::string&, const std::string&, const std::string&, int defaultValue) {
-  return defaultValue;
+  TMemIniFile ini(file);
+  return ini.ReadString(section, key, defaultValue);
 }
 
-char HostDecimalSeparator() { return decimalSeparator; }
-void HostSetDecimalSeparator(char separator) { decimalSeparator = separator; }
-
-std::string HostExtractFileName(const std::string&) { return {}; }
-int HostNaturalCompare(const std::string& a, const std::string& b, bool) { return a < b ? -1 : a > b ? 1 : 0; }
-std::string HostUserAppDataFolder() { return {}; }
-std::string HostTempFolder() {
-  const char* t = std::getenv("TMPDIR");
-  return t && *t ? t : "/tmp";
+int HostReadIniInteger(const std::string& file, const std::string& section, const std::string& key,
+                       int defaultValue) {
+  TMemIniFile ini(file);
+  return ini.ReadInteger(section, key, defaultValue);
 }
 
-THostDocumentUpdate::THostDocumentUpdate(const std::string&) {}
-THostDocumentUpdate::~THostDocumentUpdate() = default;
+std::string HostExtractFileName(const std::string& path) { return Client_ExtractFileNameFromPath(path); }
+int HostNaturalCompare(const std::string& a, const std::string& b, bool caseSensitive) {
+  return NaturalCompare(a, b, caseSensitive);
+}
+std::string HostUserAppDataFolder() { return GetUserAppDataFolder(); }
+std::string HostTempFolder() { return GetTempFolder(); }
+
+THostDocumentUpdate::THostDocumentUpdate(const std::string& path) {
+  TIntf<IClient> client = GetClient();
+  if (!client) return;
+  IServerDocument* document = nullptr;
+  CheckHost(client->GetDocumentByPath(Utf8ToWide(path), &document), "GetDocumentByPath");
+  if (!document) return;
+  Document = document;  // the reference the lookup handed out, released at the end
+  try {
+    CheckHost(document->BeginExternalChange(), "BeginExternalChange");
+  } catch (...) {
+    document->Release();
+    Document = nullptr;
+    throw;
+  }
+}
+
+THostDocumentUpdate::~THostDocumentUpdate() {
+  if (!Document) return;
+  auto* document = static_cast<IServerDocument*>(Document);
+  document->EndExternalChange();  // a destructor reports nothing; the bracket closes in every case
+  document->Release();
+}

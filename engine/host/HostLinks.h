@@ -38,10 +38,6 @@ std::string HostReadIniString(const std::string& file, const std::string& sectio
 int HostReadIniInteger(const std::string& file, const std::string& section, const std::string& key,
                        int defaultValue);
 
-// The class library's decimal separator, which the run sets to '.'.
-char HostDecimalSeparator();
-void HostSetDecimalSeparator(char separator);
-
 std::string HostExtractFileName(const std::string& path);
 int HostNaturalCompare(const std::string& a, const std::string& b, bool caseSensitive);
 std::string HostUserAppDataFolder();

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "EngineModules.h"
+#include "ModuleNames.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ void* GetPlotwellProc(const char* name) {
 }
 
 bool BindPlotwellApi() {
-  binding.Module = FindLoadedModule("Plotwell.dll");
+  binding.Module = FindLoadedModule(std::string(kPlotwellModule).c_str());
   for (std::size_t i = 0; i < pwCount; ++i) binding.Procs[i] = GetPlotwellProc(ExportNames[i]);
   return binding.Module != 0;
 }

@@ -98,19 +98,15 @@ PELLAR_EXPORT int32_t Pellar_Stop() {
 }
 
 namespace {
-// The library's load and unload: the host client bindings (the host's
-// file-name routine among them) and the front end's progress exports.
+// The library's load: the host client bindings (the host's file-name routine
+// among them) and the front end's progress exports. Nothing is unbound at
+// unload: the client library's state is gone by the time a DSO destructor
+// would run.
 __attribute__((constructor)) void PellarLoad() {
   try {
     InitClientLibrary();
   } catch (...) {
   }
   BindSimApi();
-}
-__attribute__((destructor)) void PellarUnload() {
-  try {
-    FinalizeClientLibrary();
-  } catch (...) {
-  }
 }
 }  // namespace

@@ -578,3 +578,45 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
 }
 
 void TSimulation::FreeRunLists() { ClearVariables(); }
+
+std::string TSimulation::FormatDumpNumber(double value) {
+  std::string text = FormatExponent(value, 7);
+  for (char& c : text)
+    if (c == 'e') c = 'E';
+  return text;
+}
+
+namespace {
+// The viewer copies at most 255 characters and a zero into the buffer.
+template <class F>
+std::string AskViewer(F ask) {
+  char buffer[256] = {};
+  char* p = buffer;
+  ask(&p);
+  buffer[255] = '\0';
+  return buffer;
+}
+}  // namespace
+
+void TSimulation::DumpViewerCall(TDumpCall call, TPlotwellChart chart, int32_t wave, double xRe, double xIm,
+                                 double yRe, double yIm) {
+  if (!DumpActive()) return;
+  const std::string chartName = AskViewer([&](char** b) { Plotwell_GetChartName(chart, b); });
+  auto waveName = [&] { return AskViewer([&](char** b) { Plotwell_GetWaveName(chart, wave, b); }); };
+  switch (call) {
+    case TDumpCall::NewChart: WriteDumpLine("PlotwellAPI_NewChart -> Chart:" + chartName); break;
+    case TDumpCall::FormatXAxis: WriteDumpLine("PlotwellAPI_InitializeXAxis -> Chart:" + chartName); break;
+    case TDumpCall::UpdateChart: WriteDumpLine("PlotwellAPI_UpdateChart -> Chart:" + chartName); break;
+    case TDumpCall::NewWaveform:
+      WriteDumpLine("PlotwellAPI_NewWaveform -> WaveName:" + waveName() + " Chart:" + chartName);
+      break;
+    case TDumpCall::NewDataPoint: {
+      const std::string unit = AskViewer([&](char** b) { Plotwell_GetWaveYUnitStr(chart, wave, b); });
+      WriteDumpLine("PlotwellAPI_NewDataPoint (" + unit + ") ->" + " RX:" + FormatDumpNumber(xRe) +
+                    " IX:" + FormatDumpNumber(xIm) + " RY:" + FormatDumpNumber(yRe) + " IY:" +
+                    FormatDumpNumber(yIm) + " WaveIndex:" + std::to_string(wave) + " WaveName:" + waveName() +
+                    " Chart:" + chartName);
+      break;
+    }
+  }
+}

@@ -78,6 +78,13 @@ public:
   // (the output layer writes them).
   bool DumpActive() const { return DumpEnabled && DumpFile.IsOpen() && ViewerActive; }
   void WriteDumpLine(const std::string& line);
+  // The dump lines of the viewer calls that write one; names are asked back
+  // from the viewer. Call after the viewer call itself.
+  enum class TDumpCall { NewChart, FormatXAxis, UpdateChart, NewWaveform, NewDataPoint };
+  void DumpViewerCall(TDumpCall call, TPlotwellChart chart, int32_t wave = 0, double xRe = 0, double xIm = 0,
+                      double yRe = 0, double yIm = 0);
+  // 8 significant digits, exponent of two digits at least: 1.5000000E+00.
+  static std::string FormatDumpNumber(double value);
 
   // Cleared by Pellar_Stop: from then on nothing reaches the viewer.
   void SetViewerActive(bool active) { ViewerActive = active; }

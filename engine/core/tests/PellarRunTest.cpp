@@ -312,6 +312,16 @@ TEST_F(PellarRun, CallersFloatingPointStateComesBackOnEveryPath) {
   EXPECT_EQ(states.back(), "Unable to complete simulation");
 }
 
+TEST_F(PellarRun, KeysChooseTheRoute) {
+  Load(lViewer | lKestra);
+  WriteDeck(EmptyDeck);
+  OpenDataDocument();
+  // The schematic route cannot parse; the netlist key wins when both are given.
+  EXPECT_EQ(Start(("SchematicFilename=" + Netlist.string()).c_str()), 12);
+  EXPECT_EQ(states.back(), "Unable to complete simulation");
+  EXPECT_EQ(Start(("SchematicFilename=" + Netlist.string() + "|" + Block()).c_str()), 14);
+}
+
 TEST_F(PellarRun, ResultPathMovesTheResultFiles) {
   Load(lViewer | lKestra);
   WriteDeck(EmptyDeck);

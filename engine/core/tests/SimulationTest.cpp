@@ -284,3 +284,25 @@ TEST(RunFloatingPoint, MasksInsideAndRestoresAfter) {
 }
 
 }  // namespace
+
+namespace {
+TEST(RegressionDump, NumberForm) {
+  EXPECT_EQ(TSimulation::FormatDumpNumber(1.5), "1.5000000E+00");
+  EXPECT_EQ(TSimulation::FormatDumpNumber(-2.5e-12), "-2.5000000E-12");
+  EXPECT_EQ(TSimulation::FormatDumpNumber(0), "0.0000000E+00");
+  EXPECT_EQ(TSimulation::FormatDumpNumber(1e100), "1.0000000E+100");
+}
+}  // namespace
+
+namespace {
+TEST_F(SimulationFixture, FatalErrorInTheRunBecomesOneErrorMessage) {
+  class TRaising : public TNsxSimulation {
+  protected:
+    int BuildCircuit(TCard*) override { return 0; }
+    void RunControlCommands() override { throw EFatalError::CreateFmt(12, "Could not evaluate %s", "x"); }
+  } sim;
+  Run(sim, "title\n* c\n");
+  EXPECT_EQ(sim.GetStatus(), 12);
+  EXPECT_EQ(sim.MessageCount(1), 1);
+}
+}  // namespace

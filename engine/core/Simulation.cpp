@@ -23,6 +23,7 @@
 #include "RT_FileOwnership.h"
 #include "ResourceUsage.h"
 #include "RunClock.h"
+#include "CommandWords.h"
 #include "SimInterface.h"
 #include "Variables.h"
 
@@ -286,11 +287,7 @@ void TSimulation::RunControlCommands() {
 }
 
 int TSimulation::PrintRunResults() {
-  if (PostRunCards) {
-    // The post-run cards need the result plots of the output layer.
-    AddHostMessage(1, "Internal Error: ft_cktcoms: bad commands", -1);
-    return 1;
-  }
+  if (int failure = RunPostRunCards()) return failure;
   if (EngineRunState().Listing.Acct) {
     wordlist all{};
     all.Word = const_cast<char*>("all");
@@ -299,6 +296,46 @@ int TSimulation::PrintRunResults() {
     ShowResourceUsage(nullptr);
   }
   WriteSimLine("", false, false);
+  return 0;
+}
+
+int TSimulation::RunPostRunCards() {
+  for (wordlist* card = PostRunCards; card; card = card->Next) {
+    const char* text = card->Word ? card->Word : "";
+    wordlist* words = LexCommandLine(text);
+    if (!words || !words->Word) {
+      FreeWordList(words);
+      AddHostMessage(1, "Internal Error: ft_cktcoms: bad commands", -1);
+      return 1;
+    }
+    const std::string name = words->Word;
+    const wordlist* args = words->Next;
+    int result = 0;
+    if (CiEqual(name.c_str(), ".width")) {
+      const wordlist* w = args;
+      while (w && !(w->Word && CiPrefix("out", w->Word))) w = w->Next;
+      const char* eq = w ? std::strchr(w->Word, '=') : nullptr;
+      int width = 0;
+      if (eq && TryStrToInt(eq + 1, width)) cp_vset("width", 2, &width);
+      else AddFormattedMessage(1, -1, "Bad line %s", text);
+    } else if (CiEqual(name.c_str(), ".print") || CiEqual(name.c_str(), ".plot")) {
+      const bool print = CiEqual(name.c_str(), ".print");
+      if (!args || !args->Word) AddFormattedMessage(1, -1, "Bad line %s", text);
+      else if (!SelectLastPlotOfType(args->Word))
+        AddFormattedMessage(1, -1, print ? ".PRINT no %s analysis found." : ".PLOT no %s analysis found.",
+                            args->Word);
+      // Nothing is printed: the results reach the user through the viewer.
+    } else if (CiPrefix(".four", name.c_str())) {
+      if (!SelectLastPlotOfType("tran")) AddHostMessage(1, "No transient data available for fourier analysis", -1);
+      else RunFourierCard(words);
+    } else if (!(CiEqual(name.c_str(), ".save") || CiEqual(name.c_str(), ".op") ||
+                 CiEqual(name.c_str(), ".probe") || CiEqual(name.c_str(), ".tf"))) {
+      AddHostMessage(1, "Internal Error: ft_cktcoms: bad commands", -1);
+      result = 1;
+    }
+    FreeWordList(words);
+    if (result) return result;
+  }
   return 0;
 }
 

@@ -108,8 +108,19 @@ protected:
   virtual bool TaskHasJobs() const { return false; }
   virtual int RunCommand(const char* keyword, wordlist* words);
   virtual void RunControlCommands();
-  // Seam: the post-run output; 0 success.
+  // The post-run output; 0 success.
   virtual int PrintRunResults();
+  // The post-run cards (.width, .print, .plot, .four; .save .op .probe .tf
+  // print nothing here).
+  int RunPostRunCards();
+  // Seams of the output layer: make the newest plot whose type name begins
+  // with the analysis name current (none exist until analyses run), and the
+  // Fourier analysis of a .four card on it.
+  virtual bool SelectLastPlotOfType(const char* analysis) {
+    (void)analysis;
+    return false;
+  }
+  virtual void RunFourierCard(wordlist* words) { (void)words; }
   // Seam: the output layer's end of the data.
   virtual void ViewerDataComplete();
   // Frees what the run's commands kept: the control language's variables

@@ -306,3 +306,13 @@ TEST_F(SimulationFixture, FatalErrorInTheRunBecomesOneErrorMessage) {
   EXPECT_EQ(sim.MessageCount(1), 1);
 }
 }  // namespace
+
+namespace {
+TEST_F(SimulationFixture, PostRunCardsWithoutResults) {
+  TNsxSimulation sim;
+  Run(sim, "title\n* c\n.print tran v(1)\n.width out=80\n.width in=3\n.save v(1)\n.probe\n.four 1k v(1)\n");
+  // No plot exists: ".PRINT no tran analysis found.", "Bad line", the Fourier note.
+  EXPECT_EQ(sim.MessageCount(1), 3);
+  EXPECT_EQ(sim.GetStatus(), 17);
+}
+}  // namespace

@@ -27,12 +27,12 @@ std::string PreferenceLocation(const std::string& name) {
   if (reg.KeyExists("Software\\Corvane2004")) {
     TRegistryIniFile ini("Software\\Corvane2004");
     if (ini.ValueExists("Preference Location", name))
-      location = "/" + ini.ReadString("Preference Location", name, kDefaultFolderName);
+      location = std::string("/").append(ini.ReadString("Preference Location", name, kDefaultFolderName));
   }
   if (location.empty()) {
     TMemIniFile ini(GetSystemFolder() + "PrefFolder.ini");
     if (ini.ValueExists("Preference Location", name))
-      location = "/" + ini.ReadString("Preference Location", name, kDefaultFolderName);
+      location = std::string("/").append(ini.ReadString("Preference Location", name, kDefaultFolderName));
   }
   if (location.empty()) location = std::string("/") + kDefaultFolderName;
   cache[name] = location;
@@ -67,7 +67,7 @@ std::string GetUserAppDataFolder() {
 std::string GetProductRegistryKey() {
   std::string name = GetApplicationFolderName();
   // The folder name starts with the path separator; the key uses "\".
-  return "Software\\" + name.substr(1);
+  return std::string("Software\\").append(name.substr(1));
 }
 std::string GetSettingsRegistryKey() { return GetProductRegistryKey() + "\\Brevant"; }
 std::string GetFormsSettingsKey() { return GetSettingsRegistryKey() + "\\Forms"; }

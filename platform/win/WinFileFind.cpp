@@ -36,9 +36,8 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   std::string p = pattern;
   std::replace(p.begin(), p.end(), '\\', '/');
   size_t slash = p.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : p.substr(0, slash);
+  fs::path dir = slash == std::string::npos ? fs::path(".") : slash == 0 ? fs::path("/") : fs::path(p.substr(0, slash));
   std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
-  if (dir.empty()) dir = "/";
   auto* st = new FindState;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {

@@ -1,0 +1,265 @@
+#include "MatrixFactorPlan.h"
+
+#include <cmath>
+
+#include "TMatrixFrame.h"
+
+// The arithmetic of both kinds follows the ordering's elimination exactly
+// (same operations in the same order), so a refactor reproduces what an
+// ordering pass with the same pivots computes.
+struct TRealKind {
+  using S = double;
+  static S Load(const TMatrixElement* e) { return e->Real; }
+  static void Store(TMatrixElement* e, S v) { e->Real = v; }
+  static S Mul(S a, S b) { return a * b; }
+  static void MulSub(S& t, S a, S b) { t -= a * b; }
+  static bool IsZero(S v) { return v == 0.0; }
+  static S Reciprocal(S v) { return 1.0 / v; }
+  static S Get(const double* rhs, const double*, int32_t i) { return rhs[i]; }
+  static void Put(double* rhs, double*, int32_t i, S v) { rhs[i] = v; }
+  static S* D(TMatrixFactorPlan& p) { return p.DInv.Data(); }
+  static S* L(TMatrixFactorPlan& p) { return p.LVal.Data(); }
+  static S* R(TMatrixFactorPlan& p) { return p.RVal.Data(); }
+  static S* W(TMatrixFactorPlan& p) { return p.Work.Data(); }
+};
+
+struct TComplexKind {
+  using S = TMatrixComplexValue;
+  static S Load(const TMatrixElement* e) { return {e->Real, e->Imag}; }
+  static void Store(TMatrixElement* e, S v) {
+    e->Real = v.Re;
+    e->Imag = v.Im;
+  }
+  static S Mul(S a, S b) { return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
+  static void MulSub(S& t, S a, S b) {
+    t.Re -= a.Re * b.Re - a.Im * b.Im;
+    t.Im -= a.Re * b.Im + a.Im * b.Re;
+  }
+  static bool IsZero(S v) { return std::fabs(v.Re) + std::fabs(v.Im) == 0.0; }
+  // Divides by the larger part first so that the square never overflows.
+  static S Reciprocal(S d) {
+    if (std::fabs(d.Re) >= std::fabs(d.Im)) {
+      const double r = d.Im / d.Re;
+      const double re = 1.0 / (d.Re + r * d.Im);
+      return {re, -r * re};
+    }
+    const double r = d.Re / d.Im;
+    const double im = -1.0 / (d.Im + r * d.Re);
+    return {-r * im, im};
+  }
+  static S Get(const double* rhs, const double* irhs, int32_t i) { return {rhs[i], irhs[i]}; }
+  static void Put(double* rhs, double* irhs, int32_t i, S v) {
+    rhs[i] = v.Re;
+    irhs[i] = v.Im;
+  }
+  static S* D(TMatrixFactorPlan& p) { return p.DInvC.Data(); }
+  static S* L(TMatrixFactorPlan& p) { return p.LValC.Data(); }
+  static S* R(TMatrixFactorPlan& p) { return p.RValC.Data(); }
+  static S* W(TMatrixFactorPlan& p) { return p.WorkC.Data(); }
+};
+
+void TMatrixFactorPlan::Build(TMatrixFrame& frame) {
+  N = frame.Size;
+  const int32_t n = N;
+  RowExt.Resize(n + 1);
+  ColExt.Resize(n + 1);
+  DElem.Resize(n + 1);
+  UStart.Resize(n + 2);
+  LStart.Resize(n + 2);
+  RStart.Resize(n + 2);
+  // count
+  int32_t nu = 0, nl = 0;
+  for (int32_t i = 0; i <= n + 1; ++i) RStart[i] = 0;
+  for (int32_t j = 1; j <= n; ++j) {
+    RowExt[j] = frame.IntToExtRowMap[j];
+    ColExt[j] = frame.IntToExtColMap[j];
+    DElem[j] = frame.Diag[j];
+    UStart[j] = nu;
+    LStart[j] = nl;
+    for (TMatrixElement* e = frame.FirstInCol[j]; e; e = e->NextInCol) {
+      if (e->Row < j) {
+        ++nu;
+        ++RStart[e->Row + 1];
+      } else if (e->Row > j) {
+        ++nl;
+      }
+    }
+  }
+  UStart[n + 1] = nu;
+  LStart[n + 1] = nl;
+  for (int32_t i = 1; i <= n + 1; ++i) RStart[i] += RStart[i - 1];
+  URow.Resize(nu);
+  UPos.Resize(nu);
+  UElem.Resize(nu);
+  RCol.Resize(nu);
+  LRow.Resize(nl);
+  LElem.Resize(nl);
+  THeapArray<int32_t> fill;
+  fill.Resize(n + 1);
+  for (int32_t i = 1; i <= n; ++i) fill[i] = RStart[i];
+  int32_t q = 0, p = 0;
+  for (int32_t j = 1; j <= n; ++j) {
+    for (TMatrixElement* e = frame.FirstInCol[j]; e; e = e->NextInCol) {
+      if (e->Row < j) {
+        URow[q] = e->Row;
+        UElem[q] = e;
+        UPos[q] = fill[e->Row]++;
+        RCol[UPos[q]] = j;
+        ++q;
+      } else if (e->Row > j) {
+        LRow[p] = e->Row;
+        LElem[p] = e;
+        ++p;
+      }
+    }
+  }
+  DInv.Resize(n + 1);
+  LVal.Resize(nl);
+  RVal.Resize(nu);
+  Work.Resize(n + 1);
+  // complex storage only once a complex factorisation needs it
+  DInvC.Free();
+  LValC.Free();
+  RValC.Free();
+  WorkC.Free();
+  LoadFactors(frame.Complex);
+}
+
+void TMatrixFactorPlan::EnsureComplexStorage() {
+  if (DInvC.Size() == size_t(N) + 1 && LValC.Size() == LRow.Size() && RValC.Size() == RCol.Size())
+    return;
+  DInvC.Resize(N + 1);
+  LValC.Resize(LRow.Size());
+  RValC.Resize(RCol.Size());
+  WorkC.Resize(N + 1);
+}
+
+void TMatrixFactorPlan::LoadFactors(bool complex) {
+  if (complex) {
+    EnsureComplexStorage();
+    LoadImpl<TComplexKind>();
+  } else {
+    LoadImpl<TRealKind>();
+  }
+}
+
+template <class Kind>
+void TMatrixFactorPlan::LoadImpl() {
+  auto* d = Kind::D(*this);
+  auto* l = Kind::L(*this);
+  auto* r = Kind::R(*this);
+  for (int32_t j = 1; j <= N; ++j) d[j] = Kind::Load(DElem[j]);
+  for (size_t p = 0; p < LRow.Size(); ++p) l[p] = Kind::Load(LElem[p]);
+  for (size_t q = 0; q < URow.Size(); ++q) r[UPos[q]] = Kind::Load(UElem[q]);
+}
+
+int32_t TMatrixFactorPlan::FactorReal() { return FactorImpl<TRealKind>(); }
+
+int32_t TMatrixFactorPlan::FactorComplex() {
+  EnsureComplexStorage();
+  return FactorImpl<TComplexKind>();
+}
+
+template <class Kind>
+int32_t TMatrixFactorPlan::FactorImpl() {
+  using S = typename Kind::S;
+  S* const x = Kind::W(*this);
+  S* const d = Kind::D(*this);
+  S* const l = Kind::L(*this);
+  S* const r = Kind::R(*this);
+  const int32_t* const urow = URow.Data();
+  const int32_t* const upos = UPos.Data();
+  TMatrixElement* const* const uelem = UElem.Data();
+  const int32_t* const lrow = LRow.Data();
+  TMatrixElement* const* const lelem = LElem.Data();
+  const int32_t* const ls = LStart.Data();
+  for (int32_t j = 1; j <= N; ++j) {
+    const int32_t u0 = UStart[j], u1 = UStart[j + 1];
+    const int32_t l0 = ls[j], l1 = ls[j + 1];
+    for (int32_t q = u0; q < u1; ++q) x[urow[q]] = Kind::Load(uelem[q]);
+    x[j] = Kind::Load(DElem[j]);
+    for (int32_t p = l0; p < l1; ++p) x[lrow[p]] = Kind::Load(lelem[p]);
+    for (int32_t q = u0; q < u1; ++q) {
+      const int32_t k = urow[q];
+      const S u = Kind::Mul(x[k], d[k]);
+      Kind::Store(uelem[q], u);
+      r[upos[q]] = u;
+      for (int32_t p = ls[k], pe = ls[k + 1]; p < pe; ++p) Kind::MulSub(x[lrow[p]], u, l[p]);
+    }
+    for (int32_t p = l0; p < l1; ++p) {
+      const S v = x[lrow[p]];
+      l[p] = v;
+      Kind::Store(lelem[p], v);
+    }
+    if (Kind::IsZero(x[j])) return j;
+    d[j] = Kind::Reciprocal(x[j]);
+    Kind::Store(DElem[j], d[j]);
+  }
+  return 0;
+}
+
+void TMatrixFactorPlan::SolveReal(double* rhs) { SolveImpl<TRealKind>(rhs, nullptr); }
+
+void TMatrixFactorPlan::SolveComplex(double* rhs, double* irhs) {
+  SolveImpl<TComplexKind>(rhs, irhs);
+}
+
+void TMatrixFactorPlan::SolveComplexTransposed(double* rhs, double* irhs) {
+  SolveTransposedImpl<TComplexKind>(rhs, irhs);
+}
+
+template <class Kind>
+void TMatrixFactorPlan::SolveImpl(double* rhs, double* irhs) {
+  using S = typename Kind::S;
+  S* const x = Kind::W(*this);
+  const S* const d = Kind::D(*this);
+  const S* const l = Kind::L(*this);
+  const S* const r = Kind::R(*this);
+  const int32_t* const lrow = LRow.Data();
+  const int32_t* const ls = LStart.Data();
+  const int32_t* const rcol = RCol.Data();
+  const int32_t* const rs = RStart.Data();
+  for (int32_t i = 1; i <= N; ++i) x[i] = Kind::Get(rhs, irhs, RowExt[i]);
+  // L c = b
+  for (int32_t i = 1; i <= N; ++i) {
+    S t = x[i];
+    if (Kind::IsZero(t)) continue;
+    t = Kind::Mul(t, d[i]);
+    x[i] = t;
+    for (int32_t p = ls[i], pe = ls[i + 1]; p < pe; ++p) Kind::MulSub(x[lrow[p]], t, l[p]);
+  }
+  // U x = c
+  for (int32_t i = N; i >= 1; --i) {
+    S t = x[i];
+    for (int32_t q = rs[i], qe = rs[i + 1]; q < qe; ++q) Kind::MulSub(t, r[q], x[rcol[q]]);
+    x[i] = t;
+  }
+  for (int32_t i = 1; i <= N; ++i) Kind::Put(rhs, irhs, ColExt[i], x[i]);
+}
+
+template <class Kind>
+void TMatrixFactorPlan::SolveTransposedImpl(double* rhs, double* irhs) {
+  using S = typename Kind::S;
+  S* const x = Kind::W(*this);
+  const S* const d = Kind::D(*this);
+  const S* const l = Kind::L(*this);
+  const S* const r = Kind::R(*this);
+  const int32_t* const lrow = LRow.Data();
+  const int32_t* const ls = LStart.Data();
+  const int32_t* const rcol = RCol.Data();
+  const int32_t* const rs = RStart.Data();
+  for (int32_t i = 1; i <= N; ++i) x[i] = Kind::Get(rhs, irhs, ColExt[i]);
+  // U^T c = b
+  for (int32_t i = 1; i <= N; ++i) {
+    const S t = x[i];
+    if (Kind::IsZero(t)) continue;
+    for (int32_t q = rs[i], qe = rs[i + 1]; q < qe; ++q) Kind::MulSub(x[rcol[q]], t, r[q]);
+  }
+  // L^T x = c
+  for (int32_t i = N; i >= 1; --i) {
+    S t = x[i];
+    for (int32_t p = ls[i], pe = ls[i + 1]; p < pe; ++p) Kind::MulSub(t, l[p], x[lrow[p]]);
+    x[i] = Kind::Mul(t, d[i]);
+  }
+  for (int32_t i = 1; i <= N; ++i) Kind::Put(rhs, irhs, RowExt[i], x[i]);
+}

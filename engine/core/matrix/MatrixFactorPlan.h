@@ -1,0 +1,69 @@
+#pragma once
+// The numeric half of the matrix: a flat operation list derived from a
+// finished pivot order. Refactor scatters each column from the elements into
+// a dense work vector, applies the updates of the earlier columns from packed
+// arrays, and writes the factors back into the elements (they are factored
+// in place); solves run on the packed factors only. Nothing here allocates
+// after Build.
+#include <cstdint>
+
+#include "HeapArray.h"
+#include "TMatrixElement.h"
+
+class TMatrixFrame;
+
+struct TMatrixComplexValue {
+  double Re;
+  double Im;
+};
+
+class TMatrixFactorPlan {
+public:
+  // Derives the lists from the frame's current (ordered) structure and takes
+  // the factor values the elements hold. Throws EFatalError when out of memory.
+  void Build(TMatrixFrame& frame);
+  // Takes the factor values from the elements again (the structure is unchanged).
+  void LoadFactors(bool complex);
+
+  // Left-looking refactor; 0 on success, else the internal step of a zero pivot.
+  int32_t FactorReal();
+  int32_t FactorComplex();
+
+  // Vectors are indexed by external equation number; solution replaces rhs.
+  void SolveReal(double* rhs);
+  void SolveComplex(double* rhs, double* irhs);
+  void SolveComplexTransposed(double* rhs, double* irhs);
+
+  // Entries of L and U together, diagonal included.
+  int64_t NonZeros() const { return N == 0 ? 0 : int64_t(N) + LStart[N + 1] + UStart[N + 1]; }
+
+private:
+  template <class Kind> int32_t FactorImpl();
+  template <class Kind> void LoadImpl();
+  template <class Kind> void SolveImpl(double* rhs, double* irhs);
+  template <class Kind> void SolveTransposedImpl(double* rhs, double* irhs);
+  void EnsureComplexStorage();
+
+  friend struct TRealKind;
+  friend struct TComplexKind;
+
+  int32_t N = 0;
+  THeapArray<int32_t> RowExt;  // internal -> external row
+  THeapArray<int32_t> ColExt;  // internal -> external column
+  THeapArray<TMatrixElement*> DElem;
+  // Column j above the diagonal: rows k < j ascending, UStart[j] .. UStart[j+1].
+  THeapArray<int32_t> UStart;
+  THeapArray<int32_t> URow;
+  THeapArray<int32_t> UPos;  // where the entry sits in the row-wise copy
+  THeapArray<TMatrixElement*> UElem;
+  // Column j below the diagonal: rows ascending, LStart[j] .. LStart[j+1].
+  THeapArray<int32_t> LStart;
+  THeapArray<int32_t> LRow;
+  THeapArray<TMatrixElement*> LElem;
+  // Row i right of the diagonal, columns ascending: RStart[i] .. RStart[i+1].
+  THeapArray<int32_t> RStart;
+  THeapArray<int32_t> RCol;
+  // packed factors and the work vector, real and complex
+  THeapArray<double> DInv, LVal, RVal, Work;
+  THeapArray<TMatrixComplexValue> DInvC, LValC, RValC, WorkC;
+};

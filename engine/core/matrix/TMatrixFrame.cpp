@@ -1,0 +1,479 @@
+#include "TMatrixFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "EFatalError.h"
+#include "EngineMath.h"
+#include "ResultCodes.h"
+
+namespace {
+
+constexpr int32_t MinimumAllocatedSize = 6;
+constexpr int32_t ElementsPerBlock = 31;
+constexpr double ExpansionFactor = 1.5;
+
+}  // namespace
+
+TMatrixFrame::TMatrixFrame(int32_t size, int32_t& error, bool complex) {
+  error = rcOk;
+  if (size < 0) {
+    Error = rcInvalidMatrix;
+    error = Error;
+    return;
+  }
+  IdentityMark = ValidMark;
+  Complex = complex;
+  ExtSize = size;
+  Size = size;
+  AllocatedSize = std::max(size, MinimumAllocatedSize);
+  AllocatedExtSize = AllocatedSize;
+  try {
+    const size_t n = size_t(AllocatedSize) + 1;
+    Diag.Resize(n);
+    FirstInCol.Resize(n);
+    FirstInRow.Resize(n);
+    IntToExtColMap.Resize(n);
+    IntToExtRowMap.Resize(n);
+    ExtToIntColMap.Resize(n);
+    ExtToIntRowMap.Resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      IntToExtColMap[i] = IntToExtRowMap[i] = int32_t(i);
+      ExtToIntColMap[i] = ExtToIntRowMap[i] = -1;
+    }
+    ExtToIntColMap[0] = ExtToIntRowMap[0] = 0;
+    NextElement = NewBlock(6 * AllocatedSize);
+    ElementsRemaining = 6 * AllocatedSize;
+    NextFillin = NewBlock(4 * AllocatedSize);
+    FillinsRemaining = 4 * AllocatedSize;
+  } catch (const EFatalError&) {
+    Error = rcOutOfMemory;
+  }
+  error = Error;
+}
+
+TMatrixFrame::~TMatrixFrame() {
+  for (int32_t i = 0; i < BlockCount; ++i) EngineFree(Blocks[i]);
+  IdentityMark = 0;
+}
+
+TMatrixElement* TMatrixFrame::NewBlock(int32_t count) {
+  if (size_t(BlockCount) == Blocks.Size()) Blocks.Resize(std::max<size_t>(16, Blocks.Size() * 2));
+  auto* block =
+      static_cast<TMatrixElement*>(EngineAlloc(sizeof(TMatrixElement) * size_t(std::max(count, 1))));
+  Blocks[BlockCount++] = block;
+  return block;
+}
+
+TMatrixElement* TMatrixFrame::TakeElement() {
+  if (ElementsRemaining == 0) {
+    NextElement = NewBlock(ElementsPerBlock);
+    ElementsRemaining = ElementsPerBlock;
+  }
+  --ElementsRemaining;
+  return NextElement++;
+}
+
+TMatrixElement* TMatrixFrame::TakeFillin() {
+  if (FillinsRemaining == 0) return TakeElement();
+  --FillinsRemaining;
+  return NextFillin++;
+}
+
+void TMatrixFrame::ExpandTranslationArrays(int32_t newSize) {
+  const int32_t old = AllocatedExtSize;
+  newSize = std::max(newSize, int32_t(ExpansionFactor * old));
+  ExtToIntRowMap.Resize(size_t(newSize) + 1);
+  ExtToIntColMap.Resize(size_t(newSize) + 1);
+  for (int32_t i = old + 1; i <= newSize; ++i) ExtToIntRowMap[i] = ExtToIntColMap[i] = -1;
+  AllocatedExtSize = newSize;
+}
+
+void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
+  const int32_t old = AllocatedSize;
+  Size = newSize;
+  if (newSize <= old) return;
+  newSize = std::max(newSize, int32_t(ExpansionFactor * old));
+  const size_t n = size_t(newSize) + 1;
+  IntToExtColMap.Resize(n);
+  IntToExtRowMap.Resize(n);
+  Diag.Resize(n);
+  FirstInCol.Resize(n);
+  FirstInRow.Resize(n);
+  for (int32_t i = old + 1; i <= newSize; ++i) IntToExtColMap[i] = IntToExtRowMap[i] = i;
+  AllocatedSize = newSize;
+  // the next ordering recreates them at the new size
+  MarkowitzRow.Free();
+  MarkowitzCol.Free();
+  MarkowitzProd.Free();
+  ColActive.Free();
+  RowActive.Free();
+  InternalVectorsAllocated = false;
+}
+
+bool TMatrixFrame::Translate(int32_t& row, int32_t& col) {
+  const int32_t ext = std::max(row, col);
+  if (ext > AllocatedExtSize) ExpandTranslationArrays(ext);
+  if (ext > ExtSize) ExtSize = ext;
+  for (int32_t* index : {&row, &col}) {
+    const int32_t e = *index;
+    int32_t i = (index == &row) ? ExtToIntRowMap[e] : ExtToIntColMap[e];
+    if (i == -1) {
+      i = ++CurrentSize;
+      ExtToIntRowMap[e] = ExtToIntColMap[e] = i;
+      if (i > Size) EnlargeMatrix(i);
+      IntToExtRowMap[i] = IntToExtColMap[i] = e;
+    }
+    *index = i;
+  }
+  return true;
+}
+
+TMatrixElement* TMatrixFrame::GetElement(int32_t row, int32_t col) {
+  if (row == 0 || col == 0) return &TrashCan;
+  if (row < 0 || col < 0 || !IsValid()) return nullptr;
+  try {
+    Translate(row, col);
+    if (row == col && Diag[row]) return Diag[row];
+    return FindInCol(row, col, true);
+  } catch (const EFatalError&) {
+    Error = rcOutOfMemory;
+    return nullptr;
+  }
+}
+
+TMatrixElement* TMatrixFrame::FindElement(int32_t row, int32_t col, bool create) {
+  if (row == 0 || col == 0) return &TrashCan;
+  if (row < 0 || col < 0 || row > ExtSize || col > ExtSize) return nullptr;
+  row = ExtToIntRowMap[row];
+  col = ExtToIntColMap[col];
+  if (row == -1 || col == -1) return nullptr;
+  if (row == col && Diag[row]) return Diag[row];
+  try {
+    return FindInCol(row, col, create);
+  } catch (const EFatalError&) {
+    Error = rcOutOfMemory;
+    return nullptr;
+  }
+}
+
+int32_t TMatrixFrame::InternalRow(int32_t extRow) const {
+  return extRow >= 0 && extRow <= ExtSize ? ExtToIntRowMap[extRow] : -1;
+}
+
+int32_t TMatrixFrame::InternalCol(int32_t extCol) const {
+  return extCol >= 0 && extCol <= ExtSize ? ExtToIntColMap[extCol] : -1;
+}
+
+TMatrixElement* TMatrixFrame::FindInCol(int32_t row, int32_t col, bool create) {
+  TMatrixElement** above = &FirstInCol[col];
+  for (TMatrixElement* e = *above; e; e = *above) {
+    if (e->Row < row) {
+      above = &e->NextInCol;
+    } else if (e->Row == row) {
+      return e;
+    } else {
+      break;
+    }
+  }
+  return create ? CreateElement(row, col, above, false) : nullptr;
+}
+
+TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixElement** above,
+                                            bool fillin, TMatrixElement** rowStart) {
+  TMatrixElement* e;
+  if (fillin) {
+    e = TakeFillin();
+    ++Fillins;
+  } else {
+    e = TakeElement();
+    NeedsOrdering = true;
+    PlanValid = false;
+  }
+  *e = TMatrixElement{0.0, 0.0, row, col, nullptr, *above};
+  *above = e;
+  if (row == col) Diag[row] = e;
+  if (RowsLinked) {
+    TMatrixElement** left = rowStart ? rowStart : &FirstInRow[row];
+    while (*left && (*left)->Col < col) left = &(*left)->NextInRow;
+    e->NextInRow = *left;
+    *left = e;
+  }
+  ++Elements;
+  return e;
+}
+
+void TMatrixFrame::LinkRows() {
+  for (int32_t i = 1; i <= Size; ++i) FirstInRow[i] = nullptr;
+  for (int32_t col = Size; col >= 1; --col) {
+    for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) {
+      e->Col = col;
+      e->NextInRow = FirstInRow[e->Row];
+      FirstInRow[e->Row] = e;
+    }
+  }
+  RowsLinked = true;
+}
+
+void TMatrixFrame::CreateInternalVectors() {
+  const size_t n = size_t(AllocatedSize) + 2;
+  MarkowitzRow.Resize(n);
+  MarkowitzCol.Resize(n);
+  MarkowitzProd.Resize(n + 1);
+  ColActive.Resize(n);
+  RowActive.Resize(n);
+  InternalVectorsAllocated = true;
+}
+
+void TMatrixFrame::Clear() {
+  const bool both = Complex || PreviousMatrixWasComplex;
+  for (int32_t col = Size; col >= 1; --col) {
+    for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) {
+      e->Real = 0.0;
+      if (both) e->Imag = 0.0;
+    }
+  }
+  TrashCan.Real = TrashCan.Imag = 0.0;
+  Error = rcOk;
+  Factored = false;
+  SingularRow = SingularCol = 0;
+  PreviousMatrixWasComplex = Complex;
+}
+
+void TMatrixFrame::AddGmin(double gmin) {
+  if (gmin == 0.0) return;
+  for (int32_t i = Size; i >= 1; --i)
+    if (Diag[i]) Diag[i]->Real += gmin;
+}
+
+int32_t TMatrixFrame::Factor(double) {
+  Complex = true;
+  return FactorImpl();
+}
+
+int32_t TMatrixFrame::FactorGmin(double, double gmin) {
+  Complex = false;
+  AddGmin(gmin);
+  return FactorImpl();
+}
+
+int32_t TMatrixFrame::OrderAndFactor(int32_t& swapCount, double pivtol, double pivrel) {
+  swapCount = 1;
+  Complex = true;
+  return OrderAndFactorImpl(pivrel, pivtol);
+}
+
+int32_t TMatrixFrame::OrderAndFactorGmin(double pivtol, double pivrel, double gmin) {
+  Complex = false;
+  AddGmin(gmin);
+  return OrderAndFactorImpl(pivrel, pivtol);
+}
+
+int32_t TMatrixFrame::MatrixIsSingular(int32_t step) {
+  SingularRow = IntToExtRowMap[step];
+  SingularCol = IntToExtColMap[step];
+  Error = rcSingularMatrix;
+  return Error;
+}
+
+bool TMatrixFrame::BuildPlan() {
+  try {
+    Plan.Build(*this);
+    PlanValid = true;
+  } catch (const EFatalError&) {
+    PlanValid = false;
+    Error = rcOutOfMemory;
+  }
+  return PlanValid;
+}
+
+int32_t TMatrixFrame::FactorImpl() {
+  if (!IsValid()) return rcInvalidMatrix;
+  if (NeedsOrdering) return OrderAndFactorImpl(0.0, 0.0);
+  if (!PlanValid && !BuildPlan()) return Error;
+  if (Size == 0) {
+    Factored = true;
+    Error = rcOk;
+    return Error;
+  }
+  const int32_t zeroStep = Complex ? Plan.FactorComplex() : Plan.FactorReal();
+  if (zeroStep != 0) return MatrixIsSingular(zeroStep);
+  Factored = true;
+  Error = rcOk;
+  return Error;
+}
+
+void TMatrixFrame::Solve(double* rhs, double*) {
+  if (IsValid() && Factored && PlanValid && rhs) Plan.SolveReal(rhs);
+}
+
+void TMatrixFrame::SolveComplex(double* rhs, double* irhs, double*, double*) {
+  if (IsValid() && Factored && PlanValid && rhs && irhs) Plan.SolveComplex(rhs, irhs);
+}
+
+void TMatrixFrame::SolveTransposed(double* rhs, double* irhs, double*, double*) {
+  if (IsValid() && Factored && PlanValid && rhs && irhs) Plan.SolveComplexTransposed(rhs, irhs);
+}
+
+void TMatrixFrame::WhereSingular(int32_t& row, int32_t& col) {
+  if (Error == rcSingularMatrix) {
+    row = SingularRow;
+    col = SingularCol;
+  } else {
+    row = col = 0;
+  }
+}
+
+// Modified nodal analysis leaves zero diagonals at voltage-source branches,
+// with symmetric +-1 pairs beside them; swapping those columns puts them on
+// the diagonal before the first ordering sees the matrix.
+int32_t TMatrixFrame::CountTwins(int32_t col, TMatrixElement*& twin1, TMatrixElement*& twin2) {
+  int32_t twins = 0;
+  for (TMatrixElement* t1 = FirstInCol[col]; t1; t1 = t1->NextInCol) {
+    if (std::fabs(t1->Real) != 1.0) continue;
+    const int32_t row = t1->Row;
+    TMatrixElement* t2 = FirstInCol[row];
+    while (t2 && t2->Row != col) t2 = t2->NextInCol;
+    if (t2 && std::fabs(t2->Real) == 1.0) {
+      if (++twins >= 2) return twins;
+      twin1 = t1;
+      twin1->Col = col;
+      twin2 = t2;
+      twin2->Col = row;
+    }
+  }
+  return twins;
+}
+
+void TMatrixFrame::SwapCols(TMatrixElement* twin1, TMatrixElement* twin2) {
+  const int32_t col1 = twin1->Col, col2 = twin2->Col;
+  std::swap(FirstInCol[col1], FirstInCol[col2]);
+  std::swap(IntToExtColMap[col1], IntToExtColMap[col2]);
+  ExtToIntColMap[IntToExtColMap[col2]] = col2;
+  ExtToIntColMap[IntToExtColMap[col1]] = col1;
+  Diag[col1] = twin2;
+  Diag[col2] = twin1;
+  NumberOfInterchangesIsOdd = !NumberOfInterchangesIsOdd;
+  PlanValid = false;
+  NeedsOrdering = true;
+}
+
+int32_t TMatrixFrame::Preorder() {
+  if (!IsValid()) return rcInvalidMatrix;
+  if (RowsLinked) return Error;
+  Reordered = true;
+  int32_t startAt = 1;
+  bool anotherPass;
+  do {
+    anotherPass = false;
+    bool swapped = false;
+    TMatrixElement *t1 = nullptr, *t2 = nullptr;
+    for (int32_t j = startAt; j <= Size; ++j) {
+      if (Diag[j]) continue;
+      const int32_t twins = CountTwins(j, t1, t2);
+      if (twins == 1) {
+        SwapCols(t1, t2);
+        swapped = true;
+      } else if (twins > 1 && !anotherPass) {
+        anotherPass = true;
+        startAt = j;
+      }
+    }
+    if (anotherPass) {
+      for (int32_t j = startAt; !swapped && j <= Size; ++j) {
+        if (Diag[j]) continue;
+        CountTwins(j, t1, t2);
+        SwapCols(t1, t2);
+        swapped = true;
+      }
+    }
+  } while (anotherPass);
+  return Error;
+}
+
+int32_t TMatrixFrame::Determinant(TComplex& mantissa, int32_t& exponent) {
+  exponent = 0;
+  mantissa = {0.0, 0.0};
+  if (Error == rcSingularMatrix || !Factored) return Error;
+  int32_t e10 = 0;
+  double re = 1.0, im = 0.0;
+  auto norm = [&]() { return Complex ? std::max(std::fabs(re), std::fabs(im)) : std::fabs(re); };
+  auto scale = [&](double f) {
+    re *= f;
+    im *= f;
+  };
+  for (int32_t i = 1; i <= Size; ++i) {
+    const TMatrixElement* d = Diag[i];
+    if (Complex) {
+      // the pivot is the reciprocal of what is stored
+      double pr, pi;
+      if (std::fabs(d->Real) >= std::fabs(d->Imag)) {
+        const double r = d->Imag / d->Real;
+        pr = 1.0 / (d->Real + r * d->Imag);
+        pi = -r * pr;
+      } else {
+        const double r = d->Real / d->Imag;
+        pi = -1.0 / (d->Imag + r * d->Real);
+        pr = -r * pi;
+      }
+      const double nr = re * pr - im * pi;
+      im = re * pi + im * pr;
+      re = nr;
+    } else {
+      re /= d->Real;
+    }
+    while (norm() >= 1e12) {
+      scale(1e-12);
+      e10 += 12;
+    }
+    while (norm() > 0.0 && norm() < 1e-12) {
+      scale(1e12);
+      e10 -= 12;
+    }
+  }
+  if (norm() != 0.0) {
+    while (norm() >= 10.0) {
+      scale(0.1);
+      ++e10;
+    }
+    while (norm() < 1.0) {
+      scale(10.0);
+      --e10;
+    }
+  }
+  if (NumberOfInterchangesIsOdd) scale(-1.0);
+  const double x = e10 * std::log(10.0) / std::log(2.0);
+  const double whole = std::trunc(x);
+  scale(std::pow(2.0, x - whole));
+  const int32_t m = std::max(EngineMath::BinaryExponent(re), EngineMath::BinaryExponent(im));
+  exponent = int32_t(whole) + m;
+  mantissa = {EngineMath::ScaleByPowerOfTwo(-m, re), EngineMath::ScaleByPowerOfTwo(-m, im)};
+  return Error;
+}
+
+int32_t TMatrixFrame::AddColumn(int32_t target, int32_t source) {
+  if (target <= 0 || source <= 0 || target > ExtSize || source > ExtSize) return Error;
+  const int32_t t = ExtToIntColMap[target], s = ExtToIntColMap[source];
+  if (t == -1 || s == -1) return Error;
+  try {
+    TMatrixElement** above = &FirstInCol[t];
+    for (TMatrixElement* e = FirstInCol[s]; e; e = e->NextInCol) {
+      while (*above && (*above)->Row < e->Row) above = &(*above)->NextInCol;
+      TMatrixElement* dest = *above;
+      if (!dest || dest->Row != e->Row) dest = CreateElement(e->Row, t, above, false);
+      dest->Real += e->Real;
+      dest->Imag += e->Imag;
+    }
+  } catch (const EFatalError&) {
+    Error = rcOutOfMemory;
+  }
+  return Error;
+}
+
+int32_t TMatrixFrame::ZeroColumn(int32_t col) {
+  if (col <= 0 || col > ExtSize) return Error;
+  const int32_t c = ExtToIntColMap[col];
+  if (c == -1) return Error;
+  for (TMatrixElement* e = FirstInCol[c]; e; e = e->NextInCol) e->Real = e->Imag = 0.0;
+  return Error;
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The circuit matrix: sparse, real or complex, ordered by Markowitz pivoting
+// with threshold tests on orthogonal linked lists, factored in place.
+//
+// The ordering (symbolic and numeric elimination together, since pivots are
+// chosen on values) works on the linked elements. Once an order stands, a
+// flat operation list (TMatrixFactorPlan) is built from it, and refactor and
+// solve run over flat arrays without allocating.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HeapArray.h"
+#include "MatrixFactorPlan.h"
+#include "TAbstractMatrixFrame.h"
+
+class TListingSink;
+
+// Listing output of the matrix unit; the simulation sets it, reset clears it.
+void SetMatrixListing(TListingSink* sink);
+void ResetMatrixFrameUnit();
+
+class TMatrixFrame : public TAbstractMatrixFrame {
+public:
+  static constexpr uint32_t ValidMark = 0x772773;
+
+  TMatrixFrame(int32_t size, int32_t& error, bool complex);
+  ~TMatrixFrame() override;
+  TMatrixFrame(const TMatrixFrame&) = delete;
+  TMatrixFrame& operator=(const TMatrixFrame&) = delete;
+
+  TMatrixElement* GetElement(int32_t row, int32_t col) override;
+  void Clear() override;
+  int32_t Factor(double unused) override;
+  int32_t FactorGmin(double pivtol, double gmin) override;
+  int32_t OrderAndFactor(int32_t& swapCount, double pivtol, double pivrel) override;
+  int32_t OrderAndFactorGmin(double pivtol, double pivrel, double gmin) override;
+  void SolveTransposed(double* rhs, double* irhs, double* spare, double* ispare) override;
+  void SolveComplex(double* rhs, double* irhs, double* spare, double* ispare) override;
+  void Solve(double* rhs, double* spare) override;
+  int32_t GetSize() override { return ExtSize; }
+  int32_t Preorder() override;
+  void WhereSingular(int32_t& row, int32_t& col) override;
+  TMatrixElement* FindElement(int32_t row, int32_t col, bool create) override;
+  int32_t Determinant(TComplex& mantissa, int32_t& exponent) override;
+  int32_t AddColumn(int32_t target, int32_t source) override;
+  int32_t ZeroColumn(int32_t col) override;
+  int32_t GetError() override { return Error; }
+  void Print(bool printReordered, bool data, bool header) override;
+  void PrintToStrings(std::vector<std::string>& lines, bool printReordered, bool data,
+                      bool header) override;
+
+  // Read-only figures for callers that report on the matrix.
+  bool IsValid() const { return IdentityMark == ValidMark; }
+  bool IsComplex() const { return Complex; }
+  bool IsFactored() const { return Factored; }
+  bool NeedsReordering() const { return NeedsOrdering; }
+  int32_t InternalSize() const { return Size; }
+  int32_t ElementCount() const { return Elements; }
+  int32_t FillinCount() const { return Fillins; }
+  double RelativeThreshold() const { return RelThreshold; }
+  double AbsoluteThreshold() const { return AbsThreshold; }
+  char PivotSelectionMethod() const { return SelectionMethod; }
+  // Internal index of an external row/column, -1 when never seen.
+  int32_t InternalRow(int32_t extRow) const;
+  int32_t InternalCol(int32_t extCol) const;
+
+private:
+  friend class TMatrixFactorPlan;
+
+  // elements and index spaces
+  bool Translate(int32_t& row, int32_t& col);
+  void ExpandTranslationArrays(int32_t newSize);
+  void EnlargeMatrix(int32_t newSize);
+  TMatrixElement* FindInCol(int32_t row, int32_t col, bool create);
+  TMatrixElement* CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin,
+                                TMatrixElement** rowStart = nullptr);
+  TMatrixElement* TakeElement();
+  TMatrixElement* TakeFillin();
+  TMatrixElement* NewBlock(int32_t count);
+  void LinkRows();
+  void CreateInternalVectors();
+  void AddGmin(double gmin);
+  double Magnitude(const TMatrixElement* e) const {
+    return Complex ? std::fabs(e->Real) + std::fabs(e->Imag) : std::fabs(e->Real);
+  }
+
+  // ordering and factoring
+  int32_t OrderAndFactorImpl(double relThreshold, double absThreshold);
+  int32_t FactorImpl();
+  int32_t MatrixIsSingular(int32_t step);
+  // Markowitz ordering
+  void CountMarkowitz(int32_t step);
+  void MarkowitzProducts(int32_t step);
+  TMatrixElement* SearchForPivot(int32_t step);
+  TMatrixElement* SearchForSingleton(int32_t step);
+  TMatrixElement* QuicklySearchDiagonal(int32_t step);
+  TMatrixElement* SearchDiagonal(int32_t step);
+  TMatrixElement* SearchEntireMatrix(int32_t step);
+  double FindLargestInCol(TMatrixElement* e) const;
+  double FindBiggestInColExclude(TMatrixElement* e, int32_t step) const;
+  void ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step);
+  void RowExchange(int32_t row1, int32_t row2);
+  void ColExchange(int32_t col1, int32_t col2);
+  void ExchangeColElements(int32_t row1, TMatrixElement* e1, int32_t row2, TMatrixElement* e2,
+                           int32_t col);
+  void ExchangeRowElements(int32_t col1, TMatrixElement* e1, int32_t col2, TMatrixElement* e2,
+                           int32_t row);
+  template <class Kind>
+  void RowColElimination(TMatrixElement* pivot);
+  TMatrixElement* CreateFillin(int32_t row, int32_t col, TMatrixElement** above);
+  void UpdateMarkowitzNumbers(TMatrixElement* pivot);
+  void InitActiveLinks(int32_t step);
+  void AdvanceActiveLinks(TMatrixElement* pivot);
+  bool BuildPlan();
+  void SwapCols(TMatrixElement* twin1, TMatrixElement* twin2);
+  int32_t CountTwins(int32_t col, TMatrixElement*& twin1, TMatrixElement*& twin2);
+  void PrintLines(std::vector<std::string>& lines, bool printReordered, bool data, bool header);
+
+  double AbsThreshold = 0.0;
+  int32_t AllocatedSize = 0;
+  int32_t AllocatedExtSize = 0;
+  bool Complex = false;
+  int32_t CurrentSize = 0;
+  THeapArray<TMatrixElement*> Diag;
+  int32_t Elements = 0;
+  int32_t Error = 0;
+  int32_t ExtSize = 0;
+  THeapArray<int32_t> ExtToIntColMap;
+  THeapArray<int32_t> ExtToIntRowMap;
+  bool Factored = false;
+  int32_t Fillins = 0;
+  THeapArray<TMatrixElement*> FirstInCol;
+  THeapArray<TMatrixElement*> FirstInRow;
+  uint32_t IdentityMark = 0;
+  bool InternalVectorsAllocated = false;
+  THeapArray<int32_t> IntToExtColMap;
+  THeapArray<int32_t> IntToExtRowMap;
+  THeapArray<int32_t> MarkowitzRow;
+  THeapArray<int32_t> MarkowitzCol;
+  THeapArray<int32_t> MarkowitzProd;
+  // During an ordering: per column (row) the link to its first element at a
+  // row (column) >= the current step, so that exchanges and fill-ins need not
+  // walk past the eliminated part of the lists.
+  THeapArray<TMatrixElement**> ColActive;
+  THeapArray<TMatrixElement**> RowActive;
+  int32_t MaxRowCountInLowerTri = -1;
+  bool NeedsOrdering = true;
+  bool NumberOfInterchangesIsOdd = false;
+  int32_t PivotsOriginalCol = 0;
+  int32_t PivotsOriginalRow = 0;
+  char SelectionMethod = 0;
+  bool PreviousMatrixWasComplex = false;
+  double RelThreshold = 1e-3;
+  bool Reordered = false;
+  bool RowsLinked = false;
+  int32_t SingularCol = 0;
+  int32_t SingularRow = 0;
+  int32_t Singletons = 0;
+  int32_t Size = 0;
+  TMatrixElement TrashCan{};
+  // element pools: blocks are kept until the matrix dies
+  THeapArray<TMatrixElement*> Blocks;
+  int32_t BlockCount = 0;
+  TMatrixElement* NextElement = nullptr;
+  int32_t ElementsRemaining = 0;
+  TMatrixElement* NextFillin = nullptr;
+  int32_t FillinsRemaining = 0;
+
+  // flat refactor/solve over the current order; rebuilt after each ordering
+  TMatrixFactorPlan Plan;
+  bool PlanValid = false;
+};

@@ -1,0 +1,527 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ResultCodes.h"
+#include "TListingSink.h"
+#include "TMatrixFrame.h"
+
+namespace {
+
+using Cplx = std::complex<double>;
+
+// A matrix kept as stamps so that it can be loaded again after factoring
+// (which happens in place) and checked against.
+struct TStamps {
+  int32_t N = 0;
+  struct TStamp {
+    int32_t Row, Col;
+    double Re, Im;
+  };
+  std::vector<TStamp> Items;
+  std::vector<TMatrixElement*> Handles;
+
+  void Add(int32_t r, int32_t c, double re, double im = 0) { Items.push_back({r, c, re, im}); }
+  void Conductance(int32_t a, int32_t b, double g, double c = 0) {
+    Add(a, a, g, c);
+    Add(b, b, g, c);
+    Add(a, b, -g, -c);
+    Add(b, a, -g, -c);
+  }
+  void Setup(TMatrixFrame& m) {
+    Handles.clear();
+    for (auto& s : Items) Handles.push_back(m.GetElement(s.Row, s.Col));
+  }
+  void Load(TMatrixFrame& m) {
+    m.Clear();
+    for (size_t i = 0; i < Items.size(); ++i) {
+      Handles[i]->Real += Items[i].Re;
+      Handles[i]->Imag += Items[i].Im;
+    }
+  }
+  // y = A x (or A^T x), external indices 1..N
+  std::vector<Cplx> Apply(const std::vector<Cplx>& x, bool transposed) const {
+    std::vector<Cplx> y(N + 1);
+    for (auto& s : Items) {
+      if (s.Row == 0 || s.Col == 0) continue;
+      const Cplx a(s.Re, s.Im);
+      if (transposed)
+        y[s.Col] += a * x[s.Row];
+      else
+        y[s.Row] += a * x[s.Col];
+    }
+    return y;
+  }
+  double NormInf() const {
+    std::vector<double> rows(N + 1);
+    std::vector<std::vector<Cplx>> dummy;
+    std::vector<Cplx> dense;
+    // row sums of |a| after summing duplicate stamps
+    std::vector<std::vector<std::pair<int32_t, Cplx>>> byRow(N + 1);
+    for (auto& s : Items)
+      if (s.Row && s.Col) byRow[s.Row].push_back({s.Col, Cplx(s.Re, s.Im)});
+    double norm = 0;
+    for (int32_t r = 1; r <= N; ++r) {
+      std::sort(byRow[r].begin(), byRow[r].end(),
+                [](auto& a, auto& b) { return a.first < b.first; });
+      double sum = 0;
+      for (size_t i = 0; i < byRow[r].size();) {
+        Cplx v = 0;
+        size_t j = i;
+        for (; j < byRow[r].size() && byRow[r][j].first == byRow[r][i].first; ++j) v += byRow[r][j].second;
+        sum += std::abs(v);
+        i = j;
+      }
+      norm = std::max(norm, sum);
+    }
+    return norm;
+  }
+};
+
+// Modified nodal analysis of a random circuit: resistors (and capacitors)
+// between nearby nodes, a few to ground, and voltage sources whose branch
+// rows and columns carry +-1 and a zero diagonal. A chain keeps every node
+// connected, node 1 is grounded, and every source starts at its own node and
+// ends at ground or the next node, so no loop of sources makes it singular.
+TStamps RandomCircuit(int32_t nodes, int32_t sources, uint32_t seed, bool complex) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> g(0.1, 10.0);
+  std::uniform_int_distribution<int32_t> near(1, 6);
+  TStamps s;
+  s.N = nodes + sources;
+  s.Conductance(1, 0, g(rng), complex ? g(rng) : 0);
+  for (int32_t a = 1; a <= nodes; ++a) {
+    if (a < nodes) s.Conductance(a, a + 1, g(rng), complex ? g(rng) * 0.3 : 0);
+    for (int k = 0; k < 2; ++k) {
+      const int32_t b = a + near(rng);
+      if (b <= nodes) s.Conductance(a, b, g(rng), complex ? g(rng) * 0.3 : 0);
+    }
+    if (rng() % 10 == 0) s.Conductance(a, 0, g(rng), complex ? g(rng) : 0);
+    if (rng() % 50 == 0) {
+      const int32_t b = 1 + rng() % nodes;  // a long-range link
+      if (b != a) s.Conductance(a, b, g(rng));
+    }
+  }
+  std::vector<int32_t> starts(nodes);
+  for (int32_t i = 0; i < nodes; ++i) starts[i] = i + 1;
+  std::shuffle(starts.begin(), starts.end(), rng);
+  for (int32_t k = 1; k <= sources; ++k) {
+    const int32_t branch = nodes + k;
+    const int32_t p = starts[k - 1];
+    const int32_t n = (k % 2 || p == nodes) ? 0 : p + 1;
+    s.Add(p, branch, 1);
+    s.Add(branch, p, 1);
+    s.Add(n, branch, -1);
+    s.Add(branch, n, -1);
+  }
+  return s;
+}
+
+std::vector<Cplx> RandomVector(int32_t n, uint32_t seed, bool complex) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<Cplx> b(n + 1);
+  for (int32_t i = 1; i <= n; ++i) b[i] = Cplx(u(rng), complex ? u(rng) : 0);
+  return b;
+}
+
+double BackwardError(const TStamps& s, const std::vector<Cplx>& x, const std::vector<Cplx>& b,
+                     bool transposed) {
+  const auto ax = s.Apply(x, transposed);
+  double r = 0, xn = 0, bn = 0;
+  for (int32_t i = 1; i <= s.N; ++i) {
+    r = std::max(r, std::abs(ax[i] - b[i]));
+    xn = std::max(xn, std::abs(x[i]));
+    bn = std::max(bn, std::abs(b[i]));
+  }
+  // the infinity norm of A^T is the 1-norm of A; both are bounded by n * max
+  const double an = s.NormInf();
+  return r / ((transposed ? an * 4 : an) * xn + bn);
+}
+
+// Dense LU with partial pivoting as the reference.
+std::vector<Cplx> DenseSolve(const TStamps& s, std::vector<Cplx> b, bool transposed) {
+  const int32_t n = s.N;
+  std::vector<Cplx> a(size_t(n) * n);
+  for (auto& e : s.Items)
+    if (e.Row && e.Col) {
+      const int32_t r = transposed ? e.Col : e.Row, c = transposed ? e.Row : e.Col;
+      a[size_t(r - 1) * n + (c - 1)] += Cplx(e.Re, e.Im);
+    }
+  std::vector<Cplx> x(b.begin() + 1, b.end());
+  for (int32_t k = 0; k < n; ++k) {
+    int32_t p = k;
+    for (int32_t i = k + 1; i < n; ++i)
+      if (std::abs(a[size_t(i) * n + k]) > std::abs(a[size_t(p) * n + k])) p = i;
+    for (int32_t j = 0; j < n; ++j) std::swap(a[size_t(k) * n + j], a[size_t(p) * n + j]);
+    std::swap(x[k], x[p]);
+    for (int32_t i = k + 1; i < n; ++i) {
+      const Cplx f = a[size_t(i) * n + k] / a[size_t(k) * n + k];
+      if (f == Cplx(0)) continue;
+      for (int32_t j = k; j < n; ++j) a[size_t(i) * n + j] -= f * a[size_t(k) * n + j];
+      x[i] -= f * x[k];
+    }
+  }
+  for (int32_t k = n - 1; k >= 0; --k) {
+    for (int32_t j = k + 1; j < n; ++j) x[k] -= a[size_t(k) * n + j] * x[j];
+    x[k] /= a[size_t(k) * n + k];
+  }
+  x.insert(x.begin(), Cplx(0));
+  return x;
+}
+
+enum class TSolveKind { Real, Complex, Transposed };
+
+std::vector<Cplx> SolveWith(TMatrixFrame& m, TSolveKind kind, const std::vector<Cplx>& b) {
+  const size_t n = b.size();
+  std::vector<double> re(n), im(n);
+  for (size_t i = 0; i < n; ++i) {
+    re[i] = b[i].real();
+    im[i] = b[i].imag();
+  }
+  if (kind == TSolveKind::Real)
+    m.Solve(re.data(), nullptr);
+  else if (kind == TSolveKind::Complex)
+    m.SolveComplex(re.data(), im.data(), nullptr, nullptr);
+  else
+    m.SolveTransposed(re.data(), im.data(), nullptr, nullptr);
+  std::vector<Cplx> x(n);
+  for (size_t i = 0; i < n; ++i) x[i] = Cplx(re[i], kind == TSolveKind::Real ? 0 : im[i]);
+  return x;
+}
+
+int32_t OrderAndFactorFor(TMatrixFrame& m, TSolveKind kind) {
+  int32_t swaps = 0;
+  return kind == TSolveKind::Real ? m.OrderAndFactorGmin(0, 1e-3, 0)
+                                  : m.OrderAndFactor(swaps, 0, 1e-3);
+}
+
+int32_t FactorFor(TMatrixFrame& m, TSolveKind kind) {
+  return kind == TSolveKind::Real ? m.FactorGmin(0, 0) : m.Factor(0);
+}
+
+TEST(TMatrixFrame, RandomCircuitSystemsSolveToBackwardErrorAndMatchDense) {
+  struct Case {
+    int32_t Nodes, Sources;
+    TSolveKind Kind;
+    bool Preorder;
+  };
+  const Case cases[] = {
+      {45, 5, TSolveKind::Real, true},        {45, 5, TSolveKind::Real, false},
+      {180, 20, TSolveKind::Real, true},      {90, 10, TSolveKind::Complex, true},
+      {180, 20, TSolveKind::Complex, false},  {90, 10, TSolveKind::Transposed, true},
+      {180, 20, TSolveKind::Transposed, true}, {900, 100, TSolveKind::Real, true},
+      {900, 100, TSolveKind::Complex, true},  {900, 100, TSolveKind::Transposed, false},
+  };
+  uint32_t seed = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("n=" + std::to_string(c.Nodes + c.Sources) + " kind=" +
+                 std::to_string(int(c.Kind)) + " preorder=" + std::to_string(c.Preorder));
+    const bool complex = c.Kind != TSolveKind::Real;
+    TStamps s = RandomCircuit(c.Nodes, c.Sources, seed++, complex);
+    int32_t err = -1;
+    TMatrixFrame m(0, err, true);
+    ASSERT_EQ(err, rcOk);
+    s.Setup(m);
+    s.Load(m);
+    if (c.Preorder) {
+      ASSERT_EQ(m.Preorder(), rcOk);
+    }
+    ASSERT_EQ(OrderAndFactorFor(m, c.Kind), rcOk);
+    EXPECT_EQ(m.GetSize(), s.N);
+    const auto b = RandomVector(s.N, seed++, complex);
+    const bool transposed = c.Kind == TSolveKind::Transposed;
+    auto x = SolveWith(m, c.Kind, b);
+    EXPECT_LT(BackwardError(s, x, b, transposed), 1e-12);
+    if (s.N <= 200) {
+      const auto ref = DenseSolve(s, b, transposed);
+      double diff = 0, scale = 0;
+      for (int32_t i = 1; i <= s.N; ++i) {
+        diff = std::max(diff, std::abs(x[i] - ref[i]));
+        scale = std::max(scale, std::abs(ref[i]));
+      }
+      EXPECT_LT(diff / scale, 1e-9);
+    }
+    // a refactor over the kept order gives the same result, bit for bit
+    s.Load(m);
+    ASSERT_EQ(FactorFor(m, c.Kind), rcOk);
+    EXPECT_FALSE(m.NeedsReordering());
+    const auto y = SolveWith(m, c.Kind, b);
+    for (int32_t i = 1; i <= s.N; ++i) ASSERT_EQ(x[i], y[i]) << i;
+  }
+}
+
+TEST(TMatrixFrame, GroundGoesToTheTrashCanAndHandlesStay) {
+  int32_t err = -1;
+  TMatrixFrame m(0, err, false);
+  TMatrixElement* t = m.GetElement(0, 3);
+  EXPECT_EQ(m.GetElement(2, 0), t);
+  EXPECT_EQ(m.GetSize(), 0);  // ground stamps create nothing
+  TMatrixElement* a = m.GetElement(1, 1);
+  TMatrixElement* b = m.GetElement(1, 2);
+  TMatrixElement* c = m.GetElement(2, 1);
+  TMatrixElement* d = m.GetElement(2, 2);
+  EXPECT_EQ(m.GetElement(1, 2), b);
+  EXPECT_EQ(m.FindElement(2, 1, false), c);
+  EXPECT_EQ(m.FindElement(5, 1, true), nullptr);  // never seen
+  a->Real = 4;
+  b->Real = 1;
+  c->Real = 2;
+  d->Real = 3;
+  t->Real = 1e30;  // absorbed, never reaches the system
+  ASSERT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), rcOk);
+  EXPECT_EQ(m.GetElement(2, 2), d);
+  double rhs[3] = {0, 5, 5};
+  m.Solve(rhs, nullptr);
+  EXPECT_DOUBLE_EQ(rhs[1], 1.0);
+  EXPECT_DOUBLE_EQ(rhs[2], 1.0);
+  m.Clear();
+  EXPECT_EQ(t->Real, 0.0);
+  EXPECT_EQ(a->Real, 0.0);
+}
+
+TEST(TMatrixFrame, NegativeSizeIsAnInvalidMatrix) {
+  int32_t err = 0;
+  TMatrixFrame m(-1, err, false);
+  EXPECT_EQ(err, rcInvalidMatrix);
+  EXPECT_EQ(m.GetError(), rcInvalidMatrix);
+  EXPECT_FALSE(m.IsValid());
+}
+
+// Nodes 1-3 form a grounded chain; nodes 4 and 5 are broken in one of two ways.
+TEST(TMatrixFrame, SingularSystemsNameTheirRow) {
+  for (bool structural : {true, false}) {
+    SCOPED_TRACE(structural ? "structural" : "numerical");
+    TStamps s;
+    s.N = 5;
+    s.Conductance(1, 0, 1);
+    s.Conductance(1, 2, 2);
+    s.Conductance(2, 3, 3);
+    if (structural) {
+      // rows 4 and 5 both reach column 1 only
+      s.Add(4, 1, 1);
+      s.Add(5, 1, 2);
+      s.Add(1, 4, 1);
+      s.Add(2, 5, 1);
+    } else {
+      s.Conductance(4, 5, 1);  // floating pair
+    }
+    int32_t err;
+    TMatrixFrame m(0, err, true);
+    s.Setup(m);
+    s.Load(m);
+    EXPECT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), rcSingularMatrix);
+    EXPECT_EQ(m.GetError(), rcSingularMatrix);
+    int32_t row, col;
+    m.WhereSingular(row, col);
+    EXPECT_TRUE(row == 4 || row == 5) << row;
+    EXPECT_GE(col, 1);
+    EXPECT_LE(col, 5);
+    TComplex det{1, 1};
+    int32_t exponent = 7;
+    m.Determinant(det, exponent);
+    EXPECT_EQ(det.Real, 0.0);
+    EXPECT_EQ(det.Imag, 0.0);
+    if (!structural) {
+      // gmin on the diagonal ties the floating pair to ground
+      s.Load(m);
+      EXPECT_EQ(m.OrderAndFactorGmin(0, 1e-3, 1e-12), rcOk);
+      m.WhereSingular(row, col);
+      EXPECT_EQ(row, 0);
+      EXPECT_EQ(col, 0);
+    }
+  }
+}
+
+TEST(TMatrixFrame, RefactorKeepsOrderAndOrderingReordersFromTheFailingStep) {
+  // [[2 1 0] [1 2 1] [0 1 2]]: diagonal pivots first.
+  TStamps s;
+  s.N = 3;
+  s.Add(1, 1, 2);
+  s.Add(1, 2, 1);
+  s.Add(2, 1, 1);
+  s.Add(2, 2, 2);
+  s.Add(2, 3, 1);
+  s.Add(3, 2, 1);
+  s.Add(3, 3, 2);
+  int32_t err;
+  TMatrixFrame m(0, err, false);
+  s.Setup(m);
+  s.Load(m);
+  ASSERT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), rcOk);
+  std::vector<int32_t> before;
+  for (int32_t e = 1; e <= 3; ++e) before.push_back(m.InternalRow(e));
+  // a pivot that has become tiny: the plain refactor keeps the order...
+  const int32_t firstPivotRow = std::find(before.begin(), before.end(), 1) - before.begin() + 1;
+  for (auto& it : s.Items)
+    if (it.Row == firstPivotRow && it.Col == firstPivotRow) it.Re = 1e-9;
+  s.Load(m);
+  ASSERT_EQ(m.FactorGmin(0, 0), rcOk);
+  for (int32_t e = 1; e <= 3; ++e) EXPECT_EQ(m.InternalRow(e), before[e - 1]);
+  // ...while ordering again rejects the step and picks another pivot there
+  s.Load(m);
+  ASSERT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), rcOk);
+  EXPECT_NE(m.InternalRow(firstPivotRow), 1);
+  const auto b = RandomVector(3, 9, false);
+  const auto x = SolveWith(m, TSolveKind::Real, b);
+  EXPECT_LT(BackwardError(s, x, b, false), 1e-12);
+  // an exact zero pivot in a refactor is reported, not reordered
+  for (auto& it : s.Items)
+    if (it.Row == it.Col) it.Re = 0;
+  for (auto& it : s.Items)
+    if (it.Row != it.Col) it.Re = 0;
+  s.Load(m);
+  EXPECT_EQ(m.FactorGmin(0, 0), rcSingularMatrix);
+  int32_t row, col;
+  m.WhereSingular(row, col);
+  EXPECT_GE(row, 1);
+}
+
+TEST(TMatrixFrame, ThresholdsOutsideTheirRangeKeepThePreviousOnes) {
+  int32_t err;
+  TMatrixFrame m(0, err, false);
+  m.GetElement(1, 1)->Real = 2;
+  EXPECT_EQ(m.RelativeThreshold(), 1e-3);
+  ASSERT_EQ(m.OrderAndFactorGmin(0, 0, 0), rcOk);
+  EXPECT_EQ(m.RelativeThreshold(), 1e-3);
+  m.GetElement(1, 1)->Real = 2;
+  ASSERT_EQ(m.OrderAndFactorGmin(-1, 1.5, 0), rcOk);
+  EXPECT_EQ(m.RelativeThreshold(), 1e-3);
+  EXPECT_EQ(m.AbsoluteThreshold(), 0.0);
+  m.GetElement(1, 1)->Real = 2;
+  ASSERT_EQ(m.OrderAndFactorGmin(1e-20, 0.5, 0), rcOk);
+  EXPECT_EQ(m.RelativeThreshold(), 0.5);
+  EXPECT_EQ(m.AbsoluteThreshold(), 1e-20);
+}
+
+TEST(TMatrixFrame, GminIsAddedToEveryDiagonal) {
+  int32_t err;
+  TMatrixFrame m(0, err, false);
+  TMatrixElement* d = m.GetElement(1, 1);
+  d->Real = 2;
+  ASSERT_EQ(m.FactorGmin(0, 0), rcOk);  // orders first
+  EXPECT_EQ(d->Real, 0.5);              // the stored reciprocal of 2
+  d->Real = 2;
+  ASSERT_EQ(m.FactorGmin(0, 2), rcOk);
+  EXPECT_EQ(d->Real, 0.25);
+}
+
+TEST(TMatrixFrame, PreorderPutsVoltageSourceTwinsOnTheDiagonal) {
+  TStamps s = RandomCircuit(40, 10, 77, false);
+  int32_t err;
+  TMatrixFrame m(0, err, false);
+  s.Setup(m);
+  s.Load(m);
+  ASSERT_EQ(m.Preorder(), rcOk);
+  int32_t missing = 0;
+  for (int32_t r = 1; r <= s.N; ++r) {
+    bool found = false;
+    for (int32_t c = 1; c <= s.N && !found; ++c)
+      found = m.InternalRow(r) == m.InternalCol(c) && m.FindElement(r, c, false);
+    missing += !found;
+  }
+  EXPECT_EQ(missing, 0);
+}
+
+TEST(TMatrixFrame, DeterminantAsMantissaAndBinaryExponent) {
+  struct Case {
+    std::vector<TStamps::TStamp> Items;
+    bool Complex;
+    Cplx Expected;
+  };
+  const Case cases[] = {
+      {{{1, 1, 2, 0}, {1, 2, 1, 0}, {2, 1, 3, 0}, {2, 2, 4, 0}}, false, Cplx(5, 0)},
+      {{{1, 2, 1, 0}, {2, 1, 1, 0}}, false, Cplx(-1, 0)},  // one interchange
+      {{{1, 1, 1, 1}, {1, 2, 2, 0}, {2, 1, 0, 1}, {2, 2, 3, -1}}, true, Cplx(4, 0)},
+  };
+  for (const Case& c : cases) {
+    int32_t err;
+    TMatrixFrame m(0, err, c.Complex);
+    for (auto& it : c.Items) {
+      TMatrixElement* e = m.GetElement(it.Row, it.Col);
+      e->Real = it.Re;
+      e->Imag = it.Im;
+    }
+    int32_t swaps;
+    ASSERT_EQ(c.Complex ? m.OrderAndFactor(swaps, 0, 1e-3) : m.OrderAndFactorGmin(0, 1e-3, 0), rcOk);
+    TComplex mant;
+    int32_t e2;
+    m.Determinant(mant, e2);
+    const Cplx det = Cplx(mant.Real, mant.Imag) * std::ldexp(1.0, e2);
+    EXPECT_NEAR(det.real(), c.Expected.real(), 1e-12);
+    EXPECT_NEAR(det.imag(), c.Expected.imag(), 1e-12);
+  }
+  // far beyond the range of a double
+  int32_t err;
+  TMatrixFrame big(0, err, false);
+  for (int32_t i = 1; i <= 100; ++i) big.GetElement(i, i)->Real = 1e10;
+  ASSERT_EQ(big.OrderAndFactorGmin(0, 1e-3, 0), rcOk);
+  TComplex mant;
+  int32_t e2;
+  big.Determinant(mant, e2);
+  EXPECT_NEAR(std::log10(mant.Real) + e2 * std::log10(2.0), 1000.0, 1e-9);
+}
+
+TEST(TMatrixFrame, AddAndZeroColumns) {
+  int32_t err;
+  TMatrixFrame m(0, err, true);
+  m.GetElement(1, 1)->Real = 1;
+  m.GetElement(2, 1)->Imag = 2;
+  m.GetElement(1, 2)->Real = 3;
+  ASSERT_EQ(m.AddColumn(2, 1), rcOk);
+  EXPECT_EQ(m.FindElement(1, 2, false)->Real, 4);
+  EXPECT_EQ(m.FindElement(2, 2, false)->Imag, 2);  // created
+  ASSERT_EQ(m.ZeroColumn(1), rcOk);
+  EXPECT_EQ(m.FindElement(1, 1, false)->Real, 0);
+  EXPECT_EQ(m.FindElement(2, 1, false)->Imag, 0);
+}
+
+struct TCapture : TListingSink {
+  std::vector<std::string> Lines;
+  void WriteLine(std::string_view line) override { Lines.emplace_back(line); }
+};
+
+TEST(TMatrixFrame, ListingWithAndWithoutData) {
+  int32_t err;
+  TMatrixFrame m(0, err, false);
+  m.GetElement(1, 1)->Real = 2;
+  m.GetElement(2, 2)->Real = -0.5;
+  m.GetElement(1, 2)->Real = 1;
+  std::vector<std::string> lines;
+  m.PrintToStrings(lines, false, false, true);
+  const std::vector<std::string> expected = {
+      "....................",
+      "MATRIX SUMMARY",
+      "",
+      "Size of matrix = 2 x 2.",
+      "",
+      "Matrix before factorization:",
+      "Columns 1 to 2.",
+      "   1 xx",
+      "   2 .x",
+      "Largest element in matrix = 2.00000E+00.",
+      "Smallest element in matrix = 5.00000E-01.",
+      "Largest pivot element = 2.00000E+00.",
+      "Smallest pivot element = 5.00000E-01.",
+      "Density = 75.00%.",
+      "....................",
+      ""};
+  EXPECT_EQ(lines, expected);
+
+  TCapture capture;
+  m.Print(false, true, false);  // no sink: nothing happens
+  SetMatrixListing(&capture);
+  m.Print(false, true, false);
+  ResetMatrixFrameUnit();
+  ASSERT_EQ(capture.Lines.size(), 4u);
+  EXPECT_EQ(capture.Lines[0], "              1          2");
+  EXPECT_EQ(capture.Lines[2], "   1 2.0000E+00 1.0000E+00");
+  EXPECT_EQ(capture.Lines[3], "   2        ... -5.0000E-01");
+}
+
+}  // namespace

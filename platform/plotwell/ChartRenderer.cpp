@@ -60,6 +60,10 @@ double NiceStep(double span, int targetTicks) {
 // when logarithmic.
 void Settle(TRange& range, bool log, bool pad) {
   if (range.Empty()) range = log ? TRange{1, 10} : TRange{0, 1};
+  // A span beyond the doubles would turn every pixel into NaN.
+  constexpr double Widest = std::numeric_limits<double>::max() / 4;
+  range.lo = std::max(range.lo, -Widest);
+  range.hi = std::min(range.hi, Widest);
   if (log) {
     if (range.hi <= range.lo) { range.lo /= 10; range.hi *= 10; }
     return;
@@ -90,13 +94,18 @@ std::vector<TTick> LogTicks(double lo, double hi) {
   std::vector<TTick> ticks;
   const int first = static_cast<int>(std::floor(std::log10(lo))),
             last = static_cast<int>(std::ceil(std::log10(hi)));
-  const bool fewDecades = last - first <= 2;
-  for (int e = first; e <= last && ticks.size() < 400; ++e)
-    for (int m = 1; m <= 9; ++m) {
+  const int decades = last - first;
+  // Over many decades only every n-th decade is marked, so labels never crowd.
+  const int every = std::max(1, (decades + 7) / 8);
+  const bool minor = decades <= 8, fewDecades = decades <= 2;
+  for (int e = first; e <= last; ++e) {
+    if ((e - first) % every != 0 && !minor) continue;
+    for (int m = 1; m <= (minor ? 9 : 1); ++m) {
       const double v = m * std::pow(10.0, e);
       if (v < lo * (1 - 1e-9) || v > hi * (1 + 1e-9)) continue;
       ticks.push_back({v, m == 1 || (fewDecades && (m == 2 || m == 5))});
     }
+  }
   return ticks;
 }
 
@@ -170,7 +179,7 @@ class TChartPainter {
 
     const TXAxis& xa = chart_.xAxis;
     if (xa.minimum < xa.maximum && (!LogX() || xa.minimum > 0)) xr = {xa.minimum, xa.maximum};
-    Settle(xr, LogX(), false);
+    Settle(xr, LogX(), chart_.fourier);  // spectral lines keep off the frame
     if (chart_.fourier) yr.Add(0);
     Settle(yr, false, true);
     const TAxis x{xr.lo, xr.hi, LogX(), PlotArea.left, PlotArea.right - 1};
@@ -215,6 +224,7 @@ class TChartPainter {
   // Clips to a margin around the plot (Liang-Barsky) so that wild values
   // keep pixel coordinates small, then draws with the integer rule.
   void Segment(double x0, double y0, double x1, double y1, TColor color) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
     const double left = PlotArea.left - 4, right = PlotArea.right + 4, top = PlotArea.top - 4,
                  bottom = PlotArea.bottom + 4;
     double t0 = 0, t1 = 1;
@@ -388,6 +398,10 @@ std::string TickLabel(double value, double step) {
   const int decimals = std::clamp(3 * group - stepLead, 0, 12);
   char text[64];
   auto r = std::to_chars(text, text + sizeof text, scaled, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc() || std::abs(scaled) >= 1e6 || std::abs(scaled) < 1) {  // beyond the scale letters
+    r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 3);
+    return std::string(text, r.ptr);
+  }
   std::string label(text, r.ptr);
   if (label.find('.') != std::string::npos) {
     label.erase(label.find_last_not_of('0') + 1);

@@ -305,6 +305,35 @@ TEST_F(PlotwellTest, ClosingWritesOnlyWhatChangedAndDropsTheWindow) {
   EXPECT_EQ(api.GetWindowHandle(sdf.c_str()), 0);
 }
 
+TEST_F(PlotwellTest, RenamedDocumentWritesUnderItsNewNameAndFlushWritesOnlyChanges) {
+  const int32_t window = api.OpenDocument((dir + "/old.sdf").c_str());
+  const int32_t taken = api.OpenDocument((dir + "/taken.sdf").c_str());
+  api.SetDocumentName(window, (dir + "/TAKEN.sdf").c_str());  // refused: shown by another window
+  EXPECT_EQ(api.GetWindowHandle((dir + "/old.sdf").c_str()), window);
+  api.SetDocumentName(window, (dir + "/new.sdf").c_str());
+  EXPECT_EQ(api.GetWindowHandle((dir + "/old.sdf").c_str()), 0);
+  EXPECT_EQ(api.GetWindowHandle((dir + "/new.sdf").c_str()), window);
+  EXPECT_NE(api.GetWindowHandle((dir + "/taken.sdf").c_str()), window);
+
+  const int32_t chart = api.Chart_Create(window, "Sweep", 0);
+  api.Chart_FormatXAxis(window, chart, "Vin", "V", 0, 0, 5);
+  api.InitializeXAxis(window, chart, 0, 10);  // keeps the title
+  api.SetPlotTitle(window, chart, "Sweep of Vin");
+  api.NewDataPoint(window, chart, api.NewWaveform(window, chart, "V(2)", "", 0, 0, 0, "V"), 1, 0, 2, 0);
+  api.FlushWindow(window);
+  const std::string csv = dir + "/new_1_Sweep.csv";
+  EXPECT_EQ(Read(csv), "Vin,V(2)\n1,2\n");
+  fs::remove(csv);
+  api.FlushWindow(window);  // nothing changed since
+  EXPECT_FALSE(fs::exists(csv));
+  api.Chart_FormatYAxis(window, chart, "V(2)", "Output");
+  api.FlushWindow(window);
+  EXPECT_TRUE(fs::exists(csv));
+  EXPECT_FALSE(fs::exists(dir + "/old_1_Sweep.csv"));
+  api.FlushWindow(taken);  // a window without charts writes nothing
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
 TEST_F(PlotwellTest, ChartTitleNeverLeavesTheDocumentFolder) {
   const int32_t window = api.OpenDocument((dir + "/deck.net.sdf").c_str());
   api.NewChart(window, "../up/Gain \xB5V");
@@ -314,6 +343,41 @@ TEST_F(PlotwellTest, ChartTitleNeverLeavesTheDocumentFolder) {
   EXPECT_TRUE(fs::exists(dir + "/deck.net_1____up_Gain__V.png"));
   EXPECT_TRUE(fs::exists(dir + "/deck.net_2_Fourier.csv"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+TEST_F(PlotwellTest, TableFourierAndWildDataChartsStillGiveReadablePlots) {
+  const int32_t window = api.OpenDocument((dir + "/w.sdf").c_str());
+  const int32_t op = api.Chart_Create_2(window, "Operating Point", 1, 0, 1);
+  api.NewDataPoint(window, op, api.NewWaveform(window, op, "V(out)", "V(out)", 0, 0, 0, "V"), 0, 0, 2.5, 0);
+  api.NewWaveform(window, op, "I(V1)", "I(V1)", 1, 0, 0, "A");  // hidden, no value
+
+  const int32_t fourier = api.Chart_Create_2(window, "Fourier", 0, 0, 1);
+  api.SetFourierFlag(fourier, 1);
+  api.Chart_FormatXAxis(window, fourier, "Frequency", "Hz", 0, 0, 0);
+  const int32_t spectrum = api.NewWaveform(window, fourier, "V(out)", "", 0, 0, 1, "V");
+  for (int k = 1; k <= 9; ++k) api.NewDataPoint(window, fourier, spectrum, 1e3 * k, 0, 1.0 / k, -0.5 / k);
+
+  // NaN, infinities, extremes, points left of a log axis, a waveform without
+  // points, and more waveforms than the legend holds.
+  const int32_t wild = api.Chart_Create_2(window, "Wild", 0, 0, 1);
+  api.Chart_FormatXAxis(window, wild, "Frequency", "Hz", 2, -5, -1);
+  const double values[] = {std::nan(""), INFINITY, -INFINITY, 1e308, -1e308, 0, 1e-320, 5};
+  for (int w = 0; w < 60; ++w) {
+    const std::string name = std::to_string(w) + ".W";
+    const int32_t wave = api.NewWaveform(window, wild, name.c_str(), "", 0, 0, w % 2, "");
+    if (w == 59) break;
+    for (int i = 0; i < 8; ++i) api.NewDataPoint(window, wild, wave, values[(i + w) % 8], 0, values[i], values[7 - i]);
+  }
+  api.DataComplete(window, 0, "Transient Analysis");
+
+  EXPECT_EQ(Read(dir + "/w_1_Operating_Point.csv"), "x,V(out),I(V1)\n0,2.5,\n");
+  const std::string fourierCsv = Read(dir + "/w_2_Fourier.csv");
+  EXPECT_EQ(fourierCsv.substr(0, fourierCsv.find('\n', fourierCsv.find('\n') + 1) + 1),
+            "Frequency,V(out).re,V(out).im\n1000,1,-0.5\n");
+  for (const char* png : {"/w_1_Operating_Point.png", "/w_2_Fourier.png", "/w_3_Wild.png"}) {
+    SCOPED_TRACE(png);
+    ExpectReadablePng(Read(dir + png), 800, 500);
+  }
 }
 
 }  // namespace

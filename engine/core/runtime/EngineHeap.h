@@ -1,8 +1,28 @@
 #pragma once
-// The engine heap: every allocation of a run comes from here and is released
-// with the run. EngineAlloc zero-fills and raises EFatalError when it fails.
+// The engine heap: one private heap per run, created by the simulation's
+// Initialize and destroyed with the simulation, which releases every block
+// still allocated in it at once. The ported code therefore need not free its
+// many small records one by one.
+//
+// EngineAlloc zero-fills and raises EFatalError when it fails. EngineRealloc
+// never raises: it reports through the fatal report (which stops the run) and
+// answers none. A block allocated while no heap exists (outside a run) lives
+// until it is freed explicitly.
 #include <cstddef>
 
+bool CreateEngineHeap();
+int DestroyEngineHeap();
+bool EngineHeapExists();
+
 void* EngineAlloc(std::size_t size);
-void* EngineRealloc(void* block, std::size_t size);
+// A signed size: a negative request is a reported error, not a huge one.
+void* EngineRealloc(void* block, std::ptrdiff_t size);
 void EngineFree(void* block);
+template <class T>
+void EngineFreeAndNil(T*& block) {
+  EngineFree(block);
+  block = nullptr;
+}
+
+// Blocks currently held by the run's heap (for tests and diagnostics).
+std::size_t EngineHeapBlockCount();

@@ -70,10 +70,7 @@ bool OpenTextForWrite(TTextFile& file, const std::string& name) { return OpenTex
 bool OpenTextForAppend(TTextFile& file, const std::string& name) { return OpenText(file, name, "ab"); }
 void DeleteFileQuiet(const std::string& name) { ::unlink(name.c_str()); }
 
-bool FileExists(const std::string& name) {
-  struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+// FileExists is the class library's (SysUtils).
 
 // ---- paths ----
 
@@ -156,18 +153,7 @@ int ParseInt(const char* text) {
   return static_cast<int>(sign * value);
 }
 
-bool TryStrToInt(const std::string& text, int& value) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  const char* first = text.data() + b;
-  if (b < e && *first == '+') ++first;
-  int v = 0;
-  auto [ptr, ec] = std::from_chars(first, text.data() + e, v);
-  if (ec != std::errc() || ptr != text.data() + e || first == text.data() + e) return false;
-  value = v;
-  return true;
-}
+// TryStrToInt is the class library's conversion (SysUtils).
 
 bool TryStrToFloat(const std::string& text, float& value) {
   const char* first = text.data();

@@ -1,0 +1,659 @@
+#include "Simulation.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ControlSession.h"
+#include "DeckReader.h"
+#include "EFatalError.h"
+#include "ClientApi.h"
+#include "EngineClientUnits.h"
+#include "EngineReports.h"
+#include "EngineHeap.h"
+#include "EngineHooks.h"
+#include "EngineRandom.h"
+#include "EngineRunState.h"
+#include "HostLinks.h"
+#include "KestraAPI.h"
+#include "NumberFormat.h"
+#include "PlatformClock.h"
+#include "RT_FileOwnership.h"
+#include "ResourceUsage.h"
+#include "RunClock.h"
+#include "CommandWords.h"
+#include "SimInterface.h"
+#include "Variables.h"
+
+const TMessageKindInfo MessageKinds[MessageKindCount] = {
+    {"[Panic]", 74}, {"[Error]", 74}, {"[Fatal Error]", 74}, {"[Warning]", 73},
+    {"[Hint]", 72},  {"[Info]", 73},  {"[Pellar Event]", 72}};
+
+namespace {
+
+const char* const CallbackProcess = "Scrivel:ShowSimulatorErrors";
+// The callback parameters travel in a buffer of this size.
+constexpr std::size_t CallbackBufferSize = 1024;
+
+struct TEngineCoreState {
+  TEngineConstants Constants;
+  double AnalogStepForDigitalEvents = 0.01;
+};
+TEngineCoreState coreState;
+
+std::string ChangeExtension(const std::string& name, const char* extension) {
+  return VFS_ChangeFileExt(name, extension);
+}
+
+std::string FileNamePart(const std::string& path) {
+  std::size_t p = path.find_last_of("/\\");
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+void AppendErrorText(TCard* card, const char* text) {
+  std::string joined = card->ErrorText ? std::string(card->ErrorText) + "\r" + text : std::string(text);
+  EngineFree(card->ErrorText);
+  card->ErrorText = CopyString(joined.c_str());
+}
+
+// The first word of a card text, at most 511 characters.
+std::string FirstWord(const char* text) {
+  const char* p = text;
+  while (*p && IsBlank(static_cast<unsigned char>(*p))) ++p;
+  const char* start = p;
+  while (*p && !IsBlank(static_cast<unsigned char>(*p)) && p - start < 511) ++p;
+  return std::string(start, p);
+}
+
+bool FirstNonBlankIsStar(const char* text) {
+  const char* p = text ? text : "";
+  while (*p && IsBlank(static_cast<unsigned char>(*p))) ++p;
+  return *p == '*';
+}
+
+bool IsPostRunCard(const std::string& word) {
+  static const char* const Exact[] = {".save", ".op", ".tf", ".probe", ".plot", ".print", ".width"};
+  for (const char* e : Exact)
+    if (CiEqual(word.c_str(), e)) return true;
+  return CiPrefix(".four", word.c_str());
+}
+
+void AppendWord(wordlist*& list, const char* text) { list = AppendWordList(list, NewWordFrom(text)); }
+
+}  // namespace
+
+const TEngineConstants& EngineConstants() { return coreState.Constants; }
+
+void BeginEngineRun(TSimulation* simulation) {
+  // The engine globals.
+  ResetEngineRunFlags();
+  coreState = TEngineCoreState{};
+  // The module resets of every unit that keeps state across runs.
+  ResetEngineUtils();
+  ResetDeckReader();
+  ResetControlLanguage();
+  ResetEngineContext();
+  EngineContext().Messages = simulation;
+  // The engine constants.
+  const double k = 1.3806226e-23, q = 1.6021918e-19;
+  coreState.Constants.Root2 = std::sqrt(2.0);
+  coreState.Constants.Vt0 = (273.15 + 27.0) * k / q;
+  coreState.Constants.BoltzmannOverQ = k / q;
+  coreState.Constants.E = std::exp(1.0);
+}
+
+void EndEngineRun() { ResetEngineContext(); }
+
+std::string FormatRunSeconds(double seconds) {
+  if (!(seconds > 0)) seconds = 0;
+  // Whole milliseconds, as the clock gives them.
+  return FormatFixed(std::round(seconds * 1000.0) / 1000.0, 3);
+}
+
+// ---------------------------------------------------------------------------
+// TSimulation
+
+TSimulation::TSimulation() {
+  SimApiPushStatus();
+  Prefs = std::make_unique<TKestraPreferences>();
+  Prefs->Load();
+  SetRandomSeed(17);
+  BeginEngineRun(this);
+}
+
+TSimulation::~TSimulation() {
+  // The cards and lists live on the engine heap, which goes as a whole below.
+  FreeCardList(Deck);
+  if (UnexpandedDeck != Deck) FreeCardList(UnexpandedDeck);
+  FreeCardList(OptionCards);
+  FreeWordList(PostRunCards);
+  FreeWordList(ControlLines);
+  Deck = UnexpandedDeck = OptionCards = nullptr;
+  PostRunCards = ControlLines = nullptr;
+
+  if (ViewerActive) {
+    ViewerDataComplete();
+    FinishDump();
+  }
+  DumpFile.Close();
+  if (!DumpTempName.empty()) DeleteFileQuiet(DumpTempName);  // a dump that was not moved into place
+
+  SimFile.Close();
+  ErrFile.Close();
+  SwdFile.Close();
+  if (!ErrorsWritten && !ErrName.empty()) DeleteFileQuiet(ErrName);
+  if (EngineRunState().UserStop) {
+    if (!SimName.empty()) DeleteFileQuiet(SimName);
+    if (!ErrName.empty()) DeleteFileQuiet(ErrName);
+    DeleteStaleFiles();
+    ErrorsWritten = false;
+    ShowStatus("Simulation data files deleted");
+  }
+  Prefs.reset();
+  EndEngineRun();
+  DestroyEngineHeap();
+  SimApiPopStatus();
+}
+
+void TSimulation::SetFileName(const std::string& name) {
+  NetlistName = name;
+  EngineContext().NetlistName = name;
+  ErrName = ChangeExtension(name, ".err");
+  SimName = ChangeExtension(name, ".sim");
+  SdfName = ChangeExtension(name, ".sdf");
+  SwdName = ChangeExtension(name, ".swd");
+}
+
+void TSimulation::SetResultPath(const std::string& folder) {
+  if (folder.empty() || NetlistName.empty()) return;
+  std::string base = folder;
+  if (base.back() != '/' && base.back() != '\\') base += '/';
+  base += FileNamePart(NetlistName);
+  ErrName = ChangeExtension(base, ".err");
+  SimName = ChangeExtension(base, ".sim");
+  SdfName = ChangeExtension(base, ".sdf");
+  SwdName = ChangeExtension(base, ".swd");
+}
+
+void TSimulation::Initialize() {
+  ViewerActive = true;
+  RunNumber = 1;
+  if (BindPlotwellApi()) {
+    ViewerWindow = Plotwell_GetWindowHandle(SdfName.c_str());
+    Status = ViewerWindow != 0 ? 0 : 16;
+  } else {
+    Status = 16;
+  }
+  if (Status == 0) Status = BindSimApi();
+  if (Status == 0 && !CreateEngineHeap()) Status = 5;
+  if (Status != 0) StatusText = "Unable to initialize function pointers";
+  if (DumpEnabled) {
+    DumpName = ChangeExtension(SdfName, ".txt");
+    DumpTempName = GetTempFileNameInTempDir();
+    if (!DumpTempName.empty() && OpenTextForWrite(DumpFile, DumpTempName))
+      DumpFile.Write("Dump For: " + UpperAscii(SdfName) + "\n");
+  }
+}
+
+void TSimulation::OpenResultFiles() {
+  SetStatus(0, "");
+  if (!OpenTextForWrite(SimFile, SimName)) {
+    SetStatus(10, "Unable to open: " + SimName);
+    return;
+  }
+  if (!OpenTextForWrite(ErrFile, ErrName)) {
+    SimFile.Close();
+    SetStatus(11, "Unable to open: " + ErrName);
+  }
+}
+
+void TSimulation::Simulate() {
+  ShowStatus("Simulate: " + NetlistName);
+  DeleteStaleFiles();
+  StartStopwatch();
+  const double start = PlatformClockSeconds();
+
+  int outcome = ParseNetlist();
+  const double parsed = PlatformClockSeconds();
+  if (outcome == 0) RunProtected(outcome);
+  if (outcome == 0 && EngineStopRequested()) outcome = 1;
+  if (outcome == 0) outcome = PrintRunResults();
+  const double ran = PlatformClockSeconds();
+  FreeRunLists();
+  const double freed = PlatformClockSeconds();
+
+  if (EngineRunState().UserStop) SetStatus(13, "Simulation interrupted");
+  else if (outcome != 0 || EngineStopRequested()) SetStatus(12, "Unable to complete simulation");
+  else if (ErrorsWritten || MessageCounts[1] > 0) SetStatus(17, "There were simulation errors");
+  else if (WarningsWritten) SetStatus(15, "There were simulation warnings");
+  else SetStatus(14, "");
+
+  ParseSeconds = parsed - start;
+  RunSeconds = ran - parsed;
+  FreeSeconds = freed - ran;
+  TotalSeconds = freed - start;
+  if (Status == 14) {
+    if (EngineRunState().Listing.Acct) {
+      ShowStatus("Parse Netlist: " + FormatRunSeconds(ParseSeconds) + "s.");
+      ShowStatus("Simulate: " + FormatRunSeconds(RunSeconds) + "s.");
+      ShowStatus("Free Memory: " + FormatRunSeconds(FreeSeconds) + "s.");
+    }
+    ShowStatus("Total Simulation time: " + FormatRunSeconds(TotalSeconds) + "s.");
+  }
+}
+
+int TSimulation::ParseNetlist() { return 1; }
+
+void TSimulation::RunProtected(int& failure) {
+  failure = 0;
+  WriteListingHeader();
+  std::string text;
+  try {
+    if (TaskHasJobs()) failure = RunCommand("run", nullptr);
+    RunControlCommands();
+  } catch (const EFatalError& e) {
+    AddFormattedMessage(1, e.LineNumber, "Error: %s", e.what());
+    failure = 1;
+  } catch (const std::exception& e) {
+    text = e.what();
+  }
+  if (!text.empty()) {
+    AddHostMessage(1, text + " exception occurred during simulation", -1);
+    failure = 1;
+  }
+}
+
+int TSimulation::RunCommand(const char* keyword, wordlist* words) {
+  (void)keyword;
+  (void)words;
+  if (EngineStopRequested()) return 1;
+  // Without a circuit nothing can run.
+  AddHostMessage(1, "circuit not parsed.", -1);
+  return 1;
+}
+
+void TSimulation::RunControlCommands() {
+  if (!ControlLines) return;
+  // The interpreter plugs in here; until then a control block cannot run.
+  AddHostMessage(1, "Error: the .control block cannot run: no control-language interpreter in this build", -1);
+}
+
+int TSimulation::PrintRunResults() {
+  if (int failure = RunPostRunCards()) return failure;
+  if (EngineRunState().Listing.Acct) {
+    wordlist all{};
+    all.Word = const_cast<char*>("all");
+    ShowResourceUsage(&all);
+  } else {
+    ShowResourceUsage(nullptr);
+  }
+  WriteSimLine("", false, false);
+  return 0;
+}
+
+int TSimulation::RunPostRunCards() {
+  for (wordlist* card = PostRunCards; card; card = card->Next) {
+    const char* text = card->Word ? card->Word : "";
+    wordlist* words = LexCommandLine(text);
+    if (!words || !words->Word) {
+      FreeWordList(words);
+      AddHostMessage(1, "Internal Error: ft_cktcoms: bad commands", -1);
+      return 1;
+    }
+    const std::string name = words->Word;
+    const wordlist* args = words->Next;
+    int result = 0;
+    if (CiEqual(name.c_str(), ".width")) {
+      const wordlist* w = args;
+      while (w && !(w->Word && CiPrefix("out", w->Word))) w = w->Next;
+      const char* eq = w ? std::strchr(w->Word, '=') : nullptr;
+      int width = 0;
+      if (eq && TryStrToInt(eq + 1, width)) cp_vset("width", 2, &width);
+      else AddFormattedMessage(1, -1, "Bad line %s", text);
+    } else if (CiEqual(name.c_str(), ".print") || CiEqual(name.c_str(), ".plot")) {
+      const bool print = CiEqual(name.c_str(), ".print");
+      if (!args || !args->Word) AddFormattedMessage(1, -1, "Bad line %s", text);
+      else if (!SelectLastPlotOfType(args->Word))
+        AddFormattedMessage(1, -1, print ? ".PRINT no %s analysis found." : ".PLOT no %s analysis found.",
+                            args->Word);
+      // Nothing is printed: the results reach the user through the viewer.
+    } else if (CiPrefix(".four", name.c_str())) {
+      if (!SelectLastPlotOfType("tran")) AddHostMessage(1, "No transient data available for fourier analysis", -1);
+      else RunFourierCard(words);
+    } else if (!(CiEqual(name.c_str(), ".save") || CiEqual(name.c_str(), ".op") ||
+                 CiEqual(name.c_str(), ".probe") || CiEqual(name.c_str(), ".tf"))) {
+      AddHostMessage(1, "Internal Error: ft_cktcoms: bad commands", -1);
+      result = 1;
+    }
+    FreeWordList(words);
+    if (result) return result;
+  }
+  return 0;
+}
+
+void TSimulation::ViewerDataComplete() {
+  Plotwell_DataComplete(ViewerWindow, 0, "Transient Analysis");
+}
+
+void TSimulation::FinishDump() {
+  if (!DumpEnabled || !DumpFile.IsOpen()) return;
+  DumpFile.Write("PlotwellAPI_DataComplete\n");
+  DumpFile.Close();
+  std::string kept;
+  if (!ReplaceDocumentFile(DumpTempName, DumpName, &kept) && !kept.empty())
+    AddHostMessage(3, "Unable to replace " + DumpName + "; the regression dump is kept in " + kept, -1);
+  // Moved into place, deleted because the target is locked, or kept on purpose.
+  DumpTempName.clear();
+  DumpEnabled = false;
+}
+
+void TSimulation::WriteDumpLine(const std::string& line) {
+  if (DumpActive()) DumpFile.Write(line + "\n");
+}
+
+bool TSimulation::SplitFirstLine(std::string& text, std::string& line) {
+  line.clear();
+  if (text.empty()) return false;
+  std::size_t p = text.find_first_not_of("\t\n\r ");
+  if (p == std::string::npos) {
+    text.clear();
+    return false;
+  }
+  std::size_t e = text.find_first_of("\n\r", p);
+  if (e == std::string::npos) e = text.size();
+  line = text.substr(p, e - p);
+  text.erase(0, e);
+  return !line.empty();
+}
+
+void TSimulation::AddHostMessage(int kind, const std::string& text, int lineNumber) {
+  if (kind < 0 || kind >= MessageKindCount) return;
+  if ((kind == 4 || kind == 5) && !Prefs->ShowHints) return;
+  if (kind == 3 && !Prefs->ShowWarnings) return;
+  if (HostWorkspaceAvailable()) {
+    std::string lineItem = lineNumber > 0 ? std::to_string(lineNumber) : std::string();
+    // Name, message and line number together stay below the buffer's size:
+    // the message is cut to what is left.
+    std::string probe;
+    HostSetParameterValue(probe, "NetListFilename", NetlistName);
+    HostSetParameterValue(probe, "ErrorString", " ");
+    if (lineNumber > 0) HostSetParameterValue(probe, "LineNumber", lineItem);
+    std::size_t room = probe.size() + 1 < CallbackBufferSize ? CallbackBufferSize - probe.size() - 1 : 0;
+    std::string params;
+    HostSetParameterValue(params, "NetListFilename", NetlistName);
+    HostSetParameterValue(params, "ErrorString", text.substr(0, room + 1));
+    if (lineNumber > 0) HostSetParameterValue(params, "LineNumber", lineItem);
+    if (params.size() >= CallbackBufferSize) params.resize(CallbackBufferSize - 1);
+
+    std::vector<THostPanelMessage> lines;
+    std::string rest = text, line;
+    const std::string document = Client_ExtractFileNameFromPath(NetlistName);
+    while (SplitFirstLine(rest, line)) {
+      THostPanelMessage m;
+      m.Kind = MessageKinds[kind].Label;
+      m.Text = line;
+      m.Source = "Pellar";
+      m.Document = document;
+      m.CallbackProcess = CallbackProcess;
+      m.CallbackParameters = params;
+      m.ImageIndex = MessageKinds[kind].ImageIndex;
+      lines.push_back(std::move(m));
+    }
+    PostHostPanelMessages(lines);
+  }
+  ++MessageCounts[kind];
+}
+
+void TSimulation::AddFormattedMessage(int kind, int lineNumber, const char* format, ...) {
+  va_list args, copy;
+  va_start(args, format);
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  va_end(args);
+  AddHostMessage(kind, text, lineNumber);
+}
+
+void TSimulation::ShowStatus(const std::string& text) { SimApiSetState(text.c_str()); }
+
+void TSimulation::WriteError(const std::string& text, bool show) {
+  if (ErrFile.IsOpen()) ErrFile.Write(text);
+  if (show) ShowStatus(text);
+  if (!text.empty()) ErrorsWritten = true;
+}
+
+void TSimulation::WriteErrorLine(const std::string& text, bool show) {
+  if (ErrFile.IsOpen()) ErrFile.Write(text + "\n");
+  if (show) ShowStatus(text);
+  if (!text.empty()) ErrorsWritten = true;
+}
+
+void TSimulation::WriteSim(const std::string& text, bool show, bool warning) {
+  if (SimFile.IsOpen()) SimFile.Write(text);
+  if (show) ShowStatus(text);
+  if (warning) WarningsWritten = true;
+}
+
+void TSimulation::WriteSimLine(const std::string& text, bool show, bool warning) {
+  if (SimFile.IsOpen()) SimFile.Write(text + "\n");
+  if (text.empty()) return;
+  if (show) ShowStatus(text);
+  if (warning) WarningsWritten = true;
+}
+
+void TSimulation::WriteSweepLine(const std::string& text) {
+  if (!SwdFile.IsOpen()) {
+    if (!OpenTextForWrite(SwdFile, SwdName)) {
+      WriteErrorLine("Error: Unable to open file: " + SwdName, false);
+      return;
+    }
+    SwdFile.Write(CircuitTitle + "\n" + "Date: " + DateString() + "\n\n");
+  }
+  SwdFile.Write(text + "\n");
+}
+
+void TSimulation::WriteListingHeader() {
+  WriteSimLine("Circuit: " + CircuitTitle, false, false);
+  WriteSimLine("Date:    " + DateString(), false, false);
+  WriteSimLine("", false, false);
+  WriteSimLine("", false, false);
+}
+
+void TSimulation::DeleteStaleFiles() {
+  if (NetlistName.empty()) return;
+  for (const char* ext : {".swd", ".wmc", ".wsv"}) DeleteFileQuiet(ChangeExtension(NetlistName, ext));
+}
+
+// ---------------------------------------------------------------------------
+// TNsxSimulation
+
+TNsxSimulation::TNsxSimulation() { NetlistOpen = false; }
+
+TNsxSimulation::~TNsxSimulation() {
+  if (NetlistOpen) NetlistFile.Close();
+  NetlistOpen = false;
+}
+
+void TNsxSimulation::OpenResultFiles() {
+  SetStatus(0, "");
+  if (NetlistName.empty()) {
+    SetStatus(8, "No netlist specified");
+    return;
+  }
+  if (!OpenTextForRead(NetlistFile, NetlistName)) {
+    SetStatus(9, "Unable to open: " + NetlistName);
+    return;
+  }
+  NetlistOpen = true;
+  TSimulation::OpenResultFiles();
+}
+
+int TNsxSimulation::ParseNetlist() {
+  if (!NetlistOpen) return 1;
+  try {
+    ReadDeck();
+    // A deck that built nothing (no card, a title only, a failed build) has
+    // no task whose options the later steps could read.
+    if (!DeckBuilt) return 1;
+    PublishDeckOptions();
+  } catch (const EFatalError& e) {
+    AddFormattedMessage(1, e.LineNumber, "Error: %s", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+void TNsxSimulation::ReadDeck() {
+  TCard* cards = nullptr;
+  ReadNetlistLines(NetlistFile, cards);
+  if (!cards) return;
+  Deck = cards;
+  OptionCards = ExtractOptionCards(Deck);
+  UnexpandedDeck = CopyCardList(Deck);
+  CircuitTitle = Deck->Text ? Deck->Text : "";
+  if (!Deck->Next) AddFormattedMessage(3, -1, "No netlist lines in %s", NetlistName.c_str());
+  NetlistFile.Close();
+  NetlistOpen = false;
+
+  bool inControl = false;
+  TCard* previous = Deck;
+  for (TCard* card = Deck->Next; card;) {
+    TCard* next = card->Next;
+    bool remove = false;
+    if (FirstNonBlankIsStar(card->Text)) {
+      previous = card;
+      card = next;
+      continue;
+    }
+    const std::string word = FirstWord(card->Text ? card->Text : "");
+    bool replaced = false;
+    if (CiPrefix(".control", word.c_str())) {
+      if (inControl) AddHostMessage(3, "Redundant .control card", card->LineNumber);
+      inControl = true;
+      remove = true;
+    } else if (CiPrefix(".endc", word.c_str())) {
+      if (!inControl) AddHostMessage(3, "Misplaced .endc card", card->LineNumber);
+      inControl = false;
+      remove = true;
+    } else if (inControl) {
+      if (card->Text) NormalizeCardText(card->Text, replaced);
+      if (replaced) AppendErrorText(card, "Bad characters replaced with '_'");
+      // Newest first.
+      wordlist* line = NewWordFrom(card->Text ? card->Text : "");
+      ControlLines = AppendWordList(line, ControlLines);
+      PlotBuilding = true;
+      remove = true;
+    } else if (!card->Text || !*card->Text) {
+      remove = true;
+    } else {
+      NormalizeCardText(card->Text, replaced);
+      if (replaced) AppendErrorText(card, "Bad characters replaced with '_'");
+      const std::string normalized = FirstWord(card->Text);
+      if (IsPostRunCard(normalized)) {
+        AppendWord(PostRunCards, card->Text);
+        if (CiPrefix(".four", normalized.c_str())) PlotBuilding = true;
+        remove = !(CiEqual(normalized.c_str(), ".op") || CiEqual(normalized.c_str(), ".tf"));
+      } else if (FirstWord(card->Text).empty()) {
+        remove = true;
+      }
+    }
+    if (remove) {
+      previous->Next = next;
+      card->Next = nullptr;
+      FreeCardList(card);
+    } else {
+      previous = card;
+    }
+    card = next;
+  }
+
+  if (Deck->Next) {
+    TranslatePolySources();
+    bool noSubcircuits = false;
+    HookGetVar("nosubckt", 1, &noSubcircuits);
+    if (!noSubcircuits) ExpandSubcircuits();
+    StoreDeck();
+  }
+}
+
+void TNsxSimulation::StoreDeck() {
+  DeckBuilt = BuildCircuit(Deck) == 0;
+  for (TCard* card = Deck; card; card = card->Next) {
+    if (!card->ErrorText) continue;
+    std::string rest = card->ErrorText, line;
+    bool first = true;
+    while (SplitFirstLine(rest, line)) {
+      if (first) {
+        AddFormattedMessage(1, card->LineNumber, "Error on line %d: %s", card->LineNumber,
+                            card->Text ? card->Text : "");
+        first = false;
+      }
+      AddHostMessage(1, line, card->LineNumber);
+    }
+  }
+  RunInProgress = RunDone = false;
+}
+
+int TNsxSimulation::BuildCircuit(TCard* deck) {
+  bool nothingToBuild = OptionCards == nullptr;
+  for (TCard* card = deck ? deck->Next : nullptr; card && nothingToBuild; card = card->Next)
+    nothingToBuild = FirstNonBlankIsStar(card->Text);
+  if (nothingToBuild) return 0;
+  // The circuit, its task and the passes over the cards plug in here.
+  AddHostMessage(1, "Error: INPpas2: the circuit builder is not part of this build", -1);
+  return 10;
+}
+
+void TSimulation::FreeRunLists() { ClearVariables(); }
+
+std::string TSimulation::FormatDumpNumber(double value) {
+  std::string text = FormatExponent(value, 7);
+  for (char& c : text)
+    if (c == 'e') c = 'E';
+  return text;
+}
+
+namespace {
+// The viewer copies at most 255 characters and a zero into the buffer.
+template <class F>
+std::string AskViewer(F ask) {
+  char buffer[256] = {};
+  char* p = buffer;
+  ask(&p);
+  buffer[255] = '\0';
+  return buffer;
+}
+}  // namespace
+
+void TSimulation::DumpViewerCall(TDumpCall call, TPlotwellChart chart, int32_t wave, double xRe, double xIm,
+                                 double yRe, double yIm) {
+  if (!DumpActive()) return;
+  const std::string chartName = AskViewer([&](char** b) { Plotwell_GetChartName(chart, b); });
+  auto waveName = [&] { return AskViewer([&](char** b) { Plotwell_GetWaveName(chart, wave, b); }); };
+  switch (call) {
+    case TDumpCall::NewChart: WriteDumpLine("PlotwellAPI_NewChart -> Chart:" + chartName); break;
+    case TDumpCall::FormatXAxis: WriteDumpLine("PlotwellAPI_InitializeXAxis -> Chart:" + chartName); break;
+    case TDumpCall::UpdateChart: WriteDumpLine("PlotwellAPI_UpdateChart -> Chart:" + chartName); break;
+    case TDumpCall::NewWaveform:
+      WriteDumpLine("PlotwellAPI_NewWaveform -> WaveName:" + waveName() + " Chart:" + chartName);
+      break;
+    case TDumpCall::NewDataPoint: {
+      const std::string unit = AskViewer([&](char** b) { Plotwell_GetWaveYUnitStr(chart, wave, b); });
+      WriteDumpLine("PlotwellAPI_NewDataPoint (" + unit + ") ->" + " RX:" + FormatDumpNumber(xRe) +
+                    " IX:" + FormatDumpNumber(xIm) + " RY:" + FormatDumpNumber(yRe) + " IY:" +
+                    FormatDumpNumber(yIm) + " WaveIndex:" + std::to_string(wave) + " WaveName:" + waveName() +
+                    " Chart:" + chartName);
+      break;
+    }
+  }
+}

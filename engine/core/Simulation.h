@@ -1,0 +1,208 @@
+#pragma once
+// One run of the engine. The entry point creates one simulation, drives it
+// through the fixed sequence of its operations and destroys it; while it
+// lives it is the engine's current simulation, through which every unit
+// writes the listing and the error file, sends host messages and reaches the
+// viewer.
+//
+// Later subsystems plug in at the seams below (virtual operations): building
+// the circuit, running the analyses, the control block, the post-run cards
+// and the output layer. Their base behaviour here is what the run does when
+// the deck gives them nothing to do; a deck that needs them reports that they
+// are missing and ends as unable to complete.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "EngineUtils.h"
+#include "Kestra_Preferences.h"
+#include "Rt_Plotwell.h"
+#include "TAbstractSimulation.h"
+#include "Wordlist.h"
+
+struct TCard;
+class TAbstractCircuit;
+
+// Message kinds: labels and the host panel's image indexes.
+struct TMessageKindInfo {
+  const char* Label;
+  int ImageIndex;
+};
+constexpr int MessageKindCount = 7;
+extern const TMessageKindInfo MessageKinds[MessageKindCount];
+
+class TSimulation : public TAbstractSimulation {
+public:
+  TSimulation();
+  ~TSimulation() override;
+  const char* ClassName() const override { return "TSimulation"; }
+
+  std::string GetName() const override { return NetlistName; }
+  void SetFileName(const std::string& name) override;
+  TAbstractVariableList* GetVariables() override { return nullptr; }  // seam: the .param variables
+  TAbstractFunctionList* GetFunctions() override { return nullptr; }  // seam: the .func functions
+  int GetStatus() const override { return Status; }
+  std::string GetStatusText() const override { return StatusText; }
+  bool GetInitialRunPending() const override { return InitialRunPending; }
+  void SetInitialRunPending(bool pending) override { InitialRunPending = pending; }
+  void EnableDump() override { DumpEnabled = true; }
+  void Initialize() override;
+  void OpenResultFiles() override;
+  void Simulate() override;
+  void SetResultPath(const std::string& folder) override;
+  void AddHostMessage(int kind, const std::string& text, int lineNumber) override;
+  void AddFormattedMessage(int kind, int lineNumber, const char* format, ...) override
+      __attribute__((format(printf, 4, 5)));
+  void ShowStatus(const std::string& text) override;
+  void WriteSweepLine(const std::string& text) override;
+  // 0 parsed, 1 failed.
+  virtual int ParseNetlist();
+
+  using TAbstractSimulation::WriteError;
+  using TAbstractSimulation::WriteErrorLine;
+  using TAbstractSimulation::WriteSim;
+  void WriteError(const std::string& text, bool show) override;
+  void WriteErrorLine(const std::string& text, bool show) override;
+  void WriteSim(const std::string& text, bool show, bool warning) override;
+  void WriteSimLine(const std::string& text, bool show, bool warning) override;
+
+  // Seam: the circuit under simulation; none until a circuit is built.
+  TAbstractCircuit* GetCircuit() const override { return nullptr; }
+
+  void DeleteStaleFiles();
+  void WriteListingHeader();
+  // Takes the next line off the text; false when no line is left.
+  static bool SplitFirstLine(std::string& text, std::string& line);
+
+  // The regression dump: one line per viewer call while the viewer is active
+  // (the output layer writes them).
+  bool DumpActive() const { return DumpEnabled && DumpFile.IsOpen() && ViewerActive; }
+  void WriteDumpLine(const std::string& line);
+  // The dump lines of the viewer calls that write one; names are asked back
+  // from the viewer. Call after the viewer call itself.
+  enum class TDumpCall { NewChart, FormatXAxis, UpdateChart, NewWaveform, NewDataPoint };
+  void DumpViewerCall(TDumpCall call, TPlotwellChart chart, int32_t wave = 0, double xRe = 0, double xIm = 0,
+                      double yRe = 0, double yIm = 0);
+  // 8 significant digits, exponent of two digits at least: 1.5000000E+00.
+  static std::string FormatDumpNumber(double value);
+
+  // Cleared by Pellar_Stop: from then on nothing reaches the viewer.
+  void SetViewerActive(bool active) { ViewerActive = active; }
+  bool GetViewerActive() const { return ViewerActive; }
+  TPlotwellWindow GetViewerWindow() const { return ViewerWindow; }
+
+  int MessageCount(int kind) const { return kind >= 0 && kind < MessageKindCount ? MessageCounts[kind] : 0; }
+  const std::string& ErrorFileName() const { return ErrName; }
+  const std::string& ListingName() const { return SimName; }
+  const std::string& DataDocumentName() const { return SdfName; }
+  const std::string& SweepFileName() const { return SwdName; }
+  const std::string& DumpFinalName() const { return DumpName; }
+  const TKestraPreferences& Preferences() const { return *Prefs; }
+
+protected:
+  // Seam: the protected run. Base: the deck's analyses (when the task has
+  // jobs) and the control block, exceptions mapped to messages.
+  virtual void RunProtected(int& failure);
+  // Seams of the run. Base: no task, so no jobs; a control block needs the
+  // control language's interpreter.
+  virtual bool TaskHasJobs() const { return false; }
+  virtual int RunCommand(const char* keyword, wordlist* words);
+  virtual void RunControlCommands();
+  // The post-run output; 0 success.
+  virtual int PrintRunResults();
+  // The post-run cards (.width, .print, .plot, .four; .save .op .probe .tf
+  // print nothing here).
+  int RunPostRunCards();
+  // Seams of the output layer: make the newest plot whose type name begins
+  // with the analysis name current (none exist until analyses run), and the
+  // Fourier analysis of a .four card on it.
+  virtual bool SelectLastPlotOfType(const char* analysis) {
+    (void)analysis;
+    return false;
+  }
+  virtual void RunFourierCard(wordlist* words) { (void)words; }
+  // Seam: the output layer's end of the data.
+  virtual void ViewerDataComplete();
+  // Frees what the run's commands kept: the control language's variables
+  // here; the Monte Carlo tolerances and the save lists plug in.
+  virtual void FreeRunLists();
+
+  void SetStatus(int status, const std::string& text) {
+    Status = status;
+    StatusText = text;
+  }
+  void FinishDump();
+
+  std::string DumpTempName, DumpName, CircuitTitle;
+  TCard* Deck = nullptr;
+  TCard* UnexpandedDeck = nullptr;
+  TCard* OptionCards = nullptr;
+  bool RunInProgress = false, RunDone = false;
+  wordlist* PostRunCards = nullptr;  // texts of .save .op .tf .probe .plot .print .width .four
+  wordlist* ControlLines = nullptr;  // the .control block, newest first
+  bool InitialRunPending = true, KeepLastSetup = true;
+  bool PlotBuilding = false;
+  bool ViewerActive = false;
+  int32_t MultiRun = 0, RunNumber = 0;
+  char RunKind = 0;
+  TPlotwellWindow ViewerWindow = 0;
+  int32_t CurrentChart = 0;
+  std::string WaveformHint;
+  bool DumpEnabled = false;
+  TTextFile DumpFile;
+  std::unique_ptr<TKestraPreferences> Prefs;
+  std::string NetlistName, ErrName, SimName, SdfName, SwdName;
+  TTextFile ErrFile, SimFile, SwdFile;
+  bool WarningsWritten = false, ErrorsWritten = false;
+  int32_t MessageCounts[MessageKindCount] = {};
+  int32_t Status = 0;
+  std::string StatusText;
+  // Times of the last Simulate, in seconds.
+  double ParseSeconds = 0, RunSeconds = 0, FreeSeconds = 0, TotalSeconds = 0;
+};
+
+class TNsxSimulation : public TSimulation {
+public:
+  TNsxSimulation();
+  ~TNsxSimulation() override;
+  const char* ClassName() const override { return "TNsxSimulation"; }
+  void OpenResultFiles() override;
+  int ParseNetlist() override;
+
+protected:
+  virtual void ReadDeck();
+  virtual void StoreDeck();
+  // Seam: the symbol table, the circuit, its task and options job and the two
+  // passes over the cards. Base: a deck with nothing to build (comments
+  // only) needs no circuit; any other deck reports that the circuit builder
+  // is missing. 0 when the deck was built.
+  virtual int BuildCircuit(TCard* deck);
+  // Seam: what the reader's later steps publish from the options job.
+  virtual void PublishDeckOptions() {}
+  // Seams of the reader: POLY translation and subcircuit expansion.
+  virtual void TranslatePolySources() {}
+  virtual void ExpandSubcircuits() {}
+
+  TTextFile NetlistFile;
+  bool NetlistOpen = false;
+  bool DeckBuilt = false;
+};
+
+class TSchSimulation : public TSimulation {
+public:
+  const char* ClassName() const override { return "TSchSimulation"; }
+  int ParseNetlist() override { return 1; }  // the schematic route cannot parse
+};
+
+// Seconds as the status bar shows them: total seconds, a point and three
+// digits of milliseconds ("75.250").
+std::string FormatRunSeconds(double seconds);
+
+// The engine's globals that a new simulation resets, and the constants it
+// computes.
+struct TEngineConstants {
+  double Root2 = 0, Vt0 = 0, BoltzmannOverQ = 0, E = 0;
+};
+const TEngineConstants& EngineConstants();
+void BeginEngineRun(TSimulation* simulation);
+void EndEngineRun();

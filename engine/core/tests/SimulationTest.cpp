@@ -1,0 +1,318 @@
+// The simulation object's own rules, driven directly: result files, the fatal
+// report, messages and their filters, preferences, the heap, the run's times.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "DeckReader.h"
+#include "EFatalError.h"
+#include "EngineHeap.h"
+#include "EngineRandom.h"
+#include "EngineRunState.h"
+#include "Kestra_Preferences.h"
+#include "RunClock.h"
+#include "RunFloatingPoint.h"
+#include "Simulation.h"
+#include "WinClock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SimulationFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pellar-sim-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    Netlist = Dir / "deck.nsx";
+  }
+  void TearDown() override {
+    EngineRunState().CurrentSimulation = nullptr;
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  fs::path Result(const char* ext) const { return fs::path(Netlist).replace_extension(ext); }
+  // The entry point's sequence without the viewer and front end checks.
+  template <class T>
+  void Run(T& sim, const std::string& deck) {
+    std::ofstream(Netlist, std::ios::binary) << deck;
+    EngineRunState().CurrentSimulation = &sim;
+    sim.SetFileName(Netlist.string());
+    ASSERT_TRUE(CreateEngineHeap());
+    sim.OpenResultFiles();
+    ASSERT_EQ(sim.GetStatus(), 0);
+    sim.Simulate();
+  }
+  fs::path Dir, Netlist;
+};
+
+// A build step that asks the heap for a negative size, as ported code may.
+class TFatalSimulation : public TNsxSimulation {
+protected:
+  int BuildCircuit(TCard*) override {
+    EXPECT_EQ(EngineRealloc(nullptr, -4), nullptr);
+    return 0;
+  }
+};
+
+TEST_F(SimulationFixture, FatalReportEndsTheRunAndKeepsTheErrorFile) {
+  {
+    TFatalSimulation sim;
+    Run(sim, "title\nr1 1 0 1k\n");
+    EXPECT_EQ(sim.GetStatus(), 12);
+    EXPECT_EQ(sim.GetStatusText(), "Unable to complete simulation");
+  }
+  EXPECT_EQ(ReadFile(Result(".err")), "trealloc: Internal Error: can't allocate negative -4 bytes.\n");
+  EXPECT_TRUE(fs::exists(Result(".sim")));
+}
+
+// Writes what the test asks during its build step.
+class TWritingSimulation : public TNsxSimulation {
+public:
+  std::string ErrorText;
+  bool Warn = false;
+  int Kind = -1;
+
+protected:
+  int BuildCircuit(TCard*) override {
+    if (!ErrorText.empty()) WriteErrorLine(ErrorText, false);
+    if (Warn) WriteSimLine("* a warning", false, true);
+    if (Kind >= 0) AddHostMessage(Kind, "message", 3);
+    WriteErrorLine("", false);  // an empty line marks nothing
+    return 0;
+  }
+};
+
+TEST_F(SimulationFixture, OutcomesFollowWhatWasWritten) {
+  struct TCase {
+    const char* Error;
+    bool Warn;
+    int Kind;
+    int Status;
+    bool ErrorFileKept;
+  } cases[] = {{"", false, -1, 14, false},  // an empty line is no error: the file goes
+               {"Error: something", false, -1, 17, true},
+               {"", true, -1, 15, false},
+               {"", true, 1, 17, false},
+               {"", false, 3, 14, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Error) + std::to_string(c.Kind));
+    {
+      TWritingSimulation sim;
+      sim.ErrorText = c.Error;
+      sim.Warn = c.Warn;
+      sim.Kind = c.Kind;
+      Run(sim, "title\n* a comment\n");
+      EXPECT_EQ(sim.GetStatus(), c.Status);
+      if (c.Kind >= 0) {
+        EXPECT_EQ(sim.MessageCount(c.Kind), 1);
+      }
+    }
+    EXPECT_EQ(fs::exists(Result(".err")), c.ErrorFileKept);
+    if (*c.Error) {
+      EXPECT_EQ(ReadFile(Result(".err")), std::string(c.Error) + "\n\n");
+    }
+  }
+}
+
+TEST_F(SimulationFixture, EmptyErrorFileIsDeleted) {
+  {
+    TNsxSimulation sim;
+    Run(sim, "title\n* a comment\n");
+    EXPECT_EQ(sim.GetStatus(), 14);
+    EXPECT_TRUE(fs::exists(Result(".err")));
+  }
+  EXPECT_FALSE(fs::exists(Result(".err")));
+}
+
+TEST_F(SimulationFixture, ControlCardsAndDeckMessages) {
+  TNsxSimulation sim;
+  Run(sim, "title\n.endc\n* c\n.control\n.control\nset x\n.endc\n");
+  // Two kind-3 messages; the control block needs an interpreter here.
+  EXPECT_EQ(sim.MessageCount(3), 2);
+  EXPECT_EQ(sim.MessageCount(1), 1);
+  EXPECT_EQ(sim.GetStatus(), 17);
+}
+
+TEST_F(SimulationFixture, ResultNamesAndResultPath) {
+  TNsxSimulation sim;
+  sim.SetFileName("/a/b.c/deck.nsx");
+  EXPECT_EQ(sim.ErrorFileName(), "/a/b.c/deck.err");
+  EXPECT_EQ(sim.DataDocumentName(), "/a/b.c/deck.sdf");
+  sim.SetResultPath("");
+  EXPECT_EQ(sim.ListingName(), "/a/b.c/deck.sim");
+  sim.SetResultPath("/out");
+  EXPECT_EQ(sim.SweepFileName(), "/out/deck.swd");
+  sim.SetResultPath("/out/");
+  EXPECT_EQ(sim.ListingName(), "/out/deck.sim");
+}
+
+TEST_F(SimulationFixture, SweepFileHeadingOnFirstLineOnly) {
+  {
+    TNsxSimulation sim;
+    Run(sim, "the title\n* c\n");
+    sim.WriteSweepLine("one");
+    sim.WriteSweepLine("two");
+  }
+  std::string swd = ReadFile(Result(".swd"));
+  EXPECT_EQ(swd.rfind("the title\nDate: ", 0), 0u);
+  EXPECT_NE(swd.find("\n\none\ntwo\n"), std::string::npos) << swd;
+}
+
+TEST(SplitFirstLine, TakesLinesOffTheText) {
+  std::string text = "\r\n\t first\r\nsecond\n", line;
+  ASSERT_TRUE(TSimulation::SplitFirstLine(text, line));
+  EXPECT_EQ(line, "first");
+  ASSERT_TRUE(TSimulation::SplitFirstLine(text, line));
+  EXPECT_EQ(line, "second");
+  EXPECT_FALSE(TSimulation::SplitFirstLine(text, line));
+}
+
+TEST(RunTimes, StatusBarGivesTotalSeconds) {
+  EXPECT_EQ(FormatRunSeconds(75.25), "75.250");
+  EXPECT_EQ(FormatRunSeconds(0.0014), "0.001");
+  EXPECT_EQ(FormatRunSeconds(3600.5), "3600.500");
+}
+
+TEST(RunClock, ElapsedTimeFromTheStopwatch) {
+  UseVirtualClock(true, 1000);
+  StartStopwatch();
+  AdvanceVirtualClock(75250);
+  uint32_t s = 0, ms = 0;
+  ElapsedTime(s, ms);
+  EXPECT_EQ(s, 75u);
+  EXPECT_EQ(ms, 250u);
+  EXPECT_DOUBLE_EQ(ElapsedSeconds(), 75.25);
+  UseVirtualClock(false);
+}
+
+TEST(RunClock, DateForm) {
+  EXPECT_EQ(FormatDateString({1986, 8, 16, 10, 55, 15, 6}), "Sat Aug 16 10:55:15 1986");
+  EXPECT_EQ(FormatDateString({2026, 1, 5, 7, 4, 9, 1}), "Mon Jan 5 7:04:09 2026");
+}
+
+TEST(EngineRandom, LinearCongruentialFromSeed) {
+  SetRandomSeed(17);
+  uint32_t state = 17;
+  for (int i = 0; i < 3; ++i) {
+    state = state * 214013u + 2531011u;
+    EXPECT_EQ(NextRandom(), static_cast<int>((state >> 16) & 0x7FFF));
+  }
+}
+
+TEST(EngineHeap, ZeroFillRaiseAndRelease) {
+  ASSERT_TRUE(CreateEngineHeap());
+  EXPECT_EQ(EngineAlloc(0), nullptr);
+  auto* p = static_cast<unsigned char*>(EngineAlloc(16));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], 0);
+  p = static_cast<unsigned char*>(EngineRealloc(p, 4096));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(EngineRealloc(p, 0), nullptr);
+  EngineAlloc(8);
+  EngineAlloc(8);
+  EXPECT_EQ(EngineHeapBlockCount(), 2u);
+  try {
+    EngineAlloc(static_cast<std::size_t>(-1) / 2);
+    FAIL();
+  } catch (const EFatalError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Could not allocate ", 0), 0u);
+    EXPECT_EQ(e.LineNumber, -1);
+  }
+  DestroyEngineHeap();  // frees the two blocks still held
+  EXPECT_FALSE(EngineHeapExists());
+}
+
+TEST_F(SimulationFixture, PreferencesFromTheSettingsFile) {
+  TKestraPreferences defaults;
+  defaults.LoadFrom((Dir / "missing.ini").string());
+  EXPECT_EQ(defaults.ModelPath, "Sim\\");
+  EXPECT_EQ(defaults.SimcodeCompilePath, "Sim\\");
+  EXPECT_TRUE(defaults.ShowHints);
+  EXPECT_TRUE(defaults.ShowWarnings);
+  EXPECT_FALSE(defaults.SimcodeCreateCompiledOutput);
+
+  fs::path ini = Dir / "Kestra.ini";
+  std::ofstream(ini) << "[Tessaly]\nModelPath=\nShowHints=0\nShowWarnings=0\nSimcodeCreateCompiledOutput=1\n";
+  TKestraPreferences prefs;
+  prefs.LoadFrom(ini.string());
+  EXPECT_EQ(prefs.ModelPath, "Sim\\");
+  EXPECT_FALSE(prefs.ShowHints);
+  EXPECT_TRUE(prefs.SimcodeCreateCompiledOutput);
+  EXPECT_EQ(GetKestraIniPath().substr(GetKestraIniPath().size() - 11), "/Kestra.ini");
+}
+
+TEST_F(SimulationFixture, MessageFilterDropsWithoutCounting) {
+  fs::path ini = GetKestraIniPath();
+  fs::create_directories(ini.parent_path());
+  std::ofstream(ini) << "[Tessaly]\nShowHints=0\nShowWarnings=0\n";
+  TNsxSimulation sim;
+  for (int kind = 0; kind < MessageKindCount; ++kind) sim.AddHostMessage(kind, "m", -1);
+  EXPECT_EQ(sim.MessageCount(3), 0);
+  EXPECT_EQ(sim.MessageCount(4), 0);
+  EXPECT_EQ(sim.MessageCount(5), 0);
+  EXPECT_EQ(sim.MessageCount(1), 1);
+  EXPECT_EQ(sim.MessageCount(6), 1);
+}
+
+TEST(RunFloatingPoint, MasksInsideAndRestoresAfter) {
+  const uint16_t x87 = TRunFloatingPoint::GetX87ControlWord();
+  const uint32_t mxcsr = TRunFloatingPoint::GetMxcsr();
+  fesetround(FE_DOWNWARD);
+  {
+    TRunFloatingPoint guard;
+    EXPECT_EQ(TRunFloatingPoint::GetX87ControlWord(), 0x127F);
+    EXPECT_EQ(TRunFloatingPoint::GetMxcsr() & 0xFF80u, 0x1F80u);
+    EXPECT_EQ(fegetround(), FE_TONEAREST);
+  }
+  EXPECT_EQ(fegetround(), FE_DOWNWARD);
+  fesetround(FE_TONEAREST);
+  EXPECT_EQ(TRunFloatingPoint::GetX87ControlWord(), x87);
+  EXPECT_EQ(TRunFloatingPoint::GetMxcsr(), mxcsr);
+}
+
+}  // namespace
+
+namespace {
+TEST(RegressionDump, NumberForm) {
+  EXPECT_EQ(TSimulation::FormatDumpNumber(1.5), "1.5000000E+00");
+  EXPECT_EQ(TSimulation::FormatDumpNumber(-2.5e-12), "-2.5000000E-12");
+  EXPECT_EQ(TSimulation::FormatDumpNumber(0), "0.0000000E+00");
+  EXPECT_EQ(TSimulation::FormatDumpNumber(1e100), "1.0000000E+100");
+}
+}  // namespace
+
+namespace {
+TEST_F(SimulationFixture, FatalErrorInTheRunBecomesOneErrorMessage) {
+  class TRaising : public TNsxSimulation {
+  protected:
+    int BuildCircuit(TCard*) override { return 0; }
+    void RunControlCommands() override { throw EFatalError::CreateFmt(12, "Could not evaluate %s", "x"); }
+  } sim;
+  Run(sim, "title\n* c\n");
+  EXPECT_EQ(sim.GetStatus(), 12);
+  EXPECT_EQ(sim.MessageCount(1), 1);
+}
+}  // namespace
+
+namespace {
+TEST_F(SimulationFixture, PostRunCardsWithoutResults) {
+  TNsxSimulation sim;
+  Run(sim, "title\n* c\n.print tran v(1)\n.width out=80\n.width in=3\n.save v(1)\n.probe\n.four 1k v(1)\n");
+  // No plot exists: ".PRINT no tran analysis found.", "Bad line", the Fourier note.
+  EXPECT_EQ(sim.MessageCount(1), 3);
+  EXPECT_EQ(sim.GetStatus(), 17);
+}
+}  // namespace

@@ -1,12 +1,5 @@
 #include "EngineBoxes.h"
 
-#include "WinMessageBox.h"
+#include "MessageBoxes.h"
 
-void ShowEngineWarningBox(const std::string& text) {
-  TMessageBoxRequest request;
-  request.caption = "Warning";
-  request.text = text;
-  request.kind = TMessageBoxKind::Warning;
-  request.buttons = 1u << IDOK;
-  ShowMessageBox(request);
-}
+void ShowEngineWarningBox(const std::string& text) { ShowWarningBox(text); }

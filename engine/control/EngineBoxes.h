@@ -1,7 +1,7 @@
 #pragma once
-// Engine-side message boxes. They go through the platform's message-box
-// provider, which in a batch run answers with the default button at once and
-// never blocks the engine's thread.
+// Engine-side message boxes, through the client library's boxes: test mode
+// prints and exits as for every box; otherwise the host's provider answers at
+// once and never blocks the engine's thread.
 #include <string>
 
 void ShowEngineWarningBox(const std::string& text);

@@ -7,21 +7,10 @@
 #include "SettingsPaths.h"
 #include "StringHelpers.h"
 #include "SysUtils.h"
-#include "WinMessageBox.h"
+#include "MessageBoxes.h"
 #include "WinSystem.h"
 
 namespace {
-
-// Engine-side boxes go to the platform's provider: in a batch run it takes
-// the default answer at once, so the engine's thread never waits.
-void EngineBox(const char* caption, const std::string& text, TMessageBoxKind kind) {
-  TMessageBoxRequest request;
-  request.caption = caption;
-  request.text = text;
-  request.kind = kind;
-  request.buttons = 1u << IDOK;
-  ShowMessageBox(request);
-}
 
 TIntf<IMessagesManager> MessagePanel() {
   TIntf<IWorkspace> workspace;
@@ -50,8 +39,11 @@ bool PostHostPanelMessages(const std::vector<THostPanelMessage>& lines) {
   return true;
 }
 
-void ShowHostWarningBox(const std::string& text) { EngineBox("Warning", text, TMessageBoxKind::Warning); }
-void ShowHostErrorBox(const std::string& text) { EngineBox("Error", text, TMessageBoxKind::Error); }
+// The engine's boxes are the client library's: the host's test mode ends the
+// process as for every other box; otherwise the host's provider answers at
+// once, so a batch run never waits.
+void ShowHostWarningBox(const std::string& text) { ShowWarningBox(text); }
+void ShowHostErrorBox(const std::string& text) { ShowErrorBox(text); }
 
 std::string GetComputerNameText() { return GetComputerNameStr(); }
 std::string GetUserNameText() { return GetUserNameStr(); }

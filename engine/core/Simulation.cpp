@@ -25,6 +25,7 @@
 #include "RunClock.h"
 #include "CommandWords.h"
 #include "SimInterface.h"
+#include "SysUtils.h"
 #include "Variables.h"
 
 const TMessageKindInfo MessageKinds[MessageKindCount] = {
@@ -413,13 +414,9 @@ void TSimulation::AddHostMessage(int kind, const std::string& text, int lineNumb
 }
 
 void TSimulation::AddFormattedMessage(int kind, int lineNumber, const char* format, ...) {
-  va_list args, copy;
+  va_list args;
   va_start(args, format);
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  std::string text = FormatV(format, args);
   va_end(args);
   AddHostMessage(kind, text, lineNumber);
 }

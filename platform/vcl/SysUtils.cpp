@@ -25,15 +25,21 @@ size_t LastSep(const std::string& p) {
 }
 }  // namespace
 
-std::string Format(const char* format, ...) {
+std::string FormatV(const char* format, va_list args) {
   CLocaleScope scope;
-  va_list ap, ap2;
-  va_start(ap, format);
-  va_copy(ap2, ap);
-  int n = std::vsnprintf(nullptr, 0, format, ap);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
   std::string out(n > 0 ? size_t(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(out.data(), size_t(n) + 1, format, ap2);
-  va_end(ap2);
+  if (n > 0) std::vsnprintf(out.data(), size_t(n) + 1, format, args);
+  return out;
+}
+
+std::string Format(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string out = FormatV(format, ap);
   va_end(ap);
   return out;
 }

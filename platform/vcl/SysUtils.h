@@ -3,6 +3,7 @@
 // Numbers always use '.' as the decimal separator, whatever the locale.
 #include <cstdint>
 #include <stdexcept>
+#include <cstdarg>
 #include <string>
 
 class Exception : public std::runtime_error {
@@ -14,6 +15,8 @@ class EConvertError : public Exception { using Exception::Exception; };
 
 // printf-style formatting in the C locale.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Format over an argument list (the caller starts and ends it).
+std::string FormatV(const char* format, va_list args);
 // Picture formats: '0' digit, '#' optional digit, '.' decimal point,
 // ',' thousands, "E+"/"E-" exponent with its '0' digits.
 std::string FormatFloat(const std::string& picture, double value);

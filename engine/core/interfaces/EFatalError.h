@@ -1,8 +1,6 @@
 #pragma once
 // The engine's exceptions. Every engine exception derives from EPellarError so
 // that an entry point can catch them all in one place.
-#include <cstdarg>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -17,18 +15,9 @@ class EFatalError : public EPellarError {
 public:
   explicit EFatalError(const std::string& message, int lineNumber = -1, int code = 0)
       : EPellarError(message), LineNumber(lineNumber), Code(code) {}
-  // The message formatted printf-style ("%s", "%d").
-  static EFatalError CreateFmt(int lineNumber, const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    va_list args, copy;
-    va_start(args, format);
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return EFatalError(text, lineNumber);
-  }
+  // The message formatted printf-style ("%s", "%d"), with '.' as decimal
+  // separator whatever the locale.
+  static EFatalError CreateFmt(int lineNumber, const char* format, ...) __attribute__((format(printf, 2, 3)));
   int LineNumber;
   int Code;
 };

@@ -265,6 +265,13 @@ HRESULT THostClient::IsDocumentOpen(const WideString& path, bool& open) { open =
 HRESULT THostClient::OpenDocument(const WideString& kind, const WideString& file, bool hidden, IServerDocument** out) {
   THostDocument* doc = impl_.FindDocument(W(file));
   if (!doc) {
+    // Editors open files that exist; the viewer and the workspace make theirs.
+    bool made = SameText(W(kind), "SimData") || SameText(W(kind), "PrjPcb");
+    if (!made && !FileExists(W(file))) {
+      Trace("document missing " + W(kind) + " " + Quote(W(file)));
+      if (out) *out = nullptr;
+      return S_OK;
+    }
     if (SameText(W(kind), "PrjPcb")) {
       // Projects belong to the workspace manager; the host keeps a document too.
       if (!impl_.FindModule("Quaystone")) { TraceFailure("no workspace manager to open project " + W(file)); return E_FAIL; }
@@ -487,8 +494,8 @@ bool THalvardHost::CloseDocument(const std::string& path) {
   TIntf<INotification> n(new THostDocumentNotification(8, doc.Get()));
   std::vector<TIntf<IServerModule>> modules;
   for (auto& m : impl_->modules) if (m.module) modules.push_back(m.module);
-  for (auto& m : modules) m->ReceiveNotification(n.Get());
   Trace("notify 8 " + Quote(path));
+  for (auto& m : modules) m->ReceiveNotification(n.Get());
   return Succeeded(impl_->client.CloseDocument(doc.Get()));
 }
 

@@ -176,6 +176,24 @@ TEST_F(KestraRun, EveryStatusGivesItsOutcome) {
   }
 }
 
+TEST_F(KestraRun, ViewerWritesTheRunsChartsWhenTheHostCloses) {
+  WriteDeck("*# chart Transient\n");
+  RunResult r = RunScript("run SIM:RunSimulator File1=" + deck_ + "\n");
+  EXPECT_EQ(r.code, 0) << r.trace;
+  int csv = 0, png = 0;
+  for (auto& e : fs::directory_iterator(dir_)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("deck", 0) != 0) continue;
+    if (e.path().extension() == ".csv") {
+      ++csv;
+      EXPECT_TRUE(Has(Read(e.path()), "v(out)")) << Read(e.path());
+    }
+    png += e.path().extension() == ".png";
+  }
+  EXPECT_EQ(csv, 1);
+  EXPECT_EQ(png, 1);
+}
+
 TEST_F(KestraRun, MissingEngineShowsWhyItCouldNotBeLoaded) {
   WriteDeck("");
   RunResult r = RunScript("run SIM:RunSimulator File1=" + deck_ + "\n", "", KESTRA_NOENGINE_DIR);

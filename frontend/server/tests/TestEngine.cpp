@@ -4,6 +4,7 @@
 //   *# write EXT TEXT    write the file of that extension beside the deck
 //   *# progress N        N percent updates of one step out of N
 //   *# message KIND TEXT send a message to the workspace's message panel
+//   *# chart TITLE       send a chart of three points to the viewer document
 // and reports what it was given on status pane 2 ("Pellar_Start <block>").
 #include <dlfcn.h>
 #include <cstdint>
@@ -82,6 +83,23 @@ void SendMessage(const std::string& kind, const std::string& text, const std::st
   workspace->Release();
 }
 
+// The viewer, looked up by handle; the run's data document is already open.
+void SendChart(const std::string& title, const std::string& deck) {
+  void* v = Loaded("Plotwell.so");
+  if (!v) return;
+  auto window = reinterpret_cast<int32_t (*)(const char*)>(dlsym(v, "PlotwellAPI_GetWindowHandle"));
+  auto chart = reinterpret_cast<int32_t (*)(int32_t, const char*)>(dlsym(v, "PlotwellAPI_NewChart"));
+  auto wave = reinterpret_cast<int32_t (*)(int32_t, int32_t, const char*, const char*, uint8_t, uint8_t, uint8_t,
+                                           const char*)>(dlsym(v, "PlotwellAPI_NewWaveform"));
+  auto point = reinterpret_cast<void (*)(int32_t, int32_t, int32_t, double, double, double, double)>(
+      dlsym(v, "PlotwellAPI_NewDataPoint"));
+  if (!window || !chart || !wave || !point) return;
+  int32_t w = window(WithExtension(deck, "sdf").c_str());
+  int32_t c = chart(w, title.c_str());
+  int32_t i = wave(w, c, "v(out)", "", 0, 0, 0, "V");
+  for (int k = 0; k < 3; ++k) point(w, c, i, k * 1e-3, 0, 1.0 - 1.0 / (k + 1), 0);
+}
+
 int32_t Run(const std::string& block) {
   auto& s = State();
   s.api.state(("Pellar_Start " + block).c_str());
@@ -102,6 +120,7 @@ int32_t Run(const std::string& block) {
     if (directive == "status") status = std::stoi(arg);
     else if (directive == "write") std::ofstream(WithExtension(deck, arg)) << rest << "\n";
     else if (directive == "message") SendMessage(arg, rest, deck);
+    else if (directive == "chart") SendChart(arg, deck);
     else if (directive == "progress") {
       int n = std::stoi(arg);
       s.api.push();

@@ -4,6 +4,7 @@
 #include "HostTrace.h"
 #include "IniFiles.h"
 #include "ParameterList.h"
+#include "ServerModule.h"
 #include "SysUtils.h"
 #include "WinMessageBox.h"
 #include "WinMessages.h"
@@ -60,22 +61,34 @@ class THostView : public TInterfacedObject<IServerView> {
   std::string name_;
 };
 
+// The host's netlist editor: it owns the "NSX" documents.
+class TScrivelModule : public TServerModule {
+ public:
+  explicit TScrivelModule(IClient* client) : TServerModule(client, "Scrivel") {}
+
+ protected:
+  TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
+};
+
 class THostDocument : public TInterfacedObject<IServerDocument> {
  public:
-  THostDocument(std::string kind, std::string file) : kind_(std::move(kind)), file_(std::move(file)) {
+  THostDocument(std::string kind, std::string file, IServerModule* owner)
+      : kind_(std::move(kind)), file_(std::move(file)), owner_(owner) {
     view_ = TIntf<THostView>(new THostView(this, ExtractFileName(file_)));
   }
   ~THostDocument() override { view_->Detach(); }
   HRESULT GetFileName(WideString& f) override { f = Utf8ToWide(file_); return S_OK; }
   HRESULT GetKind(WideString& k) override { k = Utf8ToWide(kind_); return S_OK; }
-  HRESULT GetServerModule(IServerModule** out) override { if (out) *out = nullptr; return S_OK; }
+  HRESULT GetServerModule(IServerModule** out) override { return ReturnIntf(owner_.Get(), out); }
   HRESULT TearDown() override { Trace("document teardown " + Quote(file_)); return S_OK; }
   HRESULT BeginExternalChange() override { Trace("document begin-change " + Quote(file_)); return S_OK; }
   HRESULT EndExternalChange() override { Trace("document end-change " + Quote(file_)); return S_OK; }
   HRESULT Reload() override { Trace("document reload " + Quote(file_)); return S_OK; }
-  HRESULT GetModified(bool& modified) override { modified = false; return S_OK; }
+  HRESULT GetModified(bool& modified) override { modified = modified_; return S_OK; }
+  void SetModified() { modified_ = true; }
   HRESULT SaveAs(const WideString& fileName, const WideString& kind) override {
     if (!fileName.empty()) file_ = W(fileName);
+    modified_ = false;
     Trace("document save " + W(kind) + " " + Quote(file_));
     return S_OK;
   }
@@ -85,6 +98,8 @@ class THostDocument : public TInterfacedObject<IServerDocument> {
 
  private:
   std::string kind_, file_;
+  TIntf<IServerModule> owner_;
+  bool modified_ = false;
   TIntf<THostView> view_;
 };
 
@@ -209,6 +224,7 @@ struct TViewerHost {
 struct THalvardHost::Impl {
   struct Module { HMODULE library; TIntf<IServerModule> module; std::string name; std::string path; };
   TViewerHost viewer;
+  TIntf<IServerModule> scrivel;
   struct Queued { std::string process, parameters; };
   THostOptions& options;
   THostClient client{*this};
@@ -277,7 +293,8 @@ HRESULT THostClient::OpenDocument(const WideString& kind, const WideString& file
       if (!impl_.FindModule("Quaystone")) { TraceFailure("no workspace manager to open project " + W(file)); return E_FAIL; }
       if (!Host().RunProcess("Quaystone:OpenProject", "Path=" + W(file))) return E_FAIL;
     }
-    impl_.documents.emplace_back(new THostDocument(W(kind), W(file)));
+    IServerModule* owner = SameText(W(kind), "NSX") ? impl_.scrivel.Get() : nullptr;
+    impl_.documents.emplace_back(new THostDocument(W(kind), W(file), owner));
     doc = impl_.documents.back().Get();
     Trace("document open " + W(kind) + " " + Quote(W(file)) + (hidden ? " hidden" : ""));
     if (SameText(W(kind), "SimData")) {
@@ -393,6 +410,8 @@ void DestroyHost() { HostHolder().reset(); HostPtr() = nullptr; }
 
 THalvardHost::THalvardHost(const THostOptions& options) : options_(options), impl_(std::make_unique<Impl>(options_)) {
   impl_->window = AllocateHWnd(HostWindowProc);
+  impl_->scrivel = TIntf<IServerModule>(NewServerModule<TScrivelModule>(&impl_->client).Get());
+  impl_->modules.push_back({nullptr, impl_->scrivel, "Scrivel", ""});
   SetMessageBoxProvider(MessageBoxProvider);
 }
 
@@ -402,6 +421,7 @@ THalvardHost::~THalvardHost() {
   ReleaseModules();
   impl_->current.Reset();
   impl_->documents.clear();
+  impl_->scrivel.Reset();
   DestroyWindow(impl_->window);
   SetMessageBoxProvider(nullptr);
 }
@@ -485,6 +505,14 @@ void THalvardHost::Pump() {
 bool THalvardHost::OpenDocument(const std::string& kind, const std::string& path) {
   TIntf<IServerDocument> doc;
   return Succeeded(impl_->client.OpenDocument(Utf8ToWide(kind), Utf8ToWide(path), false, doc.Put())) && doc;
+}
+
+bool THalvardHost::MarkModified(const std::string& path) {
+  THostDocument* doc = impl_->FindDocument(path);
+  if (!doc) { TraceFailure("no open document " + path); return false; }
+  doc->SetModified();
+  Trace("document modified " + Quote(path));
+  return true;
 }
 
 bool THalvardHost::CloseDocument(const std::string& path) {

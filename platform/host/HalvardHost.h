@@ -44,6 +44,7 @@ class THalvardHost {
   // Opens a document of a kind; closes one after notifying the modules (code 8).
   bool OpenDocument(const std::string& kind, const std::string& path);
   bool CloseDocument(const std::string& path);
+  bool MarkModified(const std::string& path);
   std::u16string StatusPane(int pane);
   void ReleaseModules();
 

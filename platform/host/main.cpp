@@ -23,6 +23,7 @@
 //   pump                       dispatch the waiting messages
 //   open KIND PATH             open a document of a kind ("SimData", "NSX", "Text")
 //   close PATH                 close a document (modules get notification 8 first)
+//   modify PATH                mark an open document as modified (unsaved)
 //   answer PROCESS PARAMS      scripted answer of a "Client:*" process
 //   regkey ROOT KEY            create a registry key (ROOT: HKLM, HKCU, HKCR)
 //   echo TEXT                  write TEXT to stdout and the trace
@@ -92,6 +93,7 @@ bool RunScript(const std::string& file) {
     else if (cmd == "pump") Host().Pump();
     else if (cmd == "open") { std::string k = Word(rest); step = Host().OpenDocument(k, Resolve(folder, rest)); }
     else if (cmd == "close") step = Host().CloseDocument(Resolve(folder, rest));
+    else if (cmd == "modify") step = Host().MarkModified(Resolve(folder, rest));
     else if (cmd == "answer") { std::string p = Word(rest); Host().SetAnswer(p, rest); }
     else if (cmd == "regkey") {
       std::string root = UpperCase(Word(rest));

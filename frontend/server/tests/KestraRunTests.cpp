@@ -194,6 +194,23 @@ TEST_F(KestraRun, ViewerWritesTheRunsChartsWhenTheHostCloses) {
   EXPECT_EQ(png, 1);
 }
 
+TEST_F(KestraRun, RunSimulatorTakesTheNetlistShownInTheNetlistEditor) {
+  WriteDeck("");
+  RunResult r = RunScript("open NSX " + deck_ + "\nmodify " + deck_ + "\nrun SIM:RunSimulator\n");
+  EXPECT_EQ(r.code, 0) << r.trace;
+  size_t save = r.trace.find("document save NSX \"" + deck_ + "\"");
+  size_t start = r.trace.find("statusbar set 2 \"Pellar_Start NetlistFilename=" + deck_ + "\"");
+  ASSERT_NE(save, std::string::npos) << r.trace;
+  EXPECT_LT(save, start);
+  EXPECT_FALSE(Has(r.trace, "Quaystone:GenerateReport"));
+  // Without an analysis line before ".END" the workspace is asked instead.
+  std::ofstream(deck_) << "t\nr1 1 0 1k\n.end\n.tran 1u 1m\n";
+  r = RunScript("open NSX " + deck_ + "\nrun SIM:RunSimulator\n");
+  EXPECT_TRUE(Has(r.trace, "process Quaystone:GenerateReport")) << r.trace;
+  EXPECT_FALSE(Has(r.trace, "Pellar_Start"));
+  EXPECT_TRUE(Has(Read(dir_ / "messages.log"), "No project is open to generate a netlist from"));
+}
+
 TEST_F(KestraRun, MissingEngineShowsWhyItCouldNotBeLoaded) {
   WriteDeck("");
   RunResult r = RunScript("run SIM:RunSimulator File1=" + deck_ + "\n", "", KESTRA_NOENGINE_DIR);

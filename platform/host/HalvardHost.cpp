@@ -4,6 +4,7 @@
 #include "HostTrace.h"
 #include "IniFiles.h"
 #include "ParameterList.h"
+#include "ClientHolder.h"
 #include "ServerModule.h"
 #include "SysUtils.h"
 #include "WinMessageBox.h"
@@ -422,6 +423,8 @@ THalvardHost::~THalvardHost() {
   impl_->current.Reset();
   impl_->documents.clear();
   impl_->scrivel.Reset();
+  // The editor module left the client in this program's client library.
+  SetClient(nullptr);
   DestroyWindow(impl_->window);
   SetMessageBoxProvider(nullptr);
 }

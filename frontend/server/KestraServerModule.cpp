@@ -16,7 +16,7 @@ TIntf<IOptionsManager> OptionsManager() {
 
 TKestraServerModule::TKestraServerModule(IClient* client) : TServerModule(client, "SIM") {
   CreateSimulator();
-  preferences_ = std::make_unique<TSimPreferences>();
+  preferences_ = std::make_unique<TSimPreferences>(static_cast<IServerModule*>(this));
   LoadEngineLibrary();
 }
 
@@ -33,6 +33,15 @@ TKestraServerModule::~TKestraServerModule() {
   preferences_.reset();
   FreeEngineLibrary();
   if (Instance() == this) Instance() = nullptr;
+}
+
+HRESULT TKestraServerModule::QueryInterface(const TGUID& iid, void** out) {
+  if (iid == ISimPreferences::IID && preferences_ && out) {
+    *out = static_cast<ISimPreferences*>(preferences_.get());
+    AddRef();
+    return S_OK;
+  }
+  return TServerModule::QueryInterface(iid, out);
 }
 
 std::unique_ptr<TCommandLauncher> TKestraServerModule::CreateCommandLauncher() {

@@ -12,6 +12,8 @@ class TKestraServerModule : public TServerModule {
   ~TKestraServerModule() override;
   void AfterCreation();
   TSimPreferences& Preferences() { return *preferences_; }
+  // Also answers ISimPreferences, by its preferences object.
+  HRESULT QueryInterface(const TGUID& iid, void** out) override;
   void LoadKestraPreferences();
   void SaveKestraPreferences();
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include "SimCommands.h"
+#include "SimPreferences.h"
 #include "Simulator.h"
 
 TEST(KestraNetlistName, OnlyNamesThatArriveWholeArePassed) {
@@ -41,4 +42,47 @@ TEST(KestraNetlistText, AnalysisLineBeforeEndMakesItRunnable) {
     EXPECT_EQ(HasAnalysisBeforeEnd(file.string()), c.runnable) << c.text;
   }
   std::filesystem::remove(file);
+}
+
+namespace {
+// A controller that counts the references its aggregated objects take.
+class TCountingController : public IInterface {
+ public:
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    if (out) *out = nullptr;
+    if (iid == ISimPreferences::IID && prefs) { *out = static_cast<ISimPreferences*>(prefs); AddRef(); return S_OK; }
+    return E_NOINTERFACE;
+  }
+  uint32_t AddRef() override { return uint32_t(++refs); }
+  uint32_t Release() override { return uint32_t(--refs); }
+  int refs = 0;
+  TSimPreferences* prefs = nullptr;
+};
+}  // namespace
+
+TEST(KestraPreferences, InterfacesAreTheControllersAndHoldTheValues) {
+  TCountingController controller;
+  TSimPreferences prefs(&controller);
+  controller.prefs = &prefs;
+  EXPECT_EQ(prefs.SplitterLeft, -1);
+  EXPECT_TRUE(prefs.SymbolCollapsed);
+  EXPECT_TRUE(prefs.SIMetrix.ClearGraphs);
+  {
+    TIntf<ISimPreferences> sim = TIntf<IInterface>(&controller).As<ISimPreferences>();
+    ASSERT_TRUE(sim);
+    TIntf<ISIMetrixPreferences> sx;
+    ASSERT_EQ(sim->GetSIMetrixPreferences(sx.Put()), S_OK);
+    sx->SetInstallPath(u"/opt/sx/");
+    sx->SetDisplayGraphs(true);
+    EXPECT_GT(controller.refs, 0);
+    // Asked for what it does not answer itself, it asks its controller.
+    TIntf<ISimPreferences> back = sx.As<ISimPreferences>();
+    EXPECT_EQ(back.Get(), sim.Get());
+  }
+  EXPECT_EQ(controller.refs, 0);
+  EXPECT_EQ(prefs.SIMetrix.InstallPath, "/opt/sx/");
+  EXPECT_TRUE(prefs.SIMetrix.DisplayGraphs);
+  prefs.SetDefaults();
+  EXPECT_EQ(prefs.SIMetrix.InstallPath, "");
+  EXPECT_FALSE(prefs.SIMetrix.DisplayGraphs);
 }

@@ -1,5 +1,6 @@
 #include "HalvardHost.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include "HostTrace.h"
 #include "IniFiles.h"
@@ -393,6 +394,9 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
   static const char* names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "All", "NoToAll", "YesToAll"};
   for (int id = 1; id <= 10; ++id) if (r.buttons & (1u << id)) buttons += std::string(buttons.empty() ? "" : ",") + names[id];
   Trace(std::string("messagebox ") + kinds[int(r.kind)] + " [" + buttons + "] " + Quote(r.caption) + " " + Quote(r.text));
+  // There is no screen: errors and warnings also go where a person sees them.
+  if (r.kind == TMessageBoxKind::Error || r.kind == TMessageBoxKind::Warning)
+    std::fprintf(stderr, "halvard: %s: %s\n", r.caption.c_str(), r.text.c_str());
   if (r.buttons == (1u << IDOK)) return IDOK;
   bool yesNo = (r.buttons & (1u << IDYES)) && (r.buttons & (1u << IDNO));
   int confirm = HostPtr() ? HostPtr()->Options().confirm : 0;

@@ -95,6 +95,22 @@ void TKestraServerModule::SaveKestraPreferences() {
 TKestraServerModule* KestraServerModule() { return Instance(); }
 TSimPreferences& GetServerPreferences() { return Instance()->Preferences(); }
 
+TIntf<ISimPreferences> GetServerSimPreferences() {
+  return Instance() ? TIntf<ISimPreferences>(&Instance()->Preferences()) : TIntf<ISimPreferences>();
+}
+
+TIntf<IServerModule> GetSimServer() {
+  TIntf<IServerModule> server;
+  auto client = GetClient();
+  if (!client) return server;
+  CheckHost(client->GetServerModuleByName(u"Sim", server.Put()), "GetServerModuleByName");
+  if (!server && Succeeded(client->StartServer(u"Sim")))
+    CheckHost(client->GetServerModuleByName(u"Sim", server.Put()), "GetServerModuleByName");
+  return server;
+}
+
+TIntf<ISimPreferences> GetSimPreferences() { return GetSimServer().As<ISimPreferences>(); }
+
 TIntf<TKestraServerModule> CreateKestraServerModule(IClient* client) {
   auto module = NewServerModule<TKestraServerModule>(client);
   Instance() = module.Get();

@@ -31,5 +31,10 @@ class TKestraServerModule : public TServerModule {
 
 TKestraServerModule* KestraServerModule();
 TSimPreferences& GetServerPreferences();
+TIntf<ISimPreferences> GetServerSimPreferences();
+// The host's server module "Sim", started when the host has none yet; nil
+// without a client.
+TIntf<IServerModule> GetSimServer();
+TIntf<ISimPreferences> GetSimPreferences();
 // Creates the module over the host client (what ServerFactory runs).
 TIntf<TKestraServerModule> CreateKestraServerModule(IClient* client);

@@ -267,12 +267,16 @@ TEST_F(KestraRun, EngineMessagesReachTheWorkspaceLog) {
 
 TEST_F(KestraRun, RunWithoutNetlistAsksTheWorkspaceWhichRunsTheProjectNetlist) {
   WriteDeck("*# write swd sweep\n");
-  RunResult r = RunScript("run Quaystone:OpenProject Path=" + project_ + "|Add=" + deck_ + "\nrun SIM:RunSimulator\n");
+  RunResult r = RunScript("run Quaystone:OpenProject Path=" + project_ + "|Add=" + deck_ +
+                          "\nrun SIM:RunSimulator\nrun SIM:RunDialog_AnalysesSetup\n");
   EXPECT_EQ(r.code, 0) << r.trace;
   EXPECT_TRUE(Has(r.trace, "process Quaystone:GenerateReport \"ObjectKind=Simulator|Kind=KestraNetlist|DoEditProperties=False|DoGenerate=True|Action=Run\"")) << r.trace;
   EXPECT_TRUE(Has(r.trace, "process SIM:RunSimulator \"File1=" + deck_ + "|ProjectFullPath=" + project_ + "\"")) << r.trace;
   EXPECT_EQ(ProjectFiles(), (std::set<std::string>{"deck.nsx", "deck.sdf", "deck.swd"}));
   EXPECT_TRUE(Has(Read(dir_ / "messages.log"), "Info\tNetlist " + deck_ + " generated for project " + project_));
+  // The analysis setup asks for the properties and generates nothing.
+  EXPECT_TRUE(Has(r.trace, "process Quaystone:GenerateReport \"ObjectKind=Simulator|Kind=KestraNetlist|DoEditProperties=True|DoGenerate=False\"")) << r.trace;
+  EXPECT_TRUE(Has(Read(dir_ / "messages.log"), "The simulation properties have no editor here"));
 }
 
 TEST_F(KestraRun, NetlistPathsAreTakenWholeOrRefused) {

@@ -331,3 +331,12 @@ TEST_F(KestraRun, AddNsxToNewProjectMakesTheProjectAndOpensTheNetlist) {
   EXPECT_TRUE(Has(r.trace, "document open NSX \"" + deck_ + "\"")) << r.trace;
   EXPECT_TRUE(Has(r.trace, "document reload \"" + deck_ + "\"")) << r.trace;  // the second time
 }
+
+TEST_F(KestraRun, ProjectThatIsNotOpenAbandonsTheRunSilently) {
+  WriteDeck("");
+  RunResult r = RunScript("run SIM:RunSimulator File1=" + deck_ + "|ProjectFullPath=" + project_ + "\n");
+  EXPECT_EQ(r.code, 0) << r.trace;
+  EXPECT_FALSE(Has(r.trace, "Pellar_Start")) << r.trace;
+  EXPECT_FALSE(Has(r.trace, "messagebox")) << r.trace;
+  EXPECT_FALSE(Has(r.trace, "document open")) << r.trace;
+}

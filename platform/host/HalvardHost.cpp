@@ -1,9 +1,12 @@
 #include "HalvardHost.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include "HostTrace.h"
 #include "IniFiles.h"
 #include "ParameterList.h"
+#include "ClientHolder.h"
+#include "ServerModule.h"
 #include "SysUtils.h"
 #include "WinMessageBox.h"
 #include "WinMessages.h"
@@ -60,24 +63,45 @@ class THostView : public TInterfacedObject<IServerView> {
   std::string name_;
 };
 
+// The host's netlist editor: it owns the "NSX" documents.
+class TScrivelModule : public TServerModule {
+ public:
+  explicit TScrivelModule(IClient* client) : TServerModule(client, "Scrivel") {}
+
+ protected:
+  TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
+};
+
 class THostDocument : public TInterfacedObject<IServerDocument> {
  public:
-  THostDocument(std::string kind, std::string file) : kind_(std::move(kind)), file_(std::move(file)) {
+  THostDocument(std::string kind, std::string file, IServerModule* owner)
+      : kind_(std::move(kind)), file_(std::move(file)), owner_(owner) {
     view_ = TIntf<THostView>(new THostView(this, ExtractFileName(file_)));
   }
   ~THostDocument() override { view_->Detach(); }
   HRESULT GetFileName(WideString& f) override { f = Utf8ToWide(file_); return S_OK; }
   HRESULT GetKind(WideString& k) override { k = Utf8ToWide(kind_); return S_OK; }
-  HRESULT GetServerModule(IServerModule** out) override { if (out) *out = nullptr; return S_OK; }
+  HRESULT GetServerModule(IServerModule** out) override { return ReturnIntf(owner_.Get(), out); }
   HRESULT TearDown() override { Trace("document teardown " + Quote(file_)); return S_OK; }
   HRESULT BeginExternalChange() override { Trace("document begin-change " + Quote(file_)); return S_OK; }
   HRESULT EndExternalChange() override { Trace("document end-change " + Quote(file_)); return S_OK; }
+  HRESULT Reload() override { Trace("document reload " + Quote(file_)); return S_OK; }
+  HRESULT GetModified(bool& modified) override { modified = modified_; return S_OK; }
+  void SetModified() { modified_ = true; }
+  HRESULT SaveAs(const WideString& fileName, const WideString& kind) override {
+    if (!fileName.empty()) file_ = W(fileName);
+    modified_ = false;
+    Trace("document save " + W(kind) + " " + Quote(file_));
+    return S_OK;
+  }
   const std::string& File() const { return file_; }
   const std::string& Kind() const { return kind_; }
   THostView* View() const { return view_.Get(); }
 
  private:
   std::string kind_, file_;
+  TIntf<IServerModule> owner_;
+  bool modified_ = false;
   TIntf<THostView> view_;
 };
 
@@ -131,6 +155,17 @@ class THostOptionsWriter : public TInterfacedObject<IOptionsWriter> {
   TMemIniFile ini_;
 };
 
+class THostDocumentNotification : public TInterfacedObject<IDocumentNotification> {
+ public:
+  THostDocumentNotification(int32_t code, IServerDocument* doc) : code_(code), doc_(doc) {}
+  HRESULT GetCode(int32_t& code) override { code = code_; return S_OK; }
+  HRESULT GetDocument(IServerDocument** out) override { return ReturnIntf(doc_.Get(), out); }
+
+ private:
+  int32_t code_;
+  TIntf<IServerDocument> doc_;
+};
+
 std::string KindOfFile(const std::string& file) {
   std::string ext = UpperCase(ExtractFileExt(file));
   static const std::map<std::string, std::string> kinds = {
@@ -178,8 +213,20 @@ class THostClient : public TInterfacedObjectNoRef<IClient, IProcessLauncher, IOp
   THalvardHost::Impl& impl_;
 };
 
+// The viewer's host side, bound from the loaded Plotwell.so.
+struct TViewerHost {
+  using TOpen = int32_t (*)(const char*);
+  using TClose = void (*)(const char*);
+  using TCloseAll = void (*)();
+  TOpen open = nullptr;
+  TClose close = nullptr;
+  TCloseAll closeAll = nullptr;
+};
+
 struct THalvardHost::Impl {
   struct Module { HMODULE library; TIntf<IServerModule> module; std::string name; std::string path; };
+  TViewerHost viewer;
+  TIntf<IServerModule> scrivel;
   struct Queued { std::string process, parameters; };
   THostOptions& options;
   THostClient client{*this};
@@ -236,9 +283,27 @@ HRESULT THostClient::IsDocumentOpen(const WideString& path, bool& open) { open =
 HRESULT THostClient::OpenDocument(const WideString& kind, const WideString& file, bool hidden, IServerDocument** out) {
   THostDocument* doc = impl_.FindDocument(W(file));
   if (!doc) {
-    impl_.documents.emplace_back(new THostDocument(W(kind), W(file)));
+    // Editors open files that exist; the viewer and the workspace make theirs.
+    bool made = SameText(W(kind), "SimData") || SameText(W(kind), "PrjPcb");
+    if (!made && !FileExists(W(file))) {
+      Trace("document missing " + W(kind) + " " + Quote(W(file)));
+      if (out) *out = nullptr;
+      return S_OK;
+    }
+    if (SameText(W(kind), "PrjPcb")) {
+      // Projects belong to the workspace manager; the host keeps a document too.
+      if (!impl_.FindModule("Quaystone")) { TraceFailure("no workspace manager to open project " + W(file)); return E_FAIL; }
+      if (!Host().RunProcess("Quaystone:OpenProject", "Path=" + W(file))) return E_FAIL;
+    }
+    IServerModule* owner = SameText(W(kind), "NSX") ? impl_.scrivel.Get() : nullptr;
+    impl_.documents.emplace_back(new THostDocument(W(kind), W(file), owner));
     doc = impl_.documents.back().Get();
     Trace("document open " + W(kind) + " " + Quote(W(file)) + (hidden ? " hidden" : ""));
+    if (SameText(W(kind), "SimData")) {
+      int32_t window = impl_.viewer.open ? impl_.viewer.open(W(file).c_str()) : 0;
+      if (window) Trace("viewer window " + std::to_string(window) + " " + Quote(W(file)));
+      else TraceFailure("no viewer window for " + W(file));
+    }
   }
   if (!hidden) impl_.current = TIntf<THostDocument>(doc);
   return ReturnIntf<IServerDocument>(doc, out);
@@ -248,6 +313,7 @@ HRESULT THostClient::CloseDocument(IServerDocument* document) {
   auto it = std::find_if(docs.begin(), docs.end(), [&](auto& d) { return d.Get() == document; });
   if (it == docs.end()) return E_FAIL;
   Trace("document close " + Quote((*it)->File()));
+  if (SameText((*it)->Kind(), "SimData") && impl_.viewer.close) impl_.viewer.close((*it)->File().c_str());
   if (impl_.current.Get() == it->Get()) impl_.current.Reset();
   docs.erase(it);
   return S_OK;
@@ -317,7 +383,8 @@ LRESULT HostWindowProc(HWND, UINT message, WPARAM, LPARAM lParam) {
   if (index >= q.size()) return 0;
   auto item = q[index];
   Trace("pump run " + item.process);
-  HostPtr()->RunProcess(item.process, item.parameters);
+  if (item.process == "close") HostPtr()->CloseDocument(item.parameters);
+  else HostPtr()->RunProcess(item.process, item.parameters);
   return 0;
 }
 
@@ -327,6 +394,9 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
   static const char* names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "All", "NoToAll", "YesToAll"};
   for (int id = 1; id <= 10; ++id) if (r.buttons & (1u << id)) buttons += std::string(buttons.empty() ? "" : ",") + names[id];
   Trace(std::string("messagebox ") + kinds[int(r.kind)] + " [" + buttons + "] " + Quote(r.caption) + " " + Quote(r.text));
+  // There is no screen: errors and warnings also go where a person sees them.
+  if (r.kind == TMessageBoxKind::Error || r.kind == TMessageBoxKind::Warning)
+    std::fprintf(stderr, "halvard: %s: %s\n", r.caption.c_str(), r.text.c_str());
   if (r.buttons == (1u << IDOK)) return IDOK;
   bool yesNo = (r.buttons & (1u << IDYES)) && (r.buttons & (1u << IDNO));
   int confirm = HostPtr() ? HostPtr()->Options().confirm : 0;
@@ -345,13 +415,20 @@ void DestroyHost() { HostHolder().reset(); HostPtr() = nullptr; }
 
 THalvardHost::THalvardHost(const THostOptions& options) : options_(options), impl_(std::make_unique<Impl>(options_)) {
   impl_->window = AllocateHWnd(HostWindowProc);
+  impl_->scrivel = TIntf<IServerModule>(NewServerModule<TScrivelModule>(&impl_->client).Get());
+  impl_->modules.push_back({nullptr, impl_->scrivel, "Scrivel", ""});
   SetMessageBoxProvider(MessageBoxProvider);
 }
 
 THalvardHost::~THalvardHost() {
+  // The viewer writes every open data document before anything goes away.
+  if (impl_->viewer.closeAll) impl_->viewer.closeAll();
   ReleaseModules();
   impl_->current.Reset();
   impl_->documents.clear();
+  impl_->scrivel.Reset();
+  // The editor module left the client in this program's client library.
+  SetClient(nullptr);
   DestroyWindow(impl_->window);
   SetMessageBoxProvider(nullptr);
 }
@@ -388,10 +465,26 @@ void THalvardHost::LoadPeers() {
   for (const char* peer : {"Plotwell.so", "Quaystone.so"}) {
     std::string path = options_.exeFolder + peer;
     if (!FileExists(path)) continue;
-    if (HMODULE h = LoadLibraryA(path.c_str())) {
-      impl_->modules.push_back({h, {}, "", path});
-      Trace(std::string("peer load ") + Quote(peer));
-    } else TraceFailure("cannot load peer " + path + ": " + GetLastModuleError());
+    HMODULE h = LoadLibraryA(path.c_str());
+    if (!h) { TraceFailure("cannot load peer " + path + ": " + GetLastModuleError()); continue; }
+    Trace(std::string("peer load ") + Quote(peer));
+    // A peer with a server module (the workspace manager's processes) gets
+    // it created now; the library itself stays loaded either way.
+    TIntf<IServerModule> module;
+    WideString name;
+    if (auto factory = reinterpret_cast<TServerFactory>(GetProcAddress(h, "ServerFactory"))) {
+      int32_t r = factory(&impl_->client, module.Put());
+      if (!Succeeded(r) || !module) {
+        TraceFailure(Format("ServerFactory of %s failed (code 0x%08X)", peer, unsigned(r)));
+        module.Reset();
+      } else module->GetModuleName(name);
+    }
+    impl_->modules.push_back({h, module, W(name), path});
+    if (SameText(peer, "Plotwell.so")) {
+      impl_->viewer.open = reinterpret_cast<TViewerHost::TOpen>(GetProcAddress(h, "PlotwellHost_OpenDocument"));
+      impl_->viewer.close = reinterpret_cast<TViewerHost::TClose>(GetProcAddress(h, "PlotwellHost_CloseDocument"));
+      impl_->viewer.closeAll = reinterpret_cast<TViewerHost::TCloseAll>(GetProcAddress(h, "PlotwellHost_CloseAll"));
+    }
   }
 }
 
@@ -416,9 +509,35 @@ void THalvardHost::Pump() {
   while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
+bool THalvardHost::OpenDocument(const std::string& kind, const std::string& path) {
+  TIntf<IServerDocument> doc;
+  return Succeeded(impl_->client.OpenDocument(Utf8ToWide(kind), Utf8ToWide(path), false, doc.Put())) && doc;
+}
+
+bool THalvardHost::MarkModified(const std::string& path) {
+  THostDocument* doc = impl_->FindDocument(path);
+  if (!doc) { TraceFailure("no open document " + path); return false; }
+  doc->SetModified();
+  Trace("document modified " + Quote(path));
+  return true;
+}
+
+bool THalvardHost::CloseDocument(const std::string& path) {
+  TIntf<IServerDocument> doc(impl_->FindDocument(path));
+  if (!doc) { TraceFailure("no open document " + path); return false; }
+  // Code 8: the document is about to close; every module hears of it first.
+  TIntf<INotification> n(new THostDocumentNotification(8, doc.Get()));
+  std::vector<TIntf<IServerModule>> modules;
+  for (auto& m : impl_->modules) if (m.module) modules.push_back(m.module);
+  Trace("notify 8 " + Quote(path));
+  for (auto& m : modules) m->ReceiveNotification(n.Get());
+  return Succeeded(impl_->client.CloseDocument(doc.Get()));
+}
+
 std::u16string THalvardHost::StatusPane(int pane) { return impl_->statusBar->Pane(pane); }
 
 void THalvardHost::ReleaseModules() {
+  impl_->viewer = TViewerHost{};
   auto& mods = impl_->modules;
   // Reverse order of loading: the front end goes before the peers it uses.
   while (!mods.empty()) {

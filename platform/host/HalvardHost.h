@@ -37,9 +37,14 @@ class THalvardHost {
   void LoadPeers();
   // Runs "Server:Process" with a parameter string; false when it failed.
   bool RunProcess(const std::string& process, const std::string& parameters, std::string* answer = nullptr);
-  // Queues a process to run at the next pump.
+  // Queues a process to run at the next pump ("close" closes the document
+  // named by the parameters instead).
   void QueueProcess(const std::string& process, const std::string& parameters);
   void Pump();
+  // Opens a document of a kind; closes one after notifying the modules (code 8).
+  bool OpenDocument(const std::string& kind, const std::string& path);
+  bool CloseDocument(const std::string& path);
+  bool MarkModified(const std::string& path);
   std::u16string StatusPane(int pane);
   void ReleaseModules();
 

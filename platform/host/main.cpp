@@ -19,7 +19,11 @@
 //   load PATH                  load a plug-in (ServerFactory)
 //   run PROCESS [PARAMS]       run "Server:Process" with a parameter string
 //   queue PROCESS [PARAMS]     queue it to run at the next message pump
+//   queue close PATH           queue the closing of a document
 //   pump                       dispatch the waiting messages
+//   open KIND PATH             open a document of a kind ("SimData", "NSX", "Text")
+//   close PATH                 close a document (modules get notification 8 first)
+//   modify PATH                mark an open document as modified (unsaved)
 //   answer PROCESS PARAMS      scripted answer of a "Client:*" process
 //   regkey ROOT KEY            create a registry key (ROOT: HKLM, HKCU, HKCR)
 //   echo TEXT                  write TEXT to stdout and the trace
@@ -82,8 +86,14 @@ bool RunScript(const std::string& file) {
     bool step = true;
     if (cmd == "load") step = Host().LoadPlugin(Resolve(folder, rest));
     else if (cmd == "run") { std::string p = Word(rest); step = Host().RunProcess(p, rest, &lastAnswer); }
-    else if (cmd == "queue") { std::string p = Word(rest); Host().QueueProcess(p, rest); }
+    else if (cmd == "queue") {
+      std::string p = Word(rest);
+      Host().QueueProcess(p, p == "close" ? Resolve(folder, rest) : rest);
+    }
     else if (cmd == "pump") Host().Pump();
+    else if (cmd == "open") { std::string k = Word(rest); step = Host().OpenDocument(k, Resolve(folder, rest)); }
+    else if (cmd == "close") step = Host().CloseDocument(Resolve(folder, rest));
+    else if (cmd == "modify") step = Host().MarkModified(Resolve(folder, rest));
     else if (cmd == "answer") { std::string p = Word(rest); Host().SetAnswer(p, rest); }
     else if (cmd == "regkey") {
       std::string root = UpperCase(Word(rest));

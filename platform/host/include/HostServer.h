@@ -27,6 +27,11 @@ class IServerDocument : public IInterface {
   // Bracket around rewriting the document's file from outside.
   virtual HRESULT BeginExternalChange() = 0;
   virtual HRESULT EndExternalChange() = 0;
+  // Reads the document's file again.
+  virtual HRESULT Reload() = 0;
+  virtual HRESULT GetModified(bool& modified) = 0;
+  // Saves the document under a path (empty: its own) as a document kind.
+  virtual HRESULT SaveAs(const WideString& fileName, const WideString& kind) = 0;
 };
 
 class INotification : public IInterface {

@@ -7,6 +7,8 @@ class IProject : public IInterface {
   static constexpr TGUID IID = MakeGUID("{3E6A9D28-4B1C-4F7E-8D52-C9A0B1E6F483}");
   virtual HRESULT GetFullPath(WideString& path) = 0;
   virtual HRESULT AddSourceDocument(const WideString& path) = 0;
+  virtual HRESULT GetDocumentCount(int32_t& count) = 0;
+  virtual HRESULT GetDocumentPath(int32_t index, WideString& path) = 0;
 };
 
 class IMessagesManager : public IInterface {
@@ -30,6 +32,10 @@ class IWorkspace : public IInterface {
   virtual HRESULT GetFocusedProject(IProject** out) = 0;
   // Full path of a named workspace object ("PickATask"), empty when unknown.
   virtual HRESULT GetObjectFullPath(const WideString& name, WideString& path) = 0;
+  // The open project of that file, or none.
+  virtual HRESULT GetProjectByPath(const WideString& path, IProject** out) = 0;
+  // Opens the project file (created empty when missing) and focuses it.
+  virtual HRESULT OpenProject(const WideString& path, IProject** out) = 0;
 };
 
 using TGetWorkspace = int32_t (*)(IWorkspace** out);

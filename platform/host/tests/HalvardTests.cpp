@@ -27,8 +27,8 @@ class Halvard : public ::testing::Test {
     std::ofstream(dir_ / "test.hscript") << "load " << TEST_PLUGIN_PATH << "\n" << script;
     return Run(options + " --script " + (dir_ / "test.hscript").string());
   }
-  RunResult Run(const std::string& args) {
-    std::string cmd = std::string(HALVARD_PATH) + " --run-dir " + dir_.string() + " " + args + " 2>/dev/null";
+  RunResult Run(const std::string& args, const std::string& halvard = HALVARD_PATH) {
+    std::string cmd = halvard + " --run-dir " + dir_.string() + " " + args + " 2>/dev/null";
     RunResult r{};
     FILE* p = popen(cmd.c_str(), "r");
     char buf[4096];
@@ -132,7 +132,11 @@ TEST_F(Halvard, BadInputGivesDefaultsOrClearFailuresNeverACrash) {
 
 TEST_F(Halvard, RunReportsTheMissingFrontEnd) {
   std::ofstream(dir_ / "deck.nsx") << "title\n.end\n";
-  RunResult r = Run("run " + (dir_ / "deck.nsx").string());
+  // A program folder of its own: the host without the front end beside it.
+  fs::create_directories(dir_ / "bin");
+  fs::copy_file(HALVARD_PATH, dir_ / "bin" / "halvard");
+  fs::copy_file(PLATFORM_WIN_PATH, dir_ / "bin" / fs::path(PLATFORM_WIN_PATH).filename());
+  RunResult r = Run("run " + (dir_ / "deck.nsx").string(), (dir_ / "bin" / "halvard").string());
   EXPECT_NE(r.code, 0);
   EXPECT_NE(r.trace.find("the front end Kestra.so is missing"), std::string::npos) << r.trace;
 }

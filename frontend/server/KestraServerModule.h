@@ -1,0 +1,40 @@
+#pragma once
+// The front end's server module "SIM": it owns the engine binding and the
+// preferences, registers the commands and stops a run when the host closes
+// the run's data document.
+#include <memory>
+#include "ServerModule.h"
+#include "SimPreferences.h"
+
+class TKestraServerModule : public TServerModule {
+ public:
+  explicit TKestraServerModule(IClient* client);
+  ~TKestraServerModule() override;
+  void AfterCreation();
+  TSimPreferences& Preferences() { return *preferences_; }
+  // Also answers ISimPreferences, by its preferences object.
+  HRESULT QueryInterface(const TGUID& iid, void** out) override;
+  void LoadKestraPreferences();
+  void SaveKestraPreferences();
+
+ protected:
+  TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
+  void DoReceiveNotification(INotification* notification) override;
+  void RegisterCommands() override;
+  std::unique_ptr<TCommandLauncher> CreateCommandLauncher() override;
+  void DoSavePreferences() override { SaveKestraPreferences(); }
+  void DoLoadPreferences() override { LoadKestraPreferences(); }
+
+ private:
+  std::unique_ptr<TSimPreferences> preferences_;
+};
+
+TKestraServerModule* KestraServerModule();
+TSimPreferences& GetServerPreferences();
+TIntf<ISimPreferences> GetServerSimPreferences();
+// The host's server module "Sim", started when the host has none yet; nil
+// without a client.
+TIntf<IServerModule> GetSimServer();
+TIntf<ISimPreferences> GetSimPreferences();
+// Creates the module over the host client (what ServerFactory runs).
+TIntf<TKestraServerModule> CreateKestraServerModule(IClient* client);

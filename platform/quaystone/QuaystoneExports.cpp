@@ -1,0 +1,24 @@
+// Quaystone.so's exports: the workspace (looked up by handle by its users)
+// and the server module the host creates for the workspace's processes.
+#include "ClientHolder.h"
+#include "QuaystoneServer.h"
+#include "QuaystoneWorkspace.h"
+
+#define QUAYSTONE_EXPORT extern "C" __attribute__((visibility("default")))
+
+QUAYSTONE_EXPORT int32_t GetWorkspace(IWorkspace** out) {
+  if (!out) return E_POINTER;
+  *out = &Workspace();
+  (*out)->AddRef();
+  return S_OK;
+}
+
+QUAYSTONE_EXPORT int32_t ServerFactory(IClient* client, IServerModule** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return HostCall([&] {
+    InitClientLibrary();
+    auto module = NewServerModule<TQuaystoneServerModule>(client);
+    *out = module.Detach();
+  });
+}

@@ -1,0 +1,106 @@
+// The workspace in process: the message panel and its log, projects and
+// their files. The relaunch of RunSimulator is covered end to end by the
+// front end's host tests.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "QuaystoneServer.h"
+#include "QuaystoneWorkspace.h"
+#include "SysUtils.h"
+#include "WinSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class QuaystoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("quaystone_" + std::to_string(getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    SetRunFolder(dir_.string());
+  }
+  void TearDown() override {
+    Workspace().CloseAll();
+    Workspace().Messages().ClearMessages();
+    fs::remove_all(dir_);
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream is(p);
+    std::stringstream ss;
+    ss << is.rdbuf();
+    return ss.str();
+  }
+  fs::path dir_;
+};
+}  // namespace
+
+TEST_F(QuaystoneTest, MessagesAreKeptWithAllFieldsAndLogged) {
+  TIntf<IMessagesManager> m;
+  ASSERT_EQ(Workspace().GetMessagesManager(m.Put()), S_OK);
+  m->AddMessage(u"[Error]", u"bad\tnode", u"Pellar", u"/d/a.nsx", u"Scrivel:ShowSimulatorErrors", u"Line=3", 4, 0, 0, 0);
+  m->AddMessage(u"[Info]", u"done", u"Pellar", u"", u"", u"", 0, 0, 0, 0);
+  ASSERT_EQ(Workspace().Messages().Messages().size(), 2u);
+  const auto& first = Workspace().Messages().Messages()[0];
+  EXPECT_EQ(first.Kind, "[Error]");
+  EXPECT_EQ(first.Text, "bad\tnode");
+  EXPECT_EQ(first.Source, "Pellar");
+  EXPECT_EQ(first.Document, "/d/a.nsx");
+  EXPECT_EQ(first.CallbackProcess, "Scrivel:ShowSimulatorErrors");
+  EXPECT_EQ(first.CallbackParameters, "Line=3");
+  EXPECT_EQ(Read(dir_ / "messages.log"),
+            "[Error]\tbad node\tPellar\t/d/a.nsx\tScrivel:ShowSimulatorErrors\tLine=3\n[Info]\tdone\tPellar\t\t\t\n");
+  // Clearing empties the panel; the log keeps the session's history.
+  m->ClearMessages();
+  int32_t count = -1;
+  m->GetMessageCount(count);
+  EXPECT_EQ(count, 0);
+  WideString text;
+  EXPECT_NE(m->GetMessageText(0, text), S_OK);
+  std::string log = Read(dir_ / "messages.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+}
+
+TEST_F(QuaystoneTest, ProjectsKeepTheirDocumentsAcrossReopening) {
+  std::string prj = (dir_ / "p.PrjPcb").string();
+  TIntf<IProject> p;
+  ASSERT_EQ(Workspace().OpenProject(Utf8ToWide(prj), p.Put()), S_OK);
+  ASSERT_TRUE(p);
+  p->AddSourceDocument(Utf8ToWide((dir_ / "a.nsx").string()));
+  p->AddSourceDocument(Utf8ToWide((dir_ / "a.sdf").string()));
+  p->AddSourceDocument(Utf8ToWide((dir_ / "A.NSX").string()));  // same file, other case: kept once
+  int32_t n = 0;
+  p->GetDocumentCount(n);
+  EXPECT_EQ(n, 2);
+  // Found by path in any case; the file names the documents relative to it.
+  TIntf<IProject> again;
+  Workspace().GetProjectByPath(Utf8ToWide((dir_ / "P.prjpcb").string()), again.Put());
+  EXPECT_EQ(again.Get(), p.Get());
+  EXPECT_NE(Read(prj).find("DocumentPath=a.nsx"), std::string::npos) << Read(prj);
+  p.Reset();
+  again.Reset();
+  Workspace().CloseAll();
+  ASSERT_EQ(Workspace().OpenProject(Utf8ToWide(prj), p.Put()), S_OK);
+  WideString path;
+  p->GetDocumentPath(1, path);
+  EXPECT_EQ(WideToUtf8(path), (dir_ / "a.sdf").string());
+  auto* project = Workspace().FindProject(prj);
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(ProjectNetlist(*project), (dir_ / "a.nsx").string());
+  EXPECT_EQ(Workspace().ProjectOfDocument((dir_ / "a.nsx").string()), project);
+  TIntf<IProject> none;
+  EXPECT_NE(Workspace().OpenProject(u"  ", none.Put()), S_OK);
+}
+
+TEST_F(QuaystoneTest, GenerateReportWithoutANetlistReportsToThePanel) {
+  TIntf<IProject> p;
+  Workspace().OpenProject(Utf8ToWide((dir_ / "empty.PrjPcb").string()), p.Put());
+  GenerateReport(nullptr, "ObjectKind=Simulator|Kind=KestraNetlist|DoEditProperties=False|DoGenerate=True|Action=Run");
+  ASSERT_FALSE(Workspace().Messages().Messages().empty());
+  EXPECT_NE(Workspace().Messages().Messages().back().Text.find("holds no .nsx netlist"), std::string::npos);
+  Workspace().CloseAll();
+  GenerateReport(nullptr, "Kind=KestraNetlist|DoGenerate=True|Action=Run");
+  EXPECT_EQ(Workspace().Messages().Messages().back().Text, "No project is open to generate a netlist from");
+}

@@ -45,6 +45,8 @@ public:
   }
   HRESULT GetProject(int32_t, IProject** out) override { return ReturnIntf<IProject>(nullptr, out); }
   HRESULT GetFocusedProject(IProject** out) override { return ReturnIntf<IProject>(nullptr, out); }
+  HRESULT GetProjectByPath(const WideString&, IProject** out) override { return ReturnIntf<IProject>(nullptr, out); }
+  HRESULT OpenProject(const WideString&, IProject** out) override { return ReturnIntf<IProject>(nullptr, out); }
   HRESULT GetObjectFullPath(const WideString&, WideString& path) override {
     path.clear();
     return S_OK;

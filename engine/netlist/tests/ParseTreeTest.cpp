@@ -175,6 +175,27 @@ TEST_F(ParseTreeTest, DerivativesMatchFiniteDifferences) {
   }
 }
 
+// The node equation of a cubic conductance fed through 1k from 1 V, solved
+// with the tree's own derivative: Newton converges quadratically.
+TEST_F(ParseTreeTest, DerivativesGiveQuadraticNewtonSteps) {
+  auto tree = Parse("v(2)^3");
+  double v = 0, i = 0, di = 0;
+  std::vector<double> steps;
+  for (double step = 1; std::fabs(step) > 1e-14 && steps.size() < 50;) {
+    ASSERT_EQ(tree->EvalWithDerivatives(i, &v, &di, 1e-12), 0);
+    step = ((v - 1) / 1000 + i) / (1.0 / 1000 + di);
+    v -= step;
+    steps.push_back(std::fabs(step));
+  }
+  EXPECT_NEAR(v + 1000 * v * v * v, 1, 1e-9);
+  EXPECT_LE(steps.size(), 12u);
+  // Near the root each step is of the order of the previous one squared.
+  for (std::size_t k = 1; k < steps.size(); ++k)
+    if (steps[k - 1] < 1e-4 && steps[k] > 1e-15) {
+      EXPECT_LE(steps[k], 20 * steps[k - 1] * steps[k - 1]);
+    }
+}
+
 TEST_F(ParseTreeTest, DerivativeTreesSimplify) {
   auto cube = Parse("v(1)^3");
   EXPECT_EQ(cube->Print(*cube->DerivativeTree(0)), "(3) * ((v(1)) ^ (2))");

@@ -130,7 +130,7 @@ REAL1(RNot, x > T() ? FalseValue() : TrueValue())
 #undef REAL1
 
 bool InTransient(TAbstractExpressionContext* circuit) {
-  return circuit && (circuit->GetMode() & (emTransient | emTransientOp | emInitTransient)) != 0;
+  return circuit && (circuit->GetMode() & (ExpressionModeTransient | ExpressionModeTransientOp | ExpressionModeInitTransient)) != 0;
 }
 
 double RDdt(TAbstractExpressionContext* circuit, int, const double* v, TArgHistory* h, bool&) {

@@ -85,7 +85,7 @@ bool ComplexFailed(const TComplex& z) {
 }
 
 bool InHistoryMode(TAbstractExpressionContext* circuit) {
-  return circuit && (circuit->GetMode() & (emTransient | emTransientOp | emInitTransient)) != 0;
+  return circuit && (circuit->GetMode() & (ExpressionModeTransient | ExpressionModeTransientOp | ExpressionModeInitTransient)) != 0;
 }
 }  // namespace
 
@@ -112,6 +112,17 @@ void TArgHistory::Store(double time, const double* args, int count) {
   }
   Latest.assign(args, args + count);
   LatestTime = time;
+}
+
+TParseNode::~TParseNode() {
+  std::vector<std::unique_ptr<TParseNode>> pending = std::move(Children);
+  while (!pending.empty()) {
+    std::unique_ptr<TParseNode> node = std::move(pending.back());
+    pending.pop_back();
+    if (!node) continue;  // moved out while the parser took the tree apart
+    for (auto& child : node->Children) pending.push_back(std::move(child));
+    node->Children.clear();
+  }
 }
 
 std::unique_ptr<TParseNode> TParseNode::DeepCopy() const {
@@ -559,7 +570,11 @@ std::unique_ptr<TParseNode> TParseTree::MakeCall(const std::string& name, std::u
   return node;
 }
 
-bool TParseTree::Check(TParseNode& node) {
+bool TParseTree::Check(TParseNode& node, int depth) {
+  if (depth > MaxDepth) {
+    AddError("Error: expression nested too deeply");
+    return false;
+  }
   switch (node.NodeType) {
     case eParseNodeType_PlaceHolder:
       node.VarIndex = FindOrAddStringVariable(node.Name);
@@ -589,7 +604,7 @@ bool TParseTree::Check(TParseNode& node) {
           return false;
         }
         for (auto& child : node.Children)
-          if (!Check(*child)) return false;
+          if (!Check(*child, depth + 1)) return false;
         return true;
       }
   }
@@ -607,7 +622,7 @@ bool TParseTree::Parse(const char*& cursor) {
   Cursor = 0;
   PreviousKind = eTokenKind_End;
   PreviousWasName = false;
-  if (!RunParser() || !Check(*RootNode)) {
+  if (!RunParser() || !Check(*RootNode, 1)) {
     RootNode.reset();
     return false;
   }
@@ -632,7 +647,7 @@ bool TParseTree::ParseScoped(std::string& text, const std::vector<std::string>& 
   LocalFunctionNames = &localFunctionNames;
   Scope = scope;
   FunctionScoped = false;
-  bool ok = RunParser() && Check(*RootNode);
+  bool ok = RunParser() && Check(*RootNode, 1);
   LocalFunctionNames = nullptr;
   if (!ok) {
     RootNode.reset();

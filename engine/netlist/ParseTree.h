@@ -128,6 +128,10 @@ class TParseNode : public TAbstractParseNode {
 public:
   TParseNode() = default;
   explicit TParseNode(TParseNodeType type) : NodeType(type) {}
+  TParseNode(const TParseNode&) = delete;
+  TParseNode& operator=(const TParseNode&) = delete;
+  // Frees the subtree without recursion, however deep it is.
+  ~TParseNode() override;
   // Every field and child; a ddt node gets a new, empty history.
   std::unique_ptr<TParseNode> DeepCopy() const;
   bool IsConstant() const { return NodeType == eParseNodeType_Constant; }
@@ -188,6 +192,8 @@ public:
 
 class TParseTree : public TPellarObject, public TAbstractParseTree {
 public:
+  // Deeper trees are refused at the check: evaluation and derivatives recurse.
+  static constexpr int MaxDepth = 1000;
   const char* ClassName() const override { return "TParseTree"; }
   TParseTree(TAbstractExpressionContext* circuit, bool clamp, int lineNumber, TSymbolTable* table);
 
@@ -241,7 +247,7 @@ private:
   std::unique_ptr<TParseNode> MakeCall(const std::string& name, std::unique_ptr<TParseNode> argument);
   std::unique_ptr<TParseNode> MakeNodeVoltage(const TParseNode& argument);
   std::unique_ptr<TParseNode> MakeBranchCurrent(const TParseNode& argument);
-  bool Check(TParseNode& node);
+  bool Check(TParseNode& node, int depth);
   void SetOwner(TParseNode& node);
   void Report(const std::string& message) const;
 

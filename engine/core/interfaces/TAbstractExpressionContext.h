@@ -57,4 +57,4 @@ public:
 
 // Mode bits the expression engine reads: transient, its operating point,
 // its first step (the ddt history is kept only then).
-enum : int { emTransient = 0x1, emTransientOp = 0x20, emInitTransient = 0x1000 };
+enum : int { ExpressionModeTransient = 0x1, ExpressionModeTransientOp = 0x20, ExpressionModeInitTransient = 0x1000 };

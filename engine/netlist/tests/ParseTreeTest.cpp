@@ -110,7 +110,7 @@ TEST_F(ParseTreeTest, ScheduleFollowsTime) {
 
 TEST_F(ParseTreeTest, DdtIsABackwardDifferenceOverTimePoints) {
   auto tree = Parse("ddt(v(1)) + abs(ddt(v(1)))");
-  Circuit.Mode = emTransient;
+  Circuit.Mode = ExpressionModeTransient;
   double value = 0;
   auto at = [&](double t, double v) {
     Circuit.Time = t;
@@ -277,6 +277,22 @@ TEST_F(ParseTreeTest, ParseErrorsAndTheirTexts) {
       {std::string(300, '('), "Error: stack overflow"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseError(c.Text), c.Error) << c.Text;
+}
+
+// Evaluation and derivatives recurse over the tree, so depth is bounded.
+TEST_F(ParseTreeTest, LongExpressionsWithinTheDepthBound) {
+  auto sum = [](int terms) {
+    std::string s = "v(1)";
+    for (int i = 0; i < terms; ++i) s += "*v(1)+1";
+    return s;
+  };
+  auto tree = Parse(sum(300));
+  ASSERT_NE(tree, nullptr);
+  double value = 0, d = 0, x = 1;
+  ASSERT_EQ(tree->EvalWithDerivatives(value, &x, &d, 0), 0);
+  EXPECT_EQ(value, 301);
+  EXPECT_EQ(d, 301);
+  EXPECT_EQ(ParseError(sum(100000)), "Error: expression nested too deeply");
 }
 
 TEST_F(ParseTreeTest, JuxtapositionEndsTheExpression) {

@@ -214,7 +214,9 @@ std::unique_ptr<TParseNode> TParseTree::Derivative(const TParseNode& node, int i
       break;
     case eParseNodeFunctionType_ATan: factor = recip(Bin(eParseNodeType_Plus, sq(Copy(x)), K(1))); break;
     case eParseNodeFunctionType_ATanh: factor = recip(Bin(eParseNodeType_Minus, K(1), sq(Copy(x)))); break;
-    case eParseNodeFunctionType_Cos: factor = Fn(eParseNodeFunctionType_UMinus, Fn(eParseNodeFunctionType_Sin, Copy(x))); break;
+    case eParseNodeFunctionType_Cos:
+      factor = Fn(eParseNodeFunctionType_UMinus, Fn(eParseNodeFunctionType_Sin, Copy(x)));
+      break;
     case eParseNodeFunctionType_Cosh: factor = Fn(eParseNodeFunctionType_Sinh, Copy(x)); break;
     case eParseNodeFunctionType_Exp: factor = Fn(eParseNodeFunctionType_Exp, Copy(x)); break;
     case eParseNodeFunctionType_Ln: factor = recip(Copy(x)); break;

@@ -129,12 +129,8 @@ REAL1(RUMinus, -x)
 REAL1(RNot, x > T() ? FalseValue() : TrueValue())
 #undef REAL1
 
-bool InTransient(TAbstractExpressionContext* circuit) {
-  return circuit && (circuit->GetMode() & (ExpressionModeTransient | ExpressionModeTransientOp | ExpressionModeInitTransient)) != 0;
-}
-
 double RDdt(TAbstractExpressionContext* circuit, int, const double* v, TArgHistory* h, bool&) {
-  if (!h || !InTransient(circuit)) return 0.0;
+  if (!h || !KeepsArgumentHistory(circuit)) return 0.0;
   double t = h->CurrentTime;
   if (t == 0.0) return 0.0;
   if (!h->Latest.empty() && t > h->LatestTime) return (v[0] - h->Latest[0]) / (t - h->LatestTime);
@@ -350,6 +346,11 @@ double ExpressionPower(double x, double a) {
       x = -x;
   }
   return EngineMath::pow(x, a);
+}
+
+bool KeepsArgumentHistory(TAbstractExpressionContext* circuit) {
+  const int modes = ExpressionModeTransient | ExpressionModeTransientOp | ExpressionModeInitTransient;
+  return circuit && (circuit->GetMode() & modes) != 0;
 }
 
 ParseFunctionsState& ParseFunctions() { return state; }

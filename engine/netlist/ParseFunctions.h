@@ -40,6 +40,10 @@ int TokenOfNodeType(int nodeType);
 // The power rule shared by "^", "**", "pwr" and "pwrs".
 double ExpressionPower(double x, double a);
 
+// ddt keeps its arguments only in the transient analysis, its operating
+// point and its first step.
+bool KeepsArgumentHistory(TAbstractExpressionContext* circuit);
+
 // The logic threshold and the true and false values ("boolt", "boolh",
 // "booll"), set from the options after the deck is read; 0 until then.
 struct ParseFunctionsState {

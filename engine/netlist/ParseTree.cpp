@@ -84,9 +84,6 @@ bool ComplexFailed(const TComplex& z) {
   return !std::isfinite(z.Real) || !std::isfinite(z.Imag);
 }
 
-bool InHistoryMode(TAbstractExpressionContext* circuit) {
-  return circuit && (circuit->GetMode() & (ExpressionModeTransient | ExpressionModeTransientOp | ExpressionModeInitTransient)) != 0;
-}
 }  // namespace
 
 const char* ParseNodeTypeName(int type) {
@@ -714,7 +711,7 @@ int TParseTree::EvalNode(const TParseNode& node, const double* values, double di
       }
       for (std::size_t k = 0; k < count; ++k)
         if (int code = EvalNode(*node.Children[k], values, divideGuard, args[k])) return code;
-      bool history = node.History && InHistoryMode(Circuit);
+      bool history = node.History && KeepsArgumentHistory(Circuit);
       if (history) {
         double t = Circuit->GetTime();
         if (t < node.History->CurrentTime) node.History->Clear();
@@ -934,7 +931,8 @@ std::unique_ptr<TAbstractParseTree> TParseTree::Clone() const {
     // Uids the tree keeps itself follow it into the copy.
     if (v->GetKind() == vkUid && !SymbolTable) {
       for (std::size_t k = 0; k < OwnNames.size(); ++k)
-        if (OwnNames[k]->c_str() == v->AsUid()) clone->VariableList.Add(std::make_unique<TUidValue>(clone->OwnNames[k]->c_str()));
+        if (OwnNames[k]->c_str() == v->AsUid())
+          clone->VariableList.Add(std::make_unique<TUidValue>(clone->OwnNames[k]->c_str()));
       continue;
     }
     clone->VariableList.Add(v->Clone());

@@ -94,6 +94,14 @@ TEST_F(ParseTreeTest, FunctionValues) {
   auto tree = Parse("1/0");
   double value = 0;
   EXPECT_EQ(tree->EvalWithDerivatives(value, nullptr, nullptr, 0.0), 11);
+  // A clamped tree turns a non-finite function result into 100000.
+  for (const char* text : {"ln(0)", "exp(1000)", "acos(2)"}) {
+    TParseTree clamped(&Circuit, true, 1, Circuit.Table);
+    const char* cursor = text;
+    ASSERT_TRUE(clamped.Parse(cursor));
+    ASSERT_EQ(clamped.Evaluate(value), 0) << text;
+    EXPECT_EQ(value, 100000) << text;
+  }
 }
 
 TEST_F(ParseTreeTest, ScheduleFollowsTime) {
@@ -229,6 +237,7 @@ TEST_F(ParseTreeTest, ComplexEvaluationMatchesClosedForms) {
       {"1/v(1)", z, {0.4, -0.8}, {0.48, 0.64}},
       {"v(1)^2", z, {-0.75, 1.0}, {1.0, 2.0}},
       {"abs(v(1))", z, z, {NAN, 0}},
+      {"table(v(1), 0, 0, 1, 10)", {0.5, 0}, {5, 0}, {0, 0}},
   };
   for (const auto& c : cases) {
     auto tree = Parse(c.Text);

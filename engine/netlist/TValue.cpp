@@ -85,7 +85,7 @@ std::unique_ptr<TAbstractValue> TNodeValue::Clone() const {
 double TParseTreeValue::AsReal() {
   if (!Tree) return TValue::AsReal();
   double result = 0.0;
-  if (!Tree->Evaluate(result)) throw EFatalError("Could not evaluate value", Tree->GetLineNumber());
+  if (Tree->Evaluate(result) != 0) throw EFatalError("Could not evaluate value", Tree->GetLineNumber());
   return GetOffsetActive() ? result + GetOffset() : result;
 }
 

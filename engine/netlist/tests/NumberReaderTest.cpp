@@ -98,12 +98,23 @@ namespace {
 class TConstTree : public TAbstractParseTree {
 public:
   explicit TConstTree(double v) : Value(v) {}
-  bool Evaluate(double& r) override {
+  int Evaluate(double& r) override {
     r = Value;
-    return true;
+    return 0;
   }
   std::unique_ptr<TAbstractParseTree> Clone() const override { return std::make_unique<TConstTree>(Value); }
   int GetLineNumber() const override { return 0; }
+  TAbstractValueList* Variables() override { return nullptr; }
+  TAbstractParseNode* Root() override { return nullptr; }
+  void GetErrorText(std::string& text) const override { text.clear(); }
+  bool Parse(const char*&) override { return false; }
+  bool ParseScoped(std::string&, const std::vector<std::string>&, const std::string&,
+                   const std::vector<std::string>&) override {
+    return false;
+  }
+  int EvalWithDerivatives(double&, const double*, double*, double) override { return 1; }
+  int EvalWithDerivativesComplex(TComplex&, const TComplex*, TComplex*, double) override { return 1; }
+  int EvaluateComplex(TComplex&) override { return 1; }
   double Value;
 };
 

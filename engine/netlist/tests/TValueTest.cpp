@@ -63,12 +63,23 @@ namespace {
 class TFixedTree : public TAbstractParseTree {
 public:
   TFixedTree(bool ok, double value) : Ok(ok), Value(value) {}
-  bool Evaluate(double& result) override {
+  int Evaluate(double& result) override {
     result = Value;
-    return Ok;
+    return Ok ? 0 : 11;
   }
   std::unique_ptr<TAbstractParseTree> Clone() const override { return std::make_unique<TFixedTree>(Ok, Value); }
   int GetLineNumber() const override { return 12; }
+  TAbstractValueList* Variables() override { return nullptr; }
+  TAbstractParseNode* Root() override { return nullptr; }
+  void GetErrorText(std::string& text) const override { text.clear(); }
+  bool Parse(const char*&) override { return false; }
+  bool ParseScoped(std::string&, const std::vector<std::string>&, const std::string&,
+                   const std::vector<std::string>&) override {
+    return false;
+  }
+  int EvalWithDerivatives(double&, const double*, double*, double) override { return 1; }
+  int EvalWithDerivativesComplex(TComplex&, const TComplex*, TComplex*, double) override { return 1; }
+  int EvaluateComplex(TComplex&) override { return 1; }
   bool Ok;
   double Value;
 };

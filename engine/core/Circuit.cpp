@@ -8,6 +8,8 @@
 #include "EngineReferences.h"
 #include "RunClock.h"
 #include "SymbolTable.h"
+#include "TAbstractSimulation.h"
+#include "Task.h"
 #include "TAbstractSimulator.h"
 #include "TMatrixFrame.h"
 #include "TValue.h"
@@ -40,6 +42,7 @@ TCircuit::TCircuit(TAbstractSimulation* simulation, TAbstractSimulator* simulato
     ModelLists.push_back(std::make_unique<TDeviceModelList>());
   }
   EngineReferences().Circuit = this;
+  EngineReferences().AutoPartial = 0;
 }
 
 TCircuit::~TCircuit() {
@@ -391,8 +394,9 @@ int32_t TCircuit::AllocateSolverVectors() {
   return 0;
 }
 
+// All eight: the order may have changed since they were made.
 void TCircuit::FreeStateVectors() {
-  for (int32_t i = 0; i <= MaxOrder + 1 && i < CircuitStateVectors; ++i) EngineFreeAndNil(States[i]);
+  for (double*& state : States) EngineFreeAndNil(state);
 }
 
 // Whole-circuit passes ---------------------------------------------------------
@@ -623,4 +627,126 @@ int32_t TCircuit::Integrate(double& geq, double& ceq, int32_t stateIndex, double
   ceq = s0[ccap] - Ag[0] * s0[q];
   geq = Ag[0] * capacitance;
   return 0;
+}
+
+// Tasks and jobs -------------------------------------------------------------
+
+int32_t TCircuit::NewTask(std::unique_ptr<TAbstractTask>& task) {
+  task = std::make_unique<TTask>();
+  return 0;
+}
+
+int32_t TCircuit::NewAnalysis(int32_t type, const char* name, TAbstractTask* task, TAbstractJob*& job) {
+  if (!task) return 7;
+  if (type == jtOptions) {
+    job = task->GetOptions();
+    job->SetName(name);
+    return 0;
+  }
+  // The analyses join this table as they are built.
+  if (type >= jtAC && type <= jtSensitivity) return 10;
+  return 7;
+}
+
+int32_t TCircuit::SetAnalysisParam(TAbstractJob* job, int32_t id, TAbstractValue* value) {
+  return job ? job->SetParam(this, id, value) : 7;
+}
+
+int32_t TCircuit::SetAnalysisParamByName(TAbstractJob* job, const char* keyword, TAbstractValue* value) {
+  if (!job || !keyword) return 7;
+  const TParameterDescriptor* table = job->GetParamTable();
+  for (int32_t i = 0; i < job->GetParamCount(); ++i)
+    if (table[i].Keyword && SameTextIgnoringCase(table[i].Keyword, keyword))
+      return job->SetParam(this, table[i].Id, value);
+  return 7;
+}
+
+int32_t TCircuit::AskAnalysisParam(TAbstractJob* job, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  return job ? job->AskParam(this, id, value) : 7;
+}
+
+int32_t TCircuit::FindAnalysis(TAbstractJob*& job, TAbstractTask* task, const char* name) {
+  if (!task || !name) return 14;
+  if (TAbstractJob* found = task->GetJobs()->Find(name)) {
+    job = found;
+    return 0;
+  }
+  return 14;
+}
+
+int32_t TCircuit::DeleteTask(std::unique_ptr<TAbstractTask>& task) {
+  task.reset();
+  return 0;
+}
+
+void TCircuit::CopyOptions(const TOptionValues& o) {
+  Temp = o.Temp;
+  NomTemp = o.Tnom;
+  MaxOrder = o.MaxOrd;
+  IntegrateMethod = o.Method;
+  Bypass = o.Bypass;
+  DcMaxIter = o.Itl1;
+  DcTrcvMaxIter = o.Itl2;
+  TranMaxIter = o.Itl4;
+  NumSrcSteps = o.SrcSteps;
+  NumGminSteps = o.GminSteps;
+  MinBreak = o.MinBreak;
+  AbsTol = o.AbsTol;
+  PivotAbsTol = o.PivTol;
+  PivotRelTol = o.PivRel;
+  RelTol = o.RelTol;
+  ChgTol = o.ChgTol;
+  VoltTol = o.VnTol;
+  Gmin = o.Gmin;
+  DelMin = o.DelMin;
+  TrTol = o.TrTol;
+  DefaultMosL = o.DefL;
+  DefaultMosW = o.DefW;
+  DefaultMosAD = o.DefAD;
+  DefaultMosAS = o.DefAS;
+  FixLimit = o.OldLimit;
+  NoOpIter = o.NoOpIter;
+  TryToCompact = o.TryToCompact;
+  BadMos3 = o.BadMos3;
+  KeepOpInfo = o.KeepOpInfo;
+}
+
+int32_t TCircuit::DoJobs(bool restart, TAbstractTask* task) {
+  if (!task) return 7;
+  double start = ElapsedSeconds();
+  TroubleNode = 0;
+  TroubleInstance = nullptr;
+  CopyOptions(task->GetOptions()->Values());
+  // A larger maxord than at Setup needs the further state vectors now.
+  if (IsSetup && NumStates > 0)
+    for (int32_t i = 0; i <= MaxOrder + 1 && i < CircuitStateVectors; ++i)
+      if (!States[i]) States[i] = NewVector(NumStates);
+  if (restart) {
+    Delta = 0;
+    Time = 0;
+    CurrentAnalysis = 0;
+    if (!Rhs)
+      if (int32_t code = Unsetup()) return code;
+    if (int32_t code = Setup()) return code;
+    if (int32_t code = Temperature()) return code;
+  }
+  task->SortJobs();
+  int32_t result = 0;
+  TAbstractJobList* jobs = task->GetJobs();
+  for (int32_t i = 0; i < jobs->Count(); ++i) {
+    TAbstractJob* job = jobs->Get(i);
+    CurrentJob = job;
+    int32_t code = job->Init(this);
+    if (code == 0 && job->GetDoIc()) {
+      if (Simulation && job->GetName()) Simulation->ShowStatus(job->GetName());
+      code = SetInitialConditions();
+      if (code) {
+        Statistics->AddAnalysisTime(ElapsedSeconds() - start);
+        return code;
+      }
+    }
+    if (code == 0) code = job->Run(this, restart);
+    if (code) result = code;
+  }
+  return result;
 }

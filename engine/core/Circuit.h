@@ -66,6 +66,16 @@ public:
                             TAbstractDeviceModel*& model) override;
   std::string GetNodeName(int32_t number) const override;
 
+  int32_t NewTask(std::unique_ptr<TAbstractTask>& task) override;
+  int32_t NewAnalysis(int32_t type, const char* name, TAbstractTask* task, TAbstractJob*& job) override;
+  int32_t SetAnalysisParam(TAbstractJob* job, int32_t id, TAbstractValue* value) override;
+  int32_t SetAnalysisParamByName(TAbstractJob* job, const char* keyword, TAbstractValue* value) override;
+  int32_t AskAnalysisParam(TAbstractJob* job, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+  int32_t FindAnalysis(TAbstractJob*& job, TAbstractTask* task, const char* name) override;
+  int32_t FindTask() override { return 10; }
+  int32_t DeleteTask(std::unique_ptr<TAbstractTask>& task) override;
+  int32_t DoJobs(bool restart, TAbstractTask* task) override;
+
   int32_t SetInitialConditions() override;
   int32_t Accept() override;
   int32_t ConvergenceTest() override;
@@ -102,6 +112,7 @@ private:
   void FreeStateVectors();
   void FreeSolutionVectors();
   void ForceNodeValue(TNode* node, double value);
+  void CopyOptions(const TOptionValues& options);
 
   TAbstractSimulation* Simulation;
   std::vector<TAbstractDeviceInfo*> DeviceTypes;  // not owned

@@ -8,6 +8,9 @@ class TAbstractCircuit;
 struct TEngineReferences {
   TAbstractSimulator* Simulator = nullptr;
   TAbstractCircuit* Circuit = nullptr;
+  // Option "autopartial": every code model computes its partial derivatives
+  // numerically. Cleared when a circuit is created.
+  int AutoPartial = 0;
 };
 
 inline TEngineReferences& EngineReferences() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TAbstractDeviceInfo.h"
+#include "TAbstractJob.h"
 #include "TAbstractNodeFactory.h"
 #include "TComplex.h"
 #include "TNode.h"
@@ -17,8 +18,6 @@ class TAbstractSimulation;
 class TAbstractMatrixFrame;
 class TAbstractStatistics;
 class TAbstractValue;
-class TAbstractJob;
-class TAbstractTask;
 struct TEvtCircuitData;
 struct TConvergenceAidData;
 struct TNoiseData;
@@ -228,6 +227,20 @@ public:
   virtual int32_t FindDeviceOrModel(const char* name, TAbstractDeviceInstance*& instance,
                                     TAbstractDeviceModel*& model) = 0;
   virtual std::string GetNodeName(int32_t number) const = 0;
+
+  // Tasks and jobs. NewTask replaces the task passed; a job belongs to its
+  // task (the options job is the task's own).
+  virtual int32_t NewTask(std::unique_ptr<TAbstractTask>& task) = 0;
+  virtual int32_t NewAnalysis(int32_t type, const char* name, TAbstractTask* task, TAbstractJob*& job) = 0;
+  virtual int32_t SetAnalysisParam(TAbstractJob* job, int32_t id, TAbstractValue* value) = 0;
+  virtual int32_t SetAnalysisParamByName(TAbstractJob* job, const char* keyword, TAbstractValue* value) = 0;
+  virtual int32_t AskAnalysisParam(TAbstractJob* job, int32_t id, std::unique_ptr<TAbstractValue>& value) = 0;
+  virtual int32_t FindAnalysis(TAbstractJob*& job, TAbstractTask* task, const char* name) = 0;
+  virtual int32_t FindTask() = 0;
+  virtual int32_t DeleteTask(std::unique_ptr<TAbstractTask>& task) = 0;
+  // Copies the options into the circuit, sorts the jobs, initialises and
+  // runs each; the last nonzero code.
+  virtual int32_t DoJobs(bool restart, TAbstractTask* task) = 0;
 
   // Whole-circuit passes over the device types in table order.
   virtual int32_t SetInitialConditions() = 0;

@@ -17,6 +17,9 @@
 #include "RunClock.h"
 #include "RunFloatingPoint.h"
 #include "Simulation.h"
+#include "Simulator.h"
+#include "TAbstractCircuit.h"
+#include "EngineReferences.h"
 #include "WinClock.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +148,31 @@ TEST_F(SimulationFixture, ControlCardsAndDeckMessages) {
   EXPECT_EQ(sim.MessageCount(3), 2);
   EXPECT_EQ(sim.MessageCount(1), 1);
   EXPECT_EQ(sim.GetStatus(), 17);
+}
+
+// Card passes that take every card, to see what the build makes around them.
+class TAcceptingSimulation : public TNsxSimulation {
+public:
+  int Passes = 0;
+
+protected:
+  int ParseDeckCards(TCircuit*, TAbstractTask*, TCard*) override {
+    ++Passes;
+    return 0;
+  }
+};
+
+TEST_F(SimulationFixture, BuildMakesTheCircuitTaskAndOptionsJob) {
+  TAcceptingSimulation sim;
+  ASSERT_NE(sim.GetSimulator(), nullptr);
+  EXPECT_EQ(CurrentSimulator(), sim.GetSimulator());
+  EXPECT_EQ(sim.GetSimulator()->GetDeviceTypeCount(), 101);
+  Run(sim, "title\nr1 1 0 1k\n");
+  EXPECT_EQ(sim.Passes, 1);
+  ASSERT_NE(sim.GetCircuit(), nullptr);
+  EXPECT_EQ(sim.GetCircuit()->GetModelListCount(), 101);
+  ASSERT_NE(sim.GetTask(), nullptr);
+  EXPECT_STREQ(sim.GetTask()->GetOptions()->GetName(), "options");
 }
 
 TEST_F(SimulationFixture, ResultNamesAndResultPath) {

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "EngineHeap.h"
+#include "EngineUtils.h"
+#include "NumberFormat.h"
 #include "EngineReferences.h"
 #include "RunClock.h"
 #include "SymbolTable.h"
@@ -363,6 +365,52 @@ int32_t TCircuit::FindDeviceOrModel(const char* name, TAbstractDeviceInstance*& 
   if (FindModel(type, model, name) == 0) return type;
   model = nullptr;
   return -1;
+}
+
+std::unique_ptr<TAbstractValue> TCircuit::if_getparam(int32_t, TAbstractDeviceInstance* instance, int32_t,
+                                                      const TParameterDescriptor& descriptor,
+                                                      TAbstractDeviceModel* model) {
+  std::unique_ptr<TAbstractValue> value;
+  int32_t code = instance ? AskInstanceParam(instance, descriptor.Id, value, 0)
+                          : AskModelParam(model, descriptor.Id, value);
+  if (code != 0) {
+    ReportErrorCode(code, "if_getparam");
+    return nullptr;
+  }
+  return value;
+}
+
+char* TCircuit::NonConvergenceMessage(const char* routine) {
+  if (!CurrentJob) return nullptr;
+  auto g = [](double value) {
+    std::string text;
+    FormatFloatG(text, value);
+    return text;
+  };
+  std::string keyword;
+  CurrentJob->GetKeyword(keyword);
+  std::string text = keyword + ":  ";
+  if (routine) text += std::string(routine) + "; ";
+  switch (CurrentJob->GetDomain()) {
+    case jdTime:
+      text += Time != 0 ? "time = " + g(Time) + ", timestep = " + g(Delta) + ": " : "initial timepoint: ";
+      break;
+    case jdFrequency:
+      text += "frequency = " + g(Omega / (2.0 * 3.14159265358979323846)) + ": ";
+      break;
+    default:
+      // The sweep sources of a DC transfer job join with that analysis.
+      break;
+  }
+  if (TroubleNode)
+    text += "trouble with node '" + GetNodeName(TroubleNode) + "'\r";
+  else if (TroubleInstance) {
+    TAbstractDeviceModel* model = TroubleInstance->GetModel();
+    text += "trouble with " + std::string(model ? model->NameText() : "") + "-instance " +
+            std::string(TroubleInstance->NameText()) + "\r";
+  } else
+    text += "cause unrecorded.\r";
+  return CopyPascalString(text);
 }
 
 // Solver memory --------------------------------------------------------------

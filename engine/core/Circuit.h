@@ -76,6 +76,11 @@ public:
   int32_t DeleteTask(std::unique_ptr<TAbstractTask>& task) override;
   int32_t DoJobs(bool restart, TAbstractTask* task) override;
 
+  std::unique_ptr<TAbstractValue> if_getparam(int32_t type, TAbstractDeviceInstance* instance, int32_t index,
+                                              const TParameterDescriptor& descriptor,
+                                              TAbstractDeviceModel* model) override;
+  char* NonConvergenceMessage(const char* routine) override;
+
   int32_t SetInitialConditions() override;
   int32_t Accept() override;
   int32_t ConvergenceTest() override;

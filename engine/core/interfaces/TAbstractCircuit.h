@@ -242,6 +242,15 @@ public:
   // runs each; the last nonzero code.
   virtual int32_t DoJobs(bool restart, TAbstractTask* task) = 0;
 
+  // A parameter of the instance (when given) or else the model, for the
+  // control language: a new value, or nil after reporting the code.
+  virtual std::unique_ptr<TAbstractValue> if_getparam(int32_t type, TAbstractDeviceInstance* instance, int32_t index,
+                                                      const TParameterDescriptor& descriptor,
+                                                      TAbstractDeviceModel* model) = 0;
+  // Where and why the current job failed to converge, on the engine heap
+  // (the caller frees it); nil when no job is current.
+  virtual char* NonConvergenceMessage(const char* routine) = 0;
+
   // Whole-circuit passes over the device types in table order.
   virtual int32_t SetInitialConditions() = 0;
   virtual int32_t Accept() = 0;

@@ -15,6 +15,7 @@
 #include "TAbstractSimulator.h"
 #include "TMatrixFrame.h"
 #include "TValue.h"
+#include "Task.h"
 
 namespace {
 const TParameterDescriptor kTestInstanceParams[] = {
@@ -409,4 +410,38 @@ TEST_F(CircuitTest, MakesNamedNodesOnce) {
   EXPECT_EQ(internal->Type, 0);
   EXPECT_EQ(internal->Number, 2);
   EXPECT_EQ(circuit->FindNodeByNumber(2), internal);
+}
+
+namespace {
+class TTimeJob : public TJob {
+public:
+  TTimeJob() {
+    Keyword = "TRAN";
+    Domain = jdTime;
+  }
+};
+}  // namespace
+
+TEST_F(CircuitTest, NonConvergenceMessageSaysWhereAndWhy) {
+  EXPECT_EQ(circuit->NonConvergenceMessage(nullptr), nullptr);
+  std::unique_ptr<TAbstractTask> task;
+  circuit->NewTask(task);
+  task->GetJobs()->Add(std::make_unique<TTimeJob>());
+  ASSERT_EQ(circuit->DoJobs(false, task.get()), 0);  // leaves the last job current
+  char* text = circuit->NonConvergenceMessage(nullptr);
+  EXPECT_STREQ(text, "TRAN:  initial timepoint: cause unrecorded.\r");
+  EngineFree(text);
+  TNode* a = nullptr;
+  circuit->NewNode(a, Name("out"));
+  circuit->SetTime(1e-6);
+  circuit->SetDelta(2.5e-9);
+  circuit->SetTroubleNode(1);
+  text = circuit->NonConvergenceMessage("NIiter");
+  EXPECT_STREQ(text, "TRAN:  NIiter; time = 1e-006, timestep = 2.5e-009: trouble with node 'out'\r");
+  EngineFree(text);
+  circuit->SetTroubleNode(0);
+  circuit->SetTroubleInstance(Instance(Model(0, "rmod"), "r7"));
+  text = circuit->NonConvergenceMessage(nullptr);
+  EXPECT_STREQ(text, "TRAN:  time = 1e-006, timestep = 2.5e-009: trouble with rmod-instance r7\r");
+  EngineFree(text);
 }

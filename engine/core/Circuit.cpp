@@ -12,6 +12,7 @@
 #include "SymbolTable.h"
 #include "TAbstractSimulation.h"
 #include "Task.h"
+#include "Variable.h"
 #include "TAbstractSimulator.h"
 #include "TMatrixFrame.h"
 #include "TValue.h"
@@ -81,6 +82,101 @@ int32_t TCircuit::EachDeviceType(Pass pass) {
     if (int32_t code = pass(DeviceTypes[type], models)) return code;
   }
   return 0;
+}
+
+// Variables -------------------------------------------------------------------
+
+TAbstractVariableList* TCircuit::Variables() const { return Simulation ? Simulation->GetVariables() : nullptr; }
+
+int32_t TCircuit::VariableIndex(const char* name) const {
+  TAbstractVariableList* list = Variables();
+  if (!list || !name) return -1;
+  for (int32_t i = 0; i < list->Count(); ++i)
+    if (list->Get(i) && SameTextIgnoringCase(list->Get(i)->NameText(), name)) return i;
+  return -1;
+}
+
+double TCircuit::GetVariable(const char* name, bool& found, TAbstractVariable*& variable) {
+  variable = nullptr;
+  found = true;
+  if (!name) {
+    found = false;
+    return 0.0;
+  }
+  if (SameTextIgnoringCase(name, "time")) return Time;
+  if (SameTextIgnoringCase(name, "temp")) return Temp - kCelsiusOffset;
+  if (SameTextIgnoringCase(name, "vt")) return Vt;
+  if (SameTextIgnoringCase(name, "gmin")) return Gmin;
+  int32_t index = VariableIndex(name);
+  found = index >= 0;
+  if (!found) return 0.0;
+  variable = Variables()->Get(index);
+  return variable->GetReal();
+}
+
+double TCircuit::GetVariableValue(const char* name, bool& found) {
+  TAbstractVariable* variable = nullptr;
+  return GetVariable(name, found, variable);
+}
+
+void TCircuit::SetVariable(const char* name, double value) {
+  if (!name) return;
+  if (SameTextIgnoringCase(name, "temp")) {
+    Temp = value + kCelsiusOffset;
+    return;
+  }
+  int32_t index = VariableIndex(name);
+  if (index < 0) return;
+  TAbstractVariableList* list = Variables();
+  TAbstractVariable* variable = list->Get(index);
+  if (variable->GetKind() == vaReal)
+    variable->SetReal(value);
+  else
+    list->Put(index, std::make_unique<TRealVariable>(variable->GetName(), value));
+}
+
+void TCircuit::GetComplexVariable(const char* name, bool& found, TComplex& value, TAbstractVariable*& variable) {
+  variable = nullptr;
+  found = true;
+  value = TComplex();
+  if (!name) {
+    found = false;
+    return;
+  }
+  if (SameTextIgnoringCase(name, "time")) {
+    value.Real = Time;
+    return;
+  }
+  if (SameTextIgnoringCase(name, "temp")) {
+    value.Real = Temp - kCelsiusOffset;
+    return;
+  }
+  int32_t index = VariableIndex(name);
+  found = index >= 0;
+  if (!found) return;
+  variable = Variables()->Get(index);
+  value = variable->GetComplex();
+}
+
+void TCircuit::GetComplexVariableValue(const char* name, bool& found, TComplex& value) {
+  TAbstractVariable* variable = nullptr;
+  GetComplexVariable(name, found, value, variable);
+}
+
+void TCircuit::SetComplexVariable(const char* name, const TComplex& value) {
+  if (!name) return;
+  if (SameTextIgnoringCase(name, "temp")) {
+    Temp = value.Real + kCelsiusOffset;
+    return;
+  }
+  int32_t index = VariableIndex(name);
+  if (index < 0) return;
+  TAbstractVariableList* list = Variables();
+  TAbstractVariable* variable = list->Get(index);
+  if (variable->GetKind() == vaComplex)
+    variable->SetComplex(value);
+  else
+    list->Put(index, std::make_unique<TComplexVariable>(variable->GetName(), value));
 }
 
 // Nodes ---------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "Device.h"
 #include "Statistics.h"
 #include "TAbstractCircuit.h"
+#include "TAbstractVariable.h"
 #include "TConvergenceAidData.h"
 #include "TEvtCircuitData.h"
 
@@ -25,6 +26,13 @@ public:
   TCircuit(const TCircuit&) = delete;
   TCircuit& operator=(const TCircuit&) = delete;
   const char* ClassName() const override { return "TCircuit"; }
+
+  double GetVariable(const char* name, bool& found, TAbstractVariable*& variable) override;
+  double GetVariableValue(const char* name, bool& found) override;
+  void SetVariable(const char* name, double value) override;
+  void GetComplexVariable(const char* name, bool& found, TComplex& value, TAbstractVariable*& variable) override;
+  void GetComplexVariableValue(const char* name, bool& found, TComplex& value) override;
+  void SetComplexVariable(const char* name, const TComplex& value) override;
 
   TAbstractSimulation* GetSimulation() const override { return Simulation; }
   int32_t GetModelListCount() const override { return static_cast<int32_t>(ModelLists.size()); }
@@ -118,6 +126,9 @@ private:
   void FreeSolutionVectors();
   void ForceNodeValue(TNode* node, double value);
   void CopyOptions(const TOptionValues& options);
+  TAbstractVariableList* Variables() const;
+  // Index of the named variable in the list, -1 when absent.
+  int32_t VariableIndex(const char* name) const;
 
   TAbstractSimulation* Simulation;
   std::vector<TAbstractDeviceInfo*> DeviceTypes;  // not owned

@@ -133,6 +133,7 @@ TSimulation::TSimulation() {
   Prefs->Load();
   SetRandomSeed(17);
   BeginEngineRun(this);
+  Variables = std::make_unique<TAbstractVariableList>();
   Simulator = std::make_unique<TSimulator>();
   EngineReferences().Simulator = Simulator.get();
 }

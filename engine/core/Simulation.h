@@ -18,6 +18,7 @@
 #include "Kestra_Preferences.h"
 #include "Rt_Plotwell.h"
 #include "TAbstractSimulation.h"
+#include "TAbstractVariable.h"
 #include "Wordlist.h"
 
 struct TCard;
@@ -43,7 +44,8 @@ public:
 
   std::string GetName() const override { return NetlistName; }
   void SetFileName(const std::string& name) override;
-  TAbstractVariableList* GetVariables() override { return nullptr; }  // seam: the .param variables
+  // The .param variables, in card order.
+  TAbstractVariableList* GetVariables() override { return Variables.get(); }
   TAbstractFunctionList* GetFunctions() override { return nullptr; }  // seam: the .func functions
   int GetStatus() const override { return Status; }
   std::string GetStatusText() const override { return StatusText; }
@@ -161,6 +163,7 @@ protected:
   std::unique_ptr<TKestraPreferences> Prefs;
   // The run's simulator descriptor, and what BuildCircuit made and adopted.
   std::unique_ptr<TSimulator> Simulator;
+  std::unique_ptr<TAbstractVariableList> Variables;
   TSymbolTable* SymbolTable = nullptr;
   std::unique_ptr<TCircuit> Circuit;
   std::unique_ptr<TAbstractTask> Task;

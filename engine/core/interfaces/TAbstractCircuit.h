@@ -18,6 +18,7 @@ class TAbstractSimulation;
 class TAbstractMatrixFrame;
 class TAbstractStatistics;
 class TAbstractValue;
+class TAbstractVariable;
 struct TEvtCircuitData;
 struct TConvergenceAidData;
 struct TNoiseData;
@@ -56,6 +57,16 @@ constexpr int32_t CircuitHistory = 7;
 class TAbstractCircuit : public TPellarObject, public TAbstractNodeFactory {
 public:
   const char* ClassName() const override { return "TAbstractCircuit"; }
+
+  // Variables for expressions: "time", "temp" (degrees Celsius), "vt" and
+  // "gmin", then the simulation's .param variables; names ignore case.
+  virtual double GetVariable(const char* name, bool& found, TAbstractVariable*& variable) = 0;
+  virtual double GetVariableValue(const char* name, bool& found) = 0;
+  // Sets "temp" or an existing variable; creates nothing.
+  virtual void SetVariable(const char* name, double value) = 0;
+  virtual void GetComplexVariable(const char* name, bool& found, TComplex& value, TAbstractVariable*& variable) = 0;
+  virtual void GetComplexVariableValue(const char* name, bool& found, TComplex& value) = 0;
+  virtual void SetComplexVariable(const char* name, const TComplex& value) = 0;
 
   // Objects of the circuit.
   virtual TAbstractSimulation* GetSimulation() const = 0;

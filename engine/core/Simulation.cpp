@@ -6,7 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "Circuit.h"
 #include "ControlSession.h"
+#include "EVTinit.h"
+#include "EngineReferences.h"
+#include "Simulator.h"
+#include "SymbolTable.h"
+#include "Task.h"
 #include "DeckReader.h"
 #include "EFatalError.h"
 #include "ClientApi.h"
@@ -128,6 +134,21 @@ TSimulation::TSimulation() {
   Prefs->Load();
   SetRandomSeed(17);
   BeginEngineRun(this);
+  Variables = std::make_unique<TAbstractVariableList>();
+  Simulator = std::make_unique<TSimulator>();
+  EngineReferences().Simulator = Simulator.get();
+}
+
+TAbstractCircuit* TSimulation::GetCircuit() const { return Circuit.get(); }
+
+void TSimulation::FreeCircuit() {
+  Task.reset();
+  Circuit.reset();
+  if (SymbolTable) {
+    if (SymbolTables().Current == SymbolTable) SetCurrentSymbolTable(nullptr);
+    FreeSymbolTable(SymbolTable);
+    SymbolTable = nullptr;
+  }
 }
 
 TSimulation::~TSimulation() {
@@ -139,6 +160,7 @@ TSimulation::~TSimulation() {
   FreeWordList(ControlLines);
   Deck = UnexpandedDeck = OptionCards = nullptr;
   PostRunCards = ControlLines = nullptr;
+  FreeCircuit();
 
   if (ViewerActive) {
     ViewerDataComplete();
@@ -159,6 +181,8 @@ TSimulation::~TSimulation() {
     ShowStatus("Simulation data files deleted");
   }
   Prefs.reset();
+  Simulator.reset();
+  ResetEngineReferences();
   EndEngineRun();
   DestroyEngineHeap();
   SimApiPopStatus();
@@ -606,7 +630,31 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
   for (TCard* card = deck ? deck->Next : nullptr; card && nothingToBuild; card = card->Next)
     nothingToBuild = FirstNonBlankIsStar(card->Text);
   if (nothingToBuild) return 0;
-  // The circuit, its task and the passes over the cards plug in here.
+  FreeCircuit();
+  int cardCount = 0;
+  for (TCard* card = deck; card; card = card->Next) ++cardCount;
+  SymbolTable = NewSymbolTable(cardCount);
+  SetCurrentSymbolTable(SymbolTable);
+  auto circuit = std::make_unique<TCircuit>(this, Simulator.get());
+  auto fail = [](int code, const char* step) {
+    ReportErrorCode(code, step);
+    return code;
+  };
+  char* name = nullptr;
+  if (int code = NewUniqueName(circuit.get(), name, nullptr, nullptr, 2, "default")) return fail(code, "newUid");
+  std::unique_ptr<TAbstractTask> task;
+  if (int code = circuit->NewTask(task)) return fail(code, "newTask");
+  if (int code = NewUniqueName(circuit.get(), name, nullptr, nullptr, 1, "options")) return fail(code, "newUid");
+  TAbstractJob* options = nullptr;
+  if (int code = circuit->NewAnalysis(jtOptions, name, task.get(), options)) return fail(code, "createOptions");
+  if (int code = ParseDeckCards(circuit.get(), task.get(), deck)) return code;
+  if (int code = EVTinit(circuit.get())) return fail(code, "EVTinit");
+  Circuit = std::move(circuit);
+  Task = std::move(task);
+  return 0;
+}
+
+int TNsxSimulation::ParseDeckCards(TCircuit*, TAbstractTask*, TCard*) {
   AddHostMessage(1, "Error: INPpas2: the circuit builder is not part of this build", -1);
   return 10;
 }

@@ -18,10 +18,15 @@
 #include "Kestra_Preferences.h"
 #include "Rt_Plotwell.h"
 #include "TAbstractSimulation.h"
+#include "TAbstractVariable.h"
 #include "Wordlist.h"
 
 struct TCard;
+struct TSymbolTable;
 class TAbstractCircuit;
+class TAbstractTask;
+class TCircuit;
+class TSimulator;
 
 // Message kinds: labels and the host panel's image indexes.
 struct TMessageKindInfo {
@@ -39,7 +44,8 @@ public:
 
   std::string GetName() const override { return NetlistName; }
   void SetFileName(const std::string& name) override;
-  TAbstractVariableList* GetVariables() override { return nullptr; }  // seam: the .param variables
+  // The .param variables, in card order.
+  TAbstractVariableList* GetVariables() override { return Variables.get(); }
   TAbstractFunctionList* GetFunctions() override { return nullptr; }  // seam: the .func functions
   int GetStatus() const override { return Status; }
   std::string GetStatusText() const override { return StatusText; }
@@ -66,8 +72,12 @@ public:
   void WriteSim(const std::string& text, bool show, bool warning) override;
   void WriteSimLine(const std::string& text, bool show, bool warning) override;
 
-  // Seam: the circuit under simulation; none until a circuit is built.
-  TAbstractCircuit* GetCircuit() const override { return nullptr; }
+  // The circuit under simulation; none until a circuit is built.
+  TAbstractCircuit* GetCircuit() const override;
+  TAbstractTask* GetTask() const { return Task.get(); }
+  TSimulator* GetSimulator() const { return Simulator.get(); }
+  // Frees the circuit, its task and the symbol table.
+  void FreeCircuit();
 
   void DeleteStaleFiles();
   void WriteListingHeader();
@@ -151,6 +161,12 @@ protected:
   bool DumpEnabled = false;
   TTextFile DumpFile;
   std::unique_ptr<TKestraPreferences> Prefs;
+  // The run's simulator descriptor, and what BuildCircuit made and adopted.
+  std::unique_ptr<TSimulator> Simulator;
+  std::unique_ptr<TAbstractVariableList> Variables;
+  TSymbolTable* SymbolTable = nullptr;
+  std::unique_ptr<TCircuit> Circuit;
+  std::unique_ptr<TAbstractTask> Task;
   std::string NetlistName, ErrName, SimName, SdfName, SwdName;
   TTextFile ErrFile, SimFile, SwdFile;
   bool WarningsWritten = false, ErrorsWritten = false;
@@ -172,11 +188,15 @@ public:
 protected:
   virtual void ReadDeck();
   virtual void StoreDeck();
-  // Seam: the symbol table, the circuit, its task and options job and the two
-  // passes over the cards. Base: a deck with nothing to build (comments
-  // only) needs no circuit; any other deck reports that the circuit builder
-  // is missing. 0 when the deck was built.
+  // The symbol table, the circuit, its task and options job, the passes over
+  // the cards and the event-driven initialisation; the circuit is adopted
+  // only when every step succeeded. A deck with nothing to build (comments
+  // only) needs no circuit. 0 when the deck was built.
   virtual int BuildCircuit(TCard* deck);
+  // Seam: the two passes over the cards (models, parameters and functions;
+  // then devices and dot cards). Base: reports that the card parsers are
+  // missing. 0 when every card was taken.
+  virtual int ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard* deck);
   // Seam: what the reader's later steps publish from the options job.
   virtual void PublishDeckOptions() {}
   // Seams of the reader: POLY translation and subcircuit expansion.

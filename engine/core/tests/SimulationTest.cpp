@@ -17,6 +17,11 @@
 #include "RunClock.h"
 #include "RunFloatingPoint.h"
 #include "Simulation.h"
+#include "Simulator.h"
+#include "Circuit.h"
+#include "Variable.h"
+#include "TAbstractCircuit.h"
+#include "EngineReferences.h"
 #include "WinClock.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +150,82 @@ TEST_F(SimulationFixture, ControlCardsAndDeckMessages) {
   EXPECT_EQ(sim.MessageCount(3), 2);
   EXPECT_EQ(sim.MessageCount(1), 1);
   EXPECT_EQ(sim.GetStatus(), 17);
+}
+
+// Card passes that take every card, to see what the build makes around them.
+class TAcceptingSimulation : public TNsxSimulation {
+public:
+  int Passes = 0;
+
+protected:
+  int ParseDeckCards(TCircuit*, TAbstractTask*, TCard*) override {
+    ++Passes;
+    return 0;
+  }
+};
+
+TEST_F(SimulationFixture, BuildMakesTheCircuitTaskAndOptionsJob) {
+  TAcceptingSimulation sim;
+  ASSERT_NE(sim.GetSimulator(), nullptr);
+  EXPECT_EQ(CurrentSimulator(), sim.GetSimulator());
+  EXPECT_EQ(sim.GetSimulator()->GetDeviceTypeCount(), 101);
+  Run(sim, "title\nr1 1 0 1k\n");
+  EXPECT_EQ(sim.Passes, 1);
+  ASSERT_NE(sim.GetCircuit(), nullptr);
+  EXPECT_EQ(sim.GetCircuit()->GetModelListCount(), 101);
+  ASSERT_NE(sim.GetTask(), nullptr);
+  EXPECT_STREQ(sim.GetTask()->GetOptions()->GetName(), "options");
+}
+
+namespace {
+class TFixedTree : public TAbstractParseTree {
+public:
+  explicit TFixedTree(bool ok) : Ok(ok) {}
+  bool Evaluate(double& result) override {
+    result = 2.0;
+    return Ok;
+  }
+  std::unique_ptr<TAbstractParseTree> Clone() const override { return std::make_unique<TFixedTree>(Ok); }
+  int GetLineNumber() const override { return 12; }
+  bool Ok;
+};
+}  // namespace
+
+TEST_F(SimulationFixture, CircuitVariablesReadSpecialNamesThenParameters) {
+  TNsxSimulation sim;
+  TCircuit circuit(&sim, sim.GetSimulator());
+  TAbstractVariableList& list = *sim.GetVariables();
+  list.Add(std::make_unique<TRealVariable>("a", 1.0));
+  list.Add(std::make_unique<TStringVariable>("s", "text"));
+  list.Add(std::make_unique<TParseTreeVariable>("b", std::make_unique<TFixedTree>(true)));
+  list.Add(std::make_unique<TParseTreeVariable>("bad", std::make_unique<TFixedTree>(false)));
+  bool found = false;
+  EXPECT_DOUBLE_EQ(circuit.GetVariableValue("TEMP", found), 27.0);
+  EXPECT_TRUE(found);
+  circuit.SetVariable("temp", 0);
+  EXPECT_DOUBLE_EQ(circuit.GetTemp(), 273.15);
+  EXPECT_DOUBLE_EQ(circuit.GetVariableValue("A", found), 1.0);
+  EXPECT_DOUBLE_EQ(circuit.GetVariableValue("b", found), 2.0);
+  EXPECT_DOUBLE_EQ(circuit.GetVariableValue("nothing", found), 0.0);
+  EXPECT_FALSE(found);
+  circuit.SetVariable("nothing", 5);
+  EXPECT_EQ(list.Count(), 4);
+  // A variable of another kind is replaced in place by a real one.
+  circuit.SetVariable("s", 3.5);
+  ASSERT_EQ(list.Get(1)->GetKind(), vaReal);
+  EXPECT_EQ(list.Get(1)->GetName(), "s");
+  EXPECT_DOUBLE_EQ(list.Get(1)->GetReal(), 3.5);
+  TComplex value;
+  circuit.SetComplexVariable("a", TComplex{1, 2});
+  circuit.GetComplexVariableValue("a", found, value);
+  EXPECT_DOUBLE_EQ(value.Imag, 2.0);
+  try {
+    circuit.GetVariableValue("bad", found);
+    FAIL() << "no fatal error";
+  } catch (const EFatalError& e) {
+    EXPECT_STREQ(e.what(), "Could not evaluate bad");
+    EXPECT_EQ(e.LineNumber, 12);
+  }
 }
 
 TEST_F(SimulationFixture, ResultNamesAndResultPath) {

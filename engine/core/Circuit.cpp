@@ -1,0 +1,896 @@
+#include "Circuit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "EngineHeap.h"
+#include "EngineUtils.h"
+#include "NumberFormat.h"
+#include "EngineReferences.h"
+#include "RunClock.h"
+#include "SymbolTable.h"
+#include "TAbstractSimulation.h"
+#include "Task.h"
+#include "Variable.h"
+#include "TAbstractSimulator.h"
+#include "TMatrixFrame.h"
+#include "TValue.h"
+
+namespace {
+constexpr double kBoltzmann = 1.3806226e-23;
+constexpr double kCharge = 1.6021918e-19;
+constexpr double kCelsiusOffset = 273.15;
+
+// The text the error report shows for the failing routine's code.
+void SetEngineErrorText(const char* text) {
+  SymbolTables().HasPendingMessage = true;
+  SymbolTables().PendingMessage = text;
+}
+
+double* NewVector(int32_t count) {
+  return static_cast<double*>(EngineAlloc(static_cast<std::size_t>(count) * sizeof(double)));
+}
+}  // namespace
+
+TCircuit::TCircuit(TAbstractSimulation* simulation, TAbstractSimulator* simulator)
+    : Simulation(simulation),
+      Statistics(std::make_unique<TStatistics>()),
+      EventData(std::make_unique<TEvtCircuitData>()),
+      ConvergenceAid(std::make_unique<TConvergenceAidData>()) {
+  if (!simulator) simulator = CurrentSimulator();
+  int32_t count = simulator ? simulator->GetDeviceTypeCount() : 0;
+  for (int32_t type = 0; type < count; ++type) {
+    DeviceTypes.push_back(simulator->GetDeviceInfo(type));
+    ModelLists.push_back(std::make_unique<TDeviceModelList>());
+  }
+  EngineReferences().Circuit = this;
+  EngineReferences().AutoPartial = 0;
+}
+
+TCircuit::~TCircuit() {
+  FreeSolutionVectors();
+  EngineFreeAndNil(RhsOp);
+  ModelLists.clear();
+  InstanceIndex.clear();
+  FreeStateVectors();
+  Matrix = nullptr;
+  Matrices.clear();
+  TroubleInstance = nullptr;
+  EngineFreeAndNil(Breaks);
+  EngineFreeAndNil(TimePoints);
+  EngineFreeAndNil(DeltaList);
+  Nodes = LastNode = nullptr;
+  NodeStore.clear();
+  EngineFreeAndNil(ConvergenceAid->ShuntDiagonals);
+  if (EngineReferences().Circuit == this) EngineReferences().Circuit = nullptr;
+}
+
+TAbstractDeviceModelList* TCircuit::GetModelList(int32_t type) const {
+  return TypeInRange(type) ? ModelLists[static_cast<std::size_t>(type)].get() : nullptr;
+}
+
+TAbstractDeviceInfo* TCircuit::DeviceType(int32_t type) const {
+  return TypeInRange(type) ? DeviceTypes[static_cast<std::size_t>(type)] : nullptr;
+}
+
+template <class Pass>
+int32_t TCircuit::EachDeviceType(Pass pass) {
+  for (std::size_t type = 0; type < ModelLists.size(); ++type) {
+    TDeviceModelList* models = ModelLists[type].get();
+    if (models->Count() == 0) continue;
+    if (int32_t code = pass(DeviceTypes[type], models)) return code;
+  }
+  return 0;
+}
+
+// Variables -------------------------------------------------------------------
+
+TAbstractVariableList* TCircuit::Variables() const { return Simulation ? Simulation->GetVariables() : nullptr; }
+
+int32_t TCircuit::VariableIndex(const char* name) const {
+  TAbstractVariableList* list = Variables();
+  if (!list || !name) return -1;
+  for (int32_t i = 0; i < list->Count(); ++i)
+    if (list->Get(i) && SameTextIgnoringCase(list->Get(i)->NameText(), name)) return i;
+  return -1;
+}
+
+double TCircuit::GetVariable(const char* name, bool& found, TAbstractVariable*& variable) {
+  variable = nullptr;
+  found = true;
+  if (!name) {
+    found = false;
+    return 0.0;
+  }
+  if (SameTextIgnoringCase(name, "time")) return Time;
+  if (SameTextIgnoringCase(name, "temp")) return Temp - kCelsiusOffset;
+  if (SameTextIgnoringCase(name, "vt")) return Vt;
+  if (SameTextIgnoringCase(name, "gmin")) return Gmin;
+  int32_t index = VariableIndex(name);
+  found = index >= 0;
+  if (!found) return 0.0;
+  variable = Variables()->Get(index);
+  return variable->GetReal();
+}
+
+double TCircuit::GetVariableValue(const char* name, bool& found) {
+  TAbstractVariable* variable = nullptr;
+  return GetVariable(name, found, variable);
+}
+
+void TCircuit::SetVariable(const char* name, double value) {
+  if (!name) return;
+  if (SameTextIgnoringCase(name, "temp")) {
+    Temp = value + kCelsiusOffset;
+    return;
+  }
+  int32_t index = VariableIndex(name);
+  if (index < 0) return;
+  TAbstractVariableList* list = Variables();
+  TAbstractVariable* variable = list->Get(index);
+  if (variable->GetKind() == vaReal)
+    variable->SetReal(value);
+  else
+    list->Put(index, std::make_unique<TRealVariable>(variable->GetName(), value));
+}
+
+void TCircuit::GetComplexVariable(const char* name, bool& found, TComplex& value, TAbstractVariable*& variable) {
+  variable = nullptr;
+  found = true;
+  value = TComplex();
+  if (!name) {
+    found = false;
+    return;
+  }
+  if (SameTextIgnoringCase(name, "time")) {
+    value.Real = Time;
+    return;
+  }
+  if (SameTextIgnoringCase(name, "temp")) {
+    value.Real = Temp - kCelsiusOffset;
+    return;
+  }
+  int32_t index = VariableIndex(name);
+  found = index >= 0;
+  if (!found) return;
+  variable = Variables()->Get(index);
+  value = variable->GetComplex();
+}
+
+void TCircuit::GetComplexVariableValue(const char* name, bool& found, TComplex& value) {
+  TAbstractVariable* variable = nullptr;
+  GetComplexVariable(name, found, value, variable);
+}
+
+void TCircuit::SetComplexVariable(const char* name, const TComplex& value) {
+  if (!name) return;
+  if (SameTextIgnoringCase(name, "temp")) {
+    Temp = value.Real + kCelsiusOffset;
+    return;
+  }
+  int32_t index = VariableIndex(name);
+  if (index < 0) return;
+  TAbstractVariableList* list = Variables();
+  TAbstractVariable* variable = list->Get(index);
+  if (variable->GetKind() == vaComplex)
+    variable->SetComplex(value);
+  else
+    list->Put(index, std::make_unique<TComplexVariable>(variable->GetName(), value));
+}
+
+// Nodes ---------------------------------------------------------------------
+
+TNode* TCircuit::AllocNode() {
+  NodeStore.push_back(std::make_unique<TNode>());
+  return NodeStore.back().get();
+}
+
+void TCircuit::FreeNode(TNode* node) {
+  for (auto it = NodeStore.rbegin(); it != NodeStore.rend(); ++it)
+    if (it->get() == node) {
+      NodeStore.erase(std::next(it).base());
+      return;
+    }
+}
+
+bool TCircuit::EnsureGround(const char* name) {
+  if (Nodes) return true;
+  TNode* ground = AllocNode();
+  if (!ground) return false;
+  ground->Name = name;
+  Nodes = LastNode = ground;
+  return true;
+}
+
+int32_t TCircuit::LinkNode(TNode* node) {
+  if (!EnsureGround(nullptr)) return 8;
+  if (!node) return 7;
+  node->Number = MaxEqNum++;
+  node->Next = nullptr;
+  LastNode->Next = node;
+  LastNode = node;
+  return 0;
+}
+
+int TCircuit::NewNode(TNode*& node, const char* name) {
+  if (!EnsureGround(nullptr)) return 8;
+  TNode* made = AllocNode();
+  if (!made) return 8;
+  made->Name = name;
+  node = made;
+  return LinkNode(made);
+}
+
+int TCircuit::NewGroundNode(TNode*& node, const char* name) {
+  if (!Nodes) {
+    if (!EnsureGround(name)) return 8;
+    node = Nodes;
+    return 0;
+  }
+  node = Nodes;
+  if (Nodes->Name) return 2;
+  Nodes->Name = name;
+  Nodes->Type = 0;
+  Nodes->Number = 0;
+  return 0;
+}
+
+int32_t TCircuit::FindNode(TNode*& node, const char* name) {
+  for (TNode* n = Nodes; n; n = n->Next)
+    if (n->Name == name) {
+      node = n;
+      return 0;
+    }
+  return 14;
+}
+
+int32_t TCircuit::BindNode(TAbstractDeviceInstance* instance, int32_t terminal, TNode* node) {
+  if (!instance || !node) return 7;
+  TAbstractDeviceInfo* info = DeviceType(instance->GetModel() ? instance->GetModel()->GetTypeIndex() : -1);
+  if (!info || terminal < 1 || terminal > 5 || terminal > info->GetTerminalCount()) return 6;
+  switch (terminal) {
+    case 1: instance->SetNode1(node->Number); break;
+    case 2: instance->SetNode2(node->Number); break;
+    case 3: instance->SetNode3(node->Number); break;
+    case 4: instance->SetNode4(node->Number); break;
+    default: instance->SetNode5(node->Number); break;
+  }
+  return 0;
+}
+
+int32_t TCircuit::SetNodeParam(TNode* node, int32_t id, TAbstractValue* value) {
+  if (!node || !value) return 7;
+  switch (id) {
+    case npNodeset:
+      node->Nodeset = value->AsReal();
+      node->NodesetGiven = -1;
+      return 0;
+    case npIC:
+      node->IC = value->AsReal();
+      node->ICGiven = -1;
+      return 0;
+    case npType: {
+      int type = value->AsInteger();
+      if (type != 0 && type != 1) return 7;
+      node->Type = type;
+      return 0;
+    }
+    default:
+      return 7;
+  }
+}
+
+int32_t TCircuit::AskNodeParam(TNode* node, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  if (!node) return 7;
+  switch (id) {
+    case npNodeset: value = std::make_unique<TRealValue>(node->Nodeset); return 0;
+    case npIC: value = std::make_unique<TRealValue>(node->IC); return 0;
+    case npType: value = std::make_unique<TIntegerValue>(node->Type); return 0;
+    default: return 7;
+  }
+}
+
+TNode* TCircuit::FindNodeByNumber(int32_t number) const {
+  for (TNode* n = Nodes; n; n = n->Next)
+    if (n->Number == number) return n;
+  return nullptr;
+}
+
+std::string TCircuit::GetNodeName(int32_t number) const {
+  TNode* node = FindNodeByNumber(number);
+  return node ? (node->Name ? node->Name : "") : "UNKNOWN NODE";
+}
+
+// Instances and models -------------------------------------------------------
+
+int32_t TCircuit::FindInstance(int32_t& type, TAbstractDeviceInstance*& instance, const char* modelName,
+                               TAbstractDeviceModel* model, const char* name) {
+  if (instance) {
+    type = instance->GetModel()->GetTypeIndex();
+    return 0;
+  }
+  if (model) {
+    auto byModel = InstanceIndex.find(model);
+    if (byModel != InstanceIndex.end()) {
+      auto found = byModel->second.find(name);
+      if (found != byModel->second.end()) {
+        instance = found->second;
+        type = model->GetTypeIndex();
+        return 0;
+      }
+    }
+    return 3;
+  }
+  auto searchType = [&](int32_t t, bool byIdentity, bool& modelMatched) {
+    for (const auto& m : *ModelLists[static_cast<std::size_t>(t)]) {
+      if (modelName && m->GetName() != modelName) continue;
+      if (modelName) modelMatched = true;
+      for (const auto& i : *m->GetInstances()) {
+        bool same = byIdentity ? i->GetName() == name
+                               : (name && SameTextIgnoringCase(i->NameText(), name));
+        if (same) {
+          instance = i.get();
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  bool modelMatched = false;
+  if (TypeInRange(type)) {
+    if (searchType(type, false, modelMatched)) return 0;
+    return modelMatched ? 3 : 4;
+  }
+  if (type == -1) {
+    for (int32_t t = 0; t < GetModelListCount(); ++t)
+      if (searchType(t, true, modelMatched)) {
+        type = t;
+        return 0;
+      }
+    if (!modelMatched) type = -1;
+    return 3;
+  }
+  return 7;
+}
+
+int32_t TCircuit::NewInstance(TAbstractDeviceModel* model, TAbstractDeviceInstance*& instance, int32_t lineNumber,
+                              const char* name) {
+  if (!model) return 4;
+  int32_t type = 0;
+  TAbstractDeviceInstance* existing = nullptr;
+  int32_t code = FindInstance(type, existing, nullptr, model, name);
+  if (code == 0) {
+    instance = existing;
+    return 2;
+  }
+  if (code != 3) return code;
+  TAbstractDeviceInfo* info = DeviceType(model->GetTypeIndex());
+  if (!info || !info->IsAvailable()) return 10;
+  std::unique_ptr<TAbstractDeviceInstance> made = info->NewInstance(model, lineNumber);
+  if (!made) return 8;
+  made->SetName(name);
+  instance = model->GetInstances()->InsertFirst(std::move(made));
+  InstanceIndex[model][name] = instance;
+  return 0;
+}
+
+int32_t TCircuit::SetInstanceParam(TAbstractDeviceInstance* instance, int32_t id, TAbstractValue* value,
+                                   int32_t select) {
+  return instance ? instance->SetParam(id, value, select) : 7;
+}
+
+int32_t TCircuit::AskInstanceParam(TAbstractDeviceInstance* instance, int32_t id,
+                                   std::unique_ptr<TAbstractValue>& value, int32_t select) {
+  return instance ? instance->AskParam(this, id, value, select) : 7;
+}
+
+double TCircuit::MaxSourceFrequency() {
+  constexpr int32_t kSourceFrequency = 10000;
+  double highest = 0.0;
+  for (const auto& models : ModelLists)
+    for (const auto& model : *models)
+      for (const auto& instance : *model->GetInstances()) {
+        std::unique_ptr<TAbstractValue> value;
+        instance->AskParam(this, kSourceFrequency, value, 0);
+        if (value) highest = std::max(highest, value->AsReal());
+      }
+  return highest;
+}
+
+int32_t TCircuit::FindModel(int32_t& type, TAbstractDeviceModel*& model, const char* name) {
+  if (model) {
+    type = model->GetTypeIndex();
+    return 0;
+  }
+  auto searchType = [&](int32_t t) {
+    for (const auto& m : *ModelLists[static_cast<std::size_t>(t)])
+      if (m->GetName() == name) {
+        model = m.get();
+        return true;
+      }
+    return false;
+  };
+  if (TypeInRange(type)) return searchType(type) ? 0 : 4;
+  if (type == -1) {
+    for (int32_t t = 0; t < GetModelListCount(); ++t)
+      if (searchType(t)) {
+        type = t;
+        return 0;
+      }
+    return 4;
+  }
+  return 7;
+}
+
+int32_t TCircuit::NewModel(int32_t type, TAbstractDeviceModel*& model, int32_t lineNumber, const char* name) {
+  TAbstractDeviceModel* existing = nullptr;
+  int32_t found = type;
+  int32_t code = FindModel(found, existing, name);
+  if (code == 0) {
+    model = existing;
+    return 2;
+  }
+  if (code != 4) return code;
+  TAbstractDeviceInfo* info = DeviceType(type);
+  if (!info || !info->IsAvailable()) return 10;
+  std::unique_ptr<TAbstractDeviceModel> made = info->NewModel(lineNumber);
+  if (!made) return 8;
+  made->SetTypeIndex(type);
+  made->SetName(name);
+  model = ModelLists[static_cast<std::size_t>(type)]->InsertFirst(std::move(made));
+  return 0;
+}
+
+int32_t TCircuit::SetModelParam(TAbstractDeviceModel* model, int32_t id, TAbstractValue* value) {
+  return model ? model->SetModelParam(id, value) : 7;
+}
+
+int32_t TCircuit::AskModelParam(TAbstractDeviceModel* model, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  return model ? model->AskModelParam(this, id, value) : 7;
+}
+
+int32_t TCircuit::FindDeviceOrModel(const char* name, TAbstractDeviceInstance*& instance,
+                                    TAbstractDeviceModel*& model) {
+  instance = nullptr;
+  model = nullptr;
+  int32_t type = -1;
+  if (FindInstance(type, instance, nullptr, nullptr, name) == 0) return type;
+  instance = nullptr;
+  type = -1;
+  if (FindModel(type, model, name) == 0) return type;
+  model = nullptr;
+  return -1;
+}
+
+std::unique_ptr<TAbstractValue> TCircuit::if_getparam(int32_t, TAbstractDeviceInstance* instance, int32_t,
+                                                      const TParameterDescriptor& descriptor,
+                                                      TAbstractDeviceModel* model) {
+  std::unique_ptr<TAbstractValue> value;
+  int32_t code = instance ? AskInstanceParam(instance, descriptor.Id, value, 0)
+                          : AskModelParam(model, descriptor.Id, value);
+  if (code != 0) {
+    ReportErrorCode(code, "if_getparam");
+    return nullptr;
+  }
+  return value;
+}
+
+char* TCircuit::NonConvergenceMessage(const char* routine) {
+  if (!CurrentJob) return nullptr;
+  auto g = [](double value) {
+    std::string text;
+    FormatFloatG(text, value);
+    return text;
+  };
+  std::string keyword;
+  CurrentJob->GetKeyword(keyword);
+  std::string text = keyword + ":  ";
+  if (routine) text += std::string(routine) + "; ";
+  switch (CurrentJob->GetDomain()) {
+    case jdTime:
+      text += Time != 0 ? "time = " + g(Time) + ", timestep = " + g(Delta) + ": " : "initial timepoint: ";
+      break;
+    case jdFrequency:
+      text += "frequency = " + g(Omega / (2.0 * 3.14159265358979323846)) + ": ";
+      break;
+    default:
+      // The sweep sources of a DC transfer job join with that analysis.
+      break;
+  }
+  if (TroubleNode)
+    text += "trouble with node '" + GetNodeName(TroubleNode) + "'\r";
+  else if (TroubleInstance) {
+    TAbstractDeviceModel* model = TroubleInstance->GetModel();
+    text += "trouble with " + std::string(model ? model->NameText() : "") + "-instance " +
+            std::string(TroubleInstance->NameText()) + "\r";
+  } else
+    text += "cause unrecorded.\r";
+  return CopyPascalString(text);
+}
+
+// Solver memory --------------------------------------------------------------
+
+int32_t TCircuit::CreateSolverMatrix() {
+  if (Matrix) return 0;
+  NiState = NIUNINITIALIZED;
+  int32_t error = 0;
+  Matrices.push_back(std::make_unique<TMatrixFrame>(0, error, true));
+  Matrix = Matrices.back().get();
+  return error;
+}
+
+void TCircuit::FreeSolutionVectors() {
+  for (double** v : {&Rhs, &RhsOld, &RhsSpare, &Irhs, &IrhsOld, &IrhsSpare}) EngineFreeAndNil(*v);
+}
+
+void TCircuit::ReleaseSolver() {
+  Matrix = nullptr;
+  FreeSolutionVectors();
+}
+
+int32_t TCircuit::AllocateSolverVectors() {
+  if (!Matrix) return 1;
+  int32_t size = Matrix->GetSize();
+  FreeSolutionVectors();
+  for (double** v : {&Rhs, &RhsOld, &RhsSpare, &Irhs, &IrhsOld, &IrhsSpare}) *v = NewVector(size + 1);
+  NiState = NISHOULDREORDER | NIACSHOULDREORDER | NIPZSHOULDREORDER;
+  return 0;
+}
+
+// All eight: the order may have changed since they were made.
+void TCircuit::FreeStateVectors() {
+  for (double*& state : States) EngineFreeAndNil(state);
+}
+
+// Whole-circuit passes ---------------------------------------------------------
+
+int32_t TCircuit::Setup() {
+  if (IsSetup) return 0;
+  NumStates = 0;
+  if (int32_t code = CreateSolverMatrix()) return code;
+  IsSetup = true;
+  TAbstractMatrixFrame* matrix = Matrix;
+  if (int32_t code = EachDeviceType([&](TAbstractDeviceInfo* info, TDeviceModelList* models) {
+        return info->Setup(matrix, models, NumStates, this);
+      }))
+    return code;
+  if (NumStates > 0) {
+    for (int32_t i = 0; i <= MaxOrder + 1 && i < CircuitStateVectors; ++i) {
+      EngineFree(States[i]);
+      States[i] = NewVector(NumStates);
+      if (!States[i]) return 8;
+    }
+  }
+  if (NiState & NIUNINITIALIZED)
+    if (int32_t code = AllocateSolverVectors()) return code;
+  TConvergenceAidData& aid = *ConvergenceAid;
+  if (aid.ShuntEnabled) {
+    aid.ShuntNodeCount = 0;
+    for (TNode* n = Nodes; n; n = n->Next)
+      if (n->Type == 0 && n->Number != 0) ++aid.ShuntNodeCount;
+    EngineFree(aid.ShuntDiagonals);
+    aid.ShuntDiagonals =
+        static_cast<TMatrixElement**>(EngineAlloc(static_cast<std::size_t>(aid.ShuntNodeCount) * sizeof(void*)));
+    int32_t i = 0;
+    for (TNode* n = Nodes; n; n = n->Next)
+      if (n->Type == 0 && n->Number != 0) aid.ShuntDiagonals[i++] = Matrix->GetElement(n->Number, n->Number);
+  }
+  return 0;
+}
+
+int32_t TCircuit::Unsetup() {
+  if (!IsSetup) return 0;
+  FreeStateVectors();
+  int32_t first = 0;
+  for (std::size_t type = 0; type < ModelLists.size(); ++type) {
+    TDeviceModelList* models = ModelLists[type].get();
+    if (models->Count() == 0) continue;
+    int32_t code = DeviceTypes[type]->Unsetup(models, this);
+    if (code && !first) first = code;
+  }
+  IsSetup = false;
+  if (first) return first;
+  ReleaseSolver();
+  return 0;
+}
+
+int32_t TCircuit::Temperature() {
+  Vt = Temp * (kBoltzmann / kCharge);
+  return EachDeviceType(
+      [this](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->Temperature(models, this); });
+}
+
+void TCircuit::ForceNodeValue(TNode* node, double value) {
+  int32_t n = node->Number;
+  TMatrixElement* diagonal = node->Diagonal ? node->Diagonal : Matrix->GetElement(n, n);
+  if (ZeroNoncurrentRow(Matrix, Nodes, n)) {
+    Rhs[n] = 1e10 * value;
+    if (diagonal) diagonal->Real = 1e10;
+  } else {
+    Rhs[n] = value;
+    if (diagonal) diagonal->Real = 1;
+  }
+}
+
+int32_t TCircuit::Load() {
+  double start = ElapsedSeconds();
+  int32_t size = Matrix ? Matrix->GetSize() : 0;
+  if (Rhs) std::fill(Rhs, Rhs + size + 1, 0.0);
+  if (Matrix) Matrix->Clear();
+  for (std::size_t type = 0; type < ModelLists.size(); ++type) {
+    TDeviceModelList* models = ModelLists[type].get();
+    if (models->Count() == 0) continue;
+    int32_t code = DeviceTypes[type]->Load(models, this);
+    if (NonConvergence) TroubleNode = 0;
+    if (code) return code;
+  }
+  const TConvergenceAidData& aid = *ConvergenceAid;
+  if (aid.ShuntEnabled)
+    for (int32_t i = 0; i < aid.ShuntNodeCount; ++i)
+      if (aid.ShuntDiagonals[i]) aid.ShuntDiagonals[i]->Real += aid.ShuntConductance;
+  if ((Mode & MODEDC) && Matrix && Rhs) {
+    if (Mode & (MODEINITJCT | MODEINITFIX))
+      for (TNode* n = Nodes; n; n = n->Next)
+        if (n->NodesetGiven && n->Number) ForceNodeValue(n, n->Nodeset);
+    if ((Mode & MODETRANOP) && !(Mode & MODEUIC))
+      for (TNode* n = Nodes; n; n = n->Next)
+        if (n->ICGiven && n->Number) ForceNodeValue(n, n->IC);
+  }
+  Statistics->AddLoadTime(ElapsedSeconds() - start);
+  return 0;
+}
+
+bool ZeroNoncurrentRow(TAbstractMatrixFrame* matrix, TNode* nodes, int32_t row) {
+  bool branchColumn = false;
+  for (TNode* n = nodes; n; n = n->Next) {
+    TMatrixElement* element = matrix->FindElement(row, n->Number, false);
+    if (!element) continue;
+    if (n->Type == 0)
+      element->Real = 0.0;
+    else
+      branchColumn = true;
+  }
+  return branchColumn;
+}
+
+int32_t TCircuit::AcLoad() {
+  int32_t size = Matrix ? Matrix->GetSize() : 0;
+  if (Rhs) std::fill(Rhs, Rhs + size + 1, 0.0);
+  if (Irhs) std::fill(Irhs, Irhs + size + 1, 0.0);
+  if (Matrix) Matrix->Clear();
+  if (int32_t code = EachDeviceType(
+          [this](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->AcLoad(models, this); }))
+    return code;
+  const TConvergenceAidData& aid = *ConvergenceAid;
+  if (aid.ShuntEnabled)
+    for (int32_t i = 0; i < aid.ShuntNodeCount; ++i)
+      if (aid.ShuntDiagonals[i]) aid.ShuntDiagonals[i]->Real += aid.ShuntConductance;
+  return 0;
+}
+
+int32_t TCircuit::PzLoad(const TComplex& s) {
+  int32_t size = Matrix ? Matrix->GetSize() : 0;
+  if (Rhs) std::fill(Rhs, Rhs + size + 1, 0.0);
+  if (Irhs) std::fill(Irhs, Irhs + size + 1, 0.0);
+  if (Matrix) Matrix->Clear();
+  return EachDeviceType(
+      [&](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->PzLoad(models, this, s); });
+}
+
+int32_t TCircuit::PzSetup(int32_t) {
+  ReleaseSolver();
+  if (int32_t code = CreateSolverMatrix()) return code;
+  NumStates = 0;
+  TAbstractMatrixFrame* matrix = Matrix;
+  if (int32_t code = EachDeviceType([&](TAbstractDeviceInfo* info, TDeviceModelList* models) {
+        return info->PzSetup(matrix, models, NumStates, this);
+      }))
+    return code;
+  return AllocateSolverVectors();
+}
+
+int32_t TCircuit::SetInitialConditions() {
+  int32_t size = Matrix ? Matrix->GetSize() : 0;
+  if (Rhs) std::fill(Rhs, Rhs + size + 1, 0.0);
+  for (TNode* n = Nodes; n; n = n->Next) {
+    if (!n->NodesetGiven && !n->ICGiven) continue;
+    if (!n->Diagonal && Matrix) n->Diagonal = Matrix->GetElement(n->Number, n->Number);
+    if (!n->Diagonal) return 8;
+    if (n->NodesetGiven) {
+      HadNodeset = true;
+      if (Rhs) Rhs[n->Number] = n->Nodeset;
+    }
+    if (n->ICGiven && Rhs) Rhs[n->Number] = n->IC;
+  }
+  if (Mode & MODEUIC)
+    return EachDeviceType(
+        [this](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->SetIC(models, this); });
+  return 0;
+}
+
+int32_t TCircuit::Accept() {
+  return EachDeviceType(
+      [this](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->Accept(models, this); });
+}
+
+int32_t TCircuit::ConvergenceTest() {
+  for (std::size_t type = 0; type < ModelLists.size(); ++type) {
+    TDeviceModelList* models = ModelLists[type].get();
+    if (models->Count() == 0) continue;
+    if (int32_t code = DeviceTypes[type]->ConvTest(models, this)) return code;
+    if (NonConvergence) return 1;
+  }
+  return 0;
+}
+
+int32_t TCircuit::FindBranch(const char* name) {
+  return EachDeviceType([&](TAbstractDeviceInfo* info, TDeviceModelList* models) {
+    return info->FindBranch(models, this, name);
+  });
+}
+
+int32_t TCircuit::Truncate(double& timeStep) {
+  double limit = std::numeric_limits<double>::infinity();
+  int32_t code = EachDeviceType(
+      [&](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->Trunc(models, this, limit); });
+  timeStep = std::min(limit, 2.0 * timeStep);
+  return code;
+}
+
+int32_t TCircuit::Noise(int32_t mode, int32_t operation, TNoiseData* data) {
+  double outputDensity = 0.0;
+  return EachDeviceType([&](TAbstractDeviceInfo* info, TDeviceModelList* models) {
+    return info->Noise(mode, operation, models, this, data, outputDensity);
+  });
+}
+
+int32_t TCircuit::Integrate(double& geq, double& ceq, int32_t stateIndex, double capacitance) {
+  const int32_t q = stateIndex, ccap = stateIndex + 1;
+  double* s0 = States[0];
+  switch (IntegrateMethod) {
+    case 1:
+      if (Order == 1)
+        s0[ccap] = Ag[0] * s0[q] + Ag[1] * States[1][q];
+      else if (Order == 2)
+        s0[ccap] = -States[1][ccap] * Ag[1] + Ag[0] * (s0[q] - States[1][q]);
+      else {
+        SetEngineErrorText("Illegal integration order");
+        return 104;
+      }
+      break;
+    case 2:
+      s0[ccap] = 0.0;
+      if (Order < 1 || Order > 6) return 104;
+      for (int32_t i = Order; i >= 0; --i) s0[ccap] += Ag[i] * States[i][q];
+      break;
+    default:
+      SetEngineErrorText("Unknown integration method");
+      return 105;
+  }
+  ceq = s0[ccap] - Ag[0] * s0[q];
+  geq = Ag[0] * capacitance;
+  return 0;
+}
+
+// Tasks and jobs -------------------------------------------------------------
+
+int32_t TCircuit::NewTask(std::unique_ptr<TAbstractTask>& task) {
+  task = std::make_unique<TTask>();
+  return 0;
+}
+
+int32_t TCircuit::NewAnalysis(int32_t type, const char* name, TAbstractTask* task, TAbstractJob*& job) {
+  if (!task) return 7;
+  if (type == jtOptions) {
+    job = task->GetOptions();
+    job->SetName(name);
+    return 0;
+  }
+  // The analyses join this table as they are built.
+  if (type >= jtAC && type <= jtSensitivity) return 10;
+  return 7;
+}
+
+int32_t TCircuit::SetAnalysisParam(TAbstractJob* job, int32_t id, TAbstractValue* value) {
+  return job ? job->SetParam(this, id, value) : 7;
+}
+
+int32_t TCircuit::SetAnalysisParamByName(TAbstractJob* job, const char* keyword, TAbstractValue* value) {
+  if (!job || !keyword) return 7;
+  const TParameterDescriptor* table = job->GetParamTable();
+  for (int32_t i = 0; i < job->GetParamCount(); ++i)
+    if (table[i].Keyword && SameTextIgnoringCase(table[i].Keyword, keyword))
+      return job->SetParam(this, table[i].Id, value);
+  return 7;
+}
+
+int32_t TCircuit::AskAnalysisParam(TAbstractJob* job, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  return job ? job->AskParam(this, id, value) : 7;
+}
+
+int32_t TCircuit::FindAnalysis(TAbstractJob*& job, TAbstractTask* task, const char* name) {
+  if (!task || !name) return 14;
+  if (TAbstractJob* found = task->GetJobs()->Find(name)) {
+    job = found;
+    return 0;
+  }
+  return 14;
+}
+
+int32_t TCircuit::DeleteTask(std::unique_ptr<TAbstractTask>& task) {
+  task.reset();
+  return 0;
+}
+
+void TCircuit::CopyOptions(const TOptionValues& o) {
+  Temp = o.Temp;
+  NomTemp = o.Tnom;
+  MaxOrder = o.MaxOrd;
+  IntegrateMethod = o.Method;
+  Bypass = o.Bypass;
+  DcMaxIter = o.Itl1;
+  DcTrcvMaxIter = o.Itl2;
+  TranMaxIter = o.Itl4;
+  NumSrcSteps = o.SrcSteps;
+  NumGminSteps = o.GminSteps;
+  MinBreak = o.MinBreak;
+  AbsTol = o.AbsTol;
+  PivotAbsTol = o.PivTol;
+  PivotRelTol = o.PivRel;
+  RelTol = o.RelTol;
+  ChgTol = o.ChgTol;
+  VoltTol = o.VnTol;
+  Gmin = o.Gmin;
+  DelMin = o.DelMin;
+  TrTol = o.TrTol;
+  DefaultMosL = o.DefL;
+  DefaultMosW = o.DefW;
+  DefaultMosAD = o.DefAD;
+  DefaultMosAS = o.DefAS;
+  FixLimit = o.OldLimit;
+  NoOpIter = o.NoOpIter;
+  TryToCompact = o.TryToCompact;
+  BadMos3 = o.BadMos3;
+  KeepOpInfo = o.KeepOpInfo;
+}
+
+int32_t TCircuit::DoJobs(bool restart, TAbstractTask* task) {
+  if (!task) return 7;
+  double start = ElapsedSeconds();
+  TroubleNode = 0;
+  TroubleInstance = nullptr;
+  CopyOptions(task->GetOptions()->Values());
+  // A larger maxord than at Setup needs the further state vectors now.
+  if (IsSetup && NumStates > 0)
+    for (int32_t i = 0; i <= MaxOrder + 1 && i < CircuitStateVectors; ++i)
+      if (!States[i]) States[i] = NewVector(NumStates);
+  if (restart) {
+    Delta = 0;
+    Time = 0;
+    CurrentAnalysis = 0;
+    if (!Rhs)
+      if (int32_t code = Unsetup()) return code;
+    if (int32_t code = Setup()) return code;
+    if (int32_t code = Temperature()) return code;
+  }
+  task->SortJobs();
+  int32_t result = 0;
+  TAbstractJobList* jobs = task->GetJobs();
+  for (int32_t i = 0; i < jobs->Count(); ++i) {
+    TAbstractJob* job = jobs->Get(i);
+    CurrentJob = job;
+    int32_t code = job->Init(this);
+    if (code == 0 && job->GetDoIc()) {
+      if (Simulation && job->GetName()) Simulation->ShowStatus(job->GetName());
+      code = SetInitialConditions();
+      if (code) {
+        Statistics->AddAnalysisTime(ElapsedSeconds() - start);
+        return code;
+      }
+    }
+    if (code == 0) code = job->Run(this, restart);
+    if (code) result = code;
+  }
+  return result;
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The circuit: model lists per device type, nodes and their equation
+// numbers, the matrix and solution vectors, the integration state and the
+// whole-circuit passes over the device types in table order.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Device.h"
+#include "Statistics.h"
+#include "TAbstractCircuit.h"
+#include "TAbstractVariable.h"
+#include "TConvergenceAidData.h"
+#include "TEvtCircuitData.h"
+
+class TAbstractSimulator;
+
+class TCircuit : public TAbstractCircuit {
+public:
+  // Takes its device types from the simulator (the engine's current one by
+  // default) and becomes the engine's current circuit.
+  explicit TCircuit(TAbstractSimulation* simulation, TAbstractSimulator* simulator = nullptr);
+  ~TCircuit() override;
+  TCircuit(const TCircuit&) = delete;
+  TCircuit& operator=(const TCircuit&) = delete;
+  const char* ClassName() const override { return "TCircuit"; }
+
+  double GetVariable(const char* name, bool& found, TAbstractVariable*& variable) override;
+  double GetVariableValue(const char* name, bool& found) override;
+  void SetVariable(const char* name, double value) override;
+  void GetComplexVariable(const char* name, bool& found, TComplex& value, TAbstractVariable*& variable) override;
+  void GetComplexVariableValue(const char* name, bool& found, TComplex& value) override;
+  void SetComplexVariable(const char* name, const TComplex& value) override;
+
+  TAbstractSimulation* GetSimulation() const override { return Simulation; }
+  int32_t GetModelListCount() const override { return static_cast<int32_t>(ModelLists.size()); }
+  TAbstractDeviceModelList* GetModelList(int32_t type) const override;
+  TAbstractStatistics* GetStatistics() const override { return Statistics.get(); }
+  TAbstractMatrixFrame* GetMatrix() const override { return Matrix; }
+  void SetMatrix(TAbstractMatrixFrame* matrix) override { Matrix = matrix; }
+  TAbstractJob* GetCurrentJob() const override { return CurrentJob; }
+  TAbstractDeviceInstance* GetTroubleInstance() const override { return TroubleInstance; }
+  void SetTroubleInstance(TAbstractDeviceInstance* instance) override { TroubleInstance = instance; }
+  TEvtCircuitData* GetEventData() const override { return EventData.get(); }
+  TConvergenceAidData* GetEnhancementData() const override { return ConvergenceAid.get(); }
+
+  int NewNode(TNode*& node, const char* name) override;
+  int NewGroundNode(TNode*& node, const char* name) override;
+  int32_t FindNode(TNode*& node, const char* name) override;
+  int32_t BindNode(TAbstractDeviceInstance* instance, int32_t terminal, TNode* node) override;
+  int32_t InstanceToNode() override { return 14; }
+  int32_t SetNodeParam(TNode* node, int32_t id, TAbstractValue* value) override;
+  int32_t AskNodeParam(TNode* node, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+  int32_t DeleteNode() override { return -1; }
+
+  int32_t NewInstance(TAbstractDeviceModel* model, TAbstractDeviceInstance*& instance, int32_t lineNumber,
+                      const char* name) override;
+  int32_t SetInstanceParam(TAbstractDeviceInstance* instance, int32_t id, TAbstractValue* value,
+                           int32_t select) override;
+  int32_t AskInstanceParam(TAbstractDeviceInstance* instance, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                           int32_t select) override;
+  int32_t FindInstance(int32_t& type, TAbstractDeviceInstance*& instance, const char* modelName,
+                       TAbstractDeviceModel* model, const char* name) override;
+  int32_t DeleteInstance() override { return 10; }
+  double MaxSourceFrequency() override;
+  int32_t NewModel(int32_t type, TAbstractDeviceModel*& model, int32_t lineNumber, const char* name) override;
+  int32_t SetModelParam(TAbstractDeviceModel* model, int32_t id, TAbstractValue* value) override;
+  int32_t AskModelParam(TAbstractDeviceModel* model, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+  int32_t FindModel(int32_t& type, TAbstractDeviceModel*& model, const char* name) override;
+  int32_t DeleteModel() override { return 10; }
+  int32_t FindDeviceOrModel(const char* name, TAbstractDeviceInstance*& instance,
+                            TAbstractDeviceModel*& model) override;
+  std::string GetNodeName(int32_t number) const override;
+
+  int32_t NewTask(std::unique_ptr<TAbstractTask>& task) override;
+  int32_t NewAnalysis(int32_t type, const char* name, TAbstractTask* task, TAbstractJob*& job) override;
+  int32_t SetAnalysisParam(TAbstractJob* job, int32_t id, TAbstractValue* value) override;
+  int32_t SetAnalysisParamByName(TAbstractJob* job, const char* keyword, TAbstractValue* value) override;
+  int32_t AskAnalysisParam(TAbstractJob* job, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+  int32_t FindAnalysis(TAbstractJob*& job, TAbstractTask* task, const char* name) override;
+  int32_t FindTask() override { return 10; }
+  int32_t DeleteTask(std::unique_ptr<TAbstractTask>& task) override;
+  int32_t DoJobs(bool restart, TAbstractTask* task) override;
+
+  std::unique_ptr<TAbstractValue> if_getparam(int32_t type, TAbstractDeviceInstance* instance, int32_t index,
+                                              const TParameterDescriptor& descriptor,
+                                              TAbstractDeviceModel* model) override;
+  char* NonConvergenceMessage(const char* routine) override;
+
+  int32_t SetInitialConditions() override;
+  int32_t Accept() override;
+  int32_t ConvergenceTest() override;
+  int32_t FindBranch(const char* name) override;
+  int32_t Load() override;
+  int32_t AcLoad() override;
+  int32_t PzLoad(const TComplex& s) override;
+  int32_t Noise(int32_t mode, int32_t operation, TNoiseData* data) override;
+  int32_t PzSetup(int32_t solutionKind) override;
+  int32_t Setup() override;
+  int32_t Temperature() override;
+  int32_t Truncate(double& timeStep) override;
+  int32_t Unsetup() override;
+  int32_t Integrate(double& geq, double& ceq, int32_t stateIndex, double capacitance) override;
+
+  TNode* AllocNode() override;
+  void FreeNode(TNode* node) override;
+  int32_t LinkNode(TNode* node) override;
+  TNode* FindNodeByNumber(int32_t number) const override;
+
+  // Solver memory.
+  int32_t CreateSolverMatrix();
+  void ReleaseSolver();
+  int32_t AllocateSolverVectors();
+
+private:
+  TAbstractDeviceInfo* DeviceType(int32_t type) const;
+  bool TypeInRange(int32_t type) const { return type >= 0 && type < GetModelListCount(); }
+  // Calls pass(info, models) for every type with models, in table order,
+  // and answers the first nonzero code.
+  template <class Pass>
+  int32_t EachDeviceType(Pass pass);
+  bool EnsureGround(const char* name);
+  void FreeStateVectors();
+  void FreeSolutionVectors();
+  void ForceNodeValue(TNode* node, double value);
+  void CopyOptions(const TOptionValues& options);
+  TAbstractVariableList* Variables() const;
+  // Index of the named variable in the list, -1 when absent.
+  int32_t VariableIndex(const char* name) const;
+
+  TAbstractSimulation* Simulation;
+  std::vector<TAbstractDeviceInfo*> DeviceTypes;  // not owned
+  std::vector<std::unique_ptr<TDeviceModelList>> ModelLists;
+  std::unique_ptr<TStatistics> Statistics;
+  TAbstractMatrixFrame* Matrix = nullptr;
+  // Matrices the circuit made; a released one stays until the circuit goes,
+  // since the shunt diagonals may still point into it.
+  std::vector<std::unique_ptr<TAbstractMatrixFrame>> Matrices;
+  std::vector<std::unique_ptr<TNode>> NodeStore;
+  TAbstractJob* CurrentJob = nullptr;
+  TAbstractDeviceInstance* TroubleInstance = nullptr;
+  std::unique_ptr<TEvtCircuitData> EventData;
+  std::unique_ptr<TConvergenceAidData> ConvergenceAid;
+  // Instances by interned name, per model: duplicate names are found
+  // without a scan, whatever the deck's size.
+  std::unordered_map<const TAbstractDeviceModel*, std::unordered_map<const char*, TAbstractDeviceInstance*>>
+      InstanceIndex;
+};
+
+// Clears the voltage-node entries of a row; true when a branch column has
+// an entry in it.
+bool ZeroNoncurrentRow(TAbstractMatrixFrame* matrix, TNode* nodes, int32_t row);

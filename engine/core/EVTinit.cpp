@@ -1,0 +1,10 @@
+#include "EVTinit.h"
+
+#include "TAbstractCircuit.h"
+#include "TEvtCircuitData.h"
+
+int32_t EVTinit(TAbstractCircuit* circuit) {
+  TEvtCircuitData* events = circuit ? circuit->GetEventData() : nullptr;
+  if (!events || events->InstanceCount == 0) return 0;
+  return 10;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The variables of .param cards: reals, complex values, strings and
+// expressions evaluated whenever they are read.
+#include <memory>
+#include <string>
+
+#include "TAbstractParseTree.h"
+#include "TAbstractVariable.h"
+
+using TVariable = TAbstractVariable;
+using TVariableList = TAbstractVariableList;
+
+class TRealVariable : public TVariable {
+public:
+  TRealVariable(std::string name, double value) : TVariable(vaReal, std::move(name)), Value(value) {}
+  const char* ClassName() const override { return "TRealVariable"; }
+  double GetReal() const override { return Value; }
+  void SetReal(double value) override { Value = value; }
+
+private:
+  double Value;
+};
+
+class TComplexVariable : public TVariable {
+public:
+  TComplexVariable(std::string name, const TComplex& value) : TVariable(vaComplex, std::move(name)), Value(value) {}
+  const char* ClassName() const override { return "TComplexVariable"; }
+  TComplex GetComplex() const override { return Value; }
+  void SetComplex(const TComplex& value) override { Value = value; }
+
+private:
+  TComplex Value;
+};
+
+class TStringVariable : public TVariable {
+public:
+  TStringVariable(std::string name, std::string value) : TVariable(vaString, std::move(name)), Value(std::move(value)) {}
+  const char* ClassName() const override { return "TStringVariable"; }
+  std::string GetString() const override { return Value; }
+
+private:
+  std::string Value;
+};
+
+class TParseTreeVariable : public TVariable {
+public:
+  TParseTreeVariable(std::string name, std::unique_ptr<TAbstractParseTree> expression)
+      : TVariable(vaParseTree, std::move(name)), Expression(std::move(expression)) {}
+  const char* ClassName() const override { return "TParseTreeVariable"; }
+  // Raises EFatalError "Could not evaluate <name>" at the expression's line.
+  double GetReal() const override;
+  TAbstractParseTree* GetParseTree() const override { return Expression.get(); }
+
+private:
+  std::unique_ptr<TAbstractParseTree> Expression;
+};

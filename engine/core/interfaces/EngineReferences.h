@@ -1,0 +1,22 @@
+#pragma once
+// The engine-wide references of a run: the simulator descriptor and the
+// current circuit. One record per engine library; the simulation object
+// sets them and a new simulation object resets them.
+class TAbstractSimulator;
+class TAbstractCircuit;
+
+struct TEngineReferences {
+  TAbstractSimulator* Simulator = nullptr;
+  TAbstractCircuit* Circuit = nullptr;
+  // Option "autopartial": every code model computes its partial derivatives
+  // numerically. Cleared when a circuit is created.
+  int AutoPartial = 0;
+};
+
+inline TEngineReferences& EngineReferences() {
+  static TEngineReferences references;
+  return references;
+}
+inline void ResetEngineReferences() { EngineReferences() = TEngineReferences(); }
+inline TAbstractSimulator* CurrentSimulator() { return EngineReferences().Simulator; }
+inline TAbstractCircuit* CurrentCircuit() { return EngineReferences().Circuit; }

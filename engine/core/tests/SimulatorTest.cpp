@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Circuit.h"
+#include "EngineReferences.h"
+#include "Simulator.h"
+
+namespace {
+std::string NameOf(const TAbstractDeviceInfo* info) {
+  std::string name;
+  info->GetName(name);
+  return name;
+}
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+}  // namespace
+
+TEST(SimulatorTest, DescribesItself) {
+  TSimulator simulator;
+  EXPECT_EQ(Narrow(simulator.GetName()), "PELLAR");
+  EXPECT_EQ(Narrow(simulator.GetDescription()), "PELLAR circuit level simulation program");
+  EXPECT_EQ(Narrow(simulator.GetVersion()), "1.1");
+  ASSERT_EQ(simulator.GetNodeParamCount(), 3);
+  TParameterDescriptor row;
+  simulator.GetNodeParam(2, row);
+  EXPECT_STREQ(row.Keyword, "type");
+  EXPECT_EQ(row.Id, 3);
+  EXPECT_EQ(row.TypeFlags, static_cast<uint32_t>(ptSet | ptInteger));
+  ASSERT_EQ(simulator.GetSpecialSignalCount(), 4);
+  EXPECT_EQ(Narrow(simulator.GetSpecialSignal(0)), "time");
+  EXPECT_EQ(Narrow(simulator.GetSpecialSignal(3)), "gmin");
+}
+
+TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
+  TSimulator simulator;
+  ASSERT_EQ(simulator.GetDeviceTypeCount(), 101);
+  struct Row {
+    int type;
+    const char* name;
+    const char* infoClass;
+    const char* description;
+  };
+  const Row rows[] = {
+      {0, "PSpice BJT", "TPSpiceBJTinfo", ""},   {5, "PSpice Switch", "TVSWITCHinfo", ""},
+      {10, "EKV", "TPSpiceEKVinfo", ""},         {20, "CSwitch", "TCSWinfo", ""},
+      {21, "Diode", "TDIOinfo", "Junction Diode model"},
+      {28, "Mos1", "TMOS1info", ""},             {33, "Switch", "TSWinfo", ""},
+      {37, "Vsource", "TVSRCinfo", ""},
+      {38, "poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source"},
+      {39, "simcode", "Tucmd_sim_code_info", ""}, {47, "capacitor", "Tcm_capacitor_info", ""},
+      {51, "d_and", "Tcm_d_and_info", ""},        {96, "d_to_real", "Tucm_d_to_real_info", ""},
+      {99, "real_delay", "Tucm_real_delay_info", ""},
+      {100, "IsSpice square", "Tcm_square_info_IsSpice", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TAbstractDeviceInfo* info = simulator.GetDeviceInfo(r.type);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(NameOf(info), r.name);
+    EXPECT_STREQ(info->ClassName(), r.infoClass);
+    std::string description;
+    info->GetDescription(description);
+    EXPECT_EQ(description, r.description);
+  }
+  // Every type is found under its own name at its own number.
+  for (int type = 0; type < 101; ++type)
+    EXPECT_EQ(simulator.FindDeviceType(NameOf(simulator.GetDeviceInfo(type))), type) << type;
+  EXPECT_EQ(simulator.GetDeviceInfo(101), nullptr);
+  EXPECT_EQ(simulator.FindDeviceType("Transistor"), -1);
+}
+
+TEST(SimulatorTest, ListLookupIgnoresCaseAndTakesTheFirstMatch) {
+  TSimulator simulator;
+  TAbstractDeviceInfoList* list = simulator.GetDeviceInfoList();
+  EXPECT_EQ(list->Find("switch"), list->Get(33));
+  EXPECT_EQ(list->Find("CAPACITOR"), list->Get(17));
+  EXPECT_EQ(simulator.FindDeviceType("capacitor"), 47);
+  EXPECT_TRUE(list->Exists("vsource"));
+  EXPECT_FALSE(list->Exists("vsourc"));
+}
+
+TEST(SimulatorTest, ATypeNotBuiltMakesNoModelAndNamesItself) {
+  TSimulator simulator;
+  TCircuit circuit(nullptr, &simulator);
+  TAbstractDeviceInfo* mos1 = simulator.GetDeviceInfo(28);
+  EXPECT_FALSE(mos1->IsAvailable());
+  EXPECT_EQ(mos1->NewModel(1), nullptr);
+  TAbstractDeviceModel* model = nullptr;
+  EXPECT_EQ(circuit.NewModel(28, model, 3, "m1"), 10);
+  EXPECT_EQ(model, nullptr);
+  EXPECT_EQ(circuit.GetModelList(28)->Count(), 0);
+  EXPECT_EQ(UnavailableDeviceTypeText("Mos1"), "Error: device type \"Mos1\" is not available in this build");
+  // A type nobody built has no routines: passes over an empty circuit do nothing.
+  EXPECT_EQ(circuit.Temperature(), 0);
+  EXPECT_EQ(circuit.Accept(), 0);
+}

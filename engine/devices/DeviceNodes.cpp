@@ -1,0 +1,44 @@
+#include "DeviceNodes.h"
+
+#include <string>
+
+#include "EngineHeap.h"
+#include "EngineUtils.h"
+#include "SymbolTable.h"
+
+namespace {
+// The node kind of the unique names: the name is bound to the node, or the
+// node that already bears it comes back with code 2.
+int32_t MakeNamedNode(TAbstractCircuit* circuit, TNode*& node, const char* baseName, const char* suffix,
+                      int32_t type) {
+  TNode* made = circuit ? circuit->AllocNode() : nullptr;
+  if (!made) return 8;
+  TSymbolTable* table = SymbolTables().Current;
+  if (!table) {
+    circuit->FreeNode(made);
+    node = nullptr;
+    return 1;
+  }
+  char* name = CopyPascalString(std::string(baseName ? baseName : "") + "#" + (suffix ? suffix : ""));
+  TNode* bound = made;
+  int32_t code = InsertTerminalNode(circuit, name, table, &bound);
+  if (code != 0) {
+    if (code != 2) EngineFree(name);
+    circuit->FreeNode(made);
+    node = code == 2 ? bound : nullptr;
+    return code;
+  }
+  made->Name = name;
+  made->Type = type;
+  node = made;
+  return circuit->LinkNode(made);
+}
+}  // namespace
+
+int32_t MakeVoltageNode(TAbstractCircuit* circuit, TNode*& node, const char* baseName, const char* suffix) {
+  return MakeNamedNode(circuit, node, baseName, suffix, 0);
+}
+
+int32_t MakeCurrentNode(TAbstractCircuit* circuit, TNode*& node, const char* baseName, const char* suffix) {
+  return MakeNamedNode(circuit, node, baseName, suffix, 1);
+}

@@ -264,7 +264,12 @@ TEST_F(CircuitTest, ModelsAndInstancesAreMadeOnceAndFound) {
 TEST_F(CircuitTest, ManyInstancesUnderOneModelKeepTheirNames) {
   TAbstractDeviceModel* model = Model(0, "r");
   std::vector<const char*> names;
-  for (int i = 0; i < 10000; ++i) names.push_back(Name(("r" + std::to_string(i)).c_str()));
+  std::string text;
+  for (int i = 0; i < 10000; ++i) {
+    text = std::to_string(i);
+    text.insert(0, 1, 'r');  // g++ 12 warns falsely (-Wrestrict) on "r" + string
+    names.push_back(Name(text.c_str()));
+  }
   TAbstractDeviceInstance* instance = nullptr;
   for (const char* name : names) ASSERT_EQ(circuit->NewInstance(model, instance, 1, name), 0);
   EXPECT_EQ(circuit->NewInstance(model, instance, 1, names[1234]), 2);

@@ -181,9 +181,25 @@ namespace {
 class TFixedTree : public TAbstractParseTree {
 public:
   explicit TFixedTree(bool ok) : Ok(ok) {}
-  bool Evaluate(double& result) override {
+  int Evaluate(double& result) override {
     result = 2.0;
-    return Ok;
+    return Ok ? 0 : 11;
+  }
+  int EvaluateComplex(TComplex& result) override {
+    result = TComplex{2.0, 0.0};
+    return Ok ? 0 : 11;
+  }
+  int EvalWithDerivatives(double& value, const double*, double*, double) override { return Evaluate(value); }
+  int EvalWithDerivativesComplex(TComplex& value, const TComplex*, TComplex*, double) override {
+    return EvaluateComplex(value);
+  }
+  TAbstractValueList* Variables() override { return nullptr; }
+  TAbstractParseNode* Root() override { return nullptr; }
+  void GetErrorText(std::string& text) const override { text.clear(); }
+  bool Parse(const char*&) override { return false; }
+  bool ParseScoped(std::string&, const std::vector<std::string>&, const std::string&,
+                   const std::vector<std::string>&) override {
+    return false;
   }
   std::unique_ptr<TAbstractParseTree> Clone() const override { return std::make_unique<TFixedTree>(Ok); }
   int GetLineNumber() const override { return 12; }

@@ -1,5 +1,10 @@
 // Markowitz ordering with threshold pivoting on the linked elements: the
 // pivot search, the row and column exchanges and the elimination of a step.
+//
+// While ordering, the lists are not relinked on an exchange (that walks long
+// columns on every step); the elements keep their labels and the positions
+// are maps. Every choice below is made in position order, as if the lists
+// had been exchanged.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -94,7 +99,12 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
     if (!RowsLinked) LinkRows();
     if (!InternalVectorsAllocated) CreateInternalVectors();
     PlanValid = false;
-    InitActiveLinks(step);
+    // Whatever way the ordering ends, the lists are left in position order.
+    struct TPositionsGuard {
+      TMatrixFrame* M;
+      ~TPositionsGuard() { M->EndPositions(); }
+    } guard{this};
+    BeginPositions();
     CountMarkowitz(step);
     MarkowitzProducts(step);
     MaxRowCountInLowerTri = -1;
@@ -103,12 +113,11 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       if (!pivot) return MatrixIsSingular(step);
       ExchangeRowsAndCols(pivot, step);
       if (Complex)
-        RowColElimination<TComplexElimination>(pivot);
+        EliminateStep<TComplexElimination>(pivot, step);
       else
-        RowColElimination<TRealElimination>(pivot);
+        EliminateStep<TRealElimination>(pivot, step);
       if (Error > rcFatalLimit) return Error;
-      UpdateMarkowitzNumbers(pivot);
-      AdvanceActiveLinks(pivot);
+      UpdateMarkowitzNumbers(pivot, step);
     }
   } catch (const EFatalError&) {
     Error = rcOutOfMemory;
@@ -121,19 +130,43 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
   return Error;
 }
 
+void TMatrixFrame::BeginPositions() {
+  for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
+  InPositions = true;
+}
+
+// Gives every element its position as index and relinks all lists sorted by
+// position, as the exchanges would have left them.
+void TMatrixFrame::EndPositions() {
+  if (!InPositions) return;
+  InPositions = false;
+  TMatrixElement** rows = Scratch.Data();
+  for (int32_t i = 1; i <= Size; ++i) {
+    rows[i] = FirstInRow[i];
+    FirstInCol[i] = nullptr;
+  }
+  for (int32_t pos = Size; pos >= 1; --pos) {
+    for (TMatrixElement* e = rows[RowLabelAt[pos]]; e; e = e->NextInRow) {
+      e->Row = pos;
+      e->Col = ColPosOf[e->Col];
+      e->NextInCol = FirstInCol[e->Col];
+      FirstInCol[e->Col] = e;
+    }
+  }
+  LinkRows();
+}
+
 void TMatrixFrame::CountMarkowitz(int32_t step) {
   for (int32_t i = step; i <= Size; ++i) {
     int32_t count = -1;
-    TMatrixElement* e = FirstInRow[i];
-    while (e && e->Col < step) e = e->NextInRow;
-    for (; e; e = e->NextInRow) ++count;
+    for (TMatrixElement* e = FirstInRow[RowLabelAt[i]]; e; e = e->NextInRow)
+      if (ColPosOf[e->Col] >= step) ++count;
     MarkowitzRow[i] = count;
   }
   for (int32_t i = step; i <= Size; ++i) {
     int32_t count = -1;
-    TMatrixElement* e = FirstInCol[i];
-    while (e && e->Row < step) e = e->NextInCol;
-    for (; e; e = e->NextInCol) ++count;
+    for (TMatrixElement* e = FirstInCol[ColLabelAt[i]]; e; e = e->NextInCol)
+      if (RowPosOf[e->Row] >= step) ++count;
     MarkowitzCol[i] = count;
   }
 }
@@ -171,14 +204,33 @@ double TMatrixFrame::FindLargestInCol(TMatrixElement* e) const {
   return largest;
 }
 
+// Largest magnitude of the active part of e's column other than e itself.
 double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e, int32_t step) const {
-  const int32_t row = e->Row;
-  TMatrixElement* p = *ColActive[e->Col];
-  while (p && p->Row < step) p = p->NextInCol;
   double largest = 0.0;
-  for (; p; p = p->NextInCol)
-    if (p->Row != row) largest = std::max(largest, Magnitude(p));
+  for (TMatrixElement* p = FirstInCol[e->Col]; p; p = p->NextInCol)
+    if (p != e && RowPosOf[p->Row] >= step) largest = std::max(largest, Magnitude(p));
   return largest;
+}
+
+// The first active element of the column (row) at a position; the callers
+// use it only where the active part holds at most one element.
+TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col, int32_t step) const {
+  for (TMatrixElement* p = FirstInCol[ColLabelAt[col]]; p; p = p->NextInCol)
+    if (RowPosOf[p->Row] >= step) return p;
+  return nullptr;
+}
+
+TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row, int32_t step) const {
+  for (TMatrixElement* p = FirstInRow[RowLabelAt[row]]; p; p = p->NextInRow)
+    if (ColPosOf[p->Col] >= step) return p;
+  return nullptr;
+}
+
+TMatrixElement* TMatrixFrame::FindAt(int32_t row, int32_t col) const {
+  const int32_t label = RowLabelAt[row];
+  for (TMatrixElement* p = FirstInCol[ColLabelAt[col]]; p && p->Row <= label; p = p->NextInCol)
+    if (p->Row == label) return p;
+  return nullptr;
 }
 
 TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
@@ -201,23 +253,17 @@ TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
       if (acceptable(p)) return p;
       continue;
     }
-    auto firstInRow = [&]() {
-      TMatrixElement* p = FirstInRow[i];
-      while (p && p->Col < step) p = p->NextInRow;
-      return p;
-    };
     if (MarkowitzCol[i] == 0) {
-      TMatrixElement* p = FirstInCol[i];
-      while (p && p->Row < step) p = p->NextInCol;
+      TMatrixElement* p = FirstActiveInCol(i, step);
       if (!p) break;  // the reduced column is empty: singular
       if (acceptable(p)) return p;
       if (MarkowitzRow[i] == 0) {
-        p = firstInRow();
+        p = FirstActiveInRow(i, step);
         if (!p) break;
         if (acceptable(p)) return p;
       }
     } else {
-      TMatrixElement* p = firstInRow();
+      TMatrixElement* p = FirstActiveInRow(i, step);
       if (!p) break;
       if (acceptable(p)) return p;
     }
@@ -245,11 +291,13 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
     if (*scan == 1) {
       // One other element in the row and one in the column, placed
       // symmetrically and no larger: take it without further search.
-      TMatrixElement* inRow = FirstInRow[i];
-      while (inRow && (inRow->Col < step || inRow->Col == i)) inRow = inRow->NextInRow;
-      TMatrixElement* inCol = FirstInCol[i];
-      while (inCol && (inCol->Row < step || inCol->Row == i)) inCol = inCol->NextInCol;
-      if (inRow && inCol && inRow->Col == inCol->Row &&
+      TMatrixElement* inRow = nullptr;
+      for (TMatrixElement* p = FirstInRow[diag->Row]; p && !inRow; p = p->NextInRow)
+        if (p != diag && ColPosOf[p->Col] >= step) inRow = p;
+      TMatrixElement* inCol = nullptr;
+      for (TMatrixElement* p = FirstInCol[diag->Col]; p && !inCol; p = p->NextInCol)
+        if (p != diag && RowPosOf[p->Row] >= step) inCol = p;
+      if (inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
           mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
         return diag;
     }
@@ -302,18 +350,28 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
   double largestMag = 0.0, ratioOfAccepted = 0.0;
   int64_t minProduct = std::numeric_limits<int64_t>::max();
   int64_t ties = 0;
+  TMatrixElement** active = Scratch.Data();
   for (int32_t i = step; i <= Size; ++i) {
-    TMatrixElement* e = FirstInCol[i];
-    while (e && e->Row < step) e = e->NextInCol;
-    const double largestInCol = FindLargestInCol(e);
+    // the active part of the column in position order
+    int32_t count = 0;
+    double largestInCol = 0.0;
+    for (TMatrixElement* e = FirstInCol[ColLabelAt[i]]; e; e = e->NextInCol)
+      if (RowPosOf[e->Row] >= step) {
+        active[count++] = e;
+        largestInCol = std::max(largestInCol, Magnitude(e));
+      }
     if (largestInCol == 0.0) continue;
-    for (; e; e = e->NextInCol) {
+    std::sort(active, active + count, [this](const TMatrixElement* a, const TMatrixElement* b) {
+      return RowPosOf[a->Row] < RowPosOf[b->Row];
+    });
+    for (int32_t k = 0; k < count; ++k) {
+      TMatrixElement* e = active[k];
       const double mag = Magnitude(e);
       if (mag > largestMag) {
         largestMag = mag;
         largestElement = e;
       }
-      const int64_t product = int64_t(MarkowitzRow[e->Row]) * MarkowitzCol[e->Col];
+      const int64_t product = int64_t(MarkowitzRow[RowPosOf[e->Row]]) * MarkowitzCol[i];
       if (product <= minProduct && mag > RelThreshold * largestInCol && mag > AbsThreshold) {
         if (product < minProduct) {
           chosen = e;
@@ -342,7 +400,7 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
 }
 
 void TMatrixFrame::ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step) {
-  const int32_t row = pivot->Row, col = pivot->Col;
+  const int32_t row = RowPosOf[pivot->Row], col = ColPosOf[pivot->Col];
   PivotsOriginalRow = row;
   PivotsOriginalCol = col;
   if (row == step && col == step) return;
@@ -373,172 +431,34 @@ void TMatrixFrame::ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step) {
     ColExchange(step, col);
     NumberOfInterchangesIsOdd = !NumberOfInterchangesIsOdd;
     track(col, oldCol);
-    Diag[col] = FindInCol(col, col, false);
+    Diag[col] = FindAt(col, col);
   }
-  if (row != step) Diag[row] = FindInCol(row, row, false);
-  Diag[step] = FindInCol(step, step, false);
+  if (row != step) Diag[row] = FindAt(row, row);
+  Diag[step] = FindAt(step, step);
   track(step, oldStep);
 }
 
-namespace {
-
-// The lists of two indices trade places as wholes; their active links go with
-// them, except a link that is the list head itself, which stays with its slot.
-void SwapActive(THeapArray<TMatrixElement**>& active, THeapArray<TMatrixElement*>& heads,
-                int32_t a, int32_t b) {
-  TMatrixElement** la = active[a];
-  TMatrixElement** lb = active[b];
-  active[a] = lb == &heads[b] ? &heads[a] : lb;
-  active[b] = la == &heads[a] ? &heads[b] : la;
-}
-
-}  // namespace
-
-void TMatrixFrame::InitActiveLinks(int32_t step) {
-  for (int32_t i = 1; i <= Size; ++i) {
-    TMatrixElement** c = &FirstInCol[i];
-    while (*c && (*c)->Row < step) c = &(*c)->NextInCol;
-    ColActive[i] = c;
-    TMatrixElement** r = &FirstInRow[i];
-    while (*r && (*r)->Col < step) r = &(*r)->NextInRow;
-    RowActive[i] = r;
-  }
-}
-
-// After the step: the pivot row leaves every column it touches, the pivot
-// column every row.
-void TMatrixFrame::AdvanceActiveLinks(TMatrixElement* pivot) {
-  const int32_t step = pivot->Row;
-  for (TMatrixElement* e = FirstInRow[step]; e; e = e->NextInRow)
-    if (e->Col >= step && *ColActive[e->Col] == e) ColActive[e->Col] = &e->NextInCol;
-  for (TMatrixElement* e = FirstInCol[step]; e; e = e->NextInCol)
-    if (e->Row >= step && *RowActive[e->Row] == e) RowActive[e->Row] = &e->NextInRow;
-}
-
-// Swaps rows row1 < row2: every element of either row changes place in its
-// column list, which stays sorted by row.
 void TMatrixFrame::RowExchange(int32_t row1, int32_t row2) {
-  if (row1 > row2) std::swap(row1, row2);
-  TMatrixElement* r1 = FirstInRow[row1];
-  TMatrixElement* r2 = FirstInRow[row2];
-  while (r1 || r2) {
-    TMatrixElement *e1 = nullptr, *e2 = nullptr;
-    int32_t col;
-    if (!r2 || (r1 && r1->Col < r2->Col)) {
-      e1 = r1;
-      col = r1->Col;
-      r1 = r1->NextInRow;
-    } else if (!r1 || r2->Col < r1->Col) {
-      e2 = r2;
-      col = r2->Col;
-      r2 = r2->NextInRow;
-    } else {
-      e1 = r1;
-      e2 = r2;
-      col = r1->Col;
-      r1 = r1->NextInRow;
-      r2 = r2->NextInRow;
-    }
-    ExchangeColElements(row1, e1, row2, e2, col);
-  }
+  std::swap(RowLabelAt[row1], RowLabelAt[row2]);
+  RowPosOf[RowLabelAt[row1]] = row1;
+  RowPosOf[RowLabelAt[row2]] = row2;
   std::swap(MarkowitzRow[row1], MarkowitzRow[row2]);
-  std::swap(FirstInRow[row1], FirstInRow[row2]);
-  SwapActive(RowActive, FirstInRow, row1, row2);
   std::swap(IntToExtRowMap[row1], IntToExtRowMap[row2]);
   ExtToIntRowMap[IntToExtRowMap[row1]] = row1;
   ExtToIntRowMap[IntToExtRowMap[row2]] = row2;
 }
 
 void TMatrixFrame::ColExchange(int32_t col1, int32_t col2) {
-  if (col1 > col2) std::swap(col1, col2);
-  TMatrixElement* c1 = FirstInCol[col1];
-  TMatrixElement* c2 = FirstInCol[col2];
-  while (c1 || c2) {
-    TMatrixElement *e1 = nullptr, *e2 = nullptr;
-    int32_t row;
-    if (!c2 || (c1 && c1->Row < c2->Row)) {
-      e1 = c1;
-      row = c1->Row;
-      c1 = c1->NextInCol;
-    } else if (!c1 || c2->Row < c1->Row) {
-      e2 = c2;
-      row = c2->Row;
-      c2 = c2->NextInCol;
-    } else {
-      e1 = c1;
-      e2 = c2;
-      row = c1->Row;
-      c1 = c1->NextInCol;
-      c2 = c2->NextInCol;
-    }
-    ExchangeRowElements(col1, e1, col2, e2, row);
-  }
+  std::swap(ColLabelAt[col1], ColLabelAt[col2]);
+  ColPosOf[ColLabelAt[col1]] = col1;
+  ColPosOf[ColLabelAt[col2]] = col2;
   std::swap(MarkowitzCol[col1], MarkowitzCol[col2]);
-  std::swap(FirstInCol[col1], FirstInCol[col2]);
-  SwapActive(ColActive, FirstInCol, col1, col2);
   std::swap(IntToExtColMap[col1], IntToExtColMap[col2]);
   ExtToIntColMap[IntToExtColMap[col1]] = col1;
   ExtToIntColMap[IntToExtColMap[col2]] = col2;
 }
 
-namespace {
-
-// Moves the elements at index a (e1) and b (e2), a < b, of one linked list to
-// each other's place; next/index select the list (column or row links).
-template <TMatrixElement* TMatrixElement::*Next, int32_t TMatrixElement::*Index>
-void ExchangeInList(TMatrixElement** head, int32_t a, TMatrixElement* e1, int32_t b,
-                    TMatrixElement* e2) {
-  TMatrixElement** above1 = head;
-  while (*above1 && (*above1)->*Index < a) above1 = &((*above1)->*Next);
-  if (e1 && e2) {
-    // both present: swap their positions
-    TMatrixElement** above2 = &(e1->*Next);
-    while (*above2 != e2) above2 = &((*above2)->*Next);
-    if (above2 == &(e1->*Next)) {
-      *above1 = e2;
-      e1->*Next = e2->*Next;
-      e2->*Next = e1;
-    } else {
-      TMatrixElement* after1 = e1->*Next;
-      *above1 = e2;
-      *above2 = e1;
-      std::swap(e1->*Next, e2->*Next);
-      e2->*Next = after1;
-    }
-  } else if (e1) {
-    // e1 moves down to just before the first index beyond b
-    *above1 = e1->*Next;
-    TMatrixElement** at = above1;
-    while (*at && (*at)->*Index < b) at = &((*at)->*Next);
-    e1->*Next = *at;
-    *at = e1;
-  } else {
-    // e2 moves up to where index a would sit
-    TMatrixElement** above2 = above1;
-    while (*above2 != e2) above2 = &((*above2)->*Next);
-    *above2 = e2->*Next;
-    e2->*Next = *above1;
-    *above1 = e2;
-  }
-  if (e1) e1->*Index = b;
-  if (e2) e2->*Index = a;
-}
-
-}  // namespace
-
-void TMatrixFrame::ExchangeColElements(int32_t row1, TMatrixElement* e1, int32_t row2,
-                                       TMatrixElement* e2, int32_t col) {
-  // row1 is the step: the search starts where the active part does
-  ExchangeInList<&TMatrixElement::NextInCol, &TMatrixElement::Row>(ColActive[col], row1, e1,
-                                                                    row2, e2);
-}
-
-void TMatrixFrame::ExchangeRowElements(int32_t col1, TMatrixElement* e1, int32_t col2,
-                                       TMatrixElement* e2, int32_t row) {
-  ExchangeInList<&TMatrixElement::NextInRow, &TMatrixElement::Col>(RowActive[row], col1, e1,
-                                                                    col2, e2);
-}
-
+// Elimination over an order that stands: the lists are in position order.
 template <class Kind>
 void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
   if (Kind::IsZero(pivot)) {
@@ -553,6 +473,35 @@ void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
       const int32_t row = lower->Row;
       while (*above && (*above)->Row < row) above = &(*above)->NextInCol;
       TMatrixElement* sub = *above;
+      // (an order that stands has all its fill-ins already)
+      if (!sub || sub->Row > row) sub = CreateElement(row, upper->Col, above, true);
+      Kind::MulSub(sub, upper, lower);
+      above = &sub->NextInCol;
+    }
+  }
+}
+
+// Elimination of an ordering step, on labelled lists: the active part of the
+// pivot's row and column is picked out by position. Each target is updated
+// once per step, so the order of the walk does not change any value.
+template <class Kind>
+void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
+  if (Kind::IsZero(pivot)) {
+    MatrixIsSingular(step);
+    return;
+  }
+  Kind::Invert(pivot);
+  for (TMatrixElement* lower = FirstInCol[pivot->Col]; lower; lower = lower->NextInCol)
+    if (RowPosOf[lower->Row] > step) RowFinger[lower->Row] = &FirstInRow[lower->Row];
+  for (TMatrixElement* upper = FirstInRow[pivot->Row]; upper; upper = upper->NextInRow) {
+    if (ColPosOf[upper->Col] <= step) continue;
+    Kind::Scale(upper, pivot);
+    TMatrixElement** above = &FirstInCol[upper->Col];
+    for (TMatrixElement* lower = FirstInCol[pivot->Col]; lower; lower = lower->NextInCol) {
+      const int32_t row = lower->Row;
+      if (RowPosOf[row] <= step) continue;
+      while (*above && (*above)->Row < row) above = &(*above)->NextInCol;
+      TMatrixElement* sub = *above;
       if (!sub || sub->Row > row) sub = CreateFillin(row, upper->Col, above);
       Kind::MulSub(sub, upper, lower);
       above = &sub->NextInCol;
@@ -560,26 +509,41 @@ void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
   }
 }
 
+// A fill-in of an ordering step (labels); the uppers of a step come in
+// increasing column order, so each row's finger only moves forward.
 TMatrixElement* TMatrixFrame::CreateFillin(int32_t row, int32_t col, TMatrixElement** above) {
-  TMatrixElement* e = CreateElement(row, col, above, true, RowActive[row]);
+  TMatrixElement* e = TakeFillin();
+  ++Fillins;
+  ++Elements;
+  *e = TMatrixElement{0.0, 0.0, row, col, nullptr, *above};
+  *above = e;
+  TMatrixElement** left = RowFinger[row];
+  while (*left && (*left)->Col < col) left = &(*left)->NextInRow;
+  e->NextInRow = *left;
+  *left = e;
+  RowFinger[row] = &e->NextInRow;
+  const int32_t r = RowPosOf[row], c = ColPosOf[col];
+  if (r == c) Diag[r] = e;
   int32_t* prod = MarkowitzProd.Data();
-  if (++MarkowitzRow[row] == 1) --Singletons;
-  prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);
-  if (++MarkowitzCol[col] == 1) --Singletons;
-  prod[col] = Product(MarkowitzRow[col], MarkowitzCol[col]);
+  if (++MarkowitzRow[r] == 1) --Singletons;
+  prod[r] = Product(MarkowitzRow[r], MarkowitzCol[r]);
+  if (++MarkowitzCol[c] == 1) --Singletons;
+  prod[c] = Product(MarkowitzRow[c], MarkowitzCol[c]);
   return e;
 }
 
-void TMatrixFrame::UpdateMarkowitzNumbers(TMatrixElement* pivot) {
+void TMatrixFrame::UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t step) {
   int32_t* prod = MarkowitzProd.Data();
-  for (TMatrixElement* e = pivot->NextInCol; e; e = e->NextInCol) {
-    const int32_t row = e->Row;
+  for (TMatrixElement* e = FirstInCol[pivot->Col]; e; e = e->NextInCol) {
+    const int32_t row = RowPosOf[e->Row];
+    if (row <= step) continue;
     --MarkowitzRow[row];
     prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);
     if (MarkowitzRow[row] == 0) ++Singletons;
   }
-  for (TMatrixElement* e = pivot->NextInRow; e; e = e->NextInRow) {
-    const int32_t col = e->Col;
+  for (TMatrixElement* e = FirstInRow[pivot->Row]; e; e = e->NextInRow) {
+    const int32_t col = ColPosOf[e->Col];
+    if (col <= step) continue;
     --MarkowitzCol[col];
     prod[col] = Product(MarkowitzRow[col], MarkowitzCol[col]);
     if (MarkowitzCol[col] == 0 && MarkowitzRow[col] != 0) ++Singletons;

@@ -104,7 +104,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       TMatrixFrame* M;
       ~TPositionsGuard() { M->EndPositions(); }
     } guard{this};
-    BeginPositions();
+    BeginPositions(step);
     CountMarkowitz(step);
     MarkowitzProducts(step);
     MaxRowCountInLowerTri = -1;
@@ -130,8 +130,16 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
   return Error;
 }
 
-void TMatrixFrame::BeginPositions() {
+void TMatrixFrame::BeginPositions(int32_t step) {
   for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
+  for (int32_t i = 1; i <= Size; ++i) {
+    TMatrixElement** c = &FirstInCol[i];
+    while (*c && (*c)->Row < step) c = &(*c)->NextInCol;
+    ColActive[i] = c;
+    TMatrixElement** r = &FirstInRow[i];
+    while (*r && (*r)->Col < step) r = &(*r)->NextInRow;
+    RowActive[i] = r;
+  }
   InPositions = true;
 }
 
@@ -159,14 +167,12 @@ void TMatrixFrame::EndPositions() {
 void TMatrixFrame::CountMarkowitz(int32_t step) {
   for (int32_t i = step; i <= Size; ++i) {
     int32_t count = -1;
-    for (TMatrixElement* e = FirstInRow[RowLabelAt[i]]; e; e = e->NextInRow)
-      if (ColPosOf[e->Col] >= step) ++count;
+    for (TMatrixElement* e = *RowActive[RowLabelAt[i]]; e; e = e->NextInRow) ++count;
     MarkowitzRow[i] = count;
   }
   for (int32_t i = step; i <= Size; ++i) {
     int32_t count = -1;
-    for (TMatrixElement* e = FirstInCol[ColLabelAt[i]]; e; e = e->NextInCol)
-      if (RowPosOf[e->Row] >= step) ++count;
+    for (TMatrixElement* e = *ColActive[ColLabelAt[i]]; e; e = e->NextInCol) ++count;
     MarkowitzCol[i] = count;
   }
 }
@@ -205,30 +211,27 @@ double TMatrixFrame::FindLargestInCol(TMatrixElement* e) const {
 }
 
 // Largest magnitude of the active part of e's column other than e itself.
-double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e, int32_t step) const {
+double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e, int32_t) const {
   double largest = 0.0;
-  for (TMatrixElement* p = FirstInCol[e->Col]; p; p = p->NextInCol)
-    if (p != e && RowPosOf[p->Row] >= step) largest = std::max(largest, Magnitude(p));
+  for (TMatrixElement* p = *ColActive[e->Col]; p; p = p->NextInCol)
+    if (p != e) largest = std::max(largest, Magnitude(p));
   return largest;
 }
 
 // The first active element of the column (row) at a position; the callers
 // use it only where the active part holds at most one element.
-TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col, int32_t step) const {
-  for (TMatrixElement* p = FirstInCol[ColLabelAt[col]]; p; p = p->NextInCol)
-    if (RowPosOf[p->Row] >= step) return p;
-  return nullptr;
+TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col, int32_t) const {
+  return *ColActive[ColLabelAt[col]];
 }
 
-TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row, int32_t step) const {
-  for (TMatrixElement* p = FirstInRow[RowLabelAt[row]]; p; p = p->NextInRow)
-    if (ColPosOf[p->Col] >= step) return p;
-  return nullptr;
+TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row, int32_t) const {
+  return *RowActive[RowLabelAt[row]];
 }
 
+// The element at two active positions, or nil.
 TMatrixElement* TMatrixFrame::FindAt(int32_t row, int32_t col) const {
   const int32_t label = RowLabelAt[row];
-  for (TMatrixElement* p = FirstInCol[ColLabelAt[col]]; p && p->Row <= label; p = p->NextInCol)
+  for (TMatrixElement* p = *ColActive[ColLabelAt[col]]; p && p->Row <= label; p = p->NextInCol)
     if (p->Row == label) return p;
   return nullptr;
 }
@@ -291,12 +294,10 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
     if (*scan == 1) {
       // One other element in the row and one in the column, placed
       // symmetrically and no larger: take it without further search.
-      TMatrixElement* inRow = nullptr;
-      for (TMatrixElement* p = FirstInRow[diag->Row]; p && !inRow; p = p->NextInRow)
-        if (p != diag && ColPosOf[p->Col] >= step) inRow = p;
-      TMatrixElement* inCol = nullptr;
-      for (TMatrixElement* p = FirstInCol[diag->Col]; p && !inCol; p = p->NextInCol)
-        if (p != diag && RowPosOf[p->Row] >= step) inCol = p;
+      TMatrixElement* inRow = *RowActive[diag->Row];
+      if (inRow == diag) inRow = inRow->NextInRow;
+      TMatrixElement* inCol = *ColActive[diag->Col];
+      if (inCol == diag) inCol = inCol->NextInCol;
       if (inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
           mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
         return diag;
@@ -355,11 +356,10 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
     // the active part of the column in position order
     int32_t count = 0;
     double largestInCol = 0.0;
-    for (TMatrixElement* e = FirstInCol[ColLabelAt[i]]; e; e = e->NextInCol)
-      if (RowPosOf[e->Row] >= step) {
-        active[count++] = e;
-        largestInCol = std::max(largestInCol, Magnitude(e));
-      }
+    for (TMatrixElement* e = *ColActive[ColLabelAt[i]]; e; e = e->NextInCol) {
+      active[count++] = e;
+      largestInCol = std::max(largestInCol, Magnitude(e));
+    }
     if (largestInCol == 0.0) continue;
     std::sort(active, active + count, [this](const TMatrixElement* a, const TMatrixElement* b) {
       return RowPosOf[a->Row] < RowPosOf[b->Row];
@@ -481,9 +481,26 @@ void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
   }
 }
 
-// Elimination of an ordering step, on labelled lists: the active part of the
-// pivot's row and column is picked out by position. Each target is updated
-// once per step, so the order of the walk does not change any value.
+namespace {
+
+// Moves e, found in the active part that starts at *active, to the front of
+// that part and steps the part past it.
+template <TMatrixElement* TMatrixElement::*Next>
+void Retire(TMatrixElement**& active, TMatrixElement* e) {
+  TMatrixElement** link = active;
+  while (*link != e) link = &((*link)->*Next);
+  *link = e->*Next;
+  e->*Next = *active;
+  *active = e;
+  active = &(e->*Next);
+}
+
+}  // namespace
+
+// Elimination of an ordering step, on labelled lists. Each target is updated
+// once per step, so the order of the walk does not change any value. The
+// pivot's row leaves the active part of every column, its column that of
+// every row.
 template <class Kind>
 void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   if (Kind::IsZero(pivot)) {
@@ -491,15 +508,21 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     return;
   }
   Kind::Invert(pivot);
-  for (TMatrixElement* lower = FirstInCol[pivot->Col]; lower; lower = lower->NextInCol)
-    if (RowPosOf[lower->Row] > step) RowFinger[lower->Row] = &FirstInRow[lower->Row];
-  for (TMatrixElement* upper = FirstInRow[pivot->Row]; upper; upper = upper->NextInRow) {
-    if (ColPosOf[upper->Col] <= step) continue;
+  TMatrixElement** lowers = Scratch.Data();
+  int32_t count = 0;
+  for (TMatrixElement* lower = *ColActive[pivot->Col]; lower; lower = lower->NextInCol)
+    if (lower != pivot) {
+      lowers[count++] = lower;
+      RowFinger[lower->Row] = RowActive[lower->Row];
+    }
+  for (TMatrixElement* upper = *RowActive[pivot->Row]; upper; upper = upper->NextInRow) {
+    if (upper == pivot) continue;
     Kind::Scale(upper, pivot);
-    TMatrixElement** above = &FirstInCol[upper->Col];
-    for (TMatrixElement* lower = FirstInCol[pivot->Col]; lower; lower = lower->NextInCol) {
+    Retire<&TMatrixElement::NextInCol>(ColActive[upper->Col], upper);
+    TMatrixElement** above = ColActive[upper->Col];
+    for (int32_t k = 0; k < count; ++k) {
+      TMatrixElement* lower = lowers[k];
       const int32_t row = lower->Row;
-      if (RowPosOf[row] <= step) continue;
       while (*above && (*above)->Row < row) above = &(*above)->NextInCol;
       TMatrixElement* sub = *above;
       if (!sub || sub->Row > row) sub = CreateFillin(row, upper->Col, above);
@@ -507,6 +530,8 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
       above = &sub->NextInCol;
     }
   }
+  for (int32_t k = 0; k < count; ++k)
+    Retire<&TMatrixElement::NextInRow>(RowActive[lowers[k]->Row], lowers[k]);
 }
 
 // A fill-in of an ordering step (labels); the uppers of a step come in
@@ -532,18 +557,19 @@ TMatrixElement* TMatrixFrame::CreateFillin(int32_t row, int32_t col, TMatrixElem
   return e;
 }
 
-void TMatrixFrame::UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t step) {
+// Counts of the rows below and the columns right of the step's pivot.
+void TMatrixFrame::UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t) {
   int32_t* prod = MarkowitzProd.Data();
-  for (TMatrixElement* e = FirstInCol[pivot->Col]; e; e = e->NextInCol) {
+  for (TMatrixElement* e = *ColActive[pivot->Col]; e; e = e->NextInCol) {
+    if (e == pivot) continue;
     const int32_t row = RowPosOf[e->Row];
-    if (row <= step) continue;
     --MarkowitzRow[row];
     prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);
     if (MarkowitzRow[row] == 0) ++Singletons;
   }
-  for (TMatrixElement* e = FirstInRow[pivot->Row]; e; e = e->NextInRow) {
+  for (TMatrixElement* e = *RowActive[pivot->Row]; e; e = e->NextInRow) {
+    if (e == pivot) continue;
     const int32_t col = ColPosOf[e->Col];
-    if (col <= step) continue;
     --MarkowitzCol[col];
     prod[col] = Product(MarkowitzRow[col], MarkowitzCol[col]);
     if (MarkowitzCol[col] == 0 && MarkowitzRow[col] != 0) ++Singletons;

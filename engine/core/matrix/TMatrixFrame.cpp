@@ -111,6 +111,8 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   RowPosOf.Free();
   ColPosOf.Free();
   RowFinger.Free();
+  RowActive.Free();
+  ColActive.Free();
   Scratch.Free();
   InternalVectorsAllocated = false;
 }
@@ -229,6 +231,8 @@ void TMatrixFrame::CreateInternalVectors() {
   RowPosOf.Resize(n);
   ColPosOf.Resize(n);
   RowFinger.Resize(n);
+  RowActive.Resize(n);
+  ColActive.Resize(n);
   Scratch.Resize(n);
   InternalVectorsAllocated = true;
 }

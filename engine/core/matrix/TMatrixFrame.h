@@ -112,7 +112,7 @@ private:
   void EliminateStep(TMatrixElement* pivot, int32_t step);
   TMatrixElement* CreateFillin(int32_t row, int32_t col, TMatrixElement** above);
   void UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t step);
-  void BeginPositions();
+  void BeginPositions(int32_t step);
   void EndPositions();
   bool BuildPlan();
   void SwapCols(TMatrixElement* twin1, TMatrixElement* twin2);
@@ -150,6 +150,11 @@ private:
   THeapArray<int32_t> ColLabelAt;
   THeapArray<int32_t> RowPosOf;
   THeapArray<int32_t> ColPosOf;
+  // Per label the link to the first active element (at a position >= the
+  // step); the lists are sorted by label from there on, while the part
+  // before it, already eliminated, is in no order.
+  THeapArray<TMatrixElement**> RowActive;
+  THeapArray<TMatrixElement**> ColActive;
   // per row label: where the next fill-in of the step may be linked in
   THeapArray<TMatrixElement**> RowFinger;
   THeapArray<TMatrixElement*> Scratch;

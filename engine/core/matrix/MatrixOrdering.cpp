@@ -211,21 +211,48 @@ double TMatrixFrame::FindLargestInCol(TMatrixElement* e) const {
 }
 
 // Largest magnitude of the active part of e's column other than e itself.
-double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e, int32_t) const {
+double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e, int32_t step) {
   double largest = 0.0;
-  for (TMatrixElement* p = *ColActive[e->Col]; p; p = p->NextInCol)
+  TMatrixElement* p;
+  for (TMatrixElement** link = ColActive[e->Col]; (p = ColAt(link, step)); link = &p->NextInCol)
     if (p != e) largest = std::max(largest, Magnitude(p));
   return largest;
 }
 
-// The first active element of the column (row) at a position; the callers
-// use it only where the active part holds at most one element.
-TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col, int32_t) const {
-  return *ColActive[ColLabelAt[col]];
+// The element at *link once the retired ones there (row before limit) are
+// dropped from the column.
+TMatrixElement* TMatrixFrame::ColAt(TMatrixElement** link, int32_t limit) {
+  while (*link && RowPosOf[(*link)->Row] < limit) *link = (*link)->NextInCol;
+  return *link;
 }
 
-TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row, int32_t) const {
-  return *RowActive[RowLabelAt[row]];
+// The same for a row (column before limit); the retired ones move to the
+// front of the row, link stays valid.
+TMatrixElement* TMatrixFrame::RowAt(int32_t row, TMatrixElement**& link, int32_t limit) {
+  for (;;) {
+    TMatrixElement* e = *link;
+    if (!e || ColPosOf[e->Col] >= limit) return e;
+    TMatrixElement**& active = RowActive[row];
+    if (link == active) {
+      active = link = &e->NextInRow;
+    } else {
+      *link = e->NextInRow;
+      e->NextInRow = *active;
+      *active = e;
+      active = &e->NextInRow;
+    }
+  }
+}
+
+// The first active element of the column (row) at a position; the callers
+// use it only where the active part holds at most one element.
+TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col, int32_t step) {
+  return ColAt(ColActive[ColLabelAt[col]], step);
+}
+
+TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row, int32_t step) {
+  TMatrixElement** link = RowActive[RowLabelAt[row]];
+  return RowAt(RowLabelAt[row], link, step);
 }
 
 // The element at two active positions, or nil.
@@ -294,10 +321,14 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
     if (*scan == 1) {
       // One other element in the row and one in the column, placed
       // symmetrically and no larger: take it without further search.
-      TMatrixElement* inRow = *RowActive[diag->Row];
-      if (inRow == diag) inRow = inRow->NextInRow;
-      TMatrixElement* inCol = *ColActive[diag->Col];
-      if (inCol == diag) inCol = inCol->NextInCol;
+      TMatrixElement** rowLink = RowActive[diag->Row];
+      TMatrixElement* inRow = RowAt(diag->Row, rowLink, step);
+      if (inRow == diag) {
+        rowLink = &diag->NextInRow;
+        inRow = RowAt(diag->Row, rowLink, step);
+      }
+      TMatrixElement* inCol = ColAt(ColActive[diag->Col], step);
+      if (inCol == diag) inCol = ColAt(&diag->NextInCol, step);
       if (inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
           mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
         return diag;
@@ -356,7 +387,9 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
     // the active part of the column in position order
     int32_t count = 0;
     double largestInCol = 0.0;
-    for (TMatrixElement* e = *ColActive[ColLabelAt[i]]; e; e = e->NextInCol) {
+    TMatrixElement* e;
+    for (TMatrixElement** link = ColActive[ColLabelAt[i]]; (e = ColAt(link, step));
+         link = &e->NextInCol) {
       active[count++] = e;
       largestInCol = std::max(largestInCol, Magnitude(e));
     }
@@ -481,26 +514,8 @@ void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
   }
 }
 
-namespace {
-
-// Moves e, found in the active part that starts at *active, to the front of
-// that part and steps the part past it.
-template <TMatrixElement* TMatrixElement::*Next>
-void Retire(TMatrixElement**& active, TMatrixElement* e) {
-  TMatrixElement** link = active;
-  while (*link != e) link = &((*link)->*Next);
-  *link = e->*Next;
-  e->*Next = *active;
-  *active = e;
-  active = &(e->*Next);
-}
-
-}  // namespace
-
 // Elimination of an ordering step, on labelled lists. Each target is updated
-// once per step, so the order of the walk does not change any value. The
-// pivot's row leaves the active part of every column, its column that of
-// every row.
+// once per step, so the order of the walk does not change any value.
 template <class Kind>
 void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   if (Kind::IsZero(pivot)) {
@@ -510,40 +525,42 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   Kind::Invert(pivot);
   TMatrixElement** lowers = Scratch.Data();
   int32_t count = 0;
-  for (TMatrixElement* lower = *ColActive[pivot->Col]; lower; lower = lower->NextInCol)
+  TMatrixElement* lower;
+  for (TMatrixElement** link = ColActive[pivot->Col]; (lower = ColAt(link, step));
+       link = &lower->NextInCol)
     if (lower != pivot) {
       lowers[count++] = lower;
       RowFinger[lower->Row] = RowActive[lower->Row];
     }
-  for (TMatrixElement* upper = *RowActive[pivot->Row]; upper; upper = upper->NextInRow) {
+  TMatrixElement* upper;
+  for (TMatrixElement** link = RowActive[pivot->Row]; (upper = RowAt(pivot->Row, link, step));
+       link = &upper->NextInRow) {
     if (upper == pivot) continue;
     Kind::Scale(upper, pivot);
-    Retire<&TMatrixElement::NextInCol>(ColActive[upper->Col], upper);
     TMatrixElement** above = ColActive[upper->Col];
     for (int32_t k = 0; k < count; ++k) {
-      TMatrixElement* lower = lowers[k];
-      const int32_t row = lower->Row;
-      while (*above && (*above)->Row < row) above = &(*above)->NextInCol;
+      TMatrixElement* low = lowers[k];
+      const int32_t row = low->Row;
+      while (ColAt(above, step + 1) && (*above)->Row < row) above = &(*above)->NextInCol;
       TMatrixElement* sub = *above;
-      if (!sub || sub->Row > row) sub = CreateFillin(row, upper->Col, above);
-      Kind::MulSub(sub, upper, lower);
+      if (!sub || sub->Row > row) sub = CreateFillin(row, upper->Col, above, step);
+      Kind::MulSub(sub, upper, low);
       above = &sub->NextInCol;
     }
   }
-  for (int32_t k = 0; k < count; ++k)
-    Retire<&TMatrixElement::NextInRow>(RowActive[lowers[k]->Row], lowers[k]);
 }
 
 // A fill-in of an ordering step (labels); the uppers of a step come in
 // increasing column order, so each row's finger only moves forward.
-TMatrixElement* TMatrixFrame::CreateFillin(int32_t row, int32_t col, TMatrixElement** above) {
+TMatrixElement* TMatrixFrame::CreateFillin(int32_t row, int32_t col, TMatrixElement** above,
+                                          int32_t step) {
   TMatrixElement* e = TakeFillin();
   ++Fillins;
   ++Elements;
   *e = TMatrixElement{0.0, 0.0, row, col, nullptr, *above};
   *above = e;
   TMatrixElement** left = RowFinger[row];
-  while (*left && (*left)->Col < col) left = &(*left)->NextInRow;
+  while (RowAt(row, left, step + 1) && (*left)->Col < col) left = &(*left)->NextInRow;
   e->NextInRow = *left;
   *left = e;
   RowFinger[row] = &e->NextInRow;

@@ -99,9 +99,11 @@ private:
   TMatrixElement* SearchDiagonal(int32_t step);
   TMatrixElement* SearchEntireMatrix(int32_t step);
   double FindLargestInCol(TMatrixElement* e) const;
-  double FindBiggestInColExclude(TMatrixElement* e, int32_t step) const;
-  TMatrixElement* FirstActiveInCol(int32_t col, int32_t step) const;
-  TMatrixElement* FirstActiveInRow(int32_t row, int32_t step) const;
+  double FindBiggestInColExclude(TMatrixElement* e, int32_t step);
+  TMatrixElement* ColAt(TMatrixElement** link, int32_t limit);
+  TMatrixElement* RowAt(int32_t row, TMatrixElement**& link, int32_t limit);
+  TMatrixElement* FirstActiveInCol(int32_t col, int32_t step);
+  TMatrixElement* FirstActiveInRow(int32_t row, int32_t step);
   TMatrixElement* FindAt(int32_t row, int32_t col) const;
   void ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step);
   void RowExchange(int32_t row1, int32_t row2);
@@ -110,7 +112,7 @@ private:
   void RowColElimination(TMatrixElement* pivot);
   template <class Kind>
   void EliminateStep(TMatrixElement* pivot, int32_t step);
-  TMatrixElement* CreateFillin(int32_t row, int32_t col, TMatrixElement** above);
+  TMatrixElement* CreateFillin(int32_t row, int32_t col, TMatrixElement** above, int32_t step);
   void UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t step);
   void BeginPositions(int32_t step);
   void EndPositions();
@@ -150,9 +152,11 @@ private:
   THeapArray<int32_t> ColLabelAt;
   THeapArray<int32_t> RowPosOf;
   THeapArray<int32_t> ColPosOf;
-  // Per label the link to the first active element (at a position >= the
-  // step); the lists are sorted by label from there on, while the part
-  // before it, already eliminated, is in no order.
+  // Per label the link to the active part of the list, sorted by label.
+  // Elements that an elimination step has retired are taken out lazily when
+  // a walk meets them: from a column they are dropped (the columns are
+  // rebuilt from the rows at the end), in a row they move to the part before
+  // the link, which is in no order.
   THeapArray<TMatrixElement**> RowActive;
   THeapArray<TMatrixElement**> ColActive;
   // per row label: where the next fill-in of the step may be linked in

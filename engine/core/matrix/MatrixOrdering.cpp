@@ -64,6 +64,25 @@ struct TComplexElimination {
   }
 };
 
+constexpr int32_t NoCandidate = std::numeric_limits<int32_t>::max();
+
+void TreeSet(int32_t* tree, int32_t base, int32_t pos, int32_t key) {
+  int32_t node = base + pos;
+  tree[node] = key;
+  for (node /= 2; node >= 1; node /= 2) tree[node] = std::min(tree[2 * node], tree[2 * node + 1]);
+}
+
+// The highest position in [lo, hi] whose key is at most bound, or -1.
+int32_t TreeHighest(const int32_t* tree, int32_t node, int32_t nodeLo, int32_t nodeHi, int32_t lo,
+                    int32_t hi, int32_t bound) {
+  if (nodeHi < lo || nodeLo > hi || tree[node] > bound) return -1;
+  if (nodeLo == nodeHi) return nodeLo;
+  const int32_t mid = nodeLo + (nodeHi - nodeLo) / 2;
+  const int32_t right = TreeHighest(tree, 2 * node + 1, mid + 1, nodeHi, lo, hi, bound);
+  if (right >= 0) return right;
+  return TreeHighest(tree, 2 * node, nodeLo, mid, lo, hi, bound);
+}
+
 }  // namespace
 
 int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshold) {
@@ -107,6 +126,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
     BeginPositions(step);
     CountMarkowitz(step);
     MarkowitzProducts(step);
+    BuildCandidateTrees(step);
     MaxRowCountInLowerTri = -1;
     for (; step <= Size; ++step) {
       TMatrixElement* pivot = SearchForPivot(step);
@@ -118,6 +138,9 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
         EliminateStep<TRealElimination>(pivot, step);
       if (Error > rcFatalLimit) return Error;
       UpdateMarkowitzNumbers(pivot, step);
+      RefreshStep(pivot);
+      RefreshCandidate(PivotsOriginalRow);
+      RefreshCandidate(PivotsOriginalCol);
     }
   } catch (const EFatalError&) {
     Error = rcOutOfMemory;
@@ -175,6 +198,32 @@ void TMatrixFrame::CountMarkowitz(int32_t step) {
     for (TMatrixElement* e = *ColActive[ColLabelAt[i]]; e; e = e->NextInCol) ++count;
     MarkowitzCol[i] = count;
   }
+}
+
+void TMatrixFrame::BuildCandidateTrees(int32_t step) {
+  for (int32_t i = 0; i < TreeBase; ++i) {
+    DiagTree[TreeBase + i] = NoCandidate;
+    ZeroTree[TreeBase + i] = 1;
+  }
+  for (int32_t node = TreeBase - 1; node >= 1; --node) DiagTree[node] = NoCandidate, ZeroTree[node] = 1;
+  for (int32_t i = step; i <= Size; ++i) RefreshCandidate(i);
+}
+
+void TMatrixFrame::RefreshCandidate(int32_t pos) {
+  const TMatrixElement* diag = Diag[pos];
+  const int32_t product = MarkowitzProd[pos];
+  const int32_t key = diag && Magnitude(diag) > AbsThreshold ? product : NoCandidate;
+  if (DiagTree[TreeBase + pos] != key) TreeSet(DiagTree.Data(), TreeBase, pos, key);
+  const int32_t zero = product == 0 ? 0 : 1;
+  if (ZeroTree[TreeBase + pos] != zero) TreeSet(ZeroTree.Data(), TreeBase, pos, zero);
+}
+
+// After a step: every position whose counts or diagonal value it changed.
+void TMatrixFrame::RefreshStep(TMatrixElement* pivot) {
+  for (TMatrixElement* e = *ColActive[pivot->Col]; e; e = e->NextInCol)
+    if (e != pivot) RefreshCandidate(RowPosOf[e->Row]);
+  for (TMatrixElement* e = *RowActive[pivot->Row]; e; e = e->NextInRow)
+    if (e != pivot) RefreshCandidate(ColPosOf[e->Col]);
 }
 
 void TMatrixFrame::MarkowitzProducts(int32_t step) {
@@ -265,20 +314,26 @@ TMatrixElement* TMatrixFrame::FindAt(int32_t row, int32_t col) const {
 
 TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
   int32_t* prod = MarkowitzProd.Data();
-  int32_t* scan = prod + Size + 1;
-  prod[Size + 1] = prod[step];
   int32_t singletons = Singletons--;
-  prod[step - 1] = 0;  // ends the scan below the step
+  // zero products in scan order: the step first, then from the end down
+  bool first = true;
+  int32_t high = Size;
+  auto next = [&]() {
+    if (first) {
+      first = false;
+      if (prod[step] == 0) return step;
+    }
+    const int32_t i = TreeHighest(ZeroTree.Data(), 1, 0, TreeBase - 1, step, high, 0);
+    high = i - 1;
+    return i;
+  };
   auto acceptable = [&](TMatrixElement* p) {
     const double mag = Magnitude(p);
     return mag > AbsThreshold && mag > RelThreshold * FindBiggestInColExclude(p, step);
   };
   while (singletons-- > 0) {
-    while (*scan-- != 0) {
-    }
-    int32_t i = int32_t(scan - prod) + 1;
+    const int32_t i = next();
     if (i < step) break;
-    if (i > Size) i = step;
     if (TMatrixElement* p = Diag[i]) {
       if (acceptable(p)) return p;
       continue;
@@ -303,22 +358,27 @@ TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
 }
 
 TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
-  int32_t* prod = MarkowitzProd.Data();
+  const int32_t* prod = MarkowitzProd.Data();
   int32_t minProduct = std::numeric_limits<int32_t>::max();
   TMatrixElement* chosen = nullptr;
-  prod[Size + 1] = prod[step];
-  prod[step - 1] = -1;
-  for (int32_t* scan = prod + Size + 2;;) {
-    --scan;
-    while (*scan >= minProduct) --scan;
-    int32_t i = int32_t(scan - prod);
-    if (i < step) break;
-    if (i > Size) i = step;
+  // usable diagonals with a product below the best so far, in scan order:
+  // the step first, then from the end down
+  bool first = true;
+  int32_t high = Size;
+  for (;;) {
+    int32_t i = -1;
+    if (first) {
+      first = false;
+      if (DiagTree[TreeBase + step] < minProduct) i = step;
+    }
+    if (i < 0) {
+      i = TreeHighest(DiagTree.Data(), 1, 0, TreeBase - 1, step + 1, high, minProduct - 1);
+      if (i < 0) break;
+      high = i - 1;
+    }
     TMatrixElement* diag = Diag[i];
-    if (!diag) continue;
     const double mag = Magnitude(diag);
-    if (mag <= AbsThreshold) continue;
-    if (*scan == 1) {
+    if (prod[i] == 1) {
       // One other element in the row and one in the column, placed
       // symmetrically and no larger: take it without further search.
       TMatrixElement** rowLink = RowActive[diag->Row];
@@ -333,7 +393,7 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
           mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
         return diag;
     }
-    minProduct = *scan;
+    minProduct = prod[i];
     chosen = diag;
   }
   if (chosen && Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen, step))
@@ -347,15 +407,25 @@ TMatrixElement* TMatrixFrame::SearchDiagonal(int32_t step) {
   TMatrixElement* chosen = nullptr;
   double ratioOfAccepted = 0.0;
   int32_t ties = 0;
-  prod[Size + 1] = prod[step];
-  for (int32_t j = Size + 1; j > step; --j) {
-    const int32_t product = prod[j];
-    if (product > minProduct) continue;
-    const int32_t i = j > Size ? step : j;
+  // usable diagonals with a product not above the best so far, in scan
+  // order: the step first, then from the end down
+  bool first = true;
+  int32_t high = Size;
+  for (;;) {
+    const int32_t bound = std::min(minProduct, NoCandidate - 1);
+    int32_t i = -1;
+    if (first) {
+      first = false;
+      if (DiagTree[TreeBase + step] <= bound) i = step;
+    }
+    if (i < 0) {
+      i = TreeHighest(DiagTree.Data(), 1, 0, TreeBase - 1, step + 1, high, bound);
+      if (i < 0) break;
+      high = i - 1;
+    }
+    const int32_t product = prod[i];
     TMatrixElement* diag = Diag[i];
-    if (!diag) continue;
     const double mag = Magnitude(diag);
-    if (mag <= AbsThreshold) continue;
     const double largest = FindBiggestInColExclude(diag, step);
     if (mag <= RelThreshold * largest) continue;
     if (product < minProduct) {

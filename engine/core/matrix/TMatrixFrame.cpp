@@ -114,6 +114,8 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   RowActive.Free();
   ColActive.Free();
   Scratch.Free();
+  DiagTree.Free();
+  ZeroTree.Free();
   InternalVectorsAllocated = false;
 }
 
@@ -234,6 +236,10 @@ void TMatrixFrame::CreateInternalVectors() {
   RowActive.Resize(n);
   ColActive.Resize(n);
   Scratch.Resize(n);
+  TreeBase = 1;
+  while (size_t(TreeBase) < n) TreeBase *= 2;
+  DiagTree.Resize(2 * size_t(TreeBase));
+  ZeroTree.Resize(2 * size_t(TreeBase));
   InternalVectorsAllocated = true;
 }
 

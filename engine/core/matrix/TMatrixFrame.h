@@ -115,6 +115,9 @@ private:
   TMatrixElement* CreateFillin(int32_t row, int32_t col, TMatrixElement** above, int32_t step);
   void UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t step);
   void BeginPositions(int32_t step);
+  void BuildCandidateTrees(int32_t step);
+  void RefreshCandidate(int32_t pos);
+  void RefreshStep(TMatrixElement* pivot);
   void EndPositions();
   bool BuildPlan();
   void SwapCols(TMatrixElement* twin1, TMatrixElement* twin2);
@@ -162,6 +165,13 @@ private:
   // per row label: where the next fill-in of the step may be linked in
   THeapArray<TMatrixElement**> RowFinger;
   THeapArray<TMatrixElement*> Scratch;
+  // Minimum trees over the positions, so that the searches find the next
+  // candidate in their scan order without walking the whole product array:
+  // the product of a usable diagonal (else the largest int), and whether the
+  // product is zero (0) or not (1).
+  THeapArray<int32_t> DiagTree;
+  THeapArray<int32_t> ZeroTree;
+  int32_t TreeBase = 0;
   int32_t MaxRowCountInLowerTri = -1;
   bool NeedsOrdering = true;
   bool NumberOfInterchangesIsOdd = false;

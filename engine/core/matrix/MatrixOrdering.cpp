@@ -179,7 +179,7 @@ void TMatrixFrame::EndPositions() {
   for (int32_t pos = Size; pos >= 1; --pos) {
     for (TMatrixElement* e = rows[RowLabelAt[pos]]; e; e = e->NextInRow) {
       e->Row = pos;
-      e->Col = ColPosOf[e->Col];
+      e->Col = ColPosOf[e->Col < 0 ? ~e->Col : e->Col];
       e->NextInCol = FirstInCol[e->Col];
       FirstInCol[e->Col] = e;
     }
@@ -260,27 +260,32 @@ double TMatrixFrame::FindLargestInCol(TMatrixElement* e) const {
 }
 
 // Largest magnitude of the active part of e's column other than e itself.
-double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e, int32_t step) {
+double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
   double largest = 0.0;
   TMatrixElement* p;
-  for (TMatrixElement** link = ColActive[e->Col]; (p = ColAt(link, step)); link = &p->NextInCol)
+  for (TMatrixElement** link = ColActive[e->Col]; (p = ColAt(link)); link = &p->NextInCol)
     if (p != e) largest = std::max(largest, Magnitude(p));
   return largest;
 }
 
-// The element at *link once the retired ones there (row before limit) are
-// dropped from the column.
-TMatrixElement* TMatrixFrame::ColAt(TMatrixElement** link, int32_t limit) {
-  while (*link && RowPosOf[(*link)->Row] < limit) *link = (*link)->NextInCol;
+// A step marks the elements it retires from the columns (the rest of its
+// pivot's row) by a negative row label, and those it retires from the rows
+// (the rest of its pivot's column) by a negative column label; the labels
+// are not needed again, positions are given at the end.
+
+// The element at *link once the retired ones there are dropped from the
+// column.
+TMatrixElement* TMatrixFrame::ColAt(TMatrixElement** link) {
+  while (*link && (*link)->Row < 0) *link = (*link)->NextInCol;
   return *link;
 }
 
-// The same for a row (column before limit); the retired ones move to the
-// front of the row, link stays valid.
-TMatrixElement* TMatrixFrame::RowAt(int32_t row, TMatrixElement**& link, int32_t limit) {
+// The same for a row; the retired ones move to the front of the row, link
+// stays valid.
+TMatrixElement* TMatrixFrame::RowAt(int32_t row, TMatrixElement**& link) {
   for (;;) {
     TMatrixElement* e = *link;
-    if (!e || ColPosOf[e->Col] >= limit) return e;
+    if (!e || e->Col >= 0) return e;
     TMatrixElement**& active = RowActive[row];
     if (link == active) {
       active = link = &e->NextInRow;
@@ -295,13 +300,13 @@ TMatrixElement* TMatrixFrame::RowAt(int32_t row, TMatrixElement**& link, int32_t
 
 // The first active element of the column (row) at a position; the callers
 // use it only where the active part holds at most one element.
-TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col, int32_t step) {
-  return ColAt(ColActive[ColLabelAt[col]], step);
+TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col) {
+  return ColAt(ColActive[ColLabelAt[col]]);
 }
 
-TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row, int32_t step) {
+TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row) {
   TMatrixElement** link = RowActive[RowLabelAt[row]];
-  return RowAt(RowLabelAt[row], link, step);
+  return RowAt(RowLabelAt[row], link);
 }
 
 // The element at two active positions, or nil.
@@ -329,7 +334,7 @@ TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
   };
   auto acceptable = [&](TMatrixElement* p) {
     const double mag = Magnitude(p);
-    return mag > AbsThreshold && mag > RelThreshold * FindBiggestInColExclude(p, step);
+    return mag > AbsThreshold && mag > RelThreshold * FindBiggestInColExclude(p);
   };
   while (singletons-- > 0) {
     const int32_t i = next();
@@ -339,16 +344,16 @@ TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
       continue;
     }
     if (MarkowitzCol[i] == 0) {
-      TMatrixElement* p = FirstActiveInCol(i, step);
+      TMatrixElement* p = FirstActiveInCol(i);
       if (!p) break;  // the reduced column is empty: singular
       if (acceptable(p)) return p;
       if (MarkowitzRow[i] == 0) {
-        p = FirstActiveInRow(i, step);
+        p = FirstActiveInRow(i);
         if (!p) break;
         if (acceptable(p)) return p;
       }
     } else {
-      TMatrixElement* p = FirstActiveInRow(i, step);
+      TMatrixElement* p = FirstActiveInRow(i);
       if (!p) break;
       if (acceptable(p)) return p;
     }
@@ -382,13 +387,13 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
       // One other element in the row and one in the column, placed
       // symmetrically and no larger: take it without further search.
       TMatrixElement** rowLink = RowActive[diag->Row];
-      TMatrixElement* inRow = RowAt(diag->Row, rowLink, step);
+      TMatrixElement* inRow = RowAt(diag->Row, rowLink);
       if (inRow == diag) {
         rowLink = &diag->NextInRow;
-        inRow = RowAt(diag->Row, rowLink, step);
+        inRow = RowAt(diag->Row, rowLink);
       }
-      TMatrixElement* inCol = ColAt(ColActive[diag->Col], step);
-      if (inCol == diag) inCol = ColAt(&diag->NextInCol, step);
+      TMatrixElement* inCol = ColAt(ColActive[diag->Col]);
+      if (inCol == diag) inCol = ColAt(&diag->NextInCol);
       if (inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
           mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
         return diag;
@@ -396,7 +401,7 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
     minProduct = prod[i];
     chosen = diag;
   }
-  if (chosen && Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen, step))
+  if (chosen && Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen))
     chosen = nullptr;
   return chosen;
 }
@@ -426,7 +431,7 @@ TMatrixElement* TMatrixFrame::SearchDiagonal(int32_t step) {
     const int32_t product = prod[i];
     TMatrixElement* diag = Diag[i];
     const double mag = Magnitude(diag);
-    const double largest = FindBiggestInColExclude(diag, step);
+    const double largest = FindBiggestInColExclude(diag);
     if (mag <= RelThreshold * largest) continue;
     if (product < minProduct) {
       chosen = diag;
@@ -458,7 +463,7 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
     int32_t count = 0;
     double largestInCol = 0.0;
     TMatrixElement* e;
-    for (TMatrixElement** link = ColActive[ColLabelAt[i]]; (e = ColAt(link, step));
+    for (TMatrixElement** link = ColActive[ColLabelAt[i]]; (e = ColAt(link));
          link = &e->NextInCol) {
       active[count++] = e;
       largestInCol = std::max(largestInCol, Magnitude(e));
@@ -596,24 +601,26 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   TMatrixElement** lowers = Scratch.Data();
   int32_t count = 0;
   TMatrixElement* lower;
-  for (TMatrixElement** link = ColActive[pivot->Col]; (lower = ColAt(link, step));
+  for (TMatrixElement** link = ColActive[pivot->Col]; (lower = ColAt(link));
        link = &lower->NextInCol)
     if (lower != pivot) {
       lowers[count++] = lower;
       RowFinger[lower->Row] = RowActive[lower->Row];
+      lower->Col = ~lower->Col;
     }
   TMatrixElement* upper;
-  for (TMatrixElement** link = RowActive[pivot->Row]; (upper = RowAt(pivot->Row, link, step));
+  for (TMatrixElement** link = RowActive[pivot->Row]; (upper = RowAt(pivot->Row, link));
        link = &upper->NextInRow) {
     if (upper == pivot) continue;
     Kind::Scale(upper, pivot);
+    upper->Row = ~upper->Row;
     TMatrixElement** above = ColActive[upper->Col];
     for (int32_t k = 0; k < count; ++k) {
       TMatrixElement* low = lowers[k];
       const int32_t row = low->Row;
-      while (ColAt(above, step + 1) && (*above)->Row < row) above = &(*above)->NextInCol;
+      while (ColAt(above) && (*above)->Row < row) above = &(*above)->NextInCol;
       TMatrixElement* sub = *above;
-      if (!sub || sub->Row > row) sub = CreateFillin(row, upper->Col, above, step);
+      if (!sub || sub->Row > row) sub = CreateFillin(row, upper->Col, above);
       Kind::MulSub(sub, upper, low);
       above = &sub->NextInCol;
     }
@@ -622,15 +629,14 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
 
 // A fill-in of an ordering step (labels); the uppers of a step come in
 // increasing column order, so each row's finger only moves forward.
-TMatrixElement* TMatrixFrame::CreateFillin(int32_t row, int32_t col, TMatrixElement** above,
-                                          int32_t step) {
+TMatrixElement* TMatrixFrame::CreateFillin(int32_t row, int32_t col, TMatrixElement** above) {
   TMatrixElement* e = TakeFillin();
   ++Fillins;
   ++Elements;
   *e = TMatrixElement{0.0, 0.0, row, col, nullptr, *above};
   *above = e;
   TMatrixElement** left = RowFinger[row];
-  while (RowAt(row, left, step + 1) && (*left)->Col < col) left = &(*left)->NextInRow;
+  while (RowAt(row, left) && (*left)->Col < col) left = &(*left)->NextInRow;
   e->NextInRow = *left;
   *left = e;
   RowFinger[row] = &e->NextInRow;

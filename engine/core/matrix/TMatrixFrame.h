@@ -99,11 +99,11 @@ private:
   TMatrixElement* SearchDiagonal(int32_t step);
   TMatrixElement* SearchEntireMatrix(int32_t step);
   double FindLargestInCol(TMatrixElement* e) const;
-  double FindBiggestInColExclude(TMatrixElement* e, int32_t step);
-  TMatrixElement* ColAt(TMatrixElement** link, int32_t limit);
-  TMatrixElement* RowAt(int32_t row, TMatrixElement**& link, int32_t limit);
-  TMatrixElement* FirstActiveInCol(int32_t col, int32_t step);
-  TMatrixElement* FirstActiveInRow(int32_t row, int32_t step);
+  double FindBiggestInColExclude(TMatrixElement* e);
+  TMatrixElement* ColAt(TMatrixElement** link);
+  TMatrixElement* RowAt(int32_t row, TMatrixElement**& link);
+  TMatrixElement* FirstActiveInCol(int32_t col);
+  TMatrixElement* FirstActiveInRow(int32_t row);
   TMatrixElement* FindAt(int32_t row, int32_t col) const;
   void ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step);
   void RowExchange(int32_t row1, int32_t row2);
@@ -112,7 +112,7 @@ private:
   void RowColElimination(TMatrixElement* pivot);
   template <class Kind>
   void EliminateStep(TMatrixElement* pivot, int32_t step);
-  TMatrixElement* CreateFillin(int32_t row, int32_t col, TMatrixElement** above, int32_t step);
+  TMatrixElement* CreateFillin(int32_t row, int32_t col, TMatrixElement** above);
   void UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t step);
   void BeginPositions(int32_t step);
   void BuildCandidateTrees(int32_t step);

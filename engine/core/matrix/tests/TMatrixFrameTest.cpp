@@ -577,8 +577,8 @@ void AddOrdering(TFingerprint& f, TMatrixFrame& m, TStamps& s, int32_t code, boo
   }
 }
 
-// Orders, then makes the first pivot tiny and orders again (the ordering
-// restarts at the failing step).
+// Orders, then makes the first pivot tiny and orders again, then one in the
+// middle (the ordering restarts at the failing step).
 uint64_t OrderingFingerprint(TStamps& s, bool complex, bool preorder, double rel, double abs,
                              bool listing) {
   TFingerprint f;
@@ -592,12 +592,16 @@ uint64_t OrderingFingerprint(TStamps& s, bool complex, bool preorder, double rel
     return complex ? m.OrderAndFactor(swaps, abs, rel) : m.OrderAndFactorGmin(abs, rel, 0);
   };
   AddOrdering(f, m, s, order(), complex, listing);
-  int32_t ext = 1;
-  while (ext < s.N && m.InternalRow(ext) != 1) ++ext;
-  for (auto& it : s.Items)
-    if (it.Row == ext) it.Re *= 1e-7;
-  s.Load(m);
-  AddOrdering(f, m, s, order(), complex, listing);
+  for (int32_t step : {1, (s.N + 1) / 2}) {
+    // the pivot of that step
+    int32_t row = 1, col = 1;
+    while (row < s.N && m.InternalRow(row) != step) ++row;
+    while (col < s.N && m.InternalCol(col) != step) ++col;
+    for (auto& it : s.Items)
+      if (it.Row == row && it.Col == col) it.Re *= 1e-7;
+    s.Load(m);
+    AddOrdering(f, m, s, order(), complex, listing);
+  }
   return f.Hash;
 }
 
@@ -662,13 +666,13 @@ TEST(TMatrixFrame, PivotOrderFillinsAndResultsStayAsRecorded) {
     uint64_t Expected;
   };
   const std::vector<Case> cases = {
-      {"grid30", [] { return GridCircuit(30); }, false, true, 1e-3, 0, 0x948ab60275587291ull},
-      {"grid12complex", [] { return GridCircuit(12); }, true, false, 0.5, 0, 0x899c29b7079c77abull},
-      {"ladder300", [] { return Ladder(300); }, false, true, 1e-3, 0, 0x37f237a7ca7c3d0eull},
-      {"random500", [] { return RandomCircuit(450, 50, 11, false); }, false, true, 1e-3, 0, 0xd043b08eeb54df40ull},
-      {"random500complex", [] { return RandomCircuit(450, 50, 12, true); }, true, false, 1e-3, 0, 0x094c5e114fd1ffc7ull},
-      {"random2000", [] { return RandomCircuit(1800, 200, 13, false); }, false, true, 1e-3, 0, 0xc2b3887e2d791c05ull},
-      {"random2000strict", [] { return RandomCircuit(1800, 200, 14, false); }, false, false, 0.9, 0.5, 0xb71109c5ecc0aa53ull},
+      {"grid30", [] { return GridCircuit(30); }, false, true, 1e-3, 0, 0xbf3dccd0fb43b811ull},
+      {"grid12complex", [] { return GridCircuit(12); }, true, false, 0.5, 0, 0x75c0d1693a491a27ull},
+      {"ladder300", [] { return Ladder(300); }, false, true, 1e-3, 0, 0x2e0f0612250387d5ull},
+      {"random500", [] { return RandomCircuit(450, 50, 11, false); }, false, true, 1e-3, 0, 0xa89394f3f50080faull},
+      {"random500complex", [] { return RandomCircuit(450, 50, 12, true); }, true, false, 1e-3, 0, 0x5410c014b91c52ffull},
+      {"random2000", [] { return RandomCircuit(1800, 200, 13, false); }, false, true, 1e-3, 0, 0x8e8cf3f95b1c1c30ull},
+      {"random2000strict", [] { return RandomCircuit(1800, 200, 14, false); }, false, false, 0.9, 0.5, 0xab568be07a949378ull},
   };
   for (const Case& c : cases) {
     TStamps s = c.Make();
@@ -685,5 +689,5 @@ TEST(TMatrixFrame, PivotOrderFillinsAndResultsStayAsRecorded) {
                                 seed % 7 == 0 ? 0.5 : 0, true));
   }
   if (print) std::printf("small 0x%016llxull\n", (unsigned long long)all.Hash);
-  else EXPECT_EQ(all.Hash, 0xaaca2bd821e5c2bdull);
+  else EXPECT_EQ(all.Hash, 0x2bf72c05a914912eull);
 }

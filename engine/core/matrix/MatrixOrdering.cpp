@@ -1,5 +1,10 @@
 // Markowitz ordering with threshold pivoting on the linked elements: the
 // pivot search, the row and column exchanges and the elimination of a step.
+//
+// While ordering, the lists are not relinked on an exchange (that walks long
+// columns on every step); the elements keep their labels and the positions
+// are maps. Every choice below is made in position order, as if the lists
+// had been exchanged.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -59,6 +64,25 @@ struct TComplexElimination {
   }
 };
 
+constexpr int32_t NoCandidate = std::numeric_limits<int32_t>::max();
+
+void TreeSet(int32_t* tree, int32_t base, int32_t pos, int32_t key) {
+  int32_t node = base + pos;
+  tree[node] = key;
+  for (node /= 2; node >= 1; node /= 2) tree[node] = std::min(tree[2 * node], tree[2 * node + 1]);
+}
+
+// The highest position in [lo, hi] whose key is at most bound, or -1.
+int32_t TreeHighest(const int32_t* tree, int32_t node, int32_t nodeLo, int32_t nodeHi, int32_t lo,
+                    int32_t hi, int32_t bound) {
+  if (nodeHi < lo || nodeLo > hi || tree[node] > bound) return -1;
+  if (nodeLo == nodeHi) return nodeLo;
+  const int32_t mid = nodeLo + (nodeHi - nodeLo) / 2;
+  const int32_t right = TreeHighest(tree, 2 * node + 1, mid + 1, nodeHi, lo, hi, bound);
+  if (right >= 0) return right;
+  return TreeHighest(tree, 2 * node, nodeLo, mid, lo, hi, bound);
+}
+
 }  // namespace
 
 int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshold) {
@@ -94,21 +118,29 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
     if (!RowsLinked) LinkRows();
     if (!InternalVectorsAllocated) CreateInternalVectors();
     PlanValid = false;
-    InitActiveLinks(step);
+    // Whatever way the ordering ends, the lists are left in position order.
+    struct TPositionsGuard {
+      TMatrixFrame* M;
+      ~TPositionsGuard() { M->EndPositions(); }
+    } guard{this};
+    BeginPositions(step);
     CountMarkowitz(step);
     MarkowitzProducts(step);
+    BuildCandidateTrees(step);
     MaxRowCountInLowerTri = -1;
     for (; step <= Size; ++step) {
       TMatrixElement* pivot = SearchForPivot(step);
       if (!pivot) return MatrixIsSingular(step);
       ExchangeRowsAndCols(pivot, step);
       if (Complex)
-        RowColElimination<TComplexElimination>(pivot);
+        EliminateStep<TComplexElimination>(pivot, step);
       else
-        RowColElimination<TRealElimination>(pivot);
+        EliminateStep<TRealElimination>(pivot, step);
       if (Error > rcFatalLimit) return Error;
-      UpdateMarkowitzNumbers(pivot);
-      AdvanceActiveLinks(pivot);
+      UpdateMarkowitzNumbers(pivot, step);
+      RefreshStep(pivot);
+      RefreshCandidate(PivotsOriginalRow);
+      RefreshCandidate(PivotsOriginalCol);
     }
   } catch (const EFatalError&) {
     Error = rcOutOfMemory;
@@ -121,21 +153,77 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
   return Error;
 }
 
+void TMatrixFrame::BeginPositions(int32_t step) {
+  for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
+  for (int32_t i = 1; i <= Size; ++i) {
+    TMatrixElement** c = &FirstInCol[i];
+    while (*c && (*c)->Row < step) c = &(*c)->NextInCol;
+    ColActive[i] = c;
+    TMatrixElement** r = &FirstInRow[i];
+    while (*r && (*r)->Col < step) r = &(*r)->NextInRow;
+    RowActive[i] = r;
+  }
+  InPositions = true;
+}
+
+// Gives every element its position as index and relinks all lists sorted by
+// position, as the exchanges would have left them.
+void TMatrixFrame::EndPositions() {
+  if (!InPositions) return;
+  InPositions = false;
+  TMatrixElement** rows = Scratch.Data();
+  for (int32_t i = 1; i <= Size; ++i) {
+    rows[i] = FirstInRow[i];
+    FirstInCol[i] = nullptr;
+  }
+  for (int32_t pos = Size; pos >= 1; --pos) {
+    for (TMatrixElement* e = rows[RowLabelAt[pos]]; e; e = e->NextInRow) {
+      e->Row = pos;
+      e->Col = ColPosOf[e->Col < 0 ? ~e->Col : e->Col];
+      e->NextInCol = FirstInCol[e->Col];
+      FirstInCol[e->Col] = e;
+    }
+  }
+  LinkRows();
+}
+
 void TMatrixFrame::CountMarkowitz(int32_t step) {
   for (int32_t i = step; i <= Size; ++i) {
     int32_t count = -1;
-    TMatrixElement* e = FirstInRow[i];
-    while (e && e->Col < step) e = e->NextInRow;
-    for (; e; e = e->NextInRow) ++count;
+    for (TMatrixElement* e = *RowActive[RowLabelAt[i]]; e; e = e->NextInRow) ++count;
     MarkowitzRow[i] = count;
   }
   for (int32_t i = step; i <= Size; ++i) {
     int32_t count = -1;
-    TMatrixElement* e = FirstInCol[i];
-    while (e && e->Row < step) e = e->NextInCol;
-    for (; e; e = e->NextInCol) ++count;
+    for (TMatrixElement* e = *ColActive[ColLabelAt[i]]; e; e = e->NextInCol) ++count;
     MarkowitzCol[i] = count;
   }
+}
+
+void TMatrixFrame::BuildCandidateTrees(int32_t step) {
+  for (int32_t i = 0; i < TreeBase; ++i) {
+    DiagTree[TreeBase + i] = NoCandidate;
+    ZeroTree[TreeBase + i] = 1;
+  }
+  for (int32_t node = TreeBase - 1; node >= 1; --node) DiagTree[node] = NoCandidate, ZeroTree[node] = 1;
+  for (int32_t i = step; i <= Size; ++i) RefreshCandidate(i);
+}
+
+void TMatrixFrame::RefreshCandidate(int32_t pos) {
+  const TMatrixElement* diag = Diag[pos];
+  const int32_t product = MarkowitzProd[pos];
+  const int32_t key = diag && Magnitude(diag) > AbsThreshold ? product : NoCandidate;
+  if (DiagTree[TreeBase + pos] != key) TreeSet(DiagTree.Data(), TreeBase, pos, key);
+  const int32_t zero = product == 0 ? 0 : 1;
+  if (ZeroTree[TreeBase + pos] != zero) TreeSet(ZeroTree.Data(), TreeBase, pos, zero);
+}
+
+// After a step: every position whose counts or diagonal value it changed.
+void TMatrixFrame::RefreshStep(TMatrixElement* pivot) {
+  for (TMatrixElement* e = *ColActive[pivot->Col]; e; e = e->NextInCol)
+    if (e != pivot) RefreshCandidate(RowPosOf[e->Row]);
+  for (TMatrixElement* e = *RowActive[pivot->Row]; e; e = e->NextInRow)
+    if (e != pivot) RefreshCandidate(ColPosOf[e->Col]);
 }
 
 void TMatrixFrame::MarkowitzProducts(int32_t step) {
@@ -171,53 +259,101 @@ double TMatrixFrame::FindLargestInCol(TMatrixElement* e) const {
   return largest;
 }
 
-double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e, int32_t step) const {
-  const int32_t row = e->Row;
-  TMatrixElement* p = *ColActive[e->Col];
-  while (p && p->Row < step) p = p->NextInCol;
+// Largest magnitude of the active part of e's column other than e itself.
+double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
   double largest = 0.0;
-  for (; p; p = p->NextInCol)
-    if (p->Row != row) largest = std::max(largest, Magnitude(p));
+  TMatrixElement* p;
+  for (TMatrixElement** link = ColActive[e->Col]; (p = ColAt(link)); link = &p->NextInCol)
+    if (p != e) largest = std::max(largest, Magnitude(p));
   return largest;
+}
+
+// A step marks the elements it retires from the columns (the rest of its
+// pivot's row) by a negative row label, and those it retires from the rows
+// (the rest of its pivot's column) by a negative column label; the labels
+// are not needed again, positions are given at the end.
+
+// The element at *link once the retired ones there are dropped from the
+// column.
+TMatrixElement* TMatrixFrame::ColAt(TMatrixElement** link) {
+  while (*link && (*link)->Row < 0) *link = (*link)->NextInCol;
+  return *link;
+}
+
+// The same for a row; the retired ones move to the front of the row, link
+// stays valid.
+TMatrixElement* TMatrixFrame::RowAt(int32_t row, TMatrixElement**& link) {
+  for (;;) {
+    TMatrixElement* e = *link;
+    if (!e || e->Col >= 0) return e;
+    TMatrixElement**& active = RowActive[row];
+    if (link == active) {
+      active = link = &e->NextInRow;
+    } else {
+      *link = e->NextInRow;
+      e->NextInRow = *active;
+      *active = e;
+      active = &e->NextInRow;
+    }
+  }
+}
+
+// The first active element of the column (row) at a position; the callers
+// use it only where the active part holds at most one element.
+TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col) {
+  return ColAt(ColActive[ColLabelAt[col]]);
+}
+
+TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row) {
+  TMatrixElement** link = RowActive[RowLabelAt[row]];
+  return RowAt(RowLabelAt[row], link);
+}
+
+// The element at two active positions, or nil.
+TMatrixElement* TMatrixFrame::FindAt(int32_t row, int32_t col) const {
+  const int32_t label = RowLabelAt[row];
+  for (TMatrixElement* p = *ColActive[ColLabelAt[col]]; p && p->Row <= label; p = p->NextInCol)
+    if (p->Row == label) return p;
+  return nullptr;
 }
 
 TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
   int32_t* prod = MarkowitzProd.Data();
-  int32_t* scan = prod + Size + 1;
-  prod[Size + 1] = prod[step];
   int32_t singletons = Singletons--;
-  prod[step - 1] = 0;  // ends the scan below the step
+  // zero products in scan order: the step first, then from the end down
+  bool first = true;
+  int32_t high = Size;
+  auto next = [&]() {
+    if (first) {
+      first = false;
+      if (prod[step] == 0) return step;
+    }
+    const int32_t i = TreeHighest(ZeroTree.Data(), 1, 0, TreeBase - 1, step, high, 0);
+    high = i - 1;
+    return i;
+  };
   auto acceptable = [&](TMatrixElement* p) {
     const double mag = Magnitude(p);
-    return mag > AbsThreshold && mag > RelThreshold * FindBiggestInColExclude(p, step);
+    return mag > AbsThreshold && mag > RelThreshold * FindBiggestInColExclude(p);
   };
   while (singletons-- > 0) {
-    while (*scan-- != 0) {
-    }
-    int32_t i = int32_t(scan - prod) + 1;
+    const int32_t i = next();
     if (i < step) break;
-    if (i > Size) i = step;
     if (TMatrixElement* p = Diag[i]) {
       if (acceptable(p)) return p;
       continue;
     }
-    auto firstInRow = [&]() {
-      TMatrixElement* p = FirstInRow[i];
-      while (p && p->Col < step) p = p->NextInRow;
-      return p;
-    };
     if (MarkowitzCol[i] == 0) {
-      TMatrixElement* p = FirstInCol[i];
-      while (p && p->Row < step) p = p->NextInCol;
+      TMatrixElement* p = FirstActiveInCol(i);
       if (!p) break;  // the reduced column is empty: singular
       if (acceptable(p)) return p;
       if (MarkowitzRow[i] == 0) {
-        p = firstInRow();
+        p = FirstActiveInRow(i);
         if (!p) break;
         if (acceptable(p)) return p;
       }
     } else {
-      TMatrixElement* p = firstInRow();
+      TMatrixElement* p = FirstActiveInRow(i);
       if (!p) break;
       if (acceptable(p)) return p;
     }
@@ -227,36 +363,45 @@ TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
 }
 
 TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
-  int32_t* prod = MarkowitzProd.Data();
+  const int32_t* prod = MarkowitzProd.Data();
   int32_t minProduct = std::numeric_limits<int32_t>::max();
   TMatrixElement* chosen = nullptr;
-  prod[Size + 1] = prod[step];
-  prod[step - 1] = -1;
-  for (int32_t* scan = prod + Size + 2;;) {
-    --scan;
-    while (*scan >= minProduct) --scan;
-    int32_t i = int32_t(scan - prod);
-    if (i < step) break;
-    if (i > Size) i = step;
+  // usable diagonals with a product below the best so far, in scan order:
+  // the step first, then from the end down
+  bool first = true;
+  int32_t high = Size;
+  for (;;) {
+    int32_t i = -1;
+    if (first) {
+      first = false;
+      if (DiagTree[TreeBase + step] < minProduct) i = step;
+    }
+    if (i < 0) {
+      i = TreeHighest(DiagTree.Data(), 1, 0, TreeBase - 1, step + 1, high, minProduct - 1);
+      if (i < 0) break;
+      high = i - 1;
+    }
     TMatrixElement* diag = Diag[i];
-    if (!diag) continue;
     const double mag = Magnitude(diag);
-    if (mag <= AbsThreshold) continue;
-    if (*scan == 1) {
+    if (prod[i] == 1) {
       // One other element in the row and one in the column, placed
       // symmetrically and no larger: take it without further search.
-      TMatrixElement* inRow = FirstInRow[i];
-      while (inRow && (inRow->Col < step || inRow->Col == i)) inRow = inRow->NextInRow;
-      TMatrixElement* inCol = FirstInCol[i];
-      while (inCol && (inCol->Row < step || inCol->Row == i)) inCol = inCol->NextInCol;
-      if (inRow && inCol && inRow->Col == inCol->Row &&
+      TMatrixElement** rowLink = RowActive[diag->Row];
+      TMatrixElement* inRow = RowAt(diag->Row, rowLink);
+      if (inRow == diag) {
+        rowLink = &diag->NextInRow;
+        inRow = RowAt(diag->Row, rowLink);
+      }
+      TMatrixElement* inCol = ColAt(ColActive[diag->Col]);
+      if (inCol == diag) inCol = ColAt(&diag->NextInCol);
+      if (inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
           mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
         return diag;
     }
-    minProduct = *scan;
+    minProduct = prod[i];
     chosen = diag;
   }
-  if (chosen && Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen, step))
+  if (chosen && Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen))
     chosen = nullptr;
   return chosen;
 }
@@ -267,16 +412,26 @@ TMatrixElement* TMatrixFrame::SearchDiagonal(int32_t step) {
   TMatrixElement* chosen = nullptr;
   double ratioOfAccepted = 0.0;
   int32_t ties = 0;
-  prod[Size + 1] = prod[step];
-  for (int32_t j = Size + 1; j > step; --j) {
-    const int32_t product = prod[j];
-    if (product > minProduct) continue;
-    const int32_t i = j > Size ? step : j;
+  // usable diagonals with a product not above the best so far, in scan
+  // order: the step first, then from the end down
+  bool first = true;
+  int32_t high = Size;
+  for (;;) {
+    const int32_t bound = std::min(minProduct, NoCandidate - 1);
+    int32_t i = -1;
+    if (first) {
+      first = false;
+      if (DiagTree[TreeBase + step] <= bound) i = step;
+    }
+    if (i < 0) {
+      i = TreeHighest(DiagTree.Data(), 1, 0, TreeBase - 1, step + 1, high, bound);
+      if (i < 0) break;
+      high = i - 1;
+    }
+    const int32_t product = prod[i];
     TMatrixElement* diag = Diag[i];
-    if (!diag) continue;
     const double mag = Magnitude(diag);
-    if (mag <= AbsThreshold) continue;
-    const double largest = FindBiggestInColExclude(diag, step);
+    const double largest = FindBiggestInColExclude(diag);
     if (mag <= RelThreshold * largest) continue;
     if (product < minProduct) {
       chosen = diag;
@@ -302,18 +457,29 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
   double largestMag = 0.0, ratioOfAccepted = 0.0;
   int64_t minProduct = std::numeric_limits<int64_t>::max();
   int64_t ties = 0;
+  TMatrixElement** active = Scratch.Data();
   for (int32_t i = step; i <= Size; ++i) {
-    TMatrixElement* e = FirstInCol[i];
-    while (e && e->Row < step) e = e->NextInCol;
-    const double largestInCol = FindLargestInCol(e);
+    // the active part of the column in position order
+    int32_t count = 0;
+    double largestInCol = 0.0;
+    TMatrixElement* e;
+    for (TMatrixElement** link = ColActive[ColLabelAt[i]]; (e = ColAt(link));
+         link = &e->NextInCol) {
+      active[count++] = e;
+      largestInCol = std::max(largestInCol, Magnitude(e));
+    }
     if (largestInCol == 0.0) continue;
-    for (; e; e = e->NextInCol) {
+    std::sort(active, active + count, [this](const TMatrixElement* a, const TMatrixElement* b) {
+      return RowPosOf[a->Row] < RowPosOf[b->Row];
+    });
+    for (int32_t k = 0; k < count; ++k) {
+      TMatrixElement* e = active[k];
       const double mag = Magnitude(e);
       if (mag > largestMag) {
         largestMag = mag;
         largestElement = e;
       }
-      const int64_t product = int64_t(MarkowitzRow[e->Row]) * MarkowitzCol[e->Col];
+      const int64_t product = int64_t(MarkowitzRow[RowPosOf[e->Row]]) * MarkowitzCol[i];
       if (product <= minProduct && mag > RelThreshold * largestInCol && mag > AbsThreshold) {
         if (product < minProduct) {
           chosen = e;
@@ -342,7 +508,7 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
 }
 
 void TMatrixFrame::ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step) {
-  const int32_t row = pivot->Row, col = pivot->Col;
+  const int32_t row = RowPosOf[pivot->Row], col = ColPosOf[pivot->Col];
   PivotsOriginalRow = row;
   PivotsOriginalCol = col;
   if (row == step && col == step) return;
@@ -373,172 +539,34 @@ void TMatrixFrame::ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step) {
     ColExchange(step, col);
     NumberOfInterchangesIsOdd = !NumberOfInterchangesIsOdd;
     track(col, oldCol);
-    Diag[col] = FindInCol(col, col, false);
+    Diag[col] = FindAt(col, col);
   }
-  if (row != step) Diag[row] = FindInCol(row, row, false);
-  Diag[step] = FindInCol(step, step, false);
+  if (row != step) Diag[row] = FindAt(row, row);
+  Diag[step] = FindAt(step, step);
   track(step, oldStep);
 }
 
-namespace {
-
-// The lists of two indices trade places as wholes; their active links go with
-// them, except a link that is the list head itself, which stays with its slot.
-void SwapActive(THeapArray<TMatrixElement**>& active, THeapArray<TMatrixElement*>& heads,
-                int32_t a, int32_t b) {
-  TMatrixElement** la = active[a];
-  TMatrixElement** lb = active[b];
-  active[a] = lb == &heads[b] ? &heads[a] : lb;
-  active[b] = la == &heads[a] ? &heads[b] : la;
-}
-
-}  // namespace
-
-void TMatrixFrame::InitActiveLinks(int32_t step) {
-  for (int32_t i = 1; i <= Size; ++i) {
-    TMatrixElement** c = &FirstInCol[i];
-    while (*c && (*c)->Row < step) c = &(*c)->NextInCol;
-    ColActive[i] = c;
-    TMatrixElement** r = &FirstInRow[i];
-    while (*r && (*r)->Col < step) r = &(*r)->NextInRow;
-    RowActive[i] = r;
-  }
-}
-
-// After the step: the pivot row leaves every column it touches, the pivot
-// column every row.
-void TMatrixFrame::AdvanceActiveLinks(TMatrixElement* pivot) {
-  const int32_t step = pivot->Row;
-  for (TMatrixElement* e = FirstInRow[step]; e; e = e->NextInRow)
-    if (e->Col >= step && *ColActive[e->Col] == e) ColActive[e->Col] = &e->NextInCol;
-  for (TMatrixElement* e = FirstInCol[step]; e; e = e->NextInCol)
-    if (e->Row >= step && *RowActive[e->Row] == e) RowActive[e->Row] = &e->NextInRow;
-}
-
-// Swaps rows row1 < row2: every element of either row changes place in its
-// column list, which stays sorted by row.
 void TMatrixFrame::RowExchange(int32_t row1, int32_t row2) {
-  if (row1 > row2) std::swap(row1, row2);
-  TMatrixElement* r1 = FirstInRow[row1];
-  TMatrixElement* r2 = FirstInRow[row2];
-  while (r1 || r2) {
-    TMatrixElement *e1 = nullptr, *e2 = nullptr;
-    int32_t col;
-    if (!r2 || (r1 && r1->Col < r2->Col)) {
-      e1 = r1;
-      col = r1->Col;
-      r1 = r1->NextInRow;
-    } else if (!r1 || r2->Col < r1->Col) {
-      e2 = r2;
-      col = r2->Col;
-      r2 = r2->NextInRow;
-    } else {
-      e1 = r1;
-      e2 = r2;
-      col = r1->Col;
-      r1 = r1->NextInRow;
-      r2 = r2->NextInRow;
-    }
-    ExchangeColElements(row1, e1, row2, e2, col);
-  }
+  std::swap(RowLabelAt[row1], RowLabelAt[row2]);
+  RowPosOf[RowLabelAt[row1]] = row1;
+  RowPosOf[RowLabelAt[row2]] = row2;
   std::swap(MarkowitzRow[row1], MarkowitzRow[row2]);
-  std::swap(FirstInRow[row1], FirstInRow[row2]);
-  SwapActive(RowActive, FirstInRow, row1, row2);
   std::swap(IntToExtRowMap[row1], IntToExtRowMap[row2]);
   ExtToIntRowMap[IntToExtRowMap[row1]] = row1;
   ExtToIntRowMap[IntToExtRowMap[row2]] = row2;
 }
 
 void TMatrixFrame::ColExchange(int32_t col1, int32_t col2) {
-  if (col1 > col2) std::swap(col1, col2);
-  TMatrixElement* c1 = FirstInCol[col1];
-  TMatrixElement* c2 = FirstInCol[col2];
-  while (c1 || c2) {
-    TMatrixElement *e1 = nullptr, *e2 = nullptr;
-    int32_t row;
-    if (!c2 || (c1 && c1->Row < c2->Row)) {
-      e1 = c1;
-      row = c1->Row;
-      c1 = c1->NextInCol;
-    } else if (!c1 || c2->Row < c1->Row) {
-      e2 = c2;
-      row = c2->Row;
-      c2 = c2->NextInCol;
-    } else {
-      e1 = c1;
-      e2 = c2;
-      row = c1->Row;
-      c1 = c1->NextInCol;
-      c2 = c2->NextInCol;
-    }
-    ExchangeRowElements(col1, e1, col2, e2, row);
-  }
+  std::swap(ColLabelAt[col1], ColLabelAt[col2]);
+  ColPosOf[ColLabelAt[col1]] = col1;
+  ColPosOf[ColLabelAt[col2]] = col2;
   std::swap(MarkowitzCol[col1], MarkowitzCol[col2]);
-  std::swap(FirstInCol[col1], FirstInCol[col2]);
-  SwapActive(ColActive, FirstInCol, col1, col2);
   std::swap(IntToExtColMap[col1], IntToExtColMap[col2]);
   ExtToIntColMap[IntToExtColMap[col1]] = col1;
   ExtToIntColMap[IntToExtColMap[col2]] = col2;
 }
 
-namespace {
-
-// Moves the elements at index a (e1) and b (e2), a < b, of one linked list to
-// each other's place; next/index select the list (column or row links).
-template <TMatrixElement* TMatrixElement::*Next, int32_t TMatrixElement::*Index>
-void ExchangeInList(TMatrixElement** head, int32_t a, TMatrixElement* e1, int32_t b,
-                    TMatrixElement* e2) {
-  TMatrixElement** above1 = head;
-  while (*above1 && (*above1)->*Index < a) above1 = &((*above1)->*Next);
-  if (e1 && e2) {
-    // both present: swap their positions
-    TMatrixElement** above2 = &(e1->*Next);
-    while (*above2 != e2) above2 = &((*above2)->*Next);
-    if (above2 == &(e1->*Next)) {
-      *above1 = e2;
-      e1->*Next = e2->*Next;
-      e2->*Next = e1;
-    } else {
-      TMatrixElement* after1 = e1->*Next;
-      *above1 = e2;
-      *above2 = e1;
-      std::swap(e1->*Next, e2->*Next);
-      e2->*Next = after1;
-    }
-  } else if (e1) {
-    // e1 moves down to just before the first index beyond b
-    *above1 = e1->*Next;
-    TMatrixElement** at = above1;
-    while (*at && (*at)->*Index < b) at = &((*at)->*Next);
-    e1->*Next = *at;
-    *at = e1;
-  } else {
-    // e2 moves up to where index a would sit
-    TMatrixElement** above2 = above1;
-    while (*above2 != e2) above2 = &((*above2)->*Next);
-    *above2 = e2->*Next;
-    e2->*Next = *above1;
-    *above1 = e2;
-  }
-  if (e1) e1->*Index = b;
-  if (e2) e2->*Index = a;
-}
-
-}  // namespace
-
-void TMatrixFrame::ExchangeColElements(int32_t row1, TMatrixElement* e1, int32_t row2,
-                                       TMatrixElement* e2, int32_t col) {
-  // row1 is the step: the search starts where the active part does
-  ExchangeInList<&TMatrixElement::NextInCol, &TMatrixElement::Row>(ColActive[col], row1, e1,
-                                                                    row2, e2);
-}
-
-void TMatrixFrame::ExchangeRowElements(int32_t col1, TMatrixElement* e1, int32_t col2,
-                                       TMatrixElement* e2, int32_t row) {
-  ExchangeInList<&TMatrixElement::NextInRow, &TMatrixElement::Col>(RowActive[row], col1, e1,
-                                                                    col2, e2);
-}
-
+// Elimination over an order that stands: the lists are in position order.
 template <class Kind>
 void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
   if (Kind::IsZero(pivot)) {
@@ -553,33 +581,88 @@ void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
       const int32_t row = lower->Row;
       while (*above && (*above)->Row < row) above = &(*above)->NextInCol;
       TMatrixElement* sub = *above;
-      if (!sub || sub->Row > row) sub = CreateFillin(row, upper->Col, above);
+      // (an order that stands has all its fill-ins already)
+      if (!sub || sub->Row > row) sub = CreateElement(row, upper->Col, above, true);
       Kind::MulSub(sub, upper, lower);
       above = &sub->NextInCol;
     }
   }
 }
 
+// Elimination of an ordering step, on labelled lists. Each target is updated
+// once per step, so the order of the walk does not change any value.
+template <class Kind>
+void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
+  if (Kind::IsZero(pivot)) {
+    MatrixIsSingular(step);
+    return;
+  }
+  Kind::Invert(pivot);
+  TMatrixElement** lowers = Scratch.Data();
+  int32_t count = 0;
+  TMatrixElement* lower;
+  for (TMatrixElement** link = ColActive[pivot->Col]; (lower = ColAt(link));
+       link = &lower->NextInCol)
+    if (lower != pivot) {
+      lowers[count++] = lower;
+      RowFinger[lower->Row] = RowActive[lower->Row];
+      lower->Col = ~lower->Col;
+    }
+  TMatrixElement* upper;
+  for (TMatrixElement** link = RowActive[pivot->Row]; (upper = RowAt(pivot->Row, link));
+       link = &upper->NextInRow) {
+    if (upper == pivot) continue;
+    Kind::Scale(upper, pivot);
+    upper->Row = ~upper->Row;
+    TMatrixElement** above = ColActive[upper->Col];
+    for (int32_t k = 0; k < count; ++k) {
+      TMatrixElement* low = lowers[k];
+      const int32_t row = low->Row;
+      while (ColAt(above) && (*above)->Row < row) above = &(*above)->NextInCol;
+      TMatrixElement* sub = *above;
+      if (!sub || sub->Row > row) sub = CreateFillin(row, upper->Col, above);
+      Kind::MulSub(sub, upper, low);
+      above = &sub->NextInCol;
+    }
+  }
+}
+
+// A fill-in of an ordering step (labels); the uppers of a step come in
+// increasing column order, so each row's finger only moves forward.
 TMatrixElement* TMatrixFrame::CreateFillin(int32_t row, int32_t col, TMatrixElement** above) {
-  TMatrixElement* e = CreateElement(row, col, above, true, RowActive[row]);
+  TMatrixElement* e = TakeFillin();
+  ++Fillins;
+  ++Elements;
+  *e = TMatrixElement{0.0, 0.0, row, col, nullptr, *above};
+  *above = e;
+  TMatrixElement** left = RowFinger[row];
+  while (RowAt(row, left) && (*left)->Col < col) left = &(*left)->NextInRow;
+  e->NextInRow = *left;
+  *left = e;
+  RowFinger[row] = &e->NextInRow;
+  const int32_t r = RowPosOf[row], c = ColPosOf[col];
+  if (r == c) Diag[r] = e;
   int32_t* prod = MarkowitzProd.Data();
-  if (++MarkowitzRow[row] == 1) --Singletons;
-  prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);
-  if (++MarkowitzCol[col] == 1) --Singletons;
-  prod[col] = Product(MarkowitzRow[col], MarkowitzCol[col]);
+  if (++MarkowitzRow[r] == 1) --Singletons;
+  prod[r] = Product(MarkowitzRow[r], MarkowitzCol[r]);
+  if (++MarkowitzCol[c] == 1) --Singletons;
+  prod[c] = Product(MarkowitzRow[c], MarkowitzCol[c]);
   return e;
 }
 
-void TMatrixFrame::UpdateMarkowitzNumbers(TMatrixElement* pivot) {
+// Counts of the rows below and the columns right of the step's pivot.
+void TMatrixFrame::UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t) {
   int32_t* prod = MarkowitzProd.Data();
-  for (TMatrixElement* e = pivot->NextInCol; e; e = e->NextInCol) {
-    const int32_t row = e->Row;
+  for (TMatrixElement* e = *ColActive[pivot->Col]; e; e = e->NextInCol) {
+    if (e == pivot) continue;
+    const int32_t row = RowPosOf[e->Row];
     --MarkowitzRow[row];
     prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);
     if (MarkowitzRow[row] == 0) ++Singletons;
   }
-  for (TMatrixElement* e = pivot->NextInRow; e; e = e->NextInRow) {
-    const int32_t col = e->Col;
+  for (TMatrixElement* e = *RowActive[pivot->Row]; e; e = e->NextInRow) {
+    if (e == pivot) continue;
+    const int32_t col = ColPosOf[e->Col];
     --MarkowitzCol[col];
     prod[col] = Product(MarkowitzRow[col], MarkowitzCol[col]);
     if (MarkowitzCol[col] == 0 && MarkowitzRow[col] != 0) ++Singletons;

@@ -106,8 +106,16 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   MarkowitzRow.Free();
   MarkowitzCol.Free();
   MarkowitzProd.Free();
-  ColActive.Free();
+  RowLabelAt.Free();
+  ColLabelAt.Free();
+  RowPosOf.Free();
+  ColPosOf.Free();
+  RowFinger.Free();
   RowActive.Free();
+  ColActive.Free();
+  Scratch.Free();
+  DiagTree.Free();
+  ZeroTree.Free();
   InternalVectorsAllocated = false;
 }
 
@@ -180,7 +188,7 @@ TMatrixElement* TMatrixFrame::FindInCol(int32_t row, int32_t col, bool create) {
 }
 
 TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixElement** above,
-                                            bool fillin, TMatrixElement** rowStart) {
+                                            bool fillin) {
   TMatrixElement* e;
   if (fillin) {
     e = TakeFillin();
@@ -194,7 +202,7 @@ TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixEle
   *above = e;
   if (row == col) Diag[row] = e;
   if (RowsLinked) {
-    TMatrixElement** left = rowStart ? rowStart : &FirstInRow[row];
+    TMatrixElement** left = &FirstInRow[row];
     while (*left && (*left)->Col < col) left = &(*left)->NextInRow;
     e->NextInRow = *left;
     *left = e;
@@ -220,8 +228,18 @@ void TMatrixFrame::CreateInternalVectors() {
   MarkowitzRow.Resize(n);
   MarkowitzCol.Resize(n);
   MarkowitzProd.Resize(n + 1);
-  ColActive.Resize(n);
+  RowLabelAt.Resize(n);
+  ColLabelAt.Resize(n);
+  RowPosOf.Resize(n);
+  ColPosOf.Resize(n);
+  RowFinger.Resize(n);
   RowActive.Resize(n);
+  ColActive.Resize(n);
+  Scratch.Resize(n);
+  TreeBase = 1;
+  while (size_t(TreeBase) < n) TreeBase *= 2;
+  DiagTree.Resize(2 * size_t(TreeBase));
+  ZeroTree.Resize(2 * size_t(TreeBase));
   InternalVectorsAllocated = true;
 }
 

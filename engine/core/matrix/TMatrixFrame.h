@@ -75,8 +75,7 @@ private:
   void ExpandTranslationArrays(int32_t newSize);
   void EnlargeMatrix(int32_t newSize);
   TMatrixElement* FindInCol(int32_t row, int32_t col, bool create);
-  TMatrixElement* CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin,
-                                TMatrixElement** rowStart = nullptr);
+  TMatrixElement* CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin);
   TMatrixElement* TakeElement();
   TMatrixElement* TakeFillin();
   TMatrixElement* NewBlock(int32_t count);
@@ -100,20 +99,26 @@ private:
   TMatrixElement* SearchDiagonal(int32_t step);
   TMatrixElement* SearchEntireMatrix(int32_t step);
   double FindLargestInCol(TMatrixElement* e) const;
-  double FindBiggestInColExclude(TMatrixElement* e, int32_t step) const;
+  double FindBiggestInColExclude(TMatrixElement* e);
+  TMatrixElement* ColAt(TMatrixElement** link);
+  TMatrixElement* RowAt(int32_t row, TMatrixElement**& link);
+  TMatrixElement* FirstActiveInCol(int32_t col);
+  TMatrixElement* FirstActiveInRow(int32_t row);
+  TMatrixElement* FindAt(int32_t row, int32_t col) const;
   void ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step);
   void RowExchange(int32_t row1, int32_t row2);
   void ColExchange(int32_t col1, int32_t col2);
-  void ExchangeColElements(int32_t row1, TMatrixElement* e1, int32_t row2, TMatrixElement* e2,
-                           int32_t col);
-  void ExchangeRowElements(int32_t col1, TMatrixElement* e1, int32_t col2, TMatrixElement* e2,
-                           int32_t row);
   template <class Kind>
   void RowColElimination(TMatrixElement* pivot);
+  template <class Kind>
+  void EliminateStep(TMatrixElement* pivot, int32_t step);
   TMatrixElement* CreateFillin(int32_t row, int32_t col, TMatrixElement** above);
-  void UpdateMarkowitzNumbers(TMatrixElement* pivot);
-  void InitActiveLinks(int32_t step);
-  void AdvanceActiveLinks(TMatrixElement* pivot);
+  void UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t step);
+  void BeginPositions(int32_t step);
+  void BuildCandidateTrees(int32_t step);
+  void RefreshCandidate(int32_t pos);
+  void RefreshStep(TMatrixElement* pivot);
+  void EndPositions();
   bool BuildPlan();
   void SwapCols(TMatrixElement* twin1, TMatrixElement* twin2);
   int32_t CountTwins(int32_t col, TMatrixElement*& twin1, TMatrixElement*& twin2);
@@ -141,11 +146,32 @@ private:
   THeapArray<int32_t> MarkowitzRow;
   THeapArray<int32_t> MarkowitzCol;
   THeapArray<int32_t> MarkowitzProd;
-  // During an ordering: per column (row) the link to its first element at a
-  // row (column) >= the current step, so that exchanges and fill-ins need not
-  // walk past the eliminated part of the lists.
-  THeapArray<TMatrixElement**> ColActive;
+  // During an ordering the elements keep the indices they had when it began
+  // (their labels) and the lists stay sorted by them; an exchange only swaps
+  // which label sits at which position. The lists are put into position order
+  // once the ordering ends.
+  bool InPositions = false;
+  THeapArray<int32_t> RowLabelAt;
+  THeapArray<int32_t> ColLabelAt;
+  THeapArray<int32_t> RowPosOf;
+  THeapArray<int32_t> ColPosOf;
+  // Per label the link to the active part of the list, sorted by label.
+  // Elements that an elimination step has retired are taken out lazily when
+  // a walk meets them: from a column they are dropped (the columns are
+  // rebuilt from the rows at the end), in a row they move to the part before
+  // the link, which is in no order.
   THeapArray<TMatrixElement**> RowActive;
+  THeapArray<TMatrixElement**> ColActive;
+  // per row label: where the next fill-in of the step may be linked in
+  THeapArray<TMatrixElement**> RowFinger;
+  THeapArray<TMatrixElement*> Scratch;
+  // Minimum trees over the positions, so that the searches find the next
+  // candidate in their scan order without walking the whole product array:
+  // the product of a usable diagonal (else the largest int), and whether the
+  // product is zero (0) or not (1).
+  THeapArray<int32_t> DiagTree;
+  THeapArray<int32_t> ZeroTree;
+  int32_t TreeBase = 0;
   int32_t MaxRowCountInLowerTri = -1;
   bool NeedsOrdering = true;
   bool NumberOfInterchangesIsOdd = false;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -525,3 +529,165 @@ TEST(TMatrixFrame, ListingWithAndWithoutData) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything an ordering decides, folded into one number: where each external
+// row and column went, the fill-ins, the return code and singular place, the
+// structure listing and the solution bit for bit.
+struct TFingerprint {
+  uint64_t Hash = 1469598103934665603ull;
+  void Add(uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      Hash ^= (v >> (8 * i)) & 0xff;
+      Hash *= 1099511628211ull;
+    }
+  }
+  void AddDouble(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    Add(bits);
+  }
+};
+
+void AddOrdering(TFingerprint& f, TMatrixFrame& m, TStamps& s, int32_t code, bool complex,
+                 bool listing) {
+  f.Add(uint64_t(code));
+  f.Add(uint64_t(m.FillinCount()));
+  int32_t row, col;
+  m.WhereSingular(row, col);
+  f.Add(uint64_t(row));
+  f.Add(uint64_t(col));
+  for (int32_t i = 1; i <= s.N; ++i) {
+    f.Add(uint64_t(m.InternalRow(i)));
+    f.Add(uint64_t(m.InternalCol(i)));
+  }
+  if (listing) {
+    std::vector<std::string> lines;
+    m.PrintToStrings(lines, true, false, false);
+    for (auto& l : lines)
+      for (char c : l) f.Add(uint64_t(c));
+  }
+  if (code != rcOk) return;
+  const auto b = RandomVector(s.N, 77, complex);
+  const auto x = SolveWith(m, complex ? TSolveKind::Complex : TSolveKind::Real, b);
+  for (int32_t i = 1; i <= s.N; ++i) {
+    f.AddDouble(x[i].real());
+    f.AddDouble(x[i].imag());
+  }
+}
+
+// Orders, then makes the first pivot tiny and orders again, then one in the
+// middle (the ordering restarts at the failing step).
+uint64_t OrderingFingerprint(TStamps& s, bool complex, bool preorder, double rel, double abs,
+                             bool listing) {
+  TFingerprint f;
+  int32_t err;
+  TMatrixFrame m(0, err, complex);
+  s.Setup(m);
+  s.Load(m);
+  if (preorder) m.Preorder();
+  int32_t swaps;
+  auto order = [&]() {
+    return complex ? m.OrderAndFactor(swaps, abs, rel) : m.OrderAndFactorGmin(abs, rel, 0);
+  };
+  AddOrdering(f, m, s, order(), complex, listing);
+  for (int32_t step : {1, (s.N + 1) / 2}) {
+    // the pivot of that step
+    int32_t row = 1, col = 1;
+    while (row < s.N && m.InternalRow(row) != step) ++row;
+    while (col < s.N && m.InternalCol(col) != step) ++col;
+    for (auto& it : s.Items)
+      if (it.Row == row && it.Col == col) it.Re *= 1e-7;
+    s.Load(m);
+    AddOrdering(f, m, s, order(), complex, listing);
+  }
+  return f.Hash;
+}
+
+TStamps GridCircuit(int32_t side) {
+  TStamps s;
+  s.N = side * side + 1;
+  auto node = [side](int32_t x, int32_t y) { return y * side + x + 1; };
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x) {
+      if (x + 1 < side) s.Conductance(node(x, y), node(x + 1, y), 1.0);
+      if (y + 1 < side) s.Conductance(node(x, y), node(x, y + 1), 1.0);
+    }
+  s.Conductance(node(0, 0), 0, 1e-3);
+  s.Add(node(side - 1, side - 1), s.N, 1);
+  s.Add(s.N, node(side - 1, side - 1), 1);
+  return s;
+}
+
+TStamps Ladder(int32_t sections) {
+  TStamps s;
+  s.N = sections + 2;
+  for (int32_t i = 1; i <= sections; ++i) {
+    s.Conductance(i, i + 1, 1e-3);
+    s.Conductance(i + 1, 0, 1e-3);
+  }
+  s.Add(1, s.N, 1);
+  s.Add(s.N, 1, 1);
+  return s;
+}
+
+// Unstructured: missing diagonals, exact zeros, small integers (many ties) or
+// values over twelve decades (threshold rejections).
+TStamps RandomSparse(int32_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  TStamps s;
+  s.N = n;
+  const bool wide = seed % 2;
+  const double density = 1.5 + rng() % 4;
+  auto value = [&]() {
+    if (wide) return std::pow(10.0, int32_t(rng() % 13) - 6) * ((rng() % 2) ? 1 : -1);
+    return double(int32_t(rng() % 7) - 3);
+  };
+  for (int32_t i = 1; i <= n; ++i) {
+    if (rng() % 4) s.Add(i, i, value());
+    const int32_t k = int32_t(rng() % uint32_t(2 * density));
+    for (int32_t j = 0; j < k; ++j) s.Add(i, 1 + rng() % n, value());
+  }
+  return s;
+}
+
+}  // namespace
+
+// The pivot order is the matrix's behaviour: these figures were taken from
+// the straightforward full-scan ordering and must not change.
+TEST(TMatrixFrame, PivotOrderFillinsAndResultsStayAsRecorded) {
+  const bool print = std::getenv("MATRIX_PRINT_FINGERPRINTS") != nullptr;
+  struct Case {
+    const char* Name;
+    std::function<TStamps()> Make;
+    bool Complex, Preorder;
+    double Rel, Abs;
+    uint64_t Expected;
+  };
+  const std::vector<Case> cases = {
+      {"grid30", [] { return GridCircuit(30); }, false, true, 1e-3, 0, 0xbf3dccd0fb43b811ull},
+      {"grid12complex", [] { return GridCircuit(12); }, true, false, 0.5, 0, 0x75c0d1693a491a27ull},
+      {"ladder300", [] { return Ladder(300); }, false, true, 1e-3, 0, 0x2e0f0612250387d5ull},
+      {"random500", [] { return RandomCircuit(450, 50, 11, false); }, false, true, 1e-3, 0, 0xa89394f3f50080faull},
+      {"random500complex", [] { return RandomCircuit(450, 50, 12, true); }, true, false, 1e-3, 0, 0x5410c014b91c52ffull},
+      {"random2000", [] { return RandomCircuit(1800, 200, 13, false); }, false, true, 1e-3, 0, 0x8e8cf3f95b1c1c30ull},
+      {"random2000strict", [] { return RandomCircuit(1800, 200, 14, false); }, false, false, 0.9, 0.5, 0xab568be07a949378ull},
+  };
+  for (const Case& c : cases) {
+    TStamps s = c.Make();
+    const uint64_t got = OrderingFingerprint(s, c.Complex, c.Preorder, c.Rel, c.Abs, s.N <= 200);
+    if (print) std::printf("%s 0x%016llxull\n", c.Name, (unsigned long long)got);
+    else EXPECT_EQ(got, c.Expected) << c.Name;
+  }
+  // many small unstructured ones, some singular, with various thresholds
+  const double rels[] = {1e-3, 0.1, 0.5, 0.9};
+  TFingerprint all;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    TStamps s = RandomSparse(5 + int32_t(seed % 56), seed);
+    all.Add(OrderingFingerprint(s, seed % 5 == 0, seed % 3 == 0, rels[seed % 4],
+                                seed % 7 == 0 ? 0.5 : 0, true));
+  }
+  if (print) std::printf("small 0x%016llxull\n", (unsigned long long)all.Hash);
+  else EXPECT_EQ(all.Hash, 0x2bf72c05a914912eull);
+}

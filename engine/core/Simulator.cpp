@@ -134,10 +134,6 @@ private:
 
 const TDeviceTypeEntry& DeviceTypeEntry(int32_t type) { return kDeviceTypes[type]; }
 
-std::string UnavailableDeviceTypeText(const std::string& typeName) {
-  return "Error: device type \"" + typeName + "\" is not available in this build";
-}
-
 TSimulator::TSimulator()
     : Name("PELLAR"),
       Description("PELLAR circuit level simulation program"),

@@ -550,6 +550,7 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
         double number = ReadNumber(cursor, error, errorText, true, true);
         if (error) break;
         vector->AppendInteger(static_cast<int>(std::trunc(number)));
+        while (*cursor == ' ' || *cursor == '\t' || *cursor == ',') ++cursor;
       }
       return vector;
     }
@@ -559,6 +560,7 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
         double number = ReadNumber(cursor, error, errorText, true, true);
         if (error) break;
         vector->AppendReal(number);
+        while (*cursor == ' ' || *cursor == '\t' || *cursor == ',') ++cursor;
       }
       return vector;
     }

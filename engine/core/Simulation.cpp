@@ -1,3 +1,5 @@
+#include "DeviceCards.h"
+#include "ModelCards.h"
 #include "Simulation.h"
 
 #include <cmath>
@@ -106,6 +108,7 @@ void BeginEngineRun(TSimulation* simulation) {
   // The module resets of every unit that keeps state across runs.
   ResetEngineUtils();
   ResetDeckReader();
+  ResetModelCards();
   ResetControlLanguage();
   ResetEngineContext();
   EngineContext().Messages = simulation;
@@ -654,9 +657,13 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
   return 0;
 }
 
-int TNsxSimulation::ParseDeckCards(TCircuit*, TAbstractTask*, TCard*) {
-  AddHostMessage(1, "Error: INPpas2: the circuit builder is not part of this build", -1);
-  return 10;
+int TNsxSimulation::ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard* deck) {
+  TCard* first = deck ? deck->Next : nullptr;
+  ParseDotCards(circuit, first, SymbolTable, nullptr);
+  int code = ParseDeviceCards(circuit, first, SymbolTable, task);
+  FreeModelList();
+  if (code) ReportErrorCode(code, "INPpas2");
+  return code;
 }
 
 void TSimulation::FreeRunLists() { ClearVariables(); }

@@ -2,14 +2,21 @@
 
 #include <iterator>
 
+#include "Device_RES.h"
+
 namespace {
+template <class T>
+std::unique_ptr<TAbstractDeviceInfo> Make() {
+  return std::make_unique<T>();
+}
+
 // Device types in their fixed order; the index is the device type number.
 // Each type's descriptor factory joins its row when the type is built.
 const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*   0 */ {"PSpice BJT", "TPSpiceBJTinfo", "", nullptr},
     /*   1 */ {"PSpice Capacitor", "TPSpiceCAPinfo", "", nullptr},
     /*   2 */ {"PSpice Inductor", "TPSpiceINDinfo", "", nullptr},
-    /*   3 */ {"PSpice Resistor", "TPSpiceRESinfo", "", nullptr},
+    /*   3 */ {"PSpice Resistor", "TPSpiceRESinfo", "", Make<TPSpiceRESinfo>},
     /*   4 */ {"PSpice CSwitch", "TISWITCHinfo", "", nullptr},
     /*   5 */ {"PSpice Switch", "TVSWITCHinfo", "", nullptr},
     /*   6 */ {"PSpice Diode", "TPSpiceDIOinfo", "", nullptr},
@@ -38,7 +45,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  29 */ {"Mos2", "TMOS2info", "", nullptr},
     /*  30 */ {"Mos3", "TMOS3info", "", nullptr},
     /*  31 */ {"Mos6", "TMOS6info", "", nullptr},
-    /*  32 */ {"Resistor", "TRESinfo", "", nullptr},
+    /*  32 */ {"Resistor", "TRESinfo", "", Make<TRESinfo>},
     /*  33 */ {"Switch", "TSWinfo", "", nullptr},
     /*  34 */ {"Tranline", "TTRAinfo", "", nullptr},
     /*  35 */ {"VCCS", "TVCCSinfo", "", nullptr},
@@ -133,10 +140,6 @@ private:
 }  // namespace
 
 const TDeviceTypeEntry& DeviceTypeEntry(int32_t type) { return kDeviceTypes[type]; }
-
-std::string UnavailableDeviceTypeText(const std::string& typeName) {
-  return "Error: device type \"" + typeName + "\" is not available in this build";
-}
 
 TSimulator::TSimulator()
     : Name("PELLAR"),

@@ -43,6 +43,3 @@ struct TDeviceTypeEntry {
   std::unique_ptr<TAbstractDeviceInfo> (*Create)();
 };
 const TDeviceTypeEntry& DeviceTypeEntry(int32_t type);
-
-// The text a card gets when it selects a type that is not part of this build.
-std::string UnavailableDeviceTypeText(const std::string& typeName);

@@ -19,11 +19,10 @@ int32_t MakeNamedNode(TAbstractCircuit* circuit, TNode*& node, const char* baseN
     node = nullptr;
     return 1;
   }
-  char* name = CopyPascalString(std::string(baseName ? baseName : "") + "#" + (suffix ? suffix : ""));
+  char* name = nullptr;
   TNode* bound = made;
-  int32_t code = InsertTerminalNode(circuit, name, table, &bound);
+  int32_t code = NewUniqueName(circuit, name, baseName ? baseName : "", &bound, 16, suffix);
   if (code != 0) {
-    if (code != 2) EngineFree(name);
     circuit->FreeNode(made);
     node = code == 2 ? bound : nullptr;
     return code;

@@ -205,7 +205,7 @@ void ClearSymbolTable(TSymbolTable* table) {
   for (TPellarObject*& slot : table->DefaultModels) slot = nullptr;
 }
 
-int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix, TNode* node, int kind,
+int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix, TNode** node, int kind,
                   const char* baseName) {
   std::string text = prefix ? std::string(prefix) + "#" + (baseName ? baseName : "") : (baseName ? baseName : "");
   char* made = CopyPascalString(text);
@@ -214,13 +214,15 @@ int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix
     EngineFree(made);
     return table ? 7 : 1;
   }
-  int code = kind == 16 ? InsertTerminalNode(circuit, made, table, &node) : InsertName(made, table);
+  int code = kind == 16 ? InsertTerminalNode(circuit, made, table, node) : InsertName(made, table);
   if (code != 0 && code != 2) {
     EngineFree(made);
     return code;
   }
   name = made;
-  return 0;
+  // A node name that exists already keeps its node, which the caller gets
+  // back with 2 so that it can drop the node it made.
+  return kind == 16 ? code : 0;
 }
 
 int DeleteUniqueName(TAbstractNodeFactory*, const char* name, int kind) {
@@ -240,6 +242,13 @@ char* FormatErrorText(int code) {
   if (state.HasPendingRoutine) text += " detected in routine \"" + state.PendingRoutine + "\"";
   text += '\r';
   return CopyPascalString(text);
+}
+
+std::string FormatErrorTextString(int code) {
+  char* text = FormatErrorText(code);
+  std::string result = text ? text : "";
+  EngineFree(text);
+  return result;
 }
 
 void ReportErrorCode(int code, const std::string& where) {

@@ -49,13 +49,16 @@ int RemoveTerminal(const char* name, TSymbolTable* table);
 void ClearSymbolTable(TSymbolTable* table);
 
 // Unique names in the current simulation's symbol table. Kinds 1, 2, 4, 8,
-// 32 intern a name, 16 a node name bound to node; any other kind gives 7.
-int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix, TNode* node, int kind,
+// 32 intern a name (0 also when present), 16 a node name bound to *node (2
+// and the existing node in *node when present); any other kind gives 7.
+int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix, TNode** node, int kind,
                   const char* baseName);
 int DeleteUniqueName(TAbstractNodeFactory* circuit, const char* name, int kind);
 
 // Error texts. All answers are engine strings the caller frees.
 char* FormatErrorText(int code);
+// The same text as a string.
+std::string FormatErrorTextString(int code);
 void ReportErrorCode(int code, const std::string& where);
 char* ConcatErrorTexts(char* first, char* second);
 char* ConcatErrorString(char* first, const std::string& text);

@@ -33,3 +33,8 @@ public:
     return -1;
   }
 };
+
+// The text a card gets when it selects a type that is not part of this build.
+inline std::string UnavailableDeviceTypeText(const std::string& typeName) {
+  return "Error: device type \"" + typeName + "\" is not available in this build";
+}

@@ -219,18 +219,20 @@ TEST_F(PellarRun, MessagesReachThePanelOneLineEach) {
   EXPECT_EQ(w.Parameters.find("LineNumber"), std::string::npos);
 
   panel.clear();
-  WriteDeck("title\nr1 1 0 1k\x01\n");
-  EXPECT_EQ(Start(Block().c_str()), 12);  // this build cannot build a circuit
-  bool sawCardError = false;
+  WriteDeck("title\nc1 1 0 1p\x01\n");
+  EXPECT_EQ(Start(Block().c_str()), 17);  // the card's errors are reported
+  bool sawCardError = false, sawType = false;
   for (const TPanelLine& l : panel) {
+    sawType = sawType || l.Text == "Error: device type \"Capacitor\" is not available in this build";
     EXPECT_EQ(l.Kind, "[Error]");
     EXPECT_EQ(l.Image, 74);
-    if (l.Text == "Error on line 2: r1 1 0 1k_") {
+    if (l.Text == "Error on line 2: c1 1 0 1p_") {
       sawCardError = true;
       EXPECT_NE(l.Parameters.find("LineNumber=2"), std::string::npos) << l.Parameters;
     }
   }
   EXPECT_TRUE(sawCardError);
+  EXPECT_TRUE(sawType);
 }
 
 TEST_F(PellarRun, StopDuringTheRunInterruptsAndDeletesTheFiles) {

@@ -76,12 +76,18 @@ TEST_F(SymbolTableTest, UniqueNames) {
   TFakeCircuit circuit;
   TNode* node = reinterpret_cast<TNode*>(0x40);
   char* name = nullptr;
-  EXPECT_EQ(NewUniqueName(&circuit, name, "q1", node, 16, "collector"), 0);
+  EXPECT_EQ(NewUniqueName(&circuit, name, "q1", &node, 16, "collector"), 0);
   EXPECT_STREQ(name, "q1#collector");
   char* lookup = CopyString("q1#collector");
   TNode* bound = nullptr;
   EXPECT_EQ(InsertTerminalNode(&circuit, lookup, table, &bound), 2);
   EXPECT_EQ(bound, node);
+  // The second request keeps the first node and says so.
+  TNode* other = reinterpret_cast<TNode*>(0x80);
+  char* twice = nullptr;
+  EXPECT_EQ(NewUniqueName(&circuit, twice, "q1", &other, 16, "collector"), 2);
+  EXPECT_EQ(other, node);
+  EXPECT_EQ(twice, name);
   char* plain = nullptr;
   EXPECT_EQ(NewUniqueName(&circuit, plain, nullptr, nullptr, 2, "default"), 0);
   EXPECT_STREQ(plain, "default");

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Circuit.h"
+#include "DeckReader.h"
+#include "DeviceCards.h"
+#include "Device_RES.h"
+#include "EngineHeap.h"
+#include "EngineHooks.h"
+#include "EngineReferences.h"
+#include "EngineReports.h"
+#include "EngineUtils.h"
+#include "ModelCards.h"
+#include "Simulator.h"
+#include "SymbolTable.h"
+#include "TAbstractMatrixFrame.h"
+#include "TAbstractMessageSink.h"
+#include "TValue.h"
+
+namespace {
+class TWarmCircuit : public TCircuit {
+public:
+  using TCircuit::TCircuit;
+  void SetTemp(double kelvin) { Temp = kelvin; }
+};
+
+struct TMessage {
+  int Kind;
+  std::string Text;
+  int Line;
+};
+class TMessageLog : public TNullMessageSink {
+public:
+  void AddHostMessage(int kind, const std::string& text, int line) override { Lines.push_back({kind, text, line}); }
+  std::vector<TMessage> Lines;
+};
+
+constexpr int32_t kPSpiceResistor = 3, kResistor = 32;
+
+class ResistorTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetSymbolTables();
+    ResetModelCards();
+    Table = NewSymbolTable(100);
+    SetCurrentSymbolTable(Table);
+    EngineReferences().Simulator = &Simulator;
+    EngineContext().Messages = &Log;
+    circuit = std::make_unique<TWarmCircuit>(nullptr, &Simulator);
+  }
+  void TearDown() override {
+    FreeCardList(Deck);
+    ResetModelCards();
+    circuit.reset();
+    SetCurrentSymbolTable(nullptr);
+    FreeSymbolTable(Table);
+    ResetEngineContext();
+    ResetEngineReferences();
+  }
+  void Read(const std::vector<std::string>& lines) {
+    TCard** link = &Deck;
+    int line = 2;
+    for (const std::string& text : lines) {
+      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
+      card->LineNumber = line++;
+      card->Text = CopyString(text.c_str());
+      *link = card;
+      link = &card->Next;
+    }
+    ParseDotCards(circuit.get(), Deck, Table, nullptr);
+    ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
+    for (TCard* card = Deck; card; card = card->Next) EXPECT_EQ(card->ErrorText, nullptr) << card->Text;
+  }
+  TRESBaseInstance* Instance(const char* name) {
+    for (int32_t type : {kResistor, kPSpiceResistor})
+      for (const auto& model : *circuit->GetModelList(type))
+        for (const auto& instance : *model->GetInstances())
+          if (std::string(instance->GetName()) == name) return static_cast<TRESBaseInstance*>(instance.get());
+    return nullptr;
+  }
+  double Ohms(const char* name) { return 1.0 / Instance(name)->Conductance; }
+
+  TSimulator Simulator;
+  TMessageLog Log;
+  TSymbolTable* Table = nullptr;
+  std::unique_ptr<TWarmCircuit> circuit;
+  TCard* Deck = nullptr;
+};
+}  // namespace
+
+TEST_F(ResistorTest, GeometryAndTemperatureRulesMatchTheirClosedForms) {
+  Read({".model rg r rsh=100", ".model rn r rsh=100 narrow=1u", ".model rt r tc1=0.01 tc2=1e-4", ".model rp res tce=1 r=2",
+        ".model rq res tc1=0.01", "r1 1 0 rg l=10u w=2u", "r2 1 0 rn l=10u w=2u", "r3 1 0 1k rt temp=37",
+        "r4 1 0 rp 1k", "r5 1 0 rq 1k", "r6 1 0 1k tc=0.01,0.002", "r7 1 0 1k"});
+  circuit->SetTemp(circuit->GetNomTemp() + 10.0);
+  ASSERT_EQ(circuit->Temperature(), 0);
+  struct Case {
+    const char* name;
+    double ohms;
+  } cases[] = {
+      {"r1", 100 * 10e-6 / 2e-6},
+      {"r2", 100 * (10e-6 - 1e-6) / (2e-6 - 1e-6)},
+      {"r3", 1000 * (1 + 0.01 * 10 + 1e-4 * 100)},  // 37 C against tnom 27 C
+      {"r4", 1000 * 2 * std::pow(1.01, 10.0)},
+      {"r5", 1000 * (1 + 0.01 * 10)},
+      {"r6", 1000 * (1 + 0.01 * 10 + 0.002 * 100)},
+      {"r7", 1000.0},  // a SPICE resistor's temperature is its own, not the circuit's rise
+  };
+  for (const Case& c : cases) EXPECT_NEAR(Ohms(c.name), c.ohms, 1e-9 * c.ohms) << c.name;
+}
+
+TEST_F(ResistorTest, MissingAndZeroResistanceBecomeOneKilohm) {
+  Read({".model rg r", "r1 1 0 rg", "r2 1 0 0"});
+  ASSERT_EQ(Log.Lines.size(), 1u);
+  EXPECT_EQ(Log.Lines[0].Text, "Warning: Resistance is zero. Set to 1k.");
+  EXPECT_EQ(Log.Lines[0].Kind, 3);
+  EXPECT_EQ(Log.Lines[0].Line, 4);
+  ASSERT_EQ(circuit->Temperature(), 0);
+  ASSERT_EQ(circuit->Temperature(), 0);
+  EXPECT_DOUBLE_EQ(Ohms("r1"), 1000.0);
+  EXPECT_DOUBLE_EQ(Ohms("r2"), 1000.0);
+  ASSERT_EQ(Log.Lines.size(), 2u);  // once, then the resistance counts as given
+  EXPECT_EQ(Log.Lines[1].Text, "r1: resistance=0, set to 1000");
+  EXPECT_EQ(Log.Lines[1].Line, -1);
+}
+
+TEST_F(ResistorTest, AsksGiveBackWhatWasSet) {
+  Read({".model rt r", "r1 1 0 1k rt temp=50", "r2 1 0 1k tc=0.01", "r3 1 0 1k tc=0.01,0.002"});
+  std::unique_ptr<TAbstractValue> value;
+  ASSERT_EQ(Instance("r1")->AskParam(circuit.get(), 8, value, 0), 0);
+  EXPECT_DOUBLE_EQ(value->AsReal(), 50.0);
+  ASSERT_EQ(Instance("r1")->GetModel()->AskModelParam(circuit.get(), 107, value), 0);
+  EXPECT_DOUBLE_EQ(value->AsReal(), 27.0);
+  ASSERT_EQ(Instance("r1")->AskParam(circuit.get(), 1, value, 0), 0);
+  EXPECT_DOUBLE_EQ(value->AsReal(), 1000.0);
+  auto* r2 = static_cast<TPSpiceRESInstance*>(Instance("r2"));
+  auto* r3 = static_cast<TPSpiceRESInstance*>(Instance("r3"));
+  EXPECT_DOUBLE_EQ(r2->Tc1->AsReal(), 0.01);
+  EXPECT_DOUBLE_EQ(r2->Tc2->AsReal(), 0.0);
+  EXPECT_DOUBLE_EQ(r3->Tc2->AsReal(), 0.002);
+  EXPECT_DOUBLE_EQ(r3->Resistance->AsReal(), 1000.0);
+  EXPECT_EQ(Instance("r1")->AskParam(circuit.get(), 99, value, 0), 7);
+}
+
+TEST_F(ResistorTest, LoadStampsTheConductance) {
+  Read({"r1 a b 2", "r2 a 0 4"});
+  ASSERT_EQ(circuit->Setup(), 0);
+  ASSERT_EQ(circuit->Temperature(), 0);
+  TAbstractMatrixFrame* matrix = circuit->GetMatrix();
+  ASSERT_NE(matrix, nullptr);
+  matrix->Clear();
+  for (int32_t type : {kResistor, kPSpiceResistor})
+    ASSERT_EQ(Simulator.GetDeviceInfo(type)->Load(circuit->GetModelList(type), circuit.get()), 0);
+  EXPECT_DOUBLE_EQ(matrix->GetElement(1, 1)->Real, 0.5 + 0.25);
+  EXPECT_DOUBLE_EQ(matrix->GetElement(2, 2)->Real, 0.5);
+  EXPECT_DOUBLE_EQ(matrix->GetElement(1, 2)->Real, -0.5);
+  EXPECT_DOUBLE_EQ(matrix->GetElement(2, 1)->Real, -0.5);
+}

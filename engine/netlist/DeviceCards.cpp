@@ -1,0 +1,594 @@
+#include "DeviceCards.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "DeckReader.h"
+#include "EngineHeap.h"
+#include "EngineHooks.h"
+#include "EngineReferences.h"
+#include "ModelCards.h"
+#include "NumberReader.h"
+#include "ParseTree.h"
+#include "SymbolTable.h"
+#include "TAbstractCircuit.h"
+#include "TAbstractMessageSink.h"
+#include "TAbstractSimulator.h"
+#include "TValue.h"
+
+namespace {
+// Until the analysis and option card reader is installed only ".end" is
+// seen here: it ends the pass.
+bool EndCardOnly(TAbstractCircuit*, TCard* card, TSymbolTable*, TAbstractTask*) {
+  const char* cursor = card->Text ? card->Text : "";
+  char* token = nullptr;
+  if (GetCardToken(cursor, token, true) != 0 || !token) return false;
+  bool end = std::strcmp(token, ".end") == 0;
+  EngineFree(token);
+  return end;
+}
+TDotCardParser dotCardParser = EndCardOnly;
+
+bool SameNoCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+void Append(TCard* card, const std::string& text) {
+  if (!text.empty()) card->ErrorText = ConcatErrorString(card->ErrorText, text);
+}
+
+void SkipBlanks(const char*& cursor) {
+  while (*cursor == ' ' || *cursor == '\t') ++cursor;
+}
+
+// The next token, interned as a name; none at the end of the card.
+char* ReadName(const char*& cursor, TSymbolTable* table) {
+  char* token = nullptr;
+  if (GetCardToken(cursor, token, true) != 0 || !token) return nullptr;
+  InsertName(token, table);
+  return token;
+}
+
+TNode* ReadNode(const char*& cursor, TAbstractCircuit* circuit, TSymbolTable* table, int& code) {
+  char* token = nullptr;
+  TNode* node = nullptr;
+  code = GetCardToken(cursor, token, true);
+  if (code != 0 || !token) return nullptr;
+  code = InsertTerminal(circuit, token, table, node);
+  if (code == 2) code = 0;
+  return node;
+}
+
+std::string TokenAt(const char* text, int index) {
+  const char* cursor = text;
+  std::string token;
+  for (int i = 0; i <= index; ++i) {
+    SkipBlanks(cursor);
+    if (!*cursor) return {};
+    char* raw = nullptr;
+    if (GetCardToken(cursor, raw, true) != 0 || !raw) return {};
+    token = raw;
+    EngineFree(raw);
+  }
+  return token;
+}
+
+bool Available(int32_t type) {
+  TAbstractSimulator* simulator = CurrentSimulator();
+  TAbstractDeviceInfo* info = simulator && type >= 0 ? simulator->GetDeviceInfo(type) : nullptr;
+  return info && info->IsAvailable();
+}
+
+std::string TypeName(int32_t type) {
+  TAbstractSimulator* simulator = CurrentSimulator();
+  TAbstractDeviceInfo* info = simulator && type >= 0 ? simulator->GetDeviceInfo(type) : nullptr;
+  return info ? std::string(info->NameText()) : std::string();
+}
+
+enum TModelUse { muNone, muOptional, muRequired };
+enum TLeadingUse { luSets, luIgnored, luRefused, luRequired };
+enum TFixedFields { ffNone, ffControlAfter, ffControlBefore, ffInductors, ffSubstrate, ffMos };
+
+struct TLetterRow {
+  char Letter;
+  const char* Type;
+  const char* Variant;
+  const char* MessageName;  // as the "not supported" message names the type
+  int Nodes;
+  TModelUse Model;
+  TDefaultModelSlot Slot;
+  const char* LeadingParam;
+  TLeadingUse Leading;
+  TFixedFields Fixed;
+  int PSpiceToken;  // the token that may name a PSpice-only model, -1 none
+};
+
+const TLetterRow kLetters[] = {
+    {'B', "ASRC", nullptr, "Asource", 2, muNone, dmB, nullptr, luIgnored, ffNone, -1},
+    {'C', "Capacitor", "PSpice Capacitor", "Capacitor", 2, muOptional, dmC, "capacitance", luSets, ffNone, -1},
+    {'D', "Diode", "PSpice Diode", "Diode", 2, muRequired, dmD, "area", luSets, ffNone, -1},
+    {'F', "CCCS", nullptr, "CCCS", 2, muNone, dmF, "gain", luRequired, ffControlAfter, -1},
+    {'H', "CCVS", nullptr, "CCVS", 2, muNone, dmH, "gain", luRequired, ffControlAfter, -1},
+    {'I', "Isource", nullptr, "Isource", 2, muNone, dmI, "dc", luSets, ffNone, -1},
+    {'J', "JFET", "PSpice JFET", "JFET", 3, muRequired, dmJ, "area", luSets, ffNone, -1},
+    {'K', "mutual", nullptr, "mutual", 0, muNone, dmK, "coefficient", luSets, ffInductors, -1},
+    {'L', "Inductor", "PSpice Inductor", "Inductor", 2, muOptional, dmL, "inductance", luSets, ffNone, -1},
+    {'M', "Mos1", nullptr, "MOS1", 4, muRequired, dmM, nullptr, luRefused, ffMos, -1},
+    {'O', "LTRA", nullptr, "LossyXmissionLine", 4, muRequired, dmO, nullptr, luIgnored, ffNone, 3},
+    {'Q', "BJT", "PSpice BJT", "BJT", 3, muRequired, dmQ, "area", luSets, ffSubstrate, -1},
+    {'R', "Resistor", "PSpice Resistor", "Resistor", 2, muOptional, dmR, "resistance", luSets, ffNone, -1},
+    {'S', "Switch", "PSpice Switch", "\"Switch\"", 4, muRequired, dmS, nullptr, luIgnored, ffNone, -1},
+    {'T', "Tranline", nullptr, "Tranline", 4, muNone, dmT, nullptr, luIgnored, ffNone, 5},
+    {'U', "URC", nullptr, "URC", 3, muRequired, dmU, nullptr, luIgnored, ffNone, -1},
+    {'V', "Vsource", nullptr, "Vsource", 2, muNone, dmV, "dc", luSets, ffNone, -1},
+    {'W', "CSwitch", "PSpice CSwitch", "\"CSwitch\"", 2, muRequired, dmW, nullptr, luIgnored, ffControlBefore, -1},
+    {'Z', "MES", nullptr, "MES", 3, muRequired, dmZ, "area", luSets, ffNone, 4},
+};
+
+const char* const kMosTypes[] = {"Mos1", "Mos2", "Mos3", "Mos6", "BSIM1", "BSIM2", "BSIM3", "EKV"};
+
+const TLetterRow* FindLetter(char letter) {
+  for (const TLetterRow& row : kLetters)
+    if (row.Letter == letter) return &row;
+  return nullptr;
+}
+
+std::string PSpiceOnlyDevice(const char* text, int index) {
+  std::string entry = FindPSpiceOnlyModel(TokenAt(text, index));
+  if (entry.empty()) return {};
+  std::size_t equals = entry.find('=');
+  return "Unsupported pspice device: [" + entry.substr(0, equals) + " model type = " + entry.substr(equals + 1) +
+         "]";
+}
+
+// The letter's default model, made on first use.
+TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* table, TDefaultModelSlot slot,
+                                   int32_t type, TCard* card) {
+  if (auto* model = dynamic_cast<TAbstractDeviceModel*>(table->DefaultModels[slot])) return model;
+  char* name = nullptr;
+  if (int code = NewUniqueName(circuit, name, nullptr, nullptr, 8, DefaultModelName(slot))) {
+    Append(card, FormatErrorTextString(code));
+    return nullptr;
+  }
+  TAbstractDeviceModel* model = nullptr;
+  int code = circuit->NewModel(type, model, card->LineNumber, name);
+  if (code != 0 && code != 2) {
+    Append(card, FormatErrorTextString(code));
+    return nullptr;
+  }
+  table->DefaultModels[slot] = model;
+  return model;
+}
+
+// Whether the rest of a resistor card names its model first; an instance
+// keyword there means the model name was left out.
+bool RestNamesModel(const char* rest, TCard* card) {
+  const char* p = rest;
+  SkipBlanks(p);
+  const char* end = p;
+  while (*end && *end != ' ' && *end != '\t') ++end;
+  if (p == end) return false;
+  if (std::string(p, end).find('=') == std::string::npos) return true;
+  const char* cursor = p;
+  std::string key;
+  while (*cursor) {
+    char* raw = nullptr;
+    if (GetCardToken(cursor, raw, true) != 0 || !raw) break;
+    key = raw;
+    EngineFree(raw);
+    if (key == "w" || key == "l" || key == "temp") {
+      Append(card, "ERROR - model name expected before instance parameters.");
+      break;
+    }
+    char* value = nullptr;
+    if (GetCardToken(cursor, value, true) != 0) break;
+    EngineFree(value);
+    SkipBlanks(cursor);
+  }
+  return false;
+}
+
+// Without a model name the card's form chooses between the SPICE and the
+// PSpice resistor.
+bool PSpiceResistorForm(const char* afterNodes, int32_t pspiceType) {
+  const char* cursor = afterNodes;
+  SkipBlanks(cursor);
+  bool startsWithValue = false;
+  if (*cursor == '{') {
+    // An expression is a value too; it is passed over, not parsed twice.
+    while (*cursor && *cursor != '}') ++cursor;
+    if (*cursor) ++cursor;
+    startsWithValue = true;
+  } else {
+    int error = 0;
+    std::string errorText;
+    const char* probe = cursor;
+    ReadNumber(probe, error, errorText, true, true);
+    if (error == 0) {
+      cursor = probe;
+      startsWithValue = true;
+    }
+  }
+  std::string next = TokenAt(cursor, 0);
+  if (startsWithValue)
+    return SameNoCase(next.c_str(), "tc") || SameNoCase(next.c_str(), "tc1") || SameNoCase(next.c_str(), "tc2");
+  if (SameNoCase(next.c_str(), "r")) return false;
+  TModelDefinition* definition = FindModelDefinition(next.c_str());
+  return !definition || definition->DeviceType == pspiceType;
+}
+
+// The model token for C and L: a token not followed by "=".
+bool NextIsModelName(const char* rest, bool checkGeometry, TCard* card) {
+  const char* cursor = rest;
+  SkipBlanks(cursor);
+  if (!*cursor) return false;
+  char* raw = nullptr;
+  if (GetCardToken(cursor, raw, false) != 0 || !raw) return false;
+  std::string token = raw;
+  EngineFree(raw);
+  SkipBlanks(cursor);
+  if (*cursor != '=') return true;
+  if (checkGeometry) {
+    const char* scan = rest;
+    std::string key;
+    while (*scan) {
+      SkipBlanks(scan);
+      if (!*scan) break;
+      char* word = nullptr;
+      if (GetCardToken(scan, word, true) != 0 || !word) break;
+      key = word;
+      EngineFree(word);
+      if (SameNoCase(key.c_str(), "l") || SameNoCase(key.c_str(), "w")) {
+        Append(card, "ERROR - model name expected before instance parameters.");
+        break;
+      }
+    }
+  }
+  return false;
+}
+
+void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTable* table, TCard* card) {
+  const char* text = card->Text ? card->Text : "";
+  if (row.PSpiceToken >= 0) {
+    std::string message = PSpiceOnlyDevice(text, row.PSpiceToken);
+    if (!message.empty()) return Append(card, message);
+  }
+  int32_t type = FindDeviceType(row.Type);
+  if (type < 0) return Append(card, std::string("Device type ") + row.MessageName + " not supported by this binary\r");
+  int32_t variant = -1;
+  if (row.Variant) {
+    variant = FindDeviceType(row.Variant);
+    if (variant < 0) {
+      std::string name = row.Letter == 'Q' ? "PSPice BJT" : row.Variant;
+      return Append(card, "Device type " + name + " not supported by this binary\r");
+    }
+  }
+  bool anyAvailable = Available(type) || Available(variant);
+  if (row.Fixed == ffMos)
+    for (const char* mos : kMosTypes) anyAvailable = anyAvailable || Available(FindDeviceType(mos));
+  if (!anyAvailable) return Append(card, UnavailableDeviceTypeText(row.Type) + "\r");
+
+  const char* cursor = text;
+  int line = card->LineNumber;
+  char* name = ReadName(cursor, table);
+  if (!name) return Append(card, FormatErrorTextString(8));
+  TNode* nodes[4] = {};
+  int nodeCount = row.Nodes;
+  for (int i = 0; i < nodeCount; ++i) {
+    int code = 0;
+    nodes[i] = ReadNode(cursor, circuit, table, code);
+    if (code) return Append(card, FormatErrorTextString(code));
+  }
+  char* control = nullptr;
+  if (row.Fixed == ffControlBefore) control = ReadName(cursor, table);
+
+  // Resistors, capacitors and inductors may give their value before the model.
+  std::unique_ptr<TAbstractValue> value;
+  const char* afterNodes = cursor;
+  if (row.Model == muOptional) {
+    const char* probe = cursor;
+    int error = 0;
+    std::string errorText;
+    value = ReadValueOrExpression(probe, error, errorText, true, true, true, line, table, circuit);
+    if (value && error == 0)
+      cursor = probe;
+    else
+      value.reset();
+  }
+
+  char* modelName = nullptr;
+  if (row.Fixed == ffSubstrate) {
+    std::string fourth = TokenAt(cursor, 0);
+    if (FindModelDefinition(fourth.c_str())) {
+      char* ground = CopyString("0");
+      InsertGroundTerminal(circuit, ground, table, nodes[3]);
+    } else {
+      int code = 0;
+      nodes[3] = ReadNode(cursor, circuit, table, code);
+      if (code) return Append(card, FormatErrorTextString(code));
+    }
+    nodeCount = 4;
+  }
+  bool namesModel = row.Model == muRequired;
+  int32_t defaultType = type;
+  TDefaultModelSlot slot = row.Slot;
+  if (row.Letter == 'R') {
+    namesModel = RestNamesModel(cursor, card);
+    if (!namesModel && PSpiceResistorForm(afterNodes, variant)) {
+      defaultType = variant;
+      slot = dmR_PSpice;
+    }
+  } else if (row.Model == muOptional) {
+    namesModel = NextIsModelName(cursor, row.Letter == 'C', card);
+  }
+
+  TAbstractDeviceModel* model = nullptr;
+  int32_t chosen = defaultType;
+  if (namesModel) {
+    modelName = ReadName(cursor, table);
+    TModelDefinition* definition = nullptr;
+    Append(card, GetModel(circuit, modelName, definition, table));
+    if (definition) {
+      bool fits = definition->DeviceType == type || (variant >= 0 && definition->DeviceType == variant);
+      if (row.Fixed == ffMos) {
+        fits = false;
+        for (const char* mos : kMosTypes) fits = fits || definition->DeviceType == FindDeviceType(mos);
+      }
+      if (!fits) return Append(card, "incorrect model type");
+      model = definition->Model;
+      chosen = definition->DeviceType;
+    }
+  }
+  if (!model) {
+    if (!Available(chosen)) return Append(card, UnavailableDeviceTypeText(TypeName(chosen)) + "\r");
+    model = DefaultModel(circuit, table, slot, chosen, card);
+    if (!model) return;
+  }
+
+  TAbstractDeviceInstance* instance = nullptr;
+  int code = circuit->NewInstance(model, instance, line, name);
+  if (code != 0 && code != 2) Append(card, FormatErrorTextString(code));
+  if (!instance) return;
+  if (value) {
+    if (int set = SetInstanceParamByName(row.LeadingParam, value.get(), circuit, instance, chosen))
+      Append(card, FormatErrorTextString(set));
+  }
+  for (int i = 0; i < nodeCount; ++i)
+    if (int bind = circuit->BindNode(instance, i + 1, nodes[i])) Append(card, FormatErrorTextString(bind));
+  if (row.Fixed == ffControlAfter) control = ReadName(cursor, table);
+  if (row.Fixed == ffInductors) {
+    for (const char* key : {"inductor1", "inductor2"}) {
+      std::unique_ptr<TAbstractValue> inductor = ParseParameterValue(circuit, cursor, ptInstance, line, table);
+      if (inductor)
+        if (int set = SetInstanceParamByName(key, inductor.get(), circuit, instance, chosen))
+          Append(card, FormatErrorTextString(set));
+    }
+  }
+  if (control) {
+    TUidValue uid(control);
+    if (int set = SetInstanceParamByName("control", &uid, circuit, instance, chosen))
+      Append(card, FormatErrorTextString(set));
+  }
+  bool leading = false;
+  std::unique_ptr<TAbstractValue> leadingValue;
+  Append(card, ParseInstanceParameters(cursor, circuit, chosen, line, table, leading, leadingValue, instance));
+  if (leading) {
+    if (row.Leading == luRefused) {
+      Append(card, " error:  no unlabeled parameter permitted on mosfet\r");
+    } else if (row.LeadingParam && row.Leading != luIgnored) {
+      if (int set = SetInstanceParamByName(row.LeadingParam, leadingValue.get(), circuit, instance, chosen))
+        Append(card, FormatErrorTextString(set));
+    }
+  } else if (row.Leading == luRequired) {
+    Append(card, std::string("No gain specified for ") + name);
+  }
+}
+
+TParameterDescriptor* FindInstanceParam(int32_t type, const char* keyword, TParameterDescriptor& row) {
+  TAbstractSimulator* simulator = CurrentSimulator();
+  TAbstractDeviceInfo* info = simulator && type >= 0 ? simulator->GetDeviceInfo(type) : nullptr;
+  if (!info || !keyword) return nullptr;
+  for (int32_t i = 0; i < info->GetInstanceParamCount(); ++i) {
+    info->GetInstanceParam(i, row);
+    if (row.Keyword && SameNoCase(row.Keyword, keyword)) return &row;
+  }
+  return nullptr;
+}
+
+void ReportReaderError(const std::string& text, int lineNumber) {
+  if (!text.empty()) EngineMessages().AddHostMessage(1, text, lineNumber);
+}
+}  // namespace
+
+void SetDotCardParser(TDotCardParser parser) { dotCardParser = parser ? parser : EndCardOnly; }
+
+int ParseDeviceCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* table, TAbstractTask* task) {
+  const char* groundText = "0";
+  char* ground = nullptr;
+  if (GetCardToken(groundText, ground, true) != 0 || !ground) {
+    if (first) Append(first, "can't read internal ground node name!\r");
+  } else {
+    TNode* node = nullptr;
+    int code = InsertGroundTerminal(circuit, ground, table, node);
+    if (code != 0 && code != 2 && first) Append(first, "can't insert internal ground node in symbol table!\r");
+  }
+  int result = 0;
+  for (TCard* card = first; card; card = card->Next) {
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(card->Text ? card->Text[0] : '\0')));
+    switch (letter) {
+      case '\0':
+      case '\t':
+      case ' ':
+      case '*':  // plot requests are read by the analysis card reader
+        break;
+      case '.':
+        if (dotCardParser(circuit, card, table, task)) return result;
+        break;
+      default:
+        ParseDeviceCard(circuit, table, card);
+    }
+  }
+  return result;
+}
+
+void ParseDeviceCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card) {
+  const char* text = card->Text ? card->Text : "";
+  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (letter == 'N') {
+    std::string message = PSpiceOnlyDevice(text, 4);
+    return Append(card, message.empty() ? std::string(" unknown device type - error\r") : message);
+  }
+  // Code-model cards and the controlled sources with their PSpice forms have
+  // readers of their own, which need their device types.
+  if (letter == 'A') return Append(card, UnavailableDeviceTypeText("code model") + "\r");
+  if (letter == 'E') return Append(card, UnavailableDeviceTypeText("VCVS") + "\r");
+  if (letter == 'G') return Append(card, UnavailableDeviceTypeText("VCCS") + "\r");
+  const TLetterRow* row = FindLetter(letter);
+  if (!row) return Append(card, " unknown device type - error\r");
+  ParseLetterCard(*row, circuit, table, card);
+}
+
+std::string ParseInstanceParameters(const char*& cursor, TAbstractCircuit* circuit, int32_t type, int lineNumber,
+                                    TSymbolTable* table, bool& hasLeadingValue,
+                                    std::unique_ptr<TAbstractValue>& leadingValue,
+                                    TAbstractDeviceInstance* instance) {
+  int error = 0;
+  std::string errorText;
+  const char* start = cursor;
+  leadingValue = ReadValueOrExpression(cursor, error, errorText, true, true, true, lineNumber, table, circuit);
+  hasLeadingValue = leadingValue && error == 0;
+  if (!hasLeadingValue) {
+    leadingValue.reset();
+    ReportReaderError(error == 7 ? errorText : std::string(), lineNumber);
+    if (error != 7) cursor = start;
+  }
+  TParameterDescriptor row;
+  for (;;) {
+    SkipBlanks(cursor);
+    if (!*cursor) return {};
+    char* raw = nullptr;
+    if (int code = GetCardToken(cursor, raw, true)) return FormatErrorTextString(code);
+    if (!raw) return {};
+    std::string token = raw;
+    EngineFree(raw);
+    if (token.empty()) continue;
+    if (!FindInstanceParam(type, token.c_str(), row)) return "unknown parameter (" + token + ")\r";
+    std::unique_ptr<TAbstractValue> value = ParseParameterValue(circuit, cursor, row.TypeFlags, lineNumber, table);
+    if (!value) return FormatErrorTextString(11);
+    if (int code = circuit->SetInstanceParam(instance, row.Id, value.get(), 0))
+      return FormatErrorTextString(code) + "error in parameter (" + token + ")";
+  }
+}
+
+std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, const char*& cursor,
+                                                    uint32_t typeFlags, int lineNumber, TSymbolTable* table) {
+  int error = 0;
+  std::string errorText;
+  switch (typeFlags & 0x80FF) {
+    case ptFlag:
+      return std::make_unique<TIntegerValue>(1);
+    case ptInteger: {
+      double number = ReadNumber(cursor, error, errorText, true, true);
+      return std::make_unique<TIntegerValue>(error ? 0 : static_cast<int>(std::trunc(number)));
+    }
+    case ptReal: {
+      std::unique_ptr<TAbstractValue> value =
+          ReadValueOrExpression(cursor, error, errorText, true, true, true, lineNumber, table, circuit);
+      if (value && error == 0) return value;
+      ReportReaderError(errorText, lineNumber);
+      return std::make_unique<TRealValue>(0.0);
+    }
+    case ptNode: {
+      char* token = nullptr;
+      if (GetCardToken(cursor, token, true) != 0 || !token) return nullptr;
+      TNode* node = nullptr;
+      int code = InsertTerminal(circuit, token, table, node);
+      if (code != 0 && code != 2) return nullptr;
+      return std::make_unique<TNodeValue>(node);
+    }
+    case ptString: {
+      char* token = nullptr;
+      if (ReadStringToken(cursor, token, true) != 0) return nullptr;
+      std::unique_ptr<TAbstractValue> value = std::make_unique<TStringValue>(token);
+      EngineFree(token);
+      return value;
+    }
+    case ptInstance: {
+      char* token = nullptr;
+      if (GetCardToken(cursor, token, true) != 0 || !token) return nullptr;
+      InsertName(token, table);
+      return std::make_unique<TUidValue>(token);
+    }
+    case ptParseTree: {
+      auto tree = std::make_unique<TParseTree>(dynamic_cast<TAbstractExpressionContext*>(circuit), false,
+                                               lineNumber, table);
+      if (tree->Parse(cursor)) return std::make_unique<TParseTreeValue>(std::move(tree));
+      tree->GetErrorText(errorText);
+      ReportReaderError(errorText, lineNumber);
+      return nullptr;
+    }
+    case ptVector: {
+      auto vector = std::make_unique<TValueVector>();
+      while (*cursor == '(') ++cursor;
+      for (;;) {
+        while (*cursor == ' ' || *cursor == '(') ++cursor;
+        std::unique_ptr<TAbstractValue> item =
+            ReadValueOrExpression(cursor, error, errorText, true, true, true, lineNumber, table, circuit);
+        if (!item || error) break;
+        vector->AppendValue(std::move(item));
+      }
+      ReportReaderError(errorText, lineNumber);
+      return vector;
+    }
+    case ptVector | ptInteger: {
+      auto vector = std::make_unique<TIntegerVectorValue>();
+      for (;;) {
+        double number = ReadNumber(cursor, error, errorText, true, true);
+        if (error) break;
+        vector->AppendInteger(static_cast<int>(std::trunc(number)));
+        while (*cursor == ' ' || *cursor == '\t' || *cursor == ',') ++cursor;
+      }
+      return vector;
+    }
+    case ptVector | ptReal: {
+      auto vector = std::make_unique<TRealVectorValue>();
+      for (;;) {
+        double number = ReadNumber(cursor, error, errorText, true, true);
+        if (error) break;
+        vector->AppendReal(number);
+        while (*cursor == ' ' || *cursor == '\t' || *cursor == ',') ++cursor;
+      }
+      return vector;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+int SetInstanceParamByName(const char* keyword, TAbstractValue* value, TAbstractCircuit* circuit,
+                           TAbstractDeviceInstance* instance, int32_t type) {
+  TParameterDescriptor row;
+  if (!FindInstanceParam(type, keyword, row)) return 7;
+  return circuit->SetInstanceParam(instance, row.Id, value, 0);
+}
+
+int ReadStringToken(const char*& cursor, char*& token, bool skipSeparators) {
+  auto separator = [](char c) { return c == '\t' || c == ' ' || c == '(' || c == ')' || c == ',' || c == '='; };
+  while (*cursor && separator(*cursor)) ++cursor;
+  std::string text;
+  if (*cursor == '"' || *cursor == '\'') {
+    char quote = *cursor++;
+    while (*cursor && *cursor != quote) text += *cursor++;
+    if (*cursor == quote) ++cursor;
+  } else {
+    while (*cursor && !separator(*cursor)) text += *cursor++;
+  }
+  token = CopyPascalString(text);
+  if (!token) return 8;
+  while (*cursor == '\t' || *cursor == ' ' || (skipSeparators && (*cursor == ',' || *cursor == '='))) ++cursor;
+  return 0;
+}

@@ -131,7 +131,9 @@ bool FindModelParam(int32_t type, const std::string& keyword, TParameterDescript
 
 std::string UnknownParameterWarning(const std::string& keyword, int32_t type, double pspiceLevel) {
   long level = std::lround(pspiceLevel);
-  std::string key = "|" + Upper(keyword) + "|";
+  std::string key = Upper(keyword);
+  key.insert(0, 1, '|');  // built in place: g++ 12 warns falsely (-Wrestrict) on "|" + string
+  key.push_back('|');
   bool known = false;
   if (level == 5) known = std::string(kLevel5Parameters).find(key) != std::string::npos;
   if (level == 6)

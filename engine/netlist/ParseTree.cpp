@@ -422,15 +422,23 @@ bool TParseTree::Reduce(std::vector<TParserStackElement>& stack, int inputKind) 
   return true;
 }
 
-std::unique_ptr<TParseNode> TParseTree::MakeNodeVoltage(const TParseNode& argument) {
+// The name inside v() or i(): a bare name, or a number read as a node number.
+static bool ArgumentName(const TParseNode& argument, std::string& name) {
   if (argument.NodeType != eParseNodeType_PlaceHolder && argument.NodeType != eParseNodeType_Constant &&
-      argument.NodeType != eParseNodeType_Var) {
+      argument.NodeType != eParseNodeType_Var)
+    return false;
+  name = argument.NodeType == eParseNodeType_Constant
+             ? std::to_string(static_cast<long long>(std::trunc(argument.Constant)))
+             : argument.Name;
+  return true;
+}
+
+std::unique_ptr<TParseNode> TParseTree::MakeNodeVoltage(const TParseNode& argument) {
+  std::string name;
+  if (!ArgumentName(argument, name)) {
     AddError("Error: badly formed node voltage");
     return nullptr;
   }
-  std::string name = argument.NodeType == eParseNodeType_Constant
-                         ? std::to_string(static_cast<long long>(std::trunc(argument.Constant)))
-                         : argument.Name;
   TNode* node = nullptr;
   if (Circuit && SymbolTable) {
     char* interned = CopyPascalString(name);
@@ -462,14 +470,11 @@ std::unique_ptr<TParseNode> TParseTree::MakeNodeVoltage(const TParseNode& argume
 }
 
 std::unique_ptr<TParseNode> TParseTree::MakeBranchCurrent(const TParseNode& argument) {
-  if (argument.NodeType != eParseNodeType_PlaceHolder && argument.NodeType != eParseNodeType_Constant &&
-      argument.NodeType != eParseNodeType_Var) {
+  std::string name;
+  if (!ArgumentName(argument, name)) {
     AddError("Error: badly formed branch current");
     return nullptr;
   }
-  std::string name = argument.NodeType == eParseNodeType_Constant
-                         ? std::to_string(static_cast<long long>(std::trunc(argument.Constant)))
-                         : argument.Name;
   // A uid value refers to an interned name; without a table the tree keeps
   // the name in a string vector of its own.
   const char* uid = nullptr;

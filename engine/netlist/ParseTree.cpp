@@ -818,6 +818,14 @@ int TParseTree::EvalWithDerivativesComplex(TComplex& value, const TComplex* valu
   return 0;
 }
 
+// Position of a user function's formal argument among the names, -1 if none.
+static int ArgumentIndex(const std::vector<std::string>* argNames, const std::string& name) {
+  if (argNames)
+    for (std::size_t k = 0; k < argNames->size(); ++k)
+      if (CiEqual((*argNames)[k].c_str(), name.c_str())) return static_cast<int>(k);
+  return -1;
+}
+
 bool TParseTree::GatherValues(const std::vector<std::string>* argNames, const double* args,
                               std::vector<double>& values) {
   values.assign(static_cast<std::size_t>(VariableList.Count()), 0.0);
@@ -841,14 +849,10 @@ bool TParseTree::GatherValues(const std::vector<std::string>* argNames, const do
         out = cached->GetReal();
         continue;
       }
-      bool isArg = false;
-      if (argNames)
-        for (std::size_t k = 0; k < argNames->size() && !isArg; ++k)
-          if (CiEqual((*argNames)[k].c_str(), name.c_str())) {
-            out = args[k];
-            isArg = true;
-          }
-      if (isArg) continue;
+      if (int k = ArgumentIndex(argNames, name); k >= 0) {
+        out = args[k];
+        continue;
+      }
       bool found = false;
       TAbstractVariable* variable = nullptr;
       out = Circuit->GetVariable(name.c_str(), found, variable);
@@ -886,14 +890,10 @@ bool TParseTree::GatherComplexValues(const std::vector<std::string>* argNames, c
           continue;
         }
       }
-      bool isArg = false;
-      if (argNames)
-        for (std::size_t k = 0; k < argNames->size() && !isArg; ++k)
-          if (CiEqual((*argNames)[k].c_str(), name.c_str())) {
-            out = args[k];
-            isArg = true;
-          }
-      if (isArg) continue;
+      if (int k = ArgumentIndex(argNames, name); k >= 0) {
+        out = args[k];
+        continue;
+      }
       bool found = false;
       Circuit->GetComplexVariableValue(name.c_str(), found, out);
       if (!found) {

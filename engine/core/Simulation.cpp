@@ -28,6 +28,7 @@
 #include "KestraAPI.h"
 #include "NumberFormat.h"
 #include "PlatformClock.h"
+#include "PolySources.h"
 #include "RT_FileOwnership.h"
 #include "ResourceUsage.h"
 #include "RunClock.h"
@@ -609,6 +610,8 @@ void TNsxSimulation::ReadDeck() {
     StoreDeck();
   }
 }
+
+void TNsxSimulation::TranslatePolySources() { ::TranslatePolySources(Deck->Next); }
 
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;

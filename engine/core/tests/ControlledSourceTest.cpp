@@ -19,6 +19,7 @@
 #include "EngineUtils.h"
 #include "Job.h"
 #include "ModelCards.h"
+#include "PolySources.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
 #include "TAbstractMatrixFrame.h"
@@ -274,4 +275,46 @@ TEST_F(ControlledSourceTest, UnsetupKeepsTheBranchAndSetupReusesIt) {
   int32_t branches = 0;
   for (TNode* n = Circuit->GetNodes(); n; n = n->Next) branches += n->Name && std::strcmp(n->Name, "e1#branch") == 0;
   EXPECT_EQ(branches, 1);
+}
+
+namespace {
+// Stands for the "poly" code model, which the translation only asks after.
+class TPolyModelInfo : public TDeviceInfo {
+public:
+  TPolyModelInfo() { Name = "poly"; }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel*, int32_t) override { return nullptr; }
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t) override { return nullptr; }
+};
+}  // namespace
+
+TEST(TranslatePolySources, InsertsTheInstanceAndModelCardsAfterTheComment) {
+  TSimulator simulator;
+  int32_t poly = simulator.FindDeviceType("poly");
+  ASSERT_GE(poly, 0);
+  simulator.GetDeviceInfoList()->Put(poly, std::make_unique<TPolyModelInfo>());
+  EngineReferences().Simulator = &simulator;
+  TCard* deck = nullptr;
+  TCard** link = &deck;
+  for (const char* text : {"e1 out 0 poly(2) a 0 b 0 0 1 1", "f1 out 0 poly(1) vsense 0 2", "r1 out 0 1k"}) {
+    auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
+    card->LineNumber = 7;
+    card->Text = CopyString(text);
+    *link = card;
+    link = &card->Next;
+  }
+  EXPECT_EQ(TranslatePolySources(deck), deck);
+  std::vector<std::string> texts;
+  for (TCard* card = deck; card; card = card->Next) {
+    texts.emplace_back(card->Text);
+    EXPECT_EQ(card->ErrorText, nullptr) << card->Text;
+    EXPECT_EQ(card->Children, nullptr);
+    EXPECT_EQ(card->LineNumber, card->Text[0] == '*' || card->Text[0] == 'r' ? 7 : 0) << card->Text;
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"*e1 out 0 poly(2) a 0 b 0 0 1 1",
+                                             "a$poly$e1 %vd [ a 0 b 0 ] %vd out 0 a$poly$e1",
+                                             ".model a$poly$e1 poly coef = [ 0 1 1 ]", "*f1 out 0 poly(1) vsense 0 2",
+                                             "a$poly$f1 %vnam [ vsense ] %id out 0 a$poly$f1",
+                                             ".model a$poly$f1 poly coef = [ 0 2 ]", "r1 out 0 1k"}));
+  FreeCardList(deck);
+  ResetEngineReferences();
 }

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "AnalysisCards.h"
 #include "Circuit.h"
 #include "ControlSession.h"
 #include "EVTinit.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
+#include "SimulatorOptions.h"
 #include "SymbolTable.h"
 #include "Task.h"
 #include "DeckReader.h"
@@ -109,6 +111,8 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetEngineUtils();
   ResetDeckReader();
   ResetModelCards();
+  ResetPlotRequestList();
+  InstallAnalysisCardParser();
   ResetControlLanguage();
   ResetEngineContext();
   EngineContext().Messages = simulation;
@@ -626,6 +630,7 @@ void TNsxSimulation::StoreDeck() {
     }
   }
   RunInProgress = RunDone = false;
+  if (DeckBuilt) SetDeckOptions(this, OptionCards);
 }
 
 int TNsxSimulation::BuildCircuit(TCard* deck) {

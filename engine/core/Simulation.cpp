@@ -13,6 +13,7 @@
 #include "ControlSession.h"
 #include "EVTinit.h"
 #include "EngineReferences.h"
+#include "AnalysisCharts.h"
 #include "Simulator.h"
 #include "SimulatorOptions.h"
 #include "SymbolTable.h"
@@ -132,6 +133,7 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetSweepRunCounts();
   ResetPlotRequests();
   InstallFrontEndOps();
+  ResetAnalysisCharts();
   // The engine constants.
   const double k = 1.3806226e-23, q = 1.6021918e-19;
   coreState.Constants.Root2 = std::sqrt(2.0);
@@ -160,6 +162,7 @@ TSimulation::TSimulation() {
   Variables = std::make_unique<TAbstractVariableList>();
   Simulator = std::make_unique<TSimulator>();
   EngineReferences().Simulator = Simulator.get();
+  FindSpecialCodeModels();
 }
 
 TAbstractCircuit* TSimulation::GetCircuit() const { return Circuit.get(); }

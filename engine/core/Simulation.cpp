@@ -11,6 +11,8 @@
 #include "Circuit.h"
 #include "ControlSession.h"
 #include "EVTinit.h"
+#include "NIiter.h"
+#include "TCodeModelRunInfo.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
@@ -111,6 +113,8 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetModelCards();
   ResetControlLanguage();
   ResetEngineContext();
+  ResetSingularMatrixReport();
+  ResetCodeModelRunInfo();
   EngineContext().Messages = simulation;
   // The engine constants.
   const double k = 1.3806226e-23, q = 1.6021918e-19;

@@ -4,9 +4,11 @@
 
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
+#include "Device_ISRC.h"
 #include "Device_RES.h"
 #include "Device_VCCS.h"
 #include "Device_VCVS.h"
+#include "Device_VSRC.h"
 
 namespace {
 template <class T>
@@ -41,7 +43,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  21 */ {"Diode", "TDIOinfo", "Junction Diode model", nullptr},
     /*  22 */ {"Inductor", "TINDinfo", "", nullptr},
     /*  23 */ {"mutual", "TMUTinfo", "", nullptr},
-    /*  24 */ {"Isource", "TISRCinfo", "", nullptr},
+    /*  24 */ {"Isource", "TISRCinfo", "", Make<TISRCinfo>},
     /*  25 */ {"JFET", "TJFETinfo", "", nullptr},
     /*  26 */ {"LTRA", "TLTRAinfo", "", nullptr},
     /*  27 */ {"MES", "TMESinfo", "", nullptr},
@@ -54,7 +56,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  34 */ {"Tranline", "TTRAinfo", "", nullptr},
     /*  35 */ {"VCCS", "TVCCSinfo", "", Make<TVCCSinfo>},
     /*  36 */ {"VCVS", "TVCVSinfo", "", Make<TVCVSinfo>},
-    /*  37 */ {"Vsource", "TVSRCinfo", "", nullptr},
+    /*  37 */ {"Vsource", "TVSRCinfo", "", Make<TVSRCinfo>},
     /*  38 */ {"poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source", nullptr},
     /*  39 */ {"simcode", "Tucmd_sim_code_info", "", nullptr},
     /*  40 */ {"xsimcode", "Tucd_xsim_code_info", "", nullptr},

@@ -4,9 +4,11 @@
 
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
+#include "EngineReferences.h"
 #include "SymbolTable.h"
 #include "TAbstractJob.h"
 #include "TAbstractMessageSink.h"
+#include "TFrontEndOps.h"
 #include "TValue.h"
 
 namespace {
@@ -102,7 +104,11 @@ int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t i
 int32_t TControlledSourceInstance::FindControlBranch(TAbstractCircuit* circuit, int32_t& branch) {
   branch = ControlName ? circuit->FindBranch(ControlName) : 0;
   if (branch != 0) return 0;
-  EngineMessages().AddHostMessage(2, Text(Name) + ": unknown controlling source " + Text(ControlName), LineNumber);
+  if (const TFrontEndOps* frontEnd = FrontEnd())
+    frontEnd->ErrorReport(ErrFatal, LineNumber, "%s: unknown controlling source %s", Text(Name).c_str(),
+                          Text(ControlName).c_str());
+  else  // outside a run: straight to the messages, as a fatal error
+    EngineMessages().AddHostMessage(2, Text(Name) + ": unknown controlling source " + Text(ControlName), LineNumber);
   return 7;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -182,7 +183,7 @@ TEST_F(ControlledSourceTest, AsksAnswerFromTheLastSolution) {
   ReadClean({"r1 1 0 1k", "e1 2 0 1 0 10", "r2 2 0 1k", "g1 3 0 1 0 1m", "r3 3 0 1k", "h1 4 0 e1 1k", "r4 4 0 1k",
              "f1 0 5 e1 3", "r5 5 0 1k"});
   std::vector<double> x = Solve({{"1", 1e-3}});
-  Circuit->SetRhsOld(x.data());
+  std::copy(x.begin(), x.end(), Circuit->GetRhsOld());
   const struct {
     int32_t type;
     const char* name;
@@ -228,7 +229,6 @@ TEST_F(ControlledSourceTest, AsksAnswerFromTheLastSolution) {
   EXPECT_EQ(SymbolTables().PendingRoutine, "VCVSask");
   ASSERT_EQ(Instance(kVCVS, "e1")->AskParam(Circuit.get(), 12, value, 0), 0);
   Circuit->SetCurrentJob(nullptr);
-  Circuit->SetRhsOld(nullptr);
 }
 
 TEST_F(ControlledSourceTest, PoleZeroAndAcStampsEqualTheLoadStamps) {

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,12 +23,14 @@
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
+#include "EngineRunState.h"
 #include "EngineUtils.h"
 #include "ModelCards.h"
 #include "ParseFunctions.h"
 #include "Simulation.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
+#include "TAbstractStatistics.h"
 #include "TAbstractMatrixFrame.h"
 #include "UserFunctions.h"
 #include "Variable.h"
@@ -278,4 +284,101 @@ TEST_F(ExpressionDeckTest, SourceAnswersNoAskAndRefusesOtherValues) {
   EXPECT_EQ(Source("b1")->SourceKind, TASRCinstance::skVoltage);
   Solve();
   EXPECT_NEAR(V("1"), 5.0, 1e-12);
+}
+
+TEST_F(ExpressionDeckTest, AcOperatingPointSolvesWithTheDcValues) {
+  // The brace value reads a node, so the circuit has node expressions.
+  Read({"v1 1 0 dc 2 ac 1", "r1 1 0 {1k + 0*v(1)}"});
+  ASSERT_TRUE(circuit->GetHasNodeExpressions());
+  ASSERT_EQ(circuit->Setup(), 0);
+  ASSERT_EQ(circuit->Temperature(), 0);
+  const int branch = circuit->FindBranch("v1");
+  ASSERT_GT(branch, 0);
+  struct Case {
+    uint32_t mode;
+    double rhs;
+  } cases[] = {
+      {MODEACOP | MODEINITJCT, 2.0},     // the AC analysis' operating point
+      {MODEACOP | MODEINITFLOAT, 2.0},
+      {MODEACOP | MODEINITSMSIG, 1.0},   // its small-signal preparation load
+      {MODEDCOP | MODEINITSMSIG, 2.0},   // outside an AC analysis
+  };
+  for (const Case& c : cases) {
+    circuit->SetMode(c.mode);
+    LoadOnce();
+    EXPECT_DOUBLE_EQ(circuit->GetRhs()[branch], c.rhs) << std::hex << c.mode;
+  }
+}
+
+// Whole decks through the simulation's own road: read, build, operating point.
+namespace {
+class ExpressionRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pellar-expr-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    setenv("XDG_CONFIG_HOME", (Dir + "/config").c_str(), 1);
+  }
+  void TearDown() override {
+    Sim.reset();
+    EngineRunState().CurrentSimulation = nullptr;
+    std::filesystem::remove_all(Dir);
+  }
+  void Run(const std::string& deck) {
+    const std::string netlist = Dir + "/deck.nsx";
+    std::ofstream(netlist, std::ios::binary) << deck;
+    Sim = std::make_unique<TNsxSimulation>();
+    EngineRunState().CurrentSimulation = Sim.get();
+    Sim->SetFileName(netlist);
+    ASSERT_TRUE(CreateEngineHeap());
+    Sim->OpenResultFiles();
+    Sim->Simulate();
+  }
+  double V(const char* node) {
+    TAbstractCircuit* circuit = Sim->GetCircuit();
+    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
+      if (n->Name && std::string(n->Name) == node) return circuit->GetRhsOld()[n->Number];
+    ADD_FAILURE() << "no node " << node;
+    return 0;
+  }
+  std::string Errors() {
+    std::ifstream in(Dir + "/deck.err", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string Dir;
+  std::unique_ptr<TNsxSimulation> Sim;
+};
+}  // namespace
+
+TEST_F(ExpressionRun, ParametersFunctionsAndBracesInTheOperatingPoint) {
+  Run("expressions\n.param rval=2k half={rval/2}\n.func dbl(x) {2*x}\nv1 1 0 dc {dbl(3)}\nr1 1 2 {rval}\n"
+      "r2 2 0 {half}\n.op\n.end\n");
+  ASSERT_EQ(Sim->GetStatus(), 14) << Sim->GetStatusText() << Errors();
+  EXPECT_NEAR(V("1"), 6.0, 1e-9);
+  EXPECT_NEAR(V("2"), 2.0, 1e-9);
+}
+
+TEST_F(ExpressionRun, FeedbackSourceSolvesItsCubic) {
+  // Tolerances tight enough that the converged point is good to 1e-9.
+  Run("feedback\n.options reltol=1e-6 vntol=1e-12\nv1 1 0 1\nr1 1 2 1k\nb1 2 0 i={v(2)^3}\n.op\n.end\n");
+  ASSERT_EQ(Sim->GetStatus(), 14) << Sim->GetStatusText() << Errors();
+  double root = 0.1;
+  for (int i = 0; i < 60; ++i) root -= (root + 1000 * root * root * root - 1) / (1 + 3000 * root * root);
+  const double v = V("2");
+  EXPECT_NEAR(v, root, 1e-9);
+  EXPECT_NEAR(v + 1000 * v * v * v, 1.0, 1e-9);
+  // The exact derivative makes Newton quadratic: from the zero start a dozen
+  // iterations; a source linearised without it does not converge at all.
+  EXPECT_LE(Sim->GetCircuit()->GetStatistics()->GetTotalIterations(), 13);
+}
+
+TEST_F(ExpressionRun, UnknownBranchCurrentIsAnErrorAtItsLine) {
+  Run("unknown\nv1 1 0 1\nr1 1 0 {1k*(1 + i(vnone))}\n.op\n.end\n");
+  // The unknown name is reported (the unit tests above check the text and
+  // its line) and the value cannot be evaluated: the run cannot complete.
+  EXPECT_EQ(Sim->GetStatus(), 12);
+  EXPECT_GE(Sim->MessageCount(1), 1);
 }

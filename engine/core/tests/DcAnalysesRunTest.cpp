@@ -272,4 +272,15 @@ TEST_F(DcAnalysesRun, ControlledSourcesFollowTheSweepAndNeedTheirControllingSour
   EXPECT_NE(Run("* unknown control\nr1 2 0 1k\nh1 2 0 vsense 100\n.op\n.end\n"), 14);
   EXPECT_TRUE(PanelHas("[Fatal Error] h1: unknown controlling source vsense")) << ::testing::PrintToString(panel);
 }
+
+TEST_F(DcAnalysesRun, BraceGainsAreEvaluatedAtTheLoad) {
+  // The circuit's temperature is only known at the run, so {temp*1m} reads
+  // the option's 50 degrees, not the default it would have at parse time.
+  ExpectSuccess(Run("* brace gains\n.param g=4\n.options temp=50\nv1 1 0 dc 1\ne1 2 0 1 0 {g}\nr2 2 0 1k\n"
+                    "g1 3 0 1 0 {temp*1m}\nr3 3 0 1k\n.op\n.end\n"));
+  TChartData op = Chart("Operating_Point");
+  ASSERT_EQ(op.Rows.size(), 1u);
+  ExpectRelative(op.At(0, "V(2)"), 4);
+  ExpectRelative(op.At(0, "V(3)"), -50);
+}
 }  // namespace

@@ -4,7 +4,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,7 +95,41 @@ public:
   std::vector<double> DiagGmins;  // seen at each load
 };
 
-enum : int32_t { kResistorType = 0, kCurrentType = 1, kStubbornType = 2 };
+// Stamps a 2x2 block on its two nodes: a well-conditioned one while the
+// devices initialise, then one whose first diagonal is exactly zero, which
+// the order chosen for the first block cannot pivot on.
+class TBlockInfo : public TDeviceInfo {
+public:
+  TBlockInfo() {
+    Name = "block";
+    TerminalCount = TerminalNameCount = 2;
+    TerminalNames = kTwoTerminals;
+  }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t line) override {
+    return std::make_unique<TDeviceInstance>(model, line);
+  }
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override {
+    return std::make_unique<TDeviceModel>(line);
+  }
+  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
+                TAbstractCircuit*) override {
+    const TAbstractDeviceInstance* block = (*models->begin())->GetInstances()->begin()->get();
+    const int32_t nodes[2] = {block->GetNode1(), block->GetNode2()};
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) Elements[r][c] = matrix->GetElement(nodes[r], nodes[c]);
+    return 0;
+  }
+  int32_t Load(TAbstractDeviceModelList*, TAbstractCircuit* circuit) override {
+    const bool initialising = circuit->GetMode() & (MODEINITJCT | MODEINITFIX);
+    const double values[2][2] = {{initialising ? 2.0 : 0.0, 1.0}, {1.0, initialising ? 2.0 : 1.0}};
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) Elements[r][c]->Real += values[r][c];
+    return 0;
+  }
+  TMatrixElement* Elements[2][2] = {};
+};
+
+enum : int32_t { kResistorType = 0, kCurrentType = 1, kStubbornType = 2, kBlockType = 3 };
 
 class TNewtonSimulator : public TAbstractSimulator {
 public:
@@ -104,6 +137,7 @@ public:
     Types.Add(std::make_unique<TRESinfo>());
     Types.Add(std::make_unique<TTestCurrentInfo>());
     Types.Add(std::make_unique<TStubbornInfo>());
+    Types.Add(std::make_unique<TBlockInfo>());
   }
   std::u16string GetName() const override { return u"TEST"; }
   std::u16string GetDescription() const override { return u""; }
@@ -272,6 +306,20 @@ TEST_F(NewtonTest, IterationLimitGivesItsCodeAndText) {
   EXPECT_EQ(FormatErrorTextString(100), "Too many iterations without convergence\r");
 }
 
+TEST_F(NewtonTest, SingularFactorWithTheOldOrderReordersInstead) {
+  Current("i1", "0", "a", 1.0);
+  Add(kBlockType, "x1", "a", "b");
+  Prepare();
+  circuit->SetMode(kOpJunction);
+  ASSERT_EQ(NewtonIterate(circuit.get(), 100), 0);
+  // Junction, fix, the refused factorisation, the reordered solve, and one
+  // iteration that confirms it.
+  EXPECT_EQ(Iterations(), 5);
+  EXPECT_NEAR(V("a"), -1.0, 1e-12);
+  EXPECT_NEAR(V("b"), 1.0, 1e-12);
+  EXPECT_TRUE(Log.Messages.empty());
+}
+
 TEST_F(NewtonTest, FloatingNodesAreReportedOncePerPair) {
   Divider();
   Resistor("r3", "a", "b", 1e3);  // touches nothing else
@@ -281,7 +329,10 @@ TEST_F(NewtonTest, FloatingNodesAreReportedOncePerPair) {
   EXPECT_EQ(SolveOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 100), 102);
   std::vector<std::string> warnings = Texts(3);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_TRUE(std::regex_match(warnings[0], std::regex("singular matrix:  check nodes [ab] and [ab]"))) << warnings[0];
+  const std::set<std::string> floatingPairs = {"a and a", "a and b", "b and a", "b and b"};
+  const std::string prefix = "singular matrix:  check nodes ";
+  ASSERT_EQ(warnings[0].rfind(prefix, 0), 0u) << warnings[0];
+  EXPECT_EQ(floatingPairs.count(warnings[0].substr(prefix.size())), 1u) << warnings[0];
 
   // A new run reports the pair again.
   ResetSingularMatrixReport();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AnalysisCards.h"
 #include "Circuit.h"
 #include "ControlSession.h"
 #include "EVTinit.h"
@@ -15,6 +16,7 @@
 #include "TCodeModelRunInfo.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
+#include "SimulatorOptions.h"
 #include "SymbolTable.h"
 #include "Task.h"
 #include "DeckReader.h"
@@ -111,6 +113,8 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetEngineUtils();
   ResetDeckReader();
   ResetModelCards();
+  ResetPlotRequestList();
+  InstallAnalysisCardParser();
   ResetControlLanguage();
   ResetEngineContext();
   ResetSingularMatrixReport();
@@ -630,6 +634,7 @@ void TNsxSimulation::StoreDeck() {
     }
   }
   RunInProgress = RunDone = false;
+  if (DeckBuilt) SetDeckOptions(this, OptionCards);
 }
 
 int TNsxSimulation::BuildCircuit(TCard* deck) {

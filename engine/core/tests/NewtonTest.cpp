@@ -10,13 +10,20 @@
 
 #include "CKTop.h"
 #include "Circuit.h"
+#include "DeckReader.h"
+#include "DeviceCards.h"
 #include "Device.h"
 #include "Device_RES.h"
 #include "EVTop.h"
+#include "EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
+#include "EngineReports.h"
+#include "EngineUtils.h"
+#include "ModelCards.h"
 #include "NIconvTest.h"
 #include "NIiter.h"
+#include "Simulator.h"
 #include "SymbolTable.h"
 #include "TAbstractMessageSink.h"
 #include "TAbstractSimulator.h"
@@ -437,4 +444,68 @@ TEST_F(NewtonTest, ConvergenceTestHoldsEachEquationToItsTolerance) {
   EXPECT_EQ(NewtonConvergenceTest(circuit.get()), 1);
   ASSERT_EQ(Log.ErrorLines.size(), 2u);
   EXPECT_EQ(Log.ErrorLines[1], "WARNING: Convergence problems at branch current (v1#branch).  ");
+}
+
+namespace {
+// The real sources and resistors, read from their cards.
+class NewtonDeckTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetSymbolTables();
+    ResetModelCards();
+    ResetSingularMatrixReport();
+    Table = NewSymbolTable(100);
+    SetCurrentSymbolTable(Table);
+    EngineReferences().Simulator = &Simulator;
+    EngineContext().Messages = &Log;
+    circuit = std::make_unique<TCircuit>(nullptr, &Simulator);
+  }
+  void TearDown() override {
+    FreeCardList(Deck);
+    ResetModelCards();
+    circuit.reset();
+    SetCurrentSymbolTable(nullptr);
+    FreeSymbolTable(Table);
+    ResetEngineContext();
+    ResetEngineReferences();
+  }
+  void Read(const std::vector<std::string>& lines) {
+    TCard** link = &Deck;
+    int line = 2;
+    for (const std::string& text : lines) {
+      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
+      card->LineNumber = line++;
+      card->Text = CopyString(text.c_str());
+      *link = card;
+      link = &card->Next;
+    }
+    ParseDotCards(circuit.get(), Deck, Table, nullptr);
+    ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
+    for (TCard* card = Deck; card; card = card->Next) ASSERT_EQ(card->ErrorText, nullptr) << card->Text;
+    ASSERT_EQ(circuit->Setup(), 0);
+    ASSERT_EQ(circuit->Temperature(), 0);
+  }
+  double Solution(const char* name) {
+    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
+      if (n->Name && std::string(n->Name) == name) return circuit->GetRhs()[n->Number];
+    ADD_FAILURE() << "no node " << name;
+    return 0;
+  }
+
+  TSimulator Simulator;
+  TMessageLog Log;
+  TSymbolTable* Table = nullptr;
+  std::unique_ptr<TCircuit> circuit;
+  TCard* Deck = nullptr;
+};
+}  // namespace
+
+TEST_F(NewtonDeckTest, SourcesAndResistorsSolveInOnePass) {
+  Read({"v1 1 0 dc 10", "r1 1 2 1k", "r2 2 0 3k", "i1 0 2 dc 1m"});
+  ASSERT_EQ(SolveOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 100), 0);
+  EXPECT_EQ(circuit->GetStatistics()->GetTotalIterations(), 3);
+  EXPECT_NEAR(Solution("1"), 10.0, 1e-9 * 10.0);
+  EXPECT_NEAR(Solution("2"), 8.25, 1e-9 * 8.25);
+  EXPECT_NEAR(circuit->GetRhs()[circuit->FindBranch("v1")], -1.75e-3, 1e-9 * 1.75e-3);
+  EXPECT_TRUE(Log.Messages.empty());
 }

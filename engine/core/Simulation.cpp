@@ -142,13 +142,18 @@ TSimulation::TSimulation() {
   SetRandomSeed(17);
   BeginEngineRun(this);
   Variables = std::make_unique<TAbstractVariableList>();
+  Functions = NewFunctionList();
   Simulator = std::make_unique<TSimulator>();
   EngineReferences().Simulator = Simulator.get();
 }
 
 TAbstractCircuit* TSimulation::GetCircuit() const { return Circuit.get(); }
 
+TAbstractFunctionList* TSimulation::GetFunctions() { return FunctionListInterface(Functions.get()); }
+
 void TSimulation::FreeCircuit() {
+  // The functions evaluate on the circuit they were read for.
+  ClearFunctionList(Functions.get());
   Task.reset();
   Circuit.reset();
   if (SymbolTable) {
@@ -616,6 +621,7 @@ void TNsxSimulation::ReadDeck() {
 
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;
+  if (!DeckBuilt) ClearFunctionList(Functions.get());
   for (TCard* card = Deck; card; card = card->Next) {
     if (!card->ErrorText) continue;
     std::string rest = card->ErrorText, line;
@@ -664,7 +670,7 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
 
 int TNsxSimulation::ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard* deck) {
   TCard* first = deck ? deck->Next : nullptr;
-  ParseDotCards(circuit, first, SymbolTable, nullptr);
+  ParseDotCards(circuit, first, SymbolTable, Functions.get());
   int code = ParseDeviceCards(circuit, first, SymbolTable, task);
   FreeModelList();
   if (code) ReportErrorCode(code, "INPpas2");

@@ -191,7 +191,7 @@ double TCircuit::GetRhsOld(int equation) const {
 
 TAbstractFunction* TCircuit::FindFunction(const char* name) {
   TAbstractFunctionList* functions = Simulation ? Simulation->GetFunctions() : nullptr;
-  return functions && name ? functions->Find(name) : nullptr;
+  return functions && name ? functions->FindFunction(name) : nullptr;
 }
 
 // Nodes ---------------------------------------------------------------------

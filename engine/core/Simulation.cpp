@@ -177,7 +177,7 @@ TSimulation::TSimulation() {
   SetRandomSeed(17);
   BeginEngineRun(this);
   Variables = std::make_unique<TAbstractVariableList>();
-  Functions = std::make_unique<TFunctionList>();
+  Functions = NewFunctionList();
   ParseTrees().Functions = Functions.get();
   Simulator = std::make_unique<TSimulator>();
   EngineReferences().Simulator = Simulator.get();
@@ -186,9 +186,13 @@ TSimulation::TSimulation() {
 
 TAbstractCircuit* TSimulation::GetCircuit() const { return Circuit.get(); }
 
-TAbstractFunctionList* TSimulation::GetFunctions() { return Functions.get(); }
+TAbstractFunctionList* TSimulation::GetFunctions() { return FunctionListInterface(Functions.get()); }
 
 void TSimulation::FreeCircuit() {
+  // The functions and the .param expressions evaluate on the circuit they
+  // were read for; the next build reads them again from the deck.
+  ClearFunctionList(Functions.get());
+  if (Variables) Variables->Clear();
   Task.reset();
   Circuit.reset();
   if (SymbolTable) {
@@ -685,6 +689,7 @@ void TNsxSimulation::TranslatePolySources() { ::TranslatePolySources(Deck->Next)
 
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;
+  if (!DeckBuilt) ClearFunctionList(Functions.get());
   for (TCard* card = Deck; card; card = card->Next) {
     if (!card->ErrorText) continue;
     std::string rest = card->ErrorText, line;

@@ -20,6 +20,7 @@
 #include "Rt_Plotwell.h"
 #include "TAbstractSimulation.h"
 #include "TAbstractVariable.h"
+#include "UserFunctionList.h"
 #include "Wordlist.h"
 
 struct TCard;
@@ -215,7 +216,7 @@ protected:
   // The run's simulator descriptor, and what BuildCircuit made and adopted.
   std::unique_ptr<TSimulator> Simulator;
   std::unique_ptr<TAbstractVariableList> Variables;
-  std::unique_ptr<TFunctionList> Functions;
+  TFunctionListPtr Functions;
   TSymbolTable* SymbolTable = nullptr;
   std::unique_ptr<TCircuit> Circuit;
   std::unique_ptr<TAbstractTask> Task;

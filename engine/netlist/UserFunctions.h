@@ -48,10 +48,11 @@ private:
 class TFunctionList : public TPellarObjectList, public TAbstractFunctionList {
 public:
   const char* ClassName() const override { return "TFunctionList"; }
+  TAbstractFunction* FindFunction(const std::string& name) const override { return Find(name); }
   TFunction* Get(int i) const { return static_cast<TFunction*>(Item(i)); }
   void Put(int i, std::unique_ptr<TFunction> function) { PutItem(i, std::move(function)); }
   // Names compared ignoring case; the first match.
-  TFunction* Find(const std::string& name) const override;
+  TFunction* Find(const std::string& name) const;
   bool Exists(const std::string& name) const { return Find(name) != nullptr; }
 };
 

@@ -3,10 +3,10 @@
 // branch lookups, the previous solution, the circuit's variables ("time",
 // "temp", "vt", "gmin" and the .param variables), its user functions, and
 // the time and mode that ddt and schedule read. The circuit implements it.
+#include <cstdint>
 #include <string>
 
-#include <cstdint>
-
+#include "TAbstractFunctionList.h"
 #include "TAbstractVariable.h"
 #include "TComplex.h"
 
@@ -27,14 +27,6 @@ public:
   virtual double EvaluateReal(TAbstractExpressionContext* circuit, bool& error, const double* args) = 0;
   // A body that cannot be evaluated gives +infinity, the complex failure signal.
   virtual void EvaluateComplex(TAbstractExpressionContext* circuit, TComplex& result, const TComplex* args) = 0;
-};
-
-// The simulation's .func functions; names compare ignoring case.
-class TAbstractFunctionList {
-public:
-  virtual ~TAbstractFunctionList() = default;
-  // The first function of that name, none when absent.
-  virtual TAbstractFunction* Find(const std::string& name) const = 0;
 };
 
 class TAbstractExpressionContext {

@@ -159,6 +159,14 @@ TEST_F(ExpressionDeckTest, ParametersAndFunctionsReachDeviceValues) {
   EXPECT_NEAR(V("2"), 2.0, 1e-12);
 }
 
+TEST_F(ExpressionDeckTest, ModelParametersTakeExpressionsToo) {
+  Read({".param tcv=0.01", ".model rt r tc1={tcv*1}", "r1 1 0 rt 1k temp=37"});
+  EXPECT_EQ(CardErrors(1), "");
+  ASSERT_EQ(circuit->Temperature(), 0);
+  auto* r1 = static_cast<TRESBaseInstance*>(Instance(kResistor, "r1"));
+  EXPECT_NEAR(1.0 / r1->Conductance, 1000 * (1 + 0.01 * 10), 1e-9);  // 37 C against tnom 27 C
+}
+
 TEST_F(ExpressionDeckTest, ParamCardRules) {
   Read({".param a=1 b={a*2}", ".param A=5 c=3", ".param d=", ".param e={1+} f=2", ".param g=x"});
   EXPECT_EQ(CardErrors(1), "Warning: Duplicate parameter \"A\" ignored.");
@@ -373,6 +381,13 @@ TEST_F(ExpressionRun, FeedbackSourceSolvesItsCubic) {
   // The exact derivative makes Newton quadratic: from the zero start a dozen
   // iterations; a source linearised without it does not converge at all.
   EXPECT_LE(Sim->GetCircuit()->GetStatistics()->GetTotalIterations(), 13);
+}
+
+TEST_F(ExpressionRun, LogicLevelsComeFromTheOptions) {
+  // p & 3 is the option's true value once the deck is read: 3k against 3k.
+  Run("logic\n.options boolh=3\n.param p=2\nv1 1 0 1\nr1 1 2 3k\nr2 2 0 {1k*(p & 3)}\n.op\n.end\n");
+  ASSERT_EQ(Sim->GetStatus(), 14) << Sim->GetStatusText() << Errors();
+  EXPECT_NEAR(V("2"), 0.5, 1e-9);
 }
 
 TEST_F(ExpressionRun, UnknownBranchCurrentIsAnErrorAtItsLine) {

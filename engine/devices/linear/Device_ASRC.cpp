@@ -9,11 +9,13 @@
 #include "DeviceNodes.h"
 #include "EFatalError.h"
 #include "EngineHooks.h"
+#include "EngineReferences.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractMessageSink.h"
 #include "TAbstractParseTree.h"
 #include "TAbstractValue.h"
 #include "TAbstractVariable.h"
+#include "TFrontEndOps.h"
 #include "TMatrixElement.h"
 
 namespace {
@@ -118,8 +120,11 @@ int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
       } else if (v->GetKind() == vkUid) {
         b.ControllingBranch = circuit->FindBranch(v->AsUid());
         if (b.ControllingBranch == 0) {
-          EngineMessages().AddHostMessage(
-              2, std::string(NameOf(b)) + ": unknown controlling source " + (v->AsUid() ? v->AsUid() : ""), -1);
+          const char* source = v->AsUid() ? v->AsUid() : "";
+          if (const TFrontEndOps* ops = FrontEnd())
+            ops->ErrorReport(ErrFatal, 0, "%s: unknown controlling source %s", NameOf(b), source);
+          else
+            EngineMessages().AddHostMessage(2, std::string(NameOf(b)) + ": unknown controlling source " + source, -1);
           return 7;
         }
         b.Columns[static_cast<std::size_t>(i)] = b.ControllingBranch;

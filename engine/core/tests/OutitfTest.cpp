@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "Circuit.h"
 #include "EngineHeap.h"
@@ -41,6 +42,8 @@ struct TJobReport {
   std::vector<std::string> ItemNames;
   std::vector<int32_t> VectorLengths;  // when plots are built
   bool StopBeforeSecondPoint = false;
+  int Runs = 0;
+  int32_t RunResult = 0;  // what Run answers after its points
 };
 
 // A transient-like job: three points, the solution written into rhsOld
@@ -53,6 +56,7 @@ public:
     Description = "Transient Analysis";
   }
   int32_t Run(TAbstractCircuit* circuit, bool) override {
+    ++Report.Runs;
     auto* sim = static_cast<TSimulation*>(circuit->GetSimulation());
     std::string chart = "Transient Analysis";
     sim->MakeUniqueChartName(chart);
@@ -76,7 +80,7 @@ public:
     if (run->Plot)
       for (TDataVector* v = run->Plot->FirstVector; v; v = v->Next) Report.VectorLengths.push_back(v->Length);
     FrontEnd()->EndPlot(run);
-    return 0;
+    return Report.RunResult;
   }
 
 private:
@@ -86,6 +90,11 @@ private:
 class TFakeJobSimulation : public TNsxSimulation {
 public:
   TJobReport Report;
+  std::vector<std::pair<int, std::string>> Messages;
+  void AddHostMessage(int kind, const std::string& text, int lineNumber) override {
+    Messages.emplace_back(kind, text);
+    TNsxSimulation::AddHostMessage(kind, text, lineNumber);
+  }
   // Requests as the control language's save command gives them.
   std::vector<std::string> ExtraSaves;
 
@@ -216,6 +225,125 @@ TEST_F(OutputLayer, AStoppedViewerGetsNoPointsWhileVectorsGrow) {
   std::vector<std::string> csv = ViewerCsv();
   ASSERT_EQ(csv.size(), 1u);
   EXPECT_EQ(csv[0], "x,V(1),V(2),time\n0,10,20,0\n");  // only the first point got through
+}
+
+using TMessages = std::vector<std::pair<int, std::string>>;
+
+TEST_F(OutputLayer, RunCommandKeywords) {
+  TFakeJobSimulation sim;
+  Run(sim, Divider);
+  ASSERT_EQ(sim.Report.Runs, 1);
+  EXPECT_TRUE(sim.GetRunDone());
+  EXPECT_FALSE(sim.GetInitialRunPending());
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("bogus", nullptr), 1);
+  EXPECT_EQ(sim.Messages, (TMessages{{1, "if_run bad run type bogus"}, {3, "bogus simulation(s) aborted"}}));
+  // Without a run in progress, resume continues the jobs.
+  EXPECT_EQ(sim.RunCommand("resume", nullptr), 0);
+  EXPECT_EQ(sim.Report.Runs, 2);
+  // An interrupted run stays in progress; resume then only reports.
+  sim.Report.RunResult = -1;
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("run", nullptr), 0);
+  EXPECT_TRUE(sim.GetRunInProgress());
+  EXPECT_EQ(sim.RunCommand("resume", nullptr), 0);
+  EXPECT_EQ(sim.Report.Runs, 3);
+  ASSERT_EQ(sim.Messages.size(), 3u);
+  EXPECT_EQ(sim.Messages[0].second.rfind("doAnalyses: ", 0), 0u);  // the circuit's code, then the outcome
+  EXPECT_EQ(sim.Messages[1], (std::pair<int, std::string>{3, "run simulation interrupted"}));
+  EXPECT_EQ(sim.Messages[2], (std::pair<int, std::string>{3, "resuming run in progress."}));
+  // After a stop nothing starts.
+  EngineRunState().StopFlag = -1;
+  EXPECT_EQ(sim.RunCommand("run", nullptr), 1);
+  EXPECT_EQ(sim.Report.Runs, 3);
+  EngineRunState().StopFlag = 0;
+}
+
+TEST_F(OutputLayer, RunCommandWithoutCircuit) {
+  TFakeJobSimulation sim;
+  Run(sim, "title only\n");
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("op", nullptr), 1);
+  EXPECT_EQ(sim.Messages, (TMessages{{1, "circuit not parsed."}}));
+}
+
+TEST(OutputHelpers, NamesUnitsAndSuffixes) {
+  EXPECT_TRUE(OutputNamesEqual("v(out)", "OUT"));
+  EXPECT_TRUE(OutputNamesEqual("out", "V(Out)"));
+  EXPECT_FALSE(OutputNamesEqual("v(out", "out"));
+  EXPECT_FALSE(OutputNamesEqual("out", "in"));
+  EXPECT_TRUE(OutputNamesEqual(std::string(600, 'a').c_str(), std::string(700, 'a').c_str()));  // cut alike
+
+  struct TSpecial {
+    const char* Text;
+    bool Ok;
+    const char *Device, *Parameter, *Index;
+  } specials[] = {{"@m1[id]", true, "m1", "id", ""},      {"@m1[id,3]", true, "m1", "id", "3"},
+                  {"@m1", true, "m1", "", ""},            {"@m1[id]x", false, "", "", ""},
+                  {"@m1[id", false, "", "", ""},          {"@m1[id,3", false, "", "", ""},
+                  {"m1[id]", false, "", "", ""}};
+  for (const TSpecial& c : specials) {
+    std::string device, parameter, index;
+    EXPECT_EQ(ParseSpecialOutputName(c.Text, device, parameter, index), c.Ok) << c.Text;
+    if (!c.Ok) continue;
+    EXPECT_EQ(device, c.Device);
+    EXPECT_EQ(parameter, c.Parameter);
+    EXPECT_EQ(index, c.Index);
+  }
+
+  const std::tuple<const char*, const char*, const char*> units[] = {
+      {"V(out)", "Transient Analysis", "V"},
+      {"v1#branch", "Transient Analysis", "A"},
+      {"m1[p]", "DC transfer characteristic", "W"},
+      {"r1[z]", "AC Analysis", "Ohms"},
+      {"m1[id]", "AC Analysis", "A"},
+      {"q1#collector", "AC Analysis", "A"},
+      {"x#other", "AC Analysis", "V"},
+      {"onoise", "Noise Spectral Density Curves", "V^2/Hz"},
+      {"IN(V1)_out", "Transfer Function", " : Input resistance at out"},
+      {"IN(V1)", "Transfer Function", " : Input resistance"},
+      {"OUT_V(out)", "Transfer Function", " : Output resistance at out"},
+      {"TF_V(out)", "Transfer Function", " : Transfer Function for V(out)"},
+      {"other", "Transfer Function", ""}};
+  for (const auto& [name, analysis, unit] : units) EXPECT_EQ(WaveUnit(name, analysis), unit) << name;
+
+  EXPECT_EQ(RunSuffix(10, 3, 'm'), "_m03");
+  EXPECT_EQ(RunSuffix(5, 3, 'm'), "_m3");
+  EXPECT_EQ(RunSuffix(100, 7, 'p'), "_p007");
+}
+
+TEST(OutputHelpers, UniqueChartNames) {
+  TNsxSimulation sim;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "AC Analysis";
+    sim.MakeUniqueChartName(name);
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"AC Analysis", "AC Analysis 2", "AC Analysis 3"}));
+}
+
+TEST(SaveRequests, SwapSetsAsideAndRestores) {
+  ResetSaveLists();
+  wordlist* words = NewWordFrom("\"v(out)\"");
+  AppendWordList(words, NewWordFrom("all"));
+  AddSaves(words);
+  FreeWordList(words);
+  std::vector<TCollectedSave> saves;
+  ASSERT_EQ(CollectSaves(saves), 2);
+  EXPECT_EQ(saves[0].Name, "v(out)");  // one pair of quotes removed
+  EXPECT_EQ(CurrentSaveList()[1].Id, 2);
+  SwapSaveLists();
+  EXPECT_EQ(CollectSaves(saves), 0);
+  SwapSaveLists();
+  EXPECT_EQ(CollectSaves(saves), 2);
+  ResetSaveLists();
+  EXPECT_EQ(CollectSaves(saves), 0);
+  words = NewWordFrom("x");
+  AddSaves(words);
+  FreeWordList(words);
+  EXPECT_EQ(CurrentSaveList()[0].Id, 1);  // ids restart
+  ResetSaveLists();
 }
 
 TEST(FrontEndOps, InstalledWithTheRunAndClearedAfter) {

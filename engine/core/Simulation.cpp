@@ -8,11 +8,16 @@
 #include <cstring>
 #include <vector>
 
+#include "AnalysisCards.h"
 #include "Circuit.h"
 #include "ControlSession.h"
 #include "EVTinit.h"
+#include "NIiter.h"
+#include "TCodeModelRunInfo.h"
 #include "EngineReferences.h"
+#include "AnalysisCharts.h"
 #include "Simulator.h"
+#include "SimulatorOptions.h"
 #include "SymbolTable.h"
 #include "Task.h"
 #include "DeckReader.h"
@@ -117,8 +122,12 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetEngineUtils();
   ResetDeckReader();
   ResetModelCards();
+  ResetPlotRequestList();
+  InstallAnalysisCardParser();
   ResetControlLanguage();
   ResetEngineContext();
+  ResetSingularMatrixReport();
+  ResetCodeModelRunInfo();
   EngineContext().Messages = simulation;
   // The output layer: plots (the constants plot alone and current), save
   // lists, the plot-building flag, the sweep counts and the *PLOT requests.
@@ -128,6 +137,7 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetSweepRunCounts();
   ResetPlotRequests();
   InstallFrontEndOps();
+  ResetAnalysisCharts();
   // The engine constants.
   const double k = 1.3806226e-23, q = 1.6021918e-19;
   coreState.Constants.Root2 = std::sqrt(2.0);
@@ -156,6 +166,7 @@ TSimulation::TSimulation() {
   Variables = std::make_unique<TAbstractVariableList>();
   Simulator = std::make_unique<TSimulator>();
   EngineReferences().Simulator = Simulator.get();
+  FindSpecialCodeModels();
 }
 
 TAbstractCircuit* TSimulation::GetCircuit() const { return Circuit.get(); }
@@ -658,6 +669,7 @@ void TNsxSimulation::StoreDeck() {
     }
   }
   RunInProgress = RunDone = false;
+  if (DeckBuilt) SetDeckOptions(this, OptionCards);
 }
 
 int TNsxSimulation::BuildCircuit(TCard* deck) {

@@ -77,6 +77,9 @@ public:
   TAbstractCircuit* GetCircuit() const override;
   TAbstractTask* GetTask() const { return Task.get(); }
   TSimulator* GetSimulator() const { return Simulator.get(); }
+  // The option "KeepLastSetup", handed to the viewer with each chart.
+  bool GetKeepLastSetup() const { return KeepLastSetup; }
+  void SetKeepLastSetup(bool keep) { KeepLastSetup = keep; }
   // Frees the circuit, its task and the symbol table.
   void FreeCircuit();
 
@@ -143,8 +146,6 @@ public:
     RunKind = kind;
     WaveformHint = hint;
   }
-  bool GetKeepLastSetup() const { return KeepLastSetup; }
-  void SetKeepLastSetup(bool keep) { KeepLastSetup = keep; }
 
   // Cleared by Pellar_Stop: from then on nothing reaches the viewer.
   void SetViewerActive(bool active) { ViewerActive = active; }

@@ -44,7 +44,6 @@
 #include "RunReports.h"
 #include "OutputNames.h"
 #include "Outitf.h"
-#include "PlotRequests.h"
 #include "Plots.h"
 #include "SaveRequests.h"
 #include "SweepRunCounts.h"
@@ -130,12 +129,11 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetCodeModelRunInfo();
   EngineContext().Messages = simulation;
   // The output layer: plots (the constants plot alone and current), save
-  // lists, the plot-building flag, the sweep counts and the *PLOT requests.
+  // lists, the plot-building flag and the sweep counts.
   ResetPlots();
   ResetSaveLists();
   ResetOutitf();
   ResetSweepRunCounts();
-  ResetPlotRequests();
   InstallFrontEndOps();
   ResetAnalysisCharts();
   // The engine constants.

@@ -57,10 +57,8 @@ public:
   }
   int32_t Run(TAbstractCircuit* circuit, bool) override {
     ++Report.Runs;
+    // The dispatch made the job's chart.
     auto* sim = static_cast<TSimulation*>(circuit->GetSimulation());
-    std::string chart = "Transient Analysis";
-    sim->MakeUniqueChartName(chart);
-    sim->SetCurrentChart(sim->ViewerNewChart(chart.c_str(), 0, 0));
     int32_t count = 0;
     std::vector<const char*> names;
     EXPECT_EQ(GetNodeNames(circuit, count, names), 0);

@@ -220,7 +220,11 @@ void TRunDesc::AddRunSpecialItem(const std::string& request, const std::string& 
   item.ParameterName = parameter;
   item.ParameterType = parameterType;
   Items.push_back(std::move(item));
-  if (!SymbolTables().Current) EngineFree(interned), Items.back().DeviceName = nullptr;
+  if (!SymbolTables().Current) {
+    // Nothing to intern into: the item keeps no device and asks nothing.
+    EngineFree(interned);
+    Items.back().DeviceName = nullptr;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -438,7 +442,11 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
   TComplex x{};
   if (reference->GetKind() == vkComplex) reference->AsComplex(x);
   else x = {reference->AsReal(), 0};
-  std::vector<std::unique_ptr<TAbstractValue>> asked(run->Items.size());
+  // The device parameters asked for this point, shared by the viewer and
+  // the vectors.
+  std::vector<std::unique_ptr<TAbstractValue>>& asked = run->AskedScratch;
+  asked.resize(run->Items.size());
+  for (auto& value : asked) value.reset();
   if (run->ViewerRun) {
     if (run->PointCount == 1) CreateRunWaveforms(run);
     const TPlotwellChart chart = sim ? sim->GetCurrentChart() : 0;
@@ -457,6 +465,14 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
     }
   }
   if (outitf.PlotBuilding && run->Plot) {
+    if (run->PointCount == 1)
+      // The first answer of a device settles whether its vector is complex.
+      for (std::size_t i = 0; i < run->Items.size(); ++i) {
+        TRunDataItem& item = run->Items[i];
+        if (item.Regular || !item.Vector || (!asked[i] && !AskSpecialItem(item, run, asked[i]))) continue;
+        item.Vector->Flags = (item.Vector->Flags & ~(VF_REAL | VF_COMPLEX)) |
+                             (item.DataType == OutputComplex ? VF_COMPLEX : VF_REAL);
+      }
     for (std::size_t i = 0; i < run->Items.size(); ++i) {
       TRunDataItem& item = run->Items[i];
       TComplex y{};

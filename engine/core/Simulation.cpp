@@ -124,6 +124,7 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetPlotRequestList();
   InstallAnalysisCardParser();
   ResetControlLanguage();
+  InstallOptionCommand();
   ResetEngineContext();
   ResetSingularMatrixReport();
   ResetCodeModelRunInfo();

@@ -12,6 +12,7 @@
 #include "Simulation.h"
 #include "TAbstractFunctionList.h"
 #include "TAbstractJob.h"
+#include "Variables.h"
 
 namespace fs = std::filesystem;
 
@@ -83,4 +84,16 @@ TEST_F(DeckOptionsTest, FunctionsOfTheDeckReachTheSimulation) {
   EXPECT_NE(sim.GetFunctions()->FindFunction("TWICE"), nullptr);
   EXPECT_NE(sim.GetFunctions()->FindFunction("half"), nullptr);
   EXPECT_EQ(sim.GetFunctions()->FindFunction("third"), nullptr);
+}
+
+TEST_F(DeckOptionsTest, TheSetCommandReachesTheOptionsOfTheLoadedCircuit) {
+  TNsxSimulation sim;
+  Run(sim, "title\nr1 1 0 1k\n");
+  double reltol = 1e-5;
+  cp_vset("reltol", VT_REAL, &reltol);
+  EXPECT_DOUBLE_EQ(sim.GetTask()->GetOptions()->Values().RelTol, 1e-5);
+  double none = 0;
+  EXPECT_FALSE(cp_getvar("reltol", VT_REAL, &none));  // an option, not a front-end variable
+  cp_vset("myflag", VT_REAL, &reltol);
+  EXPECT_TRUE(cp_getvar("myflag", VT_REAL, &none));
 }

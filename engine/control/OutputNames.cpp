@@ -7,7 +7,7 @@
 #include "EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineUtils.h"
-#include "PlotRequests.h"
+#include "AnalysisCards.h"
 #include "Plots.h"
 #include "Wordlist.h"
 
@@ -141,7 +141,5 @@ void TranslatePlotArguments(wordlist* words) {
 }
 
 wordlist* GetPlotProbeNames(const char*) {
-  wordlist* copy = nullptr;
-  for (const std::string& name : PlotRequestNames()) copy = Append(copy, name);
-  return copy;
+  return CopyPlotRequestList();
 }

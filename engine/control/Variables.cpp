@@ -76,16 +76,6 @@ void SetDebugClass(const char* name) {
   ErrorLine(std::string("Warning: No such debug class ") + (name ? name : ""));
 }
 
-std::unique_ptr<TAbstractValue> OptionValue(const TShellVariable* v) {
-  switch (v->Kind) {
-    case VT_BOOL: return std::make_unique<TIntegerValue>(v->Value.Boolean ? -1 : 0);
-    case VT_NUM: return std::make_unique<TIntegerValue>(v->Value.Integer);
-    case VT_REAL: return std::make_unique<TRealValue>(v->Value.Real);
-    case VT_STRING: return std::make_unique<TStringValue>(v->Value.String ? v->Value.String : "");
-    default: return nullptr;
-  }
-}
-
 bool* PrintSelection(const char* name) {
   struct Row {
     const char* Name;
@@ -207,8 +197,16 @@ int cp_usrset(TShellVariable* v, bool set) {
     return 0;
   }
   if (hooks.IfOption) {
-    auto value = OptionValue(v);
-    if (hooks.IfOption(v->Name, value.get())) return hooks.SimulationVariables ? 4 : 5;
+    bool yes = v->Kind == VT_BOOL && v->Value.Boolean != 0;
+    const void* value = nullptr;
+    switch (v->Kind) {
+      case VT_BOOL: value = &yes; break;
+      case VT_NUM: value = &v->Value.Integer; break;
+      case VT_REAL: value = &v->Value.Real; break;
+      case VT_STRING: value = v->Value.String ? v->Value.String : ""; break;
+      default: break;
+    }
+    if (hooks.IfOption(v->Name, v->Kind, value)) return hooks.SimulationVariables ? 4 : 5;
   }
   return 1;
 }

@@ -39,9 +39,10 @@ void FreeVariableList(TShellVariable* list);
 // shell. Without them there is no simulation: options stay front-end
 // variables.
 struct TVariableHooks {
-  // if_option: true when the name is a simulator option and was set on the
-  // circuit; value none for a list.
-  bool (*IfOption)(const char* name, const TAbstractValue* value) = nullptr;
+  // if_option: true when the name is a simulator option and was taken.
+  // value by kind: 1 const bool*, 2 const int*, 3 const double*, 4 const
+  // char*, 5 none (a list).
+  bool (*IfOption)(const char* name, int kind, const void* value) = nullptr;
   // The simulation's own variable list, none without a simulation.
   TShellVariable** SimulationVariables = nullptr;
   // Makes the plot of that type name current ("new" a new plot).

@@ -181,3 +181,10 @@ void SetDeckOptions(TSimulation* simulation, TCard* optionCards) {
     FreeVariableList(assignments);
   }
 }
+
+void InstallOptionCommand() {
+  VariableHooks().IfOption = [](const char* name, int kind, const void* value) {
+    TAbstractSimulation* simulation = CurrentSimulation();
+    return if_option(simulation ? simulation->GetCircuit() : nullptr, name, kind, value);
+  };
+}

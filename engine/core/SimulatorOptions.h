@@ -17,3 +17,7 @@ bool if_option(TAbstractCircuit* circuit, const char* name, int kind, const void
 // The option cards' assignments (a name alone is true, name=number,
 // name=text), set through if_option in deck order.
 void SetDeckOptions(TSimulation* simulation, TCard* optionCards);
+
+// The control language's option command sets options through if_option on
+// the current simulation's circuit.
+void InstallOptionCommand();

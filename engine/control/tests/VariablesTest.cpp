@@ -163,8 +163,8 @@ TEST_F(VariablesTest, SpecialNames) {
 }
 
 namespace {
-bool TakeReltol(const char* name, const TAbstractValue* value) {
-  return CiEqual(name, "reltol") && value && value->GetKind() == vkReal;
+bool TakeReltol(const char* name, int kind, const void* value) {
+  return CiEqual(name, "reltol") && value && kind == VT_REAL;
 }
 }  // namespace
 

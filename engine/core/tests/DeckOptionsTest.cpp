@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "EngineHeap.h"
 #include "EngineRunState.h"
 #include "Simulation.h"
 #include "TAbstractFunctionList.h"
 #include "TAbstractJob.h"
+#include "Variables.h"
 
 namespace fs = std::filesystem;
 
@@ -83,4 +86,43 @@ TEST_F(DeckOptionsTest, FunctionsOfTheDeckReachTheSimulation) {
   EXPECT_NE(sim.GetFunctions()->FindFunction("TWICE"), nullptr);
   EXPECT_NE(sim.GetFunctions()->FindFunction("half"), nullptr);
   EXPECT_EQ(sim.GetFunctions()->FindFunction("third"), nullptr);
+}
+
+TEST_F(DeckOptionsTest, TheSetCommandReachesTheOptionsOfTheLoadedCircuit) {
+  TNsxSimulation sim;
+  Run(sim, "title\nr1 1 0 1k\n");
+  double reltol = 1e-5;
+  cp_vset("reltol", VT_REAL, &reltol);
+  EXPECT_DOUBLE_EQ(sim.GetTask()->GetOptions()->Values().RelTol, 1e-5);
+  double none = 0;
+  EXPECT_FALSE(cp_getvar("reltol", VT_REAL, &none));  // an option, not a front-end variable
+  cp_vset("myflag", VT_REAL, &reltol);
+  EXPECT_TRUE(cp_getvar("myflag", VT_REAL, &none));
+}
+
+namespace {
+// Keeps the host messages of the run.
+class TRecordingSimulation : public TNsxSimulation {
+public:
+  struct TMessage {
+    int Kind;
+    std::string Text;
+    int Line;
+  };
+  void AddHostMessage(int kind, const std::string& text, int lineNumber) override {
+    Messages.push_back({kind, text, lineNumber});
+    TNsxSimulation::AddHostMessage(kind, text, lineNumber);
+  }
+  std::vector<TMessage> Messages;
+};
+}  // namespace
+
+TEST_F(DeckOptionsTest, DotCardErrorsBecomeMessagesWithTheirLineNumbers) {
+  TRecordingSimulation sim;
+  Run(sim, "title\nr1 1 0 1k\n.nodeset x(1)=1\n.ic v(1)=1 q(2)=3\n");
+  std::vector<std::string> lines;
+  for (const auto& m : sim.Messages)
+    if (m.Kind == 1) lines.push_back(std::to_string(m.Line) + ":" + m.Text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"3:Error on line 3: .nodeset x(1)=1", "3:Error: .nodeset syntax error.",
+                                             "4:Error on line 4: .ic v(1)=1 q(2)=3", "4:Error: .ic syntax error."}));
 }

@@ -227,6 +227,30 @@ TEST_F(OutputLayer, AStoppedViewerGetsNoPointsWhileVectorsGrow) {
 
 using TMessages = std::vector<std::pair<int, std::string>>;
 
+// The real operating point through the output layer: with a control block
+// the layer builds plots, and option "list" lists the deck and the operating
+// point from them.
+TEST_F(OutputLayer, OperatingPointListingFromThePlot) {
+  {
+    TNsxSimulation sim;
+    Run(sim,
+        "op listing\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\ni1 0 2 dc 1m\n.options list\n.op\n"
+        ".save v(2) i(v1)\n.control\necho\n.endc\n");
+    EXPECT_EQ(sim.GetStatus(), 17);  // the control block cannot run yet; show and showmod report so
+  }
+  const std::string listing = ReadFile(Result(".sim"));
+  EXPECT_NE(listing.find("\nop listing\nv1 1 0 dc 10\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\n.end\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Operating point information:\n\n\tNode\tVoltage\n\t----\t-------\n"
+                         "\tV(2)\t8.250000e+00\n\n\tSource\tCurrent\n\t------\t-------\n\n"
+                         "\tv1#branch\t-1.75000e-03\n"),
+            std::string::npos)
+      << listing;
+  std::vector<std::string> csv = ViewerCsv();
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_EQ(csv[0].substr(0, csv[0].find('\n')), "x,V(2),v1#branch");
+}
+
 TEST_F(OutputLayer, RunCommandKeywords) {
   TFakeJobSimulation sim;
   Run(sim, Divider);

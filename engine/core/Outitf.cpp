@@ -165,17 +165,17 @@ void CreateRunWaveforms(TRunDesc* run) {
 }
 
 void BuildPlot(TRunDesc* run, TSimulation* sim) {
-  auto* plot = new TPlot(run->Type.c_str());
-  plot->Title = sim ? sim->GetCircuitTitle() : run->Name;
-  plot->Name = run->Type;
-  plot->Date = DateString();
-  AddPlot(plot);
+  auto owned = std::make_unique<TPlot>(run->Type.c_str());
+  owned->Title = sim ? sim->GetCircuitTitle() : run->Name;
+  owned->Name = run->Type;
+  owned->Date = DateString();
+  TPlot* plot = AddPlot(std::move(owned));
   SetCurrentPlot(plot->TypeName.c_str());
   run->Plot = plot;
   for (const TRunDataItem& item : run->Items)
     if (item.DataType == OutputComplex) run->Complex = -1;
   for (TRunDataItem& item : run->Items) {
-    auto* v = new TDataVector;
+    auto v = std::make_unique<TDataVector>();
     v->Name = DisplayName(item.Name);
     if (item.Name.find("#branch") != std::string::npos) v->Type = vtCurrent;
     else if (CiEqual(item.Name.c_str(), "time")) v->Type = vtTime;
@@ -183,8 +183,7 @@ void BuildPlot(TRunDesc* run, TSimulation* sim) {
     else v->Type = vtVoltage;
     v->Flags = (item.DataType == OutputComplex ? VF_COMPLEX : VF_REAL) | VF_PERMANENT;
     v->Plot = plot;
-    vec_new(v);
-    item.Vector = v;
+    item.Vector = vec_new(std::move(v));
   }
 }
 
@@ -513,7 +512,8 @@ int SetAttributes(TRunDesc* run, const char* name, int kind, TAbstractValue*) {
 }
 
 int EndPlot(TRunDesc* run) {
-  delete run;  // plots and vectors stay for the control language
+  // Plots and vectors stay for the control language.
+  std::unique_ptr<TRunDesc> owned(run);
   return 0;
 }
 

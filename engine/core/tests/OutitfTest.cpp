@@ -160,6 +160,13 @@ protected:
 int32_t (*OutputLayer::OpenDocument)(const char*) = nullptr;
 void (*OutputLayer::CloseDocument)(const char*) = nullptr;
 
+wordlist* LexWords(const char* text) {
+  wordlist* list = nullptr;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) list = AppendWordList(list, NewWordFrom(word.c_str()));
+  return list;
+}
+
 const char* const Divider = "divider\nr1 1 2 1k\nr2 2 0 1k\n";
 
 TEST_F(OutputLayer, PointsReachTheViewerAsTheSaveRulesGive) {
@@ -279,6 +286,30 @@ TEST_F(OutputLayer, RunCommandKeywords) {
   EXPECT_EQ(sim.RunCommand("run", nullptr), 1);
   EXPECT_EQ(sim.Report.Runs, 3);
   EngineRunState().StopFlag = 0;
+}
+
+// An analysis command replaces the deck's jobs by the one job of its card.
+TEST_F(OutputLayer, AnalysisCommandRunsItsOwnCard) {
+  TFakeJobSimulation sim;
+  Run(sim, "sources\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\n");
+  ASSERT_EQ(sim.Report.Runs, 1);
+  wordlist* args = NewWordFrom("v1");
+  AppendWordList(args, LexWords("0 1 0.5"));
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("dc", args), 0) << (sim.Messages.empty() ? "" : sim.Messages[0].second);
+  EXPECT_EQ(args->Prev, nullptr);  // the argument list is the caller's again
+  FreeWordList(args);
+  EXPECT_EQ(sim.Report.Runs, 1);  // the deck's job is gone
+  TAbstractJobList* jobs = static_cast<TAbstractTask*>(sim.GetTask())->GetJobs();
+  ASSERT_EQ(jobs->Count(), 1);
+  EXPECT_EQ(jobs->Get(0)->GetTypeIndex(), jtDCTransfer);
+  // A card the parser refuses runs nothing.
+  args = NewWordFrom("nosuch");
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("dc", args), 1);
+  FreeWordList(args);
+  ASSERT_FALSE(sim.Messages.empty());
+  EXPECT_EQ(sim.Messages.back(), (std::pair<int, std::string>{3, "dc simulation(s) aborted"}));
 }
 
 TEST_F(OutputLayer, RunCommandWithoutCircuit) {

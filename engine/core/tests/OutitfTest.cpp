@@ -258,6 +258,23 @@ TEST_F(OutputLayer, OperatingPointListingFromThePlot) {
   EXPECT_EQ(csv[0].substr(0, csv[0].find('\n')), "x,V(2),v1#branch");
 }
 
+// A request that names no device reads a circuit statistic (the equation
+// count includes ground); option acct lists every statistic after the run.
+TEST_F(OutputLayer, StatisticsAsOutputsAndInTheResourceReport) {
+  {
+    TFakeJobSimulation sim;
+    sim.ExtraSaves = {"v(1)", "@equations"};
+    Run(sim, std::string(Divider) + ".options acct\n");
+    EXPECT_EQ(sim.GetStatus(), 14);
+  }
+  std::vector<std::string> csv = ViewerCsv();
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_EQ(csv[0], "x,V(1),equations,time\n0,10,3,0\n0.001,11,3,0.001\n0.002,12,3,0.002\n");
+  const std::string listing = ReadFile(Result(".sim"));
+  EXPECT_NE(listing.find("\nCircuit Equations = 3\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\nOperating temperature = "), std::string::npos) << listing;
+}
+
 TEST_F(OutputLayer, RunCommandKeywords) {
   TFakeJobSimulation sim;
   Run(sim, Divider);

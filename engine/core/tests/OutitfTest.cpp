@@ -275,6 +275,26 @@ TEST_F(OutputLayer, StatisticsAsOutputsAndInTheResourceReport) {
   EXPECT_NE(listing.find("\nOperating temperature = "), std::string::npos) << listing;
 }
 
+// A sweep of the control block: the first run makes one waveform per output
+// and run (name_p1 ... name_p5), and a later run finds its own by name.
+TEST_F(OutputLayer, SweepRunsFindTheirWaveformsByName) {
+  {
+    TFakeJobSimulation sim;
+    sim.EnableDump();
+    sim.ExtraSaves = {"v(1)"};
+    Run(sim, std::string(Divider) + ".control\nsweep r1 1 5 1\n.endc\n");
+    sim.SetMultiRun(1, 3, 'p', "");
+    EXPECT_EQ(sim.RunCommand("run", nullptr), 0);
+  }
+  const std::string dump = ReadFile(Result(".txt"));
+  for (const char* name : {"V(1)", "V(1)_p1", "V(1)_p3", "V(1)_p5", "time"})
+    EXPECT_NE(dump.find(std::string("PlotwellAPI_NewWaveform -> WaveName:") + name + " "), std::string::npos)
+        << name;
+  EXPECT_EQ(dump.find("WaveName:time_p1"), std::string::npos);  // scales are not repeated per run
+  EXPECT_NE(dump.find(" RY:1.2000000E+01 IY:0.0000000E+00 WaveIndex:4 WaveName:V(1)_p3 "), std::string::npos)
+      << dump;
+}
+
 TEST_F(OutputLayer, RunCommandKeywords) {
   TFakeJobSimulation sim;
   Run(sim, Divider);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AnalysisCharts.h"
+#include "CircuitStatistics.h"
 #include "EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
@@ -165,17 +166,17 @@ void CreateRunWaveforms(TRunDesc* run) {
 }
 
 void BuildPlot(TRunDesc* run, TSimulation* sim) {
-  auto* plot = new TPlot(run->Type.c_str());
-  plot->Title = sim ? sim->GetCircuitTitle() : run->Name;
-  plot->Name = run->Type;
-  plot->Date = DateString();
-  AddPlot(plot);
+  auto owned = std::make_unique<TPlot>(run->Type.c_str());
+  owned->Title = sim ? sim->GetCircuitTitle() : run->Name;
+  owned->Name = run->Type;
+  owned->Date = DateString();
+  TPlot* plot = AddPlot(std::move(owned));
   SetCurrentPlot(plot->TypeName.c_str());
   run->Plot = plot;
   for (const TRunDataItem& item : run->Items)
     if (item.DataType == OutputComplex) run->Complex = -1;
   for (TRunDataItem& item : run->Items) {
-    auto* v = new TDataVector;
+    auto v = std::make_unique<TDataVector>();
     v->Name = DisplayName(item.Name);
     if (item.Name.find("#branch") != std::string::npos) v->Type = vtCurrent;
     else if (CiEqual(item.Name.c_str(), "time")) v->Type = vtTime;
@@ -183,8 +184,7 @@ void BuildPlot(TRunDesc* run, TSimulation* sim) {
     else v->Type = vtVoltage;
     v->Flags = (item.DataType == OutputComplex ? VF_COMPLEX : VF_REAL) | VF_PERMANENT;
     v->Plot = plot;
-    vec_new(v);
-    item.Vector = v;
+    item.Vector = vec_new(std::move(v));
   }
 }
 
@@ -318,12 +318,21 @@ std::string RunSuffix(int count, int run, char letter) {
 bool AskSpecialItem(TRunDataItem& item, TRunDesc* run, std::unique_ptr<TAbstractValue>& value) {
   value.reset();
   TAbstractCircuit* circuit = run ? run->Circuit : nullptr;
-  if (!circuit || !item.DeviceName) return false;
+  if (!circuit) return false;
   uint32_t typeFlags = 0;
-  if (AskInstanceParamByName(circuit, item.DeviceName, item.ParameterName.c_str(), value, typeFlags) != 0 ||
+  if (AskInstanceParamByName(circuit, item.DeviceName ? item.DeviceName : "", item.ParameterName.c_str(), value,
+                             typeFlags) != 0 ||
       !value) {
+    // Not a device: perhaps a circuit statistic, read as a real.
     value.reset();
-    return false;
+    std::string description;
+    std::unique_ptr<TAbstractValue> statistic;
+    const std::string name = !item.Name.empty() && item.Name[0] == '@' ? item.Name.substr(1) : item.Name;
+    if (!AskCircuitStatistic(name, statistic, description)) return false;
+    const double number = statistic->GetKind() == vkReal ? statistic->AsReal() : statistic->AsInteger();
+    value = std::make_unique<TRealValue>(number);
+    item.DataType = OutputReal;
+    return true;
   }
   item.DataType = value->GetKind() & (vkReal | vkComplex);
   if ((circuit->GetMode() & MODEAC) && value->GetKind() != vkComplex) {
@@ -513,7 +522,8 @@ int SetAttributes(TRunDesc* run, const char* name, int kind, TAbstractValue*) {
 }
 
 int EndPlot(TRunDesc* run) {
-  delete run;  // plots and vectors stay for the control language
+  // Plots and vectors stay for the control language.
+  std::unique_ptr<TRunDesc> owned(run);
   return 0;
 }
 

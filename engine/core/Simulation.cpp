@@ -41,6 +41,7 @@
 #include "SimInterface.h"
 #include "SysUtils.h"
 #include "Variables.h"
+#include "CircuitStatistics.h"
 #include "DeckListing.h"
 #include "RunReports.h"
 #include "OutputNames.h"
@@ -146,6 +147,7 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetOutitf();
   ResetSweepRunCounts();
   InstallFrontEndOps();
+  SetStatisticsPrinter(PrintCircuitStatistics);
   ResetAnalysisCharts();
   // The engine constants.
   const double k = 1.3806226e-23, q = 1.6021918e-19;

@@ -15,6 +15,7 @@
 #include "Simulator.h"
 #include "SymbolTable.h"
 #include "Task.h"
+#include "SubcircuitExpander.h"
 #include "DeckReader.h"
 #include "EFatalError.h"
 #include "ClientApi.h"
@@ -609,6 +610,9 @@ void TNsxSimulation::ReadDeck() {
     StoreDeck();
   }
 }
+
+// A failed expansion leaves the title only; its messages are already out.
+void TNsxSimulation::ExpandSubcircuits() { Deck->Next = ::ExpandSubcircuits(Deck->Next); }
 
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;

@@ -4,12 +4,17 @@
 #include <cstring>
 #include <limits>
 
+#include "AnalDC.h"
+#include "AnalysisCharts.h"
+#include "AnalysisTypes.h"
+#include "EVTsetup.h"
 #include "EngineHeap.h"
 #include "EngineUtils.h"
 #include "NumberFormat.h"
 #include "EngineReferences.h"
 #include "RunClock.h"
 #include "SymbolTable.h"
+#include "TCodeModelRunInfo.h"
 #include "TAbstractSimulation.h"
 #include "Task.h"
 #include "Variable.h"
@@ -494,8 +499,13 @@ char* TCircuit::NonConvergenceMessage(const char* routine) {
     case jdFrequency:
       text += "frequency = " + g(Omega / (2.0 * 3.14159265358979323846)) + ": ";
       break;
+    case jdSweep:
+      if (auto* dc = dynamic_cast<TDcTransferAnalysis*>(CurrentJob))
+        for (int32_t level = 0; level <= dc->GetNestLevel(); ++level)
+          if (const char* name = dc->GetLevel(level).Name)
+            text += " " + std::string(name) + " = " + g(dc->PresentValue(this, level)) + ": ";
+      break;
     default:
-      // The sweep sources of a DC transfer job join with that analysis.
       break;
   }
   if (TroubleNode)
@@ -625,6 +635,9 @@ int32_t TCircuit::Load() {
     if (NonConvergence) TroubleNode = 0;
     if (code) return code;
   }
+  // Every code model has now seen its first call of the analysis.
+  CodeModelRunInfo().FirstCall = false;
+  CodeModelRunInfo().AnalysisInit = false;
   const TConvergenceAidData& aid = *ConvergenceAid;
   if (aid.ShuntEnabled)
     for (int32_t i = 0; i < aid.ShuntNodeCount; ++i)
@@ -787,9 +800,11 @@ int32_t TCircuit::NewAnalysis(int32_t type, const char* name, TAbstractTask* tas
     job->SetName(name);
     return 0;
   }
-  // The analyses join this table as they are built.
-  if (type >= jtAC && type <= jtSensitivity) return 10;
-  return 7;
+  std::unique_ptr<TAbstractJob> created;
+  if (int32_t code = CreateAnalysisJob(type, created)) return code;
+  created->SetName(name);
+  job = task->GetJobs()->InsertFirst(std::move(created));
+  return 0;
 }
 
 int32_t TCircuit::SetAnalysisParam(TAbstractJob* job, int32_t id, TAbstractValue* value) {
@@ -884,12 +899,16 @@ int32_t TCircuit::DoJobs(bool restart, TAbstractTask* task) {
     if (code == 0 && job->GetDoIc()) {
       if (Simulation && job->GetName()) Simulation->ShowStatus(job->GetName());
       code = SetInitialConditions();
+      if (code == 0) code = EVTsetup(this);
       if (code) {
         Statistics->AddAnalysisTime(ElapsedSeconds() - start);
         return code;
       }
     }
-    if (code == 0) code = job->Run(this, restart);
+    if (code == 0) {
+      CreateAnalysisChart(this, job);
+      code = job->Run(this, restart);
+    }
     if (code) result = code;
   }
   return result;

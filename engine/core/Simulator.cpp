@@ -2,7 +2,9 @@
 
 #include <iterator>
 
+#include "Device_ISRC.h"
 #include "Device_RES.h"
+#include "Device_VSRC.h"
 
 namespace {
 template <class T>
@@ -37,7 +39,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  21 */ {"Diode", "TDIOinfo", "Junction Diode model", nullptr},
     /*  22 */ {"Inductor", "TINDinfo", "", nullptr},
     /*  23 */ {"mutual", "TMUTinfo", "", nullptr},
-    /*  24 */ {"Isource", "TISRCinfo", "", nullptr},
+    /*  24 */ {"Isource", "TISRCinfo", "", Make<TISRCinfo>},
     /*  25 */ {"JFET", "TJFETinfo", "", nullptr},
     /*  26 */ {"LTRA", "TLTRAinfo", "", nullptr},
     /*  27 */ {"MES", "TMESinfo", "", nullptr},
@@ -50,7 +52,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  34 */ {"Tranline", "TTRAinfo", "", nullptr},
     /*  35 */ {"VCCS", "TVCCSinfo", "", nullptr},
     /*  36 */ {"VCVS", "TVCVSinfo", "", nullptr},
-    /*  37 */ {"Vsource", "TVSRCinfo", "", nullptr},
+    /*  37 */ {"Vsource", "TVSRCinfo", "", Make<TVSRCinfo>},
     /*  38 */ {"poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source", nullptr},
     /*  39 */ {"simcode", "Tucmd_sim_code_info", "", nullptr},
     /*  40 */ {"xsimcode", "Tucd_xsim_code_info", "", nullptr},

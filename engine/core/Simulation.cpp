@@ -34,6 +34,7 @@
 #include "KestraAPI.h"
 #include "NumberFormat.h"
 #include "PlatformClock.h"
+#include "PolySources.h"
 #include "RT_FileOwnership.h"
 #include "ResourceUsage.h"
 #include "RunClock.h"
@@ -653,6 +654,8 @@ void TNsxSimulation::ReadDeck() {
     StoreDeck();
   }
 }
+
+void TNsxSimulation::TranslatePolySources() { ::TranslatePolySources(Deck->Next); }
 
 // A failed expansion leaves the title only; its messages are already out.
 void TNsxSimulation::ExpandSubcircuits() { Deck->Next = ::ExpandSubcircuits(Deck->Next); }

@@ -251,7 +251,7 @@ protected:
   // Seam: what the reader's later steps publish from the options job.
   virtual void PublishDeckOptions() {}
   // Seams of the reader: POLY translation and subcircuit expansion.
-  virtual void TranslatePolySources() {}
+  virtual void TranslatePolySources();
   virtual void ExpandSubcircuits();
 
   TTextFile NetlistFile;

@@ -2,8 +2,12 @@
 
 #include <iterator>
 
+#include "Device_CCCS.h"
+#include "Device_CCVS.h"
 #include "Device_ISRC.h"
 #include "Device_RES.h"
+#include "Device_VCCS.h"
+#include "Device_VCVS.h"
 #include "Device_VSRC.h"
 
 namespace {
@@ -33,8 +37,8 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  15 */ {"BSIM2", "TBSIM2info", "", nullptr},
     /*  16 */ {"BSIM3", "TBSIM3info", "", nullptr},
     /*  17 */ {"Capacitor", "TCAPinfo", "", nullptr},
-    /*  18 */ {"CCCS", "TCCCSinfo", "", nullptr},
-    /*  19 */ {"CCVS", "TCCVSinfo", "", nullptr},
+    /*  18 */ {"CCCS", "TCCCSinfo", "", Make<TCCCSinfo>},
+    /*  19 */ {"CCVS", "TCCVSinfo", "", Make<TCCVSinfo>},
     /*  20 */ {"CSwitch", "TCSWinfo", "", nullptr},
     /*  21 */ {"Diode", "TDIOinfo", "Junction Diode model", nullptr},
     /*  22 */ {"Inductor", "TINDinfo", "", nullptr},
@@ -50,8 +54,8 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  32 */ {"Resistor", "TRESinfo", "", Make<TRESinfo>},
     /*  33 */ {"Switch", "TSWinfo", "", nullptr},
     /*  34 */ {"Tranline", "TTRAinfo", "", nullptr},
-    /*  35 */ {"VCCS", "TVCCSinfo", "", nullptr},
-    /*  36 */ {"VCVS", "TVCVSinfo", "", nullptr},
+    /*  35 */ {"VCCS", "TVCCSinfo", "", Make<TVCCSinfo>},
+    /*  36 */ {"VCVS", "TVCVSinfo", "", Make<TVCVSinfo>},
     /*  37 */ {"Vsource", "TVSRCinfo", "", Make<TVSRCinfo>},
     /*  38 */ {"poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source", nullptr},
     /*  39 */ {"simcode", "Tucmd_sim_code_info", "", nullptr},

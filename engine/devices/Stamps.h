@@ -41,6 +41,60 @@ struct TConductanceStamp {
   }
 };
 
+// A current g·v(col) from pos to neg through the device: the pair of rows
+// (pos, col) and (neg, col). With col a branch equation it is a
+// current-controlled current; with a node it is one half of a
+// transconductance.
+struct TColumnPairStamp {
+  TMatrixElement* Pos = nullptr;
+  TMatrixElement* Neg = nullptr;
+
+  bool Fetch(TAbstractMatrixFrame* matrix, int32_t pos, int32_t neg, int32_t col) {
+    Pos = matrix->GetElement(pos, col);
+    Neg = matrix->GetElement(neg, col);
+    return Pos && Neg;
+  }
+  void Load(double g) const {
+    assert(!std::isnan(g));
+    Pos->Real += g;
+    Neg->Real -= g;
+  }
+};
+
+// One equation row reading a node pair: +g at (row, pos), -g at (row, neg).
+struct TRowPairStamp {
+  TMatrixElement* Pos = nullptr;
+  TMatrixElement* Neg = nullptr;
+
+  bool Fetch(TAbstractMatrixFrame* matrix, int32_t row, int32_t pos, int32_t neg) {
+    Pos = matrix->GetElement(row, pos);
+    Neg = matrix->GetElement(row, neg);
+    return Pos && Neg;
+  }
+  void Load(double g) const {
+    assert(!std::isnan(g));
+    Pos->Real += g;
+    Neg->Real -= g;
+  }
+};
+
+// A transconductance g from the controlling pair (cpos, cneg) to the output
+// pair (pos, neg): the current g·(v(cpos) - v(cneg)) leaves pos through the
+// device and enters neg.
+struct TTransconductanceStamp {
+  TColumnPairStamp FromPos, FromNeg;
+
+  bool Fetch(TAbstractMatrixFrame* matrix, int32_t pos, int32_t neg, int32_t cpos, int32_t cneg) {
+    bool a = FromPos.Fetch(matrix, pos, neg, cpos);
+    bool b = FromNeg.Fetch(matrix, pos, neg, cneg);
+    return a && b;
+  }
+  void Load(double g) const {
+    FromPos.Load(g);
+    FromNeg.Load(-g);
+  }
+};
+
 // A branch equation coupling two nodes: the branch current leaves the
 // positive node and enters the negative one, and the branch row reads the
 // voltage across them (V+ - V- = the branch's right-hand side). The diagonal

@@ -12,6 +12,7 @@
 #include "EngineReferences.h"
 #include "ModelCards.h"
 #include "NumberReader.h"
+#include "PSpiceSourceCards.h"
 #include "ParseTree.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
@@ -146,7 +147,8 @@ std::string PSpiceOnlyDevice(const char* text, int index) {
          "]";
 }
 
-// The letter's default model, made on first use.
+}  // namespace
+
 TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* table, TDefaultModelSlot slot,
                                    int32_t type, TCard* card) {
   if (auto* model = dynamic_cast<TAbstractDeviceModel*>(table->DefaultModels[slot])) return model;
@@ -164,6 +166,8 @@ TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* tabl
   table->DefaultModels[slot] = model;
   return model;
 }
+
+namespace {
 
 // Whether the rest of a resistor card names its model first; an instance
 // keyword there means the model name was left out.
@@ -446,10 +450,10 @@ void ParseDeviceCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card
     return Append(card, message.empty() ? std::string(" unknown device type - error\r") : message);
   }
   // Code-model cards and the controlled sources with their PSpice forms have
-  // readers of their own, which need their device types.
+  // readers of their own.
   if (letter == 'A') return Append(card, UnavailableDeviceTypeText("code model") + "\r");
-  if (letter == 'E') return Append(card, UnavailableDeviceTypeText("VCVS") + "\r");
-  if (letter == 'G') return Append(card, UnavailableDeviceTypeText("VCCS") + "\r");
+  if (letter == 'E') return ParseVcvsCard(circuit, table, card);
+  if (letter == 'G') return ParseVccsCard(circuit, table, card);
   const TLetterRow* row = FindLetter(letter);
   if (!row) return Append(card, " unknown device type - error\r");
   ParseLetterCard(*row, circuit, table, card);

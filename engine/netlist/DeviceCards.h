@@ -8,13 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "SymbolTable.h"
 #include "TAbstractValue.h"
 
 class TAbstractCircuit;
 class TAbstractDeviceInstance;
+class TAbstractDeviceModel;
 class TAbstractTask;
 struct TCard;
-struct TSymbolTable;
 
 // The pass over the deck's dot cards; answers true when the card was .end.
 using TDotCardParser = bool (*)(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table, TAbstractTask* task);
@@ -33,4 +34,8 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
                                                     uint32_t typeFlags, int lineNumber, TSymbolTable* table);
 int SetInstanceParamByName(const char* keyword, TAbstractValue* value, TAbstractCircuit* circuit,
                            TAbstractDeviceInstance* instance, int32_t type);
+// The letter's default model (by its slot), made on first use; none after
+// appending the failure to the card.
+TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* table, TDefaultModelSlot slot,
+                                   int32_t type, TCard* card);
 int ReadStringToken(const char*& cursor, char*& token, bool skipSeparators);

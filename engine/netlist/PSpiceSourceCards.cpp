@@ -1,19 +1,93 @@
 #include "PSpiceSourceCards.h"
 
 #include <cctype>
+#include <memory>
 
+#include "DeckReader.h"
+#include "DeviceCards.h"
+#include "EngineHeap.h"
+#include "EngineReferences.h"
+#include "ModelCards.h"
 #include "NumberReader.h"
+#include "SymbolTable.h"
+#include "TAbstractCircuit.h"
+#include "TAbstractSimulator.h"
 
 namespace {
 bool SameNoCase(const std::string& a, const char* b) {
   std::size_t i = 0;
   for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return i == a.size() && !b[i];
 }
 
 const char* const kEForms[] = {"POLY", "VALUE", "TABLE", "LAPLACE", "FREQ", "CHEBYSHEV"};
+
+// The twins differ in their letter, their types and their default models.
+struct TSourceLetter {
+  char Letter;
+  const char* SpiceType;
+  const char* PSpiceType;
+  TDefaultModelSlot SpiceSlot;
+};
+const TSourceLetter kVcvs = {'E', "VCVS", "PSpice VCVS", dmE};
+const TSourceLetter kVccs = {'G', "VCCS", "PSpice VCCS", dmG};
+
+void Append(TCard* card, const std::string& text) {
+  if (!text.empty()) card->ErrorText = ConcatErrorString(card->ErrorText, text);
+}
+
+bool Available(int32_t type) {
+  TAbstractSimulator* simulator = CurrentSimulator();
+  TAbstractDeviceInfo* info = simulator && type >= 0 ? simulator->GetDeviceInfo(type) : nullptr;
+  return info && info->IsAvailable();
+}
+
+void ParseSpiceForm(const TSourceLetter& letter, int32_t type, TAbstractCircuit* circuit, TSymbolTable* table,
+                    TCard* card) {
+  if (!Available(type)) return Append(card, UnavailableDeviceTypeText(letter.SpiceType) + "\r");
+  const char* cursor = card->Text;
+  int line = card->LineNumber;
+  char* name = nullptr;
+  GetCardToken(cursor, name, true);
+  InsertName(name, table);
+  TNode* nodes[4] = {};
+  for (TNode*& node : nodes) {
+    char* token = nullptr;
+    GetCardToken(cursor, token, true);
+    int code = InsertTerminal(circuit, token, table, node);
+    if (code != 0 && code != 2) return Append(card, FormatErrorTextString(code));
+  }
+  TAbstractDeviceModel* model = DefaultModel(circuit, table, letter.SpiceSlot, type, card);
+  if (!model) return;
+  TAbstractDeviceInstance* instance = nullptr;
+  int code = circuit->NewInstance(model, instance, line, name);
+  if (code != 0 && code != 2) Append(card, FormatErrorTextString(code));
+  if (!instance) return;
+  for (int i = 0; i < 4; ++i)
+    if (int bind = circuit->BindNode(instance, i + 1, nodes[i])) Append(card, FormatErrorTextString(bind));
+  bool leading = false;
+  std::unique_ptr<TAbstractValue> gain;
+  Append(card, ParseInstanceParameters(cursor, circuit, type, line, table, leading, gain, instance));
+  if (!leading) return Append(card, std::string("No gain specified for ") + name);
+  if (int set = SetInstanceParamByName("gain", gain.get(), circuit, instance, type))
+    Append(card, FormatErrorTextString(set));
+}
+
+void ParseSourceCard(const TSourceLetter& letter, TAbstractCircuit* circuit, TSymbolTable* table, TCard* card) {
+  int32_t spice = FindDeviceType(letter.SpiceType);
+  if (spice < 0)
+    return Append(card, std::string("Device type ") + letter.SpiceType + " not supported by this binary\r");
+  int32_t pspice = FindDeviceType(letter.PSpiceType);
+  if (pspice < 0)
+    return Append(card, std::string("Device type ") + letter.PSpiceType + " not supported by this binary\r");
+  if (!card->Text) return;
+  if (!IsPSpiceSourceCard(card->Text)) return ParseSpiceForm(letter, spice, circuit, table, card);
+  // The expression forms (VALUE, TABLE, LAPLACE, FREQ, CHEBYSHEV) are read
+  // by their own device type; until it is part of the build such a card is
+  // refused by name rather than misread as the SPICE form.
+  Append(card, UnavailableDeviceTypeText(letter.PSpiceType) + "\r");
+}
 }  // namespace
 
 bool IsPSpiceSourceCard(const std::string& cardText) {
@@ -32,4 +106,12 @@ bool IsPSpiceSourceCard(const std::string& cardText) {
     if (SameNoCase(token, form)) return true;
   }
   return false;
+}
+
+void ParseVcvsCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card) {
+  ParseSourceCard(kVcvs, circuit, table, card);
+}
+
+void ParseVccsCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card) {
+  ParseSourceCard(kVccs, circuit, table, card);
 }

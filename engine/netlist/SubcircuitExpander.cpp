@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CodeModelCards.h"
 #include "DeckReader.h"
 #include "EngineHeap.h"
 #include "EngineHooks.h"
@@ -637,7 +638,12 @@ bool TSubcircuitExpander::TranslateCard(TCard* card, const std::string& instance
   if (letter == 'a') {
     // Code-model cards: port-type markers and vector brackets pass, the
     // model (last token) names a model of its own.
-    std::vector<std::string> tokens = Words(text);  // PENDING: ReadCardToken
+    std::vector<std::string> tokens;
+    const char* cursor = text.c_str();
+    while (char* token = ReadCardToken(cursor)) {
+      tokens.emplace_back(token);
+      EngineFree(token);
+    }
     result = tokens.empty() ? text : tokens[0] + "\\" + instance;
     for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
       const std::string& token = tokens[i];

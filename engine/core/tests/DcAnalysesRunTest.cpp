@@ -247,4 +247,29 @@ TEST_F(DcAnalysesRun, MissingInputSourceAndAnalysesNotAvailable) {
   EXPECT_NE(Run(std::string(circuit) + ".sens v(1)\n.end\n"), 14);
   EXPECT_TRUE(PanelHas("[Error] Error: Sensitivity Analysis not available")) << ::testing::PrintToString(panel);
 }
+
+TEST_F(DcAnalysesRun, LinearControlledSourcesAtTheOperatingPoint) {
+  // 1 V at node 1 and 1 mA through vsense drive one source of each kind.
+  ExpectSuccess(Run("* controlled sources\nv1 1 0 dc 1\nr1 1 0 1k\ne1 2 0 1 0 10\nr2 2 0 1k\n"
+                    "g1 3 0 1 0 1m\nr3 3 0 1k\ni1 0 4 dc 1m\nvsense 4 0 dc 0\nh1 5 0 vsense 100\nr5 5 0 1k\n"
+                    "f1 0 6 vsense 2\nr6 6 0 1k\n.op\n.end\n"));
+  TChartData op = Chart("Operating_Point");
+  ASSERT_EQ(op.Rows.size(), 1u);
+  ExpectRelative(op.At(0, "V(2)"), 10);
+  ExpectRelative(op.At(0, "V(3)"), -1);  // the current leaves V+ through the source
+  ExpectRelative(op.At(0, "V(5)"), 0.1);
+  ExpectRelative(op.At(0, "V(6)"), 2);
+  ExpectRelative(op.At(0, "e1#branch"), -10e-3);
+  ExpectRelative(op.At(0, "h1#branch"), -0.1e-3);
+}
+
+TEST_F(DcAnalysesRun, ControlledSourcesFollowTheSweepAndNeedTheirControllingSource) {
+  ExpectSuccess(Run("* sweep\nv1 1 0 dc 0\ne1 2 0 1 0 -3\nr2 2 0 1k\n.dc v1 0 1 0.5\n.end\n"));
+  TChartData dc = Chart("DC_Sweep");
+  ASSERT_EQ(dc.Rows.size(), 3u);
+  for (size_t row = 0; row < 3; ++row) EXPECT_NEAR(dc.At(row, "V(2)"), -3 * 0.5 * static_cast<double>(row), 1e-12);
+
+  EXPECT_NE(Run("* unknown control\nr1 2 0 1k\nh1 2 0 vsense 100\n.op\n.end\n"), 14);
+  EXPECT_TRUE(PanelHas("[Fatal Error] h1: unknown controlling source vsense")) << ::testing::PrintToString(panel);
+}
 }  // namespace

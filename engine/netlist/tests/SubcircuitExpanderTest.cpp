@@ -199,6 +199,7 @@ TEST_F(SubcircuitExpanderTest, CardsTranslateByTheirLetter) {
                 "k1 l1 l2 0.5",
                 "l1 in 0 1m",
                 "b1 out 0 v=v(in,mid)*i(vs)+sin(1)",
+                "a1 [in mid] %vd out amod",
                 ".ic v(mid)=1",
                 ".nodeset v(mid)=1",
                 ".ends",
@@ -215,6 +216,7 @@ TEST_F(SubcircuitExpanderTest, CardsTranslateByTheirLetter) {
                 "k1\\x1 l1\\x1 l2\\x1 0.5",
                 "l1\\x1 p 0 1m",
                 "b1\\x1 q 0 v=v(p,mid\\x1)*i(vs\\x1)+sin(1)",
+                "a1\\x1 [ p mid\\x1 ] %vd q amod",
                 ".ic v(mid\\x1)=1",
                 ".nodeset v(mid)=1",
             }));

@@ -1,0 +1,173 @@
+#include "ControlledSource.h"
+
+#include <string>
+
+#include "DeviceNodes.h"
+#include "EngineHooks.h"
+#include "EngineReferences.h"
+#include "SymbolTable.h"
+#include "TAbstractJob.h"
+#include "TAbstractMessageSink.h"
+#include "TFrontEndOps.h"
+#include "TValue.h"
+
+namespace {
+const char* const kAcRefusal = "Current and power not available for ac analysis";
+
+// Walks every instance of every model of the type in list order; stops at
+// the first nonzero code.
+template <class F>
+int32_t ForEachSource(TAbstractDeviceModelList* models, F f) {
+  if (!models) return 0;
+  for (const auto& model : *models) {
+    if (!model) continue;
+    for (const auto& instance : *model->GetInstances())
+      if (instance)
+        if (int32_t code = f(static_cast<TControlledSourceInstance*>(instance.get()))) return code;
+  }
+  return 0;
+}
+
+bool InAcJob(TAbstractCircuit* circuit) {
+  TAbstractJob* job = circuit ? circuit->GetCurrentJob() : nullptr;
+  return job && job->GetTypeIndex() == jtAC;
+}
+
+std::string Text(const char* name) { return name ? name : ""; }
+}  // namespace
+
+// --- instances
+
+TControlledSourceInstance::TControlledSourceInstance(TAbstractDeviceModel* model, int32_t lineNumber,
+                                                     const TControlledSourceIds& ids)
+    : TDeviceInstance(model, lineNumber), Gain(std::make_unique<TRealValue>(0.0)), Ids(ids) {}
+
+int32_t TControlledSourceInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
+  if (!value) return 7;
+  if (id == Ids.Gain) {
+    Gain = value->Clone();
+    GainGiven = 255;
+    return 0;
+  }
+  if (id == Ids.SensFlag) {
+    SenParamNumber = value->AsInteger();
+    return 0;
+  }
+  if (Ids.Control && id == Ids.Control) {
+    ControlName = value->AsUid();
+    return 0;
+  }
+  // "ic" is listed as settable but means nothing for these sources.
+  return 7;
+}
+
+int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t id,
+                                            std::unique_ptr<TAbstractValue>& value, int32_t) {
+  const double* v = circuit ? circuit->GetRhsOld() : nullptr;
+  auto at = [v](int32_t equation) { return v ? v[equation] : 0.0; };
+  const int32_t nodes[] = {Node1, Node2, Node3, Node4};
+  const int32_t nodeIds[] = {Ids.PosNode, Ids.NegNode, Ids.ContPosNode, Ids.ContNegNode};
+  for (int i = 0; i < 4; ++i)
+    if (nodeIds[i] && id == nodeIds[i]) {
+      value = std::make_unique<TIntegerValue>(nodes[i]);
+      return 0;
+    }
+  if (id == Ids.Gain) {
+    value = Gain->Clone();
+    return 0;
+  }
+  if (Ids.Control && id == Ids.Control) {
+    value = std::make_unique<TUidValue>(ControlName);
+    return 0;
+  }
+  if (id == Ids.Voltage) {
+    value = std::make_unique<TRealValue>(at(Node1) - at(Node2));
+    return 0;
+  }
+  if (id == Ids.Current || id == Ids.Power) {
+    if (InAcJob(circuit)) {
+      SetPendingError(Ids.AskRoutine, kAcRefusal);
+      return id == Ids.Current ? 111 : 112;
+    }
+    double current = v ? OutputCurrent(v) : 0.0;
+    value = std::make_unique<TRealValue>(id == Ids.Current ? current : (at(Node1) - at(Node2)) * current);
+    return 0;
+  }
+  if (id >= 201 && id <= 206) {
+    // Only the sensitivity analysis makes the record these rows read.
+    if (!circuit || !circuit->GetSensitivityInfo()) return 0;
+    return 7;
+  }
+  return 7;
+}
+
+int32_t TControlledSourceInstance::FindControlBranch(TAbstractCircuit* circuit, int32_t& branch) {
+  branch = ControlName ? circuit->FindBranch(ControlName) : 0;
+  if (branch != 0) return 0;
+  if (const TFrontEndOps* frontEnd = FrontEnd())
+    frontEnd->ErrorReport(ErrFatal, LineNumber, "%s: unknown controlling source %s", Text(Name).c_str(),
+                          Text(ControlName).c_str());
+  else  // outside a run: straight to the messages, as a fatal error
+    EngineMessages().AddHostMessage(2, Text(Name) + ": unknown controlling source " + Text(ControlName), LineNumber);
+  return 7;
+}
+
+int32_t TControlledSourceInstance::MakeBranch(TAbstractCircuit* circuit, int32_t& branch) {
+  if (branch != 0) return 0;
+  TNode* node = nullptr;
+  int32_t code = MakeCurrentNode(circuit, node, Name, "branch");
+  // A name already taken hands back the node that bears it.
+  if (code != 0 && !(code == 2 && node)) return code;
+  branch = node->Number;
+  return 0;
+}
+
+// --- descriptors
+
+TControlledSourceInfo::TControlledSourceInfo(const char* name, const char* description, int32_t terminals,
+                                             const char* const* terminalNames, const TParameterDescriptor* params,
+                                             int32_t paramCount) {
+  Name = name;
+  Description = description;
+  TerminalCount = TerminalNameCount = terminals;
+  TerminalNames = terminalNames;
+  InstanceParams = params;
+  InstanceParamCount = paramCount;
+  Flags = 1;
+}
+
+int32_t TControlledSourceInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
+                                     TAbstractCircuit* circuit) {
+  return ForEachSource(models, [&](TControlledSourceInstance* source) { return source->SetupMatrix(matrix, circuit); });
+}
+
+int32_t TControlledSourceInfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models,
+                                       int32_t& stateCount, TAbstractCircuit* circuit) {
+  return Setup(matrix, models, stateCount, circuit);
+}
+
+int32_t TControlledSourceInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit*) {
+  return ForEachSource(models, [](TControlledSourceInstance* source) {
+    source->Stamp(source->GainValue());
+    return 0;
+  });
+}
+
+int32_t TControlledSourceInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  return Load(models, circuit);
+}
+
+int32_t TControlledSourceInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex&) {
+  return Load(models, circuit);
+}
+
+int32_t TBranchSourceInfo::FindBranch(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const char* name) {
+  int32_t branch = 0;
+  // Names are interned: the same name is the same pointer.
+  ForEachSource(models, [&](TControlledSourceInstance* source) {
+    if (source->GetName() != name) return 0;
+    branch = source->OwnBranch(circuit);
+    return 1;
+  });
+  return branch;
+}

@@ -184,6 +184,16 @@ void TCircuit::SetComplexVariable(const char* name, const TComplex& value) {
     list->Put(index, std::make_unique<TComplexVariable>(variable->GetName(), value));
 }
 
+double TCircuit::GetRhsOld(int equation) const {
+  if (!RhsOld || !Matrix || equation < 0 || equation > Matrix->GetSize()) return 0.0;
+  return RhsOld[equation];
+}
+
+TAbstractFunction* TCircuit::FindFunction(const char* name) {
+  TAbstractFunctionList* functions = Simulation ? Simulation->GetFunctions() : nullptr;
+  return functions && name ? functions->Find(name) : nullptr;
+}
+
 // Nodes ---------------------------------------------------------------------
 
 TNode* TCircuit::AllocNode() {

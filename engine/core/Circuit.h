@@ -11,13 +11,16 @@
 #include "Device.h"
 #include "Statistics.h"
 #include "TAbstractCircuit.h"
+#include "TAbstractExpressionContext.h"
 #include "TAbstractVariable.h"
 #include "TConvergenceAidData.h"
 #include "TEvtCircuitData.h"
 
 class TAbstractSimulator;
 
-class TCircuit : public TAbstractCircuit {
+// The circuit is also what its expressions are evaluated in: node and branch
+// lookups, the previous solution, its variables and the .func functions.
+class TCircuit : public TAbstractCircuit, public TAbstractExpressionContext {
 public:
   // Takes its device types from the simulator (the engine's current one by
   // default) and becomes the engine's current circuit.
@@ -33,6 +36,18 @@ public:
   void GetComplexVariable(const char* name, bool& found, TComplex& value, TAbstractVariable*& variable) override;
   void GetComplexVariableValue(const char* name, bool& found, TComplex& value) override;
   void SetComplexVariable(const char* name, const TComplex& value) override;
+
+  // The expression context.
+  TAbstractNodeFactory* GetNodeFactory() override { return this; }
+  int GetNodeEquation(const TNode* node) const override { return node ? node->Number : 0; }
+  using TAbstractCircuit::GetRhsOld;
+  // 0 before the solution vectors exist and outside them.
+  double GetRhsOld(int equation) const override;
+  double GetGmin() const override { return Gmin; }
+  double GetTime() const override { return Time; }
+  uint32_t GetMode() const override { return Mode; }
+  TAbstractFunction* FindFunction(const char* name) override;
+  void NoteNodeExpression() override { HasNodeExpressions = true; }
 
   TAbstractSimulation* GetSimulation() const override { return Simulation; }
   int32_t GetModelListCount() const override { return static_cast<int32_t>(ModelLists.size()); }

@@ -50,6 +50,10 @@
 #include "Plots.h"
 #include "SaveRequests.h"
 #include "SweepRunCounts.h"
+#include "ParseFunctions.h"
+#include "ParseTree.h"
+#include "UserFunctions.h"
+#include "Variable.h"
 
 const TMessageKindInfo MessageKinds[MessageKindCount] = {
     {"[Panic]", 74}, {"[Error]", 74}, {"[Fatal Error]", 74}, {"[Warning]", 73},
@@ -130,6 +134,11 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetEngineContext();
   ResetSingularMatrixReport();
   ResetCodeModelRunInfo();
+  ResetParseTrees();
+  ResetParseFunctions();
+  // Brace expressions of the cards are evaluated in the circuit that reads them.
+  InstallExpressionEngine(
+      [](TAbstractCircuit* circuit) { return dynamic_cast<TAbstractExpressionContext*>(circuit); });
   EngineContext().Messages = simulation;
   // The output layer: plots (the constants plot alone and current), save
   // lists, the plot-building flag, the sweep counts and the *PLOT requests.
@@ -148,7 +157,10 @@ void BeginEngineRun(TSimulation* simulation) {
   coreState.Constants.E = std::exp(1.0);
 }
 
-void EndEngineRun() { ResetEngineContext(); }
+void EndEngineRun() {
+  ResetParseTrees();
+  ResetEngineContext();
+}
 
 std::string FormatRunSeconds(double seconds) {
   if (!(seconds > 0)) seconds = 0;
@@ -166,12 +178,16 @@ TSimulation::TSimulation() {
   SetRandomSeed(17);
   BeginEngineRun(this);
   Variables = std::make_unique<TAbstractVariableList>();
+  Functions = std::make_unique<TFunctionList>();
+  ParseTrees().Functions = Functions.get();
   Simulator = std::make_unique<TSimulator>();
   EngineReferences().Simulator = Simulator.get();
   FindSpecialCodeModels();
 }
 
 TAbstractCircuit* TSimulation::GetCircuit() const { return Circuit.get(); }
+
+TAbstractFunctionList* TSimulation::GetFunctions() { return Functions.get(); }
 
 void TSimulation::FreeCircuit() {
   Task.reset();
@@ -196,6 +212,10 @@ TSimulation::~TSimulation() {
   Deck = UnexpandedDeck = OptionCards = nullptr;
   PostRunCards = ControlLines = nullptr;
   FreeCircuit();
+  // Their trees keep engine strings, so they go before the heap does.
+  ParseTrees().Functions = nullptr;
+  Functions.reset();
+  Variables.reset();
 
   if (ViewerActive) {
     ViewerDataComplete();
@@ -554,6 +574,13 @@ void TNsxSimulation::OpenResultFiles() {
   TSimulation::OpenResultFiles();
 }
 
+void TNsxSimulation::PublishDeckOptions() {
+  TAbstractTaskOptions* options = Task ? Task->GetOptions() : nullptr;
+  if (!options) return;
+  coreState.AnalogStepForDigitalEvents = options->GetAdcStep();
+  SetLogicLevels(options->GetBoolT(), options->GetBoolH(), options->GetBoolL());
+}
+
 int TNsxSimulation::ParseNetlist() {
   if (!NetlistOpen) return 1;
   try {
@@ -710,7 +737,7 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
 
 int TNsxSimulation::ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard* deck) {
   TCard* first = deck ? deck->Next : nullptr;
-  ParseDotCards(circuit, first, SymbolTable, nullptr);
+  ParseDotCards(circuit, first, SymbolTable, Functions.get(), ParseParamCard);
   int code = ParseDeviceCards(circuit, first, SymbolTable, task);
   FreeModelList();
   if (code) ReportErrorCode(code, "INPpas2");

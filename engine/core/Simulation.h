@@ -27,6 +27,7 @@ struct TSymbolTable;
 class TAbstractCircuit;
 class TAbstractTask;
 class TCircuit;
+class TFunctionList;
 class TSimulator;
 
 // Message kinds: labels and the host panel's image indexes.
@@ -47,7 +48,8 @@ public:
   void SetFileName(const std::string& name) override;
   // The .param variables, in card order.
   TAbstractVariableList* GetVariables() override { return Variables.get(); }
-  TAbstractFunctionList* GetFunctions() override { return nullptr; }  // seam: the .func functions
+  // The .func functions, in card order.
+  TAbstractFunctionList* GetFunctions() override;
   int GetStatus() const override { return Status; }
   std::string GetStatusText() const override { return StatusText; }
   bool GetInitialRunPending() const override { return InitialRunPending; }
@@ -213,6 +215,7 @@ protected:
   // The run's simulator descriptor, and what BuildCircuit made and adopted.
   std::unique_ptr<TSimulator> Simulator;
   std::unique_ptr<TAbstractVariableList> Variables;
+  std::unique_ptr<TFunctionList> Functions;
   TSymbolTable* SymbolTable = nullptr;
   std::unique_ptr<TCircuit> Circuit;
   std::unique_ptr<TAbstractTask> Task;
@@ -248,8 +251,9 @@ protected:
   // then devices and dot cards). Base: reports that the card parsers are
   // missing. 0 when every card was taken.
   virtual int ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard* deck);
-  // Seam: what the reader's later steps publish from the options job.
-  virtual void PublishDeckOptions() {}
+  // What the reader's later steps publish from the options job: the analog
+  // step of digital events and the logic levels of expressions.
+  virtual void PublishDeckOptions();
   // Seams of the reader: POLY translation and subcircuit expansion.
   virtual void TranslatePolySources();
   virtual void ExpandSubcircuits();

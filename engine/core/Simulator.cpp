@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Device_ASRC.h"
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
 #include "Device_ISRC.h"
@@ -31,7 +32,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*   9 */ {"PSpice VCCS", "TPSpiceVCCSinfo", "", nullptr},
     /*  10 */ {"EKV", "TPSpiceEKVinfo", "", nullptr},
     /*  11 */ {"URC", "TURCinfo", "", nullptr},
-    /*  12 */ {"ASRC", "TASRCinfo", "", nullptr},
+    /*  12 */ {"ASRC", "TASRCinfo", "", Make<TASRCinfo>},
     /*  13 */ {"BJT", "TBJTinfo", "", nullptr},
     /*  14 */ {"BSIM1", "TBSIM1info", "", nullptr},
     /*  15 */ {"BSIM2", "TBSIM2info", "", nullptr},

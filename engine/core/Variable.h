@@ -7,6 +7,10 @@
 #include "TAbstractParseTree.h"
 #include "TAbstractVariable.h"
 
+class TAbstractCircuit;
+struct TCard;
+struct TSymbolTable;
+
 using TVariable = TAbstractVariable;
 using TVariableList = TAbstractVariableList;
 
@@ -54,3 +58,9 @@ public:
 private:
   std::unique_ptr<TAbstractParseTree> Expression;
 };
+
+// A .param card: name = value pairs (numbers or brace expressions) become
+// the simulation's variables, in card order; a name defined before is
+// ignored with a warning. 0, or 7 at the first bad value (the parameters
+// before it stay defined). Messages go into the card's error text.
+int ParseParamCard(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table);

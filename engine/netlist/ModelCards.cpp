@@ -151,7 +151,8 @@ void ResetModelCards() {
   state.PSpiceOnlyModels.clear();
 }
 
-void ParseDotCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* table, TFunctionList* functions) {
+void ParseDotCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* table, TFunctionList* functions,
+                   TParamCardReader readParamCard) {
   for (TCard* card = first; card; card = card->Next) {
     const char* text = card->Text ? card->Text : "";
     while (*text == '\t' || *text == '\r' || *text == ' ') ++text;
@@ -162,8 +163,9 @@ void ParseDotCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* table,
       auto* context = dynamic_cast<TAbstractExpressionContext*>(circuit);
       if (ParseFuncDefinition(context, card, table, *functions) != 0)
         AppendCardError(card, "Error: Syntax error in .FUNC command.\r");
+    } else if (StartsNoCase(text, ".param") && readParamCard) {
+      if (readParamCard(circuit, card, table) != 0) AppendCardError(card, "Error: Syntax error in .PARAM command.\r");
     }
-    // .param cards are read by the parameter reader of the run's task.
   }
 }
 

@@ -33,9 +33,13 @@ TModelCardsState& ModelCards();
 // A new simulation starts with empty lists.
 void ResetModelCards();
 
+// The .param reader, which lives with the variables it makes: 0 or 7.
+using TParamCardReader = int (*)(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table);
 // .func cards are read into functions when a list is given, on the
-// circuit's expression context.
-void ParseDotCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* table, TFunctionList* functions);
+// circuit's expression context; .param cards by the reader when one is given.
+// Both in card order, so a definition sees only those before it.
+void ParseDotCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* table, TFunctionList* functions,
+                   TParamCardReader readParamCard = nullptr);
 // The message (ending with a carriage return) or empty.
 std::string DefineModel(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table);
 int AddModelDefinition(char* name, int32_t deviceType, TCard* card);

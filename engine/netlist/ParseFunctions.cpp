@@ -349,7 +349,7 @@ double ExpressionPower(double x, double a) {
 }
 
 bool KeepsArgumentHistory(TAbstractExpressionContext* circuit) {
-  const int modes = ExpressionModeTransient | ExpressionModeTransientOp | ExpressionModeInitTransient;
+  const uint32_t modes = ExpressionModeTransient | ExpressionModeTransientOp | ExpressionModeInitTransient;
   return circuit && (circuit->GetMode() & modes) != 0;
 }
 

@@ -886,7 +886,7 @@ bool TParseTree::GatherComplexValues(const std::vector<std::string>* argNames, c
       v->AsString(name);
       if (argNames) {
         if (auto* cached = static_cast<TAbstractVariable*>(v->GetTag())) {
-          cached->GetComplex(out);
+          out = cached->GetComplex();
           continue;
         }
       }

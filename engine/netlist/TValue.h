@@ -192,6 +192,8 @@ public:
   TAbstractParseTree* AsParseTree() const override { return Tree.get(); }
   void SetParseTree(TAbstractParseTree* tree) override;
   std::unique_ptr<TAbstractValue> Clone() const override;
+  // Hands the tree to a new owner (a .param variable); the value keeps none.
+  std::unique_ptr<TAbstractParseTree> ReleaseTree() { return std::move(Tree); }
 
 private:
   std::unique_ptr<TAbstractParseTree> Tree;

@@ -5,6 +5,9 @@
 // the time and mode that ddt and schedule read. The circuit implements it.
 #include <string>
 
+#include <cstdint>
+
+#include "TAbstractVariable.h"
 #include "TComplex.h"
 
 class TNode;
@@ -12,14 +15,6 @@ class TAbstractNodeFactory;
 class TAbstractParseTree;
 class TAbstractParseNode;
 class TAbstractExpressionContext;
-
-// A circuit variable, cached by the trees that read it.
-class TAbstractVariable {
-public:
-  virtual ~TAbstractVariable() = default;
-  virtual double GetReal() const = 0;
-  virtual void GetComplex(TComplex& value) const = 0;
-};
 
 // A .func function as the trees call it.
 class TAbstractFunction {
@@ -34,6 +29,14 @@ public:
   virtual void EvaluateComplex(TAbstractExpressionContext* circuit, TComplex& result, const TComplex* args) = 0;
 };
 
+// The simulation's .func functions; names compare ignoring case.
+class TAbstractFunctionList {
+public:
+  virtual ~TAbstractFunctionList() = default;
+  // The first function of that name, none when absent.
+  virtual TAbstractFunction* Find(const std::string& name) const = 0;
+};
+
 class TAbstractExpressionContext {
 public:
   virtual ~TAbstractExpressionContext() = default;
@@ -46,7 +49,7 @@ public:
   virtual double GetRhsOld(int equation) const = 0;
   virtual double GetGmin() const = 0;
   virtual double GetTime() const = 0;
-  virtual int GetMode() const = 0;
+  virtual uint32_t GetMode() const = 0;
   // The variable object is none for the special signals, which are not cached.
   virtual double GetVariable(const char* name, bool& found, TAbstractVariable*& variable) = 0;
   virtual void GetComplexVariableValue(const char* name, bool& found, TComplex& value) = 0;

@@ -112,7 +112,10 @@ void TSourceInstance::UpdateTemperature(const char* withFunction, const char* wi
 }
 
 bool TSourceInstance::LoadsAcValue(TAbstractCircuit* circuit) const {
-  return circuit->GetHasNodeExpressions() && AcGiven && (circuit->GetMode() & MODEACOP);
+  // Only the small-signal preparation load of an AC analysis: its operating
+  // point carries the same AC bit, and must solve with the DC values.
+  const uint32_t mode = circuit->GetMode();
+  return circuit->GetHasNodeExpressions() && AcGiven && (mode & MODEACOP) && (mode & MODEINITSMSIG);
 }
 
 double TSourceInstance::LoadValue(TAbstractCircuit* circuit) const {

@@ -51,8 +51,8 @@ public:
   // The temperature pass: AC defaults, the missing-value warning (texts by
   // type: one for a source with a function, one without), the AC parts.
   void UpdateTemperature(const char* withFunction, const char* withoutValue);
-  // Whether a load carries the AC value instead: the AC analysis of a
-  // circuit with node expressions, in its loads with bit 0x80.
+  // Whether a load carries the AC value instead: the small-signal
+  // preparation load (bits 0x80 and 0x800) of a circuit with node expressions.
   bool LoadsAcValue(TAbstractCircuit* circuit) const;
   // The value a DC or transient load adds: the DC value in the DC operating
   // point and the DC sweep when one is given, else the time function; times

@@ -20,9 +20,9 @@ struct TFakeNode {
 
 class TFakeVariable : public TAbstractVariable {
 public:
-  explicit TFakeVariable(double v = 0) : Value(v) {}
+  explicit TFakeVariable(double v = 0) : TAbstractVariable(vaReal, ""), Value(v) {}
   double GetReal() const override { return Value; }
-  void GetComplex(TComplex& z) const override { z = TComplex{Value, 0}; }
+  TComplex GetComplex() const override { return TComplex{Value, 0}; }
   double Value;
 };
 
@@ -66,7 +66,7 @@ public:
   double GetRhsOld(int equation) const override { return Rhs[static_cast<std::size_t>(equation)]; }
   double GetGmin() const override { return 1e-12; }
   double GetTime() const override { return Time; }
-  int GetMode() const override { return Mode; }
+  uint32_t GetMode() const override { return Mode; }
   double GetVariable(const char* name, bool& found, TAbstractVariable*& variable) override {
     found = true;
     variable = nullptr;
@@ -102,6 +102,6 @@ public:
   std::vector<double> Rhs;
   TFunctionList Functions;
   double Time = 0;
-  int Mode = 0;
+  uint32_t Mode = 0;
   int NodeExpressions = 0;
 };

@@ -1,0 +1,288 @@
+#include "Device_ASRC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "DeviceNodes.h"
+#include "EFatalError.h"
+#include "EngineHooks.h"
+#include "TAbstractMatrixFrame.h"
+#include "TAbstractMessageSink.h"
+#include "TAbstractParseTree.h"
+#include "TAbstractValue.h"
+#include "TAbstractVariable.h"
+#include "TMatrixElement.h"
+
+namespace {
+const char* const kTerminalNames[] = {"src+", "src-"};
+
+const TParameterDescriptor kASRCInstanceParams[] = {
+    {"i", 2, ptSet | ptParseTree, "Current source"},
+    {"v", 1, ptSet | ptParseTree, "Voltage source"},
+    {"i", 7, ptAsk | ptReal, "Current through source"},
+    {"v", 6, ptAsk | ptReal, "Voltage across source"},
+    {"pos_node", 3, ptAsk | ptInteger, "Positive Node"},
+    {"neg_node", 4, ptAsk | ptInteger, "Negative Node"},
+};
+
+const char* NameOf(const TAbstractDeviceInstance& instance) { return instance.GetName() ? instance.GetName() : ""; }
+
+template <class F>
+int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
+  if (!models) return 0;
+  for (const auto& model : *models) {
+    if (!model) continue;
+    for (const auto& instance : *model->GetInstances())
+      if (instance)
+        if (int32_t code = f(*static_cast<TASRCinstance*>(instance.get()))) return code;
+  }
+  return 0;
+}
+
+// The element walk that setup and every load share, so that both see the
+// elements in one order: a voltage source's branch stamp where its first
+// variable needs it (at the end when nothing did), then one derivative
+// column per node voltage or branch current. A named variable only needs
+// the branch stamp.
+template <class BranchStamp, class Column>
+int32_t WalkElements(TASRCinstance& b, BranchStamp branchStamp, Column column) {
+  TAbstractValueList* variables = b.Tree()->Variables();
+  const int count = variables ? variables->Count() : 0;
+  const bool voltage = b.SourceKind == TASRCinstance::skVoltage;
+  bool stamped = false;
+  auto stampOnce = [&]() -> int32_t {
+    if (!voltage || stamped) return 0;
+    stamped = true;
+    return branchStamp();
+  };
+  for (int i = 0; i < count; ++i) {
+    int kind = variables->Get(i)->GetKind();
+    if (kind != vkNode && kind != vkUid && kind != vkString) return 7;
+    if (int32_t code = stampOnce()) return code;
+    if (kind != vkString)
+      if (int32_t code = column(i, b.Columns[static_cast<std::size_t>(i)])) return code;
+  }
+  return stampOnce();
+}
+}  // namespace
+
+int32_t TASRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
+  if ((id != 1 && id != 2) || !value || value->GetKind() != vkParseTree) return 7;
+  SourceKind = id == 1 ? skVoltage : skCurrent;
+  Expression = value->Clone();
+  return 0;
+}
+
+TASRCinfo::TASRCinfo() {
+  Name = "ASRC";
+  Description = "Arbitrary Source";
+  TerminalCount = TerminalNameCount = 2;
+  TerminalNames = kTerminalNames;
+  InstanceParamCount = static_cast<int32_t>(std::size(kASRCInstanceParams));
+  InstanceParams = kASRCInstanceParams;
+  Flags = 1;
+}
+
+std::unique_ptr<TAbstractDeviceInstance> TASRCinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
+  return std::make_unique<TASRCinstance>(model, lineNumber);
+}
+
+std::unique_ptr<TAbstractDeviceModel> TASRCinfo::NewModel(int32_t lineNumber) {
+  return std::make_unique<TASRCmodel>(lineNumber);
+}
+
+int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
+                         TAbstractCircuit* circuit) {
+  return ForEachInstance(models, [&](TASRCinstance& b) -> int32_t {
+    b.Elements.clear();
+    if (b.SourceKind == TASRCinstance::skVoltage && b.Branch == 0) {
+      TNode* node = nullptr;
+      int32_t code = MakeCurrentNode(circuit, node, b.GetName(), "branch");
+      if (code != 0 && code != 2) return code;
+      if (!node) return 8;
+      b.Branch = node->Number;
+    }
+    TAbstractParseTree* tree = b.Tree();
+    if (!tree) return 11;
+    if (b.SourceKind != TASRCinstance::skVoltage && b.SourceKind != TASRCinstance::skCurrent) return 7;
+    TAbstractValueList* variables = tree->Variables();
+    const int count = variables ? variables->Count() : 0;
+    b.Columns.assign(static_cast<std::size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+      TAbstractValue* v = variables->Get(i);
+      if (v->GetKind() == vkNode) {
+        b.Columns[static_cast<std::size_t>(i)] = v->AsNode() ? v->AsNode()->Number : 0;
+      } else if (v->GetKind() == vkUid) {
+        b.ControllingBranch = circuit->FindBranch(v->AsUid());
+        if (b.ControllingBranch == 0) {
+          EngineMessages().AddHostMessage(
+              2, std::string(NameOf(b)) + ": unknown controlling source " + (v->AsUid() ? v->AsUid() : ""), -1);
+          return 7;
+        }
+        b.Columns[static_cast<std::size_t>(i)] = b.ControllingBranch;
+      }
+    }
+    b.SmallSignal.assign(static_cast<std::size_t>(count) + 1, 0.0);
+    auto element = [&](int32_t row, int32_t column) -> int32_t {
+      TMatrixElement* e = matrix->GetElement(row, column);
+      if (!e) return 8;
+      b.Elements.push_back(e);
+      return 0;
+    };
+    const int32_t pos = b.GetNode1(), neg = b.GetNode2();
+    return WalkElements(
+        b,
+        [&]() -> int32_t {
+          for (auto [row, column] : {std::pair{pos, b.Branch}, {neg, b.Branch}, {b.Branch, neg}, {b.Branch, pos}})
+            if (int32_t code = element(row, column)) return code;
+          return 0;
+        },
+        [&](int, int32_t column) -> int32_t {
+          if (b.SourceKind == TASRCinstance::skVoltage) return element(b.Branch, column);
+          if (int32_t code = element(pos, column)) return code;
+          return element(neg, column);
+        });
+  });
+}
+
+int32_t TASRCinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                           TAbstractCircuit* circuit) {
+  return Setup(matrix, models, stateCount, circuit);
+}
+
+bool TASRCinfo::Evaluate(TASRCinstance& b, TAbstractCircuit* circuit, bool withLineNumber) {
+  TAbstractParseTree* tree = b.Tree();
+  if (!tree) return false;
+  TAbstractValueList* variables = tree->Variables();
+  const int count = variables ? variables->Count() : 0;
+  if (b.Columns.size() != static_cast<std::size_t>(count)) return false;  // not set up
+  if (Values.size() < static_cast<std::size_t>(count)) {
+    Values.resize(static_cast<std::size_t>(count));
+    Derivatives.resize(static_cast<std::size_t>(count));
+  }
+  const double* rhsOld = circuit->GetRhsOld();
+  for (int i = 0; i < count; ++i) {
+    TAbstractValue* v = variables->Get(i);
+    double& out = Values[static_cast<std::size_t>(i)];
+    if (v->GetKind() == vkNode || v->GetKind() == vkUid) {
+      out = rhsOld ? rhsOld[b.Columns[static_cast<std::size_t>(i)]] : 0.0;
+      continue;
+    }
+    if (v->GetKind() != vkString) return false;
+    if (auto* cached = static_cast<TAbstractVariable*>(v->GetTag())) {
+      out = cached->GetReal();
+      continue;
+    }
+    std::string name;
+    v->AsString(name);
+    bool found = false;
+    TAbstractVariable* variable = nullptr;
+    out = circuit->GetVariable(name.c_str(), found, variable);
+    if (!found) {
+      const int line = tree->GetLineNumber();
+      EngineMessages().AddHostMessage(1, "Error: Unknown variable " + name, withLineNumber ? line : -1);
+      throw EFatalError::CreateFmt(line, "Cannot evaluate device equation for %s", NameOf(b));
+    }
+    if (variable) v->SetTag(variable);
+  }
+  return tree->EvalWithDerivatives(Value, Values.data(), Derivatives.data(), circuit->GetGmin()) == 0;
+}
+
+void TASRCinfo::StampDerivatives(TASRCinstance& b, const double* derivatives) {
+  std::size_t k = 0;
+  WalkElements(
+      b,
+      [&]() -> int32_t {
+        b.Elements[k++]->Real += 1.0;
+        b.Elements[k++]->Real -= 1.0;
+        b.Elements[k++]->Real -= 1.0;
+        b.Elements[k++]->Real += 1.0;
+        return 0;
+      },
+      [&](int i, int32_t) -> int32_t {
+        const double d = derivatives[i];
+        if (b.SourceKind == TASRCinstance::skVoltage) {
+          b.Elements[k++]->Real -= d;
+        } else {
+          b.Elements[k++]->Real += d;
+          b.Elements[k++]->Real -= d;
+        }
+        return 0;
+      });
+}
+
+int32_t TASRCinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  const bool smallSignal = (circuit->GetMode() & MODEINITSMSIG) != 0;
+  return ForEachInstance(models, [&](TASRCinstance& b) -> int32_t {
+    if (!Evaluate(b, circuit, true)) return 7;
+    b.LastValue = Value;
+    TAbstractValueList* variables = b.Tree()->Variables();
+    const int count = variables ? variables->Count() : 0;
+    if (smallSignal) std::copy(Derivatives.begin(), Derivatives.begin() + count, b.SmallSignal.begin());
+    // The constant part of the linearisation f(x0) + f'(x0)·(x - x0).
+    double r = Value;
+    for (int i = 0; i < count; ++i)
+      if (variables->Get(i)->GetKind() != vkString)
+        r -= Values[static_cast<std::size_t>(i)] * Derivatives[static_cast<std::size_t>(i)];
+    StampDerivatives(b, Derivatives.data());
+    double* rhs = circuit->GetRhs();
+    if (b.SourceKind == TASRCinstance::skVoltage) {
+      rhs[b.Branch] += r;
+    } else {
+      rhs[b.GetNode1()] -= r;
+      rhs[b.GetNode2()] += r;
+    }
+    if (smallSignal) b.SmallSignal[static_cast<std::size_t>(count)] = Value;
+    return 0;
+  });
+}
+
+int32_t TASRCinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*) {
+  return ForEachInstance(models, [&](TASRCinstance& b) -> int32_t {
+    if (!b.Tree()) return 11;
+    StampDerivatives(b, b.SmallSignal.data());
+    return 0;
+  });
+}
+
+int32_t TASRCinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex&) {
+  return ForEachInstance(models, [&](TASRCinstance& b) -> int32_t {
+    if (!Evaluate(b, circuit, false)) return 7;
+    StampDerivatives(b, Derivatives.data());
+    return 0;
+  });
+}
+
+int32_t TASRCinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  constexpr int32_t kNotConverged = -1;
+  int32_t code = ForEachInstance(models, [&](TASRCinstance& b) -> int32_t {
+    if (!Evaluate(b, circuit, false)) return 7;
+    const double f = Value, f0 = b.LastValue;
+    const double floor = b.SourceKind == TASRCinstance::skVoltage ? circuit->GetVoltTol() : circuit->GetAbsTol();
+    const double tolerance = circuit->GetRelTol() * std::max(std::fabs(f), std::fabs(f0)) + floor;
+    if (std::fabs(f0 - f) <= tolerance) return 0;
+    circuit->SetTroubleInstance(&b);
+    circuit->SetNonConvergence(circuit->GetNonConvergence() + 1);
+    return kNotConverged;  // one instance out of tolerance ends the test
+  });
+  return code == kNotConverged ? 0 : code;
+}
+
+int32_t TASRCinfo::FindBranch(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const char* name) {
+  if (!name) return 0;
+  int32_t branch = 0;
+  ForEachInstance(models, [&](TASRCinstance& b) -> int32_t {
+    if (!b.GetName() || (b.GetName() != name && std::strcmp(b.GetName(), name) != 0)) return 0;
+    if (b.Branch == 0) {
+      TNode* node = nullptr;
+      int32_t code = MakeCurrentNode(circuit, node, b.GetName(), "branch");
+      if ((code == 0 || code == 2) && node) b.Branch = node->Number;
+    }
+    branch = b.Branch;
+    return 1;
+  });
+  return branch;
+}

@@ -232,7 +232,7 @@ TCard* TSubcircuitExpander::Expand(bool reportUnknown, bool* failed) {
     ok = ok && RunPasses(reachedLimit);
     // A call still met in the last pass names a definition of an outer level,
     // unless the last one looked up was known: then it is recursion.
-    if (ok && reachedLimit && !LastCallUnknown) {
+    if (ok && reachedLimit && !LastCallUnknown && LastLookedUp) {
       int line = LastLookedUp->Body ? LastLookedUp->Body->LineNumber : LastLookedUp->LineNumber;
       Report(1, "Infinite subckt recursion", line);
       ok = false;

@@ -158,6 +158,26 @@ TEST_F(SubcircuitExpanderTest, NamesGrowToTheRightThreeDeepWithALocalModel) {
   EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(SubcircuitExpanderTest, NestedBodyCallsADefinitionOfTheEnclosingLevel) {
+  // The call's nodes are mapped where the nested body is expanded, although
+  // the definition it names is only known one level out.
+  EXPECT_EQ(Expand({
+                ".subckt leaf p",
+                "r1 p 0 1k",
+                ".ends",
+                ".subckt outer a",
+                "x1 a mid inner",
+                ".subckt inner u v",
+                "x2 v leaf",
+                "r2 u v 1k",
+                ".ends",
+                ".ends",
+                "xo n outer",
+            }),
+            (Cards{"r1\\x2\\x1\\xo mid\\xo 0 1k", "r2\\x1\\xo n mid\\xo 1k"}));
+  EXPECT_TRUE(Sink.Messages.empty());
+}
+
 TEST_F(SubcircuitExpanderTest, LocalModelsAndInternalNodesPerInstance) {
   EXPECT_EQ(Expand({
                 ".subckt inv a y",

@@ -20,6 +20,7 @@
 #include "SimulatorOptions.h"
 #include "SymbolTable.h"
 #include "Task.h"
+#include "SubcircuitExpander.h"
 #include "DeckReader.h"
 #include "EFatalError.h"
 #include "ClientApi.h"
@@ -693,6 +694,9 @@ void TNsxSimulation::ReadDeck() {
 }
 
 void TNsxSimulation::TranslatePolySources() { ::TranslatePolySources(Deck->Next); }
+
+// A failed expansion leaves the title only; its messages are already out.
+void TNsxSimulation::ExpandSubcircuits() { Deck->Next = ::ExpandSubcircuits(Deck->Next); }
 
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;

@@ -257,7 +257,7 @@ protected:
   virtual void PublishDeckOptions();
   // Seams of the reader: POLY translation and subcircuit expansion.
   virtual void TranslatePolySources();
-  virtual void ExpandSubcircuits() {}
+  virtual void ExpandSubcircuits();
 
   TTextFile NetlistFile;
   bool NetlistOpen = false;

@@ -284,3 +284,14 @@ TEST_F(DcAnalysesRun, BraceGainsAreEvaluatedAtTheLoad) {
   ExpectRelative(op.At(0, "V(3)"), -50);
 }
 }  // namespace
+
+TEST_F(DcAnalysesRun, SubcircuitParametersOverrideTheirDefaults) {
+  ExpectSuccess(Run("* subcircuit amplifier\n.subckt amp in out params: g=2\ne1 out 0 in 0 {g}\n.ends\n"
+                    "v1 a 0 dc 1\nx1 a b amp params: g=5\nx2 a c amp\n.op\n.end\n"));
+  TChartData op = Chart("Operating_Point");
+  ASSERT_EQ(op.Rows.size(), 1u);
+  // Named nodes are charted by their names; the sources by their local names.
+  ExpectRelative(op.At(0, "b"), 5);
+  ExpectRelative(op.At(0, "c"), 2);
+  EXPECT_EQ(op.Columns, (std::vector<std::string>{"x", "a", "b", "c", "e1\\x1#branch", "e1\\x2#branch", "v1#branch"}));
+}

@@ -367,3 +367,32 @@ TEST_F(PellarRun, LockedDumpTargetIsKeptAndReported) {
 }
 
 }  // namespace
+
+TEST_F(PellarRun, SubcircuitsExpandBeforeTheCardsAreRead) {
+  Load(lViewer | lWorkspace | lKestra);
+  OpenDataDocument();
+  WriteDeck("subcircuits\n.subckt div in out\nr1 in mid 1k\nr2 mid out 1k\n.ends\nx1 a 0 div\nx2 a b div\n");
+  EXPECT_EQ(Start(Block().c_str()), 14);
+  EXPECT_TRUE(panel.empty());
+
+  // A failed expansion leaves the title only; its message names the line.
+  const struct {
+    const char* Deck;
+    const char* Message;
+    int Line;
+  } cases[] = {
+      {"loop\n.subckt loop a b\nx1 a b loop\n.ends\nx1 1 2 loop\n", "Infinite subckt recursion", 3},
+      {"few\n.subckt div in out\nr1 in out 1k\n.ends\nx1 a div\n",
+       "Too few parameters for subcircuit type \"div\" (instance: x1)", 2},
+  };
+  for (const auto& c : cases) {
+    panel.clear();
+    WriteDeck(c.Deck);
+    EXPECT_EQ(Start(Block().c_str()), 17) << c.Message;
+    ASSERT_EQ(panel.size(), 1u) << c.Message;
+    EXPECT_EQ(panel[0].Kind, "[Error]");
+    EXPECT_EQ(panel[0].Text, c.Message);
+    EXPECT_NE(panel[0].Parameters.find("LineNumber=" + std::to_string(c.Line)), std::string::npos)
+        << panel[0].Parameters;
+  }
+}

@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "Device_CAP.h"
+#include "Device_IND.h"
+#include "Device_MUT.h"
 #include "Device_RES.h"
 
 namespace {
@@ -14,8 +17,8 @@ std::unique_ptr<TAbstractDeviceInfo> Make() {
 // Each type's descriptor factory joins its row when the type is built.
 const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*   0 */ {"PSpice BJT", "TPSpiceBJTinfo", "", nullptr},
-    /*   1 */ {"PSpice Capacitor", "TPSpiceCAPinfo", "", nullptr},
-    /*   2 */ {"PSpice Inductor", "TPSpiceINDinfo", "", nullptr},
+    /*   1 */ {"PSpice Capacitor", "TPSpiceCAPinfo", "", Make<TPSpiceCAPinfo>},
+    /*   2 */ {"PSpice Inductor", "TPSpiceINDinfo", "", Make<TPSpiceINDinfo>},
     /*   3 */ {"PSpice Resistor", "TPSpiceRESinfo", "", Make<TPSpiceRESinfo>},
     /*   4 */ {"PSpice CSwitch", "TISWITCHinfo", "", nullptr},
     /*   5 */ {"PSpice Switch", "TVSWITCHinfo", "", nullptr},
@@ -30,13 +33,13 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  14 */ {"BSIM1", "TBSIM1info", "", nullptr},
     /*  15 */ {"BSIM2", "TBSIM2info", "", nullptr},
     /*  16 */ {"BSIM3", "TBSIM3info", "", nullptr},
-    /*  17 */ {"Capacitor", "TCAPinfo", "", nullptr},
+    /*  17 */ {"Capacitor", "TCAPinfo", "", Make<TCAPinfo>},
     /*  18 */ {"CCCS", "TCCCSinfo", "", nullptr},
     /*  19 */ {"CCVS", "TCCVSinfo", "", nullptr},
     /*  20 */ {"CSwitch", "TCSWinfo", "", nullptr},
     /*  21 */ {"Diode", "TDIOinfo", "Junction Diode model", nullptr},
-    /*  22 */ {"Inductor", "TINDinfo", "", nullptr},
-    /*  23 */ {"mutual", "TMUTinfo", "", nullptr},
+    /*  22 */ {"Inductor", "TINDinfo", "", Make<TINDinfo>},
+    /*  23 */ {"mutual", "TMUTinfo", "", Make<TMUTinfo>},
     /*  24 */ {"Isource", "TISRCinfo", "", nullptr},
     /*  25 */ {"JFET", "TJFETinfo", "", nullptr},
     /*  26 */ {"LTRA", "TLTRAinfo", "", nullptr},

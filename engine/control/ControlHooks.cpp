@@ -3,11 +3,20 @@
 #include "CommandWords.h"
 #include "EngineHooks.h"
 #include "EngineReports.h"
+#include "Quote.h"
 #include "Variables.h"
+#include "Wordlist.h"
 
 namespace {
 bool GetVar(const char* name, int kind, void* value, std::size_t bufferSize) {
   return cp_getvar(name, kind, value, bufferSize);
+}
+
+void SetCommandLine(const char* text) {
+  wordlist* words = LexCommandLine(text);
+  StripWordList(words);
+  SetCommand(words);
+  FreeWordList(words);
 }
 }  // namespace
 
@@ -16,4 +25,5 @@ void InstallControlHooks() {
   hooks.GetVar = GetVar;
   hooks.ExpandTildeWord = ExpandTildeWord;
   hooks.FreeCardList = FreeCardList;
+  hooks.SetCommandLine = SetCommandLine;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "AnalysisTypes.h"
 #include "EngineHeap.h"
 #include "EngineUtils.h"
 #include "NumberFormat.h"
@@ -787,9 +788,11 @@ int32_t TCircuit::NewAnalysis(int32_t type, const char* name, TAbstractTask* tas
     job->SetName(name);
     return 0;
   }
-  // The analyses join this table as they are built.
-  if (type >= jtAC && type <= jtSensitivity) return 10;
-  return 7;
+  std::unique_ptr<TAbstractJob> created;
+  if (int32_t code = CreateAnalysisJob(type, created)) return code;
+  created->SetName(name);
+  job = task->GetJobs()->InsertFirst(std::move(created));
+  return 0;
 }
 
 int32_t TCircuit::SetAnalysisParam(TAbstractJob* job, int32_t id, TAbstractValue* value) {

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "AnalysisCards.h"
 #include "Circuit.h"
 #include "ControlSession.h"
 #include "EVTinit.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
+#include "SimulatorOptions.h"
 #include "SymbolTable.h"
 #include "Task.h"
 #include "DeckReader.h"
@@ -35,6 +37,14 @@
 #include "SimInterface.h"
 #include "SysUtils.h"
 #include "Variables.h"
+#include "DeckListing.h"
+#include "RunReports.h"
+#include "OutputNames.h"
+#include "Outitf.h"
+#include "PlotRequests.h"
+#include "Plots.h"
+#include "SaveRequests.h"
+#include "SweepRunCounts.h"
 
 const TMessageKindInfo MessageKinds[MessageKindCount] = {
     {"[Panic]", 74}, {"[Error]", 74}, {"[Fatal Error]", 74}, {"[Warning]", 73},
@@ -109,9 +119,19 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetEngineUtils();
   ResetDeckReader();
   ResetModelCards();
+  ResetPlotRequestList();
+  InstallAnalysisCardParser();
   ResetControlLanguage();
   ResetEngineContext();
   EngineContext().Messages = simulation;
+  // The output layer: plots (the constants plot alone and current), save
+  // lists, the plot-building flag, the sweep counts and the *PLOT requests.
+  ResetPlots();
+  ResetSaveLists();
+  ResetOutitf();
+  ResetSweepRunCounts();
+  ResetPlotRequests();
+  InstallFrontEndOps();
   // The engine constants.
   const double k = 1.3806226e-23, q = 1.6021918e-19;
   coreState.Constants.Root2 = std::sqrt(2.0);
@@ -155,6 +175,9 @@ void TSimulation::FreeCircuit() {
 }
 
 TSimulation::~TSimulation() {
+  wordlist all{};
+  all.Word = const_cast<char*>("all");
+  DestroyPlots(&all);
   // The cards and lists live on the engine heap, which goes as a whole below.
   FreeCardList(Deck);
   if (UnexpandedDeck != Deck) FreeCardList(UnexpandedDeck);
@@ -282,6 +305,7 @@ int TSimulation::ParseNetlist() { return 1; }
 
 void TSimulation::RunProtected(int& failure) {
   failure = 0;
+  CountSweepRuns(ControlLines);
   WriteListingHeader();
   std::string text;
   try {
@@ -299,14 +323,6 @@ void TSimulation::RunProtected(int& failure) {
   }
 }
 
-int TSimulation::RunCommand(const char* keyword, wordlist* words) {
-  (void)keyword;
-  (void)words;
-  if (EngineStopRequested()) return 1;
-  // Without a circuit nothing can run.
-  AddHostMessage(1, "circuit not parsed.", -1);
-  return 1;
-}
 
 void TSimulation::RunControlCommands() {
   if (!ControlLines) return;
@@ -315,7 +331,17 @@ void TSimulation::RunControlCommands() {
 }
 
 int TSimulation::PrintRunResults() {
-  if (int failure = RunPostRunCards()) return failure;
+  if (EngineRunState().Listing.List) inp_list(Deck, OptionCards);
+  if (PostRunCards) {
+    if (EngineRunState().Listing.List) ListOperatingPoint();
+    SelectPlotByPrefix("tf");
+    if (int failure = RunPostRunCards()) return failure;
+  }
+  if (EngineRunState().Listing.Opts) {
+    WriteSimLine("Selected Options:", false, true);
+    PrintVariables();
+    WriteSimLine("", false, false);
+  }
   if (EngineRunState().Listing.Acct) {
     wordlist all{};
     all.Word = const_cast<char*>("all");
@@ -367,9 +393,6 @@ int TSimulation::RunPostRunCards() {
   return 0;
 }
 
-void TSimulation::ViewerDataComplete() {
-  Plotwell_DataComplete(ViewerWindow, 0, "Transient Analysis");
-}
 
 void TSimulation::FinishDump() {
   if (!DumpEnabled || !DumpFile.IsOpen()) return;
@@ -526,6 +549,7 @@ int TNsxSimulation::ParseNetlist() {
   if (!NetlistOpen) return 1;
   try {
     ReadDeck();
+    ApplySaveCards();
     // A deck that built nothing (no card, a title only, a failed build) has
     // no task whose options the later steps could read.
     if (!DeckBuilt) return 1;
@@ -535,6 +559,18 @@ int TNsxSimulation::ParseNetlist() {
     return 1;
   }
   return 0;
+}
+
+void TNsxSimulation::ApplySaveCards() {
+  for (wordlist* card = PostRunCards; card; card = card->Next) {
+    const char* text = card->Word ? card->Word : "";
+    while (*text && IsBlank(static_cast<unsigned char>(*text))) ++text;
+    if (!CiPrefix(".save", text)) continue;
+    while (*text && !IsBlank(static_cast<unsigned char>(*text))) ++text;
+    wordlist* names = ParseSaveNames(text);
+    AddSaves(names);
+    FreeWordList(names);
+  }
 }
 
 void TNsxSimulation::ReadDeck() {
@@ -575,7 +611,7 @@ void TNsxSimulation::ReadDeck() {
       // Newest first.
       wordlist* line = NewWordFrom(card->Text ? card->Text : "");
       ControlLines = AppendWordList(line, ControlLines);
-      PlotBuilding = true;
+      SetPlotBuilding(true);
       remove = true;
     } else if (!card->Text || !*card->Text) {
       remove = true;
@@ -585,7 +621,7 @@ void TNsxSimulation::ReadDeck() {
       const std::string normalized = FirstWord(card->Text);
       if (IsPostRunCard(normalized)) {
         AppendWord(PostRunCards, card->Text);
-        if (CiPrefix(".four", normalized.c_str())) PlotBuilding = true;
+        if (CiPrefix(".four", normalized.c_str())) SetPlotBuilding(true);
         remove = !(CiEqual(normalized.c_str(), ".op") || CiEqual(normalized.c_str(), ".tf"));
       } else if (FirstWord(card->Text).empty()) {
         remove = true;
@@ -626,6 +662,7 @@ void TNsxSimulation::StoreDeck() {
     }
   }
   RunInProgress = RunDone = false;
+  if (DeckBuilt) SetDeckOptions(this, OptionCards);
 }
 
 int TNsxSimulation::BuildCircuit(TCard* deck) {
@@ -666,7 +703,46 @@ int TNsxSimulation::ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard
   return code;
 }
 
-void TSimulation::FreeRunLists() { ClearVariables(); }
+void TSimulation::FreeRunLists() {
+  ClearVariables();
+  FreeSaveList();
+}
+
+bool TSimulation::SelectLastPlotOfType(const char* analysis) { return SelectPlotByPrefix(analysis); }
+
+void TSimulation::ListOperatingPoint() {
+  if (!SelectPlotByPrefix("op")) return;
+  std::vector<TDataVector*> voltages, currents;
+  for (TDataVector* v = Plots().CurrentPlot->FirstVector; v; v = v->Next) {
+    if (v->Type == vtVoltage) voltages.push_back(v);
+    else if (v->Type == vtCurrent) currents.push_back(v);
+  }
+  if (voltages.empty() && currents.empty()) return;
+  auto line = [this](const std::string& text) { WriteSimLine(text, false, true); };
+  auto values = [&](const std::vector<TDataVector*>& vectors) {
+    for (TDataVector* v : vectors) {
+      if (!v->IsReal()) {
+        AddFormattedMessage(1, -1, "Internal Error: OP vector %s not real", v->Name.c_str());
+        continue;
+      }
+      line("\t" + v->Name + "\t" + FormatNumber(v->RealData.empty() ? 0.0 : v->RealData[0]));
+    }
+  };
+  line("");
+  line("Operating point information:");
+  line("");
+  line("\tNode\tVoltage");
+  line("\t----\t-------");
+  values(voltages);
+  line("");
+  line("\tSource\tCurrent");
+  line("\t------\t-------");
+  line("");
+  values(currents);
+  line("");
+  if (!EngineRunState().Listing.NoMod) ReportUnimplementedCommand("showmod");
+  ReportUnimplementedCommand("show");
+}
 
 std::string TSimulation::FormatDumpNumber(double value) {
   std::string text = FormatExponent(value, 7);

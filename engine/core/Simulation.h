@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EngineUtils.h"
 #include "Kestra_Preferences.h"
@@ -76,6 +77,9 @@ public:
   TAbstractCircuit* GetCircuit() const override;
   TAbstractTask* GetTask() const { return Task.get(); }
   TSimulator* GetSimulator() const { return Simulator.get(); }
+  // The option "KeepLastSetup", handed to the viewer with each chart.
+  bool GetKeepLastSetup() const { return KeepLastSetup; }
+  void SetKeepLastSetup(bool keep) { KeepLastSetup = keep; }
   // Frees the circuit, its task and the symbol table.
   void FreeCircuit();
 
@@ -96,6 +100,53 @@ public:
   // 8 significant digits, exponent of two digits at least: 1.5000000E+00.
   static std::string FormatDumpNumber(double value);
 
+  // The viewer operations: the only road to the viewer. While the viewer is
+  // inactive they do nothing and answer their default (0 for a chart, -1 for
+  // a waveform or root).
+  TPlotwellChart ViewerNewChart(const char* name, uint8_t kind, int32_t option);
+  void ViewerInitializeXAxis(TPlotwellChart chart, const char* axisName, double minimum, double maximum,
+                             int32_t scale, const char* unit);
+  void ViewerFormatYAxis(TPlotwellChart chart, const char* axisName, const char* unit);
+  void ViewerUpdateChart(TPlotwellChart chart);
+  void ViewerSetActiveChart(TPlotwellChart chart);
+  void ViewerSetChartTitle(TPlotwellChart chart, const char* title);
+  int32_t ViewerNewWaveform(TPlotwellChart chart, const char* name, const char* unit, bool ac, bool hidden,
+                            const char* group);
+  int32_t ViewerNewPoleZeroRoot(TPlotwellChart chart, const char* name, const char* series, double re, double im,
+                                bool isZero, const char* unit);
+  void ViewerNewDataPoint(TPlotwellChart chart, int32_t wave, double xRe, double xIm, double yRe, double yIm);
+  void ViewerSetWaveHint(TPlotwellChart chart, int32_t wave, const char* hint);
+  int32_t ViewerGetWaveformIndex(TPlotwellChart chart, const char* name);
+  void ViewerSetFourierFlag(TPlotwellChart chart, int32_t flag);
+  // While the run's chart-name list holds the name, name + " " + n for
+  // n = 2, 3 ...; the final name joins the list.
+  void MakeUniqueChartName(std::string& name);
+
+  // Run control: the deck's analyses ("run"), the analysis commands of the
+  // control language and "resume". 0, or 1 (stopped, no circuit, aborted).
+  int RunCommand(const char* keyword, wordlist* words);
+  // 0 success, 1 interrupted, 2 failed.
+  int RunAnalyses(const char* keyword, wordlist* words);
+  bool GetRunInProgress() const { return RunInProgress; }
+  bool GetRunDone() const { return RunDone; }
+
+  // What the output layer reads of the run.
+  const std::string& GetCircuitTitle() const { return CircuitTitle; }
+  TSymbolTable* GetSymbolTable() const { return SymbolTable; }
+  TPlotwellChart GetCurrentChart() const { return CurrentChart; }
+  void SetCurrentChart(TPlotwellChart chart) { CurrentChart = chart; }
+  // Set by the sweep and Monte Carlo commands.
+  int32_t GetMultiRun() const { return MultiRun; }
+  int32_t GetRunNumber() const { return RunNumber; }
+  char GetRunKind() const { return RunKind; }
+  const std::string& GetWaveformHint() const { return WaveformHint; }
+  void SetMultiRun(int32_t multiRun, int32_t runNumber, char kind, const std::string& hint) {
+    MultiRun = multiRun;
+    RunNumber = runNumber;
+    RunKind = kind;
+    WaveformHint = hint;
+  }
+
   // Cleared by Pellar_Stop: from then on nothing reaches the viewer.
   void SetViewerActive(bool active) { ViewerActive = active; }
   bool GetViewerActive() const { return ViewerActive; }
@@ -115,8 +166,7 @@ protected:
   virtual void RunProtected(int& failure);
   // Seams of the run. Base: no task, so no jobs; a control block needs the
   // control language's interpreter.
-  virtual bool TaskHasJobs() const { return false; }
-  virtual int RunCommand(const char* keyword, wordlist* words);
+  virtual bool TaskHasJobs() const;
   virtual void RunControlCommands();
   // The post-run output; 0 success.
   virtual int PrintRunResults();
@@ -126,10 +176,9 @@ protected:
   // Seams of the output layer: make the newest plot whose type name begins
   // with the analysis name current (none exist until analyses run), and the
   // Fourier analysis of a .four card on it.
-  virtual bool SelectLastPlotOfType(const char* analysis) {
-    (void)analysis;
-    return false;
-  }
+  virtual bool SelectLastPlotOfType(const char* analysis);
+  // The operating-point listing of the post-run output (option "list").
+  void ListOperatingPoint();
   virtual void RunFourierCard(wordlist* words) { (void)words; }
   // Seam: the output layer's end of the data.
   virtual void ViewerDataComplete();
@@ -151,13 +200,13 @@ protected:
   wordlist* PostRunCards = nullptr;  // texts of .save .op .tf .probe .plot .print .width .four
   wordlist* ControlLines = nullptr;  // the .control block, newest first
   bool InitialRunPending = true, KeepLastSetup = true;
-  bool PlotBuilding = false;
   bool ViewerActive = false;
   int32_t MultiRun = 0, RunNumber = 0;
   char RunKind = 0;
   TPlotwellWindow ViewerWindow = 0;
   int32_t CurrentChart = 0;
   std::string WaveformHint;
+  std::vector<std::string> ChartNames;  // the chart names used in this run
   bool DumpEnabled = false;
   TTextFile DumpFile;
   std::unique_ptr<TKestraPreferences> Prefs;
@@ -187,6 +236,8 @@ public:
 
 protected:
   virtual void ReadDeck();
+  // The .save post-run cards become save requests.
+  void ApplySaveCards();
   virtual void StoreDeck();
   // The symbol table, the circuit, its task and options job, the passes over
   // the cards and the event-driven initialisation; the circuit is adopted

@@ -4,8 +4,10 @@
 
 #include "Device_CAP.h"
 #include "Device_IND.h"
+#include "Device_ISRC.h"
 #include "Device_MUT.h"
 #include "Device_RES.h"
+#include "Device_VSRC.h"
 
 namespace {
 template <class T>
@@ -40,7 +42,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  21 */ {"Diode", "TDIOinfo", "Junction Diode model", nullptr},
     /*  22 */ {"Inductor", "TINDinfo", "", Make<TINDinfo>},
     /*  23 */ {"mutual", "TMUTinfo", "", Make<TMUTinfo>},
-    /*  24 */ {"Isource", "TISRCinfo", "", nullptr},
+    /*  24 */ {"Isource", "TISRCinfo", "", Make<TISRCinfo>},
     /*  25 */ {"JFET", "TJFETinfo", "", nullptr},
     /*  26 */ {"LTRA", "TLTRAinfo", "", nullptr},
     /*  27 */ {"MES", "TMESinfo", "", nullptr},
@@ -53,7 +55,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  34 */ {"Tranline", "TTRAinfo", "", nullptr},
     /*  35 */ {"VCCS", "TVCCSinfo", "", nullptr},
     /*  36 */ {"VCVS", "TVCVSinfo", "", nullptr},
-    /*  37 */ {"Vsource", "TVSRCinfo", "", nullptr},
+    /*  37 */ {"Vsource", "TVSRCinfo", "", Make<TVSRCinfo>},
     /*  38 */ {"poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source", nullptr},
     /*  39 */ {"simcode", "Tucmd_sim_code_info", "", nullptr},
     /*  40 */ {"xsimcode", "Tucd_xsim_code_info", "", nullptr},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "AnalysisCards.h"
 #include "DeckReader.h"
 #include "EngineHeap.h"
 #include "EngineHooks.h"
@@ -423,7 +424,9 @@ int ParseDeviceCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* tabl
       case '\0':
       case '\t':
       case ' ':
-      case '*':  // plot requests are read by the analysis card reader
+        break;
+      case '*':
+        ReadPlotRequestCard(card);
         break;
       case '.':
         if (dotCardParser(circuit, card, table, task)) return result;

@@ -27,6 +27,9 @@ struct TControlHooks {
   char* (*ExpandTildeWord)(const char* word) = nullptr;
   // FreeCardList: for the reader's own card lists.
   void (*FreeCardList)(TCard* first) = nullptr;
+  // The control language's set command on the words of a text (a deck's
+  // .set card).
+  void (*SetCommandLine)(const char* text) = nullptr;
 };
 
 struct TEngineContext {
@@ -45,3 +48,5 @@ TAbstractMessageSink& EngineMessages();
 bool HookGetVar(const char* name, int kind, void* value, std::size_t bufferSize = 32);
 char* HookExpandTildeWord(const char* word);
 void HookFreeCardList(TCard* first);
+// Without a control language the words set nothing.
+void HookSetCommandLine(const char* text);

@@ -4,6 +4,7 @@
 // sets them and a new simulation object resets them.
 class TAbstractSimulator;
 class TAbstractCircuit;
+struct TFrontEndOps;
 
 struct TEngineReferences {
   TAbstractSimulator* Simulator = nullptr;
@@ -11,6 +12,8 @@ struct TEngineReferences {
   // Option "autopartial": every code model computes its partial derivatives
   // numerically. Cleared when a circuit is created.
   int AutoPartial = 0;
+  // The front-end operations record; set from the start of a run on.
+  const TFrontEndOps* FrontEndOps = nullptr;
 };
 
 inline TEngineReferences& EngineReferences() {
@@ -20,3 +23,5 @@ inline TEngineReferences& EngineReferences() {
 inline void ResetEngineReferences() { EngineReferences() = TEngineReferences(); }
 inline TAbstractSimulator* CurrentSimulator() { return EngineReferences().Simulator; }
 inline TAbstractCircuit* CurrentCircuit() { return EngineReferences().Circuit; }
+// None outside a run: callers check.
+inline const TFrontEndOps* FrontEnd() { return EngineReferences().FrontEndOps; }

@@ -37,3 +37,7 @@ char* HookExpandTildeWord(const char* word) {
 void HookFreeCardList(TCard* first) {
   if (controlHooks.FreeCardList) controlHooks.FreeCardList(first);
 }
+
+void HookSetCommandLine(const char* text) {
+  if (controlHooks.SetCommandLine) controlHooks.SetCommandLine(text);
+}

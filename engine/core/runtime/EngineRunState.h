@@ -9,10 +9,10 @@
 
 class TAbstractSimulation;
 
-// The listing options a deck's option cards set ("acct", "list", "opts",
-// "nopage", "nomod"); cleared when a run begins.
+// The listing options a deck's option cards set ("acct", "list", "node",
+// "opts", "nopage", "nomod"); cleared when a run begins.
 struct TListingOptions {
-  bool Acct = false, List = false, Opts = false, NoPage = false, NoMod = false;
+  bool Acct = false, List = false, Node = false, Opts = false, NoPage = false, NoMod = false;
 };
 
 struct TEngineRunState {

@@ -47,7 +47,7 @@ TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
       {10, "EKV", "TPSpiceEKVinfo", ""},         {20, "CSwitch", "TCSWinfo", ""},
       {21, "Diode", "TDIOinfo", "Junction Diode model"},
       {28, "Mos1", "TMOS1info", ""},             {33, "Switch", "TSWinfo", ""},
-      {37, "Vsource", "TVSRCinfo", ""},
+      {37, "Vsource", "TVSRCinfo", "Independent voltage source"},
       {38, "poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source"},
       {39, "simcode", "Tucmd_sim_code_info", ""}, {47, "capacitor", "Tcm_capacitor_info", ""},
       {51, "d_and", "Tcm_d_and_info", ""},        {96, "d_to_real", "Tucm_d_to_real_info", ""},

@@ -5,18 +5,16 @@
 #include <numbers>
 
 #include "Breakpoints.h"
+#include "TAbstractCircuit.h"
 
 namespace {
 constexpr double kPi = std::numbers::pi;
 
-// Reads coefficient k of a source: a value list or an array of numbers.
+// Reads coefficient k of a source's function or of an array of numbers.
 struct TListCoefficients {
-  const TAbstractValueList* List;
-  int32_t Count() const { return List ? List->Count() : 0; }
-  double operator[](int32_t k) const {
-    TAbstractValue* value = List->Get(k);
-    return value ? value->AsReal() : 0.0;
-  }
+  const TSourceFunction& Function;
+  int32_t Count() const { return Function.Order(); }
+  double operator[](int32_t k) const { return Function.Coefficient(k); }
 };
 struct TArrayCoefficients {
   const double* Values;
@@ -178,20 +176,18 @@ double WaveformValue(int32_t kind, const double* c, int32_t n, const TWaveformCo
   return Value(kind, TArrayCoefficients{c, n}, context);
 }
 
-double EvaluateSourceWaveform(int32_t kind, const TAbstractValueList* coefficients, TAbstractValue* dcValue,
-                              TAbstractCircuit* circuit) {
-  const TListCoefficients c{coefficients};
-  if (kind == sfNone || c.Count() < 2) return dcValue ? dcValue->AsReal() : 0.0;
+double EvaluateSourceFunction(const TSourceFunction& function, TAbstractValue* dcValue, TAbstractCircuit* circuit) {
+  const TListCoefficients c{function};
+  if (function.Type == sfNone || c.Count() < 2) return dcValue ? dcValue->AsReal() : 0.0;
   const double t = (circuit->GetMode() & (MODEDCOP | MODETRANOP | MODEDCTRANCURVE)) ? 0.0 : circuit->GetTime();
-  return Value(kind, c, ContextOf(circuit, t));
+  return Value(function.Type, c, ContextOf(circuit, t));
 }
 
-int32_t SourceWaveformBreakpoints(int32_t kind, const TAbstractValueList* coefficients, TAbstractCircuit* circuit,
-                                  bool everyPwlCorner) {
+int32_t SourceFunctionBreakpoints(const TSourceFunction& function, TAbstractCircuit* circuit, bool everyPwlCorner) {
   if (!(circuit->GetMode() & (MODETRAN | MODETRANOP))) return 0;
-  const TListCoefficients c{coefficients};
+  const TListCoefficients c{function};
   if (c.Count() < 2) return 0;
-  switch (kind) {
+  switch (function.Type) {
     case sfPulse:
       return PulseBreakpoints(c, circuit);
     case sfPwl:

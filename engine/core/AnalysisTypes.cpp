@@ -1,0 +1,43 @@
+#include "AnalysisTypes.h"
+
+#include <iterator>
+
+#include "AnalDC.h"
+#include "AnalDISTO.h"
+#include "AnalOP.h"
+#include "AnalSENS.h"
+#include "AnalTF.h"
+
+namespace {
+template <class Job>
+std::unique_ptr<TAbstractJob> Make() {
+  return std::make_unique<Job>();
+}
+
+// In type-index order. Rows get their factory as their analysis is built.
+const TAnalysisType kAnalysisTypes[] = {
+    {jtAC, "AC", nullptr},
+    {jtDCTransfer, "DC", Make<TDcTransferAnalysis>},
+    {jtOperatingPoint, "OP", Make<TOperatingPointAnalysis>},
+    {jtTransient, "TRAN", nullptr},
+    {jtPoleZero, "PZ", nullptr},
+    {jtTransferFunction, "TF", Make<TTransferFunctionAnalysis>},
+    {jtDistortion, "DISTO", Make<TDISTOAN>},
+    {jtNoise, "NOISE", nullptr},
+    {jtSensitivity, "SENS", Make<TSENS_AN>},
+};
+}  // namespace
+
+const TAnalysisType* FindAnalysisType(int32_t typeIndex) {
+  for (const TAnalysisType& row : kAnalysisTypes)
+    if (row.TypeIndex == typeIndex) return &row;
+  return nullptr;
+}
+
+int32_t CreateAnalysisJob(int32_t typeIndex, std::unique_ptr<TAbstractJob>& job) {
+  const TAnalysisType* row = FindAnalysisType(typeIndex);
+  if (!row) return 7;
+  if (!row->Create) return 10;
+  job = row->Create();
+  return job ? 0 : 8;
+}

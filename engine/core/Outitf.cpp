@@ -1,0 +1,587 @@
+#include "Outitf.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+
+#include "EngineHeap.h"
+#include "EngineHooks.h"
+#include "EngineReferences.h"
+#include "EngineRunState.h"
+#include "EngineUtils.h"
+#include "NumberFormat.h"
+#include "PlotRequests.h"
+#include "Plots.h"
+#include "RunClock.h"
+#include "SaveRequests.h"
+#include "Simulation.h"
+#include "StringHelpers.h"
+#include "SweepRunCounts.h"
+#include "SymbolTable.h"
+#include "TAbstractCircuit.h"
+#include "TAbstractSimulator.h"
+#include "TValue.h"
+#include "Variables.h"
+
+namespace {
+
+struct TOutitfState {
+  bool PlotBuilding = false;
+  bool PauseRequested = false;
+};
+TOutitfState outitf;
+
+// Names are compared on copies of at most this many characters.
+constexpr std::size_t OutputNameLimit = 511;
+
+TSimulation* Simulation() { return static_cast<TSimulation*>(CurrentSimulation()); }
+
+void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+bool StartsWithDigit(const std::string& s) { return !s.empty() && IsDigit(static_cast<unsigned char>(s[0])); }
+// The displayed form of an output: node names that begin with a digit read
+// as voltages.
+std::string DisplayName(const std::string& name) { return StartsWithDigit(name) ? "V(" + name + ")" : name; }
+
+bool IsScaleName(const std::string& name) {
+  return CiEqual(name.c_str(), "time") || CiEqual(name.c_str(), "frequency") || CiEqual(name.c_str(), "sweep");
+}
+
+// The name reduced for comparison; false when a "(" has no ")".
+bool ReducedName(const char* text, std::string& out) {
+  std::string s(text ? text : "", text ? strnlen(text, OutputNameLimit) : 0);
+  const std::size_t open = s.find('(');
+  if (open != std::string::npos) {
+    const std::size_t close = s.find(')', open + 1);
+    if (close == std::string::npos) return false;
+    s = s.substr(open + 1, close - open - 1);
+  }
+  out = Lower(s);
+  return true;
+}
+
+std::string JobKeyword(TAbstractJob* job) {
+  std::string keyword;
+  if (job) job->GetKeyword(keyword);
+  return keyword;
+}
+
+// The analysis' device-parameter lookup: the instance's parameter row by
+// keyword (a redundant row answers through its principal id).
+bool FindInstanceParameter(int32_t type, const std::string& keyword, TParameterDescriptor& row) {
+  TAbstractSimulator* simulator = CurrentSimulator();
+  TAbstractDeviceInfoList* types = simulator ? simulator->GetDeviceInfoList() : nullptr;
+  TAbstractDeviceInfo* info = types ? types->Get(type) : nullptr;
+  if (!info) return false;
+  const int32_t n = info->GetInstanceParamCount();
+  for (int32_t i = 0; i < n; ++i) {
+    info->GetInstanceParam(i, row);
+    if (row.Keyword && CiEqual(row.Keyword, keyword.c_str()) && (row.TypeFlags & ptAsk)) return true;
+  }
+  return false;
+}
+
+// One y value of an item at the current point; false for an unsupported kind.
+bool ItemValue(TRunDataItem& item, TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs,
+               std::unique_ptr<TAbstractValue>& asked, TComplex& y, bool& isComplex) {
+  if (!item.Regular) {
+    if (!asked && !AskSpecialItem(item, run, asked)) return false;
+    const int kind = asked->GetKind();
+    if (kind == vkReal) {
+      y = {asked->AsReal(), 0};
+      isComplex = false;
+      return true;
+    }
+    if (kind == vkComplex) {
+      asked->AsComplex(y);
+      isComplex = true;
+      return true;
+    }
+    return false;
+  }
+  if (item.DataType != OutputReal && item.DataType != OutputComplex) return false;
+  isComplex = item.DataType == OutputComplex;
+  if (item.OutputIndex < 0) {
+    if (reference->GetKind() == vkComplex) reference->AsComplex(y);
+    else y = {reference->AsReal(), 0};
+    return true;
+  }
+  if (!outputs || item.OutputIndex >= outputs->Count()) return false;
+  if (outputs->GetKind() == vkComplexVector) {
+    outputs->GetComplexItem(item.OutputIndex, y);
+    if (!isComplex) y.Imag = 0;
+  } else {
+    y = {outputs->GetRealItem(item.OutputIndex), 0};
+  }
+  return true;
+}
+
+void CreateRunWaveforms(TRunDesc* run) {
+  TSimulation* sim = Simulation();
+  std::vector<TRunDataItem*> sorted;
+  for (TRunDataItem& item : run->Items) sorted.push_back(&item);
+  auto key = [](const TRunDataItem* item) {
+    return !item->Name.empty() && item->Name[0] == '@' ? item->Name.substr(1) : item->Name;
+  };
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const TRunDataItem* a, const TRunDataItem* b) {
+    return NaturalCompare(key(a), key(b), false) < 0;
+  });
+  const TPlotwellChart chart = sim ? sim->GetCurrentChart() : 0;
+  const bool ac = CiEqual(run->Type.c_str(), "AC Analysis");
+  const TSweepRunCounts& counts = SweepRunCounts();
+  struct TRunKind {
+    char Letter;
+    int Count;
+  };
+  const TRunKind kinds[] = {{'m', counts.MonteCarloRuns}, {'p', counts.SweepRuns}, {'t', counts.TemperatureRuns}};
+  for (TRunDataItem* item : sorted) {
+    if (!item->Regular) {
+      std::unique_ptr<TAbstractValue> probe;
+      if (!AskSpecialItem(*item, run, probe)) continue;
+    }
+    std::string q = DisplayName(item->Name);
+    const std::string unit = WaveUnit(q, run->Type);
+    const bool hidden = IsUnrequestedOutput(run->Type, q);
+    const std::string shown = !q.empty() && q[0] == '@' ? q.substr(1) : q;
+    if (!sim || !sim->GetViewerActive()) continue;
+    if (sim->GetMultiRun()) {
+      int count = 0;
+      for (const TRunKind& k : kinds)
+        if (k.Letter == sim->GetRunKind()) count = k.Count;
+      const std::string name = shown + RunSuffix(count, sim->GetRunNumber(), sim->GetRunKind());
+      item->WaveIndex = sim->ViewerGetWaveformIndex(chart, name.c_str());
+      if ((sim->GetRunKind() == 'p' || sim->GetRunKind() == 't') && !sim->GetWaveformHint().empty())
+        sim->ViewerSetWaveHint(chart, item->WaveIndex, sim->GetWaveformHint().c_str());
+      continue;
+    }
+    item->WaveIndex = sim->ViewerNewWaveform(chart, shown.c_str(), unit.c_str(), ac, hidden, shown.c_str());
+    if (IsScaleName(q)) continue;
+    // Waveforms for the later runs of the control block's sweeps, found by
+    // name when those runs come.
+    for (const TRunKind& k : kinds)
+      for (int r = 1; r <= k.Count; ++r) {
+        const std::string name = shown + RunSuffix(k.Count, r, k.Letter);
+        const std::string group = shown + RunSuffix(k.Count, 1, k.Letter);
+        sim->ViewerNewWaveform(chart, name.c_str(), unit.c_str(), ac, hidden, group.c_str());
+      }
+  }
+  if (sim) sim->ViewerUpdateChart(chart);
+}
+
+void BuildPlot(TRunDesc* run, TSimulation* sim) {
+  auto* plot = new TPlot(run->Type.c_str());
+  plot->Title = sim ? sim->GetCircuitTitle() : run->Name;
+  plot->Name = run->Type;
+  plot->Date = DateString();
+  AddPlot(plot);
+  SetCurrentPlot(plot->TypeName.c_str());
+  run->Plot = plot;
+  for (const TRunDataItem& item : run->Items)
+    if (item.DataType == OutputComplex) run->Complex = -1;
+  for (TRunDataItem& item : run->Items) {
+    auto* v = new TDataVector;
+    v->Name = DisplayName(item.Name);
+    if (item.Name.find("#branch") != std::string::npos) v->Type = vtCurrent;
+    else if (CiEqual(item.Name.c_str(), "time")) v->Type = vtTime;
+    else if (CiEqual(item.Name.c_str(), "frequency")) v->Type = vtFrequency;
+    else v->Type = vtVoltage;
+    v->Flags = (item.DataType == OutputComplex ? VF_COMPLEX : VF_REAL) | VF_PERMANENT;
+    v->Plot = plot;
+    vec_new(v);
+    item.Vector = v;
+  }
+}
+
+void AppendToVector(TDataVector* v, const TComplex& y, bool isComplex) {
+  if (!v) return;
+  if (v->IsComplex()) v->AppendComplex(isComplex ? y : TComplex{y.Real, 0});
+  else v->AppendReal(y.Real);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Run descriptor
+
+void TRunDesc::AddRunDataItem(const std::string& name, int dataType, int32_t outputIndex) {
+  TRunDataItem item;
+  item.Name = name;
+  item.DataType = dataType;
+  item.OutputIndex = outputIndex;
+  Items.push_back(std::move(item));
+  if (outputIndex == -1) ReferenceIndex = static_cast<int32_t>(Items.size()) - 1;
+}
+
+void TRunDesc::AddRunSpecialItem(const std::string& request, const std::string& device, int parameterType,
+                                 const std::string& parameter) {
+  TRunDataItem item;
+  item.Name = request;
+  item.Regular = false;
+  item.OutputIndex = 0;
+  char* interned = CopyString(device.c_str());
+  if (TSymbolTable* table = SymbolTables().Current) InsertName(interned, table);
+  item.DeviceName = interned;
+  item.ParameterName = parameter;
+  item.ParameterType = parameterType;
+  Items.push_back(std::move(item));
+  if (!SymbolTables().Current) EngineFree(interned), Items.back().DeviceName = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+bool OutputNamesEqual(const char* a, const char* b) {
+  std::string ra, rb;
+  if (!ReducedName(a, ra) || !ReducedName(b, rb)) return false;
+  return ra == rb;
+}
+
+bool ParseSpecialOutputName(const std::string& text, std::string& device, std::string& parameter,
+                            std::string& index) {
+  device.clear();
+  parameter.clear();
+  index.clear();
+  if (text.empty() || text[0] != '@') return false;
+  const std::size_t open = text.find('[');
+  if (open == std::string::npos) {
+    device = text.substr(1);
+    return true;
+  }
+  device = text.substr(1, open - 1);
+  const std::size_t stop = text.find_first_of(",]", open + 1);
+  if (stop == std::string::npos) return false;
+  parameter = text.substr(open + 1, stop - open - 1);
+  if (text[stop] == ']') return stop + 1 == text.size();
+  const std::size_t close = text.find(']', stop + 1);
+  if (close == std::string::npos) return false;
+  index = text.substr(stop + 1, close - stop - 1);
+  return close + 1 == text.size();
+}
+
+std::string WaveUnit(const std::string& name, const std::string& analysis) {
+  if (CiEqual(analysis.c_str(), "Transfer Function")) {
+    const std::string u = Upper(name);
+    if (u.rfind("IN(", 0) == 0) {
+      std::string unit = " : Input resistance";
+      const std::size_t at = name.find(")_");
+      if (at != std::string::npos) unit += " at " + name.substr(at + 2);
+      return unit;
+    }
+    if (u.rfind("OUT_", 0) == 0) {
+      const std::size_t v = u.find("V(");
+      std::string rest = v == std::string::npos ? std::string() : name.substr(v + 2);
+      if (!rest.empty()) rest.pop_back();
+      return " : Output resistance at " + rest;
+    }
+    if (u.rfind("TF_", 0) == 0) return " : Transfer Function for " + name.substr(3);
+    return "";
+  }
+  if (CiPrefixN(analysis.c_str(), "Noise", 5) && analysis.size() >= 5) return "V^2/Hz";
+  if (name.find('#') == std::string::npos && name.find('[') == std::string::npos) return "V";
+  const std::string l = Lower(name);
+  if (l.find("[p]") != std::string::npos) return "W";
+  if (l.find("[z]") != std::string::npos) return "Ohms";
+  for (const char* current : {"[i", "#branch", "#internal", "#base", "#collector", "#gate", "#drain", "#source"})
+    if (l.find(current) != std::string::npos) return "A";
+  return "V";
+}
+
+bool IsUnrequestedOutput(const std::string& analysis, const std::string& name) {
+  const std::vector<std::string>& requests = PlotRequestNames();
+  if (analysis.find("Noise") != std::string::npos) {
+    if (CiPrefix("NI", name.c_str()) || CiPrefix("NO", name.c_str())) return false;
+  } else if (analysis.find("Transfer") != std::string::npos) {
+    for (const std::string& r : requests) {
+      std::string needle(1, '(');
+      needle += Upper(r);
+      needle += ')';
+      if (name.find(needle) != std::string::npos) return false;
+    }
+  } else {
+    for (const std::string& r : requests)
+      if (CiEqual(name.c_str(), r.c_str())) return false;
+  }
+  return true;
+}
+
+std::string RunSuffix(int count, int run, char letter) {
+  int digits = 1;
+  for (int c = count; c >= 10; c /= 10) ++digits;
+  std::string number = std::to_string(run);
+  if (static_cast<int>(number.size()) < digits) number.insert(0, digits - number.size(), '0');
+  return std::string("_") + letter + number;
+}
+
+bool AskSpecialItem(TRunDataItem& item, TRunDesc* run, std::unique_ptr<TAbstractValue>& value) {
+  value.reset();
+  TAbstractCircuit* circuit = run ? run->Circuit : nullptr;
+  if (!circuit || !item.DeviceName) return false;
+  TAbstractDeviceInstance* instance = nullptr;
+  TAbstractDeviceModel* model = nullptr;
+  const int32_t type = circuit->FindDeviceOrModel(item.DeviceName, instance, model);
+  TParameterDescriptor row;
+  if (type < 0 || !instance || !FindInstanceParameter(type, item.ParameterName, row)) return false;
+  if (circuit->AskInstanceParam(instance, row.Id, value, 0) != 0 || !value) {
+    value.reset();
+    return false;
+  }
+  item.DataType = value->GetKind() & (vkReal | vkComplex);
+  if ((circuit->GetMode() & MODEAC) && value->GetKind() != vkComplex) {
+    value.reset();
+    return false;
+  }
+  return true;
+}
+
+void SetPlotBuilding(bool building) { outitf.PlotBuilding = building; }
+bool PlotBuilding() { return outitf.PlotBuilding; }
+
+// ---------------------------------------------------------------------------
+// The output operations
+
+int BeginPlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* analysisName, const char* referenceName,
+              int referenceType, int outputCount, const char* const* outputNames, int outputType, TRunDesc*& run) {
+  run = nullptr;
+  TSimulation* sim = Simulation();
+  const bool own = sim && sim->GetCircuit() == circuit;
+  bool printInfo = false;
+  if (cp_getvar("printinfo", 1, &printInfo) && printInfo) ErrorLine("(debug printing enabled)");
+
+  auto desc = std::make_unique<TRunDesc>(circuit, job);
+  desc->Name = own ? sim->GetCircuitTitle() : "circuit name";
+  desc->Type = analysisName ? analysisName : "";
+  auto output = [&](int i) -> const char* { return outputNames && outputNames[i] ? outputNames[i] : ""; };
+
+  std::vector<TCollectedSave> saves;
+  CollectSaves(saves);
+  bool vonly = false, nosubckt = false;
+  for (const TCollectedSave& s : saves) {
+    vonly |= CiEqual(s.Name.c_str(), "vonly");
+    nosubckt |= CiEqual(s.Name.c_str(), "nosubckt");
+  }
+  if (vonly || nosubckt) {
+    saves.clear();
+    for (int i = 0; i < outputCount; ++i) {
+      const std::string name = output(i);
+      if (nosubckt && name.find('\\') != std::string::npos) continue;
+      if (vonly && (name.find('#') != std::string::npos || name.find('[') != std::string::npos)) continue;
+      saves.push_back(TCollectedSave{name, false, "", 0});
+    }
+  }
+  const std::string keyword = JobKeyword(job);
+  bool saveAll = false;
+  for (TCollectedSave& s : saves) {
+    if (s.HasAnalysis && !CiEqual(s.Analysis.c_str(), keyword.c_str())) s.Used = 1;
+    if (CiEqual(s.Name.c_str(), "all")) {
+      saveAll = true;
+      s.Used = 1;
+    }
+  }
+  if (referenceName) {
+    desc->AddRunDataItem(referenceName, referenceType, -1);
+    for (TCollectedSave& s : saves)
+      if (OutputNamesEqual(s.Name.c_str(), referenceName)) s.Used = 1;
+  }
+  if (saves.empty() || saveAll) {
+    for (int i = 0; i < outputCount; ++i)
+      if (!referenceName || !OutputNamesEqual(output(i), referenceName)) desc->AddRunDataItem(output(i), outputType, i);
+  } else {
+    for (TCollectedSave& s : saves) {
+      if (s.Used) continue;
+      for (int i = 0; i < outputCount; ++i)
+        if (OutputNamesEqual(s.Name.c_str(), output(i))) {
+          desc->AddRunDataItem(output(i), outputType, i);
+          s.Used = 1;
+          break;
+        }
+    }
+  }
+  for (TCollectedSave& s : saves) {
+    if (s.Used) continue;
+    std::string device, parameter, index;
+    if (ParseSpecialOutputName(s.Name, device, parameter, index)) {
+      if (!index.empty()) {
+        bool found = false;
+        for (const TRunDataItem& item : desc->Items)
+          if (OutputNamesEqual(item.Name.c_str(), index.c_str())) found = true;
+        for (int i = 0; i < outputCount && !found; ++i)
+          if (OutputNamesEqual(output(i), index.c_str())) {
+            desc->AddRunDataItem(output(i), outputType, i);
+            found = true;
+          }
+        if (!found) {
+          ErrorLine("Warning: Can't find '" + index + "': value '" + s.Name + "' ignored");
+          continue;
+        }
+      }
+      desc->AddRunSpecialItem(s.Name, device, 0, parameter);
+    } else if (s.HasAnalysis) {
+      ErrorLine("Warning: Can't parse '" + s.Name + "': ignored");
+    }
+  }
+  const std::size_t n = desc->Items.size();
+  if (outputCount > 0 && ((n == 1 && desc->ReferenceIndex == 0) || (n == 0 && !referenceName))) {
+    std::string description;
+    if (job) job->GetDescription(description);
+    ErrorLine("Error: No data saved for " + description + "; analysis not run");
+    return 14;
+  }
+  desc->ViewerRun = -1;
+  if (outitf.PlotBuilding) {
+    BuildPlot(desc.get(), sim);
+    if (referenceName && desc->Plot) desc->Plot->ReferenceFlag = 1;
+  }
+  run = desc.release();
+  return 0;
+}
+
+int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs) {
+  if (!run || !reference) return 0;
+  ++run->PointCount;
+  TSimulation* sim = Simulation();
+  TComplex x{};
+  if (reference->GetKind() == vkComplex) reference->AsComplex(x);
+  else x = {reference->AsReal(), 0};
+  std::vector<std::unique_ptr<TAbstractValue>> asked(run->Items.size());
+  if (run->ViewerRun) {
+    if (run->PointCount == 1) CreateRunWaveforms(run);
+    const TPlotwellChart chart = sim ? sim->GetCurrentChart() : 0;
+    for (std::size_t i = 0; i < run->Items.size(); ++i) {
+      if (!sim || !sim->GetViewerActive()) break;
+      TRunDataItem& item = run->Items[i];
+      if (item.WaveIndex < 0) continue;  // no waveform was made for it
+      if (item.OutputIndex < 0 && item.Regular && !IsScaleName(item.Name)) continue;
+      TComplex y{};
+      bool isComplex = false;
+      if (!ItemValue(item, run, reference, outputs, asked[i], y, isComplex)) {
+        ErrorLine("Error: OUTpData unsupported data type");
+        continue;
+      }
+      sim->ViewerNewDataPoint(chart, item.WaveIndex, x.Real, x.Imag, y.Real, isComplex ? y.Imag : 0);
+    }
+  }
+  if (outitf.PlotBuilding && run->Plot) {
+    for (std::size_t i = 0; i < run->Items.size(); ++i) {
+      TRunDataItem& item = run->Items[i];
+      TComplex y{};
+      bool isComplex = false;
+      if (!ItemValue(item, run, reference, outputs, asked[i], y, isComplex)) {
+        ErrorLine("Error: OUTpData unsupported data type");
+        continue;
+      }
+      AppendToVector(item.Vector, y, isComplex);
+    }
+  }
+  return 0;
+}
+
+int SetAttributes(TRunDesc* run, const char* name, int kind, TAbstractValue*) {
+  int attribute;
+  if (kind == AttrLinearScale) attribute = 1;
+  else if (kind == AttrLogScale) attribute = 3;
+  else return 10;
+  if (!run) return 0;
+  if (run->ViewerRun) {
+    if (!name) {
+      if (run->ReferenceIndex >= 0) run->Items[static_cast<std::size_t>(run->ReferenceIndex)].ScaleAttribute = attribute;
+    } else {
+      for (TRunDataItem& item : run->Items)
+        if (CiEqual(item.Name.c_str(), name)) item.ScaleAttribute = attribute;
+    }
+  }
+  if (run->Plot) {
+    if (!name) {
+      if (run->Plot->ScaleVector) run->Plot->ScaleVector->ScaleAttribute = attribute;
+    } else {
+      for (TDataVector* v = run->Plot->FirstVector; v; v = v->Next)
+        if (CiEqual(v->Name.c_str(), name)) v->ScaleAttribute = attribute;
+    }
+  }
+  return 0;
+}
+
+int EndPlot(TRunDesc* run) {
+  delete run;  // plots and vectors stay for the control language
+  return 0;
+}
+
+int OutputRealPoint(TAbstractCircuit* circuit, TRunDesc* run, double reference) {
+  if (!circuit || !run) return 0;
+  TRealValue ref(reference);
+  const int32_t count = circuit->GetMaxEqNum() > 1 ? circuit->GetMaxEqNum() - 1 : 0;
+  double* old = circuit->GetRhsOld();
+  // Refers to the solution in place: nothing is copied per point.
+  TRealVectorValue outputs(old ? count : 0, old ? old + 1 : nullptr);
+  return AppendData(run, &ref, &outputs);
+}
+
+int OutputComplexPoint(TAbstractCircuit* circuit, TRunDesc* run, double frequency) {
+  if (!circuit || !run) return 0;
+  TComplexValue ref(frequency, 0);
+  const int32_t count = circuit->GetMaxEqNum() > 1 ? circuit->GetMaxEqNum() - 1 : 0;
+  const double* re = circuit->GetRhsOld();
+  const double* im = circuit->GetIrhsOld();
+  std::vector<TComplex>& scratch = run->ComplexScratch;
+  scratch.resize(static_cast<std::size_t>(re && im ? count : 0));
+  for (std::size_t i = 0; i < scratch.size(); ++i) scratch[i] = {re[i + 1], im[i + 1]};
+  TComplexVectorValue outputs(static_cast<int>(scratch.size()), scratch.empty() ? nullptr : scratch.data());
+  return AppendData(run, &ref, &outputs);
+}
+
+int GetNodeNames(TAbstractCircuit* circuit, int32_t& count, std::vector<const char*>& names) {
+  names.clear();
+  count = 0;
+  if (!circuit) return 8;
+  for (TNode* node = circuit->GetNodes(); node; node = node->Next)
+    if (node->Number != 0) names.push_back(node->Name ? node->Name : "");
+  count = static_cast<int32_t>(names.size());
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Front-end operations
+
+bool ShouldStop() {
+  if (!outitf.PauseRequested) return false;
+  outitf.PauseRequested = false;
+  return true;
+}
+
+void RequestPause() { outitf.PauseRequested = true; }
+
+void RouteEngineMessage(int flags, int lineNumber, const char* format, ...) {
+  bool printInfo = false;
+  if (flags == ErrInfo && cp_getvar("printinfo", 1, &printInfo) && printInfo) return;
+  struct TKindRow {
+    int Mask, Kind;
+  };
+  static const TKindRow Rows[] = {{ErrWarning, 3}, {ErrFatal, 2}, {ErrPanic, 1}, {ErrInfo, 5}};
+  int kind = 5;
+  for (const TKindRow& row : Rows)
+    if (flags & row.Mask) kind = row.Kind;
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatV(format ? format : "", args);
+  va_end(args);
+  EngineMessages().AddHostMessage(kind, text, lineNumber);
+}
+
+const TFrontEndOps& OutputFrontEndOps() {
+  static const TFrontEndOps record{NewUniqueName, DeleteUniqueName, ShouldStop,  ElapsedSeconds, RouteEngineMessage,
+                                   BeginPlot,     AppendData,       EndPlot,     SetAttributes};
+  return record;
+}
+
+void InstallFrontEndOps() { EngineReferences().FrontEndOps = &OutputFrontEndOps(); }
+
+void ResetOutitf() { outitf = TOutitfState{}; }

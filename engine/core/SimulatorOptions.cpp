@@ -1,0 +1,183 @@
+#include "SimulatorOptions.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CommandWords.h"
+#include "DeckReader.h"
+#include "EngineRunState.h"
+#include "Quote.h"
+#include "Simulation.h"
+#include "SymbolTable.h"
+#include "TAbstractCircuit.h"
+#include "TAbstractJob.h"
+#include "TValue.h"
+#include "Variables.h"
+#include "Wordlist.h"
+
+namespace {
+void ErrorLine(const std::string& text) {
+  if (TAbstractSimulation* simulation = CurrentSimulation()) simulation->WriteErrorLine(text);
+}
+
+bool* ListingSwitch(const char* name) {
+  TListingOptions& listing = EngineRunState().Listing;
+  struct TRow {
+    const char* Name;
+    bool* Switch;
+  } const rows[] = {{"acct", &listing.Acct}, {"list", &listing.List},     {"node", &listing.Node},
+                    {"opts", &listing.Opts}, {"nopage", &listing.NoPage}, {"nomod", &listing.NoMod}};
+  for (const TRow& row : rows)
+    if (SameTextIgnoringCase(name, row.Name)) return row.Switch;
+  return nullptr;
+}
+
+bool IsOneOf(const char* name, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (SameTextIgnoringCase(name, n)) return true;
+  return false;
+}
+
+const char* GivenKindWord(int kind) {
+  switch (kind) {
+    case VT_BOOL: return "boolean";
+    case VT_NUM: return "integer";
+    case VT_REAL: return "real";
+    case VT_STRING: return "string";
+    case VT_LIST: return "list";
+    default: return "something strange";
+  }
+}
+
+const char* ExpectedKindWord(uint32_t base) {
+  switch (base) {
+    case ptFlag: return "flag";
+    case ptInteger: return "integer";
+    case ptReal: return "real";
+    case ptString: return "string";
+    default: return "something strange";
+  }
+}
+
+TAbstractJob* OptionsJob() {
+  auto* simulation = dynamic_cast<TSimulation*>(CurrentSimulation());
+  TAbstractTask* task = simulation ? simulation->GetTask() : nullptr;
+  TAbstractJob* options = task ? task->GetOptions() : nullptr;
+  return options && options->GetTypeIndex() == jtOptions ? options : nullptr;
+}
+
+// The value the row's base type takes from the given kind; none for a
+// combination that does not fit.
+std::unique_ptr<TAbstractValue> OptionValue(uint32_t base, int kind, const void* value) {
+  switch (base) {
+    case ptFlag:
+      switch (kind) {
+        case VT_BOOL: return std::make_unique<TIntegerValue>(*static_cast<const bool*>(value) ? 1 : 0);
+        case VT_NUM: return std::make_unique<TIntegerValue>(*static_cast<const int*>(value));
+        case VT_REAL: return std::make_unique<TIntegerValue>(static_cast<int>(*static_cast<const double*>(value)));
+        default: return std::make_unique<TIntegerValue>(1);
+      }
+    case ptInteger:
+      if (kind == VT_NUM) return std::make_unique<TIntegerValue>(*static_cast<const int*>(value));
+      if (kind == VT_REAL) return std::make_unique<TIntegerValue>(static_cast<int>(*static_cast<const double*>(value)));
+      return nullptr;
+    case ptReal:
+      if (kind == VT_REAL) return std::make_unique<TRealValue>(*static_cast<const double*>(value));
+      if (kind == VT_NUM) return std::make_unique<TRealValue>(*static_cast<const int*>(value));
+      return nullptr;
+    case ptString:
+      if (kind == VT_STRING) return std::make_unique<TStringValue>(static_cast<const char*>(value));
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+}  // namespace
+
+bool if_option(TAbstractCircuit* circuit, const char* name, int kind, const void* value) {
+  if (!name) return false;
+  if (SameTextIgnoringCase(name, "KeepLastSetup")) {
+    bool keep = !(kind == VT_STRING && value && SameTextIgnoringCase(static_cast<const char*>(value), "False"));
+    if (auto* simulation = dynamic_cast<TSimulation*>(CurrentSimulation())) simulation->SetKeepLastSetup(keep);
+    return true;
+  }
+  if (bool* listing = ListingSwitch(name)) {
+    *listing = true;
+    return true;
+  }
+  TAbstractJob* options = OptionsJob();
+  if (!options) {
+    ErrorLine("Warning: Internal error options line not parsed");
+    return false;
+  }
+  std::string upper = std::string(name).substr(0, 255);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+
+  const TParameterDescriptor* row = nullptr;
+  const TParameterDescriptor* rows = options->GetParamTable();
+  for (int32_t i = 0; i < options->GetParamCount() && !row; ++i)
+    if (rows[i].Keyword && (rows[i].TypeFlags & ptSet) && SameTextIgnoringCase(rows[i].Keyword, name)) row = &rows[i];
+  if (!row) {
+    if (IsOneOf(name, {"itl3", "itl5", "lvltim", "maxord", "method"})) {
+      ErrorLine("Warning: OPTION " + upper + " is currently unsupported.");
+      return true;
+    }
+    if (IsOneOf(name, {"limpts", "limtim", "lvlcod"})) {
+      ErrorLine("Warning: OPTION " + upper + " is obsolete.");
+      return true;
+    }
+    return false;
+  }
+
+  uint32_t base = row->TypeFlags & ptKindMask;
+  if (base != ptFlag && base != ptInteger && base != ptReal && base != ptString) {
+    ErrorLine("Error: if_option bad option type " + std::to_string(row->TypeFlags));
+    return false;
+  }
+  std::unique_ptr<TAbstractValue> made = value ? OptionValue(base, kind, value) : nullptr;
+  if (!made) {
+    ErrorLine(std::string("Error: Bad type (") + GivenKindWord(kind) + ") given for " + ExpectedKindWord(base) +
+              " option " + upper);
+    if (kind == VT_BOOL) ErrorLine("NOTE: An = must be used to separate option and value.");
+    return false;
+  }
+  if (!circuit) {
+    ErrorLine("Error: Simulation parameter '" + upper + "' can't be set until");
+    ErrorLine("a circuit has been loaded.");
+    return true;
+  }
+  if (int32_t code = circuit->SetAnalysisParam(options, row->Id, made.get()))
+    ReportErrorCode(code, "setAnalysisParm(options)");
+  return true;
+}
+
+void SetDeckOptions(TSimulation* simulation, TCard* optionCards) {
+  // The cards were taken out newest first; later assignments win.
+  std::vector<TCard*> cards;
+  for (TCard* card = optionCards; card; card = card->Next) cards.push_back(card);
+  TAbstractCircuit* circuit = simulation ? simulation->GetCircuit() : nullptr;
+  for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
+    const char* text = (*it)->Text ? (*it)->Text : "";
+    while (*text == ' ' || *text == '\t') ++text;
+    while (*text && *text != ' ' && *text != '\t') ++text;
+    wordlist* words = LexCommandLine(text);
+    StripWordList(words);
+    TShellVariable* assignments = words ? ParseSetCommand(words) : nullptr;
+    FreeWordList(words);
+    std::vector<TShellVariable*> inOrder;
+    for (TShellVariable* v = assignments; v; v = v->Next) inOrder.insert(inOrder.begin(), v);
+    for (TShellVariable* v : inOrder) {
+      bool yes = true;
+      switch (v->Kind) {
+        case VT_BOOL: if_option(circuit, v->Name, VT_BOOL, &yes); break;
+        case VT_NUM: if_option(circuit, v->Name, VT_NUM, &v->Value.Integer); break;
+        case VT_REAL: if_option(circuit, v->Name, VT_REAL, &v->Value.Real); break;
+        case VT_STRING: if_option(circuit, v->Name, VT_STRING, v->Value.String ? v->Value.String : ""); break;
+        default: if_option(circuit, v->Name, VT_LIST, nullptr); break;
+      }
+    }
+    FreeVariableList(assignments);
+  }
+}

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "AnalDC.h"
+#include "AnalTF.h"
+#include "Circuit.h"
+#include "EngineReferences.h"
+#include "Simulator.h"
+#include "SymbolTable.h"
+#include "Task.h"
+#include "TNode.h"
+#include "TValue.h"
+
+namespace {
+class AnalysisJobsTest : public ::testing::Test {
+protected:
+  AnalysisJobsTest() { circuit.NewTask(task); }
+  ~AnalysisJobsTest() override {
+    ResetEngineReferences();
+    ResetSymbolTables();
+  }
+  TAbstractJob* New(int32_t type, const char* name) {
+    TAbstractJob* job = nullptr;
+    EXPECT_EQ(circuit.NewAnalysis(type, name, task.get(), job), 0) << type;
+    return job;
+  }
+  int32_t Set(TAbstractJob* job, const char* keyword, TAbstractValue&& value) {
+    return circuit.SetAnalysisParamByName(job, keyword, &value);
+  }
+  std::unique_ptr<TAbstractValue> Ask(TAbstractJob* job, int32_t id, int32_t& code) {
+    std::unique_ptr<TAbstractValue> value;
+    code = circuit.AskAnalysisParam(job, id, value);
+    return value;
+  }
+  TSimulator simulator;
+  TCircuit circuit{nullptr, &simulator};
+  std::unique_ptr<TAbstractTask> task;
+};
+
+TEST_F(AnalysisJobsTest, TableMakesTheBuiltAnalysesAndRefusesTheOthers) {
+  struct Row {
+    int32_t type;
+    const char* keyword;
+    int32_t params, domain;
+    bool doIc;
+  };
+  const Row built[] = {{3, "DC", 10, 3, true},     {4, "OP", 0, 0, true},    {7, "TF", 5, 0, false},
+                       {8, "DISTO", 7, 2, true}, {10, "SENS", 11, 2, true}};
+  for (const Row& row : built) {
+    TAbstractJob* job = New(row.type, row.keyword);
+    ASSERT_NE(job, nullptr);
+    std::string keyword;
+    job->GetKeyword(keyword);
+    EXPECT_EQ(keyword, row.keyword);
+    EXPECT_EQ(job->GetTypeIndex(), row.type);
+    EXPECT_EQ(job->GetParamCount(), row.params) << keyword;
+    EXPECT_EQ(job->GetDomain(), row.domain) << keyword;
+    EXPECT_EQ(job->GetDoIc(), row.doIc) << keyword;
+    EXPECT_STREQ(job->GetName(), row.keyword);
+    // Each new job goes to the front of the task's list.
+    EXPECT_EQ(task->GetJobs()->Get(0), job);
+  }
+  TAbstractJob* job = nullptr;
+  for (int32_t notBuilt : {2, 5, 6, 9}) EXPECT_EQ(circuit.NewAnalysis(notBuilt, "x", task.get(), job), 10);
+  for (int32_t noAnalysis : {0, 11, -1}) EXPECT_EQ(circuit.NewAnalysis(noAnalysis, "x", task.get(), job), 7);
+  EXPECT_EQ(task->GetJobs()->Count(), 5);
+  EXPECT_EQ(circuit.FindAnalysis(job, task.get(), "tf"), 0);
+  EXPECT_EQ(job->GetTypeIndex(), 7);
+}
+
+TEST_F(AnalysisJobsTest, DcTransferLevelsAndNesting) {
+  auto* dc = static_cast<TDcTransferAnalysis*>(New(3, "dc"));
+  EXPECT_EQ(Set(dc, "START1", TRealValue(-1)), 0);
+  EXPECT_EQ(Set(dc, "stop1", TRealValue(2)), 0);
+  EXPECT_EQ(Set(dc, "step1", TRealValue(0.5)), 0);
+  EXPECT_EQ(Set(dc, "name1", TUidValue("v1")), 0);
+  EXPECT_EQ(dc->GetNestLevel(), 0);
+  EXPECT_EQ(Set(dc, "type2", TIntegerValue(7)), 0);
+  EXPECT_EQ(Set(dc, "name2", TUidValue("i1")), 0);
+  EXPECT_EQ(dc->GetNestLevel(), 1);
+  // A later level-1 parameter keeps the nesting.
+  EXPECT_EQ(Set(dc, "start1", TRealValue(-2)), 0);
+  EXPECT_EQ(dc->GetNestLevel(), 1);
+  const auto& inner = dc->GetLevel(0);
+  const auto& outer = dc->GetLevel(1);
+  EXPECT_EQ(inner.Start, -2);
+  EXPECT_EQ(inner.Stop, 2);
+  EXPECT_EQ(inner.Step, 0.5);
+  EXPECT_STREQ(inner.Name, "v1");
+  EXPECT_TRUE(inner.Given);
+  EXPECT_EQ(outer.Kind, 7);
+  EXPECT_STREQ(outer.Name, "i1");
+  EXPECT_EQ(Set(dc, "nosuch", TRealValue(1)), 7);
+  TRealValue any(1);
+  for (int32_t id : {0, 11}) EXPECT_EQ(circuit.SetAnalysisParam(dc, id, &any), 7);
+  std::unique_ptr<TAbstractValue> asked;
+  EXPECT_EQ(circuit.AskAnalysisParam(dc, 1, asked), 7);
+}
+
+TEST_F(AnalysisJobsTest, TransferFunctionOutputs) {
+  auto* tf = static_cast<TTransferFunctionAnalysis*>(New(7, "tf"));
+  TNode out, ref;
+  EXPECT_EQ(Set(tf, "outpos", TNodeValue(&out)), 0);
+  EXPECT_EQ(Set(tf, "outneg", TNodeValue(&ref)), 0);
+  EXPECT_EQ(Set(tf, "outname", TStringValue("v(out)")), 0);
+  EXPECT_EQ(Set(tf, "insrc", TUidValue("vin")), 0);
+  EXPECT_EQ(tf->GetOutPos(), &out);
+  EXPECT_EQ(tf->GetOutNeg(), &ref);
+  EXPECT_EQ(tf->GetOutName(), "v(out)");
+  EXPECT_STREQ(tf->GetInSource(), "vin");
+  EXPECT_TRUE(tf->GetOutIsVoltage());
+  EXPECT_FALSE(tf->GetOutIsCurrent());
+  EXPECT_EQ(Set(tf, "outsrc", TUidValue("vout")), 0);
+  EXPECT_TRUE(tf->GetOutIsCurrent());
+  TRealValue any(1);
+  EXPECT_EQ(circuit.SetAnalysisParam(tf, 6, &any), 7);
+}
+
+TEST_F(AnalysisJobsTest, DistortionParametersAndRefusedFrequency) {
+  TAbstractJob* disto = New(8, "disto");
+  EXPECT_EQ(Set(disto, "oct", TIntegerValue(0)), 0);  // the flag's value does not matter
+  EXPECT_EQ(Set(disto, "numsteps", TIntegerValue(10)), 0);
+  EXPECT_EQ(Set(disto, "stop", TRealValue(1e6)), 0);
+  EXPECT_EQ(Set(disto, "f2overf1", TRealValue(0.9)), 0);
+  EXPECT_EQ(Set(disto, "start", TRealValue(0)), 11);
+  EXPECT_EQ(SymbolTables().PendingMessage, "Frequency of 0 is invalid");
+  int32_t code = -1;
+  struct Expect {
+    int32_t id;
+    double value;
+  };
+  for (Expect e : {Expect{1, 0}, Expect{2, 1}, Expect{3, 0}, Expect{4, 1.0}, Expect{5, 1e6}, Expect{6, 10},
+                   Expect{7, 0.9}}) {
+    auto value = Ask(disto, e.id, code);
+    ASSERT_EQ(code, 0) << e.id;
+    double got = value->GetKind() == vkInteger ? value->AsInteger() : value->AsReal();
+    EXPECT_EQ(got, e.value) << e.id;
+  }
+  Ask(disto, 8, code);
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(disto->Run(&circuit, true), 10);
+}
+
+TEST_F(AnalysisJobsTest, SensitivityStepTypesAndAskableIds) {
+  TAbstractJob* sens = New(10, "sens");
+  TNode out;
+  EXPECT_EQ(Set(sens, "lin", TIntegerValue(1)), 0);
+  EXPECT_EQ(Set(sens, "start", TRealValue(10)), 0);
+  EXPECT_EQ(Set(sens, "numsteps", TIntegerValue(5)), 0);
+  // An output switches the analysis to DC.
+  EXPECT_EQ(Set(sens, "outpos", TNodeValue(&out)), 0);
+  TRealValue tolerance(1e-3);
+  EXPECT_EQ(circuit.SetAnalysisParam(sens, 17, &tolerance), 0);
+  int32_t code = -1;
+  EXPECT_EQ(Ask(sens, 15, code)->AsInteger(), 0);
+  EXPECT_EQ(Ask(sens, 16, code)->AsInteger(), 1);
+  EXPECT_EQ(Ask(sens, 10, code)->AsReal(), 10);
+  EXPECT_EQ(Ask(sens, 12, code)->AsInteger(), 5);
+  EXPECT_EQ(Ask(sens, 17, code)->AsReal(), 1e-3);
+  for (int32_t id : {2, 5, 9, 19}) {
+    Ask(sens, id, code);
+    EXPECT_EQ(code, 7) << id;
+  }
+  EXPECT_EQ(sens->Run(&circuit, true), 10);
+}
+}  // namespace

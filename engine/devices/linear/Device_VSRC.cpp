@@ -1,0 +1,238 @@
+#include "Device_VSRC.h"
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "DeviceNodes.h"
+#include "TAbstractJob.h"
+#include "TValue.h"
+
+namespace {
+const char* const kTerminalNames[] = {"V+", "V-"};
+
+const uint32_t kFunction = ptSet | ptVector;
+const uint32_t kAskedInteger = ptInteger | ptAsk | ptUninteresting;
+
+const TParameterDescriptor kVSRCInstanceParams[] = {
+    {"dc", 1, ptReal | ptAsk | ptSet | ptPrincipal, "D.C. source value"},
+    {"acmag", 3, ptReal | ptAsk | ptSet | ptPrincipal | ptAcOnly, "A.C. Magnitude"},
+    {"acphase", 4, ptReal | ptAsk | ptSet | ptUninteresting | ptAcOnly, "A.C. Phase"},
+    {"pulse", 5, kFunction, "Pulse description"},
+    {"sine", 6, kFunction, "Sinusoidal source description"},
+    {"sin", 6, kFunction, "Sinusoidal source description"},
+    {"exp", 7, kFunction, "Exponential source description"},
+    {"pwl", 8, kFunction, "Piecewise linear description"},
+    {"sffm", 9, kFunction, "Single freq. FM descripton"},
+    {"pos_node", 16, kAskedInteger, "Positive node of source"},
+    {"neg_node", 17, kAskedInteger, "Negative node of source"},
+    {"function", 11, kAskedInteger, "Function of the source"},
+    {"order", 12, kAskedInteger, "Order of the source function"},
+    {"coeffs", 13, ptReal | ptAsk | ptVector | ptUninteresting, "Coefficients for the function"},
+    {"acreal", 14, ptReal | ptAsk | ptUninteresting, "AC real part"},
+    {"acimag", 15, ptReal | ptAsk | ptUninteresting, "AC imaginary part"},
+    {"ac", 2, ptSet | ptVector, "AC magnitude, phase vector"},
+    {"i", 18, ptReal | ptAsk, "Voltage source current"},
+    {"p", 19, ptReal | ptAsk, "Instantaneous power"},
+    {"z", 22, ptReal | ptAsk, "Source impedance"},
+    {"distof1", 20, ptReal | ptSet | ptVector, "f1 input for distortion"},
+    {"distof2", 21, ptReal | ptSet | ptVector, "f2 input for distortion"},
+};
+
+// Asked by the circuit for the highest source frequency; no keyword.
+constexpr int32_t kSineFrequency = 10000;
+
+bool InAcJob(TAbstractCircuit* circuit) {
+  TAbstractJob* job = circuit ? circuit->GetCurrentJob() : nullptr;
+  return job && job->GetTypeIndex() == jtAC;
+}
+
+// A solution entry, 0 without the vector.
+double At(const double* vector, int32_t n) { return vector ? vector[n] : 0.0; }
+}  // namespace
+
+int32_t TVSRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
+  switch (id) {
+    case 1: return SetDcValue(value);
+    case 2: return SetAcVector(value);
+    case 3: return SetAcMagnitude(value);
+    case 4: return SetAcPhase(value);
+    case 5: return SetFunction(sfPulse, value);
+    case 6: return SetFunction(sfSin, value);
+    case 7: return SetFunction(sfExp, value);
+    case 8: return SetFunction(sfPwl, value);
+    case 9: return SetFunction(sfSffm, value);
+    case 20: return SetDistortion(1, value);
+    case 21: return SetDistortion(2, value);
+    default: return 7;
+  }
+}
+
+int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                                int32_t) {
+  const double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
+  const double* irhs = circuit ? circuit->GetIrhsOld() : nullptr;
+  int32_t branch = Node3;
+  switch (id) {
+    case 1: AskDc(value); return 0;
+    case 2: {
+      auto vector = std::make_unique<TRealVectorValue>();
+      vector->AppendReal(AcMagnitude->AsReal());
+      vector->AppendReal(AcPhase->AsReal());
+      value = std::move(vector);
+      return 0;
+    }
+    case 3: AskAcMagnitude(value); return 0;
+    case 4: AskAcPhase(value); return 0;
+    case 5: case 6: case 7: case 8: case 9: case 13: AskCoefficients(value); return 0;
+    case 11: AskFunctionType(value); return 0;
+    case 12: AskOrder(value); return 0;
+    case 14: AskAcReal(value); return 0;
+    case 15: AskAcImag(value); return 0;
+    case 16: value = std::make_unique<TIntegerValue>(Node1); return 0;
+    case 17: value = std::make_unique<TIntegerValue>(Node2); return 0;
+    case 18:
+      if (InAcJob(circuit))
+        value = std::make_unique<TComplexValue>(At(rhs, branch), At(irhs, branch));
+      else
+        value = std::make_unique<TRealValue>(At(rhs, branch));
+      return 0;
+    case 19: {
+      double vr = At(rhs, Node1) - At(rhs, Node2), ir = At(rhs, branch);
+      if (InAcJob(circuit)) {
+        double vi = At(irhs, Node1) - At(irhs, Node2), ii = At(irhs, branch);
+        value = std::make_unique<TComplexValue>(-(vr * ir - vi * ii), -(vr * ii + vi * ir));
+      } else {
+        value = std::make_unique<TRealValue>(-vr * ir);
+      }
+      return 0;
+    }
+    case 22: {
+      double vr = At(rhs, Node1) - At(rhs, Node2), vi = At(irhs, Node1) - At(irhs, Node2);
+      double ir = At(rhs, branch), ii = At(irhs, branch);
+      double d = ir * ir + ii * ii;
+      if (d == 0.0) d = 1e64;
+      if (InAcJob(circuit))
+        value = std::make_unique<TComplexValue>((vr * ir + vi * ii) / d, (vi * ir - vr * ii) / d);
+      else
+        value = std::make_unique<TRealValue>(std::sqrt((vr * vr + vi * vi) / d));
+      return 0;
+    }
+    case kSineFrequency:
+      if (Function.Type != sfSin) return 7;
+      if (Function.Order() >= 3 && Function.Coefficient(2) != 0.0)
+        value = Function.Coefficients[2]->Clone();
+      else
+        value = std::make_unique<TRealValue>(circuit && circuit->GetFinalTime() != 0.0
+                                                 ? 1.0 / circuit->GetFinalTime()
+                                                 : 0.0);
+      return 0;
+    default:
+      return 7;
+  }
+}
+
+int32_t TVSRCinstance::MakeBranch(TAbstractCircuit* circuit) {
+  if (Node3 != 0) return 0;
+  TNode* node = nullptr;
+  int32_t code = MakeCurrentNode(circuit, node, Name, "branch");
+  // A branch already named (made by an earlier setup) is the same branch.
+  if (code != 0 && !(code == 2 && node)) return code;
+  Node3 = node->Number;
+  return 0;
+}
+
+TVSRCinfo::TVSRCinfo() {
+  Name = "Vsource";
+  Description = "Independent voltage source";
+  TerminalCount = TerminalNameCount = 2;
+  TerminalNames = kTerminalNames;
+  InstanceParamCount = static_cast<int32_t>(std::size(kVSRCInstanceParams));
+  InstanceParams = kVSRCInstanceParams;
+  Flags = 1;
+}
+
+std::unique_ptr<TAbstractDeviceInstance> TVSRCinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
+  return std::make_unique<TVSRCinstance>(model, lineNumber);
+}
+
+std::unique_ptr<TAbstractDeviceModel> TVSRCinfo::NewModel(int32_t lineNumber) {
+  return std::make_unique<TVSRCmodel>(lineNumber);
+}
+
+int32_t TVSRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
+                         TAbstractCircuit* circuit) {
+  return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
+    if (int32_t code = v->MakeBranch(circuit)) return code;
+    return v->Stamp.Fetch(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? 0 : 8;
+  });
+}
+
+int32_t TVSRCinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
+                           TAbstractCircuit* circuit) {
+  return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
+    if (int32_t code = v->MakeBranch(circuit)) return code;
+    return v->Stamp.FetchWithDiagonal(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? 0 : 8;
+  });
+}
+
+int32_t TVSRCinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {
+  return ForEachSource<TVSRCinstance>(models, [](TVSRCinstance* v) {
+    v->UpdateTemperature("%s: no DC value, transient time 0 value used", "%s: has no value, DC 0 assumed");
+    return 0;
+  });
+}
+
+int32_t TVSRCinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  double* rhs = circuit->GetRhs();
+  double* irhs = circuit->GetIrhs();
+  return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
+    v->Stamp.Load();
+    int32_t branch = v->GetNode3();
+    if (v->LoadsAcValue(circuit)) {
+      rhs[branch] += v->GetAcReal();
+      if (irhs) irhs[branch] += v->GetAcImag();
+    } else {
+      rhs[branch] += v->LoadValue(circuit);
+    }
+    return 0;
+  });
+}
+
+int32_t TVSRCinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  double* rhs = circuit->GetRhs();
+  double* irhs = circuit->GetIrhs();
+  return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
+    v->Stamp.Load();
+    rhs[v->GetNode3()] += v->GetAcReal();
+    irhs[v->GetNode3()] += v->GetAcImag();
+    return 0;
+  });
+}
+
+int32_t TVSRCinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex&) {
+  // The excitation (the source with an AC value) is opened; every other
+  // source is a short.
+  return ForEachSource<TVSRCinstance>(models, [](TVSRCinstance* v) {
+    if (v->GetAcGiven())
+      v->Stamp.LoadOpen();
+    else
+      v->Stamp.Load();
+    return 0;
+  });
+}
+
+int32_t TVSRCinfo::Accept(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) { return v->AcceptTimePoint(circuit); });
+}
+
+int32_t TVSRCinfo::FindBranch(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const char* name) {
+  if (!name) return 0;
+  int32_t branch = 0;
+  ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
+    if (!v->GetName() || (v->GetName() != name && std::strcmp(v->GetName(), name) != 0)) return 0;
+    if (v->MakeBranch(circuit) == 0) branch = v->GetNode3();
+    return 1;  // the first instance of that name answers
+  });
+  return branch;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The independent voltage source "Vsource": a DC value, an AC phasor and an
+// optional time function, driven through a branch equation whose variable
+// is the source current. Other devices and expressions reach the branch by
+// the source's name (FindBranch).
+#include <cstdint>
+#include <memory>
+
+#include "SourceInstance.h"
+#include "Stamps.h"
+
+class TVSRCinstance : public TSourceInstance {
+public:
+  TVSRCinstance(TAbstractDeviceModel* model, int32_t lineNumber) : TSourceInstance(model, lineNumber) {}
+  const char* ClassName() const override { return "TVSRCinstance"; }
+  int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
+  int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                   int32_t select) override;
+
+  // The branch equation (the third terminal equation), made when missing.
+  int32_t MakeBranch(TAbstractCircuit* circuit);
+
+  TBranchStamp Stamp;
+};
+
+class TVSRCmodel : public TDeviceModel {
+public:
+  using TDeviceModel::TDeviceModel;
+  const char* ClassName() const override { return "TVSRCmodel"; }
+};
+
+class TVSRCinfo : public TDeviceInfo {
+public:
+  TVSRCinfo();
+  const char* ClassName() const override { return "TVSRCinfo"; }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
+  int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                TAbstractCircuit* circuit) override;
+  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                  TAbstractCircuit* circuit) override;
+  int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t FindBranch(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const char* name) override;
+  int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t Accept(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
+};

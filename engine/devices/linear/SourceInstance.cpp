@@ -1,0 +1,129 @@
+#include "SourceInstance.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "EngineHooks.h"
+#include "SourceRamp.h"
+#include "TAbstractMessageSink.h"
+#include "TValue.h"
+
+namespace {
+std::unique_ptr<TAbstractValue> Real(double value) { return std::make_unique<TRealValue>(value); }
+
+// An element of a set vector: a value vector holds values (expressions
+// among them), a real vector plain numbers.
+std::unique_ptr<TAbstractValue> Element(TAbstractValue* vector, int i) {
+  if (TAbstractValue* item = vector->GetValueItem(i)) return item->Clone();
+  return Real(vector->GetRealItem(i));
+}
+
+std::string WithName(const char* format, const char* name) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, name ? name : "");
+  return text;
+}
+}  // namespace
+
+TSourceInstance::TSourceInstance(TAbstractDeviceModel* model, int32_t lineNumber)
+    : TDeviceInstance(model, lineNumber),
+      Dc(Real(0.0)),
+      AcPhase(Real(0.0)),
+      AcMagnitude(Real(0.0)),
+      D1Magnitude(Real(0.0)),
+      D2Magnitude(Real(0.0)),
+      D1Phase(Real(0.0)),
+      D2Phase(Real(0.0)) {}
+
+int32_t TSourceInstance::SetDcValue(TAbstractValue* value) {
+  Dc = value->Clone();
+  DcGiven = 255;
+  return 0;
+}
+
+int32_t TSourceInstance::SetAcMagnitude(TAbstractValue* value) {
+  AcMagnitude = value->Clone();
+  AcMagnitudeGiven = AcGiven = 255;
+  return 0;
+}
+
+int32_t TSourceInstance::SetAcPhase(TAbstractValue* value) {
+  AcPhase = value->Clone();
+  AcPhaseGiven = AcGiven = 255;
+  return 0;
+}
+
+int32_t TSourceInstance::SetAcVector(TAbstractValue* value) {
+  int count = value->Count();
+  if (count > 2) return 7;
+  if (count == 2) SetAcPhase(Element(value, 1).get());
+  if (count >= 1) SetAcMagnitude(Element(value, 0).get());
+  AcGiven = 255;
+  return 0;
+}
+
+int32_t TSourceInstance::SetFunction(int32_t type, TAbstractValue* value) {
+  // Every function reads its first two coefficients.
+  int count = value->Count();
+  if (count < 2) return 7;
+  Function.Type = type;
+  Function.Coefficients.clear();
+  for (int i = 0; i < count; ++i) Function.Coefficients.push_back(Element(value, i));
+  FunctionGiven = CoeffsGiven = 255;
+  return 0;
+}
+
+int32_t TSourceInstance::SetDistortion(int32_t which, TAbstractValue* value) {
+  DistortionGiven = 255;
+  (which == 1 ? D1Given : D2Given) = 255;
+  std::unique_ptr<TAbstractValue>& magnitude = which == 1 ? D1Magnitude : D2Magnitude;
+  std::unique_ptr<TAbstractValue>& phase = which == 1 ? D1Phase : D2Phase;
+  int count = value->Count();
+  if (count > 2) return 7;
+  magnitude = count >= 1 ? Element(value, 0) : Real(1.0);
+  phase = count == 2 ? Element(value, 1) : Real(0.0);
+  return 0;
+}
+
+void TSourceInstance::AskCoefficients(std::unique_ptr<TAbstractValue>& value) const {
+  auto vector = std::make_unique<TRealVectorValue>();
+  for (int32_t k = 0; k < Function.Order(); ++k) vector->AppendReal(Function.Coefficient(k));
+  value = std::move(vector);
+}
+
+void TSourceInstance::AskFunctionType(std::unique_ptr<TAbstractValue>& value) const {
+  value = std::make_unique<TIntegerValue>(Function.Type);
+}
+
+void TSourceInstance::AskOrder(std::unique_ptr<TAbstractValue>& value) const { value = Real(Function.Order()); }
+void TSourceInstance::AskAcReal(std::unique_ptr<TAbstractValue>& value) const { value = Real(AcReal); }
+void TSourceInstance::AskAcImag(std::unique_ptr<TAbstractValue>& value) const { value = Real(AcImag); }
+
+void TSourceInstance::UpdateTemperature(const char* withFunction, const char* withoutValue) {
+  if (AcGiven && !AcMagnitudeGiven) AcMagnitude = Real(1.0);
+  if (AcGiven && !AcPhaseGiven) AcPhase = Real(0.0);
+  if (!DcGiven)
+    EngineMessages().AddHostMessage(3, WithName(FunctionGiven ? withFunction : withoutValue, Name), -1);
+  double radians = AcPhase->AsReal() * std::numbers::pi / 180.0;
+  double magnitude = AcMagnitude->AsReal();
+  AcReal = magnitude * std::cos(radians);
+  AcImag = magnitude * std::sin(radians);
+}
+
+bool TSourceInstance::LoadsAcValue(TAbstractCircuit* circuit) const {
+  return circuit->GetHasNodeExpressions() && AcGiven && (circuit->GetMode() & MODEACOP);
+}
+
+double TSourceInstance::LoadValue(TAbstractCircuit* circuit) const {
+  // The transient operating point (0x20) takes the function at t = 0 even
+  // when a DC value is given.
+  double value = (circuit->GetMode() & (MODEDCOP | MODEDCTRANCURVE)) && DcGiven
+                     ? Dc->AsReal()
+                     : EvaluateSourceFunction(Function, Dc.get(), circuit);
+  return value * circuit->GetSrcFact() * cm_analog_source_ramp();
+}
+
+int32_t TSourceInstance::AcceptTimePoint(TAbstractCircuit* circuit, bool everyPwlCorner) const {
+  return SourceFunctionBreakpoints(Function, circuit, everyPwlCorner);
+}

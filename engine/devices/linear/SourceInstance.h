@@ -1,0 +1,85 @@
+#pragma once
+// What the independent voltage and current sources share: the DC value, the
+// AC phasor, one time function, the two distortion inputs, their given
+// flags, and the rules that turn them into the value a load adds. Each
+// source type maps its own parameter ids onto these handlers.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Device.h"
+#include "SourceWaveforms.h"
+
+class TSourceInstance : public TDeviceInstance {
+public:
+  TSourceInstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  const char* ClassName() const override { return "TSourceInstance"; }
+
+  // Accessors of the DC sweep, the noise and transfer-function analyses and
+  // the code models' meters. SetDc frees the value it replaces.
+  int32_t GetFunctionType() const { return Function.Type; }
+  const TSourceFunction& GetFunction() const { return Function; }
+  TAbstractValue* GetDc() const { return Dc.get(); }
+  void SetDc(std::unique_ptr<TAbstractValue> value) { Dc = std::move(value); }
+  bool GetDcGiven() const { return DcGiven != 0; }
+  void SetDcGiven(bool given) { DcGiven = given ? 255 : 0; }
+  bool GetAcGiven() const { return AcGiven != 0; }
+  double GetAcReal() const { return AcReal; }
+  double GetAcImag() const { return AcImag; }
+
+protected:
+  // Set handlers; 0, or 7 for a vector of the wrong length.
+  int32_t SetDcValue(TAbstractValue* value);
+  int32_t SetAcMagnitude(TAbstractValue* value);
+  int32_t SetAcPhase(TAbstractValue* value);
+  int32_t SetAcVector(TAbstractValue* value);
+  int32_t SetFunction(int32_t type, TAbstractValue* value);
+  int32_t SetDistortion(int32_t which, TAbstractValue* value);
+  // Ask handlers of the rows both types share: "dc", "acmag", "acphase",
+  // the function vectors and "coeffs", "function", "order", "acreal",
+  // "acimag".
+  void AskDc(std::unique_ptr<TAbstractValue>& value) const { value = Dc->Clone(); }
+  void AskAcMagnitude(std::unique_ptr<TAbstractValue>& value) const { value = AcMagnitude->Clone(); }
+  void AskAcPhase(std::unique_ptr<TAbstractValue>& value) const { value = AcPhase->Clone(); }
+  void AskCoefficients(std::unique_ptr<TAbstractValue>& value) const;
+  void AskFunctionType(std::unique_ptr<TAbstractValue>& value) const;
+  void AskOrder(std::unique_ptr<TAbstractValue>& value) const;
+  void AskAcReal(std::unique_ptr<TAbstractValue>& value) const;
+  void AskAcImag(std::unique_ptr<TAbstractValue>& value) const;
+
+public:
+  // The temperature pass: AC defaults, the missing-value warning (texts by
+  // type: one for a source with a function, one without), the AC parts.
+  void UpdateTemperature(const char* withFunction, const char* withoutValue);
+  // Whether a load carries the AC value instead: the AC analysis of a
+  // circuit with node expressions, in its loads with bit 0x80.
+  bool LoadsAcValue(TAbstractCircuit* circuit) const;
+  // The value a DC or transient load adds: the DC value in the DC operating
+  // point and the DC sweep when one is given, else the time function; times
+  // the source-stepping factor and the supply ramp.
+  double LoadValue(TAbstractCircuit* circuit) const;
+  // The breakpoints of the time function.
+  int32_t AcceptTimePoint(TAbstractCircuit* circuit, bool everyPwlCorner = false) const;
+
+protected:
+  TSourceFunction Function;
+  std::unique_ptr<TAbstractValue> Dc, AcPhase, AcMagnitude;
+  double AcReal = 0.0, AcImag = 0.0;
+  std::unique_ptr<TAbstractValue> D1Magnitude, D2Magnitude, D1Phase, D2Phase;
+  uint8_t DcGiven = 0, AcGiven = 0, AcMagnitudeGiven = 0, AcPhaseGiven = 0, FunctionGiven = 0, CoeffsGiven = 0,
+          DistortionGiven = 0, D1Given = 0, D2Given = 0;
+};
+
+// Walks every source instance of the type's models in list order; stops at
+// the first nonzero code.
+template <class TInstance, class F>
+int32_t ForEachSource(TAbstractDeviceModelList* models, F f) {
+  if (!models) return 0;
+  for (const auto& model : *models) {
+    if (!model) continue;
+    for (const auto& instance : *model->GetInstances())
+      if (instance)
+        if (int32_t code = f(static_cast<TInstance*>(instance.get()))) return code;
+  }
+  return 0;
+}

@@ -1,0 +1,387 @@
+#include "AnalysisCards.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "DeckReader.h"
+#include "DeviceCards.h"
+#include "EngineHeap.h"
+#include "EngineHooks.h"
+#include "EngineReferences.h"
+#include "NumberReader.h"
+#include "SymbolTable.h"
+#include "TAbstractCircuit.h"
+#include "TAbstractSimulator.h"
+#include "TDeviceObjectList.h"
+#include "TValue.h"
+#include "Wordlist.h"
+
+namespace {
+// Module state: the requested outputs of the "*PLOT" comments.
+struct TAnalysisCardsState {
+  wordlist* PlotRequests = nullptr;
+  wordlist* LastPlotRequest = nullptr;
+};
+TAnalysisCardsState state;
+
+bool Same(const std::string& a, const char* b) { return SameTextIgnoringCase(a, b); }
+
+// One card read left to right. Tokens follow the card tokenizer's rules;
+// every message goes to the card with a carriage return.
+class TCardReader {
+public:
+  TCardReader(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground)
+      : Circuit(circuit), Table(table), Card(card), Ground(ground), Cursor(card->Text ? card->Text : "") {}
+
+  void Append(const std::string& text) { Card->ErrorText = ConcatErrorString(Card->ErrorText, text); }
+  void Report(int32_t code) {
+    if (code) Append(FormatErrorTextString(code));
+  }
+
+  // The next token; empty at the end of the card.
+  std::string Token(bool skipCommaEquals = true) {
+    char* raw = nullptr;
+    if (GetCardToken(Cursor, raw, skipCommaEquals) != 0 || !raw) return {};
+    std::string token = raw;
+    EngineFree(raw);
+    return token;
+  }
+  char Next() const { return *Cursor; }
+  // Text remains other than blanks and tabs.
+  bool HasMore() const {
+    const char* p = Cursor;
+    while (*p == ' ' || *p == '\t') ++p;
+    return *p != '\0';
+  }
+  // The next token interned as a node.
+  TNode* Node(const std::string& name) {
+    if (name.empty()) return nullptr;
+    char* text = CopyString(name.c_str());
+    TNode* node = nullptr;
+    int code = InsertTerminal(Circuit, text, Table, node);
+    if (code != 0 && code != 2) Report(code);
+    return node;
+  }
+  const char* Interned(const std::string& name) {
+    char* text = CopyString(name.c_str());
+    InsertName(text, Table);
+    return text;
+  }
+
+  // Job creation: an analysis this build has no job for says so on its card.
+  TAbstractJob* NewJob(int32_t type, const char* description, TAbstractTask* task, bool reportFailure = true) {
+    char* name = nullptr;
+    if (int code = NewUniqueName(Circuit, name, nullptr, nullptr, 1, description)) {
+      Report(code);
+      return nullptr;
+    }
+    TAbstractJob* job = nullptr;
+    int32_t code = Circuit->NewAnalysis(type, name, task, job);
+    if (code == 10) {
+      Append(std::string(description) + " is not available in this build\r");
+      return nullptr;
+    }
+    if (code != 0 || !job) {
+      if (reportFailure) Report(code ? code : 8);
+      return nullptr;
+    }
+    Job = job;
+    return job;
+  }
+
+  void Set(const char* keyword, std::unique_ptr<TAbstractValue> value) {
+    if (value) Report(Circuit->SetAnalysisParamByName(Job, keyword, value.get()));
+  }
+  void Set(const std::string& keyword, std::unique_ptr<TAbstractValue> value) { Set(keyword.c_str(), std::move(value)); }
+  // A value read by its parameter type (integer, real, node, instance).
+  void SetRead(const char* keyword, uint32_t type) {
+    std::unique_ptr<TAbstractValue> value = ParseParameterValue(Circuit, Cursor, type, Card->LineNumber, Table);
+    if (!value) return Report(11);
+    Set(keyword, std::move(value));
+  }
+  void SetFlag(const std::string& keyword) { Set(keyword, std::make_unique<TIntegerValue>(1)); }
+  void SetNode(const char* keyword, TNode* node) {
+    if (node) Set(keyword, std::make_unique<TNodeValue>(node));
+  }
+  // A number in token mode; none when there is none.
+  bool Number(double& value) {
+    int error = 0;
+    std::string errorText;
+    const char* start = Cursor;
+    value = ReadNumber(Cursor, error, errorText, true, true);
+    if (error) Cursor = start;
+    return error == 0;
+  }
+  // The sweep of .ac, .disto and .sens: its kind, point count, start, stop.
+  void SetSweep() {
+    SetFlag(Token());
+    SetRead("numsteps", ptInteger);
+    SetRead("start", ptReal);
+    SetRead("stop", ptReal);
+  }
+  // The output of .tf and .sens after "v": "outpos", "outneg", "outname".
+  void SetVoltageOutput() {
+    std::string positive = Token(false);
+    SetNode("outpos", Node(positive));
+    if (Next() == ')') {
+      SetNode("outneg", Ground);
+      Set("outname", std::make_unique<TStringValue>("V(" + positive + ")"));
+    } else {
+      std::string negative = Token();
+      SetNode("outneg", Node(negative));
+      Set("outname", std::make_unique<TStringValue>("V(" + positive + "," + negative + ")"));
+    }
+  }
+  void SetInstance(const char* keyword) { Set(keyword, std::make_unique<TUidValue>(Interned(Token()))); }
+
+  TAbstractCircuit* Circuit;
+  TSymbolTable* Table;
+  TCard* Card;
+  TNode* Ground;
+  const char* Cursor;
+  TAbstractJob* Job = nullptr;
+};
+
+void ReadNodeValues(TCardReader& reader, const char* keyword) {
+  int32_t id = FindNodeParam(keyword);
+  if (id < 0) return reader.Append(std::string(keyword) + " unknown to simulator. \r");
+  for (;;) {
+    std::string token = reader.Token();
+    if (token.empty()) return;
+    if (!Same(token, "v")) return reader.Append(std::string(" Error: .") + keyword + " syntax error.\r");
+    TNode* node = reader.Node(reader.Token());
+    double value = 0.0;
+    if (!reader.Number(value)) {
+      value = 0.0;
+      reader.Token();  // the text that is not a number
+    }
+    TRealValue real(value);
+    if (node) reader.Report(reader.Circuit->SetNodeParam(node, id, &real));
+  }
+}
+
+void ReadNoiseCard(TCardReader& reader) {
+  if (!Same(reader.Token(false), "v"))
+    return reader.Append("bad syntax [.noise v(OUT) SRC {DEC OCT LIN} NP FSTART FSTOP <PTSPRSUM>]\r");
+  reader.SetNode("output", reader.Node(reader.Token(false)));
+  if (reader.Next() == ')')
+    reader.SetNode("outputref", reader.Ground);
+  else
+    reader.SetNode("outputref", reader.Node(reader.Token()));
+  reader.SetInstance("input");
+  reader.SetSweep();
+  if (reader.HasMore())
+    reader.SetRead("ptspersum", ptInteger);
+  else
+    reader.Set("ptspersum", std::make_unique<TIntegerValue>(0));
+}
+
+void ReadTransferFunctionCard(TCardReader& reader) {
+  std::string kind = reader.Token(false);
+  if (Same(kind, "v")) {
+    reader.SetVoltageOutput();
+  } else if (Same(kind, "i")) {
+    reader.SetInstance("outsrc");
+  } else {
+    return reader.Append("Syntax error: voltage or current expected.\r");
+  }
+  reader.SetInstance("insrc");
+}
+
+void ReadTransientCard(TCardReader& reader) {
+  reader.SetRead("tstep", ptReal);
+  reader.SetRead("tstop", ptReal);
+  if (!reader.HasMore()) return;
+  double value = 0.0;
+  if (reader.Number(value)) {
+    reader.Set("tstart", std::make_unique<TRealValue>(value));
+    if (reader.Number(value)) reader.Set("tmax", std::make_unique<TRealValue>(value));
+  }
+  if (!reader.HasMore()) return;
+  if (Same(reader.Token(), "uic"))
+    reader.SetFlag("uic");
+  else
+    reader.Append(" Error: unknown parameter on .tran - ignored\r");
+}
+
+void ReadSensitivityCard(TCardReader& reader) {
+  std::string kind = reader.Token(false);
+  if (Same(kind, "v")) {
+    if (reader.Next() != '(') return reader.Append("Syntax error: '(' expected after 'v'\r");
+    reader.SetVoltageOutput();
+  } else if (Same(kind, "i")) {
+    reader.SetInstance("outsrc");
+  } else {
+    return reader.Append("Syntax error: voltage or current expected.\r");
+  }
+  std::string token = reader.Token();
+  if (Same(token, "pct")) {
+    reader.SetFlag("pct");
+    token = reader.Token();
+  }
+  if (Same(token, "ac"))
+    reader.SetSweep();
+  else if (!token.empty() && !Same(token, "dc"))
+    reader.Append("Syntax error: 'ac' or 'dc' expected.\r");
+}
+
+bool DotCardParser(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table, TAbstractTask* task) {
+  TNode* ground = nullptr;
+  char* groundName = CopyString("0");
+  InsertGroundTerminal(circuit, groundName, table, ground);
+  return ParseAnalysisCard(circuit, table, card, ground, task);
+}
+
+bool IsOneOf(const std::string& word, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (Same(word, name)) return true;
+  return false;
+}
+}  // namespace
+
+bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground,
+                       TAbstractTask* task) {
+  TCardReader reader(circuit, table, card, ground);
+  const std::string word = reader.Token();
+  if (IsOneOf(word, {".width", ".print", ".plot"})) {
+    reader.Append(" Warning: obsolete control card - ignored \r");
+  } else if (Same(word, ".temp")) {
+    reader.Append(" Warning: .TEMP card obsolete - use .options TEMP and TNOM\r");
+  } else if (Same(word, ".op")) {
+    reader.NewJob(jtOperatingPoint, "Operating Point", task, false);
+  } else if (Same(word, ".nodeset")) {
+    ReadNodeValues(reader, "nodeset");
+  } else if (IsOneOf(word, {".four", ".fourier"})) {
+    reader.Append("Use fourier command to obtain fourier analysis\r");
+  } else if (Same(word, ".ic")) {
+    ReadNodeValues(reader, "ic");
+  } else if (Same(word, ".disto")) {
+    if (!reader.NewJob(jtDistortion, "Distortion Analysis", task)) return false;
+    reader.SetSweep();
+    if (reader.HasMore()) reader.SetRead("f2overf1", ptReal);
+  } else if (Same(word, ".noise")) {
+    if (reader.NewJob(jtNoise, "Noise Analysis", task)) ReadNoiseCard(reader);
+  } else if (Same(word, ".ac")) {
+    if (reader.NewJob(jtAC, "AC Analysis", task)) reader.SetSweep();
+  } else if (Same(word, ".pz")) {
+    if (!reader.NewJob(jtPoleZero, "Pole-Zero Analysis", task)) return false;
+    for (const char* keyword : {"nodei", "nodeg", "nodej", "nodek"}) reader.SetRead(keyword, ptNode);
+    reader.SetFlag(reader.Token());
+    reader.SetFlag(reader.Token());
+  } else if (Same(word, ".dc")) {
+    if (!reader.NewJob(jtDCTransfer, "DC transfer characteristic", task)) return false;
+    reader.SetRead("name1", ptInstance);
+    for (const char* keyword : {"start1", "stop1", "step1"}) reader.SetRead(keyword, ptReal);
+    if (reader.HasMore()) {
+      reader.SetRead("name2", ptInstance);
+      for (const char* keyword : {"start2", "stop2", "step2"}) reader.SetRead(keyword, ptReal);
+    }
+  } else if (Same(word, ".tf")) {
+    if (reader.NewJob(jtTransferFunction, "Transfer Function", task)) ReadTransferFunctionCard(reader);
+  } else if (Same(word, ".tran")) {
+    if (reader.NewJob(jtTransient, "Transient Analysis", task)) ReadTransientCard(reader);
+  } else if (IsOneOf(word, {".subckt", ".ends"})) {
+    reader.Append(" Warning: Subcircuits not yet implemented - ignored \r");
+  } else if (Same(word, ".end")) {
+    return true;
+  } else if (IsOneOf(word, {".options", ".option", ".opt"})) {
+    ParseOptionsCard(circuit, task ? task->GetOptions() : nullptr, card, table);
+  } else if (Same(word, ".sens")) {
+    if (reader.NewJob(jtSensitivity, "Sensitivity Analysis", task)) ReadSensitivityCard(reader);
+  } else if (Same(word, ".set")) {
+    HookSetCommandLine(reader.Cursor);
+  } else if (Same(word, ".probe")) {
+    reader.Append(" unimplemented control card - error \r");
+  }
+  // ".model", ".view", ".param", ".function" and any other dot card: read
+  // elsewhere or nothing to do.
+  return false;
+}
+
+void ParseOptionsCard(TAbstractCircuit* circuit, TAbstractJob* options, TCard* card, TSymbolTable* table) {
+  TCardReader reader(circuit, table, card, nullptr);
+  if (!options || options->GetTypeIndex() != jtOptions)
+    return reader.Append("error:  analysis options table not found\r");
+  reader.Token();
+  const TParameterDescriptor* rows = options->GetParamTable();
+  int32_t count = options->GetParamCount();
+  while (reader.HasMore()) {
+    std::string name = reader.Token();
+    if (name.empty()) break;
+    const TParameterDescriptor* settable = nullptr;
+    bool reported = false;
+    for (int32_t i = 0; i < count && !settable; ++i) {
+      const TParameterDescriptor& row = rows[i];
+      if (!row.Keyword || !Same(name, row.Keyword)) continue;
+      if ((row.TypeFlags & ptAskSet) == 0) {
+        // Known but not implemented: its value is read and dropped.
+        reader.Append(" Warning: " + name + " not yet implemented - ignored \r");
+        ParseParameterValue(circuit, reader.Cursor, row.TypeFlags, card->LineNumber, table);
+        reported = true;
+        break;
+      }
+      if (row.TypeFlags & ptSet) settable = &row;
+    }
+    if (reported) continue;
+    if (!settable) {
+      // A value after the unknown name is read as the next name.
+      reader.Append(" Error: unknown option - ignored\r");
+      continue;
+    }
+    std::unique_ptr<TAbstractValue> value =
+        ParseParameterValue(circuit, reader.Cursor, settable->TypeFlags, card->LineNumber, table);
+    if (!value || circuit->SetAnalysisParam(options, settable->Id, value.get()) != 0)
+      reader.Append("Warning:  can't set option " + name + "\r");
+  }
+}
+
+int32_t FindNodeParam(const char* keyword) {
+  TAbstractSimulator* simulator = CurrentSimulator();
+  if (!simulator || !keyword) return -1;
+  TParameterDescriptor row;
+  for (int32_t i = 0; i < simulator->GetNodeParamCount(); ++i) {
+    simulator->GetNodeParam(i, row);
+    if (row.Keyword && SameTextIgnoringCase(row.Keyword, keyword)) return row.Id;
+  }
+  return -1;
+}
+
+void ReadPlotRequestCard(TCard* card) {
+  if (!card || !card->Text) return;
+  TCardReader reader(nullptr, nullptr, card, nullptr);
+  if (!Same(reader.Token(), "*plot")) return;
+  for (int i = 0; i < 3; ++i) reader.Token();
+  while (reader.HasMore()) {
+    std::string token = reader.Token(false);
+    if (token.empty()) break;
+    if (reader.Next() != '=') continue;
+    std::string name = reader.Token(false);
+    if (Same(name, "v") && reader.Next() == '(') name = "V(" + reader.Token(false) + ")";
+    if (!name.empty()) AddPlotRequest(name.c_str());
+  }
+}
+
+void AddPlotRequest(const char* name) {
+  if (!name) return;
+  for (wordlist* w = state.PlotRequests; w; w = w->Next)
+    if (w->Word && SameTextIgnoringCase(w->Word, name)) return;
+  wordlist* word = NewWordFrom(name);
+  if (state.LastPlotRequest) {
+    state.LastPlotRequest->Next = word;
+    word->Prev = state.LastPlotRequest;
+  } else {
+    state.PlotRequests = word;
+  }
+  state.LastPlotRequest = word;
+}
+
+void ResetPlotRequestList() {
+  FreeWordList(state.PlotRequests);
+  state = TAnalysisCardsState{};
+}
+
+wordlist* CopyPlotRequestList() { return CopyWordList(state.PlotRequests); }
+
+void InstallAnalysisCardParser() { SetDotCardParser(DotCardParser); }

@@ -1,0 +1,34 @@
+#pragma once
+// The dot cards of the second pass: analysis cards create the jobs of the
+// deck's task and set their parameters by keyword, option cards set the
+// options job, .nodeset and .ic set node values, .set runs the control
+// language's set command, and .end ends the pass. "*PLOT" comments feed the
+// list of requested outputs. Every problem is appended to its card's error
+// text; only .end stops the pass.
+#include <cstdint>
+
+class TAbstractCircuit;
+class TAbstractJob;
+class TAbstractTask;
+class TNode;
+struct TCard;
+struct TSymbolTable;
+struct wordlist;
+
+// True only for ".end".
+bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground,
+                       TAbstractTask* task);
+void ParseOptionsCard(TAbstractCircuit* circuit, TAbstractJob* options, TCard* card, TSymbolTable* table);
+// Id of the simulator's node parameter of that keyword, -1 when none.
+int32_t FindNodeParam(const char* keyword);
+
+// The requested outputs, in the order first seen, without duplicates
+// (compared ignoring case).
+void ReadPlotRequestCard(TCard* card);
+void AddPlotRequest(const char* name);
+void ResetPlotRequestList();
+// A new list the caller frees.
+wordlist* CopyPlotRequestList();
+
+// Installs ParseAnalysisCard as the device pass's dot-card reader.
+void InstallAnalysisCardParser();

@@ -5,12 +5,14 @@
 #include <limits>
 
 #include "AnalysisTypes.h"
+#include "EVTsetup.h"
 #include "EngineHeap.h"
 #include "EngineUtils.h"
 #include "NumberFormat.h"
 #include "EngineReferences.h"
 #include "RunClock.h"
 #include "SymbolTable.h"
+#include "TCodeModelRunInfo.h"
 #include "TAbstractSimulation.h"
 #include "Task.h"
 #include "Variable.h"
@@ -626,6 +628,9 @@ int32_t TCircuit::Load() {
     if (NonConvergence) TroubleNode = 0;
     if (code) return code;
   }
+  // Every code model has now seen its first call of the analysis.
+  CodeModelRunInfo().FirstCall = false;
+  CodeModelRunInfo().AnalysisInit = false;
   const TConvergenceAidData& aid = *ConvergenceAid;
   if (aid.ShuntEnabled)
     for (int32_t i = 0; i < aid.ShuntNodeCount; ++i)
@@ -887,6 +892,7 @@ int32_t TCircuit::DoJobs(bool restart, TAbstractTask* task) {
     if (code == 0 && job->GetDoIc()) {
       if (Simulation && job->GetName()) Simulation->ShowStatus(job->GetName());
       code = SetInitialConditions();
+      if (code == 0) code = EVTsetup(this);
       if (code) {
         Statistics->AddAnalysisTime(ElapsedSeconds() - start);
         return code;

@@ -12,6 +12,8 @@
 #include "Circuit.h"
 #include "ControlSession.h"
 #include "EVTinit.h"
+#include "NIiter.h"
+#include "TCodeModelRunInfo.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
 #include "SimulatorOptions.h"
@@ -123,6 +125,8 @@ void BeginEngineRun(TSimulation* simulation) {
   InstallAnalysisCardParser();
   ResetControlLanguage();
   ResetEngineContext();
+  ResetSingularMatrixReport();
+  ResetCodeModelRunInfo();
   EngineContext().Messages = simulation;
   // The output layer: plots (the constants plot alone and current), save
   // lists, the plot-building flag, the sweep counts and the *PLOT requests.

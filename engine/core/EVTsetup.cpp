@@ -1,0 +1,15 @@
+#include "EVTsetup.h"
+
+#include "EVTop.h"
+
+int32_t EVTsetup(TAbstractCircuit* circuit) {
+  if (!HasEventInstances(circuit)) return 0;
+  // The event queues, histories and port bindings come with the code-model
+  // layer, which the reader's EVTinit refuses until then.
+  return 10;
+}
+
+double EVTntime(TAbstractCircuit*) {
+  // Without event queues nothing is ever pending.
+  return 1e30;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Per-job preparation of the event-driven data and the time of the next
+// pending event.
+#include <cstdint>
+
+class TAbstractCircuit;
+
+// Before each job that applies initial conditions: 0, or 8 when an
+// allocation fails.
+int32_t EVTsetup(TAbstractCircuit* circuit);
+// Time of the next pending event; 1e30 when none, which never limits a step.
+double EVTntime(TAbstractCircuit* circuit);

@@ -1,0 +1,162 @@
+#include "NIiter.h"
+
+#include <utility>
+
+#include "Circuit.h"
+#include "EngineHooks.h"
+#include "NIconvTest.h"
+#include "RunClock.h"
+#include "SymbolTable.h"
+#include "TAbstractCircuit.h"
+#include "TAbstractMatrixFrame.h"
+#include "TAbstractSimulation.h"
+#include "TAbstractStatistics.h"
+
+namespace {
+// The node pair of the last singular-matrix warning, so that a matrix that
+// stays singular over many points is reported once.
+struct TSingularReportState {
+  int32_t Row = -1;
+  int32_t Col = -1;
+};
+TSingularReportState singularReport;
+
+void SetModeInit(TAbstractCircuit* circuit, uint32_t init) {
+  circuit->SetMode((circuit->GetMode() & ~MODEINITMASK) | init);
+}
+
+void SwapSolutions(TAbstractCircuit* circuit) {
+  double* rhs = circuit->GetRhs();
+  circuit->SetRhs(circuit->GetRhsOld());
+  circuit->SetRhsOld(rhs);
+}
+
+void ReportSingularMatrix(TAbstractCircuit* circuit, TAbstractMatrixFrame* matrix) {
+  int32_t row = 0, col = 0;
+  matrix->WhereSingular(row, col);
+  if (row == singularReport.Row && col == singularReport.Col) return;
+  singularReport.Row = row;
+  singularReport.Col = col;
+  const std::string first = circuit->GetNodeName(row), second = circuit->GetNodeName(col);
+  if (TAbstractSimulation* simulation = circuit->GetSimulation())
+    simulation->AddFormattedMessage(3, -1, "singular matrix:  check nodes %s and %s", first.c_str(), second.c_str());
+  else
+    EngineMessages().AddHostMessage(3, "singular matrix:  check nodes " + first + " and " + second, -1);
+}
+
+void SetIterationLimitText() {
+  SymbolTables().HasPendingMessage = true;
+  SymbolTables().PendingMessage = "Too many iterations without convergence";
+}
+
+// Solver vectors for a circuit that has none yet (the concrete circuit owns them).
+int32_t EnsureSolverVectors(TAbstractCircuit* circuit) {
+  if (!(circuit->GetNiState() & NIUNINITIALIZED)) return 0;
+  auto* concrete = dynamic_cast<TCircuit*>(circuit);
+  return concrete ? concrete->AllocateSolverVectors() : 1;
+}
+}  // namespace
+
+void ResetSingularMatrixReport() { singularReport = TSingularReportState{}; }
+
+int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
+  if ((circuit->GetMode() & MODETRANOP) && (circuit->GetMode() & MODEUIC)) {
+    SwapSolutions(circuit);
+    return circuit->Load();
+  }
+  if (int32_t code = EnsureSolverVectors(circuit)) return code;
+  TAbstractMatrixFrame* matrix = circuit->GetMatrix();
+  TAbstractStatistics* statistics = circuit->GetStatistics();
+  int32_t iteration = 0;
+  int32_t ipass = 0;
+  // Every exit of the loop counts its iterations.
+  auto leave = [&](int32_t code) {
+    statistics->AddTotalIterations(iteration);
+    return code;
+  };
+  for (;;) {
+    circuit->SetNonConvergence(0);
+    int32_t code = circuit->Load();
+    ++iteration;
+    if (code) return leave(code);
+
+    if (!(circuit->GetNiState() & NIDIDPREORDER)) {
+      if (int32_t preorder = matrix->Preorder()) return leave(preorder);
+      circuit->SetNiState(circuit->GetNiState() | NIDIDPREORDER);
+    }
+    const uint32_t mode = circuit->GetMode();
+    if ((mode & MODEINITJCT) || ((mode & MODEINITTRAN) && iteration == 1))
+      circuit->SetNiState(circuit->GetNiState() | NISHOULDREORDER);
+
+    if (circuit->GetNiState() & NISHOULDREORDER) {
+      const double start = ElapsedSeconds();
+      code = matrix->OrderAndFactorGmin(circuit->GetPivotAbsTol(), circuit->GetPivotRelTol(), circuit->GetDiagGmin());
+      statistics->AddReorderTime(ElapsedSeconds() - start);
+      if (code) {
+        ReportSingularMatrix(circuit, matrix);
+        return leave(code);
+      }
+      circuit->SetNiState(circuit->GetNiState() & ~NISHOULDREORDER);
+    } else {
+      const double start = ElapsedSeconds();
+      code = matrix->FactorGmin(circuit->GetPivotAbsTol(), circuit->GetDiagGmin());
+      statistics->AddDecompTime(ElapsedSeconds() - start);
+      if (code == 102) {
+        // The old order no longer suits the values: reorder on the next pass.
+        circuit->SetNiState(circuit->GetNiState() | NISHOULDREORDER);
+        continue;
+      }
+      if (code) return leave(code);
+    }
+
+    const double start = ElapsedSeconds();
+    matrix->Solve(circuit->GetRhs(), circuit->GetRhsSpare());
+    statistics->AddSolveTime(ElapsedSeconds() - start);
+    circuit->GetRhs()[0] = 0.0;
+    circuit->GetRhsSpare()[0] = 0.0;
+    circuit->GetRhsOld()[0] = 0.0;
+
+    if (iteration > maxIter) {
+      SetIterationLimitText();
+      return leave(103);
+    }
+
+    if (circuit->GetNonConvergence() == 0 && iteration != 1)
+      circuit->SetNonConvergence(NewtonConvergenceTest(circuit));
+    else
+      circuit->SetNonConvergence(1);
+
+    switch (circuit->GetMode() & MODEINITMASK) {
+      case MODEINITFLOAT:
+        if ((circuit->GetMode() & MODEDC) && circuit->GetHadNodeset()) {
+          if (ipass) circuit->SetNonConvergence(ipass);
+          ipass = 0;
+        }
+        if (circuit->GetNonConvergence() == 0) return leave(0);
+        break;
+      case MODEINITJCT:
+        SetModeInit(circuit, MODEINITFIX);
+        circuit->SetNiState(circuit->GetNiState() | NISHOULDREORDER);
+        break;
+      case MODEINITFIX:
+        if (circuit->GetNonConvergence() == 0) {
+          SetModeInit(circuit, MODEINITFLOAT);
+          ipass = 1;
+        }
+        break;
+      case MODEINITSMSIG:
+        SetModeInit(circuit, MODEINITFLOAT);
+        break;
+      case MODEINITTRAN:
+        if (iteration <= 1) circuit->SetNiState(circuit->GetNiState() | NISHOULDREORDER);
+        SetModeInit(circuit, MODEINITFLOAT);
+        break;
+      case MODEINITPRED:
+        SetModeInit(circuit, MODEINITFLOAT);
+        break;
+      default:
+        return leave(1);
+    }
+    SwapSolutions(circuit);
+  }
+}

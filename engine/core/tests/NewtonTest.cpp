@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CKTop.h"
+#include "Circuit.h"
+#include "Device.h"
+#include "Device_RES.h"
+#include "EVTop.h"
+#include "EngineHooks.h"
+#include "EngineReferences.h"
+#include "NIconvTest.h"
+#include "NIiter.h"
+#include "SymbolTable.h"
+#include "TAbstractMessageSink.h"
+#include "TAbstractSimulator.h"
+#include "TMatrixFrame.h"
+#include "TValue.h"
+
+namespace {
+const char* const kTwoTerminals[] = {"n+", "n-"};
+
+// A circuit whose stepping options a test sets directly.
+class TOpCircuit : public TCircuit {
+public:
+  using TCircuit::TCircuit;
+  void SetSteps(int32_t gmin, int32_t source) {
+    NumGminSteps = gmin;
+    NumSrcSteps = source;
+  }
+  void SetNoOpIter(bool skip) { NoOpIter = skip; }
+};
+
+// A DC current source from n+ through itself to n-, scaled by the source
+// factor as the real sources are.
+class TTestCurrentInstance : public TDeviceInstance {
+public:
+  using TDeviceInstance::TDeviceInstance;
+  double Amperes = 0;
+};
+class TTestCurrentInfo : public TDeviceInfo {
+public:
+  TTestCurrentInfo() {
+    Name = "test current source";
+    TerminalCount = TerminalNameCount = 2;
+    TerminalNames = kTwoTerminals;
+  }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t line) override {
+    return std::make_unique<TTestCurrentInstance>(model, line);
+  }
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override {
+    return std::make_unique<TDeviceModel>(line);
+  }
+  int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override {
+    ++Loads;
+    for (const auto& model : *models)
+      for (const auto& i : *model->GetInstances()) {
+        auto* source = static_cast<TTestCurrentInstance*>(i.get());
+        const double value = source->Amperes * circuit->GetSrcFact();
+        circuit->GetRhs()[source->GetNode1()] -= value;
+        circuit->GetRhs()[source->GetNode2()] += value;
+      }
+    return 0;
+  }
+  int32_t Loads = 0;
+};
+
+// A device without stamps that reports non-convergence at every load for
+// which its rule says so, as a nonlinear device that limits its step would.
+class TStubbornInfo : public TDeviceInfo {
+public:
+  TStubbornInfo() {
+    Name = "stubborn";
+    TerminalCount = TerminalNameCount = 2;
+    TerminalNames = kTwoTerminals;
+  }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t line) override {
+    return std::make_unique<TDeviceInstance>(model, line);
+  }
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override {
+    return std::make_unique<TDeviceModel>(line);
+  }
+  int32_t Load(TAbstractDeviceModelList*, TAbstractCircuit* circuit) override {
+    DiagGmins.push_back(circuit->GetDiagGmin());
+    if (Refuses && Refuses(*circuit)) circuit->SetNonConvergence(circuit->GetNonConvergence() + 1);
+    return 0;
+  }
+  std::function<bool(const TAbstractCircuit&)> Refuses;
+  std::vector<double> DiagGmins;  // seen at each load
+};
+
+enum : int32_t { kResistorType = 0, kCurrentType = 1, kStubbornType = 2 };
+
+class TNewtonSimulator : public TAbstractSimulator {
+public:
+  TNewtonSimulator() {
+    Types.Add(std::make_unique<TRESinfo>());
+    Types.Add(std::make_unique<TTestCurrentInfo>());
+    Types.Add(std::make_unique<TStubbornInfo>());
+  }
+  std::u16string GetName() const override { return u"TEST"; }
+  std::u16string GetDescription() const override { return u""; }
+  std::u16string GetVersion() const override { return u""; }
+  int32_t GetDeviceTypeCount() const override { return Types.Count(); }
+  TAbstractDeviceInfoList* GetDeviceInfoList() const override { return const_cast<TDeviceInfoList*>(&Types); }
+  int32_t GetNodeParamCount() const override { return 0; }
+  void GetNodeParam(int32_t, TParameterDescriptor&) const override {}
+  int32_t GetSpecialSignalCount() const override { return 0; }
+  std::u16string GetSpecialSignal(int32_t) const override { return u""; }
+  TTestCurrentInfo* Current() const { return static_cast<TTestCurrentInfo*>(Types.Get(kCurrentType)); }
+  TStubbornInfo* Stubborn() const { return static_cast<TStubbornInfo*>(Types.Get(kStubbornType)); }
+
+private:
+  TDeviceInfoList Types;
+};
+
+struct TMessage {
+  int Kind;
+  std::string Text;
+};
+class TMessageLog : public TNullMessageSink {
+public:
+  void AddHostMessage(int kind, const std::string& text, int) override { Messages.push_back({kind, text}); }
+  void WriteErrorLine(const std::string& text) override { ErrorLines.push_back(text); }
+  std::vector<TMessage> Messages;
+  std::vector<std::string> ErrorLines;
+};
+
+constexpr uint32_t kOpJunction = MODEDCOP | MODEINITJCT;
+constexpr uint32_t kOpFloat = MODEDCOP | MODEINITFLOAT;
+
+class NewtonTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetSymbolTables();
+    ResetSingularMatrixReport();
+    EngineReferences().Simulator = &Simulator;
+    EngineContext().Messages = &Log;
+    circuit = std::make_unique<TOpCircuit>(nullptr, &Simulator);
+  }
+  void TearDown() override {
+    circuit.reset();
+    ResetEngineContext();
+    ResetEngineReferences();
+    ResetSymbolTables();
+  }
+  // One pointer per text, as the reader's interned names are.
+  const char* Intern(const char* text) { return Names.insert(text).first->c_str(); }
+  TNode* Node(const char* text) {
+    if (std::string(text) == "0") return circuit->GetNodes();
+    const char* name = Intern(text);
+    TNode* node = nullptr;
+    if (circuit->FindNode(node, name) == 0) return node;
+    EXPECT_EQ(circuit->NewNode(node, name), 0);
+    return node;
+  }
+  TAbstractDeviceInstance* Add(int32_t type, const char* name, const char* pos, const char* neg) {
+    if (!circuit->GetNodes()) {
+      TNode* ground = nullptr;
+      circuit->NewGroundNode(ground, Intern("0"));
+    }
+    TAbstractDeviceModel* model = nullptr;
+    int32_t modelType = type;
+    if (circuit->FindModel(modelType, model, Intern("default")) != 0) {
+      EXPECT_EQ(circuit->NewModel(type, model, 1, Intern("default")), 0);
+    }
+    TAbstractDeviceInstance* instance = nullptr;
+    EXPECT_EQ(circuit->NewInstance(model, instance, 2, Intern(name)), 0);
+    EXPECT_EQ(circuit->BindNode(instance, 1, Node(pos)), 0);
+    EXPECT_EQ(circuit->BindNode(instance, 2, Node(neg)), 0);
+    return instance;
+  }
+  void Resistor(const char* name, const char* pos, const char* neg, double ohms) {
+    TRealValue value(ohms);
+    EXPECT_EQ(Add(kResistorType, name, pos, neg)->SetParam(1, &value, 0), 0);
+  }
+  void Current(const char* name, const char* pos, const char* neg, double amperes) {
+    static_cast<TTestCurrentInstance*>(Add(kCurrentType, name, pos, neg))->Amperes = amperes;
+  }
+  // i1 from ground into node 1, 1k from 1 to 2, 3k from 2 to ground: 4 V and 3 V.
+  void Divider() {
+    Current("i1", "0", "1", 1e-3);
+    Resistor("r1", "1", "2", 1e3);
+    Resistor("r2", "2", "0", 3e3);
+  }
+  void Prepare() {
+    ASSERT_EQ(circuit->Setup(), 0);
+    ASSERT_EQ(circuit->Temperature(), 0);
+  }
+  double V(const char* name) { return circuit->GetRhs()[Node(name)->Number]; }
+  int32_t Iterations() { return circuit->GetStatistics()->GetTotalIterations(); }
+  std::vector<std::string> Texts(int kind) {
+    std::vector<std::string> texts;
+    for (const TMessage& m : Log.Messages)
+      if (m.Kind == kind) texts.push_back(m.Text);
+    return texts;
+  }
+
+  std::set<std::string> Names;
+  TNewtonSimulator Simulator;
+  TMessageLog Log;
+  std::unique_ptr<TOpCircuit> circuit;
+};
+}  // namespace
+
+TEST_F(NewtonTest, LinearCircuitConvergesInTheIterationsItTakes) {
+  Divider();
+  Prepare();
+  // Junction pass, fix pass, then one float pass that confirms.
+  circuit->SetMode(kOpJunction);
+  ASSERT_EQ(NewtonIterate(circuit.get(), 100), 0);
+  EXPECT_EQ(Iterations(), 3);
+  EXPECT_EQ(circuit->GetMode() & MODEINITMASK, MODEINITFLOAT);
+  EXPECT_NEAR(V("1"), 4.0, 1e-12);
+  EXPECT_NEAR(V("2"), 3.0, 1e-12);
+  EXPECT_EQ(circuit->GetRhs()[0], 0.0);
+
+  // From float (the next point of a sweep): one solve and one confirmation.
+  circuit->SetMode(kOpFloat);
+  ASSERT_EQ(NewtonIterate(circuit.get(), 100), 0);
+  EXPECT_EQ(Iterations(), 5);
+
+  // The operating point of a circuit without event-driven instances needs
+  // no stepping and says nothing.
+  circuit->SetSteps(10, 10);
+  ASSERT_EQ(MixedModeOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 100, 1), 0);
+  EXPECT_EQ(Iterations(), 8);
+  EXPECT_NEAR(V("2"), 3.0, 1e-12);
+  EXPECT_TRUE(Log.Messages.empty());
+}
+
+TEST_F(NewtonTest, NodesetCostsOneMoreFloatIterationEvenWhenRight) {
+  Divider();
+  Prepare();
+  TRealValue three(3.0);
+  ASSERT_EQ(circuit->SetNodeParam(Node("2"), npNodeset, &three), 0);
+  ASSERT_EQ(circuit->SetInitialConditions(), 0);
+  ASSERT_TRUE(circuit->GetHadNodeset());
+  circuit->SetMode(kOpJunction);
+  ASSERT_EQ(NewtonIterate(circuit.get(), 100), 0);
+  EXPECT_EQ(Iterations(), 4);
+  EXPECT_NEAR(V("1"), 4.0, 1e-12);
+}
+
+TEST_F(NewtonTest, TransientOperatingPointWithInitialConditionsOnlyLoads) {
+  Divider();
+  Prepare();
+  double* rhs = circuit->GetRhs();
+  circuit->SetMode(MODETRANOP | MODEUIC | MODEINITJCT);
+  ASSERT_EQ(NewtonIterate(circuit.get(), 100), 0);
+  EXPECT_EQ(Simulator.Current()->Loads, 1);
+  EXPECT_EQ(circuit->GetRhsOld(), rhs);
+  EXPECT_EQ(Iterations(), 0);
+  EXPECT_FALSE(static_cast<TMatrixFrame*>(circuit->GetMatrix())->IsFactored());
+}
+
+TEST_F(NewtonTest, IterationLimitGivesItsCodeAndText) {
+  Divider();
+  Add(kStubbornType, "d1", "1", "0");
+  Simulator.Stubborn()->Refuses = [](const TAbstractCircuit&) { return true; };
+  Prepare();
+  circuit->SetMode(kOpJunction);
+  EXPECT_EQ(NewtonIterate(circuit.get(), 5), 103);
+  EXPECT_EQ(Iterations(), 6);
+  EXPECT_EQ(FormatErrorTextString(100), "Too many iterations without convergence\r");
+}
+
+TEST_F(NewtonTest, FloatingNodesAreReportedOncePerPair) {
+  Divider();
+  Resistor("r3", "a", "b", 1e3);  // touches nothing else
+  Prepare();
+  circuit->SetSteps(0, 0);
+  EXPECT_EQ(SolveOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 100), 102);
+  EXPECT_EQ(SolveOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 100), 102);
+  std::vector<std::string> warnings = Texts(3);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(std::regex_match(warnings[0], std::regex("singular matrix:  check nodes [ab] and [ab]"))) << warnings[0];
+
+  // A new run reports the pair again.
+  ResetSingularMatrixReport();
+  circuit->SetMode(kOpJunction);
+  EXPECT_EQ(NewtonIterate(circuit.get(), 100), 102);
+  EXPECT_EQ(Texts(3).size(), 2u);
+}
+
+TEST_F(NewtonTest, FailedOperatingPointWalksTheSteppingTheOptionsAsk) {
+  using TRule = std::function<bool(const TAbstractCircuit&)>;
+  const TRule never = [](const TAbstractCircuit&) { return true; };
+  auto initialising = [](const TAbstractCircuit& c) { return (c.GetMode() & (MODEINITJCT | MODEINITFIX)) != 0; };
+  // Settles from a cold start only with a diagonal conductance, or with the
+  // sources off.
+  const TRule needsGmin = [=](const TAbstractCircuit& c) { return initialising(c) && c.GetDiagGmin() == 0; };
+  const TRule needsSourcesOff = [=](const TAbstractCircuit& c) { return initialising(c) && c.GetSrcFact() > 0; };
+  struct Case {
+    const char* Name;
+    int32_t GminSteps, SrcSteps;
+    bool NoOpIter;
+    TRule Rule;
+    int32_t Code;
+    std::vector<TMessage> Messages;
+  } cases[] = {
+      {"never settles", 3, 3, false, never, 103, {{3, "Gmin stepping failed"}, {3, "source stepping failed"}}},
+      {"gmin stepping helps", 3, 3, false, needsGmin, 0, {{5, "Gmin stepping completed"}}},
+      {"source stepping helps", 3, 4, false, needsSourcesOff, 0,
+       {{3, "Gmin stepping failed"}, {5, "Source stepping completed"}}},
+      {"source stepping alone", 0, 4, false, needsSourcesOff, 0, {{5, "Source stepping completed"}}},
+      {"counts of 1 step nothing", 1, 1, false, never, 103, {}},
+      {"no direct attempt", 3, 0, true, needsGmin, 0, {{5, "Gmin stepping completed"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    Divider();
+    Add(kStubbornType, "d1", "1", "0");
+    Simulator.Stubborn()->Refuses = c.Rule;
+    Simulator.Stubborn()->DiagGmins.clear();
+    Log.Messages.clear();
+    Prepare();
+    circuit->SetSteps(c.GminSteps, c.SrcSteps);
+    circuit->SetNoOpIter(c.NoOpIter);
+
+    EXPECT_EQ(SolveOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 20), c.Code);
+    ASSERT_EQ(Log.Messages.size(), c.Messages.size());
+    for (std::size_t i = 0; i < c.Messages.size(); ++i) {
+      EXPECT_EQ(Log.Messages[i].Kind, c.Messages[i].Kind);
+      EXPECT_EQ(Log.Messages[i].Text, c.Messages[i].Text);
+    }
+    EXPECT_EQ(circuit->GetDiagGmin(), 0.0);
+    EXPECT_EQ(circuit->GetSrcFact(), 1.0);
+    EXPECT_EQ(circuit->GetEnhancementData()->LastAttempt, 0);
+    if (c.Code == 0) {
+      EXPECT_NEAR(V("1"), 4.0, 1e-9);
+      EXPECT_NEAR(V("2"), 3.0, 1e-9);
+    }
+    if (c.NoOpIter) {
+      EXPECT_DOUBLE_EQ(Simulator.Stubborn()->DiagGmins.front(), circuit->GetGmin() * 1e3);
+    }
+  }
+}
+
+TEST_F(NewtonTest, ConvergenceTestHoldsEachEquationToItsTolerance) {
+  Resistor("r1", "a", "0", 1e3);
+  Prepare();
+  TNode* branch = circuit->AllocNode();
+  branch->Name = Intern("v1#branch");
+  branch->Type = 1;
+  ASSERT_EQ(circuit->LinkNode(branch), 0);
+  circuit->GetMatrix()->GetElement(branch->Number, branch->Number);
+  ASSERT_EQ(circuit->AllocateSolverVectors(), 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // reltol 1e-3, vntol 1e-6, abstol 1e-12.
+  struct Case {
+    double NewVoltage, OldVoltage, NewCurrent, OldCurrent;
+    int32_t Result, TroubleNode;
+  } cases[] = {
+      {1.0, 1.0 + 0.9e-3, 0, 0, 0, 0},
+      {1.0, 1.0 + 1.1e-3, 0, 0, 1, 1},
+      {0.0, 0.9e-6, 0, 0, 0, 0},
+      {0.0, 0.0, 1e-3, 1e-3 + 0.9e-6, 0, 0},
+      {0.0, 0.0, 1e-3, 1e-3 + 1.1e-6, 1, 2},
+      {0.0, 0.0, 0.0, 2e-12, 1, 2},
+      {nan, nan, 0, 0, 1, 1},
+      {0.0, 0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.NewVoltage);
+    circuit->SetTroubleNode(0);
+    circuit->GetRhs()[1] = c.NewVoltage;
+    circuit->GetRhsOld()[1] = c.OldVoltage;
+    circuit->GetRhs()[2] = c.NewCurrent;
+    circuit->GetRhsOld()[2] = c.OldCurrent;
+    EXPECT_EQ(NewtonConvergenceTest(circuit.get()), c.Result);
+    EXPECT_EQ(circuit->GetTroubleNode(), c.TroubleNode);
+  }
+  EXPECT_TRUE(Log.ErrorLines.empty());
+
+  circuit->GetEnhancementData()->ReportFlag = 1;
+  EXPECT_EQ(NewtonConvergenceTest(circuit.get()), 1);
+  ASSERT_EQ(Log.ErrorLines.size(), 2u);
+  EXPECT_EQ(Log.ErrorLines[1], "WARNING: Convergence problems at branch current (v1#branch).  ");
+}

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "SourceInstance.h"
+#include "TAbstractCircuit.h"
 #include "TAbstractValue.h"
 
 namespace {
@@ -49,4 +51,14 @@ int32_t TDcTransferAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractVa
 
 int32_t TDcTransferAnalysis::Run(TAbstractCircuit*, bool) {
   return 10;  // the run joins with the operating-point solver
+}
+
+double TDcTransferAnalysis::PresentValue(TAbstractCircuit* circuit, int32_t level) const {
+  const TSweepLevel& sweep = Levels[level];
+  if (sweep.Kind < 0) {
+    bool found = false;
+    return circuit ? circuit->GetVariableValue("TEMP", found) : 0.0;
+  }
+  auto* source = dynamic_cast<TSourceInstance*>(sweep.Element);
+  return source && source->GetDc() ? source->GetDc()->AsReal() : 0.0;
 }

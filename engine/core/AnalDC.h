@@ -28,6 +28,9 @@ public:
   // 0 one level, 1 two levels.
   int32_t GetNestLevel() const { return NestLevel; }
   const TSweepLevel& GetLevel(int32_t level) const { return Levels[level]; }
+  // The swept quantity's present value: the temperature in degrees Celsius,
+  // or the source's DC value.
+  double PresentValue(TAbstractCircuit* circuit, int32_t level) const;
 
 private:
   TSweepLevel Levels[kLevels];

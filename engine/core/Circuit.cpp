@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "AnalDC.h"
+#include "AnalysisCharts.h"
 #include "AnalysisTypes.h"
 #include "EVTsetup.h"
 #include "EngineHeap.h"
@@ -497,8 +499,13 @@ char* TCircuit::NonConvergenceMessage(const char* routine) {
     case jdFrequency:
       text += "frequency = " + g(Omega / (2.0 * 3.14159265358979323846)) + ": ";
       break;
+    case jdSweep:
+      if (auto* dc = dynamic_cast<TDcTransferAnalysis*>(CurrentJob))
+        for (int32_t level = 0; level <= dc->GetNestLevel(); ++level)
+          if (const char* name = dc->GetLevel(level).Name)
+            text += " " + std::string(name) + " = " + g(dc->PresentValue(this, level)) + ": ";
+      break;
     default:
-      // The sweep sources of a DC transfer job join with that analysis.
       break;
   }
   if (TroubleNode)
@@ -898,7 +905,10 @@ int32_t TCircuit::DoJobs(bool restart, TAbstractTask* task) {
         return code;
       }
     }
-    if (code == 0) code = job->Run(this, restart);
+    if (code == 0) {
+      CreateAnalysisChart(this, job);
+      code = job->Run(this, restart);
+    }
     if (code) result = code;
   }
   return result;

@@ -15,6 +15,7 @@
 #include "NIiter.h"
 #include "TCodeModelRunInfo.h"
 #include "EngineReferences.h"
+#include "AnalysisCharts.h"
 #include "Simulator.h"
 #include "SimulatorOptions.h"
 #include "SymbolTable.h"
@@ -136,6 +137,7 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetSweepRunCounts();
   ResetPlotRequests();
   InstallFrontEndOps();
+  ResetAnalysisCharts();
   // The engine constants.
   const double k = 1.3806226e-23, q = 1.6021918e-19;
   coreState.Constants.Root2 = std::sqrt(2.0);
@@ -164,6 +166,7 @@ TSimulation::TSimulation() {
   Variables = std::make_unique<TAbstractVariableList>();
   Simulator = std::make_unique<TSimulator>();
   EngineReferences().Simulator = Simulator.get();
+  FindSpecialCodeModels();
 }
 
 TAbstractCircuit* TSimulation::GetCircuit() const { return Circuit.get(); }

@@ -2,11 +2,13 @@
 // .dc: one or two nested sweeps, each over the DC value of an independent
 // voltage or current source or over the circuit temperature, an operating
 // point at every sweep point.
+#include "AnalysisCharts.h"
 #include "Job.h"
 
 class TAbstractDeviceInstance;
+class TRunDesc;
 
-class TDcTransferAnalysis : public TJob {
+class TDcTransferAnalysis : public TJob, public TChartedAnalysis {
 public:
   // Level 0 is the inner, faster sweep; level 1 the outer.
   struct TSweepLevel {
@@ -31,10 +33,27 @@ public:
   // The swept quantity's present value: the temperature in degrees Celsius,
   // or the source's DC value.
   double PresentValue(TAbstractCircuit* circuit, int32_t level) const;
+  // Named by the first swept source, from start1 to stop1.
+  void GetChartAxis(TChartAxis& axis) const override;
 
 private:
+  // 0, or the code of a sweep that cannot run (a step of 0, a bound that is
+  // not a finite number), reported first.
+  int32_t CheckSweep() const;
+  // Each level's source found and set to its start (the temperature for
+  // "Option[TEMP]"): 0, or 3 for a source not in the circuit.
+  int32_t StartLevels(TAbstractCircuit* circuit);
+  void SetPresentValue(TAbstractCircuit* circuit, int32_t level, double value);
+  void RestoreLevels(TAbstractCircuit* circuit);
+  int32_t SolvePoint(TAbstractCircuit* circuit);
+  void ReportProgress();
+
   TSweepLevel Levels[kLevels];
   int32_t NestLevel = 0;
   // Where a paused sweep continues; -1 when there is nothing to continue.
   int32_t SavedLevelIndex = -1;
+  // The run in progress (kept over a pause).
+  TRunDesc* Plot = nullptr;
+  int32_t PointCounter = 0, PointTotal = 0, LastPercent = 0;
+  bool FirstPoint = true;
 };

@@ -1,5 +1,9 @@
 #include "AnalOP.h"
 
+#include "AnalysisRun.h"
+#include "Outitf.h"
+#include "TAbstractCircuit.h"
+
 TOperatingPointAnalysis::TOperatingPointAnalysis() {
   TypeIndex = jtOperatingPoint;
   Keyword = "OP";
@@ -7,6 +11,18 @@ TOperatingPointAnalysis::TOperatingPointAnalysis() {
   DoIc = true;
 }
 
-int32_t TOperatingPointAnalysis::Run(TAbstractCircuit*, bool) {
-  return 10;  // the run joins with the operating-point solver
+int32_t TOperatingPointAnalysis::Run(TAbstractCircuit* circuit, bool) {
+  BeginCodeModelDcAnalysis();
+  TRunDesc* plot = nullptr;
+  if (int32_t code = BeginNodePlot(circuit, this, nullptr, plot)) return code;
+  if (int32_t code = SolveDcOperatingPoint(circuit, MODEDCOP, circuit->GetDcMaxIter())) {
+    DiscardPlot(plot);
+    return code;
+  }
+  // One more load so that the devices keep their small-signal values.
+  circuit->SetMode((circuit->GetMode() & MODEUIC) | MODEDCOP | MODEINITSMSIG);
+  int32_t code = circuit->Load();
+  OutputRealPoint(circuit, plot, 0.0);
+  EndPlot(plot);
+  return code;
 }

@@ -1,6 +1,20 @@
 #include "AnalTF.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
+
+#include "AnalysisCharts.h"
+#include "AnalysisRun.h"
+#include "EngineReferences.h"
+#include "Outitf.h"
+#include "SaveRequests.h"
+#include "SymbolTable.h"
+#include "TAbstractCircuit.h"
+#include "TAbstractMatrixFrame.h"
+#include "TFrontEndOps.h"
+#include "TNode.h"
+#include "TValue.h"
 
 #include "TAbstractValue.h"
 
@@ -50,6 +64,102 @@ int32_t TTransferFunctionAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbst
   }
 }
 
-int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit*, bool) {
-  return 10;  // the run joins with the operating-point solver
+namespace {
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// The save lists are set aside while the plot of the three values lives.
+struct TSaveListsSetAside {
+  TSaveListsSetAside() { SwapSaveLists(); }
+  ~TSaveListsSetAside() { SwapSaveLists(); }
+};
+
+int NodeNumber(const TNode* node) { return node ? node->Number : 0; }
+}  // namespace
+
+int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
+  BeginCodeModelDcAnalysis();
+  if (int32_t code = SolveDcOperatingPoint(circuit, MODEDCOP, circuit->GetDcMaxIter())) return code;
+
+  const char* input = InSource ? InSource : "";
+  TAbstractDeviceInstance* source = nullptr;
+  int32_t type = FindDeviceTypeNoCase("Isource");
+  bool inputIsCurrent = type >= 0 && circuit->FindInstance(type, source, nullptr, nullptr, input) == 0 && source;
+  if (!inputIsCurrent) {
+    source = nullptr;
+    type = FindDeviceTypeNoCase("Vsource");
+    if (type < 0 || circuit->FindInstance(type, source, nullptr, nullptr, input) != 0 || !source) {
+      if (const TFrontEndOps* ops = FrontEnd())
+        ops->ErrorReport(ErrWarning, 0, "Transfer function source %s not in circuit", input);
+      return 14;
+    }
+  }
+  InIsCurrent = inputIsCurrent;
+  InIsVoltage = !inputIsCurrent;
+
+  TAbstractMatrixFrame* matrix = circuit->GetMatrix();
+  double* rhs = circuit->GetRhs();
+  if (!matrix || !rhs) return 1;
+  const int32_t size = matrix->GetSize();
+  auto solve = [&](auto drive) {
+    std::fill(rhs, rhs + size + 1, 0.0);
+    drive();
+    matrix->Solve(rhs, circuit->GetRhsSpare());
+    rhs[0] = 0.0;
+  };
+  const int32_t inputBranch = InIsVoltage ? circuit->FindBranch(input) : 0;
+  solve([&] {
+    if (InIsCurrent) {
+      rhs[source->GetNode1()] -= 1.0;
+      rhs[source->GetNode2()] += 1.0;
+    } else {
+      rhs[inputBranch] += 1.0;
+    }
+  });
+
+  const std::string outName = OutIsCurrent && OutSource ? std::string(OutSource) : OutName;
+  const std::string names[3] = {UpperCase("TF_" + outName + "/" + input),
+                                UpperCase("IN" + (outName.empty() ? std::string() : outName.substr(1)) + "_" + input),
+                                UpperCase("OUT_" + outName)};
+  char* interned[3] = {};
+  for (int i = 0; i < 3; ++i)
+    if (int code = NewUniqueName(circuit, interned[i], nullptr, nullptr, 32, names[i].c_str()))
+      return code;
+
+  const int32_t outputBranch = OutIsCurrent && OutSource ? circuit->FindBranch(OutSource) : 0;
+  double values[3] = {};
+  values[0] = OutIsCurrent ? rhs[outputBranch] : rhs[NodeNumber(OutPos)] - rhs[NodeNumber(OutNeg)];
+  if (InIsCurrent) {
+    values[1] = rhs[source->GetNode2()] - rhs[source->GetNode1()];
+  } else {
+    const double x = rhs[inputBranch];
+    values[1] = std::fabs(x) < 1e-20 ? 1e20 : -1.0 / x;
+  }
+  if (OutIsCurrent && OutSource && SameTextIgnoringCase(OutSource, input)) {
+    values[2] = values[1];
+  } else {
+    solve([&] {
+      if (OutIsCurrent) {
+        rhs[outputBranch] += 1.0;
+      } else {
+        rhs[NodeNumber(OutPos)] -= 1.0;
+        rhs[NodeNumber(OutNeg)] += 1.0;
+      }
+    });
+    values[2] = OutIsCurrent ? 1.0 / std::max(rhs[outputBranch], 1e-20)
+                             : rhs[NodeNumber(OutNeg)] - rhs[NodeNumber(OutPos)];
+  }
+
+  TSaveListsSetAside setAside;
+  TRunDesc* plot = nullptr;
+  if (int code = BeginPlot(circuit, this, GetName(), nullptr, OutputReal, 3, interned, OutputReal, plot))
+    return code;
+  TRealValue reference(0.0);
+  TRealVectorValue outputs(3, values);
+  AppendData(plot, &reference, &outputs);
+  EndPlot(plot);
+  return 0;
 }

@@ -1,0 +1,35 @@
+#pragma once
+// Steps the DC-type analyses share: the code-model run record set for a DC
+// analysis, the operating point with or without the event-driven part, the
+// plot of the node values, and counts that stay finite.
+#include <cstdint>
+#include <vector>
+
+class TAbstractCircuit;
+class TAbstractJob;
+class TRunDesc;
+
+// Analysis type DC, analysis-init set.
+void BeginCodeModelDcAnalysis();
+
+// The operating point from (mode & UIC) | analysisBit with the junction
+// initialisation, then with float: the mixed-mode operating point (first
+// call, event values saved) when the circuit has event-driven instances,
+// else SolveOperatingPoint. 0 or the failing code.
+int32_t SolveDcOperatingPoint(TAbstractCircuit* circuit, uint32_t analysisBit, int32_t maxIter);
+
+// The plot over the node names: with a scale named referenceName (interned
+// as kind 32 first) or none. 0 or the failing code.
+int32_t BeginNodePlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* referenceName, TRunDesc*& run);
+
+// The state vectors move up one; the one past the maximum order becomes 0.
+void RotateStates(TAbstractCircuit* circuit);
+// State vector to := state vector from.
+void CopyState(TAbstractCircuit* circuit, int from, int to);
+
+// A plot freed without ending it (the analysis failed).
+void DiscardPlot(TRunDesc* run);
+
+// Nearest integer of a count or percentage; 0 for NaN or an infinity, and
+// clamped to the int32 range, so that no invalid value becomes an integer.
+int32_t RoundCount(double value);

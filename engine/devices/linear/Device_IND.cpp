@@ -256,13 +256,20 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     return 0;
   };
 
+  // The current each flux starts from: the initial current in the first
+  // load with uic (for the mutual fluxes too, else a coupled inductor would
+  // start from the operating point's zero current), else the previous
+  // iterate.
+  const bool useIc = (mode & MODEUIC) && (mode & MODEINITTRAN);
+  auto current = [&](const TINDinstance* l) {
+    return useIc ? Read(l->InitialCurrent) : PreviousBranchValue(circuit, l);
+  };
+
   // Own flux.
   if (fluxFromSolution)
     eachInductor([&](TAbstractDeviceModel*, TINDinstance* l) {
       UpdateInductanceOf(l, circuit);
-      const bool useIc = (mode & MODEUIC) && (mode & MODEINITTRAN);
-      double current = useIc ? Read(l->InitialCurrent) : PreviousBranchValue(circuit, l);
-      s0[l->GetStateIndex()] = l->Inductance->AsReal() * current;
+      s0[l->GetStateIndex()] = l->Inductance->AsReal() * current(l);
       return 0;
     });
 
@@ -275,8 +282,8 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     ApplyDefaultInductance(k->Inductor2);
     const double m = k->UpdateMutualInductance();
     if (fluxFromSolution) {
-      s0[k->Inductor1->GetStateIndex()] += m * PreviousBranchValue(circuit, k->Inductor2);
-      s0[k->Inductor2->GetStateIndex()] += m * PreviousBranchValue(circuit, k->Inductor1);
+      s0[k->Inductor1->GetStateIndex()] += m * current(k->Inductor2);
+      s0[k->Inductor2->GetStateIndex()] += m * current(k->Inductor1);
     }
     if (!dc) {
       const double term = m * circuit->GetAg(0);

@@ -293,6 +293,12 @@ TEST(SourceWaveforms, ValuesAtTimes) {
     EXPECT_NEAR(WaveformValue(c.type, c.c.data(), static_cast<int32_t>(c.c.size()), at), c.value, 1e-12)
         << c.what;
   }
+  // Without a transient the default frequencies are infinite: at t = 0
+  // (every DC mode) the sine functions still give their offset and phase.
+  const double sine[] = {0.5, 1, 0, 0, 0, 30};
+  EXPECT_DOUBLE_EQ(WaveformValue(sfSin, sine, 6, TWaveformContext{}), 0.5 + std::sin(pi / 6));
+  const double fm[] = {0.5, 1};
+  EXPECT_DOUBLE_EQ(WaveformValue(sfSffm, fm, 2, TWaveformContext{}), 0.5);
   // Without a transient there is no period and no step: a single pulse,
   // and no division by zero.
   const double flat[] = {0, 1, 0, 0, 0, 1e-3, 0};

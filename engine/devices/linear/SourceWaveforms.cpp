@@ -38,6 +38,10 @@ double Present(const C& c, int32_t k, double fallback) {
   return c.Count() > k ? c[k] : fallback;
 }
 
+// Phase angle of f·t in radians. At t = 0 it is 0 even when the frequency
+// defaults to 1/final time without a transient (an infinite frequency).
+double Angle(double f, double t) { return t == 0 ? 0.0 : 2.0 * kPi * f * t; }
+
 struct TPulse {
   double V1, V2, TD, TR, TF, PW, PER, Phase;
 };
@@ -100,7 +104,7 @@ double Value(int32_t kind, const C& c, const TWaveformContext& x) {
       double freq = Given(c, 2, 1.0 / x.FinalTime), td = Present(c, 3, 0.0);
       double theta = Present(c, 4, 0.0), phase = Present(c, 5, 0.0);
       double tt = std::max(t - td, 0.0);
-      return vo + va * std::sin(2.0 * kPi * freq * tt + phase * kPi / 180.0) * std::exp(-theta * tt);
+      return vo + va * std::sin(Angle(freq, tt) + phase * kPi / 180.0) * std::exp(-theta * tt);
     }
     case sfExp: {
       double v1 = c[0], v2 = c[1];
@@ -115,7 +119,7 @@ double Value(int32_t kind, const C& c, const TWaveformContext& x) {
       double vo = c[0], va = c[1];
       double fc = Given(c, 2, 1.0 / x.FinalTime), mdi = Present(c, 3, 0.0), fs = Given(c, 4, 1.0 / x.FinalTime);
       double phc = Present(c, 5, 0.0) * kPi / 180.0, phs = Present(c, 6, 0.0) * kPi / 180.0;
-      return vo + va * std::sin(2.0 * kPi * fc * t + phc + mdi * std::sin(2.0 * kPi * fs * t + phs));
+      return vo + va * std::sin(Angle(fc, t) + phc + mdi * std::sin(Angle(fs, t) + phs));
     }
     case sfPwl:
       return PwlValue(c, t);

@@ -169,6 +169,14 @@ void TTransientAnalysis::GetChartAxis(TChartAxis& axis) const {
   axis.Unit.assign(1, 's');  // a one-letter literal trips g++ 12's -Wrestrict
 }
 
+TTransientAnalysis::~TTransientAnalysis() { DiscardPlot(Plot); }
+
+int32_t TTransientAnalysis::Abandon(int32_t code) {
+  DiscardPlot(Plot);
+  Plot = nullptr;
+  return code;
+}
+
 int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
   SimApiPercentInit(100);
   TPercentFinish finish;
@@ -205,7 +213,7 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
     circuit->SetBreakFlag(1);
     firstTime = true;
     if (aid && aid->RampTime > 0)
-      if (int32_t code = InsertBreakpoint(circuit, aid->RampTime)) return code;
+      if (int32_t code = InsertBreakpoint(circuit, aid->RampTime)) return Abandon(code);
     const uint32_t first = uic | MODETRANOP | MODEINITJCT, then = uic | MODETRANOP | MODEINITFLOAT;
     int32_t code = 0;
     if (HasEventInstances(circuit)) {
@@ -214,7 +222,7 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
     } else {
       code = SolveOperatingPoint(circuit, first, then, circuit->GetDcMaxIter());
     }
-    if (code) return code;
+    if (code) return Abandon(code);
     cm.AnalysisInit = true;
     cm.AnalysisType = cmAnalysisTransient;
     cm.TemporaryBreakpoint = kNoBreakpoint;
@@ -243,7 +251,7 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
       circuit->SetBreakFlag(0);
       if (code) {
         start.Add(statistics);
-        return code;
+        return Abandon(code);
       }
       const bool cut = !firstPoint && time < previousTime + 0.999 * previousStep;
       previousTime = time;
@@ -296,7 +304,7 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
     }
     while (circuit->GetBreaks()[0] <= time + circuit->GetMinBreak()) {
       const double before = circuit->GetBreaks()[0];
-      if (int32_t code = ClearFirstBreakpoint(circuit)) return code;
+      if (int32_t code = ClearFirstBreakpoint(circuit)) return Abandon(code);
       if (circuit->GetBreaks()[0] == before) break;  // only the final time is left
     }
     breaks = circuit->GetBreaks();
@@ -350,7 +358,7 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
         double newStep = step;
         if (int32_t failed = circuit->Truncate(newStep)) {
           start.Add(statistics);
-          return failed;
+          return Abandon(failed);
         }
         if (newStep > 0.9 * step) {
           if (circuit->GetOrder() == 1) {
@@ -358,7 +366,7 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
             circuit->SetOrder(2);
             if (int32_t failed = circuit->Truncate(newStep)) {
               start.Add(statistics);
-              return failed;
+              return Abandon(failed);
             }
             if (newStep <= 1.05 * step) circuit->SetOrder(1);
           }
@@ -384,7 +392,7 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
             SymbolTables().PendingMessage = text;
             EngineFree(text);
           }
-          return 106;
+          return Abandon(106);
         }
       }
     }

@@ -13,6 +13,7 @@ class TRunDesc;
 class TTransientAnalysis : public TJob, public TChartedAnalysis {
 public:
   TTransientAnalysis();
+  ~TTransientAnalysis() override;
   const char* ClassName() const override { return "TTransientAnalysis"; }
   int32_t SetParam(TAbstractCircuit* circuit, int32_t id, TAbstractValue* value) override;
   int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
@@ -22,12 +23,15 @@ public:
   void GetChartAxis(TChartAxis& axis) const override;
 
 private:
+  // A failed run's plot is freed without ending it; the code passes on.
+  int32_t Abandon(int32_t code);
+
   double FinalTime = 0.0;
   double Step = 0.0;
   double MaxStep = 0.0;
   double StartTime = 0.0;
   uint32_t Mode = 0;
-  TRunDesc* Plot = nullptr;
+  TRunDesc* Plot = nullptr;  // owned while the run lasts or is paused
 };
 
 // The time of the last point handed to the output layer; a new engine run

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "AnalDC.h"
 #include "AnalTF.h"
+#include "AnalysisCharts.h"
+#include "AnalysisRun.h"
 #include "Circuit.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
@@ -164,5 +168,46 @@ TEST_F(AnalysisJobsTest, SensitivityStepTypesAndAskableIds) {
     EXPECT_EQ(code, 7) << id;
   }
   EXPECT_EQ(sens->Run(&circuit, true), 10);
+}
+}  // namespace
+
+namespace {
+TEST(AnalysisRunCounts, InvalidValuesNeverBecomeCounts) {
+  struct Case {
+    double value;
+    int32_t count;
+  };
+  const Case cases[] = {{3.5, 4},      {-2.5, -3}, {0.49, 0}, {NAN, 0}, {INFINITY, 0}, {-INFINITY, 0},
+                        {1e300, INT32_MAX}, {-1e300, INT32_MIN}};
+  for (const Case& c : cases) EXPECT_EQ(RoundCount(c.value), c.count) << c.value;
+}
+
+TEST_F(AnalysisJobsTest, DeviceLookupsByNameIgnoringCase) {
+  EngineReferences().Simulator = &simulator;
+  EXPECT_EQ(FindDeviceTypeNoCase("ltra"), simulator.FindDeviceType("LTRA"));
+  EXPECT_EQ(FindDeviceTypeNoCase("VSOURCE"), simulator.FindDeviceType("Vsource"));
+  EXPECT_EQ(FindDeviceTypeNoCase("no such type"), -1);
+  FindSpecialCodeModels();
+  EXPECT_EQ(CmeterType(), simulator.FindDeviceType("cmeter"));
+
+  const int32_t type = simulator.FindDeviceType("Resistor");
+  static const char* const kModel = "rmod";
+  static const char* const kName = "r1";
+  TAbstractDeviceModel* model = nullptr;
+  TAbstractDeviceInstance* instance = nullptr;
+  ASSERT_EQ(circuit.NewModel(type, model, 1, kModel), 0);
+  ASSERT_EQ(circuit.NewInstance(model, instance, 1, kName), 0);
+  TRealValue ohms(470);
+  ASSERT_EQ(circuit.SetInstanceParam(instance, 1, &ohms, 0), 0);
+  std::unique_ptr<TAbstractValue> value;
+  uint32_t flags = 0;
+  ASSERT_EQ(AskInstanceParamByName(&circuit, kName, "RESISTANCE", value, flags), 0);
+  EXPECT_EQ(value->AsReal(), 470);
+  EXPECT_TRUE(flags & ptAsk);
+  // A keyword that exists but cannot be asked, one that does not exist, and
+  // an instance that does not exist.
+  EXPECT_EQ(AskInstanceParamByName(&circuit, kName, "sens_resist", value, flags), 7);
+  EXPECT_EQ(AskInstanceParamByName(&circuit, kName, "nonesuch", value, flags), 7);
+  EXPECT_EQ(AskInstanceParamByName(&circuit, "r2", "resistance", value, flags), 3);
 }
 }  // namespace

@@ -10,6 +10,8 @@
 #include "AnalysisCharts.h"
 #include "AnalysisRun.h"
 #include "Circuit.h"
+#include "Outitf.h"
+#include "SourceInstance.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
@@ -209,5 +211,77 @@ TEST_F(AnalysisJobsTest, DeviceLookupsByNameIgnoringCase) {
   EXPECT_EQ(AskInstanceParamByName(&circuit, kName, "sens_resist", value, flags), 7);
   EXPECT_EQ(AskInstanceParamByName(&circuit, kName, "nonesuch", value, flags), 7);
   EXPECT_EQ(AskInstanceParamByName(&circuit, "r2", "resistance", value, flags), 3);
+}
+}  // namespace
+
+namespace {
+// A DC sweep run in-process over a real source and resistor.
+class DcSweepRunTest : public AnalysisJobsTest {
+protected:
+  void SetUp() override {
+    EngineReferences().Simulator = &simulator;
+    Table = NewSymbolTable(16);
+    SetCurrentSymbolTable(Table);
+    TNode* ground = nullptr;
+    ASSERT_EQ(circuit.NewGroundNode(ground, "0"), 0);
+    TNode* node = nullptr;
+    ASSERT_EQ(circuit.NewNode(node, "1"), 0);
+    Source = Add<TSourceInstance>("Vsource", "v1", node, ground);
+    ASSERT_NE(Source, nullptr);
+    TAbstractDeviceInstance* resistor = Add("Resistor", "r1", node, ground);
+    ASSERT_NE(resistor, nullptr);
+    TRealValue volts(2), ohms(1e3);
+    ASSERT_EQ(Source->SetParam(1, &volts, 0), 0);
+    ASSERT_EQ(resistor->SetParam(1, &ohms, 0), 0);
+    ASSERT_EQ(circuit.Setup(), 0);
+    ASSERT_EQ(circuit.Temperature(), 0);
+    Dc = static_cast<TDcTransferAnalysis*>(New(3, "dc"));
+    Set(Dc, "name1", TUidValue("v1"));
+    Set(Dc, "start1", TRealValue(0));
+    Set(Dc, "stop1", TRealValue(1));
+  }
+  void TearDown() override {
+    SetCurrentSymbolTable(nullptr);
+    FreeSymbolTable(Table);
+  }
+  template <class TInstance = TAbstractDeviceInstance>
+  TInstance* Add(const char* type, const char* name, TNode* pos, TNode* neg) {
+    TAbstractDeviceModel* model = nullptr;
+    EXPECT_EQ(circuit.NewModel(simulator.FindDeviceType(type), model, 1, type), 0) << type;
+    TAbstractDeviceInstance* instance = nullptr;
+    if (!model || circuit.NewInstance(model, instance, 1, name) != 0) return nullptr;
+    circuit.BindNode(instance, 1, pos);
+    circuit.BindNode(instance, 2, neg);
+    return dynamic_cast<TInstance*>(instance);
+  }
+  TSymbolTable* Table = nullptr;
+  TSourceInstance* Source = nullptr;
+  TDcTransferAnalysis* Dc = nullptr;
+};
+
+TEST_F(DcSweepRunTest, PausedSweepContinuesWhereItStoppedAndRestoresTheSource) {
+  Set(Dc, "step1", TRealValue(0.5));
+  RequestPause();
+  EXPECT_EQ(Dc->Run(&circuit, true), -1);
+  EXPECT_EQ(Source->GetDc()->AsReal(), 0.5);  // the first point done, the next one set
+  EXPECT_EQ(Dc->Run(&circuit, false), 0);
+  EXPECT_EQ(Source->GetDc()->AsReal(), 2);
+  EXPECT_EQ(circuit.GetRhsOld()[1], 1);  // the last point solved was 1 V
+  // A finished sweep is not continued: a later run starts afresh.
+  EXPECT_EQ(Dc->Run(&circuit, false), 0);
+  EXPECT_EQ(Source->GetDc()->AsReal(), 2);
+}
+
+TEST_F(DcSweepRunTest, StepsThatCannotEndARunAreRefusedBeforeTheSweep) {
+  for (double step : {0.0, double(NAN), double(INFINITY)}) {
+    Set(Dc, "step1", TRealValue(step));
+    EXPECT_EQ(Dc->Run(&circuit, true), 7) << step;
+    EXPECT_EQ(Source->GetDc()->AsReal(), 2) << step;
+  }
+  // The wrong sign is an empty sweep that leaves the source as it was.
+  Set(Dc, "step1", TRealValue(-0.5));
+  EXPECT_EQ(Dc->Run(&circuit, true), 0);
+  EXPECT_EQ(Source->GetDc()->AsReal(), 2);
+  EXPECT_TRUE(Source->GetDcGiven());
 }
 }  // namespace

@@ -1,0 +1,416 @@
+// The output layer and the run control, driven through a whole simulation
+// with the viewer stand-in loaded as the host loads it: a job of the test
+// begins a plot, appends points from the circuit's solution vectors and ends
+// it; the viewer writes its CSV beside the data document.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <tuple>
+
+#include "Circuit.h"
+#include "EngineHeap.h"
+#include "EngineReferences.h"
+#include "EngineRunState.h"
+#include "Job.h"
+#include "Outitf.h"
+#include "Plots.h"
+#include "SaveRequests.h"
+#include "Simulation.h"
+#include "TFrontEndOps.h"
+#include "TValue.h"
+#include "Wordlist.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What the job saw of its run.
+struct TJobReport {
+  int BeginResult = -1;
+  std::vector<std::string> ItemNames;
+  std::vector<int32_t> VectorLengths;  // when plots are built
+  bool StopBeforeSecondPoint = false;
+  int Runs = 0;
+  int32_t RunResult = 0;  // what Run answers after its points
+};
+
+// A transient-like job: three points, the solution written into rhsOld
+// (what the output layer must send) and something else into rhs.
+class TFakeJob : public TJob {
+public:
+  explicit TFakeJob(TJobReport& report) : Report(report) {
+    TypeIndex = jtTransient;
+    Keyword = "tran";
+    Description = "Transient Analysis";
+  }
+  int32_t Run(TAbstractCircuit* circuit, bool) override {
+    ++Report.Runs;
+    // The dispatch made the job's chart.
+    auto* sim = static_cast<TSimulation*>(circuit->GetSimulation());
+    int32_t count = 0;
+    std::vector<const char*> names;
+    EXPECT_EQ(GetNodeNames(circuit, count, names), 0);
+    TRunDesc* run = nullptr;
+    Report.BeginResult = FrontEnd()->BeginPlot(circuit, this, "Transient Analysis", "time", OutputReal, count,
+                                               names.data(), OutputReal, run);
+    if (Report.BeginResult) return Report.BeginResult;
+    for (const TRunDataItem& item : run->Items) Report.ItemNames.push_back(item.Name);
+    for (int k = 0; k < 3; ++k) {
+      if (k == 1 && Report.StopBeforeSecondPoint) sim->SetViewerActive(false);
+      for (int32_t e = 1; e <= count; ++e) {
+        circuit->GetRhsOld()[e] = 10.0 * e + k;
+        circuit->GetRhs()[e] = -1.0;
+      }
+      OutputRealPoint(circuit, run, k * 1e-3);
+    }
+    if (run->Plot)
+      for (TDataVector* v = run->Plot->FirstVector; v; v = v->Next) Report.VectorLengths.push_back(v->Length);
+    FrontEnd()->EndPlot(run);
+    return Report.RunResult;
+  }
+
+private:
+  TJobReport& Report;
+};
+
+class TFakeJobSimulation : public TNsxSimulation {
+public:
+  TJobReport Report;
+  std::vector<std::pair<int, std::string>> Messages;
+  void AddHostMessage(int kind, const std::string& text, int lineNumber) override {
+    Messages.emplace_back(kind, text);
+    TNsxSimulation::AddHostMessage(kind, text, lineNumber);
+  }
+  // Requests as the control language's save command gives them.
+  std::vector<std::string> ExtraSaves;
+
+protected:
+  int ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard* deck) override {
+    int code = TNsxSimulation::ParseDeckCards(circuit, task, deck);
+    for (const std::string& save : ExtraSaves) {
+      wordlist* word = NewWordFrom(save.c_str());
+      AddSaves(word);
+      FreeWordList(word);
+    }
+    task->GetJobs()->Add(std::make_unique<TFakeJob>(Report));
+    return code;
+  }
+};
+
+class OutputLayer : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    void* viewer = dlopen(SUITE_BIN "/Plotwell.so", RTLD_NOW | RTLD_GLOBAL);
+    ASSERT_NE(viewer, nullptr) << dlerror();
+    OpenDocument = reinterpret_cast<int32_t (*)(const char*)>(dlsym(viewer, "PlotwellHost_OpenDocument"));
+    CloseDocument = reinterpret_cast<void (*)(const char*)>(dlsym(viewer, "PlotwellHost_CloseDocument"));
+    ASSERT_TRUE(OpenDocument && CloseDocument);
+  }
+  void SetUp() override {
+    char pattern[] = "/tmp/pellar-out-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    Netlist = Dir / "deck.nsx";
+  }
+  void TearDown() override {
+    EngineRunState().CurrentSimulation = nullptr;
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  fs::path Result(const char* ext) const { return fs::path(Netlist).replace_extension(ext); }
+  // The entry point's sequence; the front end is absent, so the heap is made
+  // here.
+  void Run(TSimulation& sim, const std::string& deck) {
+    std::ofstream(Netlist, std::ios::binary) << deck;
+    EngineRunState().CurrentSimulation = &sim;
+    sim.SetFileName(Netlist.string());
+    ASSERT_NE(OpenDocument(Result(".sdf").c_str()), 0);
+    sim.Initialize();
+    ASSERT_TRUE(CreateEngineHeap());
+    sim.OpenResultFiles();
+    ASSERT_EQ(sim.GetStatus(), 0);
+    sim.Simulate();
+  }
+  // The viewer's CSV files of the document, after it was closed.
+  std::vector<std::string> ViewerCsv() {
+    CloseDocument(Result(".sdf").c_str());
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(Dir))
+      if (entry.path().extension() == ".csv") files.push_back(ReadFile(entry.path()));
+    return files;
+  }
+
+  static int32_t (*OpenDocument)(const char*);
+  static void (*CloseDocument)(const char*);
+  fs::path Dir, Netlist;
+};
+int32_t (*OutputLayer::OpenDocument)(const char*) = nullptr;
+void (*OutputLayer::CloseDocument)(const char*) = nullptr;
+
+wordlist* LexWords(const char* text) {
+  wordlist* list = nullptr;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) list = AppendWordList(list, NewWordFrom(word.c_str()));
+  return list;
+}
+
+const char* const Divider = "divider\nr1 1 2 1k\nr2 2 0 1k\n";
+
+TEST_F(OutputLayer, PointsReachTheViewerAsTheSaveRulesGive) {
+  struct TCase {
+    const char* Saves;
+    const char* Csv;
+  } cases[] = {
+      // Without .save every output, from the previous iteration's solution.
+      {"", "x,V(1),V(2),time\n0,10,20,0\n0.001,11,21,0.001\n0.002,12,22,0.002\n"},
+      {".save v(2)\n", "x,V(2),time\n0,20,0\n0.001,21,0.001\n0.002,22,0.002\n"},
+      {".save all\n", "x,V(1),V(2),time\n0,10,20,0\n0.001,11,21,0.001\n0.002,12,22,0.002\n"},
+      // A device parameter, asked of the device at every point.
+      {".save v(2) @r1[resistance]\n", "x,V(2),r1[resistance],time\n0,20,1000,0\n0.001,21,1000,0.001\n"
+                                       "0.002,22,1000,0.002\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Saves);
+    {
+      TFakeJobSimulation sim;
+      Run(sim, std::string(Divider) + c.Saves);
+      EXPECT_EQ(sim.Report.BeginResult, 0);
+      EXPECT_EQ(sim.GetStatus(), 14) << ReadFile(Result(".err"));
+    }
+    std::vector<std::string> csv = ViewerCsv();
+    ASSERT_EQ(csv.size(), 1u);
+    EXPECT_EQ(csv[0], c.Csv);
+    for (const auto& entry : fs::directory_iterator(Dir))
+      if (entry.path().extension() == ".csv" || entry.path().extension() == ".png") fs::remove(entry.path());
+  }
+}
+
+TEST_F(OutputLayer, NothingSavedRefusesTheAnalysis) {
+  {
+    TFakeJobSimulation sim;
+    Run(sim, std::string(Divider) + ".save nosuch\n");
+    EXPECT_EQ(sim.Report.BeginResult, 14);
+    EXPECT_EQ(sim.GetStatus(), 12);  // the job failed, so the run did
+  }
+  EXPECT_NE(ReadFile(Result(".err")).find("Error: No data saved for Transient Analysis; analysis not run\n"),
+            std::string::npos);
+}
+
+TEST_F(OutputLayer, DeviceParameterRequestWithUnknownIndexIsIgnored) {
+  {
+    TFakeJobSimulation sim;
+    sim.ExtraSaves = {"v(1)", "@r1[i,3]"};
+    Run(sim, Divider);
+    EXPECT_EQ(sim.Report.ItemNames, (std::vector<std::string>{"time", "1"}));
+  }
+  EXPECT_NE(ReadFile(Result(".err")).find("Warning: Can't find '3': value '@r1[i,3]' ignored"), std::string::npos);
+}
+
+TEST_F(OutputLayer, AStoppedViewerGetsNoPointsWhileVectorsGrow) {
+  {
+    TFakeJobSimulation sim;
+    sim.Report.StopBeforeSecondPoint = true;
+    // A control block makes the layer build plots.
+    Run(sim, std::string(Divider) + ".control\necho\n.endc\n");
+    EXPECT_EQ(sim.Report.VectorLengths, (std::vector<int32_t>{3, 3, 3}));
+  }
+  std::vector<std::string> csv = ViewerCsv();
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_EQ(csv[0], "x,V(1),V(2),time\n0,10,20,0\n");  // only the first point got through
+}
+
+using TMessages = std::vector<std::pair<int, std::string>>;
+
+// The real operating point through the output layer: with a control block
+// the layer builds plots, and option "list" lists the deck and the operating
+// point from them.
+TEST_F(OutputLayer, OperatingPointListingFromThePlot) {
+  {
+    TNsxSimulation sim;
+    Run(sim,
+        "op listing\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\ni1 0 2 dc 1m\n.options list\n.op\n"
+        ".save v(2) i(v1)\n.control\necho\n.endc\n");
+    EXPECT_EQ(sim.GetStatus(), 17);  // the control block cannot run yet; show and showmod report so
+  }
+  const std::string listing = ReadFile(Result(".sim"));
+  EXPECT_NE(listing.find("\nop listing\nv1 1 0 dc 10\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\n.end\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Operating point information:\n\n\tNode\tVoltage\n\t----\t-------\n"
+                         "\tV(2)\t8.250000e+00\n\n\tSource\tCurrent\n\t------\t-------\n\n"
+                         "\tv1#branch\t-1.75000e-03\n"),
+            std::string::npos)
+      << listing;
+  std::vector<std::string> csv = ViewerCsv();
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_EQ(csv[0].substr(0, csv[0].find('\n')), "x,V(2),v1#branch");
+}
+
+TEST_F(OutputLayer, RunCommandKeywords) {
+  TFakeJobSimulation sim;
+  Run(sim, Divider);
+  ASSERT_EQ(sim.Report.Runs, 1);
+  EXPECT_TRUE(sim.GetRunDone());
+  EXPECT_FALSE(sim.GetInitialRunPending());
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("bogus", nullptr), 1);
+  EXPECT_EQ(sim.Messages, (TMessages{{1, "if_run bad run type bogus"}, {3, "bogus simulation(s) aborted"}}));
+  // Without a run in progress, resume continues the jobs.
+  EXPECT_EQ(sim.RunCommand("resume", nullptr), 0);
+  EXPECT_EQ(sim.Report.Runs, 2);
+  // An interrupted run stays in progress; resume then only reports.
+  sim.Report.RunResult = -1;
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("run", nullptr), 0);
+  EXPECT_TRUE(sim.GetRunInProgress());
+  EXPECT_EQ(sim.RunCommand("resume", nullptr), 0);
+  EXPECT_EQ(sim.Report.Runs, 3);
+  ASSERT_EQ(sim.Messages.size(), 3u);
+  EXPECT_EQ(sim.Messages[0].second.rfind("doAnalyses: ", 0), 0u);  // the circuit's code, then the outcome
+  EXPECT_EQ(sim.Messages[1], (std::pair<int, std::string>{3, "run simulation interrupted"}));
+  EXPECT_EQ(sim.Messages[2], (std::pair<int, std::string>{3, "resuming run in progress."}));
+  // After a stop nothing starts.
+  EngineRunState().StopFlag = -1;
+  EXPECT_EQ(sim.RunCommand("run", nullptr), 1);
+  EXPECT_EQ(sim.Report.Runs, 3);
+  EngineRunState().StopFlag = 0;
+}
+
+// An analysis command replaces the deck's jobs by the one job of its card.
+TEST_F(OutputLayer, AnalysisCommandRunsItsOwnCard) {
+  TFakeJobSimulation sim;
+  Run(sim, "sources\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\n");
+  ASSERT_EQ(sim.Report.Runs, 1);
+  wordlist* args = NewWordFrom("v1");
+  AppendWordList(args, LexWords("0 1 0.5"));
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("dc", args), 0) << (sim.Messages.empty() ? "" : sim.Messages[0].second);
+  EXPECT_EQ(args->Prev, nullptr);  // the argument list is the caller's again
+  FreeWordList(args);
+  EXPECT_EQ(sim.Report.Runs, 1);  // the deck's job is gone
+  TAbstractJobList* jobs = static_cast<TAbstractTask*>(sim.GetTask())->GetJobs();
+  ASSERT_EQ(jobs->Count(), 1);
+  EXPECT_EQ(jobs->Get(0)->GetTypeIndex(), jtDCTransfer);
+  // A card the parser refuses runs nothing.
+  args = NewWordFrom("nosuch");
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("dc", args), 1);
+  FreeWordList(args);
+  ASSERT_FALSE(sim.Messages.empty());
+  EXPECT_EQ(sim.Messages.back(), (std::pair<int, std::string>{3, "dc simulation(s) aborted"}));
+}
+
+TEST_F(OutputLayer, RunCommandWithoutCircuit) {
+  TFakeJobSimulation sim;
+  Run(sim, "title only\n");
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("op", nullptr), 1);
+  EXPECT_EQ(sim.Messages, (TMessages{{1, "circuit not parsed."}}));
+}
+
+TEST(OutputHelpers, NamesUnitsAndSuffixes) {
+  EXPECT_TRUE(OutputNamesEqual("v(out)", "OUT"));
+  EXPECT_TRUE(OutputNamesEqual("out", "V(Out)"));
+  EXPECT_FALSE(OutputNamesEqual("v(out", "out"));
+  EXPECT_FALSE(OutputNamesEqual("out", "in"));
+  EXPECT_TRUE(OutputNamesEqual(std::string(600, 'a').c_str(), std::string(700, 'a').c_str()));  // cut alike
+
+  struct TSpecial {
+    const char* Text;
+    bool Ok;
+    const char *Device, *Parameter, *Index;
+  } specials[] = {{"@m1[id]", true, "m1", "id", ""},      {"@m1[id,3]", true, "m1", "id", "3"},
+                  {"@m1", true, "m1", "", ""},            {"@m1[id]x", false, "", "", ""},
+                  {"@m1[id", false, "", "", ""},          {"@m1[id,3", false, "", "", ""},
+                  {"m1[id]", false, "", "", ""}};
+  for (const TSpecial& c : specials) {
+    std::string device, parameter, index;
+    EXPECT_EQ(ParseSpecialOutputName(c.Text, device, parameter, index), c.Ok) << c.Text;
+    if (!c.Ok) continue;
+    EXPECT_EQ(device, c.Device);
+    EXPECT_EQ(parameter, c.Parameter);
+    EXPECT_EQ(index, c.Index);
+  }
+
+  const std::tuple<const char*, const char*, const char*> units[] = {
+      {"V(out)", "Transient Analysis", "V"},
+      {"v1#branch", "Transient Analysis", "A"},
+      {"m1[p]", "DC transfer characteristic", "W"},
+      {"r1[z]", "AC Analysis", "Ohms"},
+      {"m1[id]", "AC Analysis", "A"},
+      {"q1#collector", "AC Analysis", "A"},
+      {"x#other", "AC Analysis", "V"},
+      {"onoise", "Noise Spectral Density Curves", "V^2/Hz"},
+      {"IN(V1)_out", "Transfer Function", " : Input resistance at out"},
+      {"IN(V1)", "Transfer Function", " : Input resistance"},
+      {"OUT_V(out)", "Transfer Function", " : Output resistance at out"},
+      {"TF_V(out)", "Transfer Function", " : Transfer Function for V(out)"},
+      {"other", "Transfer Function", ""}};
+  for (const auto& [name, analysis, unit] : units) EXPECT_EQ(WaveUnit(name, analysis), unit) << name;
+
+  EXPECT_EQ(RunSuffix(10, 3, 'm'), "_m03");
+  EXPECT_EQ(RunSuffix(5, 3, 'm'), "_m3");
+  EXPECT_EQ(RunSuffix(100, 7, 'p'), "_p007");
+}
+
+TEST(OutputHelpers, UniqueChartNames) {
+  TNsxSimulation sim;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "AC Analysis";
+    sim.MakeUniqueChartName(name);
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"AC Analysis", "AC Analysis 2", "AC Analysis 3"}));
+}
+
+TEST(SaveRequests, SwapSetsAsideAndRestores) {
+  ResetSaveLists();
+  wordlist* words = NewWordFrom("\"v(out)\"");
+  AppendWordList(words, NewWordFrom("all"));
+  AddSaves(words);
+  FreeWordList(words);
+  std::vector<TCollectedSave> saves;
+  ASSERT_EQ(CollectSaves(saves), 2);
+  EXPECT_EQ(saves[0].Name, "v(out)");  // one pair of quotes removed
+  EXPECT_EQ(CurrentSaveList()[1].Id, 2);
+  SwapSaveLists();
+  EXPECT_EQ(CollectSaves(saves), 0);
+  SwapSaveLists();
+  EXPECT_EQ(CollectSaves(saves), 2);
+  ResetSaveLists();
+  EXPECT_EQ(CollectSaves(saves), 0);
+  words = NewWordFrom("x");
+  AddSaves(words);
+  FreeWordList(words);
+  EXPECT_EQ(CurrentSaveList()[0].Id, 1);  // ids restart
+  ResetSaveLists();
+}
+
+TEST(FrontEndOps, InstalledWithTheRunAndClearedAfter) {
+  EXPECT_EQ(FrontEnd(), nullptr);
+  {
+    TNsxSimulation sim;
+    ASSERT_NE(FrontEnd(), nullptr);
+    EXPECT_EQ(FrontEnd()->BeginPlot, &BeginPlot);
+    EXPECT_FALSE(FrontEnd()->ShouldStop());
+    RequestPause();
+    EXPECT_TRUE(FrontEnd()->ShouldStop());
+    EXPECT_FALSE(FrontEnd()->ShouldStop());  // the request is taken once
+  }
+  EXPECT_EQ(FrontEnd(), nullptr);
+}
+
+}  // namespace

@@ -7,7 +7,7 @@
 #include "EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineUtils.h"
-#include "PlotRequests.h"
+#include "AnalysisCards.h"
 #include "Plots.h"
 #include "Wordlist.h"
 
@@ -94,54 +94,38 @@ void TranslatePlotArguments(wordlist* words) {
   if (!words) return;
   wordlist* last = words;
   while (last->Next) last = last->Next;
-  if (last->Word && last->Word[0] == '(') {
-    const std::string limits = last->Word;
-    const char* cursor = limits.c_str() + 1;
-    auto low = ParseNumber(cursor, false);
-    bool ok = low.has_value() && *cursor == ',';
-    std::optional<double> high;
-    if (ok) {
-      ++cursor;
-      high = ParseNumber(cursor, false);
-      ok = high.has_value() && cursor[0] == ')' && cursor[1] == '\0';
-    }
-    if (!ok) {
-      for (wordlist* w = words; w != last; w = w->Next) {
-        const std::string t = TranslateOutputName(w->Word ? w->Word : "");
-        EngineFree(w->Word);
-        w->Word = CopyString(t.c_str());
-      }
-      EngineMessages().WriteErrorLine("Error: Bad limits '" + limits + "'");
-      return;
-    }
-    for (wordlist* w = words; w != last; w = w->Next) {
-      const std::string t = TranslateOutputName(w->Word ? w->Word : "");
-      EngineFree(w->Word);
-      w->Word = CopyString(t.c_str());
-    }
-    wordlist* replacement = NewWordFrom("xlimit");
-    replacement = AppendWordList(replacement, NewWordFrom(FormatNumber(*low).c_str()));
-    replacement = AppendWordList(replacement, NewWordFrom(FormatNumber(*high).c_str()));
-    if (last == words) {
-      // The list's head node stays the caller's: move the replacement into it.
-      EngineFree(words->Word);
-      words->Word = replacement->Word;
-      replacement->Word = nullptr;
-      wordlist* rest = replacement->Next;
-      replacement->Next = nullptr;
-      FreeWordList(replacement);
-      words->Next = rest;
-      if (rest) rest->Prev = words;
-    } else {
-      SpliceWordList(last, replacement);
-    }
+  if (!(last->Word && last->Word[0] == '(')) {
+    TranslateOutputNames(words);
     return;
   }
-  TranslateOutputNames(words);
+  for (wordlist* w = words; w != last; w = w->Next) {
+    const std::string t = TranslateOutputName(w->Word ? w->Word : "");
+    EngineFree(w->Word);
+    w->Word = CopyString(t.c_str());
+  }
+  // The limits: "(" number "," number ")" and nothing after.
+  const std::string limits = last->Word;
+  const char* cursor = limits.c_str() + 1;
+  const std::optional<double> low = ParseNumber(cursor, false);
+  std::optional<double> high;
+  if (low && *cursor == ',') {
+    ++cursor;
+    high = ParseNumber(cursor, false);
+  }
+  if (!high || cursor[0] != ')' || cursor[1] != '\0') {
+    EngineMessages().WriteErrorLine("Error: Bad limits '" + limits + "'");
+    return;
+  }
+  // The limits word becomes "xlimit" low high; the list's head node stays
+  // the caller's, so the words are moved into the existing node.
+  EngineFree(last->Word);
+  last->Word = CopyString("xlimit");
+  wordlist* rest = NewWordFrom(FormatNumber(*low).c_str());
+  AppendWordList(rest, NewWordFrom(FormatNumber(*high).c_str()));
+  last->Next = rest;
+  rest->Prev = last;
 }
 
 wordlist* GetPlotProbeNames(const char*) {
-  wordlist* copy = nullptr;
-  for (const std::string& name : PlotRequestNames()) copy = Append(copy, name);
-  return copy;
+  return CopyPlotRequestList();
 }

@@ -137,10 +137,12 @@ void ResetPlots() {
   plotsState.PlotCounter = 1;
 }
 
-void AddPlot(TPlot* plot) {
+TPlot* AddPlot(std::unique_ptr<TPlot> owned) {
+  TPlot* plot = owned.release();
   plot->Next = plotsState.PlotList;
   plotsState.PlotList = plot;
   ++plotsState.PlotsAdded;
+  return plot;
 }
 
 bool PlotPrefixMatches(const std::string& p, const std::string& t) {
@@ -152,12 +154,11 @@ bool PlotPrefixMatches(const std::string& p, const std::string& t) {
 void SetCurrentPlot(const char* name) {
   const std::string n = name ? name : "";
   if (CiEqual(n.c_str(), "new")) {
-    auto* plot = new TPlot("unknown");
+    auto plot = std::make_unique<TPlot>("unknown");
     plot->Title = "Anonymous";
     plot->Name = "unknown";
     plot->Date = DateString();
-    AddPlot(plot);
-    plotsState.CurrentPlot = plot;
+    plotsState.CurrentPlot = AddPlot(std::move(plot));
     return;
   }
   for (TPlot* p = plotsState.PlotList; p; p = p->Next)
@@ -168,12 +169,13 @@ void SetCurrentPlot(const char* name) {
   ErrorLine("Error: no such plot named " + n);
 }
 
-void vec_new(TDataVector* vector) {
+TDataVector* vec_new(std::unique_ptr<TDataVector> owned) {
   TPlot* current = plotsState.CurrentPlot;
   if (!current) {
     ErrorLine("vec_new: Internal Error: no cur plot");
-    return;
+    return nullptr;
   }
+  TDataVector* vector = owned.release();
   if ((vector->Flags & VF_PERMANENT) && !current->ScaleVector) current->ScaleVector = vector;
   TPlot* plot = vector->Plot ? vector->Plot : current;
   if (vector->NumDims == 0) {
@@ -181,10 +183,11 @@ void vec_new(TDataVector* vector) {
     vector->Dims[0] = vector->Length;
   }
   plot->LinkVector(vector);
+  return vector;
 }
 
-TDataVector* CopyVector(const TDataVector* vector) {
-  auto* copy = new TDataVector;
+std::unique_ptr<TDataVector> CopyVector(const TDataVector* vector) {
+  auto copy = std::make_unique<TDataVector>();
   copy->Name = vector->Name;
   copy->Type = vector->Type;
   copy->Flags = vector->Flags & ~VF_PERMANENT;
@@ -222,9 +225,7 @@ namespace {
 // registered copy.
 TDataVector* LookupCopy(TDataVector* v) {
   if (!v->ListNext) return v;
-  TDataVector* copy = CopyVector(v);
-  vec_new(copy);
-  return copy;
+  return vec_new(CopyVector(v));
 }
 TDataVector* FindByName(const std::string& name, TPlot* plot) {
   for (TDataVector* v = plot->FirstVector; v; v = v->Next)

@@ -3,8 +3,11 @@
 // list the control language works on: newest first, ending with the
 // constants plot, which lives as long as the engine library and starts
 // every simulation empty. The output layer creates plots and their permanent
-// vectors; commands add temporaries that live for one command line.
+// vectors; commands add temporaries that live for one command line. The
+// lists are intrusive, as the control language walks them: the plot list
+// owns its plots and each plot its vectors.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,16 +96,18 @@ TPlot* ConstantsPlot();
 // counter restarts at 1. Plots of an earlier run are destroyed before.
 void ResetPlots();
 
-// Puts a plot (taken over) at the head of the list.
-void AddPlot(TPlot* plot);
+// Puts a plot at the head of the list, which owns it from then on.
+TPlot* AddPlot(std::unique_ptr<TPlot> plot);
 // "new": a new anonymous plot; otherwise the newest plot whose type name
 // starts with the name by the plot-prefix rule.
 void SetCurrentPlot(const char* name);
 // The plot-prefix rule: prefix p against type name t.
 bool PlotPrefixMatches(const std::string& p, const std::string& t);
-// Registers a vector (taken over) with its plot, or the current plot.
-void vec_new(TDataVector* vector);
-TDataVector* CopyVector(const TDataVector* vector);
+// Registers a vector with its plot, or the current plot, which owns it
+// from then on; none (and the vector freed) without a current plot.
+TDataVector* vec_new(std::unique_ptr<TDataVector> vector);
+// An unregistered temporary copy.
+std::unique_ptr<TDataVector> CopyVector(const TDataVector* vector);
 // Frees every temporary vector; clears the lookup links.
 void vec_gc();
 // A permanent vector of the plot by name ("all": every one, linked).

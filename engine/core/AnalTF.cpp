@@ -78,6 +78,10 @@ struct TSaveListsSetAside {
 };
 
 int NodeNumber(const TNode* node) { return node ? node->Number : 0; }
+
+// The resistance at a voltage source's port from the branch current x that a
+// unit drive at its branch equation gives; 1e20 for a port that draws none.
+double BranchResistance(double x) { return std::fabs(x) < 1e-20 ? 1e20 : -1.0 / x; }
 }  // namespace
 
 int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
@@ -135,8 +139,7 @@ int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
   if (InIsCurrent) {
     values[1] = rhs[source->GetNode2()] - rhs[source->GetNode1()];
   } else {
-    const double x = rhs[inputBranch];
-    values[1] = std::fabs(x) < 1e-20 ? 1e20 : -1.0 / x;
+    values[1] = BranchResistance(rhs[inputBranch]);
   }
   if (OutIsCurrent && OutSource && SameTextIgnoringCase(OutSource, input)) {
     values[2] = values[1];
@@ -149,7 +152,9 @@ int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
         rhs[NodeNumber(OutNeg)] += 1.0;
       }
     });
-    values[2] = OutIsCurrent ? 1.0 / std::max(rhs[outputBranch], 1e-20)
+    // At a source's branch, as for the input: the current that a unit
+    // voltage drives out of the port is -x.
+    values[2] = OutIsCurrent ? BranchResistance(rhs[outputBranch])
                              : rhs[NodeNumber(OutNeg)] - rhs[NodeNumber(OutPos)];
   }
 

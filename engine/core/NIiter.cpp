@@ -66,6 +66,7 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
   }
   if (int32_t code = EnsureSolverVectors(circuit)) return code;
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
+  if (!matrix || !circuit->GetRhs()) return 1;  // not set up
   TAbstractStatistics* statistics = circuit->GetStatistics();
   int32_t iteration = 0;
   int32_t ipass = 0;

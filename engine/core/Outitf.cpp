@@ -5,13 +5,15 @@
 #include <cstring>
 #include <memory>
 
+#include "AnalysisCharts.h"
 #include "EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "EngineRunState.h"
 #include "EngineUtils.h"
 #include "NumberFormat.h"
-#include "PlotRequests.h"
+#include "OutputNames.h"
+#include "Wordlist.h"
 #include "Plots.h"
 #include "RunClock.h"
 #include "SaveRequests.h"
@@ -20,7 +22,6 @@
 #include "SweepRunCounts.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
-#include "TAbstractSimulator.h"
 #include "TValue.h"
 #include "Variables.h"
 
@@ -74,21 +75,6 @@ std::string JobKeyword(TAbstractJob* job) {
   std::string keyword;
   if (job) job->GetKeyword(keyword);
   return keyword;
-}
-
-// The analysis' device-parameter lookup: the instance's parameter row by
-// keyword (a redundant row answers through its principal id).
-bool FindInstanceParameter(int32_t type, const std::string& keyword, TParameterDescriptor& row) {
-  TAbstractSimulator* simulator = CurrentSimulator();
-  TAbstractDeviceInfoList* types = simulator ? simulator->GetDeviceInfoList() : nullptr;
-  TAbstractDeviceInfo* info = types ? types->Get(type) : nullptr;
-  if (!info) return false;
-  const int32_t n = info->GetInstanceParamCount();
-  for (int32_t i = 0; i < n; ++i) {
-    info->GetInstanceParam(i, row);
-    if (row.Keyword && CiEqual(row.Keyword, keyword.c_str()) && (row.TypeFlags & ptAsk)) return true;
-  }
-  return false;
 }
 
 // One y value of an item at the current point; false for an unsupported kind.
@@ -179,17 +165,17 @@ void CreateRunWaveforms(TRunDesc* run) {
 }
 
 void BuildPlot(TRunDesc* run, TSimulation* sim) {
-  auto* plot = new TPlot(run->Type.c_str());
-  plot->Title = sim ? sim->GetCircuitTitle() : run->Name;
-  plot->Name = run->Type;
-  plot->Date = DateString();
-  AddPlot(plot);
+  auto owned = std::make_unique<TPlot>(run->Type.c_str());
+  owned->Title = sim ? sim->GetCircuitTitle() : run->Name;
+  owned->Name = run->Type;
+  owned->Date = DateString();
+  TPlot* plot = AddPlot(std::move(owned));
   SetCurrentPlot(plot->TypeName.c_str());
   run->Plot = plot;
   for (const TRunDataItem& item : run->Items)
     if (item.DataType == OutputComplex) run->Complex = -1;
   for (TRunDataItem& item : run->Items) {
-    auto* v = new TDataVector;
+    auto v = std::make_unique<TDataVector>();
     v->Name = DisplayName(item.Name);
     if (item.Name.find("#branch") != std::string::npos) v->Type = vtCurrent;
     else if (CiEqual(item.Name.c_str(), "time")) v->Type = vtTime;
@@ -197,8 +183,7 @@ void BuildPlot(TRunDesc* run, TSimulation* sim) {
     else v->Type = vtVoltage;
     v->Flags = (item.DataType == OutputComplex ? VF_COMPLEX : VF_REAL) | VF_PERMANENT;
     v->Plot = plot;
-    vec_new(v);
-    item.Vector = v;
+    item.Vector = vec_new(std::move(v));
   }
 }
 
@@ -234,7 +219,11 @@ void TRunDesc::AddRunSpecialItem(const std::string& request, const std::string& 
   item.ParameterName = parameter;
   item.ParameterType = parameterType;
   Items.push_back(std::move(item));
-  if (!SymbolTables().Current) EngineFree(interned), Items.back().DeviceName = nullptr;
+  if (!SymbolTables().Current) {
+    // Nothing to intern into: the item keeps no device and asks nothing.
+    EngineFree(interned);
+    Items.back().DeviceName = nullptr;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -297,7 +286,10 @@ std::string WaveUnit(const std::string& name, const std::string& analysis) {
 }
 
 bool IsUnrequestedOutput(const std::string& analysis, const std::string& name) {
-  const std::vector<std::string>& requests = PlotRequestNames();
+  std::vector<std::string> requests;
+  wordlist* probes = GetPlotProbeNames(analysis.c_str());
+  for (const wordlist* w = probes; w; w = w->Next) requests.push_back(w->Word ? w->Word : "");
+  FreeWordList(probes);
   if (analysis.find("Noise") != std::string::npos) {
     if (CiPrefix("NI", name.c_str()) || CiPrefix("NO", name.c_str())) return false;
   } else if (analysis.find("Transfer") != std::string::npos) {
@@ -326,12 +318,9 @@ bool AskSpecialItem(TRunDataItem& item, TRunDesc* run, std::unique_ptr<TAbstract
   value.reset();
   TAbstractCircuit* circuit = run ? run->Circuit : nullptr;
   if (!circuit || !item.DeviceName) return false;
-  TAbstractDeviceInstance* instance = nullptr;
-  TAbstractDeviceModel* model = nullptr;
-  const int32_t type = circuit->FindDeviceOrModel(item.DeviceName, instance, model);
-  TParameterDescriptor row;
-  if (type < 0 || !instance || !FindInstanceParameter(type, item.ParameterName, row)) return false;
-  if (circuit->AskInstanceParam(instance, row.Id, value, 0) != 0 || !value) {
+  uint32_t typeFlags = 0;
+  if (AskInstanceParamByName(circuit, item.DeviceName, item.ParameterName.c_str(), value, typeFlags) != 0 ||
+      !value) {
     value.reset();
     return false;
   }
@@ -452,7 +441,11 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
   TComplex x{};
   if (reference->GetKind() == vkComplex) reference->AsComplex(x);
   else x = {reference->AsReal(), 0};
-  std::vector<std::unique_ptr<TAbstractValue>> asked(run->Items.size());
+  // The device parameters asked for this point, shared by the viewer and
+  // the vectors.
+  std::vector<std::unique_ptr<TAbstractValue>>& asked = run->AskedScratch;
+  asked.resize(run->Items.size());
+  for (auto& value : asked) value.reset();
   if (run->ViewerRun) {
     if (run->PointCount == 1) CreateRunWaveforms(run);
     const TPlotwellChart chart = sim ? sim->GetCurrentChart() : 0;
@@ -471,6 +464,14 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
     }
   }
   if (outitf.PlotBuilding && run->Plot) {
+    if (run->PointCount == 1)
+      // The first answer of a device settles whether its vector is complex.
+      for (std::size_t i = 0; i < run->Items.size(); ++i) {
+        TRunDataItem& item = run->Items[i];
+        if (item.Regular || !item.Vector || (!asked[i] && !AskSpecialItem(item, run, asked[i]))) continue;
+        item.Vector->Flags = (item.Vector->Flags & ~(VF_REAL | VF_COMPLEX)) |
+                             (item.DataType == OutputComplex ? VF_COMPLEX : VF_REAL);
+      }
     for (std::size_t i = 0; i < run->Items.size(); ++i) {
       TRunDataItem& item = run->Items[i];
       TComplex y{};
@@ -511,7 +512,8 @@ int SetAttributes(TRunDesc* run, const char* name, int kind, TAbstractValue*) {
 }
 
 int EndPlot(TRunDesc* run) {
-  delete run;  // plots and vectors stay for the control language
+  // Plots and vectors stay for the control language.
+  std::unique_ptr<TRunDesc> owned(run);
   return 0;
 }
 

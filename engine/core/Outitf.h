@@ -13,6 +13,7 @@
 
 #include "TFrontEndOps.h"
 #include "TPellarObject.h"
+#include "TAbstractValue.h"
 #include "TComplex.h"
 
 class TAbstractCircuit;
@@ -58,6 +59,8 @@ public:
   int32_t Complex = 0;  // -1 when any output is complex
   // Scratch of OutputComplexPoint: the complex solution of one point.
   std::vector<TComplex> ComplexScratch;
+  // Scratch of AppendData: the device parameters asked for one point.
+  std::vector<std::unique_ptr<TAbstractValue>> AskedScratch;
 };
 
 // The four output operations (front-end operations 5 to 8).

@@ -45,7 +45,6 @@
 #include "RunReports.h"
 #include "OutputNames.h"
 #include "Outitf.h"
-#include "PlotRequests.h"
 #include "Plots.h"
 #include "SaveRequests.h"
 #include "SweepRunCounts.h"
@@ -131,12 +130,11 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetCodeModelRunInfo();
   EngineContext().Messages = simulation;
   // The output layer: plots (the constants plot alone and current), save
-  // lists, the plot-building flag, the sweep counts and the *PLOT requests.
+  // lists, the plot-building flag and the sweep counts.
   ResetPlots();
   ResetSaveLists();
   ResetOutitf();
   ResetSweepRunCounts();
-  ResetPlotRequests();
   InstallFrontEndOps();
   ResetAnalysisCharts();
   ResetLastOutputTime();
@@ -372,7 +370,7 @@ int TSimulation::RunPostRunCards() {
       return 1;
     }
     const std::string name = words->Word;
-    const wordlist* args = words->Next;
+    wordlist* args = words->Next;
     int result = 0;
     if (CiEqual(name.c_str(), ".width")) {
       const wordlist* w = args;
@@ -383,10 +381,16 @@ int TSimulation::RunPostRunCards() {
       else AddFormattedMessage(1, -1, "Bad line %s", text);
     } else if (CiEqual(name.c_str(), ".print") || CiEqual(name.c_str(), ".plot")) {
       const bool print = CiEqual(name.c_str(), ".print");
-      if (!args || !args->Word) AddFormattedMessage(1, -1, "Bad line %s", text);
-      else if (!SelectLastPlotOfType(args->Word))
-        AddFormattedMessage(1, -1, print ? ".PRINT no %s analysis found." : ".PLOT no %s analysis found.",
-                            args->Word);
+      if (!args || !args->Word) {
+        AddFormattedMessage(1, -1, "Bad line %s", text);
+      } else {
+        // The output expressions; bad .plot limits are reported here.
+        if (print) TranslateOutputNames(args->Next);
+        else TranslatePlotArguments(args->Next);
+        if (!SelectLastPlotOfType(args->Word))
+          AddFormattedMessage(1, -1, print ? ".PRINT no %s analysis found." : ".PLOT no %s analysis found.",
+                              args->Word);
+      }
       // Nothing is printed: the results reach the user through the viewer.
     } else if (CiPrefix(".four", name.c_str())) {
       if (!SelectLastPlotOfType("tran")) AddHostMessage(1, "No transient data available for fourier analysis", -1);

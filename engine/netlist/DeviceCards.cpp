@@ -12,6 +12,7 @@
 #include "EngineReferences.h"
 #include "ModelCards.h"
 #include "NumberReader.h"
+#include "PSpicePrimitives.h"
 #include "ParseTree.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
@@ -131,6 +132,19 @@ const TLetterRow kLetters[] = {
 };
 
 const char* const kMosTypes[] = {"Mos1", "Mos2", "Mos3", "Mos6", "BSIM1", "BSIM2", "BSIM3", "EKV"};
+
+// A K card that names a code-model model names a magnetic core: the first
+// token that is the name of a code-model model decides.
+bool NamesCoreModel(const char* text) {
+  int32_t firstCodeModel = FindDeviceType("poly");
+  if (firstCodeModel < 0) return false;
+  for (int i = 0;; ++i) {
+    std::string token = TokenAt(text, i);
+    if (token.empty()) return false;
+    TModelDefinition* definition = FindModelDefinition(token.c_str());
+    if (definition && definition->DeviceType >= firstCodeModel) return TypeName(definition->DeviceType) == "core";
+  }
+}
 
 const TLetterRow* FindLetter(char letter) {
   for (const TLetterRow& row : kLetters)
@@ -258,6 +272,12 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
     std::string message = PSpiceOnlyDevice(text, row.PSpiceToken);
     if (!message.empty()) return Append(card, message);
   }
+  if (row.Letter == 'U') {
+    std::string primitive = FindPSpiceDigitalPrimitive(TokenAt(text, 1));
+    if (!primitive.empty()) return Append(card, "Unsupported pspice device: [" + primitive + "]");
+  }
+  if (row.Letter == 'K' && NamesCoreModel(text))
+    return Append(card, "Unsupported pspice device: models cannot be defined for this device");
   int32_t type = FindDeviceType(row.Type);
   if (type < 0) return Append(card, std::string("Device type ") + row.MessageName + " not supported by this binary\r");
   int32_t variant = -1;

@@ -18,6 +18,14 @@
 namespace {
 TModelCardsState state;
 
+// Names compare ignoring ASCII case.
+std::string LowerKey(const char* name) {
+  std::string key = name;
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return key;
+}
+
 bool SameNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -222,14 +230,14 @@ int AddModelDefinition(char* name, int32_t deviceType, TCard* card) {
   else
     state.First = definition;
   state.Last = definition;
+  state.ByName.emplace(LowerKey(name), definition);
   return 0;
 }
 
 TModelDefinition* FindModelDefinition(const char* name) {
   if (!name) return nullptr;
-  for (TModelDefinition* d = state.First; d; d = d->Next)
-    if (SameNoCase(d->Name, name)) return d;
-  return nullptr;
+  auto found = state.ByName.find(LowerKey(name));
+  return found == state.ByName.end() ? nullptr : found->second;
 }
 
 std::string FindPSpiceOnlyModel(const std::string& name) {
@@ -353,4 +361,5 @@ void FreeModelList() {
     d = next;
   }
   state.First = state.Last = nullptr;
+  state.ByName.clear();
 }

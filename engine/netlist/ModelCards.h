@@ -5,6 +5,7 @@
 // then. Definitions live in one module-level list, emptied after the passes.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TFunctionList;
@@ -28,6 +29,9 @@ struct TModelCardsState {
   TModelDefinition* Last = nullptr;
   // Names of models of types only PSpice knows: "name=keyword".
   std::vector<std::string> PSpiceOnlyModels;
+  // The definitions by name in lower case, so that a deck of many cards
+  // finds its models without walking the list.
+  std::unordered_map<std::string, TModelDefinition*> ByName;
 };
 TModelCardsState& ModelCards();
 // A new simulation starts with empty lists.

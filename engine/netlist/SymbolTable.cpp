@@ -1,6 +1,9 @@
 #include "SymbolTable.h"
 
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
 
 #include "EngineHeap.h"
 #include "EngineHooks.h"
@@ -20,11 +23,35 @@ int Hash(const char* name, int buckets) {
   return static_cast<int>(sum % static_cast<unsigned>(buckets));
 }
 
+}  // namespace
+
+// A name matches an entry of its own bucket ignoring ASCII case; the key
+// holds both, so a lookup finds exactly what the bucket walk would.
+struct TSymbolIndex {
+  std::unordered_map<std::string, TNameEntry*> Names;
+  std::unordered_map<std::string, TTerminalEntry*> Terminals;
+};
+
+namespace {
+std::string IndexKey(const char* name, int bucket) {
+  std::string key = name;
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  key.push_back('\0');
+  key.append(std::to_string(bucket));
+  return key;
+}
+
+TNameEntry* FindNameEntry(const char* name, TSymbolTable* table, int& bucket) {
+  bucket = Hash(name, table->NameBucketCount);
+  auto found = table->Index->Names.find(IndexKey(name, bucket));
+  return found == table->Index->Names.end() ? nullptr : found->second;
+}
+
 TTerminalEntry* FindTerminal(const char* name, TSymbolTable* table, int& bucket) {
   bucket = Hash(name, table->TerminalBucketCount);
-  for (TTerminalEntry* e = table->TerminalBuckets[bucket]; e; e = e->Next)
-    if (CiEqual(e->Name, name)) return e;
-  return nullptr;
+  auto found = table->Index->Terminals.find(IndexKey(name, bucket));
+  return found == table->Index->Terminals.end() ? nullptr : found->second;
 }
 
 TTerminalEntry* AddTerminal(char* name, TNode* node, TSymbolTable* table, int bucket) {
@@ -33,6 +60,7 @@ TTerminalEntry* AddTerminal(char* name, TNode* node, TSymbolTable* table, int bu
   entry->Node = node;
   entry->Next = table->TerminalBuckets[bucket];
   table->TerminalBuckets[bucket] = entry;
+  table->Index->Terminals.emplace(IndexKey(name, bucket), entry);
   return entry;
 }
 
@@ -114,6 +142,7 @@ TSymbolTable* NewSymbolTable(int cardCount) {
       static_cast<TNameEntry**>(EngineAlloc(sizeof(TNameEntry*) * static_cast<std::size_t>(table->NameBucketCount)));
   table->TerminalBuckets = static_cast<TTerminalEntry**>(
       EngineAlloc(sizeof(TTerminalEntry*) * static_cast<std::size_t>(table->TerminalBucketCount)));
+  table->Index = new (EngineAlloc(sizeof(TSymbolIndex))) TSymbolIndex();
   return table;
 }
 
@@ -135,21 +164,23 @@ void FreeSymbolTable(TSymbolTable* table) {
     }
   EngineFree(table->NameBuckets);
   EngineFree(table->TerminalBuckets);
+  table->Index->~TSymbolIndex();
+  EngineFree(table->Index);
   if (state.Current == table) state.Current = nullptr;
   EngineFree(table);
 }
 
 int InsertName(char*& name, TSymbolTable* table) {
-  int bucket = Hash(name, table->NameBucketCount);
-  for (TNameEntry* e = table->NameBuckets[bucket]; e; e = e->Next)
-    if (CiEqual(e->Name, name)) {
-      TakeInterned(name, e->Name);
-      return 2;
-    }
+  int bucket = 0;
+  if (TNameEntry* e = FindNameEntry(name, table, bucket)) {
+    TakeInterned(name, e->Name);
+    return 2;
+  }
   auto* entry = static_cast<TNameEntry*>(EngineAlloc(sizeof(TNameEntry)));
   entry->Name = name;
   entry->Next = table->NameBuckets[bucket];
   table->NameBuckets[bucket] = entry;
+  table->Index->Names.emplace(IndexKey(name, bucket), entry);
   return 0;
 }
 
@@ -174,11 +205,13 @@ int InsertTerminalNode(TAbstractNodeFactory*, char*& name, TSymbolTable* table, 
 
 int RemoveName(const char* name, TSymbolTable* table) {
   if (!name || !table) return 0;
-  TNameEntry** link = &table->NameBuckets[Hash(name, table->NameBucketCount)];
+  int bucket = Hash(name, table->NameBucketCount);
+  TNameEntry** link = &table->NameBuckets[bucket];
   for (; *link; link = &(*link)->Next)
     if ((*link)->Name == name) {
       TNameEntry* e = *link;
       *link = e->Next;
+      table->Index->Names.erase(IndexKey(e->Name, bucket));
       EngineFree(e->Name);
       EngineFree(e);
       break;
@@ -188,11 +221,13 @@ int RemoveName(const char* name, TSymbolTable* table) {
 
 int RemoveTerminal(const char* name, TSymbolTable* table) {
   if (!name || !table) return 0;
-  TTerminalEntry** link = &table->TerminalBuckets[Hash(name, table->TerminalBucketCount)];
+  int bucket = Hash(name, table->TerminalBucketCount);
+  TTerminalEntry** link = &table->TerminalBuckets[bucket];
   for (; *link; link = &(*link)->Next)
     if ((*link)->Name == name) {
       TTerminalEntry* e = *link;
       *link = e->Next;
+      table->Index->Terminals.erase(IndexKey(e->Name, bucket));
       EngineFree(e->Name);
       EngineFree(e);
       break;

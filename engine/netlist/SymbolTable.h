@@ -28,12 +28,18 @@ enum TDefaultModelSlot {
 // The model name a slot's default model is made under ("E_PSpice", "R").
 const char* DefaultModelName(TDefaultModelSlot slot);
 
+struct TSymbolIndex;
+
 struct TSymbolTable {
   TNameEntry** NameBuckets;
   TTerminalEntry** TerminalBuckets;
   int NameBucketCount;
   int TerminalBucketCount;
   TPellarObject* DefaultModels[DefaultModelSlotCount];  // not owned
+  // The entries of the buckets by bucket and case-folded name: the same
+  // matches as walking a bucket, without the walk (the byte-sum hash puts
+  // the names of a large deck into few buckets).
+  TSymbolIndex* Index;
 };
 
 // Codes: 0 added, 2 already present, 8 out of memory, or the circuit's code.

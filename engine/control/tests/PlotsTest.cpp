@@ -43,16 +43,15 @@ protected:
   // A plot of the analysis, added and made current, with permanent vectors
   // of the names given (the first is the scale).
   TPlot* Plot(const char* analysis, std::vector<std::string> names = {}) {
-    auto* plot = new TPlot(analysis);
-    AddPlot(plot);
+    TPlot* plot = AddPlot(std::make_unique<TPlot>(analysis));
     Plots().CurrentPlot = plot;
     for (const std::string& n : names) {
-      auto* v = new TDataVector;
+      auto v = std::make_unique<TDataVector>();
       v->Name = n;
       v->Flags = VF_REAL | VF_PERMANENT;
       v->AppendReal(1.0);
       v->Plot = plot;
-      vec_new(v);
+      vec_new(std::move(v));
     }
     return plot;
   }
@@ -124,9 +123,9 @@ TEST_F(PlotsFixture, VectorsUnlinkAndHandOverTheScale) {
   ASSERT_NE(plot->ScaleVector, nullptr);
   EXPECT_EQ(plot->ScaleVector->Name, "in");  // the first remaining vector
   EXPECT_EQ(plot->VectorCount(), 2);
-  auto* loose = new TDataVector;
+  auto loose = std::make_unique<TDataVector>();
   loose->Name = "loose";
-  delete loose;
+  loose.reset();
   EXPECT_EQ(Sink.Errors, "vec_free: Internal Error: plot ptr is Nil\n");
 }
 
@@ -144,8 +143,7 @@ TEST_F(PlotsFixture, LookupFormsAndTemporaries) {
   int n = 0;
   for (TDataVector* v = all; v; v = v->ListNext) ++n;
   EXPECT_EQ(n, 3);
-  TDataVector* temporary = CopyVector(plot->FirstVector);
-  vec_new(temporary);
+  vec_new(CopyVector(plot->FirstVector));
   EXPECT_EQ(plot->VectorCount(), 4);
   vec_gc();
   EXPECT_EQ(plot->VectorCount(), 3);

@@ -115,6 +115,7 @@ protected:
       *link = card;
       link = &card->Next;
     }
+    ParseDotCards(circuit.get(), Deck, Table, nullptr);
     ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, Task.get()), 0);
   }
   std::string Errors(int index) {
@@ -189,10 +190,11 @@ TEST_F(AnalysisCardsTest, AnalysisCardsCreateTheirJobsAndSetTheirParameters) {
 
 TEST_F(AnalysisCardsTest, AnalysesNotInThisBuildSayWhichOnTheirCard) {
   circuit->Recording = false;
-  Read({".ac dec 10 1 1k", ".tran 1n 100n", ".end", ".noise v(1) v1 dec 1 1 2"});
+  Read({".ac dec 10 1 1k", ".pz 1 0 2 0 vol pz", ".tran 1n 100n", ".end", ".noise v(1) v1 dec 1 1 2"});
   EXPECT_EQ(Errors(0), "AC Analysis is not available in this build\r");
-  EXPECT_EQ(Errors(1), "");
-  EXPECT_EQ(Errors(3), "");  // after .end nothing is read
+  EXPECT_EQ(Errors(1), "Pole-Zero Analysis is not available in this build\r");
+  EXPECT_EQ(Errors(2), "");
+  EXPECT_EQ(Errors(4), "");  // after .end nothing is read
 }
 
 TEST_F(AnalysisCardsTest, ObsoleteAndOtherDotCardsOnlyWarn) {
@@ -261,4 +263,14 @@ TEST_F(AnalysisCardsTest, PlotCommentsListTheRequestedOutputsOnce) {
   EXPECT_EQ(names, (std::vector<std::string>{"V(out)", "i", "vdb", "V(2)"}));
   ResetPlotRequestList();
   EXPECT_EQ(CopyPlotRequestList(), nullptr);
+}
+
+TEST_F(AnalysisCardsTest, PSpiceDigitalPrimitivesAndCoreModelsAreRefusedOnTheirCards) {
+  Read({".model kc core", ".model dmod dinput", "u1 and(2) vdd vss in1 in2 out dmod", "u2 Dff(1) a b c d",
+        "k1 l1 l2 kc 0.9", "u3 1 2 3 urcmod"});
+  EXPECT_EQ(Errors(2), "Unsupported pspice device: [AND = AND gate]");
+  EXPECT_EQ(Errors(3), "Unsupported pspice device: [DFF = D-type, positive-edge triggered]");
+  EXPECT_EQ(Errors(4), "Unsupported pspice device: models cannot be defined for this device");
+  // Not a primitive: the card goes on to its own device type.
+  EXPECT_EQ(Errors(5).find("Unsupported pspice device"), std::string::npos);
 }

@@ -4,20 +4,26 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CKTop.h"
 #include "Circuit.h"
+#include "DeckReader.h"
+#include "DeviceCards.h"
 #include "Device.h"
 #include "Device_RES.h"
 #include "EVTop.h"
+#include "EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
+#include "EngineReports.h"
+#include "EngineUtils.h"
+#include "ModelCards.h"
 #include "NIconvTest.h"
 #include "NIiter.h"
+#include "Simulator.h"
 #include "SymbolTable.h"
 #include "TAbstractMessageSink.h"
 #include "TAbstractSimulator.h"
@@ -96,7 +102,41 @@ public:
   std::vector<double> DiagGmins;  // seen at each load
 };
 
-enum : int32_t { kResistorType = 0, kCurrentType = 1, kStubbornType = 2 };
+// Stamps a 2x2 block on its two nodes: a well-conditioned one while the
+// devices initialise, then one whose first diagonal is exactly zero, which
+// the order chosen for the first block cannot pivot on.
+class TBlockInfo : public TDeviceInfo {
+public:
+  TBlockInfo() {
+    Name = "block";
+    TerminalCount = TerminalNameCount = 2;
+    TerminalNames = kTwoTerminals;
+  }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t line) override {
+    return std::make_unique<TDeviceInstance>(model, line);
+  }
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override {
+    return std::make_unique<TDeviceModel>(line);
+  }
+  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
+                TAbstractCircuit*) override {
+    const TAbstractDeviceInstance* block = (*models->begin())->GetInstances()->begin()->get();
+    const int32_t nodes[2] = {block->GetNode1(), block->GetNode2()};
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) Elements[r][c] = matrix->GetElement(nodes[r], nodes[c]);
+    return 0;
+  }
+  int32_t Load(TAbstractDeviceModelList*, TAbstractCircuit* circuit) override {
+    const bool initialising = circuit->GetMode() & (MODEINITJCT | MODEINITFIX);
+    const double values[2][2] = {{initialising ? 2.0 : 0.0, 1.0}, {1.0, initialising ? 2.0 : 1.0}};
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) Elements[r][c]->Real += values[r][c];
+    return 0;
+  }
+  TMatrixElement* Elements[2][2] = {};
+};
+
+enum : int32_t { kResistorType = 0, kCurrentType = 1, kStubbornType = 2, kBlockType = 3 };
 
 class TNewtonSimulator : public TAbstractSimulator {
 public:
@@ -104,6 +144,7 @@ public:
     Types.Add(std::make_unique<TRESinfo>());
     Types.Add(std::make_unique<TTestCurrentInfo>());
     Types.Add(std::make_unique<TStubbornInfo>());
+    Types.Add(std::make_unique<TBlockInfo>());
   }
   std::u16string GetName() const override { return u"TEST"; }
   std::u16string GetDescription() const override { return u""; }
@@ -272,6 +313,20 @@ TEST_F(NewtonTest, IterationLimitGivesItsCodeAndText) {
   EXPECT_EQ(FormatErrorTextString(100), "Too many iterations without convergence\r");
 }
 
+TEST_F(NewtonTest, SingularFactorWithTheOldOrderReordersInstead) {
+  Current("i1", "0", "a", 1.0);
+  Add(kBlockType, "x1", "a", "b");
+  Prepare();
+  circuit->SetMode(kOpJunction);
+  ASSERT_EQ(NewtonIterate(circuit.get(), 100), 0);
+  // Junction, fix, the refused factorisation, the reordered solve, and one
+  // iteration that confirms it.
+  EXPECT_EQ(Iterations(), 5);
+  EXPECT_NEAR(V("a"), -1.0, 1e-12);
+  EXPECT_NEAR(V("b"), 1.0, 1e-12);
+  EXPECT_TRUE(Log.Messages.empty());
+}
+
 TEST_F(NewtonTest, FloatingNodesAreReportedOncePerPair) {
   Divider();
   Resistor("r3", "a", "b", 1e3);  // touches nothing else
@@ -281,7 +336,10 @@ TEST_F(NewtonTest, FloatingNodesAreReportedOncePerPair) {
   EXPECT_EQ(SolveOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 100), 102);
   std::vector<std::string> warnings = Texts(3);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_TRUE(std::regex_match(warnings[0], std::regex("singular matrix:  check nodes [ab] and [ab]"))) << warnings[0];
+  const std::set<std::string> floatingPairs = {"a and a", "a and b", "b and a", "b and b"};
+  const std::string prefix = "singular matrix:  check nodes ";
+  ASSERT_EQ(warnings[0].rfind(prefix, 0), 0u) << warnings[0];
+  EXPECT_EQ(floatingPairs.count(warnings[0].substr(prefix.size())), 1u) << warnings[0];
 
   // A new run reports the pair again.
   ResetSingularMatrixReport();
@@ -386,4 +444,68 @@ TEST_F(NewtonTest, ConvergenceTestHoldsEachEquationToItsTolerance) {
   EXPECT_EQ(NewtonConvergenceTest(circuit.get()), 1);
   ASSERT_EQ(Log.ErrorLines.size(), 2u);
   EXPECT_EQ(Log.ErrorLines[1], "WARNING: Convergence problems at branch current (v1#branch).  ");
+}
+
+namespace {
+// The real sources and resistors, read from their cards.
+class NewtonDeckTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetSymbolTables();
+    ResetModelCards();
+    ResetSingularMatrixReport();
+    Table = NewSymbolTable(100);
+    SetCurrentSymbolTable(Table);
+    EngineReferences().Simulator = &Simulator;
+    EngineContext().Messages = &Log;
+    circuit = std::make_unique<TCircuit>(nullptr, &Simulator);
+  }
+  void TearDown() override {
+    FreeCardList(Deck);
+    ResetModelCards();
+    circuit.reset();
+    SetCurrentSymbolTable(nullptr);
+    FreeSymbolTable(Table);
+    ResetEngineContext();
+    ResetEngineReferences();
+  }
+  void Read(const std::vector<std::string>& lines) {
+    TCard** link = &Deck;
+    int line = 2;
+    for (const std::string& text : lines) {
+      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
+      card->LineNumber = line++;
+      card->Text = CopyString(text.c_str());
+      *link = card;
+      link = &card->Next;
+    }
+    ParseDotCards(circuit.get(), Deck, Table, nullptr);
+    ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
+    for (TCard* card = Deck; card; card = card->Next) ASSERT_EQ(card->ErrorText, nullptr) << card->Text;
+    ASSERT_EQ(circuit->Setup(), 0);
+    ASSERT_EQ(circuit->Temperature(), 0);
+  }
+  double Solution(const char* name) {
+    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
+      if (n->Name && std::string(n->Name) == name) return circuit->GetRhs()[n->Number];
+    ADD_FAILURE() << "no node " << name;
+    return 0;
+  }
+
+  TSimulator Simulator;
+  TMessageLog Log;
+  TSymbolTable* Table = nullptr;
+  std::unique_ptr<TCircuit> circuit;
+  TCard* Deck = nullptr;
+};
+}  // namespace
+
+TEST_F(NewtonDeckTest, SourcesAndResistorsSolveInOnePass) {
+  Read({"v1 1 0 dc 10", "r1 1 2 1k", "r2 2 0 3k", "i1 0 2 dc 1m"});
+  ASSERT_EQ(SolveOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 100), 0);
+  EXPECT_EQ(circuit->GetStatistics()->GetTotalIterations(), 3);
+  EXPECT_NEAR(Solution("1"), 10.0, 1e-9 * 10.0);
+  EXPECT_NEAR(Solution("2"), 8.25, 1e-9 * 8.25);
+  EXPECT_NEAR(circuit->GetRhs()[circuit->FindBranch("v1")], -1.75e-3, 1e-9 * 1.75e-3);
+  EXPECT_TRUE(Log.Messages.empty());
 }

@@ -57,10 +57,8 @@ public:
   }
   int32_t Run(TAbstractCircuit* circuit, bool) override {
     ++Report.Runs;
+    // The dispatch made the job's chart.
     auto* sim = static_cast<TSimulation*>(circuit->GetSimulation());
-    std::string chart = "Transient Analysis";
-    sim->MakeUniqueChartName(chart);
-    sim->SetCurrentChart(sim->ViewerNewChart(chart.c_str(), 0, 0));
     int32_t count = 0;
     std::vector<const char*> names;
     EXPECT_EQ(GetNodeNames(circuit, count, names), 0);
@@ -162,6 +160,13 @@ protected:
 int32_t (*OutputLayer::OpenDocument)(const char*) = nullptr;
 void (*OutputLayer::CloseDocument)(const char*) = nullptr;
 
+wordlist* LexWords(const char* text) {
+  wordlist* list = nullptr;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) list = AppendWordList(list, NewWordFrom(word.c_str()));
+  return list;
+}
+
 const char* const Divider = "divider\nr1 1 2 1k\nr2 2 0 1k\n";
 
 TEST_F(OutputLayer, PointsReachTheViewerAsTheSaveRulesGive) {
@@ -229,6 +234,30 @@ TEST_F(OutputLayer, AStoppedViewerGetsNoPointsWhileVectorsGrow) {
 
 using TMessages = std::vector<std::pair<int, std::string>>;
 
+// The real operating point through the output layer: with a control block
+// the layer builds plots, and option "list" lists the deck and the operating
+// point from them.
+TEST_F(OutputLayer, OperatingPointListingFromThePlot) {
+  {
+    TNsxSimulation sim;
+    Run(sim,
+        "op listing\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\ni1 0 2 dc 1m\n.options list\n.op\n"
+        ".save v(2) i(v1)\n.control\necho\n.endc\n");
+    EXPECT_EQ(sim.GetStatus(), 17);  // the control block cannot run yet; show and showmod report so
+  }
+  const std::string listing = ReadFile(Result(".sim"));
+  EXPECT_NE(listing.find("\nop listing\nv1 1 0 dc 10\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\n.end\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Operating point information:\n\n\tNode\tVoltage\n\t----\t-------\n"
+                         "\tV(2)\t8.250000e+00\n\n\tSource\tCurrent\n\t------\t-------\n\n"
+                         "\tv1#branch\t-1.75000e-03\n"),
+            std::string::npos)
+      << listing;
+  std::vector<std::string> csv = ViewerCsv();
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_EQ(csv[0].substr(0, csv[0].find('\n')), "x,V(2),v1#branch");
+}
+
 TEST_F(OutputLayer, RunCommandKeywords) {
   TFakeJobSimulation sim;
   Run(sim, Divider);
@@ -257,6 +286,30 @@ TEST_F(OutputLayer, RunCommandKeywords) {
   EXPECT_EQ(sim.RunCommand("run", nullptr), 1);
   EXPECT_EQ(sim.Report.Runs, 3);
   EngineRunState().StopFlag = 0;
+}
+
+// An analysis command replaces the deck's jobs by the one job of its card.
+TEST_F(OutputLayer, AnalysisCommandRunsItsOwnCard) {
+  TFakeJobSimulation sim;
+  Run(sim, "sources\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\n");
+  ASSERT_EQ(sim.Report.Runs, 1);
+  wordlist* args = NewWordFrom("v1");
+  AppendWordList(args, LexWords("0 1 0.5"));
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("dc", args), 0) << (sim.Messages.empty() ? "" : sim.Messages[0].second);
+  EXPECT_EQ(args->Prev, nullptr);  // the argument list is the caller's again
+  FreeWordList(args);
+  EXPECT_EQ(sim.Report.Runs, 1);  // the deck's job is gone
+  TAbstractJobList* jobs = static_cast<TAbstractTask*>(sim.GetTask())->GetJobs();
+  ASSERT_EQ(jobs->Count(), 1);
+  EXPECT_EQ(jobs->Get(0)->GetTypeIndex(), jtDCTransfer);
+  // A card the parser refuses runs nothing.
+  args = NewWordFrom("nosuch");
+  sim.Messages.clear();
+  EXPECT_EQ(sim.RunCommand("dc", args), 1);
+  FreeWordList(args);
+  ASSERT_FALSE(sim.Messages.empty());
+  EXPECT_EQ(sim.Messages.back(), (std::pair<int, std::string>{3, "dc simulation(s) aborted"}));
 }
 
 TEST_F(OutputLayer, RunCommandWithoutCircuit) {

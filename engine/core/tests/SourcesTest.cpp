@@ -100,6 +100,7 @@ protected:
     TAbstractMatrixFrame* matrix = circuit->GetMatrix();
     EXPECT_EQ(matrix->OrderAndFactorGmin(1e-13, 1e-3, 0.0), 0);
     matrix->Solve(circuit->GetRhs(), circuit->GetRhsSpare());
+    circuit->GetRhs()[0] = 0.0;  // ground, as the Newton iteration leaves it
     int32_t size = matrix->GetSize();
     std::memcpy(circuit->GetRhsOld(), circuit->GetRhs(), sizeof(double) * static_cast<std::size_t>(size + 1));
     return std::vector<double>(circuit->GetRhs(), circuit->GetRhs() + size + 1);
@@ -119,7 +120,7 @@ protected:
 // 5.5 / 1k for the sense.
 TEST_F(SourcesTest, SourceDeckBuildsItsEquationsAndSolvesTheDivider) {
   Read({"v1 in 0 10", "r1 in out 1k", "r2 out x 1k", "i1 0 out 1m", "vsense x 0 0"});
-  for (int card = 0; card < 6; ++card) EXPECT_EQ(Errors(card), "") << card;
+  for (int card = 0; card < 5; ++card) EXPECT_EQ(Errors(card), "") << card;
   // Node equations in card order; branches are made at setup, in type order.
   ASSERT_EQ(circuit->Setup(), 0);
   EXPECT_EQ(V("v1")->GetNode1(), 1);

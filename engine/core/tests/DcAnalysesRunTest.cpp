@@ -1,0 +1,258 @@
+// The DC analyses (.op, .dc, .tf, .disto, .sens) run end to end: the engine
+// library loaded beside the viewer, the workspace manager and the front end
+// as the host loads them, a deck on disk, and the figures read back from the
+// viewer's chart data.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<std::string> states, panel;
+int percentUpdates = 0;
+
+void KestraListener(int event, const char* text) {
+  if (event == 1) ++percentUpdates;
+  if (event == 4) states.emplace_back(text ? text : "");
+}
+void PanelListener(const char* kind, const char* text, const char*, const char*, const char*, const char*, int) {
+  panel.push_back(std::string(kind) + " " + text);
+}
+
+void* Open(const std::string& path) {
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  EXPECT_NE(h, nullptr) << dlerror();
+  return h;
+}
+
+// One chart's data as the viewer wrote it: the column names, then one row
+// of numbers per point.
+struct TChartData {
+  std::vector<std::string> Columns;
+  std::vector<std::vector<double>> Rows;
+  double At(size_t row, const std::string& column) const {
+    for (size_t c = 0; c < Columns.size(); ++c)
+      if (Columns[c] == column && row < Rows.size()) return Rows[row][c];
+    ADD_FAILURE() << "no " << column << " in row " << row;
+    return NAN;
+  }
+};
+
+class DcAnalysesRun : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    void* viewer = Open(std::string(SUITE_BIN) + "/Plotwell.so");
+    OpenDocument = reinterpret_cast<int32_t (*)(const char*)>(dlsym(viewer, "PlotwellHost_OpenDocument"));
+    void* ws = Open(std::string(ENGINE_TEST_LIBS) + "/full/Quaystone.so");
+    reinterpret_cast<void (*)(decltype(&PanelListener))>(dlsym(ws, "TestWorkspace_SetListener"))(&PanelListener);
+    void* kestra = Open(std::string(ENGINE_TEST_LIBS) + "/full/Kestra.so");
+    reinterpret_cast<void (*)(void (*)(int, const char*))>(dlsym(kestra, "TestKestra_SetListener"))(&KestraListener);
+    Start = reinterpret_cast<int32_t (*)(const char*)>(dlsym(Open(std::string(SUITE_BIN) + "/Pellar.so"), "Pellar_Start"));
+  }
+  void SetUp() override {
+    char pattern[] = "/tmp/dc-analyses-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    states.clear();
+    panel.clear();
+    percentUpdates = 0;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+
+  // Runs the deck in a folder of its own; the status.
+  int32_t Run(const std::string& deck) {
+    const fs::path folder = Dir / std::to_string(++Runs);
+    fs::create_directories(folder);
+    Netlist = folder / "deck.nsx";
+    std::ofstream(Netlist, std::ios::binary) << deck;
+    fs::path document = Netlist;
+    EXPECT_NE(OpenDocument(document.replace_extension(".sdf").c_str()), 0);
+    return Start(("NetlistFilename=" + Netlist.string()).c_str());
+  }
+  std::vector<fs::path> Charts() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(Netlist.parent_path()))
+      if (entry.path().extension() == ".csv") found.push_back(entry.path());
+    return found;
+  }
+  // The data of the chart whose file name ends in that title.
+  TChartData Chart(const std::string& title) const {
+    TChartData data;
+    for (const fs::path& path : Charts()) {
+      const std::string name = path.stem().string();
+      if (name.size() < title.size() || name.compare(name.size() - title.size(), title.size(), title) != 0) continue;
+      std::ifstream in(path);
+      std::string line, cell;
+      for (bool header = true; std::getline(in, line); header = false) {
+        std::stringstream cells(line);
+        std::vector<double> row;
+        while (std::getline(cells, cell, ',')) {
+          if (header) data.Columns.push_back(cell);
+          else row.push_back(std::strtod(cell.c_str(), nullptr));
+        }
+        if (!header) data.Rows.push_back(row);
+      }
+      return data;
+    }
+    ADD_FAILURE() << "no chart " << title;
+    return data;
+  }
+  std::string Errors() const {
+    std::ifstream in(fs::path(Netlist).replace_extension(".err"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool PanelHas(const std::string& line) const {
+    for (const std::string& p : panel)
+      if (p == line) return true;
+    return false;
+  }
+  void ExpectSuccess(int32_t status) const {
+    EXPECT_EQ(status, 14) << Errors();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().rfind("Total Simulation time: ", 0), 0u) << states.back();
+  }
+
+  static inline int32_t (*Start)(const char*) = nullptr;
+  static inline int32_t (*OpenDocument)(const char*) = nullptr;
+  fs::path Dir, Netlist;
+  int Runs = 0;
+};
+
+void ExpectRelative(double actual, double expected, double tolerance = 1e-9) {
+  EXPECT_NEAR(actual, expected, std::fabs(expected) * tolerance) << "expected " << expected;
+}
+
+TEST_F(DcAnalysesRun, OperatingPointOfDividerWithCurrentSource) {
+  ExpectSuccess(Run("* op\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\ni1 0 2 dc 1m\n.op\n.end\n"));
+  TChartData op = Chart("Operating_Point");
+  ASSERT_EQ(op.Rows.size(), 1u);
+  ExpectRelative(op.At(0, "V(1)"), 10);
+  ExpectRelative(op.At(0, "V(2)"), 8.25);
+  ExpectRelative(op.At(0, "v1#branch"), -1.75e-3);
+  EXPECT_EQ(Charts().size(), 1u);
+}
+
+TEST_F(DcAnalysesRun, SecondAnalysisOfATypeDrawsIntoTheFirstOnesChart) {
+  ExpectSuccess(Run("* two sweeps\nv1 1 0 dc 0\nr1 1 0 1k\n.dc v1 0 1 1\n.dc v1 5 7 1\n.end\n"));
+  ASSERT_EQ(Charts().size(), 1u);
+  const std::vector<std::string>& columns = Chart("DC_Sweep").Columns;
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), "V(1)"), 2);  // one waveform per sweep
+}
+
+TEST_F(DcAnalysesRun, SweepEndsWithinHalfAStepBeyondTheStop) {
+  ExpectSuccess(Run("* dc\nv1 1 0 dc 0\nr1 1 2 1k\nr2 2 0 1k\n.dc v1 0 1 0.375\n.end\n"));
+  TChartData dc = Chart("DC_Sweep");
+  ASSERT_EQ(dc.Rows.size(), 4u);
+  const double points[] = {0, 0.375, 0.75, 1.125};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(dc.At(i, "v1"), points[i]);
+    ExpectRelative(dc.At(i, "V(2)"), points[i] / 2);
+  }
+  EXPECT_GT(percentUpdates, 0);
+}
+
+TEST_F(DcAnalysesRun, DownwardSweepAndTheSourceRestoredAfterIt) {
+  // The jobs run DC before OP: the operating point sees v1 back at 4 V.
+  ExpectSuccess(Run("* dc down\nv1 1 0 dc 4\nr1 1 2 1k\nr2 2 0 1k\n.op\n.dc v1 1 0 -0.5\n.end\n"));
+  TChartData dc = Chart("DC_Sweep");
+  ASSERT_EQ(dc.Rows.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(dc.At(i, "v1"), 1 - 0.5 * i);
+  ExpectRelative(Chart("Operating_Point").At(0, "V(2)"), 2);
+  EXPECT_EQ(Charts().size(), 2u);
+}
+
+TEST_F(DcAnalysesRun, NestedSweepResetsTheInnerSourceAtEveryOuterStep) {
+  // V(2) = (v1/1k + i1) * 500: both sources take part at every point.
+  ExpectSuccess(Run("* nested\nv1 1 0 dc 0\nr1 1 2 1k\nr2 2 0 1k\ni1 0 2 dc 0\n"
+                    ".dc v1 0 2 1 i1 0 2m 1m\n.end\n"));
+  TChartData dc = Chart("DC_Sweep");
+  ASSERT_EQ(dc.Rows.size(), 9u);
+  for (size_t outer = 0; outer < 3; ++outer)
+    for (size_t inner = 0; inner < 3; ++inner) {
+      const size_t row = outer * 3 + inner;
+      EXPECT_EQ(dc.At(row, "v1"), double(inner));
+      ExpectRelative(dc.At(row, "V(2)"), (inner / 1e3 + outer * 1e-3) * 500);
+    }
+}
+
+TEST_F(DcAnalysesRun, TemperatureSweepReachesTheDevicesAndIsRestored) {
+  // r2 = 1k * (1 + 0.01 * (T - 27)): 1k at 27 C, 2k at 127 C.
+  ExpectSuccess(Run("* temp\nv1 1 0 dc 3\nr1 1 2 1k\nr2 2 0 1k tc1=0.01\n"
+                    ".op\n.dc option[temp] 27 127 100\n.end\n"));
+  TChartData dc = Chart("DC_Sweep");
+  ASSERT_EQ(dc.Rows.size(), 2u);
+  ExpectRelative(dc.At(0, "V(2)"), 1.5);
+  ExpectRelative(dc.At(1, "V(2)"), 2);
+  ExpectRelative(Chart("Operating_Point").At(0, "V(2)"), 1.5);
+}
+
+TEST_F(DcAnalysesRun, SweepsThatCannotRun) {
+  const char* circuit = "* bad\nv1 1 0 dc 1\nr1 1 0 1k\n";
+  // A step of the wrong sign: the empty sweep.
+  ExpectSuccess(Run(std::string(circuit) + ".dc v1 0 1 -0.5\n.end\n"));
+  EXPECT_TRUE(Chart("DC_Sweep").Rows.empty());
+  // A step of 0 is refused before the sweep starts.
+  Run(std::string(circuit) + ".dc v1 0 1 0\n.end\n");
+  EXPECT_TRUE(PanelHas("[Fatal Error] DCtrCurv: the step of v1 is 0")) << ::testing::PrintToString(panel);
+  // A source that is not in the circuit.
+  Run(std::string(circuit) + ".dc vx 0 1 1\n.end\n");
+  EXPECT_TRUE(PanelHas("[Fatal Error] DCtrCurv: source vx not in circuit")) << ::testing::PrintToString(panel);
+}
+
+TEST_F(DcAnalysesRun, TransferFunctionOfDivider) {
+  ExpectSuccess(Run("* tf\nvin in 0 dc 1\nr1 in out 1k\nr2 out 0 3k\n.tf v(out) vin\n.end\n"));
+  TChartData tf = Chart("Transfer_Function");
+  ASSERT_EQ(tf.Rows.size(), 1u);
+  ExpectRelative(tf.At(0, "TF_V(OUT)/VIN"), 0.75);
+  ExpectRelative(tf.At(0, "IN(OUT)_VIN"), 4000);
+  ExpectRelative(tf.At(0, "OUT_V(OUT)"), 750);
+}
+
+TEST_F(DcAnalysesRun, TransferFunctionFromCurrentSourceAndToSourceCurrent) {
+  // From i1 into node 1 (1k to ground, 3k on to vout at 0 V): the current
+  // through vout is i1 / 4, the input resistance 1k || 3k.
+  ExpectSuccess(Run("* tf i\ni1 0 1 dc 1m\nr1 1 0 1k\nr2 1 2 3k\nvout 2 0 dc 0\n.tf i(vout) i1\n.end\n"));
+  TChartData tf = Chart("Transfer_Function");
+  ASSERT_EQ(tf.Rows.size(), 1u);
+  ExpectRelative(tf.At(0, "TF_VOUT/I1"), 0.25);
+  ExpectRelative(tf.At(0, "INOUT_I1"), 750);
+  ExpectRelative(tf.At(0, "OUT_VOUT"), 4000);
+}
+
+TEST_F(DcAnalysesRun, TransferFunctionToItsOwnInputSource) {
+  // The output resistance is the input resistance; no second solution.
+  ExpectSuccess(Run("* tf self\nvin in 0 dc 1\nr1 in 0 2k\n.tf i(vin) vin\n.end\n"));
+  TChartData tf = Chart("Transfer_Function");
+  ASSERT_EQ(tf.Rows.size(), 1u);
+  ExpectRelative(tf.At(0, "ININ_VIN"), 2000);
+  ExpectRelative(tf.At(0, "OUT_VIN"), 2000);
+}
+
+TEST_F(DcAnalysesRun, MissingInputSourceAndAnalysesNotAvailable) {
+  const char* circuit = "* tf\nv1 1 0 dc 1\nr1 1 0 1k\n";
+  Run(std::string(circuit) + ".tf v(1) vx\n.end\n");
+  EXPECT_TRUE(PanelHas("[Warning] Transfer function source vx not in circuit")) << ::testing::PrintToString(panel);
+  EXPECT_NE(Run(std::string(circuit) + ".disto dec 10 1k 1meg\n.end\n"), 14);
+  EXPECT_TRUE(PanelHas("[Error] Error: Distortion Analysis not available")) << ::testing::PrintToString(panel);
+  EXPECT_NE(Run(std::string(circuit) + ".sens v(1)\n.end\n"), 14);
+  EXPECT_TRUE(PanelHas("[Error] Error: Sensitivity Analysis not available")) << ::testing::PrintToString(panel);
+}
+}  // namespace

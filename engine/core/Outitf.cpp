@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AnalysisCharts.h"
+#include "CircuitStatistics.h"
 #include "EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
@@ -317,12 +318,21 @@ std::string RunSuffix(int count, int run, char letter) {
 bool AskSpecialItem(TRunDataItem& item, TRunDesc* run, std::unique_ptr<TAbstractValue>& value) {
   value.reset();
   TAbstractCircuit* circuit = run ? run->Circuit : nullptr;
-  if (!circuit || !item.DeviceName) return false;
+  if (!circuit) return false;
   uint32_t typeFlags = 0;
-  if (AskInstanceParamByName(circuit, item.DeviceName, item.ParameterName.c_str(), value, typeFlags) != 0 ||
+  if (AskInstanceParamByName(circuit, item.DeviceName ? item.DeviceName : "", item.ParameterName.c_str(), value,
+                             typeFlags) != 0 ||
       !value) {
+    // Not a device: perhaps a circuit statistic, read as a real.
     value.reset();
-    return false;
+    std::string description;
+    std::unique_ptr<TAbstractValue> statistic;
+    const std::string name = !item.Name.empty() && item.Name[0] == '@' ? item.Name.substr(1) : item.Name;
+    if (!AskCircuitStatistic(name, statistic, description)) return false;
+    const double number = statistic->GetKind() == vkReal ? statistic->AsReal() : statistic->AsInteger();
+    value = std::make_unique<TRealValue>(number);
+    item.DataType = OutputReal;
+    return true;
   }
   item.DataType = value->GetKind() & (vkReal | vkComplex);
   if ((circuit->GetMode() & MODEAC) && value->GetKind() != vkComplex) {

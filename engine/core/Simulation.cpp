@@ -41,6 +41,7 @@
 #include "SimInterface.h"
 #include "SysUtils.h"
 #include "Variables.h"
+#include "CircuitStatistics.h"
 #include "DeckListing.h"
 #include "RunReports.h"
 #include "OutputNames.h"
@@ -136,6 +137,7 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetOutitf();
   ResetSweepRunCounts();
   InstallFrontEndOps();
+  SetStatisticsPrinter(PrintCircuitStatistics);
   ResetAnalysisCharts();
   ResetLastOutputTime();
   // The engine constants.

@@ -258,6 +258,43 @@ TEST_F(OutputLayer, OperatingPointListingFromThePlot) {
   EXPECT_EQ(csv[0].substr(0, csv[0].find('\n')), "x,V(2),v1#branch");
 }
 
+// A request that names no device reads a circuit statistic (the equation
+// count includes ground); option acct lists every statistic after the run.
+TEST_F(OutputLayer, StatisticsAsOutputsAndInTheResourceReport) {
+  {
+    TFakeJobSimulation sim;
+    sim.ExtraSaves = {"v(1)", "@equations"};
+    Run(sim, std::string(Divider) + ".options acct\n");
+    EXPECT_EQ(sim.GetStatus(), 14);
+  }
+  std::vector<std::string> csv = ViewerCsv();
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_EQ(csv[0], "x,V(1),equations,time\n0,10,3,0\n0.001,11,3,0.001\n0.002,12,3,0.002\n");
+  const std::string listing = ReadFile(Result(".sim"));
+  EXPECT_NE(listing.find("\nCircuit Equations = 3\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\nOperating temperature = "), std::string::npos) << listing;
+}
+
+// A sweep of the control block: the first run makes one waveform per output
+// and run (name_p1 ... name_p5), and a later run finds its own by name.
+TEST_F(OutputLayer, SweepRunsFindTheirWaveformsByName) {
+  {
+    TFakeJobSimulation sim;
+    sim.EnableDump();
+    sim.ExtraSaves = {"v(1)"};
+    Run(sim, std::string(Divider) + ".control\nsweep r1 1 5 1\n.endc\n");
+    sim.SetMultiRun(1, 3, 'p', "");
+    EXPECT_EQ(sim.RunCommand("run", nullptr), 0);
+  }
+  const std::string dump = ReadFile(Result(".txt"));
+  for (const char* name : {"V(1)", "V(1)_p1", "V(1)_p3", "V(1)_p5", "time"})
+    EXPECT_NE(dump.find(std::string("PlotwellAPI_NewWaveform -> WaveName:") + name + " "), std::string::npos)
+        << name;
+  EXPECT_EQ(dump.find("WaveName:time_p1"), std::string::npos);  // scales are not repeated per run
+  EXPECT_NE(dump.find(" RY:1.2000000E+01 IY:0.0000000E+00 WaveIndex:4 WaveName:V(1)_p3 "), std::string::npos)
+      << dump;
+}
+
 TEST_F(OutputLayer, RunCommandKeywords) {
   TFakeJobSimulation sim;
   Run(sim, Divider);

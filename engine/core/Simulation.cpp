@@ -166,6 +166,7 @@ TSimulation::TSimulation() {
   SetRandomSeed(17);
   BeginEngineRun(this);
   Variables = std::make_unique<TAbstractVariableList>();
+  Functions = NewFunctionList();
   Simulator = std::make_unique<TSimulator>();
   EngineReferences().Simulator = Simulator.get();
   FindSpecialCodeModels();
@@ -173,7 +174,11 @@ TSimulation::TSimulation() {
 
 TAbstractCircuit* TSimulation::GetCircuit() const { return Circuit.get(); }
 
+TAbstractFunctionList* TSimulation::GetFunctions() { return FunctionListInterface(Functions.get()); }
+
 void TSimulation::FreeCircuit() {
+  // The functions evaluate on the circuit they were read for.
+  ClearFunctionList(Functions.get());
   Task.reset();
   Circuit.reset();
   if (SymbolTable) {
@@ -663,6 +668,7 @@ void TNsxSimulation::ReadDeck() {
 
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;
+  if (!DeckBuilt) ClearFunctionList(Functions.get());
   for (TCard* card = Deck; card; card = card->Next) {
     if (!card->ErrorText) continue;
     std::string rest = card->ErrorText, line;
@@ -711,7 +717,7 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
 
 int TNsxSimulation::ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard* deck) {
   TCard* first = deck ? deck->Next : nullptr;
-  ParseDotCards(circuit, first, SymbolTable, nullptr);
+  ParseDotCards(circuit, first, SymbolTable, Functions.get());
   int code = ParseDeviceCards(circuit, first, SymbolTable, task);
   FreeModelList();
   if (code) ReportErrorCode(code, "INPpas2");

@@ -20,6 +20,7 @@
 #include "Rt_Plotwell.h"
 #include "TAbstractSimulation.h"
 #include "TAbstractVariable.h"
+#include "UserFunctionList.h"
 #include "Wordlist.h"
 
 struct TCard;
@@ -47,7 +48,8 @@ public:
   void SetFileName(const std::string& name) override;
   // The .param variables, in card order.
   TAbstractVariableList* GetVariables() override { return Variables.get(); }
-  TAbstractFunctionList* GetFunctions() override { return nullptr; }  // seam: the .func functions
+  // The .func functions of the deck, read in the first pass.
+  TAbstractFunctionList* GetFunctions() override;
   int GetStatus() const override { return Status; }
   std::string GetStatusText() const override { return StatusText; }
   bool GetInitialRunPending() const override { return InitialRunPending; }
@@ -213,6 +215,7 @@ protected:
   // The run's simulator descriptor, and what BuildCircuit made and adopted.
   std::unique_ptr<TSimulator> Simulator;
   std::unique_ptr<TAbstractVariableList> Variables;
+  TFunctionListPtr Functions;
   TSymbolTable* SymbolTable = nullptr;
   std::unique_ptr<TCircuit> Circuit;
   std::unique_ptr<TAbstractTask> Task;

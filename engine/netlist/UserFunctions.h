@@ -45,9 +45,10 @@ private:
   std::vector<std::unique_ptr<TFunction>> DerivativeFunctions;
 };
 
-class TFunctionList : public TPellarObjectList {
+class TFunctionList : public TPellarObjectList, public TAbstractFunctionList {
 public:
   const char* ClassName() const override { return "TFunctionList"; }
+  TAbstractFunction* FindFunction(const std::string& name) const override { return Find(name); }
   TFunction* Get(int i) const { return static_cast<TFunction*>(Item(i)); }
   void Put(int i, std::unique_ptr<TFunction> function) { PutItem(i, std::move(function)); }
   // Names compared ignoring case; the first match.

@@ -5,6 +5,7 @@
 // the time and mode that ddt and schedule read. The circuit implements it.
 #include <string>
 
+#include "TAbstractFunctionList.h"
 #include "TComplex.h"
 
 class TNode;

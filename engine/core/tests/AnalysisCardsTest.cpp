@@ -68,13 +68,15 @@ class TRecordingCircuit : public TCircuit {
 public:
   using TCircuit::TCircuit;
   int32_t NewAnalysis(int32_t type, const char* name, TAbstractTask* task, TAbstractJob*& job) override {
-    if (type == jtOptions || !Recording) return TCircuit::NewAnalysis(type, name, task, job);
+    if (type == jtOptions || Real) return TCircuit::NewAnalysis(type, name, task, job);
+    if (!Recording) return 10;  // as for an analysis this build has no job for
     Jobs.push_back(std::make_unique<TRecordingJob>(type));
     Jobs.back()->SetName(name);
     job = Jobs.back().get();
     return 0;
   }
   bool Recording = true;
+  bool Real = false;
   std::vector<std::unique_ptr<TRecordingJob>> Jobs;
 };
 
@@ -273,4 +275,17 @@ TEST_F(AnalysisCardsTest, PSpiceDigitalPrimitivesAndCoreModelsAreRefusedOnTheirC
   EXPECT_EQ(Errors(4), "Unsupported pspice device: models cannot be defined for this device");
   // Not a primitive: the card goes on to its own device type.
   EXPECT_EQ(Errors(5).find("Unsupported pspice device"), std::string::npos);
+}
+
+TEST_F(AnalysisCardsTest, TheDcCardsMakeTheJobsOfTheTask) {
+  circuit->Real = true;
+  Read({"v1 1 0 5", "r1 1 0 1k", ".op", ".dc v1 0 5 0.5", ".tf v(1) v1"});
+  for (int card = 0; card < 5; ++card) EXPECT_EQ(Errors(card), "") << card;
+  std::vector<int32_t> types;
+  for (const auto& job : *Task->GetJobs()) types.push_back(job->GetTypeIndex());
+  // Jobs go to the front of the task's list.
+  EXPECT_EQ(types, (std::vector<int32_t>{jtTransferFunction, jtDCTransfer, jtOperatingPoint}));
+  TAbstractJob* dc = nullptr;
+  ASSERT_EQ(circuit->FindAnalysis(dc, Task.get(), "DC transfer characteristic"), 0);
+  EXPECT_EQ(dc->GetTypeIndex(), jtDCTransfer);
 }

@@ -10,6 +10,7 @@
 #include "EngineHeap.h"
 #include "EngineRunState.h"
 #include "Simulation.h"
+#include "TAbstractFunctionList.h"
 #include "TAbstractJob.h"
 
 namespace fs = std::filesystem;
@@ -73,4 +74,13 @@ TEST_F(DeckOptionsTest, OptionCardsReachTheOptionsJobAndReportWhatTheyCannotSet)
             "Error: Bad type (boolean) given for real option RELTOL\n"
             "NOTE: An = must be used to separate option and value.\n"
             "Error: Bad type (string) given for real option GMIN\n");
+}
+
+TEST_F(DeckOptionsTest, FunctionsOfTheDeckReachTheSimulation) {
+  TNsxSimulation sim;
+  Run(sim, "title\nr1 1 0 1k\n.func twice(x) {2*x}\n.func half(y) {y/2}\n");
+  ASSERT_NE(sim.GetFunctions(), nullptr);
+  EXPECT_NE(sim.GetFunctions()->FindFunction("TWICE"), nullptr);
+  EXPECT_NE(sim.GetFunctions()->FindFunction("half"), nullptr);
+  EXPECT_EQ(sim.GetFunctions()->FindFunction("third"), nullptr);
 }

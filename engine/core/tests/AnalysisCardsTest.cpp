@@ -192,10 +192,10 @@ TEST_F(AnalysisCardsTest, AnalysisCardsCreateTheirJobsAndSetTheirParameters) {
 
 TEST_F(AnalysisCardsTest, AnalysesNotInThisBuildSayWhichOnTheirCard) {
   circuit->Recording = false;
-  Read({".ac dec 10 1 1k", ".pz 1 0 2 0 vol pz", ".tran 1n 100n", ".end", ".noise v(1) v1 dec 1 1 2"});
-  EXPECT_EQ(Errors(0), "AC Analysis is not available in this build\r");
-  EXPECT_EQ(Errors(1), "Pole-Zero Analysis is not available in this build\r");
-  EXPECT_EQ(Errors(2), "");
+  Read({".tran 1n 100n", ".ac dec 10 1 1k", ".op", ".end", ".noise v(1) v1 dec 1 1 2"});
+  EXPECT_EQ(Errors(0), "Transient Analysis is not available in this build\r");
+  EXPECT_EQ(Errors(1), "AC Analysis is not available in this build\r");
+  EXPECT_EQ(Errors(2), "Operating Point is not available in this build\r");
   EXPECT_EQ(Errors(4), "");  // after .end nothing is read
 }
 

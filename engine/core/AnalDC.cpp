@@ -47,6 +47,9 @@ TDcTransferAnalysis::TDcTransferAnalysis() {
   DoIc = true;
 }
 
+// A sweep paused and never resumed still holds its plot.
+TDcTransferAnalysis::~TDcTransferAnalysis() { DiscardPlot(Plot); }
+
 int32_t TDcTransferAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
   if (!value || id < 1 || id > kLevels * kIdsPerLevel) return 7;
   int32_t level = (id - 1) / kIdsPerLevel;
@@ -201,6 +204,8 @@ int32_t TDcTransferAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
   if (resume) {
     level = SavedLevelIndex;
   } else {
+    DiscardPlot(Plot);
+    Plot = nullptr;
     if (int32_t code = CheckSweep()) return code;
     const TSweepLevel& inner = Levels[0];
     const TSweepLevel& outer = Levels[1];
@@ -233,7 +238,12 @@ int32_t TDcTransferAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
       for (int32_t below = 0; below < level; ++below) SetPresentValue(circuit, below, Levels[below].Start);
       level = 0;
       RotateStates(circuit);
-      if (int32_t code = SolvePoint(circuit)) return code;
+      if (int32_t code = SolvePoint(circuit)) {
+        // The swept values stay where the failure left them.
+        DiscardPlot(Plot);
+        Plot = nullptr;
+        return code;
+      }
       circuit->SetMode(uic | MODEDCTRANCURVE | MODEINITPRED);
       const double scale = PresentValue(circuit, 0);
       circuit->SetTime(scale);

@@ -23,6 +23,7 @@ public:
   static constexpr int32_t kLevels = 2;
 
   TDcTransferAnalysis();
+  ~TDcTransferAnalysis() override;
   const char* ClassName() const override { return "TDcTransferAnalysis"; }
   int32_t SetParam(TAbstractCircuit* circuit, int32_t id, TAbstractValue* value) override;
   int32_t Run(TAbstractCircuit* circuit, bool restart) override;

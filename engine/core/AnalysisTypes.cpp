@@ -7,6 +7,7 @@
 #include "AnalOP.h"
 #include "AnalSENS.h"
 #include "AnalTF.h"
+#include "AnalTRAN.h"
 
 namespace {
 template <class Job>
@@ -19,7 +20,7 @@ const TAnalysisType kAnalysisTypes[] = {
     {jtAC, "AC", nullptr},
     {jtDCTransfer, "DC", Make<TDcTransferAnalysis>},
     {jtOperatingPoint, "OP", Make<TOperatingPointAnalysis>},
-    {jtTransient, "TRAN", nullptr},
+    {jtTransient, "TRAN", Make<TTransientAnalysis>},
     {jtPoleZero, "PZ", nullptr},
     {jtTransferFunction, "TF", Make<TTransferFunctionAnalysis>},
     {jtDistortion, "DISTO", Make<TDISTOAN>},

@@ -576,7 +576,7 @@ int32_t TCircuit::Setup() {
       }))
     return code;
   if (NumStates > 0) {
-    for (int32_t i = 0; i <= MaxOrder + 1 && i < CircuitStateVectors; ++i) {
+    for (int32_t i = 0; i <= StateVectorsInUse() - 1; ++i) {
       EngineFree(States[i]);
       States[i] = NewVector(NumStates);
       if (!States[i]) return 8;
@@ -888,7 +888,7 @@ int32_t TCircuit::DoJobs(bool restart, TAbstractTask* task) {
   CopyOptions(task->GetOptions()->Values());
   // A larger maxord than at Setup needs the further state vectors now.
   if (IsSetup && NumStates > 0)
-    for (int32_t i = 0; i <= MaxOrder + 1 && i < CircuitStateVectors; ++i)
+    for (int32_t i = 0; i < StateVectorsInUse(); ++i)
       if (!States[i]) States[i] = NewVector(NumStates);
   if (restart) {
     Delta = 0;

@@ -2,6 +2,7 @@
 // The circuit: model lists per device type, nodes and their equation
 // numbers, the matrix and solution vectors, the integration state and the
 // whole-circuit passes over the device types in table order.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -138,6 +139,9 @@ private:
   int32_t EachDeviceType(Pass pass);
   bool EnsureGround(const char* name);
   void FreeStateVectors();
+  // Vectors 0 to maxord + 1, and at least 0 to 3: the transient writes
+  // vectors 2 and 3 whatever the order limit.
+  int32_t StateVectorsInUse() const { return std::min(std::max(MaxOrder + 2, 4), CircuitStateVectors); }
   void FreeSolutionVectors();
   void ForceNodeValue(TNode* node, double value);
   void CopyOptions(const TOptionValues& options);

@@ -16,6 +16,7 @@
 #include "TCodeModelRunInfo.h"
 #include "EngineReferences.h"
 #include "AnalysisCharts.h"
+#include "AnalTRAN.h"
 #include "Simulator.h"
 #include "SimulatorOptions.h"
 #include "SymbolTable.h"
@@ -150,6 +151,7 @@ void BeginEngineRun(TSimulation* simulation) {
   InstallFrontEndOps();
   SetStatisticsPrinter(PrintCircuitStatistics);
   ResetAnalysisCharts();
+  ResetLastOutputTime();
   // The engine constants.
   const double k = 1.3806226e-23, q = 1.6021918e-19;
   coreState.Constants.Root2 = std::sqrt(2.0);

@@ -5,7 +5,10 @@
 #include "Device_ASRC.h"
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
+#include "Device_CAP.h"
+#include "Device_IND.h"
 #include "Device_ISRC.h"
+#include "Device_MUT.h"
 #include "Device_RES.h"
 #include "Device_VCCS.h"
 #include "Device_VCVS.h"
@@ -21,8 +24,8 @@ std::unique_ptr<TAbstractDeviceInfo> Make() {
 // Each type's descriptor factory joins its row when the type is built.
 const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*   0 */ {"PSpice BJT", "TPSpiceBJTinfo", "", nullptr},
-    /*   1 */ {"PSpice Capacitor", "TPSpiceCAPinfo", "", nullptr},
-    /*   2 */ {"PSpice Inductor", "TPSpiceINDinfo", "", nullptr},
+    /*   1 */ {"PSpice Capacitor", "TPSpiceCAPinfo", "", Make<TPSpiceCAPinfo>},
+    /*   2 */ {"PSpice Inductor", "TPSpiceINDinfo", "", Make<TPSpiceINDinfo>},
     /*   3 */ {"PSpice Resistor", "TPSpiceRESinfo", "", Make<TPSpiceRESinfo>},
     /*   4 */ {"PSpice CSwitch", "TISWITCHinfo", "", nullptr},
     /*   5 */ {"PSpice Switch", "TVSWITCHinfo", "", nullptr},
@@ -37,13 +40,13 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  14 */ {"BSIM1", "TBSIM1info", "", nullptr},
     /*  15 */ {"BSIM2", "TBSIM2info", "", nullptr},
     /*  16 */ {"BSIM3", "TBSIM3info", "", nullptr},
-    /*  17 */ {"Capacitor", "TCAPinfo", "", nullptr},
+    /*  17 */ {"Capacitor", "TCAPinfo", "", Make<TCAPinfo>},
     /*  18 */ {"CCCS", "TCCCSinfo", "", Make<TCCCSinfo>},
     /*  19 */ {"CCVS", "TCCVSinfo", "", Make<TCCVSinfo>},
     /*  20 */ {"CSwitch", "TCSWinfo", "", nullptr},
     /*  21 */ {"Diode", "TDIOinfo", "Junction Diode model", nullptr},
-    /*  22 */ {"Inductor", "TINDinfo", "", nullptr},
-    /*  23 */ {"mutual", "TMUTinfo", "", nullptr},
+    /*  22 */ {"Inductor", "TINDinfo", "", Make<TINDinfo>},
+    /*  23 */ {"mutual", "TMUTinfo", "", Make<TMUTinfo>},
     /*  24 */ {"Isource", "TISRCinfo", "", Make<TISRCinfo>},
     /*  25 */ {"JFET", "TJFETinfo", "", nullptr},
     /*  26 */ {"LTRA", "TLTRAinfo", "", nullptr},

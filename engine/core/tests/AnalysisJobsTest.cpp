@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "AnalDC.h"
 #include "AnalTF.h"
+#include "AnalysisCharts.h"
+#include "AnalysisRun.h"
 #include "Circuit.h"
+#include "Outitf.h"
+#include "SourceInstance.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
@@ -47,7 +53,8 @@ TEST_F(AnalysisJobsTest, TableMakesTheBuiltAnalysesAndRefusesTheOthers) {
     bool doIc;
   };
   const Row built[] = {{3, "DC", 10, 3, true},     {4, "OP", 0, 0, true},    {7, "TF", 5, 0, false},
-                       {8, "DISTO", 7, 2, true}, {10, "SENS", 11, 2, true}};
+                       {8, "DISTO", 7, 2, true}, {10, "SENS", 11, 2, true},
+                       {5, "TRAN", 5, 1, true}};
   for (const Row& row : built) {
     TAbstractJob* job = New(row.type, row.keyword);
     ASSERT_NE(job, nullptr);
@@ -63,9 +70,9 @@ TEST_F(AnalysisJobsTest, TableMakesTheBuiltAnalysesAndRefusesTheOthers) {
     EXPECT_EQ(task->GetJobs()->Get(0), job);
   }
   TAbstractJob* job = nullptr;
-  for (int32_t notBuilt : {2, 5, 6, 9}) EXPECT_EQ(circuit.NewAnalysis(notBuilt, "x", task.get(), job), 10);
+  for (int32_t notBuilt : {2, 6, 9}) EXPECT_EQ(circuit.NewAnalysis(notBuilt, "x", task.get(), job), 10);
   for (int32_t noAnalysis : {0, 11, -1}) EXPECT_EQ(circuit.NewAnalysis(noAnalysis, "x", task.get(), job), 7);
-  EXPECT_EQ(task->GetJobs()->Count(), 5);
+  EXPECT_EQ(task->GetJobs()->Count(), 6);
   EXPECT_EQ(circuit.FindAnalysis(job, task.get(), "tf"), 0);
   EXPECT_EQ(job->GetTypeIndex(), 7);
 }
@@ -164,5 +171,118 @@ TEST_F(AnalysisJobsTest, SensitivityStepTypesAndAskableIds) {
     EXPECT_EQ(code, 7) << id;
   }
   EXPECT_EQ(sens->Run(&circuit, true), 10);
+}
+}  // namespace
+
+namespace {
+TEST(AnalysisRunCounts, InvalidValuesNeverBecomeCounts) {
+  struct Case {
+    double value;
+    int32_t count;
+  };
+  const Case cases[] = {{3.5, 4},      {-2.5, -3}, {0.49, 0}, {NAN, 0}, {INFINITY, 0}, {-INFINITY, 0},
+                        {1e300, INT32_MAX}, {-1e300, INT32_MIN}};
+  for (const Case& c : cases) EXPECT_EQ(RoundCount(c.value), c.count) << c.value;
+}
+
+TEST_F(AnalysisJobsTest, DeviceLookupsByNameIgnoringCase) {
+  EngineReferences().Simulator = &simulator;
+  EXPECT_EQ(FindDeviceTypeNoCase("ltra"), simulator.FindDeviceType("LTRA"));
+  EXPECT_EQ(FindDeviceTypeNoCase("VSOURCE"), simulator.FindDeviceType("Vsource"));
+  EXPECT_EQ(FindDeviceTypeNoCase("no such type"), -1);
+  FindSpecialCodeModels();
+  EXPECT_EQ(CmeterType(), simulator.FindDeviceType("cmeter"));
+
+  const int32_t type = simulator.FindDeviceType("Resistor");
+  static const char* const kModel = "rmod";
+  static const char* const kName = "r1";
+  TAbstractDeviceModel* model = nullptr;
+  TAbstractDeviceInstance* instance = nullptr;
+  ASSERT_EQ(circuit.NewModel(type, model, 1, kModel), 0);
+  ASSERT_EQ(circuit.NewInstance(model, instance, 1, kName), 0);
+  TRealValue ohms(470);
+  ASSERT_EQ(circuit.SetInstanceParam(instance, 1, &ohms, 0), 0);
+  std::unique_ptr<TAbstractValue> value;
+  uint32_t flags = 0;
+  ASSERT_EQ(AskInstanceParamByName(&circuit, kName, "RESISTANCE", value, flags), 0);
+  EXPECT_EQ(value->AsReal(), 470);
+  EXPECT_TRUE(flags & ptAsk);
+  // A keyword that exists but cannot be asked, one that does not exist, and
+  // an instance that does not exist.
+  EXPECT_EQ(AskInstanceParamByName(&circuit, kName, "sens_resist", value, flags), 7);
+  EXPECT_EQ(AskInstanceParamByName(&circuit, kName, "nonesuch", value, flags), 7);
+  EXPECT_EQ(AskInstanceParamByName(&circuit, "r2", "resistance", value, flags), 3);
+}
+}  // namespace
+
+namespace {
+// A DC sweep run in-process over a real source and resistor.
+class DcSweepRunTest : public AnalysisJobsTest {
+protected:
+  void SetUp() override {
+    EngineReferences().Simulator = &simulator;
+    Table = NewSymbolTable(16);
+    SetCurrentSymbolTable(Table);
+    TNode* ground = nullptr;
+    ASSERT_EQ(circuit.NewGroundNode(ground, "0"), 0);
+    TNode* node = nullptr;
+    ASSERT_EQ(circuit.NewNode(node, "1"), 0);
+    Source = Add<TSourceInstance>("Vsource", "v1", node, ground);
+    ASSERT_NE(Source, nullptr);
+    TAbstractDeviceInstance* resistor = Add("Resistor", "r1", node, ground);
+    ASSERT_NE(resistor, nullptr);
+    TRealValue volts(2), ohms(1e3);
+    ASSERT_EQ(Source->SetParam(1, &volts, 0), 0);
+    ASSERT_EQ(resistor->SetParam(1, &ohms, 0), 0);
+    ASSERT_EQ(circuit.Setup(), 0);
+    ASSERT_EQ(circuit.Temperature(), 0);
+    Dc = static_cast<TDcTransferAnalysis*>(New(3, "dc"));
+    Set(Dc, "name1", TUidValue("v1"));
+    Set(Dc, "start1", TRealValue(0));
+    Set(Dc, "stop1", TRealValue(1));
+  }
+  void TearDown() override {
+    SetCurrentSymbolTable(nullptr);
+    FreeSymbolTable(Table);
+  }
+  template <class TInstance = TAbstractDeviceInstance>
+  TInstance* Add(const char* type, const char* name, TNode* pos, TNode* neg) {
+    TAbstractDeviceModel* model = nullptr;
+    EXPECT_EQ(circuit.NewModel(simulator.FindDeviceType(type), model, 1, type), 0) << type;
+    TAbstractDeviceInstance* instance = nullptr;
+    if (!model || circuit.NewInstance(model, instance, 1, name) != 0) return nullptr;
+    circuit.BindNode(instance, 1, pos);
+    circuit.BindNode(instance, 2, neg);
+    return dynamic_cast<TInstance*>(instance);
+  }
+  TSymbolTable* Table = nullptr;
+  TSourceInstance* Source = nullptr;
+  TDcTransferAnalysis* Dc = nullptr;
+};
+
+TEST_F(DcSweepRunTest, PausedSweepContinuesWhereItStoppedAndRestoresTheSource) {
+  Set(Dc, "step1", TRealValue(0.5));
+  RequestPause();
+  EXPECT_EQ(Dc->Run(&circuit, true), -1);
+  EXPECT_EQ(Source->GetDc()->AsReal(), 0.5);  // the first point done, the next one set
+  EXPECT_EQ(Dc->Run(&circuit, false), 0);
+  EXPECT_EQ(Source->GetDc()->AsReal(), 2);
+  EXPECT_EQ(circuit.GetRhsOld()[1], 1);  // the last point solved was 1 V
+  // A finished sweep is not continued: a later run starts afresh.
+  EXPECT_EQ(Dc->Run(&circuit, false), 0);
+  EXPECT_EQ(Source->GetDc()->AsReal(), 2);
+}
+
+TEST_F(DcSweepRunTest, StepsThatCannotEndARunAreRefusedBeforeTheSweep) {
+  for (double step : {0.0, double(NAN), double(INFINITY)}) {
+    Set(Dc, "step1", TRealValue(step));
+    EXPECT_EQ(Dc->Run(&circuit, true), 7) << step;
+    EXPECT_EQ(Source->GetDc()->AsReal(), 2) << step;
+  }
+  // The wrong sign is an empty sweep that leaves the source as it was.
+  Set(Dc, "step1", TRealValue(-0.5));
+  EXPECT_EQ(Dc->Run(&circuit, true), 0);
+  EXPECT_EQ(Source->GetDc()->AsReal(), 2);
+  EXPECT_TRUE(Source->GetDcGiven());
 }
 }  // namespace

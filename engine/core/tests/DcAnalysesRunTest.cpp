@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -147,6 +148,13 @@ TEST_F(DcAnalysesRun, OperatingPointOfDividerWithCurrentSource) {
   ExpectRelative(op.At(0, "V(2)"), 8.25);
   ExpectRelative(op.At(0, "v1#branch"), -1.75e-3);
   EXPECT_EQ(Charts().size(), 1u);
+}
+
+TEST_F(DcAnalysesRun, SecondAnalysisOfATypeDrawsIntoTheFirstOnesChart) {
+  ExpectSuccess(Run("* two sweeps\nv1 1 0 dc 0\nr1 1 0 1k\n.dc v1 0 1 1\n.dc v1 5 7 1\n.end\n"));
+  ASSERT_EQ(Charts().size(), 1u);
+  const std::vector<std::string>& columns = Chart("DC_Sweep").Columns;
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), "V(1)"), 2);  // one waveform per sweep
 }
 
 TEST_F(DcAnalysesRun, SweepEndsWithinHalfAStepBeyondTheStop) {

@@ -219,14 +219,14 @@ TEST_F(PellarRun, MessagesReachThePanelOneLineEach) {
   EXPECT_EQ(w.Parameters.find("LineNumber"), std::string::npos);
 
   panel.clear();
-  WriteDeck("title\nc1 1 0 1p\x01\n");
+  WriteDeck("title\nt1 1 0 2 0\x01\n");
   EXPECT_EQ(Start(Block().c_str()), 17);  // the card's errors are reported
   bool sawCardError = false, sawType = false;
   for (const TPanelLine& l : panel) {
-    sawType = sawType || l.Text == "Error: device type \"Capacitor\" is not available in this build";
+    sawType = sawType || l.Text == "Error: device type \"Tranline\" is not available in this build";
     EXPECT_EQ(l.Kind, "[Error]");
     EXPECT_EQ(l.Image, 74);
-    if (l.Text == "Error on line 2: c1 1 0 1p_") {
+    if (l.Text == "Error on line 2: t1 1 0 2 0_") {
       sawCardError = true;
       EXPECT_NE(l.Parameters.find("LineNumber=2"), std::string::npos) << l.Parameters;
     }

@@ -153,5 +153,5 @@ int32_t TISRCinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* ci
 }
 
 int32_t TISRCinfo::Accept(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
-  return ForEachSource<TISRCinstance>(models, [&](TISRCinstance* i) { return i->AcceptTimePoint(circuit); });
+  return ForEachSource<TISRCinstance>(models, [&](TISRCinstance* i) { return i->AcceptTimePoint(circuit, true); });
 }

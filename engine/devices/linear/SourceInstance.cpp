@@ -127,6 +127,6 @@ double TSourceInstance::LoadValue(TAbstractCircuit* circuit) const {
   return value * circuit->GetSrcFact() * cm_analog_source_ramp();
 }
 
-int32_t TSourceInstance::AcceptTimePoint(TAbstractCircuit* circuit) const {
-  return SourceFunctionBreakpoints(Function, circuit);
+int32_t TSourceInstance::AcceptTimePoint(TAbstractCircuit* circuit, bool everyPwlCorner) const {
+  return SourceFunctionBreakpoints(Function, circuit, everyPwlCorner);
 }

@@ -59,7 +59,7 @@ public:
   // the source-stepping factor and the supply ramp.
   double LoadValue(TAbstractCircuit* circuit) const;
   // The breakpoints of the time function.
-  int32_t AcceptTimePoint(TAbstractCircuit* circuit) const;
+  int32_t AcceptTimePoint(TAbstractCircuit* circuit, bool everyPwlCorner = false) const;
 
 protected:
   TSourceFunction Function;

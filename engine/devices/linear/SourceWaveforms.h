@@ -24,12 +24,26 @@ struct TSourceFunction {
   double Coefficient(int32_t k) const { return Coefficients[static_cast<std::size_t>(k)]->AsReal(); }
 };
 
+// What a function needs of the circuit besides its coefficients.
+struct TWaveformContext {
+  double Time = 0;       // the evaluation time
+  double Step = 0;       // the transient print step
+  double FinalTime = 0;  // the transient final time
+};
+
 // The function's value at the evaluation time: 0 when the mode has a DC bit
 // (0x10, 0x20, 0x40), else the circuit time. Without a function, the DC
 // value (0 when there is none). The caller decides when the function is used
 // instead of the DC value, and scales the result.
 double EvaluateSourceFunction(const TSourceFunction& function, TAbstractValue* dcValue, TAbstractCircuit* circuit);
 
-// Inserts the function's breakpoints after an accepted time point; 0, or the
-// first nonzero code of the breakpoint insertion.
-int32_t SourceFunctionBreakpoints(const TSourceFunction& function, TAbstractCircuit* circuit);
+// Inserts the function's breakpoints after an accepted time point (in the
+// transient and its operating point only); 0, or the first nonzero code of
+// the breakpoint insertion. At a PWL corner the voltage source asks for the
+// next corner once; the current source (everyPwlCorner) checks every corner
+// at that time.
+int32_t SourceFunctionBreakpoints(const TSourceFunction& function, TAbstractCircuit* circuit,
+                                  bool everyPwlCorner = false);
+
+// The value of a function given as plain numbers c[0 .. n-1].
+double WaveformValue(int32_t type, const double* c, int32_t n, const TWaveformContext& context);

@@ -1,0 +1,400 @@
+#include "AnalTRAN.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "AnalysisRun.h"
+#include "Breakpoints.h"
+#include "CKTop.h"
+#include "EVTop.h"
+#include "EngineHeap.h"
+#include "EngineRunState.h"
+#include "KestraAPI.h"
+#include "NIcomcof.h"
+#include "NIiter.h"
+#include "Outitf.h"
+#include "RunClock.h"
+#include "SymbolTable.h"
+#include "TAbstractCircuit.h"
+#include "TAbstractStatistics.h"
+#include "TCodeModelRunInfo.h"
+#include "TConvergenceAidData.h"
+#include "TValue.h"
+
+namespace {
+const TParameterDescriptor kTranParams[] = {
+    {"tstart", 1, ptReal | ptSet, "starting time"},
+    {"tstop", 2, ptReal | ptSet, "ending time"},
+    {"tstep", 3, ptReal | ptSet, "time step"},
+    {"tmax", 4, ptReal | ptSet, "maximum time step"},
+    {"uic", 5, ptFlag | ptSet, "use initial conditions"},
+};
+
+constexpr double kNoBreakpoint = 1e30;
+constexpr int32_t kTransientInProgress = 8;
+
+struct TTransientState {
+  double LastOutputTime = 0.0;
+};
+TTransientState transientState;
+
+struct TPercentFinish {
+  ~TPercentFinish() { SimApiPercentFinish(); }
+};
+
+// What the statistics accumulate from one call of the run.
+struct TStatisticsStart {
+  double Seconds = 0, Decomposition = 0, Solve = 0;
+  int32_t Iterations = 0;
+
+  void Take(TAbstractStatistics* s) {
+    Seconds = ElapsedSeconds();
+    Iterations = s->GetTotalIterations();
+    Decomposition = s->GetDecompTime();
+    Solve = s->GetSolveTime();
+  }
+  void Add(TAbstractStatistics* s) const {
+    s->AddTransientTime(ElapsedSeconds() - Seconds);
+    s->AddTransientIterations(s->GetTotalIterations() - Iterations);
+    s->AddTransientDecompTime(s->GetDecompTime() - Decomposition);
+    s->AddTransientSolveTime(s->GetSolveTime() - Solve);
+  }
+};
+
+// Two entries: the start and the final time.
+int32_t ResetBreakpoints(TAbstractCircuit* circuit) {
+  EngineFree(circuit->GetBreaks());
+  circuit->SetBreaks(nullptr);
+  circuit->SetBreakCount(0);
+  auto* table = static_cast<double*>(EngineAlloc(2 * sizeof(double)));
+  if (!table) return 8;
+  table[0] = 0.0;
+  table[1] = circuit->GetFinalTime();
+  circuit->SetBreaks(table);
+  circuit->SetBreakCount(2);
+  return 0;
+}
+
+// The time-point list is kept only for the lossy lines, which read it.
+void ResetTimePoints(TAbstractCircuit* circuit, double listStep) {
+  EngineFree(circuit->GetTimePoints());
+  circuit->SetTimePoints(nullptr);
+  circuit->SetSizeIncrement(10);
+  circuit->SetTimeIndex(-1);
+  const int32_t size = RoundCount(std::trunc(circuit->GetFinalTime() / listStep + 0.5));
+  circuit->SetTimeListSize(size);
+  int32_t ltra = FindDeviceTypeNoCase("LTRA");
+  TAbstractDeviceModelList* models = ltra >= 0 && ltra < circuit->GetModelListCount() ? circuit->GetModelList(ltra)
+                                                                                      : nullptr;
+  if (models && models->Count() > 0 && size > 0)
+    circuit->SetTimePoints(static_cast<double*>(EngineAlloc(static_cast<std::size_t>(size) * sizeof(double))));
+}
+
+void RecordTimePoint(TAbstractCircuit* circuit, double listStep) {
+  double* points = circuit->GetTimePoints();
+  if (!points) return;
+  int32_t index = circuit->GetTimeIndex() + 1;
+  circuit->SetTimeIndex(index);
+  if (index >= circuit->GetTimeListSize()) {
+    int32_t more = std::max(circuit->GetSizeIncrement(),
+                            RoundCount(std::trunc((circuit->GetFinalTime() - circuit->GetTime()) / listStep + 0.5)));
+    int32_t size = circuit->GetTimeListSize() + more;
+    points = static_cast<double*>(EngineRealloc(points, static_cast<std::ptrdiff_t>(size) * sizeof(double)));
+    circuit->SetTimePoints(points);
+    circuit->SetTimeListSize(size);
+    circuit->SetSizeIncrement(RoundCount(std::trunc(circuit->GetSizeIncrement() * 1.4)));
+  }
+  points[index] = circuit->GetTime();
+}
+}  // namespace
+
+void ResetLastOutputTime() { transientState.LastOutputTime = 0.0; }
+
+TTransientAnalysis::TTransientAnalysis() {
+  TypeIndex = jtTransient;
+  Keyword = "TRAN";
+  Description = "Transient analysis";
+  ParamTable = kTranParams;
+  ParamCount = static_cast<int32_t>(std::size(kTranParams));
+  Domain = jdTime;
+  DoIc = true;
+}
+
+int32_t TTransientAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
+  if (!value) return 7;
+  switch (id) {
+    case 1: StartTime = value->AsReal(); return 0;
+    case 2: FinalTime = value->AsReal(); return 0;
+    case 3: Step = value->AsReal(); return 0;
+    case 4: MaxStep = value->AsReal(); return 0;
+    case 5:
+      if (value->AsInteger() != 0) Mode |= MODEUIC;
+      return 0;
+    default: return 7;
+  }
+}
+
+int32_t TTransientAnalysis::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  switch (id) {
+    case 1: value = std::make_unique<TRealValue>(StartTime); return 0;
+    case 2: value = std::make_unique<TRealValue>(FinalTime); return 0;
+    case 3: value = std::make_unique<TRealValue>(Step); return 0;
+    case 4: value = std::make_unique<TRealValue>(MaxStep); return 0;
+    case 5: value = std::make_unique<TIntegerValue>((Mode & MODEUIC) ? 1 : 0); return 0;
+    default: return 7;
+  }
+}
+
+int32_t TTransientAnalysis::Init(TAbstractCircuit* circuit) {
+  circuit->SetFinalTime(FinalTime);
+  circuit->SetStep(Step);
+  circuit->SetInitTime(StartTime);
+  double maxStep = MaxStep;
+  if (maxStep == 0.0) {
+    maxStep = (FinalTime - StartTime) / 50.0;
+    if (Step < maxStep) maxStep = Step;
+  }
+  circuit->SetMaxStep(maxStep);
+  circuit->SetDelMin(1e-9 * maxStep);
+  circuit->SetMode(Mode);
+  return 0;
+}
+
+void TTransientAnalysis::GetChartAxis(TChartAxis& axis) const {
+  axis.Name = "Time";
+  axis.Minimum = StartTime;
+  axis.Maximum = FinalTime;
+  axis.Scale = 0;
+  axis.Unit.assign(1, 's');  // a one-letter literal trips g++ 12's -Wrestrict
+}
+
+TTransientAnalysis::~TTransientAnalysis() { DiscardPlot(Plot); }
+
+int32_t TTransientAnalysis::Abandon(int32_t code) {
+  DiscardPlot(Plot);
+  Plot = nullptr;
+  return code;
+}
+
+int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
+  SimApiPercentInit(100);
+  TPercentFinish finish;
+  TAbstractStatistics* statistics = circuit->GetStatistics();
+  TCodeModelRunInfo& cm = CodeModelRunInfo();
+  TConvergenceAidData* aid = circuit->GetEnhancementData();
+  const uint32_t uic = circuit->GetMode() & MODEUIC;
+  const double finalTime = circuit->GetFinalTime(), maxStep = circuit->GetMaxStep(), delMin = circuit->GetDelMin();
+  const double listStep = std::max(circuit->GetStep(), maxStep);
+  bool firstPoint = true, secondPoint = false, firstTime = false;
+  double previousTime = 0.0, previousStep = 0.0, previousTrialStep = 0.0;
+  int32_t lastPercent = 0;
+  TStatisticsStart start;
+  bool accept;
+
+  if (!restart && circuit->GetTime() != 0.0) {
+    // A paused run goes on from where it stopped.
+    start.Take(statistics);
+    if (circuit->GetMinBreak() == 0.0) circuit->SetMinBreak(5e-5 * maxStep);
+    accept = false;
+  } else {
+    const double firstStep = std::min(finalTime / 50.0, circuit->GetStep()) / 10.0;
+    ResetTimePoints(circuit, listStep);
+    if (int32_t code = ResetBreakpoints(circuit)) return code;
+    if (circuit->GetMinBreak() == 0.0) circuit->SetMinBreak(10.0 * delMin);
+    cm.AnalysisType = cmAnalysisDC;
+    cm.AnalysisInit = true;
+    // Points of an earlier run in this engine run are no reason to hold
+    // back this run's points.
+    ResetLastOutputTime();
+    if (int32_t code = BeginNodePlot(circuit, this, "time", Plot)) return code;
+    circuit->SetTime(0.0);
+    circuit->SetDelta(0.0);
+    circuit->SetBreakFlag(1);
+    firstTime = true;
+    if (aid && aid->RampTime > 0)
+      if (int32_t code = InsertBreakpoint(circuit, aid->RampTime)) return Abandon(code);
+    const uint32_t first = uic | MODETRANOP | MODEINITJCT, then = uic | MODETRANOP | MODEINITFLOAT;
+    int32_t code = 0;
+    if (HasEventInstances(circuit)) {
+      code = MixedModeOperatingPoint(circuit, first, then, circuit->GetDcMaxIter(), 1);
+      if (code == 0) SaveEventNodeValues(circuit, 1, 0.0);
+    } else {
+      code = SolveOperatingPoint(circuit, first, then, circuit->GetDcMaxIter());
+    }
+    if (code) return Abandon(code);
+    cm.AnalysisInit = true;
+    cm.AnalysisType = cmAnalysisTransient;
+    cm.TemporaryBreakpoint = kNoBreakpoint;
+    cm.LastTemporaryBreakpoint = kNoBreakpoint;
+    statistics->AddTransientPoints(1);
+    circuit->SetOrder(1);
+    for (int32_t i = 0; i < CircuitHistory; ++i) circuit->SetDeltaOld(i, maxStep);
+    circuit->SetDelta(firstStep);
+    circuit->SetSaveDelta(finalTime / 50.0);
+    circuit->SetMode(uic | MODETRAN | MODEINITTRAN);
+    circuit->SetAg(0, 0.0);
+    circuit->SetAg(1, 0.0);
+    CopyState(circuit, 0, 1);
+    start.Take(statistics);
+    accept = true;
+  }
+
+  for (;;) {
+    if (accept) {
+      // The point is accepted.
+      RecordTimePoint(circuit, listStep);
+      const double time = circuit->GetTime();
+      int32_t code = circuit->Accept();
+      if (circuit->GetBreaks()[0] < time) ClearFirstBreakpoint(circuit);
+      statistics->AddAcceptedPoints(1);
+      circuit->SetBreakFlag(0);
+      if (code) {
+        start.Add(statistics);
+        return Abandon(code);
+      }
+      const bool cut = !firstPoint && time < previousTime + 0.999 * previousStep;
+      previousTime = time;
+      previousStep = std::min(maxStep, circuit->GetDelta());
+      if (time >= transientState.LastOutputTime || firstPoint || secondPoint || cut) {
+        if (time >= circuit->GetInitTime()) OutputRealPoint(circuit, Plot, time);
+        secondPoint = firstPoint;
+        firstPoint = false;
+        transientState.LastOutputTime = time;
+        const int32_t percent =
+            std::min(RoundCount((time - StartTime) * 100.0 / (FinalTime - StartTime)), 100);
+        if (percent > lastPercent && lastPercent != 100) {
+          SimApiPercentUpdate(percent - lastPercent);
+          lastPercent = percent;
+        }
+      }
+      statistics->SetIterationMark(statistics->GetTotalIterations());
+      if (EngineStopRequested() || std::fabs(time - finalTime) < circuit->GetMinBreak()) {
+        EndPlot(Plot);
+        Plot = nullptr;
+        circuit->SetCurrentAnalysis(0);
+        start.Add(statistics);
+        return 0;
+      }
+      if (ShouldStop()) {
+        circuit->SetCurrentAnalysis(kTransientInProgress);
+        start.Add(statistics);
+        return -1;
+      }
+    }
+    accept = true;
+
+    // The next step: never past the maximum, and landing on breakpoints.
+    double time = circuit->GetTime();
+    double delta = std::min(circuit->GetDelta(), maxStep);
+    if (time == cm.LastTemporaryBreakpoint) circuit->SetOrder(1);
+    double* breaks = circuit->GetBreaks();
+    if (time == breaks[0] || breaks[0] - time <= delMin) {
+      circuit->SetOrder(1);
+      delta = std::min(delta, 0.1 * std::min(circuit->GetSaveDelta(), breaks[1] - breaks[0]));
+      if (firstTime) delta /= 10.0;
+      delta = std::max(delta, 2.0 * delMin);
+    }
+    if (time + delta >= cm.TemporaryBreakpoint) {
+      circuit->SetSaveDelta(delta);
+      delta = cm.TemporaryBreakpoint - time;
+      cm.LastTemporaryBreakpoint = time + delta;
+    } else {
+      cm.LastTemporaryBreakpoint = kNoBreakpoint;
+    }
+    while (circuit->GetBreaks()[0] <= time + circuit->GetMinBreak()) {
+      const double before = circuit->GetBreaks()[0];
+      if (int32_t code = ClearFirstBreakpoint(circuit)) return Abandon(code);
+      if (circuit->GetBreaks()[0] == before) break;  // only the final time is left
+    }
+    breaks = circuit->GetBreaks();
+    if (time + delta > breaks[0]) {
+      circuit->SetBreakFlag(1);
+      circuit->SetSaveDelta(delta);
+      delta = breaks[0] - time;
+    }
+    for (int32_t i = CircuitHistory - 2; i >= 0; --i) circuit->SetDeltaOld(i + 1, circuit->GetDeltaOld(i));
+    circuit->SetDeltaOld(0, delta);
+    circuit->SetDelta(delta);
+    RotateStates(circuit);
+
+    // Solve the point until it is accepted.
+    for (;;) {
+      circuit->SetCurrentAnalysis(kTransientInProgress);
+      previousTrialStep = circuit->GetDelta();
+      circuit->SetTime(circuit->GetTime() + circuit->GetDelta());
+      circuit->SetDeltaOld(0, circuit->GetDelta());
+      NIcomcof(circuit);
+      cm.TemporaryBreakpoint = kNoBreakpoint;
+      if (aid) aid->LastAttempt = circuit->GetDelta() <= delMin;
+      const bool events = HasEventInstances(circuit);
+      int32_t code = NewtonIterate(circuit, circuit->GetTranMaxIter());
+      if (events) CallHybridInstances(circuit);
+      statistics->AddTransientPoints(1);
+      circuit->SetMode(uic | MODETRAN | MODEINITPRED);
+      if (firstTime) {
+        CopyState(circuit, 1, 2);
+        CopyState(circuit, 1, 3);
+      }
+      const double step = circuit->GetDelta();
+      bool accepted = false;
+      if (code) {
+        circuit->SetTime(circuit->GetTime() - step);
+        statistics->AddRejectedPoints(1);
+        circuit->SetDelta(step / 8.0);
+        if (firstTime) circuit->SetMode(uic | MODETRAN | MODEINITTRAN);
+        circuit->SetOrder(1);
+      } else if (circuit->GetTime() > cm.TemporaryBreakpoint) {
+        circuit->SetSaveDelta(step);
+        circuit->SetTime(circuit->GetTime() - step);
+        circuit->SetDelta(cm.TemporaryBreakpoint - circuit->GetTime());
+        cm.LastTemporaryBreakpoint = circuit->GetTime() + circuit->GetDelta();
+        if (firstTime) circuit->SetMode(uic | MODETRAN | MODEINITTRAN);
+        circuit->SetOrder(1);
+      } else if (firstTime) {
+        firstTime = false;
+        accepted = true;  // the first step has no history to judge it by
+      } else {
+        double newStep = step;
+        if (int32_t failed = circuit->Truncate(newStep)) {
+          start.Add(statistics);
+          return Abandon(failed);
+        }
+        if (newStep > 0.9 * step) {
+          if (circuit->GetOrder() == 1) {
+            newStep = step;
+            circuit->SetOrder(2);
+            if (int32_t failed = circuit->Truncate(newStep)) {
+              start.Add(statistics);
+              return Abandon(failed);
+            }
+            if (newStep <= 1.05 * step) circuit->SetOrder(1);
+          }
+          circuit->SetDelta(newStep);
+          accepted = true;
+        } else {
+          circuit->SetTime(circuit->GetTime() - step);
+          statistics->AddRejectedPoints(1);
+          circuit->SetDelta(newStep);
+        }
+      }
+      if (accepted) break;
+
+      // The step collapsed: one last try at the minimum, then give up.
+      if (circuit->GetDelta() <= delMin) {
+        if (previousTrialStep > delMin) {
+          circuit->SetDelta(delMin);
+        } else {
+          circuit->SetCurrentAnalysis(kTransientInProgress);
+          start.Add(statistics);
+          if (char* text = circuit->NonConvergenceMessage("Timestep too small")) {
+            SymbolTables().HasPendingMessage = true;
+            SymbolTables().PendingMessage = text;
+            EngineFree(text);
+          }
+          return Abandon(106);
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,255 @@
+// Transient runs through the whole road: decks run by the engine library,
+// loaded beside the viewer and the front end as the host loads them, and
+// the viewer's data checked against the closed forms of the circuits.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WinMessageBox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::function<void()> onPercentUpdate;
+int percentUpdates = 0;
+
+void KestraListener(int event, const char*) {
+  if (event != 1) return;
+  ++percentUpdates;
+  if (onPercentUpdate) onPercentUpdate();
+}
+
+using TStart = int32_t (*)(const char*);
+using TStop = int32_t (*)();
+
+// The viewer's table of one chart: a header and rows of numbers.
+struct TTable {
+  std::vector<std::string> Header;
+  std::vector<std::vector<double>> Rows;
+
+  std::size_t Column(const std::string& name) const {
+    for (std::size_t i = 0; i < Header.size(); ++i)
+      if (Header[i] == name) return i;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+  }
+  std::vector<double> Values(const std::string& name) const {
+    std::size_t c = Column(name);
+    std::vector<double> v;
+    for (const auto& row : Rows) v.push_back(row[c]);
+    return v;
+  }
+};
+
+std::vector<std::string> SplitCsvLine(const std::string& line) {
+  std::vector<std::string> cells;
+  std::stringstream s(line);
+  std::string cell;
+  while (std::getline(s, cell, ',')) cells.push_back(cell);
+  return cells;
+}
+
+class TransientRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/transient-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    Netlist = Dir / "deck.nsx";
+    SetMessageBoxProvider([](const TMessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.buttons); });
+    void* viewer = Open(std::string(SUITE_BIN) + "/Plotwell.so");
+    OpenDocument = reinterpret_cast<int32_t (*)(const char*)>(dlsym(viewer, "PlotwellHost_OpenDocument"));
+    CloseDocument = reinterpret_cast<void (*)(const char*)>(dlsym(viewer, "PlotwellHost_CloseDocument"));
+    void* kestra = Open(std::string(ENGINE_TEST_LIBS) + "/full/Kestra.so");
+    reinterpret_cast<void (*)(void (*)(int, const char*))>(dlsym(kestra, "TestKestra_SetListener"))(
+        &KestraListener);
+    void* pellar = Open(std::string(SUITE_BIN) + "/Pellar.so");
+    Start = reinterpret_cast<TStart>(dlsym(pellar, "Pellar_Start"));
+    Stop = reinterpret_cast<TStop>(dlsym(pellar, "Pellar_Stop"));
+    ASSERT_TRUE(Start && Stop && OpenDocument && CloseDocument);
+    percentUpdates = 0;
+    onPercentUpdate = nullptr;
+  }
+  void TearDown() override {
+    onPercentUpdate = nullptr;
+    SetMessageBoxProvider(nullptr);
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  void* Open(const std::string& path) {
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    EXPECT_NE(h, nullptr) << dlerror();
+    return h;
+  }
+
+  // Runs the deck and closes its data document, so that the viewer has
+  // written what it received; the engine's status.
+  int32_t Run(const std::string& deck) {
+    for (const auto& entry : fs::directory_iterator(Dir))
+      if (entry.path().extension() == ".csv") fs::remove(entry.path());
+    std::ofstream(Netlist, std::ios::binary) << deck;
+    const std::string document = fs::path(Netlist).replace_extension(".sdf").string();
+    EXPECT_NE(OpenDocument(document.c_str()), 0);
+    int32_t status = Start(("NetlistFilename=" + Netlist.string()).c_str());
+    CloseDocument(document.c_str());
+    return status;
+  }
+  std::string ErrorFile() const {
+    std::ifstream in(fs::path(Netlist).replace_extension(".err"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The transient chart's table as the viewer wrote it.
+  TTable Chart() const {
+    TTable table;
+    for (const auto& entry : fs::directory_iterator(Dir)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".csv" || name.find("Transient") == std::string::npos) continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      std::getline(in, line);
+      table.Header = SplitCsvLine(line);
+      while (std::getline(in, line)) {
+        std::vector<double> row;
+        for (const std::string& cell : SplitCsvLine(line)) row.push_back(std::strtod(cell.c_str(), nullptr));
+        table.Rows.push_back(row);
+      }
+    }
+    return table;
+  }
+
+  fs::path Dir, Netlist;
+  TStart Start = nullptr;
+  TStop Stop = nullptr;
+  int32_t (*OpenDocument)(const char*) = nullptr;
+  void (*CloseDocument)(const char*) = nullptr;
+};
+
+const char* const kTight = ".options reltol=1e-6 abstol=1e-15 vntol=1e-9 chgtol=1e-20";
+
+// Upward and downward zero crossings, linearly interpolated.
+std::vector<double> ZeroCrossings(const std::vector<double>& t, const std::vector<double>& v) {
+  std::vector<double> crossings;
+  for (std::size_t i = 1; i < t.size(); ++i)
+    if ((v[i - 1] < 0 && v[i] >= 0) || (v[i - 1] > 0 && v[i] <= 0))
+      crossings.push_back(t[i - 1] + (t[i] - t[i - 1]) * (-v[i - 1]) / (v[i] - v[i - 1]));
+  return crossings;
+}
+}  // namespace
+
+TEST_F(TransientRun, RcDischargeFollowsTheExponentialWithEitherMethod) {
+  for (const char* method : {"trapezoidal", "gear"}) {
+    SCOPED_TRACE(method);
+    ASSERT_EQ(Run(std::string("rc discharge\nr1 1 0 1k\nc1 1 0 1u\n.ic v(1)=1\n") + kTight + " method=" + method +
+                  "\n.tran 1u 5m 0 1u uic\n.end\n"),
+              14)
+        << ErrorFile();
+    TTable chart = Chart();
+    std::vector<double> t = chart.Values("Time"), v = chart.Values("V(1)");
+    ASSERT_GT(t.size(), 5000u);  // the step never exceeds tmax
+    EXPECT_EQ(t.front(), 0.0);
+    EXPECT_EQ(v.front(), 1.0);
+    EXPECT_NEAR(t.back(), 5e-3, 1e-15);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      double expected = std::exp(-t[i] / 1e-3);
+      ASSERT_NEAR(v[i], expected, 1e-5 * expected) << "t = " << t[i];
+    }
+    for (std::size_t i = 1; i < t.size(); ++i) ASSERT_GT(t[i], t[i - 1]);
+  }
+}
+
+TEST_F(TransientRun, PwlCornersAreOutputTimes) {
+  // Corners at binary fractions of a second, which the step arithmetic
+  // reaches exactly.
+  const double corners[] = {0.0009765625, 0.001953125, 0.0029296875};
+  const double levels[] = {1.0, -1.0, 0.5};
+  ASSERT_EQ(Run("pwl divider\nv1 1 0 pwl(0 0 0.0009765625 1 0.001953125 -1 0.0029296875 0.5)\n"
+                "r1 1 2 1k\nr2 2 0 1k\n.tran 0.00006103515625 0.00390625\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  std::vector<double> t = chart.Values("Time"), v2 = chart.Values("V(2)");
+  for (int k = 0; k < 3; ++k) {
+    auto at = std::find(t.begin(), t.end(), corners[k]);
+    ASSERT_NE(at, t.end()) << corners[k];
+    EXPECT_NEAR(v2[static_cast<std::size_t>(at - t.begin())], levels[k] / 2, 1e-12);
+  }
+  // Between corners the divider follows the ramp.
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] < corners[0]) {
+      ASSERT_NEAR(v2[i], t[i] / corners[0] / 2, 1e-9) << t[i];
+    }
+}
+
+TEST_F(TransientRun, InductorCurrentsDecayFromTheirInitialConditions) {
+  struct TCase {
+    const char* what;
+    std::string deck;
+  } cases[] = {
+      {"rl", "rl decay\nr1 1 0 1k\nl1 1 0 1 ic=1m\n"},
+      // In series aiding with k = 0.5 the two inductors act as 3 mH.
+      {"coupled", "coupled series\nr1 1 0 3\nl1 1 2 1m ic=1m\nl2 2 0 1m ic=1m\nk1 l1 l2 0.5\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run(c.deck + kTight + "\n.tran 1u 5m 0 1u uic\n.end\n"), 14) << ErrorFile();
+    TTable chart = Chart();
+    std::vector<double> t = chart.Values("Time"), i = chart.Values("l1#branch");
+    ASSERT_GT(t.size(), 5000u);
+    // The operating point of uic solves nothing: the first point after it
+    // is the first to carry the inductor's current.
+    for (std::size_t k = 1; k < t.size(); ++k) {
+      double expected = 1e-3 * std::exp(-t[k] / 1e-3);
+      ASSERT_NEAR(i[k], expected, 1e-5 * expected) << "t = " << t[k];
+    }
+  }
+}
+
+TEST_F(TransientRun, LcTankKeepsItsPeriodAndAmplitude) {
+  ASSERT_EQ(Run(std::string("lc tank\nl1 1 0 1m ic=1m\nc1 1 0 1u\n") + kTight +
+                " method=trapezoidal\n.tran 0.5u 2.2m 0 0.5u uic\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  std::vector<double> t = chart.Values("Time"), v = chart.Values("V(1)");
+  std::vector<double> crossings = ZeroCrossings(t, v);
+  ASSERT_GE(crossings.size(), 21u);
+  const double period = 2 * std::numbers::pi * std::sqrt(1e-3 * 1e-6);
+  EXPECT_NEAR((crossings[20] - crossings[0]) / 10, period, 1e-4 * period);
+  // Trapezoidal integration loses no energy: the last swing is as high as
+  // the first, I·sqrt(L/C).
+  double last = 0;
+  for (std::size_t k = 0; k < t.size(); ++k)
+    if (t[k] > crossings[18]) last = std::max(last, std::fabs(v[k]));
+  EXPECT_NEAR(last, 1e-3 * std::sqrt(1e-3 / 1e-6), 1e-3 * 1e-3 * std::sqrt(1e3));
+}
+
+TEST_F(TransientRun, StopDuringTheRunEndsItWithNoLaterPoint) {
+  // The host runs a queued stop command while the engine reports progress.
+  int32_t stopAnswer = -1;
+  onPercentUpdate = [&] {
+    if (percentUpdates == 10) stopAnswer = Stop();
+  };
+  ASSERT_EQ(Run("rc\nv1 1 0 pulse(0 1 0 1u 1u 1m 2m)\nr1 1 2 1k\nc1 2 0 1u\n.tran 1u 10m\n.end\n"), 13);
+  EXPECT_EQ(stopAnswer, 1);
+  EXPECT_EQ(percentUpdates, 10);
+  TTable chart = Chart();
+  ASSERT_FALSE(chart.Rows.empty());
+  // The point that reported 10 % (of 10 ms, rounded) was the last.
+  const double last = chart.Values("Time").back();
+  EXPECT_GE(last, 0.095 * 10e-3);
+  EXPECT_LT(last, 0.105 * 10e-3);
+}

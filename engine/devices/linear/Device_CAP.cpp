@@ -1,0 +1,379 @@
+#include "Device_CAP.h"
+
+#include <iterator>
+#include <string>
+
+#include "ReactiveHelpers.h"
+#include "TruncationError.h"
+
+using namespace reactive;
+
+namespace {
+const char* const kTerminalNames[] = {"C+", "C-"};
+
+const uint32_t kReal = ptReal | ptAsk | ptSet;
+const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
+
+#define CAP_SENS_ROWS                                                                         \
+  {"sens_dc", 206, kSens, "dc sensitivity "}, {"sens_real", 201, kSens, "real part of ac sensitivity"}, \
+      {"sens_imag", 202, kSens, "dc sens. & imag part of ac sens."},                            \
+      {"sens_mag", 203, kSens, "sensitivity of ac magnitude"},                                  \
+      {"sens_ph", 204, kSens, "sensitivity of ac phase"},                                       \
+      {"sens_cplx", 205, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"}
+
+const TParameterDescriptor kCAPInstanceParams[] = {
+    {"capacitance", 1, kReal | ptPrincipal | ptAc, "Device capacitance"},
+    {"ic", 2, kReal | ptAc | ptUninteresting, "Initial capacitor voltage"},
+    {"w", 3, kReal | ptAc | ptUninteresting, "Device width"},
+    {"l", 4, kReal | ptAc | ptUninteresting, "Device length"},
+    {"sens_cap", 5, ptFlag | ptSet, "flag to request sens. WRT cap."},
+    {"i", 6, ptReal | ptAsk, "Device current"},
+    {"p", 7, ptReal | ptAsk, "Instantaneous device power"},
+    CAP_SENS_ROWS,
+};
+const TParameterDescriptor kPSpiceCAPInstanceParams[] = {
+    {"capacitance", 1, kReal | ptPrincipal | ptAc, "Device capacitance"},
+    {"ic", 2, kReal | ptAc | ptUninteresting, "Initial capacitor voltage"},
+    {"sens_cap", 5, ptFlag | ptSet, "flag to request sens. WRT cap."},
+    {"i", 6, ptReal | ptAsk, "Device current"},
+    {"p", 7, ptReal | ptAsk, "Instantaneous device power"},
+    CAP_SENS_ROWS,
+};
+#undef CAP_SENS_ROWS
+
+const TParameterDescriptor kCAPModelParams[] = {
+    {"cj", 101, kReal | ptAc, "Bottom Capacitance per area"},
+    {"cjsw", 102, kReal | ptAc, "Sidewall capacitance per meter"},
+    {"defw", 103, kReal | ptNonsense, "Default width"},
+    {"c", 104, ptFlag | ptSet, "Capacitor model"},
+    {"narrow", 105, kReal | ptAc, "width correction factor"},
+};
+const TParameterDescriptor kPSpiceCAPModelParams[] = {
+    {"c", 101, kReal | ptSetQuery, "Capacitance multiplier"},
+    {"tc1", 102, kReal | ptSetQuery, "Linear temperature coefficient"},
+    {"tc2", 103, kReal | ptOrQuery, "Quadratic temperature coefficient"},
+    {"vc1", 104, kReal | ptSetQuery, "Linear voltage coefficient"},
+    {"vc2", 105, kReal | ptOrQuery, "Quadratic voltage coefficient"},
+    {"cap", 106, ptFlag | ptSet, "PSpice Capacitor model"},
+};
+
+enum { kC, kTc1, kTc2, kVc1, kVc2 };
+
+// The voltage the capacitor sees now: its initial condition where that
+// applies, else the previous solution.
+double Voltage(TCapBaseInstance* c, TAbstractCircuit* circuit) {
+  if (UsesInitialCondition(circuit->GetMode())) return Read(c->InitialCondition);
+  return Difference(circuit->GetRhsOld(), c->GetNode1(), c->GetNode2());
+}
+}  // namespace
+
+// --- instances
+
+TCapBaseInstance::TCapBaseInstance(TAbstractDeviceModel* model, int32_t lineNumber)
+    : TDeviceInstance(model, lineNumber), Capacitance(Real(0.0)), InitialCondition(Real(0.0)) {}
+
+int32_t TCapBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
+  switch (id) {
+    case 1:
+      Capacitance = value->Clone();
+      CapacitanceGiven = 255;
+      return 0;
+    case 2:
+      InitialCondition = value->Clone();
+      InitialConditionGiven = 255;
+      return 0;
+    case 5:
+      SenParamNumber = value->AsInteger();
+      return 0;
+    default:
+      return 7;
+  }
+}
+
+int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                                   int32_t) {
+  switch (id) {
+    case 1:
+      value = Capacitance->Clone();
+      return 0;
+    case 2:
+      value = InitialCondition->Clone();
+      return 0;
+    case 6:
+    case 7: {
+      if (!circuit) {
+        value = Real(0.0);
+        return 0;
+      }
+      double vr = Difference(circuit->GetRhsOld(), Node1, Node2);
+      if (InJob(circuit, jtAC)) {
+        double vi = Difference(circuit->GetIrhsOld(), Node1, Node2);
+        double y = circuit->GetOmega() * Capacitance->AsReal();
+        double ir = -y * vi, ii = y * vr;  // j·ω·C·ΔV
+        if (id == 6)
+          value = std::make_unique<TComplexValue>(ir, ii);
+        else
+          value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
+        return 0;
+      }
+      double current = 0.0;
+      if (InJob(circuit, jtTransient) && !(circuit->GetMode() & MODETRANOP) && circuit->GetState(0))
+        current = circuit->GetState(0)[StateIndex + 1];
+      else
+        vr = 0.0;
+      value = Real(id == 6 ? current : vr * current);
+      return 0;
+    }
+    case 201:
+    case 202:
+    case 203:
+    case 204:
+    case 205:
+    case 206:
+      return AskSensitivity(circuit);
+    default:
+      return 7;
+  }
+}
+
+TCAPinstance::TCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber)
+    : TCapBaseInstance(model, lineNumber), Width(Real(0.0)), Length(Real(0.0)) {}
+
+int32_t TCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
+  if (TCapBaseInstance::SetParam(id, value, select) == 0) return 0;
+  if (id != 3 && id != 4) return 7;
+  (id == 3 ? Width : Length) = value->Clone();
+  (id == 3 ? WidthGiven : LengthGiven) = 255;
+  return 0;
+}
+
+int32_t TCAPinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                               int32_t select) {
+  if (id == 3 || id == 4) {
+    value = (id == 3 ? Width : Length)->Clone();
+    return 0;
+  }
+  return TCapBaseInstance::AskParam(circuit, id, value, select);
+}
+
+TPSpiceCAPinstance::TPSpiceCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber)
+    : TCapBaseInstance(model, lineNumber), NominalCapacitance(Real(0.0)) {}
+
+int32_t TPSpiceCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
+  int32_t code = TCapBaseInstance::SetParam(id, value, select);
+  if (code == 0 && id == 1) NominalCapacitance = value->Clone();
+  return code;
+}
+
+// --- models
+
+TCAPmodel::TCAPmodel(int32_t lineNumber)
+    : TDeviceModel(lineNumber), Cj(Real(0.0)), Cjsw(Real(0.0)), Defw(Real(1e-5)), Narrow(Real(0.0)) {}
+
+int32_t TCAPmodel::SetModelParam(int32_t id, TAbstractValue* value) {
+  switch (id) {
+    case 101: Cj = value->Clone(); CjGiven = 255; return 0;
+    case 102: Cjsw = value->Clone(); CjswGiven = 255; return 0;
+    case 103: Defw = value->Clone(); DefwGiven = 255; return 0;
+    case 104: return 0;
+    case 105: Narrow = value->Clone(); NarrowGiven = 255; return 0;
+    default: return 7;
+  }
+}
+
+int32_t TCAPmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  switch (id) {
+    case 101: value = Cj->Clone(); return 0;
+    case 102: value = Cjsw->Clone(); return 0;
+    case 103: value = Defw->Clone(); return 0;
+    case 105: value = Narrow->Clone(); return 0;
+    default: return 7;
+  }
+}
+
+TPSpiceCAPmodel::TPSpiceCAPmodel(int32_t lineNumber) : TDeviceModel(lineNumber) {
+  for (auto& v : Values) v = Real(0.0);
+  Values[kC] = Real(1.0);
+}
+
+int32_t TPSpiceCAPmodel::SetModelParam(int32_t id, TAbstractValue* value) {
+  if (id == 106) return 0;
+  if (id < 101 || id > 105) return 7;
+  Values[id - 101] = value->Clone();
+  Given[id - 101] = 255;
+  return 0;
+}
+
+int32_t TPSpiceCAPmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  if (id < 101 || id > 105) return 7;
+  value = Values[id - 101]->Clone();
+  return 0;
+}
+
+// --- the shared descriptor
+
+TCapBaseInfo::TCapBaseInfo() {
+  TerminalCount = TerminalNameCount = 2;
+  TerminalNames = kTerminalNames;
+}
+
+int32_t TCapBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                            TAbstractCircuit*) {
+  return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
+    if (!c->Stamp.Fetch(matrix, c->GetNode1(), c->GetNode2())) return 8;
+    c->SetStateIndex(stateCount);
+    stateCount += 2;
+    return 0;
+  });
+}
+
+int32_t TCapBaseInfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                              TAbstractCircuit* circuit) {
+  return Setup(matrix, models, stateCount, circuit);
+}
+
+int32_t TCapBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel* model, TCapBaseInstance* c) {
+    UpdateCapacitance(model, c, circuit);
+    return 0;
+  });
+}
+
+int32_t TCapBaseInfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
+  return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
+    TruncationErrorStep(c->GetStateIndex(), circuit, timeStep);
+    return 0;
+  });
+}
+
+int32_t TCapBaseInfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  const double* rhs = circuit->GetRhs();
+  return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
+    if (!c->InitialConditionGiven) c->InitialCondition = Real(Difference(rhs, c->GetNode1(), c->GetNode2()));
+    return 0;
+  });
+}
+
+int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  const uint32_t mode = circuit->GetMode();
+  if (mode & MODEACOP) {
+    // The small-signal capacitance of an expression is its value at the
+    // operating point; nothing is stamped in this mode.
+    return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
+      if (c->Capacitance->GetKind() == vkParseTree) {
+        double value = c->Capacitance->AsReal();
+        if (mode & MODEINITSMSIG) c->SmallSignalCapacitance = value;
+      }
+      return 0;
+    });
+  }
+  if (!(mode & (MODETRAN | MODEAC | MODETRANOP))) return 0;  // open in DC
+  double* s0 = circuit->GetState(0);
+  double* s1 = circuit->GetState(1);
+  double* rhs = circuit->GetRhs();
+  return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
+    const int32_t q = c->GetStateIndex();
+    const double capacitance = c->Capacitance->AsReal();
+    const double v = Voltage(c, circuit);
+    if (!(mode & (MODETRAN | MODEAC))) {
+      s0[q] = capacitance * v;  // the transient operating point only stores the charge
+      return 0;
+    }
+    if (mode & MODEINITPRED) {
+      s0[q] = s1[q];
+    } else {
+      s0[q] = capacitance * v;
+      if (mode & MODEINITTRAN) s1[q] = s0[q];
+    }
+    double geq = 0.0, ceq = 0.0;
+    if (int32_t code = circuit->Integrate(geq, ceq, q, capacitance)) return code;
+    if (mode & MODEINITTRAN) s1[q + 1] = s0[q + 1];
+    c->Stamp.Load(geq);
+    rhs[c->GetNode1()] -= ceq;
+    rhs[c->GetNode2()] += ceq;
+    return 0;
+  });
+}
+
+int32_t TCapBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  const double omega = circuit->GetOmega();
+  return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
+    double capacitance =
+        c->Capacitance->GetKind() == vkParseTree ? c->SmallSignalCapacitance : c->Capacitance->AsReal();
+    c->Stamp.LoadComplex(0.0, omega * capacitance);
+    return 0;
+  });
+}
+
+int32_t TCapBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex& s) {
+  return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
+    double capacitance = c->Capacitance->AsReal();
+    c->Stamp.LoadComplex(capacitance * s.Real, capacitance * s.Imag);
+    return 0;
+  });
+}
+
+// --- "Capacitor"
+
+TCAPinfo::TCAPinfo() {
+  Name = "Capacitor";
+  Description = "Fixed capacitor";
+  InstanceParamCount = static_cast<int32_t>(std::size(kCAPInstanceParams));
+  InstanceParams = kCAPInstanceParams;
+  ModelParamCount = static_cast<int32_t>(std::size(kCAPModelParams));
+  ModelParams = kCAPModelParams;
+}
+
+std::unique_ptr<TAbstractDeviceInstance> TCAPinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
+  return std::make_unique<TCAPinstance>(model, lineNumber);
+}
+
+std::unique_ptr<TAbstractDeviceModel> TCAPinfo::NewModel(int32_t lineNumber) {
+  return std::make_unique<TCAPmodel>(lineNumber);
+}
+
+void TCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit*) {
+  auto* m = static_cast<TCAPmodel*>(model);
+  auto* c = static_cast<TCAPinstance*>(instance);
+  if (!c->WidthGiven) c->Width = m->Defw->Clone();
+  if (c->CapacitanceGiven) return;
+  double narrow = Read(m->Narrow);
+  double w = Read(c->Width) - narrow, l = Read(c->Length) - narrow;
+  StoreReal(c->Capacitance, Read(m->Cj) * w * l + 2.0 * Read(m->Cjsw) * (l + w));
+}
+
+// --- "PSpice Capacitor"
+
+TPSpiceCAPinfo::TPSpiceCAPinfo() {
+  Name = "PSpice Capacitor";
+  Description = "Capacitors";
+  InstanceParamCount = static_cast<int32_t>(std::size(kPSpiceCAPInstanceParams));
+  InstanceParams = kPSpiceCAPInstanceParams;
+  ModelParamCount = static_cast<int32_t>(std::size(kPSpiceCAPModelParams));
+  ModelParams = kPSpiceCAPModelParams;
+}
+
+std::unique_ptr<TAbstractDeviceInstance> TPSpiceCAPinfo::NewInstance(TAbstractDeviceModel* model,
+                                                                     int32_t lineNumber) {
+  return std::make_unique<TPSpiceCAPinstance>(model, lineNumber);
+}
+
+std::unique_ptr<TAbstractDeviceModel> TPSpiceCAPinfo::NewModel(int32_t lineNumber) {
+  return std::make_unique<TPSpiceCAPmodel>(lineNumber);
+}
+
+void TPSpiceCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance,
+                                       TAbstractCircuit* circuit) {
+  auto* m = static_cast<TPSpiceCAPmodel*>(model);
+  auto* c = static_cast<TPSpiceCAPinstance*>(instance);
+  if (!c->CapacitanceGiven) {
+    ReportDeviceMessage(1, std::string(NameOf(c)) + ": capacitance=0, set to 1pF");
+    c->NominalCapacitance = Real(1e-12);
+    c->CapacitanceGiven = 255;
+  }
+  double v = Voltage(c, circuit);
+  double dt = circuit->GetTemp() - circuit->GetNomTemp();
+  double factor = (1.0 + Read(m->Values[kVc1]) * v + Read(m->Values[kVc2]) * v * v) * Read(m->Values[kC]) *
+                  (1.0 + Read(m->Values[kTc1]) * dt + Read(m->Values[kTc2]) * dt * dt);
+  c->Capacitance = Real(Read(c->NominalCapacitance) * factor);
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The two-terminal capacitor in its two forms: "Capacitor" (a capacitance
+// given or computed from a junction-capacitance model and geometry) and
+// "PSpice Capacitor" (a model multiplier with voltage and temperature
+// coefficients). One base holds the charge state, integrates it and stamps
+// the transient, AC and pole-zero contributions; each form turns its
+// parameters into the capacitance through UpdateCapacitance.
+#include <cstdint>
+#include <memory>
+
+#include "Device.h"
+#include "Stamps.h"
+
+class TCapBaseInstance : public TDeviceInstance {
+public:
+  TCapBaseInstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  const char* ClassName() const override { return "TCapBaseInstance"; }
+  int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
+  int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                   int32_t select) override;
+  // The capacitance itself (a real or an expression value), not a copy.
+  TAbstractValue* GetCapacitance() const { return Capacitance.get(); }
+
+  std::unique_ptr<TAbstractValue> Capacitance;
+  std::unique_ptr<TAbstractValue> InitialCondition;
+  TConductanceStamp Stamp;
+  uint8_t CapacitanceGiven = 0, InitialConditionGiven = 0;
+  int32_t SenParamNumber = 0;
+  double SmallSignalCapacitance = 0;
+};
+
+class TCAPinstance : public TCapBaseInstance {
+public:
+  TCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  const char* ClassName() const override { return "TCAPinstance"; }
+  int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
+  int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                   int32_t select) override;
+
+  std::unique_ptr<TAbstractValue> Width, Length;
+  uint8_t WidthGiven = 0, LengthGiven = 0;
+};
+
+class TPSpiceCAPinstance : public TCapBaseInstance {
+public:
+  TPSpiceCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  const char* ClassName() const override { return "TPSpiceCAPinstance"; }
+  int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
+
+  // The value as set; the effective capacitance is derived from it anew at
+  // every Temperature, so the coefficients never compound.
+  std::unique_ptr<TAbstractValue> NominalCapacitance;
+};
+
+class TCAPmodel : public TDeviceModel {
+public:
+  explicit TCAPmodel(int32_t lineNumber);
+  const char* ClassName() const override { return "TCAPmodel"; }
+  int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
+  int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+
+  std::unique_ptr<TAbstractValue> Cj, Cjsw, Defw, Narrow;
+  uint8_t CjGiven = 0, CjswGiven = 0, DefwGiven = 0, NarrowGiven = 0;
+};
+
+class TPSpiceCAPmodel : public TDeviceModel {
+public:
+  explicit TPSpiceCAPmodel(int32_t lineNumber);
+  const char* ClassName() const override { return "TPSpiceCAPmodel"; }
+  int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
+  int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+
+  // c, tc1, tc2, vc1, vc2 by id - 101.
+  std::unique_ptr<TAbstractValue> Values[5];
+  uint8_t Given[5] = {};
+};
+
+class TCapBaseInfo : public TDeviceInfo {
+public:
+  const char* ClassName() const override { return "TCapBaseInfo"; }
+  int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                TAbstractCircuit* circuit) override;
+  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                  TAbstractCircuit* circuit) override;
+  int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) override;
+  int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
+  // Turns the instance's parameters into its capacitance.
+  virtual void UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance,
+                                 TAbstractCircuit* circuit) = 0;
+
+protected:
+  TCapBaseInfo();
+};
+
+class TCAPinfo : public TCapBaseInfo {
+public:
+  TCAPinfo();
+  const char* ClassName() const override { return "TCAPinfo"; }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
+  void UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit* circuit) override;
+};
+
+class TPSpiceCAPinfo : public TCapBaseInfo {
+public:
+  TPSpiceCAPinfo();
+  const char* ClassName() const override { return "TPSpiceCAPinfo"; }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
+  void UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit* circuit) override;
+};

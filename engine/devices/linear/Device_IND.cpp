@@ -1,0 +1,387 @@
+#include "Device_IND.h"
+
+#include <cmath>
+#include <iterator>
+#include <string>
+
+#include "DeviceNodes.h"
+#include "Device_MUT.h"
+#include "EngineReferences.h"
+#include "ReactiveHelpers.h"
+#include "TAbstractMatrixFrame.h"
+#include "TAbstractSimulator.h"
+#include "TruncationError.h"
+
+using namespace reactive;
+
+namespace {
+const char* const kTerminalNames[] = {"L+", "L-"};
+
+const uint32_t kReal = ptReal | ptAsk | ptSet;
+const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
+
+const TParameterDescriptor kINDInstanceParams[] = {
+    {"inductance", 1, kReal | ptPrincipal | ptAc, "Inductance of inductor"},
+    {"ic", 2, kReal | ptAc | ptUninteresting, "Initial current through inductor"},
+    {"sens_ind", 5, ptFlag | ptSet, "flag to request sensitivity WRT inductance"},
+    {"flux", 3, ptReal | ptAsk, "Flux through inductor"},
+    {"v", 4, ptReal | ptAsk, "Terminal voltage of inductor"},
+    {"volt", 4, ptReal | ptAsk | ptRedundant, ""},
+    {"i", 6, ptReal | ptAsk, "Current through the inductor"},
+    {"current", 6, ptReal | ptAsk | ptRedundant, ""},
+    {"p", 7, ptReal | ptAsk, "instantaneous power dissipated by the inductor"},
+    {"sens_dc", 206, kSens, "dc sensitivity sensitivity"},
+    {"sens_real", 201, kSens, "real part of ac sensitivity"},
+    {"sens_imag", 202, kSens, "dc sensitivity and imag part of ac sensitivty"},
+    {"sens_mag", 203, kSens, "sensitivity of AC magnitude"},
+    {"sens_ph", 204, kSens, "sensitivity of AC phase"},
+    {"sens_cplx", 205, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
+};
+
+const TParameterDescriptor kPSpiceINDModelParams[] = {
+    {"l", 101, kReal | ptSetQuery, "Inductance multiplier"},
+    {"tc1", 102, kReal | ptSetQuery, "Linear temperature coefficient"},
+    {"tc2", 103, kReal | ptOrQuery, "Quadratic temperature coefficient"},
+    {"il1", 104, kReal | ptSetQuery, "Linear current coefficient"},
+    {"il2", 105, kReal | ptOrQuery, "Quadratic current coefficient"},
+    {"ind", 106, ptFlag | ptSet, "PSpice Inductor model"},
+};
+
+enum { kL, kTc1, kTc2, kIl1, kIl2 };
+
+TAbstractDeviceModelList* ListOf(TAbstractCircuit* circuit, int32_t type) {
+  return type >= 0 && type < circuit->GetModelListCount() ? circuit->GetModelList(type) : nullptr;
+}
+
+bool HasModels(TAbstractDeviceModelList* models) { return models && models->Count() > 0; }
+
+void ApplyDefaultInductance(TINDinstance* l) {
+  if (l->InductanceGiven) return;
+  ReportDeviceMessage(1, std::string(NameOf(l)) + ": inductance=0, set to 10mH");
+  l->Inductance = Real(0.01);
+  l->NominalInductance = Real(0.01);
+  l->InductanceGiven = 255;
+}
+
+double PreviousBranchValue(TAbstractCircuit* circuit, const TINDinstance* l) {
+  const double* v = circuit->GetRhsOld();
+  return v ? v[l->Branch] : 0.0;
+}
+}  // namespace
+
+// --- instances
+
+TINDinstance::TINDinstance(TAbstractDeviceModel* model, int32_t lineNumber)
+    : TDeviceInstance(model, lineNumber),
+      Inductance(Real(0.0)),
+      NominalInductance(Real(0.0)),
+      InitialCurrent(Real(0.0)) {}
+
+void TINDinstance::LoadIncidence() const {
+  PosBranch->Real += 1.0;
+  NegBranch->Real -= 1.0;
+  BranchPos->Real += 1.0;
+  BranchNeg->Real -= 1.0;
+}
+
+int32_t TINDinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
+  switch (id) {
+    case 1:
+      Inductance = value->Clone();
+      NominalInductance = value->Clone();
+      InductanceGiven = 255;
+      return 0;
+    case 2:
+      InitialCurrent = value->Clone();
+      InitialCurrentGiven = 255;
+      return 0;
+    case 5:
+      SenParamNumber = value->AsInteger();
+      return 0;
+    default:
+      return 7;
+  }
+}
+
+int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                               int32_t) {
+  const double* s0 = circuit ? circuit->GetState(0) : nullptr;
+  auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
+  const bool ac = InJob(circuit, jtAC);
+  const double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
+  const double* irhs = circuit ? circuit->GetIrhsOld() : nullptr;
+  const double ir = rhs ? rhs[Branch] : 0.0, ii = irhs ? irhs[Branch] : 0.0;
+  const double vr = Difference(rhs, Node1, Node2), vi = Difference(irhs, Node1, Node2);
+  switch (id) {
+    case 1:
+      value = Inductance->Clone();
+      return 0;
+    case 2:
+      value = InitialCurrent->Clone();
+      return 0;
+    case 3:
+      value = Real(state(0));
+      return 0;
+    case 4:
+      if (ac)
+        value = std::make_unique<TComplexValue>(vr, vi);
+      else
+        value = Real(state(1));
+      return 0;
+    case 6:
+      if (ac)
+        value = std::make_unique<TComplexValue>(ir, ii);
+      else
+        value = Real(ir);
+      return 0;
+    case 7:
+      if (ac)
+        value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
+      else
+        value = Real(ir * state(1));
+      return 0;
+    case 201:
+    case 202:
+    case 203:
+    case 204:
+    case 205:
+    case 206:
+      return AskSensitivity(circuit);
+    default:
+      return 7;
+  }
+}
+
+TPSpiceINDmodel::TPSpiceINDmodel(int32_t lineNumber) : TDeviceModel(lineNumber) {
+  for (auto& v : Values) v = Real(0.0);
+  Values[kL] = Real(1.0);
+}
+
+int32_t TPSpiceINDmodel::SetModelParam(int32_t id, TAbstractValue* value) {
+  if (id == 106) return 0;
+  if (id < 101 || id > 105) return 7;
+  Values[id - 101] = value->Clone();
+  Given[id - 101] = 255;
+  return 0;
+}
+
+int32_t TPSpiceINDmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  if (id < 101 || id > 105) return 7;
+  value = Values[id - 101]->Clone();
+  return 0;
+}
+
+// --- the shared descriptor
+
+TIndBaseInfo::TIndBaseInfo() {
+  TerminalCount = TerminalNameCount = 2;
+  TerminalNames = kTerminalNames;
+  InstanceParamCount = static_cast<int32_t>(std::size(kINDInstanceParams));
+  InstanceParams = kINDInstanceParams;
+}
+
+void TIndBaseInfo::UpdateInductance(TAbstractDeviceModel*, TINDinstance* instance, TAbstractCircuit*) {
+  ApplyDefaultInductance(instance);
+}
+
+void UpdateInductanceOf(TINDinstance* instance, TAbstractCircuit* circuit) {
+  TAbstractDeviceModel* model = instance->GetModel();
+  TAbstractSimulator* simulator = CurrentSimulator();
+  auto* info = simulator && model ? dynamic_cast<TIndBaseInfo*>(simulator->GetDeviceInfo(model->GetTypeIndex()))
+                                  : nullptr;
+  if (info)
+    info->UpdateInductance(model, instance, circuit);
+  else
+    ApplyDefaultInductance(instance);
+}
+
+int32_t TIndBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                            TAbstractCircuit* circuit) {
+  return ForEachInstance<TINDinstance>(models, [&](TAbstractDeviceModel*, TINDinstance* l) {
+    if (l->Branch == 0) {
+      TNode* node = nullptr;
+      if (int32_t code = MakeCurrentNode(circuit, node, l->GetName(), "branch")) return code;
+      l->Branch = node->Number;
+    }
+    const int32_t p = l->GetNode1(), n = l->GetNode2(), b = l->Branch;
+    l->PosBranch = matrix->GetElement(p, b);
+    l->NegBranch = matrix->GetElement(n, b);
+    l->BranchNeg = matrix->GetElement(b, n);
+    l->BranchPos = matrix->GetElement(b, p);
+    l->BranchBranch = matrix->GetElement(b, b);
+    if (!l->PosBranch || !l->NegBranch || !l->BranchNeg || !l->BranchPos || !l->BranchBranch) return 8;
+    l->SetStateIndex(stateCount);
+    stateCount += 2;
+    return 0;
+  });
+}
+
+int32_t TIndBaseInfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                              TAbstractCircuit* circuit) {
+  return Setup(matrix, models, stateCount, circuit);
+}
+
+const TIndBaseInfo::TLoadTypes& TIndBaseInfo::LoadTypes() {
+  if (Types.Resolved) return Types;
+  if (TAbstractSimulator* simulator = CurrentSimulator()) {
+    Types.Resolved = true;
+    int32_t a = simulator->FindDeviceType("PSpice Inductor"), b = simulator->FindDeviceType("Inductor");
+    Types.Kinds[0] = a < b ? a : b;
+    Types.Kinds[1] = a < b ? b : a;
+    Types.Mutual = simulator->FindDeviceType("mutual");
+  }
+  return Types;
+}
+
+int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  const TLoadTypes& types = LoadTypes();
+  TAbstractDeviceModelList* kinds[2] = {ListOf(circuit, types.Kinds[0]), ListOf(circuit, types.Kinds[1])};
+  TAbstractDeviceModelList* couplings = ListOf(circuit, types.Mutual);
+  if (!kinds[0] && !kinds[1]) {
+    kinds[0] = models;  // no registry to consult: this type alone
+  } else {
+    TAbstractDeviceModelList* first = HasModels(kinds[0]) ? kinds[0] : kinds[1];
+    if (models != first) return 0;  // done by the first inductor type of this load
+  }
+
+  const uint32_t mode = circuit->GetMode();
+  const bool dc = (mode & MODEDC) != 0;
+  const bool fluxFromSolution = !(mode & (MODEDC | MODEINITPRED));
+  double* s0 = circuit->GetState(0);
+  double* s1 = circuit->GetState(1);
+  double* rhs = circuit->GetRhs();
+  auto eachInductor = [&](auto f) -> int32_t {
+    for (TAbstractDeviceModelList* list : kinds)
+      if (int32_t code = ForEachInstance<TINDinstance>(list, f)) return code;
+    return 0;
+  };
+
+  // The current each flux starts from: the initial current in the first
+  // load with uic (for the mutual fluxes too, else a coupled inductor would
+  // start from the operating point's zero current), else the previous
+  // iterate.
+  const bool useIc = (mode & MODEUIC) && (mode & MODEINITTRAN);
+  auto current = [&](const TINDinstance* l) {
+    return useIc ? Read(l->InitialCurrent) : PreviousBranchValue(circuit, l);
+  };
+
+  // Own flux.
+  if (fluxFromSolution)
+    eachInductor([&](TAbstractDeviceModel*, TINDinstance* l) {
+      UpdateInductanceOf(l, circuit);
+      s0[l->GetStateIndex()] = l->Inductance->AsReal() * current(l);
+      return 0;
+    });
+
+  // Mutual fluxes. The coupling's matrix term belongs to the integration:
+  // in a DC mode the inductors are shorts and the coupling adds nothing
+  // (the integration coefficients may still hold a former transient's).
+  ForEachInstance<TMUTinstance>(couplings, [&](TAbstractDeviceModel*, TMUTinstance* k) {
+    if (!k->IsBound()) return 0;
+    ApplyDefaultInductance(k->Inductor1);
+    ApplyDefaultInductance(k->Inductor2);
+    const double m = k->UpdateMutualInductance();
+    if (fluxFromSolution) {
+      s0[k->Inductor1->GetStateIndex()] += m * current(k->Inductor2);
+      s0[k->Inductor2->GetStateIndex()] += m * current(k->Inductor1);
+    }
+    if (!dc) {
+      const double term = m * circuit->GetAg(0);
+      k->Element12->Real -= term;
+      k->Element21->Real -= term;
+    }
+    return 0;
+  });
+
+  // Integration and stamps; in DC the inductor is a short.
+  return eachInductor([&](TAbstractDeviceModel*, TINDinstance* l) {
+    double req = 0.0, veq = 0.0;
+    const int32_t flux = l->GetStateIndex();
+    if (!dc) {
+      if (mode & MODEINITPRED)
+        s0[flux] = s1[flux];
+      else if (mode & MODEINITTRAN)
+        s1[flux] = s0[flux];
+      UpdateInductanceOf(l, circuit);
+      if (int32_t code = circuit->Integrate(req, veq, flux, l->Inductance->AsReal())) return code;
+    }
+    rhs[l->Branch] += veq;
+    if (!dc && (mode & MODEINITTRAN)) s1[flux + 1] = s0[flux + 1];
+    l->LoadIncidence();
+    l->BranchBranch->Real -= req;
+    return 0;
+  });
+}
+
+int32_t TIndBaseInfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
+  return ForEachInstance<TINDinstance>(models, [&](TAbstractDeviceModel*, TINDinstance* l) {
+    TruncationErrorStep(l->GetStateIndex(), circuit, timeStep);
+    return 0;
+  });
+}
+
+int32_t TIndBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  const double omega = circuit->GetOmega();
+  return ForEachInstance<TINDinstance>(models, [&](TAbstractDeviceModel* model, TINDinstance* l) {
+    UpdateInductance(model, l, circuit);
+    l->LoadIncidence();
+    l->BranchBranch->Imag -= omega * l->Inductance->AsReal();
+    return 0;
+  });
+}
+
+int32_t TIndBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) {
+  return ForEachInstance<TINDinstance>(models, [&](TAbstractDeviceModel* model, TINDinstance* l) {
+    UpdateInductance(model, l, circuit);
+    l->LoadIncidence();
+    const double inductance = l->Inductance->AsReal();
+    l->BranchBranch->Real -= inductance * s.Real;
+    l->BranchBranch->Imag -= inductance * s.Imag;
+    return 0;
+  });
+}
+
+// --- "Inductor"
+
+TINDinfo::TINDinfo() {
+  Name = "Inductor";
+  Description = "Inductors";
+}
+
+std::unique_ptr<TAbstractDeviceInstance> TINDinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
+  return std::make_unique<TINDinstance>(model, lineNumber);
+}
+
+std::unique_ptr<TAbstractDeviceModel> TINDinfo::NewModel(int32_t lineNumber) {
+  return std::make_unique<TINDmodel>(lineNumber);
+}
+
+// --- "PSpice Inductor"
+
+TPSpiceINDinfo::TPSpiceINDinfo() {
+  Name = "PSpice Inductor";
+  Description = "PSpice Inductors";
+  ModelParamCount = static_cast<int32_t>(std::size(kPSpiceINDModelParams));
+  ModelParams = kPSpiceINDModelParams;
+}
+
+std::unique_ptr<TAbstractDeviceInstance> TPSpiceINDinfo::NewInstance(TAbstractDeviceModel* model,
+                                                                     int32_t lineNumber) {
+  return std::make_unique<TINDinstance>(model, lineNumber);
+}
+
+std::unique_ptr<TAbstractDeviceModel> TPSpiceINDinfo::NewModel(int32_t lineNumber) {
+  return std::make_unique<TPSpiceINDmodel>(lineNumber);
+}
+
+void TPSpiceINDinfo::UpdateInductance(TAbstractDeviceModel* model, TINDinstance* instance,
+                                      TAbstractCircuit* circuit) {
+  auto* m = dynamic_cast<TPSpiceINDmodel*>(model);
+  if (!m) return;
+  ApplyDefaultInductance(instance);
+  double i = PreviousBranchValue(circuit, instance);
+  double dt = circuit->GetTemp() - circuit->GetNomTemp();
+  double factor = (1.0 + Read(m->Values[kIl1]) * i + Read(m->Values[kIl2]) * i * i) * Read(m->Values[kL]) *
+                  (1.0 + Read(m->Values[kTc1]) * dt + Read(m->Values[kTc2]) * dt * dt);
+  StoreReal(instance->Inductance, Read(instance->NominalInductance) * factor);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The inductor in its two forms, "Inductor" and "PSpice Inductor" (a model
+// multiplier with current and temperature coefficients). An inductor owns
+// a branch equation (its current) and two states (flux and voltage). The
+// couplings of "mutual" add their fluxes inside the inductors' load.
+#include <cstdint>
+#include <memory>
+
+#include "Device.h"
+#include "TMatrixElement.h"
+
+class TINDinstance : public TDeviceInstance {
+public:
+  TINDinstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  const char* ClassName() const override { return "TINDinstance"; }
+  int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
+  int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                   int32_t select) override;
+  // The inductance itself, not a copy.
+  TAbstractValue* GetInductance() const { return Inductance.get(); }
+  // Stamps the branch's incidence: the inductor's current leaves L+ and
+  // enters L-, and its branch row reads V(L+) - V(L-).
+  void LoadIncidence() const;
+
+  int32_t Branch = 0;
+  std::unique_ptr<TAbstractValue> Inductance;
+  std::unique_ptr<TAbstractValue> NominalInductance;
+  std::unique_ptr<TAbstractValue> InitialCurrent;
+  TMatrixElement* PosBranch = nullptr;
+  TMatrixElement* NegBranch = nullptr;
+  TMatrixElement* BranchNeg = nullptr;
+  TMatrixElement* BranchPos = nullptr;
+  TMatrixElement* BranchBranch = nullptr;
+  uint8_t InductanceGiven = 0, InitialCurrentGiven = 0;
+  int32_t SenParamNumber = 0;
+};
+
+class TINDmodel : public TDeviceModel {
+public:
+  using TDeviceModel::TDeviceModel;
+  const char* ClassName() const override { return "TINDmodel"; }
+};
+
+class TPSpiceINDmodel : public TDeviceModel {
+public:
+  explicit TPSpiceINDmodel(int32_t lineNumber);
+  const char* ClassName() const override { return "TPSpiceINDmodel"; }
+  int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
+  int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+
+  // l, tc1, tc2, il1, il2 by id - 101.
+  std::unique_ptr<TAbstractValue> Values[5];
+  uint8_t Given[5] = {};
+};
+
+class TIndBaseInfo : public TDeviceInfo {
+public:
+  const char* ClassName() const override { return "TIndBaseInfo"; }
+  // One call per circuit load handles both inductor kinds and every
+  // coupling: the first inductor type with models does it all.
+  int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                TAbstractCircuit* circuit) override;
+  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                  TAbstractCircuit* circuit) override;
+  int32_t Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) override;
+  int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
+  // The default rule: an inductor without value gets 10 mH, once, with a
+  // warning.
+  virtual void UpdateInductance(TAbstractDeviceModel* model, TINDinstance* instance, TAbstractCircuit* circuit);
+
+protected:
+  TIndBaseInfo();
+
+private:
+  // The types that take part in one inductor load, in table order, looked
+  // up in the registry at the first load.
+  struct TLoadTypes {
+    bool Resolved = false;
+    int32_t Kinds[2] = {-1, -1};
+    int32_t Mutual = -1;
+  };
+  const TLoadTypes& LoadTypes();
+  TLoadTypes Types;
+};
+
+class TINDinfo : public TIndBaseInfo {
+public:
+  TINDinfo();
+  const char* ClassName() const override { return "TINDinfo"; }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
+};
+
+class TPSpiceINDinfo : public TIndBaseInfo {
+public:
+  TPSpiceINDinfo();
+  const char* ClassName() const override { return "TPSpiceINDinfo"; }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
+  void UpdateInductance(TAbstractDeviceModel* model, TINDinstance* instance, TAbstractCircuit* circuit) override;
+};
+
+// Applies the hook of the instance's own kind.
+void UpdateInductanceOf(TINDinstance* instance, TAbstractCircuit* circuit);

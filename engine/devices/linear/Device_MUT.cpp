@@ -1,0 +1,177 @@
+#include "Device_MUT.h"
+
+#include <cmath>
+#include <iterator>
+#include <string>
+
+#include "EngineReferences.h"
+#include "ReactiveHelpers.h"
+#include "TAbstractMatrixFrame.h"
+#include "TAbstractSimulator.h"
+
+using namespace reactive;
+
+namespace {
+const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
+
+const TParameterDescriptor kMUTInstanceParams[] = {
+    {"k", 401, ptReal | ptAsk | ptSet | ptPrincipal | ptAc, "Mutual inductance"},
+    {"coefficient", 401, ptReal | ptAsk | ptSet | ptRedundant, ""},
+    {"inductor1", 402, ptInstance | ptAsk | ptSet, "First coupled inductor"},
+    {"inductor2", 403, ptInstance | ptAsk | ptSet, "Second coupled inductor"},
+    {"sens_coeff", 404, ptFlag | ptSet, "flag to request sensitivity WRT coupling factor"},
+    {"sens_dc", 606, kSens, "dc sensitivity "},
+    {"sens_real", 601, kSens, "real part of ac sensitivity"},
+    {"sens_imag", 602, kSens, "dc sensitivity and imag part of ac sensitivty"},
+    {"sens_mag", 603, kSens, "sensitivity of AC magnitude"},
+    {"sens_ph", 604, kSens, "sensitivity of AC phase"},
+    {"sens_cplx", 605, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
+};
+
+// The named inductor among the "Inductor" instances, then the "PSpice
+// Inductor" ones; 0, 3 or 4 (not found) or another lookup code.
+int32_t FindInductor(TAbstractCircuit* circuit, const char* name, TINDinstance*& found) {
+  found = nullptr;
+  TAbstractSimulator* simulator = CurrentSimulator();
+  int32_t code = 3;
+  for (const char* kind : {"Inductor", "PSpice Inductor"}) {
+    int32_t type = simulator->FindDeviceType(kind);
+    if (type < 0) continue;
+    TAbstractDeviceInstance* instance = nullptr;
+    code = circuit->FindInstance(type, instance, nullptr, nullptr, name);
+    if (code == 0) {
+      found = static_cast<TINDinstance*>(instance);
+      return 0;
+    }
+    if (code != 3 && code != 4) return code;
+  }
+  return code;
+}
+}  // namespace
+
+TMUTinstance::TMUTinstance(TAbstractDeviceModel* model, int32_t lineNumber)
+    : TDeviceInstance(model, lineNumber), Coefficient(Real(0.0)) {}
+
+double TMUTinstance::UpdateMutualInductance() {
+  MutualInductance = Coefficient->AsReal() *
+                     std::sqrt(Inductor1->Inductance->AsReal() * Inductor2->Inductance->AsReal());
+  return MutualInductance;
+}
+
+int32_t TMUTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
+  switch (id) {
+    case 401:
+      Coefficient = value->Clone();
+      CoefficientGiven = 255;
+      return 0;
+    case 402:
+      Inductor1Name = value->AsUid();
+      return 0;
+    case 403:
+      Inductor2Name = value->AsUid();
+      return 0;
+    case 404:
+      SenParamNumber = value->AsInteger();
+      return 0;
+    default:
+      return 7;
+  }
+}
+
+int32_t TMUTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                               int32_t) {
+  switch (id) {
+    case 401:
+      value = Coefficient->Clone();
+      return 0;
+    case 402:
+    case 403:
+      value = std::make_unique<TUidValue>(id == 402 ? Inductor1Name : Inductor2Name);
+      return 0;
+    case 601:
+    case 602:
+    case 603:
+    case 604:
+    case 605:
+    case 606:
+      return AskSensitivity(circuit);
+    default:
+      return 7;
+  }
+}
+
+TMUTinfo::TMUTinfo() {
+  Name = "mutual";
+  Description = "Mutual inductors";
+  InstanceParamCount = static_cast<int32_t>(std::size(kMUTInstanceParams));
+  InstanceParams = kMUTInstanceParams;
+}
+
+std::unique_ptr<TAbstractDeviceInstance> TMUTinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
+  return std::make_unique<TMUTinstance>(model, lineNumber);
+}
+
+std::unique_ptr<TAbstractDeviceModel> TMUTinfo::NewModel(int32_t lineNumber) {
+  return std::make_unique<TMUTmodel>(lineNumber);
+}
+
+int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
+                        TAbstractCircuit* circuit) {
+  TAbstractSimulator* simulator = CurrentSimulator();
+  auto available = [&](const char* kind) {
+    int32_t type = simulator ? simulator->FindDeviceType(kind) : -1;
+    return type >= 0 && simulator->GetDeviceInfo(type)->IsAvailable();
+  };
+  if (!available("Inductor") && !available("PSpice Inductor")) {
+    ReportDeviceMessage(4, "mutual inductor, but inductors not available!");
+    return 1;
+  }
+  return ForEachInstance<TMUTinstance>(models, [&](TAbstractDeviceModel*, TMUTinstance* k) {
+    TINDinstance* inductors[2] = {};
+    const char* names[2] = {k->Inductor1Name, k->Inductor2Name};
+    for (int side = 0; side < 2; ++side) {
+      int32_t code = FindInductor(circuit, names[side], inductors[side]);
+      if (code == 3 || code == 4)
+        ReportDeviceMessage(1, std::string(NameOf(k)) + ": coupling to non-existant inductor " +
+                                   (names[side] ? names[side] : "") + ".");
+      else if (code)
+        return code;
+    }
+    k->Inductor1 = inductors[0];
+    k->Inductor2 = inductors[1];
+    k->Element12 = k->Element21 = nullptr;
+    if (!k->Inductor1 || !k->Inductor2) return 0;  // stays out of every load
+    k->UpdateMutualInductance();
+    k->Element12 = matrix->GetElement(k->Inductor1->Branch, k->Inductor2->Branch);
+    k->Element21 = matrix->GetElement(k->Inductor2->Branch, k->Inductor1->Branch);
+    return k->Element12 && k->Element21 ? 0 : 8;
+  });
+}
+
+int32_t TMUTinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                          TAbstractCircuit* circuit) {
+  return Setup(matrix, models, stateCount, circuit);
+}
+
+int32_t TMUTinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
+  const double omega = circuit->GetOmega();
+  return ForEachInstance<TMUTinstance>(models, [&](TAbstractDeviceModel*, TMUTinstance* k) {
+    if (!k->IsBound()) return 0;
+    const double m = k->UpdateMutualInductance();
+    k->Element12->Imag -= omega * m;
+    k->Element21->Imag -= omega * m;
+    return 0;
+  });
+}
+
+int32_t TMUTinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex& s) {
+  return ForEachInstance<TMUTinstance>(models, [&](TAbstractDeviceModel*, TMUTinstance* k) {
+    if (!k->IsBound()) return 0;
+    const double m = k->UpdateMutualInductance();
+    for (TMatrixElement* e : {k->Element12, k->Element21}) {
+      e->Real -= m * s.Real;
+      e->Imag -= m * s.Imag;
+    }
+    return 0;
+  });
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Small pieces the capacitor, inductor and coupling share: walking a type's
+// instances, the engine's warnings about defaulted values, and the mode
+// tests and solution readings of their loads.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "EngineHooks.h"
+#include "TAbstractCircuit.h"
+#include "TAbstractJob.h"
+#include "TValue.h"
+
+namespace reactive {
+
+// Every instance of every model of the type, in list order; stops at the
+// first nonzero code.
+template <class Instance, class F>
+int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
+  if (!models) return 0;
+  for (const auto& model : *models) {
+    if (!model) continue;
+    for (const auto& instance : *model->GetInstances())
+      if (instance)
+        if (int32_t code = f(model.get(), static_cast<Instance*>(instance.get()))) return code;
+  }
+  return 0;
+}
+
+inline std::unique_ptr<TAbstractValue> Real(double value) { return std::make_unique<TRealValue>(value); }
+
+inline double Read(const std::unique_ptr<TAbstractValue>& value) { return value ? value->AsReal() : 0.0; }
+
+// Replaces a computed real in place, so that a load that recomputes it
+// allocates nothing.
+inline void StoreReal(std::unique_ptr<TAbstractValue>& value, double x) {
+  if (value && value->GetKind() == vkReal && !value->GetOffsetActive())
+    value->SetReal(x);
+  else
+    value = Real(x);
+}
+
+// A message about a computed or defaulted value: no line number.
+// Severity 1 is a warning, 4 an error.
+inline void ReportDeviceMessage(int severity, const std::string& text) {
+  EngineMessages().AddHostMessage(severity == 1 ? 3 : 1, text, -1);
+}
+
+inline const char* NameOf(const TAbstractDeviceInstance* instance) {
+  return instance->GetName() ? instance->GetName() : "";
+}
+
+inline bool InJob(TAbstractCircuit* circuit, int32_t type) {
+  TAbstractJob* job = circuit ? circuit->GetCurrentJob() : nullptr;
+  return job && job->GetTypeIndex() == type;
+}
+
+// The previous solution's (real or imaginary) difference of two equations.
+inline double Difference(const double* v, int32_t a, int32_t b) { return v ? v[a] - v[b] : 0.0; }
+
+// The initial condition is the voltage (or current) of the first transient
+// load with uic, and of the junction-initialising DC load.
+inline bool UsesInitialCondition(uint32_t mode) {
+  return ((mode & MODEDC) && (mode & MODEINITJCT)) || ((mode & MODEUIC) && (mode & MODEINITTRAN));
+}
+
+// Sensitivity asks answer only with a sensitivity record, which only the
+// sensitivity analysis makes.
+inline int32_t AskSensitivity(TAbstractCircuit* circuit) {
+  return circuit && circuit->GetSensitivityInfo() ? 7 : 0;
+}
+
+}  // namespace reactive

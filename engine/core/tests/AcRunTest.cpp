@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -22,6 +23,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::function<void()> onPercentUpdate;
+int percentUpdates = 0;
+
+void KestraListener(int event, const char*) {
+  if (event != 1) return;
+  ++percentUpdates;
+  if (onPercentUpdate) onPercentUpdate();
+}
 
 using TStart = int32_t (*)(const char*);
 using TStop = int32_t (*)();
@@ -65,13 +75,18 @@ protected:
     void* viewer = Open(std::string(SUITE_BIN) + "/Plotwell.so");
     OpenDocument = reinterpret_cast<int32_t (*)(const char*)>(dlsym(viewer, "PlotwellHost_OpenDocument"));
     CloseDocument = reinterpret_cast<void (*)(const char*)>(dlsym(viewer, "PlotwellHost_CloseDocument"));
-    Open(std::string(ENGINE_TEST_LIBS) + "/full/Kestra.so");
+    void* kestra = Open(std::string(ENGINE_TEST_LIBS) + "/full/Kestra.so");
+    reinterpret_cast<void (*)(void (*)(int, const char*))>(dlsym(kestra, "TestKestra_SetListener"))(
+        &KestraListener);
     void* pellar = Open(std::string(SUITE_BIN) + "/Pellar.so");
     Start = reinterpret_cast<TStart>(dlsym(pellar, "Pellar_Start"));
     Stop = reinterpret_cast<TStop>(dlsym(pellar, "Pellar_Stop"));
     ASSERT_TRUE(Start && Stop && OpenDocument && CloseDocument);
+    percentUpdates = 0;
+    onPercentUpdate = nullptr;
   }
   void TearDown() override {
+    onPercentUpdate = nullptr;
     SetMessageBoxProvider(nullptr);
     std::error_code ec;
     fs::remove_all(Dir, ec);
@@ -225,4 +240,34 @@ TEST_F(AcRun, AcMagnitudeAndPhaseOfTheSourceScaleTheResponse) {
   ASSERT_EQ(v.size(), 1u);
   const std::complex<double> expected = std::polar(2.0, kPi / 4) * RcResponse(100);
   EXPECT_LE(std::abs(v[0] - expected), 1e-9 * std::abs(expected));
+}
+
+TEST_F(AcRun, KeepOpInfoSendsTheOperatingPointBeforeTheSweep) {
+  ASSERT_EQ(Run("rc low-pass\nv1 1 0 dc 3 ac 1\nr1 1 2 1k\nc1 2 0 1u\n.options keepopinfo\n.ac dec 1 10 100\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  // The operating point: one real point at 0, the DC value of the source.
+  EXPECT_EQ(chart.Values("Frequency:V(1)").front(), 0.0);
+  EXPECT_EQ(chart.Values("V(1)").front(), 3.0);
+  EXPECT_EQ(chart.Values("V(2)").front(), 3.0);
+  std::vector<double> f = chart.Values("Frequency:frequency");
+  std::vector<std::complex<double>> v = Complex(chart, "V(2)");
+  ASSERT_EQ(v.size(), 2u);
+  for (std::size_t i = 0; i < v.size(); ++i) EXPECT_LE(std::abs(v[i] - RcResponse(f[i])), 1e-9);
+}
+
+TEST_F(AcRun, StopDuringTheSweepEndsItAfterThePresentFrequency) {
+  // The host runs a queued stop command while the engine reports progress.
+  int32_t stopAnswer = -1;
+  onPercentUpdate = [&] {
+    if (percentUpdates == 10) stopAnswer = Stop();
+  };
+  ASSERT_EQ(Run(std::string(kRcLowPass) + ".ac lin 100 1 100\n.end\n"), 13);
+  EXPECT_EQ(stopAnswer, 1);
+  std::vector<double> f = Chart().Values("Frequency");
+  // Each point from the second on reports progress: the tenth report was
+  // the point at 11 Hz, and the last.
+  ASSERT_EQ(f.size(), 11u);
+  EXPECT_EQ(f.back(), 11.0);
 }

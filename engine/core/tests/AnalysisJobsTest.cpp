@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "AnalDC.h"
@@ -16,6 +17,7 @@
 #include "Simulator.h"
 #include "SymbolTable.h"
 #include "Task.h"
+#include "TAbstractStatistics.h"
 #include "TNode.h"
 #include "TValue.h"
 
@@ -307,6 +309,29 @@ TEST_F(DcSweepRunTest, PausedSweepContinuesWhereItStoppedAndRestoresTheSource) {
   // A finished sweep is not continued: a later run starts afresh.
   EXPECT_EQ(Dc->Run(&circuit, false), 0);
   EXPECT_EQ(Source->GetDc()->AsReal(), 2);
+}
+
+TEST_F(DcSweepRunTest, PausedAcSweepContinuesAtItsNextFrequency) {
+  TRealValue magnitude(0.25);
+  ASSERT_EQ(Source->SetParam(3, &magnitude, 0), 0);
+  ASSERT_EQ(circuit.Temperature(), 0);
+  TAbstractJob* ac = New(2, "ac");
+  Set(ac, "oct", TIntegerValue(1));
+  Set(ac, "numsteps", TIntegerValue(1));
+  Set(ac, "start", TRealValue(100));
+  Set(ac, "stop", TRealValue(400));
+  RequestPause();
+  EXPECT_EQ(ac->Run(&circuit, true), -1);
+  // Continuing solves no new operating point: no Newton iterations.
+  const int32_t iterations = circuit.GetStatistics()->GetTotalIterations();
+  EXPECT_GT(iterations, 0);
+  EXPECT_EQ(ac->Run(&circuit, false), 0);
+  EXPECT_EQ(circuit.GetStatistics()->GetTotalIterations(), iterations);
+  // The sweep went on to its stop frequency with the source's AC value.
+  EXPECT_DOUBLE_EQ(circuit.GetOmega(), 2 * std::numbers::pi * 400);
+  EXPECT_DOUBLE_EQ(circuit.GetRhsOld()[1], 0.25);
+  EXPECT_DOUBLE_EQ(circuit.GetIrhsOld()[1], 0.0);
+  EXPECT_EQ(circuit.GetCurrentAnalysis(), 0);
 }
 
 TEST_F(DcSweepRunTest, StepsThatCannotEndARunAreRefusedBeforeTheSweep) {

@@ -60,7 +60,8 @@ int32_t TAcAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* val
     case 5: {
       double& frequency = id == 4 ? StartFrequency : StopFrequency;
       frequency = value->AsReal();
-      if (!(frequency > 0.0)) {
+      // An infinite bound would be a sweep that never ends.
+      if (!(frequency > 0.0) || !std::isfinite(frequency)) {
         SymbolTables().HasPendingMessage = true;
         SymbolTables().PendingMessage = "Frequency of 0 is invalid";
         frequency = 1.0;

@@ -149,7 +149,7 @@ TEST_F(AnalysisJobsTest, AcStepFlagsFrequenciesAndRefusedFrequency) {
   EXPECT_EQ(Set(ac, "start", TRealValue(10)), 0);
   EXPECT_EQ(Ask(ac, 6, code)->AsInteger(), 7);
   EXPECT_EQ(Ask(ac, 4, code)->AsReal(), 10);
-  for (double refused : {0.0, -5.0}) {
+  for (double refused : {0.0, -5.0, double(INFINITY)}) {
     EXPECT_EQ(Set(ac, "stop", TRealValue(refused)), 11);
     EXPECT_EQ(SymbolTables().PendingMessage, "Frequency of 0 is invalid");
     EXPECT_EQ(Ask(ac, 5, code)->AsReal(), 1.0);

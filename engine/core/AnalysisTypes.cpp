@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "AnalAC.h"
 #include "AnalDC.h"
 #include "AnalDISTO.h"
 #include "AnalOP.h"
@@ -17,7 +18,7 @@ std::unique_ptr<TAbstractJob> Make() {
 
 // In type-index order. Rows get their factory as their analysis is built.
 const TAnalysisType kAnalysisTypes[] = {
-    {jtAC, "AC", nullptr},
+    {jtAC, "AC", Make<TAcAnalysis>},
     {jtDCTransfer, "DC", Make<TDcTransferAnalysis>},
     {jtOperatingPoint, "OP", Make<TOperatingPointAnalysis>},
     {jtTransient, "TRAN", Make<TTransientAnalysis>},

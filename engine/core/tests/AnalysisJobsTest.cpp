@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "AnalDC.h"
@@ -16,6 +17,7 @@
 #include "Simulator.h"
 #include "SymbolTable.h"
 #include "Task.h"
+#include "TAbstractStatistics.h"
 #include "TNode.h"
 #include "TValue.h"
 
@@ -54,7 +56,7 @@ TEST_F(AnalysisJobsTest, TableMakesTheBuiltAnalysesAndRefusesTheOthers) {
   };
   const Row built[] = {{3, "DC", 10, 3, true},     {4, "OP", 0, 0, true},    {7, "TF", 5, 0, false},
                        {8, "DISTO", 7, 2, true}, {10, "SENS", 11, 2, true},
-                       {5, "TRAN", 5, 1, true}};
+                       {5, "TRAN", 5, 1, true},  {2, "AC", 6, 2, true}};
   for (const Row& row : built) {
     TAbstractJob* job = New(row.type, row.keyword);
     ASSERT_NE(job, nullptr);
@@ -70,9 +72,9 @@ TEST_F(AnalysisJobsTest, TableMakesTheBuiltAnalysesAndRefusesTheOthers) {
     EXPECT_EQ(task->GetJobs()->Get(0), job);
   }
   TAbstractJob* job = nullptr;
-  for (int32_t notBuilt : {2, 6, 9}) EXPECT_EQ(circuit.NewAnalysis(notBuilt, "x", task.get(), job), 10);
+  for (int32_t notBuilt : {6, 9}) EXPECT_EQ(circuit.NewAnalysis(notBuilt, "x", task.get(), job), 10);
   for (int32_t noAnalysis : {0, 11, -1}) EXPECT_EQ(circuit.NewAnalysis(noAnalysis, "x", task.get(), job), 7);
-  EXPECT_EQ(task->GetJobs()->Count(), 6);
+  EXPECT_EQ(task->GetJobs()->Count(), 7);
   EXPECT_EQ(circuit.FindAnalysis(job, task.get(), "tf"), 0);
   EXPECT_EQ(job->GetTypeIndex(), 7);
 }
@@ -123,6 +125,42 @@ TEST_F(AnalysisJobsTest, TransferFunctionOutputs) {
   EXPECT_TRUE(tf->GetOutIsCurrent());
   TRealValue any(1);
   EXPECT_EQ(circuit.SetAnalysisParam(tf, 6, &any), 7);
+}
+
+TEST_F(AnalysisJobsTest, AcStepFlagsFrequenciesAndRefusedFrequency) {
+  TAbstractJob* ac = New(2, "ac");
+  int32_t code = -1;
+  auto stepType = [&] {
+    int32_t type = 0;
+    for (int32_t id : {1, 2, 3})
+      if (Ask(ac, id, code)->AsInteger() == 1) type = id;
+    return type;
+  };
+  EXPECT_EQ(Set(ac, "oct", TIntegerValue(1)), 0);
+  EXPECT_EQ(stepType(), 2);
+  // A false flag clears only its own step type.
+  EXPECT_EQ(Set(ac, "dec", TIntegerValue(0)), 0);
+  EXPECT_EQ(stepType(), 2);
+  EXPECT_EQ(Set(ac, "oct", TIntegerValue(0)), 0);
+  EXPECT_EQ(stepType(), 0);
+  EXPECT_EQ(Set(ac, "lin", TIntegerValue(1)), 0);
+  EXPECT_EQ(stepType(), 3);
+  EXPECT_EQ(Set(ac, "numsteps", TIntegerValue(7)), 0);
+  EXPECT_EQ(Set(ac, "start", TRealValue(10)), 0);
+  EXPECT_EQ(Ask(ac, 6, code)->AsInteger(), 7);
+  EXPECT_EQ(Ask(ac, 4, code)->AsReal(), 10);
+  for (double refused : {0.0, -5.0, double(INFINITY)}) {
+    EXPECT_EQ(Set(ac, "stop", TRealValue(refused)), 11);
+    EXPECT_EQ(SymbolTables().PendingMessage, "Frequency of 0 is invalid");
+    EXPECT_EQ(Ask(ac, 5, code)->AsReal(), 1.0);
+  }
+  TRealValue any(1);
+  EXPECT_EQ(circuit.SetAnalysisParam(ac, 7, &any), 7);
+  std::unique_ptr<TAbstractValue> asked;
+  EXPECT_EQ(circuit.AskAnalysisParam(ac, 7, asked), 7);
+  // No step type: refused before any solution.
+  EXPECT_EQ(Set(ac, "lin", TIntegerValue(0)), 0);
+  EXPECT_EQ(ac->Run(&circuit, true), 7);
 }
 
 TEST_F(AnalysisJobsTest, DistortionParametersAndRefusedFrequency) {
@@ -271,6 +309,29 @@ TEST_F(DcSweepRunTest, PausedSweepContinuesWhereItStoppedAndRestoresTheSource) {
   // A finished sweep is not continued: a later run starts afresh.
   EXPECT_EQ(Dc->Run(&circuit, false), 0);
   EXPECT_EQ(Source->GetDc()->AsReal(), 2);
+}
+
+TEST_F(DcSweepRunTest, PausedAcSweepContinuesAtItsNextFrequency) {
+  TRealValue magnitude(0.25);
+  ASSERT_EQ(Source->SetParam(3, &magnitude, 0), 0);
+  ASSERT_EQ(circuit.Temperature(), 0);
+  TAbstractJob* ac = New(2, "ac");
+  Set(ac, "oct", TIntegerValue(1));
+  Set(ac, "numsteps", TIntegerValue(1));
+  Set(ac, "start", TRealValue(100));
+  Set(ac, "stop", TRealValue(400));
+  RequestPause();
+  EXPECT_EQ(ac->Run(&circuit, true), -1);
+  // Continuing solves no new operating point: no Newton iterations.
+  const int32_t iterations = circuit.GetStatistics()->GetTotalIterations();
+  EXPECT_GT(iterations, 0);
+  EXPECT_EQ(ac->Run(&circuit, false), 0);
+  EXPECT_EQ(circuit.GetStatistics()->GetTotalIterations(), iterations);
+  // The sweep went on to its stop frequency with the source's AC value.
+  EXPECT_DOUBLE_EQ(circuit.GetOmega(), 2 * std::numbers::pi * 400);
+  EXPECT_DOUBLE_EQ(circuit.GetRhsOld()[1], 0.25);
+  EXPECT_DOUBLE_EQ(circuit.GetIrhsOld()[1], 0.0);
+  EXPECT_EQ(circuit.GetCurrentAnalysis(), 0);
 }
 
 TEST_F(DcSweepRunTest, StepsThatCannotEndARunAreRefusedBeforeTheSweep) {

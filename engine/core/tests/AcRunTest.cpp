@@ -1,0 +1,273 @@
+// AC sweeps through the whole road: decks run by the engine library, loaded
+// beside the viewer and the front end as the host loads them, and the
+// viewer's complex data checked against the closed forms of the circuits.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WinMessageBox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::function<void()> onPercentUpdate;
+int percentUpdates = 0;
+
+void KestraListener(int event, const char*) {
+  if (event != 1) return;
+  ++percentUpdates;
+  if (onPercentUpdate) onPercentUpdate();
+}
+
+using TStart = int32_t (*)(const char*);
+using TStop = int32_t (*)();
+
+// The viewer's table of one chart: a header and rows of numbers.
+struct TTable {
+  std::vector<std::string> Header;
+  std::vector<std::vector<double>> Rows;
+
+  std::size_t Column(const std::string& name) const {
+    for (std::size_t i = 0; i < Header.size(); ++i)
+      if (Header[i] == name) return i;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+  }
+  std::vector<double> Values(const std::string& name) const {
+    std::size_t c = Column(name);
+    std::vector<double> v;
+    for (const auto& row : Rows) v.push_back(row[c]);
+    return v;
+  }
+};
+
+std::vector<std::string> SplitCsvLine(const std::string& line) {
+  std::vector<std::string> cells;
+  std::stringstream s(line);
+  std::string cell;
+  while (std::getline(s, cell, ',')) cells.push_back(cell);
+  return cells;
+}
+
+class AcRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ac-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    Netlist = Dir / "deck.nsx";
+    SetMessageBoxProvider([](const TMessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.buttons); });
+    void* viewer = Open(std::string(SUITE_BIN) + "/Plotwell.so");
+    OpenDocument = reinterpret_cast<int32_t (*)(const char*)>(dlsym(viewer, "PlotwellHost_OpenDocument"));
+    CloseDocument = reinterpret_cast<void (*)(const char*)>(dlsym(viewer, "PlotwellHost_CloseDocument"));
+    void* kestra = Open(std::string(ENGINE_TEST_LIBS) + "/full/Kestra.so");
+    reinterpret_cast<void (*)(void (*)(int, const char*))>(dlsym(kestra, "TestKestra_SetListener"))(
+        &KestraListener);
+    void* pellar = Open(std::string(SUITE_BIN) + "/Pellar.so");
+    Start = reinterpret_cast<TStart>(dlsym(pellar, "Pellar_Start"));
+    Stop = reinterpret_cast<TStop>(dlsym(pellar, "Pellar_Stop"));
+    ASSERT_TRUE(Start && Stop && OpenDocument && CloseDocument);
+    percentUpdates = 0;
+    onPercentUpdate = nullptr;
+  }
+  void TearDown() override {
+    onPercentUpdate = nullptr;
+    SetMessageBoxProvider(nullptr);
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  void* Open(const std::string& path) {
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    EXPECT_NE(h, nullptr) << dlerror();
+    return h;
+  }
+
+  // Runs the deck and closes its data document, so that the viewer has
+  // written what it received; the engine's status.
+  int32_t Run(const std::string& deck) {
+    for (const auto& entry : fs::directory_iterator(Dir))
+      if (entry.path().extension() == ".csv") fs::remove(entry.path());
+    std::ofstream(Netlist, std::ios::binary) << deck;
+    const std::string document = fs::path(Netlist).replace_extension(".sdf").string();
+    EXPECT_NE(OpenDocument(document.c_str()), 0);
+    int32_t status = Start(("NetlistFilename=" + Netlist.string()).c_str());
+    CloseDocument(document.c_str());
+    return status;
+  }
+  std::string ErrorFile() const {
+    std::ifstream in(fs::path(Netlist).replace_extension(".err"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The AC chart's table as the viewer wrote it.
+  TTable Chart() const {
+    TTable table;
+    for (const auto& entry : fs::directory_iterator(Dir)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".csv" || name.find("AC_Analysis") == std::string::npos) continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      std::getline(in, line);
+      table.Header = SplitCsvLine(line);
+      while (std::getline(in, line)) {
+        std::vector<double> row;
+        for (const std::string& cell : SplitCsvLine(line)) row.push_back(std::strtod(cell.c_str(), nullptr));
+        table.Rows.push_back(row);
+      }
+    }
+    return table;
+  }
+
+  // The complex values of a waveform, from its ".re" and ".im" columns.
+  std::vector<std::complex<double>> Complex(const TTable& table, const std::string& name) {
+    std::vector<double> re = table.Values(name + ".re"), im = table.Values(name + ".im");
+    std::vector<std::complex<double>> values;
+    for (std::size_t i = 0; i < re.size() && i < im.size(); ++i) values.emplace_back(re[i], im[i]);
+    return values;
+  }
+
+  fs::path Dir, Netlist;
+  TStart Start = nullptr;
+  TStop Stop = nullptr;
+  int32_t (*OpenDocument)(const char*) = nullptr;
+  void (*CloseDocument)(const char*) = nullptr;
+};
+
+
+constexpr double kPi = std::numbers::pi;
+const char* const kRcLowPass = "rc low-pass\nv1 1 0 dc 0 ac 1\nr1 1 2 1k\nc1 2 0 1u\n";
+
+std::complex<double> RcResponse(double f) { return 1.0 / std::complex<double>(1.0, 2 * kPi * f * 1e-3); }
+}  // namespace
+
+TEST_F(AcRun, RcLowPassByDecadesFollowsTheClosedForm) {
+  ASSERT_EQ(Run(std::string(kRcLowPass) + ".ac dec 10 10 10k\n.end\n"), 14) << ErrorFile();
+  TTable chart = Chart();
+  std::vector<double> f = chart.Values("Frequency");
+  std::vector<std::complex<double>> v = Complex(chart, "V(2)");
+  ASSERT_EQ(f.size(), 31u);
+  ASSERT_EQ(v.size(), 31u);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    EXPECT_NEAR(f[i], 10 * std::pow(10.0, i / 10.0), 1e-9 * f[i]) << i;
+    const std::complex<double> expected = RcResponse(f[i]);
+    EXPECT_LE(std::abs(v[i] - expected), 1e-9 * std::abs(expected)) << "f = " << f[i];
+  }
+  // The source node carries the excitation itself.
+  for (const std::complex<double>& in : Complex(chart, "V(1)")) EXPECT_EQ(in, std::complex<double>(1.0, 0.0));
+}
+
+TEST_F(AcRun, OnePointLinearSweepAtTheCornerGivesHalfMinusHalfJ) {
+  ASSERT_EQ(Run(std::string(kRcLowPass) + ".ac lin 1 159.1549431 159.1549431\n.end\n"), 14) << ErrorFile();
+  TTable chart = Chart();
+  std::vector<std::complex<double>> v = Complex(chart, "V(2)");
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_NEAR(v[0].real(), 0.5, 1e-7);
+  EXPECT_NEAR(v[0].imag(), -0.5, 1e-7);
+}
+
+TEST_F(AcRun, SweepPointsOfEachStepType) {
+  struct TCase {
+    const char* card;
+    std::vector<double> frequencies;
+  } cases[] = {
+      // A single linear step is the start alone; it never steps on.
+      {".ac lin 1 100 200", {100}},
+      {".ac lin 2 100 200", {100, 200}},
+      {".ac lin 5 100 200", {100, 125, 150, 175, 200}},
+      {".ac dec 1 100 100", {100}},
+      // The last factor lands on the stop frequency within the tolerance.
+      {".ac oct 2 100 400", {100, 100 * std::sqrt(2.0), 200, 200 * std::sqrt(2.0), 400}},
+      {".ac dec 2 1 100", {1, std::sqrt(10.0), 10, 10 * std::sqrt(10.0), 100}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.card);
+    ASSERT_EQ(Run(std::string(kRcLowPass) + c.card + "\n.end\n"), 14) << ErrorFile();
+    TTable chart = Chart();
+    std::vector<double> f = chart.Values("Frequency");
+    std::vector<std::complex<double>> v = Complex(chart, "V(2)");
+    ASSERT_EQ(f.size(), c.frequencies.size());
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      EXPECT_NEAR(f[i], c.frequencies[i], 1e-9 * c.frequencies[i]);
+      EXPECT_LE(std::abs(v[i] - RcResponse(f[i])), 1e-9 * std::abs(RcResponse(f[i])));
+    }
+  }
+}
+
+TEST_F(AcRun, SeriesRlcAtResonance) {
+  // 10 ohm, 1 mH, 1 uF: at resonance the loop current is 1/R in phase with
+  // the source, and the capacitor holds Q = sqrt(L/C)/R times the source,
+  // lagging by 90 degrees.
+  const double f0 = 1 / (2 * kPi * std::sqrt(1e-3 * 1e-6));
+  char card[64];
+  std::snprintf(card, sizeof card, ".ac lin 1 %.17g %.17g\n", f0, f0);
+  ASSERT_EQ(Run(std::string("series rlc\nv1 1 0 ac 1\nr1 1 2 10\nl1 2 3 1m\nc1 3 0 1u\n") + card + ".end\n"), 14)
+      << ErrorFile();
+  TTable chart = Chart();
+  std::vector<std::complex<double>> vc = Complex(chart, "V(3)"), current = Complex(chart, "l1#branch");
+  ASSERT_EQ(vc.size(), 1u);
+  ASSERT_EQ(current.size(), 1u);
+  const double q = std::sqrt(1e-3 / 1e-6) / 10;
+  EXPECT_NEAR(std::abs(vc[0]), q, 1e-9 * q);
+  EXPECT_NEAR(std::arg(vc[0]), -kPi / 2, 1e-9);
+  EXPECT_NEAR(std::abs(current[0]), 0.1, 1e-10);
+  EXPECT_NEAR(std::arg(current[0]), 0.0, 1e-9);
+  // Together the inductor and the capacitor are a short: the whole source
+  // voltage drops across R.
+  std::vector<std::complex<double>> v2 = Complex(chart, "V(2)");
+  EXPECT_LE(std::abs(v2[0]), 1e-9);
+}
+
+TEST_F(AcRun, AcMagnitudeAndPhaseOfTheSourceScaleTheResponse) {
+  ASSERT_EQ(Run("rc low-pass\nv1 1 0 dc 5 ac 2 45\nr1 1 2 1k\nc1 2 0 1u\n.ac lin 1 100 100\n.end\n"), 14)
+      << ErrorFile();
+  std::vector<std::complex<double>> v = Complex(Chart(), "V(2)");
+  ASSERT_EQ(v.size(), 1u);
+  const std::complex<double> expected = std::polar(2.0, kPi / 4) * RcResponse(100);
+  EXPECT_LE(std::abs(v[0] - expected), 1e-9 * std::abs(expected));
+}
+
+TEST_F(AcRun, KeepOpInfoSendsTheOperatingPointBeforeTheSweep) {
+  ASSERT_EQ(Run("rc low-pass\nv1 1 0 dc 3 ac 1\nr1 1 2 1k\nc1 2 0 1u\n.options keepopinfo\n.ac dec 1 10 100\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  // The operating point: one real point at 0, the DC value of the source.
+  EXPECT_EQ(chart.Values("Frequency:V(1)").front(), 0.0);
+  EXPECT_EQ(chart.Values("V(1)").front(), 3.0);
+  EXPECT_EQ(chart.Values("V(2)").front(), 3.0);
+  std::vector<double> f = chart.Values("Frequency:frequency");
+  std::vector<std::complex<double>> v = Complex(chart, "V(2)");
+  ASSERT_EQ(v.size(), 2u);
+  for (std::size_t i = 0; i < v.size(); ++i) EXPECT_LE(std::abs(v[i] - RcResponse(f[i])), 1e-9);
+}
+
+TEST_F(AcRun, StopDuringTheSweepEndsItAfterThePresentFrequency) {
+  // The host runs a queued stop command while the engine reports progress.
+  int32_t stopAnswer = -1;
+  onPercentUpdate = [&] {
+    if (percentUpdates == 10) stopAnswer = Stop();
+  };
+  ASSERT_EQ(Run(std::string(kRcLowPass) + ".ac lin 100 1 100\n.end\n"), 13);
+  EXPECT_EQ(stopAnswer, 1);
+  std::vector<double> f = Chart().Values("Frequency");
+  // Each point from the second on reports progress: the tenth report was
+  // the point at 11 Hz, and the last.
+  ASSERT_EQ(f.size(), 11u);
+  EXPECT_EQ(f.back(), 11.0);
+}

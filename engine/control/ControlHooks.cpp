@@ -4,6 +4,7 @@
 #include "EngineHooks.h"
 #include "EngineReports.h"
 #include "Quote.h"
+#include "RunReports.h"
 #include "Variables.h"
 #include "Wordlist.h"
 
@@ -26,4 +27,5 @@ void InstallControlHooks() {
   hooks.ExpandTildeWord = ExpandTildeWord;
   hooks.FreeCardList = FreeCardList;
   hooks.SetCommandLine = SetCommandLine;
+  hooks.ReportConvProblem = ENHreport_conv_prob;
 }

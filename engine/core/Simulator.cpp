@@ -6,6 +6,7 @@
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
 #include "Device_CAP.h"
+#include "Device_DIO.h"
 #include "Device_IND.h"
 #include "Device_ISRC.h"
 #include "Device_MUT.h"
@@ -44,7 +45,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  18 */ {"CCCS", "TCCCSinfo", "", Make<TCCCSinfo>},
     /*  19 */ {"CCVS", "TCCVSinfo", "", Make<TCCVSinfo>},
     /*  20 */ {"CSwitch", "TCSWinfo", "", nullptr},
-    /*  21 */ {"Diode", "TDIOinfo", "Junction Diode model", nullptr},
+    /*  21 */ {"Diode", "TDIOinfo", "Junction Diode model", Make<TDIOinfo>},
     /*  22 */ {"Inductor", "TINDinfo", "", Make<TINDinfo>},
     /*  23 */ {"mutual", "TMUTinfo", "", Make<TMUTinfo>},
     /*  24 */ {"Isource", "TISRCinfo", "", Make<TISRCinfo>},

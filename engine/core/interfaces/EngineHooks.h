@@ -30,6 +30,8 @@ struct TControlHooks {
   // The control language's set command on the words of a text (a deck's
   // .set card).
   void (*SetCommandLine)(const char* text) = nullptr;
+  // ENHreport_conv_prob: a device's convergence test names what failed.
+  void (*ReportConvProblem)(int kind, const char* name, const char* message) = nullptr;
 };
 
 struct TEngineContext {

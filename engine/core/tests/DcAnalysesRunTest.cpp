@@ -303,3 +303,57 @@ TEST_F(DcAnalysesRun, SubcircuitParametersOverrideTheirDefaults) {
   ExpectRelative(op.At(0, "c"), 2);
   EXPECT_EQ(op.Columns, (std::vector<std::string>{"x", "a", "b", "c", "e1\\x1#branch", "e1\\x2#branch", "v1#branch"}));
 }
+
+namespace {
+constexpr double kVt300 = 0.0258641864;  // thermal voltage at 300.15 K
+
+// The current of the junction law plus gmin, as the deck's diode sees it.
+double Shockley(double v, double is, double n) { return is * (std::exp(v / (n * kVt300)) - 1) + 1e-12 * v; }
+
+// The diode voltage behind a resistor from a source, by bisection.
+double DiodeBehindResistor(double source, double r, double is) {
+  double lo = 0, hi = source;
+  for (int i = 0; i < 200; ++i) {
+    double mid = (lo + hi) / 2;
+    ((source - mid) / r > Shockley(mid, is, 1) ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+}  // namespace
+
+TEST_F(DcAnalysesRun, DiodeFollowsTheJunctionLaw) {
+  // The source's branch current is minus the diode current.
+  for (double n : {1.0, 2.0}) {
+    SCOPED_TRACE(n);
+    ExpectSuccess(Run("* diode\nv1 1 0 0.7\nd1 1 0 dm\n.model dm d is=1e-14 n=" + std::to_string(n) +
+                      "\n.op\n.end\n"));
+    ExpectRelative(-Chart("Operating_Point").At(0, "v1#branch"), n == 1 ? 5.6746834e-3 : 7.5337395e-9, 1e-7);
+    ExpectRelative(-Chart("Operating_Point").At(0, "v1#branch"), Shockley(0.7, 1e-14, n), 1e-7);
+  }
+  // Forward-biased through a resistor, and the same with a series resistance
+  // inside the diode, whose internal node takes the place of the outer one.
+  // Newton stops within reltol of the current, so the comparison tightens it.
+  ExpectSuccess(Run("* diode\nv1 1 0 5\nr1 1 2 1k\nd1 2 0 dm\n.model dm d is=1e-14\n.options reltol=1e-7\n.op\n.end\n"));
+  const double vd = DiodeBehindResistor(5, 1e3, 1e-14);
+  ExpectRelative(Chart("Operating_Point").At(0, "V(2)"), vd, 1e-6);
+  ExpectSuccess(Run("* diode rs\nv1 1 0 5\nr1 1 2 500\nd1 2 0 dm\n.model dm d is=1e-14 rs=500\n.options reltol=1e-7\n.op\n.end\n"));
+  ExpectRelative(-Chart("Operating_Point").At(0, "v1#branch"), (5 - vd) / 1e3, 1e-6);
+}
+
+TEST_F(DcAnalysesRun, DiodeBreaksDownAtItsBreakdownVoltage) {
+  ExpectSuccess(Run("* breakdown\nv1 1 0 -5\nd1 1 0 dm\n.model dm d bv=5 ibv=1e-3\n.op\n.end\n"));
+  ExpectRelative(Chart("Operating_Point").At(0, "v1#branch"), 1e-3, 1e-5);
+  // Without bv the reverse current is the saturation current.
+  ExpectSuccess(Run("* reverse\nv1 1 0 -5\nd1 1 0 dm\n.model dm d\n.op\n.end\n"));
+  EXPECT_NEAR(Chart("Operating_Point").At(0, "v1#branch"), 1e-14 + 5e-12, 1e-16);
+}
+
+TEST_F(DcAnalysesRun, DiodeModelWarnings) {
+  ExpectSuccess(Run("* warnings\nv1 1 0 0.5\nd1 1 0 dm\n.model dm d m=0.95 bv=5 ibv=1e-20\n.op\n.end\n"));
+  const std::string errors = Errors() + ::testing::PrintToString(panel);
+  EXPECT_NE(errors.find("dm: grading coefficient too large, limited to 0.9"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("d1: breakdown current increased to 1.93318e-012 to resolve incompatability"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("with specified saturation current"), std::string::npos) << errors;
+}

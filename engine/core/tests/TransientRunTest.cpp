@@ -253,3 +253,28 @@ TEST_F(TransientRun, StopDuringTheRunEndsItWithNoLaterPoint) {
   EXPECT_GE(last, 0.095 * 10e-3);
   EXPECT_LT(last, 0.105 * 10e-3);
 }
+
+TEST_F(TransientRun, DiodeWithChargeStorageSettlesAtItsOperatingPoint) {
+  // A 1 V step through 1k into a diode with depletion and diffusion charge:
+  // the junction lags the step, then settles where the junction law and the
+  // resistor meet.
+  ASSERT_EQ(Run("diode step\nv1 1 0 pulse(0 1 0 10n 10n 10u 20u)\nr1 1 2 1k\nd1 2 0 dm\n"
+                ".model dm d is=1e-14 cjo=10p tt=20n\n.tran 10n 3u\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  std::vector<double> t = chart.Values("Time"), v = chart.Values("V(2)"), in = chart.Values("V(1)");
+  ASSERT_GT(t.size(), 20u);
+  EXPECT_NEAR(t.back(), 3e-6, 1e-15);
+  bool lagged = false;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] > 1e-8 && t[i] < 3e-8 && v[i] < in[i] - 0.3) lagged = true;
+  EXPECT_TRUE(lagged);
+  // (1 - v)/1k = 1e-14 (exp(v/vt) - 1) by bisection.
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 200; ++i) {
+    double mid = (lo + hi) / 2;
+    ((1 - mid) / 1e3 > 1e-14 * (std::exp(mid / 0.0258641864) - 1) + 1e-12 * mid ? lo : hi) = mid;
+  }
+  EXPECT_NEAR(v.back(), lo, 1e-4);
+}

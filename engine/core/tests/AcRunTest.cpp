@@ -1,138 +1,18 @@
 // AC sweeps through the whole road: decks run by the engine library, loaded
 // beside the viewer and the front end as the host loads them, and the
 // viewer's complex data checked against the closed forms of the circuits.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <complex>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <numbers>
-#include <sstream>
-#include <string>
-#include <vector>
 
-#include "WinMessageBox.h"
-
-namespace fs = std::filesystem;
+#include "WholeRunFixture.h"
 
 namespace {
 
-std::function<void()> onPercentUpdate;
-int percentUpdates = 0;
-
-void KestraListener(int event, const char*) {
-  if (event != 1) return;
-  ++percentUpdates;
-  if (onPercentUpdate) onPercentUpdate();
-}
-
-using TStart = int32_t (*)(const char*);
-using TStop = int32_t (*)();
-
-// The viewer's table of one chart: a header and rows of numbers.
-struct TTable {
-  std::vector<std::string> Header;
-  std::vector<std::vector<double>> Rows;
-
-  std::size_t Column(const std::string& name) const {
-    for (std::size_t i = 0; i < Header.size(); ++i)
-      if (Header[i] == name) return i;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-  }
-  std::vector<double> Values(const std::string& name) const {
-    std::size_t c = Column(name);
-    std::vector<double> v;
-    for (const auto& row : Rows) v.push_back(row[c]);
-    return v;
-  }
-};
-
-std::vector<std::string> SplitCsvLine(const std::string& line) {
-  std::vector<std::string> cells;
-  std::stringstream s(line);
-  std::string cell;
-  while (std::getline(s, cell, ',')) cells.push_back(cell);
-  return cells;
-}
-
-class AcRun : public ::testing::Test {
+class AcRun : public TWholeRun {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ac-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-    Netlist = Dir / "deck.nsx";
-    SetMessageBoxProvider([](const TMessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.buttons); });
-    void* viewer = Open(std::string(SUITE_BIN) + "/Plotwell.so");
-    OpenDocument = reinterpret_cast<int32_t (*)(const char*)>(dlsym(viewer, "PlotwellHost_OpenDocument"));
-    CloseDocument = reinterpret_cast<void (*)(const char*)>(dlsym(viewer, "PlotwellHost_CloseDocument"));
-    void* kestra = Open(std::string(ENGINE_TEST_LIBS) + "/full/Kestra.so");
-    reinterpret_cast<void (*)(void (*)(int, const char*))>(dlsym(kestra, "TestKestra_SetListener"))(
-        &KestraListener);
-    void* pellar = Open(std::string(SUITE_BIN) + "/Pellar.so");
-    Start = reinterpret_cast<TStart>(dlsym(pellar, "Pellar_Start"));
-    Stop = reinterpret_cast<TStop>(dlsym(pellar, "Pellar_Stop"));
-    ASSERT_TRUE(Start && Stop && OpenDocument && CloseDocument);
-    percentUpdates = 0;
-    onPercentUpdate = nullptr;
-  }
-  void TearDown() override {
-    onPercentUpdate = nullptr;
-    SetMessageBoxProvider(nullptr);
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
-  void* Open(const std::string& path) {
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    EXPECT_NE(h, nullptr) << dlerror();
-    return h;
-  }
-
-  // Runs the deck and closes its data document, so that the viewer has
-  // written what it received; the engine's status.
-  int32_t Run(const std::string& deck) {
-    for (const auto& entry : fs::directory_iterator(Dir))
-      if (entry.path().extension() == ".csv") fs::remove(entry.path());
-    std::ofstream(Netlist, std::ios::binary) << deck;
-    const std::string document = fs::path(Netlist).replace_extension(".sdf").string();
-    EXPECT_NE(OpenDocument(document.c_str()), 0);
-    int32_t status = Start(("NetlistFilename=" + Netlist.string()).c_str());
-    CloseDocument(document.c_str());
-    return status;
-  }
-  std::string ErrorFile() const {
-    std::ifstream in(fs::path(Netlist).replace_extension(".err"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // The AC chart's table as the viewer wrote it.
-  TTable Chart() const {
-    TTable table;
-    for (const auto& entry : fs::directory_iterator(Dir)) {
-      const std::string name = entry.path().filename().string();
-      if (entry.path().extension() != ".csv" || name.find("AC_Analysis") == std::string::npos) continue;
-      std::ifstream in(entry.path());
-      std::string line;
-      std::getline(in, line);
-      table.Header = SplitCsvLine(line);
-      while (std::getline(in, line)) {
-        std::vector<double> row;
-        for (const std::string& cell : SplitCsvLine(line)) row.push_back(std::strtod(cell.c_str(), nullptr));
-        table.Rows.push_back(row);
-      }
-    }
-    return table;
-  }
+  AcRun() : TWholeRun("ac-run", "AC_Analysis") {}
 
   // The complex values of a waveform, from its ".re" and ".im" columns.
   std::vector<std::complex<double>> Complex(const TTable& table, const std::string& name) {
@@ -141,14 +21,7 @@ protected:
     for (std::size_t i = 0; i < re.size() && i < im.size(); ++i) values.emplace_back(re[i], im[i]);
     return values;
   }
-
-  fs::path Dir, Netlist;
-  TStart Start = nullptr;
-  TStop Stop = nullptr;
-  int32_t (*OpenDocument)(const char*) = nullptr;
-  void (*CloseDocument)(const char*) = nullptr;
 };
-
 
 constexpr double kPi = std::numbers::pi;
 const char* const kRcLowPass = "rc low-pass\nv1 1 0 dc 0 ac 1\nr1 1 2 1k\nc1 2 0 1u\n";

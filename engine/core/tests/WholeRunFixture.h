@@ -1,0 +1,146 @@
+// A deck run through the whole road: the engine library loaded beside the
+// viewer and the front end stand-in as the host loads them, and the chart the
+// viewer wrote read back as a table.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "WinMessageBox.h"
+
+namespace fs = std::filesystem;
+
+// The viewer's table of one chart: a header and rows of numbers.
+struct TTable {
+  std::vector<std::string> Header;
+  std::vector<std::vector<double>> Rows;
+
+  std::size_t Column(const std::string& name) const {
+    for (std::size_t i = 0; i < Header.size(); ++i)
+      if (Header[i] == name) return i;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+  }
+  std::vector<double> Values(const std::string& name) const {
+    std::size_t c = Column(name);
+    std::vector<double> v;
+    for (const auto& row : Rows) v.push_back(row[c]);
+    return v;
+  }
+};
+
+inline std::vector<std::string> SplitCsvLine(const std::string& line) {
+  std::vector<std::string> cells;
+  std::stringstream s(line);
+  std::string cell;
+  while (std::getline(s, cell, ',')) cells.push_back(cell);
+  return cells;
+}
+
+using TStart = int32_t (*)(const char*);
+using TStop = int32_t (*)();
+
+class TWholeRun : public ::testing::Test {
+protected:
+  // tempPrefix names the run's temporary folder; chartName is the part of the
+  // viewer's file name that marks the analysis chart Chart() reads.
+  TWholeRun(std::string tempPrefix, std::string chartName)
+      : TempPrefix(std::move(tempPrefix)), ChartName(std::move(chartName)) {}
+
+  // The front end's progress events: each percent update counts, and a test
+  // may act on one (to stop the run, say).
+  inline static std::function<void()> onPercentUpdate;
+  inline static int percentUpdates = 0;
+  static void KestraListener(int event, const char*) {
+    if (event != 1) return;
+    ++percentUpdates;
+    if (onPercentUpdate) onPercentUpdate();
+  }
+
+  void SetUp() override {
+    std::string pattern = "/tmp/" + TempPrefix + "-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Dir = pattern;
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    Netlist = Dir / "deck.nsx";
+    SetMessageBoxProvider([](const TMessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.buttons); });
+    void* viewer = Open(std::string(SUITE_BIN) + "/Plotwell.so");
+    OpenDocument = reinterpret_cast<int32_t (*)(const char*)>(dlsym(viewer, "PlotwellHost_OpenDocument"));
+    CloseDocument = reinterpret_cast<void (*)(const char*)>(dlsym(viewer, "PlotwellHost_CloseDocument"));
+    void* kestra = Open(std::string(ENGINE_TEST_LIBS) + "/full/Kestra.so");
+    reinterpret_cast<void (*)(void (*)(int, const char*))>(dlsym(kestra, "TestKestra_SetListener"))(
+        &KestraListener);
+    void* pellar = Open(std::string(SUITE_BIN) + "/Pellar.so");
+    Start = reinterpret_cast<TStart>(dlsym(pellar, "Pellar_Start"));
+    Stop = reinterpret_cast<TStop>(dlsym(pellar, "Pellar_Stop"));
+    ASSERT_TRUE(Start && Stop && OpenDocument && CloseDocument);
+    percentUpdates = 0;
+    onPercentUpdate = nullptr;
+  }
+  void TearDown() override {
+    onPercentUpdate = nullptr;
+    SetMessageBoxProvider(nullptr);
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  void* Open(const std::string& path) {
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    EXPECT_NE(h, nullptr) << dlerror();
+    return h;
+  }
+
+  // Runs the deck and closes its data document, so that the viewer has
+  // written what it received; the engine's status.
+  int32_t Run(const std::string& deck) {
+    for (const auto& entry : fs::directory_iterator(Dir))
+      if (entry.path().extension() == ".csv") fs::remove(entry.path());
+    std::ofstream(Netlist, std::ios::binary) << deck;
+    const std::string document = fs::path(Netlist).replace_extension(".sdf").string();
+    EXPECT_NE(OpenDocument(document.c_str()), 0);
+    int32_t status = Start(("NetlistFilename=" + Netlist.string()).c_str());
+    CloseDocument(document.c_str());
+    return status;
+  }
+  std::string ErrorFile() const {
+    std::ifstream in(fs::path(Netlist).replace_extension(".err"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The analysis chart's table as the viewer wrote it.
+  TTable Chart() const {
+    TTable table;
+    for (const auto& entry : fs::directory_iterator(Dir)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".csv" || name.find(ChartName) == std::string::npos) continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      std::getline(in, line);
+      table.Header = SplitCsvLine(line);
+      while (std::getline(in, line)) {
+        std::vector<double> row;
+        for (const std::string& cell : SplitCsvLine(line)) row.push_back(std::strtod(cell.c_str(), nullptr));
+        table.Rows.push_back(row);
+      }
+    }
+    return table;
+  }
+
+  const std::string TempPrefix, ChartName;
+  fs::path Dir, Netlist;
+  TStart Start = nullptr;
+  TStop Stop = nullptr;
+  int32_t (*OpenDocument)(const char*) = nullptr;
+  void (*CloseDocument)(const char*) = nullptr;
+};

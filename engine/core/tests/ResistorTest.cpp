@@ -112,6 +112,36 @@ TEST_F(ResistorTest, AsksGiveBackWhatWasSet) {
   EXPECT_EQ(Instance("r1")->AskParam(circuit.get(), 99, value, 0), 7);
 }
 
+// Each value parameter a card sets is asked back by its own id.
+TEST_F(ResistorTest, ValueParametersAskBackWhatTheirCardsSet) {
+  Read({".model rm r rsh=50 defw=2u narrow=0.1u tc1=0.01 tc2=0.002", ".model rp res r=2 tc1=0.03 tc2=0.004 tce=0.5",
+        "r1 1 0 rm 1k w=3u l=4u", "r2 1 0 rp 1k tc1=0.05 tc2=0.006"});
+  struct Case {
+    const char* device;
+    bool model;
+    int32_t id;
+    double value;
+  } cases[] = {
+      {"r1", false, 2, 3e-6},  {"r1", false, 3, 4e-6},   {"r1", true, 101, 0.01},  {"r1", true, 102, 0.002},
+      {"r1", true, 103, 50.0}, {"r1", true, 104, 2e-6},  {"r1", true, 105, 0.1e-6}, {"r2", false, 10, 0.05},
+      {"r2", false, 11, 0.006}, {"r2", true, 101, 0.03}, {"r2", true, 102, 0.004}, {"r2", true, 109, 2.0},
+      {"r2", true, 110, 0.5},
+  };
+  for (const Case& c : cases) {
+    TRESBaseInstance* instance = Instance(c.device);
+    ASSERT_NE(instance, nullptr) << c.device;
+    std::unique_ptr<TAbstractValue> value;
+    ASSERT_EQ(c.model ? instance->GetModel()->AskModelParam(circuit.get(), c.id, value)
+                      : instance->AskParam(circuit.get(), c.id, value, 0),
+              0)
+        << c.device << " " << c.id;
+    EXPECT_DOUBLE_EQ(value->AsReal(), c.value) << c.device << " " << c.id;
+  }
+  std::unique_ptr<TAbstractValue> value;
+  EXPECT_EQ(Instance("r1")->GetModel()->AskModelParam(circuit.get(), 106, value), 7);  // the flag row
+  EXPECT_EQ(Instance("r2")->GetModel()->AskModelParam(circuit.get(), 103, value), 7);  // the other form's
+}
+
 TEST_F(ResistorTest, LoadStampsTheConductance) {
   Read({"r1 a b 2", "r2 a 0 4"});
   ASSERT_EQ(circuit->Setup(), 0);

@@ -4,6 +4,7 @@
 
 #include "ReactiveHelpers.h"
 #include "TruncationError.h"
+#include "ValueParams.h"
 
 using namespace reactive;
 
@@ -56,7 +57,20 @@ const TParameterDescriptor kPSpiceCAPModelParams[] = {
     {"cap", 106, ptFlag | ptSet, "PSpice Capacitor model"},
 };
 
-enum { kC, kTc1, kTc2, kVc1, kVc2 };
+const TValueParam<TCapBaseInstance> kCapBaseValues[] = {
+    {1, &TCapBaseInstance::Capacitance, &TCapBaseInstance::CapacitanceGiven},
+    {2, &TCapBaseInstance::InitialCondition, &TCapBaseInstance::InitialConditionGiven},
+};
+const TValueParam<TCAPinstance> kCAPGeometry[] = {
+    {3, &TCAPinstance::Width, &TCAPinstance::WidthGiven},
+    {4, &TCAPinstance::Length, &TCAPinstance::LengthGiven},
+};
+const TValueParam<TCAPmodel> kCAPModelValues[] = {
+    {101, &TCAPmodel::Cj, &TCAPmodel::CjGiven},
+    {102, &TCAPmodel::Cjsw, &TCAPmodel::CjswGiven},
+    {103, &TCAPmodel::Defw, &TCAPmodel::DefwGiven},
+    {105, &TCAPmodel::Narrow, &TCAPmodel::NarrowGiven},
+};
 
 // The voltage the capacitor sees now: its initial condition where that
 // applies, else the previous solution.
@@ -72,32 +86,17 @@ TCapBaseInstance::TCapBaseInstance(TAbstractDeviceModel* model, int32_t lineNumb
     : TDeviceInstance(model, lineNumber), Capacitance(Real(0.0)), InitialCondition(Real(0.0)) {}
 
 int32_t TCapBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  switch (id) {
-    case 1:
-      Capacitance = value->Clone();
-      CapacitanceGiven = 255;
-      return 0;
-    case 2:
-      InitialCondition = value->Clone();
-      InitialConditionGiven = 255;
-      return 0;
-    case 5:
-      SenParamNumber = value->AsInteger();
-      return 0;
-    default:
-      return 7;
+  if (id == 5) {
+    SenParamNumber = value->AsInteger();
+    return 0;
   }
+  return SetValueParam(*this, kCapBaseValues, id, value);
 }
 
 int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                    int32_t) {
+  if (AskValueParam(*this, kCapBaseValues, id, value) == 0) return 0;
   switch (id) {
-    case 1:
-      value = Capacitance->Clone();
-      return 0;
-    case 2:
-      value = InitialCondition->Clone();
-      return 0;
     case 6:
     case 7: {
       if (!circuit) {
@@ -140,18 +139,12 @@ TCAPinstance::TCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber)
 
 int32_t TCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
   if (TCapBaseInstance::SetParam(id, value, select) == 0) return 0;
-  if (id != 3 && id != 4) return 7;
-  (id == 3 ? Width : Length) = value->Clone();
-  (id == 3 ? WidthGiven : LengthGiven) = 255;
-  return 0;
+  return SetValueParam(*this, kCAPGeometry, id, value);
 }
 
 int32_t TCAPinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                int32_t select) {
-  if (id == 3 || id == 4) {
-    value = (id == 3 ? Width : Length)->Clone();
-    return 0;
-  }
+  if (AskValueParam(*this, kCAPGeometry, id, value) == 0) return 0;
   return TCapBaseInstance::AskParam(circuit, id, value, select);
 }
 
@@ -170,43 +163,12 @@ TCAPmodel::TCAPmodel(int32_t lineNumber)
     : TDeviceModel(lineNumber), Cj(Real(0.0)), Cjsw(Real(0.0)), Defw(Real(1e-5)), Narrow(Real(0.0)) {}
 
 int32_t TCAPmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  switch (id) {
-    case 101: Cj = value->Clone(); CjGiven = 255; return 0;
-    case 102: Cjsw = value->Clone(); CjswGiven = 255; return 0;
-    case 103: Defw = value->Clone(); DefwGiven = 255; return 0;
-    case 104: return 0;
-    case 105: Narrow = value->Clone(); NarrowGiven = 255; return 0;
-    default: return 7;
-  }
+  if (id == 104) return 0;  // the model's flag row
+  return SetValueParam(*this, kCAPModelValues, id, value);
 }
 
 int32_t TCAPmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  switch (id) {
-    case 101: value = Cj->Clone(); return 0;
-    case 102: value = Cjsw->Clone(); return 0;
-    case 103: value = Defw->Clone(); return 0;
-    case 105: value = Narrow->Clone(); return 0;
-    default: return 7;
-  }
-}
-
-TPSpiceCAPmodel::TPSpiceCAPmodel(int32_t lineNumber) : TDeviceModel(lineNumber) {
-  for (auto& v : Values) v = Real(0.0);
-  Values[kC] = Real(1.0);
-}
-
-int32_t TPSpiceCAPmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == 106) return 0;
-  if (id < 101 || id > 105) return 7;
-  Values[id - 101] = value->Clone();
-  Given[id - 101] = 255;
-  return 0;
-}
-
-int32_t TPSpiceCAPmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (id < 101 || id > 105) return 7;
-  value = Values[id - 101]->Clone();
-  return 0;
+  return AskValueParam(*this, kCAPModelValues, id, value);
 }
 
 // --- the shared descriptor
@@ -348,7 +310,5 @@ void TPSpiceCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInst
   }
   double v = Voltage(c, circuit);
   double dt = circuit->GetTemp() - circuit->GetNomTemp();
-  double factor = (1.0 + Read(m->Values[kVc1]) * v + Read(m->Values[kVc2]) * v * v) * Read(m->Values[kC]) *
-                  (1.0 + Read(m->Values[kTc1]) * dt + Read(m->Values[kTc2]) * dt * dt);
-  c->Capacitance = Real(Read(c->NominalCapacitance) * factor);
+  c->Capacitance = Real(Read(c->NominalCapacitance) * m->Factor(v, dt));
 }

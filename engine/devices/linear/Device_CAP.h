@@ -10,6 +10,7 @@
 
 #include "Device.h"
 #include "DeviceDescriptor.h"
+#include "PSpiceScaledModel.h"
 #include "Stamps.h"
 
 class TCapBaseInstance : public TDeviceInstance {
@@ -64,16 +65,11 @@ public:
   uint8_t CjGiven = 0, CjswGiven = 0, DefwGiven = 0, NarrowGiven = 0;
 };
 
-class TPSpiceCAPmodel : public TDeviceModel {
+// c, tc1, tc2, vc1, vc2; the flag row "cap".
+class TPSpiceCAPmodel : public TPSpiceScaledModel {
 public:
-  explicit TPSpiceCAPmodel(int32_t lineNumber);
+  using TPSpiceScaledModel::TPSpiceScaledModel;
   const char* ClassName() const override { return "TPSpiceCAPmodel"; }
-  int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
-  int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
-
-  // c, tc1, tc2, vc1, vc2 by id - 101.
-  std::unique_ptr<TAbstractValue> Values[5];
-  uint8_t Given[5] = {};
 };
 
 class TCapBaseInfo : public TDeviceInfo {

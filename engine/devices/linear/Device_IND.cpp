@@ -46,7 +46,6 @@ const TParameterDescriptor kPSpiceINDModelParams[] = {
     {"ind", 106, ptFlag | ptSet, "PSpice Inductor model"},
 };
 
-enum { kL, kTc1, kTc2, kIl1, kIl2 };
 
 TAbstractDeviceModelList* ListOf(TAbstractCircuit* circuit, int32_t type) {
   return type >= 0 && type < circuit->GetModelListCount() ? circuit->GetModelList(type) : nullptr;
@@ -149,25 +148,6 @@ int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     default:
       return 7;
   }
-}
-
-TPSpiceINDmodel::TPSpiceINDmodel(int32_t lineNumber) : TDeviceModel(lineNumber) {
-  for (auto& v : Values) v = Real(0.0);
-  Values[kL] = Real(1.0);
-}
-
-int32_t TPSpiceINDmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == 106) return 0;
-  if (id < 101 || id > 105) return 7;
-  Values[id - 101] = value->Clone();
-  Given[id - 101] = 255;
-  return 0;
-}
-
-int32_t TPSpiceINDmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (id < 101 || id > 105) return 7;
-  value = Values[id - 101]->Clone();
-  return 0;
 }
 
 // --- the shared descriptor
@@ -360,7 +340,5 @@ void TPSpiceINDinfo::UpdateInductance(TAbstractDeviceModel* model, TINDinstance*
   ApplyDefaultInductance(instance);
   double i = PreviousBranchValue(circuit, instance);
   double dt = circuit->GetTemp() - circuit->GetNomTemp();
-  double factor = (1.0 + Read(m->Values[kIl1]) * i + Read(m->Values[kIl2]) * i * i) * Read(m->Values[kL]) *
-                  (1.0 + Read(m->Values[kTc1]) * dt + Read(m->Values[kTc2]) * dt * dt);
-  StoreReal(instance->Inductance, Read(instance->NominalInductance) * factor);
+  StoreReal(instance->Inductance, Read(instance->NominalInductance) * m->Factor(i, dt));
 }

@@ -218,13 +218,12 @@ int32_t TNoiseAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
   } else {
     Abandon(0);
     SavedStepIndex = 0.0;
-    // Fewer than one step per decade or octave would sweep downwards for
-    // ever; one linear step is the start frequency with one interval.
-    const int32_t steps = std::max(NumSteps, 1);
+    // A negative step count would sweep downwards for ever: none per decade
+    // or octave is taken as one, and none linear is one interval.
     switch (StepType) {
-      case stDecade: FrequencyStep = std::exp(std::numbers::ln10 / steps); break;
-      case stOctave: FrequencyStep = std::exp(std::numbers::ln2 / steps); break;
-      case stLinear: FrequencyStep = (StopFrequency - StartFrequency) / (steps + 1); break;
+      case stDecade: FrequencyStep = std::exp(std::numbers::ln10 / std::max(NumSteps, 1)); break;
+      case stOctave: FrequencyStep = std::exp(std::numbers::ln2 / std::max(NumSteps, 1)); break;
+      case stLinear: FrequencyStep = (StopFrequency - StartFrequency) / (std::max(NumSteps, 0) + 1); break;
       default: return 7;
     }
     if (int32_t code = PrepareSmallSignal(circuit)) return code;

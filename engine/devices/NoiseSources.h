@@ -4,6 +4,7 @@
 // bookkeeping every device shares over its list of sources: the output
 // names, the running totals per source and the summary outputs. A device
 // only gives its sources' densities.
+#include <cassert>
 #include <cstdint>
 #include <span>
 
@@ -78,6 +79,7 @@ template <class Model, class Instance, class Densities, class History>
 int32_t DeviceNoise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
                     TNoiseData* data, double& outputDensity, const TNoiseSources& sources, Densities densities,
                     History history) {
+  assert(sources.Count() <= TNoiseDensities::kMaxSources);
   const auto* job = dynamic_cast<const TAbstractNoiseAnalysis*>(circuit->GetCurrentJob());
   if (!job) return 7;
   if (operation != NoiseOpen && operation != NoiseCalculate) return 0;

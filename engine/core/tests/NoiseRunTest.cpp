@@ -116,7 +116,10 @@ TEST_F(NoiseRun, LinearSweepsDivideTheRangeIntoStepsPlusOneIntervals) {
       {".noise v(out) v1 lin 1 100 200", {100, 150, 200}},
       // Start equal to stop: one point, where the increment of 0 never moved on.
       {".noise v(out) v1 lin 4 100 100", {100}},
+      {".noise v(out) v1 lin 0 100 200", {100, 200}},
       {".noise v(out) v1 oct 1 100 400", {100, 200, 400}},
+      // No step, or fewer, per decade: one per decade, never downwards.
+      {".noise v(out) v1 dec -2 10 1k", {10, 100, 1000}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Card);
@@ -140,4 +143,17 @@ TEST_F(NoiseRun, InputSourceProblemsEndTheRunWithoutPoints) {
     EXPECT_EQ(Run(deck), 12);
     EXPECT_TRUE(Chart().Rows.empty());
   }
+}
+
+TEST_F(NoiseRun, StopDuringTheSweepEndsItAfterThePresentFrequency) {
+  int32_t stopAnswer = -1;
+  onPercentUpdate = [&] {
+    if (percentUpdates == 10) stopAnswer = Stop();
+  };
+  // 99 intervals of 1 Hz; every point from the second on reports progress.
+  ASSERT_EQ(Run(std::string(kDivider) + ".noise v(out) v1 lin 98 1 100\n.end\n"), 13);
+  EXPECT_EQ(stopAnswer, 1);
+  const std::vector<double> f = Chart().Values("Frequency");
+  ASSERT_EQ(f.size(), 11u);
+  EXPECT_NEAR(f.back(), 11.0, 1e-9);
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "EngineHooks.h"
-#include "ReactiveHelpers.h"
 #include "NoiseSources.h"
+#include "ReactiveHelpers.h"
 #include "TAbstractJob.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"

@@ -6,6 +6,7 @@
 #include "AnalDC.h"
 #include "AnalDISTO.h"
 #include "AnalOP.h"
+#include "AnalPZ.h"
 #include "AnalSENS.h"
 #include "AnalTF.h"
 #include "AnalTRAN.h"
@@ -22,7 +23,7 @@ const TAnalysisType kAnalysisTypes[] = {
     {jtDCTransfer, "DC", Make<TDcTransferAnalysis>},
     {jtOperatingPoint, "OP", Make<TOperatingPointAnalysis>},
     {jtTransient, "TRAN", Make<TTransientAnalysis>},
-    {jtPoleZero, "PZ", nullptr},
+    {jtPoleZero, "PZ", Make<TPZAN>},
     {jtTransferFunction, "TF", Make<TTransferFunctionAnalysis>},
     {jtDistortion, "DISTO", Make<TDISTOAN>},
     {jtNoise, "NOISE", nullptr},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "Device_CAP.h"
@@ -40,46 +41,16 @@ public:
   std::vector<std::string> Lines;
 };
 
-class ReactiveDevicesTest : public ::testing::Test {
+class ReactiveDevicesTest : public TDeckFixture<TTestCircuit, TSimulator, TMessageLog> {
 protected:
-  void SetUp() override {
-    ResetSymbolTables();
-    ResetModelCards();
-    Table = NewSymbolTable(100);
-    SetCurrentSymbolTable(Table);
-    EngineReferences().Simulator = &Simulator;
-    EngineContext().Messages = &Log;
-    circuit = std::make_unique<TTestCircuit>(nullptr, &Simulator);
-  }
-  void TearDown() override {
-    FreeCardList(Deck);
-    ResetModelCards();
-    circuit.reset();
-    SetCurrentSymbolTable(nullptr);
-    FreeSymbolTable(Table);
-    ResetEngineContext();
-    ResetEngineReferences();
-  }
   void Read(const std::vector<std::string>& lines) {
-    TCard** link = &Deck;
-    int line = 2;
-    for (const std::string& text : lines) {
-      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-      card->LineNumber = line++;
-      card->Text = CopyString(text.c_str());
-      *link = card;
-      link = &card->Next;
-    }
-    ParseDotCards(circuit.get(), Deck, Table, nullptr);
-    ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
-    for (TCard* card = Deck; card; card = card->Next) EXPECT_EQ(card->ErrorText, nullptr) << card->Text;
+    AddCards(lines);
+    ASSERT_EQ(ParseCards(), 0);
+    ExpectNoCardErrors();
   }
   template <class T>
   T* Instance(const char* type, const char* name) {
-    for (const auto& model : *circuit->GetModelList(Simulator.FindDeviceType(type)))
-      for (const auto& instance : *model->GetInstances())
-        if (std::string(instance->GetName()) == name) return static_cast<T*>(instance.get());
-    return nullptr;
+    return FindInstance<T>(circuit.get(), Simulator.FindDeviceType(type), name);
   }
   double Real(int32_t row, int32_t col) {
     TMatrixElement* e = circuit->GetMatrix()->FindElement(row, col, false);
@@ -96,12 +67,6 @@ protected:
     circuit->SetOrder(1);
   }
   double Rhs(int32_t n) { return circuit->GetRhs()[n]; }
-
-  TSimulator Simulator;
-  TMessageLog Log;
-  TSymbolTable* Table = nullptr;
-  std::unique_ptr<TTestCircuit> circuit;
-  TCard* Deck = nullptr;
 };
 
 std::unique_ptr<TAbstractValue> RealValue(double x) { return std::make_unique<TRealValue>(x); }
@@ -192,6 +157,47 @@ TEST_F(ReactiveDevicesTest, CapacitanceFromGeometryAndFromThePSpiceCoefficients)
   EXPECT_NEAR(Instance<TCapBaseInstance>("PSpice Capacitor", "c3")->Capacitance->AsReal(), 2.2e-12, 1e-24);
   ASSERT_EQ(Log.Lines.size(), 1u);  // once: then the capacitance counts as given
   EXPECT_EQ(Log.Lines[0], "c3: capacitance=0, set to 1pF");
+}
+
+// Each value parameter a card sets is asked back by its own id; the flag rows
+// and ids of no row answer 7.
+TEST_F(ReactiveDevicesTest, ValueParametersAskBackWhatTheirCardsSet) {
+  Read({".model cg c cj=1e-3 cjsw=2e-9 defw=3e-6 narrow=4e-7", ".model cp cap c=2 tc1=0.1 tc2=0.01 vc1=0.3 vc2=0.04",
+        ".model lp ind l=3 tc1=0.2 tc2=0.02 il1=0.5 il2=0.06", "c1 a 0 cg 1p ic=0.5 w=10u l=20u", "c2 a 0 cp 2p",
+        "l1 a 0 lp 1m"});
+  struct Case {
+    const char* type;
+    const char* device;
+    bool model;
+    int32_t id;
+    double value;
+  } cases[] = {
+      {"Capacitor", "c1", false, 1, 1e-12},       {"Capacitor", "c1", false, 2, 0.5},
+      {"Capacitor", "c1", false, 3, 10e-6},       {"Capacitor", "c1", false, 4, 20e-6},
+      {"Capacitor", "c1", true, 101, 1e-3},       {"Capacitor", "c1", true, 102, 2e-9},
+      {"Capacitor", "c1", true, 103, 3e-6},       {"Capacitor", "c1", true, 105, 4e-7},
+      {"PSpice Capacitor", "c2", false, 1, 2e-12}, {"PSpice Capacitor", "c2", true, 101, 2.0},
+      {"PSpice Capacitor", "c2", true, 102, 0.1}, {"PSpice Capacitor", "c2", true, 103, 0.01},
+      {"PSpice Capacitor", "c2", true, 104, 0.3}, {"PSpice Capacitor", "c2", true, 105, 0.04},
+      {"PSpice Inductor", "l1", true, 101, 3.0},  {"PSpice Inductor", "l1", true, 102, 0.2},
+      {"PSpice Inductor", "l1", true, 103, 0.02}, {"PSpice Inductor", "l1", true, 104, 0.5},
+      {"PSpice Inductor", "l1", true, 105, 0.06},
+  };
+  auto ask = [&](const Case& c, std::unique_ptr<TAbstractValue>& value) {
+    TAbstractDeviceInstance* instance = Instance<TAbstractDeviceInstance>(c.type, c.device);
+    return c.model ? instance->GetModel()->AskModelParam(circuit.get(), c.id, value)
+                   : instance->AskParam(circuit.get(), c.id, value, 0);
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TAbstractValue> value;
+    ASSERT_EQ(ask(c, value), 0) << c.device << " " << c.id;
+    EXPECT_DOUBLE_EQ(value->AsReal(), c.value) << c.device << " " << c.id;
+  }
+  for (const Case& c : {Case{"Capacitor", "c1", true, 104, 0}, Case{"Capacitor", "c1", false, 99, 0},
+                        Case{"PSpice Capacitor", "c2", true, 106, 0}, Case{"PSpice Inductor", "l1", true, 100, 0}}) {
+    std::unique_ptr<TAbstractValue> value;
+    EXPECT_EQ(ask(c, value), 7) << c.device << " " << c.id;
+  }
 }
 
 TEST_F(ReactiveDevicesTest, InductorAndCouplingStampsByMode) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "Device_RES.h"
@@ -41,54 +42,19 @@ public:
 
 constexpr int32_t kPSpiceResistor = 3, kResistor = 32;
 
-class ResistorTest : public ::testing::Test {
+class ResistorTest : public TDeckFixture<TWarmCircuit, TSimulator, TMessageLog> {
 protected:
-  void SetUp() override {
-    ResetSymbolTables();
-    ResetModelCards();
-    Table = NewSymbolTable(100);
-    SetCurrentSymbolTable(Table);
-    EngineReferences().Simulator = &Simulator;
-    EngineContext().Messages = &Log;
-    circuit = std::make_unique<TWarmCircuit>(nullptr, &Simulator);
-  }
-  void TearDown() override {
-    FreeCardList(Deck);
-    ResetModelCards();
-    circuit.reset();
-    SetCurrentSymbolTable(nullptr);
-    FreeSymbolTable(Table);
-    ResetEngineContext();
-    ResetEngineReferences();
-  }
   void Read(const std::vector<std::string>& lines) {
-    TCard** link = &Deck;
-    int line = 2;
-    for (const std::string& text : lines) {
-      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-      card->LineNumber = line++;
-      card->Text = CopyString(text.c_str());
-      *link = card;
-      link = &card->Next;
-    }
-    ParseDotCards(circuit.get(), Deck, Table, nullptr);
-    ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
-    for (TCard* card = Deck; card; card = card->Next) EXPECT_EQ(card->ErrorText, nullptr) << card->Text;
+    AddCards(lines);
+    ASSERT_EQ(ParseCards(), 0);
+    ExpectNoCardErrors();
   }
   TRESBaseInstance* Instance(const char* name) {
     for (int32_t type : {kResistor, kPSpiceResistor})
-      for (const auto& model : *circuit->GetModelList(type))
-        for (const auto& instance : *model->GetInstances())
-          if (std::string(instance->GetName()) == name) return static_cast<TRESBaseInstance*>(instance.get());
+      if (auto* instance = FindInstance<TRESBaseInstance>(circuit.get(), type, name)) return instance;
     return nullptr;
   }
   double Ohms(const char* name) { return 1.0 / Instance(name)->Conductance; }
-
-  TSimulator Simulator;
-  TMessageLog Log;
-  TSymbolTable* Table = nullptr;
-  std::unique_ptr<TWarmCircuit> circuit;
-  TCard* Deck = nullptr;
 };
 }  // namespace
 
@@ -144,6 +110,36 @@ TEST_F(ResistorTest, AsksGiveBackWhatWasSet) {
   EXPECT_DOUBLE_EQ(r3->Tc2->AsReal(), 0.002);
   EXPECT_DOUBLE_EQ(r3->Resistance->AsReal(), 1000.0);
   EXPECT_EQ(Instance("r1")->AskParam(circuit.get(), 99, value, 0), 7);
+}
+
+// Each value parameter a card sets is asked back by its own id.
+TEST_F(ResistorTest, ValueParametersAskBackWhatTheirCardsSet) {
+  Read({".model rm r rsh=50 defw=2u narrow=0.1u tc1=0.01 tc2=0.002", ".model rp res r=2 tc1=0.03 tc2=0.004 tce=0.5",
+        "r1 1 0 rm 1k w=3u l=4u", "r2 1 0 rp 1k tc1=0.05 tc2=0.006"});
+  struct Case {
+    const char* device;
+    bool model;
+    int32_t id;
+    double value;
+  } cases[] = {
+      {"r1", false, 2, 3e-6},  {"r1", false, 3, 4e-6},   {"r1", true, 101, 0.01},  {"r1", true, 102, 0.002},
+      {"r1", true, 103, 50.0}, {"r1", true, 104, 2e-6},  {"r1", true, 105, 0.1e-6}, {"r2", false, 10, 0.05},
+      {"r2", false, 11, 0.006}, {"r2", true, 101, 0.03}, {"r2", true, 102, 0.004}, {"r2", true, 109, 2.0},
+      {"r2", true, 110, 0.5},
+  };
+  for (const Case& c : cases) {
+    TRESBaseInstance* instance = Instance(c.device);
+    ASSERT_NE(instance, nullptr) << c.device;
+    std::unique_ptr<TAbstractValue> value;
+    ASSERT_EQ(c.model ? instance->GetModel()->AskModelParam(circuit.get(), c.id, value)
+                      : instance->AskParam(circuit.get(), c.id, value, 0),
+              0)
+        << c.device << " " << c.id;
+    EXPECT_DOUBLE_EQ(value->AsReal(), c.value) << c.device << " " << c.id;
+  }
+  std::unique_ptr<TAbstractValue> value;
+  EXPECT_EQ(Instance("r1")->GetModel()->AskModelParam(circuit.get(), 106, value), 7);  // the flag row
+  EXPECT_EQ(Instance("r2")->GetModel()->AskModelParam(circuit.get(), 103, value), 7);  // the other form's
 }
 
 TEST_F(ResistorTest, LoadStampsTheConductance) {

@@ -1,10 +1,10 @@
 #include "Device_CAP.h"
 
-#include <iterator>
 #include <string>
 
 #include "ReactiveHelpers.h"
 #include "TruncationError.h"
+#include "ValueParams.h"
 
 using namespace reactive;
 
@@ -57,7 +57,20 @@ const TParameterDescriptor kPSpiceCAPModelParams[] = {
     {"cap", 106, ptFlag | ptSet, "PSpice Capacitor model"},
 };
 
-enum { kC, kTc1, kTc2, kVc1, kVc2 };
+const TValueParam<TCapBaseInstance> kCapBaseValues[] = {
+    {1, &TCapBaseInstance::Capacitance, &TCapBaseInstance::CapacitanceGiven},
+    {2, &TCapBaseInstance::InitialCondition, &TCapBaseInstance::InitialConditionGiven},
+};
+const TValueParam<TCAPinstance> kCAPGeometry[] = {
+    {3, &TCAPinstance::Width, &TCAPinstance::WidthGiven},
+    {4, &TCAPinstance::Length, &TCAPinstance::LengthGiven},
+};
+const TValueParam<TCAPmodel> kCAPModelValues[] = {
+    {101, &TCAPmodel::Cj, &TCAPmodel::CjGiven},
+    {102, &TCAPmodel::Cjsw, &TCAPmodel::CjswGiven},
+    {103, &TCAPmodel::Defw, &TCAPmodel::DefwGiven},
+    {105, &TCAPmodel::Narrow, &TCAPmodel::NarrowGiven},
+};
 
 // The voltage the capacitor sees now: its initial condition where that
 // applies, else the previous solution.
@@ -73,32 +86,17 @@ TCapBaseInstance::TCapBaseInstance(TAbstractDeviceModel* model, int32_t lineNumb
     : TDeviceInstance(model, lineNumber), Capacitance(Real(0.0)), InitialCondition(Real(0.0)) {}
 
 int32_t TCapBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  switch (id) {
-    case 1:
-      Capacitance = value->Clone();
-      CapacitanceGiven = 255;
-      return 0;
-    case 2:
-      InitialCondition = value->Clone();
-      InitialConditionGiven = 255;
-      return 0;
-    case 5:
-      SenParamNumber = value->AsInteger();
-      return 0;
-    default:
-      return 7;
+  if (id == 5) {
+    SenParamNumber = value->AsInteger();
+    return 0;
   }
+  return SetValueParam(*this, kCapBaseValues, id, value);
 }
 
 int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                    int32_t) {
+  if (AskValueParam(*this, kCapBaseValues, id, value) == 0) return 0;
   switch (id) {
-    case 1:
-      value = Capacitance->Clone();
-      return 0;
-    case 2:
-      value = InitialCondition->Clone();
-      return 0;
     case 6:
     case 7: {
       if (!circuit) {
@@ -141,18 +139,12 @@ TCAPinstance::TCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber)
 
 int32_t TCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
   if (TCapBaseInstance::SetParam(id, value, select) == 0) return 0;
-  if (id != 3 && id != 4) return 7;
-  (id == 3 ? Width : Length) = value->Clone();
-  (id == 3 ? WidthGiven : LengthGiven) = 255;
-  return 0;
+  return SetValueParam(*this, kCAPGeometry, id, value);
 }
 
 int32_t TCAPinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                int32_t select) {
-  if (id == 3 || id == 4) {
-    value = (id == 3 ? Width : Length)->Clone();
-    return 0;
-  }
+  if (AskValueParam(*this, kCAPGeometry, id, value) == 0) return 0;
   return TCapBaseInstance::AskParam(circuit, id, value, select);
 }
 
@@ -171,50 +163,18 @@ TCAPmodel::TCAPmodel(int32_t lineNumber)
     : TDeviceModel(lineNumber), Cj(Real(0.0)), Cjsw(Real(0.0)), Defw(Real(1e-5)), Narrow(Real(0.0)) {}
 
 int32_t TCAPmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  switch (id) {
-    case 101: Cj = value->Clone(); CjGiven = 255; return 0;
-    case 102: Cjsw = value->Clone(); CjswGiven = 255; return 0;
-    case 103: Defw = value->Clone(); DefwGiven = 255; return 0;
-    case 104: return 0;
-    case 105: Narrow = value->Clone(); NarrowGiven = 255; return 0;
-    default: return 7;
-  }
+  if (id == 104) return 0;  // the model's flag row
+  return SetValueParam(*this, kCAPModelValues, id, value);
 }
 
 int32_t TCAPmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  switch (id) {
-    case 101: value = Cj->Clone(); return 0;
-    case 102: value = Cjsw->Clone(); return 0;
-    case 103: value = Defw->Clone(); return 0;
-    case 105: value = Narrow->Clone(); return 0;
-    default: return 7;
-  }
-}
-
-TPSpiceCAPmodel::TPSpiceCAPmodel(int32_t lineNumber) : TDeviceModel(lineNumber) {
-  for (auto& v : Values) v = Real(0.0);
-  Values[kC] = Real(1.0);
-}
-
-int32_t TPSpiceCAPmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == 106) return 0;
-  if (id < 101 || id > 105) return 7;
-  Values[id - 101] = value->Clone();
-  Given[id - 101] = 255;
-  return 0;
-}
-
-int32_t TPSpiceCAPmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (id < 101 || id > 105) return 7;
-  value = Values[id - 101]->Clone();
-  return 0;
+  return AskValueParam(*this, kCAPModelValues, id, value);
 }
 
 // --- the shared descriptor
 
 TCapBaseInfo::TCapBaseInfo() {
-  TerminalCount = TerminalNameCount = 2;
-  TerminalNames = kTerminalNames;
+  SetTerminals(kTerminalNames);
 }
 
 int32_t TCapBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
@@ -318,18 +278,7 @@ int32_t TCapBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
 TCAPinfo::TCAPinfo() {
   Name = "Capacitor";
   Description = "Fixed capacitor";
-  InstanceParamCount = static_cast<int32_t>(std::size(kCAPInstanceParams));
-  InstanceParams = kCAPInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kCAPModelParams));
-  ModelParams = kCAPModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TCAPinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TCAPinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TCAPinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TCAPmodel>(lineNumber);
+  SetParamTables(kCAPInstanceParams, kCAPModelParams);
 }
 
 void TCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit*) {
@@ -347,19 +296,7 @@ void TCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* 
 TPSpiceCAPinfo::TPSpiceCAPinfo() {
   Name = "PSpice Capacitor";
   Description = "Capacitors";
-  InstanceParamCount = static_cast<int32_t>(std::size(kPSpiceCAPInstanceParams));
-  InstanceParams = kPSpiceCAPInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kPSpiceCAPModelParams));
-  ModelParams = kPSpiceCAPModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TPSpiceCAPinfo::NewInstance(TAbstractDeviceModel* model,
-                                                                     int32_t lineNumber) {
-  return std::make_unique<TPSpiceCAPinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TPSpiceCAPinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TPSpiceCAPmodel>(lineNumber);
+  SetParamTables(kPSpiceCAPInstanceParams, kPSpiceCAPModelParams);
 }
 
 void TPSpiceCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance,
@@ -373,7 +310,5 @@ void TPSpiceCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInst
   }
   double v = Voltage(c, circuit);
   double dt = circuit->GetTemp() - circuit->GetNomTemp();
-  double factor = (1.0 + Read(m->Values[kVc1]) * v + Read(m->Values[kVc2]) * v * v) * Read(m->Values[kC]) *
-                  (1.0 + Read(m->Values[kTc1]) * dt + Read(m->Values[kTc2]) * dt * dt);
-  c->Capacitance = Real(Read(c->NominalCapacitance) * factor);
+  c->Capacitance = Real(Read(c->NominalCapacitance) * m->Factor(v, dt));
 }

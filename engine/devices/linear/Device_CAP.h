@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
+#include "PSpiceScaledModel.h"
 #include "Stamps.h"
 
 class TCapBaseInstance : public TDeviceInstance {
@@ -63,16 +65,11 @@ public:
   uint8_t CjGiven = 0, CjswGiven = 0, DefwGiven = 0, NarrowGiven = 0;
 };
 
-class TPSpiceCAPmodel : public TDeviceModel {
+// c, tc1, tc2, vc1, vc2; the flag row "cap".
+class TPSpiceCAPmodel : public TPSpiceScaledModel {
 public:
-  explicit TPSpiceCAPmodel(int32_t lineNumber);
+  using TPSpiceScaledModel::TPSpiceScaledModel;
   const char* ClassName() const override { return "TPSpiceCAPmodel"; }
-  int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
-  int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
-
-  // c, tc1, tc2, vc1, vc2 by id - 101.
-  std::unique_ptr<TAbstractValue> Values[5];
-  uint8_t Given[5] = {};
 };
 
 class TCapBaseInfo : public TDeviceInfo {
@@ -96,20 +93,16 @@ protected:
   TCapBaseInfo();
 };
 
-class TCAPinfo : public TCapBaseInfo {
+class TCAPinfo : public TDeviceInfoOf<TCAPmodel, TCAPinstance, TCapBaseInfo> {
 public:
   TCAPinfo();
   const char* ClassName() const override { return "TCAPinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   void UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit* circuit) override;
 };
 
-class TPSpiceCAPinfo : public TCapBaseInfo {
+class TPSpiceCAPinfo : public TDeviceInfoOf<TPSpiceCAPmodel, TPSpiceCAPinstance, TCapBaseInfo> {
 public:
   TPSpiceCAPinfo();
   const char* ClassName() const override { return "TPSpiceCAPinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   void UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit* circuit) override;
 };

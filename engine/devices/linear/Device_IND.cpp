@@ -1,7 +1,6 @@
 #include "Device_IND.h"
 
 #include <cmath>
-#include <iterator>
 #include <string>
 
 #include "DeviceNodes.h"
@@ -47,7 +46,6 @@ const TParameterDescriptor kPSpiceINDModelParams[] = {
     {"ind", 106, ptFlag | ptSet, "PSpice Inductor model"},
 };
 
-enum { kL, kTc1, kTc2, kIl1, kIl2 };
 
 TAbstractDeviceModelList* ListOf(TAbstractCircuit* circuit, int32_t type) {
   return type >= 0 && type < circuit->GetModelListCount() ? circuit->GetModelList(type) : nullptr;
@@ -152,32 +150,11 @@ int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   }
 }
 
-TPSpiceINDmodel::TPSpiceINDmodel(int32_t lineNumber) : TDeviceModel(lineNumber) {
-  for (auto& v : Values) v = Real(0.0);
-  Values[kL] = Real(1.0);
-}
-
-int32_t TPSpiceINDmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == 106) return 0;
-  if (id < 101 || id > 105) return 7;
-  Values[id - 101] = value->Clone();
-  Given[id - 101] = 255;
-  return 0;
-}
-
-int32_t TPSpiceINDmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (id < 101 || id > 105) return 7;
-  value = Values[id - 101]->Clone();
-  return 0;
-}
-
 // --- the shared descriptor
 
 TIndBaseInfo::TIndBaseInfo() {
-  TerminalCount = TerminalNameCount = 2;
-  TerminalNames = kTerminalNames;
-  InstanceParamCount = static_cast<int32_t>(std::size(kINDInstanceParams));
-  InstanceParams = kINDInstanceParams;
+  SetTerminals(kTerminalNames);
+  SetInstanceParams(kINDInstanceParams);
 }
 
 void TIndBaseInfo::UpdateInductance(TAbstractDeviceModel*, TINDinstance* instance, TAbstractCircuit*) {
@@ -348,30 +325,12 @@ TINDinfo::TINDinfo() {
   Description = "Inductors";
 }
 
-std::unique_ptr<TAbstractDeviceInstance> TINDinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TINDinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TINDinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TINDmodel>(lineNumber);
-}
-
 // --- "PSpice Inductor"
 
 TPSpiceINDinfo::TPSpiceINDinfo() {
   Name = "PSpice Inductor";
   Description = "PSpice Inductors";
-  ModelParamCount = static_cast<int32_t>(std::size(kPSpiceINDModelParams));
-  ModelParams = kPSpiceINDModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TPSpiceINDinfo::NewInstance(TAbstractDeviceModel* model,
-                                                                     int32_t lineNumber) {
-  return std::make_unique<TINDinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TPSpiceINDinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TPSpiceINDmodel>(lineNumber);
+  SetModelParams(kPSpiceINDModelParams);
 }
 
 void TPSpiceINDinfo::UpdateInductance(TAbstractDeviceModel* model, TINDinstance* instance,
@@ -381,7 +340,5 @@ void TPSpiceINDinfo::UpdateInductance(TAbstractDeviceModel* model, TINDinstance*
   ApplyDefaultInductance(instance);
   double i = PreviousBranchValue(circuit, instance);
   double dt = circuit->GetTemp() - circuit->GetNomTemp();
-  double factor = (1.0 + Read(m->Values[kIl1]) * i + Read(m->Values[kIl2]) * i * i) * Read(m->Values[kL]) *
-                  (1.0 + Read(m->Values[kTc1]) * dt + Read(m->Values[kTc2]) * dt * dt);
-  StoreReal(instance->Inductance, Read(instance->NominalInductance) * factor);
+  StoreReal(instance->Inductance, Read(instance->NominalInductance) * m->Factor(i, dt));
 }

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
+#include "PSpiceScaledModel.h"
 #include "TMatrixElement.h"
 
 class TINDinstance : public TDeviceInstance {
@@ -41,16 +43,11 @@ public:
   const char* ClassName() const override { return "TINDmodel"; }
 };
 
-class TPSpiceINDmodel : public TDeviceModel {
+// l, tc1, tc2, il1, il2; the flag row "ind".
+class TPSpiceINDmodel : public TPSpiceScaledModel {
 public:
-  explicit TPSpiceINDmodel(int32_t lineNumber);
+  using TPSpiceScaledModel::TPSpiceScaledModel;
   const char* ClassName() const override { return "TPSpiceINDmodel"; }
-  int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
-  int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
-
-  // l, tc1, tc2, il1, il2 by id - 101.
-  std::unique_ptr<TAbstractValue> Values[5];
-  uint8_t Given[5] = {};
 };
 
 class TIndBaseInfo : public TDeviceInfo {
@@ -85,20 +82,16 @@ private:
   TLoadTypes Types;
 };
 
-class TINDinfo : public TIndBaseInfo {
+class TINDinfo : public TDeviceInfoOf<TINDmodel, TINDinstance, TIndBaseInfo> {
 public:
   TINDinfo();
   const char* ClassName() const override { return "TINDinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
 };
 
-class TPSpiceINDinfo : public TIndBaseInfo {
+class TPSpiceINDinfo : public TDeviceInfoOf<TPSpiceINDmodel, TINDinstance, TIndBaseInfo> {
 public:
   TPSpiceINDinfo();
   const char* ClassName() const override { return "TPSpiceINDinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   void UpdateInductance(TAbstractDeviceModel* model, TINDinstance* instance, TAbstractCircuit* circuit) override;
 };
 

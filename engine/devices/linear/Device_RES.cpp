@@ -1,13 +1,14 @@
 #include "Device_RES.h"
 
 #include <cmath>
-#include <iterator>
 #include <string>
 
 #include "EngineHooks.h"
+#include "ReactiveHelpers.h"
 #include "TAbstractJob.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
+#include "ValueParams.h"
 
 namespace {
 const char* const kTerminalNames[] = {"R+", "R-"};
@@ -100,6 +101,29 @@ int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
   }
   return 0;
 }
+
+// The parameters that are a value and its given flag and nothing more.
+const TValueParam<TRESinstance> kRESGeometry[] = {
+    {2, &TRESinstance::Width, &TRESinstance::WidthGiven},
+    {3, &TRESinstance::Length, &TRESinstance::LengthGiven},
+};
+const TValueParam<TPSpiceRESInstance> kPSpiceRESCoefficients[] = {
+    {10, &TPSpiceRESInstance::Tc1, &TPSpiceRESInstance::Tc1Given},
+    {11, &TPSpiceRESInstance::Tc2, &TPSpiceRESInstance::Tc2Given},
+};
+const TValueParam<TRESBaseModel> kRESBaseModelValues[] = {
+    {101, &TRESBaseModel::Tc1, &TRESBaseModel::Tc1Given},
+    {102, &TRESBaseModel::Tc2, &TRESBaseModel::Tc2Given},
+};
+const TValueParam<TRESmodel> kRESModelValues[] = {
+    {103, &TRESmodel::Rsh, &TRESmodel::RshGiven},
+    {104, &TRESmodel::Defw, &TRESmodel::DefwGiven},
+    {105, &TRESmodel::Narrow, &TRESmodel::NarrowGiven},
+};
+const TValueParam<TPSpiceRESmodel> kPSpiceRESModelValues[] = {
+    {109, &TPSpiceRESmodel::R, &TPSpiceRESmodel::RGiven},
+    {110, &TPSpiceRESmodel::Tce, &TPSpiceRESmodel::TceGiven},
+};
 }  // namespace
 
 // --- instances
@@ -158,9 +182,7 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
     case 204:
     case 205:
     case 206:
-      // Only with a sensitivity record, which the sensitivity analysis makes.
-      if (!circuit || !circuit->GetSensitivityInfo()) return 0;
-      return 7;
+      return reactive::AskSensitivity(circuit);
     default:
       return 7;
   }
@@ -181,40 +203,22 @@ TRESinstance::TRESinstance(TAbstractDeviceModel* model, int32_t lineNumber)
 int32_t TRESinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
   // "r" is this form's second name of the resistance.
   if (TRESBaseInstance::SetParam(id == 9 ? 1 : id, value, select) == 0) return 0;
-  switch (id) {
-    case 2:
-      Width = value->Clone();
-      WidthGiven = 255;
-      return 0;
-    case 3:
-      Length = value->Clone();
-      LengthGiven = 255;
-      return 0;
-    case 8:
-      Temperature = Celsius(value);
-      TemperatureGiven = 255;
-      return 0;
-    default:
-      return 7;
+  if (id == 8) {
+    Temperature = Celsius(value);
+    TemperatureGiven = 255;
+    return 0;
   }
+  return SetValueParam(*this, kRESGeometry, id, value);
 }
 
 int32_t TRESinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                int32_t select) {
   if (TRESBaseInstance::AskParam(circuit, id, value, select) == 0) return 0;
-  switch (id) {
-    case 2:
-      value = Width->Clone();
-      return 0;
-    case 3:
-      value = Length->Clone();
-      return 0;
-    case 8:
-      value = WithoutOffset(Temperature);
-      return 0;
-    default:
-      return 7;
+  if (id == 8) {
+    value = WithoutOffset(Temperature);
+    return 0;
   }
+  return AskValueParam(*this, kRESGeometry, id, value);
 }
 
 TPSpiceRESInstance::TPSpiceRESInstance(TAbstractDeviceModel* model, int32_t lineNumber)
@@ -222,40 +226,24 @@ TPSpiceRESInstance::TPSpiceRESInstance(TAbstractDeviceModel* model, int32_t line
 
 int32_t TPSpiceRESInstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
   if (TRESBaseInstance::SetParam(id, value, select) == 0) return 0;
-  switch (id) {
-    case 10:
-      Tc1 = value->Clone();
-      Tc1Given = 255;
-      return 0;
-    case 11:
-      Tc2 = value->Clone();
-      Tc2Given = 255;
-      return 0;
-    case 9: {
-      int count = value->Count();
-      if (count >= 1) {
-        Tc1 = Real(value->GetRealItem(0));
-        Tc1Given = 255;
-      }
-      if (count >= 2) {
-        Tc2 = Real(value->GetRealItem(1));
-        Tc2Given = 255;
-      }
-      return 0;
-    }
-    default:
-      return 7;
+  if (id != 9) return SetValueParam(*this, kPSpiceRESCoefficients, id, value);
+  // "tc": both coefficients in one vector, either may be left out.
+  int count = value->Count();
+  if (count >= 1) {
+    Tc1 = Real(value->GetRealItem(0));
+    Tc1Given = 255;
   }
+  if (count >= 2) {
+    Tc2 = Real(value->GetRealItem(1));
+    Tc2Given = 255;
+  }
+  return 0;
 }
 
 int32_t TPSpiceRESInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                      int32_t select) {
   if (TRESBaseInstance::AskParam(circuit, id, value, select) == 0) return 0;
-  if (id == 10 || id == 11) {
-    value = (id == 10 ? Tc1 : Tc2)->Clone();
-    return 0;
-  }
-  return 7;
+  return AskValueParam(*this, kPSpiceRESCoefficients, id, value);
 }
 
 // --- models
@@ -263,18 +251,12 @@ int32_t TPSpiceRESInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std:
 TRESBaseModel::TRESBaseModel(int32_t lineNumber) : TDeviceModel(lineNumber), Tc1(Real(0.0)), Tc2(Real(0.0)) {}
 
 int32_t TRESBaseModel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == 101 || id == 102) {
-    (id == 101 ? Tc1 : Tc2) = value->Clone();
-    (id == 101 ? Tc1Given : Tc2Given) = 255;
-    return 0;
-  }
-  return id == 106 || id == 108 ? 0 : 7;
+  if (id == 106 || id == 108) return 0;  // the two forms' flag rows
+  return SetValueParam(*this, kRESBaseModelValues, id, value);
 }
 
 int32_t TRESBaseModel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (id != 101 && id != 102) return 7;
-  value = (id == 101 ? Tc1 : Tc2)->Clone();
-  return 0;
+  return AskValueParam(*this, kRESBaseModelValues, id, value);
 }
 
 TRESmodel::TRESmodel(int32_t lineNumber)
@@ -285,73 +267,40 @@ TRESmodel::TRESmodel(int32_t lineNumber)
 
 int32_t TRESmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   if (TRESBaseModel::SetModelParam(id, value) == 0) return 0;
-  switch (id) {
-    case 103:
-      Rsh = value->Clone();
-      RshGiven = 255;
-      return 0;
-    case 104:
-      Defw = value->Clone();
-      DefwGiven = 255;
-      return 0;
-    case 105:
-      Narrow = value->Clone();
-      NarrowGiven = 255;
-      return 0;
-    case 107:
-      Tnom = Celsius(value);
-      TnomGiven = 255;
-      return 0;
-    default:
-      return 7;
+  if (id == 107) {
+    Tnom = Celsius(value);
+    TnomGiven = 255;
+    return 0;
   }
+  return SetValueParam(*this, kRESModelValues, id, value);
 }
 
 int32_t TRESmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   if (TRESBaseModel::AskModelParam(circuit, id, value) == 0) return 0;
-  switch (id) {
-    case 103:
-      value = Rsh->Clone();
-      return 0;
-    case 104:
-      value = Defw->Clone();
-      return 0;
-    case 105:
-      value = Narrow->Clone();
-      return 0;
-    case 107:
-      value = WithoutOffset(Tnom);
-      return 0;
-    default:
-      return 7;
+  if (id == 107) {
+    value = WithoutOffset(Tnom);
+    return 0;
   }
+  return AskValueParam(*this, kRESModelValues, id, value);
 }
 
 TPSpiceRESmodel::TPSpiceRESmodel(int32_t lineNumber) : TRESBaseModel(lineNumber), R(Real(1.0)), Tce(Real(0.0)) {}
 
 int32_t TPSpiceRESmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   if (TRESBaseModel::SetModelParam(id, value) == 0) return 0;
-  if (id == 109 || id == 110) {
-    (id == 109 ? R : Tce) = value->Clone();
-    (id == 109 ? RGiven : TceGiven) = 255;
-    return 0;
-  }
-  return 7;
+  return SetValueParam(*this, kPSpiceRESModelValues, id, value);
 }
 
 int32_t TPSpiceRESmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id,
                                        std::unique_ptr<TAbstractValue>& value) {
   if (TRESBaseModel::AskModelParam(circuit, id, value) == 0) return 0;
-  if (id != 109 && id != 110) return 7;
-  value = (id == 109 ? R : Tce)->Clone();
-  return 0;
+  return AskValueParam(*this, kPSpiceRESModelValues, id, value);
 }
 
 // --- the shared descriptor
 
 TRESBaseInfo::TRESBaseInfo() {
-  TerminalCount = TerminalNameCount = 2;
-  TerminalNames = kTerminalNames;
+  SetTerminals(kTerminalNames);
 }
 
 int32_t TRESBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
@@ -405,18 +354,7 @@ int32_t TRESBaseInfo::Noise(int32_t, int32_t, TAbstractDeviceModelList*, TAbstra
 TRESinfo::TRESinfo() {
   Name = "Resistor";
   Description = "Simple linear resistor";
-  InstanceParamCount = static_cast<int32_t>(std::size(kRESInstanceParams));
-  InstanceParams = kRESInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kRESModelParams));
-  ModelParams = kRESModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TRESinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TRESinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TRESinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TRESmodel>(lineNumber);
+  SetParamTables(kRESInstanceParams, kRESModelParams);
 }
 
 void TRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance, TAbstractCircuit* circuit) {
@@ -446,19 +384,7 @@ void TRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* i
 TPSpiceRESinfo::TPSpiceRESinfo() {
   Name = "PSpice Resistor";
   Description = "Simple PSpice compatible linear resistor";
-  InstanceParamCount = static_cast<int32_t>(std::size(kPSpiceRESInstanceParams));
-  InstanceParams = kPSpiceRESInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kPSpiceRESModelParams));
-  ModelParams = kPSpiceRESModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TPSpiceRESinfo::NewInstance(TAbstractDeviceModel* model,
-                                                                     int32_t lineNumber) {
-  return std::make_unique<TPSpiceRESInstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TPSpiceRESinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TPSpiceRESmodel>(lineNumber);
+  SetParamTables(kPSpiceRESInstanceParams, kPSpiceRESModelParams);
 }
 
 void TPSpiceRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance,

@@ -84,15 +84,6 @@ TPSpiceDIOinfo::TPSpiceDIOinfo() {
   ModelParamCount = static_cast<int32_t>(table.size());
 }
 
-std::unique_ptr<TAbstractDeviceInstance> TPSpiceDIOinfo::NewInstance(TAbstractDeviceModel* model,
-                                                                     int32_t lineNumber) {
-  return std::make_unique<TPSpiceDIOinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TPSpiceDIOinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TPSpiceDIOmodel>(lineNumber);
-}
-
 void TPSpiceDIOinfo::AdjustTemperatureExtra(TDIOmodel* model, TDIOinstance* instance) {
   TPSpiceDIOmodel* pm = PModel(model);
   TPSpiceDIOinstance* d = PInstance(instance);

@@ -38,12 +38,10 @@ public:
   double tempRecombinationCurrent = 0, tempKneeCurrent = 0, tempSeriesResistance = 0;
 };
 
-class TPSpiceDIOinfo : public TDIOinfo {
+class TPSpiceDIOinfo : public TDeviceInfoOf<TPSpiceDIOmodel, TPSpiceDIOinstance, TDIOinfo> {
 public:
   TPSpiceDIOinfo();
   const char* ClassName() const override { return "TPSpiceDIOinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
 
   void JunctionCurrent(double& cd, double& gd, TDIOinstance* instance, TDIOmodel* model, TAbstractCircuit* circuit,
                        double vte, double vt, double vd, double csat) override;

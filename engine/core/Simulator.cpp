@@ -7,6 +7,7 @@
 #include "Device_CCVS.h"
 #include "Device_CAP.h"
 #include "Device_DIO.h"
+#include "DevicePSpice_DIO.h"
 #include "Device_IND.h"
 #include "Device_ISRC.h"
 #include "Device_MUT.h"
@@ -30,7 +31,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*   3 */ {"PSpice Resistor", "TPSpiceRESinfo", "", Make<TPSpiceRESinfo>},
     /*   4 */ {"PSpice CSwitch", "TISWITCHinfo", "", nullptr},
     /*   5 */ {"PSpice Switch", "TVSWITCHinfo", "", nullptr},
-    /*   6 */ {"PSpice Diode", "TPSpiceDIOinfo", "", nullptr},
+    /*   6 */ {"PSpice Diode", "TPSpiceDIOinfo", "PSpice Junction Diode model", Make<TPSpiceDIOinfo>},
     /*   7 */ {"PSpice JFET", "TPSpiceJFETinfo", "", nullptr},
     /*   8 */ {"PSpice VCVS", "TPSpiceVCVSinfo", "", nullptr},
     /*   9 */ {"PSpice VCCS", "TPSpiceVCCSinfo", "", nullptr},

@@ -349,11 +349,19 @@ TEST_F(DcAnalysesRun, DiodeBreaksDownAtItsBreakdownVoltage) {
 }
 
 TEST_F(DcAnalysesRun, DiodeModelWarnings) {
-  ExpectSuccess(Run("* warnings\nv1 1 0 0.5\nd1 1 0 dm\n.model dm d m=0.95 bv=5 ibv=1e-20\n.op\n.end\n"));
+  ExpectSuccess(Run("* warnings\nv1 1 0 0.5\nd1 1 0 dm\n.model dm d m=0.95 bv=5 ibv=1e-20 vj=0\n.op\n.end\n"));
   const std::string errors = Errors() + ::testing::PrintToString(panel);
   EXPECT_NE(errors.find("dm: grading coefficient too large, limited to 0.9"), std::string::npos) << errors;
+  // A zero junction potential would divide the charge by zero.
+  EXPECT_NE(errors.find("dm: junction potential too small, limited to 0.1"), std::string::npos) << errors;
   EXPECT_NE(errors.find("d1: breakdown current increased to 1.93318e-012 to resolve incompatability"),
             std::string::npos)
       << errors;
   EXPECT_NE(errors.find("with specified saturation current"), std::string::npos) << errors;
+  // The PSpice diode's breakdown has nothing to match.
+  panel.clear();
+  ExpectSuccess(Run("* pspice\nv1 1 0 0.5\nd1 1 0 dm\n.model dm d bv=5 ibv=1e-20 isr=0\n.op\n.end\n"));
+  const std::string pspice = Errors() + ::testing::PrintToString(panel);
+  EXPECT_EQ(pspice.find("breakdown current"), std::string::npos) << pspice;
+  EXPECT_EQ(pspice.find("unable to match"), std::string::npos) << pspice;
 }

@@ -44,6 +44,7 @@ TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
   };
   const Row rows[] = {
       {0, "PSpice BJT", "TPSpiceBJTinfo", ""},   {5, "PSpice Switch", "TVSWITCHinfo", ""},
+      {6, "PSpice Diode", "TPSpiceDIOinfo", "PSpice Junction Diode model"},
       {10, "EKV", "TPSpiceEKVinfo", ""},         {20, "CSwitch", "TCSWinfo", ""},
       {21, "Diode", "TDIOinfo", "Junction Diode model"},
       {28, "Mos1", "TMOS1info", ""},             {33, "Switch", "TSWinfo", ""},

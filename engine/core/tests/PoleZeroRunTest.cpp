@@ -137,6 +137,19 @@ TEST_F(PoleZeroRun, CurrentDriveOfAParallelRc) {
             std::string::npos);
 }
 
+TEST_F(PoleZeroRun, ReverseBiasedDiodeAddsItsDepletionCapacitance) {
+  // cjo / sqrt(1 + 3/vj) = 0.5 pF behind 1k: one pole at -1/(R C) = -2e9
+  // (the junction's own conductance is near gmin and far below 1/R).
+  ASSERT_EQ(Run("diode rc\nv1 1 0 dc -3 ac 1\nr1 1 2 1k\nd1 2 0 dm\n.model dm d cjo=1p vj=1 m=0.5\n"
+                ".pz 1 0 2 0 vol pz\n.end\n"),
+            14)
+      << ErrorFile();
+  std::vector<TViewerRoot> poles = OfType("pole");
+  ASSERT_EQ(poles.size(), 1u) << Listing();
+  EXPECT_NEAR(poles[0].Re, -2e9, 1e-6 * 2e9);
+  EXPECT_TRUE(OfType("zero").empty());
+}
+
 TEST_F(PoleZeroRun, NodePairsThatLeaveNothingToSearchAreRefused) {
   // A shorted input or output, and a voltage drive whose output is its own
   // input (a transfer function of 1 or -1): refused before any solution.

@@ -365,21 +365,9 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 TBJTinfo::TBJTinfo() {
   Name = "BJT";
   Description = "Bipolar Junction Transistor";
-  TerminalCount = TerminalNameCount = 4;
-  TerminalNames = kTerminalNames;
+  SetTerminals(kTerminalNames);
   Flags = 1;
-  InstanceParamCount = static_cast<int32_t>(std::size(kInstanceParams));
-  InstanceParams = kInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kModelParams));
-  ModelParams = kModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TBJTinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TBJTinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TBJTinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TBJTmodel>(lineNumber);
+  SetParamTables(kInstanceParams, kModelParams);
 }
 
 int32_t TBJTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,

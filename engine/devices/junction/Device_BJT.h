@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
 #include "DeviceKit.h"
 #include "Stamps.h"
 
@@ -93,12 +94,10 @@ public:
   double noiseVars[3][kBJTnoiseSources] = {};
 };
 
-class TBJTinfo : public TDeviceInfo {
+class TBJTinfo : public TDeviceInfoOf<TBJTmodel, TBJTinstance> {
 public:
   TBJTinfo();
   const char* ClassName() const override { return "TBJTinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
@@ -111,4 +110,6 @@ public:
   int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
   int32_t ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return 7; }
+  int32_t Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
+                TNoiseData* data, double& outputDensity) override;
 };

@@ -62,3 +62,43 @@ TEST_F(BjtRun, CommonEmitterGainAndItsInputPole) {
     EXPECT_LE(std::abs(vc[i] - expected), 1e-6 * std::abs(expected)) << "f = " << f[i];
   }
 }
+
+namespace {
+class BjtNoiseRun : public TWholeRun {
+protected:
+  BjtNoiseRun() : TWholeRun("bjt-noise-run", "Noise_Spectral_Density") {}
+};
+}  // namespace
+
+// The base held at 0.7 V through rb: the base resistance's thermal noise,
+// the base current's shot and flicker noise all drive the internal base,
+// seen through rb || 1/gpi and then gm; the collector's shot noise and rc's
+// thermal noise reach the output directly.
+TEST_F(BjtNoiseRun, CommonEmitterOutputNoiseFromEachSource) {
+  const double is = 1e-16, bf = 100, rb = 100, rc = 1e3, kf = 1e-16;
+  const double k = 1.3806226e-23, q = 1.6021918e-19, t = 300.15;
+  ASSERT_EQ(Run("ce noise\nvb b 0 dc 0.7 ac 1\nvcc vcc 0 dc 5\nrc vcc c 1k\nq1 c b 0 mod\n"
+                ".model mod npn is=1e-16 bf=100 rb=100 kf=1e-16 af=1\n.noise v(c) vb dec 1 1 10k\n.end\n"),
+            14)
+      << ErrorFile();
+  // The internal base sits below 0.7 V by rb·Ib.
+  double vbe = 0.7;
+  for (int i = 0; i < 50; ++i) {
+    const double ib = is / bf * (std::exp(vbe / kVt) - 1), gib = is / bf * std::exp(vbe / kVt) / kVt;
+    vbe -= (vbe + rb * ib - 0.7) / (1 + rb * gib);
+  }
+  const double ic = is * (std::exp(vbe / kVt) - 1), ib = ic / bf;
+  const double gm = is * std::exp(vbe / kVt) / kVt, gpi = gm / bf;
+  const double toBase = gm * rc / (1 / rb + gpi);  // |V(c)| per ampere into the internal base
+  TTable chart = Chart();
+  const std::vector<double> f = chart.Values("Frequency"), out = chart.Values("NO(c)"), in = chart.Values("NI(c)");
+  ASSERT_EQ(f.size(), 5u);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const double base = 4 * k * t / rb + 2 * q * ib + kf * ib / f[i];
+    const double expected = (4 * k * t / rc + 2 * q * ic) * rc * rc + base * toBase * toBase;
+    EXPECT_NEAR(out[i], expected, 1e-5 * expected) << "f = " << f[i];
+    // Referred to the input through the stage's gain.
+    const double gain = gm * rc / (1 + rb * gpi);
+    EXPECT_NEAR(in[i], expected / (gain * gain), 1e-5 * expected / (gain * gain)) << "f = " << f[i];
+  }
+}

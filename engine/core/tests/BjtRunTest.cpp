@@ -63,6 +63,62 @@ TEST_F(BjtRun, CommonEmitterGainAndItsInputPole) {
   }
 }
 
+// Excess phase delays the transconductance by td = ptf·tf (ptf in degrees):
+// with the base held by the source the stage gain turns by -ω·td.
+TEST_F(BjtRun, ExcessPhaseTurnsTheTransconductance) {
+  ASSERT_EQ(Run("excess phase\nvb b 0 dc 0.7 ac 1\nvcc vcc 0 dc 5\nrc vcc c 1k\nq1 c b 0 mod\n"
+                ".model mod npn is=1e-16 bf=100 tf=1n ptf=30\n.ac lin 3 1meg 201meg\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  const std::vector<double> f = chart.Values("Frequency");
+  const std::vector<std::complex<double>> vc = Complex(chart, "c");
+  ASSERT_EQ(vc.size(), 3u);
+  const double gm = 2.1940313e-3, td = 30 / (180 / std::numbers::pi) * 1e-9;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const std::complex<double> expected = -gm * 1e3 * std::polar(1.0, -2 * std::numbers::pi * f[i] * td);
+    EXPECT_LE(std::abs(vc[i] - expected), 1e-6 * std::abs(expected)) << "f = " << f[i];
+  }
+}
+
+namespace {
+class BjtTransientRun : public TWholeRun {
+protected:
+  BjtTransientRun() : TWholeRun("bjt-tran-run", "Transient") {}
+};
+}  // namespace
+
+// A 0.1 mV step into the stage of the AC test: the collector follows the
+// input pole's exponential with the small-signal gain, the base-emitter
+// charge (transit time and depletion) integrated step by step.
+TEST_F(BjtTransientRun, SmallStepFollowsTheInputPole) {
+  const double rs = 1e3, rc = 1e3, is = 1e-16, bf = 100, tf = 1e-9, cje = 1e-12, step = 1e-4;
+  ASSERT_EQ(Run("ce step\nvs s 0 pulse(0.7 0.7001 10n 10p 10p 1 2)\nrs s b 1k\nvcc vcc 0 dc 5\nrc vcc c 1k\n"
+                "q1 c b 0 mod\n.model mod npn is=1e-16 bf=100 tf=1n cje=1p\n"
+                ".options reltol=1e-6 abstol=1e-15 vntol=1e-9 chgtol=1e-20\n.tran 0.2n 160n 0 0.2n\n.end\n"),
+            14)
+      << ErrorFile();
+  double vbe = 0.7;
+  for (int i = 0; i < 50; ++i) {
+    const double ib = is / bf * (std::exp(vbe / kVt) - 1), gib = is / bf * std::exp(vbe / kVt) / kVt;
+    vbe -= (vbe + rs * ib - 0.7) / (1 + rs * gib);
+  }
+  const double gm = is * std::exp(vbe / kVt) / kVt, gpi = gm / bf;
+  const double cpi = tf * gm + cje / std::pow(0.5, 1.33) * (1 - 0.5 * 1.33 + 0.33 * vbe / 0.75);
+  const double tau = cpi / (1 / rs + gpi), gain = -gm * rc / (1 + rs * gpi);
+  TTable chart = Chart();
+  const std::vector<double> t = chart.Values("Time"), vc = chart.Values("c");
+  ASSERT_GT(t.size(), 100u);
+  const double before = vc.front();
+  EXPECT_NEAR(before, 5 - rc * is * (std::exp(vbe / kVt) - 1), 1e-6);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const double x = t[i] - 10e-9;
+    const double expected = x <= 0 ? 0.0 : gain * step * (1 - std::exp(-x / tau));
+    // The gain itself moves by some 0.2 % over the step.
+    EXPECT_NEAR(vc[i] - before, expected, 5e-3 * std::fabs(gain * step)) << "t = " << t[i];
+  }
+}
+
 namespace {
 class BjtNoiseRun : public TWholeRun {
 protected:

@@ -222,3 +222,49 @@ TEST_F(BjtDeckTest, TemperatureScalesResistancesAndClampsFc) {
   value->AsString(text);
   EXPECT_EQ(text, "pnp");
 }
+
+TEST_F(BjtDeckTest, InitialConditionsTakeTheTerminalVoltagesNotGiven) {
+  Solve({"vbe b 0 dc 0.7", "vce c 0 dc 5", "r1 e 0 1", "q1 c b e mod icvbe=0.6", ".model mod npn"});
+  double* rhs = circuit->GetRhs();
+  rhs[NodeEquation(circuit.get(), "b")] = 0.8;
+  rhs[NodeEquation(circuit.get(), "c")] = 3.0;
+  rhs[NodeEquation(circuit.get(), "e")] = 0.5;
+  const int32_t type = Simulator.FindDeviceType("BJT");
+  ASSERT_EQ(Simulator.GetDeviceInfo(type)->SetIC(circuit->GetModelList(type), circuit.get()), 0);
+  EXPECT_DOUBLE_EQ(Ask(askIcvbe), 0.6);
+  EXPECT_DOUBLE_EQ(Ask(askIcvce), 2.5);
+  EXPECT_EQ(Transistor()->icvce.Given, 0);  // taken again at the next initial conditions
+}
+
+TEST_F(BjtDeckTest, LeakageCurrentsDefaultToMultiplesOfIs) {
+  AddCards({"q1 c b 0 mod", ".model mod npn is=1e-15 isc=3e-14"});
+  ASSERT_EQ(ParseCards(), 0);
+  TAbstractDeviceModel* model = Transistor()->GetModel();
+  TRealValue two(2.0), five(5.0);
+  ASSERT_EQ(model->SetModelParam(bjtC2, &two), 0);
+  ASSERT_EQ(model->SetModelParam(bjtC4, &five), 0);
+  ASSERT_EQ(circuit->Setup(), 0);
+  ASSERT_EQ(circuit->Temperature(), 0);
+  EXPECT_DOUBLE_EQ(AskModel(bjtIse), 2e-15);
+  EXPECT_DOUBLE_EQ(AskModel(bjtIsc), 3e-14);  // given: the multiple is not used
+  // tnom not given: the circuit's nominal temperature in kelvin.
+  EXPECT_DOUBLE_EQ(AskModel(bjtTnom), 300.15);
+  // No resistances: no internal nodes, every element still requested.
+  TBJTinstance* q = Transistor();
+  EXPECT_EQ(q->colPrimeNode, q->colNode());
+  EXPECT_EQ(q->basePrimeNode, q->baseNode());
+  for (TMatrixElement* element : q->Elements) EXPECT_NE(element, nullptr);
+}
+
+// An earlier transient leaves its last charge currents in the states; a DC
+// solution that follows takes none of them for a current.
+TEST_F(BjtDeckTest, StaleChargeCurrentsDoNotReachADcSolution) {
+  Solve({"vbe b 0 dc 0.7", "vcc vcc 0 dc 5", "rc vcc c 1k", "q1 c b 0 mod", ".model mod npn cjs=1p cjc=1p xcjc=0.5"});
+  const int32_t c = NodeEquation(circuit.get(), "c");
+  const double before = circuit->GetRhs()[c];
+  double* s0 = circuit->GetState(0);
+  s0[Transistor()->GetStateIndex() + bjtCqcs] = 1e-3;
+  s0[Transistor()->GetStateIndex() + bjtCqbx] = 1e-3;
+  ASSERT_EQ(SolveOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 100), 0);
+  EXPECT_NEAR(circuit->GetRhs()[c], before, 1e-9);
+}

@@ -63,6 +63,32 @@ TEST_F(BjtRun, CommonEmitterGainAndItsInputPole) {
   }
 }
 
+// With the base held by the source, the collector node alone responds:
+// the base-collector capacitance (both its internal and its external part,
+// at the bias vbc) feeds forward and loads the node with the substrate
+// capacitance (at vcs = -V(c)).
+TEST_F(BjtRun, CollectorCapacitancesShapeTheOutput) {
+  const double is = 1e-16, rc = 1e3, cjc = 2e-12, cjs = 1e-12, gmin = 1e-12;
+  ASSERT_EQ(Run("ce output\nvb b 0 dc 0.7 ac 1\nvcc vcc 0 dc 5\nrc vcc c 1k\nq1 c b 0 mod\n"
+                ".model mod npn is=1e-16 bf=100 cjc=2p xcjc=0.5 cjs=1p mjs=0.5\n.options keepopinfo\n"
+                ".ac dec 2 1meg 1g\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  const double vc0 = chart.Values("c").front(), vbc = 0.7 - vc0;
+  const double gbc = is * std::exp(vbc / kVt) / kVt + gmin;
+  const double go = gbc, gmu = gbc, gm = is * std::exp(0.7 / kVt) / kVt + gmin - go;
+  const double cmu = cjc * std::pow(1 - vbc / 0.75, -0.33), ccs = cjs * std::pow(1 + vc0 / 0.75, -0.5);
+  const std::vector<double> f = chart.Values("Frequency:frequency");
+  const std::vector<std::complex<double>> vc = Complex(chart, "c");
+  ASSERT_EQ(vc.size(), 7u);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const std::complex<double> jw(0, 2 * std::numbers::pi * f[i]);
+    const std::complex<double> expected = -(gm - gmu - jw * cmu) / (1 / rc + go + gmu + jw * (cmu + ccs));
+    EXPECT_LE(std::abs(vc[i] - expected), 1e-6 * std::abs(expected)) << "f = " << f[i];
+  }
+}
+
 // Excess phase delays the transconductance by td = ptf·tf (ptf in degrees):
 // with the base held by the source the stage gain turns by -ω·td.
 TEST_F(BjtRun, ExcessPhaseTurnsTheTransconductance) {

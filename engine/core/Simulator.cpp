@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Device_ASRC.h"
+#include "Device_BJT.h"
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
 #include "Device_CAP.h"
@@ -38,7 +39,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  10 */ {"EKV", "TPSpiceEKVinfo", "", nullptr},
     /*  11 */ {"URC", "TURCinfo", "", nullptr},
     /*  12 */ {"ASRC", "TASRCinfo", "", Make<TASRCinfo>},
-    /*  13 */ {"BJT", "TBJTinfo", "", nullptr},
+    /*  13 */ {"BJT", "TBJTinfo", "Bipolar Junction Transistor", Make<TBJTinfo>},
     /*  14 */ {"BSIM1", "TBSIM1info", "", nullptr},
     /*  15 */ {"BSIM2", "TBSIM2info", "", nullptr},
     /*  16 */ {"BSIM3", "TBSIM3info", "", nullptr},

@@ -1,0 +1,186 @@
+// A common-emitter stage through the whole road: the transistor's
+// small-signal model in the AC sweep against the closed form of the stage,
+// from the operating point the same run reports.
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "WholeRunFixture.h"
+
+namespace {
+class BjtRun : public TWholeRun {
+protected:
+  BjtRun() : TWholeRun("bjt-run", "AC_Analysis") {}
+
+  std::vector<std::complex<double>> Complex(const TTable& table, const std::string& name) {
+    std::vector<double> re = table.Values(name + ".re"), im = table.Values(name + ".im");
+    std::vector<std::complex<double>> values;
+    for (std::size_t i = 0; i < re.size() && i < im.size(); ++i) values.emplace_back(re[i], im[i]);
+    return values;
+  }
+};
+
+const double kVt = 300.15 * 1.3806226e-23 / 1.6021918e-19;
+}  // namespace
+
+// The source drives the base through rs; the collector works into rc. With
+// no base-collector or substrate capacitance the stage has one pole, at the
+// input: cpi = tf·gbe plus the emitter junction's depletion capacitance,
+// linearised above fc·vje.
+TEST_F(BjtRun, CommonEmitterGainAndItsInputPole) {
+  const double rs = 1e3, rc = 1e3, is = 1e-16, bf = 100, tf = 1e-9, cje = 1e-12;
+  ASSERT_EQ(Run("ce stage\nvs s 0 dc 0.7 ac 1\nrs s b 1k\nvcc vcc 0 dc 5\nrc vcc c 1k\nq1 c b 0 mod\n"
+                ".model mod npn is=1e-16 bf=100 tf=1n cje=1p\n.options keepopinfo\n.ac dec 2 1 1g\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  const double vbe = chart.Values("b").front(), vbc = vbe - chart.Values("c").front();
+  const double gmin = 1e-12;
+  const double gbe = is * std::exp(vbe / kVt) / kVt + gmin;
+  const double gbc = is * std::exp(vbc / kVt) / kVt + gmin;
+  const double go = gbc, gm = gbe - go, gpi = gbe / bf, gmu = gbc;
+  const double fc = 0.5, mje = 0.33, vje = 0.75;
+  const double cpi = tf * gbe + cje / std::pow(1 - fc, 1 + mje) * (1 - fc * (1 + mje) + mje * vbe / vje);
+
+  std::vector<double> f = chart.Values("Frequency:frequency");
+  std::vector<std::complex<double>> vb = Complex(chart, "b"), vc = Complex(chart, "c");
+  ASSERT_EQ(f.size(), 19u);
+  ASSERT_EQ(vc.size(), f.size());
+  // The stage from its base: -gm times the load.
+  EXPECT_LE(std::abs(vc[0] / vb[0] + gm * rc), 1e-6 * gm * rc);
+  // From the source: the input divider and its pole, the collector row
+  // (gm - gmu, go + gmu + 1/rc) folded back through gmu.
+  const double gc = 1 / rc + go + gmu;
+  const double gin = 1 / rs + gpi + gmu + gmu * (gm - gmu) / gc;
+  const double gain = -(gm - gmu) / gc / (rs * gin);
+  const double poleOmega = gin / cpi;
+  // Near 7 MHz: the sweep sees both the flat part and the fall.
+  EXPECT_GT(poleOmega / (2 * std::numbers::pi), 1e6);
+  EXPECT_LT(poleOmega / (2 * std::numbers::pi), 1e8);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const std::complex<double> expected = gain / std::complex<double>(1, 2 * std::numbers::pi * f[i] / poleOmega);
+    EXPECT_LE(std::abs(vc[i] - expected), 1e-6 * std::abs(expected)) << "f = " << f[i];
+  }
+}
+
+// With the base held by the source, the collector node alone responds:
+// the base-collector capacitance (both its internal and its external part,
+// at the bias vbc) feeds forward and loads the node with the substrate
+// capacitance (at vcs = -V(c)).
+TEST_F(BjtRun, CollectorCapacitancesShapeTheOutput) {
+  const double is = 1e-16, rc = 1e3, cjc = 2e-12, cjs = 1e-12, gmin = 1e-12;
+  ASSERT_EQ(Run("ce output\nvb b 0 dc 0.7 ac 1\nvcc vcc 0 dc 5\nrc vcc c 1k\nq1 c b 0 mod\n"
+                ".model mod npn is=1e-16 bf=100 cjc=2p xcjc=0.5 cjs=1p mjs=0.5\n.options keepopinfo\n"
+                ".ac dec 2 1meg 1g\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  const double vc0 = chart.Values("c").front(), vbc = 0.7 - vc0;
+  const double gbc = is * std::exp(vbc / kVt) / kVt + gmin;
+  const double go = gbc, gmu = gbc, gm = is * std::exp(0.7 / kVt) / kVt + gmin - go;
+  const double cmu = cjc * std::pow(1 - vbc / 0.75, -0.33), ccs = cjs * std::pow(1 + vc0 / 0.75, -0.5);
+  const std::vector<double> f = chart.Values("Frequency:frequency");
+  const std::vector<std::complex<double>> vc = Complex(chart, "c");
+  ASSERT_EQ(vc.size(), 7u);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const std::complex<double> jw(0, 2 * std::numbers::pi * f[i]);
+    const std::complex<double> expected = -(gm - gmu - jw * cmu) / (1 / rc + go + gmu + jw * (cmu + ccs));
+    EXPECT_LE(std::abs(vc[i] - expected), 1e-6 * std::abs(expected)) << "f = " << f[i];
+  }
+}
+
+// Excess phase delays the transconductance by td = ptf·tf (ptf in degrees):
+// with the base held by the source the stage gain turns by -ω·td.
+TEST_F(BjtRun, ExcessPhaseTurnsTheTransconductance) {
+  ASSERT_EQ(Run("excess phase\nvb b 0 dc 0.7 ac 1\nvcc vcc 0 dc 5\nrc vcc c 1k\nq1 c b 0 mod\n"
+                ".model mod npn is=1e-16 bf=100 tf=1n ptf=30\n.ac lin 3 1meg 201meg\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  const std::vector<double> f = chart.Values("Frequency");
+  const std::vector<std::complex<double>> vc = Complex(chart, "c");
+  ASSERT_EQ(vc.size(), 3u);
+  const double gm = 2.1940313e-3, td = 30 / (180 / std::numbers::pi) * 1e-9;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const std::complex<double> expected = -gm * 1e3 * std::polar(1.0, -2 * std::numbers::pi * f[i] * td);
+    EXPECT_LE(std::abs(vc[i] - expected), 1e-6 * std::abs(expected)) << "f = " << f[i];
+  }
+}
+
+namespace {
+class BjtTransientRun : public TWholeRun {
+protected:
+  BjtTransientRun() : TWholeRun("bjt-tran-run", "Transient") {}
+};
+}  // namespace
+
+// A 0.1 mV step into the stage of the AC test: the collector follows the
+// input pole's exponential with the small-signal gain, the base-emitter
+// charge (transit time and depletion) integrated step by step.
+TEST_F(BjtTransientRun, SmallStepFollowsTheInputPole) {
+  const double rs = 1e3, rc = 1e3, is = 1e-16, bf = 100, tf = 1e-9, cje = 1e-12, step = 1e-4;
+  ASSERT_EQ(Run("ce step\nvs s 0 pulse(0.7 0.7001 10n 10p 10p 1 2)\nrs s b 1k\nvcc vcc 0 dc 5\nrc vcc c 1k\n"
+                "q1 c b 0 mod\n.model mod npn is=1e-16 bf=100 tf=1n cje=1p\n"
+                ".options reltol=1e-6 abstol=1e-15 vntol=1e-9 chgtol=1e-20\n.tran 0.2n 160n 0 0.2n\n.end\n"),
+            14)
+      << ErrorFile();
+  double vbe = 0.7;
+  for (int i = 0; i < 50; ++i) {
+    const double ib = is / bf * (std::exp(vbe / kVt) - 1), gib = is / bf * std::exp(vbe / kVt) / kVt;
+    vbe -= (vbe + rs * ib - 0.7) / (1 + rs * gib);
+  }
+  const double gm = is * std::exp(vbe / kVt) / kVt, gpi = gm / bf;
+  const double cpi = tf * gm + cje / std::pow(0.5, 1.33) * (1 - 0.5 * 1.33 + 0.33 * vbe / 0.75);
+  const double tau = cpi / (1 / rs + gpi), gain = -gm * rc / (1 + rs * gpi);
+  TTable chart = Chart();
+  const std::vector<double> t = chart.Values("Time"), vc = chart.Values("c");
+  ASSERT_GT(t.size(), 100u);
+  const double before = vc.front();
+  EXPECT_NEAR(before, 5 - rc * is * (std::exp(vbe / kVt) - 1), 1e-6);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const double x = t[i] - 10e-9;
+    const double expected = x <= 0 ? 0.0 : gain * step * (1 - std::exp(-x / tau));
+    // The gain itself moves by some 0.2 % over the step.
+    EXPECT_NEAR(vc[i] - before, expected, 5e-3 * std::fabs(gain * step)) << "t = " << t[i];
+  }
+}
+
+namespace {
+class BjtNoiseRun : public TWholeRun {
+protected:
+  BjtNoiseRun() : TWholeRun("bjt-noise-run", "Noise_Spectral_Density") {}
+};
+}  // namespace
+
+// The base held at 0.7 V through rb: the base resistance's thermal noise,
+// the base current's shot and flicker noise all drive the internal base,
+// seen through rb || 1/gpi and then gm; the collector's shot noise and rc's
+// thermal noise reach the output directly.
+TEST_F(BjtNoiseRun, CommonEmitterOutputNoiseFromEachSource) {
+  const double is = 1e-16, bf = 100, rb = 100, rc = 1e3, kf = 1e-16;
+  const double k = 1.3806226e-23, q = 1.6021918e-19, t = 300.15;
+  ASSERT_EQ(Run("ce noise\nvb b 0 dc 0.7 ac 1\nvcc vcc 0 dc 5\nrc vcc c 1k\nq1 c b 0 mod\n"
+                ".model mod npn is=1e-16 bf=100 rb=100 kf=1e-16 af=1\n.noise v(c) vb dec 1 1 10k\n.end\n"),
+            14)
+      << ErrorFile();
+  // The internal base sits below 0.7 V by rb·Ib.
+  double vbe = 0.7;
+  for (int i = 0; i < 50; ++i) {
+    const double ib = is / bf * (std::exp(vbe / kVt) - 1), gib = is / bf * std::exp(vbe / kVt) / kVt;
+    vbe -= (vbe + rb * ib - 0.7) / (1 + rb * gib);
+  }
+  const double ic = is * (std::exp(vbe / kVt) - 1), ib = ic / bf;
+  const double gm = is * std::exp(vbe / kVt) / kVt, gpi = gm / bf;
+  const double toBase = gm * rc / (1 / rb + gpi);  // |V(c)| per ampere into the internal base
+  TTable chart = Chart();
+  const std::vector<double> f = chart.Values("Frequency"), out = chart.Values("NO(c)"), in = chart.Values("NI(c)");
+  ASSERT_EQ(f.size(), 5u);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const double base = 4 * k * t / rb + 2 * q * ib + kf * ib / f[i];
+    const double expected = (4 * k * t / rc + 2 * q * ic) * rc * rc + base * toBase * toBase;
+    EXPECT_NEAR(out[i], expected, 1e-5 * expected) << "f = " << f[i];
+    // Referred to the input through the stage's gain.
+    const double gain = gm * rc / (1 + rb * gpi);
+    EXPECT_NEAR(in[i], expected / (gain * gain), 1e-5 * expected / (gain * gain)) << "f = " << f[i];
+  }
+}

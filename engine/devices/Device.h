@@ -2,6 +2,7 @@
 // The concrete bases of every device kind: the type descriptor with its
 // static tables and do-nothing routines, the model and the instance with
 // their common fields, and the by-keyword parameter setters.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,29 @@ public:
   std::string_view NameText() const override { return Name; }
 
 protected:
+  // Point the descriptor at a type's static tables; the counts come from the
+  // arrays themselves, so a row added to a table is always counted.
+  template <std::size_t N>
+  void SetTerminals(const char* const (&names)[N]) {
+    TerminalCount = TerminalNameCount = static_cast<int32_t>(N);
+    TerminalNames = names;
+  }
+  template <std::size_t N>
+  void SetInstanceParams(const TParameterDescriptor (&table)[N]) {
+    InstanceParamCount = static_cast<int32_t>(N);
+    InstanceParams = table;
+  }
+  template <std::size_t N>
+  void SetModelParams(const TParameterDescriptor (&table)[N]) {
+    ModelParamCount = static_cast<int32_t>(N);
+    ModelParams = table;
+  }
+  template <std::size_t NI, std::size_t NM>
+  void SetParamTables(const TParameterDescriptor (&instanceTable)[NI], const TParameterDescriptor (&modelTable)[NM]) {
+    SetInstanceParams(instanceTable);
+    SetModelParams(modelTable);
+  }
+
   std::string Name;
   std::string Description;
   int32_t TerminalCount = 0;

@@ -1,7 +1,6 @@
 #include "Device_DIO.h"
 
 #include <cmath>
-#include <iterator>
 #include <string>
 
 #include "DeviceNodes.h"
@@ -162,21 +161,9 @@ int32_t TDIOinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 TDIOinfo::TDIOinfo() {
   Name = "Diode";
   Description = "Junction Diode model";
-  TerminalCount = TerminalNameCount = 2;
-  TerminalNames = kTerminalNames;
+  SetTerminals(kTerminalNames);
   Flags = 1;
-  InstanceParamCount = static_cast<int32_t>(std::size(kInstanceParams));
-  InstanceParams = kInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kModelParams));
-  ModelParams = kModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TDIOinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TDIOinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TDIOinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TDIOmodel>(lineNumber);
+  SetParamTables(kInstanceParams, kModelParams);
 }
 
 int32_t TDIOinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,

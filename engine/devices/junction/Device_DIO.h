@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
 #include "DeviceKit.h"
 #include "Stamps.h"
 
@@ -55,12 +56,10 @@ public:
 // State vector offsets of an instance.
 enum TDIOstate : int32_t { dioVoltage, dioCurrent, dioConductance, dioCharge, dioChargeCurrent, dioStateCount };
 
-class TDIOinfo : public TDeviceInfo {
+class TDIOinfo : public TDeviceInfoOf<TDIOmodel, TDIOinstance> {
 public:
   TDIOinfo();
   const char* ClassName() const override { return "TDIOinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;

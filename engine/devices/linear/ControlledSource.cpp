@@ -124,15 +124,9 @@ int32_t TControlledSourceInstance::MakeBranch(TAbstractCircuit* circuit, int32_t
 
 // --- descriptors
 
-TControlledSourceInfo::TControlledSourceInfo(const char* name, const char* description, int32_t terminals,
-                                             const char* const* terminalNames, const TParameterDescriptor* params,
-                                             int32_t paramCount) {
+TControlledSourceInfo::TControlledSourceInfo(const char* name, const char* description) {
   Name = name;
   Description = description;
-  TerminalCount = TerminalNameCount = terminals;
-  TerminalNames = terminalNames;
-  InstanceParams = params;
-  InstanceParamCount = paramCount;
   Flags = 1;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
 #include "Stamps.h"
 #include "TAbstractValue.h"
 
@@ -71,8 +72,7 @@ public:
   int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
 
 protected:
-  TControlledSourceInfo(const char* name, const char* description, int32_t terminals, const char* const* terminalNames,
-                        const TParameterDescriptor* params, int32_t paramCount);
+  TControlledSourceInfo(const char* name, const char* description);
 };
 
 // The types with a branch equation of their own (VCVS, CCVS) answer the

@@ -81,19 +81,9 @@ int32_t TASRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
 TASRCinfo::TASRCinfo() {
   Name = "ASRC";
   Description = "Arbitrary Source";
-  TerminalCount = TerminalNameCount = 2;
-  TerminalNames = kTerminalNames;
-  InstanceParamCount = static_cast<int32_t>(std::size(kASRCInstanceParams));
-  InstanceParams = kASRCInstanceParams;
+  SetTerminals(kTerminalNames);
+  SetInstanceParams(kASRCInstanceParams);
   Flags = 1;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TASRCinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TASRCinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TASRCinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TASRCmodel>(lineNumber);
 }
 
 int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,

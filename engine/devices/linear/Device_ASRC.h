@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
 #include "TAbstractParseTree.h"
 #include "TAbstractValue.h"
 
@@ -42,12 +43,10 @@ public:
   const char* ClassName() const override { return "TASRCmodel"; }
 };
 
-class TASRCinfo : public TDeviceInfo {
+class TASRCinfo : public TDeviceInfoOf<TASRCmodel, TASRCinstance> {
 public:
   TASRCinfo();
   const char* ClassName() const override { return "TASRCinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;

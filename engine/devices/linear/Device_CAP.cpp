@@ -1,6 +1,5 @@
 #include "Device_CAP.h"
 
-#include <iterator>
 #include <string>
 
 #include "ReactiveHelpers.h"
@@ -213,8 +212,7 @@ int32_t TPSpiceCAPmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::uniqu
 // --- the shared descriptor
 
 TCapBaseInfo::TCapBaseInfo() {
-  TerminalCount = TerminalNameCount = 2;
-  TerminalNames = kTerminalNames;
+  SetTerminals(kTerminalNames);
 }
 
 int32_t TCapBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
@@ -318,18 +316,7 @@ int32_t TCapBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
 TCAPinfo::TCAPinfo() {
   Name = "Capacitor";
   Description = "Fixed capacitor";
-  InstanceParamCount = static_cast<int32_t>(std::size(kCAPInstanceParams));
-  InstanceParams = kCAPInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kCAPModelParams));
-  ModelParams = kCAPModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TCAPinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TCAPinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TCAPinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TCAPmodel>(lineNumber);
+  SetParamTables(kCAPInstanceParams, kCAPModelParams);
 }
 
 void TCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit*) {
@@ -347,19 +334,7 @@ void TCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* 
 TPSpiceCAPinfo::TPSpiceCAPinfo() {
   Name = "PSpice Capacitor";
   Description = "Capacitors";
-  InstanceParamCount = static_cast<int32_t>(std::size(kPSpiceCAPInstanceParams));
-  InstanceParams = kPSpiceCAPInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kPSpiceCAPModelParams));
-  ModelParams = kPSpiceCAPModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TPSpiceCAPinfo::NewInstance(TAbstractDeviceModel* model,
-                                                                     int32_t lineNumber) {
-  return std::make_unique<TPSpiceCAPinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TPSpiceCAPinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TPSpiceCAPmodel>(lineNumber);
+  SetParamTables(kPSpiceCAPInstanceParams, kPSpiceCAPModelParams);
 }
 
 void TPSpiceCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance,

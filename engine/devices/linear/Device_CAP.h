@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
 #include "Stamps.h"
 
 class TCapBaseInstance : public TDeviceInstance {
@@ -96,20 +97,16 @@ protected:
   TCapBaseInfo();
 };
 
-class TCAPinfo : public TCapBaseInfo {
+class TCAPinfo : public TDeviceInfoOf<TCAPmodel, TCAPinstance, TCapBaseInfo> {
 public:
   TCAPinfo();
   const char* ClassName() const override { return "TCAPinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   void UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit* circuit) override;
 };
 
-class TPSpiceCAPinfo : public TCapBaseInfo {
+class TPSpiceCAPinfo : public TDeviceInfoOf<TPSpiceCAPmodel, TPSpiceCAPinstance, TCapBaseInfo> {
 public:
   TPSpiceCAPinfo();
   const char* ClassName() const override { return "TPSpiceCAPinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   void UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit* circuit) override;
 };

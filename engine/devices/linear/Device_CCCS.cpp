@@ -1,6 +1,5 @@
 #include "Device_CCCS.h"
 
-#include <iterator>
 
 namespace {
 const char* const kTerminalNames[] = {"F+", "F-"};
@@ -28,14 +27,7 @@ int32_t TCCCSinstance::SetupMatrix(TAbstractMatrixFrame* matrix, TAbstractCircui
   return Output.Fetch(matrix, Node1, Node2, ControlBranch) ? 0 : 8;
 }
 
-TCCCSinfo::TCCCSinfo()
-    : TControlledSourceInfo("CCCS", "Current controlled current source", 2, kTerminalNames, kInstanceParams,
-                            static_cast<int32_t>(std::size(kInstanceParams))) {}
-
-std::unique_ptr<TAbstractDeviceInstance> TCCCSinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TCCCSinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TCCCSinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TCCCSmodel>(lineNumber);
+TCCCSinfo::TCCCSinfo() : TDeviceInfoOf("CCCS", "Current controlled current source") {
+  SetTerminals(kTerminalNames);
+  SetInstanceParams(kInstanceParams);
 }

@@ -21,10 +21,8 @@ public:
   const char* ClassName() const override { return "TCCCSmodel"; }
 };
 
-class TCCCSinfo : public TControlledSourceInfo {
+class TCCCSinfo : public TDeviceInfoOf<TCCCSmodel, TCCCSinstance, TControlledSourceInfo> {
 public:
   TCCCSinfo();
   const char* ClassName() const override { return "TCCCSinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
 };

@@ -1,6 +1,5 @@
 #include "Device_CCVS.h"
 
-#include <iterator>
 
 namespace {
 const char* const kTerminalNames[] = {"H+", "H-"};
@@ -38,14 +37,7 @@ void TCCVSinstance::Stamp(double gain) {
 
 int32_t TCCVSinstance::OwnBranch(TAbstractCircuit* circuit) { return MakeBranch(circuit, Branch) ? 0 : Branch; }
 
-TCCVSinfo::TCCVSinfo()
-    : TBranchSourceInfo("CCVS", "Linear current controlled current source", 2, kTerminalNames, kInstanceParams,
-                        static_cast<int32_t>(std::size(kInstanceParams))) {}
-
-std::unique_ptr<TAbstractDeviceInstance> TCCVSinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TCCVSinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TCCVSinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TCCVSmodel>(lineNumber);
+TCCVSinfo::TCCVSinfo() : TDeviceInfoOf("CCVS", "Linear current controlled current source") {
+  SetTerminals(kTerminalNames);
+  SetInstanceParams(kInstanceParams);
 }

@@ -24,10 +24,8 @@ public:
   const char* ClassName() const override { return "TCCVSmodel"; }
 };
 
-class TCCVSinfo : public TBranchSourceInfo {
+class TCCVSinfo : public TDeviceInfoOf<TCCVSmodel, TCCVSinstance, TBranchSourceInfo> {
 public:
   TCCVSinfo();
   const char* ClassName() const override { return "TCCVSinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
 };

@@ -1,7 +1,6 @@
 #include "Device_IND.h"
 
 #include <cmath>
-#include <iterator>
 #include <string>
 
 #include "DeviceNodes.h"
@@ -174,10 +173,8 @@ int32_t TPSpiceINDmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::uniqu
 // --- the shared descriptor
 
 TIndBaseInfo::TIndBaseInfo() {
-  TerminalCount = TerminalNameCount = 2;
-  TerminalNames = kTerminalNames;
-  InstanceParamCount = static_cast<int32_t>(std::size(kINDInstanceParams));
-  InstanceParams = kINDInstanceParams;
+  SetTerminals(kTerminalNames);
+  SetInstanceParams(kINDInstanceParams);
 }
 
 void TIndBaseInfo::UpdateInductance(TAbstractDeviceModel*, TINDinstance* instance, TAbstractCircuit*) {
@@ -348,30 +345,12 @@ TINDinfo::TINDinfo() {
   Description = "Inductors";
 }
 
-std::unique_ptr<TAbstractDeviceInstance> TINDinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TINDinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TINDinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TINDmodel>(lineNumber);
-}
-
 // --- "PSpice Inductor"
 
 TPSpiceINDinfo::TPSpiceINDinfo() {
   Name = "PSpice Inductor";
   Description = "PSpice Inductors";
-  ModelParamCount = static_cast<int32_t>(std::size(kPSpiceINDModelParams));
-  ModelParams = kPSpiceINDModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TPSpiceINDinfo::NewInstance(TAbstractDeviceModel* model,
-                                                                     int32_t lineNumber) {
-  return std::make_unique<TINDinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TPSpiceINDinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TPSpiceINDmodel>(lineNumber);
+  SetModelParams(kPSpiceINDModelParams);
 }
 
 void TPSpiceINDinfo::UpdateInductance(TAbstractDeviceModel* model, TINDinstance* instance,

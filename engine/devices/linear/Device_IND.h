@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
 #include "TMatrixElement.h"
 
 class TINDinstance : public TDeviceInstance {
@@ -85,20 +86,16 @@ private:
   TLoadTypes Types;
 };
 
-class TINDinfo : public TIndBaseInfo {
+class TINDinfo : public TDeviceInfoOf<TINDmodel, TINDinstance, TIndBaseInfo> {
 public:
   TINDinfo();
   const char* ClassName() const override { return "TINDinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
 };
 
-class TPSpiceINDinfo : public TIndBaseInfo {
+class TPSpiceINDinfo : public TDeviceInfoOf<TPSpiceINDmodel, TINDinstance, TIndBaseInfo> {
 public:
   TPSpiceINDinfo();
   const char* ClassName() const override { return "TPSpiceINDinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   void UpdateInductance(TAbstractDeviceModel* model, TINDinstance* instance, TAbstractCircuit* circuit) override;
 };
 

@@ -1,7 +1,6 @@
 #include "Device_ISRC.h"
 
 #include <cmath>
-#include <iterator>
 
 #include "Stamps.h"
 #include "SymbolTable.h"
@@ -101,19 +100,9 @@ int32_t TISRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
 TISRCinfo::TISRCinfo() {
   Name = "Isource";
   Description = "Independent current source";
-  TerminalCount = TerminalNameCount = 2;
-  TerminalNames = kTerminalNames;
-  InstanceParamCount = static_cast<int32_t>(std::size(kISRCInstanceParams));
-  InstanceParams = kISRCInstanceParams;
+  SetTerminals(kTerminalNames);
+  SetInstanceParams(kISRCInstanceParams);
   Flags = 1;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TISRCinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TISRCinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TISRCinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TISRCmodel>(lineNumber);
 }
 
 int32_t TISRCinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {

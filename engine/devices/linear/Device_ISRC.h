@@ -26,12 +26,10 @@ public:
   const char* ClassName() const override { return "TISRCmodel"; }
 };
 
-class TISRCinfo : public TDeviceInfo {
+class TISRCinfo : public TDeviceInfoOf<TISRCmodel, TISRCinstance> {
 public:
   TISRCinfo();
   const char* ClassName() const override { return "TISRCinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;

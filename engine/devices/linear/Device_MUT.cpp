@@ -1,7 +1,6 @@
 #include "Device_MUT.h"
 
 #include <cmath>
-#include <iterator>
 #include <string>
 
 #include "EngineReferences.h"
@@ -103,16 +102,7 @@ int32_t TMUTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 TMUTinfo::TMUTinfo() {
   Name = "mutual";
   Description = "Mutual inductors";
-  InstanceParamCount = static_cast<int32_t>(std::size(kMUTInstanceParams));
-  InstanceParams = kMUTInstanceParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TMUTinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TMUTinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TMUTinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TMUTmodel>(lineNumber);
+  SetInstanceParams(kMUTInstanceParams);
 }
 
 int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,

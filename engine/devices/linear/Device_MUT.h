@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
 #include "Device_IND.h"
 
 class TMUTinstance : public TDeviceInstance {
@@ -39,12 +40,10 @@ public:
   const char* ClassName() const override { return "TMUTmodel"; }
 };
 
-class TMUTinfo : public TDeviceInfo {
+class TMUTinfo : public TDeviceInfoOf<TMUTmodel, TMUTinstance> {
 public:
   TMUTinfo();
   const char* ClassName() const override { return "TMUTinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
   int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,

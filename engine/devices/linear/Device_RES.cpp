@@ -1,7 +1,6 @@
 #include "Device_RES.h"
 
 #include <cmath>
-#include <iterator>
 #include <string>
 
 #include "EngineHooks.h"
@@ -350,8 +349,7 @@ int32_t TPSpiceRESmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id,
 // --- the shared descriptor
 
 TRESBaseInfo::TRESBaseInfo() {
-  TerminalCount = TerminalNameCount = 2;
-  TerminalNames = kTerminalNames;
+  SetTerminals(kTerminalNames);
 }
 
 int32_t TRESBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
@@ -405,18 +403,7 @@ int32_t TRESBaseInfo::Noise(int32_t, int32_t, TAbstractDeviceModelList*, TAbstra
 TRESinfo::TRESinfo() {
   Name = "Resistor";
   Description = "Simple linear resistor";
-  InstanceParamCount = static_cast<int32_t>(std::size(kRESInstanceParams));
-  InstanceParams = kRESInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kRESModelParams));
-  ModelParams = kRESModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TRESinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TRESinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TRESinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TRESmodel>(lineNumber);
+  SetParamTables(kRESInstanceParams, kRESModelParams);
 }
 
 void TRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance, TAbstractCircuit* circuit) {
@@ -446,19 +433,7 @@ void TRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* i
 TPSpiceRESinfo::TPSpiceRESinfo() {
   Name = "PSpice Resistor";
   Description = "Simple PSpice compatible linear resistor";
-  InstanceParamCount = static_cast<int32_t>(std::size(kPSpiceRESInstanceParams));
-  InstanceParams = kPSpiceRESInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kPSpiceRESModelParams));
-  ModelParams = kPSpiceRESModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TPSpiceRESinfo::NewInstance(TAbstractDeviceModel* model,
-                                                                     int32_t lineNumber) {
-  return std::make_unique<TPSpiceRESInstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TPSpiceRESinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TPSpiceRESmodel>(lineNumber);
+  SetParamTables(kPSpiceRESInstanceParams, kPSpiceRESModelParams);
 }
 
 void TPSpiceRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance,

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
 #include "Stamps.h"
 
 class TRESBaseInstance : public TDeviceInstance {
@@ -107,20 +108,16 @@ protected:
   TRESBaseInfo();
 };
 
-class TRESinfo : public TRESBaseInfo {
+class TRESinfo : public TDeviceInfoOf<TRESmodel, TRESinstance, TRESBaseInfo> {
 public:
   TRESinfo();
   const char* ClassName() const override { return "TRESinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   void UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance, TAbstractCircuit* circuit) override;
 };
 
-class TPSpiceRESinfo : public TRESBaseInfo {
+class TPSpiceRESinfo : public TDeviceInfoOf<TPSpiceRESmodel, TPSpiceRESInstance, TRESBaseInfo> {
 public:
   TPSpiceRESinfo();
   const char* ClassName() const override { return "TPSpiceRESinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   void UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance, TAbstractCircuit* circuit) override;
 };

@@ -1,6 +1,5 @@
 #include "Device_VCCS.h"
 
-#include <iterator>
 
 namespace {
 const char* const kTerminalNames[] = {"V+", "V-", "VC+", "VC-"};
@@ -29,14 +28,7 @@ int32_t TVCCSinstance::SetupMatrix(TAbstractMatrixFrame* matrix, TAbstractCircui
   return Output.Fetch(matrix, Node1, Node2, Node3, Node4) ? 0 : 8;
 }
 
-TVCCSinfo::TVCCSinfo()
-    : TControlledSourceInfo("VCCS", "Voltage controlled current source", 4, kTerminalNames, kInstanceParams,
-                            static_cast<int32_t>(std::size(kInstanceParams))) {}
-
-std::unique_ptr<TAbstractDeviceInstance> TVCCSinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TVCCSinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TVCCSinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TVCCSmodel>(lineNumber);
+TVCCSinfo::TVCCSinfo() : TDeviceInfoOf("VCCS", "Voltage controlled current source") {
+  SetTerminals(kTerminalNames);
+  SetInstanceParams(kInstanceParams);
 }

@@ -20,10 +20,8 @@ public:
   const char* ClassName() const override { return "TVCCSmodel"; }
 };
 
-class TVCCSinfo : public TControlledSourceInfo {
+class TVCCSinfo : public TDeviceInfoOf<TVCCSmodel, TVCCSinstance, TControlledSourceInfo> {
 public:
   TVCCSinfo();
   const char* ClassName() const override { return "TVCCSinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
 };

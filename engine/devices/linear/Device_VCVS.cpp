@@ -1,6 +1,5 @@
 #include "Device_VCVS.h"
 
-#include <iterator>
 
 namespace {
 const char* const kTerminalNames[] = {"V+", "V-", "VC+", "VC-"};
@@ -39,14 +38,7 @@ void TVCVSinstance::Stamp(double gain) {
 
 int32_t TVCVSinstance::OwnBranch(TAbstractCircuit* circuit) { return MakeBranch(circuit, Branch) ? 0 : Branch; }
 
-TVCVSinfo::TVCVSinfo()
-    : TBranchSourceInfo("VCVS", "Voltage controlled voltage source", 4, kTerminalNames, kInstanceParams,
-                        static_cast<int32_t>(std::size(kInstanceParams))) {}
-
-std::unique_ptr<TAbstractDeviceInstance> TVCVSinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TVCVSinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TVCVSinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TVCVSmodel>(lineNumber);
+TVCVSinfo::TVCVSinfo() : TDeviceInfoOf("VCVS", "Voltage controlled voltage source") {
+  SetTerminals(kTerminalNames);
+  SetInstanceParams(kInstanceParams);
 }

@@ -23,10 +23,8 @@ public:
   const char* ClassName() const override { return "TVCVSmodel"; }
 };
 
-class TVCVSinfo : public TBranchSourceInfo {
+class TVCVSinfo : public TDeviceInfoOf<TVCVSmodel, TVCVSinstance, TBranchSourceInfo> {
 public:
   TVCVSinfo();
   const char* ClassName() const override { return "TVCVSinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
 };

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iterator>
 
 #include "DeviceNodes.h"
 #include "TAbstractJob.h"
@@ -145,19 +144,9 @@ int32_t TVSRCinstance::MakeBranch(TAbstractCircuit* circuit) {
 TVSRCinfo::TVSRCinfo() {
   Name = "Vsource";
   Description = "Independent voltage source";
-  TerminalCount = TerminalNameCount = 2;
-  TerminalNames = kTerminalNames;
-  InstanceParamCount = static_cast<int32_t>(std::size(kVSRCInstanceParams));
-  InstanceParams = kVSRCInstanceParams;
+  SetTerminals(kTerminalNames);
+  SetInstanceParams(kVSRCInstanceParams);
   Flags = 1;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TVSRCinfo::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TVSRCinstance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TVSRCinfo::NewModel(int32_t lineNumber) {
-  return std::make_unique<TVSRCmodel>(lineNumber);
 }
 
 int32_t TVSRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,

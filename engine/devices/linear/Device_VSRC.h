@@ -29,12 +29,10 @@ public:
   const char* ClassName() const override { return "TVSRCmodel"; }
 };
 
-class TVSRCinfo : public TDeviceInfo {
+class TVSRCinfo : public TDeviceInfoOf<TVSRCmodel, TVSRCinstance> {
 public:
   TVSRCinfo();
   const char* ClassName() const override { return "TVSRCinfo"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;

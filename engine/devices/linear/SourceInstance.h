@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Device.h"
+#include "DeviceDescriptor.h"
 #include "SourceWaveforms.h"
 
 class TSourceInstance : public TDeviceInstance {

@@ -1,12 +1,8 @@
 #include "Device_MOS6.h"
 
-#include <cmath>
 #include <iterator>
-#include <string>
+#include <memory>
 
-#include "EngineHooks.h"
-#include "EngineReferences.h"
-#include "TFrontEndOps.h"
 #include "TValue.h"
 
 using namespace devkit;
@@ -17,9 +13,10 @@ constexpr uint32_t kQuietRow = kRealRow | ptUninteresting;
 constexpr uint32_t kAsk = ptReal | ptAsk;
 constexpr uint32_t kQuietAsk = kAsk | ptUninteresting;
 constexpr uint32_t kNodeAsk = ptInteger | ptAsk | ptUninteresting;
-}  // namespace
 
-const TParameterDescriptor kMOS6InstanceParams[] = {
+const char* const kTerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
+
+const TParameterDescriptor kInstanceParams[] = {
     {"l", 2, kQuietRow, "Length"},
     {"w", 1, kQuietRow, "Width"},
     {"ad", 4, kQuietRow, "Drain area"},
@@ -103,9 +100,8 @@ const TParameterDescriptor kMOS6InstanceParams[] = {
     {"m", 23, kQuietRow, "Parallel device multiplier"},
     {"n", 24, kQuietRow, "Series device multiplier"},
 };
-const int32_t kMOS6InstanceParamCount = static_cast<int32_t>(std::size(kMOS6InstanceParams));
 
-const TParameterDescriptor kMOS6ModelParams[] = {
+const TParameterDescriptor kModelParams[] = {
     {"type", mos6Type, ptString | ptAsk, "N-channel or P-channel MOS"},
     {"vto", mos6Vto, kRealRow, "Threshold voltage"},
     {"vt0", mos6Vto, kRealRow | ptRedundant, "Threshold voltage"},
@@ -160,50 +156,62 @@ const TParameterDescriptor kMOS6ModelParams[] = {
     {"TT", 150, kRealRow, "bulk p-n transit time"},
     {"W", 151, kRealRow, "channel width"},
 };
-const int32_t kMOS6ModelParamCount = static_cast<int32_t>(std::size(kMOS6ModelParams));
-
-namespace {
-struct TDefault {
-  int32_t Id;
-  double Value;
-};
-// Every real parameter not listed starts at 0; tnom is installed by the
-// temperature pass.
-const TDefault kModelDefaults[] = {
-    {mos6Kv, 2.0}, {mos6Nv, 0.5},  {mos6Kc, 5e-5}, {mos6Nc, 1.0},  {mos6Nvth, 0.5},
-    {mos6Phi, 0.6}, {mos6Is, 1e-14}, {mos6Pb, 0.8}, {mos6Mj, 0.5},  {mos6Mjsw, 0.5}, {mos6Fc, 0.5},
-};
-
-// Silicon: intrinsic carrier density (per m^3), 2·eps_si, the oxide
-// permittivity and the band gap at the nominal temperature.
-constexpr double kIntrinsicDensity = 1.45e16;
-constexpr double kTwoEpsSi = 2.0 * 11.7 * 8.854214871e-12;
-constexpr double kEpsOx = 3.45314379969e-11;
-
-double BandGap(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108.0); }
 
 bool IsPSpiceOnly(int32_t id) { return id >= mos6FirstPSpice && id <= mos6LastPSpice; }
-
-const char* ModelKeyword(int32_t id) {
-  for (const TParameterDescriptor& row : kMOS6ModelParams)
-    if (row.Id == id) return row.Keyword;
-  return "";
-}
 }  // namespace
 
-TMOS6model::TMOS6model(int32_t lineNumber) : TDeviceModel(lineNumber) {
-  for (const TDefault& d : kModelDefaults) Values[d.Id - mos6Vto].Install(d.Value);
+// --- model
+
+TMOS6model::TMOS6model(int32_t lineNumber) : TMOSmodel(lineNumber) {
+  // The gate type reads 0 until the temperature step installs its default.
+  tpg = 0;
 }
 
 TGivenValue* TMOS6model::Param(int32_t id) {
-  if (id < mos6Vto || id > mos6Tnom || id == mos6Tpg || id == mos6Nmos || id == mos6Pmos) return nullptr;
-  return &Values[id - mos6Vto];
+  switch (id) {
+    case mos6Vto: return &vto;
+    case mos6Kv: return &kv;
+    case mos6Nv: return &nv;
+    case mos6Kc: return &kc;
+    case mos6Nc: return &nc;
+    case mos6Nvth: return &nvth;
+    case mos6Ps: return &ps;
+    case mos6Gamma: return &gamma;
+    case mos6Gamma1: return &gamma1;
+    case mos6Sigma: return &sigma;
+    case mos6Phi: return &phi;
+    case mos6Lambda: return &lambda;
+    case mos6Lambda0: return &lambda0;
+    case mos6Lambda1: return &lambda1;
+    case mos6Rd: return &rd;
+    case mos6Rs: return &rs;
+    case mos6Cbd: return &cbd;
+    case mos6Cbs: return &cbs;
+    case mos6Is: return &is;
+    case mos6Pb: return &pb;
+    case mos6Cgso: return &cgso;
+    case mos6Cgdo: return &cgdo;
+    case mos6Cgbo: return &cgbo;
+    case mos6Cj: return &cj;
+    case mos6Mj: return &mj;
+    case mos6Cjsw: return &cjsw;
+    case mos6Mjsw: return &mjsw;
+    case mos6Js: return &js;
+    case mos6Tox: return &tox;
+    case mos6Ld: return &ld;
+    case mos6Rsh: return &rsh;
+    case mos6U0: return &u0;
+    case mos6Fc: return &fc;
+    case mos6Nsub: return &nsub;
+    case mos6Nss: return &nss;
+    case mos6Tnom: return &tnom;
+    default: return nullptr;
+  }
 }
 
 int32_t TMOS6model::SetModelParam(int32_t id, TAbstractValue* value) {
   if (IsPSpiceOnly(id)) {
-    EngineMessages().AddHostMessage(3, std::string("Unsupported pspice parameter ") + ModelKeyword(id) + " ignored.",
-                                    LineNumber);
+    mos::WarnPSpiceParameter(mos::KeywordOfRow(kModelParams, static_cast<int32_t>(std::size(kModelParams)), id), LineNumber);
     return 0;
   }
   switch (id) {
@@ -240,59 +248,49 @@ int32_t TMOS6model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr
   return 0;
 }
 
-void TMOS6model::PrepareSetup() {
-  TGivenValue& lambda0 = Values[mos6Lambda0 - mos6Vto];
-  if (!lambda0.Given) lambda0.Install(Given(mos6Lambda) ? Value(mos6Lambda) : 0.0);
+// --- descriptor
+
+TMOS6info::TMOS6info() {
+  Name = "Mos6";
+  Description = "Level 6 MOSfet model with Meyer capacitance model";
+  SetTerminals(kTerminalNames);
+  Flags = 1;
+  SetParamTables(kInstanceParams, kModelParams);
 }
 
-int32_t TMOS6model::PrepareTemperature(TAbstractCircuit* circuit) {
-  TGivenValue& tnomValue = Values[mos6Tnom - mos6Vto];
-  if (!tnomValue.Given) tnomValue.Install(circuit->GetNomTemp());
-  tnom = tnomValue.Real();
-  fact1 = tnom / kReferenceTemp;
-  vtnom = tnom * kKoverQ;
-  egfet1 = BandGap(tnom);
-  const double argNom = -egfet1 / (2.0 * kBoltzmann * tnom) + 1.1150877 / (2.0 * kBoltzmann * kReferenceTemp);
-  pbfact1 = -2.0 * vtnom * (1.5 * std::log(fact1) + kCharge * argNom);
+namespace {
+TMOS6model* Level6(TMOSmodel* model) { return static_cast<TMOS6model*>(model); }
+}  // namespace
 
-  const double tox = Value(mos6Tox);
-  if (!Given(mos6Tox) || tox == 0.0) {
-    coxPerArea = 0.0;
-    return 0;
-  }
-  coxPerArea = kEpsOx / tox;
-  if (!Given(mos6Kc)) {
-    if (!Given(mos6U0)) Param(mos6U0)->Install(600.0);
-    Param(mos6Kc)->Install(0.5 * Value(mos6U0) * coxPerArea * 1e-4);
-  }
-  if (!Given(mos6Nsub)) return 0;
+void TMOS6info::SetupModel(TMOSmodel* model) {
+  // lambda is only the default of lambda0, taken again at every setup.
+  TMOS6model* m = Level6(model);
+  if (!m->lambda0.Given) m->lambda0.Install(m->lambda.Given ? m->lambda.Real() : 0.0);
+}
 
-  const double nsub = Value(mos6Nsub) * 1e6;  // per cm^3 on the card
-  if (nsub <= kIntrinsicDensity) {
-    Param(mos6Nsub)->Install(0.0);
-    if (const TFrontEndOps* ops = FrontEnd()) ops->ErrorReport(ErrFatal, -1, "%s: Nsub < Ni", Name ? Name : "");
-    return 7;
-  }
-  if (!Given(mos6Phi)) {
-    double phi = 2.0 * vtnom * std::log(nsub / kIntrinsicDensity);
-    if (phi < 0.1) phi = 0.1;
-    Param(mos6Phi)->Install(phi);
-  }
-  const double phi = Value(mos6Phi);
-  const double fermis = deviceType * 0.5 * phi;
-  double wkfng = 3.2;
-  if (!tpgGiven) tpg = 1;
-  if (tpg != 0) {
-    const double fermig = deviceType * tpg * 0.5 * egfet1;
-    wkfng = 3.25 + 0.5 * egfet1 - fermig;
-  }
-  const double wkfngs = wkfng - (3.25 + 0.5 * egfet1 + fermis);
-  if (!Given(mos6Gamma)) Param(mos6Gamma)->Install(std::sqrt(kTwoEpsSi * kCharge * nsub) / coxPerArea);
-  if (!Given(mos6Gamma1)) Param(mos6Gamma1)->Install(0.0);
-  if (!Given(mos6Vto)) {
-    if (!Given(mos6Nss)) Param(mos6Nss)->Install(0.0);
-    const double vfb = wkfngs - Value(mos6Nss) * 1e4 * kCharge / coxPerArea;
-    Param(mos6Vto)->Install(vfb + deviceType * (Value(mos6Gamma) * std::sqrt(phi) + phi));
-  }
-  return 0;
+void TMOS6info::DeriveGainDefaults(TMOSmodel* model) {
+  TMOS6model* m = Level6(model);
+  if (m->kc.Given) return;
+  if (!m->u0.Given) m->u0.Install(600.0);
+  m->kc.Install(0.5 * m->u0.Real() * m->coxPerArea * 1e-4);
+}
+
+void TMOS6info::DeriveBodyDefaults(TMOSmodel* model) {
+  TMOS6model* m = Level6(model);
+  if (!m->gamma1.Given) m->gamma1.Install(0.0);
+}
+
+double TMOS6info::GainParameter(TMOSmodel* model) { return Level6(model)->kc.Real(); }
+
+void TMOS6info::SeriesConductances(TMOSmodel* model, TMOSinstance* instance) {
+  // A sheet resistance with no squares counts one square.
+  auto conductance = [&](const TGivenValue& r, TGivenValue& squares) {
+    if (r.Given) return r.Real() != 0.0 ? 1.0 / r.Real() : 0.0;
+    if (!model->rsh.Given) return 0.0;
+    if (!squares.Given || squares.Real() == 0.0) squares.Install(1.0);
+    const double sheet = model->rsh.Real();
+    return sheet != 0.0 ? 1.0 / (sheet * squares.Real()) : 0.0;
+  };
+  instance->drainConductance = conductance(model->rd, instance->nrd);
+  instance->sourceConductance = conductance(model->rs, instance->nrs);
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Device.h"
-#include "DeviceKit.h"
+#include "DeviceDescriptor.h"
+#include "MOSCommon.h"
 
 // Model parameters by id.
 enum TMOS6modelParam : int32_t {
@@ -17,7 +17,7 @@ enum TMOS6modelParam : int32_t {
   mos6FirstPSpice = 141, mos6LastPSpice = 151
 };
 
-class TMOS6model : public TDeviceModel {
+class TMOS6model : public TMOSmodel {
 public:
   explicit TMOS6model(int32_t lineNumber);
   const char* ClassName() const override { return "TMOS6model"; }
@@ -26,30 +26,29 @@ public:
 
   // The held value of a real parameter id (nullptr for the others).
   devkit::TGivenValue* Param(int32_t id);
-  double Value(int32_t id) { return Param(id)->Real(); }
-  bool Given(int32_t id) { return Param(id)->Given != 0; }
 
-  // The nominal-temperature part of the temperature pass: tnom, the
-  // oxide capacitance and the process defaults. 7 when the substrate
-  // doping is below the intrinsic density.
-  int32_t PrepareTemperature(TAbstractCircuit* circuit);
-  // Setup's part: lambda0 defaults to lambda.
-  void PrepareSetup();
-
-  static constexpr int32_t kRealCount = mos6Tnom - mos6Vto + 1;
-  devkit::TGivenValue Values[kRealCount];  // by id - 101; tpg, nmos and pmos unused
-  int32_t tpg = 0;
-  uint8_t tpgGiven = 0;
-  int32_t deviceType = 1;  // +1 n-channel, -1 p-channel
-
-  // Derived by PrepareTemperature for the instances.
-  double coxPerArea = 0;
-  double tnom = 0, vtnom = 0, fact1 = 0, egfet1 = 0, pbfact1 = 0;
+  devkit::TGivenValue kv{2.0}, nv{0.5}, kc{5e-5}, nc{1.0}, nvth{0.5}, ps, gamma1, sigma, lambda, lambda0, lambda1;
 };
 
-// The instance table and the model table (the reader and the listing find
-// the parameters through them).
-extern const TParameterDescriptor kMOS6InstanceParams[];
-extern const int32_t kMOS6InstanceParamCount;
-extern const TParameterDescriptor kMOS6ModelParams[];
-extern const int32_t kMOS6ModelParamCount;
+class TMOS6instance : public TMOSinstance {
+public:
+  using TMOSinstance::TMOSinstance;
+  const char* ClassName() const override { return "TMOS6instance"; }
+  const char* AskRoutineName() const override { return "MOS6ask"; }
+};
+
+// Level 6 takes the common small-signal, pole-zero and noise routines, and
+// its pole-zero setup is its setup. It has no distortion routine.
+class TMOS6info : public TDeviceInfoOf<TMOS6model, TMOS6instance, TMOSinfo> {
+public:
+  TMOS6info();
+  const char* ClassName() const override { return "TMOS6info"; }
+
+  void SetupModel(TMOSmodel* model) override;
+  void DeriveGainDefaults(TMOSmodel* model) override;
+  void DeriveBodyDefaults(TMOSmodel* model) override;
+  double GainParameter(TMOSmodel* model) override;
+  void SeriesConductances(TMOSmodel* model, TMOSinstance* instance) override;
+  void DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) override;
+  bool ReportsConvergenceProblems() const override { return false; }
+};

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Device_MOS6.h"
+
 TMos6DrainResult Mos6DrainCurrent(const TMos6DrainInputs& in) {
   TMos6DrainResult out;
   // In reverse mode the drain plays the source: the body term and the
@@ -49,4 +51,34 @@ TMos6DrainResult Mos6DrainCurrent(const TMos6DrainInputs& in) {
   out.gds = out.gds * a + b * (1.0 / out.vdsat + in.sigma * d);
   out.gmbs = out.gmbs * a + b * d * arg;
   return out;
+}
+
+void TMOS6info::DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) {
+  const auto* m = static_cast<TMOS6model*>(model);
+  TMos6DrainInputs in;
+  in.vbs = bias.vbs;
+  in.vbd = bias.vbd;
+  in.vgs = bias.vgs;
+  in.vgd = bias.vgd;
+  in.vds = bias.vds;
+  in.mode = bias.mode;
+  in.beta = bias.beta;
+  in.tempPhi = instance->tempPhi;
+  in.tempVbi = instance->tempVbi;
+  in.kv = m->kv.Real();
+  in.nv = m->nv.Real();
+  in.nc = m->nc.Real();
+  in.gamma = m->gamma.Real();
+  in.gamma1 = m->gamma1.Real();
+  in.sigma = m->sigma.Real();
+  in.lambda0 = m->lambda0.Real();
+  in.lambda1 = m->lambda1.Real();
+  in.type = m->deviceType;
+  const TMos6DrainResult r = Mos6DrainCurrent(in);
+  channel.cdrain = r.cdrain;
+  channel.gm = r.gm;
+  channel.gds = r.gds;
+  channel.gmbs = r.gmbs;
+  channel.von = r.von;
+  channel.vdsat = r.vdsat;
 }

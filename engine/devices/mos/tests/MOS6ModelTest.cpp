@@ -41,6 +41,7 @@ protected:
 
   TKeptMessages Messages;
   TMOS6model Model{12};
+  TMOS6info Info;
 };
 
 TEST_F(Mos6Model, DefaultsOfTheCard) {
@@ -51,6 +52,9 @@ TEST_F(Mos6Model, DefaultsOfTheCard) {
   const TCase cases[] = {{mos6Vto, 0},   {mos6Kv, 2.0}, {mos6Nv, 0.5},   {mos6Kc, 5e-5},  {mos6Nc, 1.0},
                          {mos6Nvth, 0.5}, {mos6Phi, 0.6}, {mos6Is, 1e-14}, {mos6Pb, 0.8},   {mos6Mj, 0.5},
                          {mos6Mjsw, 0.5}, {mos6Fc, 0.5}, {mos6U0, 0},      {mos6Lambda0, 0}, {mos6Tox, 0}};
+  std::unique_ptr<TAbstractValue> tpg;
+  ASSERT_EQ(Model.AskModelParam(nullptr, mos6Tpg, tpg), 0);
+  EXPECT_EQ(tpg->AsInteger(), 0);
   for (const TCase& c : cases) EXPECT_EQ(Ask(c.Id), c.Value) << c.Id;
   std::unique_ptr<TAbstractValue> type;
   ASSERT_EQ(Model.AskModelParam(nullptr, mos6Type, type), 0);
@@ -61,7 +65,7 @@ TEST_F(Mos6Model, DefaultsOfTheCard) {
 
 TEST_F(Mos6Model, SetStoresAndMarksGiven) {
   EXPECT_EQ(Set(mos6Kc, 3e-5), 0);
-  EXPECT_TRUE(Model.Given(mos6Kc));
+  EXPECT_TRUE(Model.Param(mos6Kc)->Given);
   EXPECT_EQ(Ask(mos6Kc), 3e-5);
   // A nominal temperature entered in degrees Celsius reads in kelvin.
   EXPECT_EQ(Set(mos6Tnom, 27), 0);
@@ -105,17 +109,17 @@ TEST_F(Mos6Model, PSpiceOnlyKeywordsWarnAndRefuseAsk) {
 }
 
 TEST_F(Mos6Model, Lambda0DefaultsToLambdaAtEverySetup) {
-  Model.PrepareSetup();
+  Info.SetupModel(&Model);
   EXPECT_EQ(Ask(mos6Lambda0), 0.0);
   Set(mos6Lambda, 0.02);
-  Model.PrepareSetup();
+  Info.SetupModel(&Model);
   EXPECT_EQ(Ask(mos6Lambda0), 0.02);
-  EXPECT_FALSE(Model.Given(mos6Lambda0));
+  EXPECT_FALSE(Model.Param(mos6Lambda0)->Given);
   Set(mos6Lambda, 0.03);
-  Model.PrepareSetup();
+  Info.SetupModel(&Model);
   EXPECT_EQ(Ask(mos6Lambda0), 0.03);
   Set(mos6Lambda0, 0.01);
-  Model.PrepareSetup();
+  Info.SetupModel(&Model);
   EXPECT_EQ(Ask(mos6Lambda0), 0.01);
 }
 

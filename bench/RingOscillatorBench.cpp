@@ -1,5 +1,6 @@
-// A ring of 101 level-1 CMOS inverters, kicked into oscillation by a short
-// current pulse and run in the transient over about 20 periods, through the
+// A ring of 101 level-1 CMOS inverters, started from all nodes at zero
+// (uic: the ring's operating point is its unstable balance, of no interest
+// here) and run in the transient over about 20 periods, through the
 // simulation object and the viewer stand-in as a netlist run goes. Reports
 // the time per accepted time point, the Newton iterations per point and the
 // whole run's time.
@@ -36,11 +37,10 @@ protected:
 
 // Each stage drives the next; the last closes the ring. The gate oxide gives
 // every transistor its Meyer capacitances, the overlaps and a small load the
-// rest. One period is about 110 ns (two passes of the edge round the ring).
+// rest. One period is about 63 ns (two passes of the edge round the ring).
 std::string RingDeck(int stages, double stopTime) {
   std::ostringstream deck;
   deck << "ring oscillator\nvdd vdd 0 dc 5\n";
-  deck << "ikick 0 n1 pulse(0 1m 0 0.1n 0.1n 2n 1)\n";
   for (int i = 1; i <= stages; ++i) {
     const int next = i % stages + 1;
     deck << "mn" << i << " n" << next << " n" << i << " 0 0 nch l=2u w=4u\n"
@@ -49,7 +49,7 @@ std::string RingDeck(int stages, double stopTime) {
   }
   deck << ".model nch nmos level=1 vto=0.8 kp=5e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10 cj=2e-4 pb=0.8\n"
        << ".model pch pmos level=1 vto=-0.8 kp=2e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10 cj=2e-4 pb=0.8\n"
-       << ".tran 0.5n " << stopTime << "\n.end\n";
+       << ".tran 0.5n " << stopTime << " uic\n.end\n";
   return deck.str();
 }
 
@@ -65,7 +65,7 @@ void BM_RingOscillatorTransient(benchmark::State& state) {
   fs::path dir = mkdtemp(pattern);
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   fs::path netlist = dir / "ring.nsx";
-  std::ofstream(netlist, std::ios::binary) << RingDeck(static_cast<int>(state.range(0)), 20 * 110e-9);
+  std::ofstream(netlist, std::ios::binary) << RingDeck(static_cast<int>(state.range(0)), 20 * 63e-9 + 40e-9);
   const std::string document = fs::path(netlist).replace_extension(".sdf").string();
 
   double accepted = 0, iterations = 0, seconds = 0;

@@ -9,6 +9,7 @@
 
 #include "AnalysisCards.h"
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "EngineHeap.h"
@@ -80,17 +81,12 @@ public:
   std::vector<std::unique_ptr<TRecordingJob>> Jobs;
 };
 
-class AnalysisCardsTest : public ::testing::Test {
+class AnalysisCardsTest : public TDeckFixture<TRecordingCircuit> {
 protected:
   void SetUp() override {
-    ResetSymbolTables();
-    ResetModelCards();
     ResetPlotRequestList();
     InstallAnalysisCardParser();
-    Table = NewSymbolTable(100);
-    SetCurrentSymbolTable(Table);
-    EngineReferences().Simulator = &Simulator;
-    circuit = std::make_unique<TRecordingCircuit>(nullptr, &Simulator);
+    TDeckFixture::SetUp();
     circuit->NewTask(Task);
     char* name = CopyString("options");
     InsertName(name, Table);
@@ -98,45 +94,23 @@ protected:
     ASSERT_EQ(circuit->NewAnalysis(jtOptions, name, Task.get(), options), 0);
   }
   void TearDown() override {
+    // The task goes with its circuit, before the symbol table its names are in.
     FreeCardList(Deck);
+    Deck = nullptr;
     ResetPlotRequestList();
     ResetModelCards();
     circuit.reset();
     Task.reset();
-    SetCurrentSymbolTable(nullptr);
-    FreeSymbolTable(Table);
-    ResetEngineReferences();
+    TDeckFixture::TearDown();
   }
   void Read(const std::vector<std::string>& lines) {
-    TCard** link = &Deck;
-    int line = 2;
-    for (const std::string& text : lines) {
-      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-      card->LineNumber = line++;
-      card->Text = CopyString(text.c_str());
-      *link = card;
-      link = &card->Next;
-    }
-    ParseDotCards(circuit.get(), Deck, Table, nullptr);
-    ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, Task.get()), 0);
+    AddCards(lines);
+    ASSERT_EQ(ParseCards(Task.get()), 0);
   }
-  std::string Errors(int index) {
-    TCard* card = Deck;
-    for (int i = 0; i < index; ++i) card = card->Next;
-    return card->ErrorText ? card->ErrorText : "";
-  }
-  TNode* Node(const char* name) {
-    for (TNode* node = circuit->GetNodes(); node; node = node->Next)
-      if (node->Name && std::string(node->Name) == name) return node;
-    return nullptr;
-  }
+  TNode* Node(const char* name) { return FindNode(circuit.get(), name); }
   const TOptionValues& Options() { return Task->GetOptions()->Values(); }
 
-  TSimulator Simulator;
-  TSymbolTable* Table = nullptr;
-  std::unique_ptr<TRecordingCircuit> circuit;
   std::unique_ptr<TAbstractTask> Task;
-  TCard* Deck = nullptr;
 };
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "Device_CCVS.h"
@@ -56,65 +57,27 @@ public:
 constexpr int32_t kCCCS = 18, kCCVS = 19, kResistor = 32, kVCCS = 35, kVCVS = 36;
 constexpr int32_t kLoadedTypes[] = {kCCCS, kCCVS, kResistor, kVCCS, kVCVS};
 
-class ControlledSourceTest : public ::testing::Test {
+class ControlledSourceTest : public TDeckFixture<TJobCircuit, TSimulator, TMessageLog> {
 protected:
-  void SetUp() override {
-    ResetSymbolTables();
-    ResetModelCards();
-    Table = NewSymbolTable(100);
-    SetCurrentSymbolTable(Table);
-    EngineReferences().Simulator = &Simulator;
-    EngineContext().Messages = &Log;
-    Circuit = std::make_unique<TJobCircuit>(nullptr, &Simulator);
-  }
-  void TearDown() override {
-    FreeCardList(Deck);
-    ResetModelCards();
-    Circuit.reset();
-    SetCurrentSymbolTable(nullptr);
-    FreeSymbolTable(Table);
-    ResetEngineContext();
-    ResetEngineReferences();
-  }
   // Reads the cards (lines from 2 on); answers each card's error text.
   std::vector<std::string> Read(const std::vector<std::string>& lines) {
-    TCard** link = &Deck;
-    int line = 2;
-    for (const std::string& text : lines) {
-      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-      card->LineNumber = line++;
-      card->Text = CopyString(text.c_str());
-      *link = card;
-      link = &card->Next;
-    }
-    EXPECT_EQ(ParseDeviceCards(Circuit.get(), Deck, Table, nullptr), 0);
-    std::vector<std::string> errors;
-    for (TCard* card = Deck; card; card = card->Next) errors.push_back(card->ErrorText ? card->ErrorText : "");
-    return errors;
+    AddCards(lines);
+    EXPECT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
+    return CardErrors();
   }
   void ReadClean(const std::vector<std::string>& lines) {
     for (const std::string& error : Read(lines)) EXPECT_EQ(error, "");
   }
-  int32_t Equation(const char* name) {
-    for (TNode* n = Circuit->GetNodes(); n; n = n->Next)
-      if (n->Name && std::strcmp(n->Name, name) == 0) return n->Number;
-    ADD_FAILURE() << "no node " << name;
-    return 0;
-  }
-  TAbstractDeviceInstance* Instance(int32_t type, const char* name) {
-    for (const auto& model : *Circuit->GetModelList(type))
-      for (const auto& instance : *model->GetInstances())
-        if (std::string(instance->GetName()) == name) return instance.get();
-    return nullptr;
-  }
+  int32_t Equation(const char* name) { return NodeEquation(circuit.get(), name); }
+  TAbstractDeviceInstance* Instance(int32_t type, const char* name) { return FindInstance(circuit.get(), type, name); }
   // Loads every device into a cleared matrix, drives the given currents into
   // their nodes and solves: the linear circuit's exact solution.
   std::vector<double> Solve(const std::vector<std::pair<const char*, double>>& injections) {
-    EXPECT_EQ(Circuit->Setup(), 0);
-    TAbstractMatrixFrame* matrix = Circuit->GetMatrix();
+    EXPECT_EQ(circuit->Setup(), 0);
+    TAbstractMatrixFrame* matrix = circuit->GetMatrix();
     matrix->Clear();
     for (int32_t type : kLoadedTypes)
-      EXPECT_EQ(Simulator.GetDeviceInfo(type)->Load(Circuit->GetModelList(type), Circuit.get()), 0);
+      EXPECT_EQ(Simulator.GetDeviceInfo(type)->Load(circuit->GetModelList(type), circuit.get()), 0);
     std::vector<double> rhs(static_cast<std::size_t>(matrix->GetSize()) + 1, 0.0), spare(rhs.size(), 0.0);
     for (const auto& [node, current] : injections) rhs[static_cast<std::size_t>(Equation(node))] += current;
     EXPECT_EQ(matrix->OrderAndFactorGmin(0, 1e-3, 0), 0);
@@ -122,12 +85,6 @@ protected:
     return rhs;
   }
   double V(const std::vector<double>& x, const char* node) { return x[static_cast<std::size_t>(Equation(node))]; }
-
-  TSimulator Simulator;
-  TMessageLog Log;
-  TSymbolTable* Table = nullptr;
-  std::unique_ptr<TJobCircuit> Circuit;
-  TCard* Deck = nullptr;
 };
 }  // namespace
 
@@ -162,7 +119,7 @@ TEST_F(ControlledSourceTest, CurrentControlledSourcesReadTheControllingBranch) {
 
 TEST_F(ControlledSourceTest, UnknownControllingSourceStopsSetupWithItsLine) {
   ReadClean({"r1 2 0 1k", "h1 2 0 vsense 100"});
-  EXPECT_EQ(Circuit->Setup(), 7);
+  EXPECT_EQ(circuit->Setup(), 7);
   ASSERT_EQ(Log.Lines.size(), 1u);
   EXPECT_EQ(Log.Lines[0].Text, "h1: unknown controlling source vsense");
   EXPECT_EQ(Log.Lines[0].Kind, 2);
@@ -183,7 +140,7 @@ TEST_F(ControlledSourceTest, AsksAnswerFromTheLastSolution) {
   ReadClean({"r1 1 0 1k", "e1 2 0 1 0 10", "r2 2 0 1k", "g1 3 0 1 0 1m", "r3 3 0 1k", "h1 4 0 e1 1k", "r4 4 0 1k",
              "f1 0 5 e1 3", "r5 5 0 1k"});
   std::vector<double> x = Solve({{"1", 1e-3}});
-  std::copy(x.begin(), x.end(), Circuit->GetRhsOld());
+  std::copy(x.begin(), x.end(), circuit->GetRhsOld());
   const struct {
     int32_t type;
     const char* name;
@@ -202,39 +159,39 @@ TEST_F(ControlledSourceTest, AsksAnswerFromTheLastSolution) {
     ASSERT_NE(instance, nullptr) << c.name;
     const auto& [i, v, p] = ids.at(c.type);
     std::unique_ptr<TAbstractValue> value;
-    ASSERT_EQ(instance->AskParam(Circuit.get(), i, value, 0), 0) << c.name;
+    ASSERT_EQ(instance->AskParam(circuit.get(), i, value, 0), 0) << c.name;
     EXPECT_NEAR(value->AsReal(), c.current, 1e-12) << c.name;
-    ASSERT_EQ(instance->AskParam(Circuit.get(), v, value, 0), 0) << c.name;
+    ASSERT_EQ(instance->AskParam(circuit.get(), v, value, 0), 0) << c.name;
     EXPECT_NEAR(value->AsReal(), c.voltage, 1e-9) << c.name;
-    ASSERT_EQ(instance->AskParam(Circuit.get(), p, value, 0), 0) << c.name;
+    ASSERT_EQ(instance->AskParam(circuit.get(), p, value, 0), 0) << c.name;
     EXPECT_NEAR(value->AsReal(), c.current * c.voltage, 1e-9) << c.name;
-    ASSERT_EQ(instance->AskParam(Circuit.get(), 1, value, 0), 0);
+    ASSERT_EQ(instance->AskParam(circuit.get(), 1, value, 0), 0);
     EXPECT_GT(value->AsReal(), 0.0);
   }
   std::unique_ptr<TAbstractValue> value;
-  ASSERT_EQ(Instance(kCCVS, "h1")->AskParam(Circuit.get(), 2, value, 0), 0);
+  ASSERT_EQ(Instance(kCCVS, "h1")->AskParam(circuit.get(), 2, value, 0), 0);
   EXPECT_STREQ(value->AsUid(), "e1");
-  ASSERT_EQ(Instance(kVCVS, "e1")->AskParam(Circuit.get(), 4, value, 0), 0);
+  ASSERT_EQ(Instance(kVCVS, "e1")->AskParam(circuit.get(), 4, value, 0), 0);
   EXPECT_EQ(value->AsInteger(), Equation("1"));
 
   // AC has no real current or power to give.
   TAcJob ac;
-  Circuit->SetCurrentJob(&ac);
+  circuit->SetCurrentJob(&ac);
   value.reset();
-  EXPECT_EQ(Instance(kVCCS, "g1")->AskParam(Circuit.get(), 10, value, 0), 112);
+  EXPECT_EQ(Instance(kVCCS, "g1")->AskParam(circuit.get(), 10, value, 0), 112);
   EXPECT_EQ(value, nullptr);
   EXPECT_EQ(SymbolTables().PendingRoutine, "VCCSask");
   EXPECT_EQ(SymbolTables().PendingMessage, "Current and power not available for ac analysis");
-  EXPECT_EQ(Instance(kVCVS, "e1")->AskParam(Circuit.get(), 10, value, 0), 111);
+  EXPECT_EQ(Instance(kVCVS, "e1")->AskParam(circuit.get(), 10, value, 0), 111);
   EXPECT_EQ(SymbolTables().PendingRoutine, "VCVSask");
-  ASSERT_EQ(Instance(kVCVS, "e1")->AskParam(Circuit.get(), 12, value, 0), 0);
-  Circuit->SetCurrentJob(nullptr);
+  ASSERT_EQ(Instance(kVCVS, "e1")->AskParam(circuit.get(), 12, value, 0), 0);
+  circuit->SetCurrentJob(nullptr);
 }
 
 TEST_F(ControlledSourceTest, PoleZeroAndAcStampsEqualTheLoadStamps) {
   ReadClean({"r0 3 0 1k", "esense 1 0 3 0 2", "h1 2 0 esense 100", "r2 2 0 1k", "f1 0 4 esense 2", "g1 4 0 1 0 1m"});
-  ASSERT_EQ(Circuit->Setup(), 0);
-  TAbstractMatrixFrame* matrix = Circuit->GetMatrix();
+  ASSERT_EQ(circuit->Setup(), 0);
+  TAbstractMatrixFrame* matrix = circuit->GetMatrix();
   auto snapshot = [&](auto load) {
     matrix->Clear();
     for (int32_t type : {kCCCS, kCCVS, kVCCS, kVCVS}) EXPECT_EQ(load(Simulator.GetDeviceInfo(type), type), 0);
@@ -249,12 +206,12 @@ TEST_F(ControlledSourceTest, PoleZeroAndAcStampsEqualTheLoadStamps) {
     return entries;
   };
   auto dc = snapshot(
-      [&](TAbstractDeviceInfo* info, int32_t type) { return info->Load(Circuit->GetModelList(type), Circuit.get()); });
+      [&](TAbstractDeviceInfo* info, int32_t type) { return info->Load(circuit->GetModelList(type), circuit.get()); });
   auto ac = snapshot([&](TAbstractDeviceInfo* info, int32_t type) {
-    return info->AcLoad(Circuit->GetModelList(type), Circuit.get());
+    return info->AcLoad(circuit->GetModelList(type), circuit.get());
   });
   auto pz = snapshot([&](TAbstractDeviceInfo* info, int32_t type) {
-    return info->PzLoad(Circuit->GetModelList(type), Circuit.get(), TComplex{0.0, 1e3});
+    return info->PzLoad(circuit->GetModelList(type), circuit.get(), TComplex{0.0, 1e3});
   });
   EXPECT_EQ(dc, ac);
   EXPECT_EQ(dc, pz);
@@ -266,14 +223,14 @@ TEST_F(ControlledSourceTest, PoleZeroAndAcStampsEqualTheLoadStamps) {
 
 TEST_F(ControlledSourceTest, UnsetupKeepsTheBranchAndSetupReusesIt) {
   ReadClean({"r1 1 0 1k", "e1 2 0 1 0 10", "r2 2 0 1k"});
-  ASSERT_EQ(Circuit->Setup(), 0);
+  ASSERT_EQ(circuit->Setup(), 0);
   int32_t branch = static_cast<TVCVSinstance*>(Instance(kVCVS, "e1"))->Branch;
   EXPECT_EQ(branch, Equation("e1#branch"));
-  ASSERT_EQ(Circuit->Unsetup(), 0);
-  ASSERT_EQ(Circuit->Setup(), 0);
+  ASSERT_EQ(circuit->Unsetup(), 0);
+  ASSERT_EQ(circuit->Setup(), 0);
   EXPECT_EQ(static_cast<TVCVSinstance*>(Instance(kVCVS, "e1"))->Branch, branch);
   int32_t branches = 0;
-  for (TNode* n = Circuit->GetNodes(); n; n = n->Next) branches += n->Name && std::strcmp(n->Name, "e1#branch") == 0;
+  for (TNode* n = circuit->GetNodes(); n; n = n->Next) branches += n->Name && std::strcmp(n->Name, "e1#branch") == 0;
   EXPECT_EQ(branches, 1);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "DeckReader.h"
 #include "Device.h"
 #include "DeviceCards.h"
@@ -119,58 +120,20 @@ private:
   TDeviceInfoList Types;
 };
 
-class DeckCardsTest : public ::testing::Test {
+class DeckCardsTest : public TDeckFixture<TCircuit, TFakeSimulator> {
 protected:
-  void SetUp() override {
-    ResetSymbolTables();
-    ResetModelCards();
-    Table = NewSymbolTable(100);
-    SetCurrentSymbolTable(Table);
-    EngineReferences().Simulator = &Simulator;
-    circuit = std::make_unique<TCircuit>(nullptr, &Simulator);
-  }
-  void TearDown() override {
-    FreeCardList(Deck);
-    ResetModelCards();
-    circuit.reset();
-    SetCurrentSymbolTable(nullptr);
-    FreeSymbolTable(Table);
-    ResetEngineReferences();
-  }
-  // Cards numbered from line 2, as after a title.
   void Read(const std::vector<std::string>& lines) {
-    TCard** link = &Deck;
-    int line = 2;
-    for (const std::string& text : lines) {
-      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-      card->LineNumber = line++;
-      card->Text = CopyString(text.c_str());
-      *link = card;
-      link = &card->Next;
-    }
-    ParseDotCards(circuit.get(), Deck, Table, nullptr);
-    Result = ParseDeviceCards(circuit.get(), Deck, Table, nullptr);
-  }
-  std::string Errors(int index) {
-    TCard* card = Deck;
-    for (int i = 0; i < index; ++i) card = card->Next;
-    return card->ErrorText ? card->ErrorText : "";
+    AddCards(lines);
+    Result = ParseCards();
   }
   int32_t TypeOf(const char* model) {
     TModelDefinition* d = FindModelDefinition(model);
     return d ? d->DeviceType : -100;
   }
   TRecordingInstance* Instance(int32_t type, const char* name) {
-    for (const auto& model : *circuit->GetModelList(type))
-      for (const auto& instance : *model->GetInstances())
-        if (std::string(instance->GetName()) == name) return static_cast<TRecordingInstance*>(instance.get());
-    return nullptr;
+    return FindInstance<TRecordingInstance>(circuit.get(), type, name);
   }
 
-  TFakeSimulator Simulator;
-  TSymbolTable* Table = nullptr;
-  std::unique_ptr<TCircuit> circuit;
-  TCard* Deck = nullptr;
   int Result = -1;
 };
 }  // namespace

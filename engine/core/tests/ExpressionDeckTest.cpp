@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "Device_ASRC.h"
@@ -76,36 +77,14 @@ protected:
   }
   // Reads the cards (line numbers from 2, after a title) through both passes.
   void Read(const std::vector<std::string>& lines) {
-    TCard** link = &Deck;
-    int line = 2;
-    for (const std::string& text : lines) {
-      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-      card->LineNumber = line++;
-      card->Text = CopyString(text.c_str());
-      *link = card;
-      link = &card->Next;
-    }
+    AppendCards(Deck, lines);
     ParseDotCards(circuit.get(), Deck, Table, static_cast<TFunctionList*>(Sim->GetFunctions()), ParseParamCard);
     ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
   }
-  std::string CardErrors(int index) {
-    TCard* card = Deck;
-    for (int i = 0; i < index && card; ++i) card = card->Next;
-    return card && card->ErrorText ? card->ErrorText : "";
-  }
-  TAbstractDeviceInstance* Instance(int32_t type, const char* name) {
-    for (const auto& model : *circuit->GetModelList(type))
-      for (const auto& instance : *model->GetInstances())
-        if (std::string(instance->GetName()) == name) return instance.get();
-    return nullptr;
-  }
+  std::string CardErrors(int index) { return CardError(Deck, index); }
+  TAbstractDeviceInstance* Instance(int32_t type, const char* name) { return FindInstance(circuit.get(), type, name); }
   TASRCinstance* Source(const char* name) { return static_cast<TASRCinstance*>(Instance(kASRC, name)); }
-  int Equation(const char* node) {
-    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
-      if (n->Name && std::string(n->Name) == node) return n->Number;
-    ADD_FAILURE() << "no node " << node;
-    return 0;
-  }
+  int Equation(const char* node) { return NodeEquation(circuit.get(), node); }
   double V(const char* node) { return circuit->GetRhsOld()[Equation(node)]; }
 
   // One load into a cleared matrix and right-hand side.

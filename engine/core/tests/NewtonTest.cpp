@@ -10,6 +10,7 @@
 
 #include "CKTop.h"
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "Device.h"
@@ -448,55 +449,25 @@ TEST_F(NewtonTest, ConvergenceTestHoldsEachEquationToItsTolerance) {
 
 namespace {
 // The real sources and resistors, read from their cards.
-class NewtonDeckTest : public ::testing::Test {
+class NewtonDeckTest : public TDeckFixture<TCircuit, TSimulator, TMessageLog> {
 protected:
   void SetUp() override {
-    ResetSymbolTables();
-    ResetModelCards();
     ResetSingularMatrixReport();
-    Table = NewSymbolTable(100);
-    SetCurrentSymbolTable(Table);
-    EngineReferences().Simulator = &Simulator;
-    EngineContext().Messages = &Log;
-    circuit = std::make_unique<TCircuit>(nullptr, &Simulator);
-  }
-  void TearDown() override {
-    FreeCardList(Deck);
-    ResetModelCards();
-    circuit.reset();
-    SetCurrentSymbolTable(nullptr);
-    FreeSymbolTable(Table);
-    ResetEngineContext();
-    ResetEngineReferences();
+    TDeckFixture::SetUp();
   }
   void Read(const std::vector<std::string>& lines) {
-    TCard** link = &Deck;
-    int line = 2;
-    for (const std::string& text : lines) {
-      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-      card->LineNumber = line++;
-      card->Text = CopyString(text.c_str());
-      *link = card;
-      link = &card->Next;
-    }
-    ParseDotCards(circuit.get(), Deck, Table, nullptr);
-    ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
+    AddCards(lines);
+    ASSERT_EQ(ParseCards(), 0);
     for (TCard* card = Deck; card; card = card->Next) ASSERT_EQ(card->ErrorText, nullptr) << card->Text;
     ASSERT_EQ(circuit->Setup(), 0);
     ASSERT_EQ(circuit->Temperature(), 0);
   }
   double Solution(const char* name) {
-    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
-      if (n->Name && std::string(n->Name) == name) return circuit->GetRhs()[n->Number];
+    TNode* node = FindNode(circuit.get(), name);
+    if (node) return circuit->GetRhs()[node->Number];
     ADD_FAILURE() << "no node " << name;
     return 0;
   }
-
-  TSimulator Simulator;
-  TMessageLog Log;
-  TSymbolTable* Table = nullptr;
-  std::unique_ptr<TCircuit> circuit;
-  TCard* Deck = nullptr;
 };
 }  // namespace
 

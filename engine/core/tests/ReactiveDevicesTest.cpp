@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "Device_CAP.h"
@@ -40,46 +41,16 @@ public:
   std::vector<std::string> Lines;
 };
 
-class ReactiveDevicesTest : public ::testing::Test {
+class ReactiveDevicesTest : public TDeckFixture<TTestCircuit, TSimulator, TMessageLog> {
 protected:
-  void SetUp() override {
-    ResetSymbolTables();
-    ResetModelCards();
-    Table = NewSymbolTable(100);
-    SetCurrentSymbolTable(Table);
-    EngineReferences().Simulator = &Simulator;
-    EngineContext().Messages = &Log;
-    circuit = std::make_unique<TTestCircuit>(nullptr, &Simulator);
-  }
-  void TearDown() override {
-    FreeCardList(Deck);
-    ResetModelCards();
-    circuit.reset();
-    SetCurrentSymbolTable(nullptr);
-    FreeSymbolTable(Table);
-    ResetEngineContext();
-    ResetEngineReferences();
-  }
   void Read(const std::vector<std::string>& lines) {
-    TCard** link = &Deck;
-    int line = 2;
-    for (const std::string& text : lines) {
-      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-      card->LineNumber = line++;
-      card->Text = CopyString(text.c_str());
-      *link = card;
-      link = &card->Next;
-    }
-    ParseDotCards(circuit.get(), Deck, Table, nullptr);
-    ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
-    for (TCard* card = Deck; card; card = card->Next) EXPECT_EQ(card->ErrorText, nullptr) << card->Text;
+    AddCards(lines);
+    ASSERT_EQ(ParseCards(), 0);
+    ExpectNoCardErrors();
   }
   template <class T>
   T* Instance(const char* type, const char* name) {
-    for (const auto& model : *circuit->GetModelList(Simulator.FindDeviceType(type)))
-      for (const auto& instance : *model->GetInstances())
-        if (std::string(instance->GetName()) == name) return static_cast<T*>(instance.get());
-    return nullptr;
+    return FindInstance<T>(circuit.get(), Simulator.FindDeviceType(type), name);
   }
   double Real(int32_t row, int32_t col) {
     TMatrixElement* e = circuit->GetMatrix()->FindElement(row, col, false);
@@ -96,12 +67,6 @@ protected:
     circuit->SetOrder(1);
   }
   double Rhs(int32_t n) { return circuit->GetRhs()[n]; }
-
-  TSimulator Simulator;
-  TMessageLog Log;
-  TSymbolTable* Table = nullptr;
-  std::unique_ptr<TTestCircuit> circuit;
-  TCard* Deck = nullptr;
 };
 
 std::unique_ptr<TAbstractValue> RealValue(double x) { return std::make_unique<TRealValue>(x); }

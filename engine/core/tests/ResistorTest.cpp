@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "Device_RES.h"
@@ -41,54 +42,19 @@ public:
 
 constexpr int32_t kPSpiceResistor = 3, kResistor = 32;
 
-class ResistorTest : public ::testing::Test {
+class ResistorTest : public TDeckFixture<TWarmCircuit, TSimulator, TMessageLog> {
 protected:
-  void SetUp() override {
-    ResetSymbolTables();
-    ResetModelCards();
-    Table = NewSymbolTable(100);
-    SetCurrentSymbolTable(Table);
-    EngineReferences().Simulator = &Simulator;
-    EngineContext().Messages = &Log;
-    circuit = std::make_unique<TWarmCircuit>(nullptr, &Simulator);
-  }
-  void TearDown() override {
-    FreeCardList(Deck);
-    ResetModelCards();
-    circuit.reset();
-    SetCurrentSymbolTable(nullptr);
-    FreeSymbolTable(Table);
-    ResetEngineContext();
-    ResetEngineReferences();
-  }
   void Read(const std::vector<std::string>& lines) {
-    TCard** link = &Deck;
-    int line = 2;
-    for (const std::string& text : lines) {
-      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-      card->LineNumber = line++;
-      card->Text = CopyString(text.c_str());
-      *link = card;
-      link = &card->Next;
-    }
-    ParseDotCards(circuit.get(), Deck, Table, nullptr);
-    ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
-    for (TCard* card = Deck; card; card = card->Next) EXPECT_EQ(card->ErrorText, nullptr) << card->Text;
+    AddCards(lines);
+    ASSERT_EQ(ParseCards(), 0);
+    ExpectNoCardErrors();
   }
   TRESBaseInstance* Instance(const char* name) {
     for (int32_t type : {kResistor, kPSpiceResistor})
-      for (const auto& model : *circuit->GetModelList(type))
-        for (const auto& instance : *model->GetInstances())
-          if (std::string(instance->GetName()) == name) return static_cast<TRESBaseInstance*>(instance.get());
+      if (auto* instance = FindInstance<TRESBaseInstance>(circuit.get(), type, name)) return instance;
     return nullptr;
   }
   double Ohms(const char* name) { return 1.0 / Instance(name)->Conductance; }
-
-  TSimulator Simulator;
-  TMessageLog Log;
-  TSymbolTable* Table = nullptr;
-  std::unique_ptr<TWarmCircuit> circuit;
-  TCard* Deck = nullptr;
 };
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "Device_ISRC.h"
@@ -35,53 +36,14 @@ public:
 
 constexpr int32_t kIsource = 24, kVsource = 37;
 
-class SourcesTest : public ::testing::Test {
+class SourcesTest : public TDeckFixture<TCircuit, TSimulator, TMessageLog> {
 protected:
-  void SetUp() override {
-    ResetSymbolTables();
-    ResetModelCards();
-    Table = NewSymbolTable(100);
-    SetCurrentSymbolTable(Table);
-    EngineReferences().Simulator = &Simulator;
-    EngineContext().Messages = &Log;
-    circuit = std::make_unique<TCircuit>(nullptr, &Simulator);
-  }
-  void TearDown() override {
-    FreeCardList(Deck);
-    ResetModelCards();
-    circuit.reset();
-    SetCurrentSymbolTable(nullptr);
-    FreeSymbolTable(Table);
-    ResetEngineContext();
-    ResetEngineReferences();
-  }
   void Read(const std::vector<std::string>& lines) {
-    TCard** link = &Deck;
-    int line = 2;
-    for (const std::string& text : lines) {
-      auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-      card->LineNumber = line++;
-      card->Text = CopyString(text.c_str());
-      *link = card;
-      link = &card->Next;
-    }
-    ParseDotCards(circuit.get(), Deck, Table, nullptr);
-    ASSERT_EQ(ParseDeviceCards(circuit.get(), Deck, Table, nullptr), 0);
+    AddCards(lines);
+    ASSERT_EQ(ParseCards(), 0);
   }
-  std::string Errors(int index) {
-    TCard* card = Deck;
-    for (int i = 0; i < index; ++i) card = card->Next;
-    return card->ErrorText ? card->ErrorText : "";
-  }
-  template <class T>
-  T* Source(int32_t type, const char* name) {
-    for (const auto& model : *circuit->GetModelList(type))
-      for (const auto& instance : *model->GetInstances())
-        if (std::string(instance->GetName()) == name) return static_cast<T*>(instance.get());
-    return nullptr;
-  }
-  TVSRCinstance* V(const char* name) { return Source<TVSRCinstance>(kVsource, name); }
-  TISRCinstance* I(const char* name) { return Source<TISRCinstance>(kIsource, name); }
+  TVSRCinstance* V(const char* name) { return FindInstance<TVSRCinstance>(circuit.get(), kVsource, name); }
+  TISRCinstance* I(const char* name) { return FindInstance<TISRCinstance>(circuit.get(), kIsource, name); }
   double Ask(TAbstractDeviceInstance* instance, int32_t id) {
     std::unique_ptr<TAbstractValue> value;
     EXPECT_EQ(instance->AskParam(circuit.get(), id, value, 0), 0) << id;
@@ -105,12 +67,6 @@ protected:
     std::memcpy(circuit->GetRhsOld(), circuit->GetRhs(), sizeof(double) * static_cast<std::size_t>(size + 1));
     return std::vector<double>(circuit->GetRhs(), circuit->GetRhs() + size + 1);
   }
-
-  TSimulator Simulator;
-  TMessageLog Log;
-  TSymbolTable* Table = nullptr;
-  std::unique_ptr<TCircuit> circuit;
-  TCard* Deck = nullptr;
 };
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "DeviceNodes.h"
 #include "Limiting.h"
+#include "NoiseSources.h"
 #include "NumberFormat.h"
 #include "ReactiveHelpers.h"
 #include "TConvergenceAidData.h"
@@ -459,4 +460,24 @@ int32_t TDIOinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
     return 1;
   });
   return 0;
+}
+
+int32_t TDIOinfo::Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
+                        TNoiseData* data, double& outputDensity) {
+  static const char* const kNames[] = {"rs", "id", "1overf", "total"};
+  static const devkit::TNoiseSources kSources{kNames, true};
+  const double* s0 = circuit->GetState(0);
+  return devkit::DeviceNoise<TDIOmodel, TDIOinstance>(
+      mode, operation, models, circuit, data, outputDensity, kSources,
+      [&](TDIOmodel* model, TDIOinstance* d, devkit::TNoiseDensities& noise) {
+        const int32_t a = d->GetNode1(), k = d->GetNode2(), ai = d->GetNode3();
+        const double current = s0[d->GetStateIndex() + dioCurrent];
+        noise.Source(0, circuit, NoiseThermal, a, ai, model->ohmicConductance * d->area.Real());
+        noise.Source(1, circuit, NoiseShot, ai, k, current);
+        const double flicker = model->Value(dioKf) *
+                               std::exp(model->Value(dioAf) * std::log(std::fmax(std::fabs(current), 1e-38))) /
+                               data->Frequency;
+        noise.Set(2, devkit::TNoiseDensities::Gain(circuit, ai, k) * flicker);
+      },
+      [](TDIOinstance* d) { return &d->noiseVars[0][0]; });
 }

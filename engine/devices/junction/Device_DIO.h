@@ -50,6 +50,8 @@ public:
   double tempJunctionPotential = 0, tempJunctionCap = 0, tempDepletionCap = 0, tempSatCurrent = 0,
          tempCriticalVoltage = 0, tempF1 = 0, tempBreakdownVoltage = 0;
   double capacitance = 0;
+  // Rows: last log density, integrated output and input noise; columns:
+  // the noise sources.
   double noiseVars[3][4] = {};
 };
 
@@ -72,6 +74,9 @@ public:
   int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
   int32_t ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return 7; }
+  // Sources "rs", "id", "1overf" and their "total".
+  int32_t Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
+                TNoiseData* data, double& outputDensity) override;
 
   // The hooks.
   virtual void JunctionCurrent(double& cd, double& gd, TDIOinstance* instance, TDIOmodel* model,

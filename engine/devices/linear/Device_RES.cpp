@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EngineHooks.h"
+#include "NoiseSources.h"
 #include "TAbstractJob.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
@@ -392,10 +393,16 @@ int32_t TRESBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
   });
 }
 
-int32_t TRESBaseInfo::Noise(int32_t, int32_t, TAbstractDeviceModelList*, TAbstractCircuit*, TNoiseData*,
-                            double&) {
-  // Only a noise analysis job asks for noise; none is part of this build yet.
-  return 7;
+int32_t TRESBaseInfo::Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models,
+                            TAbstractCircuit* circuit, TNoiseData* data, double& density) {
+  static const char* const kNames[] = {"i"};
+  static const devkit::TNoiseSources kSources{kNames, false};
+  return devkit::DeviceNoise<TAbstractDeviceModel, TRESBaseInstance>(
+      mode, operation, models, circuit, data, density, kSources,
+      [&](TAbstractDeviceModel*, TRESBaseInstance* r, devkit::TNoiseDensities& noise) {
+        noise.Source(0, circuit, NoiseThermal, r->GetNode1(), r->GetNode2(), r->Conductance);
+      },
+      [](TRESBaseInstance* r) { return r->NoiseHistory; });
 }
 
 // --- "Resistor"

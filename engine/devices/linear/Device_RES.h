@@ -27,6 +27,7 @@ public:
   TConductanceStamp Stamp;
   uint8_t ResistanceGiven = 0;
   int32_t SenParamNumber = 0;
+  // Last log density, integrated output and input noise.
   double NoiseHistory[3] = {};
 };
 

@@ -240,21 +240,9 @@ int32_t TMOS1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr
 TMOS1info::TMOS1info() {
   Name = "Mos1";
   Description = "Level 1 MOSfet model with Meyer capacitance model";
-  TerminalCount = TerminalNameCount = 4;
-  TerminalNames = kTerminalNames;
+  SetTerminals(kTerminalNames);
   Flags = 1;
-  InstanceParamCount = static_cast<int32_t>(std::size(kInstanceParams));
-  InstanceParams = kInstanceParams;
-  ModelParamCount = static_cast<int32_t>(std::size(kModelParams));
-  ModelParams = kModelParams;
-}
-
-std::unique_ptr<TAbstractDeviceInstance> TMOS1info::NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) {
-  return std::make_unique<TMOS1instance>(model, lineNumber);
-}
-
-std::unique_ptr<TAbstractDeviceModel> TMOS1info::NewModel(int32_t lineNumber) {
-  return std::make_unique<TMOS1model>(lineNumber);
+  SetParamTables(kInstanceParams, kModelParams);
 }
 
 void TMOS1info::DeriveGainDefaults(TMOSmodel* entry) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "DeviceDescriptor.h"
 #include "MOSCommon.h"
 
 class TMOS1model : public TMOSmodel {
@@ -26,12 +27,10 @@ public:
   const char* AskRoutineName() const override { return "MOS1ask"; }
 };
 
-class TMOS1info : public TMOSinfo {
+class TMOS1info : public TDeviceInfoOf<TMOS1model, TMOS1instance, TMOSinfo> {
 public:
   TMOS1info();
   const char* ClassName() const override { return "TMOS1info"; }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
   // Distortion analysis is not supported.
   int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return 7; }
 

@@ -133,6 +133,8 @@ public:
   int32_t SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
   int32_t ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
+                TNoiseData* data, double& outputDensity) override;
 
   // --- the hooks a level replaces
 

@@ -47,6 +47,7 @@ TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
       {10, "EKV", "TPSpiceEKVinfo", ""},         {20, "CSwitch", "TCSWinfo", ""},
       {21, "Diode", "TDIOinfo", "Junction Diode model"},
       {28, "Mos1", "TMOS1info", "Level 1 MOSfet model with Meyer capacitance model"},
+      {31, "Mos6", "TMOS6info", "Level 6 MOSfet model with Meyer capacitance model"},
       {33, "Switch", "TSWinfo", ""},
       {37, "Vsource", "TVSRCinfo", "Independent voltage source"},
       {38, "poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source"},

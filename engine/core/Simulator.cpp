@@ -11,6 +11,8 @@
 #include "DevicePSpice_DIO.h"
 #include "Device_IND.h"
 #include "Device_ISRC.h"
+#include "Device_MOS1.h"
+#include "Device_MOS6.h"
 #include "Device_MUT.h"
 #include "Device_RES.h"
 #include "Device_VCCS.h"
@@ -54,10 +56,10 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  25 */ {"JFET", "TJFETinfo", "", nullptr},
     /*  26 */ {"LTRA", "TLTRAinfo", "", nullptr},
     /*  27 */ {"MES", "TMESinfo", "", nullptr},
-    /*  28 */ {"Mos1", "TMOS1info", "", nullptr},
+    /*  28 */ {"Mos1", "TMOS1info", "Level 1 MOSfet model with Meyer capacitance model", Make<TMOS1info>},
     /*  29 */ {"Mos2", "TMOS2info", "", nullptr},
     /*  30 */ {"Mos3", "TMOS3info", "", nullptr},
-    /*  31 */ {"Mos6", "TMOS6info", "", nullptr},
+    /*  31 */ {"Mos6", "TMOS6info", "Level 6 MOSfet model with Meyer capacitance model", Make<TMOS6info>},
     /*  32 */ {"Resistor", "TRESinfo", "", Make<TRESinfo>},
     /*  33 */ {"Switch", "TSWinfo", "", nullptr},
     /*  34 */ {"Tranline", "TTRAinfo", "", nullptr},

@@ -47,7 +47,9 @@ TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
       {6, "PSpice Diode", "TPSpiceDIOinfo", "PSpice Junction Diode model"},
       {10, "EKV", "TPSpiceEKVinfo", ""},         {20, "CSwitch", "TCSWinfo", ""},
       {21, "Diode", "TDIOinfo", "Junction Diode model"},
-      {28, "Mos1", "TMOS1info", ""},             {33, "Switch", "TSWinfo", ""},
+      {28, "Mos1", "TMOS1info", "Level 1 MOSfet model with Meyer capacitance model"},
+      {31, "Mos6", "TMOS6info", "Level 6 MOSfet model with Meyer capacitance model"},
+      {33, "Switch", "TSWinfo", ""},
       {37, "Vsource", "TVSRCinfo", "Independent voltage source"},
       {38, "poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source"},
       {39, "simcode", "Tucmd_sim_code_info", ""}, {47, "capacitor", "Tcm_capacitor_info", ""},
@@ -85,14 +87,14 @@ TEST(SimulatorTest, ListLookupIgnoresCaseAndTakesTheFirstMatch) {
 TEST(SimulatorTest, ATypeNotBuiltMakesNoModelAndNamesItself) {
   TSimulator simulator;
   TCircuit circuit(nullptr, &simulator);
-  TAbstractDeviceInfo* mos1 = simulator.GetDeviceInfo(28);
-  EXPECT_FALSE(mos1->IsAvailable());
-  EXPECT_EQ(mos1->NewModel(1), nullptr);
+  TAbstractDeviceInfo* mos2 = simulator.GetDeviceInfo(29);
+  EXPECT_FALSE(mos2->IsAvailable());
+  EXPECT_EQ(mos2->NewModel(1), nullptr);
   TAbstractDeviceModel* model = nullptr;
-  EXPECT_EQ(circuit.NewModel(28, model, 3, "m1"), 10);
+  EXPECT_EQ(circuit.NewModel(29, model, 3, "m1"), 10);
   EXPECT_EQ(model, nullptr);
-  EXPECT_EQ(circuit.GetModelList(28)->Count(), 0);
-  EXPECT_EQ(UnavailableDeviceTypeText("Mos1"), "Error: device type \"Mos1\" is not available in this build");
+  EXPECT_EQ(circuit.GetModelList(29)->Count(), 0);
+  EXPECT_EQ(UnavailableDeviceTypeText("Mos2"), "Error: device type \"Mos2\" is not available in this build");
   // A type nobody built has no routines: passes over an empty circuit do nothing.
   EXPECT_EQ(circuit.Temperature(), 0);
   EXPECT_EQ(circuit.Accept(), 0);

@@ -1,0 +1,232 @@
+// Level-1 MOSFET decks through the whole road: the square law at a bias in
+// each region, reverse mode, a CMOS inverter's transfer curve, the
+// small-signal gain and transients with the Meyer gate charges.
+#include <cmath>
+#include <complex>
+#include <string>
+
+#include "WholeRunFixture.h"
+
+namespace {
+
+class MosfetOperatingPoint : public TWholeRun {
+protected:
+  MosfetOperatingPoint() : TWholeRun("mosfet-op", "Operating_Point") {}
+};
+
+class MosfetDcSweep : public TWholeRun {
+protected:
+  MosfetDcSweep() : TWholeRun("mosfet-dc", "DC_Sweep") {}
+};
+
+class MosfetAc : public TWholeRun {
+protected:
+  MosfetAc() : TWholeRun("mosfet-ac", "AC_Analysis") {}
+};
+
+class MosfetTransient : public TWholeRun {
+protected:
+  MosfetTransient() : TWholeRun("mosfet-tran", "Transient") {}
+};
+
+const std::string kModel = ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02\n";
+
+// Where a sampled curve first crosses the level, linearly interpolated.
+double Crossing(const std::vector<double>& x, const std::vector<double>& y, double level) {
+  for (std::size_t i = 1; i < x.size(); ++i)
+    if ((y[i - 1] - level) * (y[i] - level) <= 0.0 && y[i] != y[i - 1])
+      return x[i - 1] + (x[i] - x[i - 1]) * (level - y[i - 1]) / (y[i] - y[i - 1]);
+  return NAN;
+}
+
+}  // namespace
+
+// Beta = kp·W/L = 5e-4; saturation: Beta/2·(Vgs − Vto)²·(1 + λ·Vds),
+// linear: Beta·(1 + λ·Vds)·Vds·(Vgs − Vto − Vds/2). The reverse-biased
+// bulk-drain junction adds its saturation and gmin currents (about 7e-12 A,
+// 1e-8 of the drain current) to what the supply delivers. With drain and
+// source swapped the device runs in reverse mode and must carry the same
+// current.
+TEST_F(MosfetOperatingPoint, SquareLawInBothRegionsAndInReverseMode) {
+  struct Case {
+    const char* card;
+    double vds, id;
+  };
+  const Case cases[] = {
+      {"m1 d g 0 0 nch w=10u l=2u", 5.0, 1.100e-3},
+      {"m1 d g 0 0 nch w=10u l=2u", 1.0, 7.650e-4},
+      {"m1 0 g d 0 nch w=10u l=2u", 5.0, 1.100e-3},
+      {"m1 0 g d 0 nch w=10u l=2u", 1.0, 7.650e-4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.card) + " vds=" + std::to_string(c.vds));
+    ASSERT_EQ(Run("* mos1\nvd d 0 dc " + std::to_string(c.vds) + "\nvg g 0 dc 3\n" + c.card + "\n" + kModel +
+                  ".save all @m1[id] @m1[is] @m1[p]\n.op\n.end\n"),
+              14)
+        << ErrorFile();
+    TTable chart = Chart();
+    ASSERT_EQ(chart.Rows.size(), 1u);
+    const double supplied = -chart.Values("vd#branch")[0];
+    EXPECT_NEAR(std::fabs(supplied), c.id, 1e-7 * c.id);
+    // The asked currents are those into the card's drain and source; the
+    // power is what the device dissipates.
+    const double id = chart.Values("m1[id]")[0];
+    EXPECT_NEAR(std::fabs(id), c.id, 1e-7 * c.id);
+    EXPECT_NEAR(chart.Values("m1[is]")[0], -id, 1e-10);
+    EXPECT_NEAR(chart.Values("m1[p]")[0], c.id * c.vds, 1e-7 * c.id * c.vds);
+  }
+}
+
+TEST_F(MosfetOperatingPoint, PmosMirrorsTheNmos) {
+  ASSERT_EQ(Run("* pmos\nvd d 0 dc -5\nvg g 0 dc -3\nm1 d g 0 0 pch w=10u l=2u\n"
+                ".model pch pmos level=1 vto=-1 kp=1e-4 lambda=0.02\n.op\n.end\n"),
+            14)
+      << ErrorFile();
+  EXPECT_NEAR(Chart().Values("vd#branch")[0], 1.100e-3, 1e-10);
+}
+
+TEST_F(MosfetOperatingPoint, SeriesResistancesGiveInternalNodes) {
+  // 1 mA through rd = rs = 100 Ohm: the internal nodes sit 0.1 V inside the
+  // terminals, and the channel sees Vgs' = 2.9 V, so that
+  // Beta/2·(1.9)²·(1 + λ·Vds') = Id with Vds' = 4.8 V.
+  ASSERT_EQ(Run("* rd rs\nvd d 0 dc 5\nvg g 0 dc 3\nm1 d g 0 0 nch w=10u l=2u\n"
+                ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0 rd=100 rs=100\n.op\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  const double id = -chart.Values("vd#branch")[0];
+  const double vs = chart.Values("m1#source")[0], vd = chart.Values("m1#drain")[0];
+  EXPECT_NEAR(vs, 100 * id, 1e-9);
+  EXPECT_NEAR(5 - vd, 100 * id, 1e-9);
+  EXPECT_NEAR(id, 2.5e-4 * std::pow(2.0 - vs, 2), 1e-7 * id);
+}
+
+// Matched devices switch at Vdd/2; an n-channel four times as strong moves
+// the threshold to (Vdd − |Vtp| + 2·Vtn)/3. Both devices saturate there and
+// see the same |Vds| = Vdd/2, so channel-length modulation cancels.
+TEST_F(MosfetDcSweep, CmosInverterTransferCurveCrossesWhereTheSquareLawSays) {
+  struct Case {
+    const char* nWidth;
+    double threshold;
+  };
+  for (const Case& c : {Case{"10u", 2.5}, Case{"40u", 2.0}}) {
+    SCOPED_TRACE(c.nWidth);
+    ASSERT_EQ(Run(std::string("* inverter\nvdd vdd 0 dc 5\nvin in 0 dc 0\n") + "mn out in 0 0 nch w=" + c.nWidth +
+                  " l=2u\nmp out in vdd vdd pch w=10u l=2u\n" + kModel +
+                  ".model pch pmos level=1 vto=-1 kp=1e-4 lambda=0.02\n.dc vin 0 5 0.01\n.end\n"),
+              14)
+        << ErrorFile();
+    TTable chart = Chart();
+    std::vector<double> vin = chart.Values("vin"), vout = chart.Values("out");
+    ASSERT_EQ(vin.size(), 501u);
+    EXPECT_NEAR(vout.front(), 5.0, 1e-6);
+    EXPECT_NEAR(vout.back(), 0.0, 1e-6);
+    for (std::size_t i = 1; i < vout.size(); ++i) ASSERT_LE(vout[i], vout[i - 1] + 1e-9) << "vin = " << vin[i];
+    EXPECT_NEAR(Crossing(vin, vout, 2.5), c.threshold, 1e-3);
+  }
+}
+
+// A common-source stage: in saturation gm = Beta·Vov·(1 + λ·Vds) and
+// gds = λ·Beta/2·Vov², so the low-frequency gain is −gm/(1/Rd + gds).
+TEST_F(MosfetAc, CommonSourceGainIsGmTimesTheLoad) {
+  ASSERT_EQ(Run("* cs amp\nvdd vdd 0 dc 5\nvg g 0 dc 2 ac 1\nrd vdd d 2k\nm1 d g 0 0 nch w=10u l=2u\n" + kModel +
+                ".ac lin 1 1k 1k\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  const double re = chart.Values("d.re")[0], im = chart.Values("d.im")[0];
+  // The operating point: 5 − Vds = 2k·2.5e-4·(1 + 0.02·Vds).
+  const double vds = (5.0 - 0.5) / (1.0 + 0.01);
+  const double gm = 5e-4 * (1 + 0.02 * vds), gds = 0.02 * 2.5e-4;
+  EXPECT_NEAR(re, -gm / (1 / 2e3 + gds), 1e-6);
+  EXPECT_NEAR(im, 0.0, 1e-9);
+}
+
+// In accumulation (Vgs − Vto ≤ −phi) the Meyer model puts the whole oxide
+// capacitance between gate and bulk: the gate charges through 1 MOhm as an
+// RC with C = Cox·W·L.
+TEST_F(MosfetTransient, GateChargesThroughTheOxideCapacitance) {
+  ASSERT_EQ(Run("* mos capacitor\nvin in 0 pulse(0 -1 0 1p 1p 1 2)\nr1 in g 1meg\nm1 0 g 0 0 nch w=10u l=2u\n"
+                ".model nch nmos level=1 vto=1 kp=1e-4 tox=1e-7\n"
+                ".options reltol=1e-6 abstol=1e-15 vntol=1e-9 chgtol=1e-22\n.tran 0.1n 30n 0 0.1n\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  std::vector<double> t = chart.Values("Time"), v = chart.Values("g");
+  const double tau = 1e6 * 3.45314379969e-4 * 10e-6 * 2e-6;
+  ASSERT_GT(t.size(), 100u);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] < 1e-9) continue;  // the input's edge
+    ASSERT_NEAR(v[i], -(1 - std::exp(-(t[i] - 1e-12) / tau)), 2e-3) << "t = " << t[i];
+  }
+}
+
+// An inverter driving a load capacitance through a full switching cycle:
+// every time point converges and the output settles at the rails.
+TEST_F(MosfetTransient, InverterSwitchesWithMeyerAndJunctionCharges) {
+  ASSERT_EQ(Run("* inverter tran\nvdd vdd 0 dc 5\nvin in 0 pulse(0 5 1n 1n 1n 20n 40n)\n"
+                "mn out in 0 0 nch w=10u l=2u ad=20p as=20p pd=24u ps=24u\n"
+                "mp out in vdd vdd pch w=10u l=2u ad=20p as=20p pd=24u ps=24u\n"
+                "cl out 0 50f\n"
+                ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02 tox=2e-8 cgso=3e-10 cgdo=3e-10 cj=2e-4 "
+                "cjsw=1e-9\n"
+                ".model pch pmos level=1 vto=-1 kp=1e-4 lambda=0.02 tox=2e-8 cgso=3e-10 cgdo=3e-10 cj=2e-4 "
+                "cjsw=1e-9\n.tran 0.1n 40n\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  std::vector<double> t = chart.Values("Time"), vout = chart.Values("out");
+  ASSERT_GT(t.size(), 40u);
+  EXPECT_NEAR(vout.front(), 5.0, 1e-6);
+  // High input from 2n to 22n, low again from 23n.
+  const double fall = Crossing(t, vout, 2.5);
+  EXPECT_GT(fall, 1.5e-9);
+  EXPECT_LT(fall, 4e-9);
+  auto at = [&](double time) -> double {
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (t[i] >= time) return vout[i];
+    return NAN;
+  };
+  EXPECT_NEAR(at(20e-9), 0.0, 1e-3);
+  EXPECT_NEAR(vout.back(), 5.0, 1e-3);
+}
+
+namespace {
+class MosfetNoise : public TWholeRun {
+protected:
+  MosfetNoise() : TWholeRun("mosfet-noise", "Noise_Spectral_Density") {}
+};
+}  // namespace
+
+// The common-source stage of the AC test: at its drain the load's and the
+// channel's thermal noise (4kT·2/3·gm) and, with kf given, the flicker
+// noise kf·Id/(f·W·L·Cox²), Cox that of 100 nm without tox; all through the
+// output resistance 1/(1/Rd + gds).
+TEST_F(MosfetNoise, ChannelThermalAndFlickerNoiseAtTheDrain) {
+  const double k = 1.3806226e-23, t = 300.15, cox = 3.45314379969e-4;
+  const double vds = (5.0 - 0.5) / (1.0 + 0.01), id = 2.5e-4 * (1 + 0.02 * vds);
+  const double gm = 5e-4 * (1 + 0.02 * vds), gds = 0.02 * 2.5e-4;
+  const double rout = 1 / (1 / 2e3 + gds);
+  struct Case {
+    const char* text;
+    double kf;
+  };
+  // The flicker corner of the second case lies inside the sweep.
+  for (const Case& c : {Case{"0", 0.0}, Case{"1e-35", 1e-35}}) {
+    SCOPED_TRACE(c.text);
+    const double kf = c.kf;
+    ASSERT_EQ(Run(std::string("* cs noise\nvdd vdd 0 dc 5\nvg g 0 dc 2 ac 1\nrd vdd d 2k\nm1 d g 0 0 nch w=10u l=2u\n"
+                  ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02 kf=") +
+                  c.text + "\n.noise v(d) vg dec 1 10 1k\n.end\n"),
+              14)
+        << ErrorFile();
+    TTable chart = Chart();
+    std::vector<double> f = chart.Values("Frequency"), out = chart.Values("NO(d)"), in = chart.Values("NI(d)");
+    ASSERT_EQ(f.size(), 3u);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      const double source = 4 * k * t / 2e3 + 4 * k * t * 2.0 / 3.0 * gm + kf * id / (f[i] * 10e-6 * 2e-6 * cox * cox);
+      EXPECT_NEAR(out[i], source * rout * rout, 1e-6 * out[i]) << f[i];
+      EXPECT_NEAR(in[i], source / (gm * gm), 1e-6 * in[i]) << f[i];
+    }
+  }
+}

@@ -1,0 +1,288 @@
+#include "Device_MOS1.h"
+
+#include <cmath>
+#include <iterator>
+
+#include "SymbolTable.h"
+#include "TValue.h"
+
+using namespace devkit;
+
+namespace {
+
+const char* const kTerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
+
+constexpr uint32_t kRow = ptReal | ptAsk | ptSet;
+constexpr uint32_t kQuietRow = kRow | ptUninteresting;
+constexpr uint32_t kAskRow = ptReal | ptAsk;
+constexpr uint32_t kQuietAsk = kAskRow | ptUninteresting;
+constexpr uint32_t kNodeAsk = ptInteger | ptAsk | ptUninteresting;
+
+const TParameterDescriptor kInstanceParams[] = {
+    {"l", 2, kQuietRow, "Length"},
+    {"w", 1, kQuietRow, "Width"},
+    {"ad", 4, kQuietRow, "Drain area"},
+    {"as", 3, kQuietRow, "Source area"},
+    {"pd", 6, kQuietRow, "Drain perimeter"},
+    {"ps", 5, kQuietRow, "Source perimeter"},
+    {"nrd", 8, kQuietRow, "Drain squares"},
+    {"nrs", 7, kQuietRow, "Source squares"},
+    {"off", 9, ptFlag | ptSet, "Device initially off"},
+    {"icvds", 12, kQuietRow, "Initial D-S voltage"},
+    {"icvgs", 13, kQuietRow, "Initial G-S voltage"},
+    {"icvbs", 11, kQuietRow, "Initial B-S voltage"},
+    {"temp", 20, kQuietRow, "Instance temperature"},
+    {"ic", 10, ptSet | ptVector, "Vector of D-S, G-S, B-S voltages"},
+    {"sens_l", 15, ptFlag | ptSet, "flag to request sensitivity WRT length"},
+    {"sens_w", 14, ptFlag | ptSet, "flag to request sensitivity WRT width"},
+    {"id", 215, kAskRow, "Drain current"},
+    {"is", 18, kAskRow, "Source current"},
+    {"ig", 17, kAskRow, "Gate current "},
+    {"ib", 16, kAskRow, "Bulk current "},
+    {"ibd", 217, kQuietAsk, "B-D junction current"},
+    {"ibs", 216, kQuietAsk, "B-S junction current"},
+    {"vgs", 231, kAskRow, "Gate-Source voltage"},
+    {"vds", 232, kAskRow, "Drain-Source voltage"},
+    {"vbs", 230, kAskRow, "Bulk-Source voltage"},
+    {"vbd", 229, kQuietAsk, "Bulk-Drain voltage"},
+    {"cgs", 201, kAskRow, "Gate-Source capacitance"},
+    {"cgd", 202, kAskRow, "Gate-Drain capacitance"},
+    {"dnode", 203, kNodeAsk, "Number of the drain node "},
+    {"gnode", 204, kNodeAsk, "Number of the gate node "},
+    {"snode", 205, kNodeAsk, "Number of the source node "},
+    {"bnode", 206, kNodeAsk, "Number of the node "},
+    {"dnodeprime", 207, kNodeAsk, "Number of int. drain node"},
+    {"snodeprime", 208, kNodeAsk, "Number of int. source node "},
+    {"von", 211, kAskRow, " "},
+    {"vdsat", 212, kAskRow, "Saturation drain voltage"},
+    {"sourcevcrit", 213, kQuietAsk, "Critical source voltage"},
+    {"drainvcrit", 214, kQuietAsk, "Critical drain voltage"},
+    {"rs", 258, kAskRow, "Source resistance"},
+    {"sourceconductance", 209, kQuietAsk, "Conductance of source"},
+    {"rd", 259, kAskRow, "Drain conductance"},
+    {"drainconductance", 210, kQuietAsk, "Conductance of drain"},
+    {"gm", 219, kAskRow, "Transconductance"},
+    {"gds", 220, kAskRow, "Drain-Source conductance"},
+    {"gmb", 218, kAskRow, "Bulk-Source transconductance"},
+    {"gmbs", 218, kAskRow | ptRedundant, ""},
+    {"gbd", 221, kQuietAsk, "Bulk-Drain conductance"},
+    {"gbs", 222, kQuietAsk, "Bulk-Source conductance"},
+    {"cbd", 223, kAskRow, "Bulk-Drain capacitance"},
+    {"cbs", 224, kAskRow, "Bulk-Source capacitance"},
+    {"cgs", 233, kAskRow, "Gate-Source capacitance"},
+    {"cgd", 236, kAskRow, "Gate-Drain capacitance"},
+    {"cgb", 239, kAskRow, "Gate-Bulk capacitance"},
+    {"cqgs", 235, kQuietAsk, "Capacitance due to gate-source charge storage"},
+    {"cqgd", 238, kQuietAsk, "Capacitance due to gate-drain charge storage"},
+    {"cqgb", 241, kQuietAsk, "Capacitance due to gate-bulk charge storage"},
+    {"cqbd", 243, kQuietAsk, "Capacitance due to bulk-drain charge storage"},
+    {"cqbs", 245, kQuietAsk, "Capacitance due to bulk-source charge storage"},
+    {"cbd0", 225, kAskRow, "Zero-Bias B-D junction capacitance"},
+    {"cbdsw0", 226, kAskRow, " "},
+    {"cbs0", 227, kAskRow, "Zero-Bias B-S junction capacitance"},
+    {"cbssw0", 228, kAskRow, " "},
+    {"qgs", 234, kQuietAsk, "Gate-Source charge storage"},
+    {"qgd", 237, kQuietAsk, "Gate-Drain charge storage"},
+    {"qgb", 240, kQuietAsk, "Gate-Bulk charge storage"},
+    {"qbd", 242, kQuietAsk, "Bulk-Drain charge storage"},
+    {"qbs", 244, kQuietAsk, "Bulk-Source charge storage"},
+    {"p", 19, kQuietAsk, "Instaneous power"},
+    {"sens_l_dc", 256, kQuietAsk, "dc sensitivity wrt length"},
+    {"sens_l_real", 246, kQuietAsk, "real part of ac sensitivity wrt length"},
+    {"sens_l_imag", 247, kQuietAsk, "imag part of ac sensitivity wrt length"},
+    {"sens_l_mag", 248, kQuietAsk, "sensitivity wrt l of ac magnitude"},
+    {"sens_l_ph", 249, kQuietAsk, "sensitivity wrt l of ac phase"},
+    {"sens_l_cplx", 250, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt length"},
+    {"sens_w_dc", 257, kQuietAsk, "dc sensitivity wrt width"},
+    {"sens_w_real", 251, kQuietAsk, "real part of ac sensitivity wrt width"},
+    {"sens_w_imag", 252, kQuietAsk, "imag part of ac sensitivity wrt width"},
+    {"sens_w_mag", 253, kQuietAsk, "sensitivity wrt w of ac magnitude"},
+    {"sens_w_ph", 254, kQuietAsk, "sensitivity wrt w of ac phase"},
+    {"sens_w_cplx", 255, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt width"},
+    {"nrg", 21, kQuietRow, "Gate squares"},
+    {"nrb", 22, kQuietRow, "Substrate squares"},
+    {"m", 23, kQuietRow, "Parallel device multiplier"},
+    {"n", 24, kQuietRow, "Series device multiplier"},
+};
+
+enum : int32_t {
+  mos1Tpg = 126, mos1Nmos = 128, mos1Pmos = 129, mos1Tnom = 130, mos1Type = 133,
+  mos1FirstPSpice = 134, mos1LastPSpice = 146
+};
+
+const TParameterDescriptor kModelParams[] = {
+    {"type", mos1Type, ptString | ptAsk, "N-channel or P-channel MOS"},
+    {"vto", 101, kRow, "Threshold voltage"},
+    {"vt0", 101, kRow | ptRedundant, "Threshold voltage"},
+    {"kp", 102, kRow, "Transconductance parameter"},
+    {"gamma", 103, kRow, "Bulk threshold parameter"},
+    {"phi", 104, kRow, "Surface potential"},
+    {"lambda", 105, kRow, "Channel length modulation"},
+    {"rd", 106, kRow, "Drain ohmic resistance"},
+    {"rs", 107, kRow, "Source ohmic resistance"},
+    {"cbd", 108, kRow | ptAc, "B-D junction capacitance"},
+    {"cbs", 109, kRow | ptAc, "B-S junction capacitance"},
+    {"is", 110, kRow, "Bulk junction sat. current"},
+    {"pb", 111, kRow, "Bulk junction potential"},
+    {"cgso", 112, kRow | ptAc, "Gate-source overlap cap."},
+    {"cgdo", 113, kRow | ptAc, "Gate-drain overlap cap."},
+    {"cgbo", 114, kRow | ptAc, "Gate-bulk overlap cap."},
+    {"rsh", 122, kRow, "Sheet resistance"},
+    {"cj", 115, kRow | ptAc, "Bottom junction cap per area"},
+    {"mj", 116, kRow, "Bottom grading coefficient"},
+    {"cjsw", 117, kRow | ptAc, "Side junction cap per area"},
+    {"mjsw", 118, kRow, "Side grading coefficient"},
+    {"js", 119, kRow, "Bulk jct. sat. current density"},
+    {"tox", 120, kRow, "Oxide thickness"},
+    {"ld", 121, kRow, "Lateral diffusion"},
+    {"u0", 123, kRow, "Surface mobility"},
+    {"uo", 123, kRow | ptRedundant, "Surface mobility"},
+    {"fc", 124, kRow, "Forward bias jct. fit parm."},
+    {"nmos", mos1Nmos, ptFlag | ptSet, "N type MOSfet model"},
+    {"pmos", mos1Pmos, ptFlag | ptSet, "P type MOSfet model"},
+    {"nsub", 125, kRow, "Substrate doping"},
+    {"tpg", mos1Tpg, ptInteger | ptAsk | ptSet, "Gate type"},
+    {"nss", 127, kRow, "Surface state density"},
+    {"tnom", mos1Tnom, kRow, "Parameter measurement temperature"},
+    {"kf", 131, kRow, "Flicker noise coefficient"},
+    {"af", 132, kRow, "Flicker noise exponent"},
+    {"GDSNOI", 134, kRow, "channel shot noise coefficient (use with NLEV=3)"},
+    {"JSSW", 135, kRow, "bulk p-nsaturation sidewall current/length"},
+    {"L", 136, kRow, "channel length"},
+    {"N", 137, kRow, "bulk p-nemission coefficient"},
+    {"NLEV", 138, kRow, "noise equation selector"},
+    {"PBSW", 139, kRow, "bulk p-nsidewall potential"},
+    {"RB", 140, kRow, "bulk ohmic resistance"},
+    {"RDS", 141, kRow, "drain-source shunt resistance"},
+    {"RG", 142, kRow, "gate ohmic resistance"},
+    {"TT", 143, kRow, "bulk p-n transit time"},
+    {"W", 144, kRow, "channel width"},
+    {"WD", 145, kRow, "lateral diffusion (width)"},
+    {"XQC", 146, kRow, "fraction of channel charge attributed to drain"},
+};
+
+// The real parameters by id (101 to 125, 127, 130 to 132).
+struct TRealRow {
+  int32_t Id;
+  TGivenValue TMOS1model::*Field;
+};
+const TRealRow kRealParams[] = {
+    {101, &TMOS1model::vto},   {102, &TMOS1model::kp},    {103, &TMOS1model::gamma}, {104, &TMOS1model::phi},
+    {105, &TMOS1model::lambda}, {106, &TMOS1model::rd},   {107, &TMOS1model::rs},    {108, &TMOS1model::cbd},
+    {109, &TMOS1model::cbs},   {110, &TMOS1model::is},    {111, &TMOS1model::pb},    {112, &TMOS1model::cgso},
+    {113, &TMOS1model::cgdo},  {114, &TMOS1model::cgbo},  {115, &TMOS1model::cj},    {116, &TMOS1model::mj},
+    {117, &TMOS1model::cjsw},  {118, &TMOS1model::mjsw},  {119, &TMOS1model::js},    {120, &TMOS1model::tox},
+    {121, &TMOS1model::ld},    {122, &TMOS1model::rsh},   {123, &TMOS1model::u0},    {124, &TMOS1model::fc},
+    {125, &TMOS1model::nsub},  {127, &TMOS1model::nss},   {130, &TMOS1model::tnom},  {131, &TMOS1model::kf},
+    {132, &TMOS1model::af},
+};
+
+}  // namespace
+
+// --- model
+
+TMOS1model::TMOS1model(int32_t lineNumber) : TMOSmodel(lineNumber) {}
+
+TGivenValue* TMOS1model::Param(int32_t id) {
+  for (const TRealRow& row : kRealParams)
+    if (row.Id == id) return &(this->*row.Field);
+  return nullptr;
+}
+
+int32_t TMOS1model::SetModelParam(int32_t id, TAbstractValue* value) {
+  switch (id) {
+    case mos1Tpg:
+      tpg = value->AsInteger();
+      tpgGiven = 1;
+      return 0;
+    case mos1Nmos:
+    case mos1Pmos:
+      if (value->AsInteger() != 0) {
+        deviceType = id == mos1Nmos ? 1 : -1;
+        deviceTypeGiven = 1;
+      }
+      return 0;
+    case mos1Tnom: tnom.Set(value, kCelsiusOffset); return 0;
+    default: break;
+  }
+  if (id >= mos1FirstPSpice && id <= mos1LastPSpice) {
+    mos::WarnPSpiceParameter(
+        mos::KeywordOfRow(kModelParams, static_cast<int32_t>(std::size(kModelParams)), id), LineNumber);
+    return 0;
+  }
+  TGivenValue* param = Param(id);
+  if (!param) return 7;
+  param->Set(value);
+  return 0;
+}
+
+int32_t TMOS1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  switch (id) {
+    case mos1Tpg: value = std::make_unique<TIntegerValue>(tpg); return 0;
+    case mos1Tnom: value = tnom.AskWithoutOffset(); return 0;
+    case mos1Type: value = std::make_unique<TStringValue>(deviceType < 1 ? "pmos" : "nmos"); return 0;
+    // The table marks these askable, but the ask has never answered them.
+    case 131: case 132: return 7;
+    default: break;
+  }
+  if (id >= mos1FirstPSpice && id <= mos1LastPSpice) {
+    SetPendingError("MOS1ask", "PSpice parameter not supported.");
+    return kAskPSpiceRefused;
+  }
+  TGivenValue* param = Param(id);
+  if (!param) return 7;
+  value = param->Ask();
+  return 0;
+}
+
+// --- descriptor
+
+TMOS1info::TMOS1info() {
+  Name = "Mos1";
+  Description = "Level 1 MOSfet model with Meyer capacitance model";
+  SetTerminals(kTerminalNames);
+  Flags = 1;
+  SetParamTables(kInstanceParams, kModelParams);
+}
+
+void TMOS1info::DeriveGainDefaults(TMOSmodel* entry) {
+  auto* model = static_cast<TMOS1model*>(entry);
+  if (model->kp.Given) return;
+  if (!model->u0.Given) model->u0.Install(600.0);
+  model->kp.Install(model->coxPerArea * model->u0.Real() * 1e-4);
+}
+
+double TMOS1info::GainParameter(TMOSmodel* model) { return static_cast<TMOS1model*>(model)->kp.Real(); }
+
+void TMOS1info::DrainCurrent(TMOSmodel* entry, TMOSinstance* m, const TMOSbias& bias, TMOSchannel& out) {
+  auto* model = static_cast<TMOS1model*>(entry);
+  const double gamma = model->gamma.Real(), lambda = model->lambda.Real();
+  const double vb = bias.mode > 0 ? bias.vbs : bias.vbd;
+  double sarg;
+  if (vb <= 0.0) {
+    sarg = std::sqrt(m->tempPhi - vb);
+  } else {
+    sarg = std::sqrt(m->tempPhi);
+    sarg = std::fmax(0.0, sarg - vb / (sarg + sarg));
+  }
+  out.von = model->deviceType * m->tempVbi + gamma * sarg;
+  const double vgst = (bias.mode > 0 ? bias.vgs : bias.vgd) - out.von;
+  out.vdsat = std::fmax(vgst, 0.0);
+  const double arg = sarg > 0.0 ? gamma / (sarg + sarg) : 0.0;
+  if (vgst <= 0.0) {
+    out.cdrain = out.gm = out.gds = out.gmbs = 0.0;
+    return;
+  }
+  const double vdsm = bias.mode * bias.vds;
+  const double betap = bias.beta * (1.0 + lambda * vdsm);
+  if (vgst <= vdsm) {
+    out.cdrain = betap * vgst * vgst * 0.5;
+    out.gm = betap * vgst;
+    out.gds = lambda * bias.beta * vgst * vgst * 0.5;
+  } else {
+    out.cdrain = betap * vdsm * (vgst - vdsm * 0.5);
+    out.gm = betap * vdsm;
+    out.gds = betap * (vgst - vdsm) + lambda * bias.beta * vdsm * (vgst - vdsm * 0.5);
+  }
+  out.gmbs = out.gm * arg;
+}

@@ -1,0 +1,176 @@
+#pragma once
+// What the classic MOSFET levels share: the four-terminal instance with its
+// series resistances, bulk junctions and Meyer gate charges, the model
+// parameters every level reads, and one descriptor that runs setup,
+// temperature, the load frame, the small-signal, pole-zero and noise stamps,
+// initial conditions, truncation and the convergence test. A level adds its
+// own parameters and replaces the hooks at the end of TMOSinfo (above all
+// the drain-current evaluation).
+#include <cstdint>
+#include <memory>
+
+#include "Device.h"
+#include "DeviceKit.h"
+#include "TMatrixElement.h"
+
+// Offsets of an instance's run in every state vector.
+enum TMOSstate : int32_t {
+  mosVbd, mosVbs, mosVgs, mosVds,
+  mosCapgs, mosQgs, mosCqgs,
+  mosCapgd, mosQgd, mosCqgd,
+  mosCapgb, mosQgb, mosCqgb,
+  mosQbd, mosCqbd, mosQbs, mosCqbs,
+  mosStateCount
+};
+
+// The columns of the noise history: the sources in the order they are named.
+enum TMOSnoiseSource : int32_t { mosNoiseRd, mosNoiseRs, mosNoiseId, mosNoiseFlicker, mosNoiseTotal, mosNoiseCount };
+
+// Model parameters that every level reads under the same meaning. A level's
+// model derives from it and maps its own parameter ids onto these fields and
+// onto its own.
+class TMOSmodel : public TDeviceModel {
+public:
+  explicit TMOSmodel(int32_t lineNumber);
+  const char* ClassName() const override { return "TMOSmodel"; }
+
+  int32_t deviceType = 1;  // +1 n-channel, -1 p-channel
+  uint8_t deviceTypeGiven = 0;
+  int32_t tpg = 1;  // gate type
+  uint8_t tpgGiven = 0;
+  double coxPerArea = 0;  // F/m², written by the temperature step
+
+  devkit::TGivenValue vto, gamma, phi{0.6}, rd, rs, cbd, cbs, is{1e-14}, pb{0.8}, cgso, cgdo, cgbo, rsh, cj,
+      mj{0.5}, cjsw, mjsw{0.5}, js, tox, ld, u0, fc{0.5}, nsub, nss, tnom, kf, af{1.0};
+
+  // Left by the model part of the temperature step for its instances.
+  double tnomK = 0, vtnom = 0, fact1 = 0, egfet1 = 0, pbfact1 = 0;
+};
+
+// The instance every classic level shares.
+class TMOSinstance : public TDeviceInstance {
+public:
+  TMOSinstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  const char* ClassName() const override { return "TMOSinstance"; }
+  int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
+  int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                   int32_t select) override;
+
+  // The routine that the refusals of the asks name ("MOS1ask" ...).
+  virtual const char* AskRoutineName() const = 0;
+  // The keyword of a PSpice-only instance row, for the warning of a set.
+  virtual const char* PSpiceKeyword(int32_t id) const;
+
+  TMOSmodel* MosModel() const { return static_cast<TMOSmodel*>(Model); }
+  int32_t Drain() const { return Node1; }
+  int32_t Gate() const { return Node2; }
+  int32_t Source() const { return Node3; }
+  int32_t Bulk() const { return Node4; }
+
+  // Input parameters.
+  devkit::TGivenValue l{5e-6}, w{5e-6}, ad, as, pd, ps, nrd{1.0}, nrs{1.0}, temp, icvds, icvgs, icvbs;
+  uint8_t off = 0;
+  uint8_t sens_l = 0, sens_w = 0;
+  int32_t senParamNumber = 0;
+
+  // Internal nodes: the terminal's own number when that side has no series
+  // resistance.
+  int32_t dnodeprime = 0, snodeprime = 0;
+
+  // Written by the temperature step.
+  double sourceconductance = 0, drainconductance = 0;
+  double tempTransconductance = 0, tempSurfaceMobility = 0, tempPhi = 0, tempVbi = 0, tempVto = 0;
+  double tempSatCurrent = 0, tempSatCurrentDensity = 0, tempCbd = 0, tempCbs = 0, tempCj = 0, tempCjsw = 0;
+  double tempBulkPotential = 0, tempDepletionCap = 0, sourcevcrit = 0, drainvcrit = 0;
+  double cbd0 = 0, cbdsw0 = 0, cbs0 = 0, cbssw0 = 0;
+  double drainCapF2 = 0, drainCapF3 = 0, drainCapF4 = 0, sourceCapF2 = 0, sourceCapF3 = 0, sourceCapF4 = 0;
+
+  // Operating point of the last load (von and vdsat with the polarity
+  // applied).
+  double von = 0, vdsat = 0, id = 0, ibs = 0, ibd = 0;
+  double gm = 0, gds = 0, gmbs = 0, gbd = 0, gbs = 0, cbd = 0, cbs = 0;
+  int32_t deviceMode = 1;
+
+  // The 22 matrix elements, in the order setup requests them.
+  TMatrixElement *DdPtr = nullptr, *GgPtr = nullptr, *SsPtr = nullptr, *BbPtr = nullptr;
+  TMatrixElement *DPdpPtr = nullptr, *SPspPtr = nullptr, *DdpPtr = nullptr, *GbPtr = nullptr;
+  TMatrixElement *GdpPtr = nullptr, *GspPtr = nullptr, *SspPtr = nullptr, *BdpPtr = nullptr;
+  TMatrixElement *BspPtr = nullptr, *DPspPtr = nullptr, *DPdPtr = nullptr, *BgPtr = nullptr;
+  TMatrixElement *DPgPtr = nullptr, *SPgPtr = nullptr, *SPsPtr = nullptr, *DPbPtr = nullptr;
+  TMatrixElement *SPbPtr = nullptr, *SPdpPtr = nullptr;
+
+  // Noise history: row 0 the last log densities, rows 1 and 2 the output and
+  // input noise integrated so far.
+  double noiseVars[3][mosNoiseCount] = {};
+};
+
+// What the load frame hands to a level's drain-current evaluation, in the
+// polarity-normalised frame of the device.
+struct TMOSbias {
+  double vgs, vgd, vbs, vbd, vds;
+  int32_t mode;  // deviceMode: +1, or -1 with drain and source swapped
+  double beta;   // gain factor for this geometry and temperature
+};
+
+// What the evaluation gives back: the channel current in the device's own
+// frame, its derivatives, von and vdsat (not yet multiplied by the type).
+struct TMOSchannel {
+  double cdrain = 0, gm = 0, gds = 0, gmbs = 0, von = 0, vdsat = 0;
+};
+
+class TMOSinfo : public TDeviceInfo {
+public:
+  const char* ClassName() const override { return "TMOSinfo"; }
+  int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                TAbstractCircuit* circuit) override;
+  int32_t Unsetup(TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
+  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                  TAbstractCircuit* circuit) override;
+  int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) override;
+  int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
+  int32_t ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
+                TNoiseData* data, double& outputDensity) override;
+
+  // --- the hooks a level replaces
+
+  // Setup, before the model's instances (a level's own defaults).
+  virtual void SetupModel(TMOSmodel*) {}
+  // Temperature, once the oxide capacitance is known (tox given): the
+  // default of the level's gain parameter.
+  virtual void DeriveGainDefaults(TMOSmodel* model) = 0;
+  // Temperature, with nsub given, after gamma: further body defaults.
+  virtual void DeriveBodyDefaults(TMOSmodel*) {}
+  // The gain parameter at the nominal temperature (kp at level 1); the
+  // temperature step scales it into tempTransconductance.
+  virtual double GainParameter(TMOSmodel* model) = 0;
+  // drainconductance and sourceconductance from rd, rs, rsh, nrd and nrs.
+  virtual void SeriesConductances(TMOSmodel* model, TMOSinstance* instance);
+  // The channel current of the level.
+  virtual void DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias,
+                            TMOSchannel& channel) = 0;
+  // Whether a failed convergence test goes to the convergence-problem
+  // report when the run asks for one.
+  virtual bool ReportsConvergenceProblems() const { return true; }
+
+protected:
+  int32_t TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit);
+  int32_t TemperatureInstance(TMOSmodel* model, TMOSinstance* instance, TAbstractCircuit* circuit);
+  int32_t LoadInstance(TMOSmodel* model, TMOSinstance* instance, TAbstractCircuit* circuit);
+};
+
+// Shared pieces of the levels' set and ask routines.
+namespace mos {
+
+// A keyword only PSpice defines: stored nowhere, with a warning on the
+// card's line.
+void WarnPSpiceParameter(const char* keyword, int32_t lineNumber);
+
+// The keyword of the row with the id, "" when none.
+const char* KeywordOfRow(const TParameterDescriptor* rows, int32_t count, int32_t id);
+
+}  // namespace mos

@@ -19,8 +19,9 @@ public:
   // Keeps the first items, zero-fills the new ones.
   void Resize(std::size_t count) {
     if (count == Count) return;
+    const bool fresh = Items == nullptr;  // a new block comes zero-filled
     Items = static_cast<T*>(EngineRealloc(Items, count * sizeof(T)));
-    if (count > Count) std::memset(static_cast<void*>(Items + Count), 0, (count - Count) * sizeof(T));
+    if (count > Count && !fresh) std::memset(static_cast<void*>(Items + Count), 0, (count - Count) * sizeof(T));
     Count = count;
   }
   void Free() {

@@ -12,6 +12,7 @@ namespace {
 constexpr int32_t MinimumAllocatedSize = 6;
 constexpr int32_t ElementsPerBlock = 31;
 constexpr double ExpansionFactor = 1.5;
+constexpr int32_t MaximumFillinBlock = 1 << 20;
 
 }  // namespace
 
@@ -75,7 +76,13 @@ TMatrixElement* TMatrixFrame::TakeElement() {
 }
 
 TMatrixElement* TMatrixFrame::TakeFillin() {
-  if (FillinsRemaining == 0) return TakeElement();
+  if (FillinsRemaining == 0) {
+    // An ordering can make many times the elements it started with; blocks
+    // that grow with the fill-ins made so far keep that to a few allocations.
+    const int32_t count = std::max(ElementsPerBlock, std::min(Fillins, MaximumFillinBlock));
+    NextFillin = NewBlock(count);
+    FillinsRemaining = count;
+  }
   --FillinsRemaining;
   return NextFillin++;
 }

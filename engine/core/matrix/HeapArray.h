@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "EngineHeap.h"
 
@@ -28,6 +29,10 @@ public:
     EngineFree(Items);
     Items = nullptr;
     Count = 0;
+  }
+  void Swap(THeapArray& other) {
+    std::swap(Items, other.Items);
+    std::swap(Count, other.Count);
   }
   T& operator[](std::size_t i) { return Items[i]; }
   const T& operator[](std::size_t i) const { return Items[i]; }

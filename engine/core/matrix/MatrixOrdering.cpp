@@ -159,17 +159,25 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   ColBase = Size + 1;
   // the lists opened below, with a quarter more for the first fill-ins
   Entries.Reset(2 * (Size + 1), (int64_t(2) * Elements + 8 * int64_t(Size + 1)) * 5 / 4);
-  for (int32_t i = 1; i <= Size; ++i) {
+  // counts and entries from the columns alone: each element is visited twice
+  int32_t* rowCount = RowTag.Data();
+  for (int32_t i = 0; i <= Size; ++i) rowCount[i] = 0;
+  for (int32_t col = 1; col <= Size; ++col) {
     int32_t count = 0;
-    for (TMatrixElement* e = FirstInRow[i]; e; e = e->NextInRow) count += e->Col >= step;
-    Entries.Open(i, count + 2);
-    for (TMatrixElement* e = FirstInRow[i]; e; e = e->NextInRow)
-      if (e->Col >= step) Entries.Push(i, {e, e->Col});
-    count = 0;
-    for (TMatrixElement* e = FirstInCol[i]; e; e = e->NextInCol) count += e->Row >= step;
-    Entries.Open(ColBase + i, count + 2);
-    for (TMatrixElement* e = FirstInCol[i]; e; e = e->NextInCol)
-      if (e->Row >= step) Entries.Push(ColBase + i, {e, e->Row});
+    for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) {
+      rowCount[e->Row] += col >= step;
+      count += e->Row >= step;
+    }
+    Entries.Open(ColBase + col, count + 2);
+  }
+  for (int32_t row = 1; row <= Size; ++row) Entries.Open(row, rowCount[row] + 2);
+  for (int32_t col = 1; col <= Size; ++col) {
+    for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) {
+      if (e->Row >= step) Entries.Push(ColBase + col, {e, e->Row});
+      if (col >= step) Entries.Push(e->Row, {e, col});
+    }
+  }
+  for (int32_t i = 1; i <= Size; ++i) {
     RowTag[i] = i < step ? -1 : 0;
     ColRetired[i] = i < step;
   }

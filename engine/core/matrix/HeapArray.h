@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "EngineHeap.h"
 
@@ -19,14 +20,19 @@ public:
   // Keeps the first items, zero-fills the new ones.
   void Resize(std::size_t count) {
     if (count == Count) return;
+    const bool fresh = Items == nullptr;  // a new block comes zero-filled
     Items = static_cast<T*>(EngineRealloc(Items, count * sizeof(T)));
-    if (count > Count) std::memset(static_cast<void*>(Items + Count), 0, (count - Count) * sizeof(T));
+    if (count > Count && !fresh) std::memset(static_cast<void*>(Items + Count), 0, (count - Count) * sizeof(T));
     Count = count;
   }
   void Free() {
     EngineFree(Items);
     Items = nullptr;
     Count = 0;
+  }
+  void Swap(THeapArray& other) {
+    std::swap(Items, other.Items);
+    std::swap(Count, other.Count);
   }
   T& operator[](std::size_t i) { return Items[i]; }
   const T& operator[](std::size_t i) const { return Items[i]; }

@@ -1,10 +1,11 @@
-// Markowitz ordering with threshold pivoting on the linked elements: the
-// pivot search, the row and column exchanges and the elimination of a step.
+// Markowitz ordering with threshold pivoting: the pivot search, the row and
+// column exchanges and the elimination of a step.
 //
-// While ordering, the lists are not relinked on an exchange (that walks long
-// columns on every step); the elements keep their labels and the positions
-// are maps. Every choice below is made in position order, as if the lists
-// had been exchanged.
+// While ordering, the elements keep their labels and the positions are maps;
+// nothing is relinked on an exchange. The searches and the elimination walk
+// packed per-label entry lists of the active submatrix, in no order; every
+// choice that depends on order is made in position order (or label order,
+// which is what the sorted lists gave), as if the lists had been exchanged.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -137,8 +138,8 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       else
         EliminateStep<TRealElimination>(pivot, step);
       if (Error > rcFatalLimit) return Error;
-      UpdateMarkowitzNumbers(pivot, step);
-      RefreshStep(pivot);
+      UpdateMarkowitzNumbers();
+      RefreshStep();
       RefreshCandidate(PivotsOriginalRow);
       RefreshCandidate(PivotsOriginalCol);
     }
@@ -155,31 +156,45 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
 
 void TMatrixFrame::BeginPositions(int32_t step) {
   for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
+  ColBase = Size + 1;
+  // the lists opened below, with a quarter more for the first fill-ins
+  Entries.Reset(2 * (Size + 1), (int64_t(2) * Elements + 8 * int64_t(Size + 1)) * 5 / 4);
+  // counts and entries from the columns alone: each element is visited twice
+  int32_t* rowCount = RowTag.Data();
+  for (int32_t i = 0; i <= Size; ++i) rowCount[i] = 0;
+  for (int32_t col = 1; col <= Size; ++col) {
+    int32_t count = 0;
+    for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) {
+      rowCount[e->Row] += col >= step;
+      count += e->Row >= step;
+    }
+    Entries.Open(ColBase + col, count + 2);
+  }
+  for (int32_t row = 1; row <= Size; ++row) Entries.Open(row, rowCount[row] + 2);
+  for (int32_t col = 1; col <= Size; ++col) {
+    for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) {
+      if (e->Row >= step) Entries.Push(ColBase + col, {e, e->Row});
+      if (col >= step) Entries.Push(e->Row, {e, col});
+    }
+  }
   for (int32_t i = 1; i <= Size; ++i) {
-    TMatrixElement** c = &FirstInCol[i];
-    while (*c && (*c)->Row < step) c = &(*c)->NextInCol;
-    ColActive[i] = c;
-    TMatrixElement** r = &FirstInRow[i];
-    while (*r && (*r)->Col < step) r = &(*r)->NextInRow;
-    RowActive[i] = r;
+    RowTag[i] = i < step ? -1 : 0;
+    ColRetired[i] = i < step;
   }
   InPositions = true;
 }
 
 // Gives every element its position as index and relinks all lists sorted by
-// position, as the exchanges would have left them.
+// position, as the exchanges would have left them. The rows still hold all
+// their elements (fill-ins in front).
 void TMatrixFrame::EndPositions() {
   if (!InPositions) return;
   InPositions = false;
-  TMatrixElement** rows = Scratch.Data();
-  for (int32_t i = 1; i <= Size; ++i) {
-    rows[i] = FirstInRow[i];
-    FirstInCol[i] = nullptr;
-  }
+  for (int32_t i = 1; i <= Size; ++i) FirstInCol[i] = nullptr;
   for (int32_t pos = Size; pos >= 1; --pos) {
-    for (TMatrixElement* e = rows[RowLabelAt[pos]]; e; e = e->NextInRow) {
+    for (TMatrixElement* e = FirstInRow[RowLabelAt[pos]]; e; e = e->NextInRow) {
       e->Row = pos;
-      e->Col = ColPosOf[e->Col < 0 ? ~e->Col : e->Col];
+      e->Col = ColPosOf[e->Col];
       e->NextInCol = FirstInCol[e->Col];
       FirstInCol[e->Col] = e;
     }
@@ -189,14 +204,8 @@ void TMatrixFrame::EndPositions() {
 
 void TMatrixFrame::CountMarkowitz(int32_t step) {
   for (int32_t i = step; i <= Size; ++i) {
-    int32_t count = -1;
-    for (TMatrixElement* e = *RowActive[RowLabelAt[i]]; e; e = e->NextInRow) ++count;
-    MarkowitzRow[i] = count;
-  }
-  for (int32_t i = step; i <= Size; ++i) {
-    int32_t count = -1;
-    for (TMatrixElement* e = *ColActive[ColLabelAt[i]]; e; e = e->NextInCol) ++count;
-    MarkowitzCol[i] = count;
+    MarkowitzRow[i] = Entries.Size(RowLabelAt[i]) - 1;
+    MarkowitzCol[i] = Entries.Size(ColBase + ColLabelAt[i]) - 1;
   }
 }
 
@@ -219,11 +228,9 @@ void TMatrixFrame::RefreshCandidate(int32_t pos) {
 }
 
 // After a step: every position whose counts or diagonal value it changed.
-void TMatrixFrame::RefreshStep(TMatrixElement* pivot) {
-  for (TMatrixElement* e = *ColActive[pivot->Col]; e; e = e->NextInCol)
-    if (e != pivot) RefreshCandidate(RowPosOf[e->Row]);
-  for (TMatrixElement* e = *RowActive[pivot->Row]; e; e = e->NextInRow)
-    if (e != pivot) RefreshCandidate(ColPosOf[e->Col]);
+void TMatrixFrame::RefreshStep() {
+  for (int32_t k = 0; k < LowerCount; ++k) RefreshCandidate(RowPosOf[Lowers[k]->Row]);
+  for (int32_t k = 0; k < UpperCount; ++k) RefreshCandidate(ColPosOf[Uppers[k]->Col]);
 }
 
 void TMatrixFrame::MarkowitzProducts(int32_t step) {
@@ -262,58 +269,68 @@ double TMatrixFrame::FindLargestInCol(TMatrixElement* e) const {
 // Largest magnitude of the active part of e's column other than e itself.
 double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
   double largest = 0.0;
-  TMatrixElement* p;
-  for (TMatrixElement** link = ColActive[e->Col]; (p = ColAt(link)); link = &p->NextInCol)
-    if (p != e) largest = std::max(largest, Magnitude(p));
+  int32_t count;
+  const TMatrixEntry* items = ActiveCol(e->Col, count);
+  for (int32_t k = 0; k < count; ++k)
+    if (items[k].E != e) largest = std::max(largest, Magnitude(items[k].E));
   return largest;
 }
 
-// A step marks the elements it retires from the columns (the rest of its
-// pivot's row) by a negative row label, and those it retires from the rows
-// (the rest of its pivot's column) by a negative column label; the labels
-// are not needed again, positions are given at the end.
-
-// The element at *link once the retired ones there are dropped from the
-// column.
-TMatrixElement* TMatrixFrame::ColAt(TMatrixElement** link) {
-  while (*link && (*link)->Row < 0) *link = (*link)->NextInCol;
-  return *link;
+// The entries of a column label, those of retired rows dropped.
+TMatrixEntry* TMatrixFrame::ActiveCol(int32_t label, int32_t& count) {
+  TMatrixEntry* items = Entries.Items(ColBase + label);
+  int32_t& size = Entries.Size(ColBase + label);
+  const int32_t* rowTag = RowTag.Data();
+  int32_t kept = 0;
+  for (int32_t k = 0; k < size; ++k)
+    if (rowTag[items[k].Label] >= 0) items[kept++] = items[k];
+  size = count = kept;
+  return items;
 }
 
-// The same for a row; the retired ones move to the front of the row, link
-// stays valid.
-TMatrixElement* TMatrixFrame::RowAt(int32_t row, TMatrixElement**& link) {
-  for (;;) {
-    TMatrixElement* e = *link;
-    if (!e || e->Col >= 0) return e;
-    TMatrixElement**& active = RowActive[row];
-    if (link == active) {
-      active = link = &e->NextInRow;
-    } else {
-      *link = e->NextInRow;
-      e->NextInRow = *active;
-      *active = e;
-      active = &e->NextInRow;
-    }
-  }
+// The entries of a row label, those of retired columns dropped.
+TMatrixEntry* TMatrixFrame::ActiveRow(int32_t label, int32_t& count) {
+  TMatrixEntry* items = Entries.Items(label);
+  int32_t& size = Entries.Size(label);
+  const uint8_t* retired = ColRetired.Data();
+  int32_t kept = 0;
+  for (int32_t k = 0; k < size; ++k)
+    if (!retired[items[k].Label]) items[kept++] = items[k];
+  size = count = kept;
+  return items;
+}
+
+// The entry of lowest label other than except (the first of the list in
+// label order), or nil.
+TMatrixElement* TMatrixFrame::FirstExcept(const TMatrixEntry* items, int32_t count,
+                                          const TMatrixElement* except) {
+  const TMatrixEntry* first = nullptr;
+  for (int32_t k = 0; k < count; ++k)
+    if (items[k].E != except && (!first || items[k].Label < first->Label)) first = &items[k];
+  return first ? first->E : nullptr;
 }
 
 // The first active element of the column (row) at a position; the callers
 // use it only where the active part holds at most one element.
 TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col) {
-  return ColAt(ColActive[ColLabelAt[col]]);
+  int32_t count;
+  const TMatrixEntry* items = ActiveCol(ColLabelAt[col], count);
+  return FirstExcept(items, count, nullptr);
 }
 
 TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row) {
-  TMatrixElement** link = RowActive[RowLabelAt[row]];
-  return RowAt(RowLabelAt[row], link);
+  int32_t count;
+  const TMatrixEntry* items = ActiveRow(RowLabelAt[row], count);
+  return FirstExcept(items, count, nullptr);
 }
 
 // The element at two active positions, or nil.
-TMatrixElement* TMatrixFrame::FindAt(int32_t row, int32_t col) const {
+TMatrixElement* TMatrixFrame::FindAt(int32_t row, int32_t col) {
   const int32_t label = RowLabelAt[row];
-  for (TMatrixElement* p = *ColActive[ColLabelAt[col]]; p && p->Row <= label; p = p->NextInCol)
-    if (p->Row == label) return p;
+  int32_t count;
+  const TMatrixEntry* items = ActiveCol(ColLabelAt[col], count);
+  for (int32_t k = 0; k < count; ++k)
+    if (items[k].Label == label) return items[k].E;
   return nullptr;
 }
 
@@ -386,14 +403,11 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
     if (prod[i] == 1) {
       // One other element in the row and one in the column, placed
       // symmetrically and no larger: take it without further search.
-      TMatrixElement** rowLink = RowActive[diag->Row];
-      TMatrixElement* inRow = RowAt(diag->Row, rowLink);
-      if (inRow == diag) {
-        rowLink = &diag->NextInRow;
-        inRow = RowAt(diag->Row, rowLink);
-      }
-      TMatrixElement* inCol = ColAt(ColActive[diag->Col]);
-      if (inCol == diag) inCol = ColAt(&diag->NextInCol);
+      int32_t count;
+      const TMatrixEntry* items = ActiveRow(diag->Row, count);
+      TMatrixElement* inRow = FirstExcept(items, count, diag);
+      items = ActiveCol(diag->Col, count);
+      TMatrixElement* inCol = FirstExcept(items, count, diag);
       if (inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
           mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
         return diag;
@@ -460,13 +474,12 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
   TMatrixElement** active = Scratch.Data();
   for (int32_t i = step; i <= Size; ++i) {
     // the active part of the column in position order
-    int32_t count = 0;
+    int32_t count;
+    const TMatrixEntry* items = ActiveCol(ColLabelAt[i], count);
     double largestInCol = 0.0;
-    TMatrixElement* e;
-    for (TMatrixElement** link = ColActive[ColLabelAt[i]]; (e = ColAt(link));
-         link = &e->NextInCol) {
-      active[count++] = e;
-      largestInCol = std::max(largestInCol, Magnitude(e));
+    for (int32_t k = 0; k < count; ++k) {
+      active[k] = items[k].E;
+      largestInCol = std::max(largestInCol, Magnitude(items[k].E));
     }
     if (largestInCol == 0.0) continue;
     std::sort(active, active + count, [this](const TMatrixElement* a, const TMatrixElement* b) {
@@ -589,57 +602,81 @@ void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
   }
 }
 
-// Elimination of an ordering step, on labelled lists. Each target is updated
-// once per step, so the order of the walk does not change any value.
+// Elimination of an ordering step, on the entry lists. Each target is
+// updated once per step, so the order of the walk does not change any value.
 template <class Kind>
 void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
+  LowerCount = UpperCount = 0;
   if (Kind::IsZero(pivot)) {
     MatrixIsSingular(step);
     return;
   }
   Kind::Invert(pivot);
-  TMatrixElement** lowers = Scratch.Data();
-  int32_t count = 0;
-  TMatrixElement* lower;
-  for (TMatrixElement** link = ColActive[pivot->Col]; (lower = ColAt(link));
-       link = &lower->NextInCol)
-    if (lower != pivot) {
-      lowers[count++] = lower;
-      RowFinger[lower->Row] = RowActive[lower->Row];
-      lower->Col = ~lower->Col;
-    }
-  TMatrixElement* upper;
-  for (TMatrixElement** link = RowActive[pivot->Row]; (upper = RowAt(pivot->Row, link));
-       link = &upper->NextInRow) {
-    if (upper == pivot) continue;
+  int32_t* const rowTag = RowTag.Data();
+  TMatrixElement** const lowerOf = LowerOf.Data();
+  int64_t* const rowHit = RowHit.Data();
+  TMatrixElement** const lowers = Lowers.Data();
+  TMatrixElement** const uppers = Uppers.Data();
+  int32_t count;
+  const TMatrixEntry* items = ActiveCol(pivot->Col, count);
+  for (int32_t k = 0; k < count; ++k) {
+    TMatrixElement* lower = items[k].E;
+    if (lower == pivot) continue;
+    lowers[LowerCount++] = lower;
+    rowTag[items[k].Label] = step;
+    lowerOf[items[k].Label] = lower;
+  }
+  items = ActiveRow(pivot->Row, count);
+  for (int32_t k = 0; k < count; ++k)
+    if (items[k].E != pivot) uppers[UpperCount++] = items[k].E;
+  ColRetired[pivot->Col] = 1;
+  rowTag[pivot->Row] = -1;
+  for (int32_t u = 0; u < UpperCount; ++u) {
+    TMatrixElement* upper = uppers[u];
     Kind::Scale(upper, pivot);
-    upper->Row = ~upper->Row;
-    TMatrixElement** above = ColActive[upper->Col];
-    for (int32_t k = 0; k < count; ++k) {
-      TMatrixElement* low = lowers[k];
-      const int32_t row = low->Row;
-      while (ColAt(above) && (*above)->Row < row) above = &(*above)->NextInCol;
-      TMatrixElement* sub = *above;
-      if (!sub || sub->Row > row) sub = CreateFillin(row, upper->Col, above);
-      Kind::MulSub(sub, upper, low);
-      above = &sub->NextInCol;
+    const int32_t col = upper->Col;
+    const int64_t serial = ++HitSerial;
+    // the column's targets, dropping the pivot row's entry (upper) on the way
+    TMatrixEntry* colItems = Entries.Items(ColBase + col);
+    int32_t& size = Entries.Size(ColBase + col);
+    int32_t kept = 0, hits = 0;
+    for (int32_t k = 0; k < size; ++k) {
+      const TMatrixEntry entry = colItems[k];
+      const int32_t tag = rowTag[entry.Label];
+      if (tag < 0) continue;
+      colItems[kept++] = entry;
+      if (tag == step) {
+        Kind::MulSub(entry.E, upper, lowerOf[entry.Label]);
+        rowHit[entry.Label] = serial;
+        ++hits;
+      }
+    }
+    size = kept;
+    if (hits == LowerCount) continue;
+    for (int32_t k = 0; k < LowerCount; ++k) {
+      TMatrixElement* lower = lowers[k];
+      const int32_t row = lower->Row;
+      if (rowHit[row] == serial) continue;
+      CreateFillin(row, col);
+      Kind::MulSub(Entries.Items(ColBase + col)[Entries.Size(ColBase + col) - 1].E, upper, lower);
     }
   }
+  Entries.Close(pivot->Row);
+  Entries.Close(ColBase + pivot->Col);
 }
 
-// A fill-in of an ordering step (labels); the uppers of a step come in
-// increasing column order, so each row's finger only moves forward.
-TMatrixElement* TMatrixFrame::CreateFillin(int32_t row, int32_t col, TMatrixElement** above) {
+// A fill-in of an ordering step (labels): in front of its row's linked list,
+// appended to the entries of its row and column.
+void TMatrixFrame::CreateFillin(int32_t row, int32_t col) {
+  Entries.Reserve(row);
+  Entries.Reserve(ColBase + col);
   TMatrixElement* e = TakeFillin();
   ++Fillins;
   ++Elements;
-  *e = TMatrixElement{0.0, 0.0, row, col, nullptr, *above};
-  *above = e;
-  TMatrixElement** left = RowFinger[row];
-  while (RowAt(row, left) && (*left)->Col < col) left = &(*left)->NextInRow;
-  e->NextInRow = *left;
-  *left = e;
-  RowFinger[row] = &e->NextInRow;
+  *e = TMatrixElement{0.0, 0.0, row, col, FirstInRow[row], nullptr};
+  FirstInRow[row] = e;
+  Entries.Push(row, {e, col});
+  Entries.Push(ColBase + col, {e, row});
   const int32_t r = RowPosOf[row], c = ColPosOf[col];
   if (r == c) Diag[r] = e;
   int32_t* prod = MarkowitzProd.Data();
@@ -647,22 +684,19 @@ TMatrixElement* TMatrixFrame::CreateFillin(int32_t row, int32_t col, TMatrixElem
   prod[r] = Product(MarkowitzRow[r], MarkowitzCol[r]);
   if (++MarkowitzCol[c] == 1) --Singletons;
   prod[c] = Product(MarkowitzRow[c], MarkowitzCol[c]);
-  return e;
 }
 
 // Counts of the rows below and the columns right of the step's pivot.
-void TMatrixFrame::UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t) {
+void TMatrixFrame::UpdateMarkowitzNumbers() {
   int32_t* prod = MarkowitzProd.Data();
-  for (TMatrixElement* e = *ColActive[pivot->Col]; e; e = e->NextInCol) {
-    if (e == pivot) continue;
-    const int32_t row = RowPosOf[e->Row];
+  for (int32_t k = 0; k < LowerCount; ++k) {
+    const int32_t row = RowPosOf[Lowers[k]->Row];
     --MarkowitzRow[row];
     prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);
     if (MarkowitzRow[row] == 0) ++Singletons;
   }
-  for (TMatrixElement* e = *RowActive[pivot->Row]; e; e = e->NextInRow) {
-    if (e == pivot) continue;
-    const int32_t col = ColPosOf[e->Col];
+  for (int32_t k = 0; k < UpperCount; ++k) {
+    const int32_t col = ColPosOf[Uppers[k]->Col];
     --MarkowitzCol[col];
     prod[col] = Product(MarkowitzRow[col], MarkowitzCol[col]);
     if (MarkowitzCol[col] == 0 && MarkowitzRow[col] != 0) ++Singletons;

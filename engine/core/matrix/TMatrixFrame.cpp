@@ -12,6 +12,7 @@ namespace {
 constexpr int32_t MinimumAllocatedSize = 6;
 constexpr int32_t ElementsPerBlock = 31;
 constexpr double ExpansionFactor = 1.5;
+constexpr int32_t MaximumFillinBlock = 1 << 20;
 
 }  // namespace
 
@@ -75,7 +76,13 @@ TMatrixElement* TMatrixFrame::TakeElement() {
 }
 
 TMatrixElement* TMatrixFrame::TakeFillin() {
-  if (FillinsRemaining == 0) return TakeElement();
+  if (FillinsRemaining == 0) {
+    // An ordering can make many times the elements it started with; blocks
+    // that grow with the fill-ins made so far keep that to a few allocations.
+    const int32_t count = std::max(ElementsPerBlock, std::min(Fillins, MaximumFillinBlock));
+    NextFillin = NewBlock(count);
+    FillinsRemaining = count;
+  }
   --FillinsRemaining;
   return NextFillin++;
 }
@@ -110,9 +117,12 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   ColLabelAt.Free();
   RowPosOf.Free();
   ColPosOf.Free();
-  RowFinger.Free();
-  RowActive.Free();
-  ColActive.Free();
+  RowTag.Free();
+  ColRetired.Free();
+  LowerOf.Free();
+  RowHit.Free();
+  Lowers.Free();
+  Uppers.Free();
   Scratch.Free();
   DiagTree.Free();
   ZeroTree.Free();
@@ -232,9 +242,12 @@ void TMatrixFrame::CreateInternalVectors() {
   ColLabelAt.Resize(n);
   RowPosOf.Resize(n);
   ColPosOf.Resize(n);
-  RowFinger.Resize(n);
-  RowActive.Resize(n);
-  ColActive.Resize(n);
+  RowTag.Resize(n);
+  ColRetired.Resize(n);
+  LowerOf.Resize(n);
+  RowHit.Resize(n);
+  Lowers.Resize(n);
+  Uppers.Resize(n);
   Scratch.Resize(n);
   TreeBase = 1;
   while (size_t(TreeBase) < n) TreeBase *= 2;

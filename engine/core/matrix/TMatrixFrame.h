@@ -3,7 +3,7 @@
 // with threshold tests on orthogonal linked lists, factored in place.
 //
 // The ordering (symbolic and numeric elimination together, since pivots are
-// chosen on values) works on the linked elements. Once an order stands, a
+// chosen on values) works on packed entry lists of the elements. Once an order stands, a
 // flat operation list (TMatrixFactorPlan) is built from it, and refactor and
 // solve run over flat arrays without allocating.
 #include <cmath>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HeapArray.h"
+#include "MatrixEntryLists.h"
 #include "MatrixFactorPlan.h"
 #include "TAbstractMatrixFrame.h"
 
@@ -100,11 +101,13 @@ private:
   TMatrixElement* SearchEntireMatrix(int32_t step);
   double FindLargestInCol(TMatrixElement* e) const;
   double FindBiggestInColExclude(TMatrixElement* e);
-  TMatrixElement* ColAt(TMatrixElement** link);
-  TMatrixElement* RowAt(int32_t row, TMatrixElement**& link);
+  TMatrixEntry* ActiveCol(int32_t label, int32_t& count);
+  TMatrixEntry* ActiveRow(int32_t label, int32_t& count);
+  static TMatrixElement* FirstExcept(const TMatrixEntry* items, int32_t count,
+                                     const TMatrixElement* except);
   TMatrixElement* FirstActiveInCol(int32_t col);
   TMatrixElement* FirstActiveInRow(int32_t row);
-  TMatrixElement* FindAt(int32_t row, int32_t col) const;
+  TMatrixElement* FindAt(int32_t row, int32_t col);
   void ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step);
   void RowExchange(int32_t row1, int32_t row2);
   void ColExchange(int32_t col1, int32_t col2);
@@ -112,12 +115,12 @@ private:
   void RowColElimination(TMatrixElement* pivot);
   template <class Kind>
   void EliminateStep(TMatrixElement* pivot, int32_t step);
-  TMatrixElement* CreateFillin(int32_t row, int32_t col, TMatrixElement** above);
-  void UpdateMarkowitzNumbers(TMatrixElement* pivot, int32_t step);
+  void CreateFillin(int32_t row, int32_t col);
+  void UpdateMarkowitzNumbers();
   void BeginPositions(int32_t step);
   void BuildCandidateTrees(int32_t step);
   void RefreshCandidate(int32_t pos);
-  void RefreshStep(TMatrixElement* pivot);
+  void RefreshStep();
   void EndPositions();
   bool BuildPlan();
   void SwapCols(TMatrixElement* twin1, TMatrixElement* twin2);
@@ -147,23 +150,34 @@ private:
   THeapArray<int32_t> MarkowitzCol;
   THeapArray<int32_t> MarkowitzProd;
   // During an ordering the elements keep the indices they had when it began
-  // (their labels) and the lists stay sorted by them; an exchange only swaps
-  // which label sits at which position. The lists are put into position order
-  // once the ordering ends.
+  // (their labels); an exchange only swaps which label sits at which
+  // position. The linked lists are put into position order once the ordering
+  // ends.
   bool InPositions = false;
   THeapArray<int32_t> RowLabelAt;
   THeapArray<int32_t> ColLabelAt;
   THeapArray<int32_t> RowPosOf;
   THeapArray<int32_t> ColPosOf;
-  // Per label the link to the active part of the list, sorted by label.
-  // Elements that an elimination step has retired are taken out lazily when
-  // a walk meets them: from a column they are dropped (the columns are
-  // rebuilt from the rows at the end), in a row they move to the part before
-  // the link, which is in no order.
-  THeapArray<TMatrixElement**> RowActive;
-  THeapArray<TMatrixElement**> ColActive;
-  // per row label: where the next fill-in of the step may be linked in
-  THeapArray<TMatrixElement**> RowFinger;
+  // Per label the entries of the active part of each row and column while
+  // ordering; what a step retires is dropped when a walk meets it. The rows'
+  // linked lists keep every element (in no order), and all lists are rebuilt
+  // from them at the end.
+  // (lists 0 .. size for the rows, from ColBase on for the columns)
+  TMatrixEntryLists Entries;
+  int32_t ColBase = 0;
+  // per row label: -1 once retired, else the last step that had an element
+  // of the row below its pivot (that element is then LowerOf the row)
+  THeapArray<int32_t> RowTag;
+  THeapArray<uint8_t> ColRetired;
+  THeapArray<TMatrixElement*> LowerOf;
+  // per row label: the last upper whose column update reached the row
+  THeapArray<int64_t> RowHit;
+  int64_t HitSerial = 0;
+  // the elements below and right of the current step's pivot
+  THeapArray<TMatrixElement*> Lowers;
+  THeapArray<TMatrixElement*> Uppers;
+  int32_t LowerCount = 0;
+  int32_t UpperCount = 0;
   THeapArray<TMatrixElement*> Scratch;
   // Minimum trees over the positions, so that the searches find the next
   // candidate in their scan order without walking the whole product array:

@@ -5,6 +5,7 @@
 #include "AnalAC.h"
 #include "AnalDC.h"
 #include "AnalDISTO.h"
+#include "AnalNOISE.h"
 #include "AnalOP.h"
 #include "AnalSENS.h"
 #include "AnalTF.h"
@@ -25,7 +26,7 @@ const TAnalysisType kAnalysisTypes[] = {
     {jtPoleZero, "PZ", nullptr},
     {jtTransferFunction, "TF", Make<TTransferFunctionAnalysis>},
     {jtDistortion, "DISTO", Make<TDISTOAN>},
-    {jtNoise, "NOISE", nullptr},
+    {jtNoise, "NOISE", Make<TNoiseAnalysis>},
     {jtSensitivity, "SENS", Make<TSENS_AN>},
 };
 }  // namespace

@@ -10,7 +10,9 @@
 #include "EVTsetup.h"
 #include "EngineHeap.h"
 #include "EngineUtils.h"
+#include "NoiseSources.h"
 #include "NumberFormat.h"
+#include "Outitf.h"
 #include "EngineReferences.h"
 #include "RunClock.h"
 #include "SymbolTable.h"
@@ -763,9 +765,62 @@ int32_t TCircuit::Truncate(double& timeStep) {
 
 int32_t TCircuit::Noise(int32_t mode, int32_t operation, TNoiseData* data) {
   double outputDensity = 0.0;
-  return EachDeviceType([&](TAbstractDeviceInfo* info, TDeviceModelList* models) {
-    return info->Noise(mode, operation, models, this, data, outputDensity);
-  });
+  if (int32_t code = EachDeviceType([&](TAbstractDeviceInfo* info, TDeviceModelList* models) {
+        return info->Noise(mode, operation, models, this, data, outputDensity);
+      }))
+    return code;
+  const auto* job = dynamic_cast<const TAbstractNoiseAnalysis*>(CurrentJob);
+  auto append = [&](double value) {
+    if (data->OutputVector && data->OutputNumber < data->PlotCount) data->OutputVector[data->OutputNumber++] = value;
+  };
+  switch (operation) {
+    case NoiseOpen: {
+      std::string names[2];
+      if (mode == NoiseDensityMode) {
+        const std::string output = job ? job->GetOutputName() : "";
+        names[0] = "NO(" + output + ")";
+        names[1] = "NI(" + output + ")";
+      } else if (mode == NoiseIntegratedMode) {
+        names[0] = "Total_on";
+        names[1] = "Total_in";
+      } else {
+        return 1;
+      }
+      for (const std::string& name : names)
+        if (int32_t code = devkit::AddNoiseOutputName(this, data, name.c_str())) return code;
+      void* vector = EngineRealloc(data->OutputVector, static_cast<std::ptrdiff_t>(data->PlotCount) *
+                                                           static_cast<std::ptrdiff_t>(sizeof(double)));
+      if (!vector) return 8;
+      data->OutputVector = static_cast<double*>(vector);
+      return 0;
+    }
+    case NoiseCalculate: {
+      if (mode == NoiseDensityMode) {
+        // With a summary, only the summary points are output.
+        if (job && job->GetPointsPerSummary() != 0 && !data->SummaryFlag) return 0;
+        append(outputDensity);
+        append(outputDensity * data->InverseGainSquared);
+        TRealValue frequency(data->Frequency);
+        TRealVectorValue outputs(data->OutputNumber, data->OutputVector);
+        return AppendData(data->Plot, &frequency, &outputs);
+      }
+      if (mode == NoiseIntegratedMode) {
+        append(data->OutputNoise);
+        append(data->InputNoise);
+        TRealVectorValue outputs(data->OutputNumber, data->OutputVector);
+        return AppendData(data->Plot, nullptr, &outputs);
+      }
+      return 1;
+    }
+    case NoiseClose:
+      EndPlot(data->Plot);
+      data->Plot = nullptr;
+      EngineFreeAndNil(data->NameList);
+      EngineFreeAndNil(data->OutputVector);
+      data->PlotCount = data->OutputNumber = 0;
+      return 0;
+    default: return 1;
+  }
 }
 
 int32_t TCircuit::Integrate(double& geq, double& ceq, int32_t stateIndex, double capacitance) {

@@ -1,0 +1,289 @@
+#include "AnalNOISE.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <numbers>
+
+#include "AnalysisRun.h"
+#include "CKTop.h"
+#include "EVTop.h"
+#include "EngineHeap.h"
+#include "EngineReferences.h"
+#include "EngineRunState.h"
+#include "KestraAPI.h"
+#include "NIacIter.h"
+#include "NIniter.h"
+#include "Outitf.h"
+#include "SaveRequests.h"
+#include "SourceInstance.h"
+#include "SymbolTable.h"
+#include "TAbstractCircuit.h"
+#include "TCodeModelRunInfo.h"
+#include "TNode.h"
+#include "TValue.h"
+
+namespace {
+const TParameterDescriptor kNoiseParams[] = {
+    {"output", 1, ptString | ptSet, "output noise summation node"},
+    {"outputref", 2, ptString | ptSet, "output noise reference node"},
+    {"input", 3, ptString | ptSet, "input noise source"},
+    {"dec", 8, ptFlag | ptSet, "step by decades"},
+    {"oct", 9, ptFlag | ptSet, "step by octaves"},
+    {"lin", 10, ptFlag | ptSet, "step linearly"},
+    {"numsteps", 6, ptInteger | ptSet, "number of frequencies"},
+    {"start", 4, ptReal | ptSet, "starting frequency"},
+    {"stop", 5, ptReal | ptSet, "ending frequency"},
+    {"ptspersum", 7, ptInteger | ptSet, "frequency points per summary report"},
+};
+
+constexpr const char* kPlotName = "Noise Spectral Density Curves - (V^2 or A^2)/Hz";
+
+struct TPercentFinish {
+  ~TPercentFinish() { SimApiPercentFinish(); }
+};
+
+// The noise run keeps the .save requests of the other analyses aside.
+struct TSaveListsAside {
+  TSaveListsAside() { SwapSaveLists(); }
+  ~TSaveListsAside() { SwapSaveLists(); }
+};
+
+void NoAcValue() {
+  SymbolTables().HasPendingMessage = true;
+  SymbolTables().PendingMessage = "noise input source has no AC value";
+}
+
+int32_t Equation(const TNode* node) { return node ? node->Number : 0; }
+}  // namespace
+
+TNoiseAnalysis::TNoiseAnalysis() {
+  TypeIndex = jtNoise;
+  Keyword = "NOISE";
+  Description = "Noise analysis";
+  ParamTable = kNoiseParams;
+  ParamCount = static_cast<int32_t>(std::size(kNoiseParams));
+  Domain = jdFrequency;
+  DoIc = true;
+}
+
+TNoiseAnalysis::~TNoiseAnalysis() { Abandon(0); }
+
+const char* TNoiseAnalysis::GetOutputName() const { return Output && Output->Name ? Output->Name : ""; }
+
+int32_t TNoiseAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
+  if (!value) return 7;
+  switch (id) {
+    case 1: Output = value->AsNode(); return 0;
+    case 2: OutputRef = value->AsNode(); return 0;
+    case 3: Input = value->AsUid(); return 0;
+    case 4:
+    case 5: {
+      double& frequency = id == 4 ? StartFrequency : StopFrequency;
+      frequency = value->AsReal();
+      // An infinite bound would be a sweep that never ends.
+      if (!(frequency > 0.0) || !std::isfinite(frequency)) {
+        SymbolTables().HasPendingMessage = true;
+        SymbolTables().PendingMessage = "Frequency of 0 is invalid";
+        frequency = 1.0;
+        return 11;
+      }
+      return 0;
+    }
+    case 6: NumSteps = value->AsInteger(); return 0;
+    case 7: PointsPerSummary = value->AsInteger(); return 0;
+    case 8:
+    case 9:
+    case 10: StepType = id - 7; return 0;
+    default: return 7;
+  }
+}
+
+int32_t TNoiseAnalysis::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  switch (id) {
+    case 1: value = std::make_unique<TNodeValue>(Output); return 0;
+    case 2: value = std::make_unique<TNodeValue>(OutputRef); return 0;
+    case 3: value = std::make_unique<TUidValue>(Input); return 0;
+    case 4: value = std::make_unique<TRealValue>(StartFrequency); return 0;
+    case 5: value = std::make_unique<TRealValue>(StopFrequency); return 0;
+    case 6: value = std::make_unique<TIntegerValue>(NumSteps); return 0;
+    case 7: value = std::make_unique<TIntegerValue>(PointsPerSummary); return 0;
+    case 8:
+    case 9:
+    case 10: value = std::make_unique<TIntegerValue>(StepType == id - 7 ? 1 : 0); return 0;
+    default: return 7;
+  }
+}
+
+void TNoiseAnalysis::GetChartAxis(TChartAxis& axis) const {
+  axis.Name = "Frequency";
+  axis.Minimum = StartFrequency;
+  axis.Maximum = StopFrequency;
+  axis.Scale = StepType == stDecade ? 1 : StepType == stOctave ? 2 : 0;
+  axis.Unit = "Hz";
+}
+
+int32_t TNoiseAnalysis::CheckInputSource(TAbstractCircuit* circuit) const {
+  const char* name = Input ? Input : "";
+  for (const char* typeName : {"Vsource", "Isource"}) {
+    int32_t type = FindDeviceTypeNoCase(typeName);
+    TAbstractDeviceInstance* instance = nullptr;
+    if (type < 0 || circuit->FindInstance(type, instance, nullptr, nullptr, name) != 0 || !instance) continue;
+    const auto* source = dynamic_cast<const TSourceInstance*>(instance);
+    if (source && source->GetAcGiven()) return 0;
+    NoAcValue();
+    return 114;
+  }
+  if (const TFrontEndOps* ops = FrontEnd()) ops->ErrorReport(ErrWarning, 0, "Noise input source %s not in circuit", name);
+  return 14;
+}
+
+int32_t TNoiseAnalysis::PrepareSmallSignal(TAbstractCircuit* circuit) {
+  const uint32_t uic = circuit->GetMode() & MODEUIC;
+  const uint32_t first = uic | MODEDCOP | MODEINITJCT, then = uic | MODEDCOP | MODEINITFLOAT;
+  int32_t code = 0;
+  if (HasEventInstances(circuit)) {
+    code = MixedModeOperatingPoint(circuit, first, then, circuit->GetDcMaxIter(), 1);
+    if (code == 0) SaveEventNodeValues(circuit, 1, 0.0);
+  } else {
+    code = SolveOperatingPoint(circuit, first, then, circuit->GetDcMaxIter());
+  }
+  if (code) return code;
+  // The devices store their small-signal parameters at the operating point.
+  circuit->SetMode(uic | MODEDCOP | MODEINITSMSIG);
+  return circuit->Load();
+}
+
+int32_t TNoiseAnalysis::OpenSweep(TAbstractCircuit* circuit) {
+  Data = std::make_unique<TNoiseData>();
+  Data->Frequency = StartFrequency;
+  char* reference = nullptr;
+  if (int code = NewUniqueName(circuit, reference, nullptr, nullptr, 32, "frequency")) return code;
+  if (int32_t code = circuit->Noise(NoiseDensityMode, NoiseOpen, Data.get())) return code;
+  TRunDesc* plot = nullptr;
+  if (int code = BeginPlot(circuit, this, kPlotName, reference, OutputReal, Data->PlotCount, Data->NameList,
+                           OutputReal, plot))
+    return code;
+  Data->Plot = plot;
+  if (StepType != stLinear) SetAttributes(plot, nullptr, AttrLogScale, nullptr);
+  return 0;
+}
+
+int32_t TNoiseAnalysis::Abandon(int32_t code) {
+  if (Data) {
+    DiscardPlot(Data->Plot);
+    EngineFree(Data->NameList);
+    EngineFree(Data->OutputVector);
+    Data.reset();
+  }
+  return code;
+}
+
+int32_t TNoiseAnalysis::CloseSweep(TAbstractCircuit* circuit, int32_t code) {
+  const int32_t closed = circuit->Noise(NoiseDensityMode, NoiseClose, Data.get());
+  Data->Plot = nullptr;
+  Data->NameList = nullptr;
+  Data->OutputVector = nullptr;
+  Data.reset();
+  return code ? code : closed;
+}
+
+int32_t TNoiseAnalysis::SweepPercent(double frequency) const {
+  const bool logarithmic =
+      StepType == stDecade || (StepType == stOctave && StartFrequency != 0.0 && frequency != 0.0);
+  const double percent = logarithmic ? 100.0 * std::log(frequency / StartFrequency) /
+                                           std::log(StopFrequency / StartFrequency)
+                                     : (frequency - StartFrequency) * 100.0 / (StopFrequency - StartFrequency);
+  return std::min(RoundCount(percent), 100);
+}
+
+int32_t TNoiseAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
+  SimApiPercentInit(100);
+  TPercentFinish finish;
+  TCodeModelRunInfo& cm = CodeModelRunInfo();
+  cm.AnalysisType = cmAnalysisDC;
+  cm.AnalysisInit = true;
+  if (int32_t code = CheckInputSource(circuit)) return code;
+  TSaveListsAside saves;
+
+  int32_t index = 0;
+  double frequency = StartFrequency;
+  if (SavedStepIndex != 0.0 && !restart && Data) {
+    index = static_cast<int32_t>(std::trunc(SavedStepIndex));
+    frequency = StepType == stLinear ? StartFrequency + index * FrequencyStep
+                                     : StartFrequency * std::exp(index * std::log(FrequencyStep));
+    SavedStepIndex = 0.0;
+    Data->OutputNoise = SavedOutputNoise;
+    Data->InputNoise = SavedInputNoise;
+  } else {
+    Abandon(0);
+    SavedStepIndex = 0.0;
+    // Fewer than one step per decade or octave would sweep downwards for
+    // ever; one linear step is the start frequency with one interval.
+    const int32_t steps = std::max(NumSteps, 1);
+    switch (StepType) {
+      case stDecade: FrequencyStep = std::exp(std::numbers::ln10 / steps); break;
+      case stOctave: FrequencyStep = std::exp(std::numbers::ln2 / steps); break;
+      case stLinear: FrequencyStep = (StopFrequency - StartFrequency) / (steps + 1); break;
+      default: return 7;
+    }
+    if (int32_t code = PrepareSmallSignal(circuit)) return code;
+    if (int32_t code = OpenSweep(circuit)) return Abandon(code);
+    Tolerance = StepType != stLinear ? FrequencyStep * StopFrequency * circuit->GetRelTol()
+                                     : circuit->GetRelTol() * FrequencyStep;
+    Data->LastFrequency = frequency;
+    LastPercent = 0;
+  }
+  cm.AnalysisInit = true;
+  cm.AnalysisType = cmAnalysisAC;
+  return Sweep(circuit, frequency, index);
+}
+
+int32_t TNoiseAnalysis::Sweep(TAbstractCircuit* circuit, double frequency, int32_t index) {
+  TNoiseData& data = *Data;
+  const uint32_t uic = circuit->GetMode() & MODEUIC;
+  const int32_t out = Equation(Output), ref = Equation(OutputRef);
+  while (frequency <= StopFrequency + Tolerance) {
+    if (ShouldStop()) {
+      SavedStepIndex = index;
+      SavedOutputNoise = data.OutputNoise;
+      SavedInputNoise = data.InputNoise;
+      return -1;
+    }
+    circuit->SetOmega(2.0 * std::numbers::pi * frequency);
+    circuit->SetMode(uic | MODEAC);
+    if (int32_t code = NIacIter(circuit)) return Abandon(code);
+    const double* re = circuit->GetRhsOld();
+    const double* im = circuit->GetIrhsOld();
+    const double gainReal = re[out] - re[ref], gainImag = im[out] - im[ref];
+    data.InverseGainSquared = 1.0 / std::fmax(gainReal * gainReal + gainImag * gainImag, 1e-20);
+    data.LnInverseGain = std::log(data.InverseGainSquared);
+    data.Frequency = frequency;
+    data.FrequencyStep = frequency - data.LastFrequency;
+    data.LnFrequency = std::log(std::fmax(frequency, 1e-38));
+    data.LnLastFrequency = std::log(std::fmax(data.LastFrequency, 1e-38));
+    data.LnFrequencyStep = data.LnFrequency - data.LnLastFrequency;
+    data.SummaryFlag = PointsPerSummary != 0 && index % PointsPerSummary == 0 ? ~0u : 0u;
+    data.OutputNumber = 0;
+    NIniter(circuit, out, ref);
+    if (int32_t code = circuit->Noise(NoiseDensityMode, NoiseCalculate, &data)) return Abandon(code);
+    data.LastFrequency = frequency;
+    const int32_t percent = SweepPercent(frequency);
+    if (percent > LastPercent && LastPercent != 100) {
+      SimApiPercentUpdate(percent - LastPercent);
+      LastPercent = percent;
+    }
+    // A zero increment or a unit factor (start equal to stop) would never
+    // leave the start frequency.
+    if (StepType == stLinear) {
+      if (FrequencyStep == 0.0) break;
+      frequency += FrequencyStep;
+    } else {
+      if (FrequencyStep == 1.0) break;
+      frequency *= FrequencyStep;
+    }
+    ++index;
+    if (EngineStopRequested()) break;
+  }
+  return CloseSweep(circuit, 0);
+}

@@ -5,3 +5,6 @@
 #include <string>
 
 void ShowEngineWarningBox(const std::string& text);
+// An error box with its caption; the text also goes to the error file, so
+// that a batch run, where the provider answers unseen, keeps it.
+void ShowEngineErrorBox(const std::string& text, const char* caption);

@@ -7,6 +7,7 @@
 #include "AnalDISTO.h"
 #include "AnalNOISE.h"
 #include "AnalOP.h"
+#include "AnalPZ.h"
 #include "AnalSENS.h"
 #include "AnalTF.h"
 #include "AnalTRAN.h"
@@ -23,7 +24,7 @@ const TAnalysisType kAnalysisTypes[] = {
     {jtDCTransfer, "DC", Make<TDcTransferAnalysis>},
     {jtOperatingPoint, "OP", Make<TOperatingPointAnalysis>},
     {jtTransient, "TRAN", Make<TTransientAnalysis>},
-    {jtPoleZero, "PZ", nullptr},
+    {jtPoleZero, "PZ", Make<TPZAN>},
     {jtTransferFunction, "TF", Make<TTransferFunctionAnalysis>},
     {jtDistortion, "DISTO", Make<TDISTOAN>},
     {jtNoise, "NOISE", Make<TNoiseAnalysis>},

@@ -20,6 +20,7 @@
 #include "TAbstractSimulation.h"
 #include "Task.h"
 #include "Variable.h"
+#include "AnalPZ.h"
 #include "TAbstractSimulator.h"
 #include "TMatrixFrame.h"
 #include "TValue.h"
@@ -699,11 +700,21 @@ int32_t TCircuit::PzLoad(const TComplex& s) {
   if (Rhs) std::fill(Rhs, Rhs + size + 1, 0.0);
   if (Irhs) std::fill(Irhs, Irhs + size + 1, 0.0);
   if (Matrix) Matrix->Clear();
-  return EachDeviceType(
-      [&](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->PzLoad(models, this, s); });
+  if (int32_t code = EachDeviceType(
+          [&](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->PzLoad(models, this, s); }))
+    return code;
+  // The output column gives way to the drive at the input, so that the
+  // determinant is the numerator (zeros) or the denominator (poles).
+  auto* pz = dynamic_cast<TPZAN*>(CurrentJob);
+  if (!pz || !Matrix) return 0;
+  if (pz->BalanceColumn && pz->SolutionColumn) Matrix->AddColumn(pz->BalanceColumn, pz->SolutionColumn);
+  if (pz->SolutionColumn) Matrix->ZeroColumn(pz->SolutionColumn);
+  if (pz->DrivePos) pz->DrivePos->Real = 1.0;
+  if (pz->DriveNeg) pz->DriveNeg->Real = -1.0;
+  return 0;
 }
 
-int32_t TCircuit::PzSetup(int32_t) {
+int32_t TCircuit::PzSetup(int32_t solutionKind) {
   ReleaseSolver();
   if (int32_t code = CreateSolverMatrix()) return code;
   NumStates = 0;
@@ -712,6 +723,32 @@ int32_t TCircuit::PzSetup(int32_t) {
         return info->PzSetup(matrix, models, NumStates, this);
       }))
     return code;
+  if (auto* pz = dynamic_cast<TPZAN*>(CurrentJob)) {
+    int32_t inPos = pz->InputPos, inNeg = pz->InputNeg, outPos = 0, outNeg = 0;
+    if (solutionKind == 2) {
+      outPos = pz->OutputPos;
+      outNeg = pz->OutputNeg;
+    } else if (pz->InputType == TPZAN::itVoltage) {
+      // Poles of a voltage drive: the input port itself is the output.
+      outPos = inPos;
+      outNeg = inNeg;
+    } else {
+      inPos = inNeg = 0;
+    }
+    int32_t solution = 0, balance = 0;
+    if (outPos) {
+      solution = outPos;
+      balance = outNeg;
+    } else {
+      solution = outNeg;
+      std::swap(inPos, inNeg);
+    }
+    pz->DrivePos = inPos && solution ? Matrix->GetElement(inPos, solution) : nullptr;
+    pz->DriveNeg = inNeg && solution ? Matrix->GetElement(inNeg, solution) : nullptr;
+    pz->SolutionColumn = solution;
+    pz->BalanceColumn = balance;
+    pz->OrderingSign = 1;
+  }
   return AllocateSolverVectors();
 }
 

@@ -56,7 +56,8 @@ TEST_F(AnalysisJobsTest, TableMakesTheBuiltAnalysesAndRefusesTheOthers) {
   };
   const Row built[] = {{3, "DC", 10, 3, true},     {4, "OP", 0, 0, true},    {7, "TF", 5, 0, false},
                        {8, "DISTO", 7, 2, true}, {10, "SENS", 11, 2, true},
-                       {5, "TRAN", 5, 1, true},  {2, "AC", 6, 2, true},  {9, "NOISE", 10, 2, true}};
+                       {5, "TRAN", 5, 1, true},  {2, "AC", 6, 2, true},  {9, "NOISE", 10, 2, true},
+                       {6, "PZ", 9, 0, true}};
   for (const Row& row : built) {
     TAbstractJob* job = New(row.type, row.keyword);
     ASSERT_NE(job, nullptr);
@@ -72,9 +73,8 @@ TEST_F(AnalysisJobsTest, TableMakesTheBuiltAnalysesAndRefusesTheOthers) {
     EXPECT_EQ(task->GetJobs()->Get(0), job);
   }
   TAbstractJob* job = nullptr;
-  for (int32_t notBuilt : {6}) EXPECT_EQ(circuit.NewAnalysis(notBuilt, "x", task.get(), job), 10);
   for (int32_t noAnalysis : {0, 11, -1}) EXPECT_EQ(circuit.NewAnalysis(noAnalysis, "x", task.get(), job), 7);
-  EXPECT_EQ(task->GetJobs()->Count(), 8);
+  EXPECT_EQ(task->GetJobs()->Count(), 9);
   EXPECT_EQ(circuit.FindAnalysis(job, task.get(), "tf"), 0);
   EXPECT_EQ(job->GetTypeIndex(), 7);
 }

@@ -214,4 +214,37 @@ TEST_F(Mos6NoiseRun, ChannelThermalNoiseReachesTheOutput) {
   for (double ni : chart.Values("NI(out)")) EXPECT_NEAR(ni, out / (stage.Gain() * stage.Gain()), 1e-5 * ni);
 }
 
+class Mos6PoleZeroRun : public TWholeRun {
+protected:
+  Mos6PoleZeroRun() : TWholeRun("mos6-pz", "") {}
+
+  // The real parts of the poles in the viewer's pole-zero table.
+  std::vector<double> Poles() const {
+    std::vector<double> poles;
+    for (const auto& entry : fs::directory_iterator(Dir)) {
+      if (entry.path().extension() != ".csv") continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      std::getline(in, line);
+      if (line.rfind("name,series,type,re,im", 0) != 0) continue;
+      while (std::getline(in, line)) {
+        const std::vector<std::string> cells = SplitCsvLine(line);
+        if (cells.size() >= 5 && cells[2] == "pole") poles.push_back(std::strtod(cells[3].c_str(), nullptr));
+      }
+    }
+    return poles;
+  }
+};
+
+// A load capacitance on the stage: one pole at -(1/Rd + gds)/C.
+TEST_F(Mos6PoleZeroRun, CommonSourceWithLoadCapacitanceHasItsOutputPole) {
+  const TCommonSource stage;
+  const double c = 1e-9;
+  ASSERT_EQ(Run(stage.Deck("cl out 0 1n\n.pz g 0 out 0 vol pol")), 14) << ErrorFile();
+  const std::vector<double> poles = Poles();
+  ASSERT_EQ(poles.size(), 1u);
+  const double pole = -(1 / stage.Rd + stage.Gds) / c;
+  EXPECT_NEAR(poles[0], pole, 1e-5 * std::fabs(pole));
+}
+
 }  // namespace

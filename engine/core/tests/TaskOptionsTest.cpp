@@ -192,7 +192,6 @@ TEST_F(TaskOptionsTest, NamesTheOptionsJobAndFindsJobsByName) {
   ASSERT_EQ(circuit.NewAnalysis(1, "opt", task.get(), job), 0);
   EXPECT_EQ(job, Options());
   EXPECT_STREQ(job->GetName(), "opt");
-  EXPECT_EQ(circuit.NewAnalysis(6, "pz", task.get(), job), 10);  // analyses not yet built
   EXPECT_EQ(circuit.NewAnalysis(11, "x", task.get(), job), 7);
   std::vector<std::string> log;
   auto made = std::make_unique<TLoggingJob>(4, "op", log);

@@ -62,7 +62,10 @@ protected:
   // may act on one (to stop the run, say).
   inline static std::function<void()> onPercentUpdate;
   inline static int percentUpdates = 0;
-  static void KestraListener(int event, const char*) {
+  // The status texts the engine shows (a job's name as it begins, say).
+  inline static std::function<void(const char*)> onStatus;
+  static void KestraListener(int event, const char* text) {
+    if (event == 4 && onStatus) onStatus(text ? text : "");
     if (event != 1) return;
     ++percentUpdates;
     if (onPercentUpdate) onPercentUpdate();
@@ -87,9 +90,11 @@ protected:
     ASSERT_TRUE(Start && Stop && OpenDocument && CloseDocument);
     percentUpdates = 0;
     onPercentUpdate = nullptr;
+    onStatus = nullptr;
   }
   void TearDown() override {
     onPercentUpdate = nullptr;
+    onStatus = nullptr;
     SetMessageBoxProvider(nullptr);
     std::error_code ec;
     fs::remove_all(Dir, ec);

@@ -1,0 +1,172 @@
+// Pole-zero decks through the whole road: the engine library loaded beside
+// the viewer and the front end as the host loads them; the roots the viewer
+// received and the listing checked against the closed forms of the circuits.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "WholeRunFixture.h"
+
+namespace {
+
+struct TViewerRoot {
+  std::string Name, Type;
+  double Re = 0.0, Im = 0.0;
+};
+
+class PoleZeroRun : public TWholeRun {
+protected:
+  PoleZeroRun() : TWholeRun("pz-run", "") {}
+
+  // The workspace stand-in beside the others: the engine's messages reach
+  // its panel.
+  inline static std::vector<std::string> panel;
+  static void PanelListener(const char*, const char* text, const char*, const char*, const char*, const char*,
+                            int) {
+    panel.push_back(text);
+  }
+  void SetUp() override {
+    TWholeRun::SetUp();
+    void* workspace = Open(std::string(ENGINE_TEST_LIBS) + "/full/Quaystone.so");
+    reinterpret_cast<void (*)(decltype(&PanelListener))>(dlsym(workspace, "TestWorkspace_SetListener"))(
+        &PanelListener);
+    panel.clear();
+  }
+  bool PanelHas(const std::string& text) const {
+    return std::find(panel.begin(), panel.end(), text) != panel.end();
+  }
+
+  // The rows of the viewer's pole-zero table (the only table with a "type"
+  // column).
+  std::vector<TViewerRoot> ViewerRoots() const {
+    std::vector<TViewerRoot> roots;
+    for (const auto& entry : fs::directory_iterator(Dir)) {
+      if (entry.path().extension() != ".csv") continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      std::getline(in, line);
+      if (line.rfind("name,series,type,re,im", 0) != 0) continue;
+      while (std::getline(in, line)) {
+        std::vector<std::string> cells = SplitCsvLine(line);
+        if (cells.size() < 5) continue;
+        roots.push_back({cells[0], cells[2], std::strtod(cells[3].c_str(), nullptr),
+                         std::strtod(cells[4].c_str(), nullptr)});
+      }
+    }
+    return roots;
+  }
+  std::vector<TViewerRoot> OfType(const std::string& type) const {
+    std::vector<TViewerRoot> all = ViewerRoots(), some;
+    for (const TViewerRoot& r : all)
+      if (r.Type == type) some.push_back(r);
+    return some;
+  }
+  std::string Listing() const {
+    std::ifstream in(fs::path(Netlist).replace_extension(".sim"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+const char* const kRcLowPass = "rc low-pass\nv1 1 0 dc 0 ac 1\nr1 1 2 1k\nc1 2 0 1u\n";
+const char* const kSeriesRlc = "series rlc\nv1 1 0 ac 1\nr1 1 2 10\nl1 2 3 1m\nc1 3 0 1u\n";
+
+}  // namespace
+
+TEST_F(PoleZeroRun, RcLowPassHasOnePoleAtMinusOneOverRc) {
+  ASSERT_EQ(Run(std::string(kRcLowPass) + ".pz 1 0 2 0 vol pz\n.end\n"), 14) << ErrorFile();
+  std::vector<TViewerRoot> poles = OfType("pole");
+  ASSERT_EQ(poles.size(), 1u);
+  EXPECT_EQ(poles[0].Name, "pole_1");
+  EXPECT_NEAR(poles[0].Re, -1000.0, 1e-6);
+  EXPECT_EQ(poles[0].Im, 0.0);
+  // A low-pass has no finite zero.
+  EXPECT_TRUE(OfType("zero").empty());
+
+  const std::string listing = Listing();
+  EXPECT_NE(listing.find("\n*** Pole-Zero Analysis ***\n\n"
+                         "Transfer Function of (V(2) - V(0)) / (V(1) - V(0)) in Volts / Volt\n\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(std::string(21, ' ') + "Real                 Imag                \n" +
+                         std::string(21, ' ') + "------               ------              \n" +
+                         "pole_1               -1.0000000E+03       0.0000000E+00       \n"),
+            std::string::npos)
+      << listing;
+}
+
+TEST_F(PoleZeroRun, SeriesRlcHasAComplexPairListedWithItsConjugate) {
+  // s^2 + (R/L) s + 1/(LC) = 0: -5000 +/- j sqrt(1e9 - 2.5e7).
+  ASSERT_EQ(Run(std::string(kSeriesRlc) + ".pz 1 0 3 0 vol pol\n.end\n"), 14) << ErrorFile();
+  std::vector<TViewerRoot> poles = OfType("pole");
+  ASSERT_EQ(poles.size(), 2u) << Listing();
+  const double im = std::sqrt(1e9 - 2.5e7);
+  EXPECT_NEAR(im, 31224.990, 1e-3);
+  std::sort(poles.begin(), poles.end(), [](const auto& a, const auto& b) { return a.Im < b.Im; });
+  EXPECT_NEAR(poles[0].Re, -5000.0, 1e-6 * 5000);
+  EXPECT_NEAR(poles[1].Re, -5000.0, 1e-6 * 5000);
+  EXPECT_NEAR(poles[0].Im, -im, 1e-6 * im);
+  EXPECT_NEAR(poles[1].Im, im, 1e-6 * im);
+  EXPECT_EQ(poles[0].Re, poles[1].Re);
+  EXPECT_NE(Listing().find("pole_2"), std::string::npos);
+}
+
+TEST_F(PoleZeroRun, LeadNetworkHasItsZeroAndItsPole) {
+  // R1 || C1 in series, R2 to ground: zero at -1/(R1 C1), pole at
+  // -(R1 + R2)/(R1 R2 C1).
+  ASSERT_EQ(Run("lead network\nv1 1 0 ac 1\nr1 1 2 1k\nc1 1 2 1u\nr2 2 0 1k\n.pz 1 0 2 0 vol pz\n.end\n"), 14)
+      << ErrorFile();
+  std::vector<TViewerRoot> poles = OfType("pole"), zeros = OfType("zero");
+  ASSERT_EQ(poles.size(), 1u);
+  ASSERT_EQ(zeros.size(), 1u);
+  EXPECT_NEAR(poles[0].Re, -2000.0, 1e-6 * 2000);
+  EXPECT_NEAR(zeros[0].Re, -1000.0, 1e-6 * 1000);
+  EXPECT_EQ(zeros[0].Name, "zero_1");
+}
+
+TEST_F(PoleZeroRun, CurrentDriveOfAParallelRc) {
+  // A current into R || C: Z(s) = R / (1 + sRC), one pole, no zero.
+  ASSERT_EQ(Run("parallel rc\ni1 0 1 dc 0 ac 1\nr1 1 0 1k\nc1 1 0 1u\n.pz 1 0 1 0 cur pz\n.end\n"), 14)
+      << ErrorFile();
+  std::vector<TViewerRoot> poles = OfType("pole");
+  ASSERT_EQ(poles.size(), 1u);
+  EXPECT_NEAR(poles[0].Re, -1000.0, 1e-6 * 1000);
+  EXPECT_TRUE(OfType("zero").empty());
+  EXPECT_NE(Listing().find("Transfer Function of (V(1) - V(0)) / I[node(1) to node(0)] in Volts / Amp"),
+            std::string::npos);
+}
+
+TEST_F(PoleZeroRun, NodePairsThatLeaveNothingToSearchAreRefused) {
+  // A shorted input or output, and a voltage drive whose output is its own
+  // input (a transfer function of 1 or -1): refused before any solution.
+  struct TCase {
+    const char* card;
+    const char* message;
+  } cases[] = {
+      {".pz 1 1 2 0 vol pz", "doAnalyses: input or output shorted"},
+      {".pz 1 0 2 2 vol pz", "doAnalyses: input or output shorted"},
+      {".pz 1 0 1 0 vol pz", "doAnalyses: transfer function is 1"},
+      {".pz 1 0 0 1 vol pz", "doAnalyses: transfer function is 1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.card);
+    panel.clear();
+    EXPECT_EQ(Run(std::string(kRcLowPass) + c.card + "\n.end\n"), 12);
+    EXPECT_TRUE(PanelHas(c.message)) << (panel.empty() ? "" : panel.back());
+    EXPECT_TRUE(ViewerRoots().empty());
+  }
+}
+
+TEST_F(PoleZeroRun, StopEndsTheSearch) {
+  // The stop comes as the job begins; the operating point does not look at
+  // it, so the search itself must, after its first trial.
+  int32_t stopAnswer = -1;
+  onStatus = [&](const char* text) {
+    if (std::string(text) == "Pole-Zero Analysis") stopAnswer = Stop();
+  };
+  EXPECT_EQ(Run(std::string(kSeriesRlc) + ".pz 1 0 3 0 vol pz\n.end\n"), 13);
+  EXPECT_EQ(stopAnswer, 1);
+  EXPECT_TRUE(PanelHas("Pole-Zero analysis interrupted; 1 trials, 0 roots"));
+  EXPECT_TRUE(ViewerRoots().empty());
+}

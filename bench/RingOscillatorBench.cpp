@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,9 +69,10 @@ void BM_RingOscillatorTransient(benchmark::State& state) {
   std::ofstream(netlist, std::ios::binary) << RingDeck(static_cast<int>(state.range(0)), 20 * 63e-9 + 40e-9);
   const std::string document = fs::path(netlist).replace_extension(".sdf").string();
 
-  double accepted = 0, iterations = 0, seconds = 0;
+  double accepted = 0, iterations = 0, seconds = 0, cpuSeconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     TRingSimulation sim;
     EngineRunState().CurrentSimulation = &sim;
     sim.SetFileName(netlist.string());
@@ -87,11 +89,15 @@ void BM_RingOscillatorTransient(benchmark::State& state) {
     close(document.c_str());
     EngineRunState().CurrentSimulation = nullptr;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   }
   state.counters["accepted_points"] = accepted;
   state.counters["newton_per_point"] = accepted > 0 ? iterations / accepted : 0;
   state.counters["time_per_point_us"] = accepted > 0 ? 1e6 * seconds / accepted : 0;
   state.counters["total_s"] = seconds;
+  // On a shared machine the processor time is the steadier figure.
+  state.counters["cpu_per_point_us"] = accepted > 0 ? 1e6 * cpuSeconds / accepted : 0;
+  state.counters["cpu_total_s"] = cpuSeconds;
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -2,20 +2,25 @@
 // (uic: the ring's operating point is its unstable balance, of no interest
 // here) and run in the transient over about 20 periods, through the
 // simulation object and the viewer stand-in as a netlist run goes. Reports
-// the time per accepted time point, the Newton iterations per point and the
-// whole run's time.
+// the time per accepted time point, the Newton iterations per point, the
+// whole run's time and the periods seen in the data; then counts the heap
+// allocations of the MOSFET load over the finished circuit, which must be
+// none.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
-#include <ctime>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 
 #include "Circuit.h"
+#include "Device_MOS1.h"
 #include "EngineHeap.h"
 #include "EngineRunState.h"
 #include "Simulation.h"
@@ -24,7 +29,25 @@
 namespace fs = std::filesystem;
 
 namespace {
-// The circuit stays readable after the run: its statistics are asked then.
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Every allocation of the process is counted, so that a stretch of code can
+// be shown to allocate nothing. Kept out of line: inlined into one caller,
+// the compiler takes the malloc and free pair for a mismatch.
+__attribute__((noinline)) void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+constexpr int32_t kMos1 = 28;
+
+// The circuit stays readable after the run: its statistics and its
+// MOSFETs are used then.
 class TRingSimulation : public TNsxSimulation {
 public:
   TCircuit* Circuit = nullptr;
@@ -54,6 +77,35 @@ std::string RingDeck(int stages, double stopTime) {
   return deck.str();
 }
 
+// Rising crossings of half the supply at the first stage's input, from the
+// viewer's chart.
+int CountPeriods(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".csv" || entry.path().filename().string().find("Transient") == std::string::npos)
+      continue;
+    std::ifstream in(entry.path());
+    std::string line, cell;
+    std::getline(in, line);
+    std::stringstream header(line);
+    int column = -1;
+    for (int c = 0; std::getline(header, cell, ','); ++c)
+      if (cell == "n1") column = c;
+    int rising = 0;
+    double last = 5.0;
+    while (column >= 0 && std::getline(in, line)) {
+      std::stringstream cells(line);
+      for (int c = 0; std::getline(cells, cell, ','); ++c)
+        if (c == column) {
+          const double v = std::strtod(cell.c_str(), nullptr);
+          if (last < 2.5 && v >= 2.5) ++rising;
+          last = v;
+        }
+    }
+    return rising;
+  }
+  return 0;
+}
+
 void BM_RingOscillatorTransient(benchmark::State& state) {
   void* viewer = dlopen((std::string(SUITE_BIN) + "/Plotwell.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
   if (!viewer) {
@@ -69,10 +121,9 @@ void BM_RingOscillatorTransient(benchmark::State& state) {
   std::ofstream(netlist, std::ios::binary) << RingDeck(static_cast<int>(state.range(0)), 20 * 63e-9 + 40e-9);
   const std::string document = fs::path(netlist).replace_extension(".sdf").string();
 
-  double accepted = 0, iterations = 0, seconds = 0, cpuSeconds = 0;
+  double accepted = 0, iterations = 0, seconds = 0, loadAllocations = -1;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const std::clock_t cpuStart = std::clock();
     TRingSimulation sim;
     EngineRunState().CurrentSimulation = &sim;
     sim.SetFileName(netlist.string());
@@ -87,17 +138,23 @@ void BM_RingOscillatorTransient(benchmark::State& state) {
       iterations = statistics->GetTransientIterations();
     }
     close(document.c_str());
-    EngineRunState().CurrentSimulation = nullptr;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    if (sim.Circuit) {
+      // The MOSFET load over the finished circuit, in its last transient mode.
+      TMOS1info info;
+      TAbstractDeviceModelList* models = sim.Circuit->GetModelList(kMos1);
+      const long before = allocations.load();
+      for (int i = 0; i < 100; ++i) info.Load(models, sim.Circuit);
+      loadAllocations = static_cast<double>(allocations.load() - before);
+    }
+    EngineRunState().CurrentSimulation = nullptr;
   }
   state.counters["accepted_points"] = accepted;
   state.counters["newton_per_point"] = accepted > 0 ? iterations / accepted : 0;
   state.counters["time_per_point_us"] = accepted > 0 ? 1e6 * seconds / accepted : 0;
   state.counters["total_s"] = seconds;
-  // On a shared machine the processor time is the steadier figure.
-  state.counters["cpu_per_point_us"] = accepted > 0 ? 1e6 * cpuSeconds / accepted : 0;
-  state.counters["cpu_total_s"] = cpuSeconds;
+  state.counters["periods"] = CountPeriods(dir);
+  state.counters["load_allocations"] = loadAllocations;
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

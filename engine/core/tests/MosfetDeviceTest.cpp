@@ -15,6 +15,7 @@
 #include "Job.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
+#include "TAbstractMatrixFrame.h"
 #include "TValue.h"
 
 namespace {
@@ -263,4 +264,66 @@ TEST_F(MosfetDeviceTest, ConvergenceTestNamesOnlyTheFirstFailure) {
   ASSERT_EQ(info->ConvTest(circuit->GetModelList(kMos1), circuit.get()), 0);
   EXPECT_EQ(circuit->GetNonConvergence(), 1);
   EXPECT_EQ(circuit->GetTroubleInstance(), Model()->GetInstances()->Get(0));
+}
+
+// The pole-zero stamp at s = jω is the small-signal stamp at ω; at a real
+// s = σ every capacitance that the small-signal stamp puts in an imaginary
+// part moves to the real part as σ·C.
+TEST_F(MosfetDeviceTest, PoleZeroStampAgreesWithTheSmallSignalStamp) {
+  Read({"vd d 0 dc 3", "vg g 0 dc 2", "vb b 0 dc -1", "m1 d g s b nch ad=20p as=20p pd=24u ps=24u", "rs s 0 1k",
+        ".model nch nmos vto=1 kp=1e-4 lambda=0.02 gamma=0.5 tox=2e-8 cgso=3e-10 cgdo=2e-10 cgbo=1e-10 cj=2e-4 "
+        "cjsw=1e-9 rd=10 rs=20"});
+  ASSERT_EQ(circuit->Setup(), 0);
+  ASSERT_EQ(circuit->Temperature(), 0);
+  TAbstractDeviceInfo* info = Simulator.GetDeviceInfo(kMos1);
+  TAbstractDeviceModelList* models = circuit->GetModelList(kMos1);
+  TMOS1instance* m = Mos("m1");
+  double* old = circuit->GetRhsOld();
+  old[NodeEquation(circuit.get(), "d")] = 3.0;
+  old[NodeEquation(circuit.get(), "g")] = 2.0;
+  old[NodeEquation(circuit.get(), "b")] = -1.0;
+  old[NodeEquation(circuit.get(), "s")] = 0.1;
+  old[m->dNodePrime] = 2.99;
+  old[m->sNodePrime] = 0.11;
+  // A few plain loads settle the step limits, then the small-signal pass
+  // stores the capacitances.
+  circuit->SetMode(MODEDCOP | MODEINITFLOAT);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(info->Load(models, circuit.get()), 0);
+  circuit->SetMode(MODEDCOP | MODEINITSMSIG);
+  ASSERT_EQ(info->Load(models, circuit.get()), 0);
+  ASSERT_GT(m->capbd, 0.0);
+  ASSERT_GT(circuit->GetState(0)[m->GetStateIndex() + mosCapgs], 0.0);
+
+  TAbstractMatrixFrame* matrix = circuit->GetMatrix();
+  const int32_t nodes[] = {m->Drain(), m->Gate(), m->Source(), m->Bulk(), m->dNodePrime, m->sNodePrime};
+  auto snapshot = [&] {
+    std::vector<TComplex> entries;
+    for (int32_t row : nodes)
+      for (int32_t col : nodes) {
+        TMatrixElement* e = matrix->FindElement(row, col, false);
+        entries.push_back(e ? TComplex{e->Real, e->Imag} : TComplex{0, 0});
+      }
+    return entries;
+  };
+  const double omega = 2e9;
+  matrix->Clear();
+  circuit->SetOmega(omega);
+  ASSERT_EQ(info->AcLoad(models, circuit.get()), 0);
+  const std::vector<TComplex> ac = snapshot();
+  matrix->Clear();
+  ASSERT_EQ(info->PzLoad(models, circuit.get(), TComplex{0.0, omega}), 0);
+  const std::vector<TComplex> jw = snapshot();
+  matrix->Clear();
+  const double sigma = 3e9;
+  ASSERT_EQ(info->PzLoad(models, circuit.get(), TComplex{sigma, 0.0}), 0);
+  const std::vector<TComplex> real = snapshot();
+  bool anyCapacitance = false;
+  for (std::size_t i = 0; i < ac.size(); ++i) {
+    EXPECT_NEAR(jw[i].Real, ac[i].Real, 1e-15) << i;
+    EXPECT_NEAR(jw[i].Imag, ac[i].Imag, 1e-15) << i;
+    EXPECT_NEAR(real[i].Real, ac[i].Real + sigma * ac[i].Imag / omega, 1e-15) << i;
+    EXPECT_EQ(real[i].Imag, 0.0) << i;
+    anyCapacitance = anyCapacitance || ac[i].Imag != 0.0;
+  }
+  EXPECT_TRUE(anyCapacitance);
 }

@@ -183,3 +183,43 @@ TEST_F(MosfetTransient, InverterSwitchesWithMeyerAndJunctionCharges) {
   EXPECT_NEAR(at(20e-9), 0.0, 1e-3);
   EXPECT_NEAR(vout.back(), 5.0, 1e-3);
 }
+
+namespace {
+class MosfetNoise : public TWholeRun {
+protected:
+  MosfetNoise() : TWholeRun("mosfet-noise", "Noise_Spectral_Density") {}
+};
+}  // namespace
+
+// The common-source stage of the AC test: at its drain the load's and the
+// channel's thermal noise (4kT·2/3·gm) and, with kf given, the flicker
+// noise kf·Id/(f·W·L·Cox²), Cox that of 100 nm without tox; all through the
+// output resistance 1/(1/Rd + gds).
+TEST_F(MosfetNoise, ChannelThermalAndFlickerNoiseAtTheDrain) {
+  const double k = 1.3806226e-23, t = 300.15, cox = 3.45314379969e-4;
+  const double vds = (5.0 - 0.5) / (1.0 + 0.01), id = 2.5e-4 * (1 + 0.02 * vds);
+  const double gm = 5e-4 * (1 + 0.02 * vds), gds = 0.02 * 2.5e-4;
+  const double rout = 1 / (1 / 2e3 + gds);
+  struct Case {
+    const char* text;
+    double kf;
+  };
+  // The flicker corner of the second case lies inside the sweep.
+  for (const Case& c : {Case{"0", 0.0}, Case{"1e-35", 1e-35}}) {
+    SCOPED_TRACE(c.text);
+    const double kf = c.kf;
+    ASSERT_EQ(Run(std::string("* cs noise\nvdd vdd 0 dc 5\nvg g 0 dc 2 ac 1\nrd vdd d 2k\nm1 d g 0 0 nch w=10u l=2u\n"
+                  ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02 kf=") +
+                  c.text + "\n.noise v(d) vg dec 1 10 1k\n.end\n"),
+              14)
+        << ErrorFile();
+    TTable chart = Chart();
+    std::vector<double> f = chart.Values("Frequency"), out = chart.Values("NO(d)"), in = chart.Values("NI(d)");
+    ASSERT_EQ(f.size(), 3u);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      const double source = 4 * k * t / 2e3 + 4 * k * t * 2.0 / 3.0 * gm + kf * id / (f[i] * 10e-6 * 2e-6 * cox * cox);
+      EXPECT_NEAR(out[i], source * rout * rout, 1e-6 * out[i]) << f[i];
+      EXPECT_NEAR(in[i], source / (gm * gm), 1e-6 * in[i]) << f[i];
+    }
+  }
+}

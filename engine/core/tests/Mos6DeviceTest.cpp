@@ -122,13 +122,13 @@ TEST_F(Mos6DeviceTest, SheetResistanceWithoutSquaresCountsOneSquare) {
   SetupAndTemperature();
   TMOS6instance *m1 = Mos("m1"), *m2 = Mos("m2");
   // Setup saw no squares on the drain: no internal node there.
-  EXPECT_EQ(m1->dNodePrime, m1->Drain());
+  EXPECT_EQ(m1->dnodeprime, m1->Drain());
   EXPECT_EQ(Ask(m1, 8), 1.0);
-  EXPECT_DOUBLE_EQ(m1->drainConductance, 0.1);
-  EXPECT_DOUBLE_EQ(m1->sourceConductance, 0.1);
-  EXPECT_EQ(m1->sNodePrime, NodeEquation(circuit.get(), "m1#source"));
-  EXPECT_DOUBLE_EQ(m2->drainConductance, 1.0 / 20.0);
-  EXPECT_EQ(m2->dNodePrime, NodeEquation(circuit.get(), "m2#drain"));
+  EXPECT_DOUBLE_EQ(m1->drainconductance, 0.1);
+  EXPECT_DOUBLE_EQ(m1->sourceconductance, 0.1);
+  EXPECT_EQ(m1->snodeprime, NodeEquation(circuit.get(), "m1#source"));
+  EXPECT_DOUBLE_EQ(m2->drainconductance, 1.0 / 20.0);
+  EXPECT_EQ(m2->dnodeprime, NodeEquation(circuit.get(), "m2#drain"));
 }
 
 TEST_F(Mos6DeviceTest, RefusalsNameTheLevelSixRoutine) {
@@ -168,13 +168,13 @@ TEST_F(Mos6DeviceTest, PoleZeroSetupIsTheSetupAndDistortionIsNotRefused) {
   Read({"m1 d g s b res", ".model res nmos level=6 rd=10 rs=10"});
   SetupAndTemperature();
   TMOS6instance* m = Mos("m1");
-  const int32_t drain = m->dNodePrime, source = m->sNodePrime;
+  const int32_t drain = m->dnodeprime, source = m->snodeprime;
   ASSERT_NE(drain, m->Drain());
   int32_t states = 0;
   ASSERT_EQ(Info()->PzSetup(circuit->GetMatrix(), circuit->GetModelList(kMos6), states, circuit.get()), 0);
   EXPECT_EQ(states, mosStateCount);
-  EXPECT_EQ(m->dNodePrime, drain);
-  EXPECT_EQ(m->sNodePrime, source);
+  EXPECT_EQ(m->dnodeprime, drain);
+  EXPECT_EQ(m->snodeprime, source);
   EXPECT_NE(m->DPdpPtr, nullptr);
   EXPECT_EQ(Info()->Disto(1, circuit->GetModelList(kMos6), circuit.get()), 0);
 }

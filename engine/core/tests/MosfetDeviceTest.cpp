@@ -199,23 +199,23 @@ TEST_F(MosfetDeviceTest, SeriesResistancesMakeInternalNodesOnce) {
   ASSERT_EQ(circuit->Setup(), 0);
   ASSERT_EQ(circuit->Temperature(), 0);
   TMOS1instance *m1 = Mos("m1"), *m2 = Mos("m2"), *m3 = Mos("m3");
-  EXPECT_EQ(m1->dNodePrime, m1->Drain());
+  EXPECT_EQ(m1->dnodeprime, m1->Drain());
   EXPECT_EQ(Ask(m1, 259), 0.0);
-  EXPECT_EQ(m2->dNodePrime, NodeEquation(circuit.get(), "m2#drain"));
-  EXPECT_EQ(m2->sNodePrime, NodeEquation(circuit.get(), "m2#source"));
-  EXPECT_DOUBLE_EQ(m2->drainConductance, 1.0 / 20.0);
+  EXPECT_EQ(m2->dnodeprime, NodeEquation(circuit.get(), "m2#drain"));
+  EXPECT_EQ(m2->snodeprime, NodeEquation(circuit.get(), "m2#source"));
+  EXPECT_DOUBLE_EQ(m2->drainconductance, 1.0 / 20.0);
   EXPECT_DOUBLE_EQ(Ask(m2, 259), 20.0);
-  EXPECT_EQ(m3->dNodePrime, m3->Drain());
-  EXPECT_EQ(m3->sNodePrime, m3->Source());
-  EXPECT_EQ(m3->drainConductance, 0.0);
+  EXPECT_EQ(m3->dnodeprime, m3->Drain());
+  EXPECT_EQ(m3->snodeprime, m3->Source());
+  EXPECT_EQ(m3->drainconductance, 0.0);
   // A second setup (before a pole-zero analysis) keeps the nodes.
-  const int32_t drain = m2->dNodePrime, source = m2->sNodePrime;
+  const int32_t drain = m2->dnodeprime, source = m2->snodeprime;
   int32_t states = 0;
   ASSERT_EQ(Simulator.GetDeviceInfo(kMos1)->PzSetup(circuit->GetMatrix(), circuit->GetModelList(kMos1), states,
                                                     circuit.get()),
             0);
-  EXPECT_EQ(m2->dNodePrime, drain);
-  EXPECT_EQ(m2->sNodePrime, source);
+  EXPECT_EQ(m2->dnodeprime, drain);
+  EXPECT_EQ(m2->snodeprime, source);
   EXPECT_EQ(states, 3 * mosStateCount);
 }
 
@@ -283,19 +283,19 @@ TEST_F(MosfetDeviceTest, PoleZeroStampAgreesWithTheSmallSignalStamp) {
   old[NodeEquation(circuit.get(), "g")] = 2.0;
   old[NodeEquation(circuit.get(), "b")] = -1.0;
   old[NodeEquation(circuit.get(), "s")] = 0.1;
-  old[m->dNodePrime] = 2.99;
-  old[m->sNodePrime] = 0.11;
+  old[m->dnodeprime] = 2.99;
+  old[m->snodeprime] = 0.11;
   // A few plain loads settle the step limits, then the small-signal pass
   // stores the capacitances.
   circuit->SetMode(MODEDCOP | MODEINITFLOAT);
   for (int i = 0; i < 10; ++i) ASSERT_EQ(info->Load(models, circuit.get()), 0);
   circuit->SetMode(MODEDCOP | MODEINITSMSIG);
   ASSERT_EQ(info->Load(models, circuit.get()), 0);
-  ASSERT_GT(m->capbd, 0.0);
+  ASSERT_GT(m->cbd, 0.0);
   ASSERT_GT(circuit->GetState(0)[m->GetStateIndex() + mosCapgs], 0.0);
 
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
-  const int32_t nodes[] = {m->Drain(), m->Gate(), m->Source(), m->Bulk(), m->dNodePrime, m->sNodePrime};
+  const int32_t nodes[] = {m->Drain(), m->Gate(), m->Source(), m->Bulk(), m->dnodeprime, m->snodeprime};
   auto snapshot = [&] {
     std::vector<TComplex> entries;
     for (int32_t row : nodes)

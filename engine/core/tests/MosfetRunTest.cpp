@@ -61,12 +61,19 @@ TEST_F(MosfetOperatingPoint, SquareLawInBothRegionsAndInReverseMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.card) + " vds=" + std::to_string(c.vds));
     ASSERT_EQ(Run("* mos1\nvd d 0 dc " + std::to_string(c.vds) + "\nvg g 0 dc 3\n" + c.card + "\n" + kModel +
-                  ".op\n.end\n"),
+                  ".save all @m1[id] @m1[is] @m1[p]\n.op\n.end\n"),
               14)
         << ErrorFile();
     TTable chart = Chart();
     ASSERT_EQ(chart.Rows.size(), 1u);
-    EXPECT_NEAR(std::fabs(chart.Values("vd#branch")[0]), c.id, 1e-7 * c.id);
+    const double supplied = -chart.Values("vd#branch")[0];
+    EXPECT_NEAR(std::fabs(supplied), c.id, 1e-7 * c.id);
+    // The asked currents are those into the card's drain and source; the
+    // power is what the device dissipates.
+    const double id = chart.Values("m1[id]")[0];
+    EXPECT_NEAR(std::fabs(id), c.id, 1e-7 * c.id);
+    EXPECT_NEAR(chart.Values("m1[is]")[0], -id, 1e-10);
+    EXPECT_NEAR(chart.Values("m1[p]")[0], c.id * c.vds, 1e-7 * c.id * c.vds);
   }
 }
 

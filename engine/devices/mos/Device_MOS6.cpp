@@ -291,6 +291,6 @@ void TMOS6info::SeriesConductances(TMOSmodel* model, TMOSinstance* instance) {
     const double sheet = model->rsh.Real();
     return sheet != 0.0 ? 1.0 / (sheet * squares.Real()) : 0.0;
   };
-  instance->drainConductance = conductance(model->rd, instance->nrd);
-  instance->sourceConductance = conductance(model->rs, instance->nrs);
+  instance->drainconductance = conductance(model->rd, instance->nrd);
+  instance->sourceconductance = conductance(model->rs, instance->nrs);
 }

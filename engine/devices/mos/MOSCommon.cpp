@@ -69,8 +69,8 @@ int32_t NodeOf(const TMOSinstance* m, TMOSnodeRole role) {
     case nrG: return m->Gate();
     case nrS: return m->Source();
     case nrB: return m->Bulk();
-    case nrDp: return m->dNodePrime;
-    case nrSp: return m->sNodePrime;
+    case nrDp: return m->dnodeprime;
+    case nrSp: return m->snodeprime;
   }
   return 0;
 }
@@ -185,7 +185,7 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   // The gate charge currents flow only in a transient outside its
   // operating point.
   const bool transient = (analysis & 8) && !(mode & MODETRANOP);
-  const double bulk = cbdCurrent + cbsCurrent - state(mosCqgb);
+  const double bulk = ibd + ibs - state(mosCqgb);
   const double gate = state(mosCqgb) + state(mosCqgd) + state(mosCqgs);
   switch (id) {
     case 9: return real(off ? 1.0 : 0.0);
@@ -211,34 +211,34 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case 204: value = IntegerValue(Gate()); return 0;
     case 205: value = IntegerValue(Source()); return 0;
     case 206: value = IntegerValue(Bulk()); return 0;
-    case 207: value = IntegerValue(dNodePrime); return 0;
-    case 208: value = IntegerValue(sNodePrime); return 0;
-    case 209: return real(sourceConductance);
-    case 210: return real(drainConductance);
+    case 207: value = IntegerValue(dnodeprime); return 0;
+    case 208: value = IntegerValue(snodeprime); return 0;
+    case 209: return real(sourceconductance);
+    case 210: return real(drainconductance);
     case 211: return real(von);
     case 212: return real(vdsat);
-    case 213: return real(sourceVcrit);
-    case 214: return real(drainVcrit);
+    case 213: return real(sourcevcrit);
+    case 214: return real(drainvcrit);
     case 218: return real(gmbs);
     case 219: return real(gm);
     case 220: return real(gds);
     case 221: return real(gbd);
     case 222: return real(gbs);
-    case 223: return real(capbd);
-    case 224: return real(capbs);
+    case 223: return real(cbd);
+    case 224: return real(cbs);
     case 225: return real(cbd0);
     case 226: return real(cbdsw0);
     case 227: return real(cbs0);
     case 228: return real(cbssw0);
     case 215:
       if (inAc) return refuseAc(111);
-      return real(cd);
+      return real(this->id);
     case 216:
       if (inAc) return refuseAc(111);
-      return real(cbsCurrent);
+      return real(ibs);
     case 217:
       if (inAc) return refuseAc(111);
-      return real(cbdCurrent);
+      return real(ibd);
     case 16:
       if (inAc) return refuseAc(111);
       return real(bulk);
@@ -249,13 +249,13 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     }
     case 18:
       if (inAc) return refuseAc(111);
-      return real(-cd - bulk - (transient ? gate : 0.0));
+      return real(-this->id - bulk - (transient ? gate : 0.0));
     case 19: {
       if (inAc) return refuseAc(112);
       const double* old = circuit ? circuit->GetRhsOld() : nullptr;
       if (!old) return real(0.0);
-      double rest = -cd - (cbdCurrent + cbsCurrent);
-      double power = cd * old[Drain()] + bulk * old[Bulk()];
+      double rest = -this->id - (ibd + ibs);
+      double power = this->id * old[Drain()] + bulk * old[Bulk()];
       if (transient) {
         power += gate * old[Gate()];
         rest -= gate;
@@ -269,8 +269,8 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case 252: case 253: case 254: case 255: case 256: case 257:
       // The engine keeps no sensitivity record: no value.
       return 0;
-    case 258: return real(sNodePrime == Source() || sourceConductance == 0.0 ? 0.0 : 1.0 / sourceConductance);
-    case 259: return real(dNodePrime == Drain() || drainConductance == 0.0 ? 0.0 : 1.0 / drainConductance);
+    case 258: return real(snodeprime == Source() || sourceconductance == 0.0 ? 0.0 : 1.0 / sourceconductance);
+    case 259: return real(dnodeprime == Drain() || drainconductance == 0.0 ? 0.0 : 1.0 / drainconductance);
     default: return 7;
   }
 }
@@ -308,9 +308,9 @@ int32_t TMOSinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
       m->SetStateIndex(stateCount);
       stateCount += mosStateCount;
       const bool drainSide = model->rd.Real() != 0.0 || (sheet && m->nrd.Real() != 0.0);
-      if (int32_t code = InternalNode(circuit, m, m->Drain(), m->dNodePrime, drainSide, "drain")) return code;
+      if (int32_t code = InternalNode(circuit, m, m->Drain(), m->dnodeprime, drainSide, "drain")) return code;
       const bool sourceSide = model->rs.Real() != 0.0 || (sheet && m->nrs.Real() != 0.0);
-      if (int32_t code = InternalNode(circuit, m, m->Source(), m->sNodePrime, sourceSide, "source")) return code;
+      if (int32_t code = InternalNode(circuit, m, m->Source(), m->snodeprime, sourceSide, "source")) return code;
       for (const TElementRow& row : kElements) {
         TMatrixElement* element = matrix->GetElement(NodeOf(m, row.Row), NodeOf(m, row.Column));
         if (!element) return 8;
@@ -436,10 +436,10 @@ int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstra
 
   const double ad = m->ad.Real(), as = m->as.Real();
   if (m->tempSatCurrentDensity != 0.0 && ad != 0.0 && as != 0.0) {
-    m->drainVcrit = vt * std::log(vt / (std::sqrt(2.0) * m->tempSatCurrentDensity * ad));
-    m->sourceVcrit = vt * std::log(vt / (std::sqrt(2.0) * m->tempSatCurrentDensity * as));
+    m->drainvcrit = vt * std::log(vt / (std::sqrt(2.0) * m->tempSatCurrentDensity * ad));
+    m->sourcevcrit = vt * std::log(vt / (std::sqrt(2.0) * m->tempSatCurrentDensity * as));
   } else {
-    m->drainVcrit = m->sourceVcrit = vt * std::log(vt / (std::sqrt(2.0) * m->tempSatCurrent));
+    m->drainvcrit = m->sourcevcrit = vt * std::log(vt / (std::sqrt(2.0) * m->tempSatCurrent));
   }
 
   const double sidewall = model->cjsw.Given ? m->tempCjsw : 0.0;
@@ -461,8 +461,8 @@ void TMOSinfo::SeriesConductances(TMOSmodel* model, TMOSinstance* m) {
     const double sheet = model->rsh.Real() * squares.Real();
     return model->rsh.Given && sheet != 0.0 ? 1.0 / sheet : 0.0;
   };
-  m->drainConductance = conductance(model->rd, m->nrd);
-  m->sourceConductance = conductance(model->rs, m->nrs);
+  m->drainconductance = conductance(model->rd, m->nrd);
+  m->sourceconductance = conductance(model->rs, m->nrs);
 }
 
 int32_t TMOSinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
@@ -477,8 +477,8 @@ int32_t TMOSinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     const double xgs = omega * (2.0 * s0[x + mosCapgs] + model->cgso.Real() * w);
     const double xgd = omega * (2.0 * s0[x + mosCapgd] + model->cgdo.Real() * w);
     const double xgb = omega * (2.0 * s0[x + mosCapgb] + model->cgbo.Real() * leff);
-    const double xbd = omega * m->capbd, xbs = omega * m->capbs;
-    const double gdr = m->drainConductance, gsr = m->sourceConductance;
+    const double xbd = omega * m->cbd, xbs = omega * m->cbs;
+    const double gdr = m->drainconductance, gsr = m->sourceconductance;
     const double gm = m->gm, gds = m->gds, gmbs = m->gmbs, gbd = m->gbd, gbs = m->gbs;
     const double dir = xnrm - xrev;
     m->DdPtr->Real += gdr;
@@ -527,8 +527,8 @@ int32_t TMOSinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     const double cgs = 2.0 * s0[x + mosCapgs] + model->cgso.Real() * w;
     const double cgd = 2.0 * s0[x + mosCapgd] + model->cgdo.Real() * w;
     const double cgb = 2.0 * s0[x + mosCapgb] + model->cgbo.Real() * leff;
-    const double cbd = m->capbd, cbs = m->capbs;
-    const double gdr = m->drainConductance, gsr = m->sourceConductance;
+    const double cbd = m->cbd, cbs = m->cbs;
+    const double gdr = m->drainconductance, gsr = m->sourceconductance;
     const double gm = m->gm, gds = m->gds, gmbs = m->gmbs, gbd = m->gbd, gbs = m->gbs;
     const double dir = xnrm - xrev;
     // A capacitance c admits s·c: sigma·c to the real part, omega·c to the
@@ -602,23 +602,23 @@ int32_t TMOSinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
   ForEachInstance<TMOSinstance>(models, [&](TAbstractDeviceModel* entry, TMOSinstance* m) -> int32_t {
     const double type = static_cast<TMOSmodel*>(entry)->deviceType;
     const int32_t x = m->GetStateIndex();
-    const double vsp = rhs[m->sNodePrime];
+    const double vsp = rhs[m->snodeprime];
     const double vbs = type * (rhs[m->Bulk()] - vsp);
     const double vgs = type * (rhs[m->Gate()] - vsp);
-    const double vds = type * (rhs[m->dNodePrime] - vsp);
+    const double vds = type * (rhs[m->dnodeprime] - vsp);
     const double vbd = vbs - vds, vgd = vgs - vds;
     const double vgdo = s0[x + mosVgs] - s0[x + mosVds];
     const double delvbs = vbs - s0[x + mosVbs], delvbd = vbd - s0[x + mosVbd];
     const double delvgs = vgs - s0[x + mosVgs], delvds = vds - s0[x + mosVds];
     const double delvgd = vgd - vgdo;
     const double cdhat = m->deviceMode >= 0
-                             ? m->cd - m->gbd * delvbd + m->gmbs * delvbs + m->gm * delvgs + m->gds * delvds
-                             : m->cd - (m->gbd - m->gmbs) * delvbd - m->gm * delvgd + m->gds * delvds;
-    const double cbhat = m->cbsCurrent + m->cbdCurrent + m->gbd * delvbd + m->gbs * delvbs;
-    const double cb = m->cbsCurrent + m->cbdCurrent;
+                             ? m->id - m->gbd * delvbd + m->gmbs * delvbs + m->gm * delvgs + m->gds * delvds
+                             : m->id - (m->gbd - m->gmbs) * delvbd - m->gm * delvgd + m->gds * delvds;
+    const double cbhat = m->ibs + m->ibd + m->gbd * delvbd + m->gbs * delvbs;
+    const double cb = m->ibs + m->ibd;
     // Written so that a NaN never passes.
-    const double tol = reltol * std::fmax(std::fabs(cdhat), std::fabs(m->cd)) + abstol;
-    bool converged = std::fabs(cdhat - m->cd) < tol;
+    const double tol = reltol * std::fmax(std::fabs(cdhat), std::fabs(m->id)) + abstol;
+    bool converged = std::fabs(cdhat - m->id) < tol;
     if (converged) {
       const double btol = reltol * std::fmax(std::fabs(cbhat), std::fabs(cb)) + abstol;
       converged = std::fabs(cbhat - cb) <= btol;

@@ -75,20 +75,20 @@ public:
 
   // Internal nodes: the terminal's own number when that side has no series
   // resistance.
-  int32_t dNodePrime = 0, sNodePrime = 0;
+  int32_t dnodeprime = 0, snodeprime = 0;
 
   // Written by the temperature step.
-  double sourceConductance = 0, drainConductance = 0;
+  double sourceconductance = 0, drainconductance = 0;
   double tempTransconductance = 0, tempSurfaceMobility = 0, tempPhi = 0, tempVbi = 0, tempVto = 0;
   double tempSatCurrent = 0, tempSatCurrentDensity = 0, tempCbd = 0, tempCbs = 0, tempCj = 0, tempCjsw = 0;
-  double tempBulkPotential = 0, tempDepletionCap = 0, sourceVcrit = 0, drainVcrit = 0;
+  double tempBulkPotential = 0, tempDepletionCap = 0, sourcevcrit = 0, drainvcrit = 0;
   double cbd0 = 0, cbdsw0 = 0, cbs0 = 0, cbssw0 = 0;
   double drainCapF2 = 0, drainCapF3 = 0, drainCapF4 = 0, sourceCapF2 = 0, sourceCapF3 = 0, sourceCapF4 = 0;
 
   // Operating point of the last load (von and vdsat with the polarity
   // applied).
-  double von = 0, vdsat = 0, cd = 0, cbsCurrent = 0, cbdCurrent = 0;
-  double gm = 0, gds = 0, gmbs = 0, gbd = 0, gbs = 0, capbd = 0, capbs = 0;
+  double von = 0, vdsat = 0, id = 0, ibs = 0, ibd = 0;
+  double gm = 0, gds = 0, gmbs = 0, gbd = 0, gbs = 0, cbd = 0, cbs = 0;
   int32_t deviceMode = 1;
 
   // The 22 matrix elements, in the order setup requests them.
@@ -148,7 +148,7 @@ public:
   // The gain parameter at the nominal temperature (kp at level 1); the
   // temperature step scales it into tempTransconductance.
   virtual double GainParameter(TMOSmodel* model) = 0;
-  // drainConductance and sourceConductance from rd, rs, rsh, nrd and nrs.
+  // drainconductance and sourceconductance from rd, rs, rsh, nrd and nrs.
   virtual void SeriesConductances(TMOSmodel* model, TMOSinstance* instance);
   // The channel current of the level.
   virtual void DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias,

@@ -95,10 +95,10 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
       s0[x + mosVbd] = s0[x + mosVbs] - s0[x + mosVds];
     } else {
       const double* old = circuit->GetRhsOld();
-      const double vsp = old[m->sNodePrime];
+      const double vsp = old[m->snodeprime];
       vbs = type * (old[m->Bulk()] - vsp);
       vgs = type * (old[m->Gate()] - vsp);
-      vds = type * (old[m->dNodePrime] - vsp);
+      vds = type * (old[m->dnodeprime] - vsp);
     }
     double vbd = vbs - vds;
     double vgd = vgs - vds;
@@ -115,9 +115,9 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
       vgs = vgd + vds;
     }
     if (vds >= 0.0) {
-      vbs = LimitJunctionVoltage(vbs, s0[x + mosVbs], vt, m->sourceVcrit, limited);
+      vbs = LimitJunctionVoltage(vbs, s0[x + mosVbs], vt, m->sourcevcrit, limited);
     } else {
-      vbd = LimitJunctionVoltage(vbd, s0[x + mosVbd], vt, m->drainVcrit, limited);
+      vbd = LimitJunctionVoltage(vbd, s0[x + mosVbd], vt, m->drainvcrit, limited);
       vbs = vbd + vds;
     }
   } else if ((mode & MODEINITJCT) && !m->off) {
@@ -138,8 +138,8 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
   const double vbd = vbs - vds, vgd = vgs - vds, vgb = vgs - vbs;
 
   // 5. Bulk junctions.
-  BulkJunction(vbs, iss, vt, gmin, m->gbs, m->cbsCurrent);
-  BulkJunction(vbd, isd, vt, gmin, m->gbd, m->cbdCurrent);
+  BulkJunction(vbs, iss, vt, gmin, m->gbs, m->ibs);
+  BulkJunction(vbd, isd, vt, gmin, m->gbd, m->ibd);
 
   // 6./7. Device mode and drain current.
   m->deviceMode = vds >= 0.0 ? 1 : -1;
@@ -152,25 +152,25 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
   m->von = type * channel.von;
   m->vdsat = type * channel.vdsat;
   const double cdrain = channel.cdrain;
-  m->cd = m->deviceMode * cdrain - m->cbdCurrent;
+  m->id = m->deviceMode * cdrain - m->ibd;
 
   const bool charges = (mode & (MODETRAN | MODETRANOP | MODEINITSMSIG)) != 0;
   // 8. Junction charges.
   if (charges) {
     const double pb = m->tempBulkPotential, mj = model->mj.Real(), mjsw = model->mjsw.Real();
     DepletionCharge(vbs, m->cbs0, m->cbssw0, mj, mjsw, pb, m->tempDepletionCap, m->sourceCapF2, m->sourceCapF3,
-                    m->sourceCapF4, s0[x + mosQbs], m->capbs);
+                    m->sourceCapF4, s0[x + mosQbs], m->cbs);
     DepletionCharge(vbd, m->cbd0, m->cbdsw0, mj, mjsw, pb, m->tempDepletionCap, m->drainCapF2, m->drainCapF3,
-                    m->drainCapF4, s0[x + mosQbd], m->capbd);
+                    m->drainCapF4, s0[x + mosQbd], m->cbd);
     if ((mode & MODETRAN) || ((mode & MODEINITTRAN) && !(mode & MODEUIC))) {
       double geq = 0.0, ceq = 0.0;
-      if (int32_t code = circuit->Integrate(geq, ceq, x + mosQbd, m->capbd)) return code;
+      if (int32_t code = circuit->Integrate(geq, ceq, x + mosQbd, m->cbd)) return code;
       m->gbd += geq;
-      m->cbdCurrent += s0[x + mosCqbd];
-      m->cd -= s0[x + mosCqbd];
-      if (int32_t code = circuit->Integrate(geq, ceq, x + mosQbs, m->capbs)) return code;
+      m->ibd += s0[x + mosCqbd];
+      m->id -= s0[x + mosCqbd];
+      if (int32_t code = circuit->Integrate(geq, ceq, x + mosQbs, m->cbs)) return code;
       m->gbs += geq;
-      m->cbsCurrent += s0[x + mosCqbs];
+      m->ibs += s0[x + mosCqbs];
     }
   }
 
@@ -234,8 +234,8 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
 
   // 13. Right-hand side.
   const double gm = m->gm, gds = m->gds, gmbs = m->gmbs, gbd = m->gbd, gbs = m->gbs;
-  const double ceqbs = type * (m->cbsCurrent - (gbs - gmin) * vbs);
-  const double ceqbd = type * (m->cbdCurrent - (gbd - gmin) * vbd);
+  const double ceqbs = type * (m->ibs - (gbs - gmin) * vbs);
+  const double ceqbd = type * (m->ibd - (gbd - gmin) * vbd);
   double xnrm, xrev, cdreq;
   if (m->deviceMode >= 0) {
     xnrm = 1.0;
@@ -249,11 +249,11 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
   double* rhs = circuit->GetRhs();
   rhs[m->Gate()] -= type * (ceqgs + ceqgb + ceqgd);
   rhs[m->Bulk()] -= ceqbs + ceqbd - type * ceqgb;
-  rhs[m->dNodePrime] += ceqbd - cdreq + type * ceqgd;
-  rhs[m->sNodePrime] += cdreq + ceqbs + type * ceqgs;
+  rhs[m->dnodeprime] += ceqbd - cdreq + type * ceqgd;
+  rhs[m->snodeprime] += cdreq + ceqbs + type * ceqgs;
 
   // 14. Matrix.
-  const double gdr = m->drainConductance, gsr = m->sourceConductance;
+  const double gdr = m->drainconductance, gsr = m->sourceconductance;
   const double dir = xnrm - xrev;
   m->DdPtr->Real += gdr;
   m->GgPtr->Real += gcgd + gcgs + gcgb;

@@ -14,13 +14,13 @@ int32_t TMOSinfo::Noise(int32_t mode, int32_t operation, TAbstractDeviceModelLis
       [&](TMOSmodel* model, TMOSinstance* m, devkit::TNoiseDensities& noise) {
         // Without an oxide thickness the flicker noise takes that of 100 nm.
         const double cox = model->coxPerArea != 0.0 ? model->coxPerArea : 3.45314379969e-4;
-        const int32_t dp = m->dNodePrime, sp = m->sNodePrime;
-        noise.Source(mosNoiseRd, circuit, NoiseThermal, dp, m->Drain(), m->drainConductance);
-        noise.Source(mosNoiseRs, circuit, NoiseThermal, sp, m->Source(), m->sourceConductance);
+        const int32_t dp = m->dnodeprime, sp = m->snodeprime;
+        noise.Source(mosNoiseRd, circuit, NoiseThermal, dp, m->Drain(), m->drainconductance);
+        noise.Source(mosNoiseRs, circuit, NoiseThermal, sp, m->Source(), m->sourceconductance);
         noise.Source(mosNoiseId, circuit, NoiseThermal, dp, sp, 2.0 / 3.0 * std::fabs(m->gm));
         const double leff = m->l.Real() - 2.0 * model->ld.Real();
         const double flicker =
-            model->kf.Real() * std::exp(model->af.Real() * std::log(std::fmax(std::fabs(m->cd), 1e-38))) /
+            model->kf.Real() * std::exp(model->af.Real() * std::log(std::fmax(std::fabs(m->id), 1e-38))) /
             (data->Frequency * m->w.Real() * leff * cox * cox);
         noise.Set(mosNoiseFlicker, devkit::TNoiseDensities::Gain(circuit, dp, sp) * flicker);
       },

@@ -155,33 +155,96 @@ TEST_F(Mos6OpRun, TemperatureFailuresStopTheRun) {
   }
 }
 
+// A common-source stage in saturation, without body effect: the drain
+// current, transconductance and output conductance of its operating point.
+struct TCommonSource {
+  TLevel6Card Card;
+  double Vdd = 5, Rd = 10e3, Vgs = 1.8;
+  double Id = 0, Gm = 0, Gds = 0;
+
+  TCommonSource() {
+    Card.gamma = Card.gamma1 = Card.lambda1 = 0;
+    const double vgon = Vgs - Card.vto;
+    const double a = kBeta * std::pow(vgon, Card.nc);
+    // Saturation: Id = A·(1 + lambda·(Vdd - Id·Rd)).
+    Id = a * (1 + Card.lambda0 * Vdd) / (1 + a * Card.lambda0 * Rd);
+    Gm = Card.nc * Id / vgon;
+    Gds = a * Card.lambda0;
+  }
+  bool Saturated() const { return Vdd - Id * Rd > Card.kv * std::pow(Vgs - Card.vto, Card.nv); }
+  double Gain() const { return -Gm / (Gds + 1 / Rd); }
+  std::string Deck(const std::string& analysis) const {
+    return "* common source\nvdd vdd 0 dc 5\nvg g 0 dc 1.8 ac 1\nrd vdd out 10k\nm1 out g 0 0 mn l=2u w=10u\n" +
+           Card.Model("mn", "nmos") + ".options reltol=1e-7\n" + analysis + "\n.end\n";
+  }
+};
+
 class Mos6AcRun : public TWholeRun {
 protected:
   Mos6AcRun() : TWholeRun("mos6-ac", "AC_Analysis") {}
 };
 
-// A common-source stage at low frequency: the gain is -gm/(gds + 1/Rd)
-// with the small-signal values of the operating point.
+// At low frequency the gain is -gm/(gds + 1/Rd).
 TEST_F(Mos6AcRun, CommonSourceGainIsTransconductanceTimesLoad) {
-  TLevel6Card card;
-  card.gamma = card.gamma1 = card.lambda1 = 0;
-  const double vdd = 5, rd = 10e3, vgs = 1.8;
-  const double vgon = vgs - card.vto;
-  const double a = kBeta * std::pow(vgon, card.nc);
-  // Saturation: Id = A·(1 + lambda·(Vdd - Id·Rd)).
-  const double id = a * (1 + card.lambda0 * vdd) / (1 + a * card.lambda0 * rd);
-  ASSERT_GT(vdd - id * rd, card.kv * std::pow(vgon, card.nv));
-  const double gm = card.nc * id / vgon, gds = a * card.lambda0;
-  const double gain = -gm / (gds + 1 / rd);
-
-  ASSERT_EQ(Run("* common source\nvdd vdd 0 dc 5\nvg g 0 dc 1.8 ac 1\nrd vdd out 10k\nm1 out g 0 0 mn l=2u w=10u\n" +
-                card.Model("mn", "nmos") + ".options reltol=1e-7\n.ac lin 1 10 10\n.end\n"),
-            14)
-      << ErrorFile();
+  const TCommonSource stage;
+  ASSERT_TRUE(stage.Saturated());
+  ASSERT_EQ(Run(stage.Deck(".ac lin 1 10 10")), 14) << ErrorFile();
   const TTable chart = Chart();
   ASSERT_EQ(chart.Rows.size(), 1u);
-  EXPECT_NEAR(chart.Values("out.re")[0], gain, 1e-6 * std::fabs(gain));
+  EXPECT_NEAR(chart.Values("out.re")[0], stage.Gain(), 1e-6 * std::fabs(stage.Gain()));
   EXPECT_NEAR(chart.Values("out.im")[0], 0.0, 1e-9);
+}
+
+class Mos6NoiseRun : public TWholeRun {
+protected:
+  Mos6NoiseRun() : TWholeRun("mos6-noise", "Noise_Spectral_Density") {}
+};
+
+// The output sees the load's thermal noise and the channel's, 4kT·(2/3)·gm,
+// across the load in parallel with the output conductance.
+TEST_F(Mos6NoiseRun, ChannelThermalNoiseReachesTheOutput) {
+  const TCommonSource stage;
+  const double fourKT = 4 * 1.3806226e-23 * 300.15;
+  const double z = 1 / (1 / stage.Rd + stage.Gds);
+  const double out = (fourKT / stage.Rd + fourKT * 2.0 / 3.0 * stage.Gm) * z * z;
+  ASSERT_EQ(Run(stage.Deck(".noise v(out) vg dec 1 10 1k")), 14) << ErrorFile();
+  const TTable chart = Chart();
+  ASSERT_EQ(chart.Rows.size(), 3u);
+  for (double no : chart.Values("NO(out)")) EXPECT_NEAR(no, out, 1e-5 * out);
+  for (double ni : chart.Values("NI(out)")) EXPECT_NEAR(ni, out / (stage.Gain() * stage.Gain()), 1e-5 * ni);
+}
+
+class Mos6PoleZeroRun : public TWholeRun {
+protected:
+  Mos6PoleZeroRun() : TWholeRun("mos6-pz", "") {}
+
+  // The real parts of the poles in the viewer's pole-zero table.
+  std::vector<double> Poles() const {
+    std::vector<double> poles;
+    for (const auto& entry : fs::directory_iterator(Dir)) {
+      if (entry.path().extension() != ".csv") continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      std::getline(in, line);
+      if (line.rfind("name,series,type,re,im", 0) != 0) continue;
+      while (std::getline(in, line)) {
+        const std::vector<std::string> cells = SplitCsvLine(line);
+        if (cells.size() >= 5 && cells[2] == "pole") poles.push_back(std::strtod(cells[3].c_str(), nullptr));
+      }
+    }
+    return poles;
+  }
+};
+
+// A load capacitance on the stage: one pole at -(1/Rd + gds)/C.
+TEST_F(Mos6PoleZeroRun, CommonSourceWithLoadCapacitanceHasItsOutputPole) {
+  const TCommonSource stage;
+  const double c = 1e-9;
+  ASSERT_EQ(Run(stage.Deck("cl out 0 1n\n.pz g 0 out 0 vol pol")), 14) << ErrorFile();
+  const std::vector<double> poles = Poles();
+  ASSERT_EQ(poles.size(), 1u);
+  const double pole = -(1 / stage.Rd + stage.Gds) / c;
+  EXPECT_NEAR(poles[0], pole, 1e-5 * std::fabs(pole));
 }
 
 }  // namespace

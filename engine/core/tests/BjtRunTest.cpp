@@ -108,6 +108,65 @@ TEST_F(BjtRun, ExcessPhaseTurnsTheTransconductance) {
 }
 
 namespace {
+class BjtPoleZeroRun : public TWholeRun {
+protected:
+  BjtPoleZeroRun() : TWholeRun("bjt-pz-run", "") {}
+};
+}  // namespace
+
+// The stage of the AC test searched for its roots: the input node alone
+// holds a capacitance, so the transfer from the source has the one pole
+// -gin/cpi and no zero. The operating point is solved here: the base sits
+// below the source by rs times the base current.
+TEST_F(BjtPoleZeroRun, CommonEmitterHasItsInputPole) {
+  const double rs = 1e3, rc = 1e3, is = 1e-16, bf = 100, tf = 1e-9, cje = 1e-12, gmin = 1e-12;
+  ASSERT_EQ(Run("ce pz\nvs s 0 dc 0.7 ac 1\nrs s b 1k\nvcc vcc 0 dc 5\nrc vcc c 1k\nq1 c b 0 mod\n"
+                ".model mod npn is=1e-16 bf=100 tf=1n cje=1p\n.pz s 0 c 0 vol pz\n.end\n"),
+            14)
+      << ErrorFile();
+  double vbe = 0.7;
+  for (int i = 0; i < 50; ++i) {
+    const double ib = (is * (std::exp(vbe / kVt) - 1) + gmin * vbe) / bf;
+    const double gib = (is * std::exp(vbe / kVt) / kVt + gmin) / bf;
+    vbe -= (vbe + rs * ib - 0.7) / (1 + rs * gib);
+  }
+  const double vbc = vbe - (5 - rc * is * (std::exp(vbe / kVt) - 1));
+  const double gbe = is * std::exp(vbe / kVt) / kVt + gmin, gbc = is * std::exp(vbc / kVt) / kVt + gmin;
+  const double go = gbc, gm = gbe - go, gpi = gbe / bf, gmu = gbc;
+  const double cpi = tf * gbe + cje / std::pow(0.5, 1.33) * (1 - 0.5 * 1.33 + 0.33 * vbe / 0.75);
+  const double gin = 1 / rs + gpi + gmu + gmu * (gm - gmu) / (1 / rc + go + gmu);
+  const std::vector<TViewerRoot> poles = ViewerRoots("pole");
+  ASSERT_EQ(poles.size(), 1u);
+  EXPECT_NEAR(poles[0].Re, -gin / cpi, 1e-6 * gin / cpi);
+  EXPECT_EQ(poles[0].Im, 0.0);
+  EXPECT_TRUE(ViewerRoots("zero").empty());
+}
+
+// With the base held by the source, the output of the collector-capacitance
+// AC test: cmu feeds the base forward, a zero in the right half-plane at
+// (gm - gmu)/cmu, and the collector node's pole -gc/(cmu + ccs).
+TEST_F(BjtPoleZeroRun, BaseCollectorCapacitanceGivesARightHalfPlaneZero) {
+  const double is = 1e-16, rc = 1e3, cjc = 2e-12, cjs = 1e-12, gmin = 1e-12;
+  ASSERT_EQ(Run("ce output pz\nvb b 0 dc 0.7 ac 1\nvcc vcc 0 dc 5\nrc vcc c 1k\nq1 c b 0 mod\n"
+                ".model mod npn is=1e-16 bf=100 cjc=2p xcjc=0.5 cjs=1p mjs=0.5\n.pz b 0 c 0 vol pz\n.end\n"),
+            14)
+      << ErrorFile();
+  const double ic = is * (std::exp(0.7 / kVt) - 1);
+  const double vc0 = 5 - rc * ic;
+  const double vbc = 0.7 - vc0;
+  const double gbc = is * std::exp(vbc / kVt) / kVt + gmin;
+  const double go = gbc, gmu = gbc, gm = is * std::exp(0.7 / kVt) / kVt + gmin - go;
+  const double cmu = cjc * std::pow(1 - vbc / 0.75, -0.33), ccs = cjs * std::pow(1 + vc0 / 0.75, -0.5);
+  const double pole = -(1 / rc + go + gmu) / (cmu + ccs), zero = (gm - gmu) / cmu;
+  const std::vector<TViewerRoot> poles = ViewerRoots("pole"), zeros = ViewerRoots("zero");
+  ASSERT_EQ(poles.size(), 1u);
+  ASSERT_EQ(zeros.size(), 1u);
+  EXPECT_NEAR(poles[0].Re, pole, 1e-6 * std::fabs(pole));
+  EXPECT_NEAR(zeros[0].Re, zero, 1e-6 * zero);
+  EXPECT_EQ(zeros[0].Im, 0.0);
+}
+
+namespace {
 class BjtTransientRun : public TWholeRun {
 protected:
   BjtTransientRun() : TWholeRun("bjt-tran-run", "Transient") {}

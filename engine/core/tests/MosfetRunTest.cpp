@@ -192,6 +192,45 @@ TEST_F(MosfetTransient, InverterSwitchesWithMeyerAndJunctionCharges) {
 }
 
 namespace {
+class MosfetPoleZero : public TWholeRun {
+protected:
+  MosfetPoleZero() : TWholeRun("mosfet-pz", "") {}
+};
+}  // namespace
+
+// The common-source stage of the AC test with a load capacitance: the drain
+// node's pole -(1/Rd + gds)/(C + Cgd). Without tox there is no Meyer charge;
+// the gate-drain overlap (cgdo·W) couples the held gate forward, a zero at
+// +gm/Cgd in the right half-plane.
+TEST_F(MosfetPoleZero, CommonSourceLoadPoleAndOverlapZero) {
+  const double vds = (5.0 - 0.5) / (1.0 + 0.01);
+  const double gm = 5e-4 * (1 + 0.02 * vds), gds = 0.02 * 2.5e-4, cl = 1e-12;
+  struct Case {
+    const char* cgdo;
+    double cgd;
+  };
+  for (const Case& c : {Case{"0", 0.0}, Case{"3e-10", 3e-10 * 10e-6}}) {
+    SCOPED_TRACE(c.cgdo);
+    ASSERT_EQ(Run(std::string("* cs pz\nvdd vdd 0 dc 5\nvg g 0 dc 2 ac 1\nrd vdd d 2k\nm1 d g 0 0 nch w=10u l=2u\n"
+                              "cl d 0 1p\n.model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02 cgdo=") +
+                  c.cgdo + "\n.pz g 0 d 0 vol pz\n.end\n"),
+              14)
+        << ErrorFile();
+    const double pole = -(1 / 2e3 + gds) / (cl + c.cgd);
+    const std::vector<TViewerRoot> poles = ViewerRoots("pole"), zeros = ViewerRoots("zero");
+    ASSERT_EQ(poles.size(), 1u);
+    EXPECT_NEAR(poles[0].Re, pole, 1e-6 * std::fabs(pole));
+    EXPECT_EQ(poles[0].Im, 0.0);
+    if (c.cgd == 0.0) {
+      EXPECT_TRUE(zeros.empty());
+    } else {
+      ASSERT_EQ(zeros.size(), 1u);
+      EXPECT_NEAR(zeros[0].Re, gm / c.cgd, 1e-6 * gm / c.cgd);
+    }
+  }
+}
+
+namespace {
 class MosfetNoise : public TWholeRun {
 protected:
   MosfetNoise() : TWholeRun("mosfet-noise", "Noise_Spectral_Density") {}

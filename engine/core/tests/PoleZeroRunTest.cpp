@@ -9,11 +9,6 @@
 
 namespace {
 
-struct TViewerRoot {
-  std::string Name, Type;
-  double Re = 0.0, Im = 0.0;
-};
-
 class PoleZeroRun : public TWholeRun {
 protected:
   PoleZeroRun() : TWholeRun("pz-run", "") {}
@@ -36,31 +31,7 @@ protected:
     return std::find(panel.begin(), panel.end(), text) != panel.end();
   }
 
-  // The rows of the viewer's pole-zero table (the only table with a "type"
-  // column).
-  std::vector<TViewerRoot> ViewerRoots() const {
-    std::vector<TViewerRoot> roots;
-    for (const auto& entry : fs::directory_iterator(Dir)) {
-      if (entry.path().extension() != ".csv") continue;
-      std::ifstream in(entry.path());
-      std::string line;
-      std::getline(in, line);
-      if (line.rfind("name,series,type,re,im", 0) != 0) continue;
-      while (std::getline(in, line)) {
-        std::vector<std::string> cells = SplitCsvLine(line);
-        if (cells.size() < 5) continue;
-        roots.push_back({cells[0], cells[2], std::strtod(cells[3].c_str(), nullptr),
-                         std::strtod(cells[4].c_str(), nullptr)});
-      }
-    }
-    return roots;
-  }
-  std::vector<TViewerRoot> OfType(const std::string& type) const {
-    std::vector<TViewerRoot> all = ViewerRoots(), some;
-    for (const TViewerRoot& r : all)
-      if (r.Type == type) some.push_back(r);
-    return some;
-  }
+  std::vector<TViewerRoot> OfType(const std::string& type) const { return ViewerRoots(type); }
   std::string Listing() const {
     std::ifstream in(fs::path(Netlist).replace_extension(".sim"));
     std::stringstream s;

@@ -48,6 +48,12 @@ inline std::vector<std::string> SplitCsvLine(const std::string& line) {
   return cells;
 }
 
+// One root of the viewer's pole-zero table.
+struct TViewerRoot {
+  std::string Name, Type;
+  double Re = 0.0, Im = 0.0;
+};
+
 using TStart = int32_t (*)(const char*);
 using TStop = int32_t (*)();
 
@@ -140,6 +146,26 @@ protected:
       }
     }
     return table;
+  }
+
+  // The rows of the viewer's pole-zero table (the only table with a "type"
+  // column) of the given type ("pole" or "zero"), or all of them.
+  std::vector<TViewerRoot> ViewerRoots(const std::string& type = "") const {
+    std::vector<TViewerRoot> roots;
+    for (const auto& entry : fs::directory_iterator(Dir)) {
+      if (entry.path().extension() != ".csv") continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      std::getline(in, line);
+      if (line.rfind("name,series,type,re,im", 0) != 0) continue;
+      while (std::getline(in, line)) {
+        std::vector<std::string> cells = SplitCsvLine(line);
+        if (cells.size() < 5 || (!type.empty() && cells[2] != type)) continue;
+        roots.push_back({cells[0], cells[2], std::strtod(cells[3].c_str(), nullptr),
+                         std::strtod(cells[4].c_str(), nullptr)});
+      }
+    }
+    return roots;
   }
 
   const std::string TempPrefix, ChartName;

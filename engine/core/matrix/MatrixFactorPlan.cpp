@@ -59,63 +59,60 @@ struct TComplexKind {
 };
 
 void TMatrixFactorPlan::Build(TMatrixFrame& frame) {
-  N = frame.Size;
-  const int32_t n = N;
-  RowExt.Resize(n + 1);
-  ColExt.Resize(n + 1);
-  DElem.Resize(n + 1);
+  BeginCounts(frame.Size);
+  for (int32_t j = 1; j <= N; ++j)
+    for (TMatrixElement* e = frame.FirstInCol[j]; e; e = e->NextInCol) Count(e->Row, j);
+  EndCounts();
+  for (int32_t j = N; j >= 1; --j)
+    for (TMatrixElement* e = frame.FirstInCol[j]; e; e = e->NextInCol) Place(e, e->Row, j);
+  Finish(frame);
+}
+
+void TMatrixFactorPlan::BeginCounts(int32_t n) {
+  N = n;
   UStart.Resize(n + 2);
   LStart.Resize(n + 2);
   RStart.Resize(n + 2);
-  // count
-  int32_t nu = 0, nl = 0;
-  for (int32_t i = 0; i <= n + 1; ++i) RStart[i] = 0;
-  for (int32_t j = 1; j <= n; ++j) {
-    RowExt[j] = frame.IntToExtRowMap[j];
-    ColExt[j] = frame.IntToExtColMap[j];
-    DElem[j] = frame.Diag[j];
-    UStart[j] = nu;
-    LStart[j] = nl;
-    for (TMatrixElement* e = frame.FirstInCol[j]; e; e = e->NextInCol) {
-      if (e->Row < j) {
-        ++nu;
-        ++RStart[e->Row + 1];
-      } else if (e->Row > j) {
-        ++nl;
-      }
-    }
+  for (int32_t i = 0; i <= n + 1; ++i) UStart[i] = LStart[i] = RStart[i] = 0;
+}
+
+void TMatrixFactorPlan::EndCounts() {
+  const int32_t n = N;
+  for (int32_t i = 1; i <= n + 1; ++i) {
+    UStart[i] += UStart[i - 1];
+    LStart[i] += LStart[i - 1];
+    RStart[i] += RStart[i - 1];
   }
-  UStart[n + 1] = nu;
-  LStart[n + 1] = nl;
-  for (int32_t i = 1; i <= n + 1; ++i) RStart[i] += RStart[i - 1];
+  const int32_t nu = UStart[n + 1], nl = LStart[n + 1];
   URow.Resize(nu);
   UPos.Resize(nu);
   UElem.Resize(nu);
   RCol.Resize(nu);
   LRow.Resize(nl);
   LElem.Resize(nl);
-  THeapArray<int32_t> fill;
-  fill.Resize(n + 1);
-  for (int32_t i = 1; i <= n; ++i) fill[i] = RStart[i];
-  int32_t q = 0, p = 0;
+  UNext.Resize(n + 1);
+  LNext.Resize(n + 1);
+  RNext.Resize(n + 1);
+  for (int32_t i = 1; i <= n; ++i) {
+    UNext[i] = UStart[i];
+    LNext[i] = LStart[i];
+    RNext[i] = RStart[i + 1];
+  }
+}
+
+void TMatrixFactorPlan::Finish(TMatrixFrame& frame) {
+  const int32_t n = N;
+  RowExt.Resize(n + 1);
+  ColExt.Resize(n + 1);
+  DElem.Resize(n + 1);
   for (int32_t j = 1; j <= n; ++j) {
-    for (TMatrixElement* e = frame.FirstInCol[j]; e; e = e->NextInCol) {
-      if (e->Row < j) {
-        URow[q] = e->Row;
-        UElem[q] = e;
-        UPos[q] = fill[e->Row]++;
-        RCol[UPos[q]] = j;
-        ++q;
-      } else if (e->Row > j) {
-        LRow[p] = e->Row;
-        LElem[p] = e;
-        ++p;
-      }
-    }
+    RowExt[j] = frame.IntToExtRowMap[j];
+    ColExt[j] = frame.IntToExtColMap[j];
+    DElem[j] = frame.Diag[j];
   }
   DInv.Resize(n + 1);
-  LVal.Resize(nl);
-  RVal.Resize(nu);
+  LVal.Resize(LRow.Size());
+  RVal.Resize(RCol.Size());
   Work.Resize(n + 1);
   // complex storage only once a complex factorisation needs it
   DInvC.Free();

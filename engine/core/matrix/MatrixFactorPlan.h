@@ -22,6 +22,34 @@ public:
   // Derives the lists from the frame's current (ordered) structure and takes
   // the factor values the elements hold. Throws EFatalError when out of memory.
   void Build(TMatrixFrame& frame);
+  // Build in steps, for a pass that visits every element anyway: BeginCounts,
+  // Count for each element, EndCounts, Place for each element with the
+  // columns walked from the last down and each column's rows ascending, then
+  // Finish. Only BeginCounts, EndCounts and Finish allocate.
+  void BeginCounts(int32_t n);
+  void Count(int32_t row, int32_t col) {
+    if (row < col) {
+      ++UStart[col + 1];
+      ++RStart[row + 1];
+    } else if (row > col) {
+      ++LStart[col + 1];
+    }
+  }
+  void EndCounts();
+  void Place(TMatrixElement* e, int32_t row, int32_t col) {
+    if (row < col) {
+      const int32_t q = UNext[col]++;
+      URow[q] = row;
+      UElem[q] = e;
+      UPos[q] = --RNext[row];  // columns come descending: the row fills from its end
+      RCol[UPos[q]] = col;
+    } else if (row > col) {
+      const int32_t p = LNext[col]++;
+      LRow[p] = row;
+      LElem[p] = e;
+    }
+  }
+  void Finish(TMatrixFrame& frame);
   // Takes the factor values from the elements again (the structure is unchanged).
   void LoadFactors(bool complex);
 
@@ -63,6 +91,8 @@ private:
   // Row i right of the diagonal, columns ascending: RStart[i] .. RStart[i+1].
   THeapArray<int32_t> RStart;
   THeapArray<int32_t> RCol;
+  // where Place puts the next entry of a column (U, L) or row (R)
+  THeapArray<int32_t> UNext, LNext, RNext;
   // packed factors and the work vector, real and complex
   THeapArray<double> DInv, LVal, RVal, Work;
   THeapArray<TMatrixComplexValue> DInvC, LValC, RValC, WorkC;

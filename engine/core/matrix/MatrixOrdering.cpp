@@ -143,6 +143,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       RefreshCandidate(PivotsOriginalRow);
       RefreshCandidate(PivotsOriginalCol);
     }
+    EndPositions(true);
   } catch (const EFatalError&) {
     Error = rcOutOfMemory;
     return Error;
@@ -150,7 +151,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
   NeedsOrdering = false;
   Reordered = true;
   Factored = true;
-  BuildPlan();
+  if (!PlanValid) BuildPlan();
   return Error;
 }
 
@@ -186,10 +187,21 @@ void TMatrixFrame::BeginPositions(int32_t step) {
 
 // Gives every element its position as index and relinks all lists sorted by
 // position, as the exchanges would have left them. The rows still hold all
-// their elements (fill-ins in front).
-void TMatrixFrame::EndPositions() {
+// their elements (fill-ins in front). With withPlan the two passes also build
+// the refactor plan; when that runs out of memory the plan is left invalid.
+void TMatrixFrame::EndPositions(bool withPlan) {
   if (!InPositions) return;
   InPositions = false;
+  PlanValid = false;
+  TMatrixFactorPlan* plan = nullptr;
+  if (withPlan) {
+    try {
+      Plan.BeginCounts(Size);
+      plan = &Plan;
+    } catch (const EFatalError&) {
+      Error = rcOutOfMemory;
+    }
+  }
   for (int32_t i = 1; i <= Size; ++i) FirstInCol[i] = nullptr;
   for (int32_t pos = Size; pos >= 1; --pos) {
     for (TMatrixElement* e = FirstInRow[RowLabelAt[pos]]; e; e = e->NextInRow) {
@@ -197,9 +209,25 @@ void TMatrixFrame::EndPositions() {
       e->Col = ColPosOf[e->Col];
       e->NextInCol = FirstInCol[e->Col];
       FirstInCol[e->Col] = e;
+      if (plan) plan->Count(pos, e->Col);
     }
   }
-  LinkRows();
+  if (plan) {
+    try {
+      plan->EndCounts();
+    } catch (const EFatalError&) {
+      Error = rcOutOfMemory;
+      plan = nullptr;
+    }
+  }
+  LinkRows(plan);
+  if (!plan) return;
+  try {
+    plan->Finish(*this);
+    PlanValid = true;
+  } catch (const EFatalError&) {
+    Error = rcOutOfMemory;
+  }
 }
 
 void TMatrixFrame::CountMarkowitz(int32_t step) {

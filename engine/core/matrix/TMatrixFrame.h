@@ -80,7 +80,7 @@ private:
   TMatrixElement* TakeElement();
   TMatrixElement* TakeFillin();
   TMatrixElement* NewBlock(int32_t count);
-  void LinkRows();
+  void LinkRows(TMatrixFactorPlan* plan = nullptr);
   void CreateInternalVectors();
   void AddGmin(double gmin);
   double Magnitude(const TMatrixElement* e) const {
@@ -121,7 +121,7 @@ private:
   void BuildCandidateTrees(int32_t step);
   void RefreshCandidate(int32_t pos);
   void RefreshStep();
-  void EndPositions();
+  void EndPositions(bool withPlan = false);
   bool BuildPlan();
   void SwapCols(TMatrixElement* twin1, TMatrixElement* twin2);
   int32_t CountTwins(int32_t col, TMatrixElement*& twin1, TMatrixElement*& twin2);

@@ -108,10 +108,7 @@ TEST_F(BjtRun, ExcessPhaseTurnsTheTransconductance) {
 }
 
 namespace {
-class BjtPoleZeroRun : public TWholeRun {
-protected:
-  BjtPoleZeroRun() : TWholeRun("bjt-pz-run", "") {}
-};
+using BjtPoleZeroRun = TNamedRun<"bjt-pz-run", "">;
 }  // namespace
 
 // The stage of the AC test searched for its roots: the input node alone
@@ -167,10 +164,7 @@ TEST_F(BjtPoleZeroRun, BaseCollectorCapacitanceGivesARightHalfPlaneZero) {
 }
 
 namespace {
-class BjtTransientRun : public TWholeRun {
-protected:
-  BjtTransientRun() : TWholeRun("bjt-tran-run", "Transient") {}
-};
+using BjtTransientRun = TNamedRun<"bjt-tran-run", "Transient">;
 }  // namespace
 
 // A 0.1 mV step into the stage of the AC test: the collector follows the
@@ -205,10 +199,7 @@ TEST_F(BjtTransientRun, SmallStepFollowsTheInputPole) {
 }
 
 namespace {
-class BjtNoiseRun : public TWholeRun {
-protected:
-  BjtNoiseRun() : TWholeRun("bjt-noise-run", "Noise_Spectral_Density") {}
-};
+using BjtNoiseRun = TNamedRun<"bjt-noise-run", "Noise_Spectral_Density">;
 }  // namespace
 
 // The base held at 0.7 V through rb: the base resistance's thermal noise,

@@ -29,35 +29,10 @@
 #include "TValue.h"
 
 namespace {
-// A circuit whose current job a test can choose.
-class TJobCircuit : public TCircuit {
-public:
-  using TCircuit::TCircuit;
-  TAbstractJob* GetCurrentJob() const override { return Job ? Job : TCircuit::GetCurrentJob(); }
-  void SetCurrentJob(TAbstractJob* job) { Job = job; }
-  TAbstractJob* Job = nullptr;
-};
-
-class TAcJob : public TJob {
-public:
-  TAcJob() { TypeIndex = jtAC; }
-};
-
-struct TMessage {
-  int Kind;
-  std::string Text;
-  int Line;
-};
-class TMessageLog : public TNullMessageSink {
-public:
-  void AddHostMessage(int kind, const std::string& text, int line) override { Lines.push_back({kind, text, line}); }
-  std::vector<TMessage> Lines;
-};
-
 constexpr int32_t kCCCS = 18, kCCVS = 19, kResistor = 32, kVCCS = 35, kVCVS = 36;
 constexpr int32_t kLoadedTypes[] = {kCCCS, kCCVS, kResistor, kVCCS, kVCVS};
 
-class ControlledSourceTest : public TDeckFixture<TJobCircuit, TSimulator, TMessageLog> {
+class ControlledSourceTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {
 protected:
   // Reads the cards (lines from 2 on); answers each card's error text.
   std::vector<std::string> Read(const std::vector<std::string>& lines) {
@@ -175,7 +150,7 @@ TEST_F(ControlledSourceTest, AsksAnswerFromTheLastSolution) {
   EXPECT_EQ(value->AsInteger(), Equation("1"));
 
   // AC has no real current or power to give.
-  TAcJob ac;
+  TDeckAcJob ac;
   circuit->SetCurrentJob(&ac);
   value.reset();
   EXPECT_EQ(Instance(kVCCS, "g1")->AskParam(circuit.get(), 10, value, 0), 112);

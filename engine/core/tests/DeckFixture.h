@@ -17,6 +17,7 @@
 #include "EngineReferences.h"
 #include "EngineReports.h"
 #include "EngineUtils.h"
+#include "Job.h"
 #include "ModelCards.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
@@ -67,6 +68,44 @@ inline int32_t NodeEquation(TAbstractCircuit* circuit, const char* name) {
   return 0;
 }
 
+// One host message as the reader or a device reported it.
+struct TDeckMessage {
+  int Kind;
+  std::string Text;
+  int Line;
+};
+// A message sink that keeps what it is told, for tests that check it.
+class TDeckMessageLog : public TNullMessageSink {
+public:
+  void AddHostMessage(int kind, const std::string& text, int line) override { Lines.push_back({kind, text, line}); }
+  bool Has(const std::string& text) const {
+    for (const TDeckMessage& m : Lines)
+      if (m.Text == text) return true;
+    return false;
+  }
+  bool Logged(const std::string& text, int kind, int line) const {
+    for (const TDeckMessage& m : Lines)
+      if (m.Text == text && m.Kind == kind && m.Line == line) return true;
+    return false;
+  }
+  std::vector<TDeckMessage> Lines;
+};
+
+// A circuit whose current job a test can choose.
+class TDeckJobCircuit : public TCircuit {
+public:
+  using TCircuit::TCircuit;
+  TAbstractJob* GetCurrentJob() const override { return Job ? Job : TCircuit::GetCurrentJob(); }
+  void SetCurrentJob(TAbstractJob* job) { Job = job; }
+  TAbstractJob* Job = nullptr;
+};
+
+// A job that only says it is an AC analysis, for the steps that look.
+class TDeckAcJob : public TJob {
+public:
+  TDeckAcJob() { TypeIndex = jtAC; }
+};
+
 template <class TCircuitKind = TCircuit, class TSimulatorKind = TSimulator, class TLog = TNullMessageSink>
 class TDeckFixture : public ::testing::Test {
 protected:
@@ -92,6 +131,12 @@ protected:
   }
 
   void AddCards(const std::vector<std::string>& lines) { AppendCards(Deck, lines); }
+  // Reads a deck that must parse without a card error.
+  void Read(const std::vector<std::string>& lines) {
+    AddCards(lines);
+    ASSERT_EQ(ParseCards(), 0);
+    ExpectNoCardErrors();
+  }
   // The reader's two passes, dot cards then device cards; the device pass's code.
   int32_t ParseCards(TAbstractTask* task = nullptr) {
     ParseDotCards(circuit.get(), Deck, Table, nullptr);

@@ -40,15 +40,8 @@ protected:
   }
 };
 
-class DiodeSweepRun : public TWholeRun {
-protected:
-  DiodeSweepRun() : TWholeRun("diode-dc", "DC_Sweep") {}
-};
-
-class DiodeAcRun : public TWholeRun {
-protected:
-  DiodeAcRun() : TWholeRun("diode-ac", "AC_Analysis") {}
-};
+using DiodeSweepRun = TNamedRun<"diode-dc", "DC_Sweep">;
+using DiodeAcRun = TNamedRun<"diode-ac", "AC_Analysis">;
 
 // The diffusion current of the junction law, without gmin.
 double Diffusion(double v, double is, double n = 1) { return is * (std::exp(v / (n * kVt)) - 1); }

@@ -37,22 +37,6 @@
 #include "Variable.h"
 
 namespace {
-struct TMessage {
-  int Kind;
-  std::string Text;
-  int Line;
-};
-class TMessageLog : public TNullMessageSink {
-public:
-  void AddHostMessage(int kind, const std::string& text, int line) override { Lines.push_back({kind, text, line}); }
-  bool Has(const std::string& text) const {
-    for (const TMessage& m : Lines)
-      if (m.Text == text) return true;
-    return false;
-  }
-  std::vector<TMessage> Lines;
-};
-
 constexpr int32_t kASRC = 12, kResistor = 32;
 
 class ExpressionDeckTest : public ::testing::Test {
@@ -118,7 +102,7 @@ protected:
   }
 
   std::unique_ptr<TNsxSimulation> Sim;
-  TMessageLog Log;
+  TDeckMessageLog Log;
   TSymbolTable* Table = nullptr;
   std::unique_ptr<TCircuit> circuit;
   TCard* Deck = nullptr;

@@ -21,38 +21,10 @@
 
 namespace {
 
-class TJobCircuit : public TCircuit {
-public:
-  using TCircuit::TCircuit;
-  TAbstractJob* GetCurrentJob() const override { return Job ? Job : TCircuit::GetCurrentJob(); }
-  TAbstractJob* Job = nullptr;
-};
-
-class TAcJob : public TJob {
-public:
-  TAcJob() { TypeIndex = jtAC; }
-};
-
-struct TMessage {
-  int Kind;
-  std::string Text;
-  int Line;
-};
-class TMessageLog : public TNullMessageSink {
-public:
-  void AddHostMessage(int kind, const std::string& text, int line) override { Lines.push_back({kind, text, line}); }
-  std::vector<TMessage> Lines;
-};
-
 constexpr int32_t kMos6 = 31;
 
-class Mos6DeviceTest : public TDeckFixture<TJobCircuit, TSimulator, TMessageLog> {
+class Mos6DeviceTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {
 protected:
-  void Read(const std::vector<std::string>& lines) {
-    AddCards(lines);
-    ASSERT_EQ(ParseCards(), 0);
-    ExpectNoCardErrors();
-  }
   void SetupAndTemperature() {
     ASSERT_EQ(circuit->Setup(), 0);
     ASSERT_EQ(circuit->Temperature(), 0);
@@ -75,11 +47,6 @@ protected:
     EXPECT_EQ(Model(instance)->AskModelParam(circuit.get(), id, value), 0) << id;
     if (id == mos6Tpg && value) return value->AsInteger();
     return value ? value->AsReal() : NAN;
-  }
-  bool Logged(const std::string& text, int kind, int line) {
-    for (const TMessage& m : Log.Lines)
-      if (m.Text == text && m.Kind == kind && m.Line == line) return true;
-    return false;
   }
 };
 
@@ -133,14 +100,14 @@ TEST_F(Mos6DeviceTest, SheetResistanceWithoutSquaresCountsOneSquare) {
 
 TEST_F(Mos6DeviceTest, RefusalsNameTheLevelSixRoutine) {
   Read({"m1 d g s b nch m=2", ".model nch nmos level=6"});
-  EXPECT_TRUE(Logged("Unsupported pspice parameter m ignored.", 3, 2));
+  EXPECT_TRUE(Log.Logged("Unsupported pspice parameter m ignored.", 3, 2));
   TMOS6instance* m = Mos("m1");
   int32_t code = 0;
   Ask(m, 23, &code);
   EXPECT_EQ(code, 111);
   EXPECT_EQ(SymbolTables().PendingRoutine, "MOS6ask");
   ASSERT_EQ(circuit->Setup(), 0);
-  TAcJob ac;
+  TDeckAcJob ac;
   circuit->Job = &ac;
   SymbolTables().PendingRoutine.clear();
   Ask(m, 215, &code);

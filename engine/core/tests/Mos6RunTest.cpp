@@ -39,27 +39,13 @@ struct TLevel6Card {
 
 constexpr double kBeta = 4e-5 * 10.0 / 2.0;  // kc·W/L of the decks' 10u/2u device
 
-// The message panel's lines, as the workspace manager receives them.
-std::vector<std::string> panel;
-void PanelListener(const char* kind, const char* text, const char*, const char*, const char*, const char*, int) {
-  panel.push_back(std::string(kind) + " " + text);
-}
-
 class Mos6OpRun : public TWholeRun {
 protected:
   Mos6OpRun() : TWholeRun("mos6-op", "Operating_Point") {}
 
   void SetUp() override {
     TWholeRun::SetUp();
-    void* workspace = Open(std::string(ENGINE_TEST_LIBS) + "/full/Quaystone.so");
-    reinterpret_cast<void (*)(decltype(&PanelListener))>(dlsym(workspace, "TestWorkspace_SetListener"))(
-        &PanelListener);
-    panel.clear();
-  }
-  bool PanelHas(const std::string& line) const {
-    for (const std::string& p : panel)
-      if (p == line) return true;
-    return false;
+    ListenToPanel();
   }
 
   // The operating point of one transistor with every terminal on a source;

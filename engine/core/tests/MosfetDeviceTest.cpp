@@ -20,38 +20,10 @@
 
 namespace {
 
-class TJobCircuit : public TCircuit {
-public:
-  using TCircuit::TCircuit;
-  TAbstractJob* GetCurrentJob() const override { return Job ? Job : TCircuit::GetCurrentJob(); }
-  TAbstractJob* Job = nullptr;
-};
-
-class TAcJob : public TJob {
-public:
-  TAcJob() { TypeIndex = jtAC; }
-};
-
-struct TMessage {
-  int Kind;
-  std::string Text;
-  int Line;
-};
-class TMessageLog : public TNullMessageSink {
-public:
-  void AddHostMessage(int kind, const std::string& text, int line) override { Lines.push_back({kind, text, line}); }
-  std::vector<TMessage> Lines;
-};
-
 constexpr int32_t kMos1 = 28;
 
-class MosfetDeviceTest : public TDeckFixture<TJobCircuit, TSimulator, TMessageLog> {
+class MosfetDeviceTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {
 protected:
-  void Read(const std::vector<std::string>& lines) {
-    AddCards(lines);
-    ASSERT_EQ(ParseCards(), 0);
-    ExpectNoCardErrors();
-  }
   TMOS1instance* Mos(const char* name) { return FindInstance<TMOS1instance>(circuit.get(), kMos1, name); }
   TMOS1model* Model() { return static_cast<TMOS1model*>(circuit->GetModelList(kMos1)->Get(0)); }
   // The instance's answer to an ask by keyword id; NAN when it refuses.
@@ -67,11 +39,6 @@ protected:
     if (code) *code = answer;
     return answer == 0 && value ? value->AsReal() : NAN;
   }
-  bool Logged(const std::string& text, int kind, int line) {
-    for (const TMessage& m : Log.Lines)
-      if (m.Text == text && m.Kind == kind && m.Line == line) return true;
-    return false;
-  }
 };
 
 }  // namespace
@@ -83,7 +50,7 @@ TEST_F(MosfetDeviceTest, GeometryDefaultsTemperatureAndPSpiceKeywords) {
   ASSERT_TRUE(m1 && m2);
   // Before any temperature step the constructor's defaults answer.
   EXPECT_EQ(Ask(m1, 2), 5e-6);
-  EXPECT_TRUE(Logged("Unsupported pspice parameter m ignored.", 3, 3));
+  EXPECT_TRUE(Log.Logged("Unsupported pspice parameter m ignored.", 3, 3));
   int32_t code = 0;
   EXPECT_TRUE(std::isnan(Ask(m2, 23, &code)));
   EXPECT_EQ(code, 111);
@@ -128,7 +95,7 @@ TEST_F(MosfetDeviceTest, InitialConditionVectorSetsOneToThreeVoltages) {
 
 TEST_F(MosfetDeviceTest, ModelDefaultsFromTheOxideAndTheModelAsks) {
   Read({"m1 d g s b pch", ".model pch pmos tox=1e-7 GDSNOI=1"});
-  EXPECT_TRUE(Logged("Unsupported pspice parameter GDSNOI ignored.", 3, 3));
+  EXPECT_TRUE(Log.Logged("Unsupported pspice parameter GDSNOI ignored.", 3, 3));
   ASSERT_EQ(circuit->Setup(), 0);
   ASSERT_EQ(circuit->Temperature(), 0);
   EXPECT_DOUBLE_EQ(Model()->coxPerArea, 3.45314379969e-4);
@@ -188,7 +155,7 @@ TEST_F(MosfetDeviceTest, TemperatureFailures) {
     Read({"m1 d g s b nch l=2u", c.model});
     ASSERT_EQ(circuit->Setup(), 0);
     EXPECT_EQ(circuit->Temperature(), 7);
-    EXPECT_TRUE(Logged(c.message, c.kind, -1));
+    EXPECT_TRUE(Log.Logged(c.message, c.kind, -1));
     EXPECT_EQ(AskModel(125), c.nsub);
   }
 }
@@ -224,7 +191,7 @@ TEST_F(MosfetDeviceTest, AsksDuringAnAcAnalysisRefuseCurrentsAndAnswerHalfCapaci
   ASSERT_EQ(circuit->Setup(), 0);
   TMOS1instance* m = Mos("m1");
   circuit->GetState(0)[m->GetStateIndex() + mosCapgs] = 2e-15;
-  TAcJob ac;
+  TDeckAcJob ac;
   circuit->Job = &ac;
   int32_t code = 0;
   for (int32_t id : {215, 216, 217, 16, 17, 18}) {

@@ -9,25 +9,10 @@
 
 namespace {
 
-class MosfetOperatingPoint : public TWholeRun {
-protected:
-  MosfetOperatingPoint() : TWholeRun("mosfet-op", "Operating_Point") {}
-};
-
-class MosfetDcSweep : public TWholeRun {
-protected:
-  MosfetDcSweep() : TWholeRun("mosfet-dc", "DC_Sweep") {}
-};
-
-class MosfetAc : public TWholeRun {
-protected:
-  MosfetAc() : TWholeRun("mosfet-ac", "AC_Analysis") {}
-};
-
-class MosfetTransient : public TWholeRun {
-protected:
-  MosfetTransient() : TWholeRun("mosfet-tran", "Transient") {}
-};
+using MosfetOperatingPoint = TNamedRun<"mosfet-op", "Operating_Point">;
+using MosfetDcSweep = TNamedRun<"mosfet-dc", "DC_Sweep">;
+using MosfetAc = TNamedRun<"mosfet-ac", "AC_Analysis">;
+using MosfetTransient = TNamedRun<"mosfet-tran", "Transient">;
 
 const std::string kModel = ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02\n";
 
@@ -192,10 +177,7 @@ TEST_F(MosfetTransient, InverterSwitchesWithMeyerAndJunctionCharges) {
 }
 
 namespace {
-class MosfetPoleZero : public TWholeRun {
-protected:
-  MosfetPoleZero() : TWholeRun("mosfet-pz", "") {}
-};
+using MosfetPoleZero = TNamedRun<"mosfet-pz", "">;
 }  // namespace
 
 // The common-source stage of the AC test with a load capacitance: the drain
@@ -231,10 +213,7 @@ TEST_F(MosfetPoleZero, CommonSourceLoadPoleAndOverlapZero) {
 }
 
 namespace {
-class MosfetNoise : public TWholeRun {
-protected:
-  MosfetNoise() : TWholeRun("mosfet-noise", "Noise_Spectral_Density") {}
-};
+using MosfetNoise = TNamedRun<"mosfet-noise", "Noise_Spectral_Density">;
 }  // namespace
 
 // The common-source stage of the AC test: at its drain the load's and the

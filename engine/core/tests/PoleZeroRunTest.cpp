@@ -13,22 +13,9 @@ class PoleZeroRun : public TWholeRun {
 protected:
   PoleZeroRun() : TWholeRun("pz-run", "") {}
 
-  // The workspace stand-in beside the others: the engine's messages reach
-  // its panel.
-  inline static std::vector<std::string> panel;
-  static void PanelListener(const char*, const char* text, const char*, const char*, const char*, const char*,
-                            int) {
-    panel.push_back(text);
-  }
   void SetUp() override {
     TWholeRun::SetUp();
-    void* workspace = Open(std::string(ENGINE_TEST_LIBS) + "/full/Quaystone.so");
-    reinterpret_cast<void (*)(decltype(&PanelListener))>(dlsym(workspace, "TestWorkspace_SetListener"))(
-        &PanelListener);
-    panel.clear();
-  }
-  bool PanelHas(const std::string& text) const {
-    return std::find(panel.begin(), panel.end(), text) != panel.end();
+    ListenToPanel();
   }
 
   std::vector<TViewerRoot> OfType(const std::string& type) const { return ViewerRoots(type); }
@@ -137,7 +124,7 @@ TEST_F(PoleZeroRun, NodePairsThatLeaveNothingToSearchAreRefused) {
     SCOPED_TRACE(c.card);
     panel.clear();
     EXPECT_EQ(Run(std::string(kRcLowPass) + c.card + "\n.end\n"), 12);
-    EXPECT_TRUE(PanelHas(c.message)) << (panel.empty() ? "" : panel.back());
+    EXPECT_TRUE(PanelHasText(c.message)) << (panel.empty() ? "" : panel.back().Text);
     EXPECT_TRUE(ViewerRoots().empty());
   }
 }
@@ -151,6 +138,6 @@ TEST_F(PoleZeroRun, StopEndsTheSearch) {
   };
   EXPECT_EQ(Run(std::string(kSeriesRlc) + ".pz 1 0 3 0 vol pz\n.end\n"), 13);
   EXPECT_EQ(stopAnswer, 1);
-  EXPECT_TRUE(PanelHas("Pole-Zero analysis interrupted; 1 trials, 0 roots"));
+  EXPECT_TRUE(PanelHasText("Pole-Zero analysis interrupted; 1 trials, 0 roots"));
   EXPECT_TRUE(ViewerRoots().empty());
 }

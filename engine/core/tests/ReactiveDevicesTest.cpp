@@ -43,11 +43,6 @@ public:
 
 class ReactiveDevicesTest : public TDeckFixture<TTestCircuit, TSimulator, TMessageLog> {
 protected:
-  void Read(const std::vector<std::string>& lines) {
-    AddCards(lines);
-    ASSERT_EQ(ParseCards(), 0);
-    ExpectNoCardErrors();
-  }
   template <class T>
   T* Instance(const char* type, const char* name) {
     return FindInstance<T>(circuit.get(), Simulator.FindDeviceType(type), name);

@@ -29,26 +29,10 @@ public:
   void SetTemp(double kelvin) { Temp = kelvin; }
 };
 
-struct TMessage {
-  int Kind;
-  std::string Text;
-  int Line;
-};
-class TMessageLog : public TNullMessageSink {
-public:
-  void AddHostMessage(int kind, const std::string& text, int line) override { Lines.push_back({kind, text, line}); }
-  std::vector<TMessage> Lines;
-};
-
 constexpr int32_t kPSpiceResistor = 3, kResistor = 32;
 
-class ResistorTest : public TDeckFixture<TWarmCircuit, TSimulator, TMessageLog> {
+class ResistorTest : public TDeckFixture<TWarmCircuit, TSimulator, TDeckMessageLog> {
 protected:
-  void Read(const std::vector<std::string>& lines) {
-    AddCards(lines);
-    ASSERT_EQ(ParseCards(), 0);
-    ExpectNoCardErrors();
-  }
   TRESBaseInstance* Instance(const char* name) {
     for (int32_t type : {kResistor, kPSpiceResistor})
       if (auto* instance = FindInstance<TRESBaseInstance>(circuit.get(), type, name)) return instance;

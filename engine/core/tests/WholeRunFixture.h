@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +55,12 @@ struct TViewerRoot {
   std::string Name, Type;
   double Re = 0.0, Im = 0.0;
 };
+
+// One message as the workspace stand-in's panel received it.
+struct TPanelLine {
+  std::string Kind, Text;
+};
+inline void PrintTo(const TPanelLine& line, std::ostream* os) { *os << line.Kind << ' ' << line.Text; }
 
 using TStart = int32_t (*)(const char*);
 using TStop = int32_t (*)();
@@ -105,6 +113,32 @@ protected:
     std::error_code ec;
     fs::remove_all(Dir, ec);
   }
+  // The workspace stand-in beside the others: the engine's messages reach
+  // its panel, which starts empty.
+  inline static std::vector<TPanelLine> panel;
+  static void PanelListener(const char* kind, const char* text, const char*, const char*, const char*, const char*,
+                            int) {
+    panel.push_back({kind, text});
+  }
+  void ListenToPanel() {
+    void* workspace = Open(std::string(ENGINE_TEST_LIBS) + "/full/Quaystone.so");
+    reinterpret_cast<void (*)(decltype(&PanelListener))>(dlsym(workspace, "TestWorkspace_SetListener"))(
+        &PanelListener);
+    panel.clear();
+  }
+  // Whether the panel has the line "kind text".
+  bool PanelHas(const std::string& line) const {
+    for (const TPanelLine& p : panel)
+      if (p.Kind + " " + p.Text == line) return true;
+    return false;
+  }
+  // Whether the panel has the text, of whatever kind.
+  bool PanelHasText(const std::string& text) const {
+    for (const TPanelLine& p : panel)
+      if (p.Text == text) return true;
+    return false;
+  }
+
   void* Open(const std::string& path) {
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
     EXPECT_NE(h, nullptr) << dlerror();
@@ -174,4 +208,20 @@ protected:
   TStop Stop = nullptr;
   int32_t (*OpenDocument)(const char*) = nullptr;
   void (*CloseDocument)(const char*) = nullptr;
+};
+
+// A name fixed at compile time, so that a fixture's names can be its
+// template arguments.
+template <size_t N>
+struct TRunName {
+  constexpr TRunName(const char (&text)[N]) { std::copy_n(text, N, Text); }
+  char Text[N];
+};
+
+// A whole run that has nothing of its own but its temporary folder's prefix
+// and the name of its chart.
+template <TRunName FolderPrefix, TRunName ChartTitle>
+class TNamedRun : public TWholeRun {
+protected:
+  TNamedRun() : TWholeRun(FolderPrefix.Text, ChartTitle.Text) {}
 };

@@ -1,7 +1,6 @@
 #include "Device_MOS1.h"
 
 #include <cmath>
-#include <iterator>
 
 #include "SymbolTable.h"
 #include "TValue.h"
@@ -16,47 +15,33 @@ constexpr uint32_t kRow = ptReal | ptAsk | ptSet;
 constexpr uint32_t kQuietRow = kRow | ptUninteresting;
 constexpr uint32_t kAskRow = ptReal | ptAsk;
 constexpr uint32_t kQuietAsk = kAskRow | ptUninteresting;
-constexpr uint32_t kNodeAsk = ptInteger | ptAsk | ptUninteresting;
 
-const TParameterDescriptor kInstanceParams[] = {
-    {"l", 2, kQuietRow, "Length"},
-    {"w", 1, kQuietRow, "Width"},
-    {"ad", 4, kQuietRow, "Drain area"},
-    {"as", 3, kQuietRow, "Source area"},
-    {"pd", 6, kQuietRow, "Drain perimeter"},
-    {"ps", 5, kQuietRow, "Source perimeter"},
+// The common runs of instance rows with this level's own rows between them.
+constexpr TParameterDescriptor kBiasRows[] = {
     {"nrd", 8, kQuietRow, "Drain squares"},
     {"nrs", 7, kQuietRow, "Source squares"},
     {"off", 9, ptFlag | ptSet, "Device initially off"},
     {"icvds", 12, kQuietRow, "Initial D-S voltage"},
     {"icvgs", 13, kQuietRow, "Initial G-S voltage"},
     {"icvbs", 11, kQuietRow, "Initial B-S voltage"},
-    {"temp", 20, kQuietRow, "Instance temperature"},
-    {"ic", 10, ptSet | ptVector, "Vector of D-S, G-S, B-S voltages"},
-    {"sens_l", 15, ptFlag | ptSet, "flag to request sensitivity WRT length"},
-    {"sens_w", 14, ptFlag | ptSet, "flag to request sensitivity WRT width"},
+};
+constexpr TParameterDescriptor kCurrentRows[] = {
     {"id", 215, kAskRow, "Drain current"},
     {"is", 18, kAskRow, "Source current"},
     {"ig", 17, kAskRow, "Gate current "},
     {"ib", 16, kAskRow, "Bulk current "},
     {"ibd", 217, kQuietAsk, "B-D junction current"},
     {"ibs", 216, kQuietAsk, "B-S junction current"},
-    {"vgs", 231, kAskRow, "Gate-Source voltage"},
-    {"vds", 232, kAskRow, "Drain-Source voltage"},
-    {"vbs", 230, kAskRow, "Bulk-Source voltage"},
-    {"vbd", 229, kQuietAsk, "Bulk-Drain voltage"},
+};
+constexpr TParameterDescriptor kGateCapacitanceRows[] = {
     {"cgs", 201, kAskRow, "Gate-Source capacitance"},
     {"cgd", 202, kAskRow, "Gate-Drain capacitance"},
-    {"dnode", 203, kNodeAsk, "Number of the drain node "},
-    {"gnode", 204, kNodeAsk, "Number of the gate node "},
-    {"snode", 205, kNodeAsk, "Number of the source node "},
-    {"bnode", 206, kNodeAsk, "Number of the node "},
-    {"dnodeprime", 207, kNodeAsk, "Number of int. drain node"},
-    {"snodeprime", 208, kNodeAsk, "Number of int. source node "},
+};
+constexpr TParameterDescriptor kSaturationRows[] = {
     {"von", 211, kAskRow, " "},
     {"vdsat", 212, kAskRow, "Saturation drain voltage"},
-    {"sourcevcrit", 213, kQuietAsk, "Critical source voltage"},
-    {"drainvcrit", 214, kQuietAsk, "Critical drain voltage"},
+};
+constexpr TParameterDescriptor kConductanceRows[] = {
     {"rs", 258, kAskRow, "Source resistance"},
     {"sourceconductance", 209, kQuietAsk, "Conductance of source"},
     {"rd", 259, kAskRow, "Drain conductance"},
@@ -72,38 +57,13 @@ const TParameterDescriptor kInstanceParams[] = {
     {"cgs", 233, kAskRow, "Gate-Source capacitance"},
     {"cgd", 236, kAskRow, "Gate-Drain capacitance"},
     {"cgb", 239, kAskRow, "Gate-Bulk capacitance"},
-    {"cqgs", 235, kQuietAsk, "Capacitance due to gate-source charge storage"},
-    {"cqgd", 238, kQuietAsk, "Capacitance due to gate-drain charge storage"},
-    {"cqgb", 241, kQuietAsk, "Capacitance due to gate-bulk charge storage"},
-    {"cqbd", 243, kQuietAsk, "Capacitance due to bulk-drain charge storage"},
-    {"cqbs", 245, kQuietAsk, "Capacitance due to bulk-source charge storage"},
-    {"cbd0", 225, kAskRow, "Zero-Bias B-D junction capacitance"},
-    {"cbdsw0", 226, kAskRow, " "},
-    {"cbs0", 227, kAskRow, "Zero-Bias B-S junction capacitance"},
-    {"cbssw0", 228, kAskRow, " "},
-    {"qgs", 234, kQuietAsk, "Gate-Source charge storage"},
-    {"qgd", 237, kQuietAsk, "Gate-Drain charge storage"},
-    {"qgb", 240, kQuietAsk, "Gate-Bulk charge storage"},
-    {"qbd", 242, kQuietAsk, "Bulk-Drain charge storage"},
-    {"qbs", 244, kQuietAsk, "Bulk-Source charge storage"},
-    {"p", 19, kQuietAsk, "Instaneous power"},
-    {"sens_l_dc", 256, kQuietAsk, "dc sensitivity wrt length"},
-    {"sens_l_real", 246, kQuietAsk, "real part of ac sensitivity wrt length"},
-    {"sens_l_imag", 247, kQuietAsk, "imag part of ac sensitivity wrt length"},
-    {"sens_l_mag", 248, kQuietAsk, "sensitivity wrt l of ac magnitude"},
-    {"sens_l_ph", 249, kQuietAsk, "sensitivity wrt l of ac phase"},
-    {"sens_l_cplx", 250, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt length"},
-    {"sens_w_dc", 257, kQuietAsk, "dc sensitivity wrt width"},
-    {"sens_w_real", 251, kQuietAsk, "real part of ac sensitivity wrt width"},
-    {"sens_w_imag", 252, kQuietAsk, "imag part of ac sensitivity wrt width"},
-    {"sens_w_mag", 253, kQuietAsk, "sensitivity wrt w of ac magnitude"},
-    {"sens_w_ph", 254, kQuietAsk, "sensitivity wrt w of ac phase"},
-    {"sens_w_cplx", 255, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt width"},
-    {"nrg", 21, kQuietRow, "Gate squares"},
-    {"nrb", 22, kQuietRow, "Substrate squares"},
-    {"m", 23, kQuietRow, "Parallel device multiplier"},
-    {"n", 24, kQuietRow, "Series device multiplier"},
 };
+
+constexpr auto kInstanceParams =
+    mos::JoinRows(mos::kGeometryRows, kBiasRows, mos::kTemperatureAndSensitivityRows, kCurrentRows,
+                  mos::kTerminalVoltageRows, kGateCapacitanceRows, mos::kNodeRows, kSaturationRows,
+                  mos::kCriticalVoltageRows, kConductanceRows, mos::kChargeCapacitanceRows,
+                  mos::kZeroBiasCapacitanceRows, mos::kClosingRows);
 
 enum : int32_t {
   mos1Tpg = 126, mos1Nmos = 128, mos1Pmos = 129, mos1Tnom = 130, mos1Type = 133,
@@ -162,11 +122,7 @@ const TParameterDescriptor kModelParams[] = {
 };
 
 // The real parameters by id (101 to 125, 127, 130 to 132).
-struct TRealRow {
-  int32_t Id;
-  TGivenValue TMOS1model::*Field;
-};
-const TRealRow kRealParams[] = {
+const mos::TFieldRow<TMOS1model> kRealParams[] = {
     {101, &TMOS1model::vto},   {102, &TMOS1model::kp},    {103, &TMOS1model::gamma}, {104, &TMOS1model::phi},
     {105, &TMOS1model::lambda}, {106, &TMOS1model::rd},   {107, &TMOS1model::rs},    {108, &TMOS1model::cbd},
     {109, &TMOS1model::cbs},   {110, &TMOS1model::is},    {111, &TMOS1model::pb},    {112, &TMOS1model::cgso},
@@ -183,31 +139,20 @@ const TRealRow kRealParams[] = {
 
 TMOS1model::TMOS1model(int32_t lineNumber) : TMOSmodel(lineNumber) {}
 
-TGivenValue* TMOS1model::Param(int32_t id) {
-  for (const TRealRow& row : kRealParams)
-    if (row.Id == id) return &(this->*row.Field);
-  return nullptr;
-}
+TGivenValue* TMOS1model::Param(int32_t id) { return mos::FieldOfId(*this, kRealParams, id); }
 
 int32_t TMOS1model::SetModelParam(int32_t id, TAbstractValue* value) {
   switch (id) {
-    case mos1Tpg:
-      tpg = value->AsInteger();
-      tpgGiven = 1;
-      return 0;
+    case mos1Tpg: SetGateType(value); return 0;
     case mos1Nmos:
     case mos1Pmos:
-      if (value->AsInteger() != 0) {
-        deviceType = id == mos1Nmos ? 1 : -1;
-        deviceTypeGiven = 1;
-      }
+      if (PickChannel(value, id == mos1Nmos)) deviceTypeGiven = 1;
       return 0;
     case mos1Tnom: tnom.Set(value, kCelsiusOffset); return 0;
     default: break;
   }
   if (id >= mos1FirstPSpice && id <= mos1LastPSpice) {
-    mos::WarnPSpiceParameter(
-        mos::KeywordOfRow(kModelParams, static_cast<int32_t>(std::size(kModelParams)), id), LineNumber);
+    mos::WarnPSpiceRow(kModelParams, id, LineNumber);
     return 0;
   }
   TGivenValue* param = Param(id);
@@ -218,17 +163,14 @@ int32_t TMOS1model::SetModelParam(int32_t id, TAbstractValue* value) {
 
 int32_t TMOS1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   switch (id) {
-    case mos1Tpg: value = std::make_unique<TIntegerValue>(tpg); return 0;
+    case mos1Tpg: value = AskGateType(); return 0;
     case mos1Tnom: value = tnom.AskWithoutOffset(); return 0;
-    case mos1Type: value = std::make_unique<TStringValue>(deviceType < 1 ? "pmos" : "nmos"); return 0;
+    case mos1Type: value = AskChannelType(); return 0;
     // The table marks these askable, but the ask has never answered them.
     case 131: case 132: return 7;
     default: break;
   }
-  if (id >= mos1FirstPSpice && id <= mos1LastPSpice) {
-    SetPendingError("MOS1ask", "PSpice parameter not supported.");
-    return kAskPSpiceRefused;
-  }
+  if (id >= mos1FirstPSpice && id <= mos1LastPSpice) return RefusePSpiceAsk("MOS1ask");
   TGivenValue* param = Param(id);
   if (!param) return 7;
   value = param->Ask();
@@ -242,7 +184,7 @@ TMOS1info::TMOS1info() {
   Description = "Level 1 MOSfet model with Meyer capacitance model";
   SetTerminals(kTerminalNames);
   Flags = 1;
-  SetParamTables(kInstanceParams, kModelParams);
+  SetParamTables(kInstanceParams.Rows, kModelParams);
 }
 
 void TMOS1info::DeriveGainDefaults(TMOSmodel* entry) {

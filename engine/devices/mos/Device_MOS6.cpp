@@ -1,6 +1,5 @@
 #include "Device_MOS6.h"
 
-#include <iterator>
 #include <memory>
 
 #include "TValue.h"
@@ -12,17 +11,11 @@ constexpr uint32_t kRealRow = ptReal | ptAsk | ptSet;
 constexpr uint32_t kQuietRow = kRealRow | ptUninteresting;
 constexpr uint32_t kAsk = ptReal | ptAsk;
 constexpr uint32_t kQuietAsk = kAsk | ptUninteresting;
-constexpr uint32_t kNodeAsk = ptInteger | ptAsk | ptUninteresting;
 
 const char* const kTerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
 
-const TParameterDescriptor kInstanceParams[] = {
-    {"l", 2, kQuietRow, "Length"},
-    {"w", 1, kQuietRow, "Width"},
-    {"ad", 4, kQuietRow, "Drain area"},
-    {"as", 3, kQuietRow, "Source area"},
-    {"pd", 6, kQuietRow, "Drain perimeter"},
-    {"ps", 5, kQuietRow, "Source perimeter"},
+// The common runs of instance rows with this level's own rows between them.
+constexpr TParameterDescriptor kCurrentRows[] = {
     {"id", 215, kAsk, "Drain current"},
     {"cd", 215, kAsk | ptRedundant, "Drain current"},
     {"is", 18, kAsk, "Source current"},
@@ -30,34 +23,24 @@ const TParameterDescriptor kInstanceParams[] = {
     {"ib", 16, kAsk, "Bulk current "},
     {"ibs", 216, kAsk, "B-S junction capacitance"},
     {"ibd", 217, kAsk, "B-D junction capacitance"},
-    {"vgs", 231, kAsk, "Gate-Source voltage"},
-    {"vds", 232, kAsk, "Drain-Source voltage"},
-    {"vbs", 230, kAsk, "Bulk-Source voltage"},
-    {"vbd", 229, kQuietAsk, "Bulk-Drain voltage"},
+};
+constexpr TParameterDescriptor kBiasRows[] = {
     {"nrd", 8, kQuietRow, "Drain squares"},
     {"nrs", 7, kQuietRow, "Source squares"},
     {"off", 9, ptFlag | ptSet, "Device initially off"},
     {"icvds", 12, kQuietRow | ptAc, "Initial D-S voltage"},
     {"icvgs", 13, kQuietRow | ptAc, "Initial G-S voltage"},
     {"icvbs", 11, kQuietRow | ptAc, "Initial B-S voltage"},
-    {"temp", 20, kQuietRow, "Instance temperature"},
-    {"ic", 10, ptSet | ptVector, "Vector of D-S, G-S, B-S voltages"},
-    {"sens_l", 15, ptFlag | ptSet, "flag to request sensitivity WRT length"},
-    {"sens_w", 14, ptFlag | ptSet, "flag to request sensitivity WRT width"},
-    {"dnode", 203, kNodeAsk, "Number of the drain node "},
-    {"gnode", 204, kNodeAsk, "Number of the gate node "},
-    {"snode", 205, kNodeAsk, "Number of the source node "},
-    {"bnode", 206, kNodeAsk, "Number of the node "},
-    {"dnodeprime", 207, kNodeAsk, "Number of int. drain node"},
-    {"snodeprime", 208, kNodeAsk, "Number of int. source node "},
+};
+constexpr TParameterDescriptor kConductanceRows[] = {
     {"rs", 258, kAsk, "Source resistance"},
     {"sourceconductance", 209, kQuietAsk, "Source conductance"},
     {"rd", 259, kAsk, "Drain resistance"},
     {"drainconductance", 210, kQuietAsk, "Drain conductance"},
     {"von", 211, kAsk, "Turn-on voltage"},
     {"vdsat", 212, kAsk, "Saturation drain voltage"},
-    {"sourcevcrit", 213, kQuietAsk, "Critical source voltage"},
-    {"drainvcrit", 214, kQuietAsk, "Critical drain voltage"},
+};
+constexpr TParameterDescriptor kSmallSignalRows[] = {
     {"gmbs", 218, kAsk, "Bulk-Source transconductance"},
     {"gm", 219, kAsk, "Transconductance"},
     {"gds", 220, kAsk, "Drain-Source conductance"},
@@ -68,38 +51,13 @@ const TParameterDescriptor kInstanceParams[] = {
     {"cgb", 239, kAsk, "Gate-Bulk capacitance"},
     {"cbd", 223, kAsk, "Bulk-Drain capacitance"},
     {"cbs", 224, kAsk, "Bulk-Source capacitance"},
-    {"cbd0", 225, kAsk, "Zero-Bias B-D junction capacitance"},
-    {"cbdsw0", 226, kAsk, " "},
-    {"cbs0", 227, kAsk, "Zero-Bias B-S junction capacitance"},
-    {"cbssw0", 228, kAsk, " "},
-    {"cqgs", 235, kQuietAsk, "Capacitance due to gate-source charge storage"},
-    {"cqgd", 238, kQuietAsk, "Capacitance due to gate-drain charge storage"},
-    {"cqgb", 241, kQuietAsk, "Capacitance due to gate-bulk charge storage"},
-    {"cqbd", 243, kQuietAsk, "Capacitance due to bulk-drain charge storage"},
-    {"cqbs", 245, kQuietAsk, "Capacitance due to bulk-source charge storage"},
-    {"qgs", 234, kQuietAsk, "Gate-Source charge storage"},
-    {"qgd", 237, kQuietAsk, "Gate-Drain charge storage"},
-    {"qgb", 240, kQuietAsk, "Gate-Bulk charge storage"},
-    {"qbd", 242, kQuietAsk, "Bulk-Drain charge storage"},
-    {"qbs", 244, kQuietAsk, "Bulk-Source charge storage"},
-    {"p", 19, kQuietAsk, "Instaneous power"},
-    {"sens_l_dc", 256, kQuietAsk, "dc sensitivity wrt length"},
-    {"sens_l_real", 246, kQuietAsk, "real part of ac sensitivity wrt length"},
-    {"sens_l_imag", 247, kQuietAsk, "imag part of ac sensitivity wrt length"},
-    {"sens_l_mag", 248, kQuietAsk, "sensitivity wrt l of ac magnitude"},
-    {"sens_l_ph", 249, kQuietAsk, "sensitivity wrt l of ac phase"},
-    {"sens_l_cplx", 250, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt length"},
-    {"sens_w_dc", 257, kQuietAsk, "dc sensitivity wrt width"},
-    {"sens_w_real", 251, kQuietAsk, "real part of ac sensitivity wrt width"},
-    {"sens_w_imag", 252, kQuietAsk, "imag part of ac sensitivity wrt width"},
-    {"sens_w_mag", 253, kQuietAsk, "sensitivity wrt w of ac magnitude"},
-    {"sens_w_ph", 254, kQuietAsk, "sensitivity wrt w of ac phase"},
-    {"sens_w_cplx", 255, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt width"},
-    {"nrg", 21, kQuietRow, "Gate squares"},
-    {"nrb", 22, kQuietRow, "Substrate squares"},
-    {"m", 23, kQuietRow, "Parallel device multiplier"},
-    {"n", 24, kQuietRow, "Series device multiplier"},
 };
+
+constexpr auto kInstanceParams =
+    mos::JoinRows(mos::kGeometryRows, kCurrentRows, mos::kTerminalVoltageRows, kBiasRows,
+                  mos::kTemperatureAndSensitivityRows, mos::kNodeRows, kConductanceRows,
+                  mos::kCriticalVoltageRows, kSmallSignalRows, mos::kZeroBiasCapacitanceRows,
+                  mos::kChargeCapacitanceRows, mos::kClosingRows);
 
 const TParameterDescriptor kModelParams[] = {
     {"type", mos6Type, ptString | ptAsk, "N-channel or P-channel MOS"},
@@ -157,6 +115,22 @@ const TParameterDescriptor kModelParams[] = {
     {"W", 151, kRealRow, "channel width"},
 };
 
+// The real parameters by id.
+const mos::TFieldRow<TMOS6model> kRealParams[] = {
+    {mos6Vto, &TMOS6model::vto}, {mos6Kv, &TMOS6model::kv}, {mos6Nv, &TMOS6model::nv},
+    {mos6Kc, &TMOS6model::kc}, {mos6Nc, &TMOS6model::nc}, {mos6Nvth, &TMOS6model::nvth},
+    {mos6Ps, &TMOS6model::ps}, {mos6Gamma, &TMOS6model::gamma}, {mos6Gamma1, &TMOS6model::gamma1},
+    {mos6Sigma, &TMOS6model::sigma}, {mos6Phi, &TMOS6model::phi}, {mos6Lambda, &TMOS6model::lambda},
+    {mos6Lambda0, &TMOS6model::lambda0}, {mos6Lambda1, &TMOS6model::lambda1}, {mos6Rd, &TMOS6model::rd},
+    {mos6Rs, &TMOS6model::rs}, {mos6Cbd, &TMOS6model::cbd}, {mos6Cbs, &TMOS6model::cbs},
+    {mos6Is, &TMOS6model::is}, {mos6Pb, &TMOS6model::pb}, {mos6Cgso, &TMOS6model::cgso},
+    {mos6Cgdo, &TMOS6model::cgdo}, {mos6Cgbo, &TMOS6model::cgbo}, {mos6Cj, &TMOS6model::cj},
+    {mos6Mj, &TMOS6model::mj}, {mos6Cjsw, &TMOS6model::cjsw}, {mos6Mjsw, &TMOS6model::mjsw},
+    {mos6Js, &TMOS6model::js}, {mos6Tox, &TMOS6model::tox}, {mos6Ld, &TMOS6model::ld},
+    {mos6Rsh, &TMOS6model::rsh}, {mos6U0, &TMOS6model::u0}, {mos6Fc, &TMOS6model::fc},
+    {mos6Nsub, &TMOS6model::nsub}, {mos6Nss, &TMOS6model::nss}, {mos6Tnom, &TMOS6model::tnom},
+};
+
 bool IsPSpiceOnly(int32_t id) { return id >= mos6FirstPSpice && id <= mos6LastPSpice; }
 }  // namespace
 
@@ -167,62 +141,17 @@ TMOS6model::TMOS6model(int32_t lineNumber) : TMOSmodel(lineNumber) {
   tpg = 0;
 }
 
-TGivenValue* TMOS6model::Param(int32_t id) {
-  switch (id) {
-    case mos6Vto: return &vto;
-    case mos6Kv: return &kv;
-    case mos6Nv: return &nv;
-    case mos6Kc: return &kc;
-    case mos6Nc: return &nc;
-    case mos6Nvth: return &nvth;
-    case mos6Ps: return &ps;
-    case mos6Gamma: return &gamma;
-    case mos6Gamma1: return &gamma1;
-    case mos6Sigma: return &sigma;
-    case mos6Phi: return &phi;
-    case mos6Lambda: return &lambda;
-    case mos6Lambda0: return &lambda0;
-    case mos6Lambda1: return &lambda1;
-    case mos6Rd: return &rd;
-    case mos6Rs: return &rs;
-    case mos6Cbd: return &cbd;
-    case mos6Cbs: return &cbs;
-    case mos6Is: return &is;
-    case mos6Pb: return &pb;
-    case mos6Cgso: return &cgso;
-    case mos6Cgdo: return &cgdo;
-    case mos6Cgbo: return &cgbo;
-    case mos6Cj: return &cj;
-    case mos6Mj: return &mj;
-    case mos6Cjsw: return &cjsw;
-    case mos6Mjsw: return &mjsw;
-    case mos6Js: return &js;
-    case mos6Tox: return &tox;
-    case mos6Ld: return &ld;
-    case mos6Rsh: return &rsh;
-    case mos6U0: return &u0;
-    case mos6Fc: return &fc;
-    case mos6Nsub: return &nsub;
-    case mos6Nss: return &nss;
-    case mos6Tnom: return &tnom;
-    default: return nullptr;
-  }
-}
+TGivenValue* TMOS6model::Param(int32_t id) { return mos::FieldOfId(*this, kRealParams, id); }
 
 int32_t TMOS6model::SetModelParam(int32_t id, TAbstractValue* value) {
   if (IsPSpiceOnly(id)) {
-    mos::WarnPSpiceParameter(mos::KeywordOfRow(kModelParams, static_cast<int32_t>(std::size(kModelParams)), id), LineNumber);
+    mos::WarnPSpiceRow(kModelParams, id, LineNumber);
     return 0;
   }
   switch (id) {
-    case mos6Tpg:
-      tpg = value->AsInteger();
-      tpgGiven = 1;
-      return 0;
+    case mos6Tpg: SetGateType(value); return 0;
     case mos6Nmos:
-    case mos6Pmos:
-      if (value->AsInteger()) deviceType = id == mos6Nmos ? 1 : -1;
-      return 0;
+    case mos6Pmos: PickChannel(value, id == mos6Nmos); return 0;
     default: break;
   }
   TGivenValue* param = Param(id);
@@ -233,13 +162,10 @@ int32_t TMOS6model::SetModelParam(int32_t id, TAbstractValue* value) {
 
 int32_t TMOS6model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   if (IsPSpiceOnly(id)) return RefusePSpiceAsk("MOS6ask");
-  if (id == mos6Tpg) {
-    value = std::make_unique<TIntegerValue>(tpg);
-    return 0;
-  }
-  if (id == mos6Type) {
-    value = std::make_unique<TStringValue>(deviceType < 1 ? "pmos" : "nmos");
-    return 0;
+  switch (id) {
+    case mos6Tpg: value = AskGateType(); return 0;
+    case mos6Type: value = AskChannelType(); return 0;
+    default: break;
   }
   TGivenValue* param = Param(id);
   if (!param) return 7;
@@ -255,7 +181,7 @@ TMOS6info::TMOS6info() {
   Description = "Level 6 MOSfet model with Meyer capacitance model";
   SetTerminals(kTerminalNames);
   Flags = 1;
-  SetParamTables(kInstanceParams, kModelParams);
+  SetParamTables(kInstanceParams.Rows, kModelParams);
 }
 
 namespace {

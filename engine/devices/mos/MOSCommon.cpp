@@ -116,6 +116,23 @@ int32_t InternalNode(TAbstractCircuit* circuit, TMOSinstance* m, int32_t termina
 
 TMOSmodel::TMOSmodel(int32_t lineNumber) : TDeviceModel(lineNumber) {}
 
+void TMOSmodel::SetGateType(TAbstractValue* value) {
+  tpg = value->AsInteger();
+  tpgGiven = 1;
+}
+
+bool TMOSmodel::PickChannel(TAbstractValue* value, bool nChannel) {
+  if (value->AsInteger() == 0) return false;
+  deviceType = nChannel ? 1 : -1;
+  return true;
+}
+
+std::unique_ptr<TAbstractValue> TMOSmodel::AskGateType() const { return std::make_unique<TIntegerValue>(tpg); }
+
+std::unique_ptr<TAbstractValue> TMOSmodel::AskChannelType() const {
+  return std::make_unique<TStringValue>(deviceType < 1 ? "pmos" : "nmos");
+}
+
 // --- instance
 
 TMOSinstance::TMOSinstance(TAbstractDeviceModel* model, int32_t lineNumber) : TDeviceInstance(model, lineNumber) {}

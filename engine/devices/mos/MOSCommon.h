@@ -6,12 +6,14 @@
 // initial conditions, truncation and the convergence test. A level adds its
 // own parameters and replaces the hooks at the end of TMOSinfo (above all
 // the drain-current evaluation).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "Device.h"
 #include "DeviceKit.h"
 #include "TMatrixElement.h"
+#include "TParameterDescriptor.h"
 
 // Offsets of an instance's run in every state vector.
 enum TMOSstate : int32_t {
@@ -45,6 +47,14 @@ public:
 
   // Left by the model part of the temperature step for its instances.
   double tnomK = 0, vtnom = 0, fact1 = 0, egfet1 = 0, pbfact1 = 0;
+
+protected:
+  // The gate type and the channel type, set and asked alike at every level.
+  void SetGateType(TAbstractValue* value);
+  // An nmos or pmos flag: a true flag picks the channel; tells whether it did.
+  bool PickChannel(TAbstractValue* value, bool nChannel);
+  std::unique_ptr<TAbstractValue> AskGateType() const;
+  std::unique_ptr<TAbstractValue> AskChannelType() const;
 };
 
 // The instance every classic level shares.
@@ -166,11 +176,136 @@ protected:
 // Shared pieces of the levels' set and ask routines.
 namespace mos {
 
+// --- instance rows every level carries alike; a level's table joins these
+// runs with its own rows, so each level keeps its own row order.
+
+inline constexpr uint32_t kInstanceRow = ptReal | ptAsk | ptSet | ptUninteresting;
+inline constexpr uint32_t kInstanceAsk = ptReal | ptAsk;
+inline constexpr uint32_t kQuietInstanceAsk = kInstanceAsk | ptUninteresting;
+inline constexpr uint32_t kNodeAsk = ptInteger | ptAsk | ptUninteresting;
+
+inline constexpr TParameterDescriptor kGeometryRows[] = {
+    {"l", 2, kInstanceRow, "Length"},
+    {"w", 1, kInstanceRow, "Width"},
+    {"ad", 4, kInstanceRow, "Drain area"},
+    {"as", 3, kInstanceRow, "Source area"},
+    {"pd", 6, kInstanceRow, "Drain perimeter"},
+    {"ps", 5, kInstanceRow, "Source perimeter"},
+};
+
+inline constexpr TParameterDescriptor kTemperatureAndSensitivityRows[] = {
+    {"temp", 20, kInstanceRow, "Instance temperature"},
+    {"ic", 10, ptSet | ptVector, "Vector of D-S, G-S, B-S voltages"},
+    {"sens_l", 15, ptFlag | ptSet, "flag to request sensitivity WRT length"},
+    {"sens_w", 14, ptFlag | ptSet, "flag to request sensitivity WRT width"},
+};
+
+inline constexpr TParameterDescriptor kTerminalVoltageRows[] = {
+    {"vgs", 231, kInstanceAsk, "Gate-Source voltage"},
+    {"vds", 232, kInstanceAsk, "Drain-Source voltage"},
+    {"vbs", 230, kInstanceAsk, "Bulk-Source voltage"},
+    {"vbd", 229, kQuietInstanceAsk, "Bulk-Drain voltage"},
+};
+
+inline constexpr TParameterDescriptor kNodeRows[] = {
+    {"dnode", 203, kNodeAsk, "Number of the drain node "},
+    {"gnode", 204, kNodeAsk, "Number of the gate node "},
+    {"snode", 205, kNodeAsk, "Number of the source node "},
+    {"bnode", 206, kNodeAsk, "Number of the node "},
+    {"dnodeprime", 207, kNodeAsk, "Number of int. drain node"},
+    {"snodeprime", 208, kNodeAsk, "Number of int. source node "},
+};
+
+inline constexpr TParameterDescriptor kCriticalVoltageRows[] = {
+    {"sourcevcrit", 213, kQuietInstanceAsk, "Critical source voltage"},
+    {"drainvcrit", 214, kQuietInstanceAsk, "Critical drain voltage"},
+};
+
+inline constexpr TParameterDescriptor kZeroBiasCapacitanceRows[] = {
+    {"cbd0", 225, kInstanceAsk, "Zero-Bias B-D junction capacitance"},
+    {"cbdsw0", 226, kInstanceAsk, " "},
+    {"cbs0", 227, kInstanceAsk, "Zero-Bias B-S junction capacitance"},
+    {"cbssw0", 228, kInstanceAsk, " "},
+};
+
+inline constexpr TParameterDescriptor kChargeCapacitanceRows[] = {
+    {"cqgs", 235, kQuietInstanceAsk, "Capacitance due to gate-source charge storage"},
+    {"cqgd", 238, kQuietInstanceAsk, "Capacitance due to gate-drain charge storage"},
+    {"cqgb", 241, kQuietInstanceAsk, "Capacitance due to gate-bulk charge storage"},
+    {"cqbd", 243, kQuietInstanceAsk, "Capacitance due to bulk-drain charge storage"},
+    {"cqbs", 245, kQuietInstanceAsk, "Capacitance due to bulk-source charge storage"},
+};
+
+// Charges, power, the sensitivities and the multipliers that close every
+// level's table.
+inline constexpr TParameterDescriptor kClosingRows[] = {
+    {"qgs", 234, kQuietInstanceAsk, "Gate-Source charge storage"},
+    {"qgd", 237, kQuietInstanceAsk, "Gate-Drain charge storage"},
+    {"qgb", 240, kQuietInstanceAsk, "Gate-Bulk charge storage"},
+    {"qbd", 242, kQuietInstanceAsk, "Bulk-Drain charge storage"},
+    {"qbs", 244, kQuietInstanceAsk, "Bulk-Source charge storage"},
+    {"p", 19, kQuietInstanceAsk, "Instaneous power"},
+    {"sens_l_dc", 256, kQuietInstanceAsk, "dc sensitivity wrt length"},
+    {"sens_l_real", 246, kQuietInstanceAsk, "real part of ac sensitivity wrt length"},
+    {"sens_l_imag", 247, kQuietInstanceAsk, "imag part of ac sensitivity wrt length"},
+    {"sens_l_mag", 248, kQuietInstanceAsk, "sensitivity wrt l of ac magnitude"},
+    {"sens_l_ph", 249, kQuietInstanceAsk, "sensitivity wrt l of ac phase"},
+    {"sens_l_cplx", 250, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt length"},
+    {"sens_w_dc", 257, kQuietInstanceAsk, "dc sensitivity wrt width"},
+    {"sens_w_real", 251, kQuietInstanceAsk, "real part of ac sensitivity wrt width"},
+    {"sens_w_imag", 252, kQuietInstanceAsk, "imag part of ac sensitivity wrt width"},
+    {"sens_w_mag", 253, kQuietInstanceAsk, "sensitivity wrt w of ac magnitude"},
+    {"sens_w_ph", 254, kQuietInstanceAsk, "sensitivity wrt w of ac phase"},
+    {"sens_w_cplx", 255, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt width"},
+    {"nrg", 21, kInstanceRow, "Gate squares"},
+    {"nrb", 22, kInstanceRow, "Substrate squares"},
+    {"m", 23, kInstanceRow, "Parallel device multiplier"},
+    {"n", 24, kInstanceRow, "Series device multiplier"},
+};
+
+// A table built at compile time from runs of rows; its Rows member is what
+// the descriptor points at.
+template <std::size_t N>
+struct TJoinedRows {
+  TParameterDescriptor Rows[N];
+};
+
+template <std::size_t... N>
+constexpr TJoinedRows<(N + ...)> JoinRows(const TParameterDescriptor (&... runs)[N]) {
+  TJoinedRows<(N + ...)> table{};
+  std::size_t at = 0;
+  auto append = [&](const auto& run) {
+    for (const TParameterDescriptor& row : run) table.Rows[at++] = row;
+  };
+  (append(runs), ...);
+  return table;
+}
+
 // A keyword only PSpice defines: stored nowhere, with a warning on the
 // card's line.
 void WarnPSpiceParameter(const char* keyword, int32_t lineNumber);
 
 // The keyword of the row with the id, "" when none.
 const char* KeywordOfRow(const TParameterDescriptor* rows, int32_t count, int32_t id);
+
+// The warning for a PSpice-only row of a model table, by id.
+template <std::size_t N>
+void WarnPSpiceRow(const TParameterDescriptor (&rows)[N], int32_t id, int32_t lineNumber) {
+  WarnPSpiceParameter(KeywordOfRow(rows, static_cast<int32_t>(N), id), lineNumber);
+}
+
+// A real model parameter a level holds, by id.
+template <class Model>
+struct TFieldRow {
+  int32_t Id;
+  devkit::TGivenValue Model::*Field;
+};
+
+template <class Model, std::size_t N>
+devkit::TGivenValue* FieldOfId(Model& model, const TFieldRow<Model> (&rows)[N], int32_t id) {
+  for (const TFieldRow<Model>& row : rows)
+    if (row.Id == id) return &(model.*row.Field);
+  return nullptr;
+}
 
 }  // namespace mos

@@ -102,6 +102,17 @@ protected:
   const TCmInstanceVarInfo* InstVars = nullptr;
 };
 
+// A type whose pole-zero setup is its setup: the same elements, nodes and
+// states serve both.
+class TPzSetupIsSetupInfo : public TDeviceInfo {
+public:
+  const char* ClassName() const override { return "TPzSetupIsSetupInfo"; }
+  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                  TAbstractCircuit* circuit) override {
+    return Setup(matrix, models, stateCount, circuit);
+  }
+};
+
 // A registered type whose models and routines are not part of this build:
 // it reports its name and makes nothing.
 class TUnavailableDeviceInfo : public TDeviceInfo {

@@ -42,6 +42,21 @@ struct TGivenValue {
   }
 };
 
+// The set and the ask of a parameter held by id: param is what the id
+// holds, nullptr for an id that holds none (answered 7). A temperature is
+// set with its offset and may be answered without it, as it was entered.
+inline int32_t SetHeldParam(TGivenValue* param, const TAbstractValue* value, double offset = 0.0) {
+  if (!param) return 7;
+  param->Set(value, offset);
+  return 0;
+}
+inline int32_t AskHeldParam(const TGivenValue* param, std::unique_ptr<TAbstractValue>& value,
+                            bool withoutOffset = false) {
+  if (!param) return 7;
+  value = withoutOffset ? param->AskWithoutOffset() : param->Ask();
+  return 0;
+}
+
 inline std::unique_ptr<TAbstractValue> RealValue(double x) { return std::make_unique<TRealValue>(x); }
 
 // The asks' refusals: 112 for a current or power during an AC analysis,

@@ -1,7 +1,7 @@
 #pragma once
-// Small pieces the capacitor, inductor and coupling share: walking a type's
-// instances, the engine's warnings about defaulted values, and the mode
-// tests and solution readings of their loads.
+// Small pieces the device routines share: walking a type's instances, the
+// engine's warnings about defaulted values, and the mode tests and solution
+// readings of their loads and asks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +54,9 @@ inline bool InJob(TAbstractCircuit* circuit, int32_t type) {
   TAbstractJob* job = circuit ? circuit->GetCurrentJob() : nullptr;
   return job && job->GetTypeIndex() == type;
 }
+
+// A solution entry, 0 without the vector.
+inline double At(const double* v, int32_t n) { return v ? v[n] : 0.0; }
 
 // The previous solution's (real or imaginary) difference of two equations.
 inline double Difference(const double* v, int32_t a, int32_t b) { return v ? v[a] - v[b] : 0.0; }

@@ -26,18 +26,34 @@ struct TConductanceStamp {
   }
   void Load(double g) const {
     assert(!std::isnan(g));
-    PosPos->Real += g;
-    NegNeg->Real += g;
-    PosNeg->Real -= g;
-    NegPos->Real -= g;
+    Add(&TMatrixElement::Real, g);
   }
   // An admittance g + j·b, for the complex (AC and pole-zero) matrix.
   void LoadComplex(double g, double b) const {
     Load(g);
-    PosPos->Imag += b;
-    NegNeg->Imag += b;
-    PosNeg->Imag -= b;
-    NegPos->Imag -= b;
+    Add(&TMatrixElement::Imag, b);
+  }
+
+private:
+  // +x on both diagonals, -x across, in the real or the imaginary part.
+  void Add(double TMatrixElement::*part, double x) const {
+    PosPos->*part += x;
+    NegNeg->*part += x;
+    PosNeg->*part -= x;
+    NegPos->*part -= x;
+  }
+};
+
+// Two elements that take one value with opposite signs: +g at Pos, -g at
+// Neg. The pairs below differ only in where the two elements sit.
+struct TSignedPairStamp {
+  TMatrixElement* Pos = nullptr;
+  TMatrixElement* Neg = nullptr;
+
+  void Load(double g) const {
+    assert(!std::isnan(g));
+    Pos->Real += g;
+    Neg->Real -= g;
   }
 };
 
@@ -45,36 +61,20 @@ struct TConductanceStamp {
 // (pos, col) and (neg, col). With col a branch equation it is a
 // current-controlled current; with a node it is one half of a
 // transconductance.
-struct TColumnPairStamp {
-  TMatrixElement* Pos = nullptr;
-  TMatrixElement* Neg = nullptr;
-
+struct TColumnPairStamp : TSignedPairStamp {
   bool Fetch(TAbstractMatrixFrame* matrix, int32_t pos, int32_t neg, int32_t col) {
     Pos = matrix->GetElement(pos, col);
     Neg = matrix->GetElement(neg, col);
     return Pos && Neg;
   }
-  void Load(double g) const {
-    assert(!std::isnan(g));
-    Pos->Real += g;
-    Neg->Real -= g;
-  }
 };
 
 // One equation row reading a node pair: +g at (row, pos), -g at (row, neg).
-struct TRowPairStamp {
-  TMatrixElement* Pos = nullptr;
-  TMatrixElement* Neg = nullptr;
-
+struct TRowPairStamp : TSignedPairStamp {
   bool Fetch(TAbstractMatrixFrame* matrix, int32_t row, int32_t pos, int32_t neg) {
     Pos = matrix->GetElement(row, pos);
     Neg = matrix->GetElement(row, neg);
     return Pos && Neg;
-  }
-  void Load(double g) const {
-    assert(!std::isnan(g));
-    Pos->Real += g;
-    Neg->Real -= g;
   }
 };
 

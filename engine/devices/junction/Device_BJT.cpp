@@ -411,11 +411,6 @@ int32_t TBJTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
   });
 }
 
-int32_t TBJTinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                          TAbstractCircuit* circuit) {
-  return Setup(matrix, models, stateCount, circuit);
-}
-
 int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   if (!models) return 0;
   for (const auto& entry : *models) {

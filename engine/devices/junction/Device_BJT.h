@@ -94,15 +94,13 @@ public:
   double noiseVars[3][kBJTnoiseSources] = {};
 };
 
-class TBJTinfo : public TDeviceInfoOf<TBJTmodel, TBJTinstance> {
+class TBJTinfo : public TDeviceInfoOf<TBJTmodel, TBJTinstance, TPzSetupIsSetupInfo> {
 public:
   TBJTinfo();
   const char* ClassName() const override { return "TBJTinfo"; }
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
-  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                  TAbstractCircuit* circuit) override;
   int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) override;
   int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;

@@ -101,10 +101,7 @@ TGivenValue* TDIOmodel::Param(int32_t id) {
 
 int32_t TDIOmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   if (id == dioD) return 0;
-  TGivenValue* param = Param(id);
-  if (!param) return 7;
-  param->Set(value, id == dioTnom ? kCelsiusOffset : 0.0);
-  return 0;
+  return SetHeldParam(Param(id), value, id == dioTnom ? kCelsiusOffset : 0.0);
 }
 
 int32_t TDIOmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
@@ -112,10 +109,7 @@ int32_t TDIOmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<
     value = RealValue(ohmicConductance);
     return 0;
   }
-  TGivenValue* param = Param(id);
-  if (!param) return 7;
-  value = id == dioTnom ? param->AskWithoutOffset() : param->Ask();
-  return 0;
+  return AskHeldParam(Param(id), value, id == dioTnom);
 }
 
 // --- instance
@@ -194,11 +188,6 @@ int32_t TDIOinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     if (!s.PosNeg || !j.NegPos || !s.NegPos || !j.PosNeg || !s.PosPos || !j.NegNeg || !s.NegNeg) return 8;
     return 0;
   });
-}
-
-int32_t TDIOinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                          TAbstractCircuit* circuit) {
-  return Setup(matrix, models, stateCount, circuit);
 }
 
 int32_t TDIOinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

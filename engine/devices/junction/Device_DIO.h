@@ -58,15 +58,13 @@ public:
 // State vector offsets of an instance.
 enum TDIOstate : int32_t { dioVoltage, dioCurrent, dioConductance, dioCharge, dioChargeCurrent, dioStateCount };
 
-class TDIOinfo : public TDeviceInfoOf<TDIOmodel, TDIOinstance> {
+class TDIOinfo : public TDeviceInfoOf<TDIOmodel, TDIOinstance, TPzSetupIsSetupInfo> {
 public:
   TDIOinfo();
   const char* ClassName() const override { return "TDIOinfo"; }
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
-  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                  TAbstractCircuit* circuit) override;
   int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) override;
   int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;

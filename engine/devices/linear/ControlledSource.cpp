@@ -5,8 +5,8 @@
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
+#include "ReactiveHelpers.h"
 #include "SymbolTable.h"
-#include "TAbstractJob.h"
 #include "TAbstractMessageSink.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
@@ -14,23 +14,10 @@
 namespace {
 const char* const kAcRefusal = "Current and power not available for ac analysis";
 
-// Walks every instance of every model of the type in list order; stops at
-// the first nonzero code.
 template <class F>
 int32_t ForEachSource(TAbstractDeviceModelList* models, F f) {
-  if (!models) return 0;
-  for (const auto& model : *models) {
-    if (!model) continue;
-    for (const auto& instance : *model->GetInstances())
-      if (instance)
-        if (int32_t code = f(static_cast<TControlledSourceInstance*>(instance.get()))) return code;
-  }
-  return 0;
-}
-
-bool InAcJob(TAbstractCircuit* circuit) {
-  TAbstractJob* job = circuit ? circuit->GetCurrentJob() : nullptr;
-  return job && job->GetTypeIndex() == jtAC;
+  return reactive::ForEachInstance<TControlledSourceInstance>(
+      models, [&](TAbstractDeviceModel*, TControlledSourceInstance* source) { return f(source); });
 }
 
 std::string Text(const char* name) { return name ? name : ""; }
@@ -64,7 +51,6 @@ int32_t TControlledSourceInstance::SetParam(int32_t id, TAbstractValue* value, i
 int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t id,
                                             std::unique_ptr<TAbstractValue>& value, int32_t) {
   const double* v = circuit ? circuit->GetRhsOld() : nullptr;
-  auto at = [v](int32_t equation) { return v ? v[equation] : 0.0; };
   const int32_t nodes[] = {Node1, Node2, Node3, Node4};
   const int32_t nodeIds[] = {Ids.PosNode, Ids.NegNode, Ids.ContPosNode, Ids.ContNegNode};
   for (int i = 0; i < 4; ++i)
@@ -81,23 +67,19 @@ int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t i
     return 0;
   }
   if (id == Ids.Voltage) {
-    value = std::make_unique<TRealValue>(at(Node1) - at(Node2));
+    value = std::make_unique<TRealValue>(reactive::Difference(v, Node1, Node2));
     return 0;
   }
   if (id == Ids.Current || id == Ids.Power) {
-    if (InAcJob(circuit)) {
+    if (reactive::InJob(circuit, jtAC)) {
       SetPendingError(Ids.AskRoutine, kAcRefusal);
       return id == Ids.Current ? 111 : 112;
     }
     double current = v ? OutputCurrent(v) : 0.0;
-    value = std::make_unique<TRealValue>(id == Ids.Current ? current : (at(Node1) - at(Node2)) * current);
+    value = std::make_unique<TRealValue>(id == Ids.Current ? current : reactive::Difference(v, Node1, Node2) * current);
     return 0;
   }
-  if (id >= 201 && id <= 206) {
-    // Only the sensitivity analysis makes the record these rows read.
-    if (!circuit || !circuit->GetSensitivityInfo()) return 0;
-    return 7;
-  }
+  if (id >= 201 && id <= 206) return reactive::AskSensitivity(circuit);
   return 7;
 }
 
@@ -133,11 +115,6 @@ TControlledSourceInfo::TControlledSourceInfo(const char* name, const char* descr
 int32_t TControlledSourceInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
                                      TAbstractCircuit* circuit) {
   return ForEachSource(models, [&](TControlledSourceInstance* source) { return source->SetupMatrix(matrix, circuit); });
-}
-
-int32_t TControlledSourceInfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models,
-                                       int32_t& stateCount, TAbstractCircuit* circuit) {
-  return Setup(matrix, models, stateCount, circuit);
 }
 
 int32_t TControlledSourceInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit*) {

@@ -59,13 +59,11 @@ public:
   const char* ClassName() const override { return "TControlledSourceModel"; }
 };
 
-class TControlledSourceInfo : public TDeviceInfo {
+class TControlledSourceInfo : public TPzSetupIsSetupInfo {
 public:
   const char* ClassName() const override { return "TControlledSourceInfo"; }
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
-  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                  TAbstractCircuit* circuit) override;
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   // The stamps are real and frequency-independent: the same in AC and pole-zero.
   int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;

@@ -10,6 +10,7 @@
 #include "EFatalError.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
+#include "ReactiveHelpers.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractMessageSink.h"
 #include "TAbstractParseTree.h"
@@ -30,18 +31,12 @@ const TParameterDescriptor kASRCInstanceParams[] = {
     {"neg_node", 4, ptAsk | ptInteger, "Negative Node"},
 };
 
-const char* NameOf(const TAbstractDeviceInstance& instance) { return instance.GetName() ? instance.GetName() : ""; }
+const char* NameOf(const TAbstractDeviceInstance& instance) { return reactive::NameOf(&instance); }
 
 template <class F>
 int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
-  if (!models) return 0;
-  for (const auto& model : *models) {
-    if (!model) continue;
-    for (const auto& instance : *model->GetInstances())
-      if (instance)
-        if (int32_t code = f(*static_cast<TASRCinstance*>(instance.get()))) return code;
-  }
-  return 0;
+  return reactive::ForEachInstance<TASRCinstance>(models,
+                                                  [&](TAbstractDeviceModel*, TASRCinstance* b) { return f(*b); });
 }
 
 // The element walk that setup and every load share, so that both see the
@@ -141,11 +136,6 @@ int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
           return element(neg, column);
         });
   });
-}
-
-int32_t TASRCinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                           TAbstractCircuit* circuit) {
-  return Setup(matrix, models, stateCount, circuit);
 }
 
 bool TASRCinfo::Evaluate(TASRCinstance& b, TAbstractCircuit* circuit, bool withLineNumber) {

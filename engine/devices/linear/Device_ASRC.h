@@ -43,15 +43,13 @@ public:
   const char* ClassName() const override { return "TASRCmodel"; }
 };
 
-class TASRCinfo : public TDeviceInfoOf<TASRCmodel, TASRCinstance> {
+class TASRCinfo : public TDeviceInfoOf<TASRCmodel, TASRCinstance, TPzSetupIsSetupInfo> {
 public:
   TASRCinfo();
   const char* ClassName() const override { return "TASRCinfo"; }
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
-  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                  TAbstractCircuit* circuit) override;
   int32_t FindBranch(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const char* name) override;
   int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;

@@ -187,11 +187,6 @@ int32_t TCapBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelLi
   });
 }
 
-int32_t TCapBaseInfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                              TAbstractCircuit* circuit) {
-  return Setup(matrix, models, stateCount, circuit);
-}
-
 int32_t TCapBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel* model, TCapBaseInstance* c) {
     UpdateCapacitance(model, c, circuit);

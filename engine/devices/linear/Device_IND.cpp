@@ -75,13 +75,6 @@ TINDinstance::TINDinstance(TAbstractDeviceModel* model, int32_t lineNumber)
       NominalInductance(Real(0.0)),
       InitialCurrent(Real(0.0)) {}
 
-void TINDinstance::LoadIncidence() const {
-  PosBranch->Real += 1.0;
-  NegBranch->Real -= 1.0;
-  BranchPos->Real += 1.0;
-  BranchNeg->Real -= 1.0;
-}
-
 int32_t TINDinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
     case 1:
@@ -180,22 +173,11 @@ int32_t TIndBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelLi
       if (int32_t code = MakeCurrentNode(circuit, node, l->GetName(), "branch")) return code;
       l->Branch = node->Number;
     }
-    const int32_t p = l->GetNode1(), n = l->GetNode2(), b = l->Branch;
-    l->PosBranch = matrix->GetElement(p, b);
-    l->NegBranch = matrix->GetElement(n, b);
-    l->BranchNeg = matrix->GetElement(b, n);
-    l->BranchPos = matrix->GetElement(b, p);
-    l->BranchBranch = matrix->GetElement(b, b);
-    if (!l->PosBranch || !l->NegBranch || !l->BranchNeg || !l->BranchPos || !l->BranchBranch) return 8;
+    if (!l->Stamp.FetchWithDiagonal(matrix, l->GetNode1(), l->GetNode2(), l->Branch)) return 8;
     l->SetStateIndex(stateCount);
     stateCount += 2;
     return 0;
   });
-}
-
-int32_t TIndBaseInfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                              TAbstractCircuit* circuit) {
-  return Setup(matrix, models, stateCount, circuit);
 }
 
 const TIndBaseInfo::TLoadTypes& TIndBaseInfo::LoadTypes() {
@@ -284,8 +266,8 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     }
     rhs[l->Branch] += veq;
     if (!dc && (mode & MODEINITTRAN)) s1[flux + 1] = s0[flux + 1];
-    l->LoadIncidence();
-    l->BranchBranch->Real -= req;
+    l->Stamp.Load();
+    l->Stamp.BranchBranch->Real -= req;
     return 0;
   });
 }
@@ -301,8 +283,8 @@ int32_t TIndBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
   const double omega = circuit->GetOmega();
   return ForEachInstance<TINDinstance>(models, [&](TAbstractDeviceModel* model, TINDinstance* l) {
     UpdateInductance(model, l, circuit);
-    l->LoadIncidence();
-    l->BranchBranch->Imag -= omega * l->Inductance->AsReal();
+    l->Stamp.Load();
+    l->Stamp.BranchBranch->Imag -= omega * l->Inductance->AsReal();
     return 0;
   });
 }
@@ -310,10 +292,10 @@ int32_t TIndBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
 int32_t TIndBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) {
   return ForEachInstance<TINDinstance>(models, [&](TAbstractDeviceModel* model, TINDinstance* l) {
     UpdateInductance(model, l, circuit);
-    l->LoadIncidence();
+    l->Stamp.Load();
     const double inductance = l->Inductance->AsReal();
-    l->BranchBranch->Real -= inductance * s.Real;
-    l->BranchBranch->Imag -= inductance * s.Imag;
+    l->Stamp.BranchBranch->Real -= inductance * s.Real;
+    l->Stamp.BranchBranch->Imag -= inductance * s.Imag;
     return 0;
   });
 }

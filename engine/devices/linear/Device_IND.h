@@ -9,7 +9,7 @@
 #include "Device.h"
 #include "DeviceDescriptor.h"
 #include "PSpiceScaledModel.h"
-#include "TMatrixElement.h"
+#include "Stamps.h"
 
 class TINDinstance : public TDeviceInstance {
 public:
@@ -20,19 +20,14 @@ public:
                    int32_t select) override;
   // The inductance itself, not a copy.
   TAbstractValue* GetInductance() const { return Inductance.get(); }
-  // Stamps the branch's incidence: the inductor's current leaves L+ and
-  // enters L-, and its branch row reads V(L+) - V(L-).
-  void LoadIncidence() const;
 
   int32_t Branch = 0;
   std::unique_ptr<TAbstractValue> Inductance;
   std::unique_ptr<TAbstractValue> NominalInductance;
   std::unique_ptr<TAbstractValue> InitialCurrent;
-  TMatrixElement* PosBranch = nullptr;
-  TMatrixElement* NegBranch = nullptr;
-  TMatrixElement* BranchNeg = nullptr;
-  TMatrixElement* BranchPos = nullptr;
-  TMatrixElement* BranchBranch = nullptr;
+  // The branch's incidence (the current leaves L+ and enters L-, the branch
+  // row reads V(L+) - V(L-)) and its diagonal, where the integration goes.
+  TBranchStamp Stamp;
   uint8_t InductanceGiven = 0, InitialCurrentGiven = 0;
   int32_t SenParamNumber = 0;
 };
@@ -50,7 +45,7 @@ public:
   const char* ClassName() const override { return "TPSpiceINDmodel"; }
 };
 
-class TIndBaseInfo : public TDeviceInfo {
+class TIndBaseInfo : public TPzSetupIsSetupInfo {
 public:
   const char* ClassName() const override { return "TIndBaseInfo"; }
   // One call per circuit load handles both inductor kinds and every
@@ -58,8 +53,6 @@ public:
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
-  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                  TAbstractCircuit* circuit) override;
   int32_t Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) override;
   int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;

@@ -4,7 +4,6 @@
 
 #include "Stamps.h"
 #include "SymbolTable.h"
-#include "TAbstractJob.h"
 #include "TValue.h"
 
 namespace {
@@ -41,56 +40,35 @@ const TParameterDescriptor kISRCInstanceParams[] = {
     {"current", 18, ptReal | ptSet, "Current in DC or Transient mode"},
 };
 
-bool InAcJob(TAbstractCircuit* circuit) {
-  TAbstractJob* job = circuit ? circuit->GetCurrentJob() : nullptr;
-  return job && job->GetTypeIndex() == jtAC;
-}
-
-double At(const double* vector, int32_t n) { return vector ? vector[n] : 0.0; }
+const TSourceIds kISRCIds = {.Dc = 1, .AcVector = 4, .AcMagnitude = 2, .AcPhase = 3, .Distortion1 = 18,
+                             .Distortion2 = 19, .Coefficients = 16, .FunctionType = 14, .Order = 15,
+                             .AcReal = 12, .AcImag = 13};
 }  // namespace
+
+using reactive::Difference;
 
 TISRCinstance::TISRCinstance(TAbstractDeviceModel* model, int32_t lineNumber)
     : TSourceInstance(model, lineNumber), Current(std::make_unique<TRealValue>(0.0)) {}
 
 int32_t TISRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  switch (id) {
-    case 1: return SetDcValue(value);
-    case 2: return SetAcMagnitude(value);
-    case 3: return SetAcPhase(value);
-    case 4: return SetAcVector(value);
-    case 5: return SetFunction(sfPulse, value);
-    case 6: return SetFunction(sfSin, value);
-    case 7: return SetFunction(sfExp, value);
-    case 8: return SetFunction(sfPwl, value);
-    case 9: return SetFunction(sfSffm, value);
-    case 18: return SetDistortion(1, value);
-    case 19: return SetDistortion(2, value);
-    default: return 7;
-  }
+  return SetSourceParam(kISRCIds, id, value);
 }
 
 int32_t TISRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                 int32_t) {
+  if (AskSourceParam(kISRCIds, id, value)) return 0;
   const double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
   switch (id) {
-    case 1: AskDc(value); return 0;
-    case 2: AskAcMagnitude(value); return 0;
-    case 3: AskAcPhase(value); return 0;
-    case 5: case 6: case 7: case 8: case 9: case 16: AskCoefficients(value); return 0;
-    case 14: AskFunctionType(value); return 0;
-    case 15: AskOrder(value); return 0;
-    case 12: AskAcReal(value); return 0;
-    case 13: AskAcImag(value); return 0;
     // Each node keyword answers its own terminal's equation.
     case 10: value = std::make_unique<TIntegerValue>(Node2); return 0;
     case 11: value = std::make_unique<TIntegerValue>(Node1); return 0;
-    case 20: value = std::make_unique<TRealValue>(At(rhs, Node2) - At(rhs, Node1)); return 0;
+    case 20: value = std::make_unique<TRealValue>(Difference(rhs, Node2, Node1)); return 0;
     case 17:
-      if (InAcJob(circuit)) {
+      if (reactive::InJob(circuit, jtAC)) {
         SetPendingError("ISRCask", "Current and power not available in ac analysis");
         return 112;
       }
-      value = std::make_unique<TRealValue>(-(At(rhs, Node2) - At(rhs, Node1)) * Dc->AsReal());
+      value = std::make_unique<TRealValue>(-Difference(rhs, Node2, Node1) * Dc->AsReal());
       return 0;
     case 18: value = Current->Clone(); return 0;
     default: return 7;

@@ -138,11 +138,6 @@ int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
   });
 }
 
-int32_t TMUTinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                          TAbstractCircuit* circuit) {
-  return Setup(matrix, models, stateCount, circuit);
-}
-
 int32_t TMUTinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   const double omega = circuit->GetOmega();
   return ForEachInstance<TMUTinstance>(models, [&](TAbstractDeviceModel*, TMUTinstance* k) {

@@ -40,14 +40,12 @@ public:
   const char* ClassName() const override { return "TMUTmodel"; }
 };
 
-class TMUTinfo : public TDeviceInfoOf<TMUTmodel, TMUTinstance> {
+class TMUTinfo : public TDeviceInfoOf<TMUTmodel, TMUTinstance, TPzSetupIsSetupInfo> {
 public:
   TMUTinfo();
   const char* ClassName() const override { return "TMUTinfo"; }
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
-  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                  TAbstractCircuit* circuit) override;
   int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
 };

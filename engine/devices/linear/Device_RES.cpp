@@ -3,13 +3,16 @@
 #include <cmath>
 #include <string>
 
+#include "DeviceKit.h"
 #include "EngineHooks.h"
 #include "NoiseSources.h"
 #include "ReactiveHelpers.h"
-#include "TAbstractJob.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
 #include "ValueParams.h"
+
+using namespace reactive;
+using devkit::kCelsiusOffset;
 
 namespace {
 const char* const kTerminalNames[] = {"R+", "R-"};
@@ -63,10 +66,7 @@ const TParameterDescriptor kPSpiceRESModelParams[] = {
     {"res", 108, ptFlag | ptSet, "Device is a PSpice resistor model"},
 };
 
-constexpr double kCelsiusOffset = 273.15;
 const char* const kZeroResistance = "Warning: Resistance is zero. Set to 1k.";
-
-std::unique_ptr<TAbstractValue> Real(double value) { return std::make_unique<TRealValue>(value); }
 
 // A temperature entered in degrees Celsius reads in kelvin.
 std::unique_ptr<TAbstractValue> Celsius(TAbstractValue* value) {
@@ -80,27 +80,6 @@ std::unique_ptr<TAbstractValue> WithoutOffset(const std::unique_ptr<TAbstractVal
   std::unique_ptr<TAbstractValue> copy = value->Clone();
   copy->ClearOffset();
   return copy;
-}
-
-double Read(const std::unique_ptr<TAbstractValue>& value) { return value ? value->AsReal() : 0.0; }
-
-bool InAcJob(TAbstractCircuit* circuit) {
-  TAbstractJob* job = circuit ? circuit->GetCurrentJob() : nullptr;
-  return job && job->GetTypeIndex() == jtAC;
-}
-
-// Walks every instance of every model of the type, in list order; stops at
-// the first nonzero code.
-template <class F>
-int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
-  if (!models) return 0;
-  for (const auto& model : *models) {
-    if (!model) continue;
-    for (const auto& instance : *model->GetInstances())
-      if (instance)
-        if (int32_t code = f(model.get(), static_cast<TRESBaseInstance*>(instance.get()))) return code;
-  }
-  return 0;
 }
 
 // The parameters that are a value and its given flag and nothing more.
@@ -155,7 +134,6 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
                                    int32_t) {
   double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
   double* irhs = circuit ? circuit->GetIrhsOld() : nullptr;
-  auto voltage = [&](double* v) { return v ? v[Node1] - v[Node2] : 0.0; };
   switch (id) {
     case 1:
       value = Resistance->Clone();
@@ -165,9 +143,9 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
       return 0;
     case 6:
     case 7: {
-      double vr = voltage(rhs);
-      if (InAcJob(circuit)) {
-        double vi = voltage(irhs);
+      double vr = Difference(rhs, Node1, Node2);
+      if (InJob(circuit, jtAC)) {
+        double vi = Difference(irhs, Node1, Node2);
         if (id == 6)
           value = std::make_unique<TComplexValue>(vr * Conductance, vi * Conductance);
         else
@@ -183,7 +161,7 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
     case 204:
     case 205:
     case 206:
-      return reactive::AskSensitivity(circuit);
+      return AskSensitivity(circuit);
     default:
       return 7;
   }
@@ -306,18 +284,13 @@ TRESBaseInfo::TRESBaseInfo() {
 
 int32_t TRESBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
                             TAbstractCircuit*) {
-  return ForEachInstance(models, [&](TAbstractDeviceModel*, TRESBaseInstance* r) {
+  return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel*, TRESBaseInstance* r) {
     return r->Stamp.Fetch(matrix, r->GetNode1(), r->GetNode2()) ? 0 : 8;
   });
 }
 
-int32_t TRESBaseInfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                              TAbstractCircuit* circuit) {
-  return Setup(matrix, models, stateCount, circuit);
-}
-
 int32_t TRESBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
-  return ForEachInstance(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
+  return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
     UpdateResistance(model, r, circuit);
     return 0;
   });
@@ -326,7 +299,7 @@ int32_t TRESBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCir
 int32_t TRESBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   // The hook runs at every load, so an expression-valued resistance follows
   // the solution at every iteration and frequency.
-  return ForEachInstance(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
+  return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
     UpdateResistance(model, r, circuit);
     r->Stamp.Load(r->Conductance);
     return 0;
@@ -338,7 +311,7 @@ int32_t TRESBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
 }
 
 int32_t TRESBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex&) {
-  return ForEachInstance(models, [](TAbstractDeviceModel*, TRESBaseInstance* r) {
+  return ForEachInstance<TRESBaseInstance>(models, [](TAbstractDeviceModel*, TRESBaseInstance* r) {
     r->Stamp.Load(r->Conductance);
     return 0;
   });
@@ -375,8 +348,7 @@ void TRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* i
       double narrow = Read(m->Narrow);
       r->Resistance = Real(rsh * (l - narrow) / (Read(r->Width) - narrow));
     } else {
-      EngineMessages().AddHostMessage(3, std::string(r->GetName() ? r->GetName() : "") + ": resistance=0, set to 1000",
-                                      -1);
+      ReportDeviceMessage(1, std::string(NameOf(r)) + ": resistance=0, set to 1000");
       r->Resistance = Real(1000.0);
       r->ResistanceGiven = 255;
     }

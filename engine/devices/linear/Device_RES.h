@@ -88,14 +88,12 @@ public:
   uint8_t RGiven = 0, TceGiven = 0;
 };
 
-class TRESBaseInfo : public TDeviceInfo {
+class TRESBaseInfo : public TPzSetupIsSetupInfo {
 public:
   const char* ClassName() const override { return "TRESBaseInfo"; }
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
-  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                  TAbstractCircuit* circuit) override;
   int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;

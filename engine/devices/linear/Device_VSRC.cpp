@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "DeviceNodes.h"
-#include "TAbstractJob.h"
 #include "TValue.h"
 
 namespace {
@@ -38,33 +37,24 @@ const TParameterDescriptor kVSRCInstanceParams[] = {
     {"distof2", 21, ptReal | ptSet | ptVector, "f2 input for distortion"},
 };
 
+const TSourceIds kVSRCIds = {.Dc = 1, .AcVector = 2, .AcMagnitude = 3, .AcPhase = 4, .Distortion1 = 20,
+                             .Distortion2 = 21, .Coefficients = 13, .FunctionType = 11, .Order = 12,
+                             .AcReal = 14, .AcImag = 15};
+
 // Asked by the circuit for the highest source frequency; no keyword.
 constexpr int32_t kSineFrequency = 10000;
 
-bool InAcJob(TAbstractCircuit* circuit) {
-  TAbstractJob* job = circuit ? circuit->GetCurrentJob() : nullptr;
-  return job && job->GetTypeIndex() == jtAC;
-}
+}  // namespace
 
-// A solution entry, 0 without the vector.
-double At(const double* vector, int32_t n) { return vector ? vector[n] : 0.0; }
+using reactive::At;
+using reactive::Difference;
+
+namespace {
+bool InAcJob(TAbstractCircuit* circuit) { return reactive::InJob(circuit, jtAC); }
 }  // namespace
 
 int32_t TVSRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  switch (id) {
-    case 1: return SetDcValue(value);
-    case 2: return SetAcVector(value);
-    case 3: return SetAcMagnitude(value);
-    case 4: return SetAcPhase(value);
-    case 5: return SetFunction(sfPulse, value);
-    case 6: return SetFunction(sfSin, value);
-    case 7: return SetFunction(sfExp, value);
-    case 8: return SetFunction(sfPwl, value);
-    case 9: return SetFunction(sfSffm, value);
-    case 20: return SetDistortion(1, value);
-    case 21: return SetDistortion(2, value);
-    default: return 7;
-  }
+  return SetSourceParam(kVSRCIds, id, value);
 }
 
 int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
@@ -72,8 +62,8 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
   const double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
   const double* irhs = circuit ? circuit->GetIrhsOld() : nullptr;
   int32_t branch = Node3;
+  if (AskSourceParam(kVSRCIds, id, value)) return 0;
   switch (id) {
-    case 1: AskDc(value); return 0;
     case 2: {
       auto vector = std::make_unique<TRealVectorValue>();
       vector->AppendReal(AcMagnitude->AsReal());
@@ -81,13 +71,6 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
       value = std::move(vector);
       return 0;
     }
-    case 3: AskAcMagnitude(value); return 0;
-    case 4: AskAcPhase(value); return 0;
-    case 5: case 6: case 7: case 8: case 9: case 13: AskCoefficients(value); return 0;
-    case 11: AskFunctionType(value); return 0;
-    case 12: AskOrder(value); return 0;
-    case 14: AskAcReal(value); return 0;
-    case 15: AskAcImag(value); return 0;
     case 16: value = std::make_unique<TIntegerValue>(Node1); return 0;
     case 17: value = std::make_unique<TIntegerValue>(Node2); return 0;
     case 18:
@@ -97,9 +80,9 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
         value = std::make_unique<TRealValue>(At(rhs, branch));
       return 0;
     case 19: {
-      double vr = At(rhs, Node1) - At(rhs, Node2), ir = At(rhs, branch);
+      double vr = Difference(rhs, Node1, Node2), ir = At(rhs, branch);
       if (InAcJob(circuit)) {
-        double vi = At(irhs, Node1) - At(irhs, Node2), ii = At(irhs, branch);
+        double vi = Difference(irhs, Node1, Node2), ii = At(irhs, branch);
         value = std::make_unique<TComplexValue>(-(vr * ir - vi * ii), -(vr * ii + vi * ir));
       } else {
         value = std::make_unique<TRealValue>(-vr * ir);
@@ -107,7 +90,7 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
       return 0;
     }
     case 22: {
-      double vr = At(rhs, Node1) - At(rhs, Node2), vi = At(irhs, Node1) - At(irhs, Node2);
+      double vr = Difference(rhs, Node1, Node2), vi = Difference(irhs, Node1, Node2);
       double ir = At(rhs, branch), ii = At(irhs, branch);
       double d = ir * ir + ii * ii;
       if (d == 0.0) d = 1e64;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numbers>
 
 #include "EngineHooks.h"
@@ -35,6 +36,46 @@ TSourceInstance::TSourceInstance(TAbstractDeviceModel* model, int32_t lineNumber
       D2Magnitude(Real(0.0)),
       D1Phase(Real(0.0)),
       D2Phase(Real(0.0)) {}
+
+namespace {
+// The function rows' ids, 5 to 9, by function.
+constexpr int32_t kFirstFunctionId = 5;
+constexpr int32_t kFunctionOfId[] = {sfPulse, sfSin, sfExp, sfPwl, sfSffm};
+constexpr int32_t kLastFunctionId = kFirstFunctionId + static_cast<int32_t>(std::size(kFunctionOfId)) - 1;
+}  // namespace
+
+int32_t TSourceInstance::SetSourceParam(const TSourceIds& ids, int32_t id, TAbstractValue* value) {
+  if (id >= kFirstFunctionId && id <= kLastFunctionId) return SetFunction(kFunctionOfId[id - kFirstFunctionId], value);
+  if (id == ids.Dc) return SetDcValue(value);
+  if (id == ids.AcVector) return SetAcVector(value);
+  if (id == ids.AcMagnitude) return SetAcMagnitude(value);
+  if (id == ids.AcPhase) return SetAcPhase(value);
+  if (id == ids.Distortion1) return SetDistortion(1, value);
+  if (id == ids.Distortion2) return SetDistortion(2, value);
+  return 7;
+}
+
+bool TSourceInstance::AskSourceParam(const TSourceIds& ids, int32_t id, std::unique_ptr<TAbstractValue>& value) const {
+  if (id == ids.Dc)
+    AskDc(value);
+  else if (id == ids.AcMagnitude)
+    AskAcMagnitude(value);
+  else if (id == ids.AcPhase)
+    AskAcPhase(value);
+  else if ((id >= kFirstFunctionId && id <= kLastFunctionId) || id == ids.Coefficients)
+    AskCoefficients(value);
+  else if (id == ids.FunctionType)
+    AskFunctionType(value);
+  else if (id == ids.Order)
+    AskOrder(value);
+  else if (id == ids.AcReal)
+    AskAcReal(value);
+  else if (id == ids.AcImag)
+    AskAcImag(value);
+  else
+    return false;
+  return true;
+}
 
 int32_t TSourceInstance::SetDcValue(TAbstractValue* value) {
   Dc = value->Clone();

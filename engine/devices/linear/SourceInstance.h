@@ -9,7 +9,15 @@
 
 #include "Device.h"
 #include "DeviceDescriptor.h"
+#include "ReactiveHelpers.h"
 #include "SourceWaveforms.h"
+
+// The ids by which a source type numbers the rows both types share. The
+// function rows (pulse, sine, exp, pwl, sffm) are 5 to 9 in both.
+struct TSourceIds {
+  int32_t Dc, AcVector, AcMagnitude, AcPhase, Distortion1, Distortion2;
+  int32_t Coefficients, FunctionType, Order, AcReal, AcImag;
+};
 
 class TSourceInstance : public TDeviceInstance {
 public:
@@ -29,6 +37,14 @@ public:
   double GetAcImag() const { return AcImag; }
 
 protected:
+  // Sets a shared row: 0, or 7 for an id of none or a vector of the wrong
+  // length.
+  int32_t SetSourceParam(const TSourceIds& ids, int32_t id, TAbstractValue* value);
+  // Answers a shared row other than the AC vector and the distortion
+  // inputs; false for an id of none.
+  bool AskSourceParam(const TSourceIds& ids, int32_t id, std::unique_ptr<TAbstractValue>& value) const;
+
+private:
   // Set handlers; 0, or 7 for a vector of the wrong length.
   int32_t SetDcValue(TAbstractValue* value);
   int32_t SetAcMagnitude(TAbstractValue* value);
@@ -75,12 +91,5 @@ protected:
 // the first nonzero code.
 template <class TInstance, class F>
 int32_t ForEachSource(TAbstractDeviceModelList* models, F f) {
-  if (!models) return 0;
-  for (const auto& model : *models) {
-    if (!model) continue;
-    for (const auto& instance : *model->GetInstances())
-      if (instance)
-        if (int32_t code = f(static_cast<TInstance*>(instance.get()))) return code;
-  }
-  return 0;
+  return reactive::ForEachInstance<TInstance>(models, [&](TAbstractDeviceModel*, TInstance* source) { return f(source); });
 }

@@ -155,10 +155,7 @@ int32_t TMOS1model::SetModelParam(int32_t id, TAbstractValue* value) {
     mos::WarnPSpiceRow(kModelParams, id, LineNumber);
     return 0;
   }
-  TGivenValue* param = Param(id);
-  if (!param) return 7;
-  param->Set(value);
-  return 0;
+  return SetHeldParam(Param(id), value);
 }
 
 int32_t TMOS1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
@@ -171,10 +168,7 @@ int32_t TMOS1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr
     default: break;
   }
   if (id >= mos1FirstPSpice && id <= mos1LastPSpice) return RefusePSpiceAsk("MOS1ask");
-  TGivenValue* param = Param(id);
-  if (!param) return 7;
-  value = param->Ask();
-  return 0;
+  return AskHeldParam(Param(id), value);
 }
 
 // --- descriptor

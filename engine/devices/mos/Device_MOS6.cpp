@@ -154,10 +154,7 @@ int32_t TMOS6model::SetModelParam(int32_t id, TAbstractValue* value) {
     case mos6Pmos: PickChannel(value, id == mos6Nmos); return 0;
     default: break;
   }
-  TGivenValue* param = Param(id);
-  if (!param) return 7;
-  param->Set(value, id == mos6Tnom ? kCelsiusOffset : 0.0);
-  return 0;
+  return SetHeldParam(Param(id), value, id == mos6Tnom ? kCelsiusOffset : 0.0);
 }
 
 int32_t TMOS6model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
@@ -167,11 +164,8 @@ int32_t TMOS6model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr
     case mos6Type: value = AskChannelType(); return 0;
     default: break;
   }
-  TGivenValue* param = Param(id);
-  if (!param) return 7;
   // tnom keeps its offset: it reads in kelvin, given or installed.
-  value = param->Ask();
-  return 0;
+  return AskHeldParam(Param(id), value);
 }
 
 // --- descriptor

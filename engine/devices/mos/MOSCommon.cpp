@@ -338,11 +338,6 @@ int32_t TMOSinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
   return 0;
 }
 
-int32_t TMOSinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                          TAbstractCircuit* circuit) {
-  return Setup(matrix, models, stateCount, circuit);
-}
-
 int32_t TMOSinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   if (!models) return 0;
   for (const auto& entry : *models) {

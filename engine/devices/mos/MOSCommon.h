@@ -128,15 +128,12 @@ struct TMOSchannel {
   double cdrain = 0, gm = 0, gds = 0, gmbs = 0, von = 0, vdsat = 0;
 };
 
-class TMOSinfo : public TDeviceInfo {
+class TMOSinfo : public TPzSetupIsSetupInfo {
 public:
   const char* ClassName() const override { return "TMOSinfo"; }
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
-  int32_t Unsetup(TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
-  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
-                  TAbstractCircuit* circuit) override;
   int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) override;
   int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;

@@ -41,3 +41,15 @@ int32_t MakeVoltageNode(TAbstractCircuit* circuit, TNode*& node, const char* bas
 int32_t MakeCurrentNode(TAbstractCircuit* circuit, TNode*& node, const char* baseName, const char* suffix) {
   return MakeNamedNode(circuit, node, baseName, suffix, 1);
 }
+
+int32_t SeriesInternalNode(TAbstractCircuit* circuit, int32_t& inner, int32_t terminal, bool resistive,
+                           const char* baseName, const char* suffix) {
+  if (!resistive) {
+    inner = terminal;
+  } else if (inner == 0) {
+    TNode* node = nullptr;
+    if (int32_t code = MakeVoltageNode(circuit, node, baseName, suffix)) return code;
+    inner = node->Number;
+  }
+  return 0;
+}

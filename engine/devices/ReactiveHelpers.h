@@ -3,6 +3,7 @@
 // engine's warnings about defaulted values, and the mode tests and solution
 // readings of their loads and asks.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "TAbstractCircuit.h"
 #include "TAbstractJob.h"
 #include "TValue.h"
+#include "TruncationError.h"
 
 namespace reactive {
 
@@ -25,6 +27,17 @@ int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
         if (int32_t code = f(model.get(), static_cast<Instance*>(instance.get()))) return code;
   }
   return 0;
+}
+
+// The truncation-error step over the charges (or fluxes) every instance
+// holds at these offsets of its state run.
+template <class Instance>
+int32_t TruncateStates(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep,
+                       std::initializer_list<int32_t> offsets) {
+  return ForEachInstance<Instance>(models, [&](TAbstractDeviceModel*, Instance* instance) {
+    for (int32_t offset : offsets) TruncationErrorStep(instance->GetStateIndex() + offset, circuit, timeStep);
+    return 0;
+  });
 }
 
 inline std::unique_ptr<TAbstractValue> Real(double value) { return std::make_unique<TRealValue>(value); }

@@ -387,13 +387,9 @@ int32_t TBJTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
                                    {&TBJTinstance::basePrimeNode, q->baseNode(), bjtRb, "base"},
                                    {&TBJTinstance::emitPrimeNode, q->emitNode(), bjtRe, "emitter"}};
     for (const TInternal& n : internals) {
-      if (model->Value(n.Resistance) == 0.0) {
-        q->*n.Node = n.External;
-      } else if (q->*n.Node == 0) {
-        TNode* node = nullptr;
-        if (int32_t code = MakeVoltageNode(circuit, node, q->GetName(), n.Suffix)) return code;
-        q->*n.Node = node->Number;
-      }
+      const bool resistive = model->Value(n.Resistance) != 0.0;
+      if (int32_t code = SeriesInternalNode(circuit, q->*n.Node, n.External, resistive, q->GetName(), n.Suffix))
+        return code;
     }
     q->SetStateIndex(stateCount);
     stateCount += bjtStateCount;

@@ -7,7 +7,6 @@
 #include "EngineHooks.h"
 #include "ReactiveHelpers.h"
 #include "TConvergenceAidData.h"
-#include "TruncationError.h"
 
 using namespace devkit;
 using reactive::ForEachInstance;
@@ -105,11 +104,8 @@ int32_t TBJTinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
 }
 
 int32_t TBJTinfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
-  return ForEachInstance<TBJTinstance>(models, [&](TAbstractDeviceModel*, TBJTinstance* q) {
-    // The external base-collector charge is left out, as it always was.
-    for (int32_t charge : {bjtQbe, bjtQbc, bjtQcs}) TruncationErrorStep(q->GetStateIndex() + charge, circuit, timeStep);
-    return 0;
-  });
+  // The external base-collector charge is left out, as it always was.
+  return reactive::TruncateStates<TBJTinstance>(models, circuit, timeStep, {bjtQbe, bjtQbc, bjtQcs});
 }
 
 int32_t TBJTinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

@@ -9,7 +9,6 @@
 #include "NumberFormat.h"
 #include "ReactiveHelpers.h"
 #include "TConvergenceAidData.h"
-#include "TruncationError.h"
 
 using namespace devkit;
 using reactive::ForEachInstance;
@@ -165,13 +164,11 @@ int32_t TDIOinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
                         TAbstractCircuit* circuit) {
   return ForEachInstance<TDIOinstance>(models, [&](TAbstractDeviceModel* model, TDIOinstance* d) -> int32_t {
     if (!d->area.Given) d->area.Install(1.0);
-    if (ModelOf(model)->Value(dioRs) == 0.0) {
-      d->SetNode3(d->GetNode1());
-    } else if (d->GetNode3() == 0) {
-      TNode* node = nullptr;
-      if (int32_t code = MakeVoltageNode(circuit, node, d->GetName(), "internal")) return code;
-      d->SetNode3(node->Number);
-    }
+    int32_t inner = d->GetNode3();
+    const bool resistive = ModelOf(model)->Value(dioRs) != 0.0;
+    if (int32_t code = SeriesInternalNode(circuit, inner, d->GetNode1(), resistive, d->GetName(), "internal"))
+      return code;
+    d->SetNode3(inner);
     d->SetStateIndex(stateCount);
     stateCount += dioStateCount;
     const int32_t a = d->GetNode1(), k = d->GetNode2(), ai = d->GetNode3();
@@ -421,10 +418,7 @@ int32_t TDIOinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
 }
 
 int32_t TDIOinfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
-  return ForEachInstance<TDIOinstance>(models, [&](TAbstractDeviceModel*, TDIOinstance* d) {
-    TruncationErrorStep(d->GetStateIndex() + dioCharge, circuit, timeStep);
-    return 0;
-  });
+  return reactive::TruncateStates<TDIOinstance>(models, circuit, timeStep, {dioCharge});
 }
 
 int32_t TDIOinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "ReactiveHelpers.h"
-#include "TruncationError.h"
 #include "ValueParams.h"
 
 using namespace reactive;
@@ -195,10 +194,7 @@ int32_t TCapBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCir
 }
 
 int32_t TCapBaseInfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
-  return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
-    TruncationErrorStep(c->GetStateIndex(), circuit, timeStep);
-    return 0;
-  });
+  return TruncateStates<TCapBaseInstance>(models, circuit, timeStep, {0});
 }
 
 int32_t TCapBaseInfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

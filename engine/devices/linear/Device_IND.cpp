@@ -9,7 +9,6 @@
 #include "ReactiveHelpers.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
-#include "TruncationError.h"
 
 using namespace reactive;
 
@@ -273,10 +272,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
 }
 
 int32_t TIndBaseInfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
-  return ForEachInstance<TINDinstance>(models, [&](TAbstractDeviceModel*, TINDinstance* l) {
-    TruncationErrorStep(l->GetStateIndex(), circuit, timeStep);
-    return 0;
-  });
+  return TruncateStates<TINDinstance>(models, circuit, timeStep, {0});
 }
 
 int32_t TIndBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

@@ -12,7 +12,6 @@
 #include "TAbstractMatrixFrame.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
-#include "TruncationError.h"
 
 using namespace devkit;
 using reactive::ForEachInstance;
@@ -596,13 +595,7 @@ int32_t TMOSinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
 }
 
 int32_t TMOSinfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
-  return ForEachInstance<TMOSinstance>(models, [&](TAbstractDeviceModel*, TMOSinstance* m) {
-    const int32_t x = m->GetStateIndex();
-    TruncationErrorStep(x + mosQgs, circuit, timeStep);
-    TruncationErrorStep(x + mosQgd, circuit, timeStep);
-    TruncationErrorStep(x + mosQgb, circuit, timeStep);
-    return 0;
-  });
+  return reactive::TruncateStates<TMOSinstance>(models, circuit, timeStep, {mosQgs, mosQgd, mosQgb});
 }
 
 int32_t TMOSinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

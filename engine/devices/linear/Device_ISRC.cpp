@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "ReactiveHelpers.h"
 #include "Stamps.h"
 #include "SymbolTable.h"
 #include "TValue.h"
+
+using reactive::Difference;
 
 namespace {
 const char* const kTerminalNames[] = {"I+", "I-"};
@@ -44,8 +47,6 @@ const TSourceIds kISRCIds = {.Dc = 1, .AcVector = 4, .AcMagnitude = 2, .AcPhase 
                              .Distortion2 = 19, .Coefficients = 16, .FunctionType = 14, .Order = 15,
                              .AcReal = 12, .AcImag = 13};
 }  // namespace
-
-using reactive::Difference;
 
 TISRCinstance::TISRCinstance(TAbstractDeviceModel* model, int32_t lineNumber)
     : TSourceInstance(model, lineNumber), Current(std::make_unique<TRealValue>(0.0)) {}

@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "DeviceNodes.h"
+#include "ReactiveHelpers.h"
 #include "TValue.h"
+
+using reactive::At;
+using reactive::Difference;
 
 namespace {
 const char* const kTerminalNames[] = {"V+", "V-"};
@@ -44,12 +48,6 @@ const TSourceIds kVSRCIds = {.Dc = 1, .AcVector = 2, .AcMagnitude = 3, .AcPhase 
 // Asked by the circuit for the highest source frequency; no keyword.
 constexpr int32_t kSineFrequency = 10000;
 
-}  // namespace
-
-using reactive::At;
-using reactive::Difference;
-
-namespace {
 bool InAcJob(TAbstractCircuit* circuit) { return reactive::InJob(circuit, jtAC); }
 }  // namespace
 

@@ -80,6 +80,9 @@ inline bool UsesInitialCondition(uint32_t mode) {
   return ((mode & MODEDC) && (mode & MODEINITJCT)) || ((mode & MODEUIC) && (mode & MODEINITTRAN));
 }
 
+// The sensitivity rows of the linear elements, ids 201 to 206.
+inline bool IsSensitivityRow(int32_t id) { return id >= 201 && id <= 206; }
+
 // Sensitivity asks answer only with a sensitivity record, which only the
 // sensitivity analysis makes.
 inline int32_t AskSensitivity(TAbstractCircuit* circuit) {

@@ -79,7 +79,7 @@ int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t i
     value = std::make_unique<TRealValue>(id == Ids.Current ? current : reactive::Difference(v, Node1, Node2) * current);
     return 0;
   }
-  if (id >= 201 && id <= 206) return reactive::AskSensitivity(circuit);
+  if (reactive::IsSensitivityRow(id)) return reactive::AskSensitivity(circuit);
   return 7;
 }
 

@@ -95,6 +95,7 @@ int32_t TCapBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
 int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                    int32_t) {
   if (AskValueParam(*this, kCapBaseValues, id, value) == 0) return 0;
+  if (IsSensitivityRow(id)) return AskSensitivity(circuit);
   switch (id) {
     case 6:
     case 7: {
@@ -121,13 +122,6 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
       value = Real(id == 6 ? current : vr * current);
       return 0;
     }
-    case 201:
-    case 202:
-    case 203:
-    case 204:
-    case 205:
-    case 206:
-      return AskSensitivity(circuit);
     default:
       return 7;
   }

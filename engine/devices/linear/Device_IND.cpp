@@ -95,6 +95,7 @@ int32_t TINDinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
 
 int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                int32_t) {
+  if (IsSensitivityRow(id)) return AskSensitivity(circuit);
   const double* s0 = circuit ? circuit->GetState(0) : nullptr;
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   const bool ac = InJob(circuit, jtAC);
@@ -130,13 +131,6 @@ int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
       else
         value = Real(ir * state(1));
       return 0;
-    case 201:
-    case 202:
-    case 203:
-    case 204:
-    case 205:
-    case 206:
-      return AskSensitivity(circuit);
     default:
       return 7;
   }

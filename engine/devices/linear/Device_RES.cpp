@@ -132,6 +132,7 @@ int32_t TRESBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
 
 int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                    int32_t) {
+  if (IsSensitivityRow(id)) return AskSensitivity(circuit);
   double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
   double* irhs = circuit ? circuit->GetIrhsOld() : nullptr;
   switch (id) {
@@ -155,13 +156,6 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
       }
       return 0;
     }
-    case 201:
-    case 202:
-    case 203:
-    case 204:
-    case 205:
-    case 206:
-      return AskSensitivity(circuit);
     default:
       return 7;
   }

@@ -37,12 +37,6 @@ const TParameterDescriptor kNoiseParams[] = {
 
 constexpr const char* kPlotName = "Noise Spectral Density Curves - (V^2 or A^2)/Hz";
 
-// The noise run keeps the .save requests of the other analyses aside.
-struct TSaveListsAside {
-  TSaveListsAside() { SwapSaveLists(); }
-  ~TSaveListsAside() { SwapSaveLists(); }
-};
-
 void NoAcValue() {
   SymbolTables().HasPendingMessage = true;
   SymbolTables().PendingMessage = "noise input source has no AC value";

@@ -26,8 +26,9 @@ public:
   bool Logarithmic() const { return StepType != stLinear; }
   // Whether the frequency is still within the sweep.
   bool Covers(double frequency) const { return frequency <= StopFrequency + Tolerance; }
-  // The next frequency; false when there is none: a zero increment or a unit
-  // factor (start equal to stop) would never leave the start frequency.
+  // The next frequency; false when there is none: a zero increment (start
+  // equal to stop) or a factor that rounds to 1 would never leave the start
+  // frequency.
   bool Advance(double& frequency) const;
   // The frequency of the point of that index, where a paused sweep continues.
   double FrequencyAt(int32_t index) const;

@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "AnalysisCharts.h"
+#include "FrequencySweep.h"
 #include "Job.h"
 
 class TRunDesc;
 
 class TAcAnalysis : public TJob, public TChartedAnalysis {
 public:
-  enum : int32_t { stNone, stDecade, stOctave, stLinear };
-
   TAcAnalysis();
   ~TAcAnalysis() override;
   const char* ClassName() const override { return "TAcAnalysis"; }
@@ -27,17 +26,10 @@ private:
   // The operating point, the devices' small-signal parameters and the
   // optional operating-point plot; 0 or the failing code.
   int32_t PrepareSmallSignal(TAbstractCircuit* circuit);
-  int32_t SweepPercent(double frequency) const;
   // A failed run's plot is freed without ending it; the code passes on.
   int32_t Abandon(int32_t code);
 
-  double StartFrequency = 0.0;
-  double StopFrequency = 0.0;
-  double FrequencyStep = 0.0;
-  double Tolerance = 0.0;
+  TFrequencySweep Frequencies;
   double SavedFrequency = 0.0;  // where a paused sweep continues; 0 none
-  int32_t StepType = stNone;
-  int32_t NumSteps = 0;
-  int32_t LastPercent = 0;
   TRunDesc* Plot = nullptr;  // owned while the run lasts or is paused
 };

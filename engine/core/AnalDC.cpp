@@ -88,10 +88,6 @@ TAbstractDeviceInstance* FindSource(TAbstractCircuit* circuit, int32_t type, con
 void ReportError(const char* format, const char* name) {
   if (const TFrontEndOps* ops = FrontEnd()) ops->ErrorReport(ErrFatal, 0, format, name);
 }
-
-struct TPercentFinish {
-  ~TPercentFinish() { SimApiPercentFinish(); }
-};
 }  // namespace
 
 int32_t TDcTransferAnalysis::CheckSweep() const {
@@ -197,8 +193,7 @@ void TDcTransferAnalysis::ReportProgress() {
 }
 
 int32_t TDcTransferAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
-  SimApiPercentInit(100);
-  TPercentFinish finish;
+  TPercentScope progress(100);
   int32_t level = 0;
   const bool resume = !restart && SavedLevelIndex >= 0 && Plot;
   if (resume) {

@@ -6,8 +6,6 @@
 #include <numbers>
 
 #include "AnalysisRun.h"
-#include "CKTop.h"
-#include "EVTop.h"
 #include "EngineHeap.h"
 #include "EngineReferences.h"
 #include "EngineRunState.h"
@@ -39,16 +37,6 @@ const TParameterDescriptor kNoiseParams[] = {
 
 constexpr const char* kPlotName = "Noise Spectral Density Curves - (V^2 or A^2)/Hz";
 
-struct TPercentFinish {
-  ~TPercentFinish() { SimApiPercentFinish(); }
-};
-
-// The noise run keeps the .save requests of the other analyses aside.
-struct TSaveListsAside {
-  TSaveListsAside() { SwapSaveLists(); }
-  ~TSaveListsAside() { SwapSaveLists(); }
-};
-
 void NoAcValue() {
   SymbolTables().HasPendingMessage = true;
   SymbolTables().PendingMessage = "noise input source has no AC value";
@@ -77,24 +65,13 @@ int32_t TNoiseAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* 
     case 1: Output = value->AsNode(); return 0;
     case 2: OutputRef = value->AsNode(); return 0;
     case 3: Input = value->AsUid(); return 0;
-    case 4:
-    case 5: {
-      double& frequency = id == 4 ? StartFrequency : StopFrequency;
-      frequency = value->AsReal();
-      // An infinite bound would be a sweep that never ends.
-      if (!(frequency > 0.0) || !std::isfinite(frequency)) {
-        SymbolTables().HasPendingMessage = true;
-        SymbolTables().PendingMessage = "Frequency of 0 is invalid";
-        frequency = 1.0;
-        return 11;
-      }
-      return 0;
-    }
-    case 6: NumSteps = value->AsInteger(); return 0;
+    case 4: return Frequencies.SetStart(value->AsReal());
+    case 5: return Frequencies.SetStop(value->AsReal());
+    case 6: Frequencies.NumSteps = value->AsInteger(); return 0;
     case 7: PointsPerSummary = value->AsInteger(); return 0;
     case 8:
     case 9:
-    case 10: StepType = id - 7; return 0;
+    case 10: Frequencies.StepType = id - 7; return 0;
     default: return 7;
   }
 }
@@ -104,24 +81,18 @@ int32_t TNoiseAnalysis::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<
     case 1: value = std::make_unique<TNodeValue>(Output); return 0;
     case 2: value = std::make_unique<TNodeValue>(OutputRef); return 0;
     case 3: value = std::make_unique<TUidValue>(Input); return 0;
-    case 4: value = std::make_unique<TRealValue>(StartFrequency); return 0;
-    case 5: value = std::make_unique<TRealValue>(StopFrequency); return 0;
-    case 6: value = std::make_unique<TIntegerValue>(NumSteps); return 0;
+    case 4: value = std::make_unique<TRealValue>(Frequencies.StartFrequency); return 0;
+    case 5: value = std::make_unique<TRealValue>(Frequencies.StopFrequency); return 0;
+    case 6: value = std::make_unique<TIntegerValue>(Frequencies.NumSteps); return 0;
     case 7: value = std::make_unique<TIntegerValue>(PointsPerSummary); return 0;
     case 8:
     case 9:
-    case 10: value = std::make_unique<TIntegerValue>(StepType == id - 7 ? 1 : 0); return 0;
+    case 10: value = std::make_unique<TIntegerValue>(Frequencies.StepType == id - 7 ? 1 : 0); return 0;
     default: return 7;
   }
 }
 
-void TNoiseAnalysis::GetChartAxis(TChartAxis& axis) const {
-  axis.Name = "Frequency";
-  axis.Minimum = StartFrequency;
-  axis.Maximum = StopFrequency;
-  axis.Scale = StepType == stDecade ? 1 : StepType == stOctave ? 2 : 0;
-  axis.Unit = "Hz";
-}
+void TNoiseAnalysis::GetChartAxis(TChartAxis& axis) const { Frequencies.GetChartAxis(axis); }
 
 int32_t TNoiseAnalysis::CheckInputSource(TAbstractCircuit* circuit) const {
   const char* name = Input ? Input : "";
@@ -140,15 +111,7 @@ int32_t TNoiseAnalysis::CheckInputSource(TAbstractCircuit* circuit) const {
 
 int32_t TNoiseAnalysis::PrepareSmallSignal(TAbstractCircuit* circuit) {
   const uint32_t uic = circuit->GetMode() & MODEUIC;
-  const uint32_t first = uic | MODEDCOP | MODEINITJCT, then = uic | MODEDCOP | MODEINITFLOAT;
-  int32_t code = 0;
-  if (HasEventInstances(circuit)) {
-    code = MixedModeOperatingPoint(circuit, first, then, circuit->GetDcMaxIter(), 1);
-    if (code == 0) SaveEventNodeValues(circuit, 1, 0.0);
-  } else {
-    code = SolveOperatingPoint(circuit, first, then, circuit->GetDcMaxIter());
-  }
-  if (code) return code;
+  if (int32_t code = SolveDcOperatingPoint(circuit, MODEDCOP, circuit->GetDcMaxIter())) return code;
   // The devices store their small-signal parameters at the operating point.
   circuit->SetMode(uic | MODEDCOP | MODEINITSMSIG);
   return circuit->Load();
@@ -156,7 +119,7 @@ int32_t TNoiseAnalysis::PrepareSmallSignal(TAbstractCircuit* circuit) {
 
 int32_t TNoiseAnalysis::OpenSweep(TAbstractCircuit* circuit) {
   Data = std::make_unique<TNoiseData>();
-  Data->Frequency = StartFrequency;
+  Data->Frequency = Frequencies.StartFrequency;
   char* reference = nullptr;
   if (int code = NewUniqueName(circuit, reference, nullptr, nullptr, 32, "frequency")) return code;
   if (int32_t code = circuit->Noise(NoiseDensityMode, NoiseOpen, Data.get())) return code;
@@ -165,7 +128,7 @@ int32_t TNoiseAnalysis::OpenSweep(TAbstractCircuit* circuit) {
                            OutputReal, plot))
     return code;
   Data->Plot = plot;
-  if (StepType != stLinear) SetAttributes(plot, nullptr, AttrLogScale, nullptr);
+  if (Frequencies.Logarithmic()) SetAttributes(plot, nullptr, AttrLogScale, nullptr);
   return 0;
 }
 
@@ -188,18 +151,8 @@ int32_t TNoiseAnalysis::CloseSweep(TAbstractCircuit* circuit, int32_t code) {
   return code ? code : closed;
 }
 
-int32_t TNoiseAnalysis::SweepPercent(double frequency) const {
-  const bool logarithmic =
-      StepType == stDecade || (StepType == stOctave && StartFrequency != 0.0 && frequency != 0.0);
-  const double percent = logarithmic ? 100.0 * std::log(frequency / StartFrequency) /
-                                           std::log(StopFrequency / StartFrequency)
-                                     : (frequency - StartFrequency) * 100.0 / (StopFrequency - StartFrequency);
-  return std::min(RoundCount(percent), 100);
-}
-
 int32_t TNoiseAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
-  SimApiPercentInit(100);
-  TPercentFinish finish;
+  TPercentScope progress(100);
   TCodeModelRunInfo& cm = CodeModelRunInfo();
   cm.AnalysisType = cmAnalysisDC;
   cm.AnalysisInit = true;
@@ -207,31 +160,22 @@ int32_t TNoiseAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
   TSaveListsAside saves;
 
   int32_t index = 0;
-  double frequency = StartFrequency;
+  double frequency = Frequencies.StartFrequency;
   if (SavedStepIndex != 0.0 && !restart && Data) {
     index = static_cast<int32_t>(std::trunc(SavedStepIndex));
-    frequency = StepType == stLinear ? StartFrequency + index * FrequencyStep
-                                     : StartFrequency * std::exp(index * std::log(FrequencyStep));
+    frequency = Frequencies.FrequencyAt(index);
     SavedStepIndex = 0.0;
     Data->OutputNoise = SavedOutputNoise;
     Data->InputNoise = SavedInputNoise;
   } else {
     Abandon(0);
     SavedStepIndex = 0.0;
-    // A negative step count would sweep downwards for ever: none per decade
-    // or octave is taken as one, and none linear is one interval.
-    switch (StepType) {
-      case stDecade: FrequencyStep = std::exp(std::numbers::ln10 / std::max(NumSteps, 1)); break;
-      case stOctave: FrequencyStep = std::exp(std::numbers::ln2 / std::max(NumSteps, 1)); break;
-      case stLinear: FrequencyStep = (StopFrequency - StartFrequency) / (std::max(NumSteps, 0) + 1); break;
-      default: return 7;
-    }
+    // The linear step count is the number of frequencies between the bounds;
+    // none or a negative count is one interval.
+    if (int32_t code = Frequencies.Begin(std::max(Frequencies.NumSteps, 0) + 1.0, circuit->GetRelTol())) return code;
     if (int32_t code = PrepareSmallSignal(circuit)) return code;
     if (int32_t code = OpenSweep(circuit)) return Abandon(code);
-    Tolerance = StepType != stLinear ? FrequencyStep * StopFrequency * circuit->GetRelTol()
-                                     : circuit->GetRelTol() * FrequencyStep;
     Data->LastFrequency = frequency;
-    LastPercent = 0;
   }
   cm.AnalysisInit = true;
   cm.AnalysisType = cmAnalysisAC;
@@ -242,7 +186,7 @@ int32_t TNoiseAnalysis::Sweep(TAbstractCircuit* circuit, double frequency, int32
   TNoiseData& data = *Data;
   const uint32_t uic = circuit->GetMode() & MODEUIC;
   const int32_t out = Equation(Output), ref = Equation(OutputRef);
-  while (frequency <= StopFrequency + Tolerance) {
+  while (Frequencies.Covers(frequency)) {
     if (ShouldStop()) {
       SavedStepIndex = index;
       SavedOutputNoise = data.OutputNoise;
@@ -267,20 +211,8 @@ int32_t TNoiseAnalysis::Sweep(TAbstractCircuit* circuit, double frequency, int32
     NIniter(circuit, out, ref);
     if (int32_t code = circuit->Noise(NoiseDensityMode, NoiseCalculate, &data)) return Abandon(code);
     data.LastFrequency = frequency;
-    const int32_t percent = SweepPercent(frequency);
-    if (percent > LastPercent && LastPercent != 100) {
-      SimApiPercentUpdate(percent - LastPercent);
-      LastPercent = percent;
-    }
-    // A zero increment or a unit factor (start equal to stop) would never
-    // leave the start frequency.
-    if (StepType == stLinear) {
-      if (FrequencyStep == 0.0) break;
-      frequency += FrequencyStep;
-    } else {
-      if (FrequencyStep == 1.0) break;
-      frequency *= FrequencyStep;
-    }
+    Frequencies.ReportProgress(frequency);
+    if (!Frequencies.Advance(frequency)) break;
     ++index;
     if (EngineStopRequested()) break;
   }

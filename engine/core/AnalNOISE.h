@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "AnalysisCharts.h"
+#include "FrequencySweep.h"
 #include "Job.h"
 #include "TNoiseData.h"
 
@@ -17,8 +18,6 @@ class TRunDesc;
 
 class TNoiseAnalysis : public TJobBase<TAbstractNoiseAnalysis>, public TChartedAnalysis {
 public:
-  enum : int32_t { stNone, stDecade, stOctave, stLinear };
-
   TNoiseAnalysis();
   ~TNoiseAnalysis() override;
   const char* ClassName() const override { return "TNoiseAnalysis"; }
@@ -31,7 +30,7 @@ public:
   void GetChartAxis(TChartAxis& axis) const override;
 
   int32_t GetPointsPerSummary() const override { return PointsPerSummary; }
-  double GetStartFrequency() const override { return StartFrequency; }
+  double GetStartFrequency() const override { return Frequencies.StartFrequency; }
   const char* GetOutputName() const override;
 
 private:
@@ -40,7 +39,6 @@ private:
   // The record, the output names and the plot; 0 or the failing code.
   int32_t OpenSweep(TAbstractCircuit* circuit);
   int32_t Sweep(TAbstractCircuit* circuit, double frequency, int32_t index);
-  int32_t SweepPercent(double frequency) const;
   // Ends the plot and frees the record; the code passes on.
   int32_t CloseSweep(TAbstractCircuit* circuit, int32_t code);
   // A failed sweep's plot is freed without ending it.
@@ -49,16 +47,10 @@ private:
   TNode* Output = nullptr;
   TNode* OutputRef = nullptr;  // ground when absent
   const char* Input = nullptr;  // interned
-  double StartFrequency = 0.0;
-  double StopFrequency = 0.0;
-  double FrequencyStep = 0.0;
-  double Tolerance = 0.0;
+  TFrequencySweep Frequencies;
   double SavedStepIndex = 0.0;  // where a paused sweep continues; 0 none
   double SavedOutputNoise = 0.0, SavedInputNoise = 0.0;
-  int32_t StepType = stNone;
-  int32_t NumSteps = 0;
   int32_t PointsPerSummary = 0;
-  int32_t LastPercent = 0;
   // The record and its plot, kept while a run lasts or is paused.
   std::unique_ptr<TNoiseData> Data;
 };

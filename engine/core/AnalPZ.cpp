@@ -189,16 +189,7 @@ int32_t TPZAN::PrepareSmallSignal(TAbstractCircuit* circuit) {
   circuit->SetMode(uic | MODEDCOP | MODEINITSMSIG);
   if (int32_t code = circuit->Load()) return code;
   if (!circuit->GetKeepOpInfo()) return 0;
-  int32_t count = 0;
-  std::vector<const char*> names;
-  if (int code = GetNodeNames(circuit, count, names)) return code;
-  TRunDesc* op = nullptr;
-  if (int code = BeginPlot(circuit, this, "Pole-Zero Operating Point", nullptr, OutputReal, count, names.data(),
-                           OutputReal, op))
-    return code;
-  OutputRealPoint(circuit, op, 0.0);
-  EndPlot(op);
-  return 0;
+  return PlotOperatingPoint(circuit, this, "Pole-Zero Operating Point");
 }
 
 int32_t TPZAN::FindRoots(TAbstractCircuit* circuit, int32_t kind, std::vector<TPzRoot>& roots, int32_t& count) {

@@ -71,12 +71,6 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-// The save lists are set aside while the plot of the three values lives.
-struct TSaveListsSetAside {
-  TSaveListsSetAside() { SwapSaveLists(); }
-  ~TSaveListsSetAside() { SwapSaveLists(); }
-};
-
 int NodeNumber(const TNode* node) { return node ? node->Number : 0; }
 
 // The resistance at a voltage source's port from the branch current x that a
@@ -158,7 +152,8 @@ int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
                              : rhs[NodeNumber(OutNeg)] - rhs[NodeNumber(OutPos)];
   }
 
-  TSaveListsSetAside setAside;
+  // The save lists are set aside while the plot of the three values lives.
+  TSaveListsAside setAside;
   TRunDesc* plot = nullptr;
   if (int code = BeginPlot(circuit, this, GetName(), nullptr, OutputReal, 3, interned, OutputReal, plot))
     return code;

@@ -6,7 +6,6 @@
 
 #include "AnalysisRun.h"
 #include "Breakpoints.h"
-#include "CKTop.h"
 #include "EVTop.h"
 #include "EngineHeap.h"
 #include "EngineRunState.h"
@@ -38,10 +37,6 @@ struct TTransientState {
   double LastOutputTime = 0.0;
 };
 TTransientState transientState;
-
-struct TPercentFinish {
-  ~TPercentFinish() { SimApiPercentFinish(); }
-};
 
 // What the statistics accumulate from one call of the run.
 struct TStatisticsStart {
@@ -178,8 +173,7 @@ int32_t TTransientAnalysis::Abandon(int32_t code) {
 }
 
 int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
-  SimApiPercentInit(100);
-  TPercentFinish finish;
+  TPercentScope progress(100);
   TAbstractStatistics* statistics = circuit->GetStatistics();
   TCodeModelRunInfo& cm = CodeModelRunInfo();
   TConvergenceAidData* aid = circuit->GetEnhancementData();
@@ -214,15 +208,7 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
     firstTime = true;
     if (aid && aid->RampTime > 0)
       if (int32_t code = InsertBreakpoint(circuit, aid->RampTime)) return Abandon(code);
-    const uint32_t first = uic | MODETRANOP | MODEINITJCT, then = uic | MODETRANOP | MODEINITFLOAT;
-    int32_t code = 0;
-    if (HasEventInstances(circuit)) {
-      code = MixedModeOperatingPoint(circuit, first, then, circuit->GetDcMaxIter(), 1);
-      if (code == 0) SaveEventNodeValues(circuit, 1, 0.0);
-    } else {
-      code = SolveOperatingPoint(circuit, first, then, circuit->GetDcMaxIter());
-    }
-    if (code) return Abandon(code);
+    if (int32_t code = SolveDcOperatingPoint(circuit, MODETRANOP, circuit->GetDcMaxIter())) return Abandon(code);
     cm.AnalysisInit = true;
     cm.AnalysisType = cmAnalysisTransient;
     cm.TemporaryBreakpoint = kNoBreakpoint;

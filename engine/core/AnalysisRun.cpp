@@ -28,7 +28,9 @@ int32_t SolveDcOperatingPoint(TAbstractCircuit* circuit, uint32_t analysisBit, i
   return SolveOperatingPoint(circuit, base | MODEINITJCT, base | MODEINITFLOAT, maxIter);
 }
 
-int32_t BeginNodePlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* referenceName, TRunDesc*& run) {
+namespace {
+int32_t BeginTitledNodePlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* plotName,
+                            const char* referenceName, int dataType, TRunDesc*& run) {
   run = nullptr;
   int32_t count = 0;
   std::vector<const char*> names;
@@ -36,7 +38,21 @@ int32_t BeginNodePlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* 
   char* reference = nullptr;
   if (referenceName)
     if (int code = NewUniqueName(circuit, reference, nullptr, nullptr, 32, referenceName)) return code;
-  return BeginPlot(circuit, job, job->GetName(), reference, OutputReal, count, names.data(), OutputReal, run);
+  return BeginPlot(circuit, job, plotName, reference, OutputReal, count, names.data(), dataType, run);
+}
+}  // namespace
+
+int32_t BeginNodePlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* referenceName, TRunDesc*& run,
+                      int dataType) {
+  return BeginTitledNodePlot(circuit, job, job->GetName(), referenceName, dataType, run);
+}
+
+int32_t PlotOperatingPoint(TAbstractCircuit* circuit, TAbstractJob* job, const char* plotName) {
+  TRunDesc* run = nullptr;
+  if (int code = BeginTitledNodePlot(circuit, job, plotName, nullptr, OutputReal, run)) return code;
+  OutputRealPoint(circuit, run, 0.0);
+  EndPlot(run);
+  return 0;
 }
 
 void RotateStates(TAbstractCircuit* circuit) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "TFrontEndOps.h"
+
 class TAbstractCircuit;
 class TAbstractJob;
 class TRunDesc;
@@ -18,9 +20,15 @@ void BeginCodeModelDcAnalysis();
 // else SolveOperatingPoint. 0 or the failing code.
 int32_t SolveDcOperatingPoint(TAbstractCircuit* circuit, uint32_t analysisBit, int32_t maxIter);
 
-// The plot over the node names: with a scale named referenceName (interned
-// as kind 32 first) or none. 0 or the failing code.
-int32_t BeginNodePlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* referenceName, TRunDesc*& run);
+// The job's plot over the node names, of real or complex values: with a
+// scale named referenceName (interned as kind 32 first) or none. 0 or the
+// failing code.
+int32_t BeginNodePlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* referenceName, TRunDesc*& run,
+                      int dataType = OutputReal);
+
+// The operating point's node values as a plot of one point, titled plotName.
+// 0 or the failing code.
+int32_t PlotOperatingPoint(TAbstractCircuit* circuit, TAbstractJob* job, const char* plotName);
 
 // The state vectors move up one; the one past the maximum order becomes 0.
 void RotateStates(TAbstractCircuit* circuit);

@@ -14,3 +14,13 @@ void SimApiPercentFinish();
 void SimApiPushStatus();
 void SimApiSetState(const char* text);
 void SimApiPopStatus();
+
+// The progress of one analysis run: begun with the total, finished on every
+// way out of the run.
+class TPercentScope {
+public:
+  explicit TPercentScope(int32_t total) { SimApiPercentInit(total); }
+  ~TPercentScope() { SimApiPercentFinish(); }
+  TPercentScope(const TPercentScope&) = delete;
+  TPercentScope& operator=(const TPercentScope&) = delete;
+};

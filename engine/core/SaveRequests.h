@@ -31,6 +31,15 @@ void FreeSaveList();
 // A non-empty current list is set aside (the current becomes empty); else
 // the set-aside list becomes current again.
 void SwapSaveLists();
+// The other analyses' requests set aside while an analysis with its own
+// outputs (noise, transfer function) runs.
+class TSaveListsAside {
+public:
+  TSaveListsAside() { SwapSaveLists(); }
+  ~TSaveListsAside() { SwapSaveLists(); }
+  TSaveListsAside(const TSaveListsAside&) = delete;
+  TSaveListsAside& operator=(const TSaveListsAside&) = delete;
+};
 // Both lists empty, ids restart at 1.
 void ResetSaveLists();
 const std::vector<TSaveRequest>& CurrentSaveList();

@@ -95,28 +95,39 @@ void ComplexTanh(const TComplex& a, TComplex& z) {
   ComplexDiv(s, c, z);
 }
 
-// -i * ln(i*z + sqrt(1 - z^2))
-void ComplexAsin(const TComplex& a, TComplex& z) {
-  TComplex sq, d, r, iz, s, l;
+namespace {
+// sqrt(1 - z^2), the root of the inverse sine and cosine.
+void RootOfOneMinusSquare(const TComplex& a, TComplex& r) {
+  TComplex sq, d;
   ComplexMul(a, a, sq);
   ComplexSub(ComplexOne, sq, d);
   ComplexSqrt(d, r);
-  ComplexMul(ComplexI, a, iz);
-  ComplexAdd(iz, r, s);
+}
+
+// -i * ln(s), the outer step of the inverse sine and cosine.
+void MinusILn(const TComplex& s, TComplex& z) {
+  TComplex l;
   ComplexLn(s, l);
   ComplexMul(ComplexMinusI, l, z);
+}
+}  // namespace
+
+// -i * ln(i*z + sqrt(1 - z^2))
+void ComplexAsin(const TComplex& a, TComplex& z) {
+  TComplex r, iz, s;
+  RootOfOneMinusSquare(a, r);
+  ComplexMul(ComplexI, a, iz);
+  ComplexAdd(iz, r, s);
+  MinusILn(s, z);
 }
 
 // -i * ln(z + i*sqrt(1 - z^2))
 void ComplexAcos(const TComplex& a, TComplex& z) {
-  TComplex sq, d, r, ir, s, l;
-  ComplexMul(a, a, sq);
-  ComplexSub(ComplexOne, sq, d);
-  ComplexSqrt(d, r);
+  TComplex r, ir, s;
+  RootOfOneMinusSquare(a, r);
   ComplexMul(ComplexI, r, ir);
   ComplexAdd(a, ir, s);
-  ComplexLn(s, l);
-  ComplexMul(ComplexMinusI, l, z);
+  MinusILn(s, z);
 }
 
 // ln((1 + i*z) / (1 - i*z)) * (1 / (2i))

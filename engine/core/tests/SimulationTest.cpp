@@ -22,46 +22,16 @@
 #include "Variable.h"
 #include "TAbstractCircuit.h"
 #include "EngineReferences.h"
+#include "SimulationRunFixture.h"
 #include "WinClock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class SimulationFixture : public ::testing::Test {
+class SimulationFixture : public TSimulationRun {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pellar-sim-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-    Netlist = Dir / "deck.nsx";
-  }
-  void TearDown() override {
-    EngineRunState().CurrentSimulation = nullptr;
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
-  fs::path Result(const char* ext) const { return fs::path(Netlist).replace_extension(ext); }
-  // The entry point's sequence without the viewer and front end checks.
-  template <class T>
-  void Run(T& sim, const std::string& deck) {
-    std::ofstream(Netlist, std::ios::binary) << deck;
-    EngineRunState().CurrentSimulation = &sim;
-    sim.SetFileName(Netlist.string());
-    ASSERT_TRUE(CreateEngineHeap());
-    sim.OpenResultFiles();
-    ASSERT_EQ(sim.GetStatus(), 0);
-    sim.Simulate();
-  }
-  fs::path Dir, Netlist;
+  SimulationFixture() : TSimulationRun("pellar-sim") {}
 };
 
 // A build step that asks the heap for a negative size, as ported code may.

@@ -13,6 +13,7 @@
 #include "EngineHeap.h"
 #include "EngineRandom.h"
 #include "EngineRunState.h"
+#include "EvaluateOnlyTree.h"
 #include "Kestra_Preferences.h"
 #include "RunClock.h"
 #include "RunFloatingPoint.h"
@@ -148,7 +149,7 @@ TEST_F(SimulationFixture, BuildMakesTheCircuitTaskAndOptionsJob) {
 }
 
 namespace {
-class TFixedTree : public TAbstractParseTree {
+class TFixedTree : public TEvaluateOnlyTree {
 public:
   explicit TFixedTree(bool ok) : Ok(ok) {}
   int Evaluate(double& result) override {
@@ -162,14 +163,6 @@ public:
   int EvalWithDerivatives(double& value, const double*, double*, double) override { return Evaluate(value); }
   int EvalWithDerivativesComplex(TComplex& value, const TComplex*, TComplex*, double) override {
     return EvaluateComplex(value);
-  }
-  TAbstractValueList* Variables() override { return nullptr; }
-  TAbstractParseNode* Root() override { return nullptr; }
-  void GetErrorText(std::string& text) const override { text.clear(); }
-  bool Parse(const char*&) override { return false; }
-  bool ParseScoped(std::string&, const std::vector<std::string>&, const std::string&,
-                   const std::vector<std::string>&) override {
-    return false;
   }
   std::unique_ptr<TAbstractParseTree> Clone() const override { return std::make_unique<TFixedTree>(Ok); }
   int GetLineNumber() const override { return 12; }

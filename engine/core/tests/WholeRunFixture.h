@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -193,6 +194,14 @@ protected:
       for (const std::string& cell : SplitCsvLine(line)) row.push_back(std::strtod(cell.c_str(), nullptr));
       table.Rows.push_back(row);
     }
+  }
+
+  // The complex values of a waveform, from its ".re" and ".im" columns.
+  static std::vector<std::complex<double>> Complex(const TTable& table, const std::string& name) {
+    std::vector<double> re = table.Values(name + ".re"), im = table.Values(name + ".im");
+    std::vector<std::complex<double>> values;
+    for (std::size_t i = 0; i < re.size() && i < im.size(); ++i) values.emplace_back(re[i], im[i]);
+    return values;
   }
 
   // The rows of the viewer's pole-zero table (the only table with a "type"

@@ -7,8 +7,6 @@
 // allocations of the MOSFET load over the finished circuit, which must be
 // none.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,12 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "Circuit.h"
+#include "BenchDeckRun.h"
 #include "Device_MOS1.h"
-#include "EngineHeap.h"
-#include "EngineRunState.h"
-#include "Simulation.h"
-#include "TAbstractStatistics.h"
 
 namespace fs = std::filesystem;
 
@@ -45,19 +39,6 @@ __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { 
 
 namespace {
 constexpr int32_t kMos1 = 28;
-
-// The circuit stays readable after the run: its statistics and its
-// MOSFETs are used then.
-class TRingSimulation : public TNsxSimulation {
-public:
-  TCircuit* Circuit = nullptr;
-
-protected:
-  int ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard* deck) override {
-    Circuit = circuit;
-    return TNsxSimulation::ParseDeckCards(circuit, task, deck);
-  }
-};
 
 // Each stage drives the next; the last closes the ring. The gate oxide gives
 // every transistor its Meyer capacitances, the overlaps and a small load the
@@ -107,56 +88,30 @@ int CountPeriods(const fs::path& dir) {
 }
 
 void BM_RingOscillatorTransient(benchmark::State& state) {
-  void* viewer = dlopen((std::string(SUITE_BIN) + "/Plotwell.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
-  if (!viewer) {
-    state.SkipWithError("Plotwell.so not found");
-    return;
-  }
-  auto open = reinterpret_cast<int32_t (*)(const char*)>(dlsym(viewer, "PlotwellHost_OpenDocument"));
-  auto close = reinterpret_cast<void (*)(const char*)>(dlsym(viewer, "PlotwellHost_CloseDocument"));
-  char pattern[] = "/tmp/ring-bench-XXXXXX";
-  fs::path dir = mkdtemp(pattern);
-  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  fs::path netlist = dir / "ring.nsx";
-  std::ofstream(netlist, std::ios::binary) << RingDeck(static_cast<int>(state.range(0)), 20 * 63e-9 + 40e-9);
-  const std::string document = fs::path(netlist).replace_extension(".sdf").string();
+  TBenchDeckRun run(state, "ring", "ring.nsx", RingDeck(static_cast<int>(state.range(0)), 20 * 63e-9 + 40e-9));
+  if (!run.Ready()) return;
 
-  double accepted = 0, iterations = 0, seconds = 0, loadAllocations = -1;
+  double seconds = 0, loadAllocations = -1;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    TRingSimulation sim;
-    EngineRunState().CurrentSimulation = &sim;
-    sim.SetFileName(netlist.string());
-    open(document.c_str());
-    sim.Initialize();
-    CreateEngineHeap();
-    sim.OpenResultFiles();
-    sim.Simulate();
-    if (sim.Circuit) {
-      TAbstractStatistics* statistics = sim.Circuit->GetStatistics();
-      accepted = statistics->GetAcceptedPoints();
-      iterations = statistics->GetTransientIterations();
-    }
-    close(document.c_str());
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (sim.Circuit) {
+    run.Run([&](TBenchSimulation& sim) {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (!sim.Circuit) return;
       // The MOSFET load over the finished circuit, in its last transient mode.
       TMOS1info info;
       TAbstractDeviceModelList* models = sim.Circuit->GetModelList(kMos1);
       const long before = allocations.load();
       for (int i = 0; i < 100; ++i) info.Load(models, sim.Circuit);
       loadAllocations = static_cast<double>(allocations.load() - before);
-    }
-    EngineRunState().CurrentSimulation = nullptr;
+    });
   }
+  const double accepted = run.Accepted;
   state.counters["accepted_points"] = accepted;
-  state.counters["newton_per_point"] = accepted > 0 ? iterations / accepted : 0;
+  state.counters["newton_per_point"] = accepted > 0 ? run.Iterations / accepted : 0;
   state.counters["time_per_point_us"] = accepted > 0 ? 1e6 * seconds / accepted : 0;
   state.counters["total_s"] = seconds;
-  state.counters["periods"] = CountPeriods(dir);
+  state.counters["periods"] = CountPeriods(run.Folder);
   state.counters["load_allocations"] = loadAllocations;
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_RingOscillatorTransient)->Arg(101)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

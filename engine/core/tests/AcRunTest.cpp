@@ -10,18 +10,7 @@
 
 namespace {
 
-class AcRun : public TWholeRun {
-protected:
-  AcRun() : TWholeRun("ac-run", "AC_Analysis") {}
-
-  // The complex values of a waveform, from its ".re" and ".im" columns.
-  std::vector<std::complex<double>> Complex(const TTable& table, const std::string& name) {
-    std::vector<double> re = table.Values(name + ".re"), im = table.Values(name + ".im");
-    std::vector<std::complex<double>> values;
-    for (std::size_t i = 0; i < re.size() && i < im.size(); ++i) values.emplace_back(re[i], im[i]);
-    return values;
-  }
-};
+using AcRun = TNamedRun<"ac-run", "AC_Analysis">;
 
 constexpr double kPi = std::numbers::pi;
 const char* const kRcLowPass = "rc low-pass\nv1 1 0 dc 0 ac 1\nr1 1 2 1k\nc1 2 0 1u\n";

@@ -20,46 +20,7 @@ constexpr uint32_t kOpFloat = MODEDCOP | MODEINITFLOAT;
 // The thermal voltage at the default 27 degrees.
 const double kVt = 300.15 * 1.3806226e-23 / 1.6021918e-19;
 
-class TMessageLog : public TNullMessageSink {
-public:
-  void AddHostMessage(int, const std::string& text, int) override { Messages.push_back(text); }
-  std::vector<std::string> Messages;
-};
-
-// A circuit whose running job a test chooses.
-class TJobCircuit : public TCircuit {
-public:
-  using TCircuit::TCircuit;
-  void SetJob(TAbstractJob* job) { Job = job; }
-  TAbstractJob* GetCurrentJob() const override { return Job ? Job : TCircuit::GetCurrentJob(); }
-
-private:
-  TAbstractJob* Job = nullptr;
-};
-
-// A job that is only its type, for the asks that look at it.
-class TTypeOnlyJob : public TAbstractJob {
-public:
-  explicit TTypeOnlyJob(int32_t type) : Type(type) {}
-  const char* GetName() const override { return "job"; }
-  void SetName(const char*) override {}
-  int32_t GetTypeIndex() const override { return Type; }
-  void GetKeyword(std::string& keyword) const override { keyword.clear(); }
-  void GetDescription(std::string& text) const override { text.clear(); }
-  int32_t GetParamCount() const override { return 0; }
-  const TParameterDescriptor* GetParamTable() const override { return nullptr; }
-  int32_t GetDomain() const override { return jdNone; }
-  bool GetDoIc() const override { return false; }
-  int32_t SetParam(TAbstractCircuit*, int32_t, TAbstractValue*) override { return 7; }
-  int32_t AskParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&) override { return 7; }
-  int32_t Init(TAbstractCircuit*) override { return 0; }
-  int32_t Run(TAbstractCircuit*, bool) override { return 0; }
-
-private:
-  int32_t Type;
-};
-
-class BjtDeckTest : public TDeckFixture<TJobCircuit, TSimulator, TMessageLog> {
+class BjtDeckTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {
 protected:
   // Reads the cards, sets the circuit up and solves its operating point.
   void Solve(const std::vector<std::string>& lines) {
@@ -181,15 +142,15 @@ TEST_F(BjtDeckTest, InitialConditionVectorTakesOneOrTwoItems) {
 
 TEST_F(BjtDeckTest, CurrentsAndPowerAreRefusedDuringAnAcAnalysis) {
   Solve(WithModel("is=1e-16"));
-  TTypeOnlyJob ac(jtAC);
-  circuit->SetJob(&ac);
+  TDeckAcJob ac;
+  circuit->SetCurrentJob(&ac);
   std::unique_ptr<TAbstractValue> value;
   for (int32_t id : {int32_t{askIc}, int32_t{askIb}, int32_t{askIe}, int32_t{237}}) {
     EXPECT_EQ(Transistor()->AskParam(circuit.get(), id, value, 0), 111) << id;
   }
   EXPECT_EQ(Transistor()->AskParam(circuit.get(), askP, value, 0), 112);
   EXPECT_EQ(Transistor()->AskParam(circuit.get(), askGm, value, 0), 0);
-  circuit->SetJob(nullptr);
+  circuit->SetCurrentJob(nullptr);
 }
 
 TEST_F(BjtDeckTest, TemperatureScalesResistancesAndClampsFc) {
@@ -202,10 +163,10 @@ TEST_F(BjtDeckTest, TemperatureScalesResistancesAndClampsFc) {
   EXPECT_NEAR(Ask("q2", askGx), 1 / 100.0, 1e-12);
   EXPECT_NEAR(Ask("q1", 7), 37.0, 1e-12);
   EXPECT_NEAR(AskModel(bjtFc), 0.9999, 0.0);
-  ASSERT_EQ(Log.Messages.size(), 1u);
-  EXPECT_EQ(Log.Messages[0], "BJT model mod, parameter fc limited to 0.9999");
+  ASSERT_EQ(Log.Texts().size(), 1u);
+  EXPECT_EQ(Log.Texts()[0], "BJT model mod, parameter fc limited to 0.9999");
   ASSERT_EQ(circuit->Temperature(), 0);
-  EXPECT_EQ(Log.Messages.size(), 1u);  // the clamped value is silent
+  EXPECT_EQ(Log.Texts().size(), 1u);  // the clamped value is silent
   // Internal base node only: no rc, no re.
   EXPECT_NE(Transistor()->basePrimeNode, Transistor()->baseNode());
   EXPECT_EQ(Transistor()->colPrimeNode, Transistor()->colNode());

@@ -8,17 +8,7 @@
 #include "WholeRunFixture.h"
 
 namespace {
-class BjtRun : public TWholeRun {
-protected:
-  BjtRun() : TWholeRun("bjt-run", "AC_Analysis") {}
-
-  std::vector<std::complex<double>> Complex(const TTable& table, const std::string& name) {
-    std::vector<double> re = table.Values(name + ".re"), im = table.Values(name + ".im");
-    std::vector<std::complex<double>> values;
-    for (std::size_t i = 0; i < re.size() && i < im.size(); ++i) values.emplace_back(re[i], im[i]);
-    return values;
-  }
-};
+using BjtRun = TNamedRun<"bjt-run", "AC_Analysis">;
 
 const double kVt = 300.15 * 1.3806226e-23 / 1.6021918e-19;
 }  // namespace

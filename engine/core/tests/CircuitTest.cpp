@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Circuit.h"
+#include "DeckFixture.h"
 #include "Device.h"
 #include "DeviceNodes.h"
 #include "EngineHeap.h"
@@ -97,26 +98,14 @@ private:
 };
 
 // Three types: two built ones around one that is not.
-class TTestSimulator : public TAbstractSimulator {
+class TTestSimulator : public TDeckTypesSimulator {
 public:
   explicit TTestSimulator(std::vector<std::string>& log) {
     Types.Add(std::make_unique<TTestInfo>("first", log));
     Types.Add(std::make_unique<TUnavailableDeviceInfo>("missing", ""));
     Types.Add(std::make_unique<TTestInfo>("third", log));
   }
-  std::u16string GetName() const override { return u"TEST"; }
-  std::u16string GetDescription() const override { return u""; }
-  std::u16string GetVersion() const override { return u""; }
-  int32_t GetDeviceTypeCount() const override { return Types.Count(); }
-  TAbstractDeviceInfoList* GetDeviceInfoList() const override { return const_cast<TDeviceInfoList*>(&Types); }
-  int32_t GetNodeParamCount() const override { return 0; }
-  void GetNodeParam(int32_t, TParameterDescriptor&) const override {}
-  int32_t GetSpecialSignalCount() const override { return 0; }
-  std::u16string GetSpecialSignal(int32_t) const override { return u""; }
   TTestInfo* Info(int type) const { return static_cast<TTestInfo*>(Types.Get(type)); }
-
-private:
-  TDeviceInfoList Types;
 };
 
 class CircuitTest : public ::testing::Test {

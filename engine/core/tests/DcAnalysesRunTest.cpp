@@ -2,80 +2,33 @@
 // library loaded beside the viewer, the workspace manager and the front end
 // as the host loads them, a deck on disk, and the figures read back from the
 // viewer's chart data.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "WholeRunFixture.h"
 
 namespace {
-std::vector<std::string> states, panel;
-int percentUpdates = 0;
-
-void KestraListener(int event, const char* text) {
-  if (event == 1) ++percentUpdates;
-  if (event == 4) states.emplace_back(text ? text : "");
-}
-void PanelListener(const char* kind, const char* text, const char*, const char*, const char*, const char*, int) {
-  panel.push_back(std::string(kind) + " " + text);
-}
-
-void* Open(const std::string& path) {
-  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
-  EXPECT_NE(h, nullptr) << dlerror();
-  return h;
-}
-
-// One chart's data as the viewer wrote it: the column names, then one row
-// of numbers per point.
-struct TChartData {
-  std::vector<std::string> Columns;
-  std::vector<std::vector<double>> Rows;
-  double At(size_t row, const std::string& column) const {
-    for (size_t c = 0; c < Columns.size(); ++c)
-      if (Columns[c] == column && row < Rows.size()) return Rows[row][c];
-    ADD_FAILURE() << "no " << column << " in row " << row;
-    return NAN;
-  }
-};
-
-class DcAnalysesRun : public ::testing::Test {
+// Each run in a folder of its own, so that nothing of an earlier run's
+// results is read for a later one's.
+class DcAnalysesRun : public TWholeRun {
 protected:
-  static void SetUpTestSuite() {
-    void* viewer = Open(std::string(SUITE_BIN) + "/Plotwell.so");
-    OpenDocument = reinterpret_cast<int32_t (*)(const char*)>(dlsym(viewer, "PlotwellHost_OpenDocument"));
-    void* ws = Open(std::string(ENGINE_TEST_LIBS) + "/full/Quaystone.so");
-    reinterpret_cast<void (*)(decltype(&PanelListener))>(dlsym(ws, "TestWorkspace_SetListener"))(&PanelListener);
-    void* kestra = Open(std::string(ENGINE_TEST_LIBS) + "/full/Kestra.so");
-    reinterpret_cast<void (*)(void (*)(int, const char*))>(dlsym(kestra, "TestKestra_SetListener"))(&KestraListener);
-    Start = reinterpret_cast<int32_t (*)(const char*)>(dlsym(Open(std::string(SUITE_BIN) + "/Pellar.so"), "Pellar_Start"));
-  }
+  DcAnalysesRun() : TWholeRun("dc-analyses", "") {}
   void SetUp() override {
-    char pattern[] = "/tmp/dc-analyses-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-    states.clear();
-    panel.clear();
-    percentUpdates = 0;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
+    ASSERT_NO_FATAL_FAILURE(TWholeRun::SetUp());
+    ListenToPanel();
+    onStatus = [this](const char* text) { States.emplace_back(text); };
   }
 
-  // Runs the deck in a folder of its own; the status.
+  // Runs the deck in a folder of its own; the status. The data document
+  // stays open: the viewer writes its charts as the data are complete.
   int32_t Run(const std::string& deck) {
     const fs::path folder = Dir / std::to_string(++Runs);
     fs::create_directories(folder);
@@ -92,47 +45,24 @@ protected:
     return found;
   }
   // The data of the chart whose file name ends in that title.
-  TChartData Chart(const std::string& title) const {
-    TChartData data;
+  TTable Chart(const std::string& title) const {
+    TTable data;
     for (const fs::path& path : Charts()) {
       const std::string name = path.stem().string();
       if (name.size() < title.size() || name.compare(name.size() - title.size(), title.size(), title) != 0) continue;
-      std::ifstream in(path);
-      std::string line, cell;
-      for (bool header = true; std::getline(in, line); header = false) {
-        std::stringstream cells(line);
-        std::vector<double> row;
-        while (std::getline(cells, cell, ',')) {
-          if (header) data.Columns.push_back(cell);
-          else row.push_back(std::strtod(cell.c_str(), nullptr));
-        }
-        if (!header) data.Rows.push_back(row);
-      }
+      ReadChart(path, data);
       return data;
     }
     ADD_FAILURE() << "no chart " << title;
     return data;
   }
-  std::string Errors() const {
-    std::ifstream in(fs::path(Netlist).replace_extension(".err"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool PanelHas(const std::string& line) const {
-    for (const std::string& p : panel)
-      if (p == line) return true;
-    return false;
-  }
   void ExpectSuccess(int32_t status) const {
-    EXPECT_EQ(status, 14) << Errors();
-    ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.back().rfind("Total Simulation time: ", 0), 0u) << states.back();
+    EXPECT_EQ(status, 14) << ErrorFile();
+    ASSERT_FALSE(States.empty());
+    EXPECT_EQ(States.back().rfind("Total Simulation time: ", 0), 0u) << States.back();
   }
 
-  static inline int32_t (*Start)(const char*) = nullptr;
-  static inline int32_t (*OpenDocument)(const char*) = nullptr;
-  fs::path Dir, Netlist;
+  std::vector<std::string> States;  // the status texts, in order
   int Runs = 0;
 };
 
@@ -142,7 +72,7 @@ void ExpectRelative(double actual, double expected, double tolerance = 1e-9) {
 
 TEST_F(DcAnalysesRun, OperatingPointOfDividerWithCurrentSource) {
   ExpectSuccess(Run("* op\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\ni1 0 2 dc 1m\n.op\n.end\n"));
-  TChartData op = Chart("Operating_Point");
+  TTable op = Chart("Operating_Point");
   ASSERT_EQ(op.Rows.size(), 1u);
   ExpectRelative(op.At(0, "V(1)"), 10);
   ExpectRelative(op.At(0, "V(2)"), 8.25);
@@ -153,13 +83,13 @@ TEST_F(DcAnalysesRun, OperatingPointOfDividerWithCurrentSource) {
 TEST_F(DcAnalysesRun, SecondAnalysisOfATypeDrawsIntoTheFirstOnesChart) {
   ExpectSuccess(Run("* two sweeps\nv1 1 0 dc 0\nr1 1 0 1k\n.dc v1 0 1 1\n.dc v1 5 7 1\n.end\n"));
   ASSERT_EQ(Charts().size(), 1u);
-  const std::vector<std::string>& columns = Chart("DC_Sweep").Columns;
+  const std::vector<std::string>& columns = Chart("DC_Sweep").Header;
   EXPECT_EQ(std::count(columns.begin(), columns.end(), "V(1)"), 2);  // one waveform per sweep
 }
 
 TEST_F(DcAnalysesRun, SweepEndsWithinHalfAStepBeyondTheStop) {
   ExpectSuccess(Run("* dc\nv1 1 0 dc 0\nr1 1 2 1k\nr2 2 0 1k\n.dc v1 0 1 0.375\n.end\n"));
-  TChartData dc = Chart("DC_Sweep");
+  TTable dc = Chart("DC_Sweep");
   ASSERT_EQ(dc.Rows.size(), 4u);
   const double points[] = {0, 0.375, 0.75, 1.125};
   for (size_t i = 0; i < 4; ++i) {
@@ -172,7 +102,7 @@ TEST_F(DcAnalysesRun, SweepEndsWithinHalfAStepBeyondTheStop) {
 TEST_F(DcAnalysesRun, DownwardSweepAndTheSourceRestoredAfterIt) {
   // The jobs run DC before OP: the operating point sees v1 back at 4 V.
   ExpectSuccess(Run("* dc down\nv1 1 0 dc 4\nr1 1 2 1k\nr2 2 0 1k\n.op\n.dc v1 1 0 -0.5\n.end\n"));
-  TChartData dc = Chart("DC_Sweep");
+  TTable dc = Chart("DC_Sweep");
   ASSERT_EQ(dc.Rows.size(), 3u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(dc.At(i, "v1"), 1 - 0.5 * i);
   ExpectRelative(Chart("Operating_Point").At(0, "V(2)"), 2);
@@ -183,7 +113,7 @@ TEST_F(DcAnalysesRun, NestedSweepResetsTheInnerSourceAtEveryOuterStep) {
   // V(2) = (v1/1k + i1) * 500: both sources take part at every point.
   ExpectSuccess(Run("* nested\nv1 1 0 dc 0\nr1 1 2 1k\nr2 2 0 1k\ni1 0 2 dc 0\n"
                     ".dc v1 0 2 1 i1 0 2m 1m\n.end\n"));
-  TChartData dc = Chart("DC_Sweep");
+  TTable dc = Chart("DC_Sweep");
   ASSERT_EQ(dc.Rows.size(), 9u);
   for (size_t outer = 0; outer < 3; ++outer)
     for (size_t inner = 0; inner < 3; ++inner) {
@@ -197,7 +127,7 @@ TEST_F(DcAnalysesRun, TemperatureSweepReachesTheDevicesAndIsRestored) {
   // r2 = 1k * (1 + 0.01 * (T - 27)): 1k at 27 C, 2k at 127 C.
   ExpectSuccess(Run("* temp\nv1 1 0 dc 3\nr1 1 2 1k\nr2 2 0 1k tc1=0.01\n"
                     ".op\n.dc option[temp] 27 127 100\n.end\n"));
-  TChartData dc = Chart("DC_Sweep");
+  TTable dc = Chart("DC_Sweep");
   ASSERT_EQ(dc.Rows.size(), 2u);
   ExpectRelative(dc.At(0, "V(2)"), 1.5);
   ExpectRelative(dc.At(1, "V(2)"), 2);
@@ -217,33 +147,30 @@ TEST_F(DcAnalysesRun, SweepsThatCannotRun) {
   EXPECT_TRUE(PanelHas("[Fatal Error] DCtrCurv: source vx not in circuit")) << ::testing::PrintToString(panel);
 }
 
-TEST_F(DcAnalysesRun, TransferFunctionOfDivider) {
-  ExpectSuccess(Run("* tf\nvin in 0 dc 1\nr1 in out 1k\nr2 out 0 3k\n.tf v(out) vin\n.end\n"));
-  TChartData tf = Chart("Transfer_Function");
-  ASSERT_EQ(tf.Rows.size(), 1u);
-  ExpectRelative(tf.At(0, "TF_V(OUT)/VIN"), 0.75);
-  ExpectRelative(tf.At(0, "IN(OUT)_VIN"), 4000);
-  ExpectRelative(tf.At(0, "OUT_V(OUT)"), 750);
-}
-
-TEST_F(DcAnalysesRun, TransferFunctionFromCurrentSourceAndToSourceCurrent) {
-  // From i1 into node 1 (1k to ground, 3k on to vout at 0 V): the current
-  // through vout is i1 / 4, the input resistance 1k || 3k.
-  ExpectSuccess(Run("* tf i\ni1 0 1 dc 1m\nr1 1 0 1k\nr2 1 2 3k\nvout 2 0 dc 0\n.tf i(vout) i1\n.end\n"));
-  TChartData tf = Chart("Transfer_Function");
-  ASSERT_EQ(tf.Rows.size(), 1u);
-  ExpectRelative(tf.At(0, "TF_VOUT/I1"), 0.25);
-  ExpectRelative(tf.At(0, "INOUT_I1"), 750);
-  ExpectRelative(tf.At(0, "OUT_VOUT"), 4000);
-}
-
-TEST_F(DcAnalysesRun, TransferFunctionToItsOwnInputSource) {
-  // The output resistance is the input resistance; no second solution.
-  ExpectSuccess(Run("* tf self\nvin in 0 dc 1\nr1 in 0 2k\n.tf i(vin) vin\n.end\n"));
-  TChartData tf = Chart("Transfer_Function");
-  ASSERT_EQ(tf.Rows.size(), 1u);
-  ExpectRelative(tf.At(0, "ININ_VIN"), 2000);
-  ExpectRelative(tf.At(0, "OUT_VIN"), 2000);
+TEST_F(DcAnalysesRun, TransferFunctions) {
+  const struct {
+    const char* Name;
+    const char* Deck;
+    std::vector<std::pair<const char*, double>> Figures;  // column, value
+  } cases[] = {
+      {"divider", "* tf\nvin in 0 dc 1\nr1 in out 1k\nr2 out 0 3k\n.tf v(out) vin\n.end\n",
+       {{"TF_V(OUT)/VIN", 0.75}, {"IN(OUT)_VIN", 4000}, {"OUT_V(OUT)", 750}}},
+      // From i1 into node 1 (1k to ground, 3k on to vout at 0 V): the current
+      // through vout is i1 / 4, the input resistance 1k || 3k.
+      {"from a current source to a source current",
+       "* tf i\ni1 0 1 dc 1m\nr1 1 0 1k\nr2 1 2 3k\nvout 2 0 dc 0\n.tf i(vout) i1\n.end\n",
+       {{"TF_VOUT/I1", 0.25}, {"INOUT_I1", 750}, {"OUT_VOUT", 4000}}},
+      // The output resistance is the input resistance; no second solution.
+      {"to its own input source", "* tf self\nvin in 0 dc 1\nr1 in 0 2k\n.tf i(vin) vin\n.end\n",
+       {{"ININ_VIN", 2000}, {"OUT_VIN", 2000}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectSuccess(Run(c.Deck));
+    TTable tf = Chart("Transfer_Function");
+    EXPECT_EQ(tf.Rows.size(), 1u);  // a missing row fails the figures' checks too
+    for (const auto& [column, value] : c.Figures) ExpectRelative(tf.At(0, column), value);
+  }
 }
 
 TEST_F(DcAnalysesRun, MissingInputSourceAndAnalysesNotAvailable) {
@@ -261,7 +188,7 @@ TEST_F(DcAnalysesRun, LinearControlledSourcesAtTheOperatingPoint) {
   ExpectSuccess(Run("* controlled sources\nv1 1 0 dc 1\nr1 1 0 1k\ne1 2 0 1 0 10\nr2 2 0 1k\n"
                     "g1 3 0 1 0 1m\nr3 3 0 1k\ni1 0 4 dc 1m\nvsense 4 0 dc 0\nh1 5 0 vsense 100\nr5 5 0 1k\n"
                     "f1 0 6 vsense 2\nr6 6 0 1k\n.op\n.end\n"));
-  TChartData op = Chart("Operating_Point");
+  TTable op = Chart("Operating_Point");
   ASSERT_EQ(op.Rows.size(), 1u);
   ExpectRelative(op.At(0, "V(2)"), 10);
   ExpectRelative(op.At(0, "V(3)"), -1);  // the current leaves V+ through the source
@@ -273,7 +200,7 @@ TEST_F(DcAnalysesRun, LinearControlledSourcesAtTheOperatingPoint) {
 
 TEST_F(DcAnalysesRun, ControlledSourcesFollowTheSweepAndNeedTheirControllingSource) {
   ExpectSuccess(Run("* sweep\nv1 1 0 dc 0\ne1 2 0 1 0 -3\nr2 2 0 1k\n.dc v1 0 1 0.5\n.end\n"));
-  TChartData dc = Chart("DC_Sweep");
+  TTable dc = Chart("DC_Sweep");
   ASSERT_EQ(dc.Rows.size(), 3u);
   for (size_t row = 0; row < 3; ++row) EXPECT_NEAR(dc.At(row, "V(2)"), -3 * 0.5 * static_cast<double>(row), 1e-12);
 
@@ -286,7 +213,7 @@ TEST_F(DcAnalysesRun, BraceGainsAreEvaluatedAtTheLoad) {
   // the option's 50 degrees, not the default it would have at parse time.
   ExpectSuccess(Run("* brace gains\n.param g=4\n.options temp=50\nv1 1 0 dc 1\ne1 2 0 1 0 {g}\nr2 2 0 1k\n"
                     "g1 3 0 1 0 {temp*1m}\nr3 3 0 1k\n.op\n.end\n"));
-  TChartData op = Chart("Operating_Point");
+  TTable op = Chart("Operating_Point");
   ASSERT_EQ(op.Rows.size(), 1u);
   ExpectRelative(op.At(0, "V(2)"), 4);
   ExpectRelative(op.At(0, "V(3)"), -50);
@@ -296,12 +223,12 @@ TEST_F(DcAnalysesRun, BraceGainsAreEvaluatedAtTheLoad) {
 TEST_F(DcAnalysesRun, SubcircuitParametersOverrideTheirDefaults) {
   ExpectSuccess(Run("* subcircuit amplifier\n.subckt amp in out params: g=2\ne1 out 0 in 0 {g}\n.ends\n"
                     "v1 a 0 dc 1\nx1 a b amp params: g=5\nx2 a c amp\n.op\n.end\n"));
-  TChartData op = Chart("Operating_Point");
+  TTable op = Chart("Operating_Point");
   ASSERT_EQ(op.Rows.size(), 1u);
   // Named nodes are charted by their names; the sources by their local names.
   ExpectRelative(op.At(0, "b"), 5);
   ExpectRelative(op.At(0, "c"), 2);
-  EXPECT_EQ(op.Columns, (std::vector<std::string>{"x", "a", "b", "c", "e1\\x1#branch", "e1\\x2#branch", "v1#branch"}));
+  EXPECT_EQ(op.Header, (std::vector<std::string>{"x", "a", "b", "c", "e1\\x1#branch", "e1\\x2#branch", "v1#branch"}));
 }
 
 namespace {
@@ -350,7 +277,7 @@ TEST_F(DcAnalysesRun, DiodeBreaksDownAtItsBreakdownVoltage) {
 
 TEST_F(DcAnalysesRun, DiodeModelWarnings) {
   ExpectSuccess(Run("* warnings\nv1 1 0 0.5\nd1 1 0 dm\n.model dm d m=0.95 bv=5 ibv=1e-20 vj=0\n.op\n.end\n"));
-  const std::string errors = Errors() + ::testing::PrintToString(panel);
+  const std::string errors = ErrorFile() + ::testing::PrintToString(panel);
   EXPECT_NE(errors.find("dm: grading coefficient too large, limited to 0.9"), std::string::npos) << errors;
   // A zero junction potential would divide the charge by zero.
   EXPECT_NE(errors.find("dm: junction potential too small, limited to 0.1"), std::string::npos) << errors;
@@ -361,7 +288,7 @@ TEST_F(DcAnalysesRun, DiodeModelWarnings) {
   // The PSpice diode's breakdown has nothing to match.
   panel.clear();
   ExpectSuccess(Run("* pspice\nv1 1 0 0.5\nd1 1 0 dm\n.model dm d bv=5 ibv=1e-20 isr=0\n.op\n.end\n"));
-  const std::string pspice = Errors() + ::testing::PrintToString(panel);
+  const std::string pspice = ErrorFile() + ::testing::PrintToString(panel);
   EXPECT_EQ(pspice.find("breakdown current"), std::string::npos) << pspice;
   EXPECT_EQ(pspice.find("unable to match"), std::string::npos) << pspice;
 }

@@ -82,7 +82,7 @@ private:
 
 enum { tResistor, tPResistor, tBJT, tPBJT, tMos1, tMos3, tBSIM2, tCCCS, tTypeCount };
 
-class TFakeSimulator : public TAbstractSimulator {
+class TFakeSimulator : public TDeckTypesSimulator {
 public:
   TFakeSimulator() {
     const uint32_t r = ptAskSet | ptReal, f = ptSet | ptFlag;
@@ -106,18 +106,6 @@ public:
                                                                                     {"control", 2, ptSet | ptInstance, ""}},
                                           std::vector<TParameterDescriptor>{}));
   }
-  std::u16string GetName() const override { return u"TEST"; }
-  std::u16string GetDescription() const override { return u""; }
-  std::u16string GetVersion() const override { return u""; }
-  int32_t GetDeviceTypeCount() const override { return Types.Count(); }
-  TAbstractDeviceInfoList* GetDeviceInfoList() const override { return const_cast<TDeviceInfoList*>(&Types); }
-  int32_t GetNodeParamCount() const override { return 0; }
-  void GetNodeParam(int32_t, TParameterDescriptor&) const override {}
-  int32_t GetSpecialSignalCount() const override { return 0; }
-  std::u16string GetSpecialSignal(int32_t) const override { return u""; }
-
-private:
-  TDeviceInfoList Types;
 };
 
 class DeckCardsTest : public TDeckFixture<TCircuit, TFakeSimulator> {

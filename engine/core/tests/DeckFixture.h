@@ -78,6 +78,13 @@ struct TDeckMessage {
 class TDeckMessageLog : public TNullMessageSink {
 public:
   void AddHostMessage(int kind, const std::string& text, int line) override { Lines.push_back({kind, text, line}); }
+  void WriteErrorLine(const std::string& text) override { ErrorLines.push_back(text); }
+  // The messages' texts alone, in the order told.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const TDeckMessage& m : Lines) texts.push_back(m.Text);
+    return texts;
+  }
   bool Has(const std::string& text) const {
     for (const TDeckMessage& m : Lines)
       if (m.Text == text) return true;
@@ -89,6 +96,7 @@ public:
     return false;
   }
   std::vector<TDeckMessage> Lines;
+  std::vector<std::string> ErrorLines;  // written to the error file
 };
 
 // A circuit whose current job a test can choose.
@@ -104,6 +112,23 @@ public:
 class TDeckAcJob : public TJob {
 public:
   TDeckAcJob() { TypeIndex = jtAC; }
+};
+
+// A simulator that knows only the device types a test adds to Types.
+class TDeckTypesSimulator : public TAbstractSimulator {
+public:
+  std::u16string GetName() const override { return u"TEST"; }
+  std::u16string GetDescription() const override { return u""; }
+  std::u16string GetVersion() const override { return u""; }
+  int32_t GetDeviceTypeCount() const override { return Types.Count(); }
+  TAbstractDeviceInfoList* GetDeviceInfoList() const override { return const_cast<TDeviceInfoList*>(&Types); }
+  int32_t GetNodeParamCount() const override { return 0; }
+  void GetNodeParam(int32_t, TParameterDescriptor&) const override {}
+  int32_t GetSpecialSignalCount() const override { return 0; }
+  std::u16string GetSpecialSignal(int32_t) const override { return u""; }
+
+protected:
+  TDeviceInfoList Types;
 };
 
 template <class TCircuitKind = TCircuit, class TSimulatorKind = TSimulator, class TLog = TNullMessageSink>

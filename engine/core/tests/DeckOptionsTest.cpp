@@ -12,6 +12,7 @@
 #include "EngineHeap.h"
 #include "EngineRunState.h"
 #include "Simulation.h"
+#include "SimulationRunFixture.h"
 #include "TAbstractFunctionList.h"
 #include "TAbstractJob.h"
 #include "Variables.h"
@@ -19,36 +20,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-class DeckOptionsTest : public ::testing::Test {
+class DeckOptionsTest : public TSimulationRun {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pellar-options-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-    Netlist = Dir / "deck.nsx";
-  }
-  void TearDown() override {
-    EngineRunState().CurrentSimulation = nullptr;
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
-  void Run(TNsxSimulation& sim, const std::string& deck) {
-    std::ofstream(Netlist, std::ios::binary) << deck;
-    EngineRunState().CurrentSimulation = &sim;
-    sim.SetFileName(Netlist.string());
-    ASSERT_TRUE(CreateEngineHeap());
-    sim.OpenResultFiles();
-    ASSERT_EQ(sim.GetStatus(), 0);
-    sim.Simulate();
-  }
-  std::string ErrorFile() const {
-    std::ifstream in(fs::path(Netlist).replace_extension(".err"), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path Dir, Netlist;
+  DeckOptionsTest() : TSimulationRun("pellar-options") {}
 };
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "ModelCards.h"
 #include "ParseFunctions.h"
 #include "Simulation.h"
+#include "SimulationRunFixture.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
 #include "TAbstractStatistics.h"
@@ -283,28 +284,16 @@ TEST_F(ExpressionDeckTest, AcOperatingPointSolvesWithTheDcValues) {
 
 // Whole decks through the simulation's own road: read, build, operating point.
 namespace {
-class ExpressionRun : public ::testing::Test {
+class ExpressionRun : public TSimulationRun {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pellar-expr-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-    setenv("XDG_CONFIG_HOME", (Dir + "/config").c_str(), 1);
-  }
+  ExpressionRun() : TSimulationRun("pellar-expr") {}
   void TearDown() override {
     Sim.reset();
-    EngineRunState().CurrentSimulation = nullptr;
-    std::filesystem::remove_all(Dir);
+    TSimulationRun::TearDown();
   }
   void Run(const std::string& deck) {
-    const std::string netlist = Dir + "/deck.nsx";
-    std::ofstream(netlist, std::ios::binary) << deck;
     Sim = std::make_unique<TNsxSimulation>();
-    EngineRunState().CurrentSimulation = Sim.get();
-    Sim->SetFileName(netlist);
-    ASSERT_TRUE(CreateEngineHeap());
-    Sim->OpenResultFiles();
-    Sim->Simulate();
+    TSimulationRun::Run(*Sim, deck);
   }
   double V(const char* node) {
     TAbstractCircuit* circuit = Sim->GetCircuit();
@@ -313,13 +302,7 @@ protected:
     ADD_FAILURE() << "no node " << node;
     return 0;
   }
-  std::string Errors() {
-    std::ifstream in(Dir + "/deck.err", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string Dir;
+  std::string Errors() const { return ErrorFile(); }
   std::unique_ptr<TNsxSimulation> Sim;
 };
 }  // namespace

@@ -207,17 +207,7 @@ protected:
   // The real parts of the poles in the viewer's pole-zero table.
   std::vector<double> Poles() const {
     std::vector<double> poles;
-    for (const auto& entry : fs::directory_iterator(Dir)) {
-      if (entry.path().extension() != ".csv") continue;
-      std::ifstream in(entry.path());
-      std::string line;
-      std::getline(in, line);
-      if (line.rfind("name,series,type,re,im", 0) != 0) continue;
-      while (std::getline(in, line)) {
-        const std::vector<std::string> cells = SplitCsvLine(line);
-        if (cells.size() >= 5 && cells[2] == "pole") poles.push_back(std::strtod(cells[3].c_str(), nullptr));
-      }
-    }
+    for (const TViewerRoot& root : ViewerRoots("pole")) poles.push_back(root.Re);
     return poles;
   }
 };

@@ -34,6 +34,23 @@
 namespace {
 const char* const kTwoTerminals[] = {"n+", "n-"};
 
+// A device type of the tests with two terminals, n+ and n-, and plain models.
+template <class TInstance = TDeviceInstance>
+class TTwoTerminalInfo : public TDeviceInfo {
+public:
+  explicit TTwoTerminalInfo(const char* name) {
+    Name = name;
+    TerminalCount = TerminalNameCount = 2;
+    TerminalNames = kTwoTerminals;
+  }
+  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t line) override {
+    return std::make_unique<TInstance>(model, line);
+  }
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override {
+    return std::make_unique<TDeviceModel>(line);
+  }
+};
+
 // A circuit whose stepping options a test sets directly.
 class TOpCircuit : public TCircuit {
 public:
@@ -52,19 +69,9 @@ public:
   using TDeviceInstance::TDeviceInstance;
   double Amperes = 0;
 };
-class TTestCurrentInfo : public TDeviceInfo {
+class TTestCurrentInfo : public TTwoTerminalInfo<TTestCurrentInstance> {
 public:
-  TTestCurrentInfo() {
-    Name = "test current source";
-    TerminalCount = TerminalNameCount = 2;
-    TerminalNames = kTwoTerminals;
-  }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t line) override {
-    return std::make_unique<TTestCurrentInstance>(model, line);
-  }
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override {
-    return std::make_unique<TDeviceModel>(line);
-  }
+  TTestCurrentInfo() : TTwoTerminalInfo<TTestCurrentInstance>("test current source") {}
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override {
     ++Loads;
     for (const auto& model : *models)
@@ -81,19 +88,9 @@ public:
 
 // A device without stamps that reports non-convergence at every load for
 // which its rule says so, as a nonlinear device that limits its step would.
-class TStubbornInfo : public TDeviceInfo {
+class TStubbornInfo : public TTwoTerminalInfo<> {
 public:
-  TStubbornInfo() {
-    Name = "stubborn";
-    TerminalCount = TerminalNameCount = 2;
-    TerminalNames = kTwoTerminals;
-  }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t line) override {
-    return std::make_unique<TDeviceInstance>(model, line);
-  }
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override {
-    return std::make_unique<TDeviceModel>(line);
-  }
+  TStubbornInfo() : TTwoTerminalInfo<>("stubborn") {}
   int32_t Load(TAbstractDeviceModelList*, TAbstractCircuit* circuit) override {
     DiagGmins.push_back(circuit->GetDiagGmin());
     if (Refuses && Refuses(*circuit)) circuit->SetNonConvergence(circuit->GetNonConvergence() + 1);
@@ -106,19 +103,9 @@ public:
 // Stamps a 2x2 block on its two nodes: a well-conditioned one while the
 // devices initialise, then one whose first diagonal is exactly zero, which
 // the order chosen for the first block cannot pivot on.
-class TBlockInfo : public TDeviceInfo {
+class TBlockInfo : public TTwoTerminalInfo<> {
 public:
-  TBlockInfo() {
-    Name = "block";
-    TerminalCount = TerminalNameCount = 2;
-    TerminalNames = kTwoTerminals;
-  }
-  std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t line) override {
-    return std::make_unique<TDeviceInstance>(model, line);
-  }
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override {
-    return std::make_unique<TDeviceModel>(line);
-  }
+  TBlockInfo() : TTwoTerminalInfo<>("block") {}
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
                 TAbstractCircuit*) override {
     const TAbstractDeviceInstance* block = (*models->begin())->GetInstances()->begin()->get();
@@ -139,7 +126,7 @@ public:
 
 enum : int32_t { kResistorType = 0, kCurrentType = 1, kStubbornType = 2, kBlockType = 3 };
 
-class TNewtonSimulator : public TAbstractSimulator {
+class TNewtonSimulator : public TDeckTypesSimulator {
 public:
   TNewtonSimulator() {
     Types.Add(std::make_unique<TRESinfo>());
@@ -147,51 +134,24 @@ public:
     Types.Add(std::make_unique<TStubbornInfo>());
     Types.Add(std::make_unique<TBlockInfo>());
   }
-  std::u16string GetName() const override { return u"TEST"; }
-  std::u16string GetDescription() const override { return u""; }
-  std::u16string GetVersion() const override { return u""; }
-  int32_t GetDeviceTypeCount() const override { return Types.Count(); }
-  TAbstractDeviceInfoList* GetDeviceInfoList() const override { return const_cast<TDeviceInfoList*>(&Types); }
-  int32_t GetNodeParamCount() const override { return 0; }
-  void GetNodeParam(int32_t, TParameterDescriptor&) const override {}
-  int32_t GetSpecialSignalCount() const override { return 0; }
-  std::u16string GetSpecialSignal(int32_t) const override { return u""; }
   TTestCurrentInfo* Current() const { return static_cast<TTestCurrentInfo*>(Types.Get(kCurrentType)); }
   TStubbornInfo* Stubborn() const { return static_cast<TStubbornInfo*>(Types.Get(kStubbornType)); }
-
-private:
-  TDeviceInfoList Types;
 };
 
+// A message a test expects, of a kind.
 struct TMessage {
   int Kind;
   std::string Text;
-};
-class TMessageLog : public TNullMessageSink {
-public:
-  void AddHostMessage(int kind, const std::string& text, int) override { Messages.push_back({kind, text}); }
-  void WriteErrorLine(const std::string& text) override { ErrorLines.push_back(text); }
-  std::vector<TMessage> Messages;
-  std::vector<std::string> ErrorLines;
 };
 
 constexpr uint32_t kOpJunction = MODEDCOP | MODEINITJCT;
 constexpr uint32_t kOpFloat = MODEDCOP | MODEINITFLOAT;
 
-class NewtonTest : public ::testing::Test {
+class NewtonTest : public TDeckFixture<TOpCircuit, TNewtonSimulator, TDeckMessageLog> {
 protected:
   void SetUp() override {
-    ResetSymbolTables();
     ResetSingularMatrixReport();
-    EngineReferences().Simulator = &Simulator;
-    EngineContext().Messages = &Log;
-    circuit = std::make_unique<TOpCircuit>(nullptr, &Simulator);
-  }
-  void TearDown() override {
-    circuit.reset();
-    ResetEngineContext();
-    ResetEngineReferences();
-    ResetSymbolTables();
+    TDeckFixture::SetUp();
   }
   // One pointer per text, as the reader's interned names are.
   const char* Intern(const char* text) { return Names.insert(text).first->c_str(); }
@@ -240,15 +200,12 @@ protected:
   int32_t Iterations() { return circuit->GetStatistics()->GetTotalIterations(); }
   std::vector<std::string> Texts(int kind) {
     std::vector<std::string> texts;
-    for (const TMessage& m : Log.Messages)
+    for (const TDeckMessage& m : Log.Lines)
       if (m.Kind == kind) texts.push_back(m.Text);
     return texts;
   }
 
   std::set<std::string> Names;
-  TNewtonSimulator Simulator;
-  TMessageLog Log;
-  std::unique_ptr<TOpCircuit> circuit;
 };
 }  // namespace
 
@@ -275,7 +232,7 @@ TEST_F(NewtonTest, LinearCircuitConvergesInTheIterationsItTakes) {
   ASSERT_EQ(MixedModeOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 100, 1), 0);
   EXPECT_EQ(Iterations(), 8);
   EXPECT_NEAR(V("2"), 3.0, 1e-12);
-  EXPECT_TRUE(Log.Messages.empty());
+  EXPECT_TRUE(Log.Lines.empty());
 }
 
 TEST_F(NewtonTest, NodesetCostsOneMoreFloatIterationEvenWhenRight) {
@@ -325,7 +282,7 @@ TEST_F(NewtonTest, SingularFactorWithTheOldOrderReordersInstead) {
   EXPECT_EQ(Iterations(), 5);
   EXPECT_NEAR(V("a"), -1.0, 1e-12);
   EXPECT_NEAR(V("b"), 1.0, 1e-12);
-  EXPECT_TRUE(Log.Messages.empty());
+  EXPECT_TRUE(Log.Lines.empty());
 }
 
 TEST_F(NewtonTest, FloatingNodesAreReportedOncePerPair) {
@@ -381,16 +338,16 @@ TEST_F(NewtonTest, FailedOperatingPointWalksTheSteppingTheOptionsAsk) {
     Add(kStubbornType, "d1", "1", "0");
     Simulator.Stubborn()->Refuses = c.Rule;
     Simulator.Stubborn()->DiagGmins.clear();
-    Log.Messages.clear();
+    Log.Lines.clear();
     Prepare();
     circuit->SetSteps(c.GminSteps, c.SrcSteps);
     circuit->SetNoOpIter(c.NoOpIter);
 
     EXPECT_EQ(SolveOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 20), c.Code);
-    ASSERT_EQ(Log.Messages.size(), c.Messages.size());
+    ASSERT_EQ(Log.Lines.size(), c.Messages.size());
     for (std::size_t i = 0; i < c.Messages.size(); ++i) {
-      EXPECT_EQ(Log.Messages[i].Kind, c.Messages[i].Kind);
-      EXPECT_EQ(Log.Messages[i].Text, c.Messages[i].Text);
+      EXPECT_EQ(Log.Lines[i].Kind, c.Messages[i].Kind);
+      EXPECT_EQ(Log.Lines[i].Text, c.Messages[i].Text);
     }
     EXPECT_EQ(circuit->GetDiagGmin(), 0.0);
     EXPECT_EQ(circuit->GetSrcFact(), 1.0);
@@ -449,7 +406,7 @@ TEST_F(NewtonTest, ConvergenceTestHoldsEachEquationToItsTolerance) {
 
 namespace {
 // The real sources and resistors, read from their cards.
-class NewtonDeckTest : public TDeckFixture<TCircuit, TSimulator, TMessageLog> {
+class NewtonDeckTest : public TDeckFixture<TCircuit, TSimulator, TDeckMessageLog> {
 protected:
   void SetUp() override {
     ResetSingularMatrixReport();
@@ -478,5 +435,5 @@ TEST_F(NewtonDeckTest, SourcesAndResistorsSolveInOnePass) {
   EXPECT_NEAR(Solution("1"), 10.0, 1e-9 * 10.0);
   EXPECT_NEAR(Solution("2"), 8.25, 1e-9 * 8.25);
   EXPECT_NEAR(circuit->GetRhs()[circuit->FindBranch("v1")], -1.75e-3, 1e-9 * 1.75e-3);
-  EXPECT_TRUE(Log.Messages.empty());
+  EXPECT_TRUE(Log.Lines.empty());
 }

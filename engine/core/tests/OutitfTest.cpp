@@ -21,6 +21,7 @@
 #include "Plots.h"
 #include "SaveRequests.h"
 #include "Simulation.h"
+#include "SimulationRunFixture.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
 #include "Wordlist.h"
@@ -28,13 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // What the job saw of its run.
 struct TJobReport {
@@ -109,8 +103,9 @@ protected:
   }
 };
 
-class OutputLayer : public ::testing::Test {
+class OutputLayer : public TSimulationRun {
 protected:
+  OutputLayer() : TSimulationRun("pellar-out") {}
   static void SetUpTestSuite() {
     void* viewer = dlopen(SUITE_BIN "/Plotwell.so", RTLD_NOW | RTLD_GLOBAL);
     ASSERT_NE(viewer, nullptr) << dlerror();
@@ -118,31 +113,15 @@ protected:
     CloseDocument = reinterpret_cast<void (*)(const char*)>(dlsym(viewer, "PlotwellHost_CloseDocument"));
     ASSERT_TRUE(OpenDocument && CloseDocument);
   }
-  void SetUp() override {
-    char pattern[] = "/tmp/pellar-out-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-    Netlist = Dir / "deck.nsx";
-  }
-  void TearDown() override {
-    EngineRunState().CurrentSimulation = nullptr;
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
-  fs::path Result(const char* ext) const { return fs::path(Netlist).replace_extension(ext); }
-  // The entry point's sequence; the front end is absent, so the heap is made
-  // here.
-  void Run(TSimulation& sim, const std::string& deck) {
-    std::ofstream(Netlist, std::ios::binary) << deck;
-    EngineRunState().CurrentSimulation = &sim;
-    sim.SetFileName(Netlist.string());
-    ASSERT_NE(OpenDocument(Result(".sdf").c_str()), 0);
+  // As the entry point does: the data document open in the viewer and the
+  // simulation initialised before the heap is made.
+  bool BeforeHeap(TSimulation& sim) override {
+    if (OpenDocument(Result(".sdf").c_str()) == 0) {
+      ADD_FAILURE() << "the viewer did not open the data document";
+      return false;
+    }
     sim.Initialize();
-    ASSERT_TRUE(CreateEngineHeap());
-    sim.OpenResultFiles();
-    ASSERT_EQ(sim.GetStatus(), 0);
-    sim.Simulate();
+    return true;
   }
   // The viewer's CSV files of the document, after it was closed.
   std::vector<std::string> ViewerCsv() {
@@ -155,7 +134,6 @@ protected:
 
   static int32_t (*OpenDocument)(const char*);
   static void (*CloseDocument)(const char*);
-  fs::path Dir, Netlist;
 };
 int32_t (*OutputLayer::OpenDocument)(const char*) = nullptr;
 void (*OutputLayer::CloseDocument)(const char*) = nullptr;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "RunFolderFixture.h"
 #include "WinMessageBox.h"
 #include "WinSystem.h"
 
@@ -55,13 +56,6 @@ void PanelListener(const char* kind, const char* text, const char* source, const
 using TStart = int32_t (*)(const char*);
 using TStop = int32_t (*)();
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 uint16_t X87() {
   uint16_t w;
   __asm__ __volatile__("fnstcw %0" : "=m"(w));
@@ -71,12 +65,11 @@ void SetX87(uint16_t w) { __asm__ __volatile__("fldcw %0" : : "m"(w)); }
 
 enum TLoad : unsigned { lViewer = 1, lWorkspace = 2, lKestra = 4, lKestraWithoutPop = 8 };
 
-class PellarRun : public ::testing::Test {
+class PellarRun : public TRunFolderTest {
 protected:
+  PellarRun() : TRunFolderTest("pellar-run") {}
   void SetUp() override {
-    char pattern[] = "/tmp/pellar-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
+    ASSERT_NO_FATAL_FAILURE(TRunFolderTest::SetUp());
     setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
     fs::create_directories(Dir / "deck");
     Netlist = Dir / "deck" / "rc.nsx";
@@ -87,8 +80,7 @@ protected:
   }
   void TearDown() override {
     SetMessageBoxProvider(nullptr);
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
+    TRunFolderTest::TearDown();
   }
 
   void* Open(const std::string& path) {
@@ -123,7 +115,7 @@ protected:
   // Opens the viewer window of the run's data document, as the front end does.
   void OpenDataDocument() { ASSERT_NE(OpenDocument(Result(".sdf").c_str()), 0); }
 
-  fs::path Dir, Netlist;
+  fs::path Netlist;
   TStart Start = nullptr;
   TStop Stop = nullptr;
   int32_t (*OpenDocument)(const char*) = nullptr;

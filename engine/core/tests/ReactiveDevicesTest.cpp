@@ -35,13 +35,7 @@ public:
   void SetTemp(double kelvin) { Temp = kelvin; }
 };
 
-class TMessageLog : public TNullMessageSink {
-public:
-  void AddHostMessage(int, const std::string& text, int) override { Lines.push_back(text); }
-  std::vector<std::string> Lines;
-};
-
-class ReactiveDevicesTest : public TDeckFixture<TTestCircuit, TSimulator, TMessageLog> {
+class ReactiveDevicesTest : public TDeckFixture<TTestCircuit, TSimulator, TDeckMessageLog> {
 protected:
   template <class T>
   T* Instance(const char* type, const char* name) {
@@ -150,8 +144,8 @@ TEST_F(ReactiveDevicesTest, CapacitanceFromGeometryAndFromThePSpiceCoefficients)
     EXPECT_NEAR(Instance<TCapBaseInstance>("PSpice Capacitor", "c2")->Capacitance->AsReal(), 2.2e-12, 1e-24);
   }
   EXPECT_NEAR(Instance<TCapBaseInstance>("PSpice Capacitor", "c3")->Capacitance->AsReal(), 2.2e-12, 1e-24);
-  ASSERT_EQ(Log.Lines.size(), 1u);  // once: then the capacitance counts as given
-  EXPECT_EQ(Log.Lines[0], "c3: capacitance=0, set to 1pF");
+  ASSERT_EQ(Log.Texts().size(), 1u);  // once: then the capacitance counts as given
+  EXPECT_EQ(Log.Texts()[0], "c3: capacitance=0, set to 1pF");
 }
 
 // Each value parameter a card sets is asked back by its own id; the flag rows
@@ -243,16 +237,16 @@ TEST_F(ReactiveDevicesTest, InductorAndCouplingStampsByMode) {
 TEST_F(ReactiveDevicesTest, InductorDefaultsAndCouplingsThatFindNoInductor) {
   Read({".model lp ind l=2 il1=0.1", "l1 a 0", "l2 b 0 lp 1m", "k1 l1 l2 1", "k2 l1 lx 0.5"});
   ASSERT_EQ(circuit->Setup(), 0);
-  ASSERT_EQ(Log.Lines.size(), 1u);
-  EXPECT_EQ(Log.Lines[0], "k2: coupling to non-existant inductor lx.");
+  ASSERT_EQ(Log.Texts().size(), 1u);
+  EXPECT_EQ(Log.Texts()[0], "k2: coupling to non-existant inductor lx.");
   EXPECT_FALSE(Instance<TMUTinstance>("mutual", "k2")->IsBound());
   auto* l2 = Instance<TINDinstance>("PSpice Inductor", "l2");
   circuit->GetRhsOld()[l2->Branch] = 1.0;
   EulerStep(1e-6);
   circuit->SetMode(MODETRAN | MODEINITFLOAT);
   ASSERT_EQ(circuit->Load(), 0);
-  ASSERT_EQ(Log.Lines.size(), 2u);
-  EXPECT_EQ(Log.Lines[1], "l1: inductance=0, set to 10mH");
+  ASSERT_EQ(Log.Texts().size(), 2u);
+  EXPECT_EQ(Log.Texts()[1], "l1: inductance=0, set to 10mH");
   EXPECT_DOUBLE_EQ(Instance<TINDinstance>("Inductor", "l1")->Inductance->AsReal(), 0.01);
   EXPECT_DOUBLE_EQ(l2->Inductance->AsReal(), 2.2e-3);  // 1 A in the previous iterate
   // The coupling of a plain and a PSpice inductor: M = k·sqrt(L1·L2).

@@ -13,6 +13,7 @@
 #include "EngineHeap.h"
 #include "EngineRandom.h"
 #include "EngineRunState.h"
+#include "EvaluateOnlyTree.h"
 #include "Kestra_Preferences.h"
 #include "RunClock.h"
 #include "RunFloatingPoint.h"
@@ -22,46 +23,16 @@
 #include "Variable.h"
 #include "TAbstractCircuit.h"
 #include "EngineReferences.h"
+#include "SimulationRunFixture.h"
 #include "WinClock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class SimulationFixture : public ::testing::Test {
+class SimulationFixture : public TSimulationRun {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pellar-sim-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-    Netlist = Dir / "deck.nsx";
-  }
-  void TearDown() override {
-    EngineRunState().CurrentSimulation = nullptr;
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
-  fs::path Result(const char* ext) const { return fs::path(Netlist).replace_extension(ext); }
-  // The entry point's sequence without the viewer and front end checks.
-  template <class T>
-  void Run(T& sim, const std::string& deck) {
-    std::ofstream(Netlist, std::ios::binary) << deck;
-    EngineRunState().CurrentSimulation = &sim;
-    sim.SetFileName(Netlist.string());
-    ASSERT_TRUE(CreateEngineHeap());
-    sim.OpenResultFiles();
-    ASSERT_EQ(sim.GetStatus(), 0);
-    sim.Simulate();
-  }
-  fs::path Dir, Netlist;
+  SimulationFixture() : TSimulationRun("pellar-sim") {}
 };
 
 // A build step that asks the heap for a negative size, as ported code may.
@@ -178,7 +149,7 @@ TEST_F(SimulationFixture, BuildMakesTheCircuitTaskAndOptionsJob) {
 }
 
 namespace {
-class TFixedTree : public TAbstractParseTree {
+class TFixedTree : public TEvaluateOnlyTree {
 public:
   explicit TFixedTree(bool ok) : Ok(ok) {}
   int Evaluate(double& result) override {
@@ -192,14 +163,6 @@ public:
   int EvalWithDerivatives(double& value, const double*, double*, double) override { return Evaluate(value); }
   int EvalWithDerivativesComplex(TComplex& value, const TComplex*, TComplex*, double) override {
     return EvaluateComplex(value);
-  }
-  TAbstractValueList* Variables() override { return nullptr; }
-  TAbstractParseNode* Root() override { return nullptr; }
-  void GetErrorText(std::string& text) const override { text.clear(); }
-  bool Parse(const char*&) override { return false; }
-  bool ParseScoped(std::string&, const std::vector<std::string>&, const std::string&,
-                   const std::vector<std::string>&) override {
-    return false;
   }
   std::unique_ptr<TAbstractParseTree> Clone() const override { return std::make_unique<TFixedTree>(Ok); }
   int GetLineNumber() const override { return 12; }

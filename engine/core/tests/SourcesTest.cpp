@@ -28,15 +28,9 @@
 #include "TValue.h"
 
 namespace {
-class TMessageLog : public TNullMessageSink {
-public:
-  void AddHostMessage(int, const std::string& text, int) override { Lines.push_back(text); }
-  std::vector<std::string> Lines;
-};
-
 constexpr int32_t kIsource = 24, kVsource = 37;
 
-class SourcesTest : public TDeckFixture<TCircuit, TSimulator, TMessageLog> {
+class SourcesTest : public TDeckFixture<TCircuit, TSimulator, TDeckMessageLog> {
 protected:
   void Read(const std::vector<std::string>& lines) {
     AddCards(lines);
@@ -177,7 +171,7 @@ TEST_F(SourcesTest, MissingValuesAreWarnedAboutAtEachTemperaturePass) {
   std::vector<std::string> expected = {"Source i2 has no DC value, transient time 0 value used",
                                        "Source i1 has no value, DC 0 assumed",
                                        "v2: no DC value, transient time 0 value used", "v1: has no value, DC 0 assumed"};
-  EXPECT_EQ(Log.Lines, expected);  // types in table order, newest instance first
+  EXPECT_EQ(Log.Texts(), expected);  // types in table order, newest instance first
 }
 
 TEST_F(SourcesTest, AcAndPoleZeroLoadsStampThePhasorAndTheExcitation) {

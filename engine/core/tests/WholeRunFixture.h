@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +35,13 @@ struct TTable {
       if (Header[i] == name) return i;
     ADD_FAILURE() << "no column " << name;
     return 0;
+  }
+  // The value in that row of the named column; a missing one fails the test.
+  double At(std::size_t row, const std::string& name) const {
+    for (std::size_t c = 0; c < Header.size(); ++c)
+      if (Header[c] == name && row < Rows.size()) return Rows[row][c];
+    ADD_FAILURE() << "no " << name << " in row " << row;
+    return NAN;
   }
   std::vector<double> Values(const std::string& name) const {
     std::size_t c = Column(name);
@@ -169,17 +178,30 @@ protected:
     for (const auto& entry : fs::directory_iterator(Dir)) {
       const std::string name = entry.path().filename().string();
       if (entry.path().extension() != ".csv" || name.find(ChartName) == std::string::npos) continue;
-      std::ifstream in(entry.path());
-      std::string line;
-      std::getline(in, line);
-      table.Header = SplitCsvLine(line);
-      while (std::getline(in, line)) {
-        std::vector<double> row;
-        for (const std::string& cell : SplitCsvLine(line)) row.push_back(std::strtod(cell.c_str(), nullptr));
-        table.Rows.push_back(row);
-      }
+      ReadChart(entry.path(), table);
     }
     return table;
+  }
+  // Reads one chart file of the viewer into the table: its header, then its
+  // rows after those the table has.
+  static void ReadChart(const fs::path& csv, TTable& table) {
+    std::ifstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    table.Header = SplitCsvLine(line);
+    while (std::getline(in, line)) {
+      std::vector<double> row;
+      for (const std::string& cell : SplitCsvLine(line)) row.push_back(std::strtod(cell.c_str(), nullptr));
+      table.Rows.push_back(row);
+    }
+  }
+
+  // The complex values of a waveform, from its ".re" and ".im" columns.
+  static std::vector<std::complex<double>> Complex(const TTable& table, const std::string& name) {
+    std::vector<double> re = table.Values(name + ".re"), im = table.Values(name + ".im");
+    std::vector<std::complex<double>> values;
+    for (std::size_t i = 0; i < re.size() && i < im.size(); ++i) values.emplace_back(re[i], im[i]);
+    return values;
   }
 
   // The rows of the viewer's pole-zero table (the only table with a "type"

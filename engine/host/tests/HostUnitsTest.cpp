@@ -12,6 +12,7 @@
 
 #include "EngineClientUnits.h"
 #include "RT_FileOwnership.h"
+#include "RunFolderFixture.h"
 #include "Rt_Plotwell.h"
 #include "WinSystem.h"
 
@@ -19,34 +20,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class FileOwnership : public ::testing::Test {
+class FileOwnership : public TRunFolderTest {
 protected:
+  FileOwnership() : TRunFolderTest("pellar-lock") {}
   void SetUp() override {
-    char pattern[] = "/tmp/pellar-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
+    ASSERT_NO_FATAL_FAILURE(TRunFolderTest::SetUp());
     Target = Dir / "out.txt";
     Temp = Dir / "new.tmp";
     std::ofstream(Target) << "old";
     std::ofstream(Temp) << "new";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
   }
   void Lock(const std::string& content) { std::ofstream(Dir / "~$out.txt_loc", std::ios::binary) << content; }
   std::string Identity(const std::string& pid, const char* eol = "\n") {
     return "ComputerName=" + GetComputerNameStr() + eol + "UserName=" + GetUserNameStr() + eol + "ProcessID=" + pid +
            eol;
   }
-  fs::path Dir, Target, Temp;
+  fs::path Target, Temp;
 };
 
 TEST_F(FileOwnership, LockFileNames) {

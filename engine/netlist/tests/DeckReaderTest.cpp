@@ -8,6 +8,7 @@
 #include "DeckReader.h"
 #include "EngineHeap.h"
 #include "EngineHooks.h"
+#include "TestCards.h"
 #include "TShellVariable.h"
 
 namespace fs = std::filesystem;
@@ -23,17 +24,6 @@ public:
   std::string ErrorFile;
   std::string Listing;
 };
-
-void FreeCards(TCard* card) {
-  while (card) {
-    TCard* next = card->Next;
-    EngineFree(card->Text);
-    EngineFree(card->ErrorText);
-    FreeCards(card->Children);
-    EngineFree(card);
-    card = next;
-  }
-}
 
 struct Line {
   int Number;
@@ -58,7 +48,7 @@ protected:
     EngineContext().Messages = &Sink;
   }
   void TearDown() override {
-    FreeCards(Deck);
+    FreeTestCards(Deck);
     ResetEngineContext();
     ResetDeckReader();
     fs::remove_all(Dir);
@@ -112,7 +102,7 @@ TEST_F(DeckReaderTest, ContinuationsCommentsAndLineEnds) {
   TCard* copy = CopyCardList(Deck);
   EXPECT_TRUE(Same(Lines(copy), want));
   EXPECT_TRUE(Same(Lines(copy->Next->Next->Children), children));
-  FreeCards(copy);
+  FreeTestCards(copy);
 }
 
 TEST_F(DeckReaderTest, IncludeChainResolvesAgainstNetlistFolder) {
@@ -171,12 +161,12 @@ TEST_F(DeckReaderTest, EmptyIncludeAndOnlyBlankLines) {
   auto lines = Read("deck.nsx");
   EXPECT_TRUE(Same(lines, {{1, "title", ""}, {2, "*include empty.lib", ""}, {3, "*end of: empty.lib", ""}}))
       << Show(lines);
-  FreeCards(Deck);
+  FreeTestCards(Deck);
   Deck = nullptr;
   Write("blank.nsx", "\n  \n");
   lines = Read("blank.nsx");
   EXPECT_TRUE(Same(lines, {{1, "", ""}, {2, "  ", ""}})) << Show(lines);
-  FreeCards(Deck);
+  FreeTestCards(Deck);
   Deck = nullptr;
   Write("void.nsx", "");
   EXPECT_TRUE(Read("void.nsx").empty());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EngineHeap.h"
+#include "EvaluateOnlyTree.h"
 #include "NumberReader.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST(GetCardToken, SeparatorsAndStringForm) {
 }
 
 namespace {
-class TConstTree : public TAbstractParseTree {
+class TConstTree : public TEvaluateOnlyTree {
 public:
   explicit TConstTree(double v) : Value(v) {}
   int Evaluate(double& r) override {
@@ -104,17 +105,6 @@ public:
   }
   std::unique_ptr<TAbstractParseTree> Clone() const override { return std::make_unique<TConstTree>(Value); }
   int GetLineNumber() const override { return 0; }
-  TAbstractValueList* Variables() override { return nullptr; }
-  TAbstractParseNode* Root() override { return nullptr; }
-  void GetErrorText(std::string& text) const override { text.clear(); }
-  bool Parse(const char*&) override { return false; }
-  bool ParseScoped(std::string&, const std::vector<std::string>&, const std::string&,
-                   const std::vector<std::string>&) override {
-    return false;
-  }
-  int EvalWithDerivatives(double&, const double*, double*, double) override { return 1; }
-  int EvalWithDerivativesComplex(TComplex&, const TComplex*, TComplex*, double) override { return 1; }
-  int EvaluateComplex(TComplex&) override { return 1; }
   double Value;
 };
 

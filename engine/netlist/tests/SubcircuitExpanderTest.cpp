@@ -6,6 +6,7 @@
 #include "DeckReader.h"
 #include "EngineHeap.h"
 #include "EngineHooks.h"
+#include "TestCards.h"
 #include "EngineUtils.h"
 #include "SubcircuitExpander.h"
 
@@ -25,22 +26,11 @@ public:
   std::vector<Message> Messages;
 };
 
-void FreeCards(TCard* card) {
-  while (card) {
-    TCard* next = card->Next;
-    EngineFree(card->Text);
-    EngineFree(card->ErrorText);
-    FreeCards(card->Children);
-    EngineFree(card);
-    card = next;
-  }
-}
-
 class SubcircuitExpanderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(CreateEngineHeap());
-    ControlHooks().FreeCardList = FreeCards;
+    ControlHooks().FreeCardList = FreeTestCards;
     EngineContext().Messages = &Sink;
   }
   void TearDown() override {
@@ -66,7 +56,7 @@ protected:
     if (failed) *failed = result == nullptr;
     std::vector<std::string> texts;
     for (TCard* c = result; c; c = c->Next) texts.emplace_back(c->Text);
-    FreeCards(result);
+    FreeTestCards(result);
     return texts;
   }
 
@@ -76,6 +66,25 @@ protected:
     for (const Message& m : Sink.Messages)
       if (m.Kind == 1) errors.push_back(m);
     return errors;
+  }
+
+  // A deck whose expansion fails with one error, that message on that line.
+  struct TFailedExpansion {
+    std::vector<std::string> Deck;
+    const char* Message;
+    int Line;
+  };
+  template <class TCases>
+  void ExpectEachFails(const TCases& cases) {
+    for (const TFailedExpansion& c : cases) {
+      Sink.Messages.clear();
+      bool failed = false;
+      Expand(c.Deck, &failed);
+      EXPECT_TRUE(failed) << c.Message;
+      ASSERT_EQ(Errors().size(), 1u) << c.Message;
+      EXPECT_EQ(Errors()[0].Text, c.Message);
+      EXPECT_EQ(Errors()[0].Line, c.Line) << c.Message;
+    }
   }
 
   TCaptureSink Sink;
@@ -336,11 +345,7 @@ TEST_F(SubcircuitExpanderTest, RecursionIsRefused) {
 }
 
 TEST_F(SubcircuitExpanderTest, NodeCountErrorsNameTheSubcircuitAndInstance) {
-  const struct {
-    Cards Deck;
-    const char* Message;
-    int Line;
-  } cases[] = {
+  const TFailedExpansion cases[] = {
       {{".subckt amp in out", "r1 in out 1k", ".ends", "x1 a amp"},
        "Too few parameters for subcircuit type \"amp\" (instance: x1)", 2},
       {{".subckt amp in out", "r1 in out 1k", ".ends", "x7:u a b c amp"},
@@ -351,23 +356,11 @@ TEST_F(SubcircuitExpanderTest, NodeCountErrorsNameTheSubcircuitAndInstance) {
       {{"* title comment", ".subckt amp in out", ".ends", "x1 a b c amp"},
        "Too many parameters for subcircuit type \"amp\" (instance: x1)", 3},
   };
-  for (const auto& c : cases) {
-    Sink.Messages.clear();
-    bool failed = false;
-    Expand(c.Deck, &failed);
-    EXPECT_TRUE(failed) << c.Message;
-    ASSERT_EQ(Errors().size(), 1u) << c.Message;
-    EXPECT_EQ(Errors()[0].Text, c.Message);
-    EXPECT_EQ(Errors()[0].Line, c.Line) << c.Message;
-  }
+  ExpectEachFails(cases);
 }
 
 TEST_F(SubcircuitExpanderTest, DeckStructureErrors) {
-  const struct {
-    Cards Deck;
-    const char* Message;
-    int Line;
-  } cases[] = {
+  const TFailedExpansion cases[] = {
       {{"r1 a b 1k", ".ends"}, "Misplaced .ends line: .ends", 3},
       {{".subckt amp a b", "r1 a b 1k"}, "No .ends line.", 3},
       {{"r1 a b 1k", ".subckt amp a b"}, "No .ends line.", 3},
@@ -377,15 +370,7 @@ TEST_F(SubcircuitExpanderTest, DeckStructureErrors) {
       {{".subckt amp a b params: k=1", "r1 a b {k+}", ".ends", "x1 a b amp params: k=2"},
        "Error: Syntax error in expression on line: 3", 3},
   };
-  for (const auto& c : cases) {
-    Sink.Messages.clear();
-    bool failed = false;
-    Expand(c.Deck, &failed);
-    EXPECT_TRUE(failed) << c.Message;
-    ASSERT_EQ(Errors().size(), 1u) << c.Message;
-    EXPECT_EQ(Errors()[0].Text, c.Message);
-    EXPECT_EQ(Errors()[0].Line, c.Line) << c.Message;
-  }
+  ExpectEachFails(cases);
 }
 
 TEST_F(SubcircuitExpanderTest, KeywordsComeFromTheControlVariables) {

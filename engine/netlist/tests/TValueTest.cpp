@@ -2,6 +2,7 @@
 
 #include "EFatalError.h"
 #include "EngineHeap.h"
+#include "EvaluateOnlyTree.h"
 #include "TValue.h"
 
 TEST(TValue, OffsetCarriesCelsiusIntoKelvin) {
@@ -60,7 +61,7 @@ TEST(TValue, ClonesKeepPayloadNotTag) {
 }
 
 namespace {
-class TFixedTree : public TAbstractParseTree {
+class TFixedTree : public TEvaluateOnlyTree {
 public:
   TFixedTree(bool ok, double value) : Ok(ok), Value(value) {}
   int Evaluate(double& result) override {
@@ -69,17 +70,6 @@ public:
   }
   std::unique_ptr<TAbstractParseTree> Clone() const override { return std::make_unique<TFixedTree>(Ok, Value); }
   int GetLineNumber() const override { return 12; }
-  TAbstractValueList* Variables() override { return nullptr; }
-  TAbstractParseNode* Root() override { return nullptr; }
-  void GetErrorText(std::string& text) const override { text.clear(); }
-  bool Parse(const char*&) override { return false; }
-  bool ParseScoped(std::string&, const std::vector<std::string>&, const std::string&,
-                   const std::vector<std::string>&) override {
-    return false;
-  }
-  int EvalWithDerivatives(double&, const double*, double*, double) override { return 1; }
-  int EvalWithDerivativesComplex(TComplex&, const TComplex*, TComplex*, double) override { return 1; }
-  int EvaluateComplex(TComplex&) override { return 1; }
   bool Ok;
   double Value;
 };

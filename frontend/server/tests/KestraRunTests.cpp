@@ -2,6 +2,7 @@
 // (the host, Kestra, the peers and the test engine as Pellar.so), with its
 // run folder and application-data folder in a temporary folder.
 #include <gtest/gtest.h>
+#include "HostRunFixture.h"
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct RunResult { int code; std::string out; std::string trace; };
 
 std::string Read(const fs::path& p) {
   std::ifstream is(p);
@@ -25,9 +25,7 @@ std::string Read(const fs::path& p) {
 class KestraRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kestra_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = FreshTestFolder("kestra");
     fs::create_directories(dir_ / "config");
     deck_ = (dir_ / "deck.nsx").string();
     project_ = (dir_ / "p.PrjPcb").string();
@@ -42,16 +40,7 @@ class KestraRun : public ::testing::Test {
     return Run(options + " --script " + (dir_ / "test.hscript").string(), folder);
   }
   RunResult Run(const std::string& args, const char* folder = KESTRA_ENGINE_DIR) {
-    std::string cmd = "XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + folder + "/halvard --run-dir " +
-                      dir_.string() + " " + args + " 2>/dev/null";
-    RunResult r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.trace = Read(dir_ / "trace.log");
-    return r;
+    return RunHost("XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + folder + "/halvard", dir_, args);
   }
   // The file names the project lists.
   std::set<std::string> ProjectFiles() {

@@ -6,21 +6,15 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include "HostRunFixture.h"
 #include "SysUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct RunResult { int code; std::string out; std::string trace; };
-
 class Halvard : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("halvard_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = FreshTestFolder("halvard"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   RunResult RunScript(const std::string& script, const std::string& options = "") {
@@ -28,18 +22,7 @@ class Halvard : public ::testing::Test {
     return Run(options + " --script " + (dir_ / "test.hscript").string());
   }
   RunResult Run(const std::string& args, const std::string& halvard = HALVARD_PATH) {
-    std::string cmd = halvard + " --run-dir " + dir_.string() + " " + args + " 2>/dev/null";
-    RunResult r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream t(dir_ / "trace.log");
-    std::stringstream ss;
-    ss << t.rdbuf();
-    r.trace = ss.str();
-    return r;
+    return RunHost(halvard, dir_, args);
   }
   static int Count(const std::string& text, const std::string& what) {
     int n = 0;

@@ -19,6 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Every viewer export the engine binds, once: the slots and their binding
+// are made from this list.
+#define PLOTWELL_API_NAMES(X)                                                                                 \
+  X(GetCurrentWindow) X(GetWindowHandle) X(SetDocumentName) X(SetActiveChart) X(GetChartByName) X(FlushWindow) \
+  X(Chart_Create) X(Chart_Create_2) X(ChartFFT_Create) X(Chart_SetTitle) X(Chart_FormatXAxis)                  \
+  X(Chart_FormatYAxis) X(NewChart) X(InitializeXAxis) X(GetWaveformIndex) X(NewWaveform) X(UpdateChart)       \
+  X(NewDataPoint) X(NewPoleZeroRoot) X(Wave_SetHint) X(GetPlotCount) X(SetPlotTitle) X(DataComplete)          \
+  X(GetWaveYUnitStr) X(GetWaveName) X(GetChartName) X(SetFourierFlag)
+
 struct TViewerApi {
   void* module = nullptr;
   template <class F>
@@ -27,15 +36,7 @@ struct TViewerApi {
     ASSERT_NE(slot, nullptr) << name;
   }
 #define PLOTWELL_SLOT(name) decltype(&::PlotwellAPI_##name) name = nullptr;
-  PLOTWELL_SLOT(GetCurrentWindow) PLOTWELL_SLOT(GetWindowHandle) PLOTWELL_SLOT(SetDocumentName)
-  PLOTWELL_SLOT(SetActiveChart) PLOTWELL_SLOT(GetChartByName) PLOTWELL_SLOT(FlushWindow)
-  PLOTWELL_SLOT(Chart_Create) PLOTWELL_SLOT(Chart_Create_2) PLOTWELL_SLOT(ChartFFT_Create)
-  PLOTWELL_SLOT(Chart_SetTitle) PLOTWELL_SLOT(Chart_FormatXAxis) PLOTWELL_SLOT(Chart_FormatYAxis)
-  PLOTWELL_SLOT(NewChart) PLOTWELL_SLOT(InitializeXAxis) PLOTWELL_SLOT(GetWaveformIndex)
-  PLOTWELL_SLOT(NewWaveform) PLOTWELL_SLOT(UpdateChart) PLOTWELL_SLOT(NewDataPoint)
-  PLOTWELL_SLOT(NewPoleZeroRoot) PLOTWELL_SLOT(Wave_SetHint) PLOTWELL_SLOT(GetPlotCount)
-  PLOTWELL_SLOT(SetPlotTitle) PLOTWELL_SLOT(DataComplete) PLOTWELL_SLOT(GetWaveYUnitStr)
-  PLOTWELL_SLOT(GetWaveName) PLOTWELL_SLOT(GetChartName) PLOTWELL_SLOT(SetFourierFlag)
+  PLOTWELL_API_NAMES(PLOTWELL_SLOT)
 #undef PLOTWELL_SLOT
   decltype(&::PlotwellHost_OpenDocument) OpenDocument = nullptr;
   decltype(&::PlotwellHost_CloseDocument) CloseDocument = nullptr;
@@ -50,15 +51,7 @@ class PlotwellTest : public ::testing::Test {
     api.module = dlopen((std::string(bin) + "/Plotwell.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(api.module, nullptr) << dlerror();
 #define PLOTWELL_BIND(name) api.Bind(api.name, "PlotwellAPI_" #name);
-    PLOTWELL_BIND(GetCurrentWindow) PLOTWELL_BIND(GetWindowHandle) PLOTWELL_BIND(SetDocumentName)
-    PLOTWELL_BIND(SetActiveChart) PLOTWELL_BIND(GetChartByName) PLOTWELL_BIND(FlushWindow)
-    PLOTWELL_BIND(Chart_Create) PLOTWELL_BIND(Chart_Create_2) PLOTWELL_BIND(ChartFFT_Create)
-    PLOTWELL_BIND(Chart_SetTitle) PLOTWELL_BIND(Chart_FormatXAxis) PLOTWELL_BIND(Chart_FormatYAxis)
-    PLOTWELL_BIND(NewChart) PLOTWELL_BIND(InitializeXAxis) PLOTWELL_BIND(GetWaveformIndex)
-    PLOTWELL_BIND(NewWaveform) PLOTWELL_BIND(UpdateChart) PLOTWELL_BIND(NewDataPoint)
-    PLOTWELL_BIND(NewPoleZeroRoot) PLOTWELL_BIND(Wave_SetHint) PLOTWELL_BIND(GetPlotCount)
-    PLOTWELL_BIND(SetPlotTitle) PLOTWELL_BIND(DataComplete) PLOTWELL_BIND(GetWaveYUnitStr)
-    PLOTWELL_BIND(GetWaveName) PLOTWELL_BIND(GetChartName) PLOTWELL_BIND(SetFourierFlag)
+    PLOTWELL_API_NAMES(PLOTWELL_BIND)
 #undef PLOTWELL_BIND
     api.Bind(api.OpenDocument, "PlotwellHost_OpenDocument");
     api.Bind(api.CloseDocument, "PlotwellHost_CloseDocument");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "HostRunFixture.h"
 #include "QuaystoneServer.h"
 #include "QuaystoneWorkspace.h"
 #include "SysUtils.h"
@@ -16,10 +17,7 @@ namespace {
 class QuaystoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quaystone_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = FreshTestFolder("quaystone");
     SetRunFolder(dir_.string());
   }
   void TearDown() override {

@@ -1,0 +1,47 @@
+#pragma once
+// The host run as a child process by the end-to-end tests, in a folder of
+// the test's own named after it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// What a run of the host left: its exit code, its standard output and the
+// trace it wrote into the run folder.
+struct RunResult {
+  int code;
+  std::string out;
+  std::string trace;
+};
+
+// <temporary folder>/<prefix>_<pid>_<test name>, made empty.
+inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(getpid()) + "_" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Runs "<host> --run-dir <runDir> <args>", the host command given with
+// whatever precedes it on the shell line; its error output is dropped.
+inline RunResult RunHost(const std::string& host, const std::filesystem::path& runDir, const std::string& args) {
+  const std::string cmd = host + " --run-dir " + runDir.string() + " " + args + " 2>/dev/null";
+  RunResult r{};
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream trace(runDir / "trace.log");
+  std::stringstream s;
+  s << trace.rdbuf();
+  r.trace = s.str();
+  return r;
+}

@@ -21,21 +21,30 @@ public:
 
   // Keeps the first items, zero-fills the new ones.
   void Resize(std::size_t count) {
+    if (!Items && count > 0) {
+      Items = static_cast<T*>(EngineAlloc(count * sizeof(T)));  // comes zero-filled
+      Count = count;
+      return;
+    }
     const std::size_t old = Count;
-    const bool fresh = Items == nullptr;  // a new block comes zero-filled
     ResizeUninitialized(count);
-    if (count > old && !fresh) std::memset(static_cast<void*>(Items + old), 0, (count - old) * sizeof(T));
+    if (count > old) std::memset(static_cast<void*>(Items + old), 0, (count - old) * sizeof(T));
   }
   // Keeps the first items; the new ones are left as they come. Raises
   // EFatalError when the memory runs out (the old items then stay).
   void ResizeUninitialized(std::size_t count) {
     if (count == Count) return;
-    T* items = static_cast<T*>(EngineRealloc(Items, std::ptrdiff_t(count * sizeof(T))));
-    if (!items && count > 0) {
-      std::string message = "Could not allocate ";
-      message += std::to_string(count * sizeof(T));
-      message += " bytes of memory.";
-      throw EFatalError(message);
+    T* items;
+    if (!Items && count > 0) {
+      items = static_cast<T*>(EngineAllocUninitialized(count * sizeof(T)));
+    } else {
+      items = static_cast<T*>(EngineRealloc(Items, std::ptrdiff_t(count * sizeof(T))));
+      if (!items && count > 0) {
+        std::string message = "Could not allocate ";
+        message += std::to_string(count * sizeof(T));
+        message += " bytes of memory.";
+        throw EFatalError(message);
+      }
     }
     Items = items;
     Count = count;

@@ -85,12 +85,13 @@ void TMatrixFactorPlan::EndCounts() {
     RStart[i] += RStart[i - 1];
   }
   const int32_t nu = UStart[n + 1], nl = LStart[n + 1];
-  URow.Resize(nu);
-  UPos.Resize(nu);
-  UElem.Resize(nu);
-  RCol.Resize(nu);
-  LRow.Resize(nl);
-  LElem.Resize(nl);
+  // these Place fills whole
+  URow.ResizeUninitialized(nu);
+  UPos.ResizeUninitialized(nu);
+  UElem.ResizeUninitialized(nu);
+  RCol.ResizeUninitialized(nu);
+  LRow.ResizeUninitialized(nl);
+  LElem.ResizeUninitialized(nl);
   UNext.Resize(n + 1);
   LNext.Resize(n + 1);
   RNext.Resize(n + 1);
@@ -103,8 +104,8 @@ void TMatrixFactorPlan::EndCounts() {
   ColExt.Resize(n + 1);
   DElem.Resize(n + 1);
   DInv.Resize(n + 1);
-  LVal.Resize(nl);
-  RVal.Resize(nu);
+  LVal.ResizeUninitialized(nl);
+  RVal.ResizeUninitialized(nu);
   Work.Resize(n + 1);
   // complex storage only once a complex factorisation needs it
   DInvC.Free();

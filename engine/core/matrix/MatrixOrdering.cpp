@@ -36,6 +36,10 @@ struct TRealElimination {
   static void MulSub(TMatrixElement* t, const TMatrixElement* a, const TMatrixElement* b) {
     t->Real -= a->Real * b->Real;
   }
+  static void Keep(TMatrixComplexValue& v, const TMatrixElement* e) { v.Re = e->Real; }
+  static void MulSub(TMatrixElement* t, const TMatrixComplexValue& a, const TMatrixComplexValue& b) {
+    t->Real -= a.Re * b.Re;
+  }
 };
 
 struct TComplexElimination {
@@ -62,6 +66,11 @@ struct TComplexElimination {
   static void MulSub(TMatrixElement* t, const TMatrixElement* a, const TMatrixElement* b) {
     t->Real -= a->Real * b->Real - a->Imag * b->Imag;
     t->Imag -= a->Real * b->Imag + a->Imag * b->Real;
+  }
+  static void Keep(TMatrixComplexValue& v, const TMatrixElement* e) { v = {e->Real, e->Imag}; }
+  static void MulSub(TMatrixElement* t, const TMatrixComplexValue& a, const TMatrixComplexValue& b) {
+    t->Real -= a.Re * b.Re - a.Im * b.Im;
+    t->Imag -= a.Re * b.Im + a.Im * b.Re;
   }
 };
 
@@ -683,7 +692,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   }
   Kind::Invert(pivot);
   int32_t* const rowTag = RowTag.Data();
-  TMatrixElement** const lowerOf = LowerOf.Data();
+  TMatrixComplexValue* const lowerValue = LowerValue.Data();
   int64_t* const rowHit = RowHit.Data();
   TMatrixElement** const lowers = Lowers.Data();
   TMatrixElement** const uppers = Uppers.Data();
@@ -694,7 +703,8 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     if (lower == pivot) continue;
     lowers[LowerCount++] = lower;
     rowTag[items[k].Label] = step;
-    lowerOf[items[k].Label] = lower;
+    // the lower values stay as they are through the step: kept by row
+    Kind::Keep(lowerValue[items[k].Label], lower);
   }
   items = ActiveRow(pivot->Row, count);
   for (int32_t k = 0; k < count; ++k)
@@ -704,6 +714,8 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   for (int32_t u = 0; u < UpperCount; ++u) {
     TMatrixElement* upper = uppers[u];
     Kind::Scale(upper, pivot);
+    TMatrixComplexValue upperValue;
+    Kind::Keep(upperValue, upper);
     const int32_t col = upper->Col;
     const int64_t serial = ++HitSerial;
     // the column's targets, dropping the pivot row's entry (upper) on the way
@@ -716,7 +728,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
       if (tag < 0) continue;
       colItems[kept++] = entry;
       if (tag == step) {
-        Kind::MulSub(entry.E, upper, lowerOf[entry.Label]);
+        Kind::MulSub(entry.E, upperValue, lowerValue[entry.Label]);
         rowHit[entry.Label] = serial;
         ++hits;
       }
@@ -724,11 +736,11 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     size = kept;
     if (hits == LowerCount) continue;
     for (int32_t k = 0; k < LowerCount; ++k) {
-      TMatrixElement* lower = lowers[k];
-      const int32_t row = lower->Row;
+      const int32_t row = lowers[k]->Row;
       if (rowHit[row] == serial) continue;
       CreateFillin(row, col);
-      Kind::MulSub(Entries.Items(ColBase + col)[Entries.Size(ColBase + col) - 1].E, upper, lower);
+      Kind::MulSub(Entries.Items(ColBase + col)[Entries.Size(ColBase + col) - 1].E, upperValue,
+                   lowerValue[row]);
     }
   }
   Entries.Close(pivot->Row);

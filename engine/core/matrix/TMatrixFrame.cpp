@@ -66,7 +66,8 @@ TMatrixElement* TMatrixFrame::NewBlock(int32_t count) {
     BlockSizes.Resize(Blocks.Size());
   }
   count = std::max(count, 1);
-  auto* block = static_cast<TMatrixElement*>(EngineAlloc(sizeof(TMatrixElement) * size_t(count)));
+  // every element is written whole when it is taken
+  auto* block = static_cast<TMatrixElement*>(EngineAllocUninitialized(sizeof(TMatrixElement) * size_t(count)));
   Blocks[BlockCount] = block;
   BlockSizes[BlockCount++] = count;
   return block;
@@ -127,7 +128,7 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   ColPosOf.Free();
   RowTag.Free();
   ColRetired.Free();
-  LowerOf.Free();
+  LowerValue.Free();
   RowHit.Free();
   Lowers.Free();
   Uppers.Free();
@@ -253,7 +254,7 @@ void TMatrixFrame::CreateInternalVectors() {
   ColPosOf.Resize(n);
   RowTag.Resize(n);
   ColRetired.Resize(n);
-  LowerOf.Resize(n);
+  LowerValue.Resize(n);
   RowHit.Resize(n);
   Lowers.Resize(n);
   Uppers.Resize(n);

@@ -179,10 +179,10 @@ private:
   TMatrixEntryLists Entries;
   int32_t ColBase = 0;
   // per row label: -1 once retired, else the last step that had an element
-  // of the row below its pivot (that element is then LowerOf the row)
+  // of the row below its pivot (whose value is then the LowerValue of the row)
   THeapArray<int32_t> RowTag;
   THeapArray<uint8_t> ColRetired;
-  THeapArray<TMatrixElement*> LowerOf;
+  THeapArray<TMatrixComplexValue> LowerValue;
   // per row label: the last upper whose column update reached the row
   THeapArray<int64_t> RowHit;
   int64_t HitSerial = 0;

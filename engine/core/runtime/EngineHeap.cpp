@@ -76,10 +76,11 @@ void AdviseLargePages(void* start, std::size_t length) {
 #endif
 }
 
-// A zero-filled block of total bytes with its header, or nil.
-TBlockHeader* AllocateRaw(std::size_t total) {
+// A block of total bytes with its header, zero-filled unless told not to
+// (a mapping always is), or nil.
+TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true) {
   if (total < LargeBlock) {
-    auto* h = static_cast<TBlockHeader*>(std::calloc(1, total));
+    auto* h = static_cast<TBlockHeader*>(zeroed ? std::calloc(1, total) : std::malloc(total));
     if (h) h->Mapped = 0;
     return h;
   }
@@ -150,15 +151,23 @@ bool EngineHeapExists() { return state.Heap != nullptr; }
 
 std::size_t EngineHeapBlockCount() { return state.Heap ? state.Heap->Count : 0; }
 
-void* EngineAlloc(std::size_t size) {
+namespace {
+
+void* Allocate(std::size_t size, bool zeroed) {
   if (size == 0) return nullptr;
-  TBlockHeader* raw = size <= MaxPayload ? AllocateRaw(sizeof(TBlockHeader) + size) : nullptr;
+  TBlockHeader* raw = size <= MaxPayload ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed) : nullptr;
   if (!raw)
     throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
   raw->Size = size;
   Link(raw, state.Heap);
   return raw + 1;
 }
+
+}  // namespace
+
+void* EngineAlloc(std::size_t size) { return Allocate(size, true); }
+
+void* EngineAllocUninitialized(std::size_t size) { return Allocate(size, false); }
 
 void* EngineRealloc(void* block, std::ptrdiff_t size) {
   if (size < 0) {

@@ -2,9 +2,11 @@
 // A growable array of trivially copyable items on the engine heap.
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 
+#include "EFatalError.h"
 #include "EngineHeap.h"
 
 template <class T>
@@ -19,10 +21,32 @@ public:
 
   // Keeps the first items, zero-fills the new ones.
   void Resize(std::size_t count) {
+    if (!Items && count > 0) {
+      Items = static_cast<T*>(EngineAlloc(count * sizeof(T)));  // comes zero-filled
+      Count = count;
+      return;
+    }
+    const std::size_t old = Count;
+    ResizeUninitialized(count);
+    if (count > old) std::memset(static_cast<void*>(Items + old), 0, (count - old) * sizeof(T));
+  }
+  // Keeps the first items; the new ones are left as they come. Raises
+  // EFatalError when the memory runs out (the old items then stay).
+  void ResizeUninitialized(std::size_t count) {
     if (count == Count) return;
-    const bool fresh = Items == nullptr;  // a new block comes zero-filled
-    Items = static_cast<T*>(EngineRealloc(Items, count * sizeof(T)));
-    if (count > Count && !fresh) std::memset(static_cast<void*>(Items + Count), 0, (count - Count) * sizeof(T));
+    T* items;
+    if (!Items && count > 0) {
+      items = static_cast<T*>(EngineAllocUninitialized(count * sizeof(T)));
+    } else {
+      items = static_cast<T*>(EngineRealloc(Items, std::ptrdiff_t(count * sizeof(T))));
+      if (!items && count > 0) {
+        std::string message = "Could not allocate ";
+        message += std::to_string(count * sizeof(T));
+        message += " bytes of memory.";
+        throw EFatalError(message);
+      }
+    }
+    Items = items;
     Count = count;
   }
   void Free() {

@@ -2,10 +2,13 @@
 // Growable lists of (element, index) entries sharing one pool, one list per
 // row or column label. The ordering walks these instead of the linked
 // elements: the entries lie packed and carry the other index inline, so a
-// walk reads an element only when it uses its value. A list that outgrows
-// its room moves to the end of the pool with twice the room; when the end is
-// reached the live lists are moved together, so the pool stays near twice
-// the active part of the matrix.
+// walk reads an element only when it uses its value.
+//
+// Every list owns a room of a power-of-two size. A list that outgrows its
+// room moves into one twice as large; the room it leaves, and the room of a
+// closed list, is kept for the next list that needs one of that size. So no
+// list is ever moved but its own growth, and the pool stays near the peak of
+// the active part of the matrix rather than the sum of all it ever held.
 #include <algorithm>
 #include <cstdint>
 
@@ -15,90 +18,97 @@
 struct TMatrixEntry {
   TMatrixElement* E;
   int32_t Label;
+  int32_t Other;  // free for a caller that sorts entries by two indices
 };
 
 class TMatrixEntryLists {
 public:
   // Empties every list, makes room for lists 0 .. count - 1 and for room
-  // entries in all.
+  // entries in all before the pool first has to grow.
   void Reset(int32_t count, int64_t room) {
-    if (int64_t(Pool.Size()) < room) Pool.Resize(size_t(room));
+    if (int64_t(Pool.Size()) < room) Pool.ResizeUninitialized(size_t(room));
     if (Start.Size() < size_t(count)) {
       Start.Resize(size_t(count));
       Count.Resize(size_t(count));
-      Room.Resize(size_t(count));
-      Order.Resize(size_t(count));
+      Class.Resize(size_t(count));
     }
-    Lists = count;
-    for (int32_t i = 0; i < count; ++i) Start[i] = Count[i] = Room[i] = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      Start[i] = 0;
+      Count[i] = 0;
+      Class[i] = Unused;
+    }
+    for (TFreeRooms& free : Free) free.Count = 0;
     Used = 0;
   }
-  // Gives an empty list room for room entries.
+  // Gives an empty list room for at least room entries.
   void Open(int32_t list, int32_t room) {
-    room = std::max(room, MinRoom);
-    MakeSpace(room);
-    Start[list] = Used;
-    Room[list] = room;
-    Used += room;
+    int32_t c = MinClass;
+    while ((int64_t(1) << c) < room) ++c;
+    Start[list] = Take(c);
+    Class[list] = c;
   }
   TMatrixEntry* Items(int32_t list) { return Pool.Data() + Start[list]; }
   int32_t& Size(int32_t list) { return Count[list]; }
-  // Makes room for one more entry; may move any list.
+  // Makes room for one more entry; moves only this list.
   void Reserve(int32_t list) {
-    if (Count[list] < Room[list]) return;
-    const int32_t room = 2 * Room[list];
-    MakeSpace(room);
+    const int32_t c = Class[list];
+    if (Count[list] < (int32_t(1) << c)) return;
+    const int64_t from = Start[list];
+    const int64_t to = Take(c + 1);
     TMatrixEntry* items = Pool.Data();
-    std::copy(items + Start[list], items + Start[list] + Count[list], items + Used);
-    Start[list] = Used;
-    Room[list] = room;
-    Used += room;
+    std::copy(items + from, items + from + Count[list], items + to);
+    Give(from, c);
+    Start[list] = to;
+    Class[list] = c + 1;
+  }
+  // The pool as scratch room for count entries, once no list is needed any
+  // more (the next Reset starts the lists afresh).
+  TMatrixEntry* Scratch(int64_t count) {
+    if (int64_t(Pool.Size()) < count) Pool.ResizeUninitialized(size_t(count));
+    return Pool.Data();
   }
   // After Reserve.
   void Push(int32_t list, TMatrixEntry entry) { Pool[size_t(Start[list] + Count[list]++)] = entry; }
-  // Gives the list's room back at the next compaction.
-  void Close(int32_t list) { Count[list] = Room[list] = 0; }
+  // Gives the list's room to the next list that needs one of its size.
+  void Close(int32_t list) {
+    if (Class[list] != Unused) Give(Start[list], Class[list]);
+    Count[list] = 0;
+    Class[list] = Unused;
+  }
 
 private:
-  static constexpr int32_t MinRoom = 4;
+  static constexpr int32_t MinClass = 2;  // rooms of 4 entries at least
+  static constexpr int32_t Classes = 32;
+  static constexpr int32_t Unused = -1;
 
-  // Room for need more entries at the end: the live lists are moved
-  // together, into a pool twice their size when they fill half of this one.
-  void MakeSpace(int64_t need) {
-    if (Used + need <= int64_t(Pool.Size())) return;
-    int32_t live = 0;
-    int64_t liveRoom = 0;
-    for (int32_t i = 0; i < Lists; ++i)
-      if (Room[i] > 0) {
-        Order[live++] = i;
-        liveRoom += Room[i];
-      }
-    THeapArray<TMatrixEntry> fresh;
-    if (2 * (liveRoom + need) > int64_t(Pool.Size())) {
-      fresh.Resize(size_t(2 * (liveRoom + need)));
-    } else {
-      // in place, in the order the lists lie, so that none overwrites another
-      std::sort(Order.Data(), Order.Data() + live,
-                [this](int32_t a, int32_t b) { return Start[a] < Start[b]; });
-    }
-    const TMatrixEntry* from = Pool.Data();
-    TMatrixEntry* to = fresh.Empty() ? Pool.Data() : fresh.Data();
-    int64_t at = 0;
-    for (int32_t k = 0; k < live; ++k) {
-      const int32_t list = Order[k];
-      std::copy(from + Start[list], from + Start[list] + Count[list], to + at);
-      Start[list] = at;
-      at += Room[list];
-    }
-    Used = at;
-    if (!fresh.Empty()) Pool.Swap(fresh);
+  struct TFreeRooms {
+    THeapArray<int64_t> Starts;
+    size_t Count = 0;
+  };
+
+  // A room of 2^c entries: a kept one, else from the end of the pool, which
+  // grows by half again when it is full (without clearing: rooms are
+  // written before they are read).
+  int64_t Take(int32_t c) {
+    TFreeRooms& free = Free[c];
+    if (free.Count > 0) return free.Starts[--free.Count];
+    const int64_t room = int64_t(1) << c;
+    if (Used + room > int64_t(Pool.Size()))
+      Pool.ResizeUninitialized(size_t(std::max(Used + room, int64_t(Pool.Size()) * 3 / 2 + 64)));
+    const int64_t start = Used;
+    Used += room;
+    return start;
+  }
+  void Give(int64_t start, int32_t c) {
+    TFreeRooms& free = Free[c];
+    if (free.Count == free.Starts.Size()) free.Starts.ResizeUninitialized(std::max<size_t>(64, 2 * free.Count));
+    free.Starts[free.Count++] = start;
   }
 
   THeapArray<TMatrixEntry> Pool;
   THeapArray<int64_t> Start;
   THeapArray<int32_t> Count;
-  THeapArray<int32_t> Room;
-  THeapArray<int32_t> Order;
-  int32_t Lists = 0;
+  THeapArray<int8_t> Class;
+  TFreeRooms Free[Classes];
   int64_t Used = 0;
 };

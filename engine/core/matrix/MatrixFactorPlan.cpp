@@ -59,7 +59,7 @@ struct TComplexKind {
 };
 
 void TMatrixFactorPlan::Build(TMatrixFrame& frame) {
-  BeginCounts(frame.Size);
+  BeginCounts(frame.Size, frame.Complex);
   for (int32_t j = 1; j <= N; ++j)
     for (TMatrixElement* e = frame.FirstInCol[j]; e; e = e->NextInCol) Count(e->Row, j);
   EndCounts();
@@ -68,8 +68,9 @@ void TMatrixFactorPlan::Build(TMatrixFrame& frame) {
   Finish(frame);
 }
 
-void TMatrixFactorPlan::BeginCounts(int32_t n) {
+void TMatrixFactorPlan::BeginCounts(int32_t n, bool complex) {
   N = n;
+  PlacedComplex = complex;
   UStart.Resize(n + 2);
   LStart.Resize(n + 2);
   RStart.Resize(n + 2);
@@ -84,12 +85,13 @@ void TMatrixFactorPlan::EndCounts() {
     RStart[i] += RStart[i - 1];
   }
   const int32_t nu = UStart[n + 1], nl = LStart[n + 1];
-  URow.Resize(nu);
-  UPos.Resize(nu);
-  UElem.Resize(nu);
-  RCol.Resize(nu);
-  LRow.Resize(nl);
-  LElem.Resize(nl);
+  // these Place fills whole
+  URow.ResizeUninitialized(nu);
+  UPos.ResizeUninitialized(nu);
+  UElem.ResizeUninitialized(nu);
+  RCol.ResizeUninitialized(nu);
+  LRow.ResizeUninitialized(nl);
+  LElem.ResizeUninitialized(nl);
   UNext.Resize(n + 1);
   LNext.Resize(n + 1);
   RNext.Resize(n + 1);
@@ -98,28 +100,31 @@ void TMatrixFactorPlan::EndCounts() {
     LNext[i] = LStart[i];
     RNext[i] = RStart[i + 1];
   }
-}
-
-void TMatrixFactorPlan::Finish(TMatrixFrame& frame) {
-  const int32_t n = N;
   RowExt.Resize(n + 1);
   ColExt.Resize(n + 1);
   DElem.Resize(n + 1);
-  for (int32_t j = 1; j <= n; ++j) {
-    RowExt[j] = frame.IntToExtRowMap[j];
-    ColExt[j] = frame.IntToExtColMap[j];
-    DElem[j] = frame.Diag[j];
-  }
   DInv.Resize(n + 1);
-  LVal.Resize(LRow.Size());
-  RVal.Resize(RCol.Size());
+  LVal.ResizeUninitialized(nl);
+  RVal.ResizeUninitialized(nu);
   Work.Resize(n + 1);
   // complex storage only once a complex factorisation needs it
   DInvC.Free();
   LValC.Free();
   RValC.Free();
   WorkC.Free();
-  LoadFactors(frame.Complex);
+  if (PlacedComplex) EnsureComplexStorage();
+}
+
+void TMatrixFactorPlan::Finish(TMatrixFrame& frame) {
+  for (int32_t j = 1; j <= N; ++j) {
+    RowExt[j] = frame.IntToExtRowMap[j];
+    ColExt[j] = frame.IntToExtColMap[j];
+    DElem[j] = frame.Diag[j];
+  }
+  if (PlacedComplex)
+    for (int32_t j = 1; j <= N; ++j) DInvC[j] = {DElem[j]->Real, DElem[j]->Imag};
+  else
+    for (int32_t j = 1; j <= N; ++j) DInv[j] = DElem[j]->Real;
 }
 
 void TMatrixFactorPlan::EnsureComplexStorage() {

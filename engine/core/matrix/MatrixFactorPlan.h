@@ -24,9 +24,10 @@ public:
   void Build(TMatrixFrame& frame);
   // Build in steps, for a pass that visits every element anyway: BeginCounts,
   // Count for each element, EndCounts, Place for each element with the
-  // columns walked from the last down and each column's rows ascending, then
-  // Finish. Only BeginCounts, EndCounts and Finish allocate.
-  void BeginCounts(int32_t n);
+  // columns walked from the last down and each column's rows ascending (it
+  // takes the factor values of the kind given to BeginCounts), then Finish.
+  // Only BeginCounts and EndCounts allocate.
+  void BeginCounts(int32_t n, bool complex);
   void Count(int32_t row, int32_t col) {
     if (row < col) {
       ++UStart[col + 1];
@@ -39,14 +40,23 @@ public:
   void Place(TMatrixElement* e, int32_t row, int32_t col) {
     if (row < col) {
       const int32_t q = UNext[col]++;
+      const int32_t at = --RNext[row];  // columns come descending: the row fills from its end
       URow[q] = row;
       UElem[q] = e;
-      UPos[q] = --RNext[row];  // columns come descending: the row fills from its end
-      RCol[UPos[q]] = col;
+      UPos[q] = at;
+      RCol[at] = col;
+      if (PlacedComplex)
+        RValC[at] = {e->Real, e->Imag};
+      else
+        RVal[at] = e->Real;
     } else if (row > col) {
       const int32_t p = LNext[col]++;
       LRow[p] = row;
       LElem[p] = e;
+      if (PlacedComplex)
+        LValC[p] = {e->Real, e->Imag};
+      else
+        LVal[p] = e->Real;
     }
   }
   void Finish(TMatrixFrame& frame);
@@ -76,6 +86,7 @@ private:
   friend struct TComplexKind;
 
   int32_t N = 0;
+  bool PlacedComplex = false;  // the kind of values Place takes
   THeapArray<int32_t> RowExt;  // internal -> external row
   THeapArray<int32_t> ColExt;  // internal -> external column
   THeapArray<TMatrixElement*> DElem;

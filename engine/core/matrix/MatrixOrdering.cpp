@@ -36,6 +36,10 @@ struct TRealElimination {
   static void MulSub(TMatrixElement* t, const TMatrixElement* a, const TMatrixElement* b) {
     t->Real -= a->Real * b->Real;
   }
+  static void Keep(TMatrixComplexValue& v, const TMatrixElement* e) { v.Re = e->Real; }
+  static void MulSub(TMatrixElement* t, const TMatrixComplexValue& a, const TMatrixComplexValue& b) {
+    t->Real -= a.Re * b.Re;
+  }
 };
 
 struct TComplexElimination {
@@ -62,6 +66,11 @@ struct TComplexElimination {
   static void MulSub(TMatrixElement* t, const TMatrixElement* a, const TMatrixElement* b) {
     t->Real -= a->Real * b->Real - a->Imag * b->Imag;
     t->Imag -= a->Real * b->Imag + a->Imag * b->Real;
+  }
+  static void Keep(TMatrixComplexValue& v, const TMatrixElement* e) { v = {e->Real, e->Imag}; }
+  static void MulSub(TMatrixElement* t, const TMatrixComplexValue& a, const TMatrixComplexValue& b) {
+    t->Real -= a.Re * b.Re - a.Im * b.Im;
+    t->Imag -= a.Re * b.Im + a.Im * b.Re;
   }
 };
 
@@ -116,7 +125,6 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
         return Error;
       }
     }
-    if (!RowsLinked) LinkRows();
     if (!InternalVectorsAllocated) CreateInternalVectors();
     PlanValid = false;
     // Whatever way the ordering ends, the lists are left in position order.
@@ -158,50 +166,109 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
 void TMatrixFrame::BeginPositions(int32_t step) {
   for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
   ColBase = Size + 1;
-  // the lists opened below, with a quarter more for the first fill-ins
+  // Counts and entries in the blocks' order, which reads memory in sequence;
+  // the order of entries within a list carries no meaning. The rows are
+  // linked on the way (in no order) for the relink at the end.
+  int32_t* rowCount = MarkowitzRow.Data();
+  int32_t* colCount = MarkowitzCol.Data();
+  for (int32_t i = 0; i <= Size; ++i) {
+    rowCount[i] = colCount[i] = 0;
+    FirstInRow[i] = nullptr;
+  }
+  ForEachElement([&](TMatrixElement* e) {
+    rowCount[e->Row] += e->Col >= step;
+    colCount[e->Col] += e->Row >= step;
+    e->NextInRow = FirstInRow[e->Row];
+    FirstInRow[e->Row] = e;
+  });
+  InPositions = true;
+  // the lists, with a quarter more for the first fill-ins
   Entries.Reset(2 * (Size + 1), (int64_t(2) * Elements + 8 * int64_t(Size + 1)) * 5 / 4);
-  // counts and entries from the columns alone: each element is visited twice
-  int32_t* rowCount = RowTag.Data();
-  for (int32_t i = 0; i <= Size; ++i) rowCount[i] = 0;
-  for (int32_t col = 1; col <= Size; ++col) {
-    int32_t count = 0;
-    for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) {
-      rowCount[e->Row] += col >= step;
-      count += e->Row >= step;
-    }
-    Entries.Open(ColBase + col, count + 2);
-  }
+  for (int32_t col = 1; col <= Size; ++col) Entries.Open(ColBase + col, colCount[col] + 2);
   for (int32_t row = 1; row <= Size; ++row) Entries.Open(row, rowCount[row] + 2);
-  for (int32_t col = 1; col <= Size; ++col) {
-    for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) {
-      if (e->Row >= step) Entries.Push(ColBase + col, {e, e->Row});
-      if (col >= step) Entries.Push(e->Row, {e, col});
-    }
-  }
+  ForEachElement([&](TMatrixElement* e) {
+    if (e->Row >= step) Entries.Push(ColBase + e->Col, {e, e->Row, 0});
+    if (e->Col >= step) Entries.Push(e->Row, {e, e->Col, 0});
+  });
   for (int32_t i = 1; i <= Size; ++i) {
     RowTag[i] = i < step ? -1 : 0;
     ColRetired[i] = i < step;
   }
-  InPositions = true;
 }
 
 // Gives every element its position as index and relinks all lists sorted by
-// position, as the exchanges would have left them. The rows still hold all
-// their elements (fill-ins in front). With withPlan the two passes also build
-// the refactor plan; when that runs out of memory the plan is left invalid.
+// position, as the exchanges would have left them. With withPlan the relink
+// also builds the refactor plan; when that runs out of memory the plan is
+// left invalid.
 void TMatrixFrame::EndPositions(bool withPlan) {
   if (!InPositions) return;
   InPositions = false;
   PlanValid = false;
-  TMatrixFactorPlan* plan = nullptr;
-  if (withPlan) {
-    try {
-      Plan.BeginCounts(Size);
-      plan = &Plan;
-    } catch (const EFatalError&) {
-      Error = rcOutOfMemory;
+  RowsLinked = true;
+  bool linked = false;
+  try {
+    RelinkSorted(withPlan, linked);
+  } catch (const EFatalError&) {
+    Error = rcOutOfMemory;
+    PlanValid = false;
+    if (!linked) RelinkByWalk();
+  }
+}
+
+// The elements are read in block order into (element, row, column) records,
+// sorted by column and then row with two counting passes, and linked in one
+// pass over the columns from the last down, which leaves each row's list
+// sorted by column too. The record room is the entry pool, free by now.
+void TMatrixFrame::RelinkSorted(bool withPlan, bool& linked) {
+  const int64_t n = Elements;
+  TMatrixEntry* records = Entries.Scratch(2 * n);
+  TMatrixEntry* byRow = records + n;
+  // start of each row's (column's) records; the counts are free after an ordering
+  int32_t* rowStart = MarkowitzRow.Data();
+  int32_t* colStart = MarkowitzCol.Data();
+  for (int32_t i = 0; i <= Size + 1; ++i) rowStart[i] = colStart[i] = 0;
+  TMatrixFactorPlan* plan = withPlan ? &Plan : nullptr;
+  if (plan) plan->BeginCounts(Size, Complex);
+  int64_t k = 0;
+  ForEachElement([&](TMatrixElement* e) {
+    const int32_t row = RowPosOf[e->Row], col = ColPosOf[e->Col];
+    records[k++] = {e, row, col};
+    ++rowStart[row + 1];
+    ++colStart[col + 1];
+    if (plan) plan->Count(row, col);
+  });
+  for (int32_t i = 1; i <= Size + 1; ++i) {
+    rowStart[i] += rowStart[i - 1];
+    colStart[i] += colStart[i - 1];
+  }
+  for (int64_t r = 0; r < n; ++r) byRow[rowStart[records[r].Label]++] = records[r];
+  for (int64_t r = 0; r < n; ++r) records[colStart[byRow[r].Other]++] = byRow[r];
+  // colStart[c] now ends column c
+  if (plan) plan->EndCounts();
+  for (int32_t i = 1; i <= Size; ++i) FirstInRow[i] = nullptr;
+  for (int32_t col = Size; col >= 1; --col) {
+    const int32_t begin = colStart[col - 1], end = colStart[col];
+    FirstInCol[col] = begin < end ? records[begin].E : nullptr;
+    for (int32_t r = begin; r < end; ++r) {
+      TMatrixElement* e = records[r].E;
+      const int32_t row = records[r].Label;
+      e->Row = row;
+      e->Col = col;
+      e->NextInCol = r + 1 < end ? records[r + 1].E : nullptr;
+      e->NextInRow = FirstInRow[row];
+      FirstInRow[row] = e;
+      if (plan) plan->Place(e, row, col);
     }
   }
+  linked = true;
+  if (!plan) return;
+  plan->Finish(*this);
+  PlanValid = true;
+}
+
+// The relink without memory of its own: the rows' lists, walked from the
+// last position up, give sorted columns, and the columns sorted rows.
+void TMatrixFrame::RelinkByWalk() {
   for (int32_t i = 1; i <= Size; ++i) FirstInCol[i] = nullptr;
   for (int32_t pos = Size; pos >= 1; --pos) {
     for (TMatrixElement* e = FirstInRow[RowLabelAt[pos]]; e; e = e->NextInRow) {
@@ -209,25 +276,9 @@ void TMatrixFrame::EndPositions(bool withPlan) {
       e->Col = ColPosOf[e->Col];
       e->NextInCol = FirstInCol[e->Col];
       FirstInCol[e->Col] = e;
-      if (plan) plan->Count(pos, e->Col);
     }
   }
-  if (plan) {
-    try {
-      plan->EndCounts();
-    } catch (const EFatalError&) {
-      Error = rcOutOfMemory;
-      plan = nullptr;
-    }
-  }
-  LinkRows(plan);
-  if (!plan) return;
-  try {
-    plan->Finish(*this);
-    PlanValid = true;
-  } catch (const EFatalError&) {
-    Error = rcOutOfMemory;
-  }
+  LinkRows();
 }
 
 void TMatrixFrame::CountMarkowitz(int32_t step) {
@@ -641,7 +692,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   }
   Kind::Invert(pivot);
   int32_t* const rowTag = RowTag.Data();
-  TMatrixElement** const lowerOf = LowerOf.Data();
+  TMatrixComplexValue* const lowerValue = LowerValue.Data();
   int64_t* const rowHit = RowHit.Data();
   TMatrixElement** const lowers = Lowers.Data();
   TMatrixElement** const uppers = Uppers.Data();
@@ -652,7 +703,8 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     if (lower == pivot) continue;
     lowers[LowerCount++] = lower;
     rowTag[items[k].Label] = step;
-    lowerOf[items[k].Label] = lower;
+    // the lower values stay as they are through the step: kept by row
+    Kind::Keep(lowerValue[items[k].Label], lower);
   }
   items = ActiveRow(pivot->Row, count);
   for (int32_t k = 0; k < count; ++k)
@@ -662,6 +714,8 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   for (int32_t u = 0; u < UpperCount; ++u) {
     TMatrixElement* upper = uppers[u];
     Kind::Scale(upper, pivot);
+    TMatrixComplexValue upperValue;
+    Kind::Keep(upperValue, upper);
     const int32_t col = upper->Col;
     const int64_t serial = ++HitSerial;
     // the column's targets, dropping the pivot row's entry (upper) on the way
@@ -674,7 +728,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
       if (tag < 0) continue;
       colItems[kept++] = entry;
       if (tag == step) {
-        Kind::MulSub(entry.E, upper, lowerOf[entry.Label]);
+        Kind::MulSub(entry.E, upperValue, lowerValue[entry.Label]);
         rowHit[entry.Label] = serial;
         ++hits;
       }
@@ -682,11 +736,11 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     size = kept;
     if (hits == LowerCount) continue;
     for (int32_t k = 0; k < LowerCount; ++k) {
-      TMatrixElement* lower = lowers[k];
-      const int32_t row = lower->Row;
+      const int32_t row = lowers[k]->Row;
       if (rowHit[row] == serial) continue;
       CreateFillin(row, col);
-      Kind::MulSub(Entries.Items(ColBase + col)[Entries.Size(ColBase + col) - 1].E, upper, lower);
+      Kind::MulSub(Entries.Items(ColBase + col)[Entries.Size(ColBase + col) - 1].E, upperValue,
+                   lowerValue[row]);
     }
   }
   Entries.Close(pivot->Row);
@@ -703,8 +757,8 @@ void TMatrixFrame::CreateFillin(int32_t row, int32_t col) {
   ++Elements;
   *e = TMatrixElement{0.0, 0.0, row, col, FirstInRow[row], nullptr};
   FirstInRow[row] = e;
-  Entries.Push(row, {e, col});
-  Entries.Push(ColBase + col, {e, row});
+  Entries.Push(row, {e, col, 0});
+  Entries.Push(ColBase + col, {e, row, 0});
   const int32_t r = RowPosOf[row], c = ColPosOf[col];
   if (r == c) Diag[r] = e;
   int32_t* prod = MarkowitzProd.Data();

@@ -44,8 +44,10 @@ TMatrixFrame::TMatrixFrame(int32_t size, int32_t& error, bool complex) {
     }
     ExtToIntColMap[0] = ExtToIntRowMap[0] = 0;
     NextElement = NewBlock(6 * AllocatedSize);
+    ElementBlock = BlockCount - 1;
     ElementsRemaining = 6 * AllocatedSize;
     NextFillin = NewBlock(4 * AllocatedSize);
+    FillinBlock = BlockCount - 1;
     FillinsRemaining = 4 * AllocatedSize;
   } catch (const EFatalError&) {
     Error = rcOutOfMemory;
@@ -59,16 +61,22 @@ TMatrixFrame::~TMatrixFrame() {
 }
 
 TMatrixElement* TMatrixFrame::NewBlock(int32_t count) {
-  if (size_t(BlockCount) == Blocks.Size()) Blocks.Resize(std::max<size_t>(16, Blocks.Size() * 2));
-  auto* block =
-      static_cast<TMatrixElement*>(EngineAlloc(sizeof(TMatrixElement) * size_t(std::max(count, 1))));
-  Blocks[BlockCount++] = block;
+  if (size_t(BlockCount) == Blocks.Size()) {
+    Blocks.Resize(std::max<size_t>(16, Blocks.Size() * 2));
+    BlockSizes.Resize(Blocks.Size());
+  }
+  count = std::max(count, 1);
+  // every element is written whole when it is taken
+  auto* block = static_cast<TMatrixElement*>(EngineAllocUninitialized(sizeof(TMatrixElement) * size_t(count)));
+  Blocks[BlockCount] = block;
+  BlockSizes[BlockCount++] = count;
   return block;
 }
 
 TMatrixElement* TMatrixFrame::TakeElement() {
   if (ElementsRemaining == 0) {
     NextElement = NewBlock(ElementsPerBlock);
+    ElementBlock = BlockCount - 1;
     ElementsRemaining = ElementsPerBlock;
   }
   --ElementsRemaining;
@@ -81,6 +89,7 @@ TMatrixElement* TMatrixFrame::TakeFillin() {
     // that grow with the fill-ins made so far keep that to a few allocations.
     const int32_t count = std::max(ElementsPerBlock, std::min(Fillins, MaximumFillinBlock));
     NextFillin = NewBlock(count);
+    FillinBlock = BlockCount - 1;
     FillinsRemaining = count;
   }
   --FillinsRemaining;
@@ -119,7 +128,7 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   ColPosOf.Free();
   RowTag.Free();
   ColRetired.Free();
-  LowerOf.Free();
+  LowerValue.Free();
   RowHit.Free();
   Lowers.Free();
   Uppers.Free();
@@ -245,7 +254,7 @@ void TMatrixFrame::CreateInternalVectors() {
   ColPosOf.Resize(n);
   RowTag.Resize(n);
   ColRetired.Resize(n);
-  LowerOf.Resize(n);
+  LowerValue.Resize(n);
   RowHit.Resize(n);
   Lowers.Resize(n);
   Uppers.Resize(n);
@@ -380,6 +389,8 @@ int32_t TMatrixFrame::CountTwins(int32_t col, TMatrixElement*& twin1, TMatrixEle
 void TMatrixFrame::SwapCols(TMatrixElement* twin1, TMatrixElement* twin2) {
   const int32_t col1 = twin1->Col, col2 = twin2->Col;
   std::swap(FirstInCol[col1], FirstInCol[col2]);
+  for (int32_t col : {col1, col2})
+    for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) e->Col = col;
   std::swap(IntToExtColMap[col1], IntToExtColMap[col2]);
   ExtToIntColMap[IntToExtColMap[col2]] = col2;
   ExtToIntColMap[IntToExtColMap[col1]] = col1;

@@ -80,6 +80,17 @@ private:
   TMatrixElement* TakeElement();
   TMatrixElement* TakeFillin();
   TMatrixElement* NewBlock(int32_t count);
+  // Every element, in the order the blocks hold them (memory order).
+  template <class F>
+  void ForEachElement(F&& f) {
+    for (int32_t b = 0; b < BlockCount; ++b) {
+      TMatrixElement* block = Blocks[b];
+      int32_t used = BlockSizes[b];
+      if (b == ElementBlock) used -= ElementsRemaining;
+      if (b == FillinBlock) used -= FillinsRemaining;
+      for (int32_t k = 0; k < used; ++k) f(block + k);
+    }
+  }
   void LinkRows(TMatrixFactorPlan* plan = nullptr);
   void CreateInternalVectors();
   void AddGmin(double gmin);
@@ -122,6 +133,8 @@ private:
   void RefreshCandidate(int32_t pos);
   void RefreshStep();
   void EndPositions(bool withPlan = false);
+  void RelinkSorted(bool withPlan, bool& linked);
+  void RelinkByWalk();
   bool BuildPlan();
   void SwapCols(TMatrixElement* twin1, TMatrixElement* twin2);
   int32_t CountTwins(int32_t col, TMatrixElement*& twin1, TMatrixElement*& twin2);
@@ -160,16 +173,16 @@ private:
   THeapArray<int32_t> ColPosOf;
   // Per label the entries of the active part of each row and column while
   // ordering; what a step retires is dropped when a walk meets it. The rows'
-  // linked lists keep every element (in no order), and all lists are rebuilt
-  // from them at the end.
+  // linked lists keep every element (in no order); all lists are rebuilt at
+  // the end, from the element blocks (or from those rows when memory is short).
   // (lists 0 .. size for the rows, from ColBase on for the columns)
   TMatrixEntryLists Entries;
   int32_t ColBase = 0;
   // per row label: -1 once retired, else the last step that had an element
-  // of the row below its pivot (that element is then LowerOf the row)
+  // of the row below its pivot (whose value is then the LowerValue of the row)
   THeapArray<int32_t> RowTag;
   THeapArray<uint8_t> ColRetired;
-  THeapArray<TMatrixElement*> LowerOf;
+  THeapArray<TMatrixComplexValue> LowerValue;
   // per row label: the last upper whose column update reached the row
   THeapArray<int64_t> RowHit;
   int64_t HitSerial = 0;
@@ -203,7 +216,10 @@ private:
   TMatrixElement TrashCan{};
   // element pools: blocks are kept until the matrix dies
   THeapArray<TMatrixElement*> Blocks;
+  THeapArray<int32_t> BlockSizes;
   int32_t BlockCount = 0;
+  int32_t ElementBlock = -1;  // the blocks elements and fill-ins are taken from
+  int32_t FillinBlock = -1;
   TMatrixElement* NextElement = nullptr;
   int32_t ElementsRemaining = 0;
   TMatrixElement* NextFillin = nullptr;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include <sys/mman.h>
+
 #include "EFatalError.h"
 #include "EngineRunState.h"
 
@@ -19,6 +21,7 @@ struct alignas(std::max_align_t) TBlockHeader {
   TBlockHeader* Next;
   struct TEngineHeap* Owner;
   std::size_t Size;
+  std::size_t Mapped;  // length of the block's own mapping, 0 for a malloc block
 };
 
 struct TEngineHeap {
@@ -56,6 +59,73 @@ void Unlink(TBlockHeader* h) {
 
 std::string Decimal(long long v) { return std::to_string(v); }
 
+// Large blocks (the matrix's pools and factor lists) get mappings of their
+// own in large pages: first touching them then costs a page fault per 2 MiB
+// rather than per 4 KiB, and freeing them gives the memory back at once.
+constexpr std::size_t LargeBlock = std::size_t(4) << 20;
+constexpr std::size_t LargePage = std::size_t(2) << 20;
+
+std::size_t MappedLength(std::size_t total) { return (total + LargePage - 1) / LargePage * LargePage; }
+
+void AdviseLargePages(void* start, std::size_t length) {
+#ifdef MADV_HUGEPAGE
+  madvise(start, length, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)length;
+#endif
+}
+
+// A block of total bytes with its header, zero-filled unless told not to
+// (a mapping always is), or nil.
+TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true) {
+  if (total < LargeBlock) {
+    auto* h = static_cast<TBlockHeader*>(zeroed ? std::calloc(1, total) : std::malloc(total));
+    if (h) h->Mapped = 0;
+    return h;
+  }
+  const std::size_t length = MappedLength(total);
+  void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) return nullptr;
+  AdviseLargePages(start, length);
+  auto* h = static_cast<TBlockHeader*>(start);
+  h->Mapped = length;
+  return h;
+}
+
+void FreeRaw(TBlockHeader* h) {
+  if (h->Mapped)
+    munmap(h, h->Mapped);
+  else
+    std::free(h);
+}
+
+// The block resized to total bytes, contents kept (what is added is not
+// cleared for a malloc block); nil with the block unchanged when it fails.
+TBlockHeader* ReallocateRaw(TBlockHeader* h, std::size_t total) {
+  if (h->Mapped) {
+    const std::size_t length = MappedLength(total);
+    if (length == h->Mapped) return h;
+    void* start = mremap(h, h->Mapped, length, MREMAP_MAYMOVE);
+    if (start == MAP_FAILED) return nullptr;
+    AdviseLargePages(start, length);
+    h = static_cast<TBlockHeader*>(start);
+    h->Mapped = length;
+    return h;
+  }
+  if (total < LargeBlock) {
+    auto* moved = static_cast<TBlockHeader*>(std::realloc(h, total));
+    if (moved) moved->Mapped = 0;
+    return moved;
+  }
+  TBlockHeader* fresh = AllocateRaw(total);
+  if (!fresh) return nullptr;
+  std::memcpy(static_cast<void*>(fresh), h, sizeof(TBlockHeader) + h->Size);
+  fresh->Mapped = MappedLength(total);
+  std::free(h);
+  return fresh;
+}
+
 }  // namespace
 
 bool CreateEngineHeap() {
@@ -70,7 +140,7 @@ int DestroyEngineHeap() {
   state.Heap = nullptr;
   for (TBlockHeader* h = heap->First; h;) {
     TBlockHeader* next = h->Next;
-    std::free(h);
+    FreeRaw(h);
     h = next;
   }
   delete heap;
@@ -81,16 +151,23 @@ bool EngineHeapExists() { return state.Heap != nullptr; }
 
 std::size_t EngineHeapBlockCount() { return state.Heap ? state.Heap->Count : 0; }
 
-void* EngineAlloc(std::size_t size) {
+namespace {
+
+void* Allocate(std::size_t size, bool zeroed) {
   if (size == 0) return nullptr;
-  void* raw = size <= MaxPayload ? std::calloc(1, sizeof(TBlockHeader) + size) : nullptr;
+  TBlockHeader* raw = size <= MaxPayload ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed) : nullptr;
   if (!raw)
     throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
-  auto* h = static_cast<TBlockHeader*>(raw);
-  h->Size = size;
-  Link(h, state.Heap);
-  return h + 1;
+  raw->Size = size;
+  Link(raw, state.Heap);
+  return raw + 1;
 }
+
+}  // namespace
+
+void* EngineAlloc(std::size_t size) { return Allocate(size, true); }
+
+void* EngineAllocUninitialized(std::size_t size) { return Allocate(size, false); }
 
 void* EngineRealloc(void* block, std::ptrdiff_t size) {
   if (size < 0) {
@@ -113,13 +190,13 @@ void* EngineRealloc(void* block, std::ptrdiff_t size) {
   TBlockHeader* h = HeaderOf(block);
   TEngineHeap* owner = h->Owner;
   Unlink(h);
-  void* raw = bytes <= MaxPayload ? std::realloc(h, sizeof(TBlockHeader) + bytes) : nullptr;
+  TBlockHeader* raw = bytes <= MaxPayload ? ReallocateRaw(h, sizeof(TBlockHeader) + bytes) : nullptr;
   if (!raw) {
     Link(h, owner);  // the old block stays valid, as realloc leaves it
     ReportFatal("realloc: Internal Error: can't allocate " + Decimal(size) + " bytes.");
     return nullptr;
   }
-  h = static_cast<TBlockHeader*>(raw);
+  h = raw;
   h->Size = bytes;
   Link(h, owner);
   return h + 1;
@@ -129,5 +206,5 @@ void EngineFree(void* block) {
   if (!block) return;
   TBlockHeader* h = HeaderOf(block);
   Unlink(h);
-  std::free(h);
+  FreeRaw(h);
 }

@@ -15,6 +15,9 @@ int DestroyEngineHeap();
 bool EngineHeapExists();
 
 void* EngineAlloc(std::size_t size);
+// The same without the zero fill, for blocks that are written before they
+// are read (a large block still comes zeroed from the system).
+void* EngineAllocUninitialized(std::size_t size);
 // A signed size: a negative request is a reported error, not a huge one.
 void* EngineRealloc(void* block, std::ptrdiff_t size);
 void EngineFree(void* block);

@@ -230,14 +230,13 @@ TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixEle
   return e;
 }
 
-void TMatrixFrame::LinkRows(TMatrixFactorPlan* plan) {
+void TMatrixFrame::LinkRows() {
   for (int32_t i = 1; i <= Size; ++i) FirstInRow[i] = nullptr;
   for (int32_t col = Size; col >= 1; --col) {
     for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) {
       e->Col = col;
       e->NextInRow = FirstInRow[e->Row];
       FirstInRow[e->Row] = e;
-      if (plan) plan->Place(e, e->Row, col);
     }
   }
   RowsLinked = true;

@@ -91,7 +91,7 @@ private:
       for (int32_t k = 0; k < used; ++k) f(block + k);
     }
   }
-  void LinkRows(TMatrixFactorPlan* plan = nullptr);
+  void LinkRows();
   void CreateInternalVectors();
   void AddGmin(double gmin);
   double Magnitude(const TMatrixElement* e) const {

@@ -14,8 +14,8 @@
 #include <system_error>
 
 #include "Circuit.h"
-#include "EngineHeap.h"
-#include "EngineRunState.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "Simulation.h"
 #include "TAbstractStatistics.h"
 

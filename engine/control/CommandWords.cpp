@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "EngineHooks.h"
-#include "EngineUtils.h"
-#include "Quote.h"
-#include "Wordlist.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/Quote.h"
+#include "runtime/Wordlist.h"
 #include "Variables.h"
 
 namespace {

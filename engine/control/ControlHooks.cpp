@@ -3,10 +3,10 @@
 #include "CommandWords.h"
 #include "EngineHooks.h"
 #include "EngineReports.h"
-#include "Quote.h"
+#include "runtime/Quote.h"
 #include "RunReports.h"
 #include "Variables.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 bool GetVar(const char* name, int kind, void* value, std::size_t bufferSize) {

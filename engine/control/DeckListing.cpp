@@ -4,8 +4,8 @@
 
 #include "DeckReader.h"
 #include "EngineHooks.h"
-#include "EngineUtils.h"
-#include "NumberFormat.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/NumberFormat.h"
 #include "Variables.h"
 
 namespace {

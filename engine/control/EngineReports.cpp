@@ -1,7 +1,7 @@
 #include "EngineReports.h"
 
 #include "DeckReader.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 
 void FreeCardList(TCard* first) {
   while (first) {

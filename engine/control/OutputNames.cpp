@@ -4,12 +4,12 @@
 
 #include "CommandWords.h"
 #include "DeckListing.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "AnalysisCards.h"
 #include "Plots.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 

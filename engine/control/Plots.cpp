@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "EngineHooks.h"
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "RunClock.h"
 #include "Variables.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 #include "RunClock.h"
 #include "TAbstractSimulation.h"
 

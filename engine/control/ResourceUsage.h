@@ -4,7 +4,7 @@
 // simulation has a circuit.
 #include <string>
 
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 // No words: "cputime", an empty line, "totalcputime", an empty line. A first
 // word "everything" or "all": everything.

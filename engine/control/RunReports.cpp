@@ -2,7 +2,7 @@
 
 #include "EngineBoxes.h"
 #include "EngineHooks.h"
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 
 void ReportFatalAndStop(const std::string& message) {
   EngineMessages().WriteErrorLine(message);

@@ -1,7 +1,7 @@
 #include "SimInterface.h"
 
 #include "DeckReader.h"
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "SymbolTable.h"
 
 TCard* ExtractOptionCards(TCard* deck) {

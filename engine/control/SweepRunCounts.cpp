@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineUtils.h"
-#include "Wordlist.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 

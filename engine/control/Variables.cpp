@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "CommandWords.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "EngineUtils.h"
-#include "NumberFormat.h"
-#include "Quote.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/NumberFormat.h"
+#include "runtime/Quote.h"
 #include "TValue.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 VariablesState state;

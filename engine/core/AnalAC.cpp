@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "AnalysisRun.h"
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 #include "KestraAPI.h"
 #include "NIacIter.h"
 #include "Outitf.h"

@@ -9,7 +9,7 @@
 #include "CKTop.h"
 #include "EVTop.h"
 #include "EngineReferences.h"
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 #include "KestraAPI.h"
 #include "NIiter.h"
 #include "Outitf.h"

@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "AnalysisRun.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 #include "KestraAPI.h"
 #include "NIacIter.h"
 #include "NIniter.h"

@@ -5,10 +5,10 @@
 #include <iterator>
 
 #include "AnalysisRun.h"
-#include "Breakpoints.h"
+#include "math/Breakpoints.h"
 #include "EVTop.h"
-#include "EngineHeap.h"
-#include "EngineRunState.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "KestraAPI.h"
 #include "NIcomcof.h"
 #include "NIiter.h"

@@ -1,7 +1,7 @@
 #include "AnalysisCharts.h"
 
 #include "EngineReferences.h"
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 #include "Simulation.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "EngineHooks.h"
-#include "EngineRunState.h"
-#include "EngineUtils.h"
-#include "NumberFormat.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/NumberFormat.h"
 #include "Simulation.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractValue.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ClientHolder.h"
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 #include "HostLinks.h"
 #include "KestraAPI.h"
 #include "RunFloatingPoint.h"

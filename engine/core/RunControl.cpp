@@ -5,13 +5,13 @@
 #include "Circuit.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineReports.h"
 #include "RunReports.h"
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 #include "Simulation.h"
 #include "SymbolTable.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "SaveRequests.h"
 
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 struct TSaveListsState {

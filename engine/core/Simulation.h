@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "Kestra_Preferences.h"
 #include "Rt_Plotwell.h"
 #include "TAbstractSimulation.h"
 #include "TAbstractVariable.h"
 #include "UserFunctionList.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 struct TCard;
 struct TSymbolTable;

@@ -6,15 +6,15 @@
 
 #include "CommandWords.h"
 #include "DeckReader.h"
-#include "EngineRunState.h"
-#include "Quote.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/Quote.h"
 #include "Simulation.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractJob.h"
 #include "TValue.h"
 #include "Variables.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 void ErrorLine(const std::string& text) {

@@ -2,7 +2,7 @@
 
 #include "DeckReader.h"
 #include "EFatalError.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "NumberReader.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"

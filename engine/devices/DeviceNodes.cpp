@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "EngineHeap.h"
-#include "EngineUtils.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 #include "SymbolTable.h"
 
 namespace {

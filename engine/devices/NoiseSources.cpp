@@ -5,7 +5,7 @@
 #include <string>
 
 #include "DeviceKit.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "SymbolTable.h"
 
 void EvalNoiseSource(double& density, double& lnDensity, TAbstractCircuit* circuit, int32_t kind, int32_t node1,

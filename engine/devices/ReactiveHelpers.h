@@ -11,7 +11,7 @@
 #include "TAbstractCircuit.h"
 #include "TAbstractJob.h"
 #include "TValue.h"
-#include "TruncationError.h"
+#include "math/TruncationError.h"
 
 namespace reactive {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "HostLinks.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "NumberReader.h"
@@ -16,7 +16,7 @@
 #include "TAbstractSimulator.h"
 #include "TDeviceObjectList.h"
 #include "TValue.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 // Module state: the requested outputs of the "*PLOT" comments.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 bool IsSkipped(char c) { return c == '\t' || c == '\r' || c == ' ' || c == '(' || c == ')' || c == ',' || c == '='; }

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "NumberFormat.h"
-#include "Quote.h"
+#include "runtime/NumberFormat.h"
+#include "runtime/Quote.h"
 #include "SymbolTable.h"
 #include "TShellVariable.h"
 

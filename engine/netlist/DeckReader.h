@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineUtils.h"
-#include "Stdio.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/Stdio.h"
 
 // One netlist card, on the engine heap; freed with FreeCardList.
 struct TCard {

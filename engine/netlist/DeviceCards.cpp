@@ -7,7 +7,7 @@
 
 #include "AnalysisCards.h"
 #include "DeckReader.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "ModelCards.h"

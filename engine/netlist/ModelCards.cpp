@@ -6,9 +6,9 @@
 
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "NumberReader.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "EngineHeap.h"
-#include "EngineUtils.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 #include "TValue.h"
 
 namespace {

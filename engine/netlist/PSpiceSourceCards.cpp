@@ -5,7 +5,7 @@
 
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
 #include "ModelCards.h"
 #include "NumberReader.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "ComplexMath.h"
+#include "math/ComplexMath.h"
 #include "EngineHooks.h"
-#include "EngineMath.h"
-#include "EngineUtils.h"
+#include "math/EngineMath.h"
+#include "runtime/EngineUtils.h"
 #include "TAbstractExpressionContext.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "EngineHooks.h"
-#include "EngineUtils.h"
-#include "NumberFormat.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/NumberFormat.h"
 #include "NumberReader.h"
 #include "ParseFunctions.h"
 #include "SymbolTable.h"

@@ -6,9 +6,9 @@
 
 #include "CodeModelCards.h"
 #include "DeckReader.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "ModelCards.h"
 #include "SymbolTable.h"
 #include "TAbstractSimulator.h"

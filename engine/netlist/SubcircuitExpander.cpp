@@ -4,9 +4,9 @@
 
 #include "CodeModelCards.h"
 #include "DeckReader.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "NumberReader.h"
 #include "PSpiceSourceCards.h"
 #include "ParseTree.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "TAbstractNodeFactory.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "EFatalError.h"
-#include "EngineHeap.h"
-#include "EngineUtils.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 template <typename V>

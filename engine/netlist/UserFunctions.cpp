@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "DeckReader.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "NumberReader.h"
 #include "SymbolTable.h"
 

@@ -6,7 +6,7 @@
 
 #include "ControlHooks.h"
 #include "DeckReader.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReports.h"
 #include "SimInterface.h"

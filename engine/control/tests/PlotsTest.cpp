@@ -8,14 +8,14 @@
 #include "CommandWords.h"
 #include "DeckListing.h"
 #include "DeckReader.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "OutputNames.h"
 #include "Plots.h"
 #include "EngineReports.h"
 #include "SweepRunCounts.h"
 #include "Variables.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 

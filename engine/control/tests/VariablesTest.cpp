@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "CommandWords.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "EngineUtils.h"
-#include "Quote.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/Quote.h"
 #include "Variables.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 class TCaptureSink : public TAbstractMessageSink {

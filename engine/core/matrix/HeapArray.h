@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "EFatalError.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 
 template <class T>
 class THeapArray {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "EFatalError.h"
-#include "EngineMath.h"
+#include "math/EngineMath.h"
 #include "ResultCodes.h"
 
 namespace {

@@ -12,17 +12,17 @@
 #include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "Job.h"
 #include "ModelCards.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
 #include "TNode.h"
 #include "TValue.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 // Every keyword an analysis card may set.

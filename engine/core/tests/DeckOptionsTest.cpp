@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineHeap.h"
-#include "EngineRunState.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
 #include "TAbstractFunctionList.h"

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <vector>
 
-#include "Breakpoints.h"
+#include "math/Breakpoints.h"
 #include "Circuit.h"
 #include "EngineReferences.h"
-#include "Limiting.h"
+#include "math/Limiting.h"
 #include "NIcomcof.h"
 #include "Simulator.h"
-#include "TruncationError.h"
+#include "math/TruncationError.h"
 
 namespace {
 // A circuit whose integration state a test sets directly.

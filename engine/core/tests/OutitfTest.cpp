@@ -13,9 +13,9 @@
 #include <tuple>
 
 #include "Circuit.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 #include "Job.h"
 #include "Outitf.h"
 #include "Plots.h"
@@ -24,7 +24,7 @@
 #include "SimulationRunFixture.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 namespace fs = std::filesystem;
 

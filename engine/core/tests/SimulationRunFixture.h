@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "EngineHeap.h"
-#include "EngineRunState.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "RunFolderFixture.h"
 #include "Simulation.h"
 

@@ -10,9 +10,9 @@
 
 #include "DeckReader.h"
 #include "EFatalError.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineRandom.h"
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 #include "EvaluateOnlyTree.h"
 #include "Kestra_Preferences.h"
 #include "RunClock.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Device_BJT.h"
-#include "Limiting.h"
+#include "math/Limiting.h"
 #include "ReactiveHelpers.h"
 
 using namespace devkit;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "DeviceNodes.h"
-#include "Limiting.h"
+#include "math/Limiting.h"
 #include "NoiseSources.h"
-#include "NumberFormat.h"
+#include "runtime/NumberFormat.h"
 #include "ReactiveHelpers.h"
 #include "TConvergenceAidData.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Breakpoints.h"
+#include "math/Breakpoints.h"
 #include "TAbstractCircuit.h"
 
 namespace {

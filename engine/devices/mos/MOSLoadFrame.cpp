@@ -4,7 +4,7 @@
 // companion model's stamps.
 #include <cmath>
 
-#include "Limiting.h"
+#include "math/Limiting.h"
 #include "MOSCommon.h"
 #include "ReactiveHelpers.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DeckReader.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "TestCards.h"
 #include "TShellVariable.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EvaluateOnlyTree.h"
 #include "NumberReader.h"
 

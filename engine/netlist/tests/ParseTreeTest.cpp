@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ComplexMath.h"
+#include "math/ComplexMath.h"
 #include "FakeExpressionCircuit.h"
 #include "NumberReader.h"
 #include "ParseFunctions.h"

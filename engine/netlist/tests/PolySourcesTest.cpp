@@ -5,8 +5,8 @@
 
 #include "CodeModelCards.h"
 #include "DeckReader.h"
-#include "EngineHeap.h"
-#include "EngineUtils.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 #include "PolySources.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "DeckReader.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "TestCards.h"
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 #include "SubcircuitExpander.h"
 
 namespace {

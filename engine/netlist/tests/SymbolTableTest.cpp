@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "EngineHeap.h"
-#include "EngineUtils.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 #include "SymbolTable.h"
 #include "TAbstractNodeFactory.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EFatalError.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EvaluateOnlyTree.h"
 #include "TValue.h"
 

@@ -2,7 +2,7 @@
 // Card lists made by the tests, freed as the control layer frees a deck
 // (the netlist library reaches that only through its hook).
 #include "DeckReader.h"
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 
 inline void FreeTestCards(TCard* card) {
   while (card) {

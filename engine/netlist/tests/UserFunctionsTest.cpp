@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "DeckReader.h"
-#include "EngineHeap.h"
-#include "EngineUtils.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 #include "FakeExpressionCircuit.h"
 #include "UserFunctions.h"
 

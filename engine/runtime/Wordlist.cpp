@@ -1,11 +1,11 @@
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "Quote.h"
+#include "runtime/Quote.h"
 
 namespace {
 char* CopyText(const char* text) {

@@ -1,4 +1,4 @@
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 
 #include "EFatalError.h"
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "EngineRunState.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 TEngineRunState runState;

@@ -1,8 +1,8 @@
-#include "Breakpoints.h"
+#include "math/Breakpoints.h"
 
 #include <cstddef>
 
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 
 namespace {

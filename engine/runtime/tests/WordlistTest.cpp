@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "EngineHeap.h"
-#include "Quote.h"
-#include "Wordlist.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/Quote.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 wordlist* Make(std::initializer_list<const char*> words) {

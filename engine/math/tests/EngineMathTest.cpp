@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "EngineMath.h"
+#include "math/EngineMath.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "Quote.h"
+#include "runtime/Quote.h"
 
 #include <cstring>
 #include <string>
 
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "Wordlist.h"
+#include "runtime/Wordlist.h"
 
 char QuoteChar(char c) { return static_cast<char>(static_cast<unsigned char>(c) | 0x80u); }
 char ClearQuoteBit(char c) { return static_cast<char>(static_cast<unsigned char>(c) & 0x7Fu); }

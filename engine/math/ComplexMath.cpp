@@ -1,4 +1,4 @@
-#include "ComplexMath.h"
+#include "math/ComplexMath.h"
 
 #include <cmath>
 

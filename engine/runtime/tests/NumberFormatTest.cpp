@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "NumberFormat.h"
+#include "runtime/NumberFormat.h"
 
 TEST(PrintNumber, ScaleLetters) {
   struct Case {

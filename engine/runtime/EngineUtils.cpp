@@ -1,4 +1,4 @@
-#include "EngineUtils.h"
+#include "runtime/EngineUtils.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 
 namespace {
 EngineUtilsState state;

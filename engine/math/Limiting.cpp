@@ -1,4 +1,4 @@
-#include "Limiting.h"
+#include "math/Limiting.h"
 
 #include <algorithm>
 #include <cmath>

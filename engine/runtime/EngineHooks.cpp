@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "EngineHeap.h"
+#include "runtime/EngineHeap.h"
 
 namespace {
 TControlHooks controlHooks;

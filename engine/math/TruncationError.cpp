@@ -1,4 +1,4 @@
-#include "TruncationError.h"
+#include "math/TruncationError.h"
 
 #include <algorithm>
 #include <cmath>

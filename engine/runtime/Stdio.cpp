@@ -1,4 +1,4 @@
-#include "Stdio.h"
+#include "runtime/Stdio.h"
 
 #include <cstdio>
 #include <cstring>

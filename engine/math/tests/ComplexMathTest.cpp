@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "ComplexMath.h"
+#include "math/ComplexMath.h"
 
 namespace {
 

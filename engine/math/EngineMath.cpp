@@ -1,4 +1,4 @@
-#include "EngineMath.h"
+#include "math/EngineMath.h"
 
 #include <limits>
 

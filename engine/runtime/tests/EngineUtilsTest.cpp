@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "EngineHeap.h"
-#include "EngineUtils.h"
-#include "Stdio.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/Stdio.h"
 
 TEST(ReadNumberStr, ScaleSuffixesAndErrors) {
   struct Case {

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
+#include "runtime/EngineRunState.h"
 #include "EngineHooks.h"
-#include "SymbolTable.h"
 #include "TValue.h"
 
 namespace {
@@ -41,8 +41,7 @@ int32_t TDISTOAN::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value)
       double& frequency = id == 4 ? StartFreq : StopFreq;
       frequency = value->AsReal();
       if (frequency <= 0.0) {
-        SymbolTables().HasPendingMessage = true;
-        SymbolTables().PendingMessage = "Frequency of 0 is invalid";
+        SetPendingMessage("Frequency of 0 is invalid");
         frequency = 1.0;
         return 11;
       }

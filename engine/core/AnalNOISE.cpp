@@ -38,8 +38,7 @@ const TParameterDescriptor kNoiseParams[] = {
 constexpr const char* kPlotName = "Noise Spectral Density Curves - (V^2 or A^2)/Hz";
 
 void NoAcValue() {
-  SymbolTables().HasPendingMessage = true;
-  SymbolTables().PendingMessage = "noise input source has no AC value";
+  SetPendingMessage("noise input source has no AC value");
 }
 
 int32_t Equation(const TNode* node) { return node ? node->Number : 0; }

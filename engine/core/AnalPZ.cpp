@@ -33,11 +33,6 @@ const TParameterDescriptor kPzParams[] = {
 
 constexpr double kPivotThreshold = 1e-30;
 
-void SetPendingMessage(const char* text) {
-  SymbolTables().HasPendingMessage = true;
-  SymbolTables().PendingMessage = text;
-}
-
 // "%.*E": the exponent letter upper-case.
 std::string UpperExponent(double value, int decimals) {
   std::string text = FormatExponent(value, decimals);
@@ -87,8 +82,7 @@ public:
         break;
       case TReport::IterationLimit: EngineMessages().AddHostMessage(3, text, -1); break;
       case TReport::Failure:
-        SymbolTables().HasPendingMessage = true;
-        SymbolTables().PendingMessage = text;
+        SetPendingMessage(text);
         break;
     }
   }

@@ -14,7 +14,6 @@
 #include "NIiter.h"
 #include "Outitf.h"
 #include "RunClock.h"
-#include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractStatistics.h"
 #include "TCodeModelRunInfo.h"
@@ -374,8 +373,7 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
           circuit->SetCurrentAnalysis(kTransientInProgress);
           start.Add(statistics);
           if (char* text = circuit->NonConvergenceMessage("Timestep too small")) {
-            SymbolTables().HasPendingMessage = true;
-            SymbolTables().PendingMessage = text;
+            SetPendingMessage(text);
             EngineFree(text);
           }
           return Abandon(106);

@@ -12,6 +12,7 @@
 #include "runtime/EngineUtils.h"
 #include "NoiseSources.h"
 #include "runtime/NumberFormat.h"
+#include "runtime/EngineRunState.h"
 #include "Outitf.h"
 #include "EngineReferences.h"
 #include "RunClock.h"
@@ -32,8 +33,7 @@ constexpr double kCelsiusOffset = 273.15;
 
 // The text the error report shows for the failing routine's code.
 void SetEngineErrorText(const char* text) {
-  SymbolTables().HasPendingMessage = true;
-  SymbolTables().PendingMessage = text;
+  SetPendingMessage(text);
 }
 
 double* NewVector(int32_t count) {

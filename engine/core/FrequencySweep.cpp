@@ -4,17 +4,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "runtime/EngineRunState.h"
 #include "AnalysisCharts.h"
 #include "AnalysisRun.h"
 #include "KestraAPI.h"
-#include "SymbolTable.h"
 
 int32_t TFrequencySweep::SetBound(double& bound, double frequency) {
   bound = frequency;
   // An infinite bound would be a sweep that never ends.
   if (!(frequency > 0.0) || !std::isfinite(frequency)) {
-    SymbolTables().HasPendingMessage = true;
-    SymbolTables().PendingMessage = "Frequency of 0 is invalid";
+    SetPendingMessage("Frequency of 0 is invalid");
     bound = 1.0;
     return 11;
   }

@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "runtime/EngineRunState.h"
 #include "Circuit.h"
 #include "EngineHooks.h"
 #include "NIconvTest.h"
 #include "RunClock.h"
-#include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulation.h"
@@ -45,8 +45,7 @@ void ReportSingularMatrix(TAbstractCircuit* circuit, TAbstractMatrixFrame* matri
 }
 
 void SetIterationLimitText() {
-  SymbolTables().HasPendingMessage = true;
-  SymbolTables().PendingMessage = "Too many iterations without convergence";
+  SetPendingMessage("Too many iterations without convergence");
 }
 
 // Solver vectors for a circuit that has none yet (the concrete circuit owns them).

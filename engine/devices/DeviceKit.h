@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "TAbstractCircuit.h"
 #include "TValue.h"
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "EngineHooks.h"
 #include "runtime/EngineUtils.h"
 #include "TAbstractNodeFactory.h"
@@ -267,14 +268,15 @@ int DeleteUniqueName(TAbstractNodeFactory*, const char* name, int kind) {
 }
 
 char* FormatErrorText(int code) {
+  const TEngineRunState& pending = EngineRunState();
   std::string text = "Unknown error code";
   if (code == 100) {
-    if (state.HasPendingMessage) text = state.PendingMessage;
+    if (pending.HasPendingMessage) text = pending.PendingMessage;
   } else {
     for (const TErrorText& e : kErrorTexts)
       if (e.Code == code) text = e.Text;
   }
-  if (state.HasPendingRoutine) text += " detected in routine \"" + state.PendingRoutine + "\"";
+  if (pending.HasPendingRoutine) text += " detected in routine \"" + pending.PendingRoutine + "\"";
   text += '\r';
   return CopyPascalString(text);
 }
@@ -309,12 +311,5 @@ char* DuplicateText(const char* text) { return CopyString(text); }
 
 SymbolTableState& SymbolTables() { return state; }
 void SetCurrentSymbolTable(TSymbolTable* table) { state.Current = table; }
-
-void SetPendingError(const std::string& routine, const std::string& message) {
-  state.HasPendingRoutine = true;
-  state.PendingRoutine = routine;
-  state.HasPendingMessage = true;
-  state.PendingMessage = message;
-}
 
 void ResetSymbolTables() { state = SymbolTableState{}; }

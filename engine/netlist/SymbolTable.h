@@ -61,7 +61,7 @@ int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix
                   const char* baseName);
 int DeleteUniqueName(TAbstractNodeFactory* circuit, const char* name, int kind);
 
-// Error texts. All answers are engine strings the caller frees.
+// Error texts, with the run state's pending error. All answers are engine strings the caller frees.
 char* FormatErrorText(int code);
 // The same text as a string.
 std::string FormatErrorTextString(int code);
@@ -70,16 +70,10 @@ char* ConcatErrorTexts(char* first, char* second);
 char* ConcatErrorString(char* first, const std::string& text);
 char* DuplicateText(const char* text);
 
-// Module state: the current run's table and the pending error message and
-// routine name that devices set to explain a failing query.
+// Module state: the current run's table.
 struct SymbolTableState {
   TSymbolTable* Current = nullptr;
-  bool HasPendingMessage = false;
-  std::string PendingMessage;
-  bool HasPendingRoutine = false;
-  std::string PendingRoutine;
 };
 SymbolTableState& SymbolTables();
 void SetCurrentSymbolTable(TSymbolTable* table);
-void SetPendingError(const std::string& routine, const std::string& message);
 void ResetSymbolTables();

@@ -27,6 +27,12 @@ struct TEngineRunState {
   // only the user's stop gives "interrupted" and deletes the result files.
   int32_t UserStop = 0;
   TListingOptions Listing;
+  // The explanation a failing routine leaves for the text of its code: code
+  // 100 reads the message, and every later text names the routine.
+  bool HasPendingMessage = false;
+  std::string PendingMessage;
+  bool HasPendingRoutine = false;
+  std::string PendingRoutine;
 };
 
 TEngineRunState& EngineRunState();
@@ -34,9 +40,14 @@ TEngineRunState& EngineRunState();
 inline bool EngineStopRequested() { return EngineRunState().StopFlag != 0; }
 inline TAbstractSimulation* CurrentSimulation() { return EngineRunState().CurrentSimulation; }
 
-// Clears what a new run must not inherit (stop flags, listing options); keeps the running flag,
-// the current simulation and the installed report.
+// Clears what a new run must not inherit (stop flags, listing options, the
+// pending error); keeps the running flag, the current simulation and the
+// installed report.
 void ResetEngineRunFlags();
+
+void SetPendingMessage(const std::string& message);
+// The message with the name of the routine that failed.
+void SetPendingError(const std::string& routine, const std::string& message);
 
 // Calls the installed fatal report; without one the stop flag is set alone.
 void ReportFatal(const std::string& text);

@@ -16,6 +16,7 @@
 #include "EngineReferences.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "Task.h"
 #include "TAbstractStatistics.h"
 #include "TNode.h"
@@ -28,6 +29,7 @@ protected:
   ~AnalysisJobsTest() override {
     ResetEngineReferences();
     ResetSymbolTables();
+    ResetEngineRunFlags();
   }
   TAbstractJob* New(int32_t type, const char* name) {
     TAbstractJob* job = nullptr;
@@ -151,7 +153,7 @@ TEST_F(AnalysisJobsTest, AcStepFlagsFrequenciesAndRefusedFrequency) {
   EXPECT_EQ(Ask(ac, 4, code)->AsReal(), 10);
   for (double refused : {0.0, -5.0, double(INFINITY)}) {
     EXPECT_EQ(Set(ac, "stop", TRealValue(refused)), 11);
-    EXPECT_EQ(SymbolTables().PendingMessage, "Frequency of 0 is invalid");
+    EXPECT_EQ(EngineRunState().PendingMessage, "Frequency of 0 is invalid");
     EXPECT_EQ(Ask(ac, 5, code)->AsReal(), 1.0);
   }
   TRealValue any(1);
@@ -170,7 +172,7 @@ TEST_F(AnalysisJobsTest, DistortionParametersAndRefusedFrequency) {
   EXPECT_EQ(Set(disto, "stop", TRealValue(1e6)), 0);
   EXPECT_EQ(Set(disto, "f2overf1", TRealValue(0.9)), 0);
   EXPECT_EQ(Set(disto, "start", TRealValue(0)), 11);
-  EXPECT_EQ(SymbolTables().PendingMessage, "Frequency of 0 is invalid");
+  EXPECT_EQ(EngineRunState().PendingMessage, "Frequency of 0 is invalid");
   int32_t code = -1;
   struct Expect {
     int32_t id;

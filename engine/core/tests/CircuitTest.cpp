@@ -13,6 +13,7 @@
 #include "EngineReferences.h"
 #include "runtime/EngineUtils.h"
 #include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "TAbstractSimulator.h"
 #include "TMatrixFrame.h"
 #include "TValue.h"
@@ -112,6 +113,7 @@ class CircuitTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetSymbolTables();
+    ResetEngineRunFlags();
     Table = NewSymbolTable(20000);
     SetCurrentSymbolTable(Table);
     EngineReferences().Simulator = &Simulator;

@@ -24,6 +24,7 @@
 #include "PolySources.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
@@ -155,10 +156,10 @@ TEST_F(ControlledSourceTest, AsksAnswerFromTheLastSolution) {
   value.reset();
   EXPECT_EQ(Instance(kVCCS, "g1")->AskParam(circuit.get(), 10, value, 0), 112);
   EXPECT_EQ(value, nullptr);
-  EXPECT_EQ(SymbolTables().PendingRoutine, "VCCSask");
-  EXPECT_EQ(SymbolTables().PendingMessage, "Current and power not available for ac analysis");
+  EXPECT_EQ(EngineRunState().PendingRoutine, "VCCSask");
+  EXPECT_EQ(EngineRunState().PendingMessage, "Current and power not available for ac analysis");
   EXPECT_EQ(Instance(kVCVS, "e1")->AskParam(circuit.get(), 10, value, 0), 111);
-  EXPECT_EQ(SymbolTables().PendingRoutine, "VCVSask");
+  EXPECT_EQ(EngineRunState().PendingRoutine, "VCVSask");
   ASSERT_EQ(Instance(kVCVS, "e1")->AskParam(circuit.get(), 12, value, 0), 0);
   circuit->SetCurrentJob(nullptr);
 }

@@ -21,6 +21,7 @@
 #include "ModelCards.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "TAbstractMessageSink.h"
 #include "TNode.h"
 
@@ -136,6 +137,7 @@ class TDeckFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetSymbolTables();
+    ResetEngineRunFlags();
     ResetModelCards();
     Table = NewSymbolTable(100);
     SetCurrentSymbolTable(Table);

@@ -16,6 +16,7 @@
 #include "Job.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "TConvergenceAidData.h"
 #include "TValue.h"
 
@@ -105,15 +106,15 @@ TEST_F(Mos6DeviceTest, RefusalsNameTheLevelSixRoutine) {
   int32_t code = 0;
   Ask(m, 23, &code);
   EXPECT_EQ(code, 111);
-  EXPECT_EQ(SymbolTables().PendingRoutine, "MOS6ask");
+  EXPECT_EQ(EngineRunState().PendingRoutine, "MOS6ask");
   ASSERT_EQ(circuit->Setup(), 0);
   TDeckAcJob ac;
   circuit->Job = &ac;
-  SymbolTables().PendingRoutine.clear();
+  EngineRunState().PendingRoutine.clear();
   Ask(m, 215, &code);
   EXPECT_EQ(code, 111);
-  EXPECT_EQ(SymbolTables().PendingRoutine, "MOS6ask");
-  EXPECT_EQ(SymbolTables().PendingMessage, "Current and power not available for ac analysis");
+  EXPECT_EQ(EngineRunState().PendingRoutine, "MOS6ask");
+  EXPECT_EQ(EngineRunState().PendingMessage, "Current and power not available for ac analysis");
   circuit->Job = nullptr;
   // The level-6 table has the redundant "cd" row on the drain current.
   TParameterDescriptor row;

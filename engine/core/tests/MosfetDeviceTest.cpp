@@ -15,6 +15,7 @@
 #include "Job.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "TAbstractMatrixFrame.h"
 #include "TValue.h"
 
@@ -54,8 +55,8 @@ TEST_F(MosfetDeviceTest, GeometryDefaultsTemperatureAndPSpiceKeywords) {
   int32_t code = 0;
   EXPECT_TRUE(std::isnan(Ask(m2, 23, &code)));
   EXPECT_EQ(code, 111);
-  EXPECT_EQ(SymbolTables().PendingMessage, "PSpice parameter not supported.");
-  EXPECT_EQ(SymbolTables().PendingRoutine, "MOS1ask");
+  EXPECT_EQ(EngineRunState().PendingMessage, "PSpice parameter not supported.");
+  EXPECT_EQ(EngineRunState().PendingRoutine, "MOS1ask");
 
   ASSERT_EQ(circuit->Setup(), 0);
   ASSERT_EQ(circuit->Temperature(), 0);
@@ -200,7 +201,7 @@ TEST_F(MosfetDeviceTest, AsksDuringAnAcAnalysisRefuseCurrentsAndAnswerHalfCapaci
   }
   Ask(m, 19, &code);
   EXPECT_EQ(code, 112);
-  EXPECT_EQ(SymbolTables().PendingMessage, "Current and power not available for ac analysis");
+  EXPECT_EQ(EngineRunState().PendingMessage, "Current and power not available for ac analysis");
   EXPECT_EQ(Ask(m, 233), 2e-15);
   circuit->Job = nullptr;
 }

@@ -6,7 +6,7 @@
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "ReactiveHelpers.h"
-#include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "TAbstractMessageSink.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"

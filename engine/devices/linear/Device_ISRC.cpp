@@ -4,7 +4,7 @@
 
 #include "ReactiveHelpers.h"
 #include "Stamps.h"
-#include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "TValue.h"
 
 using reactive::Difference;

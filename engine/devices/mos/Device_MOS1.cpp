@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "SymbolTable.h"
 #include "TValue.h"
 
 using namespace devkit;

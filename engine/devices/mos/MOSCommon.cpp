@@ -7,7 +7,7 @@
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "ReactiveHelpers.h"
-#include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "TConvergenceAidData.h"
 #include "TAbstractMatrixFrame.h"
 #include "TFrontEndOps.h"

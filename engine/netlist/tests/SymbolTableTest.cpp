@@ -3,6 +3,7 @@
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
 #include "SymbolTable.h"
+#include "runtime/EngineRunState.h"
 #include "TAbstractNodeFactory.h"
 
 namespace {
@@ -24,12 +25,14 @@ public:
 struct SymbolTableTest : ::testing::Test {
   void SetUp() override {
     ResetSymbolTables();
+    ResetEngineRunFlags();
     table = NewSymbolTable(8);
     SetCurrentSymbolTable(table);
   }
   void TearDown() override {
     FreeSymbolTable(table);
     ResetSymbolTables();
+    ResetEngineRunFlags();
   }
   TSymbolTable* table = nullptr;
 };

@@ -8,7 +8,6 @@
 
 #include "Device_MOS6.h"
 #include "EngineHooks.h"
-#include "SymbolTable.h"
 #include "TValue.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "AnalysisRun.h"
 #include "math/Breakpoints.h"
@@ -171,213 +172,253 @@ int32_t TTransientAnalysis::Abandon(int32_t code) {
   return code;
 }
 
+// One call of the run: the circuit's figures it reads once, and what the
+// steps carry from one point to the next.
+struct TTransientAnalysis::TRun {
+  explicit TRun(TAbstractCircuit* c)
+      : Circuit(c),
+        Statistics(c->GetStatistics()),
+        Cm(CodeModelRunInfo()),
+        Aid(c->GetEnhancementData()),
+        Uic(c->GetMode() & MODEUIC),
+        EndTime(c->GetFinalTime()),
+        StepLimit(c->GetMaxStep()),
+        DelMin(c->GetDelMin()),
+        ListStep(std::max(c->GetStep(), StepLimit)) {}
+
+  TAbstractCircuit* Circuit;
+  TAbstractStatistics* Statistics;
+  TCodeModelRunInfo& Cm;
+  TConvergenceAidData* Aid;
+  const uint32_t Uic;
+  const double EndTime, StepLimit, DelMin, ListStep;
+  bool FirstPoint = true, SecondPoint = false, FirstTime = false;
+  double PreviousTime = 0.0, PreviousStep = 0.0, PreviousTrialStep = 0.0;
+  int32_t LastPercent = 0;
+  TStatisticsStart Start;
+};
+
 int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
   TPercentScope progress(100);
-  TAbstractStatistics* statistics = circuit->GetStatistics();
-  TCodeModelRunInfo& cm = CodeModelRunInfo();
-  TConvergenceAidData* aid = circuit->GetEnhancementData();
-  const uint32_t uic = circuit->GetMode() & MODEUIC;
-  const double finalTime = circuit->GetFinalTime(), maxStep = circuit->GetMaxStep(), delMin = circuit->GetDelMin();
-  const double listStep = std::max(circuit->GetStep(), maxStep);
-  bool firstPoint = true, secondPoint = false, firstTime = false;
-  double previousTime = 0.0, previousStep = 0.0, previousTrialStep = 0.0;
-  int32_t lastPercent = 0;
-  TStatisticsStart start;
+  TRun run(circuit);
   bool accept;
-
   if (!restart && circuit->GetTime() != 0.0) {
     // A paused run goes on from where it stopped.
-    start.Take(statistics);
-    if (circuit->GetMinBreak() == 0.0) circuit->SetMinBreak(5e-5 * maxStep);
+    run.Start.Take(run.Statistics);
+    if (circuit->GetMinBreak() == 0.0) circuit->SetMinBreak(5e-5 * run.StepLimit);
     accept = false;
   } else {
-    const double firstStep = std::min(finalTime / 50.0, circuit->GetStep()) / 10.0;
-    ResetTimePoints(circuit, listStep);
-    if (int32_t code = ResetBreakpoints(circuit)) return code;
-    if (circuit->GetMinBreak() == 0.0) circuit->SetMinBreak(10.0 * delMin);
-    cm.AnalysisType = cmAnalysisDC;
-    cm.AnalysisInit = true;
-    // Points of an earlier run in this engine run are no reason to hold
-    // back this run's points.
-    ResetLastOutputTime();
-    if (int32_t code = BeginNodePlot(circuit, this, "time", Plot)) return code;
-    circuit->SetTime(0.0);
-    circuit->SetDelta(0.0);
-    circuit->SetBreakFlag(1);
-    firstTime = true;
-    if (aid && aid->RampTime > 0)
-      if (int32_t code = InsertBreakpoint(circuit, aid->RampTime)) return Abandon(code);
-    if (int32_t code = SolveDcOperatingPoint(circuit, MODETRANOP, circuit->GetDcMaxIter())) return Abandon(code);
-    cm.AnalysisInit = true;
-    cm.AnalysisType = cmAnalysisTransient;
-    cm.TemporaryBreakpoint = kNoBreakpoint;
-    cm.LastTemporaryBreakpoint = kNoBreakpoint;
-    statistics->AddTransientPoints(1);
-    circuit->SetOrder(1);
-    for (int32_t i = 0; i < CircuitHistory; ++i) circuit->SetDeltaOld(i, maxStep);
-    circuit->SetDelta(firstStep);
-    circuit->SetSaveDelta(finalTime / 50.0);
-    circuit->SetMode(uic | MODETRAN | MODEINITTRAN);
-    circuit->SetAg(0, 0.0);
-    circuit->SetAg(1, 0.0);
-    CopyState(circuit, 0, 1);
-    start.Take(statistics);
+    if (int32_t code = StartRun(run)) return code;
     accept = true;
   }
-
   for (;;) {
-    if (accept) {
-      // The point is accepted.
-      RecordTimePoint(circuit, listStep);
-      const double time = circuit->GetTime();
-      int32_t code = circuit->Accept();
-      if (circuit->GetBreaks()[0] < time) ClearFirstBreakpoint(circuit);
-      statistics->AddAcceptedPoints(1);
-      circuit->SetBreakFlag(0);
-      if (code) {
-        start.Add(statistics);
-        return Abandon(code);
-      }
-      const bool cut = !firstPoint && time < previousTime + 0.999 * previousStep;
-      previousTime = time;
-      previousStep = std::min(maxStep, circuit->GetDelta());
-      if (time >= transientState.LastOutputTime || firstPoint || secondPoint || cut) {
-        if (time >= circuit->GetInitTime()) OutputRealPoint(circuit, Plot, time);
-        secondPoint = firstPoint;
-        firstPoint = false;
-        transientState.LastOutputTime = time;
-        const int32_t percent =
-            std::min(RoundCount((time - StartTime) * 100.0 / (FinalTime - StartTime)), 100);
-        if (percent > lastPercent && lastPercent != 100) {
-          SimApiPercentUpdate(percent - lastPercent);
-          lastPercent = percent;
-        }
-      }
-      statistics->SetIterationMark(statistics->GetTotalIterations());
-      if (EngineStopRequested() || std::fabs(time - finalTime) < circuit->GetMinBreak()) {
-        EndPlot(Plot);
-        Plot = nullptr;
-        circuit->SetCurrentAnalysis(0);
-        start.Add(statistics);
-        return 0;
-      }
-      if (ShouldStop()) {
-        circuit->SetCurrentAnalysis(kTransientInProgress);
-        start.Add(statistics);
-        return -1;
-      }
-    }
+    if (accept)
+      if (std::optional<int32_t> end = AcceptPoint(run)) return *end;
     accept = true;
+    if (std::optional<int32_t> end = ChooseStep(run)) return *end;
+    if (std::optional<int32_t> end = SolveTrials(run)) return *end;
+  }
+}
 
-    // The next step: never past the maximum, and landing on breakpoints.
-    double time = circuit->GetTime();
-    double delta = std::min(circuit->GetDelta(), maxStep);
-    if (time == cm.LastTemporaryBreakpoint) circuit->SetOrder(1);
-    double* breaks = circuit->GetBreaks();
-    if (time == breaks[0] || breaks[0] - time <= delMin) {
+int32_t TTransientAnalysis::StartRun(TRun& run) {
+  TAbstractCircuit* circuit = run.Circuit;
+  TCodeModelRunInfo& cm = run.Cm;
+  const double firstStep = std::min(run.EndTime / 50.0, circuit->GetStep()) / 10.0;
+  ResetTimePoints(circuit, run.ListStep);
+  if (int32_t code = ResetBreakpoints(circuit)) return code;
+  if (circuit->GetMinBreak() == 0.0) circuit->SetMinBreak(10.0 * run.DelMin);
+  cm.AnalysisType = cmAnalysisDC;
+  cm.AnalysisInit = true;
+  // Points of an earlier run in this engine run are no reason to hold
+  // back this run's points.
+  ResetLastOutputTime();
+  if (int32_t code = BeginNodePlot(circuit, this, "time", Plot)) return code;
+  circuit->SetTime(0.0);
+  circuit->SetDelta(0.0);
+  circuit->SetBreakFlag(1);
+  run.FirstTime = true;
+  if (run.Aid && run.Aid->RampTime > 0)
+    if (int32_t code = InsertBreakpoint(circuit, run.Aid->RampTime)) return Abandon(code);
+  if (int32_t code = SolveDcOperatingPoint(circuit, MODETRANOP, circuit->GetDcMaxIter())) return Abandon(code);
+  cm.AnalysisInit = true;
+  cm.AnalysisType = cmAnalysisTransient;
+  cm.TemporaryBreakpoint = kNoBreakpoint;
+  cm.LastTemporaryBreakpoint = kNoBreakpoint;
+  run.Statistics->AddTransientPoints(1);
+  circuit->SetOrder(1);
+  for (int32_t i = 0; i < CircuitHistory; ++i) circuit->SetDeltaOld(i, run.StepLimit);
+  circuit->SetDelta(firstStep);
+  circuit->SetSaveDelta(run.EndTime / 50.0);
+  circuit->SetMode(run.Uic | MODETRAN | MODEINITTRAN);
+  circuit->SetAg(0, 0.0);
+  circuit->SetAg(1, 0.0);
+  CopyState(circuit, 0, 1);
+  run.Start.Take(run.Statistics);
+  return 0;
+}
+
+std::optional<int32_t> TTransientAnalysis::AcceptPoint(TRun& run) {
+  TAbstractCircuit* circuit = run.Circuit;
+  TAbstractStatistics* statistics = run.Statistics;
+  RecordTimePoint(circuit, run.ListStep);
+  const double time = circuit->GetTime();
+  int32_t code = circuit->Accept();
+  if (circuit->GetBreaks()[0] < time) ClearFirstBreakpoint(circuit);
+  statistics->AddAcceptedPoints(1);
+  circuit->SetBreakFlag(0);
+  if (code) {
+    run.Start.Add(statistics);
+    return Abandon(code);
+  }
+  const bool cut = !run.FirstPoint && time < run.PreviousTime + 0.999 * run.PreviousStep;
+  run.PreviousTime = time;
+  run.PreviousStep = std::min(run.StepLimit, circuit->GetDelta());
+  if (time >= transientState.LastOutputTime || run.FirstPoint || run.SecondPoint || cut) {
+    if (time >= circuit->GetInitTime()) OutputRealPoint(circuit, Plot, time);
+    run.SecondPoint = run.FirstPoint;
+    run.FirstPoint = false;
+    transientState.LastOutputTime = time;
+    const int32_t percent = std::min(RoundCount((time - StartTime) * 100.0 / (FinalTime - StartTime)), 100);
+    if (percent > run.LastPercent && run.LastPercent != 100) {
+      SimApiPercentUpdate(percent - run.LastPercent);
+      run.LastPercent = percent;
+    }
+  }
+  statistics->SetIterationMark(statistics->GetTotalIterations());
+  if (EngineStopRequested() || std::fabs(time - run.EndTime) < circuit->GetMinBreak()) {
+    EndPlot(Plot);
+    Plot = nullptr;
+    circuit->SetCurrentAnalysis(0);
+    run.Start.Add(statistics);
+    return 0;
+  }
+  if (ShouldStop()) {
+    circuit->SetCurrentAnalysis(kTransientInProgress);
+    run.Start.Add(statistics);
+    return -1;
+  }
+  return std::nullopt;
+}
+
+std::optional<int32_t> TTransientAnalysis::ChooseStep(TRun& run) {
+  // Never past the maximum, and landing on breakpoints.
+  TAbstractCircuit* circuit = run.Circuit;
+  TCodeModelRunInfo& cm = run.Cm;
+  const double delMin = run.DelMin;
+  double time = circuit->GetTime();
+  double delta = std::min(circuit->GetDelta(), run.StepLimit);
+  if (time == cm.LastTemporaryBreakpoint) circuit->SetOrder(1);
+  double* breaks = circuit->GetBreaks();
+  if (time == breaks[0] || breaks[0] - time <= delMin) {
+    circuit->SetOrder(1);
+    delta = std::min(delta, 0.1 * std::min(circuit->GetSaveDelta(), breaks[1] - breaks[0]));
+    if (run.FirstTime) delta /= 10.0;
+    delta = std::max(delta, 2.0 * delMin);
+  }
+  if (time + delta >= cm.TemporaryBreakpoint) {
+    circuit->SetSaveDelta(delta);
+    delta = cm.TemporaryBreakpoint - time;
+    cm.LastTemporaryBreakpoint = time + delta;
+  } else {
+    cm.LastTemporaryBreakpoint = kNoBreakpoint;
+  }
+  while (circuit->GetBreaks()[0] <= time + circuit->GetMinBreak()) {
+    const double before = circuit->GetBreaks()[0];
+    if (int32_t code = ClearFirstBreakpoint(circuit)) return Abandon(code);
+    if (circuit->GetBreaks()[0] == before) break;  // only the final time is left
+  }
+  breaks = circuit->GetBreaks();
+  if (time + delta > breaks[0]) {
+    circuit->SetBreakFlag(1);
+    circuit->SetSaveDelta(delta);
+    delta = breaks[0] - time;
+  }
+  for (int32_t i = CircuitHistory - 2; i >= 0; --i) circuit->SetDeltaOld(i + 1, circuit->GetDeltaOld(i));
+  circuit->SetDeltaOld(0, delta);
+  circuit->SetDelta(delta);
+  RotateStates(circuit);
+  return std::nullopt;
+}
+
+std::optional<int32_t> TTransientAnalysis::SolveTrials(TRun& run) {
+  TAbstractCircuit* circuit = run.Circuit;
+  TAbstractStatistics* statistics = run.Statistics;
+  TCodeModelRunInfo& cm = run.Cm;
+  const uint32_t uic = run.Uic;
+  const double delMin = run.DelMin;
+  for (;;) {
+    circuit->SetCurrentAnalysis(kTransientInProgress);
+    run.PreviousTrialStep = circuit->GetDelta();
+    circuit->SetTime(circuit->GetTime() + circuit->GetDelta());
+    circuit->SetDeltaOld(0, circuit->GetDelta());
+    NIcomcof(circuit);
+    cm.TemporaryBreakpoint = kNoBreakpoint;
+    if (run.Aid) run.Aid->LastAttempt = circuit->GetDelta() <= delMin;
+    const bool events = HasEventInstances(circuit);
+    int32_t code = NewtonIterate(circuit, circuit->GetTranMaxIter());
+    if (events) CallHybridInstances(circuit);
+    statistics->AddTransientPoints(1);
+    circuit->SetMode(uic | MODETRAN | MODEINITPRED);
+    if (run.FirstTime) {
+      CopyState(circuit, 1, 2);
+      CopyState(circuit, 1, 3);
+    }
+    const double step = circuit->GetDelta();
+    bool accepted = false;
+    if (code) {
+      circuit->SetTime(circuit->GetTime() - step);
+      statistics->AddRejectedPoints(1);
+      circuit->SetDelta(step / 8.0);
+      if (run.FirstTime) circuit->SetMode(uic | MODETRAN | MODEINITTRAN);
       circuit->SetOrder(1);
-      delta = std::min(delta, 0.1 * std::min(circuit->GetSaveDelta(), breaks[1] - breaks[0]));
-      if (firstTime) delta /= 10.0;
-      delta = std::max(delta, 2.0 * delMin);
-    }
-    if (time + delta >= cm.TemporaryBreakpoint) {
-      circuit->SetSaveDelta(delta);
-      delta = cm.TemporaryBreakpoint - time;
-      cm.LastTemporaryBreakpoint = time + delta;
+    } else if (circuit->GetTime() > cm.TemporaryBreakpoint) {
+      circuit->SetSaveDelta(step);
+      circuit->SetTime(circuit->GetTime() - step);
+      circuit->SetDelta(cm.TemporaryBreakpoint - circuit->GetTime());
+      cm.LastTemporaryBreakpoint = circuit->GetTime() + circuit->GetDelta();
+      if (run.FirstTime) circuit->SetMode(uic | MODETRAN | MODEINITTRAN);
+      circuit->SetOrder(1);
+    } else if (run.FirstTime) {
+      run.FirstTime = false;
+      accepted = true;  // the first step has no history to judge it by
     } else {
-      cm.LastTemporaryBreakpoint = kNoBreakpoint;
-    }
-    while (circuit->GetBreaks()[0] <= time + circuit->GetMinBreak()) {
-      const double before = circuit->GetBreaks()[0];
-      if (int32_t code = ClearFirstBreakpoint(circuit)) return Abandon(code);
-      if (circuit->GetBreaks()[0] == before) break;  // only the final time is left
-    }
-    breaks = circuit->GetBreaks();
-    if (time + delta > breaks[0]) {
-      circuit->SetBreakFlag(1);
-      circuit->SetSaveDelta(delta);
-      delta = breaks[0] - time;
-    }
-    for (int32_t i = CircuitHistory - 2; i >= 0; --i) circuit->SetDeltaOld(i + 1, circuit->GetDeltaOld(i));
-    circuit->SetDeltaOld(0, delta);
-    circuit->SetDelta(delta);
-    RotateStates(circuit);
-
-    // Solve the point until it is accepted.
-    for (;;) {
-      circuit->SetCurrentAnalysis(kTransientInProgress);
-      previousTrialStep = circuit->GetDelta();
-      circuit->SetTime(circuit->GetTime() + circuit->GetDelta());
-      circuit->SetDeltaOld(0, circuit->GetDelta());
-      NIcomcof(circuit);
-      cm.TemporaryBreakpoint = kNoBreakpoint;
-      if (aid) aid->LastAttempt = circuit->GetDelta() <= delMin;
-      const bool events = HasEventInstances(circuit);
-      int32_t code = NewtonIterate(circuit, circuit->GetTranMaxIter());
-      if (events) CallHybridInstances(circuit);
-      statistics->AddTransientPoints(1);
-      circuit->SetMode(uic | MODETRAN | MODEINITPRED);
-      if (firstTime) {
-        CopyState(circuit, 1, 2);
-        CopyState(circuit, 1, 3);
+      double newStep = step;
+      if (int32_t failed = circuit->Truncate(newStep)) {
+        run.Start.Add(statistics);
+        return Abandon(failed);
       }
-      const double step = circuit->GetDelta();
-      bool accepted = false;
-      if (code) {
+      if (newStep > 0.9 * step) {
+        if (circuit->GetOrder() == 1) {
+          newStep = step;
+          circuit->SetOrder(2);
+          if (int32_t failed = circuit->Truncate(newStep)) {
+            run.Start.Add(statistics);
+            return Abandon(failed);
+          }
+          if (newStep <= 1.05 * step) circuit->SetOrder(1);
+        }
+        circuit->SetDelta(newStep);
+        accepted = true;
+      } else {
         circuit->SetTime(circuit->GetTime() - step);
         statistics->AddRejectedPoints(1);
-        circuit->SetDelta(step / 8.0);
-        if (firstTime) circuit->SetMode(uic | MODETRAN | MODEINITTRAN);
-        circuit->SetOrder(1);
-      } else if (circuit->GetTime() > cm.TemporaryBreakpoint) {
-        circuit->SetSaveDelta(step);
-        circuit->SetTime(circuit->GetTime() - step);
-        circuit->SetDelta(cm.TemporaryBreakpoint - circuit->GetTime());
-        cm.LastTemporaryBreakpoint = circuit->GetTime() + circuit->GetDelta();
-        if (firstTime) circuit->SetMode(uic | MODETRAN | MODEINITTRAN);
-        circuit->SetOrder(1);
-      } else if (firstTime) {
-        firstTime = false;
-        accepted = true;  // the first step has no history to judge it by
-      } else {
-        double newStep = step;
-        if (int32_t failed = circuit->Truncate(newStep)) {
-          start.Add(statistics);
-          return Abandon(failed);
-        }
-        if (newStep > 0.9 * step) {
-          if (circuit->GetOrder() == 1) {
-            newStep = step;
-            circuit->SetOrder(2);
-            if (int32_t failed = circuit->Truncate(newStep)) {
-              start.Add(statistics);
-              return Abandon(failed);
-            }
-            if (newStep <= 1.05 * step) circuit->SetOrder(1);
-          }
-          circuit->SetDelta(newStep);
-          accepted = true;
-        } else {
-          circuit->SetTime(circuit->GetTime() - step);
-          statistics->AddRejectedPoints(1);
-          circuit->SetDelta(newStep);
-        }
+        circuit->SetDelta(newStep);
       }
-      if (accepted) break;
+    }
+    if (accepted) return std::nullopt;
 
-      // The step collapsed: one last try at the minimum, then give up.
-      if (circuit->GetDelta() <= delMin) {
-        if (previousTrialStep > delMin) {
-          circuit->SetDelta(delMin);
-        } else {
-          circuit->SetCurrentAnalysis(kTransientInProgress);
-          start.Add(statistics);
-          if (char* text = circuit->NonConvergenceMessage("Timestep too small")) {
-            SetPendingMessage(text);
-            EngineFree(text);
-          }
-          return Abandon(106);
+    // The step collapsed: one last try at the minimum, then give up.
+    if (circuit->GetDelta() <= delMin) {
+      if (run.PreviousTrialStep > delMin) {
+        circuit->SetDelta(delMin);
+      } else {
+        circuit->SetCurrentAnalysis(kTransientInProgress);
+        run.Start.Add(statistics);
+        if (char* text = circuit->NonConvergenceMessage("Timestep too small")) {
+          SetPendingMessage(text);
+          EngineFree(text);
         }
+        return Abandon(106);
       }
     }
   }

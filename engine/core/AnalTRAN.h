@@ -4,6 +4,7 @@
 // table that lands the steps on waveform corners, and every accepted point
 // handed to the output layer over the time scale.
 #include <cstdint>
+#include <optional>
 
 #include "AnalysisCharts.h"
 #include "Job.h"
@@ -25,6 +26,18 @@ public:
 private:
   // A failed run's plot is freed without ending it; the code passes on.
   int32_t Abandon(int32_t code);
+
+  // The steps of a run. Each answers the run's result when the run ends
+  // there, and nothing when it goes on.
+  struct TRun;
+  // The operating point and the first step; 0 or the failing code.
+  int32_t StartRun(TRun& run);
+  // Hands the accepted point to the output; ends at the final time or a stop.
+  std::optional<int32_t> AcceptPoint(TRun& run);
+  // The next step, bounded by the maximum and landing on breakpoints.
+  std::optional<int32_t> ChooseStep(TRun& run);
+  // Solves trials from that step, shrinking it, until one is accepted.
+  std::optional<int32_t> SolveTrials(TRun& run);
 
   double FinalTime = 0.0;
   double Step = 0.0;

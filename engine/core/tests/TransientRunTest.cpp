@@ -153,3 +153,15 @@ TEST_F(TransientRun, DiodeWithChargeStorageSettlesAtItsOperatingPoint) {
   }
   EXPECT_NEAR(v.back(), lo, 1e-4);
 }
+
+TEST_F(TransientRun, CollapsedStepEndsTheRunAsTimestepTooSmall) {
+  // One iteration never confirms convergence: every trial fails, the step
+  // shrinks to the minimum, and the last try there fails too.
+  ListenToPanel();
+  EXPECT_EQ(Run("collapse\nv1 1 0 pulse(0 1 0 1u 1u 1m 2m)\nr1 1 2 1k\nc1 2 0 1u\n.options itl4=1\n"
+                ".tran 1u 1m\n.end\n"),
+            12);
+  EXPECT_TRUE(PanelHasText("doAnalyses: Timestep too small")) << ::testing::PrintToString(panel);
+  // Nothing after the operating point reached the viewer.
+  EXPECT_EQ(Chart().Values("Time"), std::vector<double>{0.0});
+}

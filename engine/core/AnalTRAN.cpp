@@ -14,6 +14,7 @@
 #include "NIcomcof.h"
 #include "NIiter.h"
 #include "Outitf.h"
+#include "ResultCodes.h"
 #include "RunClock.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractStatistics.h"
@@ -58,17 +59,15 @@ struct TStatisticsStart {
 };
 
 // Two entries: the start and the final time.
-int32_t ResetBreakpoints(TAbstractCircuit* circuit) {
+void ResetBreakpoints(TAbstractCircuit* circuit) {
   EngineFree(circuit->GetBreaks());
   circuit->SetBreaks(nullptr);
   circuit->SetBreakCount(0);
   auto* table = static_cast<double*>(EngineAlloc(2 * sizeof(double)));
-  if (!table) return 8;
   table[0] = 0.0;
   table[1] = circuit->GetFinalTime();
   circuit->SetBreaks(table);
   circuit->SetBreakCount(2);
-  return 0;
 }
 
 // The time-point list is kept only for the lossy lines, which read it.
@@ -85,26 +84,28 @@ void ResetTimePoints(TAbstractCircuit* circuit, double listStep) {
   if (models && models->Count() > 0 && size > 0)
     circuit->SetTimePoints(static_cast<double*>(EngineAlloc(static_cast<std::size_t>(size) * sizeof(double))));
 }
+}  // namespace
 
-void RecordTimePoint(TAbstractCircuit* circuit, double listStep) {
+void ResetLastOutputTime() { transientState.LastOutputTime = 0.0; }
+
+int32_t RecordTimePoint(TAbstractCircuit* circuit, double listStep) {
   double* points = circuit->GetTimePoints();
-  if (!points) return;
-  int32_t index = circuit->GetTimeIndex() + 1;
-  circuit->SetTimeIndex(index);
+  if (!points) return 0;
+  const int32_t index = circuit->GetTimeIndex() + 1;
   if (index >= circuit->GetTimeListSize()) {
     int32_t more = std::max(circuit->GetSizeIncrement(),
                             RoundCount(std::trunc((circuit->GetFinalTime() - circuit->GetTime()) / listStep + 0.5)));
     int32_t size = circuit->GetTimeListSize() + more;
     points = static_cast<double*>(EngineRealloc(points, static_cast<std::ptrdiff_t>(size) * sizeof(double)));
+    if (!points) return rcOutOfMemory;
     circuit->SetTimePoints(points);
     circuit->SetTimeListSize(size);
     circuit->SetSizeIncrement(RoundCount(std::trunc(circuit->GetSizeIncrement() * 1.4)));
   }
+  circuit->SetTimeIndex(index);
   points[index] = circuit->GetTime();
+  return 0;
 }
-}  // namespace
-
-void ResetLastOutputTime() { transientState.LastOutputTime = 0.0; }
 
 TTransientAnalysis::TTransientAnalysis() {
   TypeIndex = jtTransient;
@@ -225,7 +226,7 @@ int32_t TTransientAnalysis::StartRun(TRun& run) {
   TCodeModelRunInfo& cm = run.Cm;
   const double firstStep = std::min(run.EndTime / 50.0, circuit->GetStep()) / 10.0;
   ResetTimePoints(circuit, run.ListStep);
-  if (int32_t code = ResetBreakpoints(circuit)) return code;
+  ResetBreakpoints(circuit);
   if (circuit->GetMinBreak() == 0.0) circuit->SetMinBreak(10.0 * run.DelMin);
   cm.AnalysisType = cmAnalysisDC;
   cm.AnalysisInit = true;
@@ -260,7 +261,10 @@ int32_t TTransientAnalysis::StartRun(TRun& run) {
 std::optional<int32_t> TTransientAnalysis::AcceptPoint(TRun& run) {
   TAbstractCircuit* circuit = run.Circuit;
   TAbstractStatistics* statistics = run.Statistics;
-  RecordTimePoint(circuit, run.ListStep);
+  if (int32_t code = RecordTimePoint(circuit, run.ListStep)) {
+    run.Start.Add(statistics);
+    return Abandon(code);
+  }
   const double time = circuit->GetTime();
   int32_t code = circuit->Accept();
   if (circuit->GetBreaks()[0] < time) ClearFirstBreakpoint(circuit);

@@ -50,3 +50,8 @@ private:
 // The time of the last point handed to the output layer; a new engine run
 // starts from 0.
 void ResetLastOutputTime();
+
+// Appends the circuit's time to the time-point list that the lossy lines
+// read, when there is one. 0, or 8 when the full list cannot grow (it then
+// keeps its points).
+int32_t RecordTimePoint(TAbstractCircuit* circuit, double listStep);

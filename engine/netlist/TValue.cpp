@@ -114,10 +114,11 @@ TItemVector<T>::TItemVector(int kind, int count, T* items) : TVectorValue(kind) 
 template <typename T>
 void TItemVector<T>::AppendItem(const T& item) {
   std::size_t count = static_cast<std::size_t>(ItemCount) + 1;
-  // Caller-supplied items (engine-heap arrays) are taken over here.
+  // Caller-supplied items (engine-heap arrays) are taken over here. Both
+  // raise when the memory runs out, and the items stay as they were.
   T* grown = (ItemCount == 0 || !Items)
                  ? static_cast<T*>(EngineAlloc(sizeof(T) * count))
-                 : static_cast<T*>(EngineRealloc(Items, sizeof(T) * count));
+                 : static_cast<T*>(EngineGrow(Items, sizeof(T) * count));
   Items = grown;
   Items[count - 1] = item;
   ItemCount = static_cast<int>(count);
@@ -156,7 +157,12 @@ void TStringVectorValue::SetStringItem(int i, const std::string& value) {
 
 void TStringVectorValue::AppendString(const std::string& value) {
   char* copy = CopyPascalString(value);
-  AppendItem(copy);
+  try {
+    AppendItem(copy);
+  } catch (const EFatalError&) {
+    EngineFree(copy);
+    throw;
+  }
 }
 
 int TStringVectorValue::IndexOfString(const std::string& value) const {

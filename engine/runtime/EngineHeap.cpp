@@ -31,8 +31,12 @@ struct TEngineHeap {
 
 struct TEngineHeapState {
   TEngineHeap* Heap = nullptr;  // the run's heap; none outside a run
+  int FailCountdown = 0;        // the test hook's count, 0 when off
 };
 TEngineHeapState state;
+
+// Counts one allocation down for the test hook: true for the one it fails.
+bool HookFails() { return state.FailCountdown > 0 && --state.FailCountdown == 0; }
 
 constexpr std::size_t MaxPayload = std::numeric_limits<std::size_t>::max() / 2 - sizeof(TBlockHeader);
 
@@ -151,11 +155,14 @@ bool EngineHeapExists() { return state.Heap != nullptr; }
 
 std::size_t EngineHeapBlockCount() { return state.Heap ? state.Heap->Count : 0; }
 
+void FailEngineAllocation(int nth) { state.FailCountdown = nth > 0 ? nth : 0; }
+
 namespace {
 
 void* Allocate(std::size_t size, bool zeroed) {
   if (size == 0) return nullptr;
-  TBlockHeader* raw = size <= MaxPayload ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed) : nullptr;
+  TBlockHeader* raw =
+      size <= MaxPayload && !HookFails() ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed) : nullptr;
   if (!raw)
     throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
   raw->Size = size;
@@ -190,7 +197,7 @@ void* EngineRealloc(void* block, std::ptrdiff_t size) {
   TBlockHeader* h = HeaderOf(block);
   TEngineHeap* owner = h->Owner;
   Unlink(h);
-  TBlockHeader* raw = bytes <= MaxPayload ? ReallocateRaw(h, sizeof(TBlockHeader) + bytes) : nullptr;
+  TBlockHeader* raw = bytes <= MaxPayload && !HookFails() ? ReallocateRaw(h, sizeof(TBlockHeader) + bytes) : nullptr;
   if (!raw) {
     Link(h, owner);  // the old block stays valid, as realloc leaves it
     ReportFatal("realloc: Internal Error: can't allocate " + Decimal(size) + " bytes.");
@@ -200,6 +207,12 @@ void* EngineRealloc(void* block, std::ptrdiff_t size) {
   h->Size = bytes;
   Link(h, owner);
   return h + 1;
+}
+
+void* EngineGrow(void* block, std::size_t size) {
+  void* grown = EngineRealloc(block, static_cast<std::ptrdiff_t>(size));
+  if (!grown) throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
+  return grown;
 }
 
 void EngineFree(void* block) {

@@ -20,6 +20,9 @@ void* EngineAlloc(std::size_t size);
 void* EngineAllocUninitialized(std::size_t size);
 // A signed size: a negative request is a reported error, not a huge one.
 void* EngineRealloc(void* block, std::ptrdiff_t size);
+// For a block that must grow: EngineRealloc, raising EFatalError as
+// EngineAlloc does when it fails; the block then stays as it was.
+void* EngineGrow(void* block, std::size_t size);
 void EngineFree(void* block);
 template <class T>
 void EngineFreeAndNil(T*& block) {
@@ -29,3 +32,7 @@ void EngineFreeAndNil(T*& block) {
 
 // Blocks currently held by the run's heap (for tests and diagnostics).
 std::size_t EngineHeapBlockCount();
+
+// For tests of the out-of-memory paths: the nth allocation or reallocation
+// from now fails as if the memory had run out; 0 (the default) turns it off.
+void FailEngineAllocation(int nth);

@@ -8,10 +8,13 @@
 
 #include "AnalDC.h"
 #include "AnalTF.h"
+#include "AnalTRAN.h"
 #include "AnalysisCharts.h"
 #include "AnalysisRun.h"
 #include "Circuit.h"
 #include "Outitf.h"
+#include "ResultCodes.h"
+#include "runtime/EngineHeap.h"
 #include "SourceInstance.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
@@ -215,6 +218,29 @@ TEST_F(AnalysisJobsTest, SensitivityStepTypesAndAskableIds) {
 }  // namespace
 
 namespace {
+TEST_F(AnalysisJobsTest, TimePointListThatCannotGrowKeepsItsPoints) {
+  circuit.SetTimePoints(static_cast<double*>(EngineAlloc(sizeof(double))));
+  circuit.SetTimeListSize(1);
+  circuit.SetTimeIndex(-1);
+  circuit.SetSizeIncrement(10);
+  circuit.SetFinalTime(1.0);
+  circuit.SetTime(0.25);
+  ASSERT_EQ(RecordTimePoint(&circuit, 0.5), 0);
+  double* points = circuit.GetTimePoints();
+  circuit.SetTime(0.5);
+  FailEngineAllocation(1);
+  EXPECT_EQ(RecordTimePoint(&circuit, 0.5), rcOutOfMemory);
+  EXPECT_EQ(circuit.GetTimePoints(), points);
+  EXPECT_EQ(circuit.GetTimeIndex(), 0);
+  EXPECT_EQ(circuit.GetTimeListSize(), 1);
+  EXPECT_EQ(points[0], 0.25);
+  // Once the memory is back the list grows by its increment.
+  ASSERT_EQ(RecordTimePoint(&circuit, 0.5), 0);
+  EXPECT_EQ(circuit.GetTimeListSize(), 11);
+  EXPECT_EQ(circuit.GetTimePoints()[0], 0.25);
+  EXPECT_EQ(circuit.GetTimePoints()[1], 0.5);
+}
+
 TEST(AnalysisRunCounts, InvalidValuesNeverBecomeCounts) {
   struct Case {
     double value;

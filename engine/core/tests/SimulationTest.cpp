@@ -295,6 +295,19 @@ TEST(EngineHeap, ZeroFillRaiseAndRelease) {
   EXPECT_FALSE(EngineHeapExists());
 }
 
+TEST(EngineHeap, FailureHookFailsTheNthRequestOnly) {
+  FailEngineAllocation(2);
+  auto* p = static_cast<double*>(EngineAlloc(sizeof(double)));
+  *p = 1.5;
+  // The second request fails and leaves the block as it was; the third is served.
+  EXPECT_THROW(EngineGrow(p, 4 * sizeof(double)), EFatalError);
+  EXPECT_EQ(*p, 1.5);
+  p = static_cast<double*>(EngineGrow(p, 4 * sizeof(double)));
+  EXPECT_EQ(p[0], 1.5);
+  EngineFree(p);
+  ResetEngineRunFlags();  // the failed reallocation's report set the stop flag
+}
+
 TEST_F(SimulationFixture, PreferencesFromTheSettingsFile) {
   TKestraPreferences defaults;
   defaults.LoadFrom((Dir / "missing.ini").string());

@@ -2,6 +2,7 @@
 
 #include "EFatalError.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "EvaluateOnlyTree.h"
 #include "TValue.h"
 
@@ -127,6 +128,27 @@ TEST(TValueVectors, AllocationOwnershipAndAppend) {
   EXPECT_EQ(c.Imag, 3);
   cv.Clear();
   EXPECT_EQ(cv.Count(), 0);
+}
+
+TEST(TValueVectors, AppendThatCannotGrowRaisesAndKeepsTheItems) {
+  TRealVectorValue reals(2);
+  reals.AppendReal(4.5);
+  FailEngineAllocation(1);
+  EXPECT_THROW(reals.AppendReal(5.5), EFatalError);
+  ASSERT_EQ(reals.Count(), 3);
+  EXPECT_EQ(reals.GetRealItem(2), 4.5);
+  reals.AppendReal(5.5);
+  EXPECT_EQ(reals.GetRealItem(3), 5.5);
+
+  TStringVectorValue names;
+  names.AppendString("a");
+  FailEngineAllocation(2);  // the text's copy is served, the growth fails
+  EXPECT_THROW(names.AppendString("b"), EFatalError);
+  ASSERT_EQ(names.Count(), 1);
+  std::string s;
+  names.GetStringItem(0, s);
+  EXPECT_EQ(s, "a");
+  ResetEngineRunFlags();  // the failed reallocations' reports set the stop flag
 }
 
 TEST(TValueVectors, TableSortCarriesYValues) {

@@ -211,7 +211,8 @@ void* EngineRealloc(void* block, std::ptrdiff_t size) {
 
 void* EngineGrow(void* block, std::size_t size) {
   void* grown = EngineRealloc(block, static_cast<std::ptrdiff_t>(size));
-  if (!grown) throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
+  if (!grown)
+    throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
   return grown;
 }
 

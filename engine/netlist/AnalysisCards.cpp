@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "CardReader.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "runtime/EngineHeap.h"
@@ -28,47 +29,11 @@ TAnalysisCardsState state;
 
 bool Same(const std::string& a, const char* b) { return SameTextIgnoringCase(a, b); }
 
-// One card read left to right. Tokens follow the card tokenizer's rules;
-// every message goes to the card with a carriage return.
-class TCardReader {
+// An analysis card: the reader with the job it creates and sets.
+class TAnalysisCardReader : public TCardReader {
 public:
-  TCardReader(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground)
-      : Circuit(circuit), Table(table), Card(card), Ground(ground), Cursor(card->Text ? card->Text : "") {}
-
-  void Append(const std::string& text) { Card->ErrorText = ConcatErrorString(Card->ErrorText, text); }
-  void Report(int32_t code) {
-    if (code) Append(FormatErrorTextString(code));
-  }
-
-  // The next token; empty at the end of the card.
-  std::string Token(bool skipCommaEquals = true) {
-    char* raw = nullptr;
-    if (GetCardToken(Cursor, raw, skipCommaEquals) != 0 || !raw) return {};
-    std::string token = raw;
-    EngineFree(raw);
-    return token;
-  }
-  char Next() const { return *Cursor; }
-  // Text remains other than blanks and tabs.
-  bool HasMore() const {
-    const char* p = Cursor;
-    while (*p == ' ' || *p == '\t') ++p;
-    return *p != '\0';
-  }
-  // The next token interned as a node.
-  TNode* Node(const std::string& name) {
-    if (name.empty()) return nullptr;
-    char* text = CopyString(name.c_str());
-    TNode* node = nullptr;
-    int code = InsertTerminal(Circuit, text, Table, node);
-    if (code != 0 && code != 2) Report(code);
-    return node;
-  }
-  const char* Interned(const std::string& name) {
-    char* text = CopyString(name.c_str());
-    InsertName(text, Table);
-    return text;
-  }
+  TAnalysisCardReader(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground)
+      : TCardReader(card, circuit, table), Ground(ground) {}
 
   // Job creation: an analysis this build has no job for says so on its card.
   TAbstractJob* NewJob(int32_t type, const char* description, TAbstractTask* task, bool reportFailure = true) {
@@ -105,15 +70,6 @@ public:
   void SetNode(const char* keyword, TNode* node) {
     if (node) Set(keyword, std::make_unique<TNodeValue>(node));
   }
-  // A number in token mode; none when there is none.
-  bool Number(double& value) {
-    int error = 0;
-    std::string errorText;
-    const char* start = Cursor;
-    value = ReadNumber(Cursor, error, errorText, true, true);
-    if (error) Cursor = start;
-    return error == 0;
-  }
   // The sweep of .ac, .disto and .sens: its kind, point count, start, stop.
   void SetSweep() {
     SetFlag(Token());
@@ -136,15 +92,11 @@ public:
   }
   void SetInstance(const char* keyword) { Set(keyword, std::make_unique<TUidValue>(Interned(Token()))); }
 
-  TAbstractCircuit* Circuit;
-  TSymbolTable* Table;
-  TCard* Card;
   TNode* Ground;
-  const char* Cursor;
   TAbstractJob* Job = nullptr;
 };
 
-void ReadNodeValues(TCardReader& reader, const char* keyword) {
+void ReadNodeValues(TAnalysisCardReader& reader, const char* keyword) {
   int32_t id = FindNodeParam(keyword);
   if (id < 0) return reader.Append(std::string(keyword) + " unknown to simulator. \r");
   for (;;) {
@@ -162,7 +114,7 @@ void ReadNodeValues(TCardReader& reader, const char* keyword) {
   }
 }
 
-void ReadNoiseCard(TCardReader& reader) {
+void ReadNoiseCard(TAnalysisCardReader& reader) {
   if (!Same(reader.Token(false), "v"))
     return reader.Append("bad syntax [.noise v(OUT) SRC {DEC OCT LIN} NP FSTART FSTOP <PTSPRSUM>]\r");
   reader.SetNode("output", reader.Node(reader.Token(false)));
@@ -178,7 +130,7 @@ void ReadNoiseCard(TCardReader& reader) {
     reader.Set("ptspersum", std::make_unique<TIntegerValue>(0));
 }
 
-void ReadTransferFunctionCard(TCardReader& reader) {
+void ReadTransferFunctionCard(TAnalysisCardReader& reader) {
   std::string kind = reader.Token(false);
   if (Same(kind, "v")) {
     reader.SetVoltageOutput();
@@ -190,7 +142,7 @@ void ReadTransferFunctionCard(TCardReader& reader) {
   reader.SetInstance("insrc");
 }
 
-void ReadTransientCard(TCardReader& reader) {
+void ReadTransientCard(TAnalysisCardReader& reader) {
   reader.SetRead("tstep", ptReal);
   reader.SetRead("tstop", ptReal);
   if (!reader.HasMore()) return;
@@ -206,7 +158,7 @@ void ReadTransientCard(TCardReader& reader) {
     reader.Append(" Error: unknown parameter on .tran - ignored\r");
 }
 
-void ReadSensitivityCard(TCardReader& reader) {
+void ReadSensitivityCard(TAnalysisCardReader& reader) {
   std::string kind = reader.Token(false);
   if (Same(kind, "v")) {
     if (reader.Next() != '(') return reader.Append("Syntax error: '(' expected after 'v'\r");
@@ -243,7 +195,7 @@ bool IsOneOf(const std::string& word, std::initializer_list<const char*> names) 
 
 bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground,
                        TAbstractTask* task) {
-  TCardReader reader(circuit, table, card, ground);
+  TAnalysisCardReader reader(circuit, table, card, ground);
   const std::string word = reader.Token();
   if (IsOneOf(word, {".width", ".print", ".plot"})) {
     reader.Append(" Warning: obsolete control card - ignored \r");
@@ -301,7 +253,7 @@ bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* ca
 }
 
 void ParseOptionsCard(TAbstractCircuit* circuit, TAbstractJob* options, TCard* card, TSymbolTable* table) {
-  TCardReader reader(circuit, table, card, nullptr);
+  TCardReader reader(card, circuit, table);
   if (!options || options->GetTypeIndex() != jtOptions)
     return reader.Append("error:  analysis options table not found\r");
   reader.Token();
@@ -350,7 +302,7 @@ int32_t FindNodeParam(const char* keyword) {
 
 void ReadPlotRequestCard(TCard* card) {
   if (!card || !card->Text) return;
-  TCardReader reader(nullptr, nullptr, card, nullptr);
+  TCardReader reader(card);
   if (!Same(reader.Token(), "*plot")) return;
   for (int i = 0; i < 3; ++i) reader.Token();
   while (reader.HasMore()) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "CardReader.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "runtime/EngineHeap.h"
@@ -42,24 +43,6 @@ bool StartsNoCase(const char* text, const char* prefix) {
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
-}
-
-void AppendCardError(TCard* card, const std::string& text) {
-  if (!text.empty()) card->ErrorText = ConcatErrorString(card->ErrorText, text);
-}
-
-// The next token as a std::string; false at the end of the text.
-bool NextToken(const char*& cursor, std::string& token, bool skipCommaEquals) {
-  char* raw = nullptr;
-  if (GetCardToken(cursor, raw, skipCommaEquals) != 0 || !raw) return false;
-  token = raw;
-  EngineFree(raw);
-  return true;
-}
-
-bool AtEnd(const char* cursor) {
-  while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\n') ++cursor;
-  return *cursor == '\0';
 }
 
 struct TTypeWord {
@@ -210,12 +193,12 @@ bool ReportUnsupportedModelType(const std::string& keyword, std::string& message
 bool PrefersVariantDevice(int32_t spiceType, int32_t variantType, const char* text, bool) {
   // Values are passed over as one token each; a name that only the variant
   // knows chooses it.
-  const char* cursor = text;
-  std::string name, value;
+  TCardReader reader(text);
   TParameterDescriptor row;
-  while (!AtEnd(cursor) && NextToken(cursor, name, true)) {
+  while (reader.HasMore(true)) {
+    std::string name = reader.Token();
     if (!name.empty() && FindModelParam(variantType, name, row) && !FindModelParam(spiceType, name, row)) return true;
-    NextToken(cursor, value, true);
+    reader.Token();
   }
   return false;
 }
@@ -251,14 +234,12 @@ std::string FindPSpiceOnlyModel(const std::string& name) {
 }
 
 std::string DefineModel(TAbstractCircuit*, TCard* card, TSymbolTable* table) {
-  const char* cursor = card->Text ? card->Text : "";
-  std::string keyword, typeWord;
-  char* name = nullptr;
-  NextToken(cursor, keyword, true);
-  if (GetCardToken(cursor, name, true) != 0 || !name) return FormatErrorTextString(8);
-  InsertName(name, table);
-  NextToken(cursor, typeWord, true);
-  const char* rest = cursor;
+  TCardReader reader(card, nullptr, table);
+  reader.Token();  // ".model"
+  char* name = reader.Name();
+  if (!name) return FormatErrorTextString(8);
+  const std::string typeWord = reader.Token();
+  const char* rest = reader.Cursor;
 
   std::string message;
   int32_t type = -1;
@@ -328,24 +309,23 @@ std::string GetModel(TAbstractCircuit* circuit, const char* name, TModelDefiniti
   if (int code = circuit->NewModel(found->DeviceType, found->Model, found->Card->LineNumber, found->Name))
     return FormatErrorTextString(code);
 
-  const char* cursor = found->Card->Text ? found->Card->Text : "";
-  std::string token;
-  NextToken(cursor, token, true);
-  NextToken(cursor, token, true);
+  TCardReader reader(found->Card);
+  reader.Token();  // ".model"
+  reader.Token();  // its name
   std::string warnings;
   double pspiceLevel = 0;
   TParameterDescriptor row;
-  while (!AtEnd(cursor)) {
-    if (!NextToken(cursor, token, true)) break;
+  while (reader.HasMore(true)) {
+    const std::string token = reader.Token();
     if (token.empty()) continue;
     if (FindModelParam(found->DeviceType, token, row)) {
       std::unique_ptr<TAbstractValue> value =
-          ParseParameterValue(circuit, cursor, row.TypeFlags, found->Card->LineNumber, table);
+          ParseParameterValue(circuit, reader.Cursor, row.TypeFlags, found->Card->LineNumber, table);
       if (int code = circuit->SetModelParam(found->Model, row.Id, value.get())) return FormatErrorTextString(code);
     } else if (SameNoCase(token, "level")) {
       int error = 0;
       std::string errorText;
-      pspiceLevel = ReadNumber(cursor, error, errorText, false, true);
+      pspiceLevel = ReadNumber(reader.Cursor, error, errorText, false, true);
     } else {
       warnings += UnknownParameterWarning(token, found->DeviceType, pspiceLevel);
     }

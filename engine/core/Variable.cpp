@@ -20,7 +20,7 @@ double TParseTreeVariable::GetReal() const {
 namespace {
 bool VariableExists(TAbstractVariableList* list, const std::string& name) {
   for (int32_t i = 0; i < list->Count(); ++i)
-    if (list->Get(i) && SameTextIgnoringCase(list->Get(i)->NameText(), name.c_str())) return true;
+    if (list->Get(i) && CiEqual(list->Get(i)->NameText(), name.c_str())) return true;
   return false;
 }
 }  // namespace

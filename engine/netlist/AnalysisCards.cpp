@@ -27,8 +27,6 @@ struct TAnalysisCardsState {
 };
 TAnalysisCardsState state;
 
-bool Same(const std::string& a, const char* b) { return SameTextIgnoringCase(a, b); }
-
 // An analysis card: the reader with the job it creates and sets.
 class TAnalysisCardReader : public TCardReader {
 public:
@@ -102,7 +100,7 @@ void ReadNodeValues(TAnalysisCardReader& reader, const char* keyword) {
   for (;;) {
     std::string token = reader.Token();
     if (token.empty()) return;
-    if (!Same(token, "v")) return reader.Append(std::string(" Error: .") + keyword + " syntax error.\r");
+    if (!CiEqual(token, "v")) return reader.Append(std::string(" Error: .") + keyword + " syntax error.\r");
     TNode* node = reader.Node(reader.Token());
     double value = 0.0;
     if (!reader.Number(value)) {
@@ -115,7 +113,7 @@ void ReadNodeValues(TAnalysisCardReader& reader, const char* keyword) {
 }
 
 void ReadNoiseCard(TAnalysisCardReader& reader) {
-  if (!Same(reader.Token(false), "v"))
+  if (!CiEqual(reader.Token(false), "v"))
     return reader.Append("bad syntax [.noise v(OUT) SRC {DEC OCT LIN} NP FSTART FSTOP <PTSPRSUM>]\r");
   reader.SetNode("output", reader.Node(reader.Token(false)));
   if (reader.Next() == ')')
@@ -132,9 +130,9 @@ void ReadNoiseCard(TAnalysisCardReader& reader) {
 
 void ReadTransferFunctionCard(TAnalysisCardReader& reader) {
   std::string kind = reader.Token(false);
-  if (Same(kind, "v")) {
+  if (CiEqual(kind, "v")) {
     reader.SetVoltageOutput();
-  } else if (Same(kind, "i")) {
+  } else if (CiEqual(kind, "i")) {
     reader.SetInstance("outsrc");
   } else {
     return reader.Append("Syntax error: voltage or current expected.\r");
@@ -152,7 +150,7 @@ void ReadTransientCard(TAnalysisCardReader& reader) {
     if (reader.Number(value)) reader.Set("tmax", std::make_unique<TRealValue>(value));
   }
   if (!reader.HasMore()) return;
-  if (Same(reader.Token(), "uic"))
+  if (CiEqual(reader.Token(), "uic"))
     reader.SetFlag("uic");
   else
     reader.Append(" Error: unknown parameter on .tran - ignored\r");
@@ -160,22 +158,22 @@ void ReadTransientCard(TAnalysisCardReader& reader) {
 
 void ReadSensitivityCard(TAnalysisCardReader& reader) {
   std::string kind = reader.Token(false);
-  if (Same(kind, "v")) {
+  if (CiEqual(kind, "v")) {
     if (reader.Next() != '(') return reader.Append("Syntax error: '(' expected after 'v'\r");
     reader.SetVoltageOutput();
-  } else if (Same(kind, "i")) {
+  } else if (CiEqual(kind, "i")) {
     reader.SetInstance("outsrc");
   } else {
     return reader.Append("Syntax error: voltage or current expected.\r");
   }
   std::string token = reader.Token();
-  if (Same(token, "pct")) {
+  if (CiEqual(token, "pct")) {
     reader.SetFlag("pct");
     token = reader.Token();
   }
-  if (Same(token, "ac"))
+  if (CiEqual(token, "ac"))
     reader.SetSweep();
-  else if (!token.empty() && !Same(token, "dc"))
+  else if (!token.empty() && !CiEqual(token, "dc"))
     reader.Append("Syntax error: 'ac' or 'dc' expected.\r");
 }
 
@@ -188,7 +186,7 @@ bool DotCardParser(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table, 
 
 bool IsOneOf(const std::string& word, std::initializer_list<const char*> names) {
   for (const char* name : names)
-    if (Same(word, name)) return true;
+    if (CiEqual(word, name)) return true;
   return false;
 }
 }  // namespace
@@ -199,30 +197,30 @@ bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* ca
   const std::string word = reader.Token();
   if (IsOneOf(word, {".width", ".print", ".plot"})) {
     reader.Append(" Warning: obsolete control card - ignored \r");
-  } else if (Same(word, ".temp")) {
+  } else if (CiEqual(word, ".temp")) {
     reader.Append(" Warning: .TEMP card obsolete - use .options TEMP and TNOM\r");
-  } else if (Same(word, ".op")) {
+  } else if (CiEqual(word, ".op")) {
     reader.NewJob(jtOperatingPoint, "Operating Point", task, false);
-  } else if (Same(word, ".nodeset")) {
+  } else if (CiEqual(word, ".nodeset")) {
     ReadNodeValues(reader, "nodeset");
   } else if (IsOneOf(word, {".four", ".fourier"})) {
     reader.Append("Use fourier command to obtain fourier analysis\r");
-  } else if (Same(word, ".ic")) {
+  } else if (CiEqual(word, ".ic")) {
     ReadNodeValues(reader, "ic");
-  } else if (Same(word, ".disto")) {
+  } else if (CiEqual(word, ".disto")) {
     if (!reader.NewJob(jtDistortion, "Distortion Analysis", task)) return false;
     reader.SetSweep();
     if (reader.HasMore()) reader.SetRead("f2overf1", ptReal);
-  } else if (Same(word, ".noise")) {
+  } else if (CiEqual(word, ".noise")) {
     if (reader.NewJob(jtNoise, "Noise Analysis", task)) ReadNoiseCard(reader);
-  } else if (Same(word, ".ac")) {
+  } else if (CiEqual(word, ".ac")) {
     if (reader.NewJob(jtAC, "AC Analysis", task)) reader.SetSweep();
-  } else if (Same(word, ".pz")) {
+  } else if (CiEqual(word, ".pz")) {
     if (!reader.NewJob(jtPoleZero, "Pole-Zero Analysis", task)) return false;
     for (const char* keyword : {"nodei", "nodeg", "nodej", "nodek"}) reader.SetRead(keyword, ptNode);
     reader.SetFlag(reader.Token());
     reader.SetFlag(reader.Token());
-  } else if (Same(word, ".dc")) {
+  } else if (CiEqual(word, ".dc")) {
     if (!reader.NewJob(jtDCTransfer, "DC transfer characteristic", task)) return false;
     reader.SetRead("name1", ptInstance);
     for (const char* keyword : {"start1", "stop1", "step1"}) reader.SetRead(keyword, ptReal);
@@ -230,21 +228,21 @@ bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* ca
       reader.SetRead("name2", ptInstance);
       for (const char* keyword : {"start2", "stop2", "step2"}) reader.SetRead(keyword, ptReal);
     }
-  } else if (Same(word, ".tf")) {
+  } else if (CiEqual(word, ".tf")) {
     if (reader.NewJob(jtTransferFunction, "Transfer Function", task)) ReadTransferFunctionCard(reader);
-  } else if (Same(word, ".tran")) {
+  } else if (CiEqual(word, ".tran")) {
     if (reader.NewJob(jtTransient, "Transient Analysis", task)) ReadTransientCard(reader);
   } else if (IsOneOf(word, {".subckt", ".ends"})) {
     reader.Append(" Warning: Subcircuits not yet implemented - ignored \r");
-  } else if (Same(word, ".end")) {
+  } else if (CiEqual(word, ".end")) {
     return true;
   } else if (IsOneOf(word, {".options", ".option", ".opt"})) {
     ParseOptionsCard(circuit, task ? task->GetOptions() : nullptr, card, table);
-  } else if (Same(word, ".sens")) {
+  } else if (CiEqual(word, ".sens")) {
     if (reader.NewJob(jtSensitivity, "Sensitivity Analysis", task)) ReadSensitivityCard(reader);
-  } else if (Same(word, ".set")) {
+  } else if (CiEqual(word, ".set")) {
     HookSetCommandLine(reader.Cursor);
-  } else if (Same(word, ".probe")) {
+  } else if (CiEqual(word, ".probe")) {
     reader.Append(" unimplemented control card - error \r");
   }
   // ".model", ".view", ".param", ".function" and any other dot card: read
@@ -266,7 +264,7 @@ void ParseOptionsCard(TAbstractCircuit* circuit, TAbstractJob* options, TCard* c
     bool reported = false;
     for (int32_t i = 0; i < count && !settable; ++i) {
       const TParameterDescriptor& row = rows[i];
-      if (!row.Keyword || !Same(name, row.Keyword)) continue;
+      if (!row.Keyword || !CiEqual(name, row.Keyword)) continue;
       if ((row.TypeFlags & ptAskSet) == 0) {
         // Known but not implemented: its value is read and dropped.
         reader.Append(" Warning: " + name + " not yet implemented - ignored \r");
@@ -295,7 +293,7 @@ int32_t FindNodeParam(const char* keyword) {
   TParameterDescriptor row;
   for (int32_t i = 0; i < simulator->GetNodeParamCount(); ++i) {
     simulator->GetNodeParam(i, row);
-    if (row.Keyword && SameTextIgnoringCase(row.Keyword, keyword)) return row.Id;
+    if (row.Keyword && CiEqual(row.Keyword, keyword)) return row.Id;
   }
   return -1;
 }
@@ -303,14 +301,14 @@ int32_t FindNodeParam(const char* keyword) {
 void ReadPlotRequestCard(TCard* card) {
   if (!card || !card->Text) return;
   TCardReader reader(card);
-  if (!Same(reader.Token(), "*plot")) return;
+  if (!CiEqual(reader.Token(), "*plot")) return;
   for (int i = 0; i < 3; ++i) reader.Token();
   while (reader.HasMore()) {
     std::string token = reader.Token(false);
     if (token.empty()) break;
     if (reader.Next() != '=') continue;
     std::string name = reader.Token(false);
-    if (Same(name, "v") && reader.Next() == '(') name = "V(" + reader.Token(false) + ")";
+    if (CiEqual(name, "v") && reader.Next() == '(') name = "V(" + reader.Token(false) + ")";
     if (!name.empty()) AddPlotRequest(name.c_str());
   }
 }
@@ -318,7 +316,7 @@ void ReadPlotRequestCard(TCard* card) {
 void AddPlotRequest(const char* name) {
   if (!name) return;
   for (wordlist* w = state.PlotRequests; w; w = w->Next)
-    if (w->Word && SameTextIgnoringCase(w->Word, name)) return;
+    if (w->Word && CiEqual(w->Word, name)) return;
   wordlist* word = NewWordFrom(name);
   if (state.LastPlotRequest) {
     state.LastPlotRequest->Next = word;

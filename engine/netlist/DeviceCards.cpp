@@ -21,6 +21,7 @@
 #include "TAbstractMessageSink.h"
 #include "TAbstractSimulator.h"
 #include "TValue.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 // Until the analysis and option card reader is installed only ".end" is
@@ -29,12 +30,6 @@ bool EndCardOnly(TAbstractCircuit*, TCard* card, TSymbolTable*, TAbstractTask*) 
   return TCardReader(card).Token() == ".end";
 }
 TDotCardParser dotCardParser = EndCardOnly;
-
-bool SameNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}
 
 
 bool Available(int32_t type) {
@@ -185,8 +180,8 @@ bool PSpiceResistorForm(const char* afterNodes, int32_t pspiceType) {
   }
   std::string next = TCardReader(cursor).TokenAt(0);
   if (startsWithValue)
-    return SameNoCase(next.c_str(), "tc") || SameNoCase(next.c_str(), "tc1") || SameNoCase(next.c_str(), "tc2");
-  if (SameNoCase(next.c_str(), "r")) return false;
+    return CiEqual(next.c_str(), "tc") || CiEqual(next.c_str(), "tc1") || CiEqual(next.c_str(), "tc2");
+  if (CiEqual(next.c_str(), "r")) return false;
   TModelDefinition* definition = FindModelDefinition(next.c_str());
   return !definition || definition->DeviceType == pspiceType;
 }
@@ -205,7 +200,7 @@ bool NextIsModelName(const char* rest, bool checkGeometry, TCard* card) {
       scan.SkipBlanks();
       if (!scan.Next()) break;
       std::string key = scan.Token();
-      if (SameNoCase(key.c_str(), "l") || SameNoCase(key.c_str(), "w")) {
+      if (CiEqual(key.c_str(), "l") || CiEqual(key.c_str(), "w")) {
         AppendCardError(card, "ERROR - model name expected before instance parameters.");
         break;
       }
@@ -365,7 +360,7 @@ TParameterDescriptor* FindInstanceParam(int32_t type, const char* keyword, TPara
   if (!info || !keyword) return nullptr;
   for (int32_t i = 0; i < info->GetInstanceParamCount(); ++i) {
     info->GetInstanceParam(i, row);
-    if (row.Keyword && SameNoCase(row.Keyword, keyword)) return &row;
+    if (row.Keyword && CiEqual(row.Keyword, keyword)) return &row;
   }
   return nullptr;
 }

@@ -27,19 +27,6 @@ std::string LowerKey(const char* name) {
   return key;
 }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-bool StartsNoCase(const char* text, const char* prefix) {
-  for (; *prefix; ++text, ++prefix)
-    if (std::tolower(static_cast<unsigned char>(*text)) != *prefix) return false;
-  return true;
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -115,7 +102,7 @@ bool FindModelParam(int32_t type, const std::string& keyword, TParameterDescript
   if (!info) return false;
   for (int32_t i = 0; i < info->GetModelParamCount(); ++i) {
     info->GetModelParam(i, row);
-    if (row.Keyword && SameNoCase(row.Keyword, keyword)) return true;
+    if (row.Keyword && CiEqual(row.Keyword, keyword)) return true;
   }
   return false;
 }
@@ -148,13 +135,13 @@ void ParseDotCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* table,
     const char* text = card->Text ? card->Text : "";
     while (*text == '\t' || *text == '\r' || *text == ' ') ++text;
     if (*text != '.') continue;
-    if (StartsNoCase(text, ".model")) {
+    if (CiPrefix(".model", text)) {
       AppendCardError(card, DefineModel(circuit, card, table));
-    } else if (StartsNoCase(text, ".func") && functions) {
+    } else if (CiPrefix(".func", text) && functions) {
       auto* context = dynamic_cast<TAbstractExpressionContext*>(circuit);
       if (ParseFuncDefinition(context, card, table, *functions) != 0)
         AppendCardError(card, "Error: Syntax error in .FUNC command.\r");
-    } else if (StartsNoCase(text, ".param") && readParamCard) {
+    } else if (CiPrefix(".param", text) && readParamCard) {
       if (readParamCard(circuit, card, table) != 0) AppendCardError(card, "Error: Syntax error in .PARAM command.\r");
     }
   }
@@ -169,7 +156,7 @@ std::string GetModelLevel(const char* text, int& level) {
   level = 1;
   const char* p = text;
   for (; *p; ++p)
-    if ((*p == 'l' || *p == 'L') && StartsNoCase(p, "level")) break;
+    if ((*p == 'l' || *p == 'L') && CiPrefix("level", p)) break;
   if (!*p) return {};
   p += 5;
   while (*p == '\r' || *p == ' ' || *p == '(' || *p == ')' || *p == '+' || *p == ',' || *p == '=') ++p;
@@ -183,7 +170,7 @@ std::string GetModelLevel(const char* text, int& level) {
 
 bool ReportUnsupportedModelType(const std::string& keyword, std::string& message) {
   for (const auto& row : kPSpiceOnlyTypes)
-    if (SameNoCase(row[0], keyword)) {
+    if (CiEqual(row[0], keyword)) {
       message = std::string("Unsupported pspice model: [") + row[0] + " = " + row[1] + "]\r";
       return true;
     }
@@ -228,7 +215,7 @@ TModelDefinition* FindModelDefinition(const char* name) {
 std::string FindPSpiceOnlyModel(const std::string& name) {
   for (const std::string& entry : state.PSpiceOnlyModels) {
     std::size_t equals = entry.find('=');
-    if (SameNoCase(entry.substr(0, equals), name)) return entry;
+    if (CiEqual(entry.substr(0, equals), name)) return entry;
   }
   return {};
 }
@@ -244,7 +231,7 @@ std::string DefineModel(TAbstractCircuit*, TCard* card, TSymbolTable* table) {
   std::string message;
   int32_t type = -1;
   bool inTable = false;
-  if (SameNoCase(typeWord, "nmos") || SameNoCase(typeWord, "pmos")) {
+  if (CiEqual(typeWord, "nmos") || CiEqual(typeWord, "pmos")) {
     inTable = true;
     int level = 1;
     message = GetModelLevel(rest, level);
@@ -257,7 +244,7 @@ std::string DefineModel(TAbstractCircuit*, TCard* card, TSymbolTable* table) {
     }
   } else {
     for (const TTypeWord& word : kTypeWords)
-      if (SameNoCase(word.Keyword, typeWord)) {
+      if (CiEqual(word.Keyword, typeWord)) {
         inTable = true;
         type = FindDeviceType(word.Type);
         if (type < 0) {
@@ -322,7 +309,7 @@ std::string GetModel(TAbstractCircuit* circuit, const char* name, TModelDefiniti
       std::unique_ptr<TAbstractValue> value =
           ParseParameterValue(circuit, reader.Cursor, row.TypeFlags, found->Card->LineNumber, table);
       if (int code = circuit->SetModelParam(found->Model, row.Id, value.get())) return FormatErrorTextString(code);
-    } else if (SameNoCase(token, "level")) {
+    } else if (CiEqual(token, "level")) {
       int error = 0;
       std::string errorText;
       pspiceLevel = ReadNumber(reader.Cursor, error, errorText, false, true);

@@ -13,15 +13,9 @@
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
-bool SameNoCase(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return i == a.size() && !b[i];
-}
-
 const char* const kEForms[] = {"POLY", "VALUE", "TABLE", "LAPLACE", "FREQ", "CHEBYSHEV"};
 
 // The twins differ in their letter, their types and their default models.
@@ -97,7 +91,7 @@ bool IsPSpiceSourceCard(const std::string& cardText) {
   // G has no POLY keyword of its own in this list.
   for (const char* form : kEForms) {
     if (letter == 'g' && form == kEForms[0]) continue;
-    if (SameNoCase(token, form)) return true;
+    if (CiEqual(token, form)) return true;
   }
   return false;
 }

@@ -1,7 +1,6 @@
 #include "AnalPZ.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <iterator>
 

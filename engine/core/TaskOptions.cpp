@@ -1,6 +1,5 @@
 #include "TaskOptions.h"
 
-#include <cstring>
 #include <iterator>
 #include <string>
 

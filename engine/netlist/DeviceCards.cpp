@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 
 #include "AnalysisCards.h"
@@ -180,8 +179,8 @@ bool PSpiceResistorForm(const char* afterNodes, int32_t pspiceType) {
   }
   std::string next = TCardReader(cursor).TokenAt(0);
   if (startsWithValue)
-    return CiEqual(next.c_str(), "tc") || CiEqual(next.c_str(), "tc1") || CiEqual(next.c_str(), "tc2");
-  if (CiEqual(next.c_str(), "r")) return false;
+    return CiEqual(next, "tc") || CiEqual(next, "tc1") || CiEqual(next, "tc2");
+  if (CiEqual(next, "r")) return false;
   TModelDefinition* definition = FindModelDefinition(next.c_str());
   return !definition || definition->DeviceType == pspiceType;
 }
@@ -200,7 +199,7 @@ bool NextIsModelName(const char* rest, bool checkGeometry, TCard* card) {
       scan.SkipBlanks();
       if (!scan.Next()) break;
       std::string key = scan.Token();
-      if (CiEqual(key.c_str(), "l") || CiEqual(key.c_str(), "w")) {
+      if (CiEqual(key, "l") || CiEqual(key, "w")) {
         AppendCardError(card, "ERROR - model name expected before instance parameters.");
         break;
       }

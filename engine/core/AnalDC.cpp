@@ -81,7 +81,7 @@ TAbstractDeviceInstance* FindSource(TAbstractCircuit* circuit, int32_t type, con
   for (const auto& model : *models)
     if (model)
       for (const auto& instance : *model->GetInstances())
-        if (instance && SameTextIgnoringCase(instance->NameText(), name)) return instance.get();
+        if (instance && CiEqual(instance->NameText(), name)) return instance.get();
   return nullptr;
 }
 
@@ -121,7 +121,7 @@ int32_t TDcTransferAnalysis::StartLevels(TAbstractCircuit* circuit) {
   const int32_t vsource = FindDeviceTypeNoCase("Vsource"), isource = FindDeviceTypeNoCase("Isource");
   for (int32_t i = 0; i <= NestLevel; ++i) {
     TSweepLevel& level = Levels[i];
-    if (level.Name && SameTextIgnoringCase(level.Name, kTemperatureName)) {
+    if (level.Name && CiEqual(level.Name, kTemperatureName)) {
       level.Element = nullptr;
       level.SavedValue = circuit->GetTemp();
       level.SavedGiven = false;

@@ -1,7 +1,6 @@
 #include "AnalPZ.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <iterator>
 
@@ -21,6 +20,7 @@
 #include "TFrontEndOps.h"
 #include "TNode.h"
 #include "TValue.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 const TParameterDescriptor kPzParams[] = {
@@ -44,14 +44,6 @@ std::string UpperExponent(double value, int decimals) {
 std::string PadRight(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
-}
-
-bool ContainsIgnoringCase(const std::string& text, const std::string& part) {
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  return lower(text).find(lower(part)) != std::string::npos;
 }
 
 // The search's view of the circuit: the determinant of the pole-zero matrix
@@ -264,7 +256,7 @@ int32_t TPZAN::Report(TAbstractCircuit* circuit) {
   double lowest = 0.0, highest = 0.0;
   for (const TListedRoot& root : listed) {
     // The names are lower case: "pole" marks a pole whatever the case.
-    const bool zero = !ContainsIgnoringCase(root.Name, "POLE");
+    const bool zero = !CiStrSubstr(root.Name.c_str(), "POLE");
     const int32_t index = sim->ViewerNewPoleZeroRoot(chart, root.Name.c_str(), "", root.Real, root.Imag, zero,
                                                      "rad/sec");
     const std::string hint =

@@ -135,7 +135,7 @@ int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
   } else {
     values[1] = BranchResistance(rhs[inputBranch]);
   }
-  if (OutIsCurrent && OutSource && SameTextIgnoringCase(OutSource, input)) {
+  if (OutIsCurrent && OutSource && CiEqual(OutSource, input)) {
     values[2] = values[1];
   } else {
     solve([&] {

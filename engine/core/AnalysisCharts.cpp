@@ -66,7 +66,7 @@ int32_t FindDeviceTypeNoCase(const std::string& name) {
   if (!simulator) return -1;
   TAbstractDeviceInfoList* types = simulator->GetDeviceInfoList();
   for (int32_t i = 0; i < types->Count(); ++i)
-    if (types->Get(i) && SameTextIgnoringCase(types->Get(i)->NameText(), name)) return i;
+    if (types->Get(i) && CiEqual(types->Get(i)->NameText(), name)) return i;
   return -1;
 }
 
@@ -90,7 +90,7 @@ int32_t AskInstanceParamByName(TAbstractCircuit* circuit, const char* instanceNa
   TParameterDescriptor row;
   for (int32_t i = 0; i < info->GetInstanceParamCount(); ++i) {
     info->GetInstanceParam(i, row);
-    if (row.Keyword && (row.TypeFlags & ptAsk) && SameTextIgnoringCase(row.Keyword, keyword)) {
+    if (row.Keyword && (row.TypeFlags & ptAsk) && CiEqual(row.Keyword, keyword)) {
       typeFlags = row.TypeFlags;
       return circuit->AskInstanceParam(instance, row.Id, value, 0);
     }

@@ -100,7 +100,7 @@ int32_t TCircuit::VariableIndex(const char* name) const {
   TAbstractVariableList* list = Variables();
   if (!list || !name) return -1;
   for (int32_t i = 0; i < list->Count(); ++i)
-    if (list->Get(i) && SameTextIgnoringCase(list->Get(i)->NameText(), name)) return i;
+    if (list->Get(i) && CiEqual(list->Get(i)->NameText(), name)) return i;
   return -1;
 }
 
@@ -111,10 +111,10 @@ double TCircuit::GetVariable(const char* name, bool& found, TAbstractVariable*& 
     found = false;
     return 0.0;
   }
-  if (SameTextIgnoringCase(name, "time")) return Time;
-  if (SameTextIgnoringCase(name, "temp")) return Temp - kCelsiusOffset;
-  if (SameTextIgnoringCase(name, "vt")) return Vt;
-  if (SameTextIgnoringCase(name, "gmin")) return Gmin;
+  if (CiEqual(name, "time")) return Time;
+  if (CiEqual(name, "temp")) return Temp - kCelsiusOffset;
+  if (CiEqual(name, "vt")) return Vt;
+  if (CiEqual(name, "gmin")) return Gmin;
   int32_t index = VariableIndex(name);
   found = index >= 0;
   if (!found) return 0.0;
@@ -129,7 +129,7 @@ double TCircuit::GetVariableValue(const char* name, bool& found) {
 
 void TCircuit::SetVariable(const char* name, double value) {
   if (!name) return;
-  if (SameTextIgnoringCase(name, "temp")) {
+  if (CiEqual(name, "temp")) {
     Temp = value + kCelsiusOffset;
     return;
   }
@@ -151,11 +151,11 @@ void TCircuit::GetComplexVariable(const char* name, bool& found, TComplex& value
     found = false;
     return;
   }
-  if (SameTextIgnoringCase(name, "time")) {
+  if (CiEqual(name, "time")) {
     value.Real = Time;
     return;
   }
-  if (SameTextIgnoringCase(name, "temp")) {
+  if (CiEqual(name, "temp")) {
     value.Real = Temp - kCelsiusOffset;
     return;
   }
@@ -173,7 +173,7 @@ void TCircuit::GetComplexVariableValue(const char* name, bool& found, TComplex& 
 
 void TCircuit::SetComplexVariable(const char* name, const TComplex& value) {
   if (!name) return;
-  if (SameTextIgnoringCase(name, "temp")) {
+  if (CiEqual(name, "temp")) {
     Temp = value.Real + kCelsiusOffset;
     return;
   }
@@ -346,7 +346,7 @@ int32_t TCircuit::FindInstance(int32_t& type, TAbstractDeviceInstance*& instance
       if (modelName) modelMatched = true;
       for (const auto& i : *m->GetInstances()) {
         bool same = byIdentity ? i->GetName() == name
-                               : (name && SameTextIgnoringCase(i->NameText(), name));
+                               : (name && CiEqual(i->NameText(), name));
         if (same) {
           instance = i.get();
           return true;
@@ -917,7 +917,7 @@ int32_t TCircuit::SetAnalysisParamByName(TAbstractJob* job, const char* keyword,
   if (!job || !keyword) return 7;
   const TParameterDescriptor* table = job->GetParamTable();
   for (int32_t i = 0; i < job->GetParamCount(); ++i)
-    if (table[i].Keyword && SameTextIgnoringCase(table[i].Keyword, keyword))
+    if (table[i].Keyword && CiEqual(table[i].Keyword, keyword))
       return job->SetParam(this, table[i].Id, value);
   return 7;
 }

@@ -29,13 +29,13 @@ bool* ListingSwitch(const char* name) {
   } const rows[] = {{"acct", &listing.Acct}, {"list", &listing.List},     {"node", &listing.Node},
                     {"opts", &listing.Opts}, {"nopage", &listing.NoPage}, {"nomod", &listing.NoMod}};
   for (const TRow& row : rows)
-    if (SameTextIgnoringCase(name, row.Name)) return row.Switch;
+    if (CiEqual(name, row.Name)) return row.Switch;
   return nullptr;
 }
 
 bool IsOneOf(const char* name, std::initializer_list<const char*> names) {
   for (const char* n : names)
-    if (SameTextIgnoringCase(name, n)) return true;
+    if (CiEqual(name, n)) return true;
   return false;
 }
 
@@ -97,8 +97,8 @@ std::unique_ptr<TAbstractValue> OptionValue(uint32_t base, int kind, const void*
 
 bool if_option(TAbstractCircuit* circuit, const char* name, int kind, const void* value) {
   if (!name) return false;
-  if (SameTextIgnoringCase(name, "KeepLastSetup")) {
-    bool keep = !(kind == VT_STRING && value && SameTextIgnoringCase(static_cast<const char*>(value), "False"));
+  if (CiEqual(name, "KeepLastSetup")) {
+    bool keep = !(kind == VT_STRING && value && CiEqual(static_cast<const char*>(value), "False"));
     if (auto* simulation = dynamic_cast<TSimulation*>(CurrentSimulation())) simulation->SetKeepLastSetup(keep);
     return true;
   }
@@ -118,7 +118,7 @@ bool if_option(TAbstractCircuit* circuit, const char* name, int kind, const void
   const TParameterDescriptor* row = nullptr;
   const TParameterDescriptor* rows = options->GetParamTable();
   for (int32_t i = 0; i < options->GetParamCount() && !row; ++i)
-    if (rows[i].Keyword && (rows[i].TypeFlags & ptSet) && SameTextIgnoringCase(rows[i].Keyword, name)) row = &rows[i];
+    if (rows[i].Keyword && (rows[i].TypeFlags & ptSet) && CiEqual(rows[i].Keyword, name)) row = &rows[i];
   if (!row) {
     if (IsOneOf(name, {"itl3", "itl5", "lvltim", "maxord", "method"})) {
       ErrorLine("Warning: OPTION " + upper + " is currently unsupported.");

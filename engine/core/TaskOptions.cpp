@@ -1,6 +1,5 @@
 #include "TaskOptions.h"
 
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "TConvergenceAidData.h"
 #include "TEvtCircuitData.h"
 #include "TValue.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 // The vocabulary of .options cards, in the system's order. Rows with
@@ -149,10 +149,6 @@ constexpr TOptionField kPlainFields[] = {
     F(44, &TOptionValues::BadMos3), F(45, &TOptionValues::KeepOpInfo),
 };
 
-bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
-  std::size_t n = std::strlen(prefix);
-  return text.size() >= n && SameTextIgnoringCase(std::string_view(text).substr(0, n), prefix);
-}
 
 void WriteOptionWarning(TAbstractCircuit* circuit, const std::string& line) {
   if (TAbstractSimulation* simulation = circuit ? circuit->GetSimulation() : nullptr)
@@ -223,9 +219,9 @@ int32_t TTaskOptions::SetParam(TAbstractCircuit* circuit, int32_t id, TAbstractV
     case 42: {
       std::string method;
       value->AsString(method);
-      if (StartsWithIgnoringCase(method, "trap"))
+      if (CiPrefix("trap", method.c_str()))
         Options.Method = 1;
-      else if (SameTextIgnoringCase(method, "gear"))
+      else if (CiEqual(method, "gear"))
         Options.Method = 2;
       else
         return 105;

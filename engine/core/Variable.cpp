@@ -1,8 +1,8 @@
 #include "Variable.h"
 
+#include "CardReader.h"
 #include "DeckReader.h"
 #include "EFatalError.h"
-#include "runtime/EngineHeap.h"
 #include "NumberReader.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
@@ -18,26 +18,9 @@ double TParseTreeVariable::GetReal() const {
 }
 
 namespace {
-void AppendError(TCard* card, const std::string& text) {
-  if (!text.empty()) card->ErrorText = ConcatErrorString(card->ErrorText, text);
-}
-
-bool NextToken(const char*& cursor, std::string& token) {
-  char* raw = nullptr;
-  if (GetCardToken(cursor, raw, true) != 0 || !raw) return false;
-  token = raw;
-  EngineFree(raw);
-  return true;
-}
-
-bool AtEnd(const char* cursor) {
-  while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\n') ++cursor;
-  return *cursor == '\0';
-}
-
 bool VariableExists(TAbstractVariableList* list, const std::string& name) {
   for (int32_t i = 0; i < list->Count(); ++i)
-    if (list->Get(i) && SameTextIgnoringCase(list->Get(i)->NameText(), name.c_str())) return true;
+    if (list->Get(i) && CiEqual(list->Get(i)->NameText(), name.c_str())) return true;
   return false;
 }
 }  // namespace
@@ -46,25 +29,25 @@ int ParseParamCard(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table) 
   TAbstractSimulation* simulation = circuit ? circuit->GetSimulation() : nullptr;
   TAbstractVariableList* variables = simulation ? simulation->GetVariables() : nullptr;
   if (!variables || !card || !card->Text) return 7;
-  const char* cursor = card->Text;
-  std::string keyword, name;
-  if (!NextToken(cursor, keyword)) return 0;
-  while (!AtEnd(cursor)) {
-    if (!NextToken(cursor, name) || name.empty()) break;
+  TCardReader reader(card, circuit, table);
+  reader.Token();  // ".param"
+  while (reader.HasMore(true)) {
+    const std::string name = reader.Token();
+    if (name.empty()) break;
     int error = 0;
     std::string errorText;
     std::unique_ptr<TAbstractValue> value =
-        ReadValueOrExpression(cursor, error, errorText, false, true, true, card->LineNumber, table, circuit);
+        ReadValueOrExpression(reader.Cursor, error, errorText, false, true, true, card->LineNumber, table, circuit);
     if (VariableExists(variables, name)) {
-      AppendError(card, "Warning: Duplicate parameter \"" + name + "\" ignored.");
+      reader.Append("Warning: Duplicate parameter \"" + name + "\" ignored.");
       // A value that cannot be read leaves the cursor where it was; without
       // a step the loop would read it as the next name.
       if (!value) break;
       continue;
     }
     if (!value || error != 0) {
-      AppendError(card, errorText);
-      AppendError(card, "Error: Syntax Error in parameter definition " + name);
+      reader.Append(errorText);
+      reader.Append("Error: Syntax Error in parameter definition " + name);
       return 7;
     }
     if (value->GetKind() == vkReal) {
@@ -73,7 +56,7 @@ int ParseParamCard(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table) 
       auto* expression = static_cast<TParseTreeValue*>(value.get());
       variables->Add(std::make_unique<TParseTreeVariable>(name, expression->ReleaseTree()));
     } else {
-      AppendError(card, "Error: Constant or expression expected for parameter " + name);
+      reader.Append("Error: Constant or expression expected for parameter " + name);
       return 7;
     }
   }

@@ -25,7 +25,7 @@ bool FindRowId(const char* keyword, int32_t count, GetRow getRow, int32_t& id) {
   TParameterDescriptor row;
   for (int32_t i = 0; i < count; ++i) {
     getRow(i, row);
-    if (row.Keyword && SameTextIgnoringCase(row.Keyword, keyword)) {
+    if (row.Keyword && CiEqual(row.Keyword, keyword)) {
       id = row.Id;
       return true;
     }

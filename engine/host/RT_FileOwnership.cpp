@@ -13,14 +13,6 @@
 
 namespace {
 
-bool SameTextAscii(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ToLowerAscii(static_cast<unsigned char>(a[i])) != ToLowerAscii(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 std::size_t NameStart(const std::string& path) {
   std::size_t p = path.find_last_of("/\\");
   return p == std::string::npos ? 0 : p + 1;
@@ -126,9 +118,9 @@ bool IsFileOwnedByOther(const std::string& documentPath, std::string& computerNa
     if (!ReadOwnershipFile(documentPath, details)) return false;
     computerName = details.ComputerName;
     userName = details.UserName;
-    return !(SameTextAscii(details.ComputerName, GetComputerNameText()) &&
-             SameTextAscii(details.UserName, GetUserNameText()) &&
-             SameTextAscii(details.ProcessID, GetProcessIdText()));
+    return !(CiEqual(details.ComputerName, GetComputerNameText()) &&
+             CiEqual(details.UserName, GetUserNameText()) &&
+             CiEqual(details.ProcessID, GetProcessIdText()));
   } catch (...) {
     return true;  // a lock we cannot read is somebody's lock
   }
@@ -162,7 +154,7 @@ void ShowLockedFileWarning(const std::string& documentPath, const std::string& c
 
 bool ReplaceDocumentFile(const std::string& temporaryPath, const std::string& targetPath, std::string* keptPath) {
   if (keptPath) keptPath->clear();
-  if (SameTextAscii(temporaryPath, targetPath)) return true;
+  if (CiEqual(temporaryPath, targetPath)) return true;
   std::string computer, user;
   if (IsFileOwnedByOther(targetPath, computer, user)) {
     ReportLockedFile(targetPath, computer, user, 1);

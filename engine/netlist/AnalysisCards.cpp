@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "CardReader.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "runtime/EngineHeap.h"
@@ -26,49 +27,11 @@ struct TAnalysisCardsState {
 };
 TAnalysisCardsState state;
 
-bool Same(const std::string& a, const char* b) { return SameTextIgnoringCase(a, b); }
-
-// One card read left to right. Tokens follow the card tokenizer's rules;
-// every message goes to the card with a carriage return.
-class TCardReader {
+// An analysis card: the reader with the job it creates and sets.
+class TAnalysisCardReader : public TCardReader {
 public:
-  TCardReader(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground)
-      : Circuit(circuit), Table(table), Card(card), Ground(ground), Cursor(card->Text ? card->Text : "") {}
-
-  void Append(const std::string& text) { Card->ErrorText = ConcatErrorString(Card->ErrorText, text); }
-  void Report(int32_t code) {
-    if (code) Append(FormatErrorTextString(code));
-  }
-
-  // The next token; empty at the end of the card.
-  std::string Token(bool skipCommaEquals = true) {
-    char* raw = nullptr;
-    if (GetCardToken(Cursor, raw, skipCommaEquals) != 0 || !raw) return {};
-    std::string token = raw;
-    EngineFree(raw);
-    return token;
-  }
-  char Next() const { return *Cursor; }
-  // Text remains other than blanks and tabs.
-  bool HasMore() const {
-    const char* p = Cursor;
-    while (*p == ' ' || *p == '\t') ++p;
-    return *p != '\0';
-  }
-  // The next token interned as a node.
-  TNode* Node(const std::string& name) {
-    if (name.empty()) return nullptr;
-    char* text = CopyString(name.c_str());
-    TNode* node = nullptr;
-    int code = InsertTerminal(Circuit, text, Table, node);
-    if (code != 0 && code != 2) Report(code);
-    return node;
-  }
-  const char* Interned(const std::string& name) {
-    char* text = CopyString(name.c_str());
-    InsertName(text, Table);
-    return text;
-  }
+  TAnalysisCardReader(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground)
+      : TCardReader(card, circuit, table), Ground(ground) {}
 
   // Job creation: an analysis this build has no job for says so on its card.
   TAbstractJob* NewJob(int32_t type, const char* description, TAbstractTask* task, bool reportFailure = true) {
@@ -105,15 +68,6 @@ public:
   void SetNode(const char* keyword, TNode* node) {
     if (node) Set(keyword, std::make_unique<TNodeValue>(node));
   }
-  // A number in token mode; none when there is none.
-  bool Number(double& value) {
-    int error = 0;
-    std::string errorText;
-    const char* start = Cursor;
-    value = ReadNumber(Cursor, error, errorText, true, true);
-    if (error) Cursor = start;
-    return error == 0;
-  }
   // The sweep of .ac, .disto and .sens: its kind, point count, start, stop.
   void SetSweep() {
     SetFlag(Token());
@@ -136,21 +90,17 @@ public:
   }
   void SetInstance(const char* keyword) { Set(keyword, std::make_unique<TUidValue>(Interned(Token()))); }
 
-  TAbstractCircuit* Circuit;
-  TSymbolTable* Table;
-  TCard* Card;
   TNode* Ground;
-  const char* Cursor;
   TAbstractJob* Job = nullptr;
 };
 
-void ReadNodeValues(TCardReader& reader, const char* keyword) {
+void ReadNodeValues(TAnalysisCardReader& reader, const char* keyword) {
   int32_t id = FindNodeParam(keyword);
   if (id < 0) return reader.Append(std::string(keyword) + " unknown to simulator. \r");
   for (;;) {
     std::string token = reader.Token();
     if (token.empty()) return;
-    if (!Same(token, "v")) return reader.Append(std::string(" Error: .") + keyword + " syntax error.\r");
+    if (!CiEqual(token, "v")) return reader.Append(std::string(" Error: .") + keyword + " syntax error.\r");
     TNode* node = reader.Node(reader.Token());
     double value = 0.0;
     if (!reader.Number(value)) {
@@ -162,8 +112,8 @@ void ReadNodeValues(TCardReader& reader, const char* keyword) {
   }
 }
 
-void ReadNoiseCard(TCardReader& reader) {
-  if (!Same(reader.Token(false), "v"))
+void ReadNoiseCard(TAnalysisCardReader& reader) {
+  if (!CiEqual(reader.Token(false), "v"))
     return reader.Append("bad syntax [.noise v(OUT) SRC {DEC OCT LIN} NP FSTART FSTOP <PTSPRSUM>]\r");
   reader.SetNode("output", reader.Node(reader.Token(false)));
   if (reader.Next() == ')')
@@ -178,11 +128,11 @@ void ReadNoiseCard(TCardReader& reader) {
     reader.Set("ptspersum", std::make_unique<TIntegerValue>(0));
 }
 
-void ReadTransferFunctionCard(TCardReader& reader) {
+void ReadTransferFunctionCard(TAnalysisCardReader& reader) {
   std::string kind = reader.Token(false);
-  if (Same(kind, "v")) {
+  if (CiEqual(kind, "v")) {
     reader.SetVoltageOutput();
-  } else if (Same(kind, "i")) {
+  } else if (CiEqual(kind, "i")) {
     reader.SetInstance("outsrc");
   } else {
     return reader.Append("Syntax error: voltage or current expected.\r");
@@ -190,7 +140,7 @@ void ReadTransferFunctionCard(TCardReader& reader) {
   reader.SetInstance("insrc");
 }
 
-void ReadTransientCard(TCardReader& reader) {
+void ReadTransientCard(TAnalysisCardReader& reader) {
   reader.SetRead("tstep", ptReal);
   reader.SetRead("tstop", ptReal);
   if (!reader.HasMore()) return;
@@ -200,30 +150,30 @@ void ReadTransientCard(TCardReader& reader) {
     if (reader.Number(value)) reader.Set("tmax", std::make_unique<TRealValue>(value));
   }
   if (!reader.HasMore()) return;
-  if (Same(reader.Token(), "uic"))
+  if (CiEqual(reader.Token(), "uic"))
     reader.SetFlag("uic");
   else
     reader.Append(" Error: unknown parameter on .tran - ignored\r");
 }
 
-void ReadSensitivityCard(TCardReader& reader) {
+void ReadSensitivityCard(TAnalysisCardReader& reader) {
   std::string kind = reader.Token(false);
-  if (Same(kind, "v")) {
+  if (CiEqual(kind, "v")) {
     if (reader.Next() != '(') return reader.Append("Syntax error: '(' expected after 'v'\r");
     reader.SetVoltageOutput();
-  } else if (Same(kind, "i")) {
+  } else if (CiEqual(kind, "i")) {
     reader.SetInstance("outsrc");
   } else {
     return reader.Append("Syntax error: voltage or current expected.\r");
   }
   std::string token = reader.Token();
-  if (Same(token, "pct")) {
+  if (CiEqual(token, "pct")) {
     reader.SetFlag("pct");
     token = reader.Token();
   }
-  if (Same(token, "ac"))
+  if (CiEqual(token, "ac"))
     reader.SetSweep();
-  else if (!token.empty() && !Same(token, "dc"))
+  else if (!token.empty() && !CiEqual(token, "dc"))
     reader.Append("Syntax error: 'ac' or 'dc' expected.\r");
 }
 
@@ -236,41 +186,41 @@ bool DotCardParser(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table, 
 
 bool IsOneOf(const std::string& word, std::initializer_list<const char*> names) {
   for (const char* name : names)
-    if (Same(word, name)) return true;
+    if (CiEqual(word, name)) return true;
   return false;
 }
 }  // namespace
 
 bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground,
                        TAbstractTask* task) {
-  TCardReader reader(circuit, table, card, ground);
+  TAnalysisCardReader reader(circuit, table, card, ground);
   const std::string word = reader.Token();
   if (IsOneOf(word, {".width", ".print", ".plot"})) {
     reader.Append(" Warning: obsolete control card - ignored \r");
-  } else if (Same(word, ".temp")) {
+  } else if (CiEqual(word, ".temp")) {
     reader.Append(" Warning: .TEMP card obsolete - use .options TEMP and TNOM\r");
-  } else if (Same(word, ".op")) {
+  } else if (CiEqual(word, ".op")) {
     reader.NewJob(jtOperatingPoint, "Operating Point", task, false);
-  } else if (Same(word, ".nodeset")) {
+  } else if (CiEqual(word, ".nodeset")) {
     ReadNodeValues(reader, "nodeset");
   } else if (IsOneOf(word, {".four", ".fourier"})) {
     reader.Append("Use fourier command to obtain fourier analysis\r");
-  } else if (Same(word, ".ic")) {
+  } else if (CiEqual(word, ".ic")) {
     ReadNodeValues(reader, "ic");
-  } else if (Same(word, ".disto")) {
+  } else if (CiEqual(word, ".disto")) {
     if (!reader.NewJob(jtDistortion, "Distortion Analysis", task)) return false;
     reader.SetSweep();
     if (reader.HasMore()) reader.SetRead("f2overf1", ptReal);
-  } else if (Same(word, ".noise")) {
+  } else if (CiEqual(word, ".noise")) {
     if (reader.NewJob(jtNoise, "Noise Analysis", task)) ReadNoiseCard(reader);
-  } else if (Same(word, ".ac")) {
+  } else if (CiEqual(word, ".ac")) {
     if (reader.NewJob(jtAC, "AC Analysis", task)) reader.SetSweep();
-  } else if (Same(word, ".pz")) {
+  } else if (CiEqual(word, ".pz")) {
     if (!reader.NewJob(jtPoleZero, "Pole-Zero Analysis", task)) return false;
     for (const char* keyword : {"nodei", "nodeg", "nodej", "nodek"}) reader.SetRead(keyword, ptNode);
     reader.SetFlag(reader.Token());
     reader.SetFlag(reader.Token());
-  } else if (Same(word, ".dc")) {
+  } else if (CiEqual(word, ".dc")) {
     if (!reader.NewJob(jtDCTransfer, "DC transfer characteristic", task)) return false;
     reader.SetRead("name1", ptInstance);
     for (const char* keyword : {"start1", "stop1", "step1"}) reader.SetRead(keyword, ptReal);
@@ -278,21 +228,21 @@ bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* ca
       reader.SetRead("name2", ptInstance);
       for (const char* keyword : {"start2", "stop2", "step2"}) reader.SetRead(keyword, ptReal);
     }
-  } else if (Same(word, ".tf")) {
+  } else if (CiEqual(word, ".tf")) {
     if (reader.NewJob(jtTransferFunction, "Transfer Function", task)) ReadTransferFunctionCard(reader);
-  } else if (Same(word, ".tran")) {
+  } else if (CiEqual(word, ".tran")) {
     if (reader.NewJob(jtTransient, "Transient Analysis", task)) ReadTransientCard(reader);
   } else if (IsOneOf(word, {".subckt", ".ends"})) {
     reader.Append(" Warning: Subcircuits not yet implemented - ignored \r");
-  } else if (Same(word, ".end")) {
+  } else if (CiEqual(word, ".end")) {
     return true;
   } else if (IsOneOf(word, {".options", ".option", ".opt"})) {
     ParseOptionsCard(circuit, task ? task->GetOptions() : nullptr, card, table);
-  } else if (Same(word, ".sens")) {
+  } else if (CiEqual(word, ".sens")) {
     if (reader.NewJob(jtSensitivity, "Sensitivity Analysis", task)) ReadSensitivityCard(reader);
-  } else if (Same(word, ".set")) {
+  } else if (CiEqual(word, ".set")) {
     HookSetCommandLine(reader.Cursor);
-  } else if (Same(word, ".probe")) {
+  } else if (CiEqual(word, ".probe")) {
     reader.Append(" unimplemented control card - error \r");
   }
   // ".model", ".view", ".param", ".function" and any other dot card: read
@@ -301,7 +251,7 @@ bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* ca
 }
 
 void ParseOptionsCard(TAbstractCircuit* circuit, TAbstractJob* options, TCard* card, TSymbolTable* table) {
-  TCardReader reader(circuit, table, card, nullptr);
+  TCardReader reader(card, circuit, table);
   if (!options || options->GetTypeIndex() != jtOptions)
     return reader.Append("error:  analysis options table not found\r");
   reader.Token();
@@ -314,7 +264,7 @@ void ParseOptionsCard(TAbstractCircuit* circuit, TAbstractJob* options, TCard* c
     bool reported = false;
     for (int32_t i = 0; i < count && !settable; ++i) {
       const TParameterDescriptor& row = rows[i];
-      if (!row.Keyword || !Same(name, row.Keyword)) continue;
+      if (!row.Keyword || !CiEqual(name, row.Keyword)) continue;
       if ((row.TypeFlags & ptAskSet) == 0) {
         // Known but not implemented: its value is read and dropped.
         reader.Append(" Warning: " + name + " not yet implemented - ignored \r");
@@ -343,22 +293,22 @@ int32_t FindNodeParam(const char* keyword) {
   TParameterDescriptor row;
   for (int32_t i = 0; i < simulator->GetNodeParamCount(); ++i) {
     simulator->GetNodeParam(i, row);
-    if (row.Keyword && SameTextIgnoringCase(row.Keyword, keyword)) return row.Id;
+    if (row.Keyword && CiEqual(row.Keyword, keyword)) return row.Id;
   }
   return -1;
 }
 
 void ReadPlotRequestCard(TCard* card) {
   if (!card || !card->Text) return;
-  TCardReader reader(nullptr, nullptr, card, nullptr);
-  if (!Same(reader.Token(), "*plot")) return;
+  TCardReader reader(card);
+  if (!CiEqual(reader.Token(), "*plot")) return;
   for (int i = 0; i < 3; ++i) reader.Token();
   while (reader.HasMore()) {
     std::string token = reader.Token(false);
     if (token.empty()) break;
     if (reader.Next() != '=') continue;
     std::string name = reader.Token(false);
-    if (Same(name, "v") && reader.Next() == '(') name = "V(" + reader.Token(false) + ")";
+    if (CiEqual(name, "v") && reader.Next() == '(') name = "V(" + reader.Token(false) + ")";
     if (!name.empty()) AddPlotRequest(name.c_str());
   }
 }
@@ -366,7 +316,7 @@ void ReadPlotRequestCard(TCard* card) {
 void AddPlotRequest(const char* name) {
   if (!name) return;
   for (wordlist* w = state.PlotRequests; w; w = w->Next)
-    if (w->Word && SameTextIgnoringCase(w->Word, name)) return;
+    if (w->Word && CiEqual(w->Word, name)) return;
   wordlist* word = NewWordFrom(name);
   if (state.LastPlotRequest) {
     state.LastPlotRequest->Next = word;

@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 
 #include "AnalysisCards.h"
+#include "CardReader.h"
 #include "DeckReader.h"
 #include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
@@ -20,65 +20,16 @@
 #include "TAbstractMessageSink.h"
 #include "TAbstractSimulator.h"
 #include "TValue.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 // Until the analysis and option card reader is installed only ".end" is
 // seen here: it ends the pass.
 bool EndCardOnly(TAbstractCircuit*, TCard* card, TSymbolTable*, TAbstractTask*) {
-  const char* cursor = card->Text ? card->Text : "";
-  char* token = nullptr;
-  if (GetCardToken(cursor, token, true) != 0 || !token) return false;
-  bool end = std::strcmp(token, ".end") == 0;
-  EngineFree(token);
-  return end;
+  return TCardReader(card).Token() == ".end";
 }
 TDotCardParser dotCardParser = EndCardOnly;
 
-bool SameNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}
-
-void Append(TCard* card, const std::string& text) {
-  if (!text.empty()) card->ErrorText = ConcatErrorString(card->ErrorText, text);
-}
-
-void SkipBlanks(const char*& cursor) {
-  while (*cursor == ' ' || *cursor == '\t') ++cursor;
-}
-
-// The next token, interned as a name; none at the end of the card.
-char* ReadName(const char*& cursor, TSymbolTable* table) {
-  char* token = nullptr;
-  if (GetCardToken(cursor, token, true) != 0 || !token) return nullptr;
-  InsertName(token, table);
-  return token;
-}
-
-TNode* ReadNode(const char*& cursor, TAbstractCircuit* circuit, TSymbolTable* table, int& code) {
-  char* token = nullptr;
-  TNode* node = nullptr;
-  code = GetCardToken(cursor, token, true);
-  if (code != 0 || !token) return nullptr;
-  code = InsertTerminal(circuit, token, table, node);
-  if (code == 2) code = 0;
-  return node;
-}
-
-std::string TokenAt(const char* text, int index) {
-  const char* cursor = text;
-  std::string token;
-  for (int i = 0; i <= index; ++i) {
-    SkipBlanks(cursor);
-    if (!*cursor) return {};
-    char* raw = nullptr;
-    if (GetCardToken(cursor, raw, true) != 0 || !raw) return {};
-    token = raw;
-    EngineFree(raw);
-  }
-  return token;
-}
 
 bool Available(int32_t type) {
   TAbstractSimulator* simulator = CurrentSimulator();
@@ -140,7 +91,7 @@ bool NamesCoreModel(const char* text) {
   int32_t firstCodeModel = FindDeviceType("poly");
   if (firstCodeModel < 0) return false;
   for (int i = 0;; ++i) {
-    std::string token = TokenAt(text, i);
+    std::string token = TCardReader(text).TokenAt(i);
     if (token.empty()) return false;
     TModelDefinition* definition = FindModelDefinition(token.c_str());
     if (definition && definition->DeviceType >= firstCodeModel) return TypeName(definition->DeviceType) == "core";
@@ -154,7 +105,7 @@ const TLetterRow* FindLetter(char letter) {
 }
 
 std::string PSpiceOnlyDevice(const char* text, int index) {
-  std::string entry = FindPSpiceOnlyModel(TokenAt(text, index));
+  std::string entry = FindPSpiceOnlyModel(TCardReader(text).TokenAt(index));
   if (entry.empty()) return {};
   std::size_t equals = entry.find('=');
   return "Unsupported pspice device: [" + entry.substr(0, equals) + " model type = " + entry.substr(equals + 1) +
@@ -168,13 +119,13 @@ TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* tabl
   if (auto* model = dynamic_cast<TAbstractDeviceModel*>(table->DefaultModels[slot])) return model;
   char* name = nullptr;
   if (int code = NewUniqueName(circuit, name, nullptr, nullptr, 8, DefaultModelName(slot))) {
-    Append(card, FormatErrorTextString(code));
+    AppendCardError(card, FormatErrorTextString(code));
     return nullptr;
   }
   TAbstractDeviceModel* model = nullptr;
   int code = circuit->NewModel(type, model, card->LineNumber, name);
   if (code != 0 && code != 2) {
-    Append(card, FormatErrorTextString(code));
+    AppendCardError(card, FormatErrorTextString(code));
     return nullptr;
   }
   table->DefaultModels[slot] = model;
@@ -186,27 +137,21 @@ namespace {
 // Whether the rest of a resistor card names its model first; an instance
 // keyword there means the model name was left out.
 bool RestNamesModel(const char* rest, TCard* card) {
-  const char* p = rest;
-  SkipBlanks(p);
+  TCardReader reader(rest);
+  reader.SkipBlanks();
+  const char* p = reader.Cursor;
   const char* end = p;
   while (*end && *end != ' ' && *end != '\t') ++end;
   if (p == end) return false;
   if (std::string(p, end).find('=') == std::string::npos) return true;
-  const char* cursor = p;
-  std::string key;
-  while (*cursor) {
-    char* raw = nullptr;
-    if (GetCardToken(cursor, raw, true) != 0 || !raw) break;
-    key = raw;
-    EngineFree(raw);
+  while (reader.Next()) {
+    std::string key = reader.Token();
     if (key == "w" || key == "l" || key == "temp") {
-      Append(card, "ERROR - model name expected before instance parameters.");
+      AppendCardError(card, "ERROR - model name expected before instance parameters.");
       break;
     }
-    char* value = nullptr;
-    if (GetCardToken(cursor, value, true) != 0) break;
-    EngineFree(value);
-    SkipBlanks(cursor);
+    reader.Token();  // its value
+    reader.SkipBlanks();
   }
   return false;
 }
@@ -215,7 +160,7 @@ bool RestNamesModel(const char* rest, TCard* card) {
 // PSpice resistor.
 bool PSpiceResistorForm(const char* afterNodes, int32_t pspiceType) {
   const char* cursor = afterNodes;
-  SkipBlanks(cursor);
+  SkipCardBlanks(cursor);
   bool startsWithValue = false;
   if (*cursor == '{') {
     // An expression is a value too; it is passed over, not parsed twice.
@@ -232,37 +177,30 @@ bool PSpiceResistorForm(const char* afterNodes, int32_t pspiceType) {
       startsWithValue = true;
     }
   }
-  std::string next = TokenAt(cursor, 0);
+  std::string next = TCardReader(cursor).TokenAt(0);
   if (startsWithValue)
-    return SameNoCase(next.c_str(), "tc") || SameNoCase(next.c_str(), "tc1") || SameNoCase(next.c_str(), "tc2");
-  if (SameNoCase(next.c_str(), "r")) return false;
+    return CiEqual(next, "tc") || CiEqual(next, "tc1") || CiEqual(next, "tc2");
+  if (CiEqual(next, "r")) return false;
   TModelDefinition* definition = FindModelDefinition(next.c_str());
   return !definition || definition->DeviceType == pspiceType;
 }
 
 // The model token for C and L: a token not followed by "=".
 bool NextIsModelName(const char* rest, bool checkGeometry, TCard* card) {
-  const char* cursor = rest;
-  SkipBlanks(cursor);
-  if (!*cursor) return false;
-  char* raw = nullptr;
-  if (GetCardToken(cursor, raw, false) != 0 || !raw) return false;
-  std::string token = raw;
-  EngineFree(raw);
-  SkipBlanks(cursor);
-  if (*cursor != '=') return true;
+  TCardReader reader(rest);
+  reader.SkipBlanks();
+  if (!reader.Next()) return false;
+  reader.Token(false);
+  reader.SkipBlanks();
+  if (reader.Next() != '=') return true;
   if (checkGeometry) {
-    const char* scan = rest;
-    std::string key;
-    while (*scan) {
-      SkipBlanks(scan);
-      if (!*scan) break;
-      char* word = nullptr;
-      if (GetCardToken(scan, word, true) != 0 || !word) break;
-      key = word;
-      EngineFree(word);
-      if (SameNoCase(key.c_str(), "l") || SameNoCase(key.c_str(), "w")) {
-        Append(card, "ERROR - model name expected before instance parameters.");
+    TCardReader scan(rest);
+    while (scan.Next()) {
+      scan.SkipBlanks();
+      if (!scan.Next()) break;
+      std::string key = scan.Token();
+      if (CiEqual(key, "l") || CiEqual(key, "w")) {
+        AppendCardError(card, "ERROR - model name expected before instance parameters.");
         break;
       }
     }
@@ -274,42 +212,44 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
   const char* text = card->Text ? card->Text : "";
   if (row.PSpiceToken >= 0) {
     std::string message = PSpiceOnlyDevice(text, row.PSpiceToken);
-    if (!message.empty()) return Append(card, message);
+    if (!message.empty()) return AppendCardError(card, message);
   }
   if (row.Letter == 'U') {
-    std::string primitive = FindPSpiceDigitalPrimitive(TokenAt(text, 1));
-    if (!primitive.empty()) return Append(card, "Unsupported pspice device: [" + primitive + "]");
+    std::string primitive = FindPSpiceDigitalPrimitive(TCardReader(text).TokenAt(1));
+    if (!primitive.empty()) return AppendCardError(card, "Unsupported pspice device: [" + primitive + "]");
   }
   if (row.Letter == 'K' && NamesCoreModel(text))
-    return Append(card, "Unsupported pspice device: models cannot be defined for this device");
+    return AppendCardError(card, "Unsupported pspice device: models cannot be defined for this device");
   int32_t type = FindDeviceType(row.Type);
-  if (type < 0) return Append(card, std::string("Device type ") + row.MessageName + " not supported by this binary\r");
+  if (type < 0)
+    return AppendCardError(card, std::string("Device type ") + row.MessageName + " not supported by this binary\r");
   int32_t variant = -1;
   if (row.Variant) {
     variant = FindDeviceType(row.Variant);
     if (variant < 0) {
       std::string name = row.Letter == 'Q' ? "PSPice BJT" : row.Variant;
-      return Append(card, "Device type " + name + " not supported by this binary\r");
+      return AppendCardError(card, "Device type " + name + " not supported by this binary\r");
     }
   }
   bool anyAvailable = Available(type) || Available(variant);
   if (row.Fixed == ffMos)
     for (const char* mos : kMosTypes) anyAvailable = anyAvailable || Available(FindDeviceType(mos));
-  if (!anyAvailable) return Append(card, UnavailableDeviceTypeText(row.Type) + "\r");
+  if (!anyAvailable) return AppendCardError(card, UnavailableDeviceTypeText(row.Type) + "\r");
 
-  const char* cursor = text;
+  TCardReader reader(card, circuit, table);
+  const char*& cursor = reader.Cursor;
   int line = card->LineNumber;
-  char* name = ReadName(cursor, table);
-  if (!name) return Append(card, FormatErrorTextString(8));
+  char* name = reader.Name();
+  if (!name) return AppendCardError(card, FormatErrorTextString(8));
   TNode* nodes[4] = {};
   int nodeCount = row.Nodes;
   for (int i = 0; i < nodeCount; ++i) {
     int code = 0;
-    nodes[i] = ReadNode(cursor, circuit, table, code);
-    if (code) return Append(card, FormatErrorTextString(code));
+    nodes[i] = reader.ReadNode(code);
+    if (code) return AppendCardError(card, FormatErrorTextString(code));
   }
   char* control = nullptr;
-  if (row.Fixed == ffControlBefore) control = ReadName(cursor, table);
+  if (row.Fixed == ffControlBefore) control = reader.Name();
 
   // Resistors, capacitors and inductors may give their value before the model.
   std::unique_ptr<TAbstractValue> value;
@@ -327,14 +267,14 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
 
   char* modelName = nullptr;
   if (row.Fixed == ffSubstrate) {
-    std::string fourth = TokenAt(cursor, 0);
+    std::string fourth = reader.TokenAt(0);
     if (FindModelDefinition(fourth.c_str())) {
       char* ground = CopyString("0");
       InsertGroundTerminal(circuit, ground, table, nodes[3]);
     } else {
       int code = 0;
-      nodes[3] = ReadNode(cursor, circuit, table, code);
-      if (code) return Append(card, FormatErrorTextString(code));
+      nodes[3] = reader.ReadNode(code);
+      if (code) return AppendCardError(card, FormatErrorTextString(code));
     }
     nodeCount = 4;
   }
@@ -354,62 +294,62 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
   TAbstractDeviceModel* model = nullptr;
   int32_t chosen = defaultType;
   if (namesModel) {
-    modelName = ReadName(cursor, table);
+    modelName = reader.Name();
     TModelDefinition* definition = nullptr;
-    Append(card, GetModel(circuit, modelName, definition, table));
+    AppendCardError(card, GetModel(circuit, modelName, definition, table));
     if (definition) {
       bool fits = definition->DeviceType == type || (variant >= 0 && definition->DeviceType == variant);
       if (row.Fixed == ffMos) {
         fits = false;
         for (const char* mos : kMosTypes) fits = fits || definition->DeviceType == FindDeviceType(mos);
       }
-      if (!fits) return Append(card, "incorrect model type");
+      if (!fits) return AppendCardError(card, "incorrect model type");
       model = definition->Model;
       chosen = definition->DeviceType;
     }
   }
   if (!model) {
-    if (!Available(chosen)) return Append(card, UnavailableDeviceTypeText(TypeName(chosen)) + "\r");
+    if (!Available(chosen)) return AppendCardError(card, UnavailableDeviceTypeText(TypeName(chosen)) + "\r");
     model = DefaultModel(circuit, table, slot, chosen, card);
     if (!model) return;
   }
 
   TAbstractDeviceInstance* instance = nullptr;
   int code = circuit->NewInstance(model, instance, line, name);
-  if (code != 0 && code != 2) Append(card, FormatErrorTextString(code));
+  if (code != 0 && code != 2) AppendCardError(card, FormatErrorTextString(code));
   if (!instance) return;
   if (value) {
     if (int set = SetInstanceParamByName(row.LeadingParam, value.get(), circuit, instance, chosen))
-      Append(card, FormatErrorTextString(set));
+      AppendCardError(card, FormatErrorTextString(set));
   }
   for (int i = 0; i < nodeCount; ++i)
-    if (int bind = circuit->BindNode(instance, i + 1, nodes[i])) Append(card, FormatErrorTextString(bind));
-  if (row.Fixed == ffControlAfter) control = ReadName(cursor, table);
+    if (int bind = circuit->BindNode(instance, i + 1, nodes[i])) AppendCardError(card, FormatErrorTextString(bind));
+  if (row.Fixed == ffControlAfter) control = reader.Name();
   if (row.Fixed == ffInductors) {
     for (const char* key : {"inductor1", "inductor2"}) {
       std::unique_ptr<TAbstractValue> inductor = ParseParameterValue(circuit, cursor, ptInstance, line, table);
       if (inductor)
         if (int set = SetInstanceParamByName(key, inductor.get(), circuit, instance, chosen))
-          Append(card, FormatErrorTextString(set));
+          AppendCardError(card, FormatErrorTextString(set));
     }
   }
   if (control) {
     TUidValue uid(control);
     if (int set = SetInstanceParamByName("control", &uid, circuit, instance, chosen))
-      Append(card, FormatErrorTextString(set));
+      AppendCardError(card, FormatErrorTextString(set));
   }
   bool leading = false;
   std::unique_ptr<TAbstractValue> leadingValue;
-  Append(card, ParseInstanceParameters(cursor, circuit, chosen, line, table, leading, leadingValue, instance));
+  AppendCardError(card, ParseInstanceParameters(cursor, circuit, chosen, line, table, leading, leadingValue, instance));
   if (leading) {
     if (row.Leading == luRefused) {
-      Append(card, " error:  no unlabeled parameter permitted on mosfet\r");
+      AppendCardError(card, " error:  no unlabeled parameter permitted on mosfet\r");
     } else if (row.LeadingParam && row.Leading != luIgnored) {
       if (int set = SetInstanceParamByName(row.LeadingParam, leadingValue.get(), circuit, instance, chosen))
-        Append(card, FormatErrorTextString(set));
+        AppendCardError(card, FormatErrorTextString(set));
     }
   } else if (row.Leading == luRequired) {
-    Append(card, std::string("No gain specified for ") + name);
+    AppendCardError(card, std::string("No gain specified for ") + name);
   }
 }
 
@@ -419,7 +359,7 @@ TParameterDescriptor* FindInstanceParam(int32_t type, const char* keyword, TPara
   if (!info || !keyword) return nullptr;
   for (int32_t i = 0; i < info->GetInstanceParamCount(); ++i) {
     info->GetInstanceParam(i, row);
-    if (row.Keyword && SameNoCase(row.Keyword, keyword)) return &row;
+    if (row.Keyword && CiEqual(row.Keyword, keyword)) return &row;
   }
   return nullptr;
 }
@@ -435,11 +375,11 @@ int ParseDeviceCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* tabl
   const char* groundText = "0";
   char* ground = nullptr;
   if (GetCardToken(groundText, ground, true) != 0 || !ground) {
-    if (first) Append(first, "can't read internal ground node name!\r");
+    if (first) AppendCardError(first, "can't read internal ground node name!\r");
   } else {
     TNode* node = nullptr;
     int code = InsertGroundTerminal(circuit, ground, table, node);
-    if (code != 0 && code != 2 && first) Append(first, "can't insert internal ground node in symbol table!\r");
+    if (code != 0 && code != 2 && first) AppendCardError(first, "can't insert internal ground node in symbol table!\r");
   }
   int result = 0;
   for (TCard* card = first; card; card = card->Next) {
@@ -467,15 +407,15 @@ void ParseDeviceCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card
   char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   if (letter == 'N') {
     std::string message = PSpiceOnlyDevice(text, 4);
-    return Append(card, message.empty() ? std::string(" unknown device type - error\r") : message);
+    return AppendCardError(card, message.empty() ? std::string(" unknown device type - error\r") : message);
   }
   // Code-model cards and the controlled sources with their PSpice forms have
   // readers of their own.
-  if (letter == 'A') return Append(card, UnavailableDeviceTypeText("code model") + "\r");
+  if (letter == 'A') return AppendCardError(card, UnavailableDeviceTypeText("code model") + "\r");
   if (letter == 'E') return ParseVcvsCard(circuit, table, card);
   if (letter == 'G') return ParseVccsCard(circuit, table, card);
   const TLetterRow* row = FindLetter(letter);
-  if (!row) return Append(card, " unknown device type - error\r");
+  if (!row) return AppendCardError(card, " unknown device type - error\r");
   ParseLetterCard(*row, circuit, table, card);
 }
 
@@ -495,7 +435,7 @@ std::string ParseInstanceParameters(const char*& cursor, TAbstractCircuit* circu
   }
   TParameterDescriptor row;
   for (;;) {
-    SkipBlanks(cursor);
+    SkipCardBlanks(cursor);
     if (!*cursor) return {};
     char* raw = nullptr;
     if (int code = GetCardToken(cursor, raw, true)) return FormatErrorTextString(code);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "CardReader.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "runtime/EngineHeap.h"
@@ -26,40 +27,9 @@ std::string LowerKey(const char* name) {
   return key;
 }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-bool StartsNoCase(const char* text, const char* prefix) {
-  for (; *prefix; ++text, ++prefix)
-    if (std::tolower(static_cast<unsigned char>(*text)) != *prefix) return false;
-  return true;
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
-}
-
-void AppendCardError(TCard* card, const std::string& text) {
-  if (!text.empty()) card->ErrorText = ConcatErrorString(card->ErrorText, text);
-}
-
-// The next token as a std::string; false at the end of the text.
-bool NextToken(const char*& cursor, std::string& token, bool skipCommaEquals) {
-  char* raw = nullptr;
-  if (GetCardToken(cursor, raw, skipCommaEquals) != 0 || !raw) return false;
-  token = raw;
-  EngineFree(raw);
-  return true;
-}
-
-bool AtEnd(const char* cursor) {
-  while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\n') ++cursor;
-  return *cursor == '\0';
 }
 
 struct TTypeWord {
@@ -132,7 +102,7 @@ bool FindModelParam(int32_t type, const std::string& keyword, TParameterDescript
   if (!info) return false;
   for (int32_t i = 0; i < info->GetModelParamCount(); ++i) {
     info->GetModelParam(i, row);
-    if (row.Keyword && SameNoCase(row.Keyword, keyword)) return true;
+    if (row.Keyword && CiEqual(row.Keyword, keyword)) return true;
   }
   return false;
 }
@@ -165,13 +135,13 @@ void ParseDotCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* table,
     const char* text = card->Text ? card->Text : "";
     while (*text == '\t' || *text == '\r' || *text == ' ') ++text;
     if (*text != '.') continue;
-    if (StartsNoCase(text, ".model")) {
+    if (CiPrefix(".model", text)) {
       AppendCardError(card, DefineModel(circuit, card, table));
-    } else if (StartsNoCase(text, ".func") && functions) {
+    } else if (CiPrefix(".func", text) && functions) {
       auto* context = dynamic_cast<TAbstractExpressionContext*>(circuit);
       if (ParseFuncDefinition(context, card, table, *functions) != 0)
         AppendCardError(card, "Error: Syntax error in .FUNC command.\r");
-    } else if (StartsNoCase(text, ".param") && readParamCard) {
+    } else if (CiPrefix(".param", text) && readParamCard) {
       if (readParamCard(circuit, card, table) != 0) AppendCardError(card, "Error: Syntax error in .PARAM command.\r");
     }
   }
@@ -186,7 +156,7 @@ std::string GetModelLevel(const char* text, int& level) {
   level = 1;
   const char* p = text;
   for (; *p; ++p)
-    if ((*p == 'l' || *p == 'L') && StartsNoCase(p, "level")) break;
+    if ((*p == 'l' || *p == 'L') && CiPrefix("level", p)) break;
   if (!*p) return {};
   p += 5;
   while (*p == '\r' || *p == ' ' || *p == '(' || *p == ')' || *p == '+' || *p == ',' || *p == '=') ++p;
@@ -200,7 +170,7 @@ std::string GetModelLevel(const char* text, int& level) {
 
 bool ReportUnsupportedModelType(const std::string& keyword, std::string& message) {
   for (const auto& row : kPSpiceOnlyTypes)
-    if (SameNoCase(row[0], keyword)) {
+    if (CiEqual(row[0], keyword)) {
       message = std::string("Unsupported pspice model: [") + row[0] + " = " + row[1] + "]\r";
       return true;
     }
@@ -210,12 +180,12 @@ bool ReportUnsupportedModelType(const std::string& keyword, std::string& message
 bool PrefersVariantDevice(int32_t spiceType, int32_t variantType, const char* text, bool) {
   // Values are passed over as one token each; a name that only the variant
   // knows chooses it.
-  const char* cursor = text;
-  std::string name, value;
+  TCardReader reader(text);
   TParameterDescriptor row;
-  while (!AtEnd(cursor) && NextToken(cursor, name, true)) {
+  while (reader.HasMore(true)) {
+    std::string name = reader.Token();
     if (!name.empty() && FindModelParam(variantType, name, row) && !FindModelParam(spiceType, name, row)) return true;
-    NextToken(cursor, value, true);
+    reader.Token();
   }
   return false;
 }
@@ -245,25 +215,23 @@ TModelDefinition* FindModelDefinition(const char* name) {
 std::string FindPSpiceOnlyModel(const std::string& name) {
   for (const std::string& entry : state.PSpiceOnlyModels) {
     std::size_t equals = entry.find('=');
-    if (SameNoCase(entry.substr(0, equals), name)) return entry;
+    if (CiEqual(entry.substr(0, equals), name)) return entry;
   }
   return {};
 }
 
 std::string DefineModel(TAbstractCircuit*, TCard* card, TSymbolTable* table) {
-  const char* cursor = card->Text ? card->Text : "";
-  std::string keyword, typeWord;
-  char* name = nullptr;
-  NextToken(cursor, keyword, true);
-  if (GetCardToken(cursor, name, true) != 0 || !name) return FormatErrorTextString(8);
-  InsertName(name, table);
-  NextToken(cursor, typeWord, true);
-  const char* rest = cursor;
+  TCardReader reader(card, nullptr, table);
+  reader.Token();  // ".model"
+  char* name = reader.Name();
+  if (!name) return FormatErrorTextString(8);
+  const std::string typeWord = reader.Token();
+  const char* rest = reader.Cursor;
 
   std::string message;
   int32_t type = -1;
   bool inTable = false;
-  if (SameNoCase(typeWord, "nmos") || SameNoCase(typeWord, "pmos")) {
+  if (CiEqual(typeWord, "nmos") || CiEqual(typeWord, "pmos")) {
     inTable = true;
     int level = 1;
     message = GetModelLevel(rest, level);
@@ -276,7 +244,7 @@ std::string DefineModel(TAbstractCircuit*, TCard* card, TSymbolTable* table) {
     }
   } else {
     for (const TTypeWord& word : kTypeWords)
-      if (SameNoCase(word.Keyword, typeWord)) {
+      if (CiEqual(word.Keyword, typeWord)) {
         inTable = true;
         type = FindDeviceType(word.Type);
         if (type < 0) {
@@ -328,24 +296,23 @@ std::string GetModel(TAbstractCircuit* circuit, const char* name, TModelDefiniti
   if (int code = circuit->NewModel(found->DeviceType, found->Model, found->Card->LineNumber, found->Name))
     return FormatErrorTextString(code);
 
-  const char* cursor = found->Card->Text ? found->Card->Text : "";
-  std::string token;
-  NextToken(cursor, token, true);
-  NextToken(cursor, token, true);
+  TCardReader reader(found->Card);
+  reader.Token();  // ".model"
+  reader.Token();  // its name
   std::string warnings;
   double pspiceLevel = 0;
   TParameterDescriptor row;
-  while (!AtEnd(cursor)) {
-    if (!NextToken(cursor, token, true)) break;
+  while (reader.HasMore(true)) {
+    const std::string token = reader.Token();
     if (token.empty()) continue;
     if (FindModelParam(found->DeviceType, token, row)) {
       std::unique_ptr<TAbstractValue> value =
-          ParseParameterValue(circuit, cursor, row.TypeFlags, found->Card->LineNumber, table);
+          ParseParameterValue(circuit, reader.Cursor, row.TypeFlags, found->Card->LineNumber, table);
       if (int code = circuit->SetModelParam(found->Model, row.Id, value.get())) return FormatErrorTextString(code);
-    } else if (SameNoCase(token, "level")) {
+    } else if (CiEqual(token, "level")) {
       int error = 0;
       std::string errorText;
-      pspiceLevel = ReadNumber(cursor, error, errorText, false, true);
+      pspiceLevel = ReadNumber(reader.Cursor, error, errorText, false, true);
     } else {
       warnings += UnknownParameterWarning(token, found->DeviceType, pspiceLevel);
     }

@@ -82,6 +82,6 @@ const TPrimitive kPrimitives[] = {
 
 std::string FindPSpiceDigitalPrimitive(const std::string& name) {
   for (const TPrimitive& primitive : kPrimitives)
-    if (SameTextIgnoringCase(primitive.Name, name)) return std::string(primitive.Name) + " = " + primitive.Description;
+    if (CiEqual(primitive.Name, name)) return std::string(primitive.Name) + " = " + primitive.Description;
   return {};
 }

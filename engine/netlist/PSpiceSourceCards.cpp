@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 
+#include "CardReader.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "runtime/EngineHeap.h"
@@ -12,15 +13,9 @@
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
-bool SameNoCase(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return i == a.size() && !b[i];
-}
-
 const char* const kEForms[] = {"POLY", "VALUE", "TABLE", "LAPLACE", "FREQ", "CHEBYSHEV"};
 
 // The twins differ in their letter, their types and their default models.
@@ -33,10 +28,6 @@ struct TSourceLetter {
 const TSourceLetter kVcvs = {'E', "VCVS", "PSpice VCVS", dmE};
 const TSourceLetter kVccs = {'G', "VCCS", "PSpice VCCS", dmG};
 
-void Append(TCard* card, const std::string& text) {
-  if (!text.empty()) card->ErrorText = ConcatErrorString(card->ErrorText, text);
-}
-
 bool Available(int32_t type) {
   TAbstractSimulator* simulator = CurrentSimulator();
   TAbstractDeviceInfo* info = simulator && type >= 0 ? simulator->GetDeviceInfo(type) : nullptr;
@@ -45,48 +36,45 @@ bool Available(int32_t type) {
 
 void ParseSpiceForm(const TSourceLetter& letter, int32_t type, TAbstractCircuit* circuit, TSymbolTable* table,
                     TCard* card) {
-  if (!Available(type)) return Append(card, UnavailableDeviceTypeText(letter.SpiceType) + "\r");
-  const char* cursor = card->Text;
+  if (!Available(type)) return AppendCardError(card, UnavailableDeviceTypeText(letter.SpiceType) + "\r");
+  TCardReader reader(card, circuit, table);
   int line = card->LineNumber;
-  char* name = nullptr;
-  GetCardToken(cursor, name, true);
-  InsertName(name, table);
+  char* name = reader.Name();
   TNode* nodes[4] = {};
   for (TNode*& node : nodes) {
-    char* token = nullptr;
-    GetCardToken(cursor, token, true);
-    int code = InsertTerminal(circuit, token, table, node);
-    if (code != 0 && code != 2) return Append(card, FormatErrorTextString(code));
+    int code = 0;
+    node = reader.ReadNode(code);
+    if (code) return AppendCardError(card, FormatErrorTextString(code));
   }
   TAbstractDeviceModel* model = DefaultModel(circuit, table, letter.SpiceSlot, type, card);
   if (!model) return;
   TAbstractDeviceInstance* instance = nullptr;
   int code = circuit->NewInstance(model, instance, line, name);
-  if (code != 0 && code != 2) Append(card, FormatErrorTextString(code));
+  if (code != 0 && code != 2) AppendCardError(card, FormatErrorTextString(code));
   if (!instance) return;
   for (int i = 0; i < 4; ++i)
-    if (int bind = circuit->BindNode(instance, i + 1, nodes[i])) Append(card, FormatErrorTextString(bind));
+    if (int bind = circuit->BindNode(instance, i + 1, nodes[i])) AppendCardError(card, FormatErrorTextString(bind));
   bool leading = false;
   std::unique_ptr<TAbstractValue> gain;
-  Append(card, ParseInstanceParameters(cursor, circuit, type, line, table, leading, gain, instance));
-  if (!leading) return Append(card, std::string("No gain specified for ") + name);
+  AppendCardError(card, ParseInstanceParameters(reader.Cursor, circuit, type, line, table, leading, gain, instance));
+  if (!leading) return AppendCardError(card, std::string("No gain specified for ") + name);
   if (int set = SetInstanceParamByName("gain", gain.get(), circuit, instance, type))
-    Append(card, FormatErrorTextString(set));
+    AppendCardError(card, FormatErrorTextString(set));
 }
 
 void ParseSourceCard(const TSourceLetter& letter, TAbstractCircuit* circuit, TSymbolTable* table, TCard* card) {
   int32_t spice = FindDeviceType(letter.SpiceType);
   if (spice < 0)
-    return Append(card, std::string("Device type ") + letter.SpiceType + " not supported by this binary\r");
+    return AppendCardError(card, std::string("Device type ") + letter.SpiceType + " not supported by this binary\r");
   int32_t pspice = FindDeviceType(letter.PSpiceType);
   if (pspice < 0)
-    return Append(card, std::string("Device type ") + letter.PSpiceType + " not supported by this binary\r");
+    return AppendCardError(card, std::string("Device type ") + letter.PSpiceType + " not supported by this binary\r");
   if (!card->Text) return;
   if (!IsPSpiceSourceCard(card->Text)) return ParseSpiceForm(letter, spice, circuit, table, card);
   // The expression forms (VALUE, TABLE, LAPLACE, FREQ, CHEBYSHEV) are read
   // by their own device type; until it is part of the build such a card is
   // refused by name rather than misread as the SPICE form.
-  Append(card, UnavailableDeviceTypeText(letter.PSpiceType) + "\r");
+  AppendCardError(card, UnavailableDeviceTypeText(letter.PSpiceType) + "\r");
 }
 }  // namespace
 
@@ -103,7 +91,7 @@ bool IsPSpiceSourceCard(const std::string& cardText) {
   // G has no POLY keyword of its own in this list.
   for (const char* form : kEForms) {
     if (letter == 'g' && form == kEForms[0]) continue;
-    if (SameNoCase(token, form)) return true;
+    if (CiEqual(token, form)) return true;
   }
   return false;
 }

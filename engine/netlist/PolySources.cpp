@@ -24,13 +24,6 @@ std::vector<std::string> CardTokens(const std::string& text) {
   return tokens;
 }
 
-bool IsPoly(const std::string& token) {
-  if (token.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i)
-    if (std::tolower(static_cast<unsigned char>(token[i])) != "poly"[i]) return false;
-  return true;
-}
-
 // A whole token of decimal digits, optionally signed; 0 for anything else
 // and for numbers out of range, which no card can satisfy anyway.
 int DecimalInteger(const std::string& token) {
@@ -65,13 +58,13 @@ bool IsPolySource(const std::string& text) {
   char letter = text[start];
   if (letter != 'e' && letter != 'f' && letter != 'g' && letter != 'h') return false;
   for (const std::string& token : CardTokens(text))
-    if (IsPoly(token)) return true;
+    if (CiEqual(token, "poly")) return true;
   return false;
 }
 
 int GetPolyDimension(const std::string& text, bool& poly) {
   std::vector<std::string> tokens = CardTokens(text);
-  poly = tokens.size() > 3 && IsPoly(tokens[3]);
+  poly = tokens.size() > 3 && CiEqual(tokens[3], "poly");
   if (!poly) return 1;
   return tokens.size() > 4 ? DecimalInteger(tokens[4]) : 0;
 }

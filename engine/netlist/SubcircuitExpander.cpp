@@ -99,7 +99,7 @@ std::string ReadStringVariable(const char* name, const std::string& fallback) {
 
 const TSubcircuitParam* FindSubcircuitParam(const TSubcircuitParamList& list, const std::string& name) {
   for (const TSubcircuitParam& p : list)
-    if (SameTextUpper(p.Name, name)) return &p;
+    if (CiEqual(p.Name, name)) return &p;
   return nullptr;
 }
 

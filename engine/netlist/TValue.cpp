@@ -167,7 +167,7 @@ void TStringVectorValue::AppendString(const std::string& value) {
 
 int TStringVectorValue::IndexOfString(const std::string& value) const {
   for (int i = 0; i < ItemCount; ++i)
-    if (Items[i] && SameTextUpper(Items[i], value)) return i;
+    if (Items[i] && CiEqual(Items[i], value)) return i;
   return -1;
 }
 

@@ -78,7 +78,7 @@ TFunction* TFunctionList::Find(const std::string& name) const {
     TFunction* f = Get(i);
     std::string n;
     f->GetName(n);
-    if (SameTextUpper(n, name)) return f;
+    if (CiEqual(n, name)) return f;
   }
   return nullptr;
 }

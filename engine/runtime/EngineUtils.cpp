@@ -22,7 +22,6 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsAlpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsAlnum(int c) { return IsAlpha(c) || IsDigit(c); }
 bool IsLower(int c) { return c >= 'a' && c <= 'z'; }
-int ToLowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 // ---- text files ----
 
@@ -177,19 +176,6 @@ int CiCompare(const char* a, const char* b) {
   }
   if (!*b) return 0;
   return Lower(*a) - Lower(*b);
-}
-
-bool CiEqual(const char* a, const char* b) {
-  if (!a || !b) return false;
-  while (*a && *b && Lower(*a) == Lower(*b)) {
-    ++a;
-    ++b;
-  }
-  return *a == '\0' && *b == '\0';
-}
-
-bool SameTextUpper(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && CiEqual(a.c_str(), b.c_str());
 }
 
 bool CiPrefixN(const char* a, const char* b, int n) {

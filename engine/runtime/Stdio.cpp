@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <strings.h>
+
+#include "runtime/EngineUtils.h"
 
 struct TEngineFile {
   std::FILE* Handle = nullptr;
@@ -12,11 +13,11 @@ struct TEngineFile {
 TEngineFile* FileOpen(const char* name, const char* mode) {
   if (!name || !mode) return nullptr;
   const char* how = nullptr;
-  if (!strcasecmp(mode, "r") || !strcasecmp(mode, "rb"))
+  if (CiEqual(mode, "r") || CiEqual(mode, "rb"))
     how = "rb";
-  else if (!strcasecmp(mode, "w") || !strcasecmp(mode, "wb"))
+  else if (CiEqual(mode, "w") || CiEqual(mode, "wb"))
     how = "wb";
-  else if (!strcasecmp(mode, "a") || !strcasecmp(mode, "ab"))
+  else if (CiEqual(mode, "a") || CiEqual(mode, "ab"))
     how = "ab";
   if (!how) return nullptr;
   std::FILE* handle = std::fopen(name, how);

@@ -10,17 +10,7 @@
 #include <utility>
 
 #include "TPellarObject.h"
-
-inline bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+#include "runtime/EngineUtils.h"
 
 // Item must offer NameText() (its name, empty when it has none).
 template <class Item>
@@ -50,7 +40,7 @@ public:
   void Clear() { Items.clear(); }
   Item* Find(std::string_view name) const {
     for (const auto& item : Items)
-      if (item && SameTextIgnoringCase(item->NameText(), name)) return item.get();
+      if (item && CiEqual(item->NameText(), name)) return item.get();
     return nullptr;
   }
   bool Exists(std::string_view name) const { return Find(name) != nullptr; }

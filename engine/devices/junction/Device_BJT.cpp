@@ -222,7 +222,7 @@ int32_t TBJTmodel::SetModelParam(int32_t id, TAbstractValue* value) {
     case bjtType: {
       std::string text;
       value->AsString(text);
-      type = SameTextIgnoringCase(text, "npn") ? 1 : -1;
+      type = CiEqual(text, "npn") ? 1 : -1;
       return 0;
     }
     default:

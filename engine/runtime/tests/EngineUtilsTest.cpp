@@ -98,6 +98,31 @@ TEST(Strings, CaseInsensitiveHelpers) {
   EXPECT_STREQ(buf, "a_b_c");
 }
 
+TEST(Strings, CiEqualComparesWholeTextsFoldingAsciiOnly) {
+  using namespace std::string_literals;
+  const struct {
+    std::string a, b;
+    bool equal;
+  } cases[] = {
+      {"Vsource", "VSOURCE", true},
+      {"", "", true},
+      {"tc", "tc1", false},  // a prefix is not equal
+      {"tc1", "tc", false},
+      {"[\\]", "{|}", false},  // the letters' neighbours in the code table do not fold
+      {"\xC4", "\xE4", false},  // nor do letters outside ASCII, whatever the locale
+      {"a\0b"s, "A\0B"s, true},
+      {"a\0b"s, "a\0c"s, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CiEqual(std::string_view(c.a), std::string_view(c.b)), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(CiEqual(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
+  const char* none = nullptr;
+  EXPECT_FALSE(CiEqual(none, ""));
+  EXPECT_FALSE(CiEqual("", none));
+  EXPECT_FALSE(CiEqual(none, none));
+}
+
 TEST(StrTok, ContinuesFromModuleState) {
   char text[] = ",a,,b c";
   EXPECT_STREQ(StrTok(text, ", "), "a");

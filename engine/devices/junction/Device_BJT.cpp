@@ -6,10 +6,9 @@
 #include <string>
 
 #include "DeviceNodes.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 
 using namespace devkit;
-using reactive::ForEachInstance;
 
 static_assert(bjtKf == 145 && bjtNk == 150 && bjtXcjs == 162 && bjtFc == 142 && bjtTnom == 143);
 
@@ -322,7 +321,7 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
       // The engine keeps no sensitivity data for these.
       return 0;
     case 211: case 212: case 236: case 237: case 238: {
-      if (reactive::InJob(circuit, jtAC)) {
+      if (InJob(circuit, jtAC)) {
         if (id == 238) return RefuseAcAsk("BJTask");
         SetPendingError("BJTask", "Current and power not available for ac analysis");
         return kAskCurrentRefused;
@@ -429,7 +428,7 @@ int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     model->Derived(bjtExcessPhaseFactor) = model->Value(bjtPtf) / (180.0 / std::numbers::pi) * model->Value(bjtTf);
     if (model->Given(bjtFc)) {
       if (!(model->Value(bjtFc) <= 0.9999)) {
-        reactive::ReportDeviceMessage(1, std::string("BJT model ") + (model->GetName() ? model->GetName() : "") +
+        ReportDeviceMessage(1, std::string("BJT model ") + (model->GetName() ? model->GetName() : "") +
                                              ", parameter fc limited to 0.9999");
         model->Param(bjtFc)->Install(0.9999);
       }

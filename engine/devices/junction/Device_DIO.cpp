@@ -4,15 +4,14 @@
 #include <string>
 
 #include "DeviceNodes.h"
+#include "EngineHooks.h"
 #include "math/Limiting.h"
 #include "NoiseSources.h"
 #include "runtime/NumberFormat.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TConvergenceAidData.h"
 
 using namespace devkit;
-using reactive::ForEachInstance;
-using reactive::ReportDeviceMessage;
 
 namespace {
 const char* const kTerminalNames[] = {"D+", "D-"};
@@ -135,7 +134,7 @@ int32_t TDIOinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case 3: value = std::make_unique<TIntegerValue>(off ? 1 : 0); return 0;
     case 4:
     case 10:
-      if (reactive::InJob(circuit, jtAC)) return RefuseAcAsk("DIOask");
+      if (InJob(circuit, jtAC)) return RefuseAcAsk("DIOask");
       value = RealValue(id == 4 ? state(dioCurrent) : state(dioVoltage) * state(dioCurrent));
       return 0;
     case 5: value = RealValue(state(dioVoltage)); return 0;
@@ -145,7 +144,7 @@ int32_t TDIOinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case 18: value = RealValue(capacitance); return 0;
     case 12: case 13: case 14: case 15: case 16: case 17:
       // Only the sensitivity analysis makes the record these read.
-      return reactive::AskSensitivity(circuit);
+      return AskSensitivity(circuit);
     default: return 7;
   }
 }
@@ -418,7 +417,7 @@ int32_t TDIOinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
 }
 
 int32_t TDIOinfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
-  return reactive::TruncateStates<TDIOinstance>(models, circuit, timeStep, {dioCharge});
+  return TruncateStates<TDIOinstance>(models, circuit, timeStep, {dioCharge});
 }
 
 int32_t TDIOinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

@@ -5,7 +5,7 @@
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "SymbolTable.h"
 #include "TAbstractMessageSink.h"
 #include "TFrontEndOps.h"
@@ -16,7 +16,7 @@ const char* const kAcRefusal = "Current and power not available for ac analysis"
 
 template <class F>
 int32_t ForEachSource(TAbstractDeviceModelList* models, F f) {
-  return reactive::ForEachInstance<TControlledSourceInstance>(
+  return devkit::ForEachInstance<TControlledSourceInstance>(
       models, [&](TAbstractDeviceModel*, TControlledSourceInstance* source) { return f(source); });
 }
 
@@ -67,19 +67,19 @@ int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t i
     return 0;
   }
   if (id == Ids.Voltage) {
-    value = std::make_unique<TRealValue>(reactive::Difference(v, Node1, Node2));
+    value = std::make_unique<TRealValue>(devkit::Difference(v, Node1, Node2));
     return 0;
   }
   if (id == Ids.Current || id == Ids.Power) {
-    if (reactive::InJob(circuit, jtAC)) {
+    if (devkit::InJob(circuit, jtAC)) {
       SetPendingError(Ids.AskRoutine, kAcRefusal);
       return id == Ids.Current ? 111 : 112;
     }
     double current = v ? OutputCurrent(v) : 0.0;
-    value = std::make_unique<TRealValue>(id == Ids.Current ? current : reactive::Difference(v, Node1, Node2) * current);
+    value = std::make_unique<TRealValue>(id == Ids.Current ? current : devkit::Difference(v, Node1, Node2) * current);
     return 0;
   }
-  if (reactive::IsSensitivityRow(id)) return reactive::AskSensitivity(circuit);
+  if (devkit::IsSensitivityRow(id)) return devkit::AskSensitivity(circuit);
   return 7;
 }
 

@@ -10,7 +10,7 @@
 #include "EFatalError.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractMessageSink.h"
 #include "TAbstractParseTree.h"
@@ -31,11 +31,11 @@ const TParameterDescriptor kASRCInstanceParams[] = {
     {"neg_node", 4, ptAsk | ptInteger, "Negative Node"},
 };
 
-const char* NameOf(const TAbstractDeviceInstance& instance) { return reactive::NameOf(&instance); }
+const char* NameOf(const TAbstractDeviceInstance& instance) { return devkit::NameOf(&instance); }
 
 template <class F>
 int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
-  return reactive::ForEachInstance<TASRCinstance>(models,
+  return devkit::ForEachInstance<TASRCinstance>(models,
                                                   [&](TAbstractDeviceModel*, TASRCinstance* b) { return f(*b); });
 }
 

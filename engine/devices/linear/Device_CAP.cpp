@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "ValueParams.h"
 
-using namespace reactive;
+using namespace devkit;
 
 namespace {
 const char* const kTerminalNames[] = {"C+", "C-"};
@@ -82,7 +82,7 @@ double Voltage(TCapBaseInstance* c, TAbstractCircuit* circuit) {
 // --- instances
 
 TCapBaseInstance::TCapBaseInstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TDeviceInstance(model, lineNumber), Capacitance(Real(0.0)), InitialCondition(Real(0.0)) {}
+    : TDeviceInstance(model, lineNumber), Capacitance(RealValue(0.0)), InitialCondition(RealValue(0.0)) {}
 
 int32_t TCapBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   if (id == 5) {
@@ -100,7 +100,7 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
     case 6:
     case 7: {
       if (!circuit) {
-        value = Real(0.0);
+        value = RealValue(0.0);
         return 0;
       }
       double vr = Difference(circuit->GetRhsOld(), Node1, Node2);
@@ -119,7 +119,7 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
         current = circuit->GetState(0)[StateIndex + 1];
       else
         vr = 0.0;
-      value = Real(id == 6 ? current : vr * current);
+      value = RealValue(id == 6 ? current : vr * current);
       return 0;
     }
     default:
@@ -128,7 +128,7 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
 }
 
 TCAPinstance::TCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TCapBaseInstance(model, lineNumber), Width(Real(0.0)), Length(Real(0.0)) {}
+    : TCapBaseInstance(model, lineNumber), Width(RealValue(0.0)), Length(RealValue(0.0)) {}
 
 int32_t TCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
   if (TCapBaseInstance::SetParam(id, value, select) == 0) return 0;
@@ -142,7 +142,7 @@ int32_t TCAPinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 }
 
 TPSpiceCAPinstance::TPSpiceCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TCapBaseInstance(model, lineNumber), NominalCapacitance(Real(0.0)) {}
+    : TCapBaseInstance(model, lineNumber), NominalCapacitance(RealValue(0.0)) {}
 
 int32_t TPSpiceCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
   int32_t code = TCapBaseInstance::SetParam(id, value, select);
@@ -153,7 +153,7 @@ int32_t TPSpiceCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t 
 // --- models
 
 TCAPmodel::TCAPmodel(int32_t lineNumber)
-    : TDeviceModel(lineNumber), Cj(Real(0.0)), Cjsw(Real(0.0)), Defw(Real(1e-5)), Narrow(Real(0.0)) {}
+    : TDeviceModel(lineNumber), Cj(RealValue(0.0)), Cjsw(RealValue(0.0)), Defw(RealValue(1e-5)), Narrow(RealValue(0.0)) {}
 
 int32_t TCAPmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   if (id == 104) return 0;  // the model's flag row
@@ -194,7 +194,7 @@ int32_t TCapBaseInfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* 
 int32_t TCapBaseInfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   const double* rhs = circuit->GetRhs();
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
-    if (!c->InitialConditionGiven) c->InitialCondition = Real(Difference(rhs, c->GetNode1(), c->GetNode2()));
+    if (!c->InitialConditionGiven) c->InitialCondition = RealValue(Difference(rhs, c->GetNode1(), c->GetNode2()));
     return 0;
   });
 }
@@ -290,10 +290,10 @@ void TPSpiceCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInst
   auto* c = static_cast<TPSpiceCAPinstance*>(instance);
   if (!c->CapacitanceGiven) {
     ReportDeviceMessage(1, std::string(NameOf(c)) + ": capacitance=0, set to 1pF");
-    c->NominalCapacitance = Real(1e-12);
+    c->NominalCapacitance = RealValue(1e-12);
     c->CapacitanceGiven = 255;
   }
   double v = Voltage(c, circuit);
   double dt = circuit->GetTemp() - circuit->GetNomTemp();
-  c->Capacitance = Real(Read(c->NominalCapacitance) * m->Factor(v, dt));
+  c->Capacitance = RealValue(Read(c->NominalCapacitance) * m->Factor(v, dt));
 }

@@ -6,11 +6,11 @@
 #include "DeviceNodes.h"
 #include "Device_MUT.h"
 #include "EngineReferences.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
 
-using namespace reactive;
+using namespace devkit;
 
 namespace {
 const char* const kTerminalNames[] = {"L+", "L-"};
@@ -55,8 +55,8 @@ bool HasModels(TAbstractDeviceModelList* models) { return models && models->Coun
 void ApplyDefaultInductance(TINDinstance* l) {
   if (l->InductanceGiven) return;
   ReportDeviceMessage(1, std::string(NameOf(l)) + ": inductance=0, set to 10mH");
-  l->Inductance = Real(0.01);
-  l->NominalInductance = Real(0.01);
+  l->Inductance = RealValue(0.01);
+  l->NominalInductance = RealValue(0.01);
   l->InductanceGiven = 255;
 }
 
@@ -70,9 +70,9 @@ double PreviousBranchValue(TAbstractCircuit* circuit, const TINDinstance* l) {
 
 TINDinstance::TINDinstance(TAbstractDeviceModel* model, int32_t lineNumber)
     : TDeviceInstance(model, lineNumber),
-      Inductance(Real(0.0)),
-      NominalInductance(Real(0.0)),
-      InitialCurrent(Real(0.0)) {}
+      Inductance(RealValue(0.0)),
+      NominalInductance(RealValue(0.0)),
+      InitialCurrent(RealValue(0.0)) {}
 
 int32_t TINDinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
@@ -111,25 +111,25 @@ int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
       value = InitialCurrent->Clone();
       return 0;
     case 3:
-      value = Real(state(0));
+      value = RealValue(state(0));
       return 0;
     case 4:
       if (ac)
         value = std::make_unique<TComplexValue>(vr, vi);
       else
-        value = Real(state(1));
+        value = RealValue(state(1));
       return 0;
     case 6:
       if (ac)
         value = std::make_unique<TComplexValue>(ir, ii);
       else
-        value = Real(ir);
+        value = RealValue(ir);
       return 0;
     case 7:
       if (ac)
         value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
       else
-        value = Real(ir * state(1));
+        value = RealValue(ir * state(1));
       return 0;
     default:
       return 7;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "Stamps.h"
 #include "SymbolTable.h"
 #include "TValue.h"
 
-using reactive::Difference;
+using devkit::Difference;
 
 namespace {
 const char* const kTerminalNames[] = {"I+", "I-"};
@@ -65,7 +65,7 @@ int32_t TISRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
     case 11: value = std::make_unique<TIntegerValue>(Node1); return 0;
     case 20: value = std::make_unique<TRealValue>(Difference(rhs, Node2, Node1)); return 0;
     case 17:
-      if (reactive::InJob(circuit, jtAC)) {
+      if (devkit::InJob(circuit, jtAC)) {
         SetPendingError("ISRCask", "Current and power not available in ac analysis");
         return 112;
       }

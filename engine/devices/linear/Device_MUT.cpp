@@ -4,11 +4,11 @@
 #include <string>
 
 #include "EngineReferences.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
 
-using namespace reactive;
+using namespace devkit;
 
 namespace {
 const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
@@ -49,7 +49,7 @@ int32_t FindInductor(TAbstractCircuit* circuit, const char* name, TINDinstance*&
 }  // namespace
 
 TMUTinstance::TMUTinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TDeviceInstance(model, lineNumber), Coefficient(Real(0.0)) {}
+    : TDeviceInstance(model, lineNumber), Coefficient(RealValue(0.0)) {}
 
 double TMUTinstance::UpdateMutualInductance() {
   MutualInductance = Coefficient->AsReal() *

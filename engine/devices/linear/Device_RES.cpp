@@ -6,13 +6,11 @@
 #include "DeviceKit.h"
 #include "EngineHooks.h"
 #include "NoiseSources.h"
-#include "ReactiveHelpers.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
 #include "ValueParams.h"
 
-using namespace reactive;
-using devkit::kCelsiusOffset;
+using namespace devkit;
 
 namespace {
 const char* const kTerminalNames[] = {"R+", "R-"};
@@ -109,7 +107,7 @@ const TValueParam<TPSpiceRESmodel> kPSpiceRESModelValues[] = {
 // --- instances
 
 TRESBaseInstance::TRESBaseInstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TDeviceInstance(model, lineNumber), Resistance(Real(0.0)) {}
+    : TDeviceInstance(model, lineNumber), Resistance(RealValue(0.0)) {}
 
 int32_t TRESBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
@@ -118,7 +116,7 @@ int32_t TRESBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
         Resistance = value->Clone();
       } else {
         EngineMessages().AddHostMessage(3, kZeroResistance, LineNumber);
-        Resistance = Real(1000.0);
+        Resistance = RealValue(1000.0);
       }
       ResistanceGiven = 255;
       return 0;
@@ -140,7 +138,7 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
       value = Resistance->Clone();
       return 0;
     case 4:
-      value = Real(Conductance);
+      value = RealValue(Conductance);
       return 0;
     case 6:
     case 7: {
@@ -152,7 +150,7 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
         else
           value = std::make_unique<TComplexValue>((vr * vr - vi * vi) * Conductance, 2 * vr * vi * Conductance);
       } else {
-        value = Real(id == 6 ? vr * Conductance : vr * vr * Conductance);
+        value = RealValue(id == 6 ? vr * Conductance : vr * vr * Conductance);
       }
       return 0;
     }
@@ -171,7 +169,7 @@ double TRESBaseInstance::CurrentResistance() {
 }
 
 TRESinstance::TRESinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TRESBaseInstance(model, lineNumber), Temperature(Real(0.0)), Width(Real(0.0)), Length(Real(0.0)) {}
+    : TRESBaseInstance(model, lineNumber), Temperature(RealValue(0.0)), Width(RealValue(0.0)), Length(RealValue(0.0)) {}
 
 int32_t TRESinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
   // "r" is this form's second name of the resistance.
@@ -195,7 +193,7 @@ int32_t TRESinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 }
 
 TPSpiceRESInstance::TPSpiceRESInstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TRESBaseInstance(model, lineNumber), Tc1(Real(0.0)), Tc2(Real(0.0)) {}
+    : TRESBaseInstance(model, lineNumber), Tc1(RealValue(0.0)), Tc2(RealValue(0.0)) {}
 
 int32_t TPSpiceRESInstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
   if (TRESBaseInstance::SetParam(id, value, select) == 0) return 0;
@@ -203,11 +201,11 @@ int32_t TPSpiceRESInstance::SetParam(int32_t id, TAbstractValue* value, int32_t 
   // "tc": both coefficients in one vector, either may be left out.
   int count = value->Count();
   if (count >= 1) {
-    Tc1 = Real(value->GetRealItem(0));
+    Tc1 = RealValue(value->GetRealItem(0));
     Tc1Given = 255;
   }
   if (count >= 2) {
-    Tc2 = Real(value->GetRealItem(1));
+    Tc2 = RealValue(value->GetRealItem(1));
     Tc2Given = 255;
   }
   return 0;
@@ -221,7 +219,7 @@ int32_t TPSpiceRESInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std:
 
 // --- models
 
-TRESBaseModel::TRESBaseModel(int32_t lineNumber) : TDeviceModel(lineNumber), Tc1(Real(0.0)), Tc2(Real(0.0)) {}
+TRESBaseModel::TRESBaseModel(int32_t lineNumber) : TDeviceModel(lineNumber), Tc1(RealValue(0.0)), Tc2(RealValue(0.0)) {}
 
 int32_t TRESBaseModel::SetModelParam(int32_t id, TAbstractValue* value) {
   if (id == 106 || id == 108) return 0;  // the two forms' flag rows
@@ -233,8 +231,8 @@ int32_t TRESBaseModel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_
 }
 
 TRESmodel::TRESmodel(int32_t lineNumber)
-    : TRESBaseModel(lineNumber), Rsh(Real(0.0)), Defw(Real(1e-5)), Narrow(Real(0.0)) {
-  Tnom = Real(27.0);
+    : TRESBaseModel(lineNumber), Rsh(RealValue(0.0)), Defw(RealValue(1e-5)), Narrow(RealValue(0.0)) {
+  Tnom = RealValue(27.0);
   Tnom->SetOffset(kCelsiusOffset);
 }
 
@@ -257,7 +255,7 @@ int32_t TRESmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id, std::uni
   return AskValueParam(*this, kRESModelValues, id, value);
 }
 
-TPSpiceRESmodel::TPSpiceRESmodel(int32_t lineNumber) : TRESBaseModel(lineNumber), R(Real(1.0)), Tce(Real(0.0)) {}
+TPSpiceRESmodel::TPSpiceRESmodel(int32_t lineNumber) : TRESBaseModel(lineNumber), R(RealValue(1.0)), Tce(RealValue(0.0)) {}
 
 int32_t TPSpiceRESmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   if (TRESBaseModel::SetModelParam(id, value) == 0) return 0;
@@ -334,16 +332,16 @@ TRESinfo::TRESinfo() {
 void TRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance, TAbstractCircuit* circuit) {
   auto* m = static_cast<TRESmodel*>(model);
   auto* r = static_cast<TRESinstance*>(instance);
-  if (!r->TemperatureGiven) r->Temperature = Real(circuit ? circuit->GetTemp() : 300.15);
+  if (!r->TemperatureGiven) r->Temperature = RealValue(circuit ? circuit->GetTemp() : 300.15);
   if (!r->WidthGiven) r->Width = m->Defw->Clone();
   if (!r->ResistanceGiven) {
     double rsh = Read(m->Rsh), l = Read(r->Length);
     if (m->RshGiven && rsh != 0.0 && l != 0.0) {
       double narrow = Read(m->Narrow);
-      r->Resistance = Real(rsh * (l - narrow) / (Read(r->Width) - narrow));
+      r->Resistance = RealValue(rsh * (l - narrow) / (Read(r->Width) - narrow));
     } else {
       ReportDeviceMessage(1, std::string(NameOf(r)) + ": resistance=0, set to 1000");
-      r->Resistance = Real(1000.0);
+      r->Resistance = RealValue(1000.0);
       r->ResistanceGiven = 255;
     }
   }

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "DeviceNodes.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TValue.h"
 
-using reactive::At;
-using reactive::Difference;
+using devkit::At;
+using devkit::Difference;
 
 namespace {
 const char* const kTerminalNames[] = {"V+", "V-"};
@@ -48,7 +48,7 @@ const TSourceIds kVSRCIds = {.Dc = 1, .AcVector = 2, .AcMagnitude = 3, .AcPhase 
 // Asked by the circuit for the highest source frequency; no keyword.
 constexpr int32_t kSineFrequency = 10000;
 
-bool InAcJob(TAbstractCircuit* circuit) { return reactive::InJob(circuit, jtAC); }
+bool InAcJob(TAbstractCircuit* circuit) { return devkit::InJob(circuit, jtAC); }
 }  // namespace
 
 int32_t TVSRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {

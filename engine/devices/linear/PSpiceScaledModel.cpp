@@ -1,13 +1,13 @@
 #include "PSpiceScaledModel.h"
 
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 
-using reactive::Read;
-using reactive::Real;
+using devkit::Read;
+using devkit::RealValue;
 
 TPSpiceScaledModel::TPSpiceScaledModel(int32_t lineNumber) : TDeviceModel(lineNumber) {
-  for (auto& v : Values) v = Real(0.0);
-  Values[kScale] = Real(1.0);
+  for (auto& v : Values) v = RealValue(0.0);
+  Values[kScale] = RealValue(1.0);
 }
 
 int32_t TPSpiceScaledModel::SetModelParam(int32_t id, TAbstractValue* value) {

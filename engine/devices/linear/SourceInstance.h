@@ -9,7 +9,7 @@
 
 #include "Device.h"
 #include "DeviceDescriptor.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "SourceWaveforms.h"
 
 // The ids by which a source type numbers the rows both types share. The
@@ -91,5 +91,5 @@ protected:
 // the first nonzero code.
 template <class TInstance, class F>
 int32_t ForEachSource(TAbstractDeviceModelList* models, F f) {
-  return reactive::ForEachInstance<TInstance>(models, [&](TAbstractDeviceModel*, TInstance* source) { return f(source); });
+  return devkit::ForEachInstance<TInstance>(models, [&](TAbstractDeviceModel*, TInstance* source) { return f(source); });
 }

@@ -3,6 +3,7 @@
 // with its given flag, the refusals of the asks, the charge integration of
 // a junction, the walk over a type's instances, and the mode tests and
 // solution readings of the loads and asks.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -45,7 +46,30 @@ struct TGivenValue {
     copy->ClearOffset();
     return copy;
   }
+  // A computed value that counts as given from now on.
+  void Give(double value) {
+    Install(value);
+    Given = 1;
+  }
+  // The held value object itself, for its kind and its reading.
+  TAbstractValue* operator->() const { return Value.get(); }
 };
+
+// A parameter a class holds as a member, by id: one table per class in
+// place of a switch case each.
+template <class Owner>
+struct TFieldRow {
+  int32_t Id;
+  TGivenValue Owner::*Field;
+};
+
+// The member that holds the id, nullptr when no row has it.
+template <class Owner, std::size_t N>
+TGivenValue* FieldOfId(Owner& owner, const TFieldRow<Owner> (&rows)[N], int32_t id) {
+  for (const TFieldRow<Owner>& row : rows)
+    if (row.Id == id) return &(owner.*row.Field);
+  return nullptr;
+}
 
 // The set and the ask of a parameter held by id: param is what the id
 // holds, nullptr for an id that holds none (answered 7). A temperature is
@@ -156,8 +180,9 @@ inline bool UsesInitialCondition(uint32_t mode) {
   return ((mode & MODEDC) && (mode & MODEINITJCT)) || ((mode & MODEUIC) && (mode & MODEINITTRAN));
 }
 
-// The sensitivity rows of the linear elements, ids 201 to 206.
-inline bool IsSensitivityRow(int32_t id) { return id >= 201 && id <= 206; }
+// The sensitivity rows of the linear elements.
+enum TSensitivityParam : int32_t { sensReal = 201, sensImag, sensMag, sensPh, sensCplx, sensDc };
+inline bool IsSensitivityRow(int32_t id) { return id >= sensReal && id <= sensDc; }
 
 // Sensitivity asks answer only with a sensitivity record, which only the
 // sensitivity analysis makes.

@@ -365,7 +365,7 @@ TBJTinfo::TBJTinfo() {
   Name = "BJT";
   Description = "Bipolar Junction Transistor";
   SetTerminals(kTerminalNames);
-  Flags = 1;
+  Flags = dfStandardDevice;
   SetParamTables(kInstanceParams, kModelParams);
 }
 

@@ -155,7 +155,7 @@ TDIOinfo::TDIOinfo() {
   Name = "Diode";
   Description = "Junction Diode model";
   SetTerminals(kTerminalNames);
-  Flags = 1;
+  Flags = dfStandardDevice;
   SetParamTables(kInstanceParams, kModelParams);
 }
 

@@ -109,7 +109,7 @@ int32_t TControlledSourceInstance::MakeBranch(TAbstractCircuit* circuit, int32_t
 TControlledSourceInfo::TControlledSourceInfo(const char* name, const char* description) {
   Name = name;
   Description = description;
-  Flags = 1;
+  Flags = dfStandardDevice;
 }
 
 int32_t TControlledSourceInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,

@@ -78,7 +78,7 @@ TASRCinfo::TASRCinfo() {
   Description = "Arbitrary Source";
   SetTerminals(kTerminalNames);
   SetInstanceParams(kASRCInstanceParams);
-  Flags = 1;
+  Flags = dfStandardDevice;
 }
 
 int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,

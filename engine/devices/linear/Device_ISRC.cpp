@@ -81,7 +81,7 @@ TISRCinfo::TISRCinfo() {
   Description = "Independent current source";
   SetTerminals(kTerminalNames);
   SetInstanceParams(kISRCInstanceParams);
-  Flags = 1;
+  Flags = dfStandardDevice;
 }
 
 int32_t TISRCinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {

@@ -127,7 +127,7 @@ TVSRCinfo::TVSRCinfo() {
   Description = "Independent voltage source";
   SetTerminals(kTerminalNames);
   SetInstanceParams(kVSRCInstanceParams);
-  Flags = 1;
+  Flags = dfStandardDevice;
 }
 
 int32_t TVSRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,

@@ -177,7 +177,7 @@ TMOS1info::TMOS1info() {
   Name = "Mos1";
   Description = "Level 1 MOSfet model with Meyer capacitance model";
   SetTerminals(kTerminalNames);
-  Flags = 1;
+  Flags = dfStandardDevice;
   SetParamTables(kInstanceParams.Rows, kModelParams);
 }
 

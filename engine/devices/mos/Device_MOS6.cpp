@@ -174,7 +174,7 @@ TMOS6info::TMOS6info() {
   Name = "Mos6";
   Description = "Level 6 MOSfet model with Meyer capacitance model";
   SetTerminals(kTerminalNames);
-  Flags = 1;
+  Flags = dfStandardDevice;
   SetParamTables(kInstanceParams.Rows, kModelParams);
 }
 

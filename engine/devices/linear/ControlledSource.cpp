@@ -27,13 +27,12 @@ std::string Text(const char* name) { return name ? name : ""; }
 
 TControlledSourceInstance::TControlledSourceInstance(TAbstractDeviceModel* model, int32_t lineNumber,
                                                      const TControlledSourceIds& ids)
-    : TDeviceInstance(model, lineNumber), Gain(std::make_unique<TRealValue>(0.0)), Ids(ids) {}
+    : TDeviceInstance(model, lineNumber), Ids(ids) {}
 
 int32_t TControlledSourceInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   if (!value) return 7;
   if (id == Ids.Gain) {
-    Gain = value->Clone();
-    GainGiven = 255;
+    Gain.Set(value);
     return 0;
   }
   if (id == Ids.SensFlag) {
@@ -59,7 +58,7 @@ int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t i
       return 0;
     }
   if (id == Ids.Gain) {
-    value = Gain->Clone();
+    value = Gain.Ask();
     return 0;
   }
   if (Ids.Control && id == Ids.Control) {

@@ -23,12 +23,15 @@
 #include "TValue.h"
 
 namespace {
+// The analysis parameters by id.
+enum TTranParam : int32_t { tranStart = 1, tranStop, tranStep, tranMax, tranUic };
+
 const TParameterDescriptor kTranParams[] = {
-    {"tstart", 1, ptReal | ptSet, "starting time"},
-    {"tstop", 2, ptReal | ptSet, "ending time"},
-    {"tstep", 3, ptReal | ptSet, "time step"},
-    {"tmax", 4, ptReal | ptSet, "maximum time step"},
-    {"uic", 5, ptFlag | ptSet, "use initial conditions"},
+    {"tstart", tranStart, ptReal | ptSet, "starting time"},
+    {"tstop", tranStop, ptReal | ptSet, "ending time"},
+    {"tstep", tranStep, ptReal | ptSet, "time step"},
+    {"tmax", tranMax, ptReal | ptSet, "maximum time step"},
+    {"uic", tranUic, ptFlag | ptSet, "use initial conditions"},
 };
 
 constexpr double kNoBreakpoint = 1e30;
@@ -120,11 +123,11 @@ TTransientAnalysis::TTransientAnalysis() {
 int32_t TTransientAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
   if (!value) return 7;
   switch (id) {
-    case 1: StartTime = value->AsReal(); return 0;
-    case 2: FinalTime = value->AsReal(); return 0;
-    case 3: Step = value->AsReal(); return 0;
-    case 4: MaxStep = value->AsReal(); return 0;
-    case 5:
+    case tranStart: StartTime = value->AsReal(); return 0;
+    case tranStop: FinalTime = value->AsReal(); return 0;
+    case tranStep: Step = value->AsReal(); return 0;
+    case tranMax: MaxStep = value->AsReal(); return 0;
+    case tranUic:
       if (value->AsInteger() != 0) Mode |= MODEUIC;
       return 0;
     default: return 7;
@@ -133,11 +136,11 @@ int32_t TTransientAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractVal
 
 int32_t TTransientAnalysis::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   switch (id) {
-    case 1: value = std::make_unique<TRealValue>(StartTime); return 0;
-    case 2: value = std::make_unique<TRealValue>(FinalTime); return 0;
-    case 3: value = std::make_unique<TRealValue>(Step); return 0;
-    case 4: value = std::make_unique<TRealValue>(MaxStep); return 0;
-    case 5: value = std::make_unique<TIntegerValue>((Mode & MODEUIC) ? 1 : 0); return 0;
+    case tranStart: value = std::make_unique<TRealValue>(StartTime); return 0;
+    case tranStop: value = std::make_unique<TRealValue>(FinalTime); return 0;
+    case tranStep: value = std::make_unique<TRealValue>(Step); return 0;
+    case tranMax: value = std::make_unique<TRealValue>(MaxStep); return 0;
+    case tranUic: value = std::make_unique<TIntegerValue>((Mode & MODEUIC) ? 1 : 0); return 0;
     default: return 7;
   }
 }

@@ -34,12 +34,13 @@ private:
 
 constexpr int32_t DeviceTypeCount = 101;
 
-// One row of the registry: the type's name, its info class and the factory
-// of its descriptor (none while the type is not part of this build).
+// One row of the registry: the factory of a built type's descriptor, which
+// names itself; or, for a type not part of this build, its name, its info
+// class and its description.
 struct TDeviceTypeEntry {
-  const char* Name;
-  const char* InfoClass;
-  const char* Description;
-  std::unique_ptr<TAbstractDeviceInfo> (*Create)();
+  const char* Name = nullptr;
+  const char* InfoClass = nullptr;
+  const char* Description = "";
+  std::unique_ptr<TAbstractDeviceInfo> (*Create)() = nullptr;
 };
 const TDeviceTypeEntry& DeviceTypeEntry(int32_t type);

@@ -15,6 +15,11 @@ using TDeviceInfoList = TAbstractDeviceInfoList;
 using TDeviceModelList = TAbstractDeviceModelList;
 using TDeviceInstanceList = TAbstractDeviceInstanceList;
 
+// The bits of a descriptor's flag word. The semiconductors, the independent
+// and controlled sources and the arbitrary source carry dfStandardDevice;
+// no engine routine tests it, it is there for whoever lists the types.
+enum TDeviceInfoFlags : int32_t { dfNone = 0, dfStandardDevice = 1 };
+
 class TDeviceInfo : public TAbstractDeviceInfo {
 public:
   const char* ClassName() const override { return "TDeviceInfo"; }
@@ -93,7 +98,7 @@ protected:
   const TParameterDescriptor* ModelParams = nullptr;
   int32_t AuxParamCount = 0;
   const TParameterDescriptor* AuxParams = nullptr;
-  int32_t Flags = 0;
+  int32_t Flags = dfNone;
   int32_t ConnectionCount = 0;
   const TCmConnectionInfo* Connections = nullptr;
   int32_t CmParamCount = 0;

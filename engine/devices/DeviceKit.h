@@ -1,13 +1,19 @@
 #pragma once
-// What every semiconductor device shares: the physical constants, the
-// parameter value with its given flag, the refusals of the asks, and the
-// charge integration of a junction.
+// What every device shares: the physical constants, the parameter value
+// with its given flag, the refusals of the asks, the charge integration of
+// a junction, the walk over a type's instances, and the mode tests and
+// solution readings of the loads and asks.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "runtime/EngineRunState.h"
 #include "TAbstractCircuit.h"
+#include "TAbstractJob.h"
 #include "TValue.h"
+#include "math/TruncationError.h"
 
 namespace devkit {
 
@@ -40,7 +46,30 @@ struct TGivenValue {
     copy->ClearOffset();
     return copy;
   }
+  // A computed value that counts as given from now on.
+  void Give(double value) {
+    Install(value);
+    Given = 1;
+  }
+  // The held value object itself, for its kind and its reading.
+  TAbstractValue* operator->() const { return Value.get(); }
 };
+
+// A parameter a class holds as a member, by id: one table per class in
+// place of a switch case each.
+template <class Owner>
+struct TFieldRow {
+  int32_t Id;
+  TGivenValue Owner::*Field;
+};
+
+// The member that holds the id, nullptr when no row has it.
+template <class Owner, std::size_t N>
+TGivenValue* FieldOfId(Owner& owner, const TFieldRow<Owner> (&rows)[N], int32_t id) {
+  for (const TFieldRow<Owner>& row : rows)
+    if (row.Id == id) return &(owner.*row.Field);
+  return nullptr;
+}
 
 // The set and the ask of a parameter held by id: param is what the id
 // holds, nullptr for an id that holds none (answered 7). A temperature is
@@ -88,6 +117,77 @@ inline int32_t IntegrateCharge(TAbstractCircuit* circuit, int32_t q, double capa
 inline void MarkNonConvergence(TAbstractCircuit* circuit, TAbstractDeviceInstance* instance) {
   circuit->SetNonConvergence(circuit->GetNonConvergence() + 1);
   circuit->SetTroubleInstance(instance);
+}
+
+// Every instance of every model of the type, in list order; stops at the
+// first nonzero code.
+template <class Instance, class F>
+int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
+  if (!models) return 0;
+  for (const auto& model : *models) {
+    if (!model) continue;
+    for (const auto& instance : *model->GetInstances())
+      if (instance)
+        if (int32_t code = f(model.get(), static_cast<Instance*>(instance.get()))) return code;
+  }
+  return 0;
+}
+
+// The truncation-error step over the charges (or fluxes) every instance
+// holds at these offsets of its state run.
+template <class Instance>
+int32_t TruncateStates(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep,
+                       std::initializer_list<int32_t> offsets) {
+  return ForEachInstance<Instance>(models, [&](TAbstractDeviceModel*, Instance* instance) {
+    for (int32_t offset : offsets) TruncationErrorStep(instance->GetStateIndex() + offset, circuit, timeStep);
+    return 0;
+  });
+}
+
+inline double Read(const std::unique_ptr<TAbstractValue>& value) { return value ? value->AsReal() : 0.0; }
+
+// Replaces a computed real in place, so that a load that recomputes it
+// allocates nothing.
+inline void StoreReal(std::unique_ptr<TAbstractValue>& value, double x) {
+  if (value && value->GetKind() == vkReal && !value->GetOffsetActive())
+    value->SetReal(x);
+  else
+    value = RealValue(x);
+}
+
+// A message about a computed or defaulted value: no line number.
+// Severity 1 is a warning, 4 an error.
+void ReportDeviceMessage(int severity, const std::string& text);
+
+inline const char* NameOf(const TAbstractDeviceInstance* instance) {
+  return instance->GetName() ? instance->GetName() : "";
+}
+
+inline bool InJob(TAbstractCircuit* circuit, int32_t type) {
+  TAbstractJob* job = circuit ? circuit->GetCurrentJob() : nullptr;
+  return job && job->GetTypeIndex() == type;
+}
+
+// A solution entry, 0 without the vector.
+inline double At(const double* v, int32_t n) { return v ? v[n] : 0.0; }
+
+// The previous solution's (real or imaginary) difference of two equations.
+inline double Difference(const double* v, int32_t a, int32_t b) { return v ? v[a] - v[b] : 0.0; }
+
+// The initial condition is the voltage (or current) of the first transient
+// load with uic, and of the junction-initialising DC load.
+inline bool UsesInitialCondition(uint32_t mode) {
+  return ((mode & MODEDC) && (mode & MODEINITJCT)) || ((mode & MODEUIC) && (mode & MODEINITTRAN));
+}
+
+// The sensitivity rows of the linear elements.
+enum TSensitivityParam : int32_t { sensReal = 201, sensImag, sensMag, sensPh, sensCplx, sensDc };
+inline bool IsSensitivityRow(int32_t id) { return id >= sensReal && id <= sensDc; }
+
+// Sensitivity asks answer only with a sensitivity record, which only the
+// sensitivity analysis makes.
+inline int32_t AskSensitivity(TAbstractCircuit* circuit) {
+  return circuit && circuit->GetSensitivityInfo() ? 7 : 0;
 }
 
 }  // namespace devkit

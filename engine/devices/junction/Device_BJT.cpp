@@ -6,10 +6,9 @@
 #include <string>
 
 #include "DeviceNodes.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 
 using namespace devkit;
-using reactive::ForEachInstance;
 
 static_assert(bjtKf == 145 && bjtNk == 150 && bjtXcjs == 162 && bjtFc == 142 && bjtTnom == 143);
 
@@ -24,56 +23,56 @@ constexpr uint32_t kQuiet = ptReal | ptAsk | ptUninteresting;
 constexpr uint32_t kNodeRow = ptInteger | ptAsk | ptUninteresting;
 
 const TParameterDescriptor kInstanceParams[] = {
-    {"off", 2, ptFlag | ptAsk | ptSet | ptUninteresting, "Device initially off"},
-    {"icvbe", 3, kAcRow | ptUninteresting, "Initial B-E voltage"},
-    {"icvce", 4, kAcRow | ptUninteresting, "Initial C-E voltage"},
-    {"area", 1, kRealRow | ptUninteresting, "Area factor"},
-    {"temp", 7, kRealRow | ptUninteresting, "instance temperature"},
-    {"ic", 5, ptVector | ptSet, "Initial condition vector"},
-    {"sens_area", 6, ptFlag | ptSet, "flag to request sensitivity WRT area"},
-    {"colnode", 202, kNodeRow, "Number of collector node"},
-    {"basenode", 203, kNodeRow, "Number of base node"},
-    {"emitnode", 204, kNodeRow, "Number of emitter node"},
-    {"substnode", 205, kNodeRow, "Number of substrate node"},
-    {"colprimenode", 206, kNodeRow, "Internal collector node"},
-    {"baseprimenode", 207, kNodeRow, "Internal base node"},
-    {"emitprimenode", 208, kNodeRow, "Internal emitter node"},
-    {"ic", 211, kAskRow, "Current at collector node"},
-    {"ib", 212, kAskRow, "Current at base node"},
-    {"ie", 236, kAskRow, "Emitter current"},
-    {"is", 237, kQuiet, "Substrate current"},
-    {"vbe", 209, kAskRow, "B-E voltage"},
-    {"vbc", 210, kAskRow, "B-C voltage"},
-    {"gm", 215, kAskRow, "Small signal transconductance"},
-    {"gpi", 213, kAskRow, "Small signal input conductance - pi"},
-    {"gmu", 214, kAskRow, "Small signal conductance - mu"},
-    {"gx", 225, kAskRow, "Conductance from base to internal base"},
-    {"go", 216, kAskRow, "Small signal output conductance"},
-    {"geqcb", 227, kQuiet, "d(Ibe)/d(Vbc)"},
-    {"gccs", 228, kQuiet, "Internal C-S cap. equiv. cond."},
-    {"geqbx", 229, kQuiet, "Internal C-B-base cap. equiv. cond."},
-    {"cpi", 239, kAskRow, "Internal base to emitter capactance"},
-    {"cmu", 240, kAskRow, "Internal base to collector capactiance"},
-    {"cbx", 241, kAskRow, "Base to collector capacitance"},
-    {"ccs", 242, kAskRow, "Collector to substrate capacitance"},
-    {"cqbe", 218, kQuiet, "Cap. due to charge storage in B-E jct."},
-    {"cqbc", 220, kQuiet, "Cap. due to charge storage in B-C jct."},
-    {"cqcs", 222, kQuiet, "Cap. due to charge storage in C-S jct."},
-    {"cqbx", 224, kQuiet, "Cap. due to charge storage in B-X jct."},
-    {"cexbc", 226, kQuiet, "Total Capacitance in B-X junction"},
-    {"qbe", 217, kQuiet, "Charge storage B-E junction"},
-    {"qbc", 219, kQuiet, "Charge storage B-C junction"},
-    {"qcs", 221, kQuiet, "Charge storage C-S junction"},
-    {"qbx", 223, kQuiet, "Charge storage B-X junction"},
-    {"p", 238, kQuiet, "Power dissipation"},
-    {"sens_dc", 235, kQuiet, "dc sensitivity "},
-    {"sens_real", 230, kQuiet, "real part of ac sensitivity"},
-    {"sens_imag", 231, kQuiet, "dc sens. & imag part of ac sens."},
-    {"sens_mag", 232, kQuiet, "sensitivity of ac magnitude"},
-    {"sens_ph", 233, kQuiet, "sensitivity of ac phase"},
-    {"sens_cplx", 234, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
-    {"collectorconduct", 8, kQuiet, "Collector conductance"},
-    {"emitterconduct", 9, kQuiet, "Emitter conductance"},
+    {"off", biOff, ptFlag | ptAsk | ptSet | ptUninteresting, "Device initially off"},
+    {"icvbe", biIcvbe, kAcRow | ptUninteresting, "Initial B-E voltage"},
+    {"icvce", biIcvce, kAcRow | ptUninteresting, "Initial C-E voltage"},
+    {"area", biArea, kRealRow | ptUninteresting, "Area factor"},
+    {"temp", biTemp, kRealRow | ptUninteresting, "instance temperature"},
+    {"ic", biIcVector, ptVector | ptSet, "Initial condition vector"},
+    {"sens_area", biSensArea, ptFlag | ptSet, "flag to request sensitivity WRT area"},
+    {"colnode", biColNode, kNodeRow, "Number of collector node"},
+    {"basenode", biBaseNode, kNodeRow, "Number of base node"},
+    {"emitnode", biEmitNode, kNodeRow, "Number of emitter node"},
+    {"substnode", biSubstNode, kNodeRow, "Number of substrate node"},
+    {"colprimenode", biColPrimeNode, kNodeRow, "Internal collector node"},
+    {"baseprimenode", biBasePrimeNode, kNodeRow, "Internal base node"},
+    {"emitprimenode", biEmitPrimeNode, kNodeRow, "Internal emitter node"},
+    {"ic", biIc, kAskRow, "Current at collector node"},
+    {"ib", biIb, kAskRow, "Current at base node"},
+    {"ie", biIe, kAskRow, "Emitter current"},
+    {"is", biIs, kQuiet, "Substrate current"},
+    {"vbe", biVbe, kAskRow, "B-E voltage"},
+    {"vbc", biVbc, kAskRow, "B-C voltage"},
+    {"gm", biGm, kAskRow, "Small signal transconductance"},
+    {"gpi", biGpi, kAskRow, "Small signal input conductance - pi"},
+    {"gmu", biGmu, kAskRow, "Small signal conductance - mu"},
+    {"gx", biGx, kAskRow, "Conductance from base to internal base"},
+    {"go", biGo, kAskRow, "Small signal output conductance"},
+    {"geqcb", biGeqcb, kQuiet, "d(Ibe)/d(Vbc)"},
+    {"gccs", biGccs, kQuiet, "Internal C-S cap. equiv. cond."},
+    {"geqbx", biGeqbx, kQuiet, "Internal C-B-base cap. equiv. cond."},
+    {"cpi", biCpi, kAskRow, "Internal base to emitter capactance"},
+    {"cmu", biCmu, kAskRow, "Internal base to collector capactiance"},
+    {"cbx", biCbx, kAskRow, "Base to collector capacitance"},
+    {"ccs", biCcs, kAskRow, "Collector to substrate capacitance"},
+    {"cqbe", biCqbe, kQuiet, "Cap. due to charge storage in B-E jct."},
+    {"cqbc", biCqbc, kQuiet, "Cap. due to charge storage in B-C jct."},
+    {"cqcs", biCqcs, kQuiet, "Cap. due to charge storage in C-S jct."},
+    {"cqbx", biCqbx, kQuiet, "Cap. due to charge storage in B-X jct."},
+    {"cexbc", biCexbc, kQuiet, "Total Capacitance in B-X junction"},
+    {"qbe", biQbe, kQuiet, "Charge storage B-E junction"},
+    {"qbc", biQbc, kQuiet, "Charge storage B-C junction"},
+    {"qcs", biQcs, kQuiet, "Charge storage C-S junction"},
+    {"qbx", biQbx, kQuiet, "Charge storage B-X junction"},
+    {"p", biP, kQuiet, "Power dissipation"},
+    {"sens_dc", biSensDc, kQuiet, "dc sensitivity "},
+    {"sens_real", biSensReal, kQuiet, "real part of ac sensitivity"},
+    {"sens_imag", biSensImag, kQuiet, "dc sens. & imag part of ac sens."},
+    {"sens_mag", biSensMag, kQuiet, "sensitivity of ac magnitude"},
+    {"sens_ph", biSensPh, kQuiet, "sensitivity of ac phase"},
+    {"sens_cplx", biSensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
+    {"collectorconduct", biCollectorConduct, kQuiet, "Collector conductance"},
+    {"emitterconduct", biEmitterConduct, kQuiet, "Emitter conductance"},
 };
 static_assert(std::size(kInstanceParams) == 50);
 
@@ -259,11 +258,11 @@ TBJTinstance::TBJTinstance(TAbstractDeviceModel* model, int32_t lineNumber)
 
 int32_t TBJTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
-    case 1: area.Set(value); return 0;
-    case 2: off = value->AsInteger() != 0; return 0;
-    case 3: icvbe.Set(value); return 0;
-    case 4: icvce.Set(value); return 0;
-    case 5: {
+    case biArea: area.Set(value); return 0;
+    case biOff: off = value->AsInteger() != 0; return 0;
+    case biIcvbe: icvbe.Set(value); return 0;
+    case biIcvce: icvce.Set(value); return 0;
+    case biIcVector: {
       const int count = value->Count();
       if (count != 1 && count != 2) return 11;
       TGivenValue* targets[] = {&icvbe, &icvce};
@@ -277,10 +276,10 @@ int32_t TBJTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
       }
       return 0;
     }
-    case 6: sensParamNumber = value->AsInteger(); return 0;
-    case 7: temp.Set(value, kCelsiusOffset); return 0;
-    case 8: tCollectorConduct = value->AsReal(); return 0;
-    case 9: tEmitterConduct = value->AsReal(); return 0;
+    case biSensArea: sensParamNumber = value->AsInteger(); return 0;
+    case biTemp: temp.Set(value, kCelsiusOffset); return 0;
+    case biCollectorConduct: tCollectorConduct = value->AsReal(); return 0;
+    case biEmitterConduct: tEmitterConduct = value->AsReal(); return 0;
     default: return 7;
   }
 }
@@ -293,37 +292,37 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     value = std::make_unique<TIntegerValue>(n);
     return 0;
   };
-  // The state offsets of the asks 213 to 229, in id order.
+  // The state offsets of the asks biGpi to biGeqbx, in id order.
   static const int32_t kStateAsks[] = {bjtGpi,  bjtGmu,  bjtGm,   bjtGo,    bjtQbe,   bjtCqbe,
                                        bjtQbc,  bjtCqbc, bjtQcs,  bjtCqcs,  bjtQbx,   bjtCqbx,
                                        bjtGx,   bjtCexbc, bjtGeqcb, bjtGccs, bjtGeqbx};
   switch (id) {
-    case 1: value = area.Ask(); return 0;
-    case 3: value = icvbe.Ask(); return 0;
-    case 4: value = icvce.Ask(); return 0;
-    case 7: value = temp.AskWithoutOffset(); return 0;
-    case 2: return integer(off ? 1 : 0);
-    case 8: value = RealValue(tCollectorConduct); return 0;
-    case 9: value = RealValue(tEmitterConduct); return 0;
-    case 202: return integer(colNode());
-    case 203: return integer(baseNode());
-    case 204: return integer(emitNode());
-    case 205: return integer(substNode());
-    case 206: return integer(colPrimeNode);
-    case 207: return integer(basePrimeNode);
-    case 208: return integer(emitPrimeNode);
-    case 209: value = RealValue(state(bjtVbe)); return 0;
-    case 210: value = RealValue(state(bjtVbc)); return 0;
-    case 239: value = RealValue(capbe); return 0;
-    case 240: value = RealValue(capbc); return 0;
-    case 241: value = RealValue(capbx); return 0;
-    case 242: value = RealValue(capcs); return 0;
-    case 230: case 231: case 232: case 233: case 234: case 235:
+    case biArea: value = area.Ask(); return 0;
+    case biIcvbe: value = icvbe.Ask(); return 0;
+    case biIcvce: value = icvce.Ask(); return 0;
+    case biTemp: value = temp.AskWithoutOffset(); return 0;
+    case biOff: return integer(off ? 1 : 0);
+    case biCollectorConduct: value = RealValue(tCollectorConduct); return 0;
+    case biEmitterConduct: value = RealValue(tEmitterConduct); return 0;
+    case biColNode: return integer(colNode());
+    case biBaseNode: return integer(baseNode());
+    case biEmitNode: return integer(emitNode());
+    case biSubstNode: return integer(substNode());
+    case biColPrimeNode: return integer(colPrimeNode);
+    case biBasePrimeNode: return integer(basePrimeNode);
+    case biEmitPrimeNode: return integer(emitPrimeNode);
+    case biVbe: value = RealValue(state(bjtVbe)); return 0;
+    case biVbc: value = RealValue(state(bjtVbc)); return 0;
+    case biCpi: value = RealValue(capbe); return 0;
+    case biCmu: value = RealValue(capbc); return 0;
+    case biCbx: value = RealValue(capbx); return 0;
+    case biCcs: value = RealValue(capcs); return 0;
+    case biSensReal: case biSensImag: case biSensMag: case biSensPh: case biSensCplx: case biSensDc:
       // The engine keeps no sensitivity data for these.
       return 0;
-    case 211: case 212: case 236: case 237: case 238: {
-      if (reactive::InJob(circuit, jtAC)) {
-        if (id == 238) return RefuseAcAsk("BJTask");
+    case biIc: case biIb: case biIe: case biIs: case biP: {
+      if (InJob(circuit, jtAC)) {
+        if (id == biP) return RefuseAcAsk("BJTask");
         SetPendingError("BJTask", "Current and power not available for ac analysis");
         return kAskCurrentRefused;
       }
@@ -333,13 +332,13 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
       const double cc = state(bjtCc), cb = state(bjtCb), cqcs = state(bjtCqcs);
       const double ie = -cc - cb + (transient ? cqcs : 0.0);
       double result = 0.0;
-      if (id == 211) {
+      if (id == biIc) {
         result = cc;
-      } else if (id == 212) {
+      } else if (id == biIb) {
         result = cb;
-      } else if (id == 236) {
+      } else if (id == biIe) {
         result = ie;
-      } else if (id == 237) {
+      } else if (id == biIs) {
         const bool none = (analysis & 0x3) || ((analysis & 0x8) && (mode & MODETRANOP));
         result = none ? 0.0 : -cqcs;
       } else {
@@ -352,8 +351,8 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
       return 0;
     }
     default:
-      if (id >= 213 && id <= 229) {
-        value = RealValue(state(kStateAsks[id - 213]));
+      if (id >= biGpi && id <= biGeqbx) {
+        value = RealValue(state(kStateAsks[id - biGpi]));
         return 0;
       }
       return 7;
@@ -366,7 +365,7 @@ TBJTinfo::TBJTinfo() {
   Name = "BJT";
   Description = "Bipolar Junction Transistor";
   SetTerminals(kTerminalNames);
-  Flags = 1;
+  Flags = dfStandardDevice;
   SetParamTables(kInstanceParams, kModelParams);
 }
 
@@ -429,7 +428,7 @@ int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     model->Derived(bjtExcessPhaseFactor) = model->Value(bjtPtf) / (180.0 / std::numbers::pi) * model->Value(bjtTf);
     if (model->Given(bjtFc)) {
       if (!(model->Value(bjtFc) <= 0.9999)) {
-        reactive::ReportDeviceMessage(1, std::string("BJT model ") + (model->GetName() ? model->GetName() : "") +
+        ReportDeviceMessage(1, std::string("BJT model ") + (model->GetName() ? model->GetName() : "") +
                                              ", parameter fc limited to 0.9999");
         model->Param(bjtFc)->Install(0.9999);
       }

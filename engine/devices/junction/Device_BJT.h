@@ -25,6 +25,16 @@ enum TBJTmodelParam : int32_t {
   bjtType = 307,
 };
 
+// Instance parameters by id; 5 is the "ic" vector, 211 the asked collector
+// current.
+enum TBJTinstanceParam : int32_t {
+  biArea = 1, biOff, biIcvbe, biIcvce, biIcVector, biSensArea, biTemp, biCollectorConduct, biEmitterConduct,
+  biColNode = 202, biBaseNode, biEmitNode, biSubstNode, biColPrimeNode, biBasePrimeNode, biEmitPrimeNode, biVbe,
+  biVbc, biIc, biIb, biGpi, biGmu, biGm, biGo, biQbe, biCqbe, biQbc, biCqbc, biQcs, biCqcs, biQbx, biCqbx, biGx,
+  biCexbc, biGeqcb, biGccs, biGeqbx, biSensReal, biSensImag, biSensMag, biSensPh, biSensCplx, biSensDc, biIe, biIs,
+  biP, biCpi, biCmu, biCbx, biCcs
+};
+
 constexpr int32_t kBJTfirstReal = bjtIs;
 constexpr int32_t kBJTlastReal = bjtXcjs;
 constexpr int32_t kBJTderivedCount = bjtExcessPhaseFactor - bjtInvEarlyF + 1;

@@ -5,11 +5,10 @@
 
 #include "Device_BJT.h"
 #include "EngineHooks.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TConvergenceAidData.h"
 
 using namespace devkit;
-using reactive::ForEachInstance;
 
 namespace {
 // The admittance of every element: a conductance part and a capacitive
@@ -105,7 +104,7 @@ int32_t TBJTinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
 
 int32_t TBJTinfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
   // The external base-collector charge is left out, as it always was.
-  return reactive::TruncateStates<TBJTinstance>(models, circuit, timeStep, {bjtQbe, bjtQbc, bjtQcs});
+  return TruncateStates<TBJTinstance>(models, circuit, timeStep, {bjtQbe, bjtQbc, bjtQcs});
 }
 
 int32_t TBJTinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

@@ -5,7 +5,7 @@
 
 #include "Device_BJT.h"
 #include "math/Limiting.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 
 using namespace devkit;
 
@@ -60,7 +60,7 @@ int32_t TBJTinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circu
   const bool uicOp = (mode & MODETRANOP) && (mode & MODEUIC);
   const bool storesCharge = (mode & (MODETRAN | MODEAC | MODEINITSMSIG)) || uicOp;
 
-  return reactive::ForEachInstance<TBJTinstance>(models, [&](TAbstractDeviceModel* entry,
+  return ForEachInstance<TBJTinstance>(models, [&](TAbstractDeviceModel* entry,
                                                              TBJTinstance* q) -> int32_t {
     TBJTmodel* model = BJTmodelOf(entry);
     const int32_t x = q->GetStateIndex();

@@ -4,15 +4,14 @@
 #include <string>
 
 #include "DeviceNodes.h"
+#include "EngineHooks.h"
 #include "math/Limiting.h"
 #include "NoiseSources.h"
 #include "runtime/NumberFormat.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TConvergenceAidData.h"
 
 using namespace devkit;
-using reactive::ForEachInstance;
-using reactive::ReportDeviceMessage;
 
 namespace {
 const char* const kTerminalNames[] = {"D+", "D-"};
@@ -22,25 +21,25 @@ const uint32_t kAskRow = ptReal | ptAsk;
 const uint32_t kQuiet = ptReal | ptAsk | ptUninteresting;
 
 const TParameterDescriptor kInstanceParams[] = {
-    {"off", 3, ptFlag | ptAsk | ptSet | ptUninteresting, "Initially off"},
-    {"temp", 11, kRealRow | ptUninteresting, "Instance temperature"},
-    {"ic", 2, kRealRow | ptAc | ptUninteresting, "Initial device voltage"},
-    {"area", 1, kRealRow | ptUninteresting, "Area factor"},
-    {"sens_area", 9, ptFlag | ptSet, "flag to request sensitivity WRT area"},
-    {"vd", 5, kAskRow, "Diode voltage"},
-    {"id", 4, kAskRow, "Diode current"},
-    {"c", 4, kAskRow | ptRedundant, "Diode current"},
-    {"gd", 8, kAskRow, "Diode conductance"},
-    {"cd", 18, kAskRow, "Diode capacitance"},
-    {"charge", 6, kQuiet, "Diode capacitor charge"},
-    {"capcur", 7, kQuiet, "Diode capacitor current"},
-    {"p", 10, kQuiet, "Diode power"},
-    {"sens_dc", 17, kQuiet, "dc sensitivity "},
-    {"sens_real", 12, kQuiet, "dc sens. and real part of ac sensitivity"},
-    {"sens_imag", 13, kQuiet, "imag part of ac sensitivity "},
-    {"sens_mag", 14, kQuiet, "sensitivity of ac magnitude"},
-    {"sens_ph", 15, kQuiet, "sensitivity of ac phase"},
-    {"sens_cplx", 16, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
+    {"off", dioOff, ptFlag | ptAsk | ptSet | ptUninteresting, "Initially off"},
+    {"temp", dioTemp, kRealRow | ptUninteresting, "Instance temperature"},
+    {"ic", dioIc, kRealRow | ptAc | ptUninteresting, "Initial device voltage"},
+    {"area", dioArea, kRealRow | ptUninteresting, "Area factor"},
+    {"sens_area", dioSensArea, ptFlag | ptSet, "flag to request sensitivity WRT area"},
+    {"vd", dioVd, kAskRow, "Diode voltage"},
+    {"id", dioId, kAskRow, "Diode current"},
+    {"c", dioId, kAskRow | ptRedundant, "Diode current"},
+    {"gd", dioGd, kAskRow, "Diode conductance"},
+    {"cd", dioCd, kAskRow, "Diode capacitance"},
+    {"charge", dioQ, kQuiet, "Diode capacitor charge"},
+    {"capcur", dioCapcur, kQuiet, "Diode capacitor current"},
+    {"p", dioP, kQuiet, "Diode power"},
+    {"sens_dc", dioSensDc, kQuiet, "dc sensitivity "},
+    {"sens_real", dioSensReal, kQuiet, "dc sens. and real part of ac sensitivity"},
+    {"sens_imag", dioSensImag, kQuiet, "imag part of ac sensitivity "},
+    {"sens_mag", dioSensMag, kQuiet, "sensitivity of ac magnitude"},
+    {"sens_ph", dioSensPh, kQuiet, "sensitivity of ac phase"},
+    {"sens_cplx", dioSensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
 };
 
 const TParameterDescriptor kModelParams[] = {
@@ -115,11 +114,11 @@ int32_t TDIOmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<
 
 int32_t TDIOinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
-    case 1: area.Set(value); return 0;
-    case 2: ic.Set(value); return 0;
-    case 3: off = value->AsInteger() != 0; return 0;
-    case 9: sensParamNumber = value->AsInteger(); return 0;
-    case 11: temp.Set(value, kCelsiusOffset); return 0;
+    case dioArea: area.Set(value); return 0;
+    case dioIc: ic.Set(value); return 0;
+    case dioOff: off = value->AsInteger() != 0; return 0;
+    case dioSensArea: sensParamNumber = value->AsInteger(); return 0;
+    case dioTemp: temp.Set(value, kCelsiusOffset); return 0;
     default: return 7;
   }
 }
@@ -129,23 +128,23 @@ int32_t TDIOinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   const double* s0 = circuit ? circuit->GetState(0) : nullptr;
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   switch (id) {
-    case 1: value = area.Ask(); return 0;
-    case 2: value = ic.Ask(); return 0;
-    case 11: value = temp.AskWithoutOffset(); return 0;
-    case 3: value = std::make_unique<TIntegerValue>(off ? 1 : 0); return 0;
-    case 4:
-    case 10:
-      if (reactive::InJob(circuit, jtAC)) return RefuseAcAsk("DIOask");
-      value = RealValue(id == 4 ? state(dioCurrent) : state(dioVoltage) * state(dioCurrent));
+    case dioArea: value = area.Ask(); return 0;
+    case dioIc: value = ic.Ask(); return 0;
+    case dioTemp: value = temp.AskWithoutOffset(); return 0;
+    case dioOff: value = std::make_unique<TIntegerValue>(off ? 1 : 0); return 0;
+    case dioId:
+    case dioP:
+      if (InJob(circuit, jtAC)) return RefuseAcAsk("DIOask");
+      value = RealValue(id == dioId ? state(dioCurrent) : state(dioVoltage) * state(dioCurrent));
       return 0;
-    case 5: value = RealValue(state(dioVoltage)); return 0;
-    case 8: value = RealValue(state(dioConductance)); return 0;
-    case 6: value = RealValue(state(dioCharge)); return 0;
-    case 7: value = RealValue(state(dioChargeCurrent)); return 0;
-    case 18: value = RealValue(capacitance); return 0;
-    case 12: case 13: case 14: case 15: case 16: case 17:
+    case dioVd: value = RealValue(state(dioVoltage)); return 0;
+    case dioGd: value = RealValue(state(dioConductance)); return 0;
+    case dioQ: value = RealValue(state(dioCharge)); return 0;
+    case dioCapcur: value = RealValue(state(dioChargeCurrent)); return 0;
+    case dioCd: value = RealValue(capacitance); return 0;
+    case dioSensReal: case dioSensImag: case dioSensMag: case dioSensPh: case dioSensCplx: case dioSensDc:
       // Only the sensitivity analysis makes the record these read.
-      return reactive::AskSensitivity(circuit);
+      return AskSensitivity(circuit);
     default: return 7;
   }
 }
@@ -156,7 +155,7 @@ TDIOinfo::TDIOinfo() {
   Name = "Diode";
   Description = "Junction Diode model";
   SetTerminals(kTerminalNames);
-  Flags = 1;
+  Flags = dfStandardDevice;
   SetParamTables(kInstanceParams, kModelParams);
 }
 
@@ -418,7 +417,7 @@ int32_t TDIOinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
 }
 
 int32_t TDIOinfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
-  return reactive::TruncateStates<TDIOinstance>(models, circuit, timeStep, {dioCharge});
+  return TruncateStates<TDIOinstance>(models, circuit, timeStep, {dioCharge});
 }
 
 int32_t TDIOinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

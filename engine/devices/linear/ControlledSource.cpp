@@ -5,7 +5,7 @@
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "runtime/EngineRunState.h"
 #include "TAbstractMessageSink.h"
 #include "TFrontEndOps.h"
@@ -16,7 +16,7 @@ const char* const kAcRefusal = "Current and power not available for ac analysis"
 
 template <class F>
 int32_t ForEachSource(TAbstractDeviceModelList* models, F f) {
-  return reactive::ForEachInstance<TControlledSourceInstance>(
+  return devkit::ForEachInstance<TControlledSourceInstance>(
       models, [&](TAbstractDeviceModel*, TControlledSourceInstance* source) { return f(source); });
 }
 
@@ -27,13 +27,12 @@ std::string Text(const char* name) { return name ? name : ""; }
 
 TControlledSourceInstance::TControlledSourceInstance(TAbstractDeviceModel* model, int32_t lineNumber,
                                                      const TControlledSourceIds& ids)
-    : TDeviceInstance(model, lineNumber), Gain(std::make_unique<TRealValue>(0.0)), Ids(ids) {}
+    : TDeviceInstance(model, lineNumber), Ids(ids) {}
 
 int32_t TControlledSourceInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   if (!value) return 7;
   if (id == Ids.Gain) {
-    Gain = value->Clone();
-    GainGiven = 255;
+    Gain.Set(value);
     return 0;
   }
   if (id == Ids.SensFlag) {
@@ -59,7 +58,7 @@ int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t i
       return 0;
     }
   if (id == Ids.Gain) {
-    value = Gain->Clone();
+    value = Gain.Ask();
     return 0;
   }
   if (Ids.Control && id == Ids.Control) {
@@ -67,19 +66,19 @@ int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t i
     return 0;
   }
   if (id == Ids.Voltage) {
-    value = std::make_unique<TRealValue>(reactive::Difference(v, Node1, Node2));
+    value = std::make_unique<TRealValue>(devkit::Difference(v, Node1, Node2));
     return 0;
   }
   if (id == Ids.Current || id == Ids.Power) {
-    if (reactive::InJob(circuit, jtAC)) {
+    if (devkit::InJob(circuit, jtAC)) {
       SetPendingError(Ids.AskRoutine, kAcRefusal);
       return id == Ids.Current ? 111 : 112;
     }
     double current = v ? OutputCurrent(v) : 0.0;
-    value = std::make_unique<TRealValue>(id == Ids.Current ? current : reactive::Difference(v, Node1, Node2) * current);
+    value = std::make_unique<TRealValue>(id == Ids.Current ? current : devkit::Difference(v, Node1, Node2) * current);
     return 0;
   }
-  if (reactive::IsSensitivityRow(id)) return reactive::AskSensitivity(circuit);
+  if (devkit::IsSensitivityRow(id)) return devkit::AskSensitivity(circuit);
   return 7;
 }
 
@@ -109,7 +108,7 @@ int32_t TControlledSourceInstance::MakeBranch(TAbstractCircuit* circuit, int32_t
 TControlledSourceInfo::TControlledSourceInfo(const char* name, const char* description) {
   Name = name;
   Description = description;
-  Flags = 1;
+  Flags = dfStandardDevice;
 }
 
 int32_t TControlledSourceInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,

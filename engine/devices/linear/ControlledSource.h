@@ -9,13 +9,15 @@
 
 #include "Device.h"
 #include "DeviceDescriptor.h"
+#include "DeviceKit.h"
 #include "Stamps.h"
 #include "TAbstractValue.h"
 
 // The ids one type gives the rows all four share; 0 where the type has none.
 struct TControlledSourceIds {
-  int32_t Gain, SensFlag, Control, PosNode, NegNode, ContPosNode, ContNegNode, Current, Voltage, Power;
-  const char* AskRoutine;  // named in the AC refusal of "i" and "p"
+  int32_t Gain = 0, SensFlag = 0, Control = 0, PosNode = 0, NegNode = 0, ContPosNode = 0, ContNegNode = 0,
+          Current = 0, Voltage = 0, Power = 0;
+  const char* AskRoutine = nullptr;  // named in the AC refusal of "i" and "p"
 };
 
 class TControlledSourceInstance : public TDeviceInstance {
@@ -38,8 +40,7 @@ public:
 
   double GainValue() { return Gain->AsReal(); }
 
-  std::unique_ptr<TAbstractValue> Gain;
-  uint8_t GainGiven = 0;
+  devkit::TGivenValue Gain;
   int32_t SenParamNumber = 0;
   const char* ControlName = nullptr;  // interned; current-controlled types only
 
@@ -87,10 +88,10 @@ protected:
 };
 
 // The sensitivity rows every controlled source ends its table with.
-#define CONTROLLED_SOURCE_SENSITIVITY_ROWS                                                        \
-  {"sens_dc", 206, ptReal | ptAsk | ptUninteresting, "dc sensitivity "},                          \
-      {"sens_real", 201, ptReal | ptAsk | ptUninteresting, "real part of ac sensitivity"},        \
-      {"sens_imag", 202, ptReal | ptAsk | ptUninteresting, "imag part of ac sensitivity"},        \
-      {"sens_mag", 203, ptReal | ptAsk | ptUninteresting, "sensitivity of ac magnitude"},         \
-      {"sens_ph", 204, ptReal | ptAsk | ptUninteresting, "sensitivity of ac phase"},              \
-      {"sens_cplx", 205, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"}
+#define CONTROLLED_SOURCE_SENSITIVITY_ROWS                                                               \
+  {"sens_dc", devkit::sensDc, ptReal | ptAsk | ptUninteresting, "dc sensitivity "},                      \
+      {"sens_real", devkit::sensReal, ptReal | ptAsk | ptUninteresting, "real part of ac sensitivity"},  \
+      {"sens_imag", devkit::sensImag, ptReal | ptAsk | ptUninteresting, "imag part of ac sensitivity"},  \
+      {"sens_mag", devkit::sensMag, ptReal | ptAsk | ptUninteresting, "sensitivity of ac magnitude"},    \
+      {"sens_ph", devkit::sensPh, ptReal | ptAsk | ptUninteresting, "sensitivity of ac phase"},          \
+      {"sens_cplx", devkit::sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"}

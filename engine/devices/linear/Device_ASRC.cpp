@@ -10,7 +10,7 @@
 #include "EFatalError.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractMessageSink.h"
 #include "TAbstractParseTree.h"
@@ -22,20 +22,23 @@
 namespace {
 const char* const kTerminalNames[] = {"src+", "src-"};
 
+// Instance parameters by id; the asked rows are listed, but the type answers no ask.
+enum TASRCparam : int32_t { asrcVoltage = 1, asrcCurrent, asrcPosNode, asrcNegNode, asrcAskVoltage = 6, asrcAskCurrent };
+
 const TParameterDescriptor kASRCInstanceParams[] = {
-    {"i", 2, ptSet | ptParseTree, "Current source"},
-    {"v", 1, ptSet | ptParseTree, "Voltage source"},
-    {"i", 7, ptAsk | ptReal, "Current through source"},
-    {"v", 6, ptAsk | ptReal, "Voltage across source"},
-    {"pos_node", 3, ptAsk | ptInteger, "Positive Node"},
-    {"neg_node", 4, ptAsk | ptInteger, "Negative Node"},
+    {"i", asrcCurrent, ptSet | ptParseTree, "Current source"},
+    {"v", asrcVoltage, ptSet | ptParseTree, "Voltage source"},
+    {"i", asrcAskCurrent, ptAsk | ptReal, "Current through source"},
+    {"v", asrcAskVoltage, ptAsk | ptReal, "Voltage across source"},
+    {"pos_node", asrcPosNode, ptAsk | ptInteger, "Positive Node"},
+    {"neg_node", asrcNegNode, ptAsk | ptInteger, "Negative Node"},
 };
 
-const char* NameOf(const TAbstractDeviceInstance& instance) { return reactive::NameOf(&instance); }
+const char* NameOf(const TAbstractDeviceInstance& instance) { return devkit::NameOf(&instance); }
 
 template <class F>
 int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
-  return reactive::ForEachInstance<TASRCinstance>(models,
+  return devkit::ForEachInstance<TASRCinstance>(models,
                                                   [&](TAbstractDeviceModel*, TASRCinstance* b) { return f(*b); });
 }
 
@@ -67,8 +70,8 @@ int32_t WalkElements(TASRCinstance& b, BranchStamp branchStamp, Column column) {
 }  // namespace
 
 int32_t TASRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  if ((id != 1 && id != 2) || !value || value->GetKind() != vkParseTree) return 7;
-  SourceKind = id == 1 ? skVoltage : skCurrent;
+  if ((id != asrcVoltage && id != asrcCurrent) || !value || value->GetKind() != vkParseTree) return 7;
+  SourceKind = id == asrcVoltage ? skVoltage : skCurrent;
   Expression = value->Clone();
   return 0;
 }
@@ -78,7 +81,7 @@ TASRCinfo::TASRCinfo() {
   Description = "Arbitrary Source";
   SetTerminals(kTerminalNames);
   SetInstanceParams(kASRCInstanceParams);
-  Flags = 1;
+  Flags = dfStandardDevice;
 }
 
 int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,

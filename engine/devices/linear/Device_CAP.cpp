@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "ReactiveHelpers.h"
-#include "ValueParams.h"
+#include "TValue.h"
 
-using namespace reactive;
+using namespace devkit;
 
 namespace {
 const char* const kTerminalNames[] = {"C+", "C-"};
@@ -14,93 +13,83 @@ const uint32_t kReal = ptReal | ptAsk | ptSet;
 const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
 
 #define CAP_SENS_ROWS                                                                         \
-  {"sens_dc", 206, kSens, "dc sensitivity "}, {"sens_real", 201, kSens, "real part of ac sensitivity"}, \
-      {"sens_imag", 202, kSens, "dc sens. & imag part of ac sens."},                            \
-      {"sens_mag", 203, kSens, "sensitivity of ac magnitude"},                                  \
-      {"sens_ph", 204, kSens, "sensitivity of ac phase"},                                       \
-      {"sens_cplx", 205, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"}
+  {"sens_dc", sensDc, kSens, "dc sensitivity "}, {"sens_real", sensReal, kSens, "real part of ac sensitivity"}, \
+      {"sens_imag", sensImag, kSens, "dc sens. & imag part of ac sens."},                            \
+      {"sens_mag", sensMag, kSens, "sensitivity of ac magnitude"},                                  \
+      {"sens_ph", sensPh, kSens, "sensitivity of ac phase"},                                       \
+      {"sens_cplx", sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"}
 
 const TParameterDescriptor kCAPInstanceParams[] = {
-    {"capacitance", 1, kReal | ptPrincipal | ptAc, "Device capacitance"},
-    {"ic", 2, kReal | ptAc | ptUninteresting, "Initial capacitor voltage"},
-    {"w", 3, kReal | ptAc | ptUninteresting, "Device width"},
-    {"l", 4, kReal | ptAc | ptUninteresting, "Device length"},
-    {"sens_cap", 5, ptFlag | ptSet, "flag to request sens. WRT cap."},
-    {"i", 6, ptReal | ptAsk, "Device current"},
-    {"p", 7, ptReal | ptAsk, "Instantaneous device power"},
+    {"capacitance", capCapacitance, kReal | ptPrincipal | ptAc, "Device capacitance"},
+    {"ic", capIc, kReal | ptAc | ptUninteresting, "Initial capacitor voltage"},
+    {"w", capWidth, kReal | ptAc | ptUninteresting, "Device width"},
+    {"l", capLength, kReal | ptAc | ptUninteresting, "Device length"},
+    {"sens_cap", capSensCap, ptFlag | ptSet, "flag to request sens. WRT cap."},
+    {"i", capCurrent, ptReal | ptAsk, "Device current"},
+    {"p", capPower, ptReal | ptAsk, "Instantaneous device power"},
     CAP_SENS_ROWS,
 };
 const TParameterDescriptor kPSpiceCAPInstanceParams[] = {
-    {"capacitance", 1, kReal | ptPrincipal | ptAc, "Device capacitance"},
-    {"ic", 2, kReal | ptAc | ptUninteresting, "Initial capacitor voltage"},
-    {"sens_cap", 5, ptFlag | ptSet, "flag to request sens. WRT cap."},
-    {"i", 6, ptReal | ptAsk, "Device current"},
-    {"p", 7, ptReal | ptAsk, "Instantaneous device power"},
+    {"capacitance", capCapacitance, kReal | ptPrincipal | ptAc, "Device capacitance"},
+    {"ic", capIc, kReal | ptAc | ptUninteresting, "Initial capacitor voltage"},
+    {"sens_cap", capSensCap, ptFlag | ptSet, "flag to request sens. WRT cap."},
+    {"i", capCurrent, ptReal | ptAsk, "Device current"},
+    {"p", capPower, ptReal | ptAsk, "Instantaneous device power"},
     CAP_SENS_ROWS,
 };
 #undef CAP_SENS_ROWS
 
 const TParameterDescriptor kCAPModelParams[] = {
-    {"cj", 101, kReal | ptAc, "Bottom Capacitance per area"},
-    {"cjsw", 102, kReal | ptAc, "Sidewall capacitance per meter"},
-    {"defw", 103, kReal | ptNonsense, "Default width"},
-    {"c", 104, ptFlag | ptSet, "Capacitor model"},
-    {"narrow", 105, kReal | ptAc, "width correction factor"},
+    {"cj", capCj, kReal | ptAc, "Bottom Capacitance per area"},
+    {"cjsw", capCjsw, kReal | ptAc, "Sidewall capacitance per meter"},
+    {"defw", capDefw, kReal | ptNonsense, "Default width"},
+    {"c", capModelFlag, ptFlag | ptSet, "Capacitor model"},
+    {"narrow", capNarrow, kReal | ptAc, "width correction factor"},
 };
 const TParameterDescriptor kPSpiceCAPModelParams[] = {
-    {"c", 101, kReal | ptSetQuery, "Capacitance multiplier"},
-    {"tc1", 102, kReal | ptSetQuery, "Linear temperature coefficient"},
-    {"tc2", 103, kReal | ptOrQuery, "Quadratic temperature coefficient"},
-    {"vc1", 104, kReal | ptSetQuery, "Linear voltage coefficient"},
-    {"vc2", 105, kReal | ptOrQuery, "Quadratic voltage coefficient"},
-    {"cap", 106, ptFlag | ptSet, "PSpice Capacitor model"},
+    {"c", psScale, kReal | ptSetQuery, "Capacitance multiplier"},
+    {"tc1", psTc1, kReal | ptSetQuery, "Linear temperature coefficient"},
+    {"tc2", psTc2, kReal | ptOrQuery, "Quadratic temperature coefficient"},
+    {"vc1", psCoefficient1, kReal | ptSetQuery, "Linear voltage coefficient"},
+    {"vc2", psCoefficient2, kReal | ptOrQuery, "Quadratic voltage coefficient"},
+    {"cap", psModelFlag, ptFlag | ptSet, "PSpice Capacitor model"},
 };
 
-const TValueParam<TCapBaseInstance> kCapBaseValues[] = {
-    {1, &TCapBaseInstance::Capacitance, &TCapBaseInstance::CapacitanceGiven},
-    {2, &TCapBaseInstance::InitialCondition, &TCapBaseInstance::InitialConditionGiven},
-};
-const TValueParam<TCAPinstance> kCAPGeometry[] = {
-    {3, &TCAPinstance::Width, &TCAPinstance::WidthGiven},
-    {4, &TCAPinstance::Length, &TCAPinstance::LengthGiven},
-};
-const TValueParam<TCAPmodel> kCAPModelValues[] = {
-    {101, &TCAPmodel::Cj, &TCAPmodel::CjGiven},
-    {102, &TCAPmodel::Cjsw, &TCAPmodel::CjswGiven},
-    {103, &TCAPmodel::Defw, &TCAPmodel::DefwGiven},
-    {105, &TCAPmodel::Narrow, &TCAPmodel::NarrowGiven},
-};
+const TFieldRow<TCapBaseInstance> kCapBaseValues[] = {
+    {capCapacitance, &TCapBaseInstance::Capacitance}, {capIc, &TCapBaseInstance::InitialCondition}};
+const TFieldRow<TCAPinstance> kCAPGeometry[] = {{capWidth, &TCAPinstance::Width}, {capLength, &TCAPinstance::Length}};
+const TFieldRow<TCAPmodel> kCAPModelValues[] = {
+    {capCj, &TCAPmodel::Cj}, {capCjsw, &TCAPmodel::Cjsw}, {capDefw, &TCAPmodel::Defw}, {capNarrow, &TCAPmodel::Narrow}};
 
 // The voltage the capacitor sees now: its initial condition where that
 // applies, else the previous solution.
 double Voltage(TCapBaseInstance* c, TAbstractCircuit* circuit) {
-  if (UsesInitialCondition(circuit->GetMode())) return Read(c->InitialCondition);
+  if (UsesInitialCondition(circuit->GetMode())) return c->InitialCondition.Real();
   return Difference(circuit->GetRhsOld(), c->GetNode1(), c->GetNode2());
 }
 }  // namespace
 
 // --- instances
 
-TCapBaseInstance::TCapBaseInstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TDeviceInstance(model, lineNumber), Capacitance(Real(0.0)), InitialCondition(Real(0.0)) {}
+TGivenValue* TCapBaseInstance::Param(int32_t id) { return FieldOfId(*this, kCapBaseValues, id); }
 
 int32_t TCapBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  if (id == 5) {
+  if (id == capSensCap) {
     SenParamNumber = value->AsInteger();
     return 0;
   }
-  return SetValueParam(*this, kCapBaseValues, id, value);
+  return SetHeldParam(Param(id), value);
 }
 
 int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                    int32_t) {
-  if (AskValueParam(*this, kCapBaseValues, id, value) == 0) return 0;
+  if (AskHeldParam(Param(id), value) == 0) return 0;
   if (IsSensitivityRow(id)) return AskSensitivity(circuit);
   switch (id) {
-    case 6:
-    case 7: {
+    case capCurrent:
+    case capPower: {
       if (!circuit) {
-        value = Real(0.0);
+        value = RealValue(0.0);
         return 0;
       }
       double vr = Difference(circuit->GetRhsOld(), Node1, Node2);
@@ -108,7 +97,7 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
         double vi = Difference(circuit->GetIrhsOld(), Node1, Node2);
         double y = circuit->GetOmega() * Capacitance->AsReal();
         double ir = -y * vi, ii = y * vr;  // j·ω·C·ΔV
-        if (id == 6)
+        if (id == capCurrent)
           value = std::make_unique<TComplexValue>(ir, ii);
         else
           value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
@@ -119,7 +108,7 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
         current = circuit->GetState(0)[StateIndex + 1];
       else
         vr = 0.0;
-      value = Real(id == 6 ? current : vr * current);
+      value = RealValue(id == capCurrent ? current : vr * current);
       return 0;
     }
     default:
@@ -127,41 +116,31 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
   }
 }
 
-TCAPinstance::TCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TCapBaseInstance(model, lineNumber), Width(Real(0.0)), Length(Real(0.0)) {}
-
-int32_t TCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
-  if (TCapBaseInstance::SetParam(id, value, select) == 0) return 0;
-  return SetValueParam(*this, kCAPGeometry, id, value);
-}
-
-int32_t TCAPinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
-                               int32_t select) {
-  if (AskValueParam(*this, kCAPGeometry, id, value) == 0) return 0;
-  return TCapBaseInstance::AskParam(circuit, id, value, select);
+TGivenValue* TCAPinstance::Param(int32_t id) {
+  if (TGivenValue* own = FieldOfId(*this, kCAPGeometry, id)) return own;
+  return TCapBaseInstance::Param(id);
 }
 
 TPSpiceCAPinstance::TPSpiceCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TCapBaseInstance(model, lineNumber), NominalCapacitance(Real(0.0)) {}
+    : TCapBaseInstance(model, lineNumber), NominalCapacitance(RealValue(0.0)) {}
 
 int32_t TPSpiceCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
   int32_t code = TCapBaseInstance::SetParam(id, value, select);
-  if (code == 0 && id == 1) NominalCapacitance = value->Clone();
+  if (code == 0 && id == capCapacitance) NominalCapacitance = value->Clone();
   return code;
 }
 
 // --- models
 
-TCAPmodel::TCAPmodel(int32_t lineNumber)
-    : TDeviceModel(lineNumber), Cj(Real(0.0)), Cjsw(Real(0.0)), Defw(Real(1e-5)), Narrow(Real(0.0)) {}
+TGivenValue* TCAPmodel::Param(int32_t id) { return FieldOfId(*this, kCAPModelValues, id); }
 
 int32_t TCAPmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == 104) return 0;  // the model's flag row
-  return SetValueParam(*this, kCAPModelValues, id, value);
+  if (id == capModelFlag) return 0;
+  return SetHeldParam(Param(id), value);
 }
 
 int32_t TCAPmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  return AskValueParam(*this, kCAPModelValues, id, value);
+  return AskHeldParam(Param(id), value);
 }
 
 // --- the shared descriptor
@@ -194,7 +173,7 @@ int32_t TCapBaseInfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* 
 int32_t TCapBaseInfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   const double* rhs = circuit->GetRhs();
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
-    if (!c->InitialConditionGiven) c->InitialCondition = Real(Difference(rhs, c->GetNode1(), c->GetNode2()));
+    if (!c->InitialCondition.Given) c->InitialCondition.Install(Difference(rhs, c->GetNode1(), c->GetNode2()));
     return 0;
   });
 }
@@ -269,11 +248,11 @@ TCAPinfo::TCAPinfo() {
 void TCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit*) {
   auto* m = static_cast<TCAPmodel*>(model);
   auto* c = static_cast<TCAPinstance*>(instance);
-  if (!c->WidthGiven) c->Width = m->Defw->Clone();
-  if (c->CapacitanceGiven) return;
-  double narrow = Read(m->Narrow);
-  double w = Read(c->Width) - narrow, l = Read(c->Length) - narrow;
-  StoreReal(c->Capacitance, Read(m->Cj) * w * l + 2.0 * Read(m->Cjsw) * (l + w));
+  if (!c->Width.Given) c->Width.Value = m->Defw->Clone();
+  if (c->Capacitance.Given) return;
+  double narrow = m->Narrow.Real();
+  double w = c->Width.Real() - narrow, l = c->Length.Real() - narrow;
+  StoreReal(c->Capacitance.Value, m->Cj.Real() * w * l + 2.0 * m->Cjsw.Real() * (l + w));
 }
 
 // --- "PSpice Capacitor"
@@ -288,12 +267,12 @@ void TPSpiceCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInst
                                        TAbstractCircuit* circuit) {
   auto* m = static_cast<TPSpiceCAPmodel*>(model);
   auto* c = static_cast<TPSpiceCAPinstance*>(instance);
-  if (!c->CapacitanceGiven) {
+  if (!c->Capacitance.Given) {
     ReportDeviceMessage(1, std::string(NameOf(c)) + ": capacitance=0, set to 1pF");
-    c->NominalCapacitance = Real(1e-12);
-    c->CapacitanceGiven = 255;
+    c->NominalCapacitance = RealValue(1e-12);
+    c->Capacitance.Given = 1;
   }
   double v = Voltage(c, circuit);
   double dt = circuit->GetTemp() - circuit->GetNomTemp();
-  c->Capacitance = Real(Read(c->NominalCapacitance) * m->Factor(v, dt));
+  c->Capacitance.Install(Read(c->NominalCapacitance) * m->Factor(v, dt));
 }

@@ -10,37 +10,42 @@
 
 #include "Device.h"
 #include "DeviceDescriptor.h"
+#include "DeviceKit.h"
 #include "PSpiceScaledModel.h"
 #include "Stamps.h"
 
+// Instance parameters by id; "PSpice Capacitor" has no geometry.
+enum TCAPinstanceParam : int32_t { capCapacitance = 1, capIc, capWidth, capLength, capSensCap, capCurrent, capPower };
+
+// Model parameters of "Capacitor" by id; 104 is the model's flag row.
+enum TCAPmodelParam : int32_t { capCj = 101, capCjsw, capDefw, capModelFlag, capNarrow };
+
 class TCapBaseInstance : public TDeviceInstance {
 public:
-  TCapBaseInstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  using TDeviceInstance::TDeviceInstance;
   const char* ClassName() const override { return "TCapBaseInstance"; }
   int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
   int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                    int32_t select) override;
   // The capacitance itself (a real or an expression value), not a copy.
-  TAbstractValue* GetCapacitance() const { return Capacitance.get(); }
+  TAbstractValue* GetCapacitance() const { return Capacitance.Value.get(); }
+  // The held values by id, nullptr for any other id.
+  virtual devkit::TGivenValue* Param(int32_t id);
 
-  std::unique_ptr<TAbstractValue> Capacitance;
-  std::unique_ptr<TAbstractValue> InitialCondition;
+  devkit::TGivenValue Capacitance;
+  devkit::TGivenValue InitialCondition;
   TConductanceStamp Stamp;
-  uint8_t CapacitanceGiven = 0, InitialConditionGiven = 0;
   int32_t SenParamNumber = 0;
   double SmallSignalCapacitance = 0;
 };
 
 class TCAPinstance : public TCapBaseInstance {
 public:
-  TCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  using TCapBaseInstance::TCapBaseInstance;
   const char* ClassName() const override { return "TCAPinstance"; }
-  int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
-  int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
-                   int32_t select) override;
+  devkit::TGivenValue* Param(int32_t id) override;
 
-  std::unique_ptr<TAbstractValue> Width, Length;
-  uint8_t WidthGiven = 0, LengthGiven = 0;
+  devkit::TGivenValue Width, Length;
 };
 
 class TPSpiceCAPinstance : public TCapBaseInstance {
@@ -56,13 +61,13 @@ public:
 
 class TCAPmodel : public TDeviceModel {
 public:
-  explicit TCAPmodel(int32_t lineNumber);
+  using TDeviceModel::TDeviceModel;
   const char* ClassName() const override { return "TCAPmodel"; }
   int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
   int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+  devkit::TGivenValue* Param(int32_t id);
 
-  std::unique_ptr<TAbstractValue> Cj, Cjsw, Defw, Narrow;
-  uint8_t CjGiven = 0, CjswGiven = 0, DefwGiven = 0, NarrowGiven = 0;
+  devkit::TGivenValue Cj, Cjsw, Defw{1e-5}, Narrow;
 };
 
 // c, tc1, tc2, vc1, vc2; the flag row "cap".

@@ -4,19 +4,26 @@
 namespace {
 const char* const kTerminalNames[] = {"F+", "F-"};
 
+enum TCCCSparam : int32_t {
+  cccsGain = 1, cccsControl, cccsPosNode, cccsNegNode, cccsSensGain = 6, cccsCurrent, cccsPower, cccsVoltage
+};
+
 const TParameterDescriptor kInstanceParams[] = {
-    {"gain", 1, ptReal | ptAsk | ptSet | ptUninteresting, "Gain of source"},
-    {"control", 2, ptInstance | ptAsk | ptSet | ptUninteresting, "Name of controlling source"},
-    {"sens_gain", 6, ptFlag | ptSet, "flag to request sensitivity WRT gain"},
-    {"neg_node", 4, ptInteger | ptAsk | ptUninteresting, "Negative node of source"},
-    {"pos_node", 3, ptInteger | ptAsk | ptUninteresting, "Positive node of source"},
-    {"i", 7, ptReal | ptAsk, "CCCS output current"},
-    {"v", 9, ptReal | ptAsk, "CCCS voltage at output"},
-    {"p", 8, ptReal | ptAsk, "CCCS power"},
+    {"gain", cccsGain, ptReal | ptAsk | ptSet | ptUninteresting, "Gain of source"},
+    {"control", cccsControl, ptInstance | ptAsk | ptSet | ptUninteresting, "Name of controlling source"},
+    {"sens_gain", cccsSensGain, ptFlag | ptSet, "flag to request sensitivity WRT gain"},
+    {"neg_node", cccsNegNode, ptInteger | ptAsk | ptUninteresting, "Negative node of source"},
+    {"pos_node", cccsPosNode, ptInteger | ptAsk | ptUninteresting, "Positive node of source"},
+    {"i", cccsCurrent, ptReal | ptAsk, "CCCS output current"},
+    {"v", cccsVoltage, ptReal | ptAsk, "CCCS voltage at output"},
+    {"p", cccsPower, ptReal | ptAsk, "CCCS power"},
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {1, 6, 2, 3, 4, 0, 0, 7, 9, 8, "CCCSask"};
+const TControlledSourceIds kIds = {
+    .Gain = cccsGain, .SensFlag = cccsSensGain, .Control = cccsControl, .PosNode = cccsPosNode,
+    .NegNode = cccsNegNode, .Current = cccsCurrent, .Voltage = cccsVoltage, .Power = cccsPower,
+    .AskRoutine = "CCCSask"};
 }  // namespace
 
 TCCCSinstance::TCCCSinstance(TAbstractDeviceModel* model, int32_t lineNumber)

@@ -4,19 +4,26 @@
 namespace {
 const char* const kTerminalNames[] = {"H+", "H-"};
 
+enum TCCVSparam : int32_t {
+  ccvsGain = 1, ccvsControl, ccvsPosNode, ccvsNegNode, ccvsSensTrans = 7, ccvsCurrent, ccvsPower, ccvsVoltage
+};
+
 const TParameterDescriptor kInstanceParams[] = {
-    {"gain", 1, ptReal | ptAsk | ptSet | ptUninteresting, "Transresistance (gain)"},
-    {"control", 2, ptInstance | ptAsk | ptSet | ptUninteresting, "Controlling voltage source"},
-    {"sens_trans", 7, ptFlag | ptSet, "flag to request sens. WRT transimpedance"},
-    {"pos_node", 3, ptInteger | ptAsk | ptUninteresting, "Positive node of source"},
-    {"neg_node", 4, ptInteger | ptAsk | ptUninteresting, "Negative node of source"},
-    {"i", 8, ptReal | ptAsk, "CCVS output current"},
-    {"v", 10, ptReal | ptAsk, "CCVS output voltage"},
-    {"p", 9, ptReal | ptAsk, "CCVS power"},
+    {"gain", ccvsGain, ptReal | ptAsk | ptSet | ptUninteresting, "Transresistance (gain)"},
+    {"control", ccvsControl, ptInstance | ptAsk | ptSet | ptUninteresting, "Controlling voltage source"},
+    {"sens_trans", ccvsSensTrans, ptFlag | ptSet, "flag to request sens. WRT transimpedance"},
+    {"pos_node", ccvsPosNode, ptInteger | ptAsk | ptUninteresting, "Positive node of source"},
+    {"neg_node", ccvsNegNode, ptInteger | ptAsk | ptUninteresting, "Negative node of source"},
+    {"i", ccvsCurrent, ptReal | ptAsk, "CCVS output current"},
+    {"v", ccvsVoltage, ptReal | ptAsk, "CCVS output voltage"},
+    {"p", ccvsPower, ptReal | ptAsk, "CCVS power"},
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {1, 7, 2, 3, 4, 0, 0, 8, 10, 9, "CCVSask"};
+const TControlledSourceIds kIds = {
+    .Gain = ccvsGain, .SensFlag = ccvsSensTrans, .Control = ccvsControl, .PosNode = ccvsPosNode,
+    .NegNode = ccvsNegNode, .Current = ccvsCurrent, .Voltage = ccvsVoltage, .Power = ccvsPower,
+    .AskRoutine = "CCVSask"};
 }  // namespace
 
 TCCVSinstance::TCCVSinstance(TAbstractDeviceModel* model, int32_t lineNumber)

@@ -6,11 +6,11 @@
 #include "DeviceNodes.h"
 #include "Device_MUT.h"
 #include "EngineReferences.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
 
-using namespace reactive;
+using namespace devkit;
 
 namespace {
 const char* const kTerminalNames[] = {"L+", "L-"};
@@ -19,30 +19,30 @@ const uint32_t kReal = ptReal | ptAsk | ptSet;
 const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
 
 const TParameterDescriptor kINDInstanceParams[] = {
-    {"inductance", 1, kReal | ptPrincipal | ptAc, "Inductance of inductor"},
-    {"ic", 2, kReal | ptAc | ptUninteresting, "Initial current through inductor"},
-    {"sens_ind", 5, ptFlag | ptSet, "flag to request sensitivity WRT inductance"},
-    {"flux", 3, ptReal | ptAsk, "Flux through inductor"},
-    {"v", 4, ptReal | ptAsk, "Terminal voltage of inductor"},
-    {"volt", 4, ptReal | ptAsk | ptRedundant, ""},
-    {"i", 6, ptReal | ptAsk, "Current through the inductor"},
-    {"current", 6, ptReal | ptAsk | ptRedundant, ""},
-    {"p", 7, ptReal | ptAsk, "instantaneous power dissipated by the inductor"},
-    {"sens_dc", 206, kSens, "dc sensitivity sensitivity"},
-    {"sens_real", 201, kSens, "real part of ac sensitivity"},
-    {"sens_imag", 202, kSens, "dc sensitivity and imag part of ac sensitivty"},
-    {"sens_mag", 203, kSens, "sensitivity of AC magnitude"},
-    {"sens_ph", 204, kSens, "sensitivity of AC phase"},
-    {"sens_cplx", 205, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
+    {"inductance", indInductance, kReal | ptPrincipal | ptAc, "Inductance of inductor"},
+    {"ic", indIc, kReal | ptAc | ptUninteresting, "Initial current through inductor"},
+    {"sens_ind", indSensInd, ptFlag | ptSet, "flag to request sensitivity WRT inductance"},
+    {"flux", indFlux, ptReal | ptAsk, "Flux through inductor"},
+    {"v", indVoltage, ptReal | ptAsk, "Terminal voltage of inductor"},
+    {"volt", indVoltage, ptReal | ptAsk | ptRedundant, ""},
+    {"i", indCurrent, ptReal | ptAsk, "Current through the inductor"},
+    {"current", indCurrent, ptReal | ptAsk | ptRedundant, ""},
+    {"p", indPower, ptReal | ptAsk, "instantaneous power dissipated by the inductor"},
+    {"sens_dc", sensDc, kSens, "dc sensitivity sensitivity"},
+    {"sens_real", sensReal, kSens, "real part of ac sensitivity"},
+    {"sens_imag", sensImag, kSens, "dc sensitivity and imag part of ac sensitivty"},
+    {"sens_mag", sensMag, kSens, "sensitivity of AC magnitude"},
+    {"sens_ph", sensPh, kSens, "sensitivity of AC phase"},
+    {"sens_cplx", sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
 };
 
 const TParameterDescriptor kPSpiceINDModelParams[] = {
-    {"l", 101, kReal | ptSetQuery, "Inductance multiplier"},
-    {"tc1", 102, kReal | ptSetQuery, "Linear temperature coefficient"},
-    {"tc2", 103, kReal | ptOrQuery, "Quadratic temperature coefficient"},
-    {"il1", 104, kReal | ptSetQuery, "Linear current coefficient"},
-    {"il2", 105, kReal | ptOrQuery, "Quadratic current coefficient"},
-    {"ind", 106, ptFlag | ptSet, "PSpice Inductor model"},
+    {"l", psScale, kReal | ptSetQuery, "Inductance multiplier"},
+    {"tc1", psTc1, kReal | ptSetQuery, "Linear temperature coefficient"},
+    {"tc2", psTc2, kReal | ptOrQuery, "Quadratic temperature coefficient"},
+    {"il1", psCoefficient1, kReal | ptSetQuery, "Linear current coefficient"},
+    {"il2", psCoefficient2, kReal | ptOrQuery, "Quadratic current coefficient"},
+    {"ind", psModelFlag, ptFlag | ptSet, "PSpice Inductor model"},
 };
 
 
@@ -53,11 +53,10 @@ TAbstractDeviceModelList* ListOf(TAbstractCircuit* circuit, int32_t type) {
 bool HasModels(TAbstractDeviceModelList* models) { return models && models->Count() > 0; }
 
 void ApplyDefaultInductance(TINDinstance* l) {
-  if (l->InductanceGiven) return;
+  if (l->Inductance.Given) return;
   ReportDeviceMessage(1, std::string(NameOf(l)) + ": inductance=0, set to 10mH");
-  l->Inductance = Real(0.01);
-  l->NominalInductance = Real(0.01);
-  l->InductanceGiven = 255;
+  l->Inductance.Give(0.01);
+  l->NominalInductance = RealValue(0.01);
 }
 
 double PreviousBranchValue(TAbstractCircuit* circuit, const TINDinstance* l) {
@@ -69,23 +68,18 @@ double PreviousBranchValue(TAbstractCircuit* circuit, const TINDinstance* l) {
 // --- instances
 
 TINDinstance::TINDinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TDeviceInstance(model, lineNumber),
-      Inductance(Real(0.0)),
-      NominalInductance(Real(0.0)),
-      InitialCurrent(Real(0.0)) {}
+    : TDeviceInstance(model, lineNumber), NominalInductance(RealValue(0.0)) {}
 
 int32_t TINDinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
-    case 1:
-      Inductance = value->Clone();
+    case indInductance:
+      Inductance.Set(value);
       NominalInductance = value->Clone();
-      InductanceGiven = 255;
       return 0;
-    case 2:
-      InitialCurrent = value->Clone();
-      InitialCurrentGiven = 255;
+    case indIc:
+      InitialCurrent.Set(value);
       return 0;
-    case 5:
+    case indSensInd:
       SenParamNumber = value->AsInteger();
       return 0;
     default:
@@ -104,32 +98,32 @@ int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   const double ir = rhs ? rhs[Branch] : 0.0, ii = irhs ? irhs[Branch] : 0.0;
   const double vr = Difference(rhs, Node1, Node2), vi = Difference(irhs, Node1, Node2);
   switch (id) {
-    case 1:
-      value = Inductance->Clone();
+    case indInductance:
+      value = Inductance.Ask();
       return 0;
-    case 2:
-      value = InitialCurrent->Clone();
+    case indIc:
+      value = InitialCurrent.Ask();
       return 0;
-    case 3:
-      value = Real(state(0));
+    case indFlux:
+      value = RealValue(state(0));
       return 0;
-    case 4:
+    case indVoltage:
       if (ac)
         value = std::make_unique<TComplexValue>(vr, vi);
       else
-        value = Real(state(1));
+        value = RealValue(state(1));
       return 0;
-    case 6:
+    case indCurrent:
       if (ac)
         value = std::make_unique<TComplexValue>(ir, ii);
       else
-        value = Real(ir);
+        value = RealValue(ir);
       return 0;
-    case 7:
+    case indPower:
       if (ac)
         value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
       else
-        value = Real(ir * state(1));
+        value = RealValue(ir * state(1));
       return 0;
     default:
       return 7;
@@ -214,7 +208,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
   // iterate.
   const bool useIc = (mode & MODEUIC) && (mode & MODEINITTRAN);
   auto current = [&](const TINDinstance* l) {
-    return useIc ? Read(l->InitialCurrent) : PreviousBranchValue(circuit, l);
+    return useIc ? l->InitialCurrent.Real() : PreviousBranchValue(circuit, l);
   };
 
   // Own flux.
@@ -312,5 +306,5 @@ void TPSpiceINDinfo::UpdateInductance(TAbstractDeviceModel* model, TINDinstance*
   ApplyDefaultInductance(instance);
   double i = PreviousBranchValue(circuit, instance);
   double dt = circuit->GetTemp() - circuit->GetNomTemp();
-  StoreReal(instance->Inductance, Read(instance->NominalInductance) * m->Factor(i, dt));
+  StoreReal(instance->Inductance.Value, Read(instance->NominalInductance) * m->Factor(i, dt));
 }

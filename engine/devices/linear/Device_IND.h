@@ -8,8 +8,12 @@
 
 #include "Device.h"
 #include "DeviceDescriptor.h"
+#include "DeviceKit.h"
 #include "PSpiceScaledModel.h"
 #include "Stamps.h"
+
+// Instance parameters by id, the same for both kinds.
+enum TINDinstanceParam : int32_t { indInductance = 1, indIc, indFlux, indVoltage, indSensInd, indCurrent, indPower };
 
 class TINDinstance : public TDeviceInstance {
 public:
@@ -19,16 +23,15 @@ public:
   int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                    int32_t select) override;
   // The inductance itself, not a copy.
-  TAbstractValue* GetInductance() const { return Inductance.get(); }
+  TAbstractValue* GetInductance() const { return Inductance.Value.get(); }
 
   int32_t Branch = 0;
-  std::unique_ptr<TAbstractValue> Inductance;
+  devkit::TGivenValue Inductance;
   std::unique_ptr<TAbstractValue> NominalInductance;
-  std::unique_ptr<TAbstractValue> InitialCurrent;
+  devkit::TGivenValue InitialCurrent;
   // The branch's incidence (the current leaves L+ and enters L-, the branch
   // row reads V(L+) - V(L-)) and its diagonal, where the integration goes.
   TBranchStamp Stamp;
-  uint8_t InductanceGiven = 0, InitialCurrentGiven = 0;
   int32_t SenParamNumber = 0;
 };
 

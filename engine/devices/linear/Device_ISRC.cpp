@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "Stamps.h"
 #include "runtime/EngineRunState.h"
 #include "TValue.h"
 
-using reactive::Difference;
+using devkit::Difference;
 
 namespace {
 const char* const kTerminalNames[] = {"I+", "I-"};
@@ -16,36 +16,43 @@ const uint32_t kFunction = ptSet | ptVector;
 const uint32_t kAskedInteger = ptInteger | ptAsk | ptUninteresting;
 
 // "current" shares the id of "distof1" and only sets: setting it sets the f1
-// distortion input, asking id 18 answers the current loaded last.
-const TParameterDescriptor kISRCInstanceParams[] = {
-    {"dc", 1, ptReal | ptAsk | ptSet | ptPrincipal, "DC value of source"},
-    {"acmag", 2, ptReal | ptAsk | ptSet | ptPrincipal | ptAcOnly, "AC magnitude"},
-    {"acphase", 3, ptReal | ptAsk | ptSet | ptUninteresting | ptAcOnly, "AC phase"},
-    {"pulse", 5, kFunction, "Pulse description"},
-    {"sine", 6, kFunction, "Sinusoidal source description"},
-    {"sin", 6, kFunction, "Sinusoidal source description"},
-    {"exp", 7, kFunction, "Exponential source description"},
-    {"pwl", 8, kFunction, "Piecewise linear description"},
-    {"sffm", 9, kFunction, "single freq. FM description"},
-    {"neg_node", 10, kAskedInteger, "Negative node of source"},
-    {"pos_node", 11, kAskedInteger, "Positive node of source"},
-    {"acreal", 12, ptReal | ptAsk | ptUninteresting, "AC real part"},
-    {"acimag", 13, ptReal | ptAsk | ptUninteresting, "AC imaginary part"},
-    {"function", 14, kAskedInteger, "Function of the source"},
-    {"order", 15, kAskedInteger, "Order of the source function"},
-    {"coeffs", 16, ptReal | ptAsk | ptVector | ptUninteresting, "Coefficients of the source"},
-    {"v", 20, ptReal | ptAsk, "Voltage across the supply"},
-    {"p", 17, ptReal | ptAsk, "Power supplied by the source"},
-    {"ac", 4, ptSet | ptVector, "AC magnitude,phase vector"},
-    {"c", 1, ptReal | ptSet, "Current through current source"},
-    {"distof1", 18, ptReal | ptSet | ptVector, "f1 input for distortion"},
-    {"distof2", 19, ptReal | ptSet | ptVector, "f2 input for distortion"},
-    {"current", 18, ptReal | ptSet, "Current in DC or Transient mode"},
+// distortion input, asking the id answers the current loaded last.
+enum TISRCparam : int32_t {
+  isrcDc = 1, isrcAcMag, isrcAcPhase, isrcAc,
+  isrcNegNode = 10, isrcPosNode, isrcAcReal, isrcAcImag, isrcFunction, isrcOrder, isrcCoeffs, isrcP, isrcDistof1,
+  isrcDistof2, isrcV
 };
 
-const TSourceIds kISRCIds = {.Dc = 1, .AcVector = 4, .AcMagnitude = 2, .AcPhase = 3, .Distortion1 = 18,
-                             .Distortion2 = 19, .Coefficients = 16, .FunctionType = 14, .Order = 15,
-                             .AcReal = 12, .AcImag = 13};
+const TParameterDescriptor kISRCInstanceParams[] = {
+    {"dc", isrcDc, ptReal | ptAsk | ptSet | ptPrincipal, "DC value of source"},
+    {"acmag", isrcAcMag, ptReal | ptAsk | ptSet | ptPrincipal | ptAcOnly, "AC magnitude"},
+    {"acphase", isrcAcPhase, ptReal | ptAsk | ptSet | ptUninteresting | ptAcOnly, "AC phase"},
+    {"pulse", srcPulse, kFunction, "Pulse description"},
+    {"sine", srcSine, kFunction, "Sinusoidal source description"},
+    {"sin", srcSine, kFunction, "Sinusoidal source description"},
+    {"exp", srcExp, kFunction, "Exponential source description"},
+    {"pwl", srcPwl, kFunction, "Piecewise linear description"},
+    {"sffm", srcSffm, kFunction, "single freq. FM description"},
+    {"neg_node", isrcNegNode, kAskedInteger, "Negative node of source"},
+    {"pos_node", isrcPosNode, kAskedInteger, "Positive node of source"},
+    {"acreal", isrcAcReal, ptReal | ptAsk | ptUninteresting, "AC real part"},
+    {"acimag", isrcAcImag, ptReal | ptAsk | ptUninteresting, "AC imaginary part"},
+    {"function", isrcFunction, kAskedInteger, "Function of the source"},
+    {"order", isrcOrder, kAskedInteger, "Order of the source function"},
+    {"coeffs", isrcCoeffs, ptReal | ptAsk | ptVector | ptUninteresting, "Coefficients of the source"},
+    {"v", isrcV, ptReal | ptAsk, "Voltage across the supply"},
+    {"p", isrcP, ptReal | ptAsk, "Power supplied by the source"},
+    {"ac", isrcAc, ptSet | ptVector, "AC magnitude,phase vector"},
+    {"c", isrcDc, ptReal | ptSet, "Current through current source"},
+    {"distof1", isrcDistof1, ptReal | ptSet | ptVector, "f1 input for distortion"},
+    {"distof2", isrcDistof2, ptReal | ptSet | ptVector, "f2 input for distortion"},
+    {"current", isrcDistof1, ptReal | ptSet, "Current in DC or Transient mode"},
+};
+
+const TSourceIds kISRCIds = {.Dc = isrcDc, .AcVector = isrcAc, .AcMagnitude = isrcAcMag, .AcPhase = isrcAcPhase,
+                             .Distortion1 = isrcDistof1, .Distortion2 = isrcDistof2, .Coefficients = isrcCoeffs,
+                             .FunctionType = isrcFunction, .Order = isrcOrder, .AcReal = isrcAcReal,
+                             .AcImag = isrcAcImag};
 }  // namespace
 
 TISRCinstance::TISRCinstance(TAbstractDeviceModel* model, int32_t lineNumber)
@@ -61,17 +68,17 @@ int32_t TISRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
   const double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
   switch (id) {
     // Each node keyword answers its own terminal's equation.
-    case 10: value = std::make_unique<TIntegerValue>(Node2); return 0;
-    case 11: value = std::make_unique<TIntegerValue>(Node1); return 0;
-    case 20: value = std::make_unique<TRealValue>(Difference(rhs, Node2, Node1)); return 0;
-    case 17:
-      if (reactive::InJob(circuit, jtAC)) {
+    case isrcNegNode: value = std::make_unique<TIntegerValue>(Node2); return 0;
+    case isrcPosNode: value = std::make_unique<TIntegerValue>(Node1); return 0;
+    case isrcV: value = std::make_unique<TRealValue>(Difference(rhs, Node2, Node1)); return 0;
+    case isrcP:
+      if (devkit::InJob(circuit, jtAC)) {
         SetPendingError("ISRCask", "Current and power not available in ac analysis");
         return 112;
       }
       value = std::make_unique<TRealValue>(-Difference(rhs, Node2, Node1) * Dc->AsReal());
       return 0;
-    case 18: value = Current->Clone(); return 0;
+    case isrcDistof1: value = Current->Clone(); return 0;
     default: return 7;
   }
 }
@@ -81,7 +88,7 @@ TISRCinfo::TISRCinfo() {
   Description = "Independent current source";
   SetTerminals(kTerminalNames);
   SetInstanceParams(kISRCInstanceParams);
-  Flags = 1;
+  Flags = dfStandardDevice;
 }
 
 int32_t TISRCinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {

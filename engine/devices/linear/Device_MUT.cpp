@@ -4,27 +4,27 @@
 #include <string>
 
 #include "EngineReferences.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
 
-using namespace reactive;
+using namespace devkit;
 
 namespace {
 const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
 
 const TParameterDescriptor kMUTInstanceParams[] = {
-    {"k", 401, ptReal | ptAsk | ptSet | ptPrincipal | ptAc, "Mutual inductance"},
-    {"coefficient", 401, ptReal | ptAsk | ptSet | ptRedundant, ""},
-    {"inductor1", 402, ptInstance | ptAsk | ptSet, "First coupled inductor"},
-    {"inductor2", 403, ptInstance | ptAsk | ptSet, "Second coupled inductor"},
-    {"sens_coeff", 404, ptFlag | ptSet, "flag to request sensitivity WRT coupling factor"},
-    {"sens_dc", 606, kSens, "dc sensitivity "},
-    {"sens_real", 601, kSens, "real part of ac sensitivity"},
-    {"sens_imag", 602, kSens, "dc sensitivity and imag part of ac sensitivty"},
-    {"sens_mag", 603, kSens, "sensitivity of AC magnitude"},
-    {"sens_ph", 604, kSens, "sensitivity of AC phase"},
-    {"sens_cplx", 605, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
+    {"k", mutCoefficient, ptReal | ptAsk | ptSet | ptPrincipal | ptAc, "Mutual inductance"},
+    {"coefficient", mutCoefficient, ptReal | ptAsk | ptSet | ptRedundant, ""},
+    {"inductor1", mutInductor1, ptInstance | ptAsk | ptSet, "First coupled inductor"},
+    {"inductor2", mutInductor2, ptInstance | ptAsk | ptSet, "Second coupled inductor"},
+    {"sens_coeff", mutSensCoeff, ptFlag | ptSet, "flag to request sensitivity WRT coupling factor"},
+    {"sens_dc", mutSensDc, kSens, "dc sensitivity "},
+    {"sens_real", mutSensReal, kSens, "real part of ac sensitivity"},
+    {"sens_imag", mutSensImag, kSens, "dc sensitivity and imag part of ac sensitivty"},
+    {"sens_mag", mutSensMag, kSens, "sensitivity of AC magnitude"},
+    {"sens_ph", mutSensPh, kSens, "sensitivity of AC phase"},
+    {"sens_cplx", mutSensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
 };
 
 // The named inductor among the "Inductor" instances, then the "PSpice
@@ -48,9 +48,6 @@ int32_t FindInductor(TAbstractCircuit* circuit, const char* name, TINDinstance*&
 }
 }  // namespace
 
-TMUTinstance::TMUTinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TDeviceInstance(model, lineNumber), Coefficient(Real(0.0)) {}
-
 double TMUTinstance::UpdateMutualInductance() {
   MutualInductance = Coefficient->AsReal() *
                      std::sqrt(Inductor1->Inductance->AsReal() * Inductor2->Inductance->AsReal());
@@ -59,17 +56,16 @@ double TMUTinstance::UpdateMutualInductance() {
 
 int32_t TMUTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
-    case 401:
-      Coefficient = value->Clone();
-      CoefficientGiven = 255;
+    case mutCoefficient:
+      Coefficient.Set(value);
       return 0;
-    case 402:
+    case mutInductor1:
       Inductor1Name = value->AsUid();
       return 0;
-    case 403:
+    case mutInductor2:
       Inductor2Name = value->AsUid();
       return 0;
-    case 404:
+    case mutSensCoeff:
       SenParamNumber = value->AsInteger();
       return 0;
     default:
@@ -80,19 +76,19 @@ int32_t TMUTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
 int32_t TMUTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                int32_t) {
   switch (id) {
-    case 401:
-      value = Coefficient->Clone();
+    case mutCoefficient:
+      value = Coefficient.Ask();
       return 0;
-    case 402:
-    case 403:
-      value = std::make_unique<TUidValue>(id == 402 ? Inductor1Name : Inductor2Name);
+    case mutInductor1:
+    case mutInductor2:
+      value = std::make_unique<TUidValue>(id == mutInductor1 ? Inductor1Name : Inductor2Name);
       return 0;
-    case 601:
-    case 602:
-    case 603:
-    case 604:
-    case 605:
-    case 606:
+    case mutSensReal:
+    case mutSensImag:
+    case mutSensMag:
+    case mutSensPh:
+    case mutSensCplx:
+    case mutSensDc:
       return AskSensitivity(circuit);
     default:
       return 7;

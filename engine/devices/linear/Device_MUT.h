@@ -8,10 +8,17 @@
 #include "Device.h"
 #include "DeviceDescriptor.h"
 #include "Device_IND.h"
+#include "DeviceKit.h"
+
+// Instance parameters by id; the sensitivity rows are 601 to 606.
+enum TMUTinstanceParam : int32_t {
+  mutCoefficient = 401, mutInductor1, mutInductor2, mutSensCoeff,
+  mutSensReal = 601, mutSensImag, mutSensMag, mutSensPh, mutSensCplx, mutSensDc
+};
 
 class TMUTinstance : public TDeviceInstance {
 public:
-  TMUTinstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  using TDeviceInstance::TDeviceInstance;
   const char* ClassName() const override { return "TMUTinstance"; }
   int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
   int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
@@ -22,7 +29,7 @@ public:
   // out of every load.
   bool IsBound() const { return Inductor1 && Inductor2 && Element12 && Element21; }
 
-  std::unique_ptr<TAbstractValue> Coefficient;
+  devkit::TGivenValue Coefficient;
   double MutualInductance = 0;
   const char* Inductor1Name = nullptr;
   const char* Inductor2Name = nullptr;
@@ -30,7 +37,6 @@ public:
   TINDinstance* Inductor2 = nullptr;
   TMatrixElement* Element12 = nullptr;
   TMatrixElement* Element21 = nullptr;
-  uint8_t CoefficientGiven = 0;
   int32_t SenParamNumber = 0;
 };
 

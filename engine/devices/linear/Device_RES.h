@@ -9,11 +9,25 @@
 
 #include "Device.h"
 #include "DeviceDescriptor.h"
+#include "DeviceKit.h"
 #include "Stamps.h"
+
+// Instance parameters by id. The forms share 1 to 8 and the sensitivity
+// rows; 9 is the second name of the resistance in "Resistor" and the "tc"
+// vector in "PSpice Resistor".
+enum TRESinstanceParam : int32_t {
+  resResistance = 1, resWidth, resLength, resConductance, resSensResist, resCurrent, resPower, resTemp, resR,
+  presTc = 9, presTc1, presTc2
+};
+
+// Model parameters by id; 106 and 108 are the two forms' flag rows.
+enum TRESmodelParam : int32_t {
+  resTc1 = 101, resTc2, resRsh, resDefw, resNarrow, resModelFlag, resTnom, presModelFlag, presR, presTce
+};
 
 class TRESBaseInstance : public TDeviceInstance {
 public:
-  TRESBaseInstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  using TDeviceInstance::TDeviceInstance;
   const char* ClassName() const override { return "TRESBaseInstance"; }
   int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
   int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
@@ -21,11 +35,12 @@ public:
   // The resistance to use now: an expression is evaluated, and a zero
   // expression counts as 1 kOhm for this computation.
   double CurrentResistance();
+  // The form's own held values by id, nullptr for any other id.
+  virtual devkit::TGivenValue* Param(int32_t id) = 0;
 
   double Conductance = 0;
-  std::unique_ptr<TAbstractValue> Resistance;
+  devkit::TGivenValue Resistance;
   TConductanceStamp Stamp;
-  uint8_t ResistanceGiven = 0;
   int32_t SenParamNumber = 0;
   // Last log density, integrated output and input noise.
   double NoiseHistory[3] = {};
@@ -33,14 +48,12 @@ public:
 
 class TRESinstance : public TRESBaseInstance {
 public:
-  TRESinstance(TAbstractDeviceModel* model, int32_t lineNumber);
+  using TRESBaseInstance::TRESBaseInstance;
   const char* ClassName() const override { return "TRESinstance"; }
   int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
-  int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
-                   int32_t select) override;
+  devkit::TGivenValue* Param(int32_t id) override;
 
-  std::unique_ptr<TAbstractValue> Temperature, Width, Length;
-  uint8_t TemperatureGiven = 0, WidthGiven = 0, LengthGiven = 0;
+  devkit::TGivenValue Temperature, Width, Length;
 };
 
 class TPSpiceRESInstance : public TRESBaseInstance {
@@ -48,44 +61,39 @@ public:
   TPSpiceRESInstance(TAbstractDeviceModel* model, int32_t lineNumber);
   const char* ClassName() const override { return "TPSpiceRESInstance"; }
   int32_t SetParam(int32_t id, TAbstractValue* value, int32_t select) override;
-  int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
-                   int32_t select) override;
+  devkit::TGivenValue* Param(int32_t id) override;
 
-  std::unique_ptr<TAbstractValue> Tc1, Tc2;
-  uint8_t Tc1Given = 255, Tc2Given = 255;
+  devkit::TGivenValue Tc1, Tc2;
 };
 
 class TRESBaseModel : public TDeviceModel {
 public:
-  explicit TRESBaseModel(int32_t lineNumber);
+  using TDeviceModel::TDeviceModel;
   const char* ClassName() const override { return "TRESBaseModel"; }
   int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
   int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+  // The form's held values by id, nullptr for any other id.
+  virtual devkit::TGivenValue* Param(int32_t id) = 0;
 
-  std::unique_ptr<TAbstractValue> Tc1, Tc2;
-  uint8_t Tc1Given = 0, Tc2Given = 0;
+  devkit::TGivenValue Tc1, Tc2;
 };
 
 class TRESmodel : public TRESBaseModel {
 public:
   explicit TRESmodel(int32_t lineNumber);
   const char* ClassName() const override { return "TRESmodel"; }
-  int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
-  int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+  devkit::TGivenValue* Param(int32_t id) override;
 
-  std::unique_ptr<TAbstractValue> Tnom, Rsh, Defw, Narrow;
-  uint8_t TnomGiven = 0, RshGiven = 0, DefwGiven = 0, NarrowGiven = 0;
+  devkit::TGivenValue Tnom{27.0}, Rsh, Defw{1e-5}, Narrow;
 };
 
 class TPSpiceRESmodel : public TRESBaseModel {
 public:
-  explicit TPSpiceRESmodel(int32_t lineNumber);
+  using TRESBaseModel::TRESBaseModel;
   const char* ClassName() const override { return "TPSpiceRESmodel"; }
-  int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
-  int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+  devkit::TGivenValue* Param(int32_t id) override;
 
-  std::unique_ptr<TAbstractValue> R, Tce;
-  uint8_t RGiven = 0, TceGiven = 0;
+  devkit::TGivenValue R{1.0}, Tce;
 };
 
 class TRESBaseInfo : public TPzSetupIsSetupInfo {

@@ -4,21 +4,29 @@
 namespace {
 const char* const kTerminalNames[] = {"V+", "V-", "VC+", "VC-"};
 
+enum TVCCSparam : int32_t {
+  vccsGain = 1, vccsIc, vccsPosNode, vccsNegNode, vccsContPosNode, vccsContNegNode, vccsSensTrans = 8, vccsCurrent,
+  vccsPower, vccsVoltage
+};
+
 const TParameterDescriptor kInstanceParams[] = {
-    {"gain", 1, ptReal | ptAsk | ptSet | ptUninteresting, "Transconductance of source (gain)"},
-    {"sens_trans", 8, ptFlag | ptSet, "flag to request sensitivity WRT transconductance"},
-    {"pos_node", 3, ptInteger | ptAsk | ptUninteresting, "Positive node of source"},
-    {"neg_node", 4, ptInteger | ptAsk | ptUninteresting, "Negative node of source"},
-    {"cont_p_node", 5, ptInteger | ptAsk | ptUninteresting, "Positive node of contr. source"},
-    {"cont_n_node", 6, ptInteger | ptAsk | ptUninteresting, "Negative node of contr. source"},
-    {"ic", 2, ptReal | ptSet, "Initial condition of controlling source"},
-    {"i", 9, ptReal | ptAsk, "Output current"},
-    {"v", 11, ptReal | ptAsk, "Voltage across output"},
-    {"p", 10, ptReal | ptAsk, "Power"},
+    {"gain", vccsGain, ptReal | ptAsk | ptSet | ptUninteresting, "Transconductance of source (gain)"},
+    {"sens_trans", vccsSensTrans, ptFlag | ptSet, "flag to request sensitivity WRT transconductance"},
+    {"pos_node", vccsPosNode, ptInteger | ptAsk | ptUninteresting, "Positive node of source"},
+    {"neg_node", vccsNegNode, ptInteger | ptAsk | ptUninteresting, "Negative node of source"},
+    {"cont_p_node", vccsContPosNode, ptInteger | ptAsk | ptUninteresting, "Positive node of contr. source"},
+    {"cont_n_node", vccsContNegNode, ptInteger | ptAsk | ptUninteresting, "Negative node of contr. source"},
+    {"ic", vccsIc, ptReal | ptSet, "Initial condition of controlling source"},
+    {"i", vccsCurrent, ptReal | ptAsk, "Output current"},
+    {"v", vccsVoltage, ptReal | ptAsk, "Voltage across output"},
+    {"p", vccsPower, ptReal | ptAsk, "Power"},
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {1, 8, 0, 3, 4, 5, 6, 9, 11, 10, "VCCSask"};
+const TControlledSourceIds kIds = {
+    .Gain = vccsGain, .SensFlag = vccsSensTrans, .PosNode = vccsPosNode, .NegNode = vccsNegNode,
+    .ContPosNode = vccsContPosNode, .ContNegNode = vccsContNegNode, .Current = vccsCurrent,
+    .Voltage = vccsVoltage, .Power = vccsPower, .AskRoutine = "VCCSask"};
 }  // namespace
 
 TVCCSinstance::TVCCSinstance(TAbstractDeviceModel* model, int32_t lineNumber)

@@ -4,21 +4,29 @@
 namespace {
 const char* const kTerminalNames[] = {"V+", "V-", "VC+", "VC-"};
 
+enum TVCVSparam : int32_t {
+  vcvsGain = 1, vcvsPosNode, vcvsNegNode, vcvsContPosNode, vcvsContNegNode, vcvsIc = 7, vcvsSensGain = 9,
+  vcvsCurrent, vcvsPower, vcvsVoltage
+};
+
 const TParameterDescriptor kInstanceParams[] = {
-    {"gain", 1, ptReal | ptAsk | ptSet | ptUninteresting, "Voltage gain"},
-    {"sens_gain", 9, ptFlag | ptSet, "flag to request sensitivity WRT gain"},
-    {"pos_node", 2, ptInteger | ptAsk | ptUninteresting, "Positive node of source"},
-    {"neg_node", 3, ptInteger | ptAsk | ptUninteresting, "Negative node of source"},
-    {"cont_p_node", 4, ptInteger | ptAsk | ptUninteresting, "Positive node of contr. source"},
-    {"cont_n_node", 5, ptInteger | ptAsk | ptUninteresting, "Negative node of contr. source"},
-    {"ic", 7, ptReal | ptSet, "Initial condition of controlling source"},
-    {"i", 10, ptReal | ptAsk, "Output current"},
-    {"v", 12, ptReal | ptAsk, "Output voltage"},
-    {"p", 11, ptReal | ptAsk, "Power"},
+    {"gain", vcvsGain, ptReal | ptAsk | ptSet | ptUninteresting, "Voltage gain"},
+    {"sens_gain", vcvsSensGain, ptFlag | ptSet, "flag to request sensitivity WRT gain"},
+    {"pos_node", vcvsPosNode, ptInteger | ptAsk | ptUninteresting, "Positive node of source"},
+    {"neg_node", vcvsNegNode, ptInteger | ptAsk | ptUninteresting, "Negative node of source"},
+    {"cont_p_node", vcvsContPosNode, ptInteger | ptAsk | ptUninteresting, "Positive node of contr. source"},
+    {"cont_n_node", vcvsContNegNode, ptInteger | ptAsk | ptUninteresting, "Negative node of contr. source"},
+    {"ic", vcvsIc, ptReal | ptSet, "Initial condition of controlling source"},
+    {"i", vcvsCurrent, ptReal | ptAsk, "Output current"},
+    {"v", vcvsVoltage, ptReal | ptAsk, "Output voltage"},
+    {"p", vcvsPower, ptReal | ptAsk, "Power"},
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {1, 9, 0, 2, 3, 4, 5, 10, 12, 11, "VCVSask"};
+const TControlledSourceIds kIds = {
+    .Gain = vcvsGain, .SensFlag = vcvsSensGain, .PosNode = vcvsPosNode, .NegNode = vcvsNegNode,
+    .ContPosNode = vcvsContPosNode, .ContNegNode = vcvsContNegNode, .Current = vcvsCurrent,
+    .Voltage = vcvsVoltage, .Power = vcvsPower, .AskRoutine = "VCVSask"};
 }  // namespace
 
 TVCVSinstance::TVCVSinstance(TAbstractDeviceModel* model, int32_t lineNumber)

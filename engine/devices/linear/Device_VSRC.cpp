@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "DeviceNodes.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "TValue.h"
 
-using reactive::At;
-using reactive::Difference;
+using devkit::At;
+using devkit::Difference;
 
 namespace {
 const char* const kTerminalNames[] = {"V+", "V-"};
@@ -16,39 +16,46 @@ const char* const kTerminalNames[] = {"V+", "V-"};
 const uint32_t kFunction = ptSet | ptVector;
 const uint32_t kAskedInteger = ptInteger | ptAsk | ptUninteresting;
 
-const TParameterDescriptor kVSRCInstanceParams[] = {
-    {"dc", 1, ptReal | ptAsk | ptSet | ptPrincipal, "D.C. source value"},
-    {"acmag", 3, ptReal | ptAsk | ptSet | ptPrincipal | ptAcOnly, "A.C. Magnitude"},
-    {"acphase", 4, ptReal | ptAsk | ptSet | ptUninteresting | ptAcOnly, "A.C. Phase"},
-    {"pulse", 5, kFunction, "Pulse description"},
-    {"sine", 6, kFunction, "Sinusoidal source description"},
-    {"sin", 6, kFunction, "Sinusoidal source description"},
-    {"exp", 7, kFunction, "Exponential source description"},
-    {"pwl", 8, kFunction, "Piecewise linear description"},
-    {"sffm", 9, kFunction, "Single freq. FM descripton"},
-    {"pos_node", 16, kAskedInteger, "Positive node of source"},
-    {"neg_node", 17, kAskedInteger, "Negative node of source"},
-    {"function", 11, kAskedInteger, "Function of the source"},
-    {"order", 12, kAskedInteger, "Order of the source function"},
-    {"coeffs", 13, ptReal | ptAsk | ptVector | ptUninteresting, "Coefficients for the function"},
-    {"acreal", 14, ptReal | ptAsk | ptUninteresting, "AC real part"},
-    {"acimag", 15, ptReal | ptAsk | ptUninteresting, "AC imaginary part"},
-    {"ac", 2, ptSet | ptVector, "AC magnitude, phase vector"},
-    {"i", 18, ptReal | ptAsk, "Voltage source current"},
-    {"p", 19, ptReal | ptAsk, "Instantaneous power"},
-    {"z", 22, ptReal | ptAsk, "Source impedance"},
-    {"distof1", 20, ptReal | ptSet | ptVector, "f1 input for distortion"},
-    {"distof2", 21, ptReal | ptSet | ptVector, "f2 input for distortion"},
+enum TVSRCparam : int32_t {
+  vsrcDc = 1, vsrcAc, vsrcAcMag, vsrcAcPhase,
+  vsrcFunction = 11, vsrcOrder, vsrcCoeffs, vsrcAcReal, vsrcAcImag, vsrcPosNode, vsrcNegNode, vsrcI, vsrcP,
+  vsrcDistof1, vsrcDistof2, vsrcZ
 };
 
-const TSourceIds kVSRCIds = {.Dc = 1, .AcVector = 2, .AcMagnitude = 3, .AcPhase = 4, .Distortion1 = 20,
-                             .Distortion2 = 21, .Coefficients = 13, .FunctionType = 11, .Order = 12,
-                             .AcReal = 14, .AcImag = 15};
+const TParameterDescriptor kVSRCInstanceParams[] = {
+    {"dc", vsrcDc, ptReal | ptAsk | ptSet | ptPrincipal, "D.C. source value"},
+    {"acmag", vsrcAcMag, ptReal | ptAsk | ptSet | ptPrincipal | ptAcOnly, "A.C. Magnitude"},
+    {"acphase", vsrcAcPhase, ptReal | ptAsk | ptSet | ptUninteresting | ptAcOnly, "A.C. Phase"},
+    {"pulse", srcPulse, kFunction, "Pulse description"},
+    {"sine", srcSine, kFunction, "Sinusoidal source description"},
+    {"sin", srcSine, kFunction, "Sinusoidal source description"},
+    {"exp", srcExp, kFunction, "Exponential source description"},
+    {"pwl", srcPwl, kFunction, "Piecewise linear description"},
+    {"sffm", srcSffm, kFunction, "Single freq. FM descripton"},
+    {"pos_node", vsrcPosNode, kAskedInteger, "Positive node of source"},
+    {"neg_node", vsrcNegNode, kAskedInteger, "Negative node of source"},
+    {"function", vsrcFunction, kAskedInteger, "Function of the source"},
+    {"order", vsrcOrder, kAskedInteger, "Order of the source function"},
+    {"coeffs", vsrcCoeffs, ptReal | ptAsk | ptVector | ptUninteresting, "Coefficients for the function"},
+    {"acreal", vsrcAcReal, ptReal | ptAsk | ptUninteresting, "AC real part"},
+    {"acimag", vsrcAcImag, ptReal | ptAsk | ptUninteresting, "AC imaginary part"},
+    {"ac", vsrcAc, ptSet | ptVector, "AC magnitude, phase vector"},
+    {"i", vsrcI, ptReal | ptAsk, "Voltage source current"},
+    {"p", vsrcP, ptReal | ptAsk, "Instantaneous power"},
+    {"z", vsrcZ, ptReal | ptAsk, "Source impedance"},
+    {"distof1", vsrcDistof1, ptReal | ptSet | ptVector, "f1 input for distortion"},
+    {"distof2", vsrcDistof2, ptReal | ptSet | ptVector, "f2 input for distortion"},
+};
+
+const TSourceIds kVSRCIds = {.Dc = vsrcDc, .AcVector = vsrcAc, .AcMagnitude = vsrcAcMag, .AcPhase = vsrcAcPhase,
+                             .Distortion1 = vsrcDistof1, .Distortion2 = vsrcDistof2, .Coefficients = vsrcCoeffs,
+                             .FunctionType = vsrcFunction, .Order = vsrcOrder, .AcReal = vsrcAcReal,
+                             .AcImag = vsrcAcImag};
 
 // Asked by the circuit for the highest source frequency; no keyword.
 constexpr int32_t kSineFrequency = 10000;
 
-bool InAcJob(TAbstractCircuit* circuit) { return reactive::InJob(circuit, jtAC); }
+bool InAcJob(TAbstractCircuit* circuit) { return devkit::InJob(circuit, jtAC); }
 }  // namespace
 
 int32_t TVSRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
@@ -62,22 +69,22 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
   int32_t branch = Node3;
   if (AskSourceParam(kVSRCIds, id, value)) return 0;
   switch (id) {
-    case 2: {
+    case vsrcAc: {
       auto vector = std::make_unique<TRealVectorValue>();
       vector->AppendReal(AcMagnitude->AsReal());
       vector->AppendReal(AcPhase->AsReal());
       value = std::move(vector);
       return 0;
     }
-    case 16: value = std::make_unique<TIntegerValue>(Node1); return 0;
-    case 17: value = std::make_unique<TIntegerValue>(Node2); return 0;
-    case 18:
+    case vsrcPosNode: value = std::make_unique<TIntegerValue>(Node1); return 0;
+    case vsrcNegNode: value = std::make_unique<TIntegerValue>(Node2); return 0;
+    case vsrcI:
       if (InAcJob(circuit))
         value = std::make_unique<TComplexValue>(At(rhs, branch), At(irhs, branch));
       else
         value = std::make_unique<TRealValue>(At(rhs, branch));
       return 0;
-    case 19: {
+    case vsrcP: {
       double vr = Difference(rhs, Node1, Node2), ir = At(rhs, branch);
       if (InAcJob(circuit)) {
         double vi = Difference(irhs, Node1, Node2), ii = At(irhs, branch);
@@ -87,7 +94,7 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
       }
       return 0;
     }
-    case 22: {
+    case vsrcZ: {
       double vr = Difference(rhs, Node1, Node2), vi = Difference(irhs, Node1, Node2);
       double ir = At(rhs, branch), ii = At(irhs, branch);
       double d = ir * ir + ii * ii;
@@ -127,7 +134,7 @@ TVSRCinfo::TVSRCinfo() {
   Description = "Independent voltage source";
   SetTerminals(kTerminalNames);
   SetInstanceParams(kVSRCInstanceParams);
-  Flags = 1;
+  Flags = dfStandardDevice;
 }
 
 int32_t TVSRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,

@@ -1,30 +1,25 @@
 #include "PSpiceScaledModel.h"
 
-#include "ReactiveHelpers.h"
-
-using reactive::Read;
-using reactive::Real;
+using namespace devkit;
 
 TPSpiceScaledModel::TPSpiceScaledModel(int32_t lineNumber) : TDeviceModel(lineNumber) {
-  for (auto& v : Values) v = Real(0.0);
-  Values[kScale] = Real(1.0);
+  Param(psScale)->Install(1.0);
+}
+
+TGivenValue* TPSpiceScaledModel::Param(int32_t id) {
+  return id >= psScale && id < psModelFlag ? &Values[id - psScale] : nullptr;
 }
 
 int32_t TPSpiceScaledModel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == 106) return 0;
-  if (id < 101 || id > 105) return 7;
-  Values[id - 101] = value->Clone();
-  Given[id - 101] = 255;
-  return 0;
+  if (id == psModelFlag) return 0;
+  return SetHeldParam(Param(id), value);
 }
 
 int32_t TPSpiceScaledModel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (id < 101 || id > 105) return 7;
-  value = Values[id - 101]->Clone();
-  return 0;
+  return AskHeldParam(Param(id), value);
 }
 
 double TPSpiceScaledModel::Factor(double x, double dt) const {
-  return (1.0 + Read(Values[kCoefficient1]) * x + Read(Values[kCoefficient2]) * x * x) * Read(Values[kScale]) *
-         (1.0 + Read(Values[kTc1]) * dt + Read(Values[kTc2]) * dt * dt);
+  return (1.0 + Value(psCoefficient1) * x + Value(psCoefficient2) * x * x) * Value(psScale) *
+         (1.0 + Value(psTc1) * dt + Value(psTc2) * dt * dt);
 }

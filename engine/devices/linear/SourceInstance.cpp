@@ -11,13 +11,12 @@
 #include "TValue.h"
 
 namespace {
-std::unique_ptr<TAbstractValue> Real(double value) { return std::make_unique<TRealValue>(value); }
 
 // An element of a set vector: a value vector holds values (expressions
 // among them), a real vector plain numbers.
 std::unique_ptr<TAbstractValue> Element(TAbstractValue* vector, int i) {
   if (TAbstractValue* item = vector->GetValueItem(i)) return item->Clone();
-  return Real(vector->GetRealItem(i));
+  return devkit::RealValue(vector->GetRealItem(i));
 }
 
 std::string WithName(const char* format, const char* name) {
@@ -29,17 +28,17 @@ std::string WithName(const char* format, const char* name) {
 
 TSourceInstance::TSourceInstance(TAbstractDeviceModel* model, int32_t lineNumber)
     : TDeviceInstance(model, lineNumber),
-      Dc(Real(0.0)),
-      AcPhase(Real(0.0)),
-      AcMagnitude(Real(0.0)),
-      D1Magnitude(Real(0.0)),
-      D2Magnitude(Real(0.0)),
-      D1Phase(Real(0.0)),
-      D2Phase(Real(0.0)) {}
+      Dc(devkit::RealValue(0.0)),
+      AcPhase(devkit::RealValue(0.0)),
+      AcMagnitude(devkit::RealValue(0.0)),
+      D1Magnitude(devkit::RealValue(0.0)),
+      D2Magnitude(devkit::RealValue(0.0)),
+      D1Phase(devkit::RealValue(0.0)),
+      D2Phase(devkit::RealValue(0.0)) {}
 
 namespace {
-// The function rows' ids, 5 to 9, by function.
-constexpr int32_t kFirstFunctionId = 5;
+// The function rows' ids by function.
+constexpr int32_t kFirstFunctionId = srcPulse;
 constexpr int32_t kFunctionOfId[] = {sfPulse, sfSin, sfExp, sfPwl, sfSffm};
 constexpr int32_t kLastFunctionId = kFirstFunctionId + static_cast<int32_t>(std::size(kFunctionOfId)) - 1;
 }  // namespace
@@ -122,8 +121,8 @@ int32_t TSourceInstance::SetDistortion(int32_t which, TAbstractValue* value) {
   std::unique_ptr<TAbstractValue>& phase = which == 1 ? D1Phase : D2Phase;
   int count = value->Count();
   if (count > 2) return 7;
-  magnitude = count >= 1 ? Element(value, 0) : Real(1.0);
-  phase = count == 2 ? Element(value, 1) : Real(0.0);
+  magnitude = count >= 1 ? Element(value, 0) : devkit::RealValue(1.0);
+  phase = count == 2 ? Element(value, 1) : devkit::RealValue(0.0);
   return 0;
 }
 
@@ -137,13 +136,13 @@ void TSourceInstance::AskFunctionType(std::unique_ptr<TAbstractValue>& value) co
   value = std::make_unique<TIntegerValue>(Function.Type);
 }
 
-void TSourceInstance::AskOrder(std::unique_ptr<TAbstractValue>& value) const { value = Real(Function.Order()); }
-void TSourceInstance::AskAcReal(std::unique_ptr<TAbstractValue>& value) const { value = Real(AcReal); }
-void TSourceInstance::AskAcImag(std::unique_ptr<TAbstractValue>& value) const { value = Real(AcImag); }
+void TSourceInstance::AskOrder(std::unique_ptr<TAbstractValue>& value) const { value = devkit::RealValue(Function.Order()); }
+void TSourceInstance::AskAcReal(std::unique_ptr<TAbstractValue>& value) const { value = devkit::RealValue(AcReal); }
+void TSourceInstance::AskAcImag(std::unique_ptr<TAbstractValue>& value) const { value = devkit::RealValue(AcImag); }
 
 void TSourceInstance::UpdateTemperature(const char* withFunction, const char* withoutValue) {
-  if (AcGiven && !AcMagnitudeGiven) AcMagnitude = Real(1.0);
-  if (AcGiven && !AcPhaseGiven) AcPhase = Real(0.0);
+  if (AcGiven && !AcMagnitudeGiven) AcMagnitude = devkit::RealValue(1.0);
+  if (AcGiven && !AcPhaseGiven) AcPhase = devkit::RealValue(0.0);
   if (!DcGiven)
     EngineMessages().AddHostMessage(3, WithName(FunctionGiven ? withFunction : withoutValue, Name), -1);
   double radians = AcPhase->AsReal() * std::numbers::pi / 180.0;

@@ -9,11 +9,13 @@
 
 #include "Device.h"
 #include "DeviceDescriptor.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "SourceWaveforms.h"
 
-// The ids by which a source type numbers the rows both types share. The
-// function rows (pulse, sine, exp, pwl, sffm) are 5 to 9 in both.
+// The function rows' ids, the same in both source types.
+enum TSourceFunctionParam : int32_t { srcPulse = 5, srcSine, srcExp, srcPwl, srcSffm };
+
+// The ids by which a source type numbers the other rows both types share.
 struct TSourceIds {
   int32_t Dc, AcVector, AcMagnitude, AcPhase, Distortion1, Distortion2;
   int32_t Coefficients, FunctionType, Order, AcReal, AcImag;
@@ -91,5 +93,5 @@ protected:
 // the first nonzero code.
 template <class TInstance, class F>
 int32_t ForEachSource(TAbstractDeviceModelList* models, F f) {
-  return reactive::ForEachInstance<TInstance>(models, [&](TAbstractDeviceModel*, TInstance* source) { return f(source); });
+  return devkit::ForEachInstance<TInstance>(models, [&](TAbstractDeviceModel*, TInstance* source) { return f(source); });
 }

@@ -121,7 +121,7 @@ const TParameterDescriptor kModelParams[] = {
 };
 
 // The real parameters by id (101 to 125, 127, 130 to 132).
-const mos::TFieldRow<TMOS1model> kRealParams[] = {
+const TFieldRow<TMOS1model> kRealParams[] = {
     {101, &TMOS1model::vto},   {102, &TMOS1model::kp},    {103, &TMOS1model::gamma}, {104, &TMOS1model::phi},
     {105, &TMOS1model::lambda}, {106, &TMOS1model::rd},   {107, &TMOS1model::rs},    {108, &TMOS1model::cbd},
     {109, &TMOS1model::cbs},   {110, &TMOS1model::is},    {111, &TMOS1model::pb},    {112, &TMOS1model::cgso},
@@ -138,7 +138,7 @@ const mos::TFieldRow<TMOS1model> kRealParams[] = {
 
 TMOS1model::TMOS1model(int32_t lineNumber) : TMOSmodel(lineNumber) {}
 
-TGivenValue* TMOS1model::Param(int32_t id) { return mos::FieldOfId(*this, kRealParams, id); }
+TGivenValue* TMOS1model::Param(int32_t id) { return FieldOfId(*this, kRealParams, id); }
 
 int32_t TMOS1model::SetModelParam(int32_t id, TAbstractValue* value) {
   switch (id) {
@@ -176,7 +176,7 @@ TMOS1info::TMOS1info() {
   Name = "Mos1";
   Description = "Level 1 MOSfet model with Meyer capacitance model";
   SetTerminals(kTerminalNames);
-  Flags = 1;
+  Flags = dfStandardDevice;
   SetParamTables(kInstanceParams.Rows, kModelParams);
 }
 

@@ -116,7 +116,7 @@ const TParameterDescriptor kModelParams[] = {
 };
 
 // The real parameters by id.
-const mos::TFieldRow<TMOS6model> kRealParams[] = {
+const TFieldRow<TMOS6model> kRealParams[] = {
     {mos6Vto, &TMOS6model::vto}, {mos6Kv, &TMOS6model::kv}, {mos6Nv, &TMOS6model::nv},
     {mos6Kc, &TMOS6model::kc}, {mos6Nc, &TMOS6model::nc}, {mos6Nvth, &TMOS6model::nvth},
     {mos6Ps, &TMOS6model::ps}, {mos6Gamma, &TMOS6model::gamma}, {mos6Gamma1, &TMOS6model::gamma1},
@@ -141,7 +141,7 @@ TMOS6model::TMOS6model(int32_t lineNumber) : TMOSmodel(lineNumber) {
   tpg = 0;
 }
 
-TGivenValue* TMOS6model::Param(int32_t id) { return mos::FieldOfId(*this, kRealParams, id); }
+TGivenValue* TMOS6model::Param(int32_t id) { return FieldOfId(*this, kRealParams, id); }
 
 int32_t TMOS6model::SetModelParam(int32_t id, TAbstractValue* value) {
   if (IsPSpiceOnly(id)) {
@@ -174,7 +174,7 @@ TMOS6info::TMOS6info() {
   Name = "Mos6";
   Description = "Level 6 MOSfet model with Meyer capacitance model";
   SetTerminals(kTerminalNames);
-  Flags = 1;
+  Flags = dfStandardDevice;
   SetParamTables(kInstanceParams.Rows, kModelParams);
 }
 

@@ -6,7 +6,7 @@
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 #include "runtime/EngineRunState.h"
 #include "TConvergenceAidData.h"
 #include "TAbstractMatrixFrame.h"
@@ -14,7 +14,6 @@
 #include "TValue.h"
 
 using namespace devkit;
-using reactive::ForEachInstance;
 
 namespace {
 
@@ -191,7 +190,7 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     value = byId[id]->Ask();
     return 0;
   }
-  const bool inAc = reactive::InJob(circuit, jtAC);
+  const bool inAc = InJob(circuit, jtAC);
   auto refuseAc = [&](int32_t code) {
     SetPendingError(AskRoutineName(), "Current and power not available for ac analysis");
     return code;
@@ -595,7 +594,7 @@ int32_t TMOSinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
 }
 
 int32_t TMOSinfo::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) {
-  return reactive::TruncateStates<TMOSinstance>(models, circuit, timeStep, {mosQgs, mosQgd, mosQgb});
+  return TruncateStates<TMOSinstance>(models, circuit, timeStep, {mosQgs, mosQgd, mosQgb});
 }
 
 int32_t TMOSinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

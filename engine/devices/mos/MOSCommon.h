@@ -291,18 +291,4 @@ void WarnPSpiceRow(const TParameterDescriptor (&rows)[N], int32_t id, int32_t li
   WarnPSpiceParameter(KeywordOfRow(rows, static_cast<int32_t>(N), id), lineNumber);
 }
 
-// A real model parameter a level holds, by id.
-template <class Model>
-struct TFieldRow {
-  int32_t Id;
-  devkit::TGivenValue Model::*Field;
-};
-
-template <class Model, std::size_t N>
-devkit::TGivenValue* FieldOfId(Model& model, const TFieldRow<Model> (&rows)[N], int32_t id) {
-  for (const TFieldRow<Model>& row : rows)
-    if (row.Id == id) return &(model.*row.Field);
-  return nullptr;
-}
-
 }  // namespace mos

@@ -6,7 +6,7 @@
 
 #include "math/Limiting.h"
 #include "MOSCommon.h"
-#include "ReactiveHelpers.h"
+#include "DeviceKit.h"
 
 using namespace devkit;
 
@@ -50,7 +50,7 @@ void DepletionCharge(double v, double c0, double csw0, double mj, double mjsw, d
 }  // namespace
 
 int32_t TMOSinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
-  return reactive::ForEachInstance<TMOSinstance>(models, [&](TAbstractDeviceModel* model, TMOSinstance* m) {
+  return ForEachInstance<TMOSinstance>(models, [&](TAbstractDeviceModel* model, TMOSinstance* m) {
     return LoadInstance(static_cast<TMOSmodel*>(model), m, circuit);
   });
 }

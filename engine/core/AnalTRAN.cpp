@@ -20,6 +20,7 @@
 #include "TCodeModelRunInfo.h"
 #include "TConvergenceAidData.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 const TParameterDescriptor kTranParams[] = {
@@ -31,7 +32,6 @@ const TParameterDescriptor kTranParams[] = {
 };
 
 constexpr double kNoBreakpoint = 1e30;
-constexpr int32_t kTransientInProgress = 8;
 
 struct TTransientState {
   double LastOutputTime = 0.0;
@@ -63,12 +63,12 @@ int32_t ResetBreakpoints(TAbstractCircuit* circuit) {
   circuit->SetBreaks(nullptr);
   circuit->SetBreakCount(0);
   auto* table = static_cast<double*>(EngineAlloc(2 * sizeof(double)));
-  if (!table) return 8;
+  if (!table) return rcOutOfMemory;
   table[0] = 0.0;
   table[1] = circuit->GetFinalTime();
   circuit->SetBreaks(table);
   circuit->SetBreakCount(2);
-  return 0;
+  return rcOk;
 }
 
 // The time-point list is kept only for the lossy lines, which read it.
@@ -117,27 +117,27 @@ TTransientAnalysis::TTransientAnalysis() {
 }
 
 int32_t TTransientAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
-  if (!value) return 7;
+  if (!value) return rcBadParameter;
   switch (id) {
-    case 1: StartTime = value->AsReal(); return 0;
-    case 2: FinalTime = value->AsReal(); return 0;
-    case 3: Step = value->AsReal(); return 0;
-    case 4: MaxStep = value->AsReal(); return 0;
+    case 1: StartTime = value->AsReal(); return rcOk;
+    case 2: FinalTime = value->AsReal(); return rcOk;
+    case 3: Step = value->AsReal(); return rcOk;
+    case 4: MaxStep = value->AsReal(); return rcOk;
     case 5:
       if (value->AsInteger() != 0) Mode |= MODEUIC;
-      return 0;
-    default: return 7;
+      return rcOk;
+    default: return rcBadParameter;
   }
 }
 
 int32_t TTransientAnalysis::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   switch (id) {
-    case 1: value = std::make_unique<TRealValue>(StartTime); return 0;
-    case 2: value = std::make_unique<TRealValue>(FinalTime); return 0;
-    case 3: value = std::make_unique<TRealValue>(Step); return 0;
-    case 4: value = std::make_unique<TRealValue>(MaxStep); return 0;
-    case 5: value = std::make_unique<TIntegerValue>((Mode & MODEUIC) ? 1 : 0); return 0;
-    default: return 7;
+    case 1: value = std::make_unique<TRealValue>(StartTime); return rcOk;
+    case 2: value = std::make_unique<TRealValue>(FinalTime); return rcOk;
+    case 3: value = std::make_unique<TRealValue>(Step); return rcOk;
+    case 4: value = std::make_unique<TRealValue>(MaxStep); return rcOk;
+    case 5: value = std::make_unique<TIntegerValue>((Mode & MODEUIC) ? 1 : 0); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -153,7 +153,7 @@ int32_t TTransientAnalysis::Init(TAbstractCircuit* circuit) {
   circuit->SetMaxStep(maxStep);
   circuit->SetDelMin(1e-9 * maxStep);
   circuit->SetMode(Mode);
-  return 0;
+  return rcOk;
 }
 
 void TTransientAnalysis::GetChartAxis(TChartAxis& axis) const {
@@ -260,12 +260,12 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
         Plot = nullptr;
         circuit->SetCurrentAnalysis(0);
         start.Add(statistics);
-        return 0;
+        return rcOk;
       }
       if (ShouldStop()) {
         circuit->SetCurrentAnalysis(kTransientInProgress);
         start.Add(statistics);
-        return -1;
+        return rcPauseRequested;
       }
     }
     accept = true;
@@ -378,7 +378,7 @@ int32_t TTransientAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
             SymbolTables().PendingMessage = text;
             EngineFree(text);
           }
-          return Abandon(106);
+          return Abandon(rcTimeStepTooSmall);
         }
       }
     }

@@ -8,6 +8,7 @@
 #include "AnalysisRun.h"
 #include "KestraAPI.h"
 #include "SymbolTable.h"
+#include "ResultCodes.h"
 
 int32_t TFrequencySweep::SetBound(double& bound, double frequency) {
   bound = frequency;
@@ -16,9 +17,9 @@ int32_t TFrequencySweep::SetBound(double& bound, double frequency) {
     SymbolTables().HasPendingMessage = true;
     SymbolTables().PendingMessage = "Frequency of 0 is invalid";
     bound = 1.0;
-    return 11;
+    return rcBadValue;
   }
-  return 0;
+  return rcOk;
 }
 
 int32_t TFrequencySweep::Begin(double linearIntervals, double relTol) {
@@ -30,11 +31,11 @@ int32_t TFrequencySweep::Begin(double linearIntervals, double relTol) {
     case stLinear:
       FrequencyStep = linearIntervals > 0.0 ? (StopFrequency - StartFrequency) / linearIntervals : 0.0;
       break;
-    default: return 7;
+    default: return rcBadParameter;
   }
   Tolerance = Logarithmic() ? FrequencyStep * StopFrequency * relTol : relTol * FrequencyStep;
   LastPercent = 0;
-  return 0;
+  return rcOk;
 }
 
 bool TFrequencySweep::Advance(double& frequency) const {

@@ -2,10 +2,11 @@
 
 #include "TAbstractCircuit.h"
 #include "TAbstractMatrixFrame.h"
+#include "ResultCodes.h"
 
 int32_t NIacIter(TAbstractCircuit* circuit) {
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
-  if (!matrix) return 8;
+  if (!matrix) return rcOutOfMemory;
   for (;;) {
     circuit->SetNonConvergence(0);
     if (int32_t code = circuit->AcLoad()) return code;
@@ -32,5 +33,5 @@ int32_t NIacIter(TAbstractCircuit* circuit) {
   double* irhs = circuit->GetIrhs();
   circuit->SetIrhs(circuit->GetIrhsOld());
   circuit->SetIrhsOld(irhs);
-  return 0;
+  return rcOk;
 }

@@ -8,6 +8,7 @@
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulation.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 double TParseTreeVariable::GetReal() const {
   double value = 0.0;
@@ -45,10 +46,10 @@ bool VariableExists(TAbstractVariableList* list, const std::string& name) {
 int ParseParamCard(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table) {
   TAbstractSimulation* simulation = circuit ? circuit->GetSimulation() : nullptr;
   TAbstractVariableList* variables = simulation ? simulation->GetVariables() : nullptr;
-  if (!variables || !card || !card->Text) return 7;
+  if (!variables || !card || !card->Text) return rcBadParameter;
   const char* cursor = card->Text;
   std::string keyword, name;
-  if (!NextToken(cursor, keyword)) return 0;
+  if (!NextToken(cursor, keyword)) return rcOk;
   while (!AtEnd(cursor)) {
     if (!NextToken(cursor, name) || name.empty()) break;
     int error = 0;
@@ -65,7 +66,7 @@ int ParseParamCard(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table) 
     if (!value || error != 0) {
       AppendError(card, errorText);
       AppendError(card, "Error: Syntax Error in parameter definition " + name);
-      return 7;
+      return rcBadParameter;
     }
     if (value->GetKind() == vkReal) {
       variables->Add(std::make_unique<TRealVariable>(name, value->AsReal()));
@@ -74,8 +75,8 @@ int ParseParamCard(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table) 
       variables->Add(std::make_unique<TParseTreeVariable>(name, expression->ReleaseTree()));
     } else {
       AppendError(card, "Error: Constant or expression expected for parameter " + name);
-      return 7;
+      return rcBadParameter;
     }
   }
-  return 0;
+  return rcOk;
 }

@@ -17,6 +17,7 @@
 #include "TDeviceObjectList.h"
 #include "TValue.h"
 #include "runtime/Wordlist.h"
+#include "ResultCodes.h"
 
 namespace {
 // Module state: the requested outputs of the "*PLOT" comments.
@@ -61,7 +62,7 @@ public:
     char* text = CopyString(name.c_str());
     TNode* node = nullptr;
     int code = InsertTerminal(Circuit, text, Table, node);
-    if (code != 0 && code != 2) Report(code);
+    if (code != rcOk && code != rcAlreadyExists) Report(code);
     return node;
   }
   const char* Interned(const std::string& name) {
@@ -79,7 +80,7 @@ public:
     }
     TAbstractJob* job = nullptr;
     int32_t code = Circuit->NewAnalysis(type, name, task, job);
-    if (code == 10) {
+    if (code == rcNotSupported) {
       Append(std::string(description) + " is not available in this build\r");
       return nullptr;
     }
@@ -98,7 +99,7 @@ public:
   // A value read by its parameter type (integer, real, node, instance).
   void SetRead(const char* keyword, uint32_t type) {
     std::unique_ptr<TAbstractValue> value = ParseParameterValue(Circuit, Cursor, type, Card->LineNumber, Table);
-    if (!value) return Report(11);
+    if (!value) return Report(rcBadValue);
     Set(keyword, std::move(value));
   }
   void SetFlag(const std::string& keyword) { Set(keyword, std::make_unique<TIntegerValue>(1)); }

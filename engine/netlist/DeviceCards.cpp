@@ -20,6 +20,7 @@
 #include "TAbstractMessageSink.h"
 #include "TAbstractSimulator.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 // Until the analysis and option card reader is installed only ".end" is
@@ -62,7 +63,7 @@ TNode* ReadNode(const char*& cursor, TAbstractCircuit* circuit, TSymbolTable* ta
   code = GetCardToken(cursor, token, true);
   if (code != 0 || !token) return nullptr;
   code = InsertTerminal(circuit, token, table, node);
-  if (code == 2) code = 0;
+  if (code == rcAlreadyExists) code = rcOk;
   return node;
 }
 
@@ -173,7 +174,7 @@ TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* tabl
   }
   TAbstractDeviceModel* model = nullptr;
   int code = circuit->NewModel(type, model, card->LineNumber, name);
-  if (code != 0 && code != 2) {
+  if (code != rcOk && code != rcAlreadyExists) {
     Append(card, FormatErrorTextString(code));
     return nullptr;
   }
@@ -300,7 +301,7 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
   const char* cursor = text;
   int line = card->LineNumber;
   char* name = ReadName(cursor, table);
-  if (!name) return Append(card, FormatErrorTextString(8));
+  if (!name) return Append(card, FormatErrorTextString(rcOutOfMemory));
   TNode* nodes[4] = {};
   int nodeCount = row.Nodes;
   for (int i = 0; i < nodeCount; ++i) {
@@ -376,7 +377,7 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
 
   TAbstractDeviceInstance* instance = nullptr;
   int code = circuit->NewInstance(model, instance, line, name);
-  if (code != 0 && code != 2) Append(card, FormatErrorTextString(code));
+  if (code != rcOk && code != rcAlreadyExists) Append(card, FormatErrorTextString(code));
   if (!instance) return;
   if (value) {
     if (int set = SetInstanceParamByName(row.LeadingParam, value.get(), circuit, instance, chosen))
@@ -425,7 +426,7 @@ TParameterDescriptor* FindInstanceParam(int32_t type, const char* keyword, TPara
 }
 
 void ReportReaderError(const std::string& text, int lineNumber) {
-  if (!text.empty()) EngineMessages().AddHostMessage(1, text, lineNumber);
+  if (!text.empty()) EngineMessages().AddHostMessage(mkError, text, lineNumber);
 }
 }  // namespace
 
@@ -439,7 +440,7 @@ int ParseDeviceCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* tabl
   } else {
     TNode* node = nullptr;
     int code = InsertGroundTerminal(circuit, ground, table, node);
-    if (code != 0 && code != 2 && first) Append(first, "can't insert internal ground node in symbol table!\r");
+    if (code != rcOk && code != rcAlreadyExists && first) Append(first, "can't insert internal ground node in symbol table!\r");
   }
   int result = 0;
   for (TCard* card = first; card; card = card->Next) {
@@ -490,8 +491,8 @@ std::string ParseInstanceParameters(const char*& cursor, TAbstractCircuit* circu
   hasLeadingValue = leadingValue && error == 0;
   if (!hasLeadingValue) {
     leadingValue.reset();
-    ReportReaderError(error == 7 ? errorText : std::string(), lineNumber);
-    if (error != 7) cursor = start;
+    ReportReaderError(error == rcBadParameter ? errorText : std::string(), lineNumber);
+    if (error != rcBadParameter) cursor = start;
   }
   TParameterDescriptor row;
   for (;;) {
@@ -505,7 +506,7 @@ std::string ParseInstanceParameters(const char*& cursor, TAbstractCircuit* circu
     if (token.empty()) continue;
     if (!FindInstanceParam(type, token.c_str(), row)) return "unknown parameter (" + token + ")\r";
     std::unique_ptr<TAbstractValue> value = ParseParameterValue(circuit, cursor, row.TypeFlags, lineNumber, table);
-    if (!value) return FormatErrorTextString(11);
+    if (!value) return FormatErrorTextString(rcBadValue);
     if (int code = circuit->SetInstanceParam(instance, row.Id, value.get(), 0))
       return FormatErrorTextString(code) + "error in parameter (" + token + ")";
   }
@@ -534,7 +535,7 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
       if (GetCardToken(cursor, token, true) != 0 || !token) return nullptr;
       TNode* node = nullptr;
       int code = InsertTerminal(circuit, token, table, node);
-      if (code != 0 && code != 2) return nullptr;
+      if (code != rcOk && code != rcAlreadyExists) return nullptr;
       return std::make_unique<TNodeValue>(node);
     }
     case ptString: {
@@ -599,7 +600,7 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
 int SetInstanceParamByName(const char* keyword, TAbstractValue* value, TAbstractCircuit* circuit,
                            TAbstractDeviceInstance* instance, int32_t type) {
   TParameterDescriptor row;
-  if (!FindInstanceParam(type, keyword, row)) return 7;
+  if (!FindInstanceParam(type, keyword, row)) return rcBadParameter;
   return circuit->SetInstanceParam(instance, row.Id, value, 0);
 }
 
@@ -615,7 +616,7 @@ int ReadStringToken(const char*& cursor, char*& token, bool skipSeparators) {
     while (*cursor && !separator(*cursor)) text += *cursor++;
   }
   token = CopyPascalString(text);
-  if (!token) return 8;
+  if (!token) return rcOutOfMemory;
   while (*cursor == '\t' || *cursor == ' ' || (skipSeparators && (*cursor == ',' || *cursor == '='))) ++cursor;
-  return 0;
+  return rcOk;
 }

@@ -12,6 +12,7 @@
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"
+#include "ResultCodes.h"
 
 namespace {
 bool SameNoCase(const std::string& a, const char* b) {
@@ -56,13 +57,13 @@ void ParseSpiceForm(const TSourceLetter& letter, int32_t type, TAbstractCircuit*
     char* token = nullptr;
     GetCardToken(cursor, token, true);
     int code = InsertTerminal(circuit, token, table, node);
-    if (code != 0 && code != 2) return Append(card, FormatErrorTextString(code));
+    if (code != rcOk && code != rcAlreadyExists) return Append(card, FormatErrorTextString(code));
   }
   TAbstractDeviceModel* model = DefaultModel(circuit, table, letter.SpiceSlot, type, card);
   if (!model) return;
   TAbstractDeviceInstance* instance = nullptr;
   int code = circuit->NewInstance(model, instance, line, name);
-  if (code != 0 && code != 2) Append(card, FormatErrorTextString(code));
+  if (code != rcOk && code != rcAlreadyExists) Append(card, FormatErrorTextString(code));
   if (!instance) return;
   for (int i = 0; i < 4; ++i)
     if (int bind = circuit->BindNode(instance, i + 1, nodes[i])) Append(card, FormatErrorTextString(bind));

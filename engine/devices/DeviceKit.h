@@ -8,6 +8,7 @@
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace devkit {
 
@@ -46,30 +47,26 @@ struct TGivenValue {
 // holds, nullptr for an id that holds none (answered 7). A temperature is
 // set with its offset and may be answered without it, as it was entered.
 inline int32_t SetHeldParam(TGivenValue* param, const TAbstractValue* value, double offset = 0.0) {
-  if (!param) return 7;
+  if (!param) return rcBadParameter;
   param->Set(value, offset);
-  return 0;
+  return rcOk;
 }
 inline int32_t AskHeldParam(const TGivenValue* param, std::unique_ptr<TAbstractValue>& value,
                             bool withoutOffset = false) {
-  if (!param) return 7;
+  if (!param) return rcBadParameter;
   value = withoutOffset ? param->AskWithoutOffset() : param->Ask();
-  return 0;
+  return rcOk;
 }
 
 inline std::unique_ptr<TAbstractValue> RealValue(double x) { return std::make_unique<TRealValue>(x); }
 
-// The asks' refusals: 112 for a current or power during an AC analysis,
-// 111 for a keyword only the PSpice models carry.
-constexpr int32_t kAskAcRefused = 112;
-constexpr int32_t kAskPSpiceRefused = 111;
 inline int32_t RefuseAcAsk(const char* routine) {
   SetPendingError(routine, "Current and power not available for ac analysis");
-  return kAskAcRefused;
+  return rcPowerNotInAC;
 }
 inline int32_t RefusePSpiceAsk(const char* routine) {
   SetPendingError(routine, "PSpice parameter not supported.");
-  return kAskPSpiceRefused;
+  return rcCurrentNotInAC;
 }
 
 // Integrates the charge held at q (its current goes to q + 1). The first
@@ -81,7 +78,7 @@ inline int32_t IntegrateCharge(TAbstractCircuit* circuit, int32_t q, double capa
   if (mode & MODEINITTRAN) s1[q] = s0[q];
   if (int32_t code = circuit->Integrate(geq, ceq, q, capacitance)) return code;
   if (mode & MODEINITTRAN) s1[q + 1] = s0[q + 1];
-  return 0;
+  return rcOk;
 }
 
 // Counts a device that has not converged and names it in the report.

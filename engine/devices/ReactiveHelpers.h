@@ -12,6 +12,7 @@
 #include "TAbstractJob.h"
 #include "TValue.h"
 #include "math/TruncationError.h"
+#include "ResultCodes.h"
 
 namespace reactive {
 
@@ -19,14 +20,14 @@ namespace reactive {
 // first nonzero code.
 template <class Instance, class F>
 int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
-  if (!models) return 0;
+  if (!models) return rcOk;
   for (const auto& model : *models) {
     if (!model) continue;
     for (const auto& instance : *model->GetInstances())
       if (instance)
         if (int32_t code = f(model.get(), static_cast<Instance*>(instance.get()))) return code;
   }
-  return 0;
+  return rcOk;
 }
 
 // The truncation-error step over the charges (or fluxes) every instance
@@ -36,7 +37,7 @@ int32_t TruncateStates(TAbstractDeviceModelList* models, TAbstractCircuit* circu
                        std::initializer_list<int32_t> offsets) {
   return ForEachInstance<Instance>(models, [&](TAbstractDeviceModel*, Instance* instance) {
     for (int32_t offset : offsets) TruncationErrorStep(instance->GetStateIndex() + offset, circuit, timeStep);
-    return 0;
+    return rcOk;
   });
 }
 

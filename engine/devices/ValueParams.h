@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "TAbstractValue.h"
+#include "ResultCodes.h"
 
 template <class TOwner>
 struct TValueParam {
@@ -21,9 +22,9 @@ int32_t SetValueParam(TOwner& owner, const TValueParam<TOwner> (&rows)[N], int32
     if (row.Id == id) {
       owner.*row.Value = value->Clone();
       owner.*row.Given = 255;
-      return 0;
+      return rcOk;
     }
-  return 7;
+  return rcBadParameter;
 }
 
 // Answers a copy of the value. 0, or 7 when no row has the id.
@@ -33,7 +34,7 @@ int32_t AskValueParam(const TOwner& owner, const TValueParam<TOwner> (&rows)[N],
   for (const TValueParam<TOwner>& row : rows)
     if (row.Id == id) {
       value = (owner.*row.Value)->Clone();
-      return 0;
+      return rcOk;
     }
-  return 7;
+  return rcBadParameter;
 }

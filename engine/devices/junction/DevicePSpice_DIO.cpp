@@ -1,4 +1,5 @@
 #include "DevicePSpice_DIO.h"
+#include "ResultCodes.h"
 
 #include <cmath>
 #include <iterator>
@@ -97,7 +98,7 @@ int32_t TPSpiceDIOinfo::MatchBreakdown(TAbstractCircuit*, TDIOmodel* model, TDIO
   const double dt = DeltaT(model, d);
   d->tempBreakdownVoltage =
       model->Value(dioBv) * (1.0 + pm->PSpiceValue(pdioTbv1) * dt + pm->PSpiceValue(pdioTbv2) * dt * dt);
-  return 0;
+  return rcOk;
 }
 
 void TPSpiceDIOinfo::UpdateOhmicConductance(TDIOmodel* model, TDIOinstance* instance) {

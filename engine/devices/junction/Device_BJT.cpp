@@ -7,6 +7,8 @@
 
 #include "DeviceNodes.h"
 #include "ReactiveHelpers.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace devkit;
 using reactive::ForEachInstance;
@@ -165,8 +167,6 @@ const TDefault kModelDefaults[] = {
     {bjtXti, 3},    {bjtFc, 0.5},  {bjtAf, 1},    {bjtNk, 0.5},   {bjtNs, 1},    {bjtXcjc2, 1}, {bjtXcjs, 1},
 };
 
-// A current asked during an AC analysis (a power answers 112).
-constexpr int32_t kAskCurrentRefused = 111;
 
 // The inverse of a parameter where 0 (or not given) means infinite.
 double InverseOrZero(TBJTmodel* model, int32_t id) {
@@ -210,45 +210,45 @@ TGivenValue* TBJTmodel::Param(int32_t id) {
 int32_t TBJTmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   if (TGivenValue* param = Param(id)) {
     param->Set(value, id == bjtTnom ? kCelsiusOffset : 0.0);
-    return 0;
+    return rcOk;
   }
   switch (id) {
     case bjtNpn:
       if (value->AsInteger()) type = 1;
-      return 0;
+      return rcOk;
     case bjtPnp:
       if (value->AsInteger()) type = -1;
-      return 0;
+      return rcOk;
     case bjtType: {
       std::string text;
       value->AsString(text);
       type = SameTextIgnoringCase(text, "npn") ? 1 : -1;
-      return 0;
+      return rcOk;
     }
     default:
       if (id >= bjtInvEarlyF && id <= bjtExcessPhaseFactor) {
         Derived(id) = value->AsReal();
-        return 0;
+        return rcOk;
       }
-      return 7;
+      return rcBadParameter;
   }
 }
 
 int32_t TBJTmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   if (TGivenValue* param = Param(id)) {
     value = id == bjtTnom ? param->AskWithoutOffset() : param->Ask();
-    return 0;
+    return rcOk;
   }
   switch (id) {
-    case bjtNpn: value = std::make_unique<TIntegerValue>(type == 1 ? 1 : 0); return 0;
-    case bjtPnp: value = std::make_unique<TIntegerValue>(type == -1 ? -1 : 0); return 0;
-    case bjtType: value = std::make_unique<TStringValue>(type == 1 ? "npn" : "pnp"); return 0;
+    case bjtNpn: value = std::make_unique<TIntegerValue>(type == 1 ? 1 : 0); return rcOk;
+    case bjtPnp: value = std::make_unique<TIntegerValue>(type == -1 ? -1 : 0); return rcOk;
+    case bjtType: value = std::make_unique<TStringValue>(type == 1 ? "npn" : "pnp"); return rcOk;
     default:
       if (id >= bjtInvEarlyF && id <= bjtExcessPhaseFactor) {
         value = RealValue(Derived(id));
-        return 0;
+        return rcOk;
       }
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -259,13 +259,13 @@ TBJTinstance::TBJTinstance(TAbstractDeviceModel* model, int32_t lineNumber)
 
 int32_t TBJTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
-    case 1: area.Set(value); return 0;
-    case 2: off = value->AsInteger() != 0; return 0;
-    case 3: icvbe.Set(value); return 0;
-    case 4: icvce.Set(value); return 0;
+    case 1: area.Set(value); return rcOk;
+    case 2: off = value->AsInteger() != 0; return rcOk;
+    case 3: icvbe.Set(value); return rcOk;
+    case 4: icvce.Set(value); return rcOk;
     case 5: {
       const int count = value->Count();
-      if (count != 1 && count != 2) return 11;
+      if (count != 1 && count != 2) return rcBadValue;
       TGivenValue* targets[] = {&icvbe, &icvce};
       for (int i = 0; i < count; ++i) {
         if (const TAbstractValue* item = value->GetValueItem(i)) {
@@ -275,13 +275,13 @@ int32_t TBJTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
           targets[i]->Set(&real);
         }
       }
-      return 0;
+      return rcOk;
     }
-    case 6: sensParamNumber = value->AsInteger(); return 0;
-    case 7: temp.Set(value, kCelsiusOffset); return 0;
-    case 8: tCollectorConduct = value->AsReal(); return 0;
-    case 9: tEmitterConduct = value->AsReal(); return 0;
-    default: return 7;
+    case 6: sensParamNumber = value->AsInteger(); return rcOk;
+    case 7: temp.Set(value, kCelsiusOffset); return rcOk;
+    case 8: tCollectorConduct = value->AsReal(); return rcOk;
+    case 9: tEmitterConduct = value->AsReal(); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -291,20 +291,20 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   auto integer = [&](int32_t n) {
     value = std::make_unique<TIntegerValue>(n);
-    return 0;
+    return rcOk;
   };
   // The state offsets of the asks 213 to 229, in id order.
   static const int32_t kStateAsks[] = {bjtGpi,  bjtGmu,  bjtGm,   bjtGo,    bjtQbe,   bjtCqbe,
                                        bjtQbc,  bjtCqbc, bjtQcs,  bjtCqcs,  bjtQbx,   bjtCqbx,
                                        bjtGx,   bjtCexbc, bjtGeqcb, bjtGccs, bjtGeqbx};
   switch (id) {
-    case 1: value = area.Ask(); return 0;
-    case 3: value = icvbe.Ask(); return 0;
-    case 4: value = icvce.Ask(); return 0;
-    case 7: value = temp.AskWithoutOffset(); return 0;
+    case 1: value = area.Ask(); return rcOk;
+    case 3: value = icvbe.Ask(); return rcOk;
+    case 4: value = icvce.Ask(); return rcOk;
+    case 7: value = temp.AskWithoutOffset(); return rcOk;
     case 2: return integer(off ? 1 : 0);
-    case 8: value = RealValue(tCollectorConduct); return 0;
-    case 9: value = RealValue(tEmitterConduct); return 0;
+    case 8: value = RealValue(tCollectorConduct); return rcOk;
+    case 9: value = RealValue(tEmitterConduct); return rcOk;
     case 202: return integer(colNode());
     case 203: return integer(baseNode());
     case 204: return integer(emitNode());
@@ -312,24 +312,24 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case 206: return integer(colPrimeNode);
     case 207: return integer(basePrimeNode);
     case 208: return integer(emitPrimeNode);
-    case 209: value = RealValue(state(bjtVbe)); return 0;
-    case 210: value = RealValue(state(bjtVbc)); return 0;
-    case 239: value = RealValue(capbe); return 0;
-    case 240: value = RealValue(capbc); return 0;
-    case 241: value = RealValue(capbx); return 0;
-    case 242: value = RealValue(capcs); return 0;
+    case 209: value = RealValue(state(bjtVbe)); return rcOk;
+    case 210: value = RealValue(state(bjtVbc)); return rcOk;
+    case 239: value = RealValue(capbe); return rcOk;
+    case 240: value = RealValue(capbc); return rcOk;
+    case 241: value = RealValue(capbx); return rcOk;
+    case 242: value = RealValue(capcs); return rcOk;
     case 230: case 231: case 232: case 233: case 234: case 235:
       // The engine keeps no sensitivity data for these.
-      return 0;
+      return rcOk;
     case 211: case 212: case 236: case 237: case 238: {
       if (reactive::InJob(circuit, jtAC)) {
         if (id == 238) return RefuseAcAsk("BJTask");
         SetPendingError("BJTask", "Current and power not available for ac analysis");
-        return kAskCurrentRefused;
+        return rcCurrentNotInAC;
       }
       const uint32_t mode = circuit ? circuit->GetMode() : 0;
       const int32_t analysis = circuit ? circuit->GetCurrentAnalysis() : 0;
-      const bool transient = (analysis & 0x8) && !(mode & MODETRANOP);
+      const bool transient = (analysis & kTransientInProgress) && !(mode & MODETRANOP);
       const double cc = state(bjtCc), cb = state(bjtCb), cqcs = state(bjtCqcs);
       const double ie = -cc - cb + (transient ? cqcs : 0.0);
       double result = 0.0;
@@ -349,14 +349,14 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
         if (transient) result -= cqcs * at(substNode());
       }
       value = RealValue(result);
-      return 0;
+      return rcOk;
     }
     default:
       if (id >= 213 && id <= 229) {
         value = RealValue(state(kStateAsks[id - 213]));
-        return 0;
+        return rcOk;
       }
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -401,14 +401,14 @@ int32_t TBJTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
         {bp, bp},  {ep, ep},  {s, s},    {cp, s},   {s, cp},  {b, cp},  {cp, b}};
     for (int32_t i = 0; i < bjtElementCount; ++i) {
       q->Elements[i] = matrix->GetElement(pairs[i][0], pairs[i][1]);
-      if (!q->Elements[i]) return 8;
+      if (!q->Elements[i]) return rcOutOfMemory;
     }
-    return 0;
+    return rcOk;
   });
 }
 
 int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
-  if (!models) return 0;
+  if (!models) return rcOk;
   for (const auto& entry : *models) {
     TBJTmodel* model = BJTmodelOf(entry.get());
     if (!model) continue;
@@ -429,7 +429,7 @@ int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     model->Derived(bjtExcessPhaseFactor) = model->Value(bjtPtf) / (180.0 / std::numbers::pi) * model->Value(bjtTf);
     if (model->Given(bjtFc)) {
       if (!(model->Value(bjtFc) <= 0.9999)) {
-        reactive::ReportDeviceMessage(1, std::string("BJT model ") + (model->GetName() ? model->GetName() : "") +
+        reactive::ReportDeviceMessage(ErrWarning, std::string("BJT model ") + (model->GetName() ? model->GetName() : "") +
                                              ", parameter fc limited to 0.9999");
         model->Param(bjtFc)->Install(0.9999);
       }
@@ -482,5 +482,5 @@ int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
       q->tVcrit = vt * std::log(vt / (std::numbers::sqrt2 * is));
     }
   }
-  return 0;
+  return rcOk;
 }

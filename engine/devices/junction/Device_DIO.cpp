@@ -9,6 +9,8 @@
 #include "runtime/NumberFormat.h"
 #include "ReactiveHelpers.h"
 #include "TConvergenceAidData.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace devkit;
 using reactive::ForEachInstance;
@@ -79,7 +81,7 @@ TDIOmodel* ModelOf(TAbstractDeviceModel* model) { return static_cast<TDIOmodel*>
 void Clamp(TDIOmodel* model, int32_t id, double limit, bool above, const char* text) {
   double value = model->Value(id);
   if (above ? value > limit : value < limit) {
-    ReportDeviceMessage(1, std::string(model->GetName() ? model->GetName() : "") + text);
+    ReportDeviceMessage(ErrWarning, std::string(model->GetName() ? model->GetName() : "") + text);
     model->Param(id)->Install(limit);
   }
 }
@@ -99,14 +101,14 @@ TGivenValue* TDIOmodel::Param(int32_t id) {
 }
 
 int32_t TDIOmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == dioD) return 0;
+  if (id == dioD) return rcOk;
   return SetHeldParam(Param(id), value, id == dioTnom ? kCelsiusOffset : 0.0);
 }
 
 int32_t TDIOmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   if (id == dioCond) {
     value = RealValue(ohmicConductance);
-    return 0;
+    return rcOk;
   }
   return AskHeldParam(Param(id), value, id == dioTnom);
 }
@@ -115,12 +117,12 @@ int32_t TDIOmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<
 
 int32_t TDIOinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
-    case 1: area.Set(value); return 0;
-    case 2: ic.Set(value); return 0;
-    case 3: off = value->AsInteger() != 0; return 0;
-    case 9: sensParamNumber = value->AsInteger(); return 0;
-    case 11: temp.Set(value, kCelsiusOffset); return 0;
-    default: return 7;
+    case 1: area.Set(value); return rcOk;
+    case 2: ic.Set(value); return rcOk;
+    case 3: off = value->AsInteger() != 0; return rcOk;
+    case 9: sensParamNumber = value->AsInteger(); return rcOk;
+    case 11: temp.Set(value, kCelsiusOffset); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -129,24 +131,24 @@ int32_t TDIOinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   const double* s0 = circuit ? circuit->GetState(0) : nullptr;
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   switch (id) {
-    case 1: value = area.Ask(); return 0;
-    case 2: value = ic.Ask(); return 0;
-    case 11: value = temp.AskWithoutOffset(); return 0;
-    case 3: value = std::make_unique<TIntegerValue>(off ? 1 : 0); return 0;
+    case 1: value = area.Ask(); return rcOk;
+    case 2: value = ic.Ask(); return rcOk;
+    case 11: value = temp.AskWithoutOffset(); return rcOk;
+    case 3: value = std::make_unique<TIntegerValue>(off ? 1 : 0); return rcOk;
     case 4:
     case 10:
       if (reactive::InJob(circuit, jtAC)) return RefuseAcAsk("DIOask");
       value = RealValue(id == 4 ? state(dioCurrent) : state(dioVoltage) * state(dioCurrent));
-      return 0;
-    case 5: value = RealValue(state(dioVoltage)); return 0;
-    case 8: value = RealValue(state(dioConductance)); return 0;
-    case 6: value = RealValue(state(dioCharge)); return 0;
-    case 7: value = RealValue(state(dioChargeCurrent)); return 0;
-    case 18: value = RealValue(capacitance); return 0;
+      return rcOk;
+    case 5: value = RealValue(state(dioVoltage)); return rcOk;
+    case 8: value = RealValue(state(dioConductance)); return rcOk;
+    case 6: value = RealValue(state(dioCharge)); return rcOk;
+    case 7: value = RealValue(state(dioChargeCurrent)); return rcOk;
+    case 18: value = RealValue(capacitance); return rcOk;
     case 12: case 13: case 14: case 15: case 16: case 17:
       // Only the sensitivity analysis makes the record these read.
       return reactive::AskSensitivity(circuit);
-    default: return 7;
+    default: return rcBadParameter;
   }
 }
 
@@ -182,13 +184,13 @@ int32_t TDIOinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     d->Series.NegNeg = d->Junction.PosPos = matrix->GetElement(ai, ai);
     const TConductanceStamp& s = d->Series;
     const TConductanceStamp& j = d->Junction;
-    if (!s.PosNeg || !j.NegPos || !s.NegPos || !j.PosNeg || !s.PosPos || !j.NegNeg || !s.NegNeg) return 8;
-    return 0;
+    if (!s.PosNeg || !j.NegPos || !s.NegPos || !j.PosNeg || !s.PosPos || !j.NegNeg || !s.NegNeg) return rcOutOfMemory;
+    return rcOk;
   });
 }
 
 int32_t TDIOinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
-  if (!models) return 0;
+  if (!models) return rcOk;
   for (const auto& entry : *models) {
     TDIOmodel* model = ModelOf(entry.get());
     if (!model) continue;
@@ -236,7 +238,7 @@ int32_t TDIOinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     model->f2 = std::exp((1.0 + m) * xfc);
     model->f3 = 1.0 - fc * (1.0 + m);
   }
-  return 0;
+  return rcOk;
 }
 
 int32_t TDIOinfo::MatchBreakdown(TAbstractCircuit* circuit, TDIOmodel* model, TDIOinstance* d, double vt) {
@@ -248,8 +250,8 @@ int32_t TDIOinfo::MatchBreakdown(TAbstractCircuit* circuit, TDIOmodel* model, TD
     cbv = is * bv / vt;
     std::string text;
     FormatFloatG(text, cbv);
-    ReportDeviceMessage(1, name + ": breakdown current increased to " + text + " to resolve incompatability");
-    ReportDeviceMessage(1, "with specified saturation current");
+    ReportDeviceMessage(ErrWarning, name + ": breakdown current increased to " + text + " to resolve incompatability");
+    ReportDeviceMessage(ErrWarning, "with specified saturation current");
   } else {
     const double tol = circuit->GetRelTol() * cbv;
     xbv = bv - vt * std::log(1.0 + cbv / is);
@@ -261,11 +263,11 @@ int32_t TDIOinfo::MatchBreakdown(TAbstractCircuit* circuit, TDIOmodel* model, TD
       matched = std::fabs(xcbv - cbv) <= tol;
     }
     if (!matched)
-      ReportDeviceMessage(1, name + ": unable to match forward and reverse diode regions: bv := " +
+      ReportDeviceMessage(ErrWarning, name + ": unable to match forward and reverse diode regions: bv := " +
                                  FormatFloat15(xbv) + ", ibv := " + FormatFloat15(xcbv));
   }
   d->tempBreakdownVoltage = xbv;
-  return 0;
+  return rcOk;
 }
 
 void TDIOinfo::UpdateOhmicConductance(TDIOmodel* model, TDIOinstance*) {
@@ -366,7 +368,7 @@ int32_t TDIOinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circu
       if (!uicOp) {
         if (mode & MODEINITSMSIG) {
           s0[x + dioChargeCurrent] = capd;
-          return 0;
+          return rcOk;
         }
         double geq = 0.0, ceq = 0.0;
         if (int32_t code = IntegrateCharge(circuit, x + dioCharge, capd, geq, ceq)) return code;
@@ -382,7 +384,7 @@ int32_t TDIOinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circu
     LoadCurrentSource(rhs, d->GetNode3(), d->GetNode2(), cdeq);
     d->Series.Load(gspr);
     d->Junction.Load(gd);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -393,7 +395,7 @@ int32_t TDIOinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     const int32_t x = d->GetStateIndex();
     d->Series.Load(ModelOf(model)->ohmicConductance * d->area.Real());
     d->Junction.LoadComplex(s0[x + dioConductance], s0[x + dioChargeCurrent] * omega);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -405,7 +407,7 @@ int32_t TDIOinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     d->Series.Load(r == 0.0 ? 0.0 : d->area.Real() / r);
     const double c = s0[x + dioChargeCurrent];
     d->Junction.LoadComplex(s0[x + dioConductance] + c * s.Real, c * s.Imag);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -413,7 +415,7 @@ int32_t TDIOinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
   const double* rhs = circuit->GetRhs();
   return ForEachInstance<TDIOinstance>(models, [&](TAbstractDeviceModel*, TDIOinstance* d) {
     if (!d->ic.Given) d->ic.Install(rhs[d->GetNode1()] - rhs[d->GetNode2()]);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -432,7 +434,7 @@ int32_t TDIOinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
     const double cd = s0[x + dioCurrent];
     const double cdhat = cd + s0[x + dioConductance] * (vd - s0[x + dioVoltage]);
     const double tol = circuit->GetRelTol() * std::fmax(std::fabs(cdhat), std::fabs(cd)) + circuit->GetAbsTol();
-    if (std::fabs(cdhat - cd) <= tol) return 0;
+    if (std::fabs(cdhat - cd) <= tol) return rcOk;
     const TConvergenceAidData* aid = circuit->GetEnhancementData();
     if (aid && aid->ReportFlag && ControlHooks().ReportConvProblem) {
       ControlHooks().ReportConvProblem(3, d->GetName(), nullptr);
@@ -442,7 +444,7 @@ int32_t TDIOinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
     }
     return 1;
   });
-  return 0;
+  return rcOk;
 }
 
 int32_t TDIOinfo::Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,

@@ -4,6 +4,8 @@
 
 #include "ReactiveHelpers.h"
 #include "ValueParams.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace reactive;
 
@@ -87,21 +89,21 @@ TCapBaseInstance::TCapBaseInstance(TAbstractDeviceModel* model, int32_t lineNumb
 int32_t TCapBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   if (id == 5) {
     SenParamNumber = value->AsInteger();
-    return 0;
+    return rcOk;
   }
   return SetValueParam(*this, kCapBaseValues, id, value);
 }
 
 int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                    int32_t) {
-  if (AskValueParam(*this, kCapBaseValues, id, value) == 0) return 0;
+  if (AskValueParam(*this, kCapBaseValues, id, value) == 0) return rcOk;
   if (IsSensitivityRow(id)) return AskSensitivity(circuit);
   switch (id) {
     case 6:
     case 7: {
       if (!circuit) {
         value = Real(0.0);
-        return 0;
+        return rcOk;
       }
       double vr = Difference(circuit->GetRhsOld(), Node1, Node2);
       if (InJob(circuit, jtAC)) {
@@ -112,7 +114,7 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
           value = std::make_unique<TComplexValue>(ir, ii);
         else
           value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
-        return 0;
+        return rcOk;
       }
       double current = 0.0;
       if (InJob(circuit, jtTransient) && !(circuit->GetMode() & MODETRANOP) && circuit->GetState(0))
@@ -120,10 +122,10 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
       else
         vr = 0.0;
       value = Real(id == 6 ? current : vr * current);
-      return 0;
+      return rcOk;
     }
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -131,13 +133,13 @@ TCAPinstance::TCAPinstance(TAbstractDeviceModel* model, int32_t lineNumber)
     : TCapBaseInstance(model, lineNumber), Width(Real(0.0)), Length(Real(0.0)) {}
 
 int32_t TCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
-  if (TCapBaseInstance::SetParam(id, value, select) == 0) return 0;
+  if (TCapBaseInstance::SetParam(id, value, select) == 0) return rcOk;
   return SetValueParam(*this, kCAPGeometry, id, value);
 }
 
 int32_t TCAPinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                int32_t select) {
-  if (AskValueParam(*this, kCAPGeometry, id, value) == 0) return 0;
+  if (AskValueParam(*this, kCAPGeometry, id, value) == 0) return rcOk;
   return TCapBaseInstance::AskParam(circuit, id, value, select);
 }
 
@@ -156,7 +158,7 @@ TCAPmodel::TCAPmodel(int32_t lineNumber)
     : TDeviceModel(lineNumber), Cj(Real(0.0)), Cjsw(Real(0.0)), Defw(Real(1e-5)), Narrow(Real(0.0)) {}
 
 int32_t TCAPmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == 104) return 0;  // the model's flag row
+  if (id == 104) return rcOk;  // the model's flag row
   return SetValueParam(*this, kCAPModelValues, id, value);
 }
 
@@ -173,17 +175,17 @@ TCapBaseInfo::TCapBaseInfo() {
 int32_t TCapBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                             TAbstractCircuit*) {
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
-    if (!c->Stamp.Fetch(matrix, c->GetNode1(), c->GetNode2())) return 8;
+    if (!c->Stamp.Fetch(matrix, c->GetNode1(), c->GetNode2())) return rcOutOfMemory;
     c->SetStateIndex(stateCount);
     stateCount += 2;
-    return 0;
+    return rcOk;
   });
 }
 
 int32_t TCapBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel* model, TCapBaseInstance* c) {
     UpdateCapacitance(model, c, circuit);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -195,7 +197,7 @@ int32_t TCapBaseInfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* 
   const double* rhs = circuit->GetRhs();
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
     if (!c->InitialConditionGiven) c->InitialCondition = Real(Difference(rhs, c->GetNode1(), c->GetNode2()));
-    return 0;
+    return rcOk;
   });
 }
 
@@ -209,10 +211,10 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
         double value = c->Capacitance->AsReal();
         if (mode & MODEINITSMSIG) c->SmallSignalCapacitance = value;
       }
-      return 0;
+      return rcOk;
     });
   }
-  if (!(mode & (MODETRAN | MODEAC | MODETRANOP))) return 0;  // open in DC
+  if (!(mode & (MODETRAN | MODEAC | MODETRANOP))) return rcOk;  // open in DC
   double* s0 = circuit->GetState(0);
   double* s1 = circuit->GetState(1);
   double* rhs = circuit->GetRhs();
@@ -222,7 +224,7 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     const double v = Voltage(c, circuit);
     if (!(mode & (MODETRAN | MODEAC))) {
       s0[q] = capacitance * v;  // the transient operating point only stores the charge
-      return 0;
+      return rcOk;
     }
     if (mode & MODEINITPRED) {
       s0[q] = s1[q];
@@ -236,7 +238,7 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     c->Stamp.Load(geq);
     rhs[c->GetNode1()] -= ceq;
     rhs[c->GetNode2()] += ceq;
-    return 0;
+    return rcOk;
   });
 }
 
@@ -246,7 +248,7 @@ int32_t TCapBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
     double capacitance =
         c->Capacitance->GetKind() == vkParseTree ? c->SmallSignalCapacitance : c->Capacitance->AsReal();
     c->Stamp.LoadComplex(0.0, omega * capacitance);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -254,7 +256,7 @@ int32_t TCapBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
     double capacitance = c->Capacitance->AsReal();
     c->Stamp.LoadComplex(capacitance * s.Real, capacitance * s.Imag);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -289,7 +291,7 @@ void TPSpiceCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInst
   auto* m = static_cast<TPSpiceCAPmodel*>(model);
   auto* c = static_cast<TPSpiceCAPinstance*>(instance);
   if (!c->CapacitanceGiven) {
-    ReportDeviceMessage(1, std::string(NameOf(c)) + ": capacitance=0, set to 1pF");
+    ReportDeviceMessage(ErrWarning, std::string(NameOf(c)) + ": capacitance=0, set to 1pF");
     c->NominalCapacitance = Real(1e-12);
     c->CapacitanceGiven = 255;
   }

@@ -9,6 +9,8 @@
 #include "ReactiveHelpers.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace reactive;
 
@@ -54,7 +56,7 @@ bool HasModels(TAbstractDeviceModelList* models) { return models && models->Coun
 
 void ApplyDefaultInductance(TINDinstance* l) {
   if (l->InductanceGiven) return;
-  ReportDeviceMessage(1, std::string(NameOf(l)) + ": inductance=0, set to 10mH");
+  ReportDeviceMessage(ErrWarning, std::string(NameOf(l)) + ": inductance=0, set to 10mH");
   l->Inductance = Real(0.01);
   l->NominalInductance = Real(0.01);
   l->InductanceGiven = 255;
@@ -80,16 +82,16 @@ int32_t TINDinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
       Inductance = value->Clone();
       NominalInductance = value->Clone();
       InductanceGiven = 255;
-      return 0;
+      return rcOk;
     case 2:
       InitialCurrent = value->Clone();
       InitialCurrentGiven = 255;
-      return 0;
+      return rcOk;
     case 5:
       SenParamNumber = value->AsInteger();
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -106,33 +108,33 @@ int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   switch (id) {
     case 1:
       value = Inductance->Clone();
-      return 0;
+      return rcOk;
     case 2:
       value = InitialCurrent->Clone();
-      return 0;
+      return rcOk;
     case 3:
       value = Real(state(0));
-      return 0;
+      return rcOk;
     case 4:
       if (ac)
         value = std::make_unique<TComplexValue>(vr, vi);
       else
         value = Real(state(1));
-      return 0;
+      return rcOk;
     case 6:
       if (ac)
         value = std::make_unique<TComplexValue>(ir, ii);
       else
         value = Real(ir);
-      return 0;
+      return rcOk;
     case 7:
       if (ac)
         value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
       else
         value = Real(ir * state(1));
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -166,10 +168,10 @@ int32_t TIndBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelLi
       if (int32_t code = MakeCurrentNode(circuit, node, l->GetName(), "branch")) return code;
       l->Branch = node->Number;
     }
-    if (!l->Stamp.FetchWithDiagonal(matrix, l->GetNode1(), l->GetNode2(), l->Branch)) return 8;
+    if (!l->Stamp.FetchWithDiagonal(matrix, l->GetNode1(), l->GetNode2(), l->Branch)) return rcOutOfMemory;
     l->SetStateIndex(stateCount);
     stateCount += 2;
-    return 0;
+    return rcOk;
   });
 }
 
@@ -193,7 +195,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     kinds[0] = models;  // no registry to consult: this type alone
   } else {
     TAbstractDeviceModelList* first = HasModels(kinds[0]) ? kinds[0] : kinds[1];
-    if (models != first) return 0;  // done by the first inductor type of this load
+    if (models != first) return rcOk;  // done by the first inductor type of this load
   }
 
   const uint32_t mode = circuit->GetMode();
@@ -205,7 +207,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
   auto eachInductor = [&](auto f) -> int32_t {
     for (TAbstractDeviceModelList* list : kinds)
       if (int32_t code = ForEachInstance<TINDinstance>(list, f)) return code;
-    return 0;
+    return rcOk;
   };
 
   // The current each flux starts from: the initial current in the first
@@ -222,14 +224,14 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     eachInductor([&](TAbstractDeviceModel*, TINDinstance* l) {
       UpdateInductanceOf(l, circuit);
       s0[l->GetStateIndex()] = l->Inductance->AsReal() * current(l);
-      return 0;
+      return rcOk;
     });
 
   // Mutual fluxes. The coupling's matrix term belongs to the integration:
   // in a DC mode the inductors are shorts and the coupling adds nothing
   // (the integration coefficients may still hold a former transient's).
   ForEachInstance<TMUTinstance>(couplings, [&](TAbstractDeviceModel*, TMUTinstance* k) {
-    if (!k->IsBound()) return 0;
+    if (!k->IsBound()) return rcOk;
     ApplyDefaultInductance(k->Inductor1);
     ApplyDefaultInductance(k->Inductor2);
     const double m = k->UpdateMutualInductance();
@@ -242,7 +244,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
       k->Element12->Real -= term;
       k->Element21->Real -= term;
     }
-    return 0;
+    return rcOk;
   });
 
   // Integration and stamps; in DC the inductor is a short.
@@ -261,7 +263,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     if (!dc && (mode & MODEINITTRAN)) s1[flux + 1] = s0[flux + 1];
     l->Stamp.Load();
     l->Stamp.BranchBranch->Real -= req;
-    return 0;
+    return rcOk;
   });
 }
 
@@ -275,7 +277,7 @@ int32_t TIndBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
     UpdateInductance(model, l, circuit);
     l->Stamp.Load();
     l->Stamp.BranchBranch->Imag -= omega * l->Inductance->AsReal();
-    return 0;
+    return rcOk;
   });
 }
 
@@ -286,7 +288,7 @@ int32_t TIndBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
     const double inductance = l->Inductance->AsReal();
     l->Stamp.BranchBranch->Real -= inductance * s.Real;
     l->Stamp.BranchBranch->Imag -= inductance * s.Imag;
-    return 0;
+    return rcOk;
   });
 }
 

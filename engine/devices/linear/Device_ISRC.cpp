@@ -6,6 +6,7 @@
 #include "Stamps.h"
 #include "SymbolTable.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 using reactive::Difference;
 
@@ -57,22 +58,22 @@ int32_t TISRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
 
 int32_t TISRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                 int32_t) {
-  if (AskSourceParam(kISRCIds, id, value)) return 0;
+  if (AskSourceParam(kISRCIds, id, value)) return rcOk;
   const double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
   switch (id) {
     // Each node keyword answers its own terminal's equation.
-    case 10: value = std::make_unique<TIntegerValue>(Node2); return 0;
-    case 11: value = std::make_unique<TIntegerValue>(Node1); return 0;
-    case 20: value = std::make_unique<TRealValue>(Difference(rhs, Node2, Node1)); return 0;
+    case 10: value = std::make_unique<TIntegerValue>(Node2); return rcOk;
+    case 11: value = std::make_unique<TIntegerValue>(Node1); return rcOk;
+    case 20: value = std::make_unique<TRealValue>(Difference(rhs, Node2, Node1)); return rcOk;
     case 17:
       if (reactive::InJob(circuit, jtAC)) {
         SetPendingError("ISRCask", "Current and power not available in ac analysis");
-        return 112;
+        return rcPowerNotInAC;
       }
       value = std::make_unique<TRealValue>(-Difference(rhs, Node2, Node1) * Dc->AsReal());
-      return 0;
-    case 18: value = Current->Clone(); return 0;
-    default: return 7;
+      return rcOk;
+    case 18: value = Current->Clone(); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -88,7 +89,7 @@ int32_t TISRCinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircui
   return ForEachSource<TISRCinstance>(models, [](TISRCinstance* i) {
     i->UpdateTemperature("Source %s has no DC value, transient time 0 value used",
                          "Source %s has no value, DC 0 assumed");
-    return 0;
+    return rcOk;
   });
 }
 
@@ -106,7 +107,7 @@ int32_t TISRCinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circ
       LoadCurrentSource(rhs, i->GetNode1(), i->GetNode2(), value);
       i->Current->SetReal(value);
     }
-    return 0;
+    return rcOk;
   });
 }
 
@@ -116,7 +117,7 @@ int32_t TISRCinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* ci
   return ForEachSource<TISRCinstance>(models, [&](TISRCinstance* i) {
     LoadCurrentSource(rhs, i->GetNode1(), i->GetNode2(), i->GetAcReal());
     LoadCurrentSource(irhs, i->GetNode1(), i->GetNode2(), i->GetAcImag());
-    return 0;
+    return rcOk;
   });
 }
 

@@ -7,6 +7,8 @@
 #include "ReactiveHelpers.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace reactive;
 
@@ -40,7 +42,7 @@ int32_t FindInductor(TAbstractCircuit* circuit, const char* name, TINDinstance*&
     code = circuit->FindInstance(type, instance, nullptr, nullptr, name);
     if (code == 0) {
       found = static_cast<TINDinstance*>(instance);
-      return 0;
+      return rcOk;
     }
     if (code != 3 && code != 4) return code;
   }
@@ -62,18 +64,18 @@ int32_t TMUTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
     case 401:
       Coefficient = value->Clone();
       CoefficientGiven = 255;
-      return 0;
+      return rcOk;
     case 402:
       Inductor1Name = value->AsUid();
-      return 0;
+      return rcOk;
     case 403:
       Inductor2Name = value->AsUid();
-      return 0;
+      return rcOk;
     case 404:
       SenParamNumber = value->AsInteger();
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -82,11 +84,11 @@ int32_t TMUTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   switch (id) {
     case 401:
       value = Coefficient->Clone();
-      return 0;
+      return rcOk;
     case 402:
     case 403:
       value = std::make_unique<TUidValue>(id == 402 ? Inductor1Name : Inductor2Name);
-      return 0;
+      return rcOk;
     case 601:
     case 602:
     case 603:
@@ -95,7 +97,7 @@ int32_t TMUTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case 606:
       return AskSensitivity(circuit);
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -113,8 +115,8 @@ int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     return type >= 0 && simulator->GetDeviceInfo(type)->IsAvailable();
   };
   if (!available("Inductor") && !available("PSpice Inductor")) {
-    ReportDeviceMessage(4, "mutual inductor, but inductors not available!");
-    return 1;
+    ReportDeviceMessage(ErrPanic, "mutual inductor, but inductors not available!");
+    return rcInternalFailure;
   }
   return ForEachInstance<TMUTinstance>(models, [&](TAbstractDeviceModel*, TMUTinstance* k) {
     TINDinstance* inductors[2] = {};
@@ -122,7 +124,7 @@ int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     for (int side = 0; side < 2; ++side) {
       int32_t code = FindInductor(circuit, names[side], inductors[side]);
       if (code == 3 || code == 4)
-        ReportDeviceMessage(1, std::string(NameOf(k)) + ": coupling to non-existant inductor " +
+        ReportDeviceMessage(ErrWarning, std::string(NameOf(k)) + ": coupling to non-existant inductor " +
                                    (names[side] ? names[side] : "") + ".");
       else if (code)
         return code;
@@ -130,7 +132,7 @@ int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     k->Inductor1 = inductors[0];
     k->Inductor2 = inductors[1];
     k->Element12 = k->Element21 = nullptr;
-    if (!k->Inductor1 || !k->Inductor2) return 0;  // stays out of every load
+    if (!k->Inductor1 || !k->Inductor2) return rcOk;  // stays out of every load
     k->UpdateMutualInductance();
     k->Element12 = matrix->GetElement(k->Inductor1->Branch, k->Inductor2->Branch);
     k->Element21 = matrix->GetElement(k->Inductor2->Branch, k->Inductor1->Branch);
@@ -141,22 +143,22 @@ int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
 int32_t TMUTinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   const double omega = circuit->GetOmega();
   return ForEachInstance<TMUTinstance>(models, [&](TAbstractDeviceModel*, TMUTinstance* k) {
-    if (!k->IsBound()) return 0;
+    if (!k->IsBound()) return rcOk;
     const double m = k->UpdateMutualInductance();
     k->Element12->Imag -= omega * m;
     k->Element21->Imag -= omega * m;
-    return 0;
+    return rcOk;
   });
 }
 
 int32_t TMUTinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex& s) {
   return ForEachInstance<TMUTinstance>(models, [&](TAbstractDeviceModel*, TMUTinstance* k) {
-    if (!k->IsBound()) return 0;
+    if (!k->IsBound()) return rcOk;
     const double m = k->UpdateMutualInductance();
     for (TMatrixElement* e : {k->Element12, k->Element21}) {
       e->Real -= m * s.Real;
       e->Imag -= m * s.Imag;
     }
-    return 0;
+    return rcOk;
   });
 }

@@ -10,6 +10,8 @@
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
 #include "ValueParams.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace reactive;
 using devkit::kCelsiusOffset;
@@ -117,16 +119,16 @@ int32_t TRESBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
       if (value->GetKind() == vkParseTree || value->AsReal() != 0.0) {
         Resistance = value->Clone();
       } else {
-        EngineMessages().AddHostMessage(3, kZeroResistance, LineNumber);
+        EngineMessages().AddHostMessage(mkWarning, kZeroResistance, LineNumber);
         Resistance = Real(1000.0);
       }
       ResistanceGiven = 255;
-      return 0;
+      return rcOk;
     case 5:
       SenParamNumber = value->AsInteger();
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -138,10 +140,10 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
   switch (id) {
     case 1:
       value = Resistance->Clone();
-      return 0;
+      return rcOk;
     case 4:
       value = Real(Conductance);
-      return 0;
+      return rcOk;
     case 6:
     case 7: {
       double vr = Difference(rhs, Node1, Node2);
@@ -154,17 +156,17 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
       } else {
         value = Real(id == 6 ? vr * Conductance : vr * vr * Conductance);
       }
-      return 0;
+      return rcOk;
     }
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
 double TRESBaseInstance::CurrentResistance() {
   double r = Resistance->AsReal();
   if (r == 0.0 && Resistance->GetKind() == vkParseTree) {
-    EngineMessages().AddHostMessage(3, kZeroResistance, LineNumber);
+    EngineMessages().AddHostMessage(mkWarning, kZeroResistance, LineNumber);
     r = 1000.0;
   }
   return r;
@@ -175,21 +177,21 @@ TRESinstance::TRESinstance(TAbstractDeviceModel* model, int32_t lineNumber)
 
 int32_t TRESinstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
   // "r" is this form's second name of the resistance.
-  if (TRESBaseInstance::SetParam(id == 9 ? 1 : id, value, select) == 0) return 0;
+  if (TRESBaseInstance::SetParam(id == 9 ? 1 : id, value, select) == 0) return rcOk;
   if (id == 8) {
     Temperature = Celsius(value);
     TemperatureGiven = 255;
-    return 0;
+    return rcOk;
   }
   return SetValueParam(*this, kRESGeometry, id, value);
 }
 
 int32_t TRESinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                int32_t select) {
-  if (TRESBaseInstance::AskParam(circuit, id, value, select) == 0) return 0;
+  if (TRESBaseInstance::AskParam(circuit, id, value, select) == 0) return rcOk;
   if (id == 8) {
     value = WithoutOffset(Temperature);
-    return 0;
+    return rcOk;
   }
   return AskValueParam(*this, kRESGeometry, id, value);
 }
@@ -198,7 +200,7 @@ TPSpiceRESInstance::TPSpiceRESInstance(TAbstractDeviceModel* model, int32_t line
     : TRESBaseInstance(model, lineNumber), Tc1(Real(0.0)), Tc2(Real(0.0)) {}
 
 int32_t TPSpiceRESInstance::SetParam(int32_t id, TAbstractValue* value, int32_t select) {
-  if (TRESBaseInstance::SetParam(id, value, select) == 0) return 0;
+  if (TRESBaseInstance::SetParam(id, value, select) == 0) return rcOk;
   if (id != 9) return SetValueParam(*this, kPSpiceRESCoefficients, id, value);
   // "tc": both coefficients in one vector, either may be left out.
   int count = value->Count();
@@ -210,12 +212,12 @@ int32_t TPSpiceRESInstance::SetParam(int32_t id, TAbstractValue* value, int32_t 
     Tc2 = Real(value->GetRealItem(1));
     Tc2Given = 255;
   }
-  return 0;
+  return rcOk;
 }
 
 int32_t TPSpiceRESInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                      int32_t select) {
-  if (TRESBaseInstance::AskParam(circuit, id, value, select) == 0) return 0;
+  if (TRESBaseInstance::AskParam(circuit, id, value, select) == 0) return rcOk;
   return AskValueParam(*this, kPSpiceRESCoefficients, id, value);
 }
 
@@ -224,7 +226,7 @@ int32_t TPSpiceRESInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std:
 TRESBaseModel::TRESBaseModel(int32_t lineNumber) : TDeviceModel(lineNumber), Tc1(Real(0.0)), Tc2(Real(0.0)) {}
 
 int32_t TRESBaseModel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == 106 || id == 108) return 0;  // the two forms' flag rows
+  if (id == 106 || id == 108) return rcOk;  // the two forms' flag rows
   return SetValueParam(*this, kRESBaseModelValues, id, value);
 }
 
@@ -239,20 +241,20 @@ TRESmodel::TRESmodel(int32_t lineNumber)
 }
 
 int32_t TRESmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (TRESBaseModel::SetModelParam(id, value) == 0) return 0;
+  if (TRESBaseModel::SetModelParam(id, value) == 0) return rcOk;
   if (id == 107) {
     Tnom = Celsius(value);
     TnomGiven = 255;
-    return 0;
+    return rcOk;
   }
   return SetValueParam(*this, kRESModelValues, id, value);
 }
 
 int32_t TRESmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (TRESBaseModel::AskModelParam(circuit, id, value) == 0) return 0;
+  if (TRESBaseModel::AskModelParam(circuit, id, value) == 0) return rcOk;
   if (id == 107) {
     value = WithoutOffset(Tnom);
-    return 0;
+    return rcOk;
   }
   return AskValueParam(*this, kRESModelValues, id, value);
 }
@@ -260,13 +262,13 @@ int32_t TRESmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id, std::uni
 TPSpiceRESmodel::TPSpiceRESmodel(int32_t lineNumber) : TRESBaseModel(lineNumber), R(Real(1.0)), Tce(Real(0.0)) {}
 
 int32_t TPSpiceRESmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (TRESBaseModel::SetModelParam(id, value) == 0) return 0;
+  if (TRESBaseModel::SetModelParam(id, value) == 0) return rcOk;
   return SetValueParam(*this, kPSpiceRESModelValues, id, value);
 }
 
 int32_t TPSpiceRESmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id,
                                        std::unique_ptr<TAbstractValue>& value) {
-  if (TRESBaseModel::AskModelParam(circuit, id, value) == 0) return 0;
+  if (TRESBaseModel::AskModelParam(circuit, id, value) == 0) return rcOk;
   return AskValueParam(*this, kPSpiceRESModelValues, id, value);
 }
 
@@ -286,7 +288,7 @@ int32_t TRESBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelLi
 int32_t TRESBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
     UpdateResistance(model, r, circuit);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -296,7 +298,7 @@ int32_t TRESBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
   return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
     UpdateResistance(model, r, circuit);
     r->Stamp.Load(r->Conductance);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -307,7 +309,7 @@ int32_t TRESBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
 int32_t TRESBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex&) {
   return ForEachInstance<TRESBaseInstance>(models, [](TAbstractDeviceModel*, TRESBaseInstance* r) {
     r->Stamp.Load(r->Conductance);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -342,7 +344,7 @@ void TRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* i
       double narrow = Read(m->Narrow);
       r->Resistance = Real(rsh * (l - narrow) / (Read(r->Width) - narrow));
     } else {
-      ReportDeviceMessage(1, std::string(NameOf(r)) + ": resistance=0, set to 1000");
+      ReportDeviceMessage(ErrWarning, std::string(NameOf(r)) + ": resistance=0, set to 1000");
       r->Resistance = Real(1000.0);
       r->ResistanceGiven = 255;
     }

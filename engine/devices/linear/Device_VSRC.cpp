@@ -6,6 +6,7 @@
 #include "DeviceNodes.h"
 #include "ReactiveHelpers.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 using reactive::At;
 using reactive::Difference;
@@ -60,23 +61,23 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
   const double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
   const double* irhs = circuit ? circuit->GetIrhsOld() : nullptr;
   int32_t branch = Node3;
-  if (AskSourceParam(kVSRCIds, id, value)) return 0;
+  if (AskSourceParam(kVSRCIds, id, value)) return rcOk;
   switch (id) {
     case 2: {
       auto vector = std::make_unique<TRealVectorValue>();
       vector->AppendReal(AcMagnitude->AsReal());
       vector->AppendReal(AcPhase->AsReal());
       value = std::move(vector);
-      return 0;
+      return rcOk;
     }
-    case 16: value = std::make_unique<TIntegerValue>(Node1); return 0;
-    case 17: value = std::make_unique<TIntegerValue>(Node2); return 0;
+    case 16: value = std::make_unique<TIntegerValue>(Node1); return rcOk;
+    case 17: value = std::make_unique<TIntegerValue>(Node2); return rcOk;
     case 18:
       if (InAcJob(circuit))
         value = std::make_unique<TComplexValue>(At(rhs, branch), At(irhs, branch));
       else
         value = std::make_unique<TRealValue>(At(rhs, branch));
-      return 0;
+      return rcOk;
     case 19: {
       double vr = Difference(rhs, Node1, Node2), ir = At(rhs, branch);
       if (InAcJob(circuit)) {
@@ -85,7 +86,7 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
       } else {
         value = std::make_unique<TRealValue>(-vr * ir);
       }
-      return 0;
+      return rcOk;
     }
     case 22: {
       double vr = Difference(rhs, Node1, Node2), vi = Difference(irhs, Node1, Node2);
@@ -96,30 +97,30 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
         value = std::make_unique<TComplexValue>((vr * ir + vi * ii) / d, (vi * ir - vr * ii) / d);
       else
         value = std::make_unique<TRealValue>(std::sqrt((vr * vr + vi * vi) / d));
-      return 0;
+      return rcOk;
     }
     case kSineFrequency:
-      if (Function.Type != sfSin) return 7;
+      if (Function.Type != sfSin) return rcBadParameter;
       if (Function.Order() >= 3 && Function.Coefficient(2) != 0.0)
         value = Function.Coefficients[2]->Clone();
       else
         value = std::make_unique<TRealValue>(circuit && circuit->GetFinalTime() != 0.0
                                                  ? 1.0 / circuit->GetFinalTime()
                                                  : 0.0);
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
 int32_t TVSRCinstance::MakeBranch(TAbstractCircuit* circuit) {
-  if (Node3 != 0) return 0;
+  if (Node3 != 0) return rcOk;
   TNode* node = nullptr;
   int32_t code = MakeCurrentNode(circuit, node, Name, "branch");
   // A branch already named (made by an earlier setup) is the same branch.
   if (code != 0 && !(code == 2 && node)) return code;
   Node3 = node->Number;
-  return 0;
+  return rcOk;
 }
 
 TVSRCinfo::TVSRCinfo() {
@@ -149,7 +150,7 @@ int32_t TVSRCinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelLis
 int32_t TVSRCinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {
   return ForEachSource<TVSRCinstance>(models, [](TVSRCinstance* v) {
     v->UpdateTemperature("%s: no DC value, transient time 0 value used", "%s: has no value, DC 0 assumed");
-    return 0;
+    return rcOk;
   });
 }
 
@@ -165,7 +166,7 @@ int32_t TVSRCinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circ
     } else {
       rhs[branch] += v->LoadValue(circuit);
     }
-    return 0;
+    return rcOk;
   });
 }
 
@@ -176,7 +177,7 @@ int32_t TVSRCinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* ci
     v->Stamp.Load();
     rhs[v->GetNode3()] += v->GetAcReal();
     irhs[v->GetNode3()] += v->GetAcImag();
-    return 0;
+    return rcOk;
   });
 }
 
@@ -188,7 +189,7 @@ int32_t TVSRCinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, c
       v->Stamp.LoadOpen();
     else
       v->Stamp.Load();
-    return 0;
+    return rcOk;
   });
 }
 

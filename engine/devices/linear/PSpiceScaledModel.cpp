@@ -1,6 +1,7 @@
 #include "PSpiceScaledModel.h"
 
 #include "ReactiveHelpers.h"
+#include "ResultCodes.h"
 
 using reactive::Read;
 using reactive::Real;
@@ -11,17 +12,17 @@ TPSpiceScaledModel::TPSpiceScaledModel(int32_t lineNumber) : TDeviceModel(lineNu
 }
 
 int32_t TPSpiceScaledModel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == 106) return 0;
-  if (id < 101 || id > 105) return 7;
+  if (id == 106) return rcOk;
+  if (id < 101 || id > 105) return rcBadParameter;
   Values[id - 101] = value->Clone();
   Given[id - 101] = 255;
-  return 0;
+  return rcOk;
 }
 
 int32_t TPSpiceScaledModel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (id < 101 || id > 105) return 7;
+  if (id < 101 || id > 105) return rcBadParameter;
   value = Values[id - 101]->Clone();
-  return 0;
+  return rcOk;
 }
 
 double TPSpiceScaledModel::Factor(double x, double dt) const {

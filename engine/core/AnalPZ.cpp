@@ -263,7 +263,7 @@ int32_t TPZAN::Report(TAbstractCircuit* circuit) {
          PadRight(UpperExponent(root.Imag, 7), 20));
 
   auto* sim = dynamic_cast<TSimulation*>(CurrentSimulation());
-  if (!sim || !sim->GetViewerActive()) return 0;
+  if (!sim || !sim->GetViewerActive()) return rcOk;
   std::string chartName = GetName() ? GetName() : "Pole-Zero Analysis";
   sim->MakeUniqueChartName(chartName);
   const TPlotwellChart chart = sim->ViewerNewChart(chartName.c_str(), 2, 0);
@@ -283,5 +283,5 @@ int32_t TPZAN::Report(TAbstractCircuit* circuit) {
   sim->ViewerInitializeXAxis(chart, "Real", lowest, highest, 0, "rad/sec");
   sim->ViewerFormatYAxis(chart, "Imag", "");
   sim->ViewerUpdateChart(chart);
-  return 0;
+  return rcOk;
 }

@@ -44,5 +44,5 @@ int32_t CreateAnalysisJob(int32_t typeIndex, std::unique_ptr<TAbstractJob>& job)
   if (!row) return rcBadParameter;
   if (!row->Create) return rcNotSupported;
   job = row->Create();
-  return job ? 0 : 8;
+  return job ? rcOk : rcOutOfMemory;
 }

@@ -359,7 +359,7 @@ int32_t TCircuit::FindInstance(int32_t& type, TAbstractDeviceInstance*& instance
   bool modelMatched = false;
   if (TypeInRange(type)) {
     if (searchType(type, false, modelMatched)) return rcOk;
-    return modelMatched ? 3 : 4;
+    return modelMatched ? rcNoSuchDeviceType : rcNoSuchModel;
   }
   if (type == -1) {
     for (int32_t t = 0; t < GetModelListCount(); ++t)
@@ -396,12 +396,12 @@ int32_t TCircuit::NewInstance(TAbstractDeviceModel* model, TAbstractDeviceInstan
 
 int32_t TCircuit::SetInstanceParam(TAbstractDeviceInstance* instance, int32_t id, TAbstractValue* value,
                                    int32_t select) {
-  return instance ? instance->SetParam(id, value, select) : 7;
+  return instance ? instance->SetParam(id, value, select) : rcBadParameter;
 }
 
 int32_t TCircuit::AskInstanceParam(TAbstractDeviceInstance* instance, int32_t id,
                                    std::unique_ptr<TAbstractValue>& value, int32_t select) {
-  return instance ? instance->AskParam(this, id, value, select) : 7;
+  return instance ? instance->AskParam(this, id, value, select) : rcBadParameter;
 }
 
 double TCircuit::MaxSourceFrequency() {
@@ -430,7 +430,7 @@ int32_t TCircuit::FindModel(int32_t& type, TAbstractDeviceModel*& model, const c
       }
     return false;
   };
-  if (TypeInRange(type)) return searchType(type) ? 0 : 4;
+  if (TypeInRange(type)) return searchType(type) ? rcOk : rcNoSuchModel;
   if (type == -1) {
     for (int32_t t = 0; t < GetModelListCount(); ++t)
       if (searchType(t)) {
@@ -462,11 +462,11 @@ int32_t TCircuit::NewModel(int32_t type, TAbstractDeviceModel*& model, int32_t l
 }
 
 int32_t TCircuit::SetModelParam(TAbstractDeviceModel* model, int32_t id, TAbstractValue* value) {
-  return model ? model->SetModelParam(id, value) : 7;
+  return model ? model->SetModelParam(id, value) : rcBadParameter;
 }
 
 int32_t TCircuit::AskModelParam(TAbstractDeviceModel* model, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  return model ? model->AskModelParam(this, id, value) : 7;
+  return model ? model->AskModelParam(this, id, value) : rcBadParameter;
 }
 
 int32_t TCircuit::FindDeviceOrModel(const char* name, TAbstractDeviceInstance*& instance,
@@ -911,7 +911,7 @@ int32_t TCircuit::NewAnalysis(int32_t type, const char* name, TAbstractTask* tas
 }
 
 int32_t TCircuit::SetAnalysisParam(TAbstractJob* job, int32_t id, TAbstractValue* value) {
-  return job ? job->SetParam(this, id, value) : 7;
+  return job ? job->SetParam(this, id, value) : rcBadParameter;
 }
 
 int32_t TCircuit::SetAnalysisParamByName(TAbstractJob* job, const char* keyword, TAbstractValue* value) {
@@ -924,7 +924,7 @@ int32_t TCircuit::SetAnalysisParamByName(TAbstractJob* job, const char* keyword,
 }
 
 int32_t TCircuit::AskAnalysisParam(TAbstractJob* job, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  return job ? job->AskParam(this, id, value) : 7;
+  return job ? job->AskParam(this, id, value) : rcBadParameter;
 }
 
 int32_t TCircuit::FindAnalysis(TAbstractJob*& job, TAbstractTask* task, const char* name) {

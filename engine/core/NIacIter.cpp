@@ -20,7 +20,7 @@ int32_t NIacIter(TAbstractCircuit* circuit) {
     int32_t code = matrix->Factor(circuit->GetPivotAbsTol());
     if (code == 0) break;
     // The order found for other values no longer suits: reload and reorder.
-    if (code != 102) return code;
+    if (code != rcSingularMatrix) return code;
     circuit->SetNiState(circuit->GetNiState() | NIACSHOULDREORDER);
   }
   matrix->SolveComplex(circuit->GetRhs(), circuit->GetIrhs(), circuit->GetRhsSpare(), circuit->GetIrhsSpare());

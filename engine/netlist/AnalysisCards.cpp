@@ -85,7 +85,7 @@ public:
       return nullptr;
     }
     if (code != 0 || !job) {
-      if (reportFailure) Report(code ? code : 8);
+      if (reportFailure) Report(code ? code : rcOutOfMemory);
       return nullptr;
     }
     Job = job;

@@ -25,7 +25,7 @@ int32_t MakeNamedNode(TAbstractCircuit* circuit, TNode*& node, const char* baseN
   int32_t code = NewUniqueName(circuit, name, baseName ? baseName : "", &bound, 16, suffix);
   if (code != 0) {
     circuit->FreeNode(made);
-    node = code == 2 ? bound : nullptr;
+    node = code == rcAlreadyExists ? bound : nullptr;
     return code;
   }
   made->Name = name;

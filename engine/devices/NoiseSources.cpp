@@ -54,7 +54,7 @@ int32_t AddNoiseOutputName(TAbstractCircuit* circuit, TNoiseData* data, const ch
   data->NameList = static_cast<char**>(grown);
   char* interned = nullptr;
   const int code = NewUniqueName(circuit, interned, nullptr, nullptr, 32, name);
-  if (code != 0 && code != 2) return code;
+  if (code != rcOk && code != rcAlreadyExists) return code;
   data->NameList[data->PlotCount++] = interned;
   return rcOk;
 }

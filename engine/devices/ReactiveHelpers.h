@@ -87,7 +87,7 @@ inline bool IsSensitivityRow(int32_t id) { return id >= 201 && id <= 206; }
 // Sensitivity asks answer only with a sensitivity record, which only the
 // sensitivity analysis makes.
 inline int32_t AskSensitivity(TAbstractCircuit* circuit) {
-  return circuit && circuit->GetSensitivityInfo() ? 7 : 0;
+  return circuit && circuit->GetSensitivityInfo() ? rcBadParameter : rcOk;
 }
 
 }  // namespace reactive

@@ -58,14 +58,14 @@ TGivenValue* TPSpiceDIOmodel::PSpiceParam(int32_t id) {
 
 int32_t TPSpiceDIOmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   int32_t code = TDIOmodel::SetModelParam(id, value);
-  if (code != 7) return code;
+  if (code != rcBadParameter) return code;
   return SetHeldParam(PSpiceParam(id), value);
 }
 
 int32_t TPSpiceDIOmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id,
                                        std::unique_ptr<TAbstractValue>& value) {
   int32_t code = TDIOmodel::AskModelParam(circuit, id, value);
-  if (code != 7) return code;
+  if (code != rcBadParameter) return code;
   return AskHeldParam(PSpiceParam(id), value);
 }
 

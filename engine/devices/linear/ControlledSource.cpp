@@ -100,7 +100,7 @@ int32_t TControlledSourceInstance::MakeBranch(TAbstractCircuit* circuit, int32_t
   TNode* node = nullptr;
   int32_t code = MakeCurrentNode(circuit, node, Name, "branch");
   // A name already taken hands back the node that bears it.
-  if (code != 0 && !(code == 2 && node)) return code;
+  if (code != 0 && !(code == rcAlreadyExists && node)) return code;
   branch = node->Number;
   return rcOk;
 }

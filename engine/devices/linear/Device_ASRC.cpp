@@ -89,7 +89,7 @@ int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
     if (b.SourceKind == TASRCinstance::skVoltage && b.Branch == 0) {
       TNode* node = nullptr;
       int32_t code = MakeCurrentNode(circuit, node, b.GetName(), "branch");
-      if (code != 0 && code != 2) return code;
+      if (code != rcOk && code != rcAlreadyExists) return code;
       if (!node) return rcOutOfMemory;
       b.Branch = node->Number;
     }
@@ -186,7 +186,7 @@ void TASRCinfo::StampDerivatives(TASRCinstance& b, const double* derivatives) {
         b.Elements[k++]->Real -= 1.0;
         b.Elements[k++]->Real -= 1.0;
         b.Elements[k++]->Real += 1.0;
-        return 0;
+        return rcOk;
       },
       [&](int i, int32_t) -> int32_t {
         const double d = derivatives[i];
@@ -196,7 +196,7 @@ void TASRCinfo::StampDerivatives(TASRCinstance& b, const double* derivatives) {
           b.Elements[k++]->Real += d;
           b.Elements[k++]->Real -= d;
         }
-        return 0;
+        return rcOk;
       });
 }
 
@@ -265,7 +265,7 @@ int32_t TASRCinfo::FindBranch(TAbstractDeviceModelList* models, TAbstractCircuit
     if (b.Branch == 0) {
       TNode* node = nullptr;
       int32_t code = MakeCurrentNode(circuit, node, b.GetName(), "branch");
-      if ((code == 0 || code == 2) && node) b.Branch = node->Number;
+      if ((code == rcOk || code == rcAlreadyExists) && node) b.Branch = node->Number;
     }
     branch = b.Branch;
     return 1;

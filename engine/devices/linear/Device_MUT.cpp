@@ -44,7 +44,7 @@ int32_t FindInductor(TAbstractCircuit* circuit, const char* name, TINDinstance*&
       found = static_cast<TINDinstance*>(instance);
       return rcOk;
     }
-    if (code != 3 && code != 4) return code;
+    if (code != rcNoSuchDeviceType && code != rcNoSuchModel) return code;
   }
   return code;
 }
@@ -123,7 +123,7 @@ int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     const char* names[2] = {k->Inductor1Name, k->Inductor2Name};
     for (int side = 0; side < 2; ++side) {
       int32_t code = FindInductor(circuit, names[side], inductors[side]);
-      if (code == 3 || code == 4)
+      if (code == rcNoSuchDeviceType || code == rcNoSuchModel)
         ReportDeviceMessage(ErrWarning, std::string(NameOf(k)) + ": coupling to non-existant inductor " +
                                    (names[side] ? names[side] : "") + ".");
       else if (code)
@@ -136,7 +136,7 @@ int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     k->UpdateMutualInductance();
     k->Element12 = matrix->GetElement(k->Inductor1->Branch, k->Inductor2->Branch);
     k->Element21 = matrix->GetElement(k->Inductor2->Branch, k->Inductor1->Branch);
-    return k->Element12 && k->Element21 ? 0 : 8;
+    return k->Element12 && k->Element21 ? rcOk : rcOutOfMemory;
   });
 }
 

@@ -281,7 +281,7 @@ TRESBaseInfo::TRESBaseInfo() {
 int32_t TRESBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
                             TAbstractCircuit*) {
   return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel*, TRESBaseInstance* r) {
-    return r->Stamp.Fetch(matrix, r->GetNode1(), r->GetNode2()) ? 0 : 8;
+    return r->Stamp.Fetch(matrix, r->GetNode1(), r->GetNode2()) ? rcOk : rcOutOfMemory;
   });
 }
 

@@ -118,7 +118,7 @@ int32_t TVSRCinstance::MakeBranch(TAbstractCircuit* circuit) {
   TNode* node = nullptr;
   int32_t code = MakeCurrentNode(circuit, node, Name, "branch");
   // A branch already named (made by an earlier setup) is the same branch.
-  if (code != 0 && !(code == 2 && node)) return code;
+  if (code != rcOk && !(code == rcAlreadyExists && node)) return code;
   Node3 = node->Number;
   return rcOk;
 }
@@ -135,7 +135,7 @@ int32_t TVSRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
                          TAbstractCircuit* circuit) {
   return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
     if (int32_t code = v->MakeBranch(circuit)) return code;
-    return v->Stamp.Fetch(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? 0 : 8;
+    return v->Stamp.Fetch(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? rcOk : rcOutOfMemory;
   });
 }
 
@@ -143,7 +143,7 @@ int32_t TVSRCinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelLis
                            TAbstractCircuit* circuit) {
   return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
     if (int32_t code = v->MakeBranch(circuit)) return code;
-    return v->Stamp.FetchWithDiagonal(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? 0 : 8;
+    return v->Stamp.FetchWithDiagonal(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? rcOk : rcOutOfMemory;
   });
 }
 

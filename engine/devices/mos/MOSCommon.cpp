@@ -105,7 +105,7 @@ int32_t InternalNode(TAbstractCircuit* circuit, TMOSinstance* m, int32_t termina
   if (prime != 0 && prime != terminal) return rcOk;
   TNode* node = nullptr;
   int32_t code = MakeVoltageNode(circuit, node, m->GetName(), suffix);
-  if (code != 0 && !(code == 2 && node)) return code;
+  if (code != rcOk && !(code == rcAlreadyExists && node)) return code;
   prime = node->Number;
   return rcOk;
 }

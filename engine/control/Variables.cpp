@@ -145,22 +145,22 @@ int cp_usrset(TShellVariable* v, bool set) {
       ErrorLine("Error: Bad type for debug var");
     }
     ErrorLine("Warning: " + state.ProgramName + " compiled without debug messages");
-    return 1;
+    return usOrdinary;
   }
   if (NameIs(v, "program")) {
     if (v->Kind == VT_STRING) {
       state.HasProgramName = true;
       state.ProgramName = v->Value.String ? v->Value.String : "";
     }
-    return 1;
+    return usOrdinary;
   }
   if (bool* flag = PrintSelection(v->Name)) {
     *flag = set;
-    return 1;
+    return usOrdinary;
   }
   if (NameIs(v, "strictnumparse")) {
     state.StrictNumParse = set;
-    return 1;
+    return usOrdinary;
   }
   if (NameIs(v, "numdgt")) {
     if (!set && v->Kind == VT_BOOL)
@@ -171,30 +171,30 @@ int cp_usrset(TShellVariable* v, bool set) {
       state.NumDigits = v->Value.Integer;
     else
       ErrorLine("Error: Excuse me??");
-    return 1;
+    return usOrdinary;
   }
   if (NameIs(v, "units")) {
     if (v->Kind == VT_STRING) {
       const char* s = v->Value.String ? v->Value.String : "";
       state.PhaseInDegrees = set && (s[0] == 'd' || s[0] == 'D');
     }
-    return 1;
+    return usOrdinary;
   }
   if (NameIs(v, "curplot")) {
     if (v->Kind != VT_STRING)
       ErrorLine("Error: Plot name not a string");
     else if (hooks.SetCurrentPlot)
       hooks.SetCurrentPlot(v->Value.String);
-    return 3;
+    return usDontRecord;
   }
   // No plot is current until the plot store exists, so these cannot be set.
-  if (NameIs(v, "curplotname")) return ErrorLine("Error: Can't set plot name"), 3;
-  if (NameIs(v, "curplottitle")) return ErrorLine("Error: Can't set plot title"), 3;
-  if (NameIs(v, "curplotdate")) return ErrorLine("Error: Can't set plot date"), 3;
-  if (NameIs(v, "plots")) return 2;
+  if (NameIs(v, "curplotname")) return ErrorLine("Error: Can't set plot name"), usDontRecord;
+  if (NameIs(v, "curplottitle")) return ErrorLine("Error: Can't set plot title"), usDontRecord;
+  if (NameIs(v, "curplotdate")) return ErrorLine("Error: Can't set plot date"), usDontRecord;
+  if (NameIs(v, "plots")) return usReadOnly;
   if (v->Kind < VT_BOOL || v->Kind > VT_LIST) {
     ErrorLine("Error: cp_usrset() Bad var type " + std::to_string(v->Kind));
-    return 0;
+    return usInternalError;
   }
   if (hooks.IfOption) {
     bool yes = v->Kind == VT_BOOL && v->Value.Boolean != 0;
@@ -206,9 +206,9 @@ int cp_usrset(TShellVariable* v, bool set) {
       case VT_STRING: value = v->Value.String ? v->Value.String : ""; break;
       default: break;
     }
-    if (hooks.IfOption(v->Name, v->Kind, value)) return hooks.SimulationVariables ? 4 : 5;
+    if (hooks.IfOption(v->Name, v->Kind, value)) return hooks.SimulationVariables ? usSimVariable : usNoSimOption;
   }
-  return 1;
+  return usOrdinary;
 }
 
 void cp_vset(const char* name, int kind, const void* value) {
@@ -241,20 +241,20 @@ void cp_vset(const char* name, int kind, const void* value) {
   }
   int code = cp_usrset(v, true);
   switch (code) {
-    case 1:
+    case usOrdinary:
       if (isNew) {
         v->Next = state.Variables;
         state.Variables = v;
       }
       return;
-    case 2:
+    case usReadOnly:
       ErrorLine(std::string("Error: ") + v->Name + " is a read-only variable.");
       if (wasListed) ErrorLine("cp_vset: Internal Error: it was already there too!!");
       break;
-    case 3:
+    case usDontRecord:
       if (wasListed) ErrorLine(std::string("cp_vset: Internal Error: ") + v->Name + " already there, but 'dont record'");
       break;
-    case 4: {
+    case usSimVariable: {
       if (wasListed) Unlink(state.Variables, v);
       TShellVariable*& simulation = *hooks.SimulationVariables;
       if (TShellVariable* existing = Find(simulation, v->Name)) {
@@ -270,7 +270,7 @@ void cp_vset(const char* name, int kind, const void* value) {
       }
       return;
     }
-    case 5:
+    case usNoSimOption:
       if (wasListed) Unlink(state.Variables, v);
       FreeVariable(v);
       return;
@@ -289,13 +289,13 @@ void cp_remvar(const char* name) {
   if (NameIs(v, "cpdebug")) state.DebugClasses[dcCshPar] = false;
   int code = cp_usrset(v, false);
   switch (code) {
-    case 1:
+    case usOrdinary:
       if (listed) Unlink(state.Variables, v);
       listed = false;
       break;
-    case 2: ErrorLine(std::string("Error: ") + v->Name + " is read-only."); break;
-    case 3: break;
-    case 4:
+    case usReadOnly: ErrorLine(std::string("Error: ") + v->Name + " is read-only."); break;
+    case usDontRecord: break;
+    case usSimVariable:
       if (hooks.SimulationVariables) {
         TShellVariable*& simulation = *hooks.SimulationVariables;
         if (TShellVariable* existing = Find(simulation, v->Name)) {

@@ -19,6 +19,15 @@ void cp_remvar(const char* name);
 // value by kind: 1 bool*, 2 int*, 3 double*, 4 a char buffer of bufferSize
 // bytes (the text is cut to fit), 5 TShellVariable** (the list itself).
 bool cp_getvar(const char* name, int kind, void* value, std::size_t bufferSize = 32);
+// Answers of cp_usrset: how the variable is to be kept.
+enum : int {
+  usInternalError = 0,
+  usOrdinary = 1,
+  usReadOnly = 2,
+  usDontRecord = 3,
+  usSimVariable = 4,
+  usNoSimOption = 5,  // a simulator option while no simulation exists
+};
 int cp_usrset(TShellVariable* variable, bool set);
 wordlist* cp_varwl(const TShellVariable* variable);
 

@@ -12,6 +12,7 @@
 #include "TAbstractCircuit.h"
 #include "TCodeModelRunInfo.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 const TParameterDescriptor kAcParams[] = {
@@ -23,7 +24,6 @@ const TParameterDescriptor kAcParams[] = {
     {"lin", 3, ptFlag | ptSet, "step linearly"},
 };
 
-constexpr int32_t kAcInProgress = 4;
 }  // namespace
 
 TAcAnalysis::TAcAnalysis() {
@@ -39,18 +39,18 @@ TAcAnalysis::TAcAnalysis() {
 TAcAnalysis::~TAcAnalysis() { DiscardPlot(Plot); }
 
 int32_t TAcAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
-  if (!value) return 7;
+  if (!value) return rcBadParameter;
   switch (id) {
     case TFrequencySweep::stDecade:
     case TFrequencySweep::stOctave:
     case TFrequencySweep::stLinear:
       if (value->AsInteger() != 0) Frequencies.StepType = id;
       else if (Frequencies.StepType == id) Frequencies.StepType = TFrequencySweep::stNone;
-      return 0;
+      return rcOk;
     case 4: return Frequencies.SetStart(value->AsReal());
     case 5: return Frequencies.SetStop(value->AsReal());
-    case 6: Frequencies.NumSteps = value->AsInteger(); return 0;
-    default: return 7;
+    case 6: Frequencies.NumSteps = value->AsInteger(); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -60,11 +60,11 @@ int32_t TAcAnalysis::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAb
     case TFrequencySweep::stOctave:
     case TFrequencySweep::stLinear:
       value = std::make_unique<TIntegerValue>(Frequencies.StepType == id ? 1 : 0);
-      return 0;
-    case 4: value = std::make_unique<TRealValue>(Frequencies.StartFrequency); return 0;
-    case 5: value = std::make_unique<TRealValue>(Frequencies.StopFrequency); return 0;
-    case 6: value = std::make_unique<TIntegerValue>(Frequencies.NumSteps); return 0;
-    default: return 7;
+      return rcOk;
+    case 4: value = std::make_unique<TRealValue>(Frequencies.StartFrequency); return rcOk;
+    case 5: value = std::make_unique<TRealValue>(Frequencies.StopFrequency); return rcOk;
+    case 6: value = std::make_unique<TIntegerValue>(Frequencies.NumSteps); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -82,7 +82,7 @@ int32_t TAcAnalysis::PrepareSmallSignal(TAbstractCircuit* circuit) {
   // The devices store their small-signal parameters at the operating point.
   circuit->SetMode(uic | MODEDCOP | MODEACOP | MODEINITSMSIG);
   if (int32_t load = circuit->Load()) return load;
-  if (!circuit->GetKeepOpInfo()) return 0;
+  if (!circuit->GetKeepOpInfo()) return rcOk;
   return PlotOperatingPoint(circuit, this, "AC Operating Point");
 }
 
@@ -114,7 +114,7 @@ int32_t TAcAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
   while (Frequencies.Covers(frequency)) {
     if (ShouldStop()) {
       SavedFrequency = frequency;
-      return -1;
+      return rcPauseRequested;
     }
     circuit->SetOmega(2.0 * std::numbers::pi * frequency);
     circuit->SetMode(uic | MODEAC);
@@ -128,5 +128,5 @@ int32_t TAcAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
   EndPlot(Plot);
   Plot = nullptr;
   circuit->SetCurrentAnalysis(0);
-  return 0;
+  return rcOk;
 }

@@ -19,6 +19,7 @@
 #include "SourceInstance.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractValue.h"
+#include "ResultCodes.h"
 
 namespace {
 const TParameterDescriptor kDcParams[] = {
@@ -51,7 +52,7 @@ TDcTransferAnalysis::TDcTransferAnalysis() {
 TDcTransferAnalysis::~TDcTransferAnalysis() { DiscardPlot(Plot); }
 
 int32_t TDcTransferAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
-  if (!value || id < 1 || id > kLevels * kIdsPerLevel) return 7;
+  if (!value || id < 1 || id > kLevels * kIdsPerLevel) return rcBadParameter;
   int32_t level = (id - 1) / kIdsPerLevel;
   TSweepLevel& sweep = Levels[level];
   switch ((id - 1) % kIdsPerLevel) {
@@ -63,7 +64,7 @@ int32_t TDcTransferAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractVa
   }
   if (NestLevel < level) NestLevel = level;
   sweep.Given = true;
-  return 0;
+  return rcOk;
 }
 
 namespace {
@@ -96,14 +97,14 @@ int32_t TDcTransferAnalysis::CheckSweep() const {
     // Either would make a sweep that never ends.
     if (!Finite(level)) {
       ReportError("DCtrCurv: the sweep of %s needs a finite start, stop and step", LevelName(level));
-      return 7;
+      return rcBadParameter;
     }
     if (level.Step == 0.0) {
       ReportError("DCtrCurv: the step of %s is 0", LevelName(level));
-      return 7;
+      return rcBadParameter;
     }
   }
-  return 0;
+  return rcOk;
 }
 
 void TDcTransferAnalysis::SetPresentValue(TAbstractCircuit* circuit, int32_t level, double value) {
@@ -135,7 +136,7 @@ int32_t TDcTransferAnalysis::StartLevels(TAbstractCircuit* circuit) {
     auto* source = dynamic_cast<TSourceInstance*>(found);
     if (!source) {
       ReportError("DCtrCurv: source %s not in circuit", LevelName(level));
-      return 3;
+      return rcNoSuchDeviceType;
     }
     level.Element = source;
     level.SavedValue = source->GetDc() ? source->GetDc()->AsReal() : 0.0;
@@ -144,7 +145,7 @@ int32_t TDcTransferAnalysis::StartLevels(TAbstractCircuit* circuit) {
     SetPresentValue(circuit, i, level.Start);
     source->SetDcGiven(true);
   }
-  return 0;
+  return rcOk;
 }
 
 void TDcTransferAnalysis::RestoreLevels(TAbstractCircuit* circuit) {
@@ -252,7 +253,7 @@ int32_t TDcTransferAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
     SetPresentValue(circuit, level, PresentValue(circuit, level) + Levels[level].Step);
     if (ShouldStop()) {
       SavedLevelIndex = level;
-      return -1;
+      return rcPauseRequested;
     }
     ++PointCounter;
     if (EngineStopRequested()) break;
@@ -260,7 +261,7 @@ int32_t TDcTransferAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
   RestoreLevels(circuit);
   EndPlot(Plot);
   Plot = nullptr;
-  return 0;
+  return rcOk;
 }
 
 void TDcTransferAnalysis::GetChartAxis(TChartAxis& axis) const {

@@ -5,6 +5,7 @@
 #include "runtime/EngineRunState.h"
 #include "EngineHooks.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 const TParameterDescriptor kDistoParams[] = {
@@ -29,13 +30,13 @@ TDISTOAN::TDISTOAN() {
 }
 
 int32_t TDISTOAN::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
-  if (!value) return 7;
+  if (!value) return rcBadParameter;
   switch (id) {
     case 1:
     case 2:
     case 3:
       StepType = id;  // whatever the flag's value
-      return 0;
+      return rcOk;
     case 4:
     case 5: {
       double& frequency = id == 4 ? StartFreq : StopFreq;
@@ -43,19 +44,19 @@ int32_t TDISTOAN::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value)
       if (frequency <= 0.0) {
         SetPendingMessage("Frequency of 0 is invalid");
         frequency = 1.0;
-        return 11;
+        return rcBadValue;
       }
-      return 0;
+      return rcOk;
     }
     case 6:
       NumSteps = value->AsInteger();
-      return 0;
+      return rcOk;
     case 7:
       F2OverF1 = value->AsReal();
       F2OverF1Given = true;
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -65,25 +66,25 @@ int32_t TDISTOAN::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstr
     case 2:
     case 3:
       value = std::make_unique<TIntegerValue>(StepType == id ? 1 : 0);
-      return 0;
+      return rcOk;
     case 4:
       value = std::make_unique<TRealValue>(StartFreq);
-      return 0;
+      return rcOk;
     case 5:
       value = std::make_unique<TRealValue>(StopFreq);
-      return 0;
+      return rcOk;
     case 6:
       value = std::make_unique<TIntegerValue>(NumSteps);
-      return 0;
+      return rcOk;
     case 7:
       value = std::make_unique<TRealValue>(F2OverF1);
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
 int32_t TDISTOAN::Run(TAbstractCircuit*, bool) {
-  EngineMessages().AddHostMessage(1, "Error: Distortion Analysis not available", -1);
-  return 10;
+  EngineMessages().AddHostMessage(mkError, "Error: Distortion Analysis not available", -1);
+  return rcNotSupported;
 }

@@ -20,6 +20,7 @@
 #include "TCodeModelRunInfo.h"
 #include "TNode.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 const TParameterDescriptor kNoiseParams[] = {
@@ -59,35 +60,35 @@ TNoiseAnalysis::~TNoiseAnalysis() { Abandon(0); }
 const char* TNoiseAnalysis::GetOutputName() const { return Output && Output->Name ? Output->Name : ""; }
 
 int32_t TNoiseAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
-  if (!value) return 7;
+  if (!value) return rcBadParameter;
   switch (id) {
-    case 1: Output = value->AsNode(); return 0;
-    case 2: OutputRef = value->AsNode(); return 0;
-    case 3: Input = value->AsUid(); return 0;
+    case 1: Output = value->AsNode(); return rcOk;
+    case 2: OutputRef = value->AsNode(); return rcOk;
+    case 3: Input = value->AsUid(); return rcOk;
     case 4: return Frequencies.SetStart(value->AsReal());
     case 5: return Frequencies.SetStop(value->AsReal());
-    case 6: Frequencies.NumSteps = value->AsInteger(); return 0;
-    case 7: PointsPerSummary = value->AsInteger(); return 0;
+    case 6: Frequencies.NumSteps = value->AsInteger(); return rcOk;
+    case 7: PointsPerSummary = value->AsInteger(); return rcOk;
     case 8:
     case 9:
-    case 10: Frequencies.StepType = id - 7; return 0;
-    default: return 7;
+    case 10: Frequencies.StepType = id - 7; return rcOk;
+    default: return rcBadParameter;
   }
 }
 
 int32_t TNoiseAnalysis::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   switch (id) {
-    case 1: value = std::make_unique<TNodeValue>(Output); return 0;
-    case 2: value = std::make_unique<TNodeValue>(OutputRef); return 0;
-    case 3: value = std::make_unique<TUidValue>(Input); return 0;
-    case 4: value = std::make_unique<TRealValue>(Frequencies.StartFrequency); return 0;
-    case 5: value = std::make_unique<TRealValue>(Frequencies.StopFrequency); return 0;
-    case 6: value = std::make_unique<TIntegerValue>(Frequencies.NumSteps); return 0;
-    case 7: value = std::make_unique<TIntegerValue>(PointsPerSummary); return 0;
+    case 1: value = std::make_unique<TNodeValue>(Output); return rcOk;
+    case 2: value = std::make_unique<TNodeValue>(OutputRef); return rcOk;
+    case 3: value = std::make_unique<TUidValue>(Input); return rcOk;
+    case 4: value = std::make_unique<TRealValue>(Frequencies.StartFrequency); return rcOk;
+    case 5: value = std::make_unique<TRealValue>(Frequencies.StopFrequency); return rcOk;
+    case 6: value = std::make_unique<TIntegerValue>(Frequencies.NumSteps); return rcOk;
+    case 7: value = std::make_unique<TIntegerValue>(PointsPerSummary); return rcOk;
     case 8:
     case 9:
-    case 10: value = std::make_unique<TIntegerValue>(Frequencies.StepType == id - 7 ? 1 : 0); return 0;
-    default: return 7;
+    case 10: value = std::make_unique<TIntegerValue>(Frequencies.StepType == id - 7 ? 1 : 0); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -100,12 +101,12 @@ int32_t TNoiseAnalysis::CheckInputSource(TAbstractCircuit* circuit) const {
     TAbstractDeviceInstance* instance = nullptr;
     if (type < 0 || circuit->FindInstance(type, instance, nullptr, nullptr, name) != 0 || !instance) continue;
     const auto* source = dynamic_cast<const TSourceInstance*>(instance);
-    if (source && source->GetAcGiven()) return 0;
+    if (source && source->GetAcGiven()) return rcOk;
     NoAcValue();
-    return 114;
+    return rcAcInputNotFound;
   }
   if (const TFrontEndOps* ops = FrontEnd()) ops->ErrorReport(ErrWarning, 0, "Noise input source %s not in circuit", name);
-  return 14;
+  return rcNotFound;
 }
 
 int32_t TNoiseAnalysis::PrepareSmallSignal(TAbstractCircuit* circuit) {
@@ -128,7 +129,7 @@ int32_t TNoiseAnalysis::OpenSweep(TAbstractCircuit* circuit) {
     return code;
   Data->Plot = plot;
   if (Frequencies.Logarithmic()) SetAttributes(plot, nullptr, AttrLogScale, nullptr);
-  return 0;
+  return rcOk;
 }
 
 int32_t TNoiseAnalysis::Abandon(int32_t code) {
@@ -190,7 +191,7 @@ int32_t TNoiseAnalysis::Sweep(TAbstractCircuit* circuit, double frequency, int32
       SavedStepIndex = index;
       SavedOutputNoise = data.OutputNoise;
       SavedInputNoise = data.InputNoise;
-      return -1;
+      return rcPauseRequested;
     }
     circuit->SetOmega(2.0 * std::numbers::pi * frequency);
     circuit->SetMode(uic | MODEAC);

@@ -21,6 +21,7 @@
 #include "TNode.h"
 #include "TValue.h"
 #include "runtime/EngineUtils.h"
+#include "ResultCodes.h"
 
 namespace {
 const TParameterDescriptor kPzParams[] = {
@@ -56,13 +57,13 @@ public:
     Circuit->SetNiState(Circuit->GetNiState() | NIPZSHOULDREORDER);
     if (int32_t code = Circuit->PzLoad(s)) return code;
     TAbstractMatrixFrame* matrix = Circuit->GetMatrix();
-    if (!matrix) return 1;
+    if (!matrix) return rcInternalFailure;
     if (int32_t code = matrix->OrderAndFactor(OrderingSign, kPivotThreshold, 0.0)) return code;
     Circuit->SetNiState(Circuit->GetNiState() & ~NIPZSHOULDREORDER);
     if (int32_t code = matrix->Determinant(mantissa, exponent)) return code;
     mantissa.Real *= OrderingSign;
     mantissa.Imag *= OrderingSign;
-    return 0;
+    return rcOk;
   }
   // A pause request of the output layer or Pellar_Stop's stop flag.
   bool StopRequested() override { return ShouldStop() || EngineStopRequested(); }
@@ -72,7 +73,7 @@ public:
       case TReport::Interrupted:
         if (const TFrontEndOps* ops = FrontEnd()) ops->ErrorReport(ErrWarning, 0, "%s", text.c_str());
         break;
-      case TReport::IterationLimit: EngineMessages().AddHostMessage(3, text, -1); break;
+      case TReport::IterationLimit: EngineMessages().AddHostMessage(mkWarning, text, -1); break;
       case TReport::Failure:
         SetPendingMessage(text);
         break;
@@ -117,7 +118,7 @@ TPZAN::TPZAN() {
 }
 
 int32_t TPZAN::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
-  if (!value) return 7;
+  if (!value) return rcBadParameter;
   switch (id) {
     case 1:
     case 2:
@@ -126,18 +127,18 @@ int32_t TPZAN::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
       const TNode* node = value->AsNode();
       int32_t* fields[] = {&InputPos, &InputNeg, &OutputPos, &OutputNeg};
       *fields[id - 1] = node ? node->Number : 0;
-      return 0;
+      return rcOk;
     }
     case 5:
     case 6:
       if (value->AsInteger() != 0) InputType = id == 5 ? itVoltage : itCurrent;
-      return 0;
+      return rcOk;
     case 7:
     case 8:
     case 9:
       if (value->AsInteger() != 0) RequestedRoots = id - 6;
-      return 0;
-    default: return 7;
+      return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -149,14 +150,14 @@ int32_t TPZAN::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<T
     case 4: {
       const int32_t fields[] = {InputPos, InputNeg, OutputPos, OutputNeg};
       value = std::make_unique<TNodeValue>(circuit ? circuit->FindNodeByNumber(fields[id - 1]) : nullptr);
-      return 0;
+      return rcOk;
     }
     case 5:
-    case 6: value = std::make_unique<TIntegerValue>(InputType == id - 4 ? 1 : 0); return 0;
+    case 6: value = std::make_unique<TIntegerValue>(InputType == id - 4 ? 1 : 0); return rcOk;
     case 7:
     case 8:
-    case 9: value = std::make_unique<TIntegerValue>(RequestedRoots == id - 6 ? 1 : 0); return 0;
-    default: return 7;
+    case 9: value = std::make_unique<TIntegerValue>(RequestedRoots == id - 6 ? 1 : 0); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -174,16 +175,16 @@ int32_t TPZAN::PrepareSmallSignal(TAbstractCircuit* circuit) {
   // The devices store their small-signal parameters at the operating point.
   circuit->SetMode(uic | MODEDCOP | MODEINITSMSIG);
   if (int32_t code = circuit->Load()) return code;
-  if (!circuit->GetKeepOpInfo()) return 0;
+  if (!circuit->GetKeepOpInfo()) return rcOk;
   return PlotOperatingPoint(circuit, this, "Pole-Zero Operating Point");
 }
 
 int32_t TPZAN::FindRoots(TAbstractCircuit* circuit, int32_t kind, std::vector<TPzRoot>& roots, int32_t& count) {
-  EngineMessages().AddHostMessage(6, kind == 1 ? "Pole-zero: Calculating Poles" : "Pole-zero: Calculating Zeros",
+  EngineMessages().AddHostMessage(mkPellarEvent, kind == 1 ? "Pole-zero: Calculating Poles" : "Pole-zero: Calculating Zeros",
                                   -1);
   if (int32_t code = circuit->PzSetup(kind)) return code;
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
-  if (!matrix) return 1;
+  if (!matrix) return rcInternalFailure;
   TCircuitPzHost host(circuit, OrderingSign);
   TPzRootSearch search(host);
   circuit->SetNiState(circuit->GetNiState() | NIPZSHOULDREORDER);
@@ -248,7 +249,7 @@ int32_t TPZAN::Report(TAbstractCircuit* circuit) {
          PadRight(UpperExponent(root.Imag, 7), 20));
 
   auto* sim = dynamic_cast<TSimulation*>(CurrentSimulation());
-  if (!sim || !sim->GetViewerActive()) return 0;
+  if (!sim || !sim->GetViewerActive()) return rcOk;
   std::string chartName = GetName() ? GetName() : "Pole-Zero Analysis";
   sim->MakeUniqueChartName(chartName);
   const TPlotwellChart chart = sim->ViewerNewChart(chartName.c_str(), 2, 0);
@@ -268,5 +269,5 @@ int32_t TPZAN::Report(TAbstractCircuit* circuit) {
   sim->ViewerInitializeXAxis(chart, "Real", lowest, highest, 0, "rad/sec");
   sim->ViewerFormatYAxis(chart, "Imag", "");
   sim->ViewerUpdateChart(chart);
-  return 0;
+  return rcOk;
 }

@@ -4,6 +4,7 @@
 
 #include "EngineHooks.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 const TParameterDescriptor kSensParams[] = {
@@ -33,48 +34,48 @@ TSENS_AN::TSENS_AN() {
 }
 
 int32_t TSENS_AN::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
-  if (!value) return 7;
+  if (!value) return rcBadParameter;
   switch (id) {
     case 2:
       OutPos = value->AsNode();
       OutNeg = nullptr;
       OutIsVoltage = true;
       StepType = kStepDC;
-      return 0;
+      return rcOk;
     case 3:
       OutNeg = value->AsNode();
-      return 0;
+      return rcOk;
     case 4:
       OutSource = value->AsUid();
       OutIsVoltage = false;
       StepType = kStepDC;
-      return 0;
+      return rcOk;
     case 5:
       value->AsString(OutName);
-      return 0;
+      return rcOk;
     case 10:
       StartFreq = value->AsReal();
-      return 0;
+      return rcOk;
     case 11:
       StopFreq = value->AsReal();
-      return 0;
+      return rcOk;
     case 12:
       NumSteps = value->AsInteger();
-      return 0;
+      return rcOk;
     case 13:
     case 14:
     case 15:
     case 16:
       StepType = id;
-      return 0;
+      return rcOk;
     case 17:
       DefTol = value->AsReal();
-      return 0;
+      return rcOk;
     case 18:
       DefPerturbation = value->AsReal();
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -82,31 +83,31 @@ int32_t TSENS_AN::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstr
   switch (id) {
     case 10:
       value = std::make_unique<TRealValue>(StartFreq);
-      return 0;
+      return rcOk;
     case 11:
       value = std::make_unique<TRealValue>(StopFreq);
-      return 0;
+      return rcOk;
     case 12:
       value = std::make_unique<TIntegerValue>(NumSteps);
-      return 0;
+      return rcOk;
     case 13:
     case 14:
     case 15:
     case 16:
       value = std::make_unique<TIntegerValue>(StepType == id ? 1 : 0);
-      return 0;
+      return rcOk;
     case 17:
       value = std::make_unique<TRealValue>(DefTol);
-      return 0;
+      return rcOk;
     case 18:
       value = std::make_unique<TRealValue>(DefPerturbation);
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
 int32_t TSENS_AN::Run(TAbstractCircuit*, bool) {
-  EngineMessages().AddHostMessage(1, "Error: Sensitivity Analysis not available", -1);
-  return 10;
+  EngineMessages().AddHostMessage(mkError, "Error: Sensitivity Analysis not available", -1);
+  return rcNotSupported;
 }

@@ -17,6 +17,7 @@
 #include "TValue.h"
 
 #include "TAbstractValue.h"
+#include "ResultCodes.h"
 
 namespace {
 const TParameterDescriptor kTfParams[] = {
@@ -39,28 +40,28 @@ TTransferFunctionAnalysis::TTransferFunctionAnalysis() {
 }
 
 int32_t TTransferFunctionAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
-  if (!value) return 7;
+  if (!value) return rcBadParameter;
   switch (id) {
     case 1:
       OutPos = value->AsNode();
       OutIsVoltage = true;
-      return 0;
+      return rcOk;
     case 2:
       OutNeg = value->AsNode();
       OutIsVoltage = true;
-      return 0;
+      return rcOk;
     case 3:
       OutSource = value->AsUid();
       OutIsCurrent = true;
-      return 0;
+      return rcOk;
     case 4:
       InSource = value->AsUid();
-      return 0;
+      return rcOk;
     case 5:
       value->AsString(OutName);
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -92,7 +93,7 @@ int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
     if (type < 0 || circuit->FindInstance(type, source, nullptr, nullptr, input) != 0 || !source) {
       if (const TFrontEndOps* ops = FrontEnd())
         ops->ErrorReport(ErrWarning, 0, "Transfer function source %s not in circuit", input);
-      return 14;
+      return rcNotFound;
     }
   }
   InIsCurrent = inputIsCurrent;
@@ -100,7 +101,7 @@ int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
 
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
   double* rhs = circuit->GetRhs();
-  if (!matrix || !rhs) return 1;
+  if (!matrix || !rhs) return rcInternalFailure;
   const int32_t size = matrix->GetSize();
   auto solve = [&](auto drive) {
     std::fill(rhs, rhs + size + 1, 0.0);
@@ -161,5 +162,5 @@ int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
   TRealVectorValue outputs(3, values);
   AppendData(plot, &reference, &outputs);
   EndPlot(plot);
-  return 0;
+  return rcOk;
 }

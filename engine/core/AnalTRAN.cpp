@@ -21,6 +21,7 @@
 #include "TCodeModelRunInfo.h"
 #include "TConvergenceAidData.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 // The analysis parameters by id.
@@ -35,7 +36,6 @@ const TParameterDescriptor kTranParams[] = {
 };
 
 constexpr double kNoBreakpoint = 1e30;
-constexpr int32_t kTransientInProgress = 8;
 
 struct TTransientState {
   double LastOutputTime = 0.0;
@@ -93,7 +93,7 @@ void ResetLastOutputTime() { transientState.LastOutputTime = 0.0; }
 
 int32_t RecordTimePoint(TAbstractCircuit* circuit, double listStep) {
   double* points = circuit->GetTimePoints();
-  if (!points) return 0;
+  if (!points) return rcOk;
   const int32_t index = circuit->GetTimeIndex() + 1;
   if (index >= circuit->GetTimeListSize()) {
     int32_t more = std::max(circuit->GetSizeIncrement(),
@@ -107,7 +107,7 @@ int32_t RecordTimePoint(TAbstractCircuit* circuit, double listStep) {
   }
   circuit->SetTimeIndex(index);
   points[index] = circuit->GetTime();
-  return 0;
+  return rcOk;
 }
 
 TTransientAnalysis::TTransientAnalysis() {
@@ -121,27 +121,27 @@ TTransientAnalysis::TTransientAnalysis() {
 }
 
 int32_t TTransientAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value) {
-  if (!value) return 7;
+  if (!value) return rcBadParameter;
   switch (id) {
-    case tranStart: StartTime = value->AsReal(); return 0;
-    case tranStop: FinalTime = value->AsReal(); return 0;
-    case tranStep: Step = value->AsReal(); return 0;
-    case tranMax: MaxStep = value->AsReal(); return 0;
+    case tranStart: StartTime = value->AsReal(); return rcOk;
+    case tranStop: FinalTime = value->AsReal(); return rcOk;
+    case tranStep: Step = value->AsReal(); return rcOk;
+    case tranMax: MaxStep = value->AsReal(); return rcOk;
     case tranUic:
       if (value->AsInteger() != 0) Mode |= MODEUIC;
-      return 0;
-    default: return 7;
+      return rcOk;
+    default: return rcBadParameter;
   }
 }
 
 int32_t TTransientAnalysis::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   switch (id) {
-    case tranStart: value = std::make_unique<TRealValue>(StartTime); return 0;
-    case tranStop: value = std::make_unique<TRealValue>(FinalTime); return 0;
-    case tranStep: value = std::make_unique<TRealValue>(Step); return 0;
-    case tranMax: value = std::make_unique<TRealValue>(MaxStep); return 0;
-    case tranUic: value = std::make_unique<TIntegerValue>((Mode & MODEUIC) ? 1 : 0); return 0;
-    default: return 7;
+    case tranStart: value = std::make_unique<TRealValue>(StartTime); return rcOk;
+    case tranStop: value = std::make_unique<TRealValue>(FinalTime); return rcOk;
+    case tranStep: value = std::make_unique<TRealValue>(Step); return rcOk;
+    case tranMax: value = std::make_unique<TRealValue>(MaxStep); return rcOk;
+    case tranUic: value = std::make_unique<TIntegerValue>((Mode & MODEUIC) ? 1 : 0); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -157,7 +157,7 @@ int32_t TTransientAnalysis::Init(TAbstractCircuit* circuit) {
   circuit->SetMaxStep(maxStep);
   circuit->SetDelMin(1e-9 * maxStep);
   circuit->SetMode(Mode);
-  return 0;
+  return rcOk;
 }
 
 void TTransientAnalysis::GetChartAxis(TChartAxis& axis) const {
@@ -258,7 +258,7 @@ int32_t TTransientAnalysis::StartRun(TRun& run) {
   circuit->SetAg(1, 0.0);
   CopyState(circuit, 0, 1);
   run.Start.Take(run.Statistics);
-  return 0;
+  return rcOk;
 }
 
 std::optional<int32_t> TTransientAnalysis::AcceptPoint(TRun& run) {
@@ -297,12 +297,12 @@ std::optional<int32_t> TTransientAnalysis::AcceptPoint(TRun& run) {
     Plot = nullptr;
     circuit->SetCurrentAnalysis(0);
     run.Start.Add(statistics);
-    return 0;
+    return rcOk;
   }
   if (ShouldStop()) {
     circuit->SetCurrentAnalysis(kTransientInProgress);
     run.Start.Add(statistics);
-    return -1;
+    return rcPauseRequested;
   }
   return std::nullopt;
 }
@@ -425,7 +425,7 @@ std::optional<int32_t> TTransientAnalysis::SolveTrials(TRun& run) {
           SetPendingMessage(text);
           EngineFree(text);
         }
-        return Abandon(106);
+        return Abandon(rcTimeStepTooSmall);
       }
     }
   }

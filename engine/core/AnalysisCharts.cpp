@@ -6,6 +6,7 @@
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"
 #include "TEvtCircuitData.h"
+#include "ResultCodes.h"
 
 namespace {
 struct TChartKind {
@@ -81,12 +82,12 @@ int32_t PrintParamTypesType() { return chartsState.PrintParamTypes; }
 
 int32_t AskInstanceParamByName(TAbstractCircuit* circuit, const char* instanceName, const char* keyword,
                                std::unique_ptr<TAbstractValue>& value, uint32_t& typeFlags) {
-  if (!circuit || !keyword) return 7;
+  if (!circuit || !keyword) return rcBadParameter;
   int32_t type = -1;
   TAbstractDeviceInstance* instance = nullptr;
   if (int32_t code = circuit->FindInstance(type, instance, nullptr, nullptr, instanceName)) return code;
   TAbstractDeviceInfo* info = CurrentSimulator() ? CurrentSimulator()->GetDeviceInfo(type) : nullptr;
-  if (!info) return 7;
+  if (!info) return rcBadParameter;
   TParameterDescriptor row;
   for (int32_t i = 0; i < info->GetInstanceParamCount(); ++i) {
     info->GetInstanceParam(i, row);
@@ -95,5 +96,5 @@ int32_t AskInstanceParamByName(TAbstractCircuit* circuit, const char* instanceNa
       return circuit->AskInstanceParam(instance, row.Id, value, 0);
     }
   }
-  return 7;
+  return rcBadParameter;
 }

@@ -12,6 +12,7 @@
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TCodeModelRunInfo.h"
+#include "ResultCodes.h"
 
 void BeginCodeModelDcAnalysis() {
   CodeModelRunInfo().AnalysisType = cmAnalysisDC;
@@ -52,7 +53,7 @@ int32_t PlotOperatingPoint(TAbstractCircuit* circuit, TAbstractJob* job, const c
   if (int code = BeginTitledNodePlot(circuit, job, plotName, nullptr, OutputReal, run)) return code;
   OutputRealPoint(circuit, run, 0.0);
   EndPlot(run);
-  return 0;
+  return rcOk;
 }
 
 void RotateStates(TAbstractCircuit* circuit) {

@@ -11,6 +11,7 @@
 #include "AnalSENS.h"
 #include "AnalTF.h"
 #include "AnalTRAN.h"
+#include "ResultCodes.h"
 
 namespace {
 template <class Job>
@@ -40,8 +41,8 @@ const TAnalysisType* FindAnalysisType(int32_t typeIndex) {
 
 int32_t CreateAnalysisJob(int32_t typeIndex, std::unique_ptr<TAbstractJob>& job) {
   const TAnalysisType* row = FindAnalysisType(typeIndex);
-  if (!row) return 7;
-  if (!row->Create) return 10;
+  if (!row) return rcBadParameter;
+  if (!row->Create) return rcNotSupported;
   job = row->Create();
-  return job ? 0 : 8;
+  return job ? rcOk : rcOutOfMemory;
 }

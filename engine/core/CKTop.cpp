@@ -5,9 +5,9 @@
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulation.h"
 #include "TConvergenceAidData.h"
+#include "ResultCodes.h"
 
 namespace {
-constexpr int32_t kTransientInProgress = 8;
 
 // Kinds 3 (warning) and 5 (information), without a line number.
 void Message(TAbstractCircuit* circuit, int kind, const char* text) {
@@ -44,7 +44,7 @@ int32_t GminStepping(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t con
   if (code == 0) {
     Message(circuit, 5, "Gmin stepping completed");
     SetLastAttempt(circuit, false);
-    return 0;
+    return rcOk;
   }
   Message(circuit, 3, "Gmin stepping failed");
   return code;
@@ -70,7 +70,7 @@ int32_t SourceStepping(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t c
   Message(circuit, 5, "Source stepping completed");
   circuit->SetSrcFact(1.0);
   SetLastAttempt(circuit, false);
-  return 0;
+  return rcOk;
 }
 }  // namespace
 
@@ -82,13 +82,13 @@ int32_t SolveOperatingPoint(TAbstractCircuit* circuit, uint32_t firstMode, uint3
     code = NewtonIterate(circuit, maxIter);
     if (code == 0) {
       SetLastAttempt(circuit, false);
-      return 0;
+      return rcOk;
     }
   }
   // A count of 1 disables a stepping like 0.
   if (circuit->GetNumGminSteps() >= 2) {
     code = GminStepping(circuit, firstMode, continueMode, maxIter);
-    if (code == 0) return 0;
+    if (code == 0) return rcOk;
   }
   if (circuit->GetNumSrcSteps() < 2) {
     SetLastAttempt(circuit, false);

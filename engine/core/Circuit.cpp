@@ -25,6 +25,7 @@
 #include "TAbstractSimulator.h"
 #include "TMatrixFrame.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 constexpr double kBoltzmann = 1.3806226e-23;
@@ -89,7 +90,7 @@ int32_t TCircuit::EachDeviceType(Pass pass) {
     if (models->Count() == 0) continue;
     if (int32_t code = pass(DeviceTypes[type], models)) return code;
   }
-  return 0;
+  return rcOk;
 }
 
 // Variables -------------------------------------------------------------------
@@ -222,19 +223,19 @@ bool TCircuit::EnsureGround(const char* name) {
 }
 
 int32_t TCircuit::LinkNode(TNode* node) {
-  if (!EnsureGround(nullptr)) return 8;
-  if (!node) return 7;
+  if (!EnsureGround(nullptr)) return rcOutOfMemory;
+  if (!node) return rcBadParameter;
   node->Number = MaxEqNum++;
   node->Next = nullptr;
   LastNode->Next = node;
   LastNode = node;
-  return 0;
+  return rcOk;
 }
 
 int TCircuit::NewNode(TNode*& node, const char* name) {
-  if (!EnsureGround(nullptr)) return 8;
+  if (!EnsureGround(nullptr)) return rcOutOfMemory;
   TNode* made = AllocNode();
-  if (!made) return 8;
+  if (!made) return rcOutOfMemory;
   made->Name = name;
   node = made;
   return LinkNode(made);
@@ -242,31 +243,31 @@ int TCircuit::NewNode(TNode*& node, const char* name) {
 
 int TCircuit::NewGroundNode(TNode*& node, const char* name) {
   if (!Nodes) {
-    if (!EnsureGround(name)) return 8;
+    if (!EnsureGround(name)) return rcOutOfMemory;
     node = Nodes;
-    return 0;
+    return rcOk;
   }
   node = Nodes;
-  if (Nodes->Name) return 2;
+  if (Nodes->Name) return rcAlreadyExists;
   Nodes->Name = name;
   Nodes->Type = 0;
   Nodes->Number = 0;
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::FindNode(TNode*& node, const char* name) {
   for (TNode* n = Nodes; n; n = n->Next)
     if (n->Name == name) {
       node = n;
-      return 0;
+      return rcOk;
     }
-  return 14;
+  return rcNotFound;
 }
 
 int32_t TCircuit::BindNode(TAbstractDeviceInstance* instance, int32_t terminal, TNode* node) {
-  if (!instance || !node) return 7;
+  if (!instance || !node) return rcBadParameter;
   TAbstractDeviceInfo* info = DeviceType(instance->GetModel() ? instance->GetModel()->GetTypeIndex() : -1);
-  if (!info || terminal < 1 || terminal > 5 || terminal > info->GetTerminalCount()) return 6;
+  if (!info || terminal < 1 || terminal > 5 || terminal > info->GetTerminalCount()) return rcBadTerminal;
   switch (terminal) {
     case 1: instance->SetNode1(node->Number); break;
     case 2: instance->SetNode2(node->Number); break;
@@ -274,38 +275,38 @@ int32_t TCircuit::BindNode(TAbstractDeviceInstance* instance, int32_t terminal, 
     case 4: instance->SetNode4(node->Number); break;
     default: instance->SetNode5(node->Number); break;
   }
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::SetNodeParam(TNode* node, int32_t id, TAbstractValue* value) {
-  if (!node || !value) return 7;
+  if (!node || !value) return rcBadParameter;
   switch (id) {
     case npNodeset:
       node->Nodeset = value->AsReal();
       node->NodesetGiven = -1;
-      return 0;
+      return rcOk;
     case npIC:
       node->IC = value->AsReal();
       node->ICGiven = -1;
-      return 0;
+      return rcOk;
     case npType: {
       int type = value->AsInteger();
-      if (type != 0 && type != 1) return 7;
+      if (type != 0 && type != 1) return rcBadParameter;
       node->Type = type;
-      return 0;
+      return rcOk;
     }
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
 int32_t TCircuit::AskNodeParam(TNode* node, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (!node) return 7;
+  if (!node) return rcBadParameter;
   switch (id) {
-    case npNodeset: value = std::make_unique<TRealValue>(node->Nodeset); return 0;
-    case npIC: value = std::make_unique<TRealValue>(node->IC); return 0;
-    case npType: value = std::make_unique<TIntegerValue>(node->Type); return 0;
-    default: return 7;
+    case npNodeset: value = std::make_unique<TRealValue>(node->Nodeset); return rcOk;
+    case npIC: value = std::make_unique<TRealValue>(node->IC); return rcOk;
+    case npType: value = std::make_unique<TIntegerValue>(node->Type); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -326,7 +327,7 @@ int32_t TCircuit::FindInstance(int32_t& type, TAbstractDeviceInstance*& instance
                                TAbstractDeviceModel* model, const char* name) {
   if (instance) {
     type = instance->GetModel()->GetTypeIndex();
-    return 0;
+    return rcOk;
   }
   if (model) {
     auto byModel = InstanceIndex.find(model);
@@ -335,10 +336,10 @@ int32_t TCircuit::FindInstance(int32_t& type, TAbstractDeviceInstance*& instance
       if (found != byModel->second.end()) {
         instance = found->second;
         type = model->GetTypeIndex();
-        return 0;
+        return rcOk;
       }
     }
-    return 3;
+    return rcNoSuchDeviceType;
   }
   auto searchType = [&](int32_t t, bool byIdentity, bool& modelMatched) {
     for (const auto& m : *ModelLists[static_cast<std::size_t>(t)]) {
@@ -357,50 +358,50 @@ int32_t TCircuit::FindInstance(int32_t& type, TAbstractDeviceInstance*& instance
   };
   bool modelMatched = false;
   if (TypeInRange(type)) {
-    if (searchType(type, false, modelMatched)) return 0;
-    return modelMatched ? 3 : 4;
+    if (searchType(type, false, modelMatched)) return rcOk;
+    return modelMatched ? rcNoSuchDeviceType : rcNoSuchModel;
   }
   if (type == -1) {
     for (int32_t t = 0; t < GetModelListCount(); ++t)
       if (searchType(t, true, modelMatched)) {
         type = t;
-        return 0;
+        return rcOk;
       }
     if (!modelMatched) type = -1;
-    return 3;
+    return rcNoSuchDeviceType;
   }
-  return 7;
+  return rcBadParameter;
 }
 
 int32_t TCircuit::NewInstance(TAbstractDeviceModel* model, TAbstractDeviceInstance*& instance, int32_t lineNumber,
                               const char* name) {
-  if (!model) return 4;
+  if (!model) return rcNoSuchModel;
   int32_t type = 0;
   TAbstractDeviceInstance* existing = nullptr;
   int32_t code = FindInstance(type, existing, nullptr, model, name);
   if (code == 0) {
     instance = existing;
-    return 2;
+    return rcAlreadyExists;
   }
-  if (code != 3) return code;
+  if (code != rcNoSuchDeviceType) return code;
   TAbstractDeviceInfo* info = DeviceType(model->GetTypeIndex());
-  if (!info || !info->IsAvailable()) return 10;
+  if (!info || !info->IsAvailable()) return rcNotSupported;
   std::unique_ptr<TAbstractDeviceInstance> made = info->NewInstance(model, lineNumber);
-  if (!made) return 8;
+  if (!made) return rcOutOfMemory;
   made->SetName(name);
   instance = model->GetInstances()->InsertFirst(std::move(made));
   InstanceIndex[model][name] = instance;
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::SetInstanceParam(TAbstractDeviceInstance* instance, int32_t id, TAbstractValue* value,
                                    int32_t select) {
-  return instance ? instance->SetParam(id, value, select) : 7;
+  return instance ? instance->SetParam(id, value, select) : rcBadParameter;
 }
 
 int32_t TCircuit::AskInstanceParam(TAbstractDeviceInstance* instance, int32_t id,
                                    std::unique_ptr<TAbstractValue>& value, int32_t select) {
-  return instance ? instance->AskParam(this, id, value, select) : 7;
+  return instance ? instance->AskParam(this, id, value, select) : rcBadParameter;
 }
 
 double TCircuit::MaxSourceFrequency() {
@@ -419,7 +420,7 @@ double TCircuit::MaxSourceFrequency() {
 int32_t TCircuit::FindModel(int32_t& type, TAbstractDeviceModel*& model, const char* name) {
   if (model) {
     type = model->GetTypeIndex();
-    return 0;
+    return rcOk;
   }
   auto searchType = [&](int32_t t) {
     for (const auto& m : *ModelLists[static_cast<std::size_t>(t)])
@@ -429,16 +430,16 @@ int32_t TCircuit::FindModel(int32_t& type, TAbstractDeviceModel*& model, const c
       }
     return false;
   };
-  if (TypeInRange(type)) return searchType(type) ? 0 : 4;
+  if (TypeInRange(type)) return searchType(type) ? rcOk : rcNoSuchModel;
   if (type == -1) {
     for (int32_t t = 0; t < GetModelListCount(); ++t)
       if (searchType(t)) {
         type = t;
-        return 0;
+        return rcOk;
       }
-    return 4;
+    return rcNoSuchModel;
   }
-  return 7;
+  return rcBadParameter;
 }
 
 int32_t TCircuit::NewModel(int32_t type, TAbstractDeviceModel*& model, int32_t lineNumber, const char* name) {
@@ -447,25 +448,25 @@ int32_t TCircuit::NewModel(int32_t type, TAbstractDeviceModel*& model, int32_t l
   int32_t code = FindModel(found, existing, name);
   if (code == 0) {
     model = existing;
-    return 2;
+    return rcAlreadyExists;
   }
-  if (code != 4) return code;
+  if (code != rcNoSuchModel) return code;
   TAbstractDeviceInfo* info = DeviceType(type);
-  if (!info || !info->IsAvailable()) return 10;
+  if (!info || !info->IsAvailable()) return rcNotSupported;
   std::unique_ptr<TAbstractDeviceModel> made = info->NewModel(lineNumber);
-  if (!made) return 8;
+  if (!made) return rcOutOfMemory;
   made->SetTypeIndex(type);
   made->SetName(name);
   model = ModelLists[static_cast<std::size_t>(type)]->InsertFirst(std::move(made));
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::SetModelParam(TAbstractDeviceModel* model, int32_t id, TAbstractValue* value) {
-  return model ? model->SetModelParam(id, value) : 7;
+  return model ? model->SetModelParam(id, value) : rcBadParameter;
 }
 
 int32_t TCircuit::AskModelParam(TAbstractDeviceModel* model, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  return model ? model->AskModelParam(this, id, value) : 7;
+  return model ? model->AskModelParam(this, id, value) : rcBadParameter;
 }
 
 int32_t TCircuit::FindDeviceOrModel(const char* name, TAbstractDeviceInstance*& instance,
@@ -535,7 +536,7 @@ char* TCircuit::NonConvergenceMessage(const char* routine) {
 // Solver memory --------------------------------------------------------------
 
 int32_t TCircuit::CreateSolverMatrix() {
-  if (Matrix) return 0;
+  if (Matrix) return rcOk;
   NiState = NIUNINITIALIZED;
   int32_t error = 0;
   Matrices.push_back(std::make_unique<TMatrixFrame>(0, error, true));
@@ -553,12 +554,12 @@ void TCircuit::ReleaseSolver() {
 }
 
 int32_t TCircuit::AllocateSolverVectors() {
-  if (!Matrix) return 1;
+  if (!Matrix) return rcInternalFailure;
   int32_t size = Matrix->GetSize();
   FreeSolutionVectors();
   for (double** v : {&Rhs, &RhsOld, &RhsSpare, &Irhs, &IrhsOld, &IrhsSpare}) *v = NewVector(size + 1);
   NiState = NISHOULDREORDER | NIACSHOULDREORDER | NIPZSHOULDREORDER;
-  return 0;
+  return rcOk;
 }
 
 // All eight: the order may have changed since they were made.
@@ -569,7 +570,7 @@ void TCircuit::FreeStateVectors() {
 // Whole-circuit passes ---------------------------------------------------------
 
 int32_t TCircuit::Setup() {
-  if (IsSetup) return 0;
+  if (IsSetup) return rcOk;
   NumStates = 0;
   if (int32_t code = CreateSolverMatrix()) return code;
   IsSetup = true;
@@ -582,7 +583,7 @@ int32_t TCircuit::Setup() {
     for (int32_t i = 0; i <= StateVectorsInUse() - 1; ++i) {
       EngineFree(States[i]);
       States[i] = NewVector(NumStates);
-      if (!States[i]) return 8;
+      if (!States[i]) return rcOutOfMemory;
     }
   }
   if (NiState & NIUNINITIALIZED)
@@ -599,11 +600,11 @@ int32_t TCircuit::Setup() {
     for (TNode* n = Nodes; n; n = n->Next)
       if (n->Type == 0 && n->Number != 0) aid.ShuntDiagonals[i++] = Matrix->GetElement(n->Number, n->Number);
   }
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::Unsetup() {
-  if (!IsSetup) return 0;
+  if (!IsSetup) return rcOk;
   FreeStateVectors();
   int32_t first = 0;
   for (std::size_t type = 0; type < ModelLists.size(); ++type) {
@@ -615,7 +616,7 @@ int32_t TCircuit::Unsetup() {
   IsSetup = false;
   if (first) return first;
   ReleaseSolver();
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::Temperature() {
@@ -664,7 +665,7 @@ int32_t TCircuit::Load() {
         if (n->ICGiven && n->Number) ForceNodeValue(n, n->IC);
   }
   Statistics->AddLoadTime(ElapsedSeconds() - start);
-  return 0;
+  return rcOk;
 }
 
 bool ZeroNoncurrentRow(TAbstractMatrixFrame* matrix, TNode* nodes, int32_t row) {
@@ -692,7 +693,7 @@ int32_t TCircuit::AcLoad() {
   if (aid.ShuntEnabled)
     for (int32_t i = 0; i < aid.ShuntNodeCount; ++i)
       if (aid.ShuntDiagonals[i]) aid.ShuntDiagonals[i]->Real += aid.ShuntConductance;
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::PzLoad(const TComplex& s) {
@@ -706,12 +707,12 @@ int32_t TCircuit::PzLoad(const TComplex& s) {
   // The output column gives way to the drive at the input, so that the
   // determinant is the numerator (zeros) or the denominator (poles).
   auto* pz = dynamic_cast<TPZAN*>(CurrentJob);
-  if (!pz || !Matrix) return 0;
+  if (!pz || !Matrix) return rcOk;
   if (pz->BalanceColumn && pz->SolutionColumn) Matrix->AddColumn(pz->BalanceColumn, pz->SolutionColumn);
   if (pz->SolutionColumn) Matrix->ZeroColumn(pz->SolutionColumn);
   if (pz->DrivePos) pz->DrivePos->Real = 1.0;
   if (pz->DriveNeg) pz->DriveNeg->Real = -1.0;
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::PzSetup(int32_t solutionKind) {
@@ -758,7 +759,7 @@ int32_t TCircuit::SetInitialConditions() {
   for (TNode* n = Nodes; n; n = n->Next) {
     if (!n->NodesetGiven && !n->ICGiven) continue;
     if (!n->Diagonal && Matrix) n->Diagonal = Matrix->GetElement(n->Number, n->Number);
-    if (!n->Diagonal) return 8;
+    if (!n->Diagonal) return rcOutOfMemory;
     if (n->NodesetGiven) {
       HadNodeset = true;
       if (Rhs) Rhs[n->Number] = n->Nodeset;
@@ -768,7 +769,7 @@ int32_t TCircuit::SetInitialConditions() {
   if (Mode & MODEUIC)
     return EachDeviceType(
         [this](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->SetIC(models, this); });
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::Accept() {
@@ -821,20 +822,20 @@ int32_t TCircuit::Noise(int32_t mode, int32_t operation, TNoiseData* data) {
         names[0] = "Total_on";
         names[1] = "Total_in";
       } else {
-        return 1;
+        return rcInternalFailure;
       }
       for (const std::string& name : names)
         if (int32_t code = devkit::AddNoiseOutputName(this, data, name.c_str())) return code;
       void* vector = EngineRealloc(data->OutputVector, static_cast<std::ptrdiff_t>(data->PlotCount) *
                                                            static_cast<std::ptrdiff_t>(sizeof(double)));
-      if (!vector) return 8;
+      if (!vector) return rcOutOfMemory;
       data->OutputVector = static_cast<double*>(vector);
-      return 0;
+      return rcOk;
     }
     case NoiseCalculate: {
       if (mode == NoiseDensityMode) {
         // With a summary, only the summary points are output.
-        if (job && job->GetPointsPerSummary() != 0 && !data->SummaryFlag) return 0;
+        if (job && job->GetPointsPerSummary() != 0 && !data->SummaryFlag) return rcOk;
         append(outputDensity);
         append(outputDensity * data->InverseGainSquared);
         TRealValue frequency(data->Frequency);
@@ -847,7 +848,7 @@ int32_t TCircuit::Noise(int32_t mode, int32_t operation, TNoiseData* data) {
         TRealVectorValue outputs(data->OutputNumber, data->OutputVector);
         return AppendData(data->Plot, nullptr, &outputs);
       }
-      return 1;
+      return rcInternalFailure;
     }
     case NoiseClose:
       EndPlot(data->Plot);
@@ -855,8 +856,8 @@ int32_t TCircuit::Noise(int32_t mode, int32_t operation, TNoiseData* data) {
       EngineFreeAndNil(data->NameList);
       EngineFreeAndNil(data->OutputVector);
       data->PlotCount = data->OutputNumber = 0;
-      return 0;
-    default: return 1;
+      return rcOk;
+    default: return rcInternalFailure;
   }
 }
 
@@ -871,73 +872,73 @@ int32_t TCircuit::Integrate(double& geq, double& ceq, int32_t stateIndex, double
         s0[ccap] = -States[1][ccap] * Ag[1] + Ag[0] * (s0[q] - States[1][q]);
       else {
         SetEngineErrorText("Illegal integration order");
-        return 104;
+        return rcIllegalIntegrationOrder;
       }
       break;
     case 2:
       s0[ccap] = 0.0;
-      if (Order < 1 || Order > 6) return 104;
+      if (Order < 1 || Order > 6) return rcIllegalIntegrationOrder;
       for (int32_t i = Order; i >= 0; --i) s0[ccap] += Ag[i] * States[i][q];
       break;
     default:
       SetEngineErrorText("Unknown integration method");
-      return 105;
+      return rcUnknownIntegrationMethod;
   }
   ceq = s0[ccap] - Ag[0] * s0[q];
   geq = Ag[0] * capacitance;
-  return 0;
+  return rcOk;
 }
 
 // Tasks and jobs -------------------------------------------------------------
 
 int32_t TCircuit::NewTask(std::unique_ptr<TAbstractTask>& task) {
   task = std::make_unique<TTask>();
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::NewAnalysis(int32_t type, const char* name, TAbstractTask* task, TAbstractJob*& job) {
-  if (!task) return 7;
+  if (!task) return rcBadParameter;
   if (type == jtOptions) {
     job = task->GetOptions();
     job->SetName(name);
-    return 0;
+    return rcOk;
   }
   std::unique_ptr<TAbstractJob> created;
   if (int32_t code = CreateAnalysisJob(type, created)) return code;
   created->SetName(name);
   job = task->GetJobs()->InsertFirst(std::move(created));
-  return 0;
+  return rcOk;
 }
 
 int32_t TCircuit::SetAnalysisParam(TAbstractJob* job, int32_t id, TAbstractValue* value) {
-  return job ? job->SetParam(this, id, value) : 7;
+  return job ? job->SetParam(this, id, value) : rcBadParameter;
 }
 
 int32_t TCircuit::SetAnalysisParamByName(TAbstractJob* job, const char* keyword, TAbstractValue* value) {
-  if (!job || !keyword) return 7;
+  if (!job || !keyword) return rcBadParameter;
   const TParameterDescriptor* table = job->GetParamTable();
   for (int32_t i = 0; i < job->GetParamCount(); ++i)
     if (table[i].Keyword && CiEqual(table[i].Keyword, keyword))
       return job->SetParam(this, table[i].Id, value);
-  return 7;
+  return rcBadParameter;
 }
 
 int32_t TCircuit::AskAnalysisParam(TAbstractJob* job, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  return job ? job->AskParam(this, id, value) : 7;
+  return job ? job->AskParam(this, id, value) : rcBadParameter;
 }
 
 int32_t TCircuit::FindAnalysis(TAbstractJob*& job, TAbstractTask* task, const char* name) {
-  if (!task || !name) return 14;
+  if (!task || !name) return rcNotFound;
   if (TAbstractJob* found = task->GetJobs()->Find(name)) {
     job = found;
-    return 0;
+    return rcOk;
   }
-  return 14;
+  return rcNotFound;
 }
 
 int32_t TCircuit::DeleteTask(std::unique_ptr<TAbstractTask>& task) {
   task.reset();
-  return 0;
+  return rcOk;
 }
 
 void TCircuit::CopyOptions(const TOptionValues& o) {
@@ -973,7 +974,7 @@ void TCircuit::CopyOptions(const TOptionValues& o) {
 }
 
 int32_t TCircuit::DoJobs(bool restart, TAbstractTask* task) {
-  if (!task) return 7;
+  if (!task) return rcBadParameter;
   double start = ElapsedSeconds();
   TroubleNode = 0;
   TroubleInstance = nullptr;

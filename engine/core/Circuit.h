@@ -16,6 +16,7 @@
 #include "TAbstractVariable.h"
 #include "TConvergenceAidData.h"
 #include "TEvtCircuitData.h"
+#include "ResultCodes.h"
 
 class TAbstractSimulator;
 
@@ -66,7 +67,7 @@ public:
   int NewGroundNode(TNode*& node, const char* name) override;
   int32_t FindNode(TNode*& node, const char* name) override;
   int32_t BindNode(TAbstractDeviceInstance* instance, int32_t terminal, TNode* node) override;
-  int32_t InstanceToNode() override { return 14; }
+  int32_t InstanceToNode() override { return rcNotFound; }
   int32_t SetNodeParam(TNode* node, int32_t id, TAbstractValue* value) override;
   int32_t AskNodeParam(TNode* node, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
   int32_t DeleteNode() override { return -1; }
@@ -79,13 +80,13 @@ public:
                            int32_t select) override;
   int32_t FindInstance(int32_t& type, TAbstractDeviceInstance*& instance, const char* modelName,
                        TAbstractDeviceModel* model, const char* name) override;
-  int32_t DeleteInstance() override { return 10; }
+  int32_t DeleteInstance() override { return rcNotSupported; }
   double MaxSourceFrequency() override;
   int32_t NewModel(int32_t type, TAbstractDeviceModel*& model, int32_t lineNumber, const char* name) override;
   int32_t SetModelParam(TAbstractDeviceModel* model, int32_t id, TAbstractValue* value) override;
   int32_t AskModelParam(TAbstractDeviceModel* model, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
   int32_t FindModel(int32_t& type, TAbstractDeviceModel*& model, const char* name) override;
-  int32_t DeleteModel() override { return 10; }
+  int32_t DeleteModel() override { return rcNotSupported; }
   int32_t FindDeviceOrModel(const char* name, TAbstractDeviceInstance*& instance,
                             TAbstractDeviceModel*& model) override;
   std::string GetNodeName(int32_t number) const override;
@@ -96,7 +97,7 @@ public:
   int32_t SetAnalysisParamByName(TAbstractJob* job, const char* keyword, TAbstractValue* value) override;
   int32_t AskAnalysisParam(TAbstractJob* job, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
   int32_t FindAnalysis(TAbstractJob*& job, TAbstractTask* task, const char* name) override;
-  int32_t FindTask() override { return 10; }
+  int32_t FindTask() override { return rcNotSupported; }
   int32_t DeleteTask(std::unique_ptr<TAbstractTask>& task) override;
   int32_t DoJobs(bool restart, TAbstractTask* task) override;
 

@@ -2,9 +2,10 @@
 
 #include "TAbstractCircuit.h"
 #include "TEvtCircuitData.h"
+#include "ResultCodes.h"
 
 int32_t EVTinit(TAbstractCircuit* circuit) {
   TEvtCircuitData* events = circuit ? circuit->GetEventData() : nullptr;
-  if (!events || events->InstanceCount == 0) return 0;
-  return 10;
+  if (!events || events->InstanceCount == 0) return rcOk;
+  return rcNotSupported;
 }

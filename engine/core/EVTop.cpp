@@ -4,12 +4,12 @@
 #include "NIiter.h"
 #include "TAbstractCircuit.h"
 #include "TEvtCircuitData.h"
+#include "ResultCodes.h"
 
 namespace {
 // The event tables and queues of circuits with code models come with the
 // code-model layer; until then the reader refuses such circuits (EVTinit),
 // and the event routines answer "not supported" should one get here.
-constexpr int32_t kNotSupported = 10;
 }  // namespace
 
 bool HasEventInstances(const TAbstractCircuit* circuit) {
@@ -17,7 +17,7 @@ bool HasEventInstances(const TAbstractCircuit* circuit) {
   return events && events->InstanceCount > 0;
 }
 
-int32_t EventIterate(TAbstractCircuit* circuit) { return HasEventInstances(circuit) ? kNotSupported : 0; }
+int32_t EventIterate(TAbstractCircuit* circuit) { return HasEventInstances(circuit) ? rcNotSupported : rcOk; }
 
 void CallHybridInstances(TAbstractCircuit*) {}
 
@@ -26,5 +26,5 @@ void SaveEventNodeValues(TAbstractCircuit*, int32_t, double) {}
 int32_t MixedModeOperatingPoint(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t continueMode,
                                 int32_t maxIter, int32_t) {
   if (!HasEventInstances(circuit)) return SolveOperatingPoint(circuit, firstMode, continueMode, maxIter);
-  return kNotSupported;
+  return rcNotSupported;
 }

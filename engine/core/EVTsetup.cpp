@@ -1,12 +1,13 @@
 #include "EVTsetup.h"
 
 #include "EVTop.h"
+#include "ResultCodes.h"
 
 int32_t EVTsetup(TAbstractCircuit* circuit) {
-  if (!HasEventInstances(circuit)) return 0;
+  if (!HasEventInstances(circuit)) return rcOk;
   // The event queues, histories and port bindings come with the code-model
   // layer, which the reader's EVTinit refuses until then.
-  return 10;
+  return rcNotSupported;
 }
 
 double EVTntime(TAbstractCircuit*) {

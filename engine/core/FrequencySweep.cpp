@@ -8,6 +8,7 @@
 #include "AnalysisCharts.h"
 #include "AnalysisRun.h"
 #include "KestraAPI.h"
+#include "ResultCodes.h"
 
 int32_t TFrequencySweep::SetBound(double& bound, double frequency) {
   bound = frequency;
@@ -15,9 +16,9 @@ int32_t TFrequencySweep::SetBound(double& bound, double frequency) {
   if (!(frequency > 0.0) || !std::isfinite(frequency)) {
     SetPendingMessage("Frequency of 0 is invalid");
     bound = 1.0;
-    return 11;
+    return rcBadValue;
   }
-  return 0;
+  return rcOk;
 }
 
 int32_t TFrequencySweep::Begin(double linearIntervals, double relTol) {
@@ -29,11 +30,11 @@ int32_t TFrequencySweep::Begin(double linearIntervals, double relTol) {
     case stLinear:
       FrequencyStep = linearIntervals > 0.0 ? (StopFrequency - StartFrequency) / linearIntervals : 0.0;
       break;
-    default: return 7;
+    default: return rcBadParameter;
   }
   Tolerance = Logarithmic() ? FrequencyStep * StopFrequency * relTol : relTol * FrequencyStep;
   LastPercent = 0;
-  return 0;
+  return rcOk;
 }
 
 bool TFrequencySweep::Advance(double& frequency) const {

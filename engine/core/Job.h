@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TAbstractJob.h"
+#include "ResultCodes.h"
 
 template <class Base = TAbstractJob>
 class TJobBase : public Base {
@@ -20,10 +21,10 @@ public:
   const TParameterDescriptor* GetParamTable() const override { return ParamTable; }
   int32_t GetDomain() const override { return Domain; }
   bool GetDoIc() const override { return DoIc; }
-  int32_t SetParam(TAbstractCircuit*, int32_t, TAbstractValue*) override { return 7; }
-  int32_t AskParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&) override { return 7; }
-  int32_t Init(TAbstractCircuit*) override { return 0; }
-  int32_t Run(TAbstractCircuit*, bool) override { return 0; }
+  int32_t SetParam(TAbstractCircuit*, int32_t, TAbstractValue*) override { return rcBadParameter; }
+  int32_t AskParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&) override { return rcBadParameter; }
+  int32_t Init(TAbstractCircuit*) override { return rcOk; }
+  int32_t Run(TAbstractCircuit*, bool) override { return rcOk; }
 
 protected:
   const char* Name = nullptr;  // interned

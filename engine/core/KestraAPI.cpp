@@ -4,6 +4,7 @@
 
 #include "EngineModules.h"
 #include "ModuleNames.h"
+#include "RunStatus.h"
 
 namespace {
 
@@ -30,14 +31,14 @@ void* GetSimApiProc(const char* name) { return api.Module ? GetModuleProc(api.Mo
 
 int32_t BindSimApi() {
   api.Module = FindLoadedModule(std::string(kKestraModule).c_str());
-  if (!api.Module) return 1;
+  if (!api.Module) return rsExportsMissing;
   bool all = Bind(api.PercentInit, "SimAPI_PercentInit");
   all = Bind(api.PercentUpdate, "SimAPI_PercentUpdate") && all;
   all = Bind(api.PercentFinish, "SimAPI_PercentFinish") && all;
   all = Bind(api.PushStatus, "SimAPI_StatusBar_PushStatus") && all;
   all = Bind(api.SetState, "SimAPI_StatusBar_SetState") && all;
   all = Bind(api.PopStatus, "SimAPI_StatusBar_PopStatus") && all;
-  return all ? 0 : 1;
+  return all ? rsNone : rsExportsMissing;
 }
 
 void SimApiPercentInit(int32_t total) {

@@ -2,10 +2,11 @@
 
 #include "TAbstractCircuit.h"
 #include "TAbstractMatrixFrame.h"
+#include "ResultCodes.h"
 
 int32_t NIacIter(TAbstractCircuit* circuit) {
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
-  if (!matrix) return 8;
+  if (!matrix) return rcOutOfMemory;
   for (;;) {
     circuit->SetNonConvergence(0);
     if (int32_t code = circuit->AcLoad()) return code;
@@ -19,7 +20,7 @@ int32_t NIacIter(TAbstractCircuit* circuit) {
     int32_t code = matrix->Factor(circuit->GetPivotAbsTol());
     if (code == 0) break;
     // The order found for other values no longer suits: reload and reorder.
-    if (code != 102) return code;
+    if (code != rcSingularMatrix) return code;
     circuit->SetNiState(circuit->GetNiState() | NIACSHOULDREORDER);
   }
   matrix->SolveComplex(circuit->GetRhs(), circuit->GetIrhs(), circuit->GetRhsSpare(), circuit->GetIrhsSpare());
@@ -32,5 +33,5 @@ int32_t NIacIter(TAbstractCircuit* circuit) {
   double* irhs = circuit->GetIrhs();
   circuit->SetIrhs(circuit->GetIrhsOld());
   circuit->SetIrhsOld(irhs);
-  return 0;
+  return rcOk;
 }

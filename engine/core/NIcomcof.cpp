@@ -1,4 +1,5 @@
 #include "NIcomcof.h"
+#include "ResultCodes.h"
 
 namespace {
 constexpr int32_t kTrapezoidal = 1, kGear = 2;
@@ -10,15 +11,15 @@ int32_t TrapezoidalCoefficients(TAbstractCircuit* circuit) {
     case 1:
       circuit->SetAg(0, 1.0 / delta);
       circuit->SetAg(1, -1.0 / delta);
-      return 0;
+      return rcOk;
     case 2: {
       const double xmu = 0.5;
       circuit->SetAg(0, 1.0 / delta / (1.0 - xmu));
       circuit->SetAg(1, xmu / (1.0 - xmu));
-      return 0;
+      return rcOk;
     }
     default:
-      return 104;
+      return rcIllegalIntegrationOrder;
   }
 }
 
@@ -28,7 +29,7 @@ int32_t TrapezoidalCoefficients(TAbstractCircuit* circuit) {
 // would underflow for nanosecond steps.
 int32_t GearCoefficients(TAbstractCircuit* circuit) {
   const int32_t order = circuit->GetOrder();
-  if (order < 1 || order > kMaxGearOrder) return 104;
+  if (order < 1 || order > kMaxGearOrder) return rcIllegalIntegrationOrder;
   const double delta = circuit->GetDelta();
   constexpr int32_t n = kMaxGearOrder + 1;
   double mat[n][n] = {};
@@ -57,7 +58,7 @@ int32_t GearCoefficients(TAbstractCircuit* circuit) {
     ag[i] /= mat[i][i];
   }
   for (int32_t i = 0; i < n; ++i) circuit->SetAg(i, ag[i]);
-  return 0;
+  return rcOk;
 }
 }  // namespace
 
@@ -68,6 +69,6 @@ int32_t NIcomcof(TAbstractCircuit* circuit) {
     case kGear:
       return GearCoefficients(circuit);
     default:
-      return 105;
+      return rcUnknownIntegrationMethod;
   }
 }

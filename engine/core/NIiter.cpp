@@ -11,6 +11,7 @@
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulation.h"
 #include "TAbstractStatistics.h"
+#include "ResultCodes.h"
 
 namespace {
 // The node pair of the last singular-matrix warning, so that a matrix that
@@ -39,9 +40,9 @@ void ReportSingularMatrix(TAbstractCircuit* circuit, TAbstractMatrixFrame* matri
   singularReport.Col = col;
   const std::string first = circuit->GetNodeName(row), second = circuit->GetNodeName(col);
   if (TAbstractSimulation* simulation = circuit->GetSimulation())
-    simulation->AddFormattedMessage(3, -1, "singular matrix:  check nodes %s and %s", first.c_str(), second.c_str());
+    simulation->AddFormattedMessage(mkWarning, -1, "singular matrix:  check nodes %s and %s", first.c_str(), second.c_str());
   else
-    EngineMessages().AddHostMessage(3, "singular matrix:  check nodes " + first + " and " + second, -1);
+    EngineMessages().AddHostMessage(mkWarning, "singular matrix:  check nodes " + first + " and " + second, -1);
 }
 
 void SetIterationLimitText() {
@@ -50,7 +51,7 @@ void SetIterationLimitText() {
 
 // Solver vectors for a circuit that has none yet (the concrete circuit owns them).
 int32_t EnsureSolverVectors(TAbstractCircuit* circuit) {
-  if (!(circuit->GetNiState() & NIUNINITIALIZED)) return 0;
+  if (!(circuit->GetNiState() & NIUNINITIALIZED)) return rcOk;
   auto* concrete = dynamic_cast<TCircuit*>(circuit);
   return concrete ? concrete->AllocateSolverVectors() : 1;
 }
@@ -65,7 +66,7 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
   }
   if (int32_t code = EnsureSolverVectors(circuit)) return code;
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
-  if (!matrix || !circuit->GetRhs()) return 1;  // not set up
+  if (!matrix || !circuit->GetRhs()) return rcInternalFailure;  // not set up
   TAbstractStatistics* statistics = circuit->GetStatistics();
   int32_t iteration = 0;
   int32_t ipass = 0;
@@ -101,7 +102,7 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
       const double start = ElapsedSeconds();
       code = matrix->FactorGmin(circuit->GetPivotAbsTol(), circuit->GetDiagGmin());
       statistics->AddDecompTime(ElapsedSeconds() - start);
-      if (code == 102) {
+      if (code == rcSingularMatrix) {
         // The old order no longer suits the values: reorder on the next pass.
         circuit->SetNiState(circuit->GetNiState() | NISHOULDREORDER);
         continue;
@@ -118,7 +119,7 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
 
     if (iteration > maxIter) {
       SetIterationLimitText();
-      return leave(103);
+      return leave(rcIterationLimit);
     }
 
     if (circuit->GetNonConvergence() == 0 && iteration != 1)
@@ -132,7 +133,7 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
           if (ipass) circuit->SetNonConvergence(ipass);
           ipass = 0;
         }
-        if (circuit->GetNonConvergence() == 0) return leave(0);
+        if (circuit->GetNonConvergence() == 0) return leave(rcOk);
         break;
       case MODEINITJCT:
         SetModeInit(circuit, MODEINITFIX);
@@ -155,7 +156,7 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
         SetModeInit(circuit, MODEINITFLOAT);
         break;
       default:
-        return leave(1);
+        return leave(rcInternalFailure);
     }
     SwapSolutions(circuit);
   }

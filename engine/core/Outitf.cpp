@@ -25,6 +25,7 @@
 #include "TAbstractCircuit.h"
 #include "TValue.h"
 #include "Variables.h"
+#include "ResultCodes.h"
 
 namespace {
 
@@ -433,7 +434,7 @@ int BeginPlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* analysis
     std::string description;
     if (job) job->GetDescription(description);
     ErrorLine("Error: No data saved for " + description + "; analysis not run");
-    return 14;
+    return rcNotFound;
   }
   desc->ViewerRun = -1;
   if (outitf.PlotBuilding) {
@@ -441,11 +442,11 @@ int BeginPlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* analysis
     if (referenceName && desc->Plot) desc->Plot->ReferenceFlag = 1;
   }
   run = desc.release();
-  return 0;
+  return rcOk;
 }
 
 int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs) {
-  if (!run || !reference) return 0;
+  if (!run || !reference) return rcOk;
   ++run->PointCount;
   TSimulation* sim = Simulation();
   TComplex x{};
@@ -493,15 +494,15 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
       AppendToVector(item.Vector, y, isComplex);
     }
   }
-  return 0;
+  return rcOk;
 }
 
 int SetAttributes(TRunDesc* run, const char* name, int kind, TAbstractValue*) {
   int attribute;
   if (kind == AttrLinearScale) attribute = 1;
   else if (kind == AttrLogScale) attribute = 3;
-  else return 10;
-  if (!run) return 0;
+  else return rcNotSupported;
+  if (!run) return rcOk;
   if (run->ViewerRun) {
     if (!name) {
       if (run->ReferenceIndex >= 0) run->Items[static_cast<std::size_t>(run->ReferenceIndex)].ScaleAttribute = attribute;
@@ -518,17 +519,17 @@ int SetAttributes(TRunDesc* run, const char* name, int kind, TAbstractValue*) {
         if (CiEqual(v->Name.c_str(), name)) v->ScaleAttribute = attribute;
     }
   }
-  return 0;
+  return rcOk;
 }
 
 int EndPlot(TRunDesc* run) {
   // Plots and vectors stay for the control language.
   std::unique_ptr<TRunDesc> owned(run);
-  return 0;
+  return rcOk;
 }
 
 int OutputRealPoint(TAbstractCircuit* circuit, TRunDesc* run, double reference) {
-  if (!circuit || !run) return 0;
+  if (!circuit || !run) return rcOk;
   TRealValue ref(reference);
   const int32_t count = circuit->GetMaxEqNum() > 1 ? circuit->GetMaxEqNum() - 1 : 0;
   double* old = circuit->GetRhsOld();
@@ -538,7 +539,7 @@ int OutputRealPoint(TAbstractCircuit* circuit, TRunDesc* run, double reference) 
 }
 
 int OutputComplexPoint(TAbstractCircuit* circuit, TRunDesc* run, double frequency) {
-  if (!circuit || !run) return 0;
+  if (!circuit || !run) return rcOk;
   TComplexValue ref(frequency, 0);
   const int32_t count = circuit->GetMaxEqNum() > 1 ? circuit->GetMaxEqNum() - 1 : 0;
   const double* re = circuit->GetRhsOld();
@@ -553,11 +554,11 @@ int OutputComplexPoint(TAbstractCircuit* circuit, TRunDesc* run, double frequenc
 int GetNodeNames(TAbstractCircuit* circuit, int32_t& count, std::vector<const char*>& names) {
   names.clear();
   count = 0;
-  if (!circuit) return 8;
+  if (!circuit) return rcOutOfMemory;
   for (TNode* node = circuit->GetNodes(); node; node = node->Next)
     if (node->Number != 0) names.push_back(node->Name ? node->Name : "");
   count = static_cast<int32_t>(names.size());
-  return 0;
+  return rcOk;
 }
 
 // ---------------------------------------------------------------------------
@@ -577,8 +578,8 @@ void RouteEngineMessage(int flags, int lineNumber, const char* format, ...) {
   struct TKindRow {
     int Mask, Kind;
   };
-  static const TKindRow Rows[] = {{ErrWarning, 3}, {ErrFatal, 2}, {ErrPanic, 1}, {ErrInfo, 5}};
-  int kind = 5;
+  static const TKindRow Rows[] = {{ErrWarning, mkWarning}, {ErrFatal, mkFatalError}, {ErrPanic, mkError}, {ErrInfo, mkInfo}};
+  int kind = mkInfo;
   for (const TKindRow& row : Rows)
     if (flags & row.Mask) kind = row.Kind;
   va_list args;

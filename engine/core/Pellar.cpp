@@ -12,6 +12,7 @@
 #include "KestraAPI.h"
 #include "RunFloatingPoint.h"
 #include "Simulation.h"
+#include "RunStatus.h"
 
 #define PELLAR_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -33,10 +34,10 @@ int32_t StartSimulation(const std::string& netlistName, const std::string& resul
   sim.SetResultPath(resultPath);
   if (dump) sim.EnableDump();
   sim.Initialize();
-  if (sim.GetStatus() == 0) sim.OpenResultFiles();
-  if (sim.GetStatus() == 0) sim.Simulate();
+  if (sim.GetStatus() == rsNone) sim.OpenResultFiles();
+  if (sim.GetStatus() == rsNone) sim.Simulate();
   int32_t status = sim.GetStatus();
-  if (status != 14) sim.ShowStatus(sim.GetStatusText());
+  if (status != rsSuccess) sim.ShowStatus(sim.GetStatusText());
   return status;
 }
 
@@ -59,7 +60,7 @@ int32_t RunFromBlock(const char* params) {
     return StartSimulation<TNsxSimulation>(netlist, resultPath, dump);
   if (HostGetParameterValue(params, "SchematicFilename", schematic))
     return StartSimulation<TSchSimulation>(schematic, resultPath, dump);
-  return 8;
+  return rsNoNetlist;
 }
 
 }  // namespace
@@ -71,17 +72,17 @@ PELLAR_EXPORT int32_t Pellar_Start(const char* Params) {
       ShowHostErrorBox("Already running: " + (run.CurrentSimulation ? run.CurrentSimulation->GetName() : ""));
     } catch (...) {
     }
-    return 7;
+    return rsAlreadyRunning;
   }
   run.Running = -1;
-  int32_t result = 12;
+  int32_t result = rsIncomplete;
   {
     TRunFloatingPoint floatingPoint;
     try {
       result = RunFromBlock(Params);
     } catch (...) {
       // Nothing may leave the library: a run that raised could not complete.
-      result = 12;
+      result = rsIncomplete;
       SimApiSetState("Unable to complete simulation");
     }
   }

@@ -1,4 +1,5 @@
 #include "PzRootSearch.h"
+#include "ResultCodes.h"
 
 #include <algorithm>
 #include <climits>
@@ -41,7 +42,6 @@ enum : int32_t {
 constexpr int32_t kIterationLimit = 200;
 constexpr double kGuessSpan = 1e35;
 constexpr double kSetSpan = 1e22;
-constexpr int32_t kSingular = 102;
 
 bool NearTo(double x, double y, double abstol, double reltol) {
   return std::fabs(x - y) / (std::fabs(y) + abstol / reltol) < reltol;
@@ -86,7 +86,7 @@ void TPzRootSearch::Reset() {
 
 int32_t TPzRootSearch::Fail(const char* text) {
   Host.Report(TPzSearchHost::TReport::Failure, text);
-  return 1;
+  return rcInternalFailure;
 }
 
 int32_t TPzRootSearch::Run(int32_t maxRoots, std::vector<TPzRoot>& roots) {
@@ -121,20 +121,20 @@ int32_t TPzRootSearch::Run(int32_t maxRoots, std::vector<TPzRoot>& roots) {
       Host.Report(TPzSearchHost::TReport::Interrupted, "Pole-Zero analysis interrupted; " +
                                                            std::to_string(TrialCount()) + " trials, " +
                                                            std::to_string(Roots) + " roots");
-      return -1;
+      return rcPauseRequested;
     }
   } while (GoOn());
 
   if (Roots >= TrialCount()) {
     Host.Report(TPzSearchHost::TReport::Failure, "The input signal is shorted on the way to the output");
-    return 109;
+    return rcInputOutputShorted;
   }
   for (const TPzTrial* p = Head; p; p = p->Next)
     if (p->IsRoot()) roots.push_back({p->S.Real, p->S.Imag, p->Multiplicity});
   if (SinceRoot >= kIterationLimit)
     Host.Report(TPzSearchHost::TReport::IterationLimit,
                 "Pole-zero iteration limit reached; giving up after " + std::to_string(TrialCount()) + " trials");
-  return 0;
+  return rcOk;
 }
 
 bool TPzRootSearch::GoOn() const {
@@ -328,23 +328,23 @@ void TPzRootSearch::Insert(TPzTrial* t) {
 
 int32_t TPzRootSearch::MakeTrial(int32_t step, TComplex& s) {
   switch (step) {
-    case stGuess: s = {Guess(), 0.0}; return 0;
-    case stSplitLeft: s = {(2.0 * Middle->Re() + Left->Re()) / 3.0, 0.0}; return 0;
-    case stSplitRight: s = {(2.0 * Middle->Re() + Right->Re()) / 3.0, 0.0}; return 0;
-    case stMuller: s = MullerStep(); return 0;
+    case stGuess: s = {Guess(), 0.0}; return rcOk;
+    case stSplitLeft: s = {(2.0 * Middle->Re() + Left->Re()) / 3.0, 0.0}; return rcOk;
+    case stSplitRight: s = {(2.0 * Middle->Re() + Right->Re()) / 3.0, 0.0}; return rcOk;
+    case stMuller: s = MullerStep(); return rcOk;
     case stExtremum:
     case stBracket: {
       double x = 0.0;
       if (int32_t code = ParabolaStep(x)) return code;
       s = {x, 0.0};
-      return 0;
+      return rcOk;
     }
     case stComplexStart: {
       const bool offset = !Aberration.IsZero() && Aberration.E >= -9;
       s = {Middle->Re(), offset ? Aberration.RealValue() : 10000.0};
-      return 0;
+      return rcOk;
     }
-    case stComplexGuess: s = {Left->Re(), Right ? 1e12 : 1e8}; return 0;
+    case stComplexGuess: s = {Left->Re(), Right ? 1e12 : 1e8}; return rcOk;
     default: return Fail("Step type unkown");
   }
 }
@@ -457,7 +457,7 @@ int32_t TPzRootSearch::ParabolaStep(double& x) {
       break;
     default: break;
   }
-  return 0;
+  return rcOk;
 }
 
 // --- evaluation
@@ -570,7 +570,7 @@ TPzRootSearch::TOutcome TPzRootSearch::Evaluate(TComplex s, TPzTrial*& trial, in
     TComplex mantissa;
     int32_t exponent = 0;
     const int32_t result = Host.Determinant(s, mantissa, exponent);
-    if (result == kSingular || (result == 0 && mantissa.Real == 0.0 && mantissa.Imag == 0.0)) {
+    if (result == rcSingularMatrix || (result == rcOk && mantissa.Real == 0.0 && mantissa.Imag == 0.0)) {
       root = true;
     } else if (result != 0) {
       code = result;

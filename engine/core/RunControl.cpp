@@ -12,6 +12,7 @@
 #include "Simulation.h"
 #include "SymbolTable.h"
 #include "runtime/Wordlist.h"
+#include "ResultCodes.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ bool TSimulation::TaskHasJobs() const { return Task && Task->HasJobs(); }
 int TSimulation::RunCommand(const char* keyword, wordlist* words) {
   if (EngineStopRequested()) return 1;
   if (!Circuit) {
-    AddHostMessage(1, "circuit not parsed.", -1);
+    AddHostMessage(mkError, "circuit not parsed.", -1);
     return 1;
   }
   const char* key = keyword ? keyword : "";
   if (RunInProgress && CiEqual(key, "resume")) {
-    AddHostMessage(3, "resuming run in progress.", -1);
+    AddHostMessage(mkWarning, "resuming run in progress.", -1);
     ReportUnimplementedCommand("resume");
     return 0;
   }
@@ -66,9 +67,9 @@ int TSimulation::RunCommand(const char* keyword, wordlist* words) {
   if (!CiEqual(key, "sens2")) {
     const int outcome = RunAnalyses(key, node);
     if (outcome == 1) {
-      AddHostMessage(3, std::string(key) + " simulation interrupted", -1);
+      AddHostMessage(mkWarning, std::string(key) + " simulation interrupted", -1);
     } else if (outcome == 2) {
-      AddHostMessage(3, std::string(key) + " simulation(s) aborted", -1);
+      AddHostMessage(mkWarning, std::string(key) + " simulation(s) aborted", -1);
       RunInProgress = false;
       result = 1;
     } else {
@@ -99,7 +100,7 @@ int TSimulation::RunAnalyses(const char* keyword, wordlist* words) {
     EngineFree(card.Text);
     EngineFree(card.ErrorText);
     if (!error.empty()) {
-      AddHostMessage(3, error, -1);
+      AddHostMessage(mkWarning, error, -1);
       return 2;
     }
   }
@@ -109,10 +110,10 @@ int TSimulation::RunAnalyses(const char* keyword, wordlist* words) {
   } else if (CiEqual(key, "resume")) {
     code = Circuit->DoJobs(false, Task.get());
   } else {
-    AddHostMessage(1, std::string("if_run bad run type ") + key, -1);
+    AddHostMessage(mkError, std::string("if_run bad run type ") + key, -1);
     return 2;
   }
-  if (code == 0) return 0;
+  if (code == rcOk) return 0;
   ReportErrorCode(code, "doAnalyses");
-  return code == -1 ? 1 : 2;
+  return code == rcPauseRequested ? 1 : 2;
 }

@@ -55,6 +55,7 @@
 #include "ParseTree.h"
 #include "UserFunctions.h"
 #include "Variable.h"
+#include "RunStatus.h"
 
 const TMessageKindInfo MessageKinds[MessageKindCount] = {
     {"[Panic]", 74}, {"[Error]", 74}, {"[Fatal Error]", 74}, {"[Warning]", 73},
@@ -275,13 +276,13 @@ void TSimulation::Initialize() {
   RunNumber = 1;
   if (BindPlotwellApi()) {
     ViewerWindow = Plotwell_GetWindowHandle(SdfName.c_str());
-    Status = ViewerWindow != 0 ? 0 : 16;
+    Status = ViewerWindow != 0 ? rsNone : rsNoViewer;
   } else {
-    Status = 16;
+    Status = rsNoViewer;
   }
-  if (Status == 0) Status = BindSimApi();
-  if (Status == 0 && !CreateEngineHeap()) Status = 5;
-  if (Status != 0) StatusText = "Unable to initialize function pointers";
+  if (Status == rsNone) Status = BindSimApi();
+  if (Status == rsNone && !CreateEngineHeap()) Status = rsNoEngineHeap;
+  if (Status != rsNone) StatusText = "Unable to initialize function pointers";
   if (DumpEnabled) {
     DumpName = ChangeExtension(SdfName, ".txt");
     DumpTempName = GetTempFileNameInTempDir();
@@ -291,14 +292,14 @@ void TSimulation::Initialize() {
 }
 
 void TSimulation::OpenResultFiles() {
-  SetStatus(0, "");
+  SetStatus(rsNone, "");
   if (!OpenTextForWrite(SimFile, SimName)) {
-    SetStatus(10, "Unable to open: " + SimName);
+    SetStatus(rsListingNotOpened, "Unable to open: " + SimName);
     return;
   }
   if (!OpenTextForWrite(ErrFile, ErrName)) {
     SimFile.Close();
-    SetStatus(11, "Unable to open: " + ErrName);
+    SetStatus(rsErrorFileNotOpened, "Unable to open: " + ErrName);
   }
 }
 
@@ -317,17 +318,17 @@ void TSimulation::Simulate() {
   FreeRunLists();
   const double freed = PlatformClockSeconds();
 
-  if (EngineRunState().UserStop) SetStatus(13, "Simulation interrupted");
-  else if (outcome != 0 || EngineStopRequested()) SetStatus(12, "Unable to complete simulation");
-  else if (ErrorsWritten || MessageCounts[1] > 0) SetStatus(17, "There were simulation errors");
-  else if (WarningsWritten) SetStatus(15, "There were simulation warnings");
-  else SetStatus(14, "");
+  if (EngineRunState().UserStop) SetStatus(rsInterrupted, "Simulation interrupted");
+  else if (outcome != 0 || EngineStopRequested()) SetStatus(rsIncomplete, "Unable to complete simulation");
+  else if (ErrorsWritten || MessageCounts[mkError] > 0) SetStatus(rsErrors, "There were simulation errors");
+  else if (WarningsWritten) SetStatus(rsWarnings, "There were simulation warnings");
+  else SetStatus(rsSuccess, "");
 
   ParseSeconds = parsed - start;
   RunSeconds = ran - parsed;
   FreeSeconds = freed - ran;
   TotalSeconds = freed - start;
-  if (Status == 14) {
+  if (Status == rsSuccess) {
     if (EngineRunState().Listing.Acct) {
       ShowStatus("Parse Netlist: " + FormatRunSeconds(ParseSeconds) + "s.");
       ShowStatus("Simulate: " + FormatRunSeconds(RunSeconds) + "s.");
@@ -348,13 +349,13 @@ void TSimulation::RunProtected(int& failure) {
     if (TaskHasJobs()) failure = RunCommand("run", nullptr);
     RunControlCommands();
   } catch (const EFatalError& e) {
-    AddFormattedMessage(1, e.LineNumber, "Error: %s", e.what());
+    AddFormattedMessage(mkError, e.LineNumber, "Error: %s", e.what());
     failure = 1;
   } catch (const std::exception& e) {
     text = e.what();
   }
   if (!text.empty()) {
-    AddHostMessage(1, text + " exception occurred during simulation", -1);
+    AddHostMessage(mkError, text + " exception occurred during simulation", -1);
     failure = 1;
   }
 }
@@ -363,7 +364,7 @@ void TSimulation::RunProtected(int& failure) {
 void TSimulation::RunControlCommands() {
   if (!ControlLines) return;
   // The interpreter plugs in here; until then a control block cannot run.
-  AddHostMessage(1, "Error: the .control block cannot run: no control-language interpreter in this build", -1);
+  AddHostMessage(mkError, "Error: the .control block cannot run: no control-language interpreter in this build", -1);
 }
 
 int TSimulation::PrintRunResults() {
@@ -395,7 +396,7 @@ int TSimulation::RunPostRunCards() {
     wordlist* words = LexCommandLine(text);
     if (!words || !words->Word) {
       FreeWordList(words);
-      AddHostMessage(1, "Internal Error: ft_cktcoms: bad commands", -1);
+      AddHostMessage(mkError, "Internal Error: ft_cktcoms: bad commands", -1);
       return 1;
     }
     const std::string name = words->Word;
@@ -407,26 +408,26 @@ int TSimulation::RunPostRunCards() {
       const char* eq = w ? std::strchr(w->Word, '=') : nullptr;
       int width = 0;
       if (eq && TryStrToInt(eq + 1, width)) cp_vset("width", 2, &width);
-      else AddFormattedMessage(1, -1, "Bad line %s", text);
+      else AddFormattedMessage(mkError, -1, "Bad line %s", text);
     } else if (CiEqual(name.c_str(), ".print") || CiEqual(name.c_str(), ".plot")) {
       const bool print = CiEqual(name.c_str(), ".print");
       if (!args || !args->Word) {
-        AddFormattedMessage(1, -1, "Bad line %s", text);
+        AddFormattedMessage(mkError, -1, "Bad line %s", text);
       } else {
         // The output expressions; bad .plot limits are reported here.
         if (print) TranslateOutputNames(args->Next);
         else TranslatePlotArguments(args->Next);
         if (!SelectLastPlotOfType(args->Word))
-          AddFormattedMessage(1, -1, print ? ".PRINT no %s analysis found." : ".PLOT no %s analysis found.",
+          AddFormattedMessage(mkError, -1, print ? ".PRINT no %s analysis found." : ".PLOT no %s analysis found.",
                               args->Word);
       }
       // Nothing is printed: the results reach the user through the viewer.
     } else if (CiPrefix(".four", name.c_str())) {
-      if (!SelectLastPlotOfType("tran")) AddHostMessage(1, "No transient data available for fourier analysis", -1);
+      if (!SelectLastPlotOfType("tran")) AddHostMessage(mkError, "No transient data available for fourier analysis", -1);
       else RunFourierCard(words);
     } else if (!(CiEqual(name.c_str(), ".save") || CiEqual(name.c_str(), ".op") ||
                  CiEqual(name.c_str(), ".probe") || CiEqual(name.c_str(), ".tf"))) {
-      AddHostMessage(1, "Internal Error: ft_cktcoms: bad commands", -1);
+      AddHostMessage(mkError, "Internal Error: ft_cktcoms: bad commands", -1);
       result = 1;
     }
     FreeWordList(words);
@@ -442,7 +443,7 @@ void TSimulation::FinishDump() {
   DumpFile.Close();
   std::string kept;
   if (!ReplaceDocumentFile(DumpTempName, DumpName, &kept) && !kept.empty())
-    AddHostMessage(3, "Unable to replace " + DumpName + "; the regression dump is kept in " + kept, -1);
+    AddHostMessage(mkWarning, "Unable to replace " + DumpName + "; the regression dump is kept in " + kept, -1);
   // Moved into place, deleted because the target is locked, or kept on purpose.
   DumpTempName.clear();
   DumpEnabled = false;
@@ -469,8 +470,8 @@ bool TSimulation::SplitFirstLine(std::string& text, std::string& line) {
 
 void TSimulation::AddHostMessage(int kind, const std::string& text, int lineNumber) {
   if (kind < 0 || kind >= MessageKindCount) return;
-  if ((kind == 4 || kind == 5) && !Prefs->ShowHints) return;
-  if (kind == 3 && !Prefs->ShowWarnings) return;
+  if ((kind == mkHint || kind == mkInfo) && !Prefs->ShowHints) return;
+  if (kind == mkWarning && !Prefs->ShowWarnings) return;
   if (HostWorkspaceAvailable()) {
     std::string lineItem = lineNumber > 0 ? std::to_string(lineNumber) : std::string();
     // Name, message and line number together stay below the buffer's size:
@@ -574,13 +575,13 @@ TNsxSimulation::~TNsxSimulation() {
 }
 
 void TNsxSimulation::OpenResultFiles() {
-  SetStatus(0, "");
+  SetStatus(rsNone, "");
   if (NetlistName.empty()) {
-    SetStatus(8, "No netlist specified");
+    SetStatus(rsNoNetlist, "No netlist specified");
     return;
   }
   if (!OpenTextForRead(NetlistFile, NetlistName)) {
-    SetStatus(9, "Unable to open: " + NetlistName);
+    SetStatus(rsNetlistNotOpened, "Unable to open: " + NetlistName);
     return;
   }
   NetlistOpen = true;
@@ -604,7 +605,7 @@ int TNsxSimulation::ParseNetlist() {
     if (!DeckBuilt) return 1;
     PublishDeckOptions();
   } catch (const EFatalError& e) {
-    AddFormattedMessage(1, e.LineNumber, "Error: %s", e.what());
+    AddFormattedMessage(mkError, e.LineNumber, "Error: %s", e.what());
     return 1;
   }
   return 0;
@@ -630,7 +631,7 @@ void TNsxSimulation::ReadDeck() {
   OptionCards = ExtractOptionCards(Deck);
   UnexpandedDeck = CopyCardList(Deck);
   CircuitTitle = Deck->Text ? Deck->Text : "";
-  if (!Deck->Next) AddFormattedMessage(3, -1, "No netlist lines in %s", NetlistName.c_str());
+  if (!Deck->Next) AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   NetlistFile.Close();
   NetlistOpen = false;
 
@@ -647,11 +648,11 @@ void TNsxSimulation::ReadDeck() {
     const std::string word = FirstWord(card->Text ? card->Text : "");
     bool replaced = false;
     if (CiPrefix(".control", word.c_str())) {
-      if (inControl) AddHostMessage(3, "Redundant .control card", card->LineNumber);
+      if (inControl) AddHostMessage(mkWarning, "Redundant .control card", card->LineNumber);
       inControl = true;
       remove = true;
     } else if (CiPrefix(".endc", word.c_str())) {
-      if (!inControl) AddHostMessage(3, "Misplaced .endc card", card->LineNumber);
+      if (!inControl) AddHostMessage(mkWarning, "Misplaced .endc card", card->LineNumber);
       inControl = false;
       remove = true;
     } else if (inControl) {
@@ -709,11 +710,11 @@ void TNsxSimulation::StoreDeck() {
     bool first = true;
     while (SplitFirstLine(rest, line)) {
       if (first) {
-        AddFormattedMessage(1, card->LineNumber, "Error on line %d: %s", card->LineNumber,
+        AddFormattedMessage(mkError, card->LineNumber, "Error on line %d: %s", card->LineNumber,
                             card->Text ? card->Text : "");
         first = false;
       }
-      AddHostMessage(1, line, card->LineNumber);
+      AddHostMessage(mkError, line, card->LineNumber);
     }
   }
   RunInProgress = RunDone = false;
@@ -777,7 +778,7 @@ void TSimulation::ListOperatingPoint() {
   auto values = [&](const std::vector<TDataVector*>& vectors) {
     for (TDataVector* v : vectors) {
       if (!v->IsReal()) {
-        AddFormattedMessage(1, -1, "Internal Error: OP vector %s not real", v->Name.c_str());
+        AddFormattedMessage(mkError, -1, "Internal Error: OP vector %s not real", v->Name.c_str());
         continue;
       }
       line("\t" + v->Name + "\t" + FormatNumber(v->RealData.empty() ? 0.0 : v->RealData[0]));

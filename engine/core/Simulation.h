@@ -36,7 +36,6 @@ struct TMessageKindInfo {
   const char* Label;
   int ImageIndex;
 };
-constexpr int MessageKindCount = 7;
 extern const TMessageKindInfo MessageKinds[MessageKindCount];
 
 class TSimulation : public TAbstractSimulation {

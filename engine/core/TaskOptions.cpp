@@ -11,6 +11,7 @@
 #include "TEvtCircuitData.h"
 #include "TValue.h"
 #include "runtime/EngineUtils.h"
+#include "ResultCodes.h"
 
 namespace {
 // The vocabulary of .options cards, in the system's order. Rows with
@@ -171,7 +172,7 @@ TTaskOptions::TTaskOptions() {
 }
 
 int32_t TTaskOptions::SetParam(TAbstractCircuit* circuit, int32_t id, TAbstractValue* value) {
-  if (!value) return 7;
+  if (!value) return rcBadParameter;
   // Corrections on the value itself, as the system makes them.
   if (id >= 49 && id <= 62 && value->AsReal() < 0.001) value->SetReal(0.001);
   if (id >= 64 && id <= 70) {
@@ -185,7 +186,7 @@ int32_t TTaskOptions::SetParam(TAbstractCircuit* circuit, int32_t id, TAbstractV
       case TStore::Integer: Options.*field.Integer = value->AsInteger(); break;
       case TStore::Flag: Options.*field.Flag = value->AsInteger() != 0; break;
     }
-    return 0;
+    return rcOk;
   }
   TEvtCircuitData* events = circuit ? circuit->GetEventData() : nullptr;
   TConvergenceAidData* aid = circuit ? circuit->GetEnhancementData() : nullptr;
@@ -198,24 +199,24 @@ int32_t TTaskOptions::SetParam(TAbstractCircuit* circuit, int32_t id, TAbstractV
       if (!(kelvin > 0.0)) {
         WriteOptionWarning(circuit, std::string("WARNING - ") + (id == 9 ? "tnom" : "temp") +
                                         " option at or below absolute zero.  Ignored.");
-        return 11;
+        return rcBadValue;
       }
       (id == 9 ? Options.Tnom : Options.Temp) = kelvin;
-      return 0;
+      return rcOk;
     }
     case 20: {
       // The order indexes the integration coefficients and state vectors.
       int32_t order = value->AsInteger();
       if (order < 1 || order > 6) {
         WriteOptionWarning(circuit, "WARNING - maxord option outside 1 to 6.  Ignored.");
-        return 11;
+        return rcBadValue;
       }
       Options.MaxOrd = order;
-      return 0;
+      return rcOk;
     }
     case 12:
     case 14:
-      return 0;
+      return rcOk;
     case 42: {
       std::string method;
       value->AsString(method);
@@ -224,81 +225,81 @@ int32_t TTaskOptions::SetParam(TAbstractCircuit* circuit, int32_t id, TAbstractV
       else if (CiEqual(method, "gear"))
         Options.Method = 2;
       else
-        return 105;
-      return 0;
+        return rcUnknownIntegrationMethod;
+      return rcOk;
     }
     case 100:
       if (events) events->OpAlternation = 0;
-      return 0;
+      return rcOk;
     case 101:
       if (aid) aid->RampTime = value->AsReal();
-      return 0;
+      return rcOk;
     case 102:
       if (events) events->MaxEventIterations = value->AsInteger();
-      return 0;
+      return rcOk;
     case 103:
       if (events) events->MaxOpAlternations = value->AsInteger();
-      return 0;
+      return rcOk;
     case 104:
       if (aid) aid->InputLimitingEnabled = 1;
-      return 0;
+      return rcOk;
     case 105:
       if (aid) {
         aid->AbsoluteStep = value->AsReal();
         aid->InputLimitingEnabled = 1;
       }
-      return 0;
+      return rcOk;
     case 106:
       if (aid) {
         aid->RelativeStep = value->AsReal();
         aid->InputLimitingEnabled = 1;
       }
-      return 0;
+      return rcOk;
     case 107:
       EngineReferences().AutoPartial = 1;
-      return 0;
+      return rcOk;
     case 108: {
       double rshunt = value->AsReal();
       if (rshunt <= 1e-30) {
         WriteOptionWarning(circuit, "WARNING - Rshunt option too small.  Ignored.");
-        return 0;
+        return rcOk;
       }
       if (aid) {
         aid->ShuntEnabled = 1;
         aid->ShuntConductance = 1.0 / rshunt;
       }
-      return 0;
+      return rcOk;
     }
     default:
-      return -1;
+      return rcNoSuchOption;
   }
 }
 
 int32_t TTaskOptions::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (!circuit) return -1;
+  if (!circuit) return rcNoSuchOption;
   const TAbstractStatistics* s = circuit->GetStatistics();
   switch (id) {
-    case 9: value = Real(circuit->GetNomTemp() - kCelsiusOffset); return 0;
-    case 33: value = Real(circuit->GetTemp() - kCelsiusOffset); return 0;
-    case 40: value = Integer(circuit->GetMaxEqNum()); return 0;
+    case 9: value = Real(circuit->GetNomTemp() - kCelsiusOffset); return rcOk;
+    case 33: value = Real(circuit->GetTemp() - kCelsiusOffset); return rcOk;
+    case 40: value = Integer(circuit->GetMaxEqNum()); return rcOk;
     default: break;
   }
-  if (!s) return -1;
+  if (!s) return rcNoSuchOption;
   switch (id) {
-    case 21: value = Integer(s->GetTotalIterations()); return 0;
-    case 22: value = Integer(s->GetTransientIterations()); return 0;
-    case 23: value = Integer(s->GetTransientPoints()); return 0;
-    case 24: value = Integer(s->GetAcceptedPoints()); return 0;
-    case 25: value = Integer(s->GetRejectedPoints()); return 0;
-    case 35: value = Integer(s->GetTotalIterations() - s->GetIterationMark()); return 0;
-    case 26: value = Real(s->GetAnalysisTime()); return 0;
-    case 27: value = Real(s->GetTransientTime()); return 0;
-    case 28: value = Real(s->GetLoadTime()); return 0;
-    case 29: value = Real(s->GetDecompTime()); return 0;
-    case 30: value = Real(s->GetSolveTime()); return 0;
-    case 31: value = Real(s->GetTransientDecompTime()); return 0;
-    case 32: value = Real(s->GetTransientSolveTime()); return 0;
-    case 41: value = Real(s->GetReorderTime()); return 0;
-    default: return -1;
+    case 21: value = Integer(s->GetTotalIterations()); return rcOk;
+    case 22: value = Integer(s->GetTransientIterations()); return rcOk;
+    case 23: value = Integer(s->GetTransientPoints()); return rcOk;
+    case 24: value = Integer(s->GetAcceptedPoints()); return rcOk;
+    case 25: value = Integer(s->GetRejectedPoints()); return rcOk;
+    case 35: value = Integer(s->GetTotalIterations() - s->GetIterationMark()); return rcOk;
+    case 26: value = Real(s->GetAnalysisTime()); return rcOk;
+    case 27: value = Real(s->GetTransientTime()); return rcOk;
+    case 28: value = Real(s->GetLoadTime()); return rcOk;
+    case 29: value = Real(s->GetDecompTime()); return rcOk;
+    case 30: value = Real(s->GetSolveTime()); return rcOk;
+    case 31: value = Real(s->GetTransientDecompTime()); return rcOk;
+    case 32: value = Real(s->GetTransientSolveTime()); return rcOk;
+    case 41: value = Real(s->GetReorderTime()); return rcOk;
+    default: return rcNoSuchOption;
   }
 }

@@ -8,6 +8,7 @@
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulation.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 double TParseTreeVariable::GetReal() const {
   double value = 0.0;
@@ -28,7 +29,7 @@ bool VariableExists(TAbstractVariableList* list, const std::string& name) {
 int ParseParamCard(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table) {
   TAbstractSimulation* simulation = circuit ? circuit->GetSimulation() : nullptr;
   TAbstractVariableList* variables = simulation ? simulation->GetVariables() : nullptr;
-  if (!variables || !card || !card->Text) return 7;
+  if (!variables || !card || !card->Text) return rcBadParameter;
   TCardReader reader(card, circuit, table);
   reader.Token();  // ".param"
   while (reader.HasMore(true)) {
@@ -48,7 +49,7 @@ int ParseParamCard(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table) 
     if (!value || error != 0) {
       reader.Append(errorText);
       reader.Append("Error: Syntax Error in parameter definition " + name);
-      return 7;
+      return rcBadParameter;
     }
     if (value->GetKind() == vkReal) {
       variables->Add(std::make_unique<TRealVariable>(name, value->AsReal()));
@@ -57,8 +58,8 @@ int ParseParamCard(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table) 
       variables->Add(std::make_unique<TParseTreeVariable>(name, expression->ReleaseTree()));
     } else {
       reader.Append("Error: Constant or expression expected for parameter " + name);
-      return 7;
+      return rcBadParameter;
     }
   }
-  return 0;
+  return rcOk;
 }

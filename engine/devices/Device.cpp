@@ -4,6 +4,7 @@
 
 #include "EngineReferences.h"
 #include "TAbstractSimulator.h"
+#include "ResultCodes.h"
 
 void TDeviceInfo::GetTerminalName(int32_t index, std::string& name) const {
   name = index >= 0 && index < TerminalNameCount && TerminalNames[index] ? TerminalNames[index] : "";
@@ -46,7 +47,7 @@ int32_t CktSetModelParamByName(const char* keyword, TAbstractValue* value, TAbst
   if (!info || !circuit ||
       !FindRowId(keyword, info->GetModelParamCount(),
                  [info](int32_t i, TParameterDescriptor& row) { info->GetModelParam(i, row); }, id))
-    return 7;
+    return rcBadParameter;
   return circuit->SetModelParam(model, id, value);
 }
 
@@ -57,6 +58,6 @@ int32_t CktSetParamByName(const char* keyword, TAbstractValue* value, TAbstractC
   if (!info || !circuit ||
       !FindRowId(keyword, info->GetInstanceParamCount(),
                  [info](int32_t i, TParameterDescriptor& row) { info->GetInstanceParam(i, row); }, id))
-    return 7;
+    return rcBadParameter;
   return circuit->SetInstanceParam(instance, id, value, 0);
 }

@@ -10,6 +10,7 @@
 
 #include "TAbstractCircuit.h"
 #include "TAbstractDeviceInfo.h"
+#include "ResultCodes.h"
 
 using TDeviceInfoList = TAbstractDeviceInfoList;
 using TDeviceModelList = TAbstractDeviceModelList;
@@ -43,21 +44,21 @@ public:
   int32_t GetInstVarCount() const override { return InstVarCount; }
   void GetInstVar(int32_t index, TCmInstanceVarInfo& row) const override { row = InstVars[index]; }
 
-  int32_t Load(TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
-  int32_t Setup(TAbstractMatrixFrame*, TAbstractDeviceModelList*, int32_t&, TAbstractCircuit*) override { return 0; }
-  int32_t Unsetup(TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
-  int32_t PzSetup(TAbstractMatrixFrame*, TAbstractDeviceModelList*, int32_t&, TAbstractCircuit*) override { return 0; }
-  int32_t Temperature(TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
-  int32_t Trunc(TAbstractDeviceModelList*, TAbstractCircuit*, double&) override { return 0; }
+  int32_t Load(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
+  int32_t Setup(TAbstractMatrixFrame*, TAbstractDeviceModelList*, int32_t&, TAbstractCircuit*) override { return rcOk; }
+  int32_t Unsetup(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
+  int32_t PzSetup(TAbstractMatrixFrame*, TAbstractDeviceModelList*, int32_t&, TAbstractCircuit*) override { return rcOk; }
+  int32_t Temperature(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
+  int32_t Trunc(TAbstractDeviceModelList*, TAbstractCircuit*, double&) override { return rcOk; }
   int32_t FindBranch(TAbstractDeviceModelList*, TAbstractCircuit*, const char*) override { return 0; }
-  int32_t AcLoad(TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
-  int32_t Accept(TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
-  int32_t SetIC(TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
-  int32_t PzLoad(TAbstractDeviceModelList*, TAbstractCircuit*, const TComplex&) override { return 0; }
-  int32_t ConvTest(TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
-  int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
+  int32_t AcLoad(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
+  int32_t Accept(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
+  int32_t SetIC(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
+  int32_t PzLoad(TAbstractDeviceModelList*, TAbstractCircuit*, const TComplex&) override { return rcOk; }
+  int32_t ConvTest(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
+  int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
   int32_t Noise(int32_t, int32_t, TAbstractDeviceModelList*, TAbstractCircuit*, TNoiseData*, double&) override {
-    return 0;
+    return rcOk;
   }
 
   bool IsAvailable() const override { return true; }
@@ -141,8 +142,8 @@ public:
   void SetName(const char* name) override { Name = name; }
   int32_t GetLineNumber() const override { return LineNumber; }
   void SetLineNumber(int32_t line) override { LineNumber = line; }
-  int32_t SetModelParam(int32_t, TAbstractValue*) override { return 7; }
-  int32_t AskModelParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&) override { return 7; }
+  int32_t SetModelParam(int32_t, TAbstractValue*) override { return rcBadParameter; }
+  int32_t AskModelParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&) override { return rcBadParameter; }
 
 protected:
   int32_t TypeIndex = 0;
@@ -174,8 +175,8 @@ public:
   int32_t GetLineNumber() const override { return LineNumber; }
   void SetLineNumber(int32_t line) override { LineNumber = line; }
   void Evaluate(TCodeModelPrivate*) override {}
-  int32_t SetParam(int32_t, TAbstractValue*, int32_t) override { return 7; }
-  int32_t AskParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&, int32_t) override { return 7; }
+  int32_t SetParam(int32_t, TAbstractValue*, int32_t) override { return rcBadParameter; }
+  int32_t AskParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&, int32_t) override { return rcBadParameter; }
 
 protected:
   TAbstractDeviceModel* Model;  // not owned

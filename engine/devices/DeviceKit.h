@@ -14,6 +14,7 @@
 #include "TAbstractJob.h"
 #include "TValue.h"
 #include "math/TruncationError.h"
+#include "ResultCodes.h"
 
 namespace devkit {
 
@@ -75,30 +76,26 @@ TGivenValue* FieldOfId(Owner& owner, const TFieldRow<Owner> (&rows)[N], int32_t 
 // holds, nullptr for an id that holds none (answered 7). A temperature is
 // set with its offset and may be answered without it, as it was entered.
 inline int32_t SetHeldParam(TGivenValue* param, const TAbstractValue* value, double offset = 0.0) {
-  if (!param) return 7;
+  if (!param) return rcBadParameter;
   param->Set(value, offset);
-  return 0;
+  return rcOk;
 }
 inline int32_t AskHeldParam(const TGivenValue* param, std::unique_ptr<TAbstractValue>& value,
                             bool withoutOffset = false) {
-  if (!param) return 7;
+  if (!param) return rcBadParameter;
   value = withoutOffset ? param->AskWithoutOffset() : param->Ask();
-  return 0;
+  return rcOk;
 }
 
 inline std::unique_ptr<TAbstractValue> RealValue(double x) { return std::make_unique<TRealValue>(x); }
 
-// The asks' refusals: 112 for a current or power during an AC analysis,
-// 111 for a keyword only the PSpice models carry.
-constexpr int32_t kAskAcRefused = 112;
-constexpr int32_t kAskPSpiceRefused = 111;
 inline int32_t RefuseAcAsk(const char* routine) {
   SetPendingError(routine, "Current and power not available for ac analysis");
-  return kAskAcRefused;
+  return rcPowerNotInAC;
 }
 inline int32_t RefusePSpiceAsk(const char* routine) {
   SetPendingError(routine, "PSpice parameter not supported.");
-  return kAskPSpiceRefused;
+  return rcCurrentNotInAC;
 }
 
 // Integrates the charge held at q (its current goes to q + 1). The first
@@ -110,7 +107,7 @@ inline int32_t IntegrateCharge(TAbstractCircuit* circuit, int32_t q, double capa
   if (mode & MODEINITTRAN) s1[q] = s0[q];
   if (int32_t code = circuit->Integrate(geq, ceq, q, capacitance)) return code;
   if (mode & MODEINITTRAN) s1[q + 1] = s0[q + 1];
-  return 0;
+  return rcOk;
 }
 
 // Counts a device that has not converged and names it in the report.
@@ -123,14 +120,14 @@ inline void MarkNonConvergence(TAbstractCircuit* circuit, TAbstractDeviceInstanc
 // first nonzero code.
 template <class Instance, class F>
 int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
-  if (!models) return 0;
+  if (!models) return rcOk;
   for (const auto& model : *models) {
     if (!model) continue;
     for (const auto& instance : *model->GetInstances())
       if (instance)
         if (int32_t code = f(model.get(), static_cast<Instance*>(instance.get()))) return code;
   }
-  return 0;
+  return rcOk;
 }
 
 // The truncation-error step over the charges (or fluxes) every instance
@@ -140,7 +137,7 @@ int32_t TruncateStates(TAbstractDeviceModelList* models, TAbstractCircuit* circu
                        std::initializer_list<int32_t> offsets) {
   return ForEachInstance<Instance>(models, [&](TAbstractDeviceModel*, Instance* instance) {
     for (int32_t offset : offsets) TruncationErrorStep(instance->GetStateIndex() + offset, circuit, timeStep);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -156,7 +153,7 @@ inline void StoreReal(std::unique_ptr<TAbstractValue>& value, double x) {
 }
 
 // A message about a computed or defaulted value: no line number.
-// Severity 1 is a warning, 4 an error.
+// Severity ErrWarning or ErrPanic.
 void ReportDeviceMessage(int severity, const std::string& text);
 
 inline const char* NameOf(const TAbstractDeviceInstance* instance) {
@@ -187,7 +184,7 @@ inline bool IsSensitivityRow(int32_t id) { return id >= sensReal && id <= sensDc
 // Sensitivity asks answer only with a sensitivity record, which only the
 // sensitivity analysis makes.
 inline int32_t AskSensitivity(TAbstractCircuit* circuit) {
-  return circuit && circuit->GetSensitivityInfo() ? 7 : 0;
+  return circuit && circuit->GetSensitivityInfo() ? rcBadParameter : rcOk;
 }
 
 }  // namespace devkit

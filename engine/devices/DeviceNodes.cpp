@@ -5,6 +5,7 @@
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
 #include "SymbolTable.h"
+#include "ResultCodes.h"
 
 namespace {
 // The node kind of the unique names: the name is bound to the node, or the
@@ -12,19 +13,19 @@ namespace {
 int32_t MakeNamedNode(TAbstractCircuit* circuit, TNode*& node, const char* baseName, const char* suffix,
                       int32_t type) {
   TNode* made = circuit ? circuit->AllocNode() : nullptr;
-  if (!made) return 8;
+  if (!made) return rcOutOfMemory;
   TSymbolTable* table = SymbolTables().Current;
   if (!table) {
     circuit->FreeNode(made);
     node = nullptr;
-    return 1;
+    return rcInternalFailure;
   }
   char* name = nullptr;
   TNode* bound = made;
   int32_t code = NewUniqueName(circuit, name, baseName ? baseName : "", &bound, 16, suffix);
   if (code != 0) {
     circuit->FreeNode(made);
-    node = code == 2 ? bound : nullptr;
+    node = code == rcAlreadyExists ? bound : nullptr;
     return code;
   }
   made->Name = name;
@@ -51,5 +52,5 @@ int32_t SeriesInternalNode(TAbstractCircuit* circuit, int32_t& inner, int32_t te
     if (int32_t code = MakeVoltageNode(circuit, node, baseName, suffix)) return code;
     inner = node->Number;
   }
-  return 0;
+  return rcOk;
 }

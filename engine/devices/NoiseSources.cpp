@@ -7,6 +7,7 @@
 #include "DeviceKit.h"
 #include "runtime/EngineHeap.h"
 #include "SymbolTable.h"
+#include "ResultCodes.h"
 
 void EvalNoiseSource(double& density, double& lnDensity, TAbstractCircuit* circuit, int32_t kind, int32_t node1,
                      int32_t node2, double parameter) {
@@ -49,18 +50,18 @@ double TNoiseDensities::Gain(TAbstractCircuit* circuit, int32_t node1, int32_t n
 int32_t AddNoiseOutputName(TAbstractCircuit* circuit, TNoiseData* data, const char* name) {
   void* grown = EngineRealloc(data->NameList, static_cast<std::ptrdiff_t>(data->PlotCount + 1) *
                                                   static_cast<std::ptrdiff_t>(sizeof(char*)));
-  if (!grown) return 8;
+  if (!grown) return rcOutOfMemory;
   data->NameList = static_cast<char**>(grown);
   char* interned = nullptr;
   const int code = NewUniqueName(circuit, interned, nullptr, nullptr, 32, name);
-  if (code != 0 && code != 2) return code;
+  if (code != rcOk && code != rcAlreadyExists) return code;
   data->NameList[data->PlotCount++] = interned;
-  return 0;
+  return rcOk;
 }
 
 int32_t OpenInstanceNoise(TAbstractCircuit* circuit, TNoiseData* data, const TAbstractNoiseAnalysis& job,
                           int32_t mode, const char* instanceName, const TNoiseSources& sources) {
-  if (job.GetPointsPerSummary() == 0) return 0;
+  if (job.GetPointsPerSummary() == 0) return rcOk;
   const std::string prefix = std::string("@") + (instanceName ? instanceName : "") + "[";
   static const char* const kDensitySuffix[] = {"]on"};
   static const char* const kIntegratedSuffix[] = {"]on_total", "]in_total"};
@@ -70,7 +71,7 @@ int32_t OpenInstanceNoise(TAbstractCircuit* circuit, TNoiseData* data, const TAb
   for (const char* source : sources.Names)
     for (const char* suffix : suffixes)
       if (int32_t code = AddNoiseOutputName(circuit, data, (prefix + source + suffix).c_str())) return code;
-  return 0;
+  return rcOk;
 }
 
 namespace {

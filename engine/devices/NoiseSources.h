@@ -11,6 +11,7 @@
 #include "TAbstractCircuit.h"
 #include "TAbstractDeviceInfo.h"
 #include "TNoiseData.h"
+#include "ResultCodes.h"
 
 // The density at the output of a source between node1 and node2, with the
 // adjoint solution in the circuit's right-hand sides. Shot: parameter is a
@@ -81,8 +82,8 @@ int32_t DeviceNoise(int32_t mode, int32_t operation, TAbstractDeviceModelList* m
                     History history) {
   assert(sources.Count() <= TNoiseDensities::kMaxSources);
   const auto* job = dynamic_cast<const TAbstractNoiseAnalysis*>(circuit->GetCurrentJob());
-  if (!job) return 7;
-  if (operation != NoiseOpen && operation != NoiseCalculate) return 0;
+  if (!job) return rcBadParameter;
+  if (operation != NoiseOpen && operation != NoiseCalculate) return rcOk;
   for (const auto& model : *models)
     for (const auto& item : *model->GetInstances()) {
       auto* instance = static_cast<Instance*>(item.get());
@@ -96,7 +97,7 @@ int32_t DeviceNoise(int32_t mode, int32_t operation, TAbstractDeviceModelList* m
         RecordInstanceNoiseTotals(data, *job, sources, history(instance));
       }
     }
-  return 0;
+  return rcOk;
 }
 
 }  // namespace devkit

@@ -4,6 +4,7 @@
 
 #include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
+#include "ResultCodes.h"
 
 namespace {
 double* NewTable(int32_t count) {
@@ -13,8 +14,8 @@ double* NewTable(int32_t count) {
 
 int32_t InsertBreakpoint(TAbstractCircuit* circuit, double time) {
   if (time < circuit->GetTime()) {
-    EngineMessages().AddHostMessage(1, "breakpoint in the past - HELP! ", -1);
-    return 1;
+    EngineMessages().AddHostMessage(mkError, "breakpoint in the past - HELP! ", -1);
+    return rcInternalFailure;
   }
   double* breaks = circuit->GetBreaks();
   const int32_t count = circuit->GetBreakCount();
@@ -24,21 +25,21 @@ int32_t InsertBreakpoint(TAbstractCircuit* circuit, double time) {
   if (i < count) {
     if (breaks[i] - time <= minBreak) {
       breaks[i] = time;
-      return 0;
+      return rcOk;
     }
-    if (i > 0 && time - breaks[i - 1] <= minBreak) return 0;
+    if (i > 0 && time - breaks[i - 1] <= minBreak) return rcOk;
   } else if (count > 0 && time - breaks[count - 1] <= minBreak) {
-    return 0;
+    return rcOk;
   }
   double* table = NewTable(count + 1);
-  if (!table) return 8;
+  if (!table) return rcOutOfMemory;
   for (int32_t j = 0; j < i; ++j) table[j] = breaks[j];
   table[i] = time;
   for (int32_t j = i; j < count; ++j) table[j + 1] = breaks[j];
   EngineFree(breaks);
   circuit->SetBreaks(table);
   circuit->SetBreakCount(count + 1);
-  return 0;
+  return rcOk;
 }
 
 int32_t ClearFirstBreakpoint(TAbstractCircuit* circuit) {
@@ -48,13 +49,13 @@ int32_t ClearFirstBreakpoint(TAbstractCircuit* circuit) {
     // The table keeps two entries: the end of the run stays the last one.
     breaks[0] = breaks[1];
     breaks[1] = circuit->GetFinalTime();
-    return 0;
+    return rcOk;
   }
   double* table = NewTable(count - 1);
-  if (!table) return 8;
+  if (!table) return rcOutOfMemory;
   for (int32_t j = 1; j < count; ++j) table[j - 1] = breaks[j];
   EngineFree(breaks);
   circuit->SetBreaks(table);
   circuit->SetBreakCount(count - 1);
-  return 0;
+  return rcOk;
 }

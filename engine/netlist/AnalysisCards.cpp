@@ -18,6 +18,7 @@
 #include "TDeviceObjectList.h"
 #include "TValue.h"
 #include "runtime/Wordlist.h"
+#include "ResultCodes.h"
 
 namespace {
 // Module state: the requested outputs of the "*PLOT" comments.
@@ -42,12 +43,12 @@ public:
     }
     TAbstractJob* job = nullptr;
     int32_t code = Circuit->NewAnalysis(type, name, task, job);
-    if (code == 10) {
+    if (code == rcNotSupported) {
       Append(std::string(description) + " is not available in this build\r");
       return nullptr;
     }
     if (code != 0 || !job) {
-      if (reportFailure) Report(code ? code : 8);
+      if (reportFailure) Report(code ? code : rcOutOfMemory);
       return nullptr;
     }
     Job = job;
@@ -61,7 +62,7 @@ public:
   // A value read by its parameter type (integer, real, node, instance).
   void SetRead(const char* keyword, uint32_t type) {
     std::unique_ptr<TAbstractValue> value = ParseParameterValue(Circuit, Cursor, type, Card->LineNumber, Table);
-    if (!value) return Report(11);
+    if (!value) return Report(rcBadValue);
     Set(keyword, std::move(value));
   }
   void SetFlag(const std::string& keyword) { Set(keyword, std::make_unique<TIntegerValue>(1)); }

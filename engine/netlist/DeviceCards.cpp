@@ -21,6 +21,7 @@
 #include "TAbstractSimulator.h"
 #include "TValue.h"
 #include "runtime/EngineUtils.h"
+#include "ResultCodes.h"
 
 namespace {
 // Until the analysis and option card reader is installed only ".end" is
@@ -124,7 +125,7 @@ TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* tabl
   }
   TAbstractDeviceModel* model = nullptr;
   int code = circuit->NewModel(type, model, card->LineNumber, name);
-  if (code != 0 && code != 2) {
+  if (code != rcOk && code != rcAlreadyExists) {
     AppendCardError(card, FormatErrorTextString(code));
     return nullptr;
   }
@@ -365,7 +366,7 @@ TParameterDescriptor* FindInstanceParam(int32_t type, const char* keyword, TPara
 }
 
 void ReportReaderError(const std::string& text, int lineNumber) {
-  if (!text.empty()) EngineMessages().AddHostMessage(1, text, lineNumber);
+  if (!text.empty()) EngineMessages().AddHostMessage(mkError, text, lineNumber);
 }
 }  // namespace
 
@@ -430,8 +431,8 @@ std::string ParseInstanceParameters(const char*& cursor, TAbstractCircuit* circu
   hasLeadingValue = leadingValue && error == 0;
   if (!hasLeadingValue) {
     leadingValue.reset();
-    ReportReaderError(error == 7 ? errorText : std::string(), lineNumber);
-    if (error != 7) cursor = start;
+    ReportReaderError(error == rcBadParameter ? errorText : std::string(), lineNumber);
+    if (error != rcBadParameter) cursor = start;
   }
   TParameterDescriptor row;
   for (;;) {
@@ -445,7 +446,7 @@ std::string ParseInstanceParameters(const char*& cursor, TAbstractCircuit* circu
     if (token.empty()) continue;
     if (!FindInstanceParam(type, token.c_str(), row)) return "unknown parameter (" + token + ")\r";
     std::unique_ptr<TAbstractValue> value = ParseParameterValue(circuit, cursor, row.TypeFlags, lineNumber, table);
-    if (!value) return FormatErrorTextString(11);
+    if (!value) return FormatErrorTextString(rcBadValue);
     if (int code = circuit->SetInstanceParam(instance, row.Id, value.get(), 0))
       return FormatErrorTextString(code) + "error in parameter (" + token + ")";
   }
@@ -474,7 +475,7 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
       if (GetCardToken(cursor, token, true) != 0 || !token) return nullptr;
       TNode* node = nullptr;
       int code = InsertTerminal(circuit, token, table, node);
-      if (code != 0 && code != 2) return nullptr;
+      if (code != rcOk && code != rcAlreadyExists) return nullptr;
       return std::make_unique<TNodeValue>(node);
     }
     case ptString: {
@@ -539,7 +540,7 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
 int SetInstanceParamByName(const char* keyword, TAbstractValue* value, TAbstractCircuit* circuit,
                            TAbstractDeviceInstance* instance, int32_t type) {
   TParameterDescriptor row;
-  if (!FindInstanceParam(type, keyword, row)) return 7;
+  if (!FindInstanceParam(type, keyword, row)) return rcBadParameter;
   return circuit->SetInstanceParam(instance, row.Id, value, 0);
 }
 
@@ -555,7 +556,7 @@ int ReadStringToken(const char*& cursor, char*& token, bool skipSeparators) {
     while (*cursor && !separator(*cursor)) text += *cursor++;
   }
   token = CopyPascalString(text);
-  if (!token) return 8;
+  if (!token) return rcOutOfMemory;
   while (*cursor == '\t' || *cursor == ' ' || (skipSeparators && (*cursor == ',' || *cursor == '='))) ++cursor;
-  return 0;
+  return rcOk;
 }

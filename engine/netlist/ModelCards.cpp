@@ -15,6 +15,7 @@
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"
 #include "UserFunctions.h"
+#include "ResultCodes.h"
 
 namespace {
 TModelCardsState state;
@@ -191,9 +192,9 @@ bool PrefersVariantDevice(int32_t spiceType, int32_t variantType, const char* te
 }
 
 int AddModelDefinition(char* name, int32_t deviceType, TCard* card) {
-  if (FindModelDefinition(name)) return 0;
+  if (FindModelDefinition(name)) return rcOk;
   auto* definition = static_cast<TModelDefinition*>(EngineAlloc(sizeof(TModelDefinition)));
-  if (!definition) return 8;
+  if (!definition) return rcOutOfMemory;
   definition->Name = name;
   definition->DeviceType = deviceType;
   definition->Card = card;
@@ -203,7 +204,7 @@ int AddModelDefinition(char* name, int32_t deviceType, TCard* card) {
     state.First = definition;
   state.Last = definition;
   state.ByName.emplace(LowerKey(name), definition);
-  return 0;
+  return rcOk;
 }
 
 TModelDefinition* FindModelDefinition(const char* name) {

@@ -6,6 +6,7 @@
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 TExpressionParser expressionParser = nullptr;
@@ -33,7 +34,7 @@ int GetCardToken(const char*& cursor, char*& token, bool skipCommaEquals) {
   while (*p && !IsCardSeparator(*p)) ++p;
   token = CopyRange(start, p);
   cursor = SkipAfterToken(p, skipCommaEquals);
-  return 0;
+  return rcOk;
 }
 
 int GetCardTokenStr(std::string& text, std::string& token, bool skipCommaEquals) {
@@ -43,7 +44,7 @@ int GetCardTokenStr(std::string& text, std::string& token, bool skipCommaEquals)
   token = t;
   EngineFree(t);
   text.erase(0, static_cast<std::size_t>(cursor - text.c_str()));
-  return 0;
+  return rcOk;
 }
 
 int GetNumberToken(const char*& cursor, char*& token, bool skipCommaEquals) {
@@ -76,7 +77,7 @@ int GetNumberToken(const char*& cursor, char*& token, bool skipCommaEquals) {
   }
   token = CopyRange(start, end);
   cursor = SkipAfterToken(p, skipCommaEquals);
-  return 0;
+  return rcOk;
 }
 
 namespace {
@@ -193,7 +194,7 @@ std::unique_ptr<TAbstractValue> ReadValueOrExpression(const char*& cursor, int& 
   }
   if (!*p) {
     cursor = p;
-    error = 7;
+    error = rcBadParameter;
     errorText = "Error: Closing } expected in expression";
     return nullptr;
   }
@@ -204,7 +205,7 @@ std::unique_ptr<TAbstractValue> ReadValueOrExpression(const char*& cursor, int& 
   if (expressionParser)
     tree = expressionParser(expression, circuit, lineNumber, table, markNodeExpressions, treeError);
   if (!tree) {
-    error = 7;
+    error = rcBadParameter;
     errorText = treeError + "\rError parsing expression.";
     return nullptr;
   }

@@ -14,6 +14,7 @@
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"
 #include "runtime/EngineUtils.h"
+#include "ResultCodes.h"
 
 namespace {
 const char* const kEForms[] = {"POLY", "VALUE", "TABLE", "LAPLACE", "FREQ", "CHEBYSHEV"};

@@ -139,7 +139,7 @@ double RDdt(TAbstractExpressionContext* circuit, int, const double* v, TArgHisto
 }
 
 void ReportScheduleTime() {
-  EngineMessages().AddHostMessage(1, "Error: SCHEDULE function requires an entry for time = 0", -1);
+  EngineMessages().AddHostMessage(mkError, "Error: SCHEDULE function requires an entry for time = 0", -1);
 }
 
 double RSchedule(TAbstractExpressionContext* circuit, int count, const double* v, TArgHistory*, bool& error) {

@@ -11,6 +11,7 @@
 #include "SymbolTable.h"
 #include "TAbstractNodeFactory.h"
 #include "UserFunctions.h"
+#include "ResultCodes.h"
 
 namespace {
 ParseTreeState state;
@@ -200,7 +201,7 @@ void TParseTree::AddError(const std::string& message) {
   ErrorText += message;
 }
 
-void TParseTree::Report(const std::string& message) const { EngineMessages().AddHostMessage(1, message, LineNumber); }
+void TParseTree::Report(const std::string& message) const { EngineMessages().AddHostMessage(mkError, message, LineNumber); }
 
 int TParseTree::FindOrAddStringVariable(const std::string& name) {
   for (int i = 0; i < VariableList.Count(); ++i) {
@@ -443,7 +444,7 @@ std::unique_ptr<TParseNode> TParseTree::MakeNodeVoltage(const TParseNode& argume
   if (Circuit && SymbolTable) {
     char* interned = CopyPascalString(name);
     int code = InsertTerminal(Circuit->GetNodeFactory(), interned, SymbolTable, node);
-    if (code != 0 && code != 2) {
+    if (code != rcOk && code != rcAlreadyExists) {
       AddError("Error: badly formed node voltage");
       return nullptr;
     }
@@ -703,8 +704,8 @@ std::string TParseTree::Print(const TParseNode& node) const {
 
 int TParseTree::EvalNode(const TParseNode& node, const double* values, double divideGuard, double& result) {
   switch (node.NodeType) {
-    case eParseNodeType_Constant: result = node.Constant; return 0;
-    case eParseNodeType_Var: result = values[node.VarIndex]; return 0;
+    case eParseNodeType_Constant: result = node.Constant; return rcOk;
+    case eParseNodeType_Var: result = values[node.VarIndex]; return rcOk;
     case eParseNodeType_Function: {
       std::size_t count = node.Children.size();
       double local[4];
@@ -735,10 +736,10 @@ int TParseTree::EvalNode(const TParseNode& node, const double* values, double di
         std::string list;
         for (std::size_t k = 0; k < count; ++k) list += (k ? ", " : "") + FormatFloat15(args[k]);
         Report("Error: " + list + " out of range for " + node.Name + " in " + Print(node));
-        return 11;
+        return rcBadValue;
       }
       if (history) node.History->Store(Circuit->GetTime(), args, static_cast<int>(count));
-      return 0;
+      return rcOk;
     }
     default:
       if (node.OperatorReal && node.Children.size() == 2) {
@@ -750,20 +751,20 @@ int TParseTree::EvalNode(const TParseNode& node, const double* values, double di
         if (error) {
           Report("Error: " + FormatFloat15(a) + ", " + FormatFloat15(b) + " out of range for " + node.Name + " in " +
                  Print(node));
-          return 11;
+          return rcBadValue;
         }
-        return 0;
+        return rcOk;
       }
       Report(std::string("Internal Error: bad node type ") + ParseNodeTypeName(node.NodeType));
-      return 1;
+      return rcInternalFailure;
   }
 }
 
 int TParseTree::EvalNodeComplex(const TParseNode& node, const TComplex* values, double divideGuard,
                                 TComplex& result) {
   switch (node.NodeType) {
-    case eParseNodeType_Constant: result = TComplex{node.Constant, 0.0}; return 0;
-    case eParseNodeType_Var: result = values[node.VarIndex]; return 0;
+    case eParseNodeType_Constant: result = TComplex{node.Constant, 0.0}; return rcOk;
+    case eParseNodeType_Var: result = values[node.VarIndex]; return rcOk;
     case eParseNodeType_Function: {
       std::vector<TComplex> args(node.Children.size());
       for (std::size_t k = 0; k < args.size(); ++k)
@@ -778,9 +779,9 @@ int TParseTree::EvalNodeComplex(const TParseNode& node, const TComplex* values, 
         std::string list;
         for (std::size_t k = 0; k < args.size(); ++k) list += (k ? ", " : "") + ComplexText(args[k]);
         Report("Error: " + list + " out of range for " + node.Name);
-        return 11;
+        return rcBadValue;
       }
-      return 0;
+      return rcOk;
     }
     default:
       if (node.OperatorComplex && node.Children.size() == 2) {
@@ -790,32 +791,32 @@ int TParseTree::EvalNodeComplex(const TParseNode& node, const TComplex* values, 
         node.OperatorComplex(a, b, result);
         if (ComplexFailed(result)) {
           Report("Error: " + ComplexText(a) + ", " + ComplexText(b) + " out of range for " + node.Name);
-          return 11;
+          return rcBadValue;
         }
-        return 0;
+        return rcOk;
       }
       Report(std::string("Internal Error: bad node type ") + ParseNodeTypeName(node.NodeType));
-      return 1;
+      return rcInternalFailure;
   }
 }
 
 int TParseTree::EvalWithDerivatives(double& value, const double* values, double* derivatives, double divideGuard) {
   value = 0.0;
-  if (!RootNode) return 1;
+  if (!RootNode) return rcInternalFailure;
   if (int code = EvalNode(*RootNode, values, divideGuard, value)) return code;
   for (std::size_t i = 0; i < DerivativeTrees.size(); ++i)
     if (int code = EvalNode(*DerivativeTrees[i], values, divideGuard, derivatives[i])) return code;
-  return 0;
+  return rcOk;
 }
 
 int TParseTree::EvalWithDerivativesComplex(TComplex& value, const TComplex* values, TComplex* derivatives,
                                            double divideGuard) {
   value = TComplex{};
-  if (!RootNode) return 1;
+  if (!RootNode) return rcInternalFailure;
   if (int code = EvalNodeComplex(*RootNode, values, divideGuard, value)) return code;
   for (std::size_t i = 0; i < DerivativeTrees.size(); ++i)
     if (int code = EvalNodeComplex(*DerivativeTrees[i], values, divideGuard, derivatives[i])) return code;
-  return 0;
+  return rcOk;
 }
 
 // Position of a user function's formal argument among the names, -1 if none.
@@ -907,18 +908,18 @@ bool TParseTree::GatherComplexValues(const std::vector<std::string>* argNames, c
 
 int TParseTree::Evaluate(double& value) {
   value = 0.0;
-  if (!Circuit) return 0;
+  if (!Circuit) return rcOk;
   std::vector<double> values;
-  if (!GatherValues(nullptr, nullptr, values)) return 11;
+  if (!GatherValues(nullptr, nullptr, values)) return rcBadValue;
   std::vector<double> derivatives(values.size());
   return EvalWithDerivatives(value, values.data(), derivatives.data(), Circuit->GetGmin());
 }
 
 int TParseTree::EvaluateComplex(TComplex& value) {
   value = TComplex{};
-  if (!Circuit) return 0;
+  if (!Circuit) return rcOk;
   std::vector<TComplex> values;
-  if (!GatherComplexValues(nullptr, nullptr, values)) return 11;
+  if (!GatherComplexValues(nullptr, nullptr, values)) return rcBadValue;
   std::vector<TComplex> derivatives(values.size());
   return EvalWithDerivativesComplex(value, values.data(), derivatives.data(), Circuit->GetGmin());
 }

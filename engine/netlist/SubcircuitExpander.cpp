@@ -10,6 +10,7 @@
 #include "NumberReader.h"
 #include "PSpiceSourceCards.h"
 #include "ParseTree.h"
+#include "ResultCodes.h"
 
 namespace {
 void Report(int kind, const std::string& text, int lineNumber) {
@@ -118,26 +119,26 @@ int ReadParamValue(std::string& text, std::string& value, bool quiet, int lineNu
   if (!text.empty() && text[0] == '{') {
     std::size_t close = text.find('}');
     if (close == std::string::npos) {
-      if (!quiet) Report(1, "Error: Closing } expected in expression", lineNumber);
-      return 7;
+      if (!quiet) Report(mkError, "Error: Closing } expected in expression", lineNumber);
+      return rcBadParameter;
     }
     value = text.substr(0, close + 1);
     text = Trim(text.substr(close + 1));
-    return 0;
+    return rcOk;
   }
   const char* start = text.c_str();
   const char* cursor = start;
   char* token = nullptr;
   if (GetCardToken(cursor, token, false) != 0 || !token) {
-    if (!quiet) Report(1, "Error: In parameter definition", lineNumber);
-    return 7;
+    if (!quiet) Report(mkError, "Error: In parameter definition", lineNumber);
+    return rcBadParameter;
   }
   value = token;
   EngineFree(token);
   // "1k_ohm": what follows the underscore is a unit, not part of the value.
   if (std::size_t underscore = value.find('_'); underscore != std::string::npos) value.resize(underscore);
   text.erase(0, static_cast<std::size_t>(cursor - start));
-  return 0;
+  return rcOk;
 }
 
 TSubcircuitParamList ParseParamList(const std::string& text, int lineNumber, const char* kindWord, int& code) {
@@ -151,14 +152,14 @@ TSubcircuitParamList ParseParamList(const std::string& text, int lineNumber, con
     std::string value;
     if (!FindSubcircuitParam(list, name)) {
       if (ReadParamValue(rest, value, false, lineNumber) != 0 || value.empty()) {
-        Report(1, std::string("Error: Syntax Error in ") + kindWord + " parameter definition " + name, lineNumber);
-        code = 7;
+        Report(mkError, std::string("Error: Syntax Error in ") + kindWord + " parameter definition " + name, lineNumber);
+        code = rcBadParameter;
         break;
       }
       list.push_back({name, value});
     } else {
       ReadParamValue(rest, value, true, lineNumber);
-      Report(3, std::string("Warning: Duplicate ") + kindWord + " parameter \"" + name + "\" ignored.", lineNumber);
+      Report(mkWarning, std::string("Warning: Duplicate ") + kindWord + " parameter \"" + name + "\" ignored.", lineNumber);
     }
     if (rest.size() >= before) break;
   }
@@ -234,7 +235,7 @@ TCard* TSubcircuitExpander::Expand(bool reportUnknown, bool* failed) {
     // unless the last one looked up was known: then it is recursion.
     if (ok && reachedLimit && !LastCallUnknown && LastLookedUp) {
       int line = LastLookedUp->Body ? LastLookedUp->Body->LineNumber : LastLookedUp->LineNumber;
-      Report(1, "Infinite subckt recursion", line);
+      Report(mkError, "Infinite subckt recursion", line);
       ok = false;
     }
   }
@@ -254,7 +255,7 @@ bool TSubcircuitExpander::CollectDefinitions() {
   TCard* previous = nullptr;
   for (TCard* card = Cards; card;) {
     if (StartsWith(card, Keywords.SubEnd)) {
-      Report(1, "Misplaced " + Keywords.SubEnd + " line: " + card->Text, card->LineNumber);
+      Report(mkError, "Misplaced " + Keywords.SubEnd + " line: " + card->Text, card->LineNumber);
       return false;
     }
     if (!StartsWith(card, Keywords.SubStart)) {
@@ -269,7 +270,7 @@ bool TSubcircuitExpander::CollectDefinitions() {
       else if (StartsWith(c, Keywords.SubEnd) && depth-- == 0) end = c;
     }
     if (!end) {
-      Report(1, "No " + Keywords.SubEnd + " line.", LastCard(card)->LineNumber);
+      Report(mkError, "No " + Keywords.SubEnd + " line.", LastCard(card)->LineNumber);
       return false;
     }
     TCard* body = card->Next == end ? nullptr : card->Next;
@@ -333,7 +334,7 @@ bool TSubcircuitExpander::CheckUnknownCalls() {
   bool ok = true;
   for (TCard* card = Cards; card; card = card->Next)
     if (StartsWith(card, Keywords.SubInvoke)) {
-      Report(1, std::string("Unknown subckt: ") + card->Text, card->LineNumber);
+      Report(mkError, std::string("Unknown subckt: ") + card->Text, card->LineNumber);
       ok = false;
     }
   return ok;
@@ -396,15 +397,15 @@ TSubcircuitExpander::TCallResult TSubcircuitExpander::ExpandCall(TCard*& previou
   // An empty body has no first card: the .subckt card stands in for it.
   const int line = copy ? copy->LineNumber - 1 : subcircuit->LineNumber;
   if (formal.size() > static_cast<std::size_t>(MaxSubcircuitNodes)) {
-    Report(1, "Too many nodes for " + where, line);
+    Report(mkError, "Too many nodes for " + where, line);
     return fail();
   }
   if (nodeCount < formal.size()) {
-    Report(1, "Too few parameters for " + where, line);
+    Report(mkError, "Too few parameters for " + where, line);
     return fail();
   }
   if (nodeCount > formal.size() && !CiEqual(actual[formal.size()].c_str(), name.c_str())) {
-    Report(1, "Too many parameters for " + where, line);
+    Report(mkError, "Too many parameters for " + where, line);
     return fail();
   }
   for (std::size_t i = 0; i < formal.size(); ++i) NodeTable.emplace_back(formal[i], actual[i]);
@@ -466,7 +467,7 @@ bool TSubcircuitExpander::ScopeExpressions(TCard* firstBodyCard, const std::stri
     auto scope = [&](std::string& expression) {
       TParseTree tree(nullptr, false, card->LineNumber, nullptr);
       if (tree.ParseScoped(expression, LocalParams, instance, LocalFunctions)) return true;
-      Report(1, "Error: Syntax error in expression on line: " + std::to_string(card->LineNumber), card->LineNumber);
+      Report(mkError, "Error: Syntax error in expression on line: " + std::to_string(card->LineNumber), card->LineNumber);
       return false;
     };
     const char letter = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(text[0])));
@@ -568,7 +569,7 @@ bool TSubcircuitExpander::TranslateModelReferences(TCard* card, const std::strin
     default: return true;
   }
   if (!ok) {
-    Report(1, "Syntax Error on line: " + text, card->LineNumber);
+    Report(mkError, "Syntax Error on line: " + text, card->LineNumber);
     return false;
   }
   std::string result;
@@ -606,14 +607,14 @@ int TSubcircuitExpander::NodeWordCount(const std::string& text, int lineNumber) 
     SplitParams(rest, params);
     const std::string name = LastWord(rest);
     if (const TSubcircuit* s = FindDefinition(name)) return s->FormalNodeCount;
-    Report(1, "No such subcircuit: " + name, lineNumber);
+    Report(mkError, "No such subcircuit: " + name, lineNumber);
     return 0;
   }
   if (letter == 'q') {
     if (Keywords.NoBjtHack) return 4;
     const std::vector<std::string> words = Words(text);
     if (words.size() <= 2) {
-      Report(1, "Too few nodes for BJT: " + text, lineNumber);
+      Report(mkError, "Too few nodes for BJT: " + text, lineNumber);
       return 0;
     }
     if (words.size() == 3) return 3;
@@ -621,7 +622,7 @@ int TSubcircuitExpander::NodeWordCount(const std::string& text, int lineNumber) 
   }
   int count = NodeWordsByLetter(letter);
   if (count < 0) {
-    Report(3, std::string("Unknown device type: ") + letter, lineNumber);
+    Report(mkWarning, std::string("Unknown device type: ") + letter, lineNumber);
     count = 2;
   }
   return count;
@@ -671,14 +672,14 @@ bool TSubcircuitExpander::TranslateCard(TCard* card, const std::string& instance
     }
     for (int i = 0; i < nodes; ++i) {
       if (!NextTokenStr(rest, word)) {
-        Report(1, "Too few nodes: " + text, card->LineNumber);
+        Report(mkError, "Too few nodes: " + text, card->LineNumber);
         return false;
       }
       result += " " + NodeName(word, instance);
     }
     for (int i = 0; i < devices; ++i) {
       if (!NextTokenStr(rest, word)) {
-        Report(1, "Too few devs: " + text, card->LineNumber);
+        Report(mkError, "Too few devs: " + text, card->LineNumber);
         return false;
       }
       result += " " + word + "\\" + instance;
@@ -686,7 +687,7 @@ bool TSubcircuitExpander::TranslateCard(TCard* card, const std::string& instance
     if (!rest.empty()) result += " " + TranslateExpression(rest, instance);
   }
   if (result.size() > MaxTranslatedCardLength) {
-    Report(1, "Card too long after subcircuit expansion (instance " + instance + "): " + text, card->LineNumber);
+    Report(mkError, "Card too long after subcircuit expansion (instance " + instance + "): " + text, card->LineNumber);
     return false;
   }
   SetCardText(card, result);

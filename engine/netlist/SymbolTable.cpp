@@ -10,6 +10,7 @@
 #include "EngineHooks.h"
 #include "runtime/EngineUtils.h"
 #include "TAbstractNodeFactory.h"
+#include "ResultCodes.h"
 
 namespace {
 SymbolTableState state;
@@ -79,7 +80,7 @@ int InsertMadeTerminal(TAbstractNodeFactory* circuit, char*& name, TSymbolTable*
   if (TTerminalEntry* e = FindTerminal(name, table, bucket)) {
     TakeInterned(name, e->Name);
     node = e->Node;
-    return 2;
+    return rcAlreadyExists;
   }
   TNode* made = nullptr;
   int code = circuit ? (kind == TNewNodeKind::Ground ? circuit->NewGroundNode(made, name)
@@ -88,7 +89,7 @@ int InsertMadeTerminal(TAbstractNodeFactory* circuit, char*& name, TSymbolTable*
   if (code != 0) return code;
   AddTerminal(name, made, table, bucket);
   node = made;
-  return 0;
+  return rcOk;
 }
 
 struct TErrorText {
@@ -96,35 +97,35 @@ struct TErrorText {
   const char* Text;
 };
 constexpr TErrorText kErrorTexts[] = {
-    {1, "Impossible error - can't occur"},
-    {2, "Device already exists, existing one being used"},
-    {3, "No such device"},
-    {4, "No such model"},
-    {5, "No such analysis type"},
-    {6, "No such terminal on this device"},
-    {7, "No such parameter on this device"},
-    {8, "Out of Memory"},
-    {9, "Node already connected; connection replaced"},
-    {10, "operation not supported"},
-    {11, "parameter value out of range or the wrong type"},
-    {13, "Unsupported action; no change made"},
-    {14, "Not found"},
-    {101, "Matrix can't be decomposed as is"},
-    {102, "Matrix is singular"},
-    {103, "Iteration limit reached"},
-    {104, "Unsupported integration order"},
-    {105, "Unsupported integration method"},
-    {106, "Timestep too small"},
-    {107, "transmission lines not supported by pole-zero"},
-    {108, "magnitude overflow"},
-    {109, "input or output shorted"},
-    {110, "transfer function is 1"},
-    {114, "AC input not found"},
-    {115, "No F2 source for IM disto analysis"},
-    {116, "Distortion analysis not present"},
-    {117, "Noise analysis not present"},
-    {120, "Invalid code-model syntax or connection"},
-    {-1, "Pause requested"},
+    {rcInternalFailure, "Impossible error - can't occur"},
+    {rcAlreadyExists, "Device already exists, existing one being used"},
+    {rcNoSuchDeviceType, "No such device"},
+    {rcNoSuchModel, "No such model"},
+    {rcNoSuchAnalysis, "No such analysis type"},
+    {rcBadTerminal, "No such terminal on this device"},
+    {rcBadParameter, "No such parameter on this device"},
+    {rcOutOfMemory, "Out of Memory"},
+    {rcNodeReplaced, "Node already connected; connection replaced"},
+    {rcNotSupported, "operation not supported"},
+    {rcBadValue, "parameter value out of range or the wrong type"},
+    {rcUnsupportedAction, "Unsupported action; no change made"},
+    {rcNotFound, "Not found"},
+    {rcInvalidMatrix, "Matrix can't be decomposed as is"},
+    {rcSingularMatrix, "Matrix is singular"},
+    {rcIterationLimit, "Iteration limit reached"},
+    {rcIllegalIntegrationOrder, "Unsupported integration order"},
+    {rcUnknownIntegrationMethod, "Unsupported integration method"},
+    {rcTimeStepTooSmall, "Timestep too small"},
+    {rcPzTransmissionLine, "transmission lines not supported by pole-zero"},
+    {rcMagnitudeOverflow, "magnitude overflow"},
+    {rcInputOutputShorted, "input or output shorted"},
+    {rcTransferIsOne, "transfer function is 1"},
+    {rcAcInputNotFound, "AC input not found"},
+    {rcNoF2Source, "No F2 source for IM disto analysis"},
+    {rcNoDistortionAnalysis, "Distortion analysis not present"},
+    {rcNoNoiseAnalysis, "Noise analysis not present"},
+    {rcCodeModelSyntax, "Invalid code-model syntax or connection"},
+    {rcPauseRequested, "Pause requested"},
 };
 
 bool InternsName(int kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 8 || kind == 32; }
@@ -175,14 +176,14 @@ int InsertName(char*& name, TSymbolTable* table) {
   int bucket = 0;
   if (TNameEntry* e = FindNameEntry(name, table, bucket)) {
     TakeInterned(name, e->Name);
-    return 2;
+    return rcAlreadyExists;
   }
   auto* entry = static_cast<TNameEntry*>(EngineAlloc(sizeof(TNameEntry)));
   entry->Name = name;
   entry->Next = table->NameBuckets[bucket];
   table->NameBuckets[bucket] = entry;
   table->Index->Names.emplace(IndexKey(name, bucket), entry);
-  return 0;
+  return rcOk;
 }
 
 int InsertTerminal(TAbstractNodeFactory* circuit, char*& name, TSymbolTable* table, TNode*& node) {
@@ -198,14 +199,14 @@ int InsertTerminalNode(TAbstractNodeFactory*, char*& name, TSymbolTable* table, 
   if (TTerminalEntry* e = FindTerminal(name, table, bucket)) {
     TakeInterned(name, e->Name);
     if (node) *node = e->Node;
-    return 2;
+    return rcAlreadyExists;
   }
   AddTerminal(name, node ? *node : nullptr, table, bucket);
-  return 0;
+  return rcOk;
 }
 
 int RemoveName(const char* name, TSymbolTable* table) {
-  if (!name || !table) return 0;
+  if (!name || !table) return rcOk;
   int bucket = Hash(name, table->NameBucketCount);
   TNameEntry** link = &table->NameBuckets[bucket];
   for (; *link; link = &(*link)->Next)
@@ -217,11 +218,11 @@ int RemoveName(const char* name, TSymbolTable* table) {
       EngineFree(e);
       break;
     }
-  return 0;
+  return rcOk;
 }
 
 int RemoveTerminal(const char* name, TSymbolTable* table) {
-  if (!name || !table) return 0;
+  if (!name || !table) return rcOk;
   int bucket = Hash(name, table->TerminalBucketCount);
   TTerminalEntry** link = &table->TerminalBuckets[bucket];
   for (; *link; link = &(*link)->Next)
@@ -233,7 +234,7 @@ int RemoveTerminal(const char* name, TSymbolTable* table) {
       EngineFree(e);
       break;
     }
-  return 0;
+  return rcOk;
 }
 
 void ClearSymbolTable(TSymbolTable* table) {
@@ -248,29 +249,29 @@ int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix
   TSymbolTable* table = state.Current;
   if (!table || (!InternsName(kind) && kind != 16)) {
     EngineFree(made);
-    return table ? 7 : 1;
+    return table ? rcBadParameter : rcInternalFailure;
   }
   int code = kind == 16 ? InsertTerminalNode(circuit, made, table, node) : InsertName(made, table);
-  if (code != 0 && code != 2) {
+  if (code != rcOk && code != rcAlreadyExists) {
     EngineFree(made);
     return code;
   }
   name = made;
   // A node name that exists already keeps its node, which the caller gets
   // back with 2 so that it can drop the node it made.
-  return kind == 16 ? code : 0;
+  return kind == 16 ? code : rcOk;
 }
 
 int DeleteUniqueName(TAbstractNodeFactory*, const char* name, int kind) {
   if (InternsName(kind)) return RemoveName(name, state.Current);
   if (kind == 16) return RemoveTerminal(name, state.Current);
-  return 7;
+  return rcBadParameter;
 }
 
 char* FormatErrorText(int code) {
   const TEngineRunState& pending = EngineRunState();
   std::string text = "Unknown error code";
-  if (code == 100) {
+  if (code == rcPendingMessage) {
     if (pending.HasPendingMessage) text = pending.PendingMessage;
   } else {
     for (const TErrorText& e : kErrorTexts)
@@ -290,7 +291,7 @@ std::string FormatErrorTextString(int code) {
 
 void ReportErrorCode(int code, const std::string& where) {
   char* text = FormatErrorText(code);
-  EngineMessages().AddHostMessage(1, where + ": " + text, -1);
+  EngineMessages().AddHostMessage(mkError, where + ": " + text, -1);
   EngineFree(text);
 }
 

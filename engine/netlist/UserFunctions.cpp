@@ -8,6 +8,7 @@
 #include "runtime/EngineUtils.h"
 #include "NumberReader.h"
 #include "SymbolTable.h"
+#include "ResultCodes.h"
 
 TFunction::TFunction(TAbstractExpressionContext*, const std::vector<std::string>& argNames,
                      std::unique_ptr<TParseTree> body, const std::string& name)
@@ -97,16 +98,16 @@ int ParseFuncDefinition(TAbstractExpressionContext* circuit, TCard* card, TSymbo
   std::string name = nameToken;
   EngineFree(keyword);
   EngineFree(nameToken);
-  if (name.empty()) return 0;
+  if (name.empty()) return rcOk;
   if (functions.Exists(name)) {
     AddCardError(card, "Warning: Duplicate function definition \"" + name + "\" ignored.");
-    return 0;
+    return rcOk;
   }
   const char* p = cursor;
   while (*p == '\t' || *p == ' ') ++p;
   if (*p != '(') {
     AddCardError(card, "Error: Syntax error defining function arguments, \"(\" expected after function name");
-    return 7;
+    return rcBadParameter;
   }
   ++p;
   std::vector<std::string> args;
@@ -114,7 +115,7 @@ int ParseFuncDefinition(TAbstractExpressionContext* circuit, TCard* card, TSymbo
   for (; *p != ')'; ++p) {
     if (*p == '\0') {
       AddCardError(card, "Error: Syntax error defining function arguments, closing \")\" expected");
-      return 7;
+      return rcBadParameter;
     }
     if (*p != '\t' && *p != ' ' && *p != ',') current += *p;
     char next = p[1];
@@ -135,11 +136,11 @@ int ParseFuncDefinition(TAbstractExpressionContext* circuit, TCard* card, TSymbo
     }
     if (!*q) {
       AddCardError(card, "Error: Closing \"}\" expected in function definition");
-      return 7;
+      return rcBadParameter;
     }
     body.assign(p + 1, q);
   } else {
-    EngineMessages().AddHostMessage(3, "Warning: \"{\" expected before function definition", card->LineNumber);
+    EngineMessages().AddHostMessage(mkWarning, "Warning: \"{\" expected before function definition", card->LineNumber);
     body = p;
     int depth = 0;
     for (char c : body) {
@@ -148,7 +149,7 @@ int ParseFuncDefinition(TAbstractExpressionContext* circuit, TCard* card, TSymbo
     }
     if (depth > 0) {
       AddCardError(card, "Error: Closing \"}\" expected in function definition");
-      return 7;
+      return rcBadParameter;
     }
   }
   auto tree = std::make_unique<TParseTree>(circuit, false, card->LineNumber, table);
@@ -158,8 +159,8 @@ int ParseFuncDefinition(TAbstractExpressionContext* circuit, TCard* card, TSymbo
     tree->GetErrorText(treeError);
     if (!treeError.empty()) AddCardError(card, treeError);
     AddCardError(card, "Error parsing function expression.");
-    return 7;
+    return rcBadParameter;
   }
   functions.Add(std::make_unique<TFunction>(circuit, args, std::move(tree), name));
-  return 0;
+  return rcOk;
 }

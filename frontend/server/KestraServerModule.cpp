@@ -5,6 +5,8 @@
 #include "Simulator.h"
 
 namespace {
+// The host's document notification that a document is about to close.
+constexpr int32_t kDocumentClosing = 8;
 TKestraServerModule*& Instance() { static TKestraServerModule* m = nullptr; return m; }
 
 TIntf<IOptionsManager> OptionsManager() {
@@ -66,7 +68,7 @@ void TKestraServerModule::DoReceiveNotification(INotification* notification) {
   if (!n) return;
   int32_t code = 0;
   CheckHost(n->GetCode(code), "GetCode");
-  if (code != 8) return;
+  if (code != kDocumentClosing) return;
   TIntf<IServerDocument> doc;
   CheckHost(n->GetDocument(doc.Put()), "GetDocument");
   if (!doc) return;

@@ -42,13 +42,13 @@ std::string EngineFileIn(const std::string& folder) {
 // not handled below counts as a run with errors.
 struct TStatusBox { int32_t status; const char* text; };
 constexpr TStatusBox kStatusBoxes[] = {
-    {kStatusExportsNotFound, "Pellar could not locate Kestra.dll"},
-    {kStatusNoHeap, "Pellar could not allocate required memory"},
-    {kStatusNoNetlist, "Pellar could not locate the netlist file"},
-    {kStatusNetlistNotOpened, "Pellar could not open the netlist file"},
-    {kStatusListingNotOpened, "Pellar could not open the sim output file"},
-    {kStatusErrorFileNotOpened, "Pellar could not open the error output file"},
-    {kStatusNoViewer, "Pellar could not locate Plotwell server"},
+    {rsExportsMissing, "Pellar could not locate Kestra.dll"},
+    {rsNoEngineHeap, "Pellar could not allocate required memory"},
+    {rsNoNetlist, "Pellar could not locate the netlist file"},
+    {rsNetlistNotOpened, "Pellar could not open the netlist file"},
+    {rsListingNotOpened, "Pellar could not open the sim output file"},
+    {rsErrorFileNotOpened, "Pellar could not open the error output file"},
+    {rsNoViewer, "Pellar could not locate Plotwell server"},
 };
 }  // namespace
 
@@ -223,8 +223,8 @@ int32_t TSimulator::ExecuteEngine() {
 void TSimulator::ReportStatus(int32_t status) {
   for (const auto& box : kStatusBoxes)
     if (box.status == status) { ShowErrorBox(box.text); return; }
-  if (status == kStatusInterrupted || status == kStatusSuccess) return;
-  if (status == kStatusWarnings) {
+  if (status == rsInterrupted || status == rsSuccess) return;
+  if (status == rsWarnings) {
     AddToProject(SimFileName());
     if (!RunFlags().IsRegressionRun) OpenOutputFile("sim");
     return;

@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <string>
 #include "HostWorkspace.h"
+#include "RunStatus.h"
 
-// Status codes answered by Pellar_Start.
-constexpr int32_t kStatusExportsNotFound = 1, kStatusNoHeap = 5, kStatusNoNetlist = 8,
-                  kStatusNetlistNotOpened = 9, kStatusListingNotOpened = 10, kStatusErrorFileNotOpened = 11,
-                  kStatusInterrupted = 13, kStatusSuccess = 14, kStatusWarnings = 15, kStatusNoViewer = 16,
-                  kStatusNotBound = 17;
+// The engine library is not bound: no status of Pellar_Start has this value.
+// It is reported as a run with errors.
+constexpr int32_t kStatusNotBound = -1;
 // The parameter block handed to Pellar_Start.
 constexpr size_t kEngineBlockSize = 2048;
 

@@ -51,6 +51,10 @@ enum : int32_t {
   NIDIDPREORDER = 0x100,
 };
 
+// Values of the current-analysis word (0: none in progress).
+constexpr int32_t kAcInProgress = 4;
+constexpr int32_t kTransientInProgress = 8;
+
 constexpr int32_t CircuitStateVectors = 8;
 constexpr int32_t CircuitHistory = 7;
 

@@ -4,10 +4,12 @@
 // it; until one is installed (EngineHooks.h) everything goes nowhere.
 #include <string>
 
+#include "MessageKinds.h"
+
 class TAbstractMessageSink {
 public:
   virtual ~TAbstractMessageSink() = default;
-  // kind 0..6 as the message panel knows them; lineNumber -1 for none.
+  // kind a TMessageKind; lineNumber -1 for none.
   virtual void AddHostMessage(int kind, const std::string& text, int lineNumber) = 0;
   // Error file, without and with a line end.
   virtual void WriteError(const std::string& text) = 0;

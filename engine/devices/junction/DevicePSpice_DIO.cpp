@@ -1,4 +1,5 @@
 #include "DevicePSpice_DIO.h"
+#include "ResultCodes.h"
 
 #include <cmath>
 #include <iterator>
@@ -57,14 +58,14 @@ TGivenValue* TPSpiceDIOmodel::PSpiceParam(int32_t id) {
 
 int32_t TPSpiceDIOmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   int32_t code = TDIOmodel::SetModelParam(id, value);
-  if (code != 7) return code;
+  if (code != rcBadParameter) return code;
   return SetHeldParam(PSpiceParam(id), value);
 }
 
 int32_t TPSpiceDIOmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id,
                                        std::unique_ptr<TAbstractValue>& value) {
   int32_t code = TDIOmodel::AskModelParam(circuit, id, value);
-  if (code != 7) return code;
+  if (code != rcBadParameter) return code;
   return AskHeldParam(PSpiceParam(id), value);
 }
 
@@ -97,7 +98,7 @@ int32_t TPSpiceDIOinfo::MatchBreakdown(TAbstractCircuit*, TDIOmodel* model, TDIO
   const double dt = DeltaT(model, d);
   d->tempBreakdownVoltage =
       model->Value(dioBv) * (1.0 + pm->PSpiceValue(pdioTbv1) * dt + pm->PSpiceValue(pdioTbv2) * dt * dt);
-  return 0;
+  return rcOk;
 }
 
 void TPSpiceDIOinfo::UpdateOhmicConductance(TDIOmodel* model, TDIOinstance* instance) {

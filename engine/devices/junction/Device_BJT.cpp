@@ -7,6 +7,8 @@
 
 #include "DeviceNodes.h"
 #include "DeviceKit.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace devkit;
 
@@ -164,8 +166,6 @@ const TDefault kModelDefaults[] = {
     {bjtXti, 3},    {bjtFc, 0.5},  {bjtAf, 1},    {bjtNk, 0.5},   {bjtNs, 1},    {bjtXcjc2, 1}, {bjtXcjs, 1},
 };
 
-// A current asked during an AC analysis (a power answers 112).
-constexpr int32_t kAskCurrentRefused = 111;
 
 // The inverse of a parameter where 0 (or not given) means infinite.
 double InverseOrZero(TBJTmodel* model, int32_t id) {
@@ -209,45 +209,45 @@ TGivenValue* TBJTmodel::Param(int32_t id) {
 int32_t TBJTmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   if (TGivenValue* param = Param(id)) {
     param->Set(value, id == bjtTnom ? kCelsiusOffset : 0.0);
-    return 0;
+    return rcOk;
   }
   switch (id) {
     case bjtNpn:
       if (value->AsInteger()) type = 1;
-      return 0;
+      return rcOk;
     case bjtPnp:
       if (value->AsInteger()) type = -1;
-      return 0;
+      return rcOk;
     case bjtType: {
       std::string text;
       value->AsString(text);
       type = CiEqual(text, "npn") ? 1 : -1;
-      return 0;
+      return rcOk;
     }
     default:
       if (id >= bjtInvEarlyF && id <= bjtExcessPhaseFactor) {
         Derived(id) = value->AsReal();
-        return 0;
+        return rcOk;
       }
-      return 7;
+      return rcBadParameter;
   }
 }
 
 int32_t TBJTmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   if (TGivenValue* param = Param(id)) {
     value = id == bjtTnom ? param->AskWithoutOffset() : param->Ask();
-    return 0;
+    return rcOk;
   }
   switch (id) {
-    case bjtNpn: value = std::make_unique<TIntegerValue>(type == 1 ? 1 : 0); return 0;
-    case bjtPnp: value = std::make_unique<TIntegerValue>(type == -1 ? -1 : 0); return 0;
-    case bjtType: value = std::make_unique<TStringValue>(type == 1 ? "npn" : "pnp"); return 0;
+    case bjtNpn: value = std::make_unique<TIntegerValue>(type == 1 ? 1 : 0); return rcOk;
+    case bjtPnp: value = std::make_unique<TIntegerValue>(type == -1 ? -1 : 0); return rcOk;
+    case bjtType: value = std::make_unique<TStringValue>(type == 1 ? "npn" : "pnp"); return rcOk;
     default:
       if (id >= bjtInvEarlyF && id <= bjtExcessPhaseFactor) {
         value = RealValue(Derived(id));
-        return 0;
+        return rcOk;
       }
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -258,13 +258,13 @@ TBJTinstance::TBJTinstance(TAbstractDeviceModel* model, int32_t lineNumber)
 
 int32_t TBJTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
-    case biArea: area.Set(value); return 0;
-    case biOff: off = value->AsInteger() != 0; return 0;
-    case biIcvbe: icvbe.Set(value); return 0;
-    case biIcvce: icvce.Set(value); return 0;
+    case biArea: area.Set(value); return rcOk;
+    case biOff: off = value->AsInteger() != 0; return rcOk;
+    case biIcvbe: icvbe.Set(value); return rcOk;
+    case biIcvce: icvce.Set(value); return rcOk;
     case biIcVector: {
       const int count = value->Count();
-      if (count != 1 && count != 2) return 11;
+      if (count != 1 && count != 2) return rcBadValue;
       TGivenValue* targets[] = {&icvbe, &icvce};
       for (int i = 0; i < count; ++i) {
         if (const TAbstractValue* item = value->GetValueItem(i)) {
@@ -274,13 +274,13 @@ int32_t TBJTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
           targets[i]->Set(&real);
         }
       }
-      return 0;
+      return rcOk;
     }
-    case biSensArea: sensParamNumber = value->AsInteger(); return 0;
-    case biTemp: temp.Set(value, kCelsiusOffset); return 0;
-    case biCollectorConduct: tCollectorConduct = value->AsReal(); return 0;
-    case biEmitterConduct: tEmitterConduct = value->AsReal(); return 0;
-    default: return 7;
+    case biSensArea: sensParamNumber = value->AsInteger(); return rcOk;
+    case biTemp: temp.Set(value, kCelsiusOffset); return rcOk;
+    case biCollectorConduct: tCollectorConduct = value->AsReal(); return rcOk;
+    case biEmitterConduct: tEmitterConduct = value->AsReal(); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -290,20 +290,20 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   auto integer = [&](int32_t n) {
     value = std::make_unique<TIntegerValue>(n);
-    return 0;
+    return rcOk;
   };
   // The state offsets of the asks biGpi to biGeqbx, in id order.
   static const int32_t kStateAsks[] = {bjtGpi,  bjtGmu,  bjtGm,   bjtGo,    bjtQbe,   bjtCqbe,
                                        bjtQbc,  bjtCqbc, bjtQcs,  bjtCqcs,  bjtQbx,   bjtCqbx,
                                        bjtGx,   bjtCexbc, bjtGeqcb, bjtGccs, bjtGeqbx};
   switch (id) {
-    case biArea: value = area.Ask(); return 0;
-    case biIcvbe: value = icvbe.Ask(); return 0;
-    case biIcvce: value = icvce.Ask(); return 0;
-    case biTemp: value = temp.AskWithoutOffset(); return 0;
+    case biArea: value = area.Ask(); return rcOk;
+    case biIcvbe: value = icvbe.Ask(); return rcOk;
+    case biIcvce: value = icvce.Ask(); return rcOk;
+    case biTemp: value = temp.AskWithoutOffset(); return rcOk;
     case biOff: return integer(off ? 1 : 0);
-    case biCollectorConduct: value = RealValue(tCollectorConduct); return 0;
-    case biEmitterConduct: value = RealValue(tEmitterConduct); return 0;
+    case biCollectorConduct: value = RealValue(tCollectorConduct); return rcOk;
+    case biEmitterConduct: value = RealValue(tEmitterConduct); return rcOk;
     case biColNode: return integer(colNode());
     case biBaseNode: return integer(baseNode());
     case biEmitNode: return integer(emitNode());
@@ -311,24 +311,24 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case biColPrimeNode: return integer(colPrimeNode);
     case biBasePrimeNode: return integer(basePrimeNode);
     case biEmitPrimeNode: return integer(emitPrimeNode);
-    case biVbe: value = RealValue(state(bjtVbe)); return 0;
-    case biVbc: value = RealValue(state(bjtVbc)); return 0;
-    case biCpi: value = RealValue(capbe); return 0;
-    case biCmu: value = RealValue(capbc); return 0;
-    case biCbx: value = RealValue(capbx); return 0;
-    case biCcs: value = RealValue(capcs); return 0;
+    case biVbe: value = RealValue(state(bjtVbe)); return rcOk;
+    case biVbc: value = RealValue(state(bjtVbc)); return rcOk;
+    case biCpi: value = RealValue(capbe); return rcOk;
+    case biCmu: value = RealValue(capbc); return rcOk;
+    case biCbx: value = RealValue(capbx); return rcOk;
+    case biCcs: value = RealValue(capcs); return rcOk;
     case biSensReal: case biSensImag: case biSensMag: case biSensPh: case biSensCplx: case biSensDc:
       // The engine keeps no sensitivity data for these.
-      return 0;
+      return rcOk;
     case biIc: case biIb: case biIe: case biIs: case biP: {
       if (InJob(circuit, jtAC)) {
         if (id == biP) return RefuseAcAsk("BJTask");
         SetPendingError("BJTask", "Current and power not available for ac analysis");
-        return kAskCurrentRefused;
+        return rcCurrentNotInAC;
       }
       const uint32_t mode = circuit ? circuit->GetMode() : 0;
       const int32_t analysis = circuit ? circuit->GetCurrentAnalysis() : 0;
-      const bool transient = (analysis & 0x8) && !(mode & MODETRANOP);
+      const bool transient = (analysis & kTransientInProgress) && !(mode & MODETRANOP);
       const double cc = state(bjtCc), cb = state(bjtCb), cqcs = state(bjtCqcs);
       const double ie = -cc - cb + (transient ? cqcs : 0.0);
       double result = 0.0;
@@ -348,14 +348,14 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
         if (transient) result -= cqcs * at(substNode());
       }
       value = RealValue(result);
-      return 0;
+      return rcOk;
     }
     default:
       if (id >= biGpi && id <= biGeqbx) {
         value = RealValue(state(kStateAsks[id - biGpi]));
-        return 0;
+        return rcOk;
       }
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -400,14 +400,14 @@ int32_t TBJTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
         {bp, bp},  {ep, ep},  {s, s},    {cp, s},   {s, cp},  {b, cp},  {cp, b}};
     for (int32_t i = 0; i < bjtElementCount; ++i) {
       q->Elements[i] = matrix->GetElement(pairs[i][0], pairs[i][1]);
-      if (!q->Elements[i]) return 8;
+      if (!q->Elements[i]) return rcOutOfMemory;
     }
-    return 0;
+    return rcOk;
   });
 }
 
 int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
-  if (!models) return 0;
+  if (!models) return rcOk;
   for (const auto& entry : *models) {
     TBJTmodel* model = BJTmodelOf(entry.get());
     if (!model) continue;
@@ -428,7 +428,7 @@ int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     model->Derived(bjtExcessPhaseFactor) = model->Value(bjtPtf) / (180.0 / std::numbers::pi) * model->Value(bjtTf);
     if (model->Given(bjtFc)) {
       if (!(model->Value(bjtFc) <= 0.9999)) {
-        ReportDeviceMessage(1, std::string("BJT model ") + (model->GetName() ? model->GetName() : "") +
+        ReportDeviceMessage(ErrWarning, std::string("BJT model ") + (model->GetName() ? model->GetName() : "") +
                                              ", parameter fc limited to 0.9999");
         model->Param(bjtFc)->Install(0.9999);
       }
@@ -481,5 +481,5 @@ int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
       q->tVcrit = vt * std::log(vt / (std::numbers::sqrt2 * is));
     }
   }
-  return 0;
+  return rcOk;
 }

@@ -10,6 +10,7 @@
 #include "DeviceDescriptor.h"
 #include "DeviceKit.h"
 #include "Stamps.h"
+#include "ResultCodes.h"
 
 // Model parameters by id. Ids 109 and 116 (the leakage currents as multiples
 // of "is") have no keyword; 152 is unused.
@@ -117,7 +118,7 @@ public:
   int32_t SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
   int32_t ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
-  int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return 7; }
+  int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcBadParameter; }
   int32_t Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
                 TNoiseData* data, double& outputDensity) override;
 };

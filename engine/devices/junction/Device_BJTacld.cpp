@@ -7,6 +7,7 @@
 #include "EngineHooks.h"
 #include "DeviceKit.h"
 #include "TConvergenceAidData.h"
+#include "ResultCodes.h"
 
 using namespace devkit;
 
@@ -74,7 +75,7 @@ int32_t TBJTinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
       q->Elements[i]->Real += y.G[i];
       q->Elements[i]->Imag += y.C[i];
     }
-    return 0;
+    return rcOk;
   });
 }
 
@@ -89,7 +90,7 @@ int32_t TBJTinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
       q->Elements[i]->Real += y.G[i] + y.C[i] * s.Real;
       q->Elements[i]->Imag += y.C[i] * s.Imag;
     }
-    return 0;
+    return rcOk;
   });
 }
 
@@ -98,7 +99,7 @@ int32_t TBJTinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
   return ForEachInstance<TBJTinstance>(models, [&](TAbstractDeviceModel*, TBJTinstance* q) {
     if (!q->icvbe.Given) q->icvbe.Install(rhs[q->baseNode()] - rhs[q->emitNode()]);
     if (!q->icvce.Given) q->icvce.Install(rhs[q->colNode()] - rhs[q->emitNode()]);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -125,7 +126,7 @@ int32_t TBJTinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
     const double cc = s0[x + bjtCc], cb = s0[x + bjtCb];
     const double cchat = cc + (s0[x + bjtGm] + s0[x + bjtGo]) * delvbe - (s0[x + bjtGo] + s0[x + bjtGmu]) * delvbc;
     const double cbhat = cb + s0[x + bjtGpi] * delvbe + s0[x + bjtGmu] * delvbc;
-    if (!outside(cchat, cc) && !outside(cbhat, cb)) return 0;
+    if (!outside(cchat, cc) && !outside(cbhat, cb)) return rcOk;
     const TConvergenceAidData* aid = circuit->GetEnhancementData();
     if (aid && aid->ReportFlag && ControlHooks().ReportConvProblem) {
       ControlHooks().ReportConvProblem(3, q->GetName(), nullptr);
@@ -135,5 +136,5 @@ int32_t TBJTinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
     }
     return 1;
   });
-  return 0;
+  return rcOk;
 }

@@ -6,6 +6,7 @@
 #include "Device_BJT.h"
 #include "math/Limiting.h"
 #include "DeviceKit.h"
+#include "ResultCodes.h"
 
 using namespace devkit;
 
@@ -251,7 +252,7 @@ int32_t TBJTinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circu
           s0[x + bjtCqcs] = capcs;
           s0[x + bjtCqbx] = capbx;
           s0[x + bjtCexbc] = geqcb;
-          return 0;
+          return rcOk;
         }
         double geq = 0.0, ceq = 0.0;
         if (int32_t code = IntegrateCharge(circuit, x + bjtQbe, capbe, geq, ceq)) return code;
@@ -330,6 +331,6 @@ int32_t TBJTinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circu
     m[eSCp]->Real -= gccs;
     m[eBCp]->Real -= geqbx;
     m[eCpB]->Real -= geqbx;
-    return 0;
+    return rcOk;
   });
 }

@@ -10,6 +10,8 @@
 #include "runtime/NumberFormat.h"
 #include "DeviceKit.h"
 #include "TConvergenceAidData.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace devkit;
 
@@ -78,7 +80,7 @@ TDIOmodel* ModelOf(TAbstractDeviceModel* model) { return static_cast<TDIOmodel*>
 void Clamp(TDIOmodel* model, int32_t id, double limit, bool above, const char* text) {
   double value = model->Value(id);
   if (above ? value > limit : value < limit) {
-    ReportDeviceMessage(1, std::string(model->GetName() ? model->GetName() : "") + text);
+    ReportDeviceMessage(ErrWarning, std::string(model->GetName() ? model->GetName() : "") + text);
     model->Param(id)->Install(limit);
   }
 }
@@ -98,14 +100,14 @@ TGivenValue* TDIOmodel::Param(int32_t id) {
 }
 
 int32_t TDIOmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == dioD) return 0;
+  if (id == dioD) return rcOk;
   return SetHeldParam(Param(id), value, id == dioTnom ? kCelsiusOffset : 0.0);
 }
 
 int32_t TDIOmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   if (id == dioCond) {
     value = RealValue(ohmicConductance);
-    return 0;
+    return rcOk;
   }
   return AskHeldParam(Param(id), value, id == dioTnom);
 }
@@ -114,12 +116,12 @@ int32_t TDIOmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<
 
 int32_t TDIOinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
-    case dioArea: area.Set(value); return 0;
-    case dioIc: ic.Set(value); return 0;
-    case dioOff: off = value->AsInteger() != 0; return 0;
-    case dioSensArea: sensParamNumber = value->AsInteger(); return 0;
-    case dioTemp: temp.Set(value, kCelsiusOffset); return 0;
-    default: return 7;
+    case dioArea: area.Set(value); return rcOk;
+    case dioIc: ic.Set(value); return rcOk;
+    case dioOff: off = value->AsInteger() != 0; return rcOk;
+    case dioSensArea: sensParamNumber = value->AsInteger(); return rcOk;
+    case dioTemp: temp.Set(value, kCelsiusOffset); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -128,24 +130,24 @@ int32_t TDIOinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   const double* s0 = circuit ? circuit->GetState(0) : nullptr;
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   switch (id) {
-    case dioArea: value = area.Ask(); return 0;
-    case dioIc: value = ic.Ask(); return 0;
-    case dioTemp: value = temp.AskWithoutOffset(); return 0;
-    case dioOff: value = std::make_unique<TIntegerValue>(off ? 1 : 0); return 0;
+    case dioArea: value = area.Ask(); return rcOk;
+    case dioIc: value = ic.Ask(); return rcOk;
+    case dioTemp: value = temp.AskWithoutOffset(); return rcOk;
+    case dioOff: value = std::make_unique<TIntegerValue>(off ? 1 : 0); return rcOk;
     case dioId:
     case dioP:
       if (InJob(circuit, jtAC)) return RefuseAcAsk("DIOask");
       value = RealValue(id == dioId ? state(dioCurrent) : state(dioVoltage) * state(dioCurrent));
-      return 0;
-    case dioVd: value = RealValue(state(dioVoltage)); return 0;
-    case dioGd: value = RealValue(state(dioConductance)); return 0;
-    case dioQ: value = RealValue(state(dioCharge)); return 0;
-    case dioCapcur: value = RealValue(state(dioChargeCurrent)); return 0;
-    case dioCd: value = RealValue(capacitance); return 0;
+      return rcOk;
+    case dioVd: value = RealValue(state(dioVoltage)); return rcOk;
+    case dioGd: value = RealValue(state(dioConductance)); return rcOk;
+    case dioQ: value = RealValue(state(dioCharge)); return rcOk;
+    case dioCapcur: value = RealValue(state(dioChargeCurrent)); return rcOk;
+    case dioCd: value = RealValue(capacitance); return rcOk;
     case dioSensReal: case dioSensImag: case dioSensMag: case dioSensPh: case dioSensCplx: case dioSensDc:
       // Only the sensitivity analysis makes the record these read.
       return AskSensitivity(circuit);
-    default: return 7;
+    default: return rcBadParameter;
   }
 }
 
@@ -181,13 +183,13 @@ int32_t TDIOinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     d->Series.NegNeg = d->Junction.PosPos = matrix->GetElement(ai, ai);
     const TConductanceStamp& s = d->Series;
     const TConductanceStamp& j = d->Junction;
-    if (!s.PosNeg || !j.NegPos || !s.NegPos || !j.PosNeg || !s.PosPos || !j.NegNeg || !s.NegNeg) return 8;
-    return 0;
+    if (!s.PosNeg || !j.NegPos || !s.NegPos || !j.PosNeg || !s.PosPos || !j.NegNeg || !s.NegNeg) return rcOutOfMemory;
+    return rcOk;
   });
 }
 
 int32_t TDIOinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
-  if (!models) return 0;
+  if (!models) return rcOk;
   for (const auto& entry : *models) {
     TDIOmodel* model = ModelOf(entry.get());
     if (!model) continue;
@@ -235,7 +237,7 @@ int32_t TDIOinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     model->f2 = std::exp((1.0 + m) * xfc);
     model->f3 = 1.0 - fc * (1.0 + m);
   }
-  return 0;
+  return rcOk;
 }
 
 int32_t TDIOinfo::MatchBreakdown(TAbstractCircuit* circuit, TDIOmodel* model, TDIOinstance* d, double vt) {
@@ -247,8 +249,8 @@ int32_t TDIOinfo::MatchBreakdown(TAbstractCircuit* circuit, TDIOmodel* model, TD
     cbv = is * bv / vt;
     std::string text;
     FormatFloatG(text, cbv);
-    ReportDeviceMessage(1, name + ": breakdown current increased to " + text + " to resolve incompatability");
-    ReportDeviceMessage(1, "with specified saturation current");
+    ReportDeviceMessage(ErrWarning, name + ": breakdown current increased to " + text + " to resolve incompatability");
+    ReportDeviceMessage(ErrWarning, "with specified saturation current");
   } else {
     const double tol = circuit->GetRelTol() * cbv;
     xbv = bv - vt * std::log(1.0 + cbv / is);
@@ -260,11 +262,11 @@ int32_t TDIOinfo::MatchBreakdown(TAbstractCircuit* circuit, TDIOmodel* model, TD
       matched = std::fabs(xcbv - cbv) <= tol;
     }
     if (!matched)
-      ReportDeviceMessage(1, name + ": unable to match forward and reverse diode regions: bv := " +
+      ReportDeviceMessage(ErrWarning, name + ": unable to match forward and reverse diode regions: bv := " +
                                  FormatFloat15(xbv) + ", ibv := " + FormatFloat15(xcbv));
   }
   d->tempBreakdownVoltage = xbv;
-  return 0;
+  return rcOk;
 }
 
 void TDIOinfo::UpdateOhmicConductance(TDIOmodel* model, TDIOinstance*) {
@@ -365,7 +367,7 @@ int32_t TDIOinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circu
       if (!uicOp) {
         if (mode & MODEINITSMSIG) {
           s0[x + dioChargeCurrent] = capd;
-          return 0;
+          return rcOk;
         }
         double geq = 0.0, ceq = 0.0;
         if (int32_t code = IntegrateCharge(circuit, x + dioCharge, capd, geq, ceq)) return code;
@@ -381,7 +383,7 @@ int32_t TDIOinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circu
     LoadCurrentSource(rhs, d->GetNode3(), d->GetNode2(), cdeq);
     d->Series.Load(gspr);
     d->Junction.Load(gd);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -392,7 +394,7 @@ int32_t TDIOinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     const int32_t x = d->GetStateIndex();
     d->Series.Load(ModelOf(model)->ohmicConductance * d->area.Real());
     d->Junction.LoadComplex(s0[x + dioConductance], s0[x + dioChargeCurrent] * omega);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -404,7 +406,7 @@ int32_t TDIOinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     d->Series.Load(r == 0.0 ? 0.0 : d->area.Real() / r);
     const double c = s0[x + dioChargeCurrent];
     d->Junction.LoadComplex(s0[x + dioConductance] + c * s.Real, c * s.Imag);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -412,7 +414,7 @@ int32_t TDIOinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
   const double* rhs = circuit->GetRhs();
   return ForEachInstance<TDIOinstance>(models, [&](TAbstractDeviceModel*, TDIOinstance* d) {
     if (!d->ic.Given) d->ic.Install(rhs[d->GetNode1()] - rhs[d->GetNode2()]);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -431,7 +433,7 @@ int32_t TDIOinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
     const double cd = s0[x + dioCurrent];
     const double cdhat = cd + s0[x + dioConductance] * (vd - s0[x + dioVoltage]);
     const double tol = circuit->GetRelTol() * std::fmax(std::fabs(cdhat), std::fabs(cd)) + circuit->GetAbsTol();
-    if (std::fabs(cdhat - cd) <= tol) return 0;
+    if (std::fabs(cdhat - cd) <= tol) return rcOk;
     const TConvergenceAidData* aid = circuit->GetEnhancementData();
     if (aid && aid->ReportFlag && ControlHooks().ReportConvProblem) {
       ControlHooks().ReportConvProblem(3, d->GetName(), nullptr);
@@ -441,7 +443,7 @@ int32_t TDIOinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
     }
     return 1;
   });
-  return 0;
+  return rcOk;
 }
 
 int32_t TDIOinfo::Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,

@@ -10,6 +10,7 @@
 #include "DeviceDescriptor.h"
 #include "DeviceKit.h"
 #include "Stamps.h"
+#include "ResultCodes.h"
 
 // Instance parameters by id.
 enum TDIOinstanceParam : int32_t {
@@ -77,7 +78,7 @@ public:
   int32_t SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
   int32_t ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
-  int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return 7; }
+  int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcBadParameter; }
   // Sources "rs", "id", "1overf" and their "total".
   int32_t Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
                 TNoiseData* data, double& outputDensity) override;

@@ -10,6 +10,7 @@
 #include "TAbstractMessageSink.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 const char* const kAcRefusal = "Current and power not available for ac analysis";
@@ -30,21 +31,21 @@ TControlledSourceInstance::TControlledSourceInstance(TAbstractDeviceModel* model
     : TDeviceInstance(model, lineNumber), Ids(ids) {}
 
 int32_t TControlledSourceInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  if (!value) return 7;
+  if (!value) return rcBadParameter;
   if (id == Ids.Gain) {
     Gain.Set(value);
-    return 0;
+    return rcOk;
   }
   if (id == Ids.SensFlag) {
     SenParamNumber = value->AsInteger();
-    return 0;
+    return rcOk;
   }
   if (Ids.Control && id == Ids.Control) {
     ControlName = value->AsUid();
-    return 0;
+    return rcOk;
   }
   // "ic" is listed as settable but means nothing for these sources.
-  return 7;
+  return rcBadParameter;
 }
 
 int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t id,
@@ -55,52 +56,52 @@ int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t i
   for (int i = 0; i < 4; ++i)
     if (nodeIds[i] && id == nodeIds[i]) {
       value = std::make_unique<TIntegerValue>(nodes[i]);
-      return 0;
+      return rcOk;
     }
   if (id == Ids.Gain) {
     value = Gain.Ask();
-    return 0;
+    return rcOk;
   }
   if (Ids.Control && id == Ids.Control) {
     value = std::make_unique<TUidValue>(ControlName);
-    return 0;
+    return rcOk;
   }
   if (id == Ids.Voltage) {
     value = std::make_unique<TRealValue>(devkit::Difference(v, Node1, Node2));
-    return 0;
+    return rcOk;
   }
   if (id == Ids.Current || id == Ids.Power) {
     if (devkit::InJob(circuit, jtAC)) {
       SetPendingError(Ids.AskRoutine, kAcRefusal);
-      return id == Ids.Current ? 111 : 112;
+      return id == Ids.Current ? rcCurrentNotInAC : rcPowerNotInAC;
     }
     double current = v ? OutputCurrent(v) : 0.0;
     value = std::make_unique<TRealValue>(id == Ids.Current ? current : devkit::Difference(v, Node1, Node2) * current);
-    return 0;
+    return rcOk;
   }
   if (devkit::IsSensitivityRow(id)) return devkit::AskSensitivity(circuit);
-  return 7;
+  return rcBadParameter;
 }
 
 int32_t TControlledSourceInstance::FindControlBranch(TAbstractCircuit* circuit, int32_t& branch) {
   branch = ControlName ? circuit->FindBranch(ControlName) : 0;
-  if (branch != 0) return 0;
+  if (branch != 0) return rcOk;
   if (const TFrontEndOps* frontEnd = FrontEnd())
     frontEnd->ErrorReport(ErrFatal, LineNumber, "%s: unknown controlling source %s", Text(Name).c_str(),
                           Text(ControlName).c_str());
   else  // outside a run: straight to the messages, as a fatal error
-    EngineMessages().AddHostMessage(2, Text(Name) + ": unknown controlling source " + Text(ControlName), LineNumber);
-  return 7;
+    EngineMessages().AddHostMessage(mkFatalError, Text(Name) + ": unknown controlling source " + Text(ControlName), LineNumber);
+  return rcBadParameter;
 }
 
 int32_t TControlledSourceInstance::MakeBranch(TAbstractCircuit* circuit, int32_t& branch) {
-  if (branch != 0) return 0;
+  if (branch != 0) return rcOk;
   TNode* node = nullptr;
   int32_t code = MakeCurrentNode(circuit, node, Name, "branch");
   // A name already taken hands back the node that bears it.
-  if (code != 0 && !(code == 2 && node)) return code;
+  if (code != 0 && !(code == rcAlreadyExists && node)) return code;
   branch = node->Number;
-  return 0;
+  return rcOk;
 }
 
 // --- descriptors
@@ -119,7 +120,7 @@ int32_t TControlledSourceInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDevi
 int32_t TControlledSourceInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit*) {
   return ForEachSource(models, [](TControlledSourceInstance* source) {
     source->Stamp(source->GainValue());
-    return 0;
+    return rcOk;
   });
 }
 

@@ -12,6 +12,7 @@
 #include "DeviceKit.h"
 #include "Stamps.h"
 #include "TAbstractValue.h"
+#include "ResultCodes.h"
 
 // The ids one type gives the rows all four share; 0 where the type has none.
 struct TControlledSourceIds {
@@ -36,7 +37,7 @@ public:
   virtual double OutputCurrent(const double* solution) = 0;
   // The own branch equation, made when there is none; 0 for the types
   // without one and when making it failed.
-  virtual int32_t OwnBranch(TAbstractCircuit*) { return 0; }
+  virtual int32_t OwnBranch(TAbstractCircuit*) { return rcOk; }
 
   double GainValue() { return Gain->AsReal(); }
 
@@ -81,7 +82,7 @@ public:
   const char* ClassName() const override { return "TBranchSourceInfo"; }
   int32_t FindBranch(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const char* name) override;
   // Keeps the branch equations; a later setup reuses them.
-  int32_t Unsetup(TAbstractDeviceModelList*, TAbstractCircuit*) override { return 0; }
+  int32_t Unsetup(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
 
 protected:
   using TControlledSourceInfo::TControlledSourceInfo;

@@ -18,6 +18,7 @@
 #include "TAbstractVariable.h"
 #include "TFrontEndOps.h"
 #include "TMatrixElement.h"
+#include "ResultCodes.h"
 
 namespace {
 const char* const kTerminalNames[] = {"src+", "src-"};
@@ -54,13 +55,13 @@ int32_t WalkElements(TASRCinstance& b, BranchStamp branchStamp, Column column) {
   const bool voltage = b.SourceKind == TASRCinstance::skVoltage;
   bool stamped = false;
   auto stampOnce = [&]() -> int32_t {
-    if (!voltage || stamped) return 0;
+    if (!voltage || stamped) return rcOk;
     stamped = true;
     return branchStamp();
   };
   for (int i = 0; i < count; ++i) {
     int kind = variables->Get(i)->GetKind();
-    if (kind != vkNode && kind != vkUid && kind != vkString) return 7;
+    if (kind != vkNode && kind != vkUid && kind != vkString) return rcBadParameter;
     if (int32_t code = stampOnce()) return code;
     if (kind != vkString)
       if (int32_t code = column(i, b.Columns[static_cast<std::size_t>(i)])) return code;
@@ -70,10 +71,10 @@ int32_t WalkElements(TASRCinstance& b, BranchStamp branchStamp, Column column) {
 }  // namespace
 
 int32_t TASRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  if ((id != asrcVoltage && id != asrcCurrent) || !value || value->GetKind() != vkParseTree) return 7;
+  if ((id != asrcVoltage && id != asrcCurrent) || !value || value->GetKind() != vkParseTree) return rcBadParameter;
   SourceKind = id == asrcVoltage ? skVoltage : skCurrent;
   Expression = value->Clone();
-  return 0;
+  return rcOk;
 }
 
 TASRCinfo::TASRCinfo() {
@@ -91,13 +92,13 @@ int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
     if (b.SourceKind == TASRCinstance::skVoltage && b.Branch == 0) {
       TNode* node = nullptr;
       int32_t code = MakeCurrentNode(circuit, node, b.GetName(), "branch");
-      if (code != 0 && code != 2) return code;
-      if (!node) return 8;
+      if (code != rcOk && code != rcAlreadyExists) return code;
+      if (!node) return rcOutOfMemory;
       b.Branch = node->Number;
     }
     TAbstractParseTree* tree = b.Tree();
-    if (!tree) return 11;
-    if (b.SourceKind != TASRCinstance::skVoltage && b.SourceKind != TASRCinstance::skCurrent) return 7;
+    if (!tree) return rcBadValue;
+    if (b.SourceKind != TASRCinstance::skVoltage && b.SourceKind != TASRCinstance::skCurrent) return rcBadParameter;
     TAbstractValueList* variables = tree->Variables();
     const int count = variables ? variables->Count() : 0;
     b.Columns.assign(static_cast<std::size_t>(count), 0);
@@ -112,8 +113,8 @@ int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
           if (const TFrontEndOps* ops = FrontEnd())
             ops->ErrorReport(ErrFatal, 0, "%s: unknown controlling source %s", NameOf(b), source);
           else
-            EngineMessages().AddHostMessage(2, std::string(NameOf(b)) + ": unknown controlling source " + source, -1);
-          return 7;
+            EngineMessages().AddHostMessage(mkFatalError, std::string(NameOf(b)) + ": unknown controlling source " + source, -1);
+          return rcBadParameter;
         }
         b.Columns[static_cast<std::size_t>(i)] = b.ControllingBranch;
       }
@@ -121,9 +122,9 @@ int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
     b.SmallSignal.assign(static_cast<std::size_t>(count) + 1, 0.0);
     auto element = [&](int32_t row, int32_t column) -> int32_t {
       TMatrixElement* e = matrix->GetElement(row, column);
-      if (!e) return 8;
+      if (!e) return rcOutOfMemory;
       b.Elements.push_back(e);
-      return 0;
+      return rcOk;
     };
     const int32_t pos = b.GetNode1(), neg = b.GetNode2();
     return WalkElements(
@@ -131,7 +132,7 @@ int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
         [&]() -> int32_t {
           for (auto [row, column] : {std::pair{pos, b.Branch}, {neg, b.Branch}, {b.Branch, neg}, {b.Branch, pos}})
             if (int32_t code = element(row, column)) return code;
-          return 0;
+          return rcOk;
         },
         [&](int, int32_t column) -> int32_t {
           if (b.SourceKind == TASRCinstance::skVoltage) return element(b.Branch, column);
@@ -171,7 +172,7 @@ bool TASRCinfo::Evaluate(TASRCinstance& b, TAbstractCircuit* circuit, bool withL
     out = circuit->GetVariable(name.c_str(), found, variable);
     if (!found) {
       const int line = tree->GetLineNumber();
-      EngineMessages().AddHostMessage(1, "Error: Unknown variable " + name, withLineNumber ? line : -1);
+      EngineMessages().AddHostMessage(mkError, "Error: Unknown variable " + name, withLineNumber ? line : -1);
       throw EFatalError::CreateFmt(line, "Cannot evaluate device equation for %s", NameOf(b));
     }
     if (variable) v->SetTag(variable);
@@ -188,7 +189,7 @@ void TASRCinfo::StampDerivatives(TASRCinstance& b, const double* derivatives) {
         b.Elements[k++]->Real -= 1.0;
         b.Elements[k++]->Real -= 1.0;
         b.Elements[k++]->Real += 1.0;
-        return 0;
+        return rcOk;
       },
       [&](int i, int32_t) -> int32_t {
         const double d = derivatives[i];
@@ -198,14 +199,14 @@ void TASRCinfo::StampDerivatives(TASRCinstance& b, const double* derivatives) {
           b.Elements[k++]->Real += d;
           b.Elements[k++]->Real -= d;
         }
-        return 0;
+        return rcOk;
       });
 }
 
 int32_t TASRCinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   const bool smallSignal = (circuit->GetMode() & MODEINITSMSIG) != 0;
   return ForEachInstance(models, [&](TASRCinstance& b) -> int32_t {
-    if (!Evaluate(b, circuit, true)) return 7;
+    if (!Evaluate(b, circuit, true)) return rcBadParameter;
     b.LastValue = Value;
     TAbstractValueList* variables = b.Tree()->Variables();
     const int count = variables ? variables->Count() : 0;
@@ -224,34 +225,34 @@ int32_t TASRCinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circ
       rhs[b.GetNode2()] += r;
     }
     if (smallSignal) b.SmallSignal[static_cast<std::size_t>(count)] = Value;
-    return 0;
+    return rcOk;
   });
 }
 
 int32_t TASRCinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*) {
   return ForEachInstance(models, [&](TASRCinstance& b) -> int32_t {
-    if (!b.Tree()) return 11;
+    if (!b.Tree()) return rcBadValue;
     StampDerivatives(b, b.SmallSignal.data());
-    return 0;
+    return rcOk;
   });
 }
 
 int32_t TASRCinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex&) {
   return ForEachInstance(models, [&](TASRCinstance& b) -> int32_t {
-    if (!Evaluate(b, circuit, false)) return 7;
+    if (!Evaluate(b, circuit, false)) return rcBadParameter;
     StampDerivatives(b, Derivatives.data());
-    return 0;
+    return rcOk;
   });
 }
 
 int32_t TASRCinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   constexpr int32_t kNotConverged = -1;
   int32_t code = ForEachInstance(models, [&](TASRCinstance& b) -> int32_t {
-    if (!Evaluate(b, circuit, false)) return 7;
+    if (!Evaluate(b, circuit, false)) return rcBadParameter;
     const double f = Value, f0 = b.LastValue;
     const double floor = b.SourceKind == TASRCinstance::skVoltage ? circuit->GetVoltTol() : circuit->GetAbsTol();
     const double tolerance = circuit->GetRelTol() * std::max(std::fabs(f), std::fabs(f0)) + floor;
-    if (std::fabs(f0 - f) <= tolerance) return 0;
+    if (std::fabs(f0 - f) <= tolerance) return rcOk;
     circuit->SetTroubleInstance(&b);
     circuit->SetNonConvergence(circuit->GetNonConvergence() + 1);
     return kNotConverged;  // one instance out of tolerance ends the test
@@ -267,7 +268,7 @@ int32_t TASRCinfo::FindBranch(TAbstractDeviceModelList* models, TAbstractCircuit
     if (b.Branch == 0) {
       TNode* node = nullptr;
       int32_t code = MakeCurrentNode(circuit, node, b.GetName(), "branch");
-      if ((code == 0 || code == 2) && node) b.Branch = node->Number;
+      if ((code == rcOk || code == rcAlreadyExists) && node) b.Branch = node->Number;
     }
     branch = b.Branch;
     return 1;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "TValue.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace devkit;
 
@@ -76,21 +78,21 @@ TGivenValue* TCapBaseInstance::Param(int32_t id) { return FieldOfId(*this, kCapB
 int32_t TCapBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   if (id == capSensCap) {
     SenParamNumber = value->AsInteger();
-    return 0;
+    return rcOk;
   }
   return SetHeldParam(Param(id), value);
 }
 
 int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                    int32_t) {
-  if (AskHeldParam(Param(id), value) == 0) return 0;
+  if (AskHeldParam(Param(id), value) == rcOk) return rcOk;
   if (IsSensitivityRow(id)) return AskSensitivity(circuit);
   switch (id) {
     case capCurrent:
     case capPower: {
       if (!circuit) {
         value = RealValue(0.0);
-        return 0;
+        return rcOk;
       }
       double vr = Difference(circuit->GetRhsOld(), Node1, Node2);
       if (InJob(circuit, jtAC)) {
@@ -101,7 +103,7 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
           value = std::make_unique<TComplexValue>(ir, ii);
         else
           value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
-        return 0;
+        return rcOk;
       }
       double current = 0.0;
       if (InJob(circuit, jtTransient) && !(circuit->GetMode() & MODETRANOP) && circuit->GetState(0))
@@ -109,10 +111,10 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
       else
         vr = 0.0;
       value = RealValue(id == capCurrent ? current : vr * current);
-      return 0;
+      return rcOk;
     }
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -135,7 +137,7 @@ int32_t TPSpiceCAPinstance::SetParam(int32_t id, TAbstractValue* value, int32_t 
 TGivenValue* TCAPmodel::Param(int32_t id) { return FieldOfId(*this, kCAPModelValues, id); }
 
 int32_t TCAPmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == capModelFlag) return 0;
+  if (id == capModelFlag) return rcOk;
   return SetHeldParam(Param(id), value);
 }
 
@@ -152,17 +154,17 @@ TCapBaseInfo::TCapBaseInfo() {
 int32_t TCapBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                             TAbstractCircuit*) {
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
-    if (!c->Stamp.Fetch(matrix, c->GetNode1(), c->GetNode2())) return 8;
+    if (!c->Stamp.Fetch(matrix, c->GetNode1(), c->GetNode2())) return rcOutOfMemory;
     c->SetStateIndex(stateCount);
     stateCount += 2;
-    return 0;
+    return rcOk;
   });
 }
 
 int32_t TCapBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel* model, TCapBaseInstance* c) {
     UpdateCapacitance(model, c, circuit);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -174,7 +176,7 @@ int32_t TCapBaseInfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* 
   const double* rhs = circuit->GetRhs();
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
     if (!c->InitialCondition.Given) c->InitialCondition.Install(Difference(rhs, c->GetNode1(), c->GetNode2()));
-    return 0;
+    return rcOk;
   });
 }
 
@@ -188,10 +190,10 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
         double value = c->Capacitance->AsReal();
         if (mode & MODEINITSMSIG) c->SmallSignalCapacitance = value;
       }
-      return 0;
+      return rcOk;
     });
   }
-  if (!(mode & (MODETRAN | MODEAC | MODETRANOP))) return 0;  // open in DC
+  if (!(mode & (MODETRAN | MODEAC | MODETRANOP))) return rcOk;  // open in DC
   double* s0 = circuit->GetState(0);
   double* s1 = circuit->GetState(1);
   double* rhs = circuit->GetRhs();
@@ -201,7 +203,7 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     const double v = Voltage(c, circuit);
     if (!(mode & (MODETRAN | MODEAC))) {
       s0[q] = capacitance * v;  // the transient operating point only stores the charge
-      return 0;
+      return rcOk;
     }
     if (mode & MODEINITPRED) {
       s0[q] = s1[q];
@@ -215,7 +217,7 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     c->Stamp.Load(geq);
     rhs[c->GetNode1()] -= ceq;
     rhs[c->GetNode2()] += ceq;
-    return 0;
+    return rcOk;
   });
 }
 
@@ -225,7 +227,7 @@ int32_t TCapBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
     double capacitance =
         c->Capacitance->GetKind() == vkParseTree ? c->SmallSignalCapacitance : c->Capacitance->AsReal();
     c->Stamp.LoadComplex(0.0, omega * capacitance);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -233,7 +235,7 @@ int32_t TCapBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
     double capacitance = c->Capacitance->AsReal();
     c->Stamp.LoadComplex(capacitance * s.Real, capacitance * s.Imag);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -268,7 +270,7 @@ void TPSpiceCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInst
   auto* m = static_cast<TPSpiceCAPmodel*>(model);
   auto* c = static_cast<TPSpiceCAPinstance*>(instance);
   if (!c->Capacitance.Given) {
-    ReportDeviceMessage(1, std::string(NameOf(c)) + ": capacitance=0, set to 1pF");
+    ReportDeviceMessage(ErrWarning, std::string(NameOf(c)) + ": capacitance=0, set to 1pF");
     c->NominalCapacitance = RealValue(1e-12);
     c->Capacitance.Given = 1;
   }

@@ -1,4 +1,5 @@
 #include "Device_CCCS.h"
+#include "ResultCodes.h"
 
 
 namespace {
@@ -31,7 +32,7 @@ TCCCSinstance::TCCCSinstance(TAbstractDeviceModel* model, int32_t lineNumber)
 
 int32_t TCCCSinstance::SetupMatrix(TAbstractMatrixFrame* matrix, TAbstractCircuit* circuit) {
   if (int32_t code = FindControlBranch(circuit, ControlBranch)) return code;
-  return Output.Fetch(matrix, Node1, Node2, ControlBranch) ? 0 : 8;
+  return Output.Fetch(matrix, Node1, Node2, ControlBranch) ? rcOk : rcOutOfMemory;
 }
 
 TCCCSinfo::TCCCSinfo() : TDeviceInfoOf("CCCS", "Current controlled current source") {

@@ -1,4 +1,5 @@
 #include "Device_CCVS.h"
+#include "ResultCodes.h"
 
 
 namespace {
@@ -34,7 +35,7 @@ int32_t TCCVSinstance::SetupMatrix(TAbstractMatrixFrame* matrix, TAbstractCircui
   if (int32_t code = FindControlBranch(circuit, ControlBranch)) return code;
   bool fetched = Output.Fetch(matrix, Node1, Node2, Branch);
   BranchControl = matrix->GetElement(Branch, ControlBranch);
-  return fetched && BranchControl ? 0 : 8;
+  return fetched && BranchControl ? rcOk : rcOutOfMemory;
 }
 
 void TCCVSinstance::Stamp(double gain) {

@@ -9,6 +9,8 @@
 #include "DeviceKit.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace devkit;
 
@@ -54,7 +56,7 @@ bool HasModels(TAbstractDeviceModelList* models) { return models && models->Coun
 
 void ApplyDefaultInductance(TINDinstance* l) {
   if (l->Inductance.Given) return;
-  ReportDeviceMessage(1, std::string(NameOf(l)) + ": inductance=0, set to 10mH");
+  ReportDeviceMessage(ErrWarning, std::string(NameOf(l)) + ": inductance=0, set to 10mH");
   l->Inductance.Give(0.01);
   l->NominalInductance = RealValue(0.01);
 }
@@ -75,15 +77,15 @@ int32_t TINDinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
     case indInductance:
       Inductance.Set(value);
       NominalInductance = value->Clone();
-      return 0;
+      return rcOk;
     case indIc:
       InitialCurrent.Set(value);
-      return 0;
+      return rcOk;
     case indSensInd:
       SenParamNumber = value->AsInteger();
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -100,33 +102,33 @@ int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   switch (id) {
     case indInductance:
       value = Inductance.Ask();
-      return 0;
+      return rcOk;
     case indIc:
       value = InitialCurrent.Ask();
-      return 0;
+      return rcOk;
     case indFlux:
       value = RealValue(state(0));
-      return 0;
+      return rcOk;
     case indVoltage:
       if (ac)
         value = std::make_unique<TComplexValue>(vr, vi);
       else
         value = RealValue(state(1));
-      return 0;
+      return rcOk;
     case indCurrent:
       if (ac)
         value = std::make_unique<TComplexValue>(ir, ii);
       else
         value = RealValue(ir);
-      return 0;
+      return rcOk;
     case indPower:
       if (ac)
         value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
       else
         value = RealValue(ir * state(1));
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -160,10 +162,10 @@ int32_t TIndBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelLi
       if (int32_t code = MakeCurrentNode(circuit, node, l->GetName(), "branch")) return code;
       l->Branch = node->Number;
     }
-    if (!l->Stamp.FetchWithDiagonal(matrix, l->GetNode1(), l->GetNode2(), l->Branch)) return 8;
+    if (!l->Stamp.FetchWithDiagonal(matrix, l->GetNode1(), l->GetNode2(), l->Branch)) return rcOutOfMemory;
     l->SetStateIndex(stateCount);
     stateCount += 2;
-    return 0;
+    return rcOk;
   });
 }
 
@@ -187,7 +189,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     kinds[0] = models;  // no registry to consult: this type alone
   } else {
     TAbstractDeviceModelList* first = HasModels(kinds[0]) ? kinds[0] : kinds[1];
-    if (models != first) return 0;  // done by the first inductor type of this load
+    if (models != first) return rcOk;  // done by the first inductor type of this load
   }
 
   const uint32_t mode = circuit->GetMode();
@@ -199,7 +201,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
   auto eachInductor = [&](auto f) -> int32_t {
     for (TAbstractDeviceModelList* list : kinds)
       if (int32_t code = ForEachInstance<TINDinstance>(list, f)) return code;
-    return 0;
+    return rcOk;
   };
 
   // The current each flux starts from: the initial current in the first
@@ -216,14 +218,14 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     eachInductor([&](TAbstractDeviceModel*, TINDinstance* l) {
       UpdateInductanceOf(l, circuit);
       s0[l->GetStateIndex()] = l->Inductance->AsReal() * current(l);
-      return 0;
+      return rcOk;
     });
 
   // Mutual fluxes. The coupling's matrix term belongs to the integration:
   // in a DC mode the inductors are shorts and the coupling adds nothing
   // (the integration coefficients may still hold a former transient's).
   ForEachInstance<TMUTinstance>(couplings, [&](TAbstractDeviceModel*, TMUTinstance* k) {
-    if (!k->IsBound()) return 0;
+    if (!k->IsBound()) return rcOk;
     ApplyDefaultInductance(k->Inductor1);
     ApplyDefaultInductance(k->Inductor2);
     const double m = k->UpdateMutualInductance();
@@ -236,7 +238,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
       k->Element12->Real -= term;
       k->Element21->Real -= term;
     }
-    return 0;
+    return rcOk;
   });
 
   // Integration and stamps; in DC the inductor is a short.
@@ -255,7 +257,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     if (!dc && (mode & MODEINITTRAN)) s1[flux + 1] = s0[flux + 1];
     l->Stamp.Load();
     l->Stamp.BranchBranch->Real -= req;
-    return 0;
+    return rcOk;
   });
 }
 
@@ -269,7 +271,7 @@ int32_t TIndBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
     UpdateInductance(model, l, circuit);
     l->Stamp.Load();
     l->Stamp.BranchBranch->Imag -= omega * l->Inductance->AsReal();
-    return 0;
+    return rcOk;
   });
 }
 
@@ -280,7 +282,7 @@ int32_t TIndBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
     const double inductance = l->Inductance->AsReal();
     l->Stamp.BranchBranch->Real -= inductance * s.Real;
     l->Stamp.BranchBranch->Imag -= inductance * s.Imag;
-    return 0;
+    return rcOk;
   });
 }
 

@@ -6,6 +6,7 @@
 #include "Stamps.h"
 #include "runtime/EngineRunState.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 using devkit::Difference;
 
@@ -64,22 +65,22 @@ int32_t TISRCinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
 
 int32_t TISRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                 int32_t) {
-  if (AskSourceParam(kISRCIds, id, value)) return 0;
+  if (AskSourceParam(kISRCIds, id, value)) return rcOk;
   const double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
   switch (id) {
     // Each node keyword answers its own terminal's equation.
-    case isrcNegNode: value = std::make_unique<TIntegerValue>(Node2); return 0;
-    case isrcPosNode: value = std::make_unique<TIntegerValue>(Node1); return 0;
-    case isrcV: value = std::make_unique<TRealValue>(Difference(rhs, Node2, Node1)); return 0;
+    case isrcNegNode: value = std::make_unique<TIntegerValue>(Node2); return rcOk;
+    case isrcPosNode: value = std::make_unique<TIntegerValue>(Node1); return rcOk;
+    case isrcV: value = std::make_unique<TRealValue>(Difference(rhs, Node2, Node1)); return rcOk;
     case isrcP:
       if (devkit::InJob(circuit, jtAC)) {
         SetPendingError("ISRCask", "Current and power not available in ac analysis");
-        return 112;
+        return rcPowerNotInAC;
       }
       value = std::make_unique<TRealValue>(-Difference(rhs, Node2, Node1) * Dc->AsReal());
-      return 0;
-    case isrcDistof1: value = Current->Clone(); return 0;
-    default: return 7;
+      return rcOk;
+    case isrcDistof1: value = Current->Clone(); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -95,7 +96,7 @@ int32_t TISRCinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircui
   return ForEachSource<TISRCinstance>(models, [](TISRCinstance* i) {
     i->UpdateTemperature("Source %s has no DC value, transient time 0 value used",
                          "Source %s has no value, DC 0 assumed");
-    return 0;
+    return rcOk;
   });
 }
 
@@ -113,7 +114,7 @@ int32_t TISRCinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circ
       LoadCurrentSource(rhs, i->GetNode1(), i->GetNode2(), value);
       i->Current->SetReal(value);
     }
-    return 0;
+    return rcOk;
   });
 }
 
@@ -123,7 +124,7 @@ int32_t TISRCinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* ci
   return ForEachSource<TISRCinstance>(models, [&](TISRCinstance* i) {
     LoadCurrentSource(rhs, i->GetNode1(), i->GetNode2(), i->GetAcReal());
     LoadCurrentSource(irhs, i->GetNode1(), i->GetNode2(), i->GetAcImag());
-    return 0;
+    return rcOk;
   });
 }
 

@@ -7,6 +7,8 @@
 #include "DeviceKit.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace devkit;
 
@@ -40,9 +42,9 @@ int32_t FindInductor(TAbstractCircuit* circuit, const char* name, TINDinstance*&
     code = circuit->FindInstance(type, instance, nullptr, nullptr, name);
     if (code == 0) {
       found = static_cast<TINDinstance*>(instance);
-      return 0;
+      return rcOk;
     }
-    if (code != 3 && code != 4) return code;
+    if (code != rcNoSuchDeviceType && code != rcNoSuchModel) return code;
   }
   return code;
 }
@@ -58,18 +60,18 @@ int32_t TMUTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
     case mutCoefficient:
       Coefficient.Set(value);
-      return 0;
+      return rcOk;
     case mutInductor1:
       Inductor1Name = value->AsUid();
-      return 0;
+      return rcOk;
     case mutInductor2:
       Inductor2Name = value->AsUid();
-      return 0;
+      return rcOk;
     case mutSensCoeff:
       SenParamNumber = value->AsInteger();
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -78,11 +80,11 @@ int32_t TMUTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   switch (id) {
     case mutCoefficient:
       value = Coefficient.Ask();
-      return 0;
+      return rcOk;
     case mutInductor1:
     case mutInductor2:
       value = std::make_unique<TUidValue>(id == mutInductor1 ? Inductor1Name : Inductor2Name);
-      return 0;
+      return rcOk;
     case mutSensReal:
     case mutSensImag:
     case mutSensMag:
@@ -91,7 +93,7 @@ int32_t TMUTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case mutSensDc:
       return AskSensitivity(circuit);
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
@@ -109,16 +111,16 @@ int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     return type >= 0 && simulator->GetDeviceInfo(type)->IsAvailable();
   };
   if (!available("Inductor") && !available("PSpice Inductor")) {
-    ReportDeviceMessage(4, "mutual inductor, but inductors not available!");
-    return 1;
+    ReportDeviceMessage(ErrPanic, "mutual inductor, but inductors not available!");
+    return rcInternalFailure;
   }
   return ForEachInstance<TMUTinstance>(models, [&](TAbstractDeviceModel*, TMUTinstance* k) {
     TINDinstance* inductors[2] = {};
     const char* names[2] = {k->Inductor1Name, k->Inductor2Name};
     for (int side = 0; side < 2; ++side) {
       int32_t code = FindInductor(circuit, names[side], inductors[side]);
-      if (code == 3 || code == 4)
-        ReportDeviceMessage(1, std::string(NameOf(k)) + ": coupling to non-existant inductor " +
+      if (code == rcNoSuchDeviceType || code == rcNoSuchModel)
+        ReportDeviceMessage(ErrWarning, std::string(NameOf(k)) + ": coupling to non-existant inductor " +
                                    (names[side] ? names[side] : "") + ".");
       else if (code)
         return code;
@@ -126,33 +128,33 @@ int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     k->Inductor1 = inductors[0];
     k->Inductor2 = inductors[1];
     k->Element12 = k->Element21 = nullptr;
-    if (!k->Inductor1 || !k->Inductor2) return 0;  // stays out of every load
+    if (!k->Inductor1 || !k->Inductor2) return rcOk;  // stays out of every load
     k->UpdateMutualInductance();
     k->Element12 = matrix->GetElement(k->Inductor1->Branch, k->Inductor2->Branch);
     k->Element21 = matrix->GetElement(k->Inductor2->Branch, k->Inductor1->Branch);
-    return k->Element12 && k->Element21 ? 0 : 8;
+    return k->Element12 && k->Element21 ? rcOk : rcOutOfMemory;
   });
 }
 
 int32_t TMUTinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   const double omega = circuit->GetOmega();
   return ForEachInstance<TMUTinstance>(models, [&](TAbstractDeviceModel*, TMUTinstance* k) {
-    if (!k->IsBound()) return 0;
+    if (!k->IsBound()) return rcOk;
     const double m = k->UpdateMutualInductance();
     k->Element12->Imag -= omega * m;
     k->Element21->Imag -= omega * m;
-    return 0;
+    return rcOk;
   });
 }
 
 int32_t TMUTinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex& s) {
   return ForEachInstance<TMUTinstance>(models, [&](TAbstractDeviceModel*, TMUTinstance* k) {
-    if (!k->IsBound()) return 0;
+    if (!k->IsBound()) return rcOk;
     const double m = k->UpdateMutualInductance();
     for (TMatrixElement* e : {k->Element12, k->Element21}) {
       e->Real -= m * s.Real;
       e->Imag -= m * s.Imag;
     }
-    return 0;
+    return rcOk;
   });
 }

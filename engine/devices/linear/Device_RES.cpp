@@ -7,6 +7,8 @@
 #include "NoiseSources.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
 
 using namespace devkit;
 
@@ -84,13 +86,13 @@ int32_t TRESBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
       if (value->GetKind() == vkParseTree || value->AsReal() != 0.0) {
         Resistance.Set(value);
       } else {
-        EngineMessages().AddHostMessage(3, kZeroResistance, LineNumber);
+        EngineMessages().AddHostMessage(mkWarning, kZeroResistance, LineNumber);
         Resistance.Give(1000.0);
       }
-      return 0;
+      return rcOk;
     case resSensResist:
       SenParamNumber = value->AsInteger();
-      return 0;
+      return rcOk;
     default:
       // A temperature is entered in degrees Celsius.
       return SetHeldParam(Param(id), value, id == resTemp ? kCelsiusOffset : 0.0);
@@ -105,10 +107,10 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
   switch (id) {
     case resResistance:
       value = Resistance.Ask();
-      return 0;
+      return rcOk;
     case resConductance:
       value = RealValue(Conductance);
-      return 0;
+      return rcOk;
     case resCurrent:
     case resPower: {
       double vr = Difference(rhs, Node1, Node2);
@@ -121,7 +123,7 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
       } else {
         value = RealValue(id == resCurrent ? vr * Conductance : vr * vr * Conductance);
       }
-      return 0;
+      return rcOk;
     }
     default:
       return AskHeldParam(Param(id), value, id == resTemp);
@@ -131,7 +133,7 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
 double TRESBaseInstance::CurrentResistance() {
   double r = Resistance->AsReal();
   if (r == 0.0 && Resistance->GetKind() == vkParseTree) {
-    EngineMessages().AddHostMessage(3, kZeroResistance, LineNumber);
+    EngineMessages().AddHostMessage(mkWarning, kZeroResistance, LineNumber);
     r = 1000.0;
   }
   return r;
@@ -156,7 +158,7 @@ int32_t TPSpiceRESInstance::SetParam(int32_t id, TAbstractValue* value, int32_t 
   int count = value->Count();
   if (count >= 1) Tc1.Give(value->GetRealItem(0));
   if (count >= 2) Tc2.Give(value->GetRealItem(1));
-  return 0;
+  return rcOk;
 }
 
 TGivenValue* TPSpiceRESInstance::Param(int32_t id) { return FieldOfId(*this, kPSpiceRESInstanceValues, id); }
@@ -164,7 +166,7 @@ TGivenValue* TPSpiceRESInstance::Param(int32_t id) { return FieldOfId(*this, kPS
 // --- models
 
 int32_t TRESBaseModel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == resModelFlag || id == presModelFlag) return 0;
+  if (id == resModelFlag || id == presModelFlag) return rcOk;
   return SetHeldParam(Param(id), value, id == resTnom ? kCelsiusOffset : 0.0);
 }
 
@@ -187,14 +189,14 @@ TRESBaseInfo::TRESBaseInfo() {
 int32_t TRESBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
                             TAbstractCircuit*) {
   return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel*, TRESBaseInstance* r) {
-    return r->Stamp.Fetch(matrix, r->GetNode1(), r->GetNode2()) ? 0 : 8;
+    return r->Stamp.Fetch(matrix, r->GetNode1(), r->GetNode2()) ? rcOk : rcOutOfMemory;
   });
 }
 
 int32_t TRESBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
     UpdateResistance(model, r, circuit);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -204,7 +206,7 @@ int32_t TRESBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
   return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
     UpdateResistance(model, r, circuit);
     r->Stamp.Load(r->Conductance);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -215,7 +217,7 @@ int32_t TRESBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
 int32_t TRESBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex&) {
   return ForEachInstance<TRESBaseInstance>(models, [](TAbstractDeviceModel*, TRESBaseInstance* r) {
     r->Stamp.Load(r->Conductance);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -250,7 +252,7 @@ void TRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* i
       double narrow = m->Narrow.Real();
       r->Resistance.Install(rsh * (l - narrow) / (r->Width.Real() - narrow));
     } else {
-      ReportDeviceMessage(1, std::string(NameOf(r)) + ": resistance=0, set to 1000");
+      ReportDeviceMessage(ErrWarning, std::string(NameOf(r)) + ": resistance=0, set to 1000");
       r->Resistance.Give(1000.0);
     }
   }

@@ -1,4 +1,5 @@
 #include "Device_VCCS.h"
+#include "ResultCodes.h"
 
 
 namespace {
@@ -33,7 +34,7 @@ TVCCSinstance::TVCCSinstance(TAbstractDeviceModel* model, int32_t lineNumber)
     : TControlledSourceInstance(model, lineNumber, kIds) {}
 
 int32_t TVCCSinstance::SetupMatrix(TAbstractMatrixFrame* matrix, TAbstractCircuit*) {
-  return Output.Fetch(matrix, Node1, Node2, Node3, Node4) ? 0 : 8;
+  return Output.Fetch(matrix, Node1, Node2, Node3, Node4) ? rcOk : rcOutOfMemory;
 }
 
 TVCCSinfo::TVCCSinfo() : TDeviceInfoOf("VCCS", "Voltage controlled current source") {

@@ -1,4 +1,5 @@
 #include "Device_VCVS.h"
+#include "ResultCodes.h"
 
 
 namespace {
@@ -36,7 +37,7 @@ int32_t TVCVSinstance::SetupMatrix(TAbstractMatrixFrame* matrix, TAbstractCircui
   if (int32_t code = MakeBranch(circuit, Branch)) return code;
   bool fetched = Output.Fetch(matrix, Node1, Node2, Branch);
   fetched = Control.Fetch(matrix, Branch, Node3, Node4) && fetched;
-  return fetched ? 0 : 8;
+  return fetched ? rcOk : rcOutOfMemory;
 }
 
 void TVCVSinstance::Stamp(double gain) {

@@ -6,6 +6,7 @@
 #include "DeviceNodes.h"
 #include "DeviceKit.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 using devkit::At;
 using devkit::Difference;
@@ -67,23 +68,23 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
   const double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
   const double* irhs = circuit ? circuit->GetIrhsOld() : nullptr;
   int32_t branch = Node3;
-  if (AskSourceParam(kVSRCIds, id, value)) return 0;
+  if (AskSourceParam(kVSRCIds, id, value)) return rcOk;
   switch (id) {
     case vsrcAc: {
       auto vector = std::make_unique<TRealVectorValue>();
       vector->AppendReal(AcMagnitude->AsReal());
       vector->AppendReal(AcPhase->AsReal());
       value = std::move(vector);
-      return 0;
+      return rcOk;
     }
-    case vsrcPosNode: value = std::make_unique<TIntegerValue>(Node1); return 0;
-    case vsrcNegNode: value = std::make_unique<TIntegerValue>(Node2); return 0;
+    case vsrcPosNode: value = std::make_unique<TIntegerValue>(Node1); return rcOk;
+    case vsrcNegNode: value = std::make_unique<TIntegerValue>(Node2); return rcOk;
     case vsrcI:
       if (InAcJob(circuit))
         value = std::make_unique<TComplexValue>(At(rhs, branch), At(irhs, branch));
       else
         value = std::make_unique<TRealValue>(At(rhs, branch));
-      return 0;
+      return rcOk;
     case vsrcP: {
       double vr = Difference(rhs, Node1, Node2), ir = At(rhs, branch);
       if (InAcJob(circuit)) {
@@ -92,7 +93,7 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
       } else {
         value = std::make_unique<TRealValue>(-vr * ir);
       }
-      return 0;
+      return rcOk;
     }
     case vsrcZ: {
       double vr = Difference(rhs, Node1, Node2), vi = Difference(irhs, Node1, Node2);
@@ -103,30 +104,30 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
         value = std::make_unique<TComplexValue>((vr * ir + vi * ii) / d, (vi * ir - vr * ii) / d);
       else
         value = std::make_unique<TRealValue>(std::sqrt((vr * vr + vi * vi) / d));
-      return 0;
+      return rcOk;
     }
     case kSineFrequency:
-      if (Function.Type != sfSin) return 7;
+      if (Function.Type != sfSin) return rcBadParameter;
       if (Function.Order() >= 3 && Function.Coefficient(2) != 0.0)
         value = Function.Coefficients[2]->Clone();
       else
         value = std::make_unique<TRealValue>(circuit && circuit->GetFinalTime() != 0.0
                                                  ? 1.0 / circuit->GetFinalTime()
                                                  : 0.0);
-      return 0;
+      return rcOk;
     default:
-      return 7;
+      return rcBadParameter;
   }
 }
 
 int32_t TVSRCinstance::MakeBranch(TAbstractCircuit* circuit) {
-  if (Node3 != 0) return 0;
+  if (Node3 != 0) return rcOk;
   TNode* node = nullptr;
   int32_t code = MakeCurrentNode(circuit, node, Name, "branch");
   // A branch already named (made by an earlier setup) is the same branch.
-  if (code != 0 && !(code == 2 && node)) return code;
+  if (code != rcOk && !(code == rcAlreadyExists && node)) return code;
   Node3 = node->Number;
-  return 0;
+  return rcOk;
 }
 
 TVSRCinfo::TVSRCinfo() {
@@ -141,7 +142,7 @@ int32_t TVSRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
                          TAbstractCircuit* circuit) {
   return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
     if (int32_t code = v->MakeBranch(circuit)) return code;
-    return v->Stamp.Fetch(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? 0 : 8;
+    return v->Stamp.Fetch(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? rcOk : rcOutOfMemory;
   });
 }
 
@@ -149,14 +150,14 @@ int32_t TVSRCinfo::PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelLis
                            TAbstractCircuit* circuit) {
   return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
     if (int32_t code = v->MakeBranch(circuit)) return code;
-    return v->Stamp.FetchWithDiagonal(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? 0 : 8;
+    return v->Stamp.FetchWithDiagonal(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? rcOk : rcOutOfMemory;
   });
 }
 
 int32_t TVSRCinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {
   return ForEachSource<TVSRCinstance>(models, [](TVSRCinstance* v) {
     v->UpdateTemperature("%s: no DC value, transient time 0 value used", "%s: has no value, DC 0 assumed");
-    return 0;
+    return rcOk;
   });
 }
 
@@ -172,7 +173,7 @@ int32_t TVSRCinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circ
     } else {
       rhs[branch] += v->LoadValue(circuit);
     }
-    return 0;
+    return rcOk;
   });
 }
 
@@ -183,7 +184,7 @@ int32_t TVSRCinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* ci
     v->Stamp.Load();
     rhs[v->GetNode3()] += v->GetAcReal();
     irhs[v->GetNode3()] += v->GetAcImag();
-    return 0;
+    return rcOk;
   });
 }
 
@@ -195,7 +196,7 @@ int32_t TVSRCinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, c
       v->Stamp.LoadOpen();
     else
       v->Stamp.Load();
-    return 0;
+    return rcOk;
   });
 }
 

@@ -1,6 +1,7 @@
 #include "PSpiceScaledModel.h"
 
 using namespace devkit;
+#include "ResultCodes.h"
 
 TPSpiceScaledModel::TPSpiceScaledModel(int32_t lineNumber) : TDeviceModel(lineNumber) {
   Param(psScale)->Install(1.0);
@@ -11,7 +12,7 @@ TGivenValue* TPSpiceScaledModel::Param(int32_t id) {
 }
 
 int32_t TPSpiceScaledModel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == psModelFlag) return 0;
+  if (id == psModelFlag) return rcOk;
   return SetHeldParam(Param(id), value);
 }
 

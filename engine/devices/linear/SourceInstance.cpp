@@ -9,6 +9,7 @@
 #include "SourceRamp.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int32_t TSourceInstance::SetSourceParam(const TSourceIds& ids, int32_t id, TAbst
   if (id == ids.AcPhase) return SetAcPhase(value);
   if (id == ids.Distortion1) return SetDistortion(1, value);
   if (id == ids.Distortion2) return SetDistortion(2, value);
-  return 7;
+  return rcBadParameter;
 }
 
 bool TSourceInstance::AskSourceParam(const TSourceIds& ids, int32_t id, std::unique_ptr<TAbstractValue>& value) const {
@@ -79,39 +80,39 @@ bool TSourceInstance::AskSourceParam(const TSourceIds& ids, int32_t id, std::uni
 int32_t TSourceInstance::SetDcValue(TAbstractValue* value) {
   Dc = value->Clone();
   DcGiven = 255;
-  return 0;
+  return rcOk;
 }
 
 int32_t TSourceInstance::SetAcMagnitude(TAbstractValue* value) {
   AcMagnitude = value->Clone();
   AcMagnitudeGiven = AcGiven = 255;
-  return 0;
+  return rcOk;
 }
 
 int32_t TSourceInstance::SetAcPhase(TAbstractValue* value) {
   AcPhase = value->Clone();
   AcPhaseGiven = AcGiven = 255;
-  return 0;
+  return rcOk;
 }
 
 int32_t TSourceInstance::SetAcVector(TAbstractValue* value) {
   int count = value->Count();
-  if (count > 2) return 7;
+  if (count > 2) return rcBadParameter;
   if (count == 2) SetAcPhase(Element(value, 1).get());
   if (count >= 1) SetAcMagnitude(Element(value, 0).get());
   AcGiven = 255;
-  return 0;
+  return rcOk;
 }
 
 int32_t TSourceInstance::SetFunction(int32_t type, TAbstractValue* value) {
   // Every function reads its first two coefficients.
   int count = value->Count();
-  if (count < 2) return 7;
+  if (count < 2) return rcBadParameter;
   Function.Type = type;
   Function.Coefficients.clear();
   for (int i = 0; i < count; ++i) Function.Coefficients.push_back(Element(value, i));
   FunctionGiven = CoeffsGiven = 255;
-  return 0;
+  return rcOk;
 }
 
 int32_t TSourceInstance::SetDistortion(int32_t which, TAbstractValue* value) {
@@ -120,10 +121,10 @@ int32_t TSourceInstance::SetDistortion(int32_t which, TAbstractValue* value) {
   std::unique_ptr<TAbstractValue>& magnitude = which == 1 ? D1Magnitude : D2Magnitude;
   std::unique_ptr<TAbstractValue>& phase = which == 1 ? D1Phase : D2Phase;
   int count = value->Count();
-  if (count > 2) return 7;
+  if (count > 2) return rcBadParameter;
   magnitude = count >= 1 ? Element(value, 0) : devkit::RealValue(1.0);
   phase = count == 2 ? Element(value, 1) : devkit::RealValue(0.0);
-  return 0;
+  return rcOk;
 }
 
 void TSourceInstance::AskCoefficients(std::unique_ptr<TAbstractValue>& value) const {
@@ -144,7 +145,7 @@ void TSourceInstance::UpdateTemperature(const char* withFunction, const char* wi
   if (AcGiven && !AcMagnitudeGiven) AcMagnitude = devkit::RealValue(1.0);
   if (AcGiven && !AcPhaseGiven) AcPhase = devkit::RealValue(0.0);
   if (!DcGiven)
-    EngineMessages().AddHostMessage(3, WithName(FunctionGiven ? withFunction : withoutValue, Name), -1);
+    EngineMessages().AddHostMessage(mkWarning, WithName(FunctionGiven ? withFunction : withoutValue, Name), -1);
   double radians = AcPhase->AsReal() * std::numbers::pi / 180.0;
   double magnitude = AcMagnitude->AsReal();
   AcReal = magnitude * std::cos(radians);

@@ -6,6 +6,7 @@
 
 #include "math/Breakpoints.h"
 #include "TAbstractCircuit.h"
+#include "ResultCodes.h"
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -137,7 +138,7 @@ int32_t PulseBreakpoints(const TListCoefficients& c, TAbstractCircuit* circuit) 
   const TPulse p = PulseParameters(c, ContextOf(circuit, T));
   if (T == 0 && p.TD > 0)
     if (int32_t code = InsertBreakpoint(circuit, p.TD)) return code;
-  if (p.TD > T) return 0;
+  if (p.TD > T) return rcOk;
   const double b = PulsePosition(p, T);
   double first, second;
   if (b >= p.TR && p.TR + p.PW > b) {
@@ -157,7 +158,7 @@ int32_t PulseBreakpoints(const TListCoefficients& c, TAbstractCircuit* circuit) 
   for (double time : {first, second})
     if (time >= T)
       if (int32_t code = InsertBreakpoint(circuit, time)) return code;
-  return 0;
+  return rcOk;
 }
 
 int32_t PwlBreakpoints(const TListCoefficients& c, TAbstractCircuit* circuit, bool everyCorner) {
@@ -171,7 +172,7 @@ int32_t PwlBreakpoints(const TListCoefficients& c, TAbstractCircuit* circuit, bo
       if (!everyCorner) break;
     }
   }
-  return 0;
+  return rcOk;
 }
 }  // namespace
 
@@ -188,15 +189,15 @@ double EvaluateSourceFunction(const TSourceFunction& function, TAbstractValue* d
 }
 
 int32_t SourceFunctionBreakpoints(const TSourceFunction& function, TAbstractCircuit* circuit, bool everyPwlCorner) {
-  if (!(circuit->GetMode() & (MODETRAN | MODETRANOP))) return 0;
+  if (!(circuit->GetMode() & (MODETRAN | MODETRANOP))) return rcOk;
   const TListCoefficients c{function};
-  if (c.Count() < 2) return 0;
+  if (c.Count() < 2) return rcOk;
   switch (function.Type) {
     case sfPulse:
       return PulseBreakpoints(c, circuit);
     case sfPwl:
       return PwlBreakpoints(c, circuit, everyPwlCorner);
     default:
-      return 0;
+      return rcOk;
   }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "TValue.h"
+#include "ResultCodes.h"
 
 using namespace devkit;
 
@@ -142,28 +143,28 @@ TGivenValue* TMOS1model::Param(int32_t id) { return FieldOfId(*this, kRealParams
 
 int32_t TMOS1model::SetModelParam(int32_t id, TAbstractValue* value) {
   switch (id) {
-    case mos1Tpg: SetGateType(value); return 0;
+    case mos1Tpg: SetGateType(value); return rcOk;
     case mos1Nmos:
     case mos1Pmos:
       if (PickChannel(value, id == mos1Nmos)) deviceTypeGiven = 1;
-      return 0;
-    case mos1Tnom: tnom.Set(value, kCelsiusOffset); return 0;
+      return rcOk;
+    case mos1Tnom: tnom.Set(value, kCelsiusOffset); return rcOk;
     default: break;
   }
   if (id >= mos1FirstPSpice && id <= mos1LastPSpice) {
     mos::WarnPSpiceRow(kModelParams, id, LineNumber);
-    return 0;
+    return rcOk;
   }
   return SetHeldParam(Param(id), value);
 }
 
 int32_t TMOS1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   switch (id) {
-    case mos1Tpg: value = AskGateType(); return 0;
-    case mos1Tnom: value = tnom.AskWithoutOffset(); return 0;
-    case mos1Type: value = AskChannelType(); return 0;
+    case mos1Tpg: value = AskGateType(); return rcOk;
+    case mos1Tnom: value = tnom.AskWithoutOffset(); return rcOk;
+    case mos1Type: value = AskChannelType(); return rcOk;
     // The table marks these askable, but the ask has never answered them.
-    case 131: case 132: return 7;
+    case 131: case 132: return rcBadParameter;
     default: break;
   }
   if (id >= mos1FirstPSpice && id <= mos1LastPSpice) return RefusePSpiceAsk("MOS1ask");

@@ -6,6 +6,7 @@
 
 #include "DeviceDescriptor.h"
 #include "MOSCommon.h"
+#include "ResultCodes.h"
 
 class TMOS1model : public TMOSmodel {
 public:
@@ -32,7 +33,7 @@ public:
   TMOS1info();
   const char* ClassName() const override { return "TMOS1info"; }
   // Distortion analysis is not supported.
-  int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return 7; }
+  int32_t Disto(int32_t, TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcBadParameter; }
 
   void DeriveGainDefaults(TMOSmodel* model) override;
   double GainParameter(TMOSmodel* model) override;

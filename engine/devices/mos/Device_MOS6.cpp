@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "TValue.h"
+#include "ResultCodes.h"
 
 using namespace devkit;
 
@@ -146,12 +147,12 @@ TGivenValue* TMOS6model::Param(int32_t id) { return FieldOfId(*this, kRealParams
 int32_t TMOS6model::SetModelParam(int32_t id, TAbstractValue* value) {
   if (IsPSpiceOnly(id)) {
     mos::WarnPSpiceRow(kModelParams, id, LineNumber);
-    return 0;
+    return rcOk;
   }
   switch (id) {
-    case mos6Tpg: SetGateType(value); return 0;
+    case mos6Tpg: SetGateType(value); return rcOk;
     case mos6Nmos:
-    case mos6Pmos: PickChannel(value, id == mos6Nmos); return 0;
+    case mos6Pmos: PickChannel(value, id == mos6Nmos); return rcOk;
     default: break;
   }
   return SetHeldParam(Param(id), value, id == mos6Tnom ? kCelsiusOffset : 0.0);
@@ -160,8 +161,8 @@ int32_t TMOS6model::SetModelParam(int32_t id, TAbstractValue* value) {
 int32_t TMOS6model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   if (IsPSpiceOnly(id)) return RefusePSpiceAsk("MOS6ask");
   switch (id) {
-    case mos6Tpg: value = AskGateType(); return 0;
-    case mos6Type: value = AskChannelType(); return 0;
+    case mos6Tpg: value = AskGateType(); return rcOk;
+    case mos6Type: value = AskChannelType(); return rcOk;
     default: break;
   }
   // tnom keeps its offset: it reads in kelvin, given or installed.

@@ -12,6 +12,7 @@
 #include "TAbstractMatrixFrame.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
+#include "ResultCodes.h"
 
 using namespace devkit;
 
@@ -98,14 +99,14 @@ int32_t InternalNode(TAbstractCircuit* circuit, TMOSinstance* m, int32_t termina
                      bool resistive, const char* suffix) {
   if (!resistive) {
     prime = terminal;
-    return 0;
+    return rcOk;
   }
-  if (prime != 0 && prime != terminal) return 0;
+  if (prime != 0 && prime != terminal) return rcOk;
   TNode* node = nullptr;
   int32_t code = MakeVoltageNode(circuit, node, m->GetName(), suffix);
-  if (code != 0 && !(code == 2 && node)) return code;
+  if (code != rcOk && !(code == rcAlreadyExists && node)) return code;
   prime = node->Number;
-  return 0;
+  return rcOk;
 }
 
 }  // namespace
@@ -145,14 +146,14 @@ int32_t TMOSinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
                                &icvbs, &icvds, &icvgs};
   if (id >= 1 && id <= 13 && byId[id]) {
     byId[id]->Set(value);
-    return 0;
+    return rcOk;
   }
   switch (id) {
-    case 9: off = value->AsInteger() != 0; return 0;
+    case 9: off = value->AsInteger() != 0; return rcOk;
     case 10: {
       TGivenValue* const items[] = {&icvds, &icvgs, &icvbs};
       const int count = value->Count();
-      if (count < 1 || count > 3) return 7;
+      if (count < 1 || count > 3) return rcBadParameter;
       for (int i = 0; i < count; ++i) {
         if (TAbstractValue* item = value->GetValueItem(i))
           items[i]->Set(item);
@@ -161,7 +162,7 @@ int32_t TMOSinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
           items[i]->Set(&real);
         }
       }
-      return 0;
+      return rcOk;
     }
     case 14:
     case 15:
@@ -169,10 +170,10 @@ int32_t TMOSinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
         (id == 14 ? sens_w : sens_l) = 1;
         senParamNumber = 1;
       }
-      return 0;
-    case 20: temp.Set(value, kCelsiusOffset); return 0;
-    case 21: case 22: case 23: case 24: mos::WarnPSpiceParameter(PSpiceKeyword(id), LineNumber); return 0;
-    default: return 7;
+      return rcOk;
+    case 20: temp.Set(value, kCelsiusOffset); return rcOk;
+    case 21: case 22: case 23: case 24: mos::WarnPSpiceParameter(PSpiceKeyword(id), LineNumber); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -182,13 +183,13 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   auto real = [&](double x) {
     value = RealValue(x);
-    return 0;
+    return rcOk;
   };
   const TGivenValue* const byId[] = {nullptr, &w, &l, &as, &ad, &ps, &pd, &nrs, &nrd, nullptr, nullptr,
                                      &icvbs, &icvds, &icvgs};
   if (id >= 1 && id <= 13 && byId[id]) {
     value = byId[id]->Ask();
-    return 0;
+    return rcOk;
   }
   const bool inAc = InJob(circuit, jtAC);
   auto refuseAc = [&](int32_t code) {
@@ -199,12 +200,12 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   const int32_t analysis = circuit ? circuit->GetCurrentAnalysis() : 0;
   // The gate charge currents flow only in a transient outside its
   // operating point.
-  const bool transient = (analysis & 8) && !(mode & MODETRANOP);
+  const bool transient = (analysis & kTransientInProgress) && !(mode & MODETRANOP);
   const double bulk = ibd + ibs - state(mosCqgb);
   const double gate = state(mosCqgb) + state(mosCqgd) + state(mosCqgs);
   switch (id) {
     case 9: return real(off ? 1.0 : 0.0);
-    case 20: value = temp.AskWithoutOffset(); return 0;
+    case 20: value = temp.AskWithoutOffset(); return rcOk;
     case 201: case 233: return real(state(mosCapgs));
     case 202: case 236: return real(state(mosCapgd));
     case 239: return real(state(mosCapgb));
@@ -222,12 +223,12 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case 243: return real(state(mosCqbd));
     case 244: return real(state(mosQbs));
     case 245: return real(state(mosCqbs));
-    case 203: value = IntegerValue(Drain()); return 0;
-    case 204: value = IntegerValue(Gate()); return 0;
-    case 205: value = IntegerValue(Source()); return 0;
-    case 206: value = IntegerValue(Bulk()); return 0;
-    case 207: value = IntegerValue(dnodeprime); return 0;
-    case 208: value = IntegerValue(snodeprime); return 0;
+    case 203: value = IntegerValue(Drain()); return rcOk;
+    case 204: value = IntegerValue(Gate()); return rcOk;
+    case 205: value = IntegerValue(Source()); return rcOk;
+    case 206: value = IntegerValue(Bulk()); return rcOk;
+    case 207: value = IntegerValue(dnodeprime); return rcOk;
+    case 208: value = IntegerValue(snodeprime); return rcOk;
     case 209: return real(sourceconductance);
     case 210: return real(drainconductance);
     case 211: return real(von);
@@ -246,27 +247,27 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case 227: return real(cbs0);
     case 228: return real(cbssw0);
     case 215:
-      if (inAc) return refuseAc(111);
+      if (inAc) return refuseAc(rcCurrentNotInAC);
       return real(this->id);
     case 216:
-      if (inAc) return refuseAc(111);
+      if (inAc) return refuseAc(rcCurrentNotInAC);
       return real(ibs);
     case 217:
-      if (inAc) return refuseAc(111);
+      if (inAc) return refuseAc(rcCurrentNotInAC);
       return real(ibd);
     case 16:
-      if (inAc) return refuseAc(111);
+      if (inAc) return refuseAc(rcCurrentNotInAC);
       return real(bulk);
     case 17: {
-      if (inAc) return refuseAc(111);
+      if (inAc) return refuseAc(rcCurrentNotInAC);
       const bool quiet = (analysis & 1) || (analysis & 2) || ((analysis & 8) && (mode & MODETRANOP));
       return real(quiet ? 0.0 : gate);
     }
     case 18:
-      if (inAc) return refuseAc(111);
+      if (inAc) return refuseAc(rcCurrentNotInAC);
       return real(-this->id - bulk - (transient ? gate : 0.0));
     case 19: {
-      if (inAc) return refuseAc(112);
+      if (inAc) return refuseAc(rcPowerNotInAC);
       const double* old = circuit ? circuit->GetRhsOld() : nullptr;
       if (!old) return real(0.0);
       double rest = -this->id - (ibd + ibs);
@@ -279,14 +280,14 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     }
     case 21: case 22: case 23: case 24:
       SetPendingError(AskRoutineName(), "PSpice parameter not supported.");
-      return kAskPSpiceRefused;
+      return rcCurrentNotInAC;
     case 246: case 247: case 248: case 249: case 250: case 251:
     case 252: case 253: case 254: case 255: case 256: case 257:
       // The engine keeps no sensitivity record: no value.
-      return 0;
+      return rcOk;
     case 258: return real(snodeprime == Source() || sourceconductance == 0.0 ? 0.0 : 1.0 / sourceconductance);
     case 259: return real(dnodeprime == Drain() || drainconductance == 0.0 ? 0.0 : 1.0 / drainconductance);
-    default: return 7;
+    default: return rcBadParameter;
   }
 }
 
@@ -295,7 +296,7 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 namespace mos {
 
 void WarnPSpiceParameter(const char* keyword, int32_t lineNumber) {
-  EngineMessages().AddHostMessage(3, std::string("Unsupported pspice parameter ") + keyword + " ignored.",
+  EngineMessages().AddHostMessage(mkWarning, std::string("Unsupported pspice parameter ") + keyword + " ignored.",
                                   lineNumber);
 }
 
@@ -311,7 +312,7 @@ const char* KeywordOfRow(const TParameterDescriptor* rows, int32_t count, int32_
 
 int32_t TMOSinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                         TAbstractCircuit* circuit) {
-  if (!models) return 0;
+  if (!models) return rcOk;
   for (const auto& entry : *models) {
     auto* model = static_cast<TMOSmodel*>(entry.get());
     if (!model) continue;
@@ -328,16 +329,16 @@ int32_t TMOSinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
       if (int32_t code = InternalNode(circuit, m, m->Source(), m->snodeprime, sourceSide, "source")) return code;
       for (const TElementRow& row : kElements) {
         TMatrixElement* element = matrix->GetElement(NodeOf(m, row.Row), NodeOf(m, row.Column));
-        if (!element) return 8;
+        if (!element) return rcOutOfMemory;
         m->*row.Element = element;
       }
     }
   }
-  return 0;
+  return rcOk;
 }
 
 int32_t TMOSinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
-  if (!models) return 0;
+  if (!models) return rcOk;
   for (const auto& entry : *models) {
     auto* model = static_cast<TMOSmodel*>(entry.get());
     if (!model) continue;
@@ -346,7 +347,7 @@ int32_t TMOSinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
       if (item)
         if (int32_t code = TemperatureInstance(model, static_cast<TMOSinstance*>(item.get()), circuit)) return code;
   }
-  return 0;
+  return rcOk;
 }
 
 int32_t TMOSinfo::TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit) {
@@ -359,16 +360,16 @@ int32_t TMOSinfo::TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit) 
   const double tox = model->tox.Real();
   if (!model->tox.Given || tox == 0.0) {
     model->coxPerArea = 0.0;
-    return 0;
+    return rcOk;
   }
   model->coxPerArea = kOxidePermittivity / tox;
   DeriveGainDefaults(model);
-  if (!model->nsub.Given) return 0;
+  if (!model->nsub.Given) return rcOk;
   const double nsub = model->nsub.Real() * 1e6;
   if (nsub <= kIntrinsicDensity) {
     model->nsub.Install(0.0);
     ReportWithName(ErrFatal, "%s: Nsub < Ni", model->GetName());
-    return 7;
+    return rcBadParameter;
   }
   const double type = model->deviceType;
   if (!model->phi.Given) model->phi.Install(std::fmax(2.0 * model->vtnom * std::log(nsub / kIntrinsicDensity), 0.1));
@@ -388,7 +389,7 @@ int32_t TMOSinfo::TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit) 
     const double vfb = wkfngs - model->nss.Real() * 1e4 * kCharge / model->coxPerArea;
     model->vto.Install(vfb + type * (model->gamma.Real() * std::sqrt(phi) + phi));
   }
-  return 0;
+  return rcOk;
 }
 
 int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircuit* circuit) {
@@ -407,7 +408,7 @@ int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstra
   if (m->l.Real() - 2.0 * model->ld.Real() <= 0.0) {
     // Every later step divides by the effective length.
     ReportWithName(ErrWarning, "%s: effective channel length less than zero", model->GetName());
-    return 7;
+    return rcBadParameter;
   }
 
   const double ratio4 = ratio * std::sqrt(ratio);
@@ -462,7 +463,7 @@ int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstra
   JunctionCoefficients(m->cbs0, m->cbssw0, mj, mjsw, fc, m->tempBulkPotential, m->tempDepletionCap, m->sourceCapF2,
                        m->sourceCapF3, m->sourceCapF4);
   SeriesConductances(model, m);
-  return 0;
+  return rcOk;
 }
 
 void TMOSinfo::SeriesConductances(TMOSmodel* model, TMOSinstance* m) {
@@ -522,7 +523,7 @@ int32_t TMOSinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     m->SPbPtr->Real -= gbs + dir * gmbs;
     m->SPbPtr->Imag -= xbs;
     m->SPdpPtr->Real -= gds + xrev * (gm + gmbs);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -578,7 +579,7 @@ int32_t TMOSinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     m->SPbPtr->Real -= gbs + dir * gmbs;
     addC(m->SPbPtr, -cbs);
     m->SPdpPtr->Real -= gds + xrev * (gm + gmbs);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -589,7 +590,7 @@ int32_t TMOSinfo::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit* circ
     if (!m->icvbs.Given) m->icvbs.Install(rhs[m->Bulk()] - vs);
     if (!m->icvds.Given) m->icvds.Install(rhs[m->Drain()] - vs);
     if (!m->icvgs.Given) m->icvgs.Install(rhs[m->Gate()] - vs);
-    return 0;
+    return rcOk;
   });
 }
 
@@ -627,7 +628,7 @@ int32_t TMOSinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
       const double btol = reltol * std::fmax(std::fabs(cbhat), std::fabs(cb)) + abstol;
       converged = std::fabs(cbhat - cb) <= btol;
     }
-    if (converged) return 0;
+    if (converged) return rcOk;
     const TConvergenceAidData* aid = circuit->GetEnhancementData();
     if (ReportsConvergenceProblems() && aid && aid->ReportFlag && ControlHooks().ReportConvProblem) {
       ControlHooks().ReportConvProblem(3, m->GetName(), nullptr);
@@ -637,5 +638,5 @@ int32_t TMOSinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
     }
     return 1;
   });
-  return 0;
+  return rcOk;
 }

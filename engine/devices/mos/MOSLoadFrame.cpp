@@ -7,6 +7,7 @@
 #include "math/Limiting.h"
 #include "MOSCommon.h"
 #include "DeviceKit.h"
+#include "ResultCodes.h"
 
 using namespace devkit;
 
@@ -277,5 +278,5 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
   m->SPsPtr->Real -= gsr;
   m->SPbPtr->Real -= gbs + dir * gmbs;
   m->SPdpPtr->Real -= gds + xrev * (gm + gmbs);
-  return 0;
+  return rcOk;
 }

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "Circuit.h"
 #include "EngineHooks.h"
 #include "NIconvTest.h"
 #include "RunClock.h"
@@ -49,12 +48,6 @@ void SetIterationLimitText() {
   SymbolTables().PendingMessage = "Too many iterations without convergence";
 }
 
-// Solver vectors for a circuit that has none yet (the concrete circuit owns them).
-int32_t EnsureSolverVectors(TAbstractCircuit* circuit) {
-  if (!(circuit->GetNiState() & NIUNINITIALIZED)) return 0;
-  auto* concrete = dynamic_cast<TCircuit*>(circuit);
-  return concrete ? concrete->AllocateSolverVectors() : 1;
-}
 }  // namespace
 
 void ResetSingularMatrixReport() { singularReport = TSingularReportState{}; }
@@ -64,7 +57,6 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
     SwapSolutions(circuit);
     return circuit->Load();
   }
-  if (int32_t code = EnsureSolverVectors(circuit)) return code;
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
   if (!matrix || !circuit->GetRhs()) return 1;  // not set up
   TAbstractStatistics* statistics = circuit->GetStatistics();

@@ -126,7 +126,8 @@ public:
   int32_t LinkNode(TNode* node) override;
   TNode* FindNodeByNumber(int32_t number) const override;
 
-  // Solver memory.
+  // Solver memory. Setup and PzSetup make the solution vectors for the
+  // matrix they built, so the iterations take them as given.
   int32_t CreateSolverMatrix();
   void ReleaseSolver();
   int32_t AllocateSolverVectors();

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "runtime/EngineRunState.h"
-#include "Circuit.h"
 #include "EngineHooks.h"
 #include "NIconvTest.h"
 #include "RunClock.h"
@@ -49,12 +48,6 @@ void SetIterationLimitText() {
   SetPendingMessage("Too many iterations without convergence");
 }
 
-// Solver vectors for a circuit that has none yet (the concrete circuit owns them).
-int32_t EnsureSolverVectors(TAbstractCircuit* circuit) {
-  if (!(circuit->GetNiState() & NIUNINITIALIZED)) return rcOk;
-  auto* concrete = dynamic_cast<TCircuit*>(circuit);
-  return concrete ? concrete->AllocateSolverVectors() : 1;
-}
 }  // namespace
 
 void ResetSingularMatrixReport() { singularReport = TSingularReportState{}; }
@@ -64,7 +57,6 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
     SwapSolutions(circuit);
     return circuit->Load();
   }
-  if (int32_t code = EnsureSolverVectors(circuit)) return code;
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
   if (!matrix || !circuit->GetRhs()) return rcInternalFailure;  // not set up
   TAbstractStatistics* statistics = circuit->GetStatistics();

@@ -2,6 +2,12 @@
 // The matrix stamp patterns the devices share. A device fetches its element
 // pointers at setup and stamps through them at load; ground rows and columns
 // land in the matrix's trash element.
+//
+// The order of the GetElement calls (devices in list order, and within each
+// Fetch as written) is what fixes the pivot order: the matrix numbers rows
+// and columns as they first appear, and the pivot search breaks its ties by
+// that numbering. Reordering the fetches changes the pivots, and with them
+// the rounding of every result, so keep the order.
 #include <cassert>
 #include <cmath>
 #include <cstdint>

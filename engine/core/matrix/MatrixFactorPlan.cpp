@@ -1,20 +1,10 @@
 #include "MatrixFactorPlan.h"
 
-#include <cmath>
-
 #include "TMatrixFrame.h"
 
-// The arithmetic of both kinds follows the ordering's elimination exactly
-// (same operations in the same order), so a refactor reproduces what an
-// ordering pass with the same pivots computes.
-struct TRealKind {
-  using S = double;
-  static S Load(const TMatrixElement* e) { return e->Real; }
-  static void Store(TMatrixElement* e, S v) { e->Real = v; }
-  static S Mul(S a, S b) { return a * b; }
-  static void MulSub(S& t, S a, S b) { t -= a * b; }
-  static bool IsZero(S v) { return v == 0.0; }
-  static S Reciprocal(S v) { return 1.0 / v; }
+// The shared element arithmetic, with where each kind keeps its packed
+// factors and how it reads and writes the right-hand side.
+struct TRealKind : TRealArithmetic {
   static S Get(const double* rhs, const double*, int32_t i) { return rhs[i]; }
   static void Put(double* rhs, double*, int32_t i, S v) { rhs[i] = v; }
   static S* D(TMatrixFactorPlan& p) { return p.DInv.Data(); }
@@ -23,30 +13,7 @@ struct TRealKind {
   static S* W(TMatrixFactorPlan& p) { return p.Work.Data(); }
 };
 
-struct TComplexKind {
-  using S = TMatrixComplexValue;
-  static S Load(const TMatrixElement* e) { return {e->Real, e->Imag}; }
-  static void Store(TMatrixElement* e, S v) {
-    e->Real = v.Re;
-    e->Imag = v.Im;
-  }
-  static S Mul(S a, S b) { return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
-  static void MulSub(S& t, S a, S b) {
-    t.Re -= a.Re * b.Re - a.Im * b.Im;
-    t.Im -= a.Re * b.Im + a.Im * b.Re;
-  }
-  static bool IsZero(S v) { return std::fabs(v.Re) + std::fabs(v.Im) == 0.0; }
-  // Divides by the larger part first so that the square never overflows.
-  static S Reciprocal(S d) {
-    if (std::fabs(d.Re) >= std::fabs(d.Im)) {
-      const double r = d.Im / d.Re;
-      const double re = 1.0 / (d.Re + r * d.Im);
-      return {re, -r * re};
-    }
-    const double r = d.Re / d.Im;
-    const double im = -1.0 / (d.Im + r * d.Re);
-    return {-r * im, im};
-  }
+struct TComplexKind : TComplexArithmetic {
   static S Get(const double* rhs, const double* irhs, int32_t i) { return {rhs[i], irhs[i]}; }
   static void Put(double* rhs, double* irhs, int32_t i, S v) {
     rhs[i] = v.Re;

@@ -8,14 +8,9 @@
 #include <cstdint>
 
 #include "HeapArray.h"
-#include "TMatrixElement.h"
+#include "MatrixArithmetic.h"
 
 class TMatrixFrame;
-
-struct TMatrixComplexValue {
-  double Re;
-  double Im;
-};
 
 class TMatrixFactorPlan {
 public:

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "EFatalError.h"
+#include "MatrixArithmetic.h"
 #include "ResultCodes.h"
 #include "TMatrixFrame.h"
 
@@ -29,50 +30,25 @@ int32_t Product(int32_t rowCount, int32_t colCount) {
   return rowCount * colCount;
 }
 
-struct TRealElimination {
-  static bool IsZero(const TMatrixElement* e) { return e->Real == 0.0; }
-  static void Invert(TMatrixElement* e) { e->Real = 1.0 / e->Real; }
-  static void Scale(TMatrixElement* e, const TMatrixElement* by) { e->Real *= by->Real; }
-  static void MulSub(TMatrixElement* t, const TMatrixElement* a, const TMatrixElement* b) {
-    t->Real -= a->Real * b->Real;
-  }
-  static void Keep(TMatrixComplexValue& v, const TMatrixElement* e) { v.Re = e->Real; }
-  static void MulSub(TMatrixElement* t, const TMatrixComplexValue& a, const TMatrixComplexValue& b) {
-    t->Real -= a.Re * b.Re;
-  }
-};
-
-struct TComplexElimination {
-  static bool IsZero(const TMatrixElement* e) { return std::fabs(e->Real) + std::fabs(e->Imag) == 0.0; }
-  static void Invert(TMatrixElement* e) {
-    // the larger part first, as in the refactor
-    if (std::fabs(e->Real) >= std::fabs(e->Imag)) {
-      const double r = e->Imag / e->Real;
-      const double re = 1.0 / (e->Real + r * e->Imag);
-      e->Real = re;
-      e->Imag = -r * re;
-    } else {
-      const double r = e->Real / e->Imag;
-      const double im = -1.0 / (e->Imag + r * e->Real);
-      e->Real = -r * im;
-      e->Imag = im;
-    }
-  }
-  static void Scale(TMatrixElement* e, const TMatrixElement* by) {
-    const double re = e->Real * by->Real - e->Imag * by->Imag;
-    e->Imag = e->Real * by->Imag + e->Imag * by->Real;
-    e->Real = re;
-  }
-  static void MulSub(TMatrixElement* t, const TMatrixElement* a, const TMatrixElement* b) {
-    t->Real -= a->Real * b->Real - a->Imag * b->Imag;
-    t->Imag -= a->Real * b->Imag + a->Imag * b->Real;
-  }
-  static void Keep(TMatrixComplexValue& v, const TMatrixElement* e) { v = {e->Real, e->Imag}; }
-  static void MulSub(TMatrixElement* t, const TMatrixComplexValue& a, const TMatrixComplexValue& b) {
-    t->Real -= a.Re * b.Re - a.Im * b.Im;
-    t->Imag -= a.Re * b.Im + a.Im * b.Re;
-  }
-};
+// The in-place forms of the shared arithmetic that the elimination uses.
+template <class A>
+bool IsZero(const TMatrixElement* e) {
+  return A::IsZero(A::Load(e));
+}
+template <class A>
+void Invert(TMatrixElement* e) {
+  A::Store(e, A::Reciprocal(A::Load(e)));
+}
+template <class A>
+void Scale(TMatrixElement* e, const TMatrixElement* by) {
+  A::Store(e, A::Mul(A::Load(e), A::Load(by)));
+}
+template <class A>
+void MulSub(TMatrixElement* t, typename A::S a, typename A::S b) {
+  typename A::S v = A::Load(t);
+  A::MulSub(v, a, b);
+  A::Store(t, v);
+}
 
 constexpr int32_t NoCandidate = std::numeric_limits<int32_t>::max();
 
@@ -112,9 +88,9 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
         const double largest = FindLargestInCol(pivot->NextInCol);
         if (!(largest * RelThreshold < Magnitude(pivot))) break;
         if (Complex)
-          RowColElimination<TComplexElimination>(pivot);
+          RowColElimination<TComplexArithmetic>(pivot);
         else
-          RowColElimination<TRealElimination>(pivot);
+          RowColElimination<TRealArithmetic>(pivot);
         if (Error > rcFatalLimit) return Error;
       }
       if (step > Size) {
@@ -142,9 +118,9 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       if (!pivot) return MatrixIsSingular(step);
       ExchangeRowsAndCols(pivot, step);
       if (Complex)
-        EliminateStep<TComplexElimination>(pivot, step);
+        EliminateStep<TComplexArithmetic>(pivot, step);
       else
-        EliminateStep<TRealElimination>(pivot, step);
+        EliminateStep<TRealArithmetic>(pivot, step);
       if (Error > rcFatalLimit) return Error;
       UpdateMarkowitzNumbers();
       RefreshStep();
@@ -661,13 +637,14 @@ void TMatrixFrame::ColExchange(int32_t col1, int32_t col2) {
 // Elimination over an order that stands: the lists are in position order.
 template <class Kind>
 void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
-  if (Kind::IsZero(pivot)) {
+  if (IsZero<Kind>(pivot)) {
     MatrixIsSingular(pivot->Row);
     return;
   }
-  Kind::Invert(pivot);
+  Invert<Kind>(pivot);
   for (TMatrixElement* upper = pivot->NextInRow; upper; upper = upper->NextInRow) {
-    Kind::Scale(upper, pivot);
+    Scale<Kind>(upper, pivot);
+    const typename Kind::S upperValue = Kind::Load(upper);
     TMatrixElement** above = &upper->NextInCol;
     for (TMatrixElement* lower = pivot->NextInCol; lower; lower = lower->NextInCol) {
       const int32_t row = lower->Row;
@@ -675,7 +652,7 @@ void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
       TMatrixElement* sub = *above;
       // (an order that stands has all its fill-ins already)
       if (!sub || sub->Row > row) sub = CreateElement(row, upper->Col, above, true);
-      Kind::MulSub(sub, upper, lower);
+      MulSub<Kind>(sub, upperValue, Kind::Load(lower));
       above = &sub->NextInCol;
     }
   }
@@ -686,11 +663,11 @@ void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
 template <class Kind>
 void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   LowerCount = UpperCount = 0;
-  if (Kind::IsZero(pivot)) {
+  if (IsZero<Kind>(pivot)) {
     MatrixIsSingular(step);
     return;
   }
-  Kind::Invert(pivot);
+  Invert<Kind>(pivot);
   int32_t* const rowTag = RowTag.Data();
   TMatrixComplexValue* const lowerValue = LowerValue.Data();
   int64_t* const rowHit = RowHit.Data();
@@ -704,7 +681,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     lowers[LowerCount++] = lower;
     rowTag[items[k].Label] = step;
     // the lower values stay as they are through the step: kept by row
-    Kind::Keep(lowerValue[items[k].Label], lower);
+    Kind::In(lowerValue[items[k].Label]) = Kind::Load(lower);
   }
   items = ActiveRow(pivot->Row, count);
   for (int32_t k = 0; k < count; ++k)
@@ -713,9 +690,8 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   rowTag[pivot->Row] = -1;
   for (int32_t u = 0; u < UpperCount; ++u) {
     TMatrixElement* upper = uppers[u];
-    Kind::Scale(upper, pivot);
-    TMatrixComplexValue upperValue;
-    Kind::Keep(upperValue, upper);
+    Scale<Kind>(upper, pivot);
+    const typename Kind::S upperValue = Kind::Load(upper);
     const int32_t col = upper->Col;
     const int64_t serial = ++HitSerial;
     // the column's targets, dropping the pivot row's entry (upper) on the way
@@ -728,7 +704,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
       if (tag < 0) continue;
       colItems[kept++] = entry;
       if (tag == step) {
-        Kind::MulSub(entry.E, upperValue, lowerValue[entry.Label]);
+        MulSub<Kind>(entry.E, upperValue, Kind::In(lowerValue[entry.Label]));
         rowHit[entry.Label] = serial;
         ++hits;
       }
@@ -739,8 +715,8 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
       const int32_t row = lowers[k]->Row;
       if (rowHit[row] == serial) continue;
       CreateFillin(row, col);
-      Kind::MulSub(Entries.Items(ColBase + col)[Entries.Size(ColBase + col) - 1].E, upperValue,
-                   lowerValue[row]);
+      MulSub<Kind>(Entries.Items(ColBase + col)[Entries.Size(ColBase + col) - 1].E, upperValue,
+                   Kind::In(lowerValue[row]));
     }
   }
   Entries.Close(pivot->Row);

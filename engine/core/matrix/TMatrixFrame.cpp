@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EFatalError.h"
+#include "MatrixArithmetic.h"
 #include "math/EngineMath.h"
 #include "ResultCodes.h"
 
@@ -448,19 +449,10 @@ int32_t TMatrixFrame::Determinant(TComplex& mantissa, int32_t& exponent) {
     const TMatrixElement* d = Diag[i];
     if (Complex) {
       // the pivot is the reciprocal of what is stored
-      double pr, pi;
-      if (std::fabs(d->Real) >= std::fabs(d->Imag)) {
-        const double r = d->Imag / d->Real;
-        pr = 1.0 / (d->Real + r * d->Imag);
-        pi = -r * pr;
-      } else {
-        const double r = d->Real / d->Imag;
-        pi = -1.0 / (d->Imag + r * d->Real);
-        pr = -r * pi;
-      }
-      const double nr = re * pr - im * pi;
-      im = re * pi + im * pr;
-      re = nr;
+      using A = TComplexArithmetic;
+      const A::S product = A::Mul({re, im}, A::Reciprocal(A::Load(d)));
+      re = product.Re;
+      im = product.Im;
     } else {
       re /= d->Real;
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "TComplex.h"
+#include "TextCompare.h"
 
 // Character tests.
 bool IsBlank(int c);  // codes 9 to 13 and 32
@@ -15,7 +16,6 @@ bool IsDigit(int c);
 bool IsAlpha(int c);
 bool IsAlnum(int c);
 bool IsLower(int c);
-inline int ToLowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 // Result-vector flags: bit 0 real, bit 1 complex.
 inline bool IsRealVector(int flags) { return (flags & 1) != 0; }
@@ -59,19 +59,6 @@ int ParseInt(const char* text);
 bool TryStrToInt(const std::string& text, int& value);
 bool TryStrToFloat(const std::string& text, float& value);
 int CiCompare(const char* a, const char* b);
-// The engine's one case-insensitive comparison: whole texts, equal when they
-// differ in the case of ASCII letters only, whatever the locale. Prefixes
-// are CiPrefix and CiPrefixN.
-inline bool CiEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ToLowerAscii(static_cast<unsigned char>(a[i])) != ToLowerAscii(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-// A missing C string equals nothing, not even another missing one.
-inline bool CiEqual(const char* a, const char* b) {
-  return a && b && CiEqual(std::string_view(a), std::string_view(b));
-}
 bool CiPrefixN(const char* a, const char* b, int n);
 bool CiPrefix(const char* prefix, const char* text);
 const char* CiStrSubstr(const char* text, const char* pattern);

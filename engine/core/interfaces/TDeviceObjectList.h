@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "TPellarObject.h"
-#include "runtime/EngineUtils.h"
+#include "TextCompare.h"
 
 // Item must offer NameText() (its name, empty when it has none).
 template <class Item>

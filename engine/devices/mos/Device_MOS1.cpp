@@ -18,45 +18,45 @@ constexpr uint32_t kQuietAsk = kAskRow | ptUninteresting;
 
 // The common runs of instance rows with this level's own rows between them.
 constexpr TParameterDescriptor kBiasRows[] = {
-    {"nrd", 8, kQuietRow, "Drain squares"},
-    {"nrs", 7, kQuietRow, "Source squares"},
-    {"off", 9, ptFlag | ptSet, "Device initially off"},
-    {"icvds", 12, kQuietRow, "Initial D-S voltage"},
-    {"icvgs", 13, kQuietRow, "Initial G-S voltage"},
-    {"icvbs", 11, kQuietRow, "Initial B-S voltage"},
+    {"nrd", miNrd, kQuietRow, "Drain squares"},
+    {"nrs", miNrs, kQuietRow, "Source squares"},
+    {"off", miOff, ptFlag | ptSet, "Device initially off"},
+    {"icvds", miIcvds, kQuietRow, "Initial D-S voltage"},
+    {"icvgs", miIcvgs, kQuietRow, "Initial G-S voltage"},
+    {"icvbs", miIcvbs, kQuietRow, "Initial B-S voltage"},
 };
 constexpr TParameterDescriptor kCurrentRows[] = {
-    {"id", 215, kAskRow, "Drain current"},
-    {"is", 18, kAskRow, "Source current"},
-    {"ig", 17, kAskRow, "Gate current "},
-    {"ib", 16, kAskRow, "Bulk current "},
-    {"ibd", 217, kQuietAsk, "B-D junction current"},
-    {"ibs", 216, kQuietAsk, "B-S junction current"},
+    {"id", miId, kAskRow, "Drain current"},
+    {"is", miIs, kAskRow, "Source current"},
+    {"ig", miIg, kAskRow, "Gate current "},
+    {"ib", miIb, kAskRow, "Bulk current "},
+    {"ibd", miIbd, kQuietAsk, "B-D junction current"},
+    {"ibs", miIbs, kQuietAsk, "B-S junction current"},
 };
 constexpr TParameterDescriptor kGateCapacitanceRows[] = {
-    {"cgs", 201, kAskRow, "Gate-Source capacitance"},
-    {"cgd", 202, kAskRow, "Gate-Drain capacitance"},
+    {"cgs", miCgs, kAskRow, "Gate-Source capacitance"},
+    {"cgd", miCgd, kAskRow, "Gate-Drain capacitance"},
 };
 constexpr TParameterDescriptor kSaturationRows[] = {
-    {"von", 211, kAskRow, " "},
-    {"vdsat", 212, kAskRow, "Saturation drain voltage"},
+    {"von", miVon, kAskRow, " "},
+    {"vdsat", miVdsat, kAskRow, "Saturation drain voltage"},
 };
 constexpr TParameterDescriptor kConductanceRows[] = {
-    {"rs", 258, kAskRow, "Source resistance"},
-    {"sourceconductance", 209, kQuietAsk, "Conductance of source"},
-    {"rd", 259, kAskRow, "Drain conductance"},
-    {"drainconductance", 210, kQuietAsk, "Conductance of drain"},
-    {"gm", 219, kAskRow, "Transconductance"},
-    {"gds", 220, kAskRow, "Drain-Source conductance"},
-    {"gmb", 218, kAskRow, "Bulk-Source transconductance"},
-    {"gmbs", 218, kAskRow | ptRedundant, ""},
-    {"gbd", 221, kQuietAsk, "Bulk-Drain conductance"},
-    {"gbs", 222, kQuietAsk, "Bulk-Source conductance"},
-    {"cbd", 223, kAskRow, "Bulk-Drain capacitance"},
-    {"cbs", 224, kAskRow, "Bulk-Source capacitance"},
-    {"cgs", 233, kAskRow, "Gate-Source capacitance"},
-    {"cgd", 236, kAskRow, "Gate-Drain capacitance"},
-    {"cgb", 239, kAskRow, "Gate-Bulk capacitance"},
+    {"rs", miRs, kAskRow, "Source resistance"},
+    {"sourceconductance", miSourceConductance, kQuietAsk, "Conductance of source"},
+    {"rd", miRd, kAskRow, "Drain conductance"},
+    {"drainconductance", miDrainConductance, kQuietAsk, "Conductance of drain"},
+    {"gm", miGm, kAskRow, "Transconductance"},
+    {"gds", miGds, kAskRow, "Drain-Source conductance"},
+    {"gmb", miGmbs, kAskRow, "Bulk-Source transconductance"},
+    {"gmbs", miGmbs, kAskRow | ptRedundant, ""},
+    {"gbd", miGbd, kQuietAsk, "Bulk-Drain conductance"},
+    {"gbs", miGbs, kQuietAsk, "Bulk-Source conductance"},
+    {"cbd", miCbd, kAskRow, "Bulk-Drain capacitance"},
+    {"cbs", miCbs, kAskRow, "Bulk-Source capacitance"},
+    {"cgs", miCapgs, kAskRow, "Gate-Source capacitance"},
+    {"cgd", miCapgd, kAskRow, "Gate-Drain capacitance"},
+    {"cgb", miCapgb, kAskRow, "Gate-Bulk capacitance"},
 };
 
 constexpr auto kInstanceParams =

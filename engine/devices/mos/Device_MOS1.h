@@ -17,6 +17,7 @@ enum TMOS1modelParam : int32_t {
   mos1Gdsnoi, mos1Jssw, mos1L, mos1N, mos1Nlev, mos1Pbsw, mos1Rb, mos1Rds, mos1Rg, mos1Tt, mos1W, mos1Wd, mos1Xqc,
   mos1FirstPSpice = mos1Gdsnoi, mos1LastPSpice = mos1Xqc
 };
+static_assert(mos1Type == 133 && mos1Xqc == 146);
 
 class TMOS1model : public TMOSmodel {
 public:

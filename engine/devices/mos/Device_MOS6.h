@@ -17,6 +17,7 @@ enum TMOS6modelParam : int32_t {
   mos6Gdsnoi = 141, mos6Jssw, mos6L, mos6N, mos6Nlev, mos6Pbsw, mos6Rb, mos6Rds, mos6Rg, mos6Tt, mos6W,
   mos6FirstPSpice = mos6Gdsnoi, mos6LastPSpice = mos6W
 };
+static_assert(mos6Type == 140 && mos6W == 151);
 
 class TMOS6model : public TMOSmodel {
 public:

@@ -29,8 +29,7 @@ enum TMOSstate : int32_t {
 enum TMOSnoiseSource : int32_t { mosNoiseRd, mosNoiseRs, mosNoiseId, mosNoiseFlicker, mosNoiseTotal, mosNoiseCount };
 
 // Instance parameters by id, alike at every level. "cgs" and "cgd" each have
-// two ids (the capacitance asked and the one the state holds); 258 and 259
-// are the series resistances.
+// two ids (miCgs and miCapgs, miCgd and miCapgd) that answer alike.
 enum TMOSinstanceParam : int32_t {
   miW = 1, miL, miAs, miAd, miPs, miPd, miNrs, miNrd, miOff, miIcVector, miIcvbs, miIcvds, miIcvgs, miSensW,
   miSensL, miIb, miIg, miIs, miP, miTemp, miNrg, miNrb, miM, miN,
@@ -41,6 +40,8 @@ enum TMOSinstanceParam : int32_t {
   miSensLMag, miSensLPh, miSensLCplx, miSensWReal, miSensWImag, miSensWMag, miSensWPh, miSensWCplx, miSensLDc,
   miSensWDc, miRs, miRd
 };
+// The ids are observable: the ends of both runs stay where they are.
+static_assert(miN == 24 && miRd == 259);
 
 // Model parameters that every level reads under the same meaning. A level's
 // model derives from it and maps its own parameter ids onto these fields and

@@ -8,6 +8,17 @@
 #include "MOSCommon.h"
 #include "ResultCodes.h"
 
+// Model parameters by id; 134 to 146 are keywords only the PSpice models
+// carry: accepted, warned about, not held.
+enum TMOS1modelParam : int32_t {
+  mos1Vto = 101, mos1Kp, mos1Gamma, mos1Phi, mos1Lambda, mos1Rd, mos1Rs, mos1Cbd, mos1Cbs, mos1Is, mos1Pb,
+  mos1Cgso, mos1Cgdo, mos1Cgbo, mos1Cj, mos1Mj, mos1Cjsw, mos1Mjsw, mos1Js, mos1Tox, mos1Ld, mos1Rsh, mos1U0,
+  mos1Fc, mos1Nsub, mos1Tpg, mos1Nss, mos1Nmos, mos1Pmos, mos1Tnom, mos1Kf, mos1Af, mos1Type,
+  mos1Gdsnoi, mos1Jssw, mos1L, mos1N, mos1Nlev, mos1Pbsw, mos1Rb, mos1Rds, mos1Rg, mos1Tt, mos1W, mos1Wd, mos1Xqc,
+  mos1FirstPSpice = mos1Gdsnoi, mos1LastPSpice = mos1Xqc
+};
+static_assert(mos1Type == 133 && mos1Xqc == 146);
+
 class TMOS1model : public TMOSmodel {
 public:
   explicit TMOS1model(int32_t lineNumber);

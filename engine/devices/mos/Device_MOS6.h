@@ -14,8 +14,10 @@ enum TMOS6modelParam : int32_t {
   mos6Cgbo, mos6Cj, mos6Mj, mos6Cjsw, mos6Mjsw, mos6Js, mos6Tox, mos6Ld, mos6Rsh, mos6U0, mos6Fc, mos6Nsub,
   mos6Tpg, mos6Nss, mos6Nmos, mos6Pmos, mos6Tnom, mos6Type,
   // Keywords only the PSpice models carry: accepted, warned about, not held.
-  mos6FirstPSpice = 141, mos6LastPSpice = 151
+  mos6Gdsnoi = 141, mos6Jssw, mos6L, mos6N, mos6Nlev, mos6Pbsw, mos6Rb, mos6Rds, mos6Rg, mos6Tt, mos6W,
+  mos6FirstPSpice = mos6Gdsnoi, mos6LastPSpice = mos6W
 };
+static_assert(mos6Type == 140 && mos6W == 151);
 
 class TMOS6model : public TMOSmodel {
 public:

@@ -109,6 +109,14 @@ int32_t InternalNode(TAbstractCircuit* circuit, TMOSinstance* m, int32_t termina
   return rcOk;
 }
 
+// The instance's held values that set and ask take as they are.
+const TFieldRow<TMOSinstance> kHeldParams[] = {
+    {miW, &TMOSinstance::w},         {miL, &TMOSinstance::l},         {miAs, &TMOSinstance::as},
+    {miAd, &TMOSinstance::ad},       {miPs, &TMOSinstance::ps},       {miPd, &TMOSinstance::pd},
+    {miNrs, &TMOSinstance::nrs},     {miNrd, &TMOSinstance::nrd},     {miIcvbs, &TMOSinstance::icvbs},
+    {miIcvds, &TMOSinstance::icvds}, {miIcvgs, &TMOSinstance::icvgs},
+};
+
 }  // namespace
 
 // --- model
@@ -138,19 +146,17 @@ TMOSinstance::TMOSinstance(TAbstractDeviceModel* model, int32_t lineNumber) : TD
 
 const char* TMOSinstance::PSpiceKeyword(int32_t id) const {
   static const char* const kKeywords[] = {"nrg", "nrb", "m", "n"};
-  return id >= 21 && id <= 24 ? kKeywords[id - 21] : "";
+  return id >= miNrg && id <= miN ? kKeywords[id - miNrg] : "";
 }
 
 int32_t TMOSinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  TGivenValue* const byId[] = {nullptr, &w, &l, &as, &ad, &ps, &pd, &nrs, &nrd, nullptr, nullptr,
-                               &icvbs, &icvds, &icvgs};
-  if (id >= 1 && id <= 13 && byId[id]) {
-    byId[id]->Set(value);
+  if (TGivenValue* held = FieldOfId(*this, kHeldParams, id)) {
+    held->Set(value);
     return rcOk;
   }
   switch (id) {
-    case 9: off = value->AsInteger() != 0; return rcOk;
-    case 10: {
+    case miOff: off = value->AsInteger() != 0; return rcOk;
+    case miIcVector: {
       TGivenValue* const items[] = {&icvds, &icvgs, &icvbs};
       const int count = value->Count();
       if (count < 1 || count > 3) return rcBadParameter;
@@ -164,15 +170,15 @@ int32_t TMOSinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
       }
       return rcOk;
     }
-    case 14:
-    case 15:
+    case miSensW:
+    case miSensL:
       if (value->AsInteger() != 0) {
-        (id == 14 ? sens_w : sens_l) = 1;
+        (id == miSensW ? sens_w : sens_l) = 1;
         senParamNumber = 1;
       }
       return rcOk;
-    case 20: temp.Set(value, kCelsiusOffset); return rcOk;
-    case 21: case 22: case 23: case 24: mos::WarnPSpiceParameter(PSpiceKeyword(id), LineNumber); return rcOk;
+    case miTemp: temp.Set(value, kCelsiusOffset); return rcOk;
+    case miNrg: case miNrb: case miM: case miN: mos::WarnPSpiceParameter(PSpiceKeyword(id), LineNumber); return rcOk;
     default: return rcBadParameter;
   }
 }
@@ -185,10 +191,8 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     value = RealValue(x);
     return rcOk;
   };
-  const TGivenValue* const byId[] = {nullptr, &w, &l, &as, &ad, &ps, &pd, &nrs, &nrd, nullptr, nullptr,
-                                     &icvbs, &icvds, &icvgs};
-  if (id >= 1 && id <= 13 && byId[id]) {
-    value = byId[id]->Ask();
+  if (const TGivenValue* held = FieldOfId(*this, kHeldParams, id)) {
+    value = held->Ask();
     return rcOk;
   }
   const bool inAc = InJob(circuit, jtAC);
@@ -204,69 +208,69 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   const double bulk = ibd + ibs - state(mosCqgb);
   const double gate = state(mosCqgb) + state(mosCqgd) + state(mosCqgs);
   switch (id) {
-    case 9: return real(off ? 1.0 : 0.0);
-    case 20: value = temp.AskWithoutOffset(); return rcOk;
-    case 201: case 233: return real(state(mosCapgs));
-    case 202: case 236: return real(state(mosCapgd));
-    case 239: return real(state(mosCapgb));
-    case 229: return real(state(mosVbd));
-    case 230: return real(state(mosVbs));
-    case 231: return real(state(mosVgs));
-    case 232: return real(state(mosVds));
-    case 234: return real(state(mosQgs));
-    case 235: return real(state(mosCqgs));
-    case 237: return real(state(mosQgd));
-    case 238: return real(state(mosCqgd));
-    case 240: return real(state(mosQgb));
-    case 241: return real(state(mosCqgb));
-    case 242: return real(state(mosQbd));
-    case 243: return real(state(mosCqbd));
-    case 244: return real(state(mosQbs));
-    case 245: return real(state(mosCqbs));
-    case 203: value = IntegerValue(Drain()); return rcOk;
-    case 204: value = IntegerValue(Gate()); return rcOk;
-    case 205: value = IntegerValue(Source()); return rcOk;
-    case 206: value = IntegerValue(Bulk()); return rcOk;
-    case 207: value = IntegerValue(dnodeprime); return rcOk;
-    case 208: value = IntegerValue(snodeprime); return rcOk;
-    case 209: return real(sourceconductance);
-    case 210: return real(drainconductance);
-    case 211: return real(von);
-    case 212: return real(vdsat);
-    case 213: return real(sourcevcrit);
-    case 214: return real(drainvcrit);
-    case 218: return real(gmbs);
-    case 219: return real(gm);
-    case 220: return real(gds);
-    case 221: return real(gbd);
-    case 222: return real(gbs);
-    case 223: return real(cbd);
-    case 224: return real(cbs);
-    case 225: return real(cbd0);
-    case 226: return real(cbdsw0);
-    case 227: return real(cbs0);
-    case 228: return real(cbssw0);
-    case 215:
+    case miOff: return real(off ? 1.0 : 0.0);
+    case miTemp: value = temp.AskWithoutOffset(); return rcOk;
+    case miCgs: case miCapgs: return real(state(mosCapgs));
+    case miCgd: case miCapgd: return real(state(mosCapgd));
+    case miCapgb: return real(state(mosCapgb));
+    case miVbd: return real(state(mosVbd));
+    case miVbs: return real(state(mosVbs));
+    case miVgs: return real(state(mosVgs));
+    case miVds: return real(state(mosVds));
+    case miQgs: return real(state(mosQgs));
+    case miCqgs: return real(state(mosCqgs));
+    case miQgd: return real(state(mosQgd));
+    case miCqgd: return real(state(mosCqgd));
+    case miQgb: return real(state(mosQgb));
+    case miCqgb: return real(state(mosCqgb));
+    case miQbd: return real(state(mosQbd));
+    case miCqbd: return real(state(mosCqbd));
+    case miQbs: return real(state(mosQbs));
+    case miCqbs: return real(state(mosCqbs));
+    case miDnode: value = IntegerValue(Drain()); return rcOk;
+    case miGnode: value = IntegerValue(Gate()); return rcOk;
+    case miSnode: value = IntegerValue(Source()); return rcOk;
+    case miBnode: value = IntegerValue(Bulk()); return rcOk;
+    case miDnodeprime: value = IntegerValue(dnodeprime); return rcOk;
+    case miSnodeprime: value = IntegerValue(snodeprime); return rcOk;
+    case miSourceConductance: return real(sourceconductance);
+    case miDrainConductance: return real(drainconductance);
+    case miVon: return real(von);
+    case miVdsat: return real(vdsat);
+    case miSourceVcrit: return real(sourcevcrit);
+    case miDrainVcrit: return real(drainvcrit);
+    case miGmbs: return real(gmbs);
+    case miGm: return real(gm);
+    case miGds: return real(gds);
+    case miGbd: return real(gbd);
+    case miGbs: return real(gbs);
+    case miCbd: return real(cbd);
+    case miCbs: return real(cbs);
+    case miCbd0: return real(cbd0);
+    case miCbdsw0: return real(cbdsw0);
+    case miCbs0: return real(cbs0);
+    case miCbssw0: return real(cbssw0);
+    case miId:
       if (inAc) return refuseAc(rcCurrentNotInAC);
       return real(this->id);
-    case 216:
+    case miIbs:
       if (inAc) return refuseAc(rcCurrentNotInAC);
       return real(ibs);
-    case 217:
+    case miIbd:
       if (inAc) return refuseAc(rcCurrentNotInAC);
       return real(ibd);
-    case 16:
+    case miIb:
       if (inAc) return refuseAc(rcCurrentNotInAC);
       return real(bulk);
-    case 17: {
+    case miIg: {
       if (inAc) return refuseAc(rcCurrentNotInAC);
       const bool quiet = (analysis & 1) || (analysis & 2) || ((analysis & 8) && (mode & MODETRANOP));
       return real(quiet ? 0.0 : gate);
     }
-    case 18:
+    case miIs:
       if (inAc) return refuseAc(rcCurrentNotInAC);
       return real(-this->id - bulk - (transient ? gate : 0.0));
-    case 19: {
+    case miP: {
       if (inAc) return refuseAc(rcPowerNotInAC);
       const double* old = circuit ? circuit->GetRhsOld() : nullptr;
       if (!old) return real(0.0);
@@ -278,15 +282,15 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
       }
       return real(power + rest * old[Source()]);
     }
-    case 21: case 22: case 23: case 24:
+    case miNrg: case miNrb: case miM: case miN:
       SetPendingError(AskRoutineName(), "PSpice parameter not supported.");
       return rcCurrentNotInAC;
-    case 246: case 247: case 248: case 249: case 250: case 251:
-    case 252: case 253: case 254: case 255: case 256: case 257:
+    case miSensLReal: case miSensLImag: case miSensLMag: case miSensLPh: case miSensLCplx: case miSensLDc:
+    case miSensWReal: case miSensWImag: case miSensWMag: case miSensWPh: case miSensWCplx: case miSensWDc:
       // The engine keeps no sensitivity record: no value.
       return rcOk;
-    case 258: return real(snodeprime == Source() || sourceconductance == 0.0 ? 0.0 : 1.0 / sourceconductance);
-    case 259: return real(dnodeprime == Drain() || drainconductance == 0.0 ? 0.0 : 1.0 / drainconductance);
+    case miRs: return real(snodeprime == Source() || sourceconductance == 0.0 ? 0.0 : 1.0 / sourceconductance);
+    case miRd: return real(dnodeprime == Drain() || drainconductance == 0.0 ? 0.0 : 1.0 / drainconductance);
     default: return rcBadParameter;
   }
 }

@@ -28,6 +28,21 @@ enum TMOSstate : int32_t {
 // The columns of the noise history: the sources in the order they are named.
 enum TMOSnoiseSource : int32_t { mosNoiseRd, mosNoiseRs, mosNoiseId, mosNoiseFlicker, mosNoiseTotal, mosNoiseCount };
 
+// Instance parameters by id, alike at every level. "cgs" and "cgd" each have
+// two ids (miCgs and miCapgs, miCgd and miCapgd) that answer alike.
+enum TMOSinstanceParam : int32_t {
+  miW = 1, miL, miAs, miAd, miPs, miPd, miNrs, miNrd, miOff, miIcVector, miIcvbs, miIcvds, miIcvgs, miSensW,
+  miSensL, miIb, miIg, miIs, miP, miTemp, miNrg, miNrb, miM, miN,
+  miCgs = 201, miCgd, miDnode, miGnode, miSnode, miBnode, miDnodeprime, miSnodeprime, miSourceConductance,
+  miDrainConductance, miVon, miVdsat, miSourceVcrit, miDrainVcrit, miId, miIbs, miIbd, miGmbs, miGm, miGds, miGbd,
+  miGbs, miCbd, miCbs, miCbd0, miCbdsw0, miCbs0, miCbssw0, miVbd, miVbs, miVgs, miVds, miCapgs, miQgs, miCqgs,
+  miCapgd, miQgd, miCqgd, miCapgb, miQgb, miCqgb, miQbd, miCqbd, miQbs, miCqbs, miSensLReal, miSensLImag,
+  miSensLMag, miSensLPh, miSensLCplx, miSensWReal, miSensWImag, miSensWMag, miSensWPh, miSensWCplx, miSensLDc,
+  miSensWDc, miRs, miRd
+};
+// The ids are observable: the ends of both runs stay where they are.
+static_assert(miN == 24 && miRd == 259);
+
 // Model parameters that every level reads under the same meaning. A level's
 // model derives from it and maps its own parameter ids onto these fields and
 // onto its own.
@@ -182,82 +197,82 @@ inline constexpr uint32_t kQuietInstanceAsk = kInstanceAsk | ptUninteresting;
 inline constexpr uint32_t kNodeAsk = ptInteger | ptAsk | ptUninteresting;
 
 inline constexpr TParameterDescriptor kGeometryRows[] = {
-    {"l", 2, kInstanceRow, "Length"},
-    {"w", 1, kInstanceRow, "Width"},
-    {"ad", 4, kInstanceRow, "Drain area"},
-    {"as", 3, kInstanceRow, "Source area"},
-    {"pd", 6, kInstanceRow, "Drain perimeter"},
-    {"ps", 5, kInstanceRow, "Source perimeter"},
+    {"l", miL, kInstanceRow, "Length"},
+    {"w", miW, kInstanceRow, "Width"},
+    {"ad", miAd, kInstanceRow, "Drain area"},
+    {"as", miAs, kInstanceRow, "Source area"},
+    {"pd", miPd, kInstanceRow, "Drain perimeter"},
+    {"ps", miPs, kInstanceRow, "Source perimeter"},
 };
 
 inline constexpr TParameterDescriptor kTemperatureAndSensitivityRows[] = {
-    {"temp", 20, kInstanceRow, "Instance temperature"},
-    {"ic", 10, ptSet | ptVector, "Vector of D-S, G-S, B-S voltages"},
-    {"sens_l", 15, ptFlag | ptSet, "flag to request sensitivity WRT length"},
-    {"sens_w", 14, ptFlag | ptSet, "flag to request sensitivity WRT width"},
+    {"temp", miTemp, kInstanceRow, "Instance temperature"},
+    {"ic", miIcVector, ptSet | ptVector, "Vector of D-S, G-S, B-S voltages"},
+    {"sens_l", miSensL, ptFlag | ptSet, "flag to request sensitivity WRT length"},
+    {"sens_w", miSensW, ptFlag | ptSet, "flag to request sensitivity WRT width"},
 };
 
 inline constexpr TParameterDescriptor kTerminalVoltageRows[] = {
-    {"vgs", 231, kInstanceAsk, "Gate-Source voltage"},
-    {"vds", 232, kInstanceAsk, "Drain-Source voltage"},
-    {"vbs", 230, kInstanceAsk, "Bulk-Source voltage"},
-    {"vbd", 229, kQuietInstanceAsk, "Bulk-Drain voltage"},
+    {"vgs", miVgs, kInstanceAsk, "Gate-Source voltage"},
+    {"vds", miVds, kInstanceAsk, "Drain-Source voltage"},
+    {"vbs", miVbs, kInstanceAsk, "Bulk-Source voltage"},
+    {"vbd", miVbd, kQuietInstanceAsk, "Bulk-Drain voltage"},
 };
 
 inline constexpr TParameterDescriptor kNodeRows[] = {
-    {"dnode", 203, kNodeAsk, "Number of the drain node "},
-    {"gnode", 204, kNodeAsk, "Number of the gate node "},
-    {"snode", 205, kNodeAsk, "Number of the source node "},
-    {"bnode", 206, kNodeAsk, "Number of the node "},
-    {"dnodeprime", 207, kNodeAsk, "Number of int. drain node"},
-    {"snodeprime", 208, kNodeAsk, "Number of int. source node "},
+    {"dnode", miDnode, kNodeAsk, "Number of the drain node "},
+    {"gnode", miGnode, kNodeAsk, "Number of the gate node "},
+    {"snode", miSnode, kNodeAsk, "Number of the source node "},
+    {"bnode", miBnode, kNodeAsk, "Number of the node "},
+    {"dnodeprime", miDnodeprime, kNodeAsk, "Number of int. drain node"},
+    {"snodeprime", miSnodeprime, kNodeAsk, "Number of int. source node "},
 };
 
 inline constexpr TParameterDescriptor kCriticalVoltageRows[] = {
-    {"sourcevcrit", 213, kQuietInstanceAsk, "Critical source voltage"},
-    {"drainvcrit", 214, kQuietInstanceAsk, "Critical drain voltage"},
+    {"sourcevcrit", miSourceVcrit, kQuietInstanceAsk, "Critical source voltage"},
+    {"drainvcrit", miDrainVcrit, kQuietInstanceAsk, "Critical drain voltage"},
 };
 
 inline constexpr TParameterDescriptor kZeroBiasCapacitanceRows[] = {
-    {"cbd0", 225, kInstanceAsk, "Zero-Bias B-D junction capacitance"},
-    {"cbdsw0", 226, kInstanceAsk, " "},
-    {"cbs0", 227, kInstanceAsk, "Zero-Bias B-S junction capacitance"},
-    {"cbssw0", 228, kInstanceAsk, " "},
+    {"cbd0", miCbd0, kInstanceAsk, "Zero-Bias B-D junction capacitance"},
+    {"cbdsw0", miCbdsw0, kInstanceAsk, " "},
+    {"cbs0", miCbs0, kInstanceAsk, "Zero-Bias B-S junction capacitance"},
+    {"cbssw0", miCbssw0, kInstanceAsk, " "},
 };
 
 inline constexpr TParameterDescriptor kChargeCapacitanceRows[] = {
-    {"cqgs", 235, kQuietInstanceAsk, "Capacitance due to gate-source charge storage"},
-    {"cqgd", 238, kQuietInstanceAsk, "Capacitance due to gate-drain charge storage"},
-    {"cqgb", 241, kQuietInstanceAsk, "Capacitance due to gate-bulk charge storage"},
-    {"cqbd", 243, kQuietInstanceAsk, "Capacitance due to bulk-drain charge storage"},
-    {"cqbs", 245, kQuietInstanceAsk, "Capacitance due to bulk-source charge storage"},
+    {"cqgs", miCqgs, kQuietInstanceAsk, "Capacitance due to gate-source charge storage"},
+    {"cqgd", miCqgd, kQuietInstanceAsk, "Capacitance due to gate-drain charge storage"},
+    {"cqgb", miCqgb, kQuietInstanceAsk, "Capacitance due to gate-bulk charge storage"},
+    {"cqbd", miCqbd, kQuietInstanceAsk, "Capacitance due to bulk-drain charge storage"},
+    {"cqbs", miCqbs, kQuietInstanceAsk, "Capacitance due to bulk-source charge storage"},
 };
 
 // Charges, power, the sensitivities and the multipliers that close every
 // level's table.
 inline constexpr TParameterDescriptor kClosingRows[] = {
-    {"qgs", 234, kQuietInstanceAsk, "Gate-Source charge storage"},
-    {"qgd", 237, kQuietInstanceAsk, "Gate-Drain charge storage"},
-    {"qgb", 240, kQuietInstanceAsk, "Gate-Bulk charge storage"},
-    {"qbd", 242, kQuietInstanceAsk, "Bulk-Drain charge storage"},
-    {"qbs", 244, kQuietInstanceAsk, "Bulk-Source charge storage"},
-    {"p", 19, kQuietInstanceAsk, "Instaneous power"},
-    {"sens_l_dc", 256, kQuietInstanceAsk, "dc sensitivity wrt length"},
-    {"sens_l_real", 246, kQuietInstanceAsk, "real part of ac sensitivity wrt length"},
-    {"sens_l_imag", 247, kQuietInstanceAsk, "imag part of ac sensitivity wrt length"},
-    {"sens_l_mag", 248, kQuietInstanceAsk, "sensitivity wrt l of ac magnitude"},
-    {"sens_l_ph", 249, kQuietInstanceAsk, "sensitivity wrt l of ac phase"},
-    {"sens_l_cplx", 250, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt length"},
-    {"sens_w_dc", 257, kQuietInstanceAsk, "dc sensitivity wrt width"},
-    {"sens_w_real", 251, kQuietInstanceAsk, "real part of ac sensitivity wrt width"},
-    {"sens_w_imag", 252, kQuietInstanceAsk, "imag part of ac sensitivity wrt width"},
-    {"sens_w_mag", 253, kQuietInstanceAsk, "sensitivity wrt w of ac magnitude"},
-    {"sens_w_ph", 254, kQuietInstanceAsk, "sensitivity wrt w of ac phase"},
-    {"sens_w_cplx", 255, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt width"},
-    {"nrg", 21, kInstanceRow, "Gate squares"},
-    {"nrb", 22, kInstanceRow, "Substrate squares"},
-    {"m", 23, kInstanceRow, "Parallel device multiplier"},
-    {"n", 24, kInstanceRow, "Series device multiplier"},
+    {"qgs", miQgs, kQuietInstanceAsk, "Gate-Source charge storage"},
+    {"qgd", miQgd, kQuietInstanceAsk, "Gate-Drain charge storage"},
+    {"qgb", miQgb, kQuietInstanceAsk, "Gate-Bulk charge storage"},
+    {"qbd", miQbd, kQuietInstanceAsk, "Bulk-Drain charge storage"},
+    {"qbs", miQbs, kQuietInstanceAsk, "Bulk-Source charge storage"},
+    {"p", miP, kQuietInstanceAsk, "Instaneous power"},
+    {"sens_l_dc", miSensLDc, kQuietInstanceAsk, "dc sensitivity wrt length"},
+    {"sens_l_real", miSensLReal, kQuietInstanceAsk, "real part of ac sensitivity wrt length"},
+    {"sens_l_imag", miSensLImag, kQuietInstanceAsk, "imag part of ac sensitivity wrt length"},
+    {"sens_l_mag", miSensLMag, kQuietInstanceAsk, "sensitivity wrt l of ac magnitude"},
+    {"sens_l_ph", miSensLPh, kQuietInstanceAsk, "sensitivity wrt l of ac phase"},
+    {"sens_l_cplx", miSensLCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt length"},
+    {"sens_w_dc", miSensWDc, kQuietInstanceAsk, "dc sensitivity wrt width"},
+    {"sens_w_real", miSensWReal, kQuietInstanceAsk, "real part of ac sensitivity wrt width"},
+    {"sens_w_imag", miSensWImag, kQuietInstanceAsk, "imag part of ac sensitivity wrt width"},
+    {"sens_w_mag", miSensWMag, kQuietInstanceAsk, "sensitivity wrt w of ac magnitude"},
+    {"sens_w_ph", miSensWPh, kQuietInstanceAsk, "sensitivity wrt w of ac phase"},
+    {"sens_w_cplx", miSensWCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt width"},
+    {"nrg", miNrg, kInstanceRow, "Gate squares"},
+    {"nrb", miNrb, kInstanceRow, "Substrate squares"},
+    {"m", miM, kInstanceRow, "Parallel device multiplier"},
+    {"n", miN, kInstanceRow, "Series device multiplier"},
 };
 
 // A table built at compile time from runs of rows; its Rows member is what

@@ -51,7 +51,10 @@ enum : int32_t {
   NIDIDPREORDER = 0x100,
 };
 
-// Values of the current-analysis word (0: none in progress).
+// Bits of the current-analysis word (0: none in progress). The core sets only
+// the AC and transient bits; device asks also test the other two.
+constexpr int32_t kOpInProgress = 1;
+constexpr int32_t kDcTransferInProgress = 2;
 constexpr int32_t kAcInProgress = 4;
 constexpr int32_t kTransientInProgress = 8;
 

@@ -339,7 +339,8 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
       } else if (id == biIe) {
         result = ie;
       } else if (id == biIs) {
-        const bool none = (analysis & 0x3) || ((analysis & 0x8) && (mode & MODETRANOP));
+        const bool none = (analysis & (kOpInProgress | kDcTransferInProgress)) ||
+                          ((analysis & kTransientInProgress) && (mode & MODETRANOP));
         result = none ? 0.0 : -cqcs;
       } else {
         const double* v = circuit ? circuit->GetRhsOld() : nullptr;

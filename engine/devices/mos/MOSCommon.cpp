@@ -264,7 +264,8 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
       return real(bulk);
     case miIg: {
       if (inAc) return refuseAc(rcCurrentNotInAC);
-      const bool quiet = (analysis & 1) || (analysis & 2) || ((analysis & 8) && (mode & MODETRANOP));
+      const bool quiet = (analysis & kOpInProgress) || (analysis & kDcTransferInProgress) ||
+                         ((analysis & kTransientInProgress) && (mode & MODETRANOP));
       return real(quiet ? 0.0 : gate);
     }
     case miIs:

@@ -39,6 +39,10 @@ function(suite_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_link_options(${name} PRIVATE -Wl,-rpath,${SUITE_BIN_DIR})
+  # The test programs' own code is mostly assertion templates: optimising it
+  # costs a third of their compile time and buys nothing. The code under test
+  # keeps the build's level in its libraries.
+  target_compile_options(${name} PRIVATE -O1)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -46,7 +46,7 @@ function(suite_test name)
   # GoogleTest's headers are a quarter of a test file's compile time: they are
   # precompiled once and shared by every test program.
   if(NOT TARGET suite_test_pch)
-    file(WRITE ${CMAKE_BINARY_DIR}/suite_test_pch/main.cpp "int main() { return 0; }\n")
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/suite_test_pch/main.cpp CONTENT "int main() { return 0; }\n")
     add_executable(suite_test_pch ${CMAKE_BINARY_DIR}/suite_test_pch/main.cpp)
     set_target_properties(suite_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/suite_test_pch)
     target_link_libraries(suite_test_pch PRIVATE GTest::gtest)

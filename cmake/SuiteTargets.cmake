@@ -39,6 +39,24 @@ function(suite_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_link_options(${name} PRIVATE -Wl,-rpath,${SUITE_BIN_DIR})
+  # The test programs' own code is mostly assertion templates: optimising it
+  # costs a third of their compile time and buys nothing. The code under test
+  # keeps the build's level in its libraries.
+  target_compile_options(${name} PRIVATE -O1)
+  # GoogleTest's headers are a quarter of a test file's compile time: they are
+  # precompiled once and shared by every test program.
+  if(NOT TARGET suite_test_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/suite_test_pch/main.cpp CONTENT "int main() { return 0; }\n")
+    add_executable(suite_test_pch ${CMAKE_BINARY_DIR}/suite_test_pch/main.cpp)
+    set_target_properties(suite_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/suite_test_pch)
+    target_link_libraries(suite_test_pch PRIVATE GTest::gtest)
+    target_compile_options(suite_test_pch PRIVATE -O1)
+    target_precompile_headers(suite_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM suite_test_pch)
+  # At -O1 with the precompiled header g++ 12 takes string concatenations in
+  # test tables for overflows, wrongly; the sanitizer run checks bounds for real.
+  target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

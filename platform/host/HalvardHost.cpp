@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include "HostTrace.h"
+#include "HostModule.h"
+#include "HostParameters.h"
 #include "IniFiles.h"
-#include "ParameterList.h"
-#include "ClientHolder.h"
-#include "ServerModule.h"
 #include "SysUtils.h"
 #include "WinMessageBox.h"
 #include "WinMessages.h"
@@ -64,12 +63,9 @@ class THostView : public TInterfacedObject<IServerView> {
 };
 
 // The host's netlist editor: it owns the "NSX" documents.
-class TScrivelModule : public TServerModule {
+class TScrivelModule : public THostModule {
  public:
-  explicit TScrivelModule(IClient* client) : TServerModule(client, "Scrivel") {}
-
- protected:
-  TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
+  explicit TScrivelModule(IClient* client) : THostModule(client, "Scrivel") {}
 };
 
 class THostDocument : public TInterfacedObject<IServerDocument> {
@@ -348,13 +344,12 @@ HRESULT THostClient::RunProcess(const char* process, char* parameters, int32_t s
     auto it = std::find_if(answers.begin(), answers.end(), [&](auto& a) { return SameText(a.first, name); });
     if (it == answers.end()) {
       TraceFailure("no scripted answer for process " + name);
-      if (parameters && size > 0) SetParameterValue(parameters, size_t(size), "Result", "False");
+      if (parameters && size > 0) SetHostParameter(parameters, size_t(size), "Result", "False");
       return S_OK;
     }
-    TParameterList answer;
-    answer.ParseParameterText(it->second);
-    for (int i = 0; i < answer.Count(); ++i)
-      if (parameters && size > 0) SetParameterValue(parameters, size_t(size), answer.Item(i).Name, answer.Item(i).Value);
+    THostParameters answer(it->second);
+    for (size_t i = 0; i < answer.Count(); ++i)
+      if (parameters && size > 0) SetHostParameter(parameters, size_t(size), answer.Name(i), answer.Value(i));
     Trace("process answer " + Quote(parameters ? parameters : ""));
     return S_OK;
   }
@@ -415,7 +410,7 @@ void DestroyHost() { HostHolder().reset(); HostPtr() = nullptr; }
 
 THalvardHost::THalvardHost(const THostOptions& options) : options_(options), impl_(std::make_unique<Impl>(options_)) {
   impl_->window = AllocateHWnd(HostWindowProc);
-  impl_->scrivel = TIntf<IServerModule>(NewServerModule<TScrivelModule>(&impl_->client).Get());
+  impl_->scrivel = TIntf<IServerModule>(new TScrivelModule(&impl_->client));
   impl_->modules.push_back({nullptr, impl_->scrivel, "Scrivel", ""});
   SetMessageBoxProvider(MessageBoxProvider);
 }
@@ -427,8 +422,6 @@ THalvardHost::~THalvardHost() {
   impl_->current.Reset();
   impl_->documents.clear();
   impl_->scrivel.Reset();
-  // The editor module left the client in this program's client library.
-  SetClient(nullptr);
   DestroyWindow(impl_->window);
   SetMessageBoxProvider(nullptr);
 }

@@ -34,8 +34,8 @@
 #include <fstream>
 #include <string>
 #include "HalvardHost.h"
+#include "HostParameters.h"
 #include "HostTrace.h"
-#include "ParameterList.h"
 #include "SysUtils.h"
 #include "WinModules.h"
 #include "WinRegistry.h"
@@ -110,9 +110,7 @@ bool RunScript(const std::string& file) {
       if (!step) TraceFailure(Format("line %d: pane %d shows %s, expected %s", number, pane, Quote(shown).c_str(), Quote(rest).c_str()));
     } else if (cmd == "expect-answer") {
       std::string name = Word(rest), value;
-      TParameterList list;
-      list.ParseParameterText(lastAnswer);
-      step = list.FindValue(name, value) && value == rest;
+      step = THostParameters(lastAnswer).Find(name, value) && value == rest;
       if (!step) TraceFailure(Format("line %d: answer %s is %s, expected %s", number, name.c_str(), Quote(value).c_str(), Quote(rest).c_str()));
     } else {
       TraceFailure(Format("line %d: unknown command %s", number, cmd.c_str()));

@@ -1,6 +1,5 @@
 // Quaystone.so's exports: the workspace (looked up by handle by its users)
 // and the server module the host creates for the workspace's processes.
-#include "ClientHolder.h"
 #include "QuaystoneServer.h"
 #include "QuaystoneWorkspace.h"
 
@@ -16,9 +15,8 @@ QUAYSTONE_EXPORT int32_t GetWorkspace(IWorkspace** out) {
 QUAYSTONE_EXPORT int32_t ServerFactory(IClient* client, IServerModule** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return HostCall([&] {
-    InitClientLibrary();
-    auto module = NewServerModule<TQuaystoneServerModule>(client);
+  return GuardHostCall([&] {
+    TIntf<IServerModule> module(new TQuaystoneServerModule(client));
     *out = module.Detach();
   });
 }

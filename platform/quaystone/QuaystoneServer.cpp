@@ -1,7 +1,6 @@
 #include "QuaystoneServer.h"
 #include <vector>
-#include "ClientHolder.h"
-#include "ParameterList.h"
+#include "HostParameters.h"
 #include "QuaystoneWorkspace.h"
 
 namespace {
@@ -18,9 +17,9 @@ std::string DocumentOfView(IServerView* view) {
   return WideToUtf8(file);
 }
 
-bool IsTrue(const TParameterList& list, const char* name) {
+bool IsTrue(const THostParameters& list, const char* name) {
   std::string v;
-  return list.FindValue(name, v) && SameText(v, "True");
+  return list.Find(name, v) && SameText(v, "True");
 }
 }  // namespace
 
@@ -29,11 +28,10 @@ std::string ProjectNetlist(const TProject& project) {
   return {};
 }
 
-void GenerateReport(IServerView* view, const char* parameters) {
-  TParameterList list;
-  list.ParseParameterString(parameters);
+void GenerateReport(IServerView* view, const char* parameters, IClient* client) {
+  THostParameters list(parameters ? parameters : "");
   std::string kind;
-  list.FindValue("Kind", kind);
+  list.Find("Kind", kind);
   if (!SameText(kind, "KestraNetlist")) { Report("Error", "Unknown output kind: " + kind); return; }
   if (IsTrue(list, "DoEditProperties")) Report("Info", "The simulation properties have no editor here");
   if (!IsTrue(list, "DoGenerate")) return;
@@ -43,29 +41,31 @@ void GenerateReport(IServerView* view, const char* parameters) {
   if (netlist.empty()) { Report("Error", "Project " + project->Path() + " holds no .nsx netlist"); return; }
   Report("Info", "Netlist " + netlist + " generated for project " + project->Path());
   std::string action;
-  if (!list.FindValue("Action", action) || !SameText(action, "Run")) return;
+  if (!list.Find("Action", action) || !SameText(action, "Run")) return;
   // The answer block of a process is the caller's; ours is big enough for
   // any two paths the host hands over.
   std::vector<char> block(65535, 0);
-  if (!SetParameterValue(block.data(), block.size(), "File1", netlist) ||
-      !SetParameterValue(block.data(), block.size(), "ProjectFullPath", project->Path())) {
+  if (!SetHostParameter(block.data(), block.size(), "File1", netlist) ||
+      !SetHostParameter(block.data(), block.size(), "ProjectFullPath", project->Path())) {
     Report("Error", "Netlist path too long: " + netlist);
     return;
   }
-  RunClientProcess("SIM:RunSimulator", block.data(), int32_t(block.size()), view);
+  RunHostProcess(client, "SIM:RunSimulator", block.data(), int32_t(block.size()), view);
+}
+
+TQuaystoneServerModule::TQuaystoneServerModule(IClient* client) : THostModule(client, "Quaystone") {
+  RegisterCommand("GenerateReport", [this](IServerView* view, const char* parameters) {
+    GenerateReport(view, parameters, Client());
+  });
+  RegisterCommand("OpenProject", [](IServerView*, const char* parameters) {
+    THostParameters list(parameters);
+    std::string path;
+    if (!list.Find("Path", path) && !list.Find("FileName", path)) return;
+    TIntf<IProject> project;
+    CheckHostCall(Workspace().OpenProject(Utf8ToWide(path), project.Put()), "OpenProject");
+    if (std::string add; list.Find("Add", add))
+      CheckHostCall(project->AddSourceDocument(Utf8ToWide(add)), "AddSourceDocument");
+  });
 }
 
 TQuaystoneServerModule::~TQuaystoneServerModule() { Workspace().CloseAll(); }
-
-void TQuaystoneServerModule::RegisterCommands() {
-  auto& c = CommandLauncher();
-  c.RegisterCommand("GenerateReport", GenerateReport);
-  c.RegisterCommand("OpenProject", [](IServerView*, const char* parameters) {
-    std::string path;
-    if (!GetParameterValue(parameters, "Path", path) && !GetParameterValue(parameters, "FileName", path)) return;
-    TIntf<IProject> project;
-    CheckHost(Workspace().OpenProject(Utf8ToWide(path), project.Put()), "OpenProject");
-    if (std::string add; GetParameterValue(parameters, "Add", add))
-      CheckHost(project->AddSourceDocument(Utf8ToWide(add)), "AddSourceDocument");
-  });
-}

@@ -1,6 +1,6 @@
 // The workspace in process: the message panel and its log, projects and
-// their files. The relaunch of RunSimulator is covered end to end by the
-// front end's host tests.
+// their files; its processes run by the host. The relaunch of RunSimulator
+// is covered end to end by the front end's host tests.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -101,4 +101,21 @@ TEST_F(QuaystoneTest, GenerateReportWithoutANetlistReportsToThePanel) {
   Workspace().CloseAll();
   GenerateReport(nullptr, "Kind=KestraNetlist|DoGenerate=True|Action=Run");
   EXPECT_EQ(Workspace().Messages().Messages().back().Text, "No project is open to generate a netlist from");
+}
+
+// Through the host: a command runs in any letter case, the host's panes are
+// cleared after it, and a failure reaches the host as error information.
+TEST_F(QuaystoneTest, ProcessesRunForTheHostAndReportFailuresToIt) {
+  const std::string prj = (dir_ / "p.PrjPcb").string(), deck = (dir_ / "a.nsx").string();
+  std::ofstream(dir_ / "s.hscript") << "run Quaystone:OpenProject Path=" << prj << "|Add=" << deck << "\n"
+                                    << "run quaystone:openproject Path=\n";
+  RunResult r = RunHost(HALVARD_PATH, dir_ / "run", "--script " + (dir_ / "s.hscript").string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(Read(prj).find("DocumentPath=a.nsx"), std::string::npos) << Read(prj);
+  EXPECT_NE(r.trace.find("|Add=" + deck + "\"\nstatusbar set 1 \"\"\nstatusbar set 2 \"\"\nstatusbar set 3 \"\"\n"),
+            std::string::npos) << r.trace;
+  EXPECT_NE(r.trace.find("process quaystone:openproject \"Path=\"\n"
+                         "errorinfo \"Quaystone.so\" \"Host call OpenProject failed (code 0x80004005)\"\n"
+                         "FAIL command quaystone:openproject failed (code 0x80004005)"),
+            std::string::npos) << r.trace;
 }

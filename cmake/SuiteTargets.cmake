@@ -54,9 +54,6 @@ function(suite_test name)
     target_precompile_headers(suite_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${name} REUSE_FROM suite_test_pch)
-  # At -O1 with the precompiled header g++ 12 takes string concatenations in
-  # test tables for overflows, wrongly; the sanitizer run checks bounds for real.
-  target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -14,10 +14,10 @@
 #include <system_error>
 
 #include "Circuit.h"
-#include "runtime/EngineHeap.h"
-#include "runtime/EngineRunState.h"
 #include "Simulation.h"
 #include "TAbstractStatistics.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 
 // Keeps the circuit it parsed, so that its statistics and devices can be
 // asked once the run is over.

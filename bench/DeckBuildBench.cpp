@@ -11,13 +11,13 @@
 #include "Circuit.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "runtime/EngineUtils.h"
 #include "ModelCards.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 // ".model rmod r" and a chain of resistors, every one under that model; the
@@ -70,7 +70,8 @@ void BuildResistorDeck(benchmark::State& state) {
   }
   ResetEngineReferences();
   state.SetComplexityN(count);
-  state.counters["cards/s"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cards/s"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BuildResistorDeck)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 }  // namespace

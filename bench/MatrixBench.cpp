@@ -91,8 +91,10 @@ const TCircuit& Circuit(int64_t which) {
   static std::map<int64_t, TCircuit> cache;
   auto it = cache.find(which);
   if (it != cache.end()) return it->second;
-  TCircuit c = which == 0 ? Grid(100) : which == 1 ? Grid(200) : which == 2 ? RcLadder(10000)
-                                                                            : RandomCircuit(18000, 2000);
+  TCircuit c = which == 0   ? Grid(100)
+               : which == 1 ? Grid(200)
+               : which == 2 ? RcLadder(10000)
+                            : RandomCircuit(18000, 2000);
   return cache.emplace(which, std::move(c)).first->second;
 }
 
@@ -171,9 +173,7 @@ struct TCsc {
     std::vector<TStamp> s;
     for (auto& t : c.Stamps)
       if (t.Row && t.Col) s.push_back(t);
-    std::sort(s.begin(), s.end(), [](auto& a, auto& b) {
-      return a.Col != b.Col ? a.Col < b.Col : a.Row < b.Row;
-    });
+    std::sort(s.begin(), s.end(), [](auto& a, auto& b) { return a.Col != b.Col ? a.Col < b.Col : a.Row < b.Row; });
     Ap.assign(N + 1, 0);
     for (size_t i = 0; i < s.size(); ++i) {
       if (!Ai.empty() && i > 0 && s[i].Col == s[i - 1].Col && s[i].Row == s[i - 1].Row) {
@@ -280,8 +280,7 @@ int main(int argc, char** argv) {
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 #ifdef BENCH_WITH_KLU
-  std::printf("\n%-16s %-16s %12s %12s %8s\n", "matrix", "operation", "ours [us]", "KLU [us]",
-              "ratio");
+  std::printf("\n%-16s %-16s %12s %12s %8s\n", "matrix", "operation", "ours [us]", "KLU [us]", "ratio");
   for (const char* op : {"OrderAndFactor", "Refactor", "Solve"})
     for (int i = 0; i < 4; ++i) {
       auto key = [&](const char* who) {
@@ -294,8 +293,7 @@ int main(int argc, char** argv) {
       auto o = reporter.Times.find(key("Ours"));
       auto k = reporter.Times.find(key("Klu"));
       if (o == reporter.Times.end() || k == reporter.Times.end()) continue;
-      std::printf("%-16s %-16s %12.1f %12.1f %8.2f\n", Names[i], op, o->second, k->second,
-                  o->second / k->second);
+      std::printf("%-16s %-16s %12.1f %12.1f %8.2f\n", Names[i], op, o->second, k->second, o->second / k->second);
     }
 #else
   std::printf("\nKLU not available: no ratios.\n");

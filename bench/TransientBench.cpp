@@ -26,9 +26,8 @@ void BM_RcLadderTransient(benchmark::State& state) {
   for (auto _ : state) run.Run();
   state.counters["accepted_steps"] = run.Accepted;
   state.counters["newton_iterations"] = run.Iterations;
-  state.counters["time_per_step"] =
-      benchmark::Counter(run.Accepted * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate |
-                                                                                     benchmark::Counter::kInvert);
+  state.counters["time_per_step"] = benchmark::Counter(run.Accepted * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RcLadderTransient)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

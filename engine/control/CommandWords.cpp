@@ -1,17 +1,17 @@
 #include "CommandWords.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
-#include <unistd.h>
 
 #include "EngineHooks.h"
+#include "Variables.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/Quote.h"
 #include "runtime/Wordlist.h"
-#include "Variables.h"
 
 namespace {
 std::string HomeOf(const std::string& user) {
@@ -62,10 +62,8 @@ wordlist* LexCommandLine(const char* text) {
       word += c;  // the closing quote, found or supplied at the limit
       if (*p != c) --p;
     } else if (c == ',' && depth < 1) {
-      if (word.empty())
-        word += c;
-      else
-        endWord();
+      if (word.empty()) word += c;
+      else endWord();
     } else {
       if (c == '(') ++depth;
       if (c == ')') --depth;
@@ -102,9 +100,8 @@ std::optional<double> ParseNumber(const char*& cursor, bool whole) {
     for (++p; IsDigit(static_cast<unsigned char>(*p)); ++p, scale /= 10) number += (*p - '0') * scale;
   }
   double exponent = 0;
-  if ((*p == 'e' || *p == 'E') &&
-      (IsDigit(static_cast<unsigned char>(p[1])) ||
-       ((p[1] == '+' || p[1] == '-') && IsDigit(static_cast<unsigned char>(p[2]))))) {
+  if ((*p == 'e' || *p == 'E') && (IsDigit(static_cast<unsigned char>(p[1])) ||
+                                   ((p[1] == '+' || p[1] == '-') && IsDigit(static_cast<unsigned char>(p[2]))))) {
     ++p;
     double expSign = 1;
     if (*p == '+' || *p == '-') expSign = (*p++ == '-') ? -1 : 1;
@@ -116,13 +113,34 @@ std::optional<double> ParseNumber(const char*& cursor, bool whole) {
     exponent *= expSign;
   } else {
     switch (ToLowerAscii(static_cast<unsigned char>(*p))) {
-      case 't': exponent = 12; ++p; break;
-      case 'g': exponent = 9; ++p; break;
-      case 'k': exponent = 3; ++p; break;
-      case 'u': exponent = -6; ++p; break;
-      case 'n': exponent = -9; ++p; break;
-      case 'p': exponent = -12; ++p; break;
-      case 'f': exponent = -15; ++p; break;
+      case 't':
+        exponent = 12;
+        ++p;
+        break;
+      case 'g':
+        exponent = 9;
+        ++p;
+        break;
+      case 'k':
+        exponent = 3;
+        ++p;
+        break;
+      case 'u':
+        exponent = -6;
+        ++p;
+        break;
+      case 'n':
+        exponent = -9;
+        ++p;
+        break;
+      case 'p':
+        exponent = -12;
+        ++p;
+        break;
+      case 'f':
+        exponent = -15;
+        ++p;
+        break;
       case 'm':
         if (CiPrefix("meg", p)) {
           exponent = 6;

@@ -3,9 +3,9 @@
 #include "CommandWords.h"
 #include "EngineHooks.h"
 #include "EngineReports.h"
-#include "runtime/Quote.h"
 #include "RunReports.h"
 #include "Variables.h"
+#include "runtime/Quote.h"
 #include "runtime/Wordlist.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "DeckReader.h"
 #include "EngineHooks.h"
+#include "Variables.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/NumberFormat.h"
-#include "Variables.h"
 
 namespace {
 

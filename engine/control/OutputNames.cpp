@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "AnalysisCards.h"
 #include "CommandWords.h"
 #include "DeckListing.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "runtime/EngineUtils.h"
-#include "AnalysisCards.h"
 #include "Plots.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 #include "runtime/Wordlist.h"
 
 namespace {
@@ -126,6 +126,4 @@ void TranslatePlotArguments(wordlist* words) {
   rest->Prev = last;
 }
 
-wordlist* GetPlotProbeNames(const char*) {
-  return CopyPlotRequestList();
-}
+wordlist* GetPlotProbeNames(const char*) { return CopyPlotRequestList(); }

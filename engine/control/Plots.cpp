@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "EngineHooks.h"
-#include "runtime/EngineUtils.h"
 #include "RunClock.h"
 #include "Variables.h"
+#include "runtime/EngineUtils.h"
 #include "runtime/Wordlist.h"
 
 namespace {
@@ -19,11 +19,11 @@ struct TAbbreviation {
 };
 // Searched in order: "Transfer Function" is tf because "function" comes first.
 const TAbbreviation Abbreviations[] = {
-    {"tran", "transient"}, {"op", "op"},       {"tf", "function"},       {"dc", "d.c."},    {"dc", "dc"},
-    {"dc", "transfer"},    {"ac", "a.c."},     {"ac", "ac"},             {"pz", "pz"},      {"pz", "p.z."},
-    {"pz", "pole-zero"},   {"disto", "disto"}, {"dist", "dist"},         {"noise", "noise"}, {"sens", "sens"},
-    {"sens", "sensitivity"}, {"sens2", "sens2"}, {"four", "fourier"},    {"sp", "s.p."},    {"sp", "sp"},
-    {"harm", "harm"},      {"spect", "spect"}};
+    {"tran", "transient"},   {"op", "op"},       {"tf", "function"},  {"dc", "d.c."},     {"dc", "dc"},
+    {"dc", "transfer"},      {"ac", "a.c."},     {"ac", "ac"},        {"pz", "pz"},       {"pz", "p.z."},
+    {"pz", "pole-zero"},     {"disto", "disto"}, {"dist", "dist"},    {"noise", "noise"}, {"sens", "sens"},
+    {"sens", "sensitivity"}, {"sens2", "sens2"}, {"four", "fourier"}, {"sp", "s.p."},     {"sp", "sp"},
+    {"harm", "harm"},        {"spect", "spect"}};
 
 std::string Lower(const char* text) {
   std::string s = text ? text : "";

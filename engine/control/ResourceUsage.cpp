@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "runtime/EngineRunState.h"
 #include "RunClock.h"
 #include "TAbstractSimulation.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 

@@ -43,8 +43,8 @@ double ElapsedSeconds() {
 
 std::string FormatDateString(const TDateTimeParts& t) {
   return std::string(ShortDays[((t.WeekDay % 7) + 7) % 7]) + " " + ShortMonths[(t.Month - 1 + 12) % 12] + " " +
-         std::to_string(t.Day) + " " + std::to_string(t.Hour) + ":" + TwoDigits(t.Minute) + ":" +
-         TwoDigits(t.Second) + " " + std::to_string(t.Year);
+         std::to_string(t.Day) + " " + std::to_string(t.Hour) + ":" + TwoDigits(t.Minute) + ":" + TwoDigits(t.Second) +
+         " " + std::to_string(t.Year);
 }
 
 const std::string& DateString() {

@@ -1,8 +1,8 @@
 #include "SimInterface.h"
 
 #include "DeckReader.h"
-#include "runtime/EngineUtils.h"
 #include "SymbolTable.h"
+#include "runtime/EngineUtils.h"
 
 TCard* ExtractOptionCards(TCard* deck) {
   if (!deck) return nullptr;

@@ -6,20 +6,20 @@
 #include <vector>
 
 #include "CommandWords.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
+#include "TValue.h"
+#include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/Quote.h"
-#include "TValue.h"
 #include "runtime/Wordlist.h"
 
 namespace {
 VariablesState state;
 TVariableHooks hooks;
 
-constexpr const char* kDebugClassNames[DebugClassCount] = {
-    "siminterface", "cshpar", "parser", "eval", "vecdb", "graf", "ginterface", "control", "async"};
+constexpr const char* kDebugClassNames[DebugClassCount] = {"siminterface", "cshpar",     "parser",  "eval", "vecdb",
+                                                           "graf",         "ginterface", "control", "async"};
 
 void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
 
@@ -52,9 +52,7 @@ void StoreValue(TShellVariable* v, int kind, const void* value) {
     case VT_NUM: v->Value.Integer = *static_cast<const int*>(value); break;
     case VT_REAL: v->Value.Real = *static_cast<const double*>(value); break;
     case VT_STRING: v->Value.String = CopyString(static_cast<const char*>(value)); break;
-    case VT_LIST:
-      v->Value.List = static_cast<TShellVariable*>(const_cast<void*>(value));
-      break;
+    case VT_LIST: v->Value.List = static_cast<TShellVariable*>(const_cast<void*>(value)); break;
     default: break;
   }
 }
@@ -63,8 +61,7 @@ bool NameIs(const TShellVariable* v, const char* name) { return CiEqual(v->Name,
 
 void SetAllDebug(bool on) {
   state.DebugClasses[dcCshPar] = on;
-  for (int c : {dcSimInterface, dcParser, dcEval, dcVecDb, dcGraf, dcGInterface, dcControl})
-    state.DebugClasses[c] = on;
+  for (int c : {dcSimInterface, dcParser, dcEval, dcVecDb, dcGraf, dcGInterface, dcControl}) state.DebugClasses[c] = on;
 }
 
 void SetDebugClass(const char* name) {
@@ -80,7 +77,7 @@ bool* PrintSelection(const char* name) {
   struct Row {
     const char* Name;
     bool* Flag;
-  } rows[] = {{"acct", &state.PrintAcct}, {"list", &state.PrintList}, {"nopage", &state.PrintNoPage},
+  } rows[] = {{"acct", &state.PrintAcct},   {"list", &state.PrintList}, {"nopage", &state.PrintNoPage},
               {"nomod", &state.PrintNoMod}, {"node", &state.PrintNode}, {"opts", &state.PrintOpts}};
   for (const Row& r : rows)
     if (CiEqual(name, r.Name)) return r.Flag;
@@ -137,10 +134,8 @@ int cp_usrset(TShellVariable* v, bool set) {
       SetDebugClass(v->Value.String);
     } else if (v->Kind == VT_LIST) {
       for (const TShellVariable* e = v->Value.List; e; e = e->Next)
-        if (e->Kind == VT_STRING)
-          SetDebugClass(e->Value.String);
-        else
-          ErrorLine("Error: Bad type for debug var");
+        if (e->Kind == VT_STRING) SetDebugClass(e->Value.String);
+        else ErrorLine("Error: Bad type for debug var");
     } else {
       ErrorLine("Error: Bad type for debug var");
     }
@@ -163,14 +158,10 @@ int cp_usrset(TShellVariable* v, bool set) {
     return usOrdinary;
   }
   if (NameIs(v, "numdgt")) {
-    if (!set && v->Kind == VT_BOOL)
-      state.NumDigits = -1;
-    else if (v->Kind == VT_REAL)
-      state.NumDigits = static_cast<int>(v->Value.Real);
-    else if (v->Kind == VT_NUM)
-      state.NumDigits = v->Value.Integer;
-    else
-      ErrorLine("Error: Excuse me??");
+    if (!set && v->Kind == VT_BOOL) state.NumDigits = -1;
+    else if (v->Kind == VT_REAL) state.NumDigits = static_cast<int>(v->Value.Real);
+    else if (v->Kind == VT_NUM) state.NumDigits = v->Value.Integer;
+    else ErrorLine("Error: Excuse me??");
     return usOrdinary;
   }
   if (NameIs(v, "units")) {
@@ -181,10 +172,8 @@ int cp_usrset(TShellVariable* v, bool set) {
     return usOrdinary;
   }
   if (NameIs(v, "curplot")) {
-    if (v->Kind != VT_STRING)
-      ErrorLine("Error: Plot name not a string");
-    else if (hooks.SetCurrentPlot)
-      hooks.SetCurrentPlot(v->Value.String);
+    if (v->Kind != VT_STRING) ErrorLine("Error: Plot name not a string");
+    else if (hooks.SetCurrentPlot) hooks.SetCurrentPlot(v->Value.String);
     return usDontRecord;
   }
   // No plot is current until the plot store exists, so these cannot be set.
@@ -252,7 +241,8 @@ void cp_vset(const char* name, int kind, const void* value) {
       if (wasListed) ErrorLine("cp_vset: Internal Error: it was already there too!!");
       break;
     case usDontRecord:
-      if (wasListed) ErrorLine(std::string("cp_vset: Internal Error: ") + v->Name + " already there, but 'dont record'");
+      if (wasListed)
+        ErrorLine(std::string("cp_vset: Internal Error: ") + v->Name + " already there, but 'dont record'");
       break;
     case usSimVariable: {
       if (wasListed) Unlink(state.Variables, v);
@@ -274,9 +264,7 @@ void cp_vset(const char* name, int kind, const void* value) {
       if (wasListed) Unlink(state.Variables, v);
       FreeVariable(v);
       return;
-    default:
-      ErrorLine("cp_vset: Internal Error: bad US val " + std::to_string(code));
-      break;
+    default: ErrorLine("cp_vset: Internal Error: bad US val " + std::to_string(code)); break;
   }
   // A new record that was not kept goes; a listed one stays where it is.
   if (isNew) FreeVariable(v);
@@ -325,9 +313,7 @@ bool cp_getvar(const char* name, int kind, void* value, std::size_t bufferSize) 
       case VT_REAL: *static_cast<double*>(value) = v->Value.Real; return true;
       case VT_STRING: CopyToBuffer(PlainString(v->Value.String), value, bufferSize); return true;
       case VT_LIST: *static_cast<TShellVariable**>(value) = v->Value.List; return true;
-      default:
-        ErrorLine("cp_getvar: Internal Error: bad var type " + std::to_string(kind) + ".");
-        return false;
+      default: ErrorLine("cp_getvar: Internal Error: bad var type " + std::to_string(kind) + "."); return false;
     }
   }
   if (kind == VT_NUM && v->Kind == VT_REAL) {
@@ -365,9 +351,7 @@ wordlist* cp_varwl(const TShellVariable* v) {
       for (const TShellVariable* e = v->Value.List; e; e = e->Next) words = AppendWordList(words, cp_varwl(e));
       return words;
     }
-    default:
-      ErrorLine("cp_varwl: Internal Error: bad variable type " + std::to_string(v->Kind));
-      return nullptr;
+    default: ErrorLine("cp_varwl: Internal Error: bad variable type " + std::to_string(v->Kind)); return nullptr;
   }
 }
 
@@ -444,10 +428,8 @@ TShellVariable* ParseSetCommand(const wordlist* words) {
           if (WordIs(w, "(")) ++depth;
           if (WordIs(w, ")") && --depth == 0) break;
           TShellVariable* e = ValueFromText(nullptr, w->Word ? w->Word : "");
-          if (last)
-            last->Next = e;
-          else
-            v->Value.List = e;
+          if (last) last->Next = e;
+          else v->Value.List = e;
           last = e;
         }
         if (!w) {

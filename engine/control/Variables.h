@@ -59,8 +59,18 @@ struct TVariableHooks {
 };
 TVariableHooks& VariableHooks();
 
-enum TDebugClass { dcSimInterface, dcCshPar, dcParser, dcEval, dcVecDb, dcGraf, dcGInterface, dcControl, dcAsync,
-                   DebugClassCount };
+enum TDebugClass {
+  dcSimInterface,
+  dcCshPar,
+  dcParser,
+  dcEval,
+  dcVecDb,
+  dcGraf,
+  dcGInterface,
+  dcControl,
+  dcAsync,
+  DebugClassCount
+};
 
 // Module state: the front-end variables and the flags set through them.
 struct VariablesState {

@@ -5,14 +5,14 @@
 #include <numbers>
 
 #include "AnalysisRun.h"
-#include "runtime/EngineRunState.h"
 #include "KestraAPI.h"
 #include "NIacIter.h"
 #include "Outitf.h"
+#include "ResultCodes.h"
 #include "TAbstractCircuit.h"
 #include "TCodeModelRunInfo.h"
 #include "TValue.h"
-#include "ResultCodes.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 const TParameterDescriptor kAcParams[] = {

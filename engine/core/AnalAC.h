@@ -31,5 +31,5 @@ private:
 
   TFrequencySweep Frequencies;
   double SavedFrequency = 0.0;  // where a paused sweep continues; 0 none
-  TRunDesc* Plot = nullptr;  // owned while the run lasts or is paused
+  TRunDesc* Plot = nullptr;     // owned while the run lasts or is paused
 };

@@ -9,17 +9,17 @@
 #include "CKTop.h"
 #include "EVTop.h"
 #include "EngineReferences.h"
-#include "runtime/EngineRunState.h"
 #include "KestraAPI.h"
 #include "NIiter.h"
 #include "Outitf.h"
 #include "TCodeModelRunInfo.h"
 #include "TValue.h"
+#include "runtime/EngineRunState.h"
 
+#include "ResultCodes.h"
 #include "SourceInstance.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractValue.h"
-#include "ResultCodes.h"
 
 namespace {
 const TParameterDescriptor kDcParams[] = {

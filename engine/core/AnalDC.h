@@ -17,7 +17,7 @@ public:
     bool SavedGiven = false;  // the source's DC-given flag before the run
     const char* Name = nullptr;
     TAbstractDeviceInstance* Element = nullptr;  // none for the temperature
-    int32_t Kind = 0;  // device type of the source, -1 for the temperature
+    int32_t Kind = 0;                            // device type of the source, -1 for the temperature
     bool Given = false;
   };
   static constexpr int32_t kLevels = 2;

@@ -2,10 +2,10 @@
 
 #include <iterator>
 
-#include "runtime/EngineRunState.h"
 #include "EngineHooks.h"
-#include "TValue.h"
 #include "ResultCodes.h"
+#include "TValue.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 const TParameterDescriptor kDistoParams[] = {
@@ -48,15 +48,12 @@ int32_t TDISTOAN::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value)
       }
       return rcOk;
     }
-    case 6:
-      NumSteps = value->AsInteger();
-      return rcOk;
+    case 6: NumSteps = value->AsInteger(); return rcOk;
     case 7:
       F2OverF1 = value->AsReal();
       F2OverF1Given = true;
       return rcOk;
-    default:
-      return rcBadParameter;
+    default: return rcBadParameter;
   }
 }
 
@@ -64,23 +61,12 @@ int32_t TDISTOAN::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstr
   switch (id) {
     case 1:
     case 2:
-    case 3:
-      value = std::make_unique<TIntegerValue>(StepType == id ? 1 : 0);
-      return rcOk;
-    case 4:
-      value = std::make_unique<TRealValue>(StartFreq);
-      return rcOk;
-    case 5:
-      value = std::make_unique<TRealValue>(StopFreq);
-      return rcOk;
-    case 6:
-      value = std::make_unique<TIntegerValue>(NumSteps);
-      return rcOk;
-    case 7:
-      value = std::make_unique<TRealValue>(F2OverF1);
-      return rcOk;
-    default:
-      return rcBadParameter;
+    case 3: value = std::make_unique<TIntegerValue>(StepType == id ? 1 : 0); return rcOk;
+    case 4: value = std::make_unique<TRealValue>(StartFreq); return rcOk;
+    case 5: value = std::make_unique<TRealValue>(StopFreq); return rcOk;
+    case 6: value = std::make_unique<TIntegerValue>(NumSteps); return rcOk;
+    case 7: value = std::make_unique<TRealValue>(F2OverF1); return rcOk;
+    default: return rcBadParameter;
   }
 }
 

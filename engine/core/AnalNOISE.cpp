@@ -6,13 +6,12 @@
 #include <numbers>
 
 #include "AnalysisRun.h"
-#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
-#include "runtime/EngineRunState.h"
 #include "KestraAPI.h"
 #include "NIacIter.h"
 #include "NIniter.h"
 #include "Outitf.h"
+#include "ResultCodes.h"
 #include "SaveRequests.h"
 #include "SourceInstance.h"
 #include "SymbolTable.h"
@@ -20,7 +19,8 @@
 #include "TCodeModelRunInfo.h"
 #include "TNode.h"
 #include "TValue.h"
-#include "ResultCodes.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 const TParameterDescriptor kNoiseParams[] = {
@@ -38,9 +38,7 @@ const TParameterDescriptor kNoiseParams[] = {
 
 constexpr const char* kPlotName = "Noise Spectral Density Curves - (V^2 or A^2)/Hz";
 
-void NoAcValue() {
-  SetPendingMessage("noise input source has no AC value");
-}
+void NoAcValue() { SetPendingMessage("noise input source has no AC value"); }
 
 int32_t Equation(const TNode* node) { return node ? node->Number : 0; }
 }  // namespace
@@ -105,7 +103,8 @@ int32_t TNoiseAnalysis::CheckInputSource(TAbstractCircuit* circuit) const {
     NoAcValue();
     return rcAcInputNotFound;
   }
-  if (const TFrontEndOps* ops = FrontEnd()) ops->ErrorReport(ErrWarning, 0, "Noise input source %s not in circuit", name);
+  if (const TFrontEndOps* ops = FrontEnd())
+    ops->ErrorReport(ErrWarning, 0, "Noise input source %s not in circuit", name);
   return rcNotFound;
 }
 
@@ -124,8 +123,8 @@ int32_t TNoiseAnalysis::OpenSweep(TAbstractCircuit* circuit) {
   if (int code = NewUniqueName(circuit, reference, nullptr, nullptr, 32, "frequency")) return code;
   if (int32_t code = circuit->Noise(NoiseDensityMode, NoiseOpen, Data.get())) return code;
   TRunDesc* plot = nullptr;
-  if (int code = BeginPlot(circuit, this, kPlotName, reference, OutputReal, Data->PlotCount, Data->NameList,
-                           OutputReal, plot))
+  if (int code =
+          BeginPlot(circuit, this, kPlotName, reference, OutputReal, Data->PlotCount, Data->NameList, OutputReal, plot))
     return code;
   Data->Plot = plot;
   if (Frequencies.Logarithmic()) SetAttributes(plot, nullptr, AttrLogScale, nullptr);

@@ -45,7 +45,7 @@ private:
   int32_t Abandon(int32_t code);
 
   TNode* Output = nullptr;
-  TNode* OutputRef = nullptr;  // ground when absent
+  TNode* OutputRef = nullptr;   // ground when absent
   const char* Input = nullptr;  // interned
   TFrequencySweep Frequencies;
   double SavedStepIndex = 0.0;  // where a paused sweep continues; 0 none

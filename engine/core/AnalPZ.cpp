@@ -10,9 +10,8 @@
 #include "EngineBoxes.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
-#include "runtime/EngineRunState.h"
-#include "runtime/NumberFormat.h"
 #include "Outitf.h"
+#include "ResultCodes.h"
 #include "Simulation.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
@@ -20,8 +19,9 @@
 #include "TFrontEndOps.h"
 #include "TNode.h"
 #include "TValue.h"
+#include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
-#include "ResultCodes.h"
+#include "runtime/NumberFormat.h"
 
 namespace {
 const TParameterDescriptor kPzParams[] = {
@@ -74,9 +74,7 @@ public:
         if (const TFrontEndOps* ops = FrontEnd()) ops->ErrorReport(ErrWarning, 0, "%s", text.c_str());
         break;
       case TReport::IterationLimit: EngineMessages().AddHostMessage(mkWarning, text, -1); break;
-      case TReport::Failure:
-        SetPendingMessage(text);
-        break;
+      case TReport::Failure: SetPendingMessage(text); break;
     }
   }
 
@@ -180,8 +178,8 @@ int32_t TPZAN::PrepareSmallSignal(TAbstractCircuit* circuit) {
 }
 
 int32_t TPZAN::FindRoots(TAbstractCircuit* circuit, int32_t kind, std::vector<TPzRoot>& roots, int32_t& count) {
-  EngineMessages().AddHostMessage(mkPellarEvent, kind == 1 ? "Pole-zero: Calculating Poles" : "Pole-zero: Calculating Zeros",
-                                  -1);
+  EngineMessages().AddHostMessage(mkPellarEvent,
+                                  kind == 1 ? "Pole-zero: Calculating Poles" : "Pole-zero: Calculating Zeros", -1);
   if (int32_t code = circuit->PzSetup(kind)) return code;
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
   if (!matrix) return rcInternalFailure;
@@ -258,10 +256,9 @@ int32_t TPZAN::Report(TAbstractCircuit* circuit) {
   for (const TListedRoot& root : listed) {
     // The names are lower case: "pole" marks a pole whatever the case.
     const bool zero = !CiStrSubstr(root.Name.c_str(), "POLE");
-    const int32_t index = sim->ViewerNewPoleZeroRoot(chart, root.Name.c_str(), "", root.Real, root.Imag, zero,
-                                                     "rad/sec");
-    const std::string hint =
-        root.Name + " = " + UpperExponent(root.Real, 6) + " + j " + UpperExponent(root.Imag, 6);
+    const int32_t index =
+        sim->ViewerNewPoleZeroRoot(chart, root.Name.c_str(), "", root.Real, root.Imag, zero, "rad/sec");
+    const std::string hint = root.Name + " = " + UpperExponent(root.Real, 6) + " + j " + UpperExponent(root.Imag, 6);
     sim->ViewerSetWaveHint(chart, index, hint.c_str());
     lowest = std::min(lowest, root.Real);
     highest = std::max(highest, root.Real);

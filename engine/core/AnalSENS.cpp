@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "EngineHooks.h"
-#include "TValue.h"
 #include "ResultCodes.h"
+#include "TValue.h"
 
 namespace {
 const TParameterDescriptor kSensParams[] = {
@@ -42,68 +42,38 @@ int32_t TSENS_AN::SetParam(TAbstractCircuit*, int32_t id, TAbstractValue* value)
       OutIsVoltage = true;
       StepType = kStepDC;
       return rcOk;
-    case 3:
-      OutNeg = value->AsNode();
-      return rcOk;
+    case 3: OutNeg = value->AsNode(); return rcOk;
     case 4:
       OutSource = value->AsUid();
       OutIsVoltage = false;
       StepType = kStepDC;
       return rcOk;
-    case 5:
-      value->AsString(OutName);
-      return rcOk;
-    case 10:
-      StartFreq = value->AsReal();
-      return rcOk;
-    case 11:
-      StopFreq = value->AsReal();
-      return rcOk;
-    case 12:
-      NumSteps = value->AsInteger();
-      return rcOk;
+    case 5: value->AsString(OutName); return rcOk;
+    case 10: StartFreq = value->AsReal(); return rcOk;
+    case 11: StopFreq = value->AsReal(); return rcOk;
+    case 12: NumSteps = value->AsInteger(); return rcOk;
     case 13:
     case 14:
     case 15:
-    case 16:
-      StepType = id;
-      return rcOk;
-    case 17:
-      DefTol = value->AsReal();
-      return rcOk;
-    case 18:
-      DefPerturbation = value->AsReal();
-      return rcOk;
-    default:
-      return rcBadParameter;
+    case 16: StepType = id; return rcOk;
+    case 17: DefTol = value->AsReal(); return rcOk;
+    case 18: DefPerturbation = value->AsReal(); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
 int32_t TSENS_AN::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   switch (id) {
-    case 10:
-      value = std::make_unique<TRealValue>(StartFreq);
-      return rcOk;
-    case 11:
-      value = std::make_unique<TRealValue>(StopFreq);
-      return rcOk;
-    case 12:
-      value = std::make_unique<TIntegerValue>(NumSteps);
-      return rcOk;
+    case 10: value = std::make_unique<TRealValue>(StartFreq); return rcOk;
+    case 11: value = std::make_unique<TRealValue>(StopFreq); return rcOk;
+    case 12: value = std::make_unique<TIntegerValue>(NumSteps); return rcOk;
     case 13:
     case 14:
     case 15:
-    case 16:
-      value = std::make_unique<TIntegerValue>(StepType == id ? 1 : 0);
-      return rcOk;
-    case 17:
-      value = std::make_unique<TRealValue>(DefTol);
-      return rcOk;
-    case 18:
-      value = std::make_unique<TRealValue>(DefPerturbation);
-      return rcOk;
-    default:
-      return rcBadParameter;
+    case 16: value = std::make_unique<TIntegerValue>(StepType == id ? 1 : 0); return rcOk;
+    case 17: value = std::make_unique<TRealValue>(DefTol); return rcOk;
+    case 18: value = std::make_unique<TRealValue>(DefPerturbation); return rcOk;
+    default: return rcBadParameter;
   }
 }
 

@@ -23,6 +23,6 @@ private:
   bool OutIsVoltage = false;
   double StartFreq = 0.0, StopFreq = 0.0;
   int32_t NumSteps = 0;
-  int32_t StepType = 0;  // 13 decade, 14 octave, 15 linear, 16 DC
+  int32_t StepType = 0;                        // 13 decade, 14 octave, 15 linear, 16 DC
   double DefTol = 0.0, DefPerturbation = 0.0;  // set by id only
 };

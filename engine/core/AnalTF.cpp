@@ -16,8 +16,8 @@
 #include "TNode.h"
 #include "TValue.h"
 
-#include "TAbstractValue.h"
 #include "ResultCodes.h"
+#include "TAbstractValue.h"
 
 namespace {
 const TParameterDescriptor kTfParams[] = {
@@ -54,14 +54,9 @@ int32_t TTransferFunctionAnalysis::SetParam(TAbstractCircuit*, int32_t id, TAbst
       OutSource = value->AsUid();
       OutIsCurrent = true;
       return rcOk;
-    case 4:
-      InSource = value->AsUid();
-      return rcOk;
-    case 5:
-      value->AsString(OutName);
-      return rcOk;
-    default:
-      return rcBadParameter;
+    case 4: InSource = value->AsUid(); return rcOk;
+    case 5: value->AsString(OutName); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
@@ -125,8 +120,7 @@ int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
                                 UpperCase("OUT_" + outName)};
   char* interned[3] = {};
   for (int i = 0; i < 3; ++i)
-    if (int code = NewUniqueName(circuit, interned[i], nullptr, nullptr, 32, names[i].c_str()))
-      return code;
+    if (int code = NewUniqueName(circuit, interned[i], nullptr, nullptr, 32, names[i].c_str())) return code;
 
   const int32_t outputBranch = OutIsCurrent && OutSource ? circuit->FindBranch(OutSource) : 0;
   double values[3] = {};
@@ -149,15 +143,13 @@ int32_t TTransferFunctionAnalysis::Run(TAbstractCircuit* circuit, bool) {
     });
     // At a source's branch, as for the input: the current that a unit
     // voltage drives out of the port is -x.
-    values[2] = OutIsCurrent ? BranchResistance(rhs[outputBranch])
-                             : rhs[NodeNumber(OutNeg)] - rhs[NodeNumber(OutPos)];
+    values[2] = OutIsCurrent ? BranchResistance(rhs[outputBranch]) : rhs[NodeNumber(OutNeg)] - rhs[NodeNumber(OutPos)];
   }
 
   // The save lists are set aside while the plot of the three values lives.
   TSaveListsAside setAside;
   TRunDesc* plot = nullptr;
-  if (int code = BeginPlot(circuit, this, GetName(), nullptr, OutputReal, 3, interned, OutputReal, plot))
-    return code;
+  if (int code = BeginPlot(circuit, this, GetName(), nullptr, OutputReal, 3, interned, OutputReal, plot)) return code;
   TRealValue reference(0.0);
   TRealVectorValue outputs(3, values);
   AppendData(plot, &reference, &outputs);

@@ -6,10 +6,7 @@
 #include <optional>
 
 #include "AnalysisRun.h"
-#include "math/Breakpoints.h"
 #include "EVTop.h"
-#include "runtime/EngineHeap.h"
-#include "runtime/EngineRunState.h"
 #include "KestraAPI.h"
 #include "NIcomcof.h"
 #include "NIiter.h"
@@ -21,17 +18,17 @@
 #include "TCodeModelRunInfo.h"
 #include "TConvergenceAidData.h"
 #include "TValue.h"
-#include "ResultCodes.h"
+#include "math/Breakpoints.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 // The analysis parameters by id.
 enum TTranParam : int32_t { tranStart = 1, tranStop, tranStep, tranMax, tranUic };
 
 const TParameterDescriptor kTranParams[] = {
-    {"tstart", tranStart, ptReal | ptSet, "starting time"},
-    {"tstop", tranStop, ptReal | ptSet, "ending time"},
-    {"tstep", tranStep, ptReal | ptSet, "time step"},
-    {"tmax", tranMax, ptReal | ptSet, "maximum time step"},
+    {"tstart", tranStart, ptReal | ptSet, "starting time"},     {"tstop", tranStop, ptReal | ptSet, "ending time"},
+    {"tstep", tranStep, ptReal | ptSet, "time step"},           {"tmax", tranMax, ptReal | ptSet, "maximum time step"},
     {"uic", tranUic, ptFlag | ptSet, "use initial conditions"},
 };
 
@@ -82,8 +79,8 @@ void ResetTimePoints(TAbstractCircuit* circuit, double listStep) {
   const int32_t size = RoundCount(std::trunc(circuit->GetFinalTime() / listStep + 0.5));
   circuit->SetTimeListSize(size);
   int32_t ltra = FindDeviceTypeNoCase("LTRA");
-  TAbstractDeviceModelList* models = ltra >= 0 && ltra < circuit->GetModelListCount() ? circuit->GetModelList(ltra)
-                                                                                      : nullptr;
+  TAbstractDeviceModelList* models =
+      ltra >= 0 && ltra < circuit->GetModelListCount() ? circuit->GetModelList(ltra) : nullptr;
   if (models && models->Count() > 0 && size > 0)
     circuit->SetTimePoints(static_cast<double*>(EngineAlloc(static_cast<std::size_t>(size) * sizeof(double))));
 }

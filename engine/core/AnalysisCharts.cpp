@@ -1,12 +1,12 @@
 #include "AnalysisCharts.h"
 
 #include "EngineReferences.h"
-#include "runtime/EngineRunState.h"
+#include "ResultCodes.h"
 #include "Simulation.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"
 #include "TEvtCircuitData.h"
-#include "ResultCodes.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 struct TChartKind {
@@ -54,8 +54,7 @@ void CreateAnalysisChart(TAbstractCircuit* circuit, TAbstractJob* job) {
     if (kind.HasAxis && charted) {
       TChartAxis axis;
       charted->GetChartAxis(axis);
-      sim->ViewerInitializeXAxis(chart, axis.Name.c_str(), axis.Minimum, axis.Maximum, axis.Scale,
-                                 axis.Unit.c_str());
+      sim->ViewerInitializeXAxis(chart, axis.Name.c_str(), axis.Minimum, axis.Maximum, axis.Scale, axis.Unit.c_str());
     }
   }
   sim->ViewerSetActiveChart(chart);

@@ -9,10 +9,10 @@
 #include "CKTop.h"
 #include "EVTop.h"
 #include "Outitf.h"
+#include "ResultCodes.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TCodeModelRunInfo.h"
-#include "ResultCodes.h"
 
 void BeginCodeModelDcAnalysis() {
   CodeModelRunInfo().AnalysisType = cmAnalysisDC;

@@ -2,19 +2,17 @@
 
 #include "EngineHooks.h"
 #include "NIiter.h"
+#include "ResultCodes.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulation.h"
 #include "TConvergenceAidData.h"
-#include "ResultCodes.h"
 
 namespace {
 
 // Kinds 3 (warning) and 5 (information), without a line number.
 void Message(TAbstractCircuit* circuit, int kind, const char* text) {
-  if (TAbstractSimulation* simulation = circuit->GetSimulation())
-    simulation->AddFormattedMessage(kind, -1, "%s", text);
-  else
-    EngineMessages().AddHostMessage(kind, text, -1);
+  if (TAbstractSimulation* simulation = circuit->GetSimulation()) simulation->AddFormattedMessage(kind, -1, "%s", text);
+  else EngineMessages().AddHostMessage(kind, text, -1);
 }
 
 void SetLastAttempt(TAbstractCircuit* circuit, bool last) {

@@ -5,27 +5,27 @@
 #include <limits>
 
 #include "AnalDC.h"
+#include "AnalPZ.h"
 #include "AnalysisCharts.h"
 #include "AnalysisTypes.h"
 #include "EVTsetup.h"
-#include "runtime/EngineHeap.h"
-#include "runtime/EngineUtils.h"
-#include "NoiseSources.h"
-#include "runtime/NumberFormat.h"
-#include "runtime/EngineRunState.h"
-#include "Outitf.h"
 #include "EngineReferences.h"
+#include "NoiseSources.h"
+#include "Outitf.h"
+#include "ResultCodes.h"
 #include "RunClock.h"
 #include "SymbolTable.h"
-#include "TCodeModelRunInfo.h"
 #include "TAbstractSimulation.h"
-#include "Task.h"
-#include "Variable.h"
-#include "AnalPZ.h"
 #include "TAbstractSimulator.h"
+#include "TCodeModelRunInfo.h"
 #include "TMatrixFrame.h"
 #include "TValue.h"
-#include "ResultCodes.h"
+#include "Task.h"
+#include "Variable.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/NumberFormat.h"
 
 namespace {
 constexpr double kBoltzmann = 1.3806226e-23;
@@ -33,9 +33,7 @@ constexpr double kCharge = 1.6021918e-19;
 constexpr double kCelsiusOffset = 273.15;
 
 // The text the error report shows for the failing routine's code.
-void SetEngineErrorText(const char* text) {
-  SetPendingMessage(text);
-}
+void SetEngineErrorText(const char* text) { SetPendingMessage(text); }
 
 double* NewVector(int32_t count) {
   return static_cast<double*>(EngineAlloc(static_cast<std::size_t>(count) * sizeof(double)));
@@ -138,10 +136,8 @@ void TCircuit::SetVariable(const char* name, double value) {
   if (index < 0) return;
   TAbstractVariableList* list = Variables();
   TAbstractVariable* variable = list->Get(index);
-  if (variable->GetKind() == vaReal)
-    variable->SetReal(value);
-  else
-    list->Put(index, std::make_unique<TRealVariable>(variable->GetName(), value));
+  if (variable->GetKind() == vaReal) variable->SetReal(value);
+  else list->Put(index, std::make_unique<TRealVariable>(variable->GetName(), value));
 }
 
 void TCircuit::GetComplexVariable(const char* name, bool& found, TComplex& value, TAbstractVariable*& variable) {
@@ -182,10 +178,8 @@ void TCircuit::SetComplexVariable(const char* name, const TComplex& value) {
   if (index < 0) return;
   TAbstractVariableList* list = Variables();
   TAbstractVariable* variable = list->Get(index);
-  if (variable->GetKind() == vaComplex)
-    variable->SetComplex(value);
-  else
-    list->Put(index, std::make_unique<TComplexVariable>(variable->GetName(), value));
+  if (variable->GetKind() == vaComplex) variable->SetComplex(value);
+  else list->Put(index, std::make_unique<TComplexVariable>(variable->GetName(), value));
 }
 
 double TCircuit::GetRhsOld(int equation) const {
@@ -295,8 +289,7 @@ int32_t TCircuit::SetNodeParam(TNode* node, int32_t id, TAbstractValue* value) {
       node->Type = type;
       return rcOk;
     }
-    default:
-      return rcBadParameter;
+    default: return rcBadParameter;
   }
 }
 
@@ -346,8 +339,7 @@ int32_t TCircuit::FindInstance(int32_t& type, TAbstractDeviceInstance*& instance
       if (modelName && m->GetName() != modelName) continue;
       if (modelName) modelMatched = true;
       for (const auto& i : *m->GetInstances()) {
-        bool same = byIdentity ? i->GetName() == name
-                               : (name && CiEqual(i->NameText(), name));
+        bool same = byIdentity ? i->GetName() == name : (name && CiEqual(i->NameText(), name));
         if (same) {
           instance = i.get();
           return true;
@@ -486,8 +478,8 @@ std::unique_ptr<TAbstractValue> TCircuit::if_getparam(int32_t, TAbstractDeviceIn
                                                       const TParameterDescriptor& descriptor,
                                                       TAbstractDeviceModel* model) {
   std::unique_ptr<TAbstractValue> value;
-  int32_t code = instance ? AskInstanceParam(instance, descriptor.Id, value, 0)
-                          : AskModelParam(model, descriptor.Id, value);
+  int32_t code =
+      instance ? AskInstanceParam(instance, descriptor.Id, value, 0) : AskModelParam(model, descriptor.Id, value);
   if (code != 0) {
     ReportErrorCode(code, "if_getparam");
     return nullptr;
@@ -510,26 +502,21 @@ char* TCircuit::NonConvergenceMessage(const char* routine) {
     case jdTime:
       text += Time != 0 ? "time = " + g(Time) + ", timestep = " + g(Delta) + ": " : "initial timepoint: ";
       break;
-    case jdFrequency:
-      text += "frequency = " + g(Omega / (2.0 * 3.14159265358979323846)) + ": ";
-      break;
+    case jdFrequency: text += "frequency = " + g(Omega / (2.0 * 3.14159265358979323846)) + ": "; break;
     case jdSweep:
       if (auto* dc = dynamic_cast<TDcTransferAnalysis*>(CurrentJob))
         for (int32_t level = 0; level <= dc->GetNestLevel(); ++level)
           if (const char* name = dc->GetLevel(level).Name)
             text += " " + std::string(name) + " = " + g(dc->PresentValue(this, level)) + ": ";
       break;
-    default:
-      break;
+    default: break;
   }
-  if (TroubleNode)
-    text += "trouble with node '" + GetNodeName(TroubleNode) + "'\r";
+  if (TroubleNode) text += "trouble with node '" + GetNodeName(TroubleNode) + "'\r";
   else if (TroubleInstance) {
     TAbstractDeviceModel* model = TroubleInstance->GetModel();
     text += "trouble with " + std::string(model ? model->NameText() : "") + "-instance " +
             std::string(TroubleInstance->NameText()) + "\r";
-  } else
-    text += "cause unrecorded.\r";
+  } else text += "cause unrecorded.\r";
   return CopyPascalString(text);
 }
 
@@ -673,10 +660,8 @@ bool ZeroNoncurrentRow(TAbstractMatrixFrame* matrix, TNode* nodes, int32_t row) 
   for (TNode* n = nodes; n; n = n->Next) {
     TMatrixElement* element = matrix->FindElement(row, n->Number, false);
     if (!element) continue;
-    if (n->Type == 0)
-      element->Real = 0.0;
-    else
-      branchColumn = true;
+    if (n->Type == 0) element->Real = 0.0;
+    else branchColumn = true;
   }
   return branchColumn;
 }
@@ -788,9 +773,8 @@ int32_t TCircuit::ConvergenceTest() {
 }
 
 int32_t TCircuit::FindBranch(const char* name) {
-  return EachDeviceType([&](TAbstractDeviceInfo* info, TDeviceModelList* models) {
-    return info->FindBranch(models, this, name);
-  });
+  return EachDeviceType(
+      [&](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->FindBranch(models, this, name); });
 }
 
 int32_t TCircuit::Truncate(double& timeStep) {
@@ -866,10 +850,8 @@ int32_t TCircuit::Integrate(double& geq, double& ceq, int32_t stateIndex, double
   double* s0 = States[0];
   switch (IntegrateMethod) {
     case 1:
-      if (Order == 1)
-        s0[ccap] = Ag[0] * s0[q] + Ag[1] * States[1][q];
-      else if (Order == 2)
-        s0[ccap] = -States[1][ccap] * Ag[1] + Ag[0] * (s0[q] - States[1][q]);
+      if (Order == 1) s0[ccap] = Ag[0] * s0[q] + Ag[1] * States[1][q];
+      else if (Order == 2) s0[ccap] = -States[1][ccap] * Ag[1] + Ag[0] * (s0[q] - States[1][q]);
       else {
         SetEngineErrorText("Illegal integration order");
         return rcIllegalIntegrationOrder;
@@ -880,9 +862,7 @@ int32_t TCircuit::Integrate(double& geq, double& ceq, int32_t stateIndex, double
       if (Order < 1 || Order > 6) return rcIllegalIntegrationOrder;
       for (int32_t i = Order; i >= 0; --i) s0[ccap] += Ag[i] * States[i][q];
       break;
-    default:
-      SetEngineErrorText("Unknown integration method");
-      return rcUnknownIntegrationMethod;
+    default: SetEngineErrorText("Unknown integration method"); return rcUnknownIntegrationMethod;
   }
   ceq = s0[ccap] - Ag[0] * s0[q];
   geq = Ag[0] * capacitance;
@@ -918,8 +898,7 @@ int32_t TCircuit::SetAnalysisParamByName(TAbstractJob* job, const char* keyword,
   if (!job || !keyword) return rcBadParameter;
   const TParameterDescriptor* table = job->GetParamTable();
   for (int32_t i = 0; i < job->GetParamCount(); ++i)
-    if (table[i].Keyword && CiEqual(table[i].Keyword, keyword))
-      return job->SetParam(this, table[i].Id, value);
+    if (table[i].Keyword && CiEqual(table[i].Keyword, keyword)) return job->SetParam(this, table[i].Id, value);
   return rcBadParameter;
 }
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "Device.h"
+#include "ResultCodes.h"
 #include "Statistics.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractExpressionContext.h"
 #include "TAbstractVariable.h"
 #include "TConvergenceAidData.h"
 #include "TEvtCircuitData.h"
-#include "ResultCodes.h"
 
 class TAbstractSimulator;
 

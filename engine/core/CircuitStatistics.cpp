@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "EngineHooks.h"
-#include "runtime/EngineRunState.h"
-#include "runtime/EngineUtils.h"
-#include "runtime/NumberFormat.h"
 #include "Simulation.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractValue.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/NumberFormat.h"
 
 namespace {
 

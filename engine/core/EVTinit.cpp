@@ -1,8 +1,8 @@
 #include "EVTinit.h"
 
+#include "ResultCodes.h"
 #include "TAbstractCircuit.h"
 #include "TEvtCircuitData.h"
-#include "ResultCodes.h"
 
 int32_t EVTinit(TAbstractCircuit* circuit) {
   TEvtCircuitData* events = circuit ? circuit->GetEventData() : nullptr;

@@ -2,9 +2,9 @@
 
 #include "CKTop.h"
 #include "NIiter.h"
+#include "ResultCodes.h"
 #include "TAbstractCircuit.h"
 #include "TEvtCircuitData.h"
-#include "ResultCodes.h"
 
 namespace {
 // The event tables and queues of circuits with code models come with the
@@ -23,8 +23,8 @@ void CallHybridInstances(TAbstractCircuit*) {}
 
 void SaveEventNodeValues(TAbstractCircuit*, int32_t, double) {}
 
-int32_t MixedModeOperatingPoint(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t continueMode,
-                                int32_t maxIter, int32_t) {
+int32_t MixedModeOperatingPoint(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t continueMode, int32_t maxIter,
+                                int32_t) {
   if (!HasEventInstances(circuit)) return SolveOperatingPoint(circuit, firstMode, continueMode, maxIter);
   return rcNotSupported;
 }

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "runtime/EngineRunState.h"
 #include "AnalysisCharts.h"
 #include "AnalysisRun.h"
 #include "KestraAPI.h"
 #include "ResultCodes.h"
+#include "runtime/EngineRunState.h"
 
 int32_t TFrequencySweep::SetBound(double& bound, double frequency) {
   bound = frequency;
@@ -54,11 +54,10 @@ double TFrequencySweep::FrequencyAt(int32_t index) const {
 }
 
 int32_t TFrequencySweep::Percent(double frequency) const {
-  const bool logarithmic =
-      StepType == stDecade || (StepType == stOctave && StartFrequency != 0.0 && frequency != 0.0);
-  const double percent = logarithmic ? 100.0 * std::log(frequency / StartFrequency) /
-                                           std::log(StopFrequency / StartFrequency)
-                                     : (frequency - StartFrequency) * 100.0 / (StopFrequency - StartFrequency);
+  const bool logarithmic = StepType == stDecade || (StepType == stOctave && StartFrequency != 0.0 && frequency != 0.0);
+  const double percent = logarithmic
+                             ? 100.0 * std::log(frequency / StartFrequency) / std::log(StopFrequency / StartFrequency)
+                             : (frequency - StartFrequency) * 100.0 / (StopFrequency - StartFrequency);
   return std::min(RoundCount(percent), 100);
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "TAbstractJob.h"
 #include "ResultCodes.h"
+#include "TAbstractJob.h"
 
 template <class Base = TAbstractJob>
 class TJobBase : public Base {

@@ -1,8 +1,8 @@
 #include "NIacIter.h"
 
+#include "ResultCodes.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractMatrixFrame.h"
-#include "ResultCodes.h"
 
 int32_t NIacIter(TAbstractCircuit* circuit) {
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();

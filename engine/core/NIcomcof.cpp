@@ -18,8 +18,7 @@ int32_t TrapezoidalCoefficients(TAbstractCircuit* circuit) {
       circuit->SetAg(1, xmu / (1.0 - xmu));
       return rcOk;
     }
-    default:
-      return rcIllegalIntegrationOrder;
+    default: return rcIllegalIntegrationOrder;
   }
 }
 
@@ -64,11 +63,8 @@ int32_t GearCoefficients(TAbstractCircuit* circuit) {
 
 int32_t NIcomcof(TAbstractCircuit* circuit) {
   switch (circuit->GetIntegrateMethod()) {
-    case kTrapezoidal:
-      return TrapezoidalCoefficients(circuit);
-    case kGear:
-      return GearCoefficients(circuit);
-    default:
-      return rcUnknownIntegrationMethod;
+    case kTrapezoidal: return TrapezoidalCoefficients(circuit);
+    case kGear: return GearCoefficients(circuit);
+    default: return rcUnknownIntegrationMethod;
   }
 }

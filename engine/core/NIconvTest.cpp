@@ -16,8 +16,8 @@ int32_t NewtonConvergenceTest(TAbstractCircuit* circuit) {
   for (int32_t i = 1; i <= size && node; ++i, node = node->Next) {
     const double n = rhs[i], o = old[i];
     const bool current = node->Type == 1;
-    const double tolerance =
-        circuit->GetRelTol() * std::max(std::fabs(n), std::fabs(o)) + (current ? circuit->GetAbsTol() : circuit->GetVoltTol());
+    const double tolerance = circuit->GetRelTol() * std::max(std::fabs(n), std::fabs(o)) +
+                             (current ? circuit->GetAbsTol() : circuit->GetVoltTol());
     // Written so that a NaN or an infinity never passes as converged.
     if (!(std::fabs(n - o) <= tolerance)) {
       const TConvergenceAidData* aid = circuit->GetEnhancementData();

@@ -2,15 +2,15 @@
 
 #include <utility>
 
-#include "runtime/EngineRunState.h"
 #include "EngineHooks.h"
 #include "NIconvTest.h"
+#include "ResultCodes.h"
 #include "RunClock.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulation.h"
 #include "TAbstractStatistics.h"
-#include "ResultCodes.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 // The node pair of the last singular-matrix warning, so that a matrix that
@@ -39,14 +39,12 @@ void ReportSingularMatrix(TAbstractCircuit* circuit, TAbstractMatrixFrame* matri
   singularReport.Col = col;
   const std::string first = circuit->GetNodeName(row), second = circuit->GetNodeName(col);
   if (TAbstractSimulation* simulation = circuit->GetSimulation())
-    simulation->AddFormattedMessage(mkWarning, -1, "singular matrix:  check nodes %s and %s", first.c_str(), second.c_str());
-  else
-    EngineMessages().AddHostMessage(mkWarning, "singular matrix:  check nodes " + first + " and " + second, -1);
+    simulation->AddFormattedMessage(mkWarning, -1, "singular matrix:  check nodes %s and %s", first.c_str(),
+                                    second.c_str());
+  else EngineMessages().AddHostMessage(mkWarning, "singular matrix:  check nodes " + first + " and " + second, -1);
 }
 
-void SetIterationLimitText() {
-  SetPendingMessage("Too many iterations without convergence");
-}
+void SetIterationLimitText() { SetPendingMessage("Too many iterations without convergence"); }
 
 }  // namespace
 
@@ -114,10 +112,8 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
       return leave(rcIterationLimit);
     }
 
-    if (circuit->GetNonConvergence() == 0 && iteration != 1)
-      circuit->SetNonConvergence(NewtonConvergenceTest(circuit));
-    else
-      circuit->SetNonConvergence(1);
+    if (circuit->GetNonConvergence() == 0 && iteration != 1) circuit->SetNonConvergence(NewtonConvergenceTest(circuit));
+    else circuit->SetNonConvergence(1);
 
     switch (circuit->GetMode() & MODEINITMASK) {
       case MODEINITFLOAT:
@@ -137,18 +133,13 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
           ipass = 1;
         }
         break;
-      case MODEINITSMSIG:
-        SetModeInit(circuit, MODEINITFLOAT);
-        break;
+      case MODEINITSMSIG: SetModeInit(circuit, MODEINITFLOAT); break;
       case MODEINITTRAN:
         if (iteration <= 1) circuit->SetNiState(circuit->GetNiState() | NISHOULDREORDER);
         SetModeInit(circuit, MODEINITFLOAT);
         break;
-      case MODEINITPRED:
-        SetModeInit(circuit, MODEINITFLOAT);
-        break;
-      default:
-        return leave(rcInternalFailure);
+      case MODEINITPRED: SetModeInit(circuit, MODEINITFLOAT); break;
+      default: return leave(rcInternalFailure);
     }
     SwapSolutions(circuit);
   }

@@ -7,15 +7,11 @@
 
 #include "AnalysisCharts.h"
 #include "CircuitStatistics.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
-#include "runtime/EngineRunState.h"
-#include "runtime/EngineUtils.h"
-#include "runtime/NumberFormat.h"
 #include "OutputNames.h"
-#include "runtime/Wordlist.h"
 #include "Plots.h"
+#include "ResultCodes.h"
 #include "RunClock.h"
 #include "SaveRequests.h"
 #include "Simulation.h"
@@ -25,7 +21,11 @@
 #include "TAbstractCircuit.h"
 #include "TValue.h"
 #include "Variables.h"
-#include "ResultCodes.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/NumberFormat.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 
@@ -237,8 +237,7 @@ bool OutputNamesEqual(const char* a, const char* b) {
   return ra == rb;
 }
 
-bool ParseSpecialOutputName(const std::string& text, std::string& device, std::string& parameter,
-                            std::string& index) {
+bool ParseSpecialOutputName(const std::string& text, std::string& device, std::string& parameter, std::string& index) {
   device.clear();
   parameter.clear();
   index.clear();
@@ -480,8 +479,8 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
       for (std::size_t i = 0; i < run->Items.size(); ++i) {
         TRunDataItem& item = run->Items[i];
         if (item.Regular || !item.Vector || (!asked[i] && !AskSpecialItem(item, run, asked[i]))) continue;
-        item.Vector->Flags = (item.Vector->Flags & ~(VF_REAL | VF_COMPLEX)) |
-                             (item.DataType == OutputComplex ? VF_COMPLEX : VF_REAL);
+        item.Vector->Flags =
+            (item.Vector->Flags & ~(VF_REAL | VF_COMPLEX)) | (item.DataType == OutputComplex ? VF_COMPLEX : VF_REAL);
       }
     for (std::size_t i = 0; i < run->Items.size(); ++i) {
       TRunDataItem& item = run->Items[i];
@@ -505,7 +504,8 @@ int SetAttributes(TRunDesc* run, const char* name, int kind, TAbstractValue*) {
   if (!run) return rcOk;
   if (run->ViewerRun) {
     if (!name) {
-      if (run->ReferenceIndex >= 0) run->Items[static_cast<std::size_t>(run->ReferenceIndex)].ScaleAttribute = attribute;
+      if (run->ReferenceIndex >= 0)
+        run->Items[static_cast<std::size_t>(run->ReferenceIndex)].ScaleAttribute = attribute;
     } else {
       for (TRunDataItem& item : run->Items)
         if (CiEqual(item.Name.c_str(), name)) item.ScaleAttribute = attribute;
@@ -578,7 +578,8 @@ void RouteEngineMessage(int flags, int lineNumber, const char* format, ...) {
   struct TKindRow {
     int Mask, Kind;
   };
-  static const TKindRow Rows[] = {{ErrWarning, mkWarning}, {ErrFatal, mkFatalError}, {ErrPanic, mkError}, {ErrInfo, mkInfo}};
+  static const TKindRow Rows[] = {
+      {ErrWarning, mkWarning}, {ErrFatal, mkFatalError}, {ErrPanic, mkError}, {ErrInfo, mkInfo}};
   int kind = mkInfo;
   for (const TKindRow& row : Rows)
     if (flags & row.Mask) kind = row.Kind;
@@ -590,8 +591,8 @@ void RouteEngineMessage(int flags, int lineNumber, const char* format, ...) {
 }
 
 const TFrontEndOps& OutputFrontEndOps() {
-  static const TFrontEndOps record{NewUniqueName, DeleteUniqueName, ShouldStop,  ElapsedSeconds, RouteEngineMessage,
-                                   BeginPlot,     AppendData,       EndPlot,     SetAttributes};
+  static const TFrontEndOps record{NewUniqueName, DeleteUniqueName, ShouldStop, ElapsedSeconds, RouteEngineMessage,
+                                   BeginPlot,     AppendData,       EndPlot,    SetAttributes};
   return record;
 }
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "TFrontEndOps.h"
-#include "TPellarObject.h"
 #include "TAbstractValue.h"
 #include "TComplex.h"
+#include "TFrontEndOps.h"
+#include "TPellarObject.h"
 
 class TAbstractCircuit;
 class TAbstractJob;
@@ -81,8 +81,7 @@ int GetNodeNames(TAbstractCircuit* circuit, int32_t& count, std::vector<const ch
 // Helpers of the layer, visible for their callers and tests.
 bool OutputNamesEqual(const char* a, const char* b);
 // @device, @device[parameter] or @device[parameter,index].
-bool ParseSpecialOutputName(const std::string& text, std::string& device, std::string& parameter,
-                            std::string& index);
+bool ParseSpecialOutputName(const std::string& text, std::string& device, std::string& parameter, std::string& index);
 std::string WaveUnit(const std::string& name, const std::string& analysis);
 bool IsUnrequestedOutput(const std::string& analysis, const std::string& name);
 // "_" + letter + run, zero-padded to the digits of count.

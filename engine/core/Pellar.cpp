@@ -7,12 +7,12 @@
 #include <string>
 
 #include "ClientHolder.h"
-#include "runtime/EngineRunState.h"
 #include "HostLinks.h"
 #include "KestraAPI.h"
 #include "RunFloatingPoint.h"
-#include "Simulation.h"
 #include "RunStatus.h"
+#include "Simulation.h"
+#include "runtime/EngineRunState.h"
 
 #define PELLAR_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -179,12 +179,8 @@ bool TPzRootSearch::MoveSet(int32_t step) {
       Right = oldRight ? After(oldRight) : nullptr;
       return Right;
     }
-    case stWidenLeft:
-      Left = Left ? Before(Left) : nullptr;
-      return Left;
-    case stWidenRight:
-      Right = Right ? After(Right) : nullptr;
-      return Right;
+    case stWidenLeft: Left = Left ? Before(Left) : nullptr; return Left;
+    case stWidenRight: Right = Right ? After(Right) : nullptr; return Right;
     case stFill:
       if (!Middle) return (Middle = FromAnchor());
       if (!Right) return (Right = After(Middle));
@@ -228,10 +224,8 @@ int32_t TPzRootSearch::Strategy() {
     if (Mode != mdFree) {
       mode = mdExtremum;
       if (s0 != s1) step = stExtremum;
-      else if (d1.E < d0.E || (d1.E == d0.E && std::fabs(d1.M.Real) < std::fabs(d0.M.Real)))
-        step = stSplitLeft;
-      else
-        step = stSplitRight;
+      else if (d1.E < d0.E || (d1.E == d0.E && std::fabs(d1.M.Real) < std::fabs(d0.M.Real))) step = stSplitLeft;
+      else step = stSplitRight;
     } else {
       const int32_t widen = Middle->Re() - Left->Re() <= Right->Re() - Middle->Re() ? stWidenLeft : stWidenRight;
       const bool flat = d0.E + 10 < Left->Deflated.E && d0.E + 10 < Middle->Deflated.E &&
@@ -297,9 +291,9 @@ void TPzRootSearch::Insert(TPzTrial* t) {
     Right = t;
     code = inFarRight;
   } else {
-    const bool smaller = t->Deflated.E < Middle->Deflated.E ||
-                         (t->Deflated.E == Middle->Deflated.E &&
-                          std::fabs(t->Deflated.M.Real) < std::fabs(Middle->Deflated.M.Real));
+    const bool smaller =
+        t->Deflated.E < Middle->Deflated.E ||
+        (t->Deflated.E == Middle->Deflated.E && std::fabs(t->Deflated.M.Real) < std::fabs(Middle->Deflated.M.Real));
     const bool takesMiddle = Mode == mdFree || smaller;
     if (x >= Middle->Re()) {
       if (takesMiddle) {
@@ -543,8 +537,7 @@ TPzRootSearch::TOutcome TPzRootSearch::Evaluate(TComplex s, TPzTrial*& trial, in
       }
       if (Mode == mdFree) p->MoveCount = 0;
       if (p->IsRoot()) {
-        const TPzScaled factor =
-            d.Imag != 0.0 ? PzScaledReal(d.Real * d.Real + d.Imag * d.Imag) : PzScaled(d);
+        const TPzScaled factor = d.Imag != 0.0 ? PzScaledReal(d.Real * d.Real + d.Imag * d.Imag) : PzScaled(d);
         for (int32_t i = 0; i < p->Multiplicity; ++i) product = PzMul(product, factor);
       }
     }

@@ -22,7 +22,7 @@ void PzNormalise(TPzScaled& x) {
   }
   if (!std::isfinite(largest)) return;
   int32_t shift = 0;
-  std::frexp(largest, &shift);  // largest = f * 2^shift, 0.5 <= f < 1
+  std::frexp(largest, &shift);                      // largest = f * 2^shift, 0.5 <= f < 1
   if (std::ldexp(largest, -shift) == 0.5) --shift;  // 0.5 itself becomes 1
   x.M.Real = std::ldexp(x.M.Real, -shift);
   x.M.Imag = std::ldexp(x.M.Imag, -shift);
@@ -60,9 +60,7 @@ TPzScaled PzAdd(const TPzScaled& a, const TPzScaled& b) {
   return sum;
 }
 
-TPzScaled PzSub(const TPzScaled& a, const TPzScaled& b) {
-  return PzAdd(a, TPzScaled{{-b.M.Real, -b.M.Imag}, b.E});
-}
+TPzScaled PzSub(const TPzScaled& a, const TPzScaled& b) { return PzAdd(a, TPzScaled{{-b.M.Real, -b.M.Imag}, b.E}); }
 
 TPzScaled PzMul(const TPzScaled& a, const TPzScaled& b) {
   TPzScaled product{PzMulC(a.M, b.M), a.E + b.E};

@@ -5,14 +5,14 @@
 #include "Circuit.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "runtime/EngineHeap.h"
 #include "EngineReports.h"
+#include "ResultCodes.h"
 #include "RunReports.h"
-#include "runtime/EngineRunState.h"
 #include "Simulation.h"
 #include "SymbolTable.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "runtime/Wordlist.h"
-#include "ResultCodes.h"
 
 namespace {
 

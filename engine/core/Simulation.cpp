@@ -1,6 +1,6 @@
+#include "Simulation.h"
 #include "DeviceCards.h"
 #include "ModelCards.h"
-#include "Simulation.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -8,58 +8,58 @@
 #include <cstring>
 #include <vector>
 
-#include "AnalysisCards.h"
-#include "Circuit.h"
-#include "ControlSession.h"
-#include "EVTinit.h"
-#include "NIiter.h"
-#include "TCodeModelRunInfo.h"
-#include "EngineReferences.h"
-#include "AnalysisCharts.h"
 #include "AnalTRAN.h"
-#include "Simulator.h"
-#include "SimulatorOptions.h"
-#include "SymbolTable.h"
-#include "Task.h"
-#include "SubcircuitExpander.h"
+#include "AnalysisCards.h"
+#include "AnalysisCharts.h"
+#include "Circuit.h"
+#include "CircuitStatistics.h"
+#include "ClientApi.h"
+#include "CommandWords.h"
+#include "ControlSession.h"
+#include "DeckListing.h"
 #include "DeckReader.h"
 #include "EFatalError.h"
-#include "ClientApi.h"
+#include "EVTinit.h"
 #include "EngineClientUnits.h"
-#include "EngineReports.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineRandom.h"
-#include "runtime/EngineRunState.h"
+#include "EngineReferences.h"
+#include "EngineReports.h"
 #include "HostLinks.h"
 #include "KestraAPI.h"
-#include "runtime/NumberFormat.h"
+#include "NIiter.h"
+#include "Outitf.h"
+#include "OutputNames.h"
+#include "ParseFunctions.h"
+#include "ParseTree.h"
 #include "PlatformClock.h"
+#include "Plots.h"
 #include "PolySources.h"
 #include "RT_FileOwnership.h"
 #include "ResourceUsage.h"
 #include "RunClock.h"
-#include "CommandWords.h"
-#include "SimInterface.h"
-#include "SysUtils.h"
-#include "Variables.h"
-#include "CircuitStatistics.h"
-#include "DeckListing.h"
 #include "RunReports.h"
-#include "OutputNames.h"
-#include "Outitf.h"
-#include "Plots.h"
+#include "RunStatus.h"
 #include "SaveRequests.h"
+#include "SimInterface.h"
+#include "Simulator.h"
+#include "SimulatorOptions.h"
+#include "SubcircuitExpander.h"
 #include "SweepRunCounts.h"
-#include "ParseFunctions.h"
-#include "ParseTree.h"
+#include "SymbolTable.h"
+#include "SysUtils.h"
+#include "TCodeModelRunInfo.h"
+#include "Task.h"
 #include "UserFunctions.h"
 #include "Variable.h"
-#include "RunStatus.h"
+#include "Variables.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/NumberFormat.h"
 
-const TMessageKindInfo MessageKinds[MessageKindCount] = {
-    {"[Panic]", 74}, {"[Error]", 74}, {"[Fatal Error]", 74}, {"[Warning]", 73},
-    {"[Hint]", 72},  {"[Info]", 73},  {"[Pellar Event]", 72}};
+const TMessageKindInfo MessageKinds[MessageKindCount] = {{"[Panic]", 74},       {"[Error]", 74}, {"[Fatal Error]", 74},
+                                                         {"[Warning]", 73},     {"[Hint]", 72},  {"[Info]", 73},
+                                                         {"[Pellar Event]", 72}};
 
 namespace {
 
@@ -140,8 +140,7 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetParseTrees();
   ResetParseFunctions();
   // Brace expressions of the cards are evaluated in the circuit that reads them.
-  InstallExpressionEngine(
-      [](TAbstractCircuit* circuit) { return dynamic_cast<TAbstractExpressionContext*>(circuit); });
+  InstallExpressionEngine([](TAbstractCircuit* circuit) { return dynamic_cast<TAbstractExpressionContext*>(circuit); });
   EngineContext().Messages = simulation;
   // The output layer: plots (the constants plot alone and current), save
   // lists, the plot-building flag and the sweep counts.
@@ -360,7 +359,6 @@ void TSimulation::RunProtected(int& failure) {
   }
 }
 
-
 void TSimulation::RunControlCommands() {
   if (!ControlLines) return;
   // The interpreter plugs in here; until then a control block cannot run.
@@ -423,10 +421,11 @@ int TSimulation::RunPostRunCards() {
       }
       // Nothing is printed: the results reach the user through the viewer.
     } else if (CiPrefix(".four", name.c_str())) {
-      if (!SelectLastPlotOfType("tran")) AddHostMessage(mkError, "No transient data available for fourier analysis", -1);
+      if (!SelectLastPlotOfType("tran"))
+        AddHostMessage(mkError, "No transient data available for fourier analysis", -1);
       else RunFourierCard(words);
-    } else if (!(CiEqual(name.c_str(), ".save") || CiEqual(name.c_str(), ".op") ||
-                 CiEqual(name.c_str(), ".probe") || CiEqual(name.c_str(), ".tf"))) {
+    } else if (!(CiEqual(name.c_str(), ".save") || CiEqual(name.c_str(), ".op") || CiEqual(name.c_str(), ".probe") ||
+                 CiEqual(name.c_str(), ".tf"))) {
       AddHostMessage(mkError, "Internal Error: ft_cktcoms: bad commands", -1);
       result = 1;
     }
@@ -435,7 +434,6 @@ int TSimulation::RunPostRunCards() {
   }
   return 0;
 }
-
 
 void TSimulation::FinishDump() {
   if (!DumpEnabled || !DumpFile.IsOpen()) return;
@@ -819,8 +817,8 @@ std::string AskViewer(F ask) {
 }
 }  // namespace
 
-void TSimulation::DumpViewerCall(TDumpCall call, TPlotwellChart chart, int32_t wave, double xRe, double xIm,
-                                 double yRe, double yIm) {
+void TSimulation::DumpViewerCall(TDumpCall call, TPlotwellChart chart, int32_t wave, double xRe, double xIm, double yRe,
+                                 double yIm) {
   if (!DumpActive()) return;
   const std::string chartName = AskViewer([&](char** b) { Plotwell_GetChartName(chart, b); });
   auto waveName = [&] { return AskViewer([&](char** b) { Plotwell_GetWaveName(chart, wave, b); }); };
@@ -834,9 +832,8 @@ void TSimulation::DumpViewerCall(TDumpCall call, TPlotwellChart chart, int32_t w
     case TDumpCall::NewDataPoint: {
       const std::string unit = AskViewer([&](char** b) { Plotwell_GetWaveYUnitStr(chart, wave, b); });
       WriteDumpLine("PlotwellAPI_NewDataPoint (" + unit + ") ->" + " RX:" + FormatDumpNumber(xRe) +
-                    " IX:" + FormatDumpNumber(xIm) + " RY:" + FormatDumpNumber(yRe) + " IY:" +
-                    FormatDumpNumber(yIm) + " WaveIndex:" + std::to_string(wave) + " WaveName:" + waveName() +
-                    " Chart:" + chartName);
+                    " IX:" + FormatDumpNumber(xIm) + " RY:" + FormatDumpNumber(yRe) + " IY:" + FormatDumpNumber(yIm) +
+                    " WaveIndex:" + std::to_string(wave) + " WaveName:" + waveName() + " Chart:" + chartName);
       break;
     }
   }

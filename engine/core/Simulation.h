@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/EngineUtils.h"
 #include "Kestra_Preferences.h"
 #include "Rt_Plotwell.h"
 #include "TAbstractSimulation.h"
 #include "TAbstractVariable.h"
 #include "UserFunctionList.h"
+#include "runtime/EngineUtils.h"
 #include "runtime/Wordlist.h"
 
 struct TCard;
@@ -106,8 +106,8 @@ public:
   // inactive they do nothing and answer their default (0 for a chart, -1 for
   // a waveform or root).
   TPlotwellChart ViewerNewChart(const char* name, uint8_t kind, int32_t option);
-  void ViewerInitializeXAxis(TPlotwellChart chart, const char* axisName, double minimum, double maximum,
-                             int32_t scale, const char* unit);
+  void ViewerInitializeXAxis(TPlotwellChart chart, const char* axisName, double minimum, double maximum, int32_t scale,
+                             const char* unit);
   void ViewerFormatYAxis(TPlotwellChart chart, const char* axisName, const char* unit);
   void ViewerUpdateChart(TPlotwellChart chart);
   void ViewerSetActiveChart(TPlotwellChart chart);

@@ -38,8 +38,8 @@ void TSimulation::ViewerSetChartTitle(TPlotwellChart chart, const char* title) {
   if (ViewerActive) Plotwell_ChartSetTitle(ViewerWindow, chart, title);
 }
 
-int32_t TSimulation::ViewerNewWaveform(TPlotwellChart chart, const char* name, const char* unit, bool ac,
-                                       bool hidden, const char* group) {
+int32_t TSimulation::ViewerNewWaveform(TPlotwellChart chart, const char* name, const char* unit, bool ac, bool hidden,
+                                       const char* group) {
   if (!ViewerActive) return -1;
   const int32_t wave = Plotwell_NewWaveform(ViewerWindow, chart, name, group, hidden ? 1 : 0, 0, ac ? 1 : 0, unit);
   DumpViewerCall(TDumpCall::NewWaveform, chart, wave);

@@ -2,13 +2,13 @@
 
 #include <iterator>
 
+#include "DevicePSpice_DIO.h"
 #include "Device_ASRC.h"
 #include "Device_BJT.h"
+#include "Device_CAP.h"
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
-#include "Device_CAP.h"
 #include "Device_DIO.h"
-#include "DevicePSpice_DIO.h"
 #include "Device_IND.h"
 #include "Device_ISRC.h"
 #include "Device_MOS1.h"

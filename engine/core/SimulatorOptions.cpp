@@ -6,14 +6,14 @@
 
 #include "CommandWords.h"
 #include "DeckReader.h"
-#include "runtime/EngineRunState.h"
-#include "runtime/Quote.h"
 #include "Simulation.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractJob.h"
 #include "TValue.h"
 #include "Variables.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/Quote.h"
 #include "runtime/Wordlist.h"
 
 namespace {
@@ -89,8 +89,7 @@ std::unique_ptr<TAbstractValue> OptionValue(uint32_t base, int kind, const void*
     case ptString:
       if (kind == VT_STRING) return std::make_unique<TStringValue>(static_cast<const char*>(value));
       return nullptr;
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EngineReferences.h"
+#include "ResultCodes.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulation.h"
 #include "TAbstractStatistics.h"
@@ -11,7 +12,6 @@
 #include "TEvtCircuitData.h"
 #include "TValue.h"
 #include "runtime/EngineUtils.h"
-#include "ResultCodes.h"
 
 namespace {
 // The vocabulary of .options cards, in the system's order. Rows with
@@ -122,7 +122,9 @@ struct TOptionField {
   int32_t TOptionValues::*Integer;
   bool TOptionValues::*Flag;
 };
-constexpr TOptionField R(int32_t id, double TOptionValues::*field) { return {id, TStore::Real, field, nullptr, nullptr}; }
+constexpr TOptionField R(int32_t id, double TOptionValues::*field) {
+  return {id, TStore::Real, field, nullptr, nullptr};
+}
 constexpr TOptionField I(int32_t id, int32_t TOptionValues::*field) {
   return {id, TStore::Integer, nullptr, field, nullptr};
 }
@@ -130,30 +132,27 @@ constexpr TOptionField F(int32_t id, bool TOptionValues::*field) { return {id, T
 
 // The options stored as given (after the corrections of SetParam).
 constexpr TOptionField kPlainFields[] = {
-    R(1, &TOptionValues::Gmin), R(2, &TOptionValues::RelTol), R(3, &TOptionValues::AbsTol),
-    R(4, &TOptionValues::VnTol), R(5, &TOptionValues::TrTol), R(6, &TOptionValues::ChgTol),
-    R(7, &TOptionValues::PivTol), R(8, &TOptionValues::PivRel), R(15, &TOptionValues::DefL),
-    R(16, &TOptionValues::DefW), R(17, &TOptionValues::DefAD), R(18, &TOptionValues::DefAS),
-    R(38, &TOptionValues::MinBreak), R(46, &TOptionValues::BoolL), R(47, &TOptionValues::BoolH),
-    R(48, &TOptionValues::BoolT), R(49, &TOptionValues::PropMns), R(50, &TOptionValues::PropMxs),
-    R(51, &TOptionValues::TranMns), R(52, &TOptionValues::TranMxs), R(53, &TOptionValues::LoadMns),
-    R(54, &TOptionValues::LoadMxs), R(55, &TOptionValues::DriveMns), R(56, &TOptionValues::DriveMxs),
+    R(1, &TOptionValues::Gmin),        R(2, &TOptionValues::RelTol),      R(3, &TOptionValues::AbsTol),
+    R(4, &TOptionValues::VnTol),       R(5, &TOptionValues::TrTol),       R(6, &TOptionValues::ChgTol),
+    R(7, &TOptionValues::PivTol),      R(8, &TOptionValues::PivRel),      R(15, &TOptionValues::DefL),
+    R(16, &TOptionValues::DefW),       R(17, &TOptionValues::DefAD),      R(18, &TOptionValues::DefAS),
+    R(38, &TOptionValues::MinBreak),   R(46, &TOptionValues::BoolL),      R(47, &TOptionValues::BoolH),
+    R(48, &TOptionValues::BoolT),      R(49, &TOptionValues::PropMns),    R(50, &TOptionValues::PropMxs),
+    R(51, &TOptionValues::TranMns),    R(52, &TOptionValues::TranMxs),    R(53, &TOptionValues::LoadMns),
+    R(54, &TOptionValues::LoadMxs),    R(55, &TOptionValues::DriveMns),   R(56, &TOptionValues::DriveMxs),
     R(57, &TOptionValues::CurrentMns), R(58, &TOptionValues::CurrentMxs), R(59, &TOptionValues::VthMns),
-    R(60, &TOptionValues::VthMxs), R(61, &TOptionValues::UserMns), R(62, &TOptionValues::UserMxs),
-    R(63, &TOptionValues::AdcStep),
-    I(10, &TOptionValues::Itl1), I(11, &TOptionValues::Itl2), I(13, &TOptionValues::Itl4),
-    I(19, &TOptionValues::Bypass), I(36, &TOptionValues::SrcSteps), I(37, &TOptionValues::GminSteps),
-    I(64, &TOptionValues::TpMnTyMx), I(65, &TOptionValues::TtMnTyMx), I(66, &TOptionValues::LdMnTyMx),
-    I(67, &TOptionValues::DrvMnTyMx), I(68, &TOptionValues::IMnTyMx), I(69, &TOptionValues::VthMnTyMx),
-    I(70, &TOptionValues::UserMnTyMx), I(71, &TOptionValues::SimWarn),
-    F(34, &TOptionValues::OldLimit), F(39, &TOptionValues::NoOpIter), F(43, &TOptionValues::TryToCompact),
-    F(44, &TOptionValues::BadMos3), F(45, &TOptionValues::KeepOpInfo),
+    R(60, &TOptionValues::VthMxs),     R(61, &TOptionValues::UserMns),    R(62, &TOptionValues::UserMxs),
+    R(63, &TOptionValues::AdcStep),    I(10, &TOptionValues::Itl1),       I(11, &TOptionValues::Itl2),
+    I(13, &TOptionValues::Itl4),       I(19, &TOptionValues::Bypass),     I(36, &TOptionValues::SrcSteps),
+    I(37, &TOptionValues::GminSteps),  I(64, &TOptionValues::TpMnTyMx),   I(65, &TOptionValues::TtMnTyMx),
+    I(66, &TOptionValues::LdMnTyMx),   I(67, &TOptionValues::DrvMnTyMx),  I(68, &TOptionValues::IMnTyMx),
+    I(69, &TOptionValues::VthMnTyMx),  I(70, &TOptionValues::UserMnTyMx), I(71, &TOptionValues::SimWarn),
+    F(34, &TOptionValues::OldLimit),   F(39, &TOptionValues::NoOpIter),   F(43, &TOptionValues::TryToCompact),
+    F(44, &TOptionValues::BadMos3),    F(45, &TOptionValues::KeepOpInfo),
 };
 
-
 void WriteOptionWarning(TAbstractCircuit* circuit, const std::string& line) {
-  if (TAbstractSimulation* simulation = circuit ? circuit->GetSimulation() : nullptr)
-    simulation->WriteErrorLine(line);
+  if (TAbstractSimulation* simulation = circuit ? circuit->GetSimulation() : nullptr) simulation->WriteErrorLine(line);
 }
 
 std::unique_ptr<TAbstractValue> Integer(int32_t value) { return std::make_unique<TIntegerValue>(value); }
@@ -215,17 +214,13 @@ int32_t TTaskOptions::SetParam(TAbstractCircuit* circuit, int32_t id, TAbstractV
       return rcOk;
     }
     case 12:
-    case 14:
-      return rcOk;
+    case 14: return rcOk;
     case 42: {
       std::string method;
       value->AsString(method);
-      if (CiPrefix("trap", method.c_str()))
-        Options.Method = 1;
-      else if (CiEqual(method, "gear"))
-        Options.Method = 2;
-      else
-        return rcUnknownIntegrationMethod;
+      if (CiPrefix("trap", method.c_str())) Options.Method = 1;
+      else if (CiEqual(method, "gear")) Options.Method = 2;
+      else return rcUnknownIntegrationMethod;
       return rcOk;
     }
     case 100:
@@ -255,9 +250,7 @@ int32_t TTaskOptions::SetParam(TAbstractCircuit* circuit, int32_t id, TAbstractV
         aid->InputLimitingEnabled = 1;
       }
       return rcOk;
-    case 107:
-      EngineReferences().AutoPartial = 1;
-      return rcOk;
+    case 107: EngineReferences().AutoPartial = 1; return rcOk;
     case 108: {
       double rshunt = value->AsReal();
       if (rshunt <= 1e-30) {
@@ -270,8 +263,7 @@ int32_t TTaskOptions::SetParam(TAbstractCircuit* circuit, int32_t id, TAbstractV
       }
       return rcOk;
     }
-    default:
-      return rcNoSuchOption;
+    default: return rcNoSuchOption;
   }
 }
 

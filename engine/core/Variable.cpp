@@ -4,11 +4,11 @@
 #include "DeckReader.h"
 #include "EFatalError.h"
 #include "NumberReader.h"
+#include "ResultCodes.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulation.h"
 #include "TValue.h"
-#include "ResultCodes.h"
 
 double TParseTreeVariable::GetReal() const {
   double value = 0.0;

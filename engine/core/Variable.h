@@ -38,7 +38,8 @@ private:
 
 class TStringVariable : public TVariable {
 public:
-  TStringVariable(std::string name, std::string value) : TVariable(vaString, std::move(name)), Value(std::move(value)) {}
+  TStringVariable(std::string name, std::string value)
+      : TVariable(vaString, std::move(name)), Value(std::move(value)) {}
   const char* ClassName() const override { return "TStringVariable"; }
   std::string GetString() const override { return Value; }
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "EngineReferences.h"
-#include "TAbstractSimulator.h"
 #include "ResultCodes.h"
+#include "TAbstractSimulator.h"
 
 void TDeviceInfo::GetTerminalName(int32_t index, std::string& name) const {
   name = index >= 0 && index < TerminalNameCount && TerminalNames[index] ? TerminalNames[index] : "";
@@ -45,8 +45,9 @@ int32_t CktSetModelParamByName(const char* keyword, TAbstractValue* value, TAbst
   TAbstractDeviceInfo* info = DeviceType(type);
   int32_t id = 0;
   if (!info || !circuit ||
-      !FindRowId(keyword, info->GetModelParamCount(),
-                 [info](int32_t i, TParameterDescriptor& row) { info->GetModelParam(i, row); }, id))
+      !FindRowId(
+          keyword, info->GetModelParamCount(),
+          [info](int32_t i, TParameterDescriptor& row) { info->GetModelParam(i, row); }, id))
     return rcBadParameter;
   return circuit->SetModelParam(model, id, value);
 }
@@ -56,8 +57,9 @@ int32_t CktSetParamByName(const char* keyword, TAbstractValue* value, TAbstractC
   TAbstractDeviceInfo* info = DeviceType(type);
   int32_t id = 0;
   if (!info || !circuit ||
-      !FindRowId(keyword, info->GetInstanceParamCount(),
-                 [info](int32_t i, TParameterDescriptor& row) { info->GetInstanceParam(i, row); }, id))
+      !FindRowId(
+          keyword, info->GetInstanceParamCount(),
+          [info](int32_t i, TParameterDescriptor& row) { info->GetInstanceParam(i, row); }, id))
     return rcBadParameter;
   return circuit->SetInstanceParam(instance, id, value, 0);
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "ResultCodes.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractDeviceInfo.h"
-#include "ResultCodes.h"
 
 using TDeviceInfoList = TAbstractDeviceInfoList;
 using TDeviceModelList = TAbstractDeviceModelList;
@@ -47,7 +47,9 @@ public:
   int32_t Load(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
   int32_t Setup(TAbstractMatrixFrame*, TAbstractDeviceModelList*, int32_t&, TAbstractCircuit*) override { return rcOk; }
   int32_t Unsetup(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
-  int32_t PzSetup(TAbstractMatrixFrame*, TAbstractDeviceModelList*, int32_t&, TAbstractCircuit*) override { return rcOk; }
+  int32_t PzSetup(TAbstractMatrixFrame*, TAbstractDeviceModelList*, int32_t&, TAbstractCircuit*) override {
+    return rcOk;
+  }
   int32_t Temperature(TAbstractDeviceModelList*, TAbstractCircuit*) override { return rcOk; }
   int32_t Trunc(TAbstractDeviceModelList*, TAbstractCircuit*, double&) override { return rcOk; }
   int32_t FindBranch(TAbstractDeviceModelList*, TAbstractCircuit*, const char*) override { return 0; }
@@ -143,7 +145,9 @@ public:
   int32_t GetLineNumber() const override { return LineNumber; }
   void SetLineNumber(int32_t line) override { LineNumber = line; }
   int32_t SetModelParam(int32_t, TAbstractValue*) override { return rcBadParameter; }
-  int32_t AskModelParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&) override { return rcBadParameter; }
+  int32_t AskModelParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&) override {
+    return rcBadParameter;
+  }
 
 protected:
   int32_t TypeIndex = 0;
@@ -176,7 +180,9 @@ public:
   void SetLineNumber(int32_t line) override { LineNumber = line; }
   void Evaluate(TCodeModelPrivate*) override {}
   int32_t SetParam(int32_t, TAbstractValue*, int32_t) override { return rcBadParameter; }
-  int32_t AskParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&, int32_t) override { return rcBadParameter; }
+  int32_t AskParam(TAbstractCircuit*, int32_t, std::unique_ptr<TAbstractValue>&, int32_t) override {
+    return rcBadParameter;
+  }
 
 protected:
   TAbstractDeviceModel* Model;  // not owned

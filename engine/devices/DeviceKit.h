@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "runtime/EngineRunState.h"
+#include "ResultCodes.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractJob.h"
 #include "TValue.h"
 #include "math/TruncationError.h"
-#include "ResultCodes.h"
+#include "runtime/EngineRunState.h"
 
 namespace devkit {
 
@@ -146,10 +146,8 @@ inline double Read(const std::unique_ptr<TAbstractValue>& value) { return value 
 // Replaces a computed real in place, so that a load that recomputes it
 // allocates nothing.
 inline void StoreReal(std::unique_ptr<TAbstractValue>& value, double x) {
-  if (value && value->GetKind() == vkReal && !value->GetOffsetActive())
-    value->SetReal(x);
-  else
-    value = RealValue(x);
+  if (value && value->GetKind() == vkReal && !value->GetOffsetActive()) value->SetReal(x);
+  else value = RealValue(x);
 }
 
 // A message about a computed or defaulted value: no line number.

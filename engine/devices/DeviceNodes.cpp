@@ -2,16 +2,15 @@
 
 #include <string>
 
+#include "ResultCodes.h"
+#include "SymbolTable.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
-#include "SymbolTable.h"
-#include "ResultCodes.h"
 
 namespace {
 // The node kind of the unique names: the name is bound to the node, or the
 // node that already bears it comes back with code 2.
-int32_t MakeNamedNode(TAbstractCircuit* circuit, TNode*& node, const char* baseName, const char* suffix,
-                      int32_t type) {
+int32_t MakeNamedNode(TAbstractCircuit* circuit, TNode*& node, const char* baseName, const char* suffix, int32_t type) {
   TNode* made = circuit ? circuit->AllocNode() : nullptr;
   if (!made) return rcOutOfMemory;
   TSymbolTable* table = SymbolTables().Current;

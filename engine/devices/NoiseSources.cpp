@@ -5,9 +5,9 @@
 #include <string>
 
 #include "DeviceKit.h"
-#include "runtime/EngineHeap.h"
-#include "SymbolTable.h"
 #include "ResultCodes.h"
+#include "SymbolTable.h"
+#include "runtime/EngineHeap.h"
 
 void EvalNoiseSource(double& density, double& lnDensity, TAbstractCircuit* circuit, int32_t kind, int32_t node1,
                      int32_t node2, double parameter) {
@@ -48,8 +48,8 @@ double TNoiseDensities::Gain(TAbstractCircuit* circuit, int32_t node1, int32_t n
 }
 
 int32_t AddNoiseOutputName(TAbstractCircuit* circuit, TNoiseData* data, const char* name) {
-  void* grown = EngineRealloc(data->NameList, static_cast<std::ptrdiff_t>(data->PlotCount + 1) *
-                                                  static_cast<std::ptrdiff_t>(sizeof(char*)));
+  void* grown = EngineRealloc(
+      data->NameList, static_cast<std::ptrdiff_t>(data->PlotCount + 1) * static_cast<std::ptrdiff_t>(sizeof(char*)));
   if (!grown) return rcOutOfMemory;
   data->NameList = static_cast<char**>(grown);
   char* interned = nullptr;
@@ -59,8 +59,8 @@ int32_t AddNoiseOutputName(TAbstractCircuit* circuit, TNoiseData* data, const ch
   return rcOk;
 }
 
-int32_t OpenInstanceNoise(TAbstractCircuit* circuit, TNoiseData* data, const TAbstractNoiseAnalysis& job,
-                          int32_t mode, const char* instanceName, const TNoiseSources& sources) {
+int32_t OpenInstanceNoise(TAbstractCircuit* circuit, TNoiseData* data, const TAbstractNoiseAnalysis& job, int32_t mode,
+                          const char* instanceName, const TNoiseSources& sources) {
   if (job.GetPointsPerSummary() == 0) return rcOk;
   const std::string prefix = std::string("@") + (instanceName ? instanceName : "") + "[";
   static const char* const kDensitySuffix[] = {"]on"};

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <span>
 
+#include "ResultCodes.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractDeviceInfo.h"
 #include "TNoiseData.h"
-#include "ResultCodes.h"
 
 // The density at the output of a source between node1 and node2, with the
 // adjoint solution in the circuit's right-hand sides. Shot: parameter is a
@@ -45,8 +45,7 @@ struct TNoiseDensities {
   double Density[kMaxSources] = {};
   double LnDensity[kMaxSources] = {};
 
-  void Source(int32_t index, TAbstractCircuit* circuit, int32_t kind, int32_t node1, int32_t node2,
-              double parameter) {
+  void Source(int32_t index, TAbstractCircuit* circuit, int32_t kind, int32_t node1, int32_t node2, double parameter) {
     EvalNoiseSource(Density[index], LnDensity[index], circuit, kind, node1, node2, parameter);
   }
   // A density the device computed itself (flicker noise).
@@ -60,8 +59,8 @@ int32_t AddNoiseOutputName(TAbstractCircuit* circuit, TNoiseData* data, const ch
 
 // Open: the instance's names ("@inst[src]on" for densities, "@inst[src]on_total"
 // and "@inst[src]in_total" for the integrated noise), only with a summary.
-int32_t OpenInstanceNoise(TAbstractCircuit* circuit, TNoiseData* data, const TAbstractNoiseAnalysis& job,
-                          int32_t mode, const char* instanceName, const TNoiseSources& sources);
+int32_t OpenInstanceNoise(TAbstractCircuit* circuit, TNoiseData* data, const TAbstractNoiseAnalysis& job, int32_t mode,
+                          const char* instanceName, const TNoiseSources& sources);
 // Calculate, density mode: the total is summed, the densities integrated into
 // the instance's history (3 rows of sources.Count(): last log density,
 // integrated output noise, integrated input noise) and the record's totals,

@@ -3,11 +3,11 @@
 #include "ClientApi.h"
 #include "ClientHolder.h"
 #include "IniFiles.h"
+#include "MessageBoxes.h"
 #include "ParameterList.h"
 #include "SettingsPaths.h"
 #include "StringHelpers.h"
 #include "SysUtils.h"
-#include "MessageBoxes.h"
 #include "WinSystem.h"
 
 namespace {
@@ -32,9 +32,8 @@ bool PostHostPanelMessages(const std::vector<THostPanelMessage>& lines) {
   TIntf<IMessagesManager> panel = MessagePanel();
   if (!panel) return false;
   for (const THostPanelMessage& m : lines)
-    CheckHost(panel->AddMessage(Utf8ToWide(m.Kind), Utf8ToWide(m.Text), Utf8ToWide(m.Source),
-                                Utf8ToWide(m.Document), Utf8ToWide(m.CallbackProcess),
-                                Utf8ToWide(m.CallbackParameters), m.ImageIndex, 0, 0, 0),
+    CheckHost(panel->AddMessage(Utf8ToWide(m.Kind), Utf8ToWide(m.Text), Utf8ToWide(m.Source), Utf8ToWide(m.Document),
+                                Utf8ToWide(m.CallbackProcess), Utf8ToWide(m.CallbackParameters), m.ImageIndex, 0, 0, 0),
               "AddMessage");
   return true;
 }
@@ -66,8 +65,7 @@ std::string HostReadIniString(const std::string& file, const std::string& sectio
   return ini.ReadString(section, key, defaultValue);
 }
 
-int HostReadIniInteger(const std::string& file, const std::string& section, const std::string& key,
-                       int defaultValue) {
+int HostReadIniInteger(const std::string& file, const std::string& section, const std::string& key, int defaultValue) {
   TMemIniFile ini(file);
   return ini.ReadInteger(section, key, defaultValue);
 }

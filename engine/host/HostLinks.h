@@ -35,8 +35,7 @@ void HostSetParameterValue(std::string& parameters, const std::string& name, con
 // The settings file reader (a missing file reads as empty).
 std::string HostReadIniString(const std::string& file, const std::string& section, const std::string& key,
                               const std::string& defaultValue);
-int HostReadIniInteger(const std::string& file, const std::string& section, const std::string& key,
-                       int defaultValue);
+int HostReadIniInteger(const std::string& file, const std::string& section, const std::string& key, int defaultValue);
 
 std::string HostExtractFileName(const std::string& path);
 int HostNaturalCompare(const std::string& a, const std::string& b, bool caseSensitive);

@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
-#include <sys/stat.h>
 
-#include "runtime/EngineUtils.h"
 #include "HostLinks.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool PathExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -118,16 +118,15 @@ bool IsFileOwnedByOther(const std::string& documentPath, std::string& computerNa
     if (!ReadOwnershipFile(documentPath, details)) return false;
     computerName = details.ComputerName;
     userName = details.UserName;
-    return !(CiEqual(details.ComputerName, GetComputerNameText()) &&
-             CiEqual(details.UserName, GetUserNameText()) &&
+    return !(CiEqual(details.ComputerName, GetComputerNameText()) && CiEqual(details.UserName, GetUserNameText()) &&
              CiEqual(details.ProcessID, GetProcessIdText()));
   } catch (...) {
     return true;  // a lock we cannot read is somebody's lock
   }
 }
 
-void ReportLockedFile(const std::string& documentPath, const std::string& computerName,
-                      const std::string& userName, int mode) {
+void ReportLockedFile(const std::string& documentPath, const std::string& computerName, const std::string& userName,
+                      int mode) {
   if (mode == 1) PostLockedFileMessage(documentPath, computerName, userName);
   else if (mode == 2) ShowLockedFileWarning(documentPath, computerName, userName);
 }

@@ -20,8 +20,8 @@ bool IsFileOwnedByOther(const std::string& documentPath, std::string& computerNa
 
 // mode 1: a "[Locked File]" line in the host's message panel; mode 2: a
 // warning box; any other mode: nothing.
-void ReportLockedFile(const std::string& documentPath, const std::string& computerName,
-                      const std::string& userName, int mode);
+void ReportLockedFile(const std::string& documentPath, const std::string& computerName, const std::string& userName,
+                      int mode);
 void PostLockedFileMessage(const std::string& documentPath, const std::string& computerName,
                            const std::string& userName);
 void ShowLockedFileWarning(const std::string& documentPath, const std::string& computerName,

@@ -11,11 +11,34 @@ namespace {
 
 // The exports in binding order.
 enum TPlotwellExport : std::size_t {
-  pwGetCurrentWindow, pwGetWindowHandle, pwSetDocumentName, pwSetActiveChart, pwGetChartByName,
-  pwFlushWindow, pwChartCreate, pwChartCreate2, pwChartFFTCreate, pwChartSetTitle, pwChartFormatXAxis,
-  pwChartFormatYAxis, pwNewChart, pwInitializeXAxis, pwGetWaveformIndex, pwNewWaveform, pwUpdateChart,
-  pwNewDataPoint, pwNewPoleZeroRoot, pwWaveSetHint, pwGetPlotCount, pwSetPlotTitle, pwDataComplete,
-  pwGetWaveYUnitStr, pwGetWaveName, pwGetChartName, pwSetFourierFlag, pwCount
+  pwGetCurrentWindow,
+  pwGetWindowHandle,
+  pwSetDocumentName,
+  pwSetActiveChart,
+  pwGetChartByName,
+  pwFlushWindow,
+  pwChartCreate,
+  pwChartCreate2,
+  pwChartFFTCreate,
+  pwChartSetTitle,
+  pwChartFormatXAxis,
+  pwChartFormatYAxis,
+  pwNewChart,
+  pwInitializeXAxis,
+  pwGetWaveformIndex,
+  pwNewWaveform,
+  pwUpdateChart,
+  pwNewDataPoint,
+  pwNewPoleZeroRoot,
+  pwWaveSetHint,
+  pwGetPlotCount,
+  pwSetPlotTitle,
+  pwDataComplete,
+  pwGetWaveYUnitStr,
+  pwGetWaveName,
+  pwGetChartName,
+  pwSetFourierFlag,
+  pwCount
 };
 
 constexpr std::array<const char*, pwCount> ExportNames = {
@@ -83,8 +106,7 @@ void Plotwell_ChartSetTitle(TPlotwellWindow window, TPlotwellChart chart, const 
 
 void Plotwell_ChartFormatXAxis(TPlotwellWindow window, TPlotwellChart chart, const char* title, const char* unit,
                                int32_t scale, double minimum, double maximum) {
-  if (auto f = Proc<void (*)(int32_t, int32_t, const char*, const char*, int32_t, double, double)>(
-          pwChartFormatXAxis))
+  if (auto f = Proc<void (*)(int32_t, int32_t, const char*, const char*, int32_t, double, double)>(pwChartFormatXAxis))
     f(window, chart, title, unit, scale, minimum, maximum);
 }
 
@@ -101,8 +123,8 @@ int32_t Plotwell_GetWaveformIndex(TPlotwellWindow window, TPlotwellChart chart, 
 
 int32_t Plotwell_NewWaveform(TPlotwellWindow window, TPlotwellChart chart, const char* name, const char* group,
                              uint8_t hidden, uint8_t reserved, uint8_t isComplex, const char* yUnit) {
-  auto f = Proc<int32_t (*)(int32_t, int32_t, const char*, const char*, uint8_t, uint8_t, uint8_t,
-                            const char*)>(pwNewWaveform);
+  auto f = Proc<int32_t (*)(int32_t, int32_t, const char*, const char*, uint8_t, uint8_t, uint8_t, const char*)>(
+      pwNewWaveform);
   return f ? f(window, chart, name, group, hidden, reserved, isComplex, yUnit) : 0;
 }
 
@@ -116,8 +138,8 @@ void Plotwell_NewDataPoint(TPlotwellWindow window, TPlotwellChart chart, int32_t
     f(window, chart, wave, xRe, xIm, yRe, yIm);
 }
 
-int32_t Plotwell_NewPoleZeroRoot(TPlotwellWindow window, TPlotwellChart chart, const char* name,
-                                 const char* series, double re, double im, uint8_t isZero, const char* unit) {
+int32_t Plotwell_NewPoleZeroRoot(TPlotwellWindow window, TPlotwellChart chart, const char* name, const char* series,
+                                 double re, double im, uint8_t isZero, const char* unit) {
   auto f = Proc<int32_t (*)(int32_t, int32_t, const char*, const char*, double, double, uint8_t, const char*)>(
       pwNewPoleZeroRoot);
   return f ? f(window, chart, name, series, re, im, isZero, unit) : -1;

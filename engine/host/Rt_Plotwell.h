@@ -35,8 +35,8 @@ int32_t Plotwell_NewWaveform(TPlotwellWindow window, TPlotwellChart chart, const
 void Plotwell_UpdateChart(TPlotwellWindow window, TPlotwellChart chart);
 void Plotwell_NewDataPoint(TPlotwellWindow window, TPlotwellChart chart, int32_t wave, double xRe, double xIm,
                            double yRe, double yIm);
-int32_t Plotwell_NewPoleZeroRoot(TPlotwellWindow window, TPlotwellChart chart, const char* name,
-                                 const char* series, double re, double im, uint8_t isZero, const char* unit);
+int32_t Plotwell_NewPoleZeroRoot(TPlotwellWindow window, TPlotwellChart chart, const char* name, const char* series,
+                                 double re, double im, uint8_t isZero, const char* unit);
 void Plotwell_WaveSetHint(TPlotwellWindow window, TPlotwellChart chart, int32_t index, const char* hint);
 void Plotwell_DataComplete(TPlotwellWindow window, int32_t option, const char* title);
 // The getters fill the caller's buffer of at least 256 bytes.

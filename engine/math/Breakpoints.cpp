@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "ResultCodes.h"
+#include "runtime/EngineHeap.h"
 
 namespace {
 double* NewTable(int32_t count) {

@@ -13,13 +13,9 @@ void ComplexPolar(double angle, double magnitude, TComplex& z) {
   z = {magnitude * std::cos(angle), magnitude * std::sin(angle)};
 }
 
-void ComplexAdd(const TComplex& a, const TComplex& b, TComplex& z) {
-  z = {a.Real + b.Real, a.Imag + b.Imag};
-}
+void ComplexAdd(const TComplex& a, const TComplex& b, TComplex& z) { z = {a.Real + b.Real, a.Imag + b.Imag}; }
 
-void ComplexSub(const TComplex& a, const TComplex& b, TComplex& z) {
-  z = {a.Real - b.Real, a.Imag - b.Imag};
-}
+void ComplexSub(const TComplex& a, const TComplex& b, TComplex& z) { z = {a.Real - b.Real, a.Imag - b.Imag}; }
 
 void ComplexMul(const TComplex& a, const TComplex& b, TComplex& z) {
   z = {a.Real * b.Real - a.Imag * b.Imag, a.Real * b.Imag + b.Real * a.Imag};
@@ -48,13 +44,9 @@ void ComplexExp(const TComplex& a, TComplex& z) {
   z = {m * std::cos(a.Imag), m * std::sin(a.Imag)};
 }
 
-void ComplexLn(const TComplex& a, TComplex& z) {
-  z = {std::log(ComplexAbs(a)), ComplexArg(a)};
-}
+void ComplexLn(const TComplex& a, TComplex& z) { z = {std::log(ComplexAbs(a)), ComplexArg(a)}; }
 
-void ComplexLog10(const TComplex& a, TComplex& z) {
-  z = {std::log10(ComplexAbs(a)), ComplexArg(a)};
-}
+void ComplexLog10(const TComplex& a, TComplex& z) { z = {std::log10(ComplexAbs(a)), ComplexArg(a)}; }
 
 void ComplexPow(const TComplex& a, const TComplex& b, TComplex& z) {
   TComplex l, p;

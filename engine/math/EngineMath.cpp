@@ -22,8 +22,7 @@ double modf(double x, double& intPart) {
 double erfc(double x) {
   const double t = 1.0 / (1.0 + 0.3275911 * x);
   return std::exp(-x * x) * t *
-         (0.254829592 +
-          t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429))));
+         (0.254829592 + t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429))));
 }
 
 int32_t BinaryExponent(double x) {

@@ -5,15 +5,11 @@
 
 double LimitVds(double vnew, double vold) {
   if (vold >= 3.5) {
-    if (vnew > vold)
-      vnew = std::min(vnew, 3.0 * vold + 2.0);
-    else if (vnew < 3.5)
-      vnew = std::max(vnew, 2.0);
+    if (vnew > vold) vnew = std::min(vnew, 3.0 * vold + 2.0);
+    else if (vnew < 3.5) vnew = std::max(vnew, 2.0);
   } else {
-    if (vnew > vold)
-      vnew = std::min(vnew, 4.0);
-    else
-      vnew = std::max(vnew, -0.5);
+    if (vnew > vold) vnew = std::min(vnew, 4.0);
+    else vnew = std::max(vnew, -0.5);
   }
   return vnew;
 }
@@ -56,10 +52,8 @@ double LimitFetVoltage(double vnew, double vold, double vto) {
     if (-delv > vtsthi) vnew = vold - vtsthi;
   } else {
     double vtemp = vto + 0.5;
-    if (vnew > vtemp)
-      vnew = vtemp;
-    else if (delv > vtstlo)
-      vnew = vold + vtstlo;
+    if (vnew > vtemp) vnew = vtemp;
+    else if (delv > vtstlo) vnew = vold + vtstlo;
   }
   return vnew;
 }

@@ -40,10 +40,8 @@ void TruncationErrorStep(int32_t k, TAbstractCircuit* circuit, double& step) {
 
   double factor = ErrorCoefficient(circuit->GetIntegrateMethod(), order);
   double del = circuit->GetTrTol() * tol / std::max(abstol, factor * std::fabs(diff[0]));
-  if (order == 2)
-    del = std::sqrt(del);
-  else if (order > 2)
-    del = std::exp(std::log(del) / order);
+  if (order == 2) del = std::sqrt(del);
+  else if (order > 2) del = std::exp(std::log(del) / order);
   step = std::min(step, del);
 }
 

@@ -8,17 +8,17 @@
 #include "CardReader.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "NumberReader.h"
+#include "ResultCodes.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"
 #include "TDeviceObjectList.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
 #include "runtime/Wordlist.h"
-#include "ResultCodes.h"
 
 namespace {
 // Module state: the requested outputs of the "*PLOT" comments.
@@ -58,7 +58,9 @@ public:
   void Set(const char* keyword, std::unique_ptr<TAbstractValue> value) {
     if (value) Report(Circuit->SetAnalysisParamByName(Job, keyword, value.get()));
   }
-  void Set(const std::string& keyword, std::unique_ptr<TAbstractValue> value) { Set(keyword.c_str(), std::move(value)); }
+  void Set(const std::string& keyword, std::unique_ptr<TAbstractValue> value) {
+    Set(keyword.c_str(), std::move(value));
+  }
   // A value read by its parameter type (integer, real, node, instance).
   void SetRead(const char* keyword, uint32_t type) {
     std::unique_ptr<TAbstractValue> value = ParseParameterValue(Circuit, Cursor, type, Card->LineNumber, Table);
@@ -117,16 +119,12 @@ void ReadNoiseCard(TAnalysisCardReader& reader) {
   if (!CiEqual(reader.Token(false), "v"))
     return reader.Append("bad syntax [.noise v(OUT) SRC {DEC OCT LIN} NP FSTART FSTOP <PTSPRSUM>]\r");
   reader.SetNode("output", reader.Node(reader.Token(false)));
-  if (reader.Next() == ')')
-    reader.SetNode("outputref", reader.Ground);
-  else
-    reader.SetNode("outputref", reader.Node(reader.Token()));
+  if (reader.Next() == ')') reader.SetNode("outputref", reader.Ground);
+  else reader.SetNode("outputref", reader.Node(reader.Token()));
   reader.SetInstance("input");
   reader.SetSweep();
-  if (reader.HasMore())
-    reader.SetRead("ptspersum", ptInteger);
-  else
-    reader.Set("ptspersum", std::make_unique<TIntegerValue>(0));
+  if (reader.HasMore()) reader.SetRead("ptspersum", ptInteger);
+  else reader.Set("ptspersum", std::make_unique<TIntegerValue>(0));
 }
 
 void ReadTransferFunctionCard(TAnalysisCardReader& reader) {
@@ -151,10 +149,8 @@ void ReadTransientCard(TAnalysisCardReader& reader) {
     if (reader.Number(value)) reader.Set("tmax", std::make_unique<TRealValue>(value));
   }
   if (!reader.HasMore()) return;
-  if (CiEqual(reader.Token(), "uic"))
-    reader.SetFlag("uic");
-  else
-    reader.Append(" Error: unknown parameter on .tran - ignored\r");
+  if (CiEqual(reader.Token(), "uic")) reader.SetFlag("uic");
+  else reader.Append(" Error: unknown parameter on .tran - ignored\r");
 }
 
 void ReadSensitivityCard(TAnalysisCardReader& reader) {
@@ -172,10 +168,8 @@ void ReadSensitivityCard(TAnalysisCardReader& reader) {
     reader.SetFlag("pct");
     token = reader.Token();
   }
-  if (CiEqual(token, "ac"))
-    reader.SetSweep();
-  else if (!token.empty() && !CiEqual(token, "dc"))
-    reader.Append("Syntax error: 'ac' or 'dc' expected.\r");
+  if (CiEqual(token, "ac")) reader.SetSweep();
+  else if (!token.empty() && !CiEqual(token, "dc")) reader.Append("Syntax error: 'ac' or 'dc' expected.\r");
 }
 
 bool DotCardParser(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table, TAbstractTask* task) {

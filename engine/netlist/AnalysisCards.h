@@ -16,8 +16,7 @@ struct TSymbolTable;
 struct wordlist;
 
 // True only for ".end".
-bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground,
-                       TAbstractTask* task);
+bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground, TAbstractTask* task);
 void ParseOptionsCard(TAbstractCircuit* circuit, TAbstractJob* options, TCard* card, TSymbolTable* table);
 // Id of the simulator's node parameter of that keyword, -1 when none.
 int32_t FindNodeParam(const char* keyword);

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "runtime/NumberFormat.h"
-#include "runtime/Quote.h"
 #include "SymbolTable.h"
 #include "TShellVariable.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/NumberFormat.h"
+#include "runtime/Quote.h"
 
 namespace {
 DeckReaderState state;
@@ -101,10 +101,8 @@ bool OpenResolved(const std::string& name, TTextFile& file, const std::string& m
 }
 
 void AppendCard(TCard*& first, TCard*& last, TCard* card) {
-  if (last)
-    last->Next = card;
-  else
-    first = card;
+  if (last) last->Next = card;
+  else first = card;
   last = card;
 }
 
@@ -215,8 +213,7 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
   first = nullptr;
   // The netlist itself counts as open, so that an include of it is refused.
   std::string top;
-  if (state.OpenFiles.empty() && !EngineContext().NetlistName.empty())
-    top = CanonicalPath(EngineContext().NetlistName);
+  if (state.OpenFiles.empty() && !EngineContext().NetlistName.empty()) top = CanonicalPath(EngineContext().NetlistName);
   TOpenFileGuard guard(top);
   TCard* last = nullptr;
   int n = 1;

@@ -7,21 +7,21 @@
 #include "AnalysisCards.h"
 #include "CardReader.h"
 #include "DeckReader.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "ModelCards.h"
 #include "NumberReader.h"
-#include "PSpiceSourceCards.h"
 #include "PSpicePrimitives.h"
+#include "PSpiceSourceCards.h"
 #include "ParseTree.h"
+#include "ResultCodes.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractMessageSink.h"
 #include "TAbstractSimulator.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
-#include "ResultCodes.h"
 
 namespace {
 // Until the analysis and option card reader is installed only ".end" is
@@ -30,7 +30,6 @@ bool EndCardOnly(TAbstractCircuit*, TCard* card, TSymbolTable*, TAbstractTask*) 
   return TCardReader(card).Token() == ".end";
 }
 TDotCardParser dotCardParser = EndCardOnly;
-
 
 bool Available(int32_t type) {
   TAbstractSimulator* simulator = CurrentSimulator();
@@ -109,14 +108,13 @@ std::string PSpiceOnlyDevice(const char* text, int index) {
   std::string entry = FindPSpiceOnlyModel(TCardReader(text).TokenAt(index));
   if (entry.empty()) return {};
   std::size_t equals = entry.find('=');
-  return "Unsupported pspice device: [" + entry.substr(0, equals) + " model type = " + entry.substr(equals + 1) +
-         "]";
+  return "Unsupported pspice device: [" + entry.substr(0, equals) + " model type = " + entry.substr(equals + 1) + "]";
 }
 
 }  // namespace
 
-TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* table, TDefaultModelSlot slot,
-                                   int32_t type, TCard* card) {
+TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* table, TDefaultModelSlot slot, int32_t type,
+                                   TCard* card) {
   if (auto* model = dynamic_cast<TAbstractDeviceModel*>(table->DefaultModels[slot])) return model;
   char* name = nullptr;
   if (int code = NewUniqueName(circuit, name, nullptr, nullptr, 8, DefaultModelName(slot))) {
@@ -179,8 +177,7 @@ bool PSpiceResistorForm(const char* afterNodes, int32_t pspiceType) {
     }
   }
   std::string next = TCardReader(cursor).TokenAt(0);
-  if (startsWithValue)
-    return CiEqual(next, "tc") || CiEqual(next, "tc1") || CiEqual(next, "tc2");
+  if (startsWithValue) return CiEqual(next, "tc") || CiEqual(next, "tc1") || CiEqual(next, "tc2");
   if (CiEqual(next, "r")) return false;
   TModelDefinition* definition = FindModelDefinition(next.c_str());
   return !definition || definition->DeviceType == pspiceType;
@@ -260,10 +257,8 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
     int error = 0;
     std::string errorText;
     value = ReadValueOrExpression(probe, error, errorText, true, true, true, line, table, circuit);
-    if (value && error == 0)
-      cursor = probe;
-    else
-      value.reset();
+    if (value && error == 0) cursor = probe;
+    else value.reset();
   }
 
   char* modelName = nullptr;
@@ -388,16 +383,12 @@ int ParseDeviceCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* tabl
     switch (letter) {
       case '\0':
       case '\t':
-      case ' ':
-        break;
-      case '*':
-        ReadPlotRequestCard(card);
-        break;
+      case ' ': break;
+      case '*': ReadPlotRequestCard(card); break;
       case '.':
         if (dotCardParser(circuit, card, table, task)) return result;
         break;
-      default:
-        ParseDeviceCard(circuit, table, card);
+      default: ParseDeviceCard(circuit, table, card);
     }
   }
   return result;
@@ -422,8 +413,7 @@ void ParseDeviceCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card
 
 std::string ParseInstanceParameters(const char*& cursor, TAbstractCircuit* circuit, int32_t type, int lineNumber,
                                     TSymbolTable* table, bool& hasLeadingValue,
-                                    std::unique_ptr<TAbstractValue>& leadingValue,
-                                    TAbstractDeviceInstance* instance) {
+                                    std::unique_ptr<TAbstractValue>& leadingValue, TAbstractDeviceInstance* instance) {
   int error = 0;
   std::string errorText;
   const char* start = cursor;
@@ -452,13 +442,12 @@ std::string ParseInstanceParameters(const char*& cursor, TAbstractCircuit* circu
   }
 }
 
-std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, const char*& cursor,
-                                                    uint32_t typeFlags, int lineNumber, TSymbolTable* table) {
+std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, const char*& cursor, uint32_t typeFlags,
+                                                    int lineNumber, TSymbolTable* table) {
   int error = 0;
   std::string errorText;
   switch (typeFlags & 0x80FF) {
-    case ptFlag:
-      return std::make_unique<TIntegerValue>(1);
+    case ptFlag: return std::make_unique<TIntegerValue>(1);
     case ptInteger: {
       double number = ReadNumber(cursor, error, errorText, true, true);
       return std::make_unique<TIntegerValue>(error ? 0 : static_cast<int>(std::trunc(number)));
@@ -492,8 +481,8 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
       return std::make_unique<TUidValue>(token);
     }
     case ptParseTree: {
-      auto tree = std::make_unique<TParseTree>(dynamic_cast<TAbstractExpressionContext*>(circuit), false,
-                                               lineNumber, table);
+      auto tree =
+          std::make_unique<TParseTree>(dynamic_cast<TAbstractExpressionContext*>(circuit), false, lineNumber, table);
       if (tree->Parse(cursor)) return std::make_unique<TParseTreeValue>(std::move(tree));
       tree->GetErrorText(errorText);
       ReportReaderError(errorText, lineNumber);
@@ -532,8 +521,7 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
       }
       return vector;
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

@@ -28,14 +28,13 @@ void ParseDeviceCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card
 
 std::string ParseInstanceParameters(const char*& cursor, TAbstractCircuit* circuit, int32_t type, int lineNumber,
                                     TSymbolTable* table, bool& hasLeadingValue,
-                                    std::unique_ptr<TAbstractValue>& leadingValue,
-                                    TAbstractDeviceInstance* instance);
-std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, const char*& cursor,
-                                                    uint32_t typeFlags, int lineNumber, TSymbolTable* table);
+                                    std::unique_ptr<TAbstractValue>& leadingValue, TAbstractDeviceInstance* instance);
+std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, const char*& cursor, uint32_t typeFlags,
+                                                    int lineNumber, TSymbolTable* table);
 int SetInstanceParamByName(const char* keyword, TAbstractValue* value, TAbstractCircuit* circuit,
                            TAbstractDeviceInstance* instance, int32_t type);
 // The letter's default model (by its slot), made on first use; none after
 // appending the failure to the card.
-TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* table, TDefaultModelSlot slot,
-                                   int32_t type, TCard* card);
+TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* table, TDefaultModelSlot slot, int32_t type,
+                                   TCard* card);
 int ReadStringToken(const char*& cursor, char*& token, bool skipSeparators);

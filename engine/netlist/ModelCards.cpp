@@ -7,15 +7,15 @@
 #include "CardReader.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
-#include "runtime/EngineUtils.h"
 #include "NumberReader.h"
+#include "ResultCodes.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"
 #include "UserFunctions.h"
-#include "ResultCodes.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 TModelCardsState state;
@@ -40,23 +40,32 @@ struct TTypeWord {
 };
 // The type keywords of the .model card; nmos and pmos go by level.
 const TTypeWord kTypeWords[] = {
-    {"npn", "BJT", "PSpice BJT"},         {"pnp", "BJT", "PSpice BJT"},
-    {"d", "Diode", "PSpice Diode"},       {"njf", "JFET", "PSpice JFET"},
-    {"pjf", "JFET", "PSpice JFET"},       {"nmf", "MES", nullptr},
-    {"pmf", "MES", nullptr},              {"urc", "URC", nullptr},
-    {"r", "Resistor", nullptr},           {"res", "PSpice Resistor", nullptr},
-    {"c", "Capacitor", nullptr},          {"cap", "PSpice Capacitor", nullptr},
-    {"ind", "PSpice Inductor", nullptr},  {"sw", "Switch", nullptr},
-    {"vswitch", "PSpice Switch", nullptr}, {"csw", "CSwitch", nullptr},
-    {"iswitch", "PSpice CSwitch", nullptr}, {"ltra", "LTRA", nullptr},
+    {"npn", "BJT", "PSpice BJT"},
+    {"pnp", "BJT", "PSpice BJT"},
+    {"d", "Diode", "PSpice Diode"},
+    {"njf", "JFET", "PSpice JFET"},
+    {"pjf", "JFET", "PSpice JFET"},
+    {"nmf", "MES", nullptr},
+    {"pmf", "MES", nullptr},
+    {"urc", "URC", nullptr},
+    {"r", "Resistor", nullptr},
+    {"res", "PSpice Resistor", nullptr},
+    {"c", "Capacitor", nullptr},
+    {"cap", "PSpice Capacitor", nullptr},
+    {"ind", "PSpice Inductor", nullptr},
+    {"sw", "Switch", nullptr},
+    {"vswitch", "PSpice Switch", nullptr},
+    {"csw", "CSwitch", nullptr},
+    {"iswitch", "PSpice CSwitch", nullptr},
+    {"ltra", "LTRA", nullptr},
 };
 
 struct TMosLevel {
   const char* Type;
   const char* MessageName;
 };
-const TMosLevel kMosLevels[] = {{"Mos1", "MOS1"},   {"Mos2", "MOS2"},   {"Mos3", "MOS3"}, {"BSIM1", "BSIM1"},
-                                {"BSIM2", "BSIM2"}, {"Mos6", "MOS6"},   {"BSIM3", "BSIM3"}, {"EKV", "EKV"}};
+const TMosLevel kMosLevels[] = {{"Mos1", "MOS1"},   {"Mos2", "MOS2"}, {"Mos3", "MOS3"},   {"BSIM1", "BSIM1"},
+                                {"BSIM2", "BSIM2"}, {"Mos6", "MOS6"}, {"BSIM3", "BSIM3"}, {"EKV", "EKV"}};
 
 const char* const kPSpiceOnlyTypes[][2] = {
     {"UADC", "multi-bit analog-to-digital converter"},
@@ -198,10 +207,8 @@ int AddModelDefinition(char* name, int32_t deviceType, TCard* card) {
   definition->Name = name;
   definition->DeviceType = deviceType;
   definition->Card = card;
-  if (state.Last)
-    state.Last->Next = definition;
-  else
-    state.First = definition;
+  if (state.Last) state.Last->Next = definition;
+  else state.First = definition;
   state.Last = definition;
   state.ByName.emplace(LowerKey(name), definition);
   return rcOk;
@@ -254,10 +261,8 @@ std::string DefineModel(TAbstractCircuit*, TCard* card, TSymbolTable* table) {
         }
         if (word.Variant) {
           int32_t variant = FindDeviceType(word.Variant);
-          if (variant < 0)
-            message = std::string("Device type ") + word.Variant + " not available in this binary\r";
-          else if (PrefersVariantDevice(type, variant, rest, false))
-            type = variant;
+          if (variant < 0) message = std::string("Device type ") + word.Variant + " not available in this binary\r";
+          else if (PrefersVariantDevice(type, variant, rest, false)) type = variant;
         }
         break;
       }
@@ -281,8 +286,7 @@ std::string DefineModel(TAbstractCircuit*, TCard* card, TSymbolTable* table) {
   return "Unknown model type " + typeWord + " - ignored\r";
 }
 
-std::string GetModel(TAbstractCircuit* circuit, const char* name, TModelDefinition*& definition,
-                     TSymbolTable* table) {
+std::string GetModel(TAbstractCircuit* circuit, const char* name, TModelDefinition*& definition, TSymbolTable* table) {
   definition = nullptr;
   TModelDefinition* found = FindModelDefinition(name);
   if (!found)

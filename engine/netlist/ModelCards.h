@@ -16,7 +16,7 @@ struct TCard;
 struct TSymbolTable;
 
 struct TModelDefinition {
-  char* Name;     // interned
+  char* Name;          // interned
   int32_t DeviceType;  // -1 when no type could be chosen
   TModelDefinition* Next;
   int32_t Created;  // 0, or -1 once the model object exists
@@ -56,6 +56,5 @@ bool PrefersVariantDevice(int32_t spiceType, int32_t variantType, const char* te
 TModelDefinition* FindModelDefinition(const char* name);
 // The "name=keyword" entry of a PSpice-only model, empty when none.
 std::string FindPSpiceOnlyModel(const std::string& name);
-std::string GetModel(TAbstractCircuit* circuit, const char* name, TModelDefinition*& definition,
-                     TSymbolTable* table);
+std::string GetModel(TAbstractCircuit* circuit, const char* name, TModelDefinition*& definition, TSymbolTable* table);
 void FreeModelList();

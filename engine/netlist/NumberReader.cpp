@@ -3,26 +3,22 @@
 #include <cmath>
 #include <cstring>
 
+#include "ResultCodes.h"
+#include "TValue.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
-#include "TValue.h"
-#include "ResultCodes.h"
 
 namespace {
 TExpressionParser expressionParser = nullptr;
 
-bool IsCardSeparator(char c) {
-  return c == '\t' || c == ' ' || c == '(' || c == ')' || c == ',' || c == '=';
-}
+bool IsCardSeparator(char c) { return c == '\t' || c == ' ' || c == '(' || c == ')' || c == ',' || c == '='; }
 
 const char* SkipAfterToken(const char* p, bool skipCommaEquals) {
   while (*p == '\t' || *p == ' ' || (skipCommaEquals && (*p == ',' || *p == '='))) ++p;
   return p;
 }
 
-char* CopyRange(const char* begin, const char* end) {
-  return CopyPascalString(std::string(begin, end));
-}
+char* CopyRange(const char* begin, const char* end) { return CopyPascalString(std::string(begin, end)); }
 
 bool IsDigitOrPoint(char c) { return IsDigit(static_cast<unsigned char>(c)) || c == '.'; }
 }  // namespace
@@ -122,14 +118,43 @@ double ReadNumberAt(const char*& p, int& error, bool skipTrailingLetters, const 
     exponent *= expSign;
   }
   switch (*p) {
-    case 'F': case 'f': n -= 15; ++p; break;
-    case 'P': case 'p': n -= 12; ++p; break;
-    case 'N': case 'n': n -= 9; ++p; break;
-    case 'U': case 'u': n -= 6; ++p; break;
-    case 'K': case 'k': n += 3; ++p; break;
-    case 'G': case 'g': n += 9; ++p; break;
-    case 'T': case 't': n += 12; ++p; break;
-    case 'M': case 'm': {
+    case 'F':
+    case 'f':
+      n -= 15;
+      ++p;
+      break;
+    case 'P':
+    case 'p':
+      n -= 12;
+      ++p;
+      break;
+    case 'N':
+    case 'n':
+      n -= 9;
+      ++p;
+      break;
+    case 'U':
+    case 'u':
+      n -= 6;
+      ++p;
+      break;
+    case 'K':
+    case 'k':
+      n += 3;
+      ++p;
+      break;
+    case 'G':
+    case 'g':
+      n += 9;
+      ++p;
+      break;
+    case 'T':
+    case 't':
+      n += 12;
+      ++p;
+      break;
+    case 'M':
+    case 'm': {
       char next = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(p[1])));
       if (p[1] == '\0' || p[2] == '\0' || (next != 'e' && next != 'i')) {
         n -= 3;
@@ -155,8 +180,7 @@ double ReadNumberAt(const char*& p, int& error, bool skipTrailingLetters, const 
 }
 }  // namespace
 
-double ReadNumber(const char*& cursor, int& error, std::string& errorText, bool skipTrailingLetters,
-                  bool tokenMode) {
+double ReadNumber(const char*& cursor, int& error, std::string& errorText, bool skipTrailingLetters, bool tokenMode) {
   errorText.clear();
   if (!tokenMode) return ReadNumberAt(cursor, error, skipTrailingLetters, cursor);
   const char* start = cursor;
@@ -202,8 +226,7 @@ std::unique_ptr<TAbstractValue> ReadValueOrExpression(const char*& cursor, int& 
   cursor = p + 1;
   std::string treeError;
   std::unique_ptr<TAbstractParseTree> tree;
-  if (expressionParser)
-    tree = expressionParser(expression, circuit, lineNumber, table, markNodeExpressions, treeError);
+  if (expressionParser) tree = expressionParser(expression, circuit, lineNumber, table, markNodeExpressions, treeError);
   if (!tree) {
     error = rcBadParameter;
     errorText = treeError + "\rError parsing expression.";

@@ -17,18 +17,15 @@ int GetCardTokenStr(std::string& text, std::string& token, bool skipCommaEquals)
 int GetNumberToken(const char*& cursor, char*& token, bool skipCommaEquals);
 
 // error: 0 success, 1 not a number, 8 no memory; errorText is always cleared.
-double ReadNumber(const char*& cursor, int& error, std::string& errorText, bool skipTrailingLetters,
-                  bool tokenMode);
+double ReadNumber(const char*& cursor, int& error, std::string& errorText, bool skipTrailingLetters, bool tokenMode);
 
 // How a brace expression becomes a tree. The expression engine installs it;
 // it parses on the circuit with the clamp flag off and, when asked, tells the
 // circuit that the tree reads node voltages or currents. On failure it answers
 // none and the tree's error text.
-using TExpressionParser = std::unique_ptr<TAbstractParseTree> (*)(const std::string& text,
-                                                                  TAbstractCircuit* circuit,
+using TExpressionParser = std::unique_ptr<TAbstractParseTree> (*)(const std::string& text, TAbstractCircuit* circuit,
                                                                   int lineNumber, TSymbolTable* table,
-                                                                  bool markNodeExpressions,
-                                                                  std::string& errorText);
+                                                                  bool markNodeExpressions, std::string& errorText);
 void SetExpressionParser(TExpressionParser parser);
 
 // A number (a TRealValue) or a brace expression (a TParseTreeValue); none on

@@ -6,15 +6,15 @@
 #include "CardReader.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
 #include "ModelCards.h"
 #include "NumberReader.h"
+#include "ResultCodes.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractSimulator.h"
+#include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
-#include "ResultCodes.h"
 
 namespace {
 const char* const kEForms[] = {"POLY", "VALUE", "TABLE", "LAPLACE", "FREQ", "CHEBYSHEV"};

@@ -41,8 +41,8 @@ std::unique_ptr<TParseNode> TParseTree::MakeBinary(int nodeType, const TParseNod
   if (a.IsConstant() && b.IsConstant()) {
     // The same arithmetic as evaluation, division unguarded.
     bool error = false;
-    double value = nodeType == eParseNodeType_Divide ? a.Constant / b.Constant
-                                                     : row->Real(a.Constant, b.Constant, 0.0, error);
+    double value =
+        nodeType == eParseNodeType_Divide ? a.Constant / b.Constant : row->Real(a.Constant, b.Constant, 0.0, error);
     return MakeConstant(value);
   }
   switch (nodeType) {
@@ -130,8 +130,7 @@ std::unique_ptr<TParseNode> TParseTree::Derivative(const TParseNode& node, int i
     Node db = Derivative(b, index);
     if (!db) return nullptr;
     // f * (b * D(a) / a + D(b) * ln a): exact for both sign rules of the power.
-    Node inner = Bin(eParseNodeType_Plus,
-                     Bin(eParseNodeType_Divide, Bin(eParseNodeType_Times, Copy(b), da), Copy(a)),
+    Node inner = Bin(eParseNodeType_Plus, Bin(eParseNodeType_Divide, Bin(eParseNodeType_Times, Copy(b), da), Copy(a)),
                      Bin(eParseNodeType_Times, db, Fn(eParseNodeFunctionType_Ln, Copy(a))));
     return Bin(eParseNodeType_Times, Copy(whole), inner);
   };
@@ -247,8 +246,7 @@ std::unique_ptr<TParseNode> TParseTree::Derivative(const TParseNode& node, int i
       Node dx = Derivative(x, index);
       return dx ? Derivative(*dx, index) : nullptr;
     }
-    case eParseNodeFunctionType_If:
-      return If(Copy(x), Derivative(*args[1], index), Derivative(*args[2], index));
+    case eParseNodeFunctionType_If: return If(Copy(x), Derivative(*args[1], index), Derivative(*args[2], index));
     case eParseNodeFunctionType_Limit:
       // Flat outside [lo, hi]; the comparisons give 0 or 1, so "||" joins them.
       return If(Bin(eParseNodeType_Logic_Or, Bin(eParseNodeType_Lesser, Copy(x), Copy(*args[1])),
@@ -258,8 +256,7 @@ std::unique_ptr<TParseNode> TParseTree::Derivative(const TParseNode& node, int i
       return If(Bin(eParseNodeType_Greater, Copy(x), Copy(*args[1])), Derivative(x, index),
                 Derivative(*args[1], index));
     case eParseNodeFunctionType_Min:
-      return If(Bin(eParseNodeType_Lesser, Copy(x), Copy(*args[1])), Derivative(x, index),
-                Derivative(*args[1], index));
+      return If(Bin(eParseNodeType_Lesser, Copy(x), Copy(*args[1])), Derivative(x, index), Derivative(*args[1], index));
     case eParseNodeFunctionType_Pwr: return PowerRule(node, x, *args[1], false);
     case eParseNodeFunctionType_Pwrs: return PowerRule(node, x, *args[1], true);
     default: return K(0);

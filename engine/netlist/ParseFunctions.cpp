@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "math/ComplexMath.h"
 #include "EngineHooks.h"
+#include "TAbstractExpressionContext.h"
+#include "math/ComplexMath.h"
 #include "math/EngineMath.h"
 #include "runtime/EngineUtils.h"
-#include "TAbstractExpressionContext.h"
 
 namespace {
 ParseFunctionsState state;
@@ -63,12 +63,8 @@ void CxGreater(const TComplex& a, const TComplex& b, TComplex& z) { z = Real(Mag
 void CxLesser(const TComplex& a, const TComplex& b, TComplex& z) { z = Real(Mag(a) < Mag(b) ? 1 : 0); }
 void CxGreaterEq(const TComplex& a, const TComplex& b, TComplex& z) { z = Real(Mag(a) >= Mag(b) ? 1 : 0); }
 void CxLesserEq(const TComplex& a, const TComplex& b, TComplex& z) { z = Real(Mag(a) <= Mag(b) ? 1 : 0); }
-void CxLogicAnd(const TComplex& a, const TComplex& b, TComplex& z) {
-  z = Real(Mag(a) >= 1 && Mag(b) >= 1 ? 1 : 0);
-}
-void CxLogicOr(const TComplex& a, const TComplex& b, TComplex& z) {
-  z = Real(Mag(a) >= 1 || Mag(b) >= 1 ? 1 : 0);
-}
+void CxLogicAnd(const TComplex& a, const TComplex& b, TComplex& z) { z = Real(Mag(a) >= 1 && Mag(b) >= 1 ? 1 : 0); }
+void CxLogicOr(const TComplex& a, const TComplex& b, TComplex& z) { z = Real(Mag(a) >= 1 || Mag(b) >= 1 ? 1 : 0); }
 
 const TOperatorRow operatorRows[] = {
     {eTokenKind_Comma, ",", eParseNodeType_Comma, nullptr, nullptr},
@@ -90,7 +86,7 @@ const TOperatorRow operatorRows[] = {
 };
 
 // Built-in functions, real. x, a, b: the first three arguments.
-#define REAL1(name, expr) \
+#define REAL1(name, expr)                                                               \
   double name(TAbstractExpressionContext*, int, const double* v, TArgHistory*, bool&) { \
     double x = v[0];                                                                    \
     return expr;                                                                        \
@@ -340,10 +336,8 @@ double ExpressionPower(double x, double a) {
     // magnitude of the base. The test is relative to |a|, so a negative
     // exponent is integral only when it is, as a positive one.
     double n = std::trunc(a);
-    if (std::fabs(a - n) / (std::fabs(a) + 0.001) < 1e-6)
-      a = n;
-    else
-      x = -x;
+    if (std::fabs(a - n) / (std::fabs(a) + 0.001) < 1e-6) a = n;
+    else x = -x;
   }
   return EngineMath::pow(x, a);
 }

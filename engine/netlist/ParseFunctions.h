@@ -32,7 +32,7 @@ const TOperatorRow* FindOperatorByToken(int tokenKind);
 const TOperatorRow* FindOperatorByNodeType(int nodeType);
 const TFunctionRow* FindFunctionByName(const char* name);  // ignoring case
 const TFunctionRow* FindFunctionByType(int type);
-const TConstant* FindConstant(const char* name);             // ignoring case
+const TConstant* FindConstant(const char* name);  // ignoring case
 // Token kinds 1-8 and 15-21 and their node types.
 int NodeTypeOfToken(int tokenKind);
 int TokenOfNodeType(int nodeType);

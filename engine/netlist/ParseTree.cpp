@@ -4,58 +4,54 @@
 #include <cstring>
 
 #include "EngineHooks.h"
-#include "runtime/EngineUtils.h"
-#include "runtime/NumberFormat.h"
 #include "NumberReader.h"
 #include "ParseFunctions.h"
+#include "ResultCodes.h"
 #include "SymbolTable.h"
 #include "TAbstractNodeFactory.h"
 #include "UserFunctions.h"
-#include "ResultCodes.h"
+#include "runtime/EngineUtils.h"
+#include "runtime/NumberFormat.h"
 
 namespace {
 ParseTreeState state;
 
 const char* const nodeTypeNames[] = {
-    "eParseNodeType_PlaceHolder", "eParseNodeType_Plus",       "eParseNodeType_Minus",
-    "eParseNodeType_Times",       "eParseNodeType_Divide",     "eParseNodeType_Power",
-    "eParseNodeType_And",         "eParseNodeType_Or",         "eParseNodeType_Xor",
-    "eParseNodeType_Function",    "eParseNodeType_Constant",   "eParseNodeType_Var",
-    "eParseNodeType_Comma",       "eParseNodeType_Greater",    "eParseNodeType_Lesser",
-    "eParseNodeType_Greater_Eq",  "eParseNodeType_Lesser_Eq",  "eParseNodeType_Logic_And",
-    "eParseNodeType_Logic_Or"};
+    "eParseNodeType_PlaceHolder", "eParseNodeType_Plus",      "eParseNodeType_Minus",    "eParseNodeType_Times",
+    "eParseNodeType_Divide",      "eParseNodeType_Power",     "eParseNodeType_And",      "eParseNodeType_Or",
+    "eParseNodeType_Xor",         "eParseNodeType_Function",  "eParseNodeType_Constant", "eParseNodeType_Var",
+    "eParseNodeType_Comma",       "eParseNodeType_Greater",   "eParseNodeType_Lesser",   "eParseNodeType_Greater_Eq",
+    "eParseNodeType_Lesser_Eq",   "eParseNodeType_Logic_And", "eParseNodeType_Logic_Or"};
 
 const char* const tokenKindNames[] = {
-    "eTokenKind_End",        "eTokenKind_Plus",      "eTokenKind_Minus",      "eTokenKind_Times",
-    "eTokenKind_Divide",     "eTokenKind_Power",     "eTokenKind_And",        "eTokenKind_Or",
-    "eTokenKind_Xor",        "eTokenKind_UMinus",    "eTokenKind_UPlus",      "eTokenKind_Not",
-    "eTokenKind_LParen",     "eTokenKind_RParen",    "eTokenKind_Value",      "eTokenKind_Comma",
-    "eTokenKind_Greater",    "eTokenKind_Lesser",    "eTokenKind_Greater_Eq", "eTokenKind_Lesser_Eq",
-    "eTokenKind_Logic_And",  "eTokenKind_Logic_Or",  "eTokenKind_Question",   "eTokenKind_Colon"};
+    "eTokenKind_End",       "eTokenKind_Plus",     "eTokenKind_Minus",      "eTokenKind_Times",
+    "eTokenKind_Divide",    "eTokenKind_Power",    "eTokenKind_And",        "eTokenKind_Or",
+    "eTokenKind_Xor",       "eTokenKind_UMinus",   "eTokenKind_UPlus",      "eTokenKind_Not",
+    "eTokenKind_LParen",    "eTokenKind_RParen",   "eTokenKind_Value",      "eTokenKind_Comma",
+    "eTokenKind_Greater",   "eTokenKind_Lesser",   "eTokenKind_Greater_Eq", "eTokenKind_Lesser_Eq",
+    "eTokenKind_Logic_And", "eTokenKind_Logic_Or", "eTokenKind_Question",   "eTokenKind_Colon"};
 
 const char* const functionTypeNames[] = {
-    "eParseNodeFunctionType_UserDefined", "eParseNodeFunctionType_Abs",    "eParseNodeFunctionType_ACos",
-    "eParseNodeFunctionType_ACosh",       "eParseNodeFunctionType_ATan",   "eParseNodeFunctionType_ASin",
-    "eParseNodeFunctionType_ASinh",       "eParseNodeFunctionType_ATan2",  "eParseNodeFunctionType_ATanh",
-    "eParseNodeFunctionType_Cos",         "eParseNodeFunctionType_Cosh",   "eParseNodeFunctionType_DDT",
-    "eParseNodeFunctionType_If",          "eParseNodeFunctionType_Limit",  "eParseNodeFunctionType_Max",
-    "eParseNodeFunctionType_Min",         "eParseNodeFunctionType_Pwr",    "eParseNodeFunctionType_Pwrs",
-    "eParseNodeFunctionType_Exp",         "eParseNodeFunctionType_Ln",     "eParseNodeFunctionType_Log",
-    "eParseNodeFunctionType_Sgn",         "eParseNodeFunctionType_Sin",    "eParseNodeFunctionType_Sinh",
-    "eParseNodeFunctionType_Sqrt",        "eParseNodeFunctionType_Tan",    "eParseNodeFunctionType_Tanh",
-    "eParseNodeFunctionType_UStep",       "eParseNodeFunctionType_URamp",  "eParseNodeFunctionType_UMinus",
+    "eParseNodeFunctionType_UserDefined", "eParseNodeFunctionType_Abs",      "eParseNodeFunctionType_ACos",
+    "eParseNodeFunctionType_ACosh",       "eParseNodeFunctionType_ATan",     "eParseNodeFunctionType_ASin",
+    "eParseNodeFunctionType_ASinh",       "eParseNodeFunctionType_ATan2",    "eParseNodeFunctionType_ATanh",
+    "eParseNodeFunctionType_Cos",         "eParseNodeFunctionType_Cosh",     "eParseNodeFunctionType_DDT",
+    "eParseNodeFunctionType_If",          "eParseNodeFunctionType_Limit",    "eParseNodeFunctionType_Max",
+    "eParseNodeFunctionType_Min",         "eParseNodeFunctionType_Pwr",      "eParseNodeFunctionType_Pwrs",
+    "eParseNodeFunctionType_Exp",         "eParseNodeFunctionType_Ln",       "eParseNodeFunctionType_Log",
+    "eParseNodeFunctionType_Sgn",         "eParseNodeFunctionType_Sin",      "eParseNodeFunctionType_Sinh",
+    "eParseNodeFunctionType_Sqrt",        "eParseNodeFunctionType_Tan",      "eParseNodeFunctionType_Tanh",
+    "eParseNodeFunctionType_UStep",       "eParseNodeFunctionType_URamp",    "eParseNodeFunctionType_UMinus",
     "eParseNodeFunctionType_Not",         "eParseNodeFunctionType_Schedule", "eParseNodeFunctionType_Table"};
 
 // Relation of the topmost operator (row) to the input token (column).
 const char* const relations[24] = {
-    "ESSSSSSSSSSSSESESSSSSSSS", "RRRSSSRRRSSSSRSRRRRRRRRR", "RRRSSSRRRSSSSRSRRRRRRRRR",
-    "RRRRRSRRRSSSSRSRRRRRRRRR", "RRRRRSRRRSSSSRSRRRRRRRRR", "RRRRRSRRRSSSSRSRRRRRRRRR",
-    "RSSSSSRRRSSSSRSRSSSSRRRR", "RSSSSSSRSSSSSRSRSSSSRRRR", "RSSSSSSRRSSSSRSRSSSSRRRR",
-    "RRRRRRRRRRRRSRSRRRRRRRRR", "RRRRRRRRRRRRSRSRRRRRRRRR", "RRRRRRRRRRRRSRSRRRRRRRRR",
-    "ESSSSSSSSSSSSMSSSSSSSSSS", "RRRRRRRRRRRRERERRRRRRRRR", "RRRRRRRRRRRRRRERRRRRRRRR",
-    "RSSSSSSSSSSSSRSRRRRRRRRR", "RSSSSSRRRSSSSRSRRRRRRRRR", "RSSSSSRRRSSSSRSRRRRRRRRR",
-    "RSSSSSRRRSSSSRSRRRRRRRRR", "RSSSSSRRRSSSSRSRRRRRRRRR", "RSSSSSSSSSSSSRSRSSSSRRRR",
-    "RSSSSSSSSSSSSRSRSSSSSRRR", "RSSSSSSSSSSSSRSRSSSSSSSS", "RSSSSSSSSSSSSRSRSSSSSSSR"};
+    "ESSSSSSSSSSSSESESSSSSSSS", "RRRSSSRRRSSSSRSRRRRRRRRR", "RRRSSSRRRSSSSRSRRRRRRRRR", "RRRRRSRRRSSSSRSRRRRRRRRR",
+    "RRRRRSRRRSSSSRSRRRRRRRRR", "RRRRRSRRRSSSSRSRRRRRRRRR", "RSSSSSRRRSSSSRSRSSSSRRRR", "RSSSSSSRSSSSSRSRSSSSRRRR",
+    "RSSSSSSRRSSSSRSRSSSSRRRR", "RRRRRRRRRRRRSRSRRRRRRRRR", "RRRRRRRRRRRRSRSRRRRRRRRR", "RRRRRRRRRRRRSRSRRRRRRRRR",
+    "ESSSSSSSSSSSSMSSSSSSSSSS", "RRRRRRRRRRRRERERRRRRRRRR", "RRRRRRRRRRRRRRERRRRRRRRR", "RSSSSSSSSSSSSRSRRRRRRRRR",
+    "RSSSSSRRRSSSSRSRRRRRRRRR", "RSSSSSRRRSSSSRSRRRRRRRRR", "RSSSSSRRRSSSSRSRRRRRRRRR", "RSSSSSRRRSSSSRSRRRRRRRRR",
+    "RSSSSSSSSSSSSRSRSSSSRRRR", "RSSSSSSSSSSSSRSRSSSSSRRR", "RSSSSSSSSSSSSRSRSSSSSSSS", "RSSSSSSSSSSSSRSRSSSSSSSR"};
 
 constexpr std::size_t StackLimit = 200;
 const char* const specialSignals[] = {"time", "temp", "vt", "gmin"};
@@ -201,7 +197,9 @@ void TParseTree::AddError(const std::string& message) {
   ErrorText += message;
 }
 
-void TParseTree::Report(const std::string& message) const { EngineMessages().AddHostMessage(mkError, message, LineNumber); }
+void TParseTree::Report(const std::string& message) const {
+  EngineMessages().AddHostMessage(mkError, message, LineNumber);
+}
 
 int TParseTree::FindOrAddStringVariable(const std::string& name) {
   for (int i = 0; i < VariableList.Count(); ++i) {
@@ -354,8 +352,8 @@ bool TParseTree::Reduce(std::vector<TParserStackElement>& stack, int inputKind) 
   bool ok = true;
   if (count == 1 && IsValue(at(0))) {
     node = NodeOf(at(0));
-  } else if (count == 2 && IsValue(at(1)) && (isKind(0, eTokenKind_UPlus) || isKind(0, eTokenKind_UMinus) ||
-                                              isKind(0, eTokenKind_Not))) {
+  } else if (count == 2 && IsValue(at(1)) &&
+             (isKind(0, eTokenKind_UPlus) || isKind(0, eTokenKind_UMinus) || isKind(0, eTokenKind_Not))) {
     node = NodeOf(at(1));
     if (!isKind(0, eTokenKind_UPlus)) {
       const TFunctionRow* row = FindFunctionByName(isKind(0, eTokenKind_UMinus) ? "-" : "~");
@@ -760,8 +758,7 @@ int TParseTree::EvalNode(const TParseNode& node, const double* values, double di
   }
 }
 
-int TParseTree::EvalNodeComplex(const TParseNode& node, const TComplex* values, double divideGuard,
-                                TComplex& result) {
+int TParseTree::EvalNodeComplex(const TParseNode& node, const TComplex* values, double divideGuard, TComplex& result) {
   switch (node.NodeType) {
     case eParseNodeType_Constant: result = TComplex{node.Constant, 0.0}; return rcOk;
     case eParseNodeType_Var: result = values[node.VarIndex]; return rcOk;
@@ -979,8 +976,8 @@ std::unique_ptr<TParseTree> ParseExpression(const std::string& text, TAbstractEx
 }
 
 namespace {
-std::unique_ptr<TAbstractParseTree> NumberReaderHook(const std::string& text, TAbstractCircuit* circuit,
-                                                     int lineNumber, TSymbolTable* table, bool markNodeExpressions,
+std::unique_ptr<TAbstractParseTree> NumberReaderHook(const std::string& text, TAbstractCircuit* circuit, int lineNumber,
+                                                     TSymbolTable* table, bool markNodeExpressions,
                                                      std::string& errorText) {
   TAbstractExpressionContext* context = circuit && state.Resolver ? state.Resolver(circuit) : nullptr;
   return ParseExpression(text, context, lineNumber, table, markNodeExpressions, errorText);

@@ -6,12 +6,12 @@
 
 #include "CodeModelCards.h"
 #include "DeckReader.h"
-#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
-#include "runtime/EngineUtils.h"
 #include "ModelCards.h"
 #include "SymbolTable.h"
 #include "TAbstractSimulator.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 std::vector<std::string> CardTokens(const std::string& text) {

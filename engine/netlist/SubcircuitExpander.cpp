@@ -4,13 +4,13 @@
 
 #include "CodeModelCards.h"
 #include "DeckReader.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "runtime/EngineUtils.h"
 #include "NumberReader.h"
 #include "PSpiceSourceCards.h"
 #include "ParseTree.h"
 #include "ResultCodes.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 void Report(int kind, const std::string& text, int lineNumber) {
@@ -152,14 +152,16 @@ TSubcircuitParamList ParseParamList(const std::string& text, int lineNumber, con
     std::string value;
     if (!FindSubcircuitParam(list, name)) {
       if (ReadParamValue(rest, value, false, lineNumber) != 0 || value.empty()) {
-        Report(mkError, std::string("Error: Syntax Error in ") + kindWord + " parameter definition " + name, lineNumber);
+        Report(mkError, std::string("Error: Syntax Error in ") + kindWord + " parameter definition " + name,
+               lineNumber);
         code = rcBadParameter;
         break;
       }
       list.push_back({name, value});
     } else {
       ReadParamValue(rest, value, true, lineNumber);
-      Report(mkWarning, std::string("Warning: Duplicate ") + kindWord + " parameter \"" + name + "\" ignored.", lineNumber);
+      Report(mkWarning, std::string("Warning: Duplicate ") + kindWord + " parameter \"" + name + "\" ignored.",
+             lineNumber);
     }
     if (rest.size() >= before) break;
   }
@@ -467,7 +469,8 @@ bool TSubcircuitExpander::ScopeExpressions(TCard* firstBodyCard, const std::stri
     auto scope = [&](std::string& expression) {
       TParseTree tree(nullptr, false, card->LineNumber, nullptr);
       if (tree.ParseScoped(expression, LocalParams, instance, LocalFunctions)) return true;
-      Report(mkError, "Error: Syntax error in expression on line: " + std::to_string(card->LineNumber), card->LineNumber);
+      Report(mkError, "Error: Syntax error in expression on line: " + std::to_string(card->LineNumber),
+             card->LineNumber);
       return false;
     };
     const char letter = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(text[0])));
@@ -546,10 +549,15 @@ bool TSubcircuitExpander::TranslateModelReferences(TCard* card, const std::strin
     case 'd':
       if ((ok = take(4))) check(4);
       break;
-    case 'j': case 'u': case 'w': case 'z':
+    case 'j':
+    case 'u':
+    case 'w':
+    case 'z':
       if ((ok = take(5))) check(5);
       break;
-    case 'm': case 'o': case 's':
+    case 'm':
+    case 'o':
+    case 's':
       if ((ok = take(6))) check(6);
       break;
     case 'q':
@@ -559,7 +567,8 @@ bool TSubcircuitExpander::TranslateModelReferences(TCard* card, const std::strin
     case 'r':
       if (Lower(text).find("r=") != std::string::npos) return true;
       [[fallthrough]];
-    case 'c': case 'l':
+    case 'c':
+    case 'l':
       ok = take(3);
       if (ok && !rest.empty() && take(4)) {
         check(4);
@@ -632,8 +641,8 @@ bool TSubcircuitExpander::TranslateCard(TCard* card, const std::string& instance
   const std::string text = card->Text;
   if (text.empty() || text[0] == '*') return true;
   const char letter = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(text[0])));
-  const bool keepsKeyword = CiPrefix(".ic", text.c_str()) || CiPrefix(".param", text.c_str()) ||
-                            CiPrefix(".func", text.c_str());
+  const bool keepsKeyword =
+      CiPrefix(".ic", text.c_str()) || CiPrefix(".param", text.c_str()) || CiPrefix(".func", text.c_str());
   if (letter == '.' && !keepsKeyword) return true;
   std::string result;
   if (letter == 'a') {

@@ -5,19 +5,19 @@
 #include <string>
 #include <unordered_map>
 
+#include "EngineHooks.h"
+#include "ResultCodes.h"
+#include "TAbstractNodeFactory.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineRunState.h"
-#include "EngineHooks.h"
 #include "runtime/EngineUtils.h"
-#include "TAbstractNodeFactory.h"
-#include "ResultCodes.h"
 
 namespace {
 SymbolTableState state;
 
 constexpr const char* kDefaultModelNames[DefaultModelSlotCount] = {
-    "B", "C", "D", "E", "E_PSpice", "F", "G", "G_PSpice", "H", "I", "J", "K",
-    "L", "M", "O", "Q", "R", "R_PSpice", "S", "T", "U", "V", "W", "Z"};
+    "B", "C", "D", "E", "E_PSpice", "F",        "G", "G_PSpice", "H", "I", "J", "K",
+    "L", "M", "O", "Q", "R",        "R_PSpice", "S", "T",        "U", "V", "W", "Z"};
 
 int Hash(const char* name, int buckets) {
   unsigned sum = 0;
@@ -83,9 +83,8 @@ int InsertMadeTerminal(TAbstractNodeFactory* circuit, char*& name, TSymbolTable*
     return rcAlreadyExists;
   }
   TNode* made = nullptr;
-  int code = circuit ? (kind == TNewNodeKind::Ground ? circuit->NewGroundNode(made, name)
-                                                     : circuit->NewNode(made, name))
-                     : 1;
+  int code =
+      circuit ? (kind == TNewNodeKind::Ground ? circuit->NewGroundNode(made, name) : circuit->NewNode(made, name)) : 1;
   if (code != 0) return code;
   AddTerminal(name, made, table, bucket);
   node = made;

@@ -21,8 +21,30 @@ struct TTerminalEntry {
 
 // Default models, one slot per device letter, in the system's order.
 enum TDefaultModelSlot {
-  dmB, dmC, dmD, dmE, dmE_PSpice, dmF, dmG, dmG_PSpice, dmH, dmI, dmJ, dmK,
-  dmL, dmM, dmO, dmQ, dmR, dmR_PSpice, dmS, dmT, dmU, dmV, dmW, dmZ,
+  dmB,
+  dmC,
+  dmD,
+  dmE,
+  dmE_PSpice,
+  dmF,
+  dmG,
+  dmG_PSpice,
+  dmH,
+  dmI,
+  dmJ,
+  dmK,
+  dmL,
+  dmM,
+  dmO,
+  dmQ,
+  dmR,
+  dmR_PSpice,
+  dmS,
+  dmT,
+  dmU,
+  dmV,
+  dmW,
+  dmZ,
   DefaultModelSlotCount
 };
 // The model name a slot's default model is made under ("E_PSpice", "R").

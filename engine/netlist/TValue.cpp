@@ -116,9 +116,8 @@ void TItemVector<T>::AppendItem(const T& item) {
   std::size_t count = static_cast<std::size_t>(ItemCount) + 1;
   // Caller-supplied items (engine-heap arrays) are taken over here. Both
   // raise when the memory runs out, and the items stay as they were.
-  T* grown = (ItemCount == 0 || !Items)
-                 ? static_cast<T*>(EngineAlloc(sizeof(T) * count))
-                 : static_cast<T*>(EngineGrow(Items, sizeof(T) * count));
+  T* grown = (ItemCount == 0 || !Items) ? static_cast<T*>(EngineAlloc(sizeof(T) * count))
+                                        : static_cast<T*>(EngineGrow(Items, sizeof(T) * count));
   Items = grown;
   Items[count - 1] = item;
   ItemCount = static_cast<int>(count);
@@ -185,9 +184,7 @@ TAbstractValue* TValueList::Get(int i) const {
   return dynamic_cast<TAbstractValue*>(item);
 }
 
-void TValueList::Put(int i, std::unique_ptr<TAbstractValue> value) {
-  PutItem(i, AsObject(std::move(value)));
-}
+void TValueList::Put(int i, std::unique_ptr<TAbstractValue> value) { PutItem(i, AsObject(std::move(value))); }
 
 TValueVector::TValueVector(TAbstractValueList* list) : TVectorValue(vkVector) {
   if (!list) {

@@ -184,8 +184,7 @@ class TParseTreeValue : public TValue {
 public:
   const char* ClassName() const override { return "TParseTreeValue"; }
   TParseTreeValue() : TValue(vkParseTree) {}
-  explicit TParseTreeValue(std::unique_ptr<TAbstractParseTree> tree)
-      : TValue(vkParseTree), Tree(std::move(tree)) {}
+  explicit TParseTreeValue(std::unique_ptr<TAbstractParseTree> tree) : TValue(vkParseTree), Tree(std::move(tree)) {}
   // Evaluates the tree; raises EFatalError "Could not evaluate value" with
   // the tree's line number when that fails.
   double AsReal() override;

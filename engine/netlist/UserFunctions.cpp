@@ -3,17 +3,16 @@
 #include <cmath>
 
 #include "DeckReader.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "runtime/EngineUtils.h"
 #include "NumberReader.h"
-#include "SymbolTable.h"
 #include "ResultCodes.h"
+#include "SymbolTable.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 TFunction::TFunction(TAbstractExpressionContext*, const std::vector<std::string>& argNames,
                      std::unique_ptr<TParseTree> body, const std::string& name)
-    : Name(name), ArgNames(argNames), OwnBody(std::move(body)), Body(OwnBody.get()),
-      RootNode(Body->RootNodePtr()) {}
+    : Name(name), ArgNames(argNames), OwnBody(std::move(body)), Body(OwnBody.get()), RootNode(Body->RootNodePtr()) {}
 
 TFunction::TFunction(TFunction& parent, std::unique_ptr<TParseNode> root, const std::string& name)
     : Name(name), ArgNames(parent.ArgNames), Body(parent.Body), OwnRoot(std::move(root)), RootNode(OwnRoot.get()) {}
@@ -69,8 +68,7 @@ TFunction* TFunction::GetDerivativeFunction(int k) {
     for (std::size_t i = 0; i < ArgNames.size(); ++i) DerivativeFunctions.push_back(nullptr);
   if (k < 0 || k >= static_cast<int>(DerivativeFunctions.size())) return nullptr;
   auto& slot = DerivativeFunctions[static_cast<std::size_t>(k)];
-  if (!slot)
-    slot.reset(new TFunction(*this, GetDerivative(k), Name + "'" + ArgNames[static_cast<std::size_t>(k)]));
+  if (!slot) slot.reset(new TFunction(*this, GetDerivative(k), Name + "'" + ArgNames[static_cast<std::size_t>(k)]));
   return slot.get();
 }
 

@@ -56,7 +56,8 @@ void Link(TBlockHeader* h, TEngineHeap* heap) {
 void Unlink(TBlockHeader* h) {
   TEngineHeap* heap = h->Owner;
   if (!heap) return;
-  if (h->Prev) h->Prev->Next = h->Next; else heap->First = h->Next;
+  if (h->Prev) h->Prev->Next = h->Next;
+  else heap->First = h->Next;
   if (h->Next) h->Next->Prev = h->Prev;
   --heap->Count;
 }
@@ -98,10 +99,8 @@ TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true) {
 }
 
 void FreeRaw(TBlockHeader* h) {
-  if (h->Mapped)
-    munmap(h, h->Mapped);
-  else
-    std::free(h);
+  if (h->Mapped) munmap(h, h->Mapped);
+  else std::free(h);
 }
 
 // The block resized to total bytes, contents kept (what is added is not
@@ -161,10 +160,8 @@ namespace {
 
 void* Allocate(std::size_t size, bool zeroed) {
   if (size == 0) return nullptr;
-  TBlockHeader* raw =
-      size <= MaxPayload && !HookFails() ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed) : nullptr;
-  if (!raw)
-    throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
+  TBlockHeader* raw = size <= MaxPayload && !HookFails() ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed) : nullptr;
+  if (!raw) throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
   raw->Size = size;
   Link(raw, state.Heap);
   return raw + 1;

@@ -14,9 +14,7 @@ TControlHooks& ControlHooks() { return controlHooks; }
 TEngineContext& EngineContext() { return engineContext; }
 void ResetEngineContext() { engineContext = TEngineContext{}; }
 
-TAbstractMessageSink& EngineMessages() {
-  return engineContext.Messages ? *engineContext.Messages : nullSink;
-}
+TAbstractMessageSink& EngineMessages() { return engineContext.Messages ? *engineContext.Messages : nullSink; }
 
 bool HookGetVar(const char* name, int kind, void* value, std::size_t bufferSize) {
   if (controlHooks.GetVar) return controlHooks.GetVar(name, kind, value, bufferSize);

@@ -16,8 +16,8 @@ struct TListingOptions {
 };
 
 struct TEngineRunState {
-  int32_t Running = 0;    // -1 while Pellar_Start is inside a run
-  int32_t StopFlag = 0;   // -1 once a stop was requested
+  int32_t Running = 0;   // -1 while Pellar_Start is inside a run
+  int32_t StopFlag = 0;  // -1 once a stop was requested
   TAbstractSimulation* CurrentSimulation = nullptr;
   // The control language's fatal report (writes the error file, shows a box,
   // sets the stop flag); installed when a run begins.

@@ -1,10 +1,10 @@
 #include "runtime/EngineUtils.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "runtime/EngineHeap.h"
 
@@ -79,9 +79,7 @@ void StripTrailingBackslash(std::string& path) {
 
 std::string ResolveRelativePath(const std::string& netlistName, const std::string& fileName) {
   // A network share, a drive or a root: the name stands as it is.
-  if (fileName.find("\\\\") != std::string::npos ||
-      fileName.find(':') != std::string::npos)
-    return fileName;
+  if (fileName.find("\\\\") != std::string::npos || fileName.find(':') != std::string::npos) return fileName;
   std::string name = fileName;
   for (char& c : name)
     if (c == '\\') c = '/';
@@ -398,13 +396,34 @@ double ReadNumberStr(const char* text, bool& error) {
     exponent += expSign * e;
   }
   switch (ToLowerAscii(static_cast<unsigned char>(*p))) {
-    case 'f': exponent -= 15; ++p; break;
-    case 'g': exponent += 9; ++p; break;
-    case 'k': exponent += 3; ++p; break;
-    case 'n': exponent -= 9; ++p; break;
-    case 'p': exponent -= 12; ++p; break;
-    case 't': exponent += 12; ++p; break;
-    case 'u': exponent -= 6; ++p; break;
+    case 'f':
+      exponent -= 15;
+      ++p;
+      break;
+    case 'g':
+      exponent += 9;
+      ++p;
+      break;
+    case 'k':
+      exponent += 3;
+      ++p;
+      break;
+    case 'n':
+      exponent -= 9;
+      ++p;
+      break;
+    case 'p':
+      exponent -= 12;
+      ++p;
+      break;
+    case 't':
+      exponent += 12;
+      ++p;
+      break;
+    case 'u':
+      exponent -= 6;
+      ++p;
+      break;
     case 'm':
       if (CiPrefix("meg", p)) {
         exponent += 6;

@@ -35,9 +35,8 @@ struct Scale {
   const char* Suffix;
 };
 constexpr Scale kScales[] = {
-    {1e12, 1e-12, "t"}, {1e9, 1e-9, "g"},   {1e6, 1e-6, "Meg"}, {1e3, 1e-3, "k"},
-    {1.0, 1.0, ""},     {1e-3, 1e3, "m"},   {1e-6, 1e6, "u"},   {1e-9, 1e9, "n"},
-    {1e-12, 1e12, "p"}, {1e-15, 1e15, "f"},
+    {1e12, 1e-12, "t"}, {1e9, 1e-9, "g"}, {1e6, 1e-6, "Meg"}, {1e3, 1e-3, "k"},   {1.0, 1.0, ""},
+    {1e-3, 1e3, "m"},   {1e-6, 1e6, "u"}, {1e-9, 1e9, "n"},   {1e-12, 1e12, "p"}, {1e-15, 1e15, "f"},
 };
 
 // Scales a magnitude below 1e15; false when it is below every scale.
@@ -150,8 +149,6 @@ void FormatNumberStr(std::string& out, double value) {
   out = sign + PadLeft(FormatFixed(scaled, DecimalsFor(scaled)), 5) + suffix;
 }
 
-void FormatFloatG(std::string& out, double value) {
-  out = WidenExponent(FormatGeneral(value, 6), 3);
-}
+void FormatFloatG(std::string& out, double value) { out = WidenExponent(FormatGeneral(value, 6), 3); }
 
 std::string FormatFloat15(double value) { return FormatGeneral(value, 15); }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
+#include "runtime/EngineHeap.h"
 #include "runtime/Wordlist.h"
 
 char QuoteChar(char c) { return static_cast<char>(static_cast<unsigned char>(c) | 0x80u); }
@@ -23,10 +23,8 @@ void PrintWord(const char* text, bool toListing) {
   if (!text) return;
   std::string out;
   for (; *text; ++text) out += ClearQuoteBit(*text);
-  if (toListing)
-    EngineMessages().WriteSim(out, true);
-  else
-    EngineMessages().WriteError(out);
+  if (toListing) EngineMessages().WriteSim(out, true);
+  else EngineMessages().WriteError(out);
 }
 
 char* Unquote(const char* text) {

@@ -13,12 +13,9 @@ struct TEngineFile {
 TEngineFile* FileOpen(const char* name, const char* mode) {
   if (!name || !mode) return nullptr;
   const char* how = nullptr;
-  if (CiEqual(mode, "r") || CiEqual(mode, "rb"))
-    how = "rb";
-  else if (CiEqual(mode, "w") || CiEqual(mode, "wb"))
-    how = "wb";
-  else if (CiEqual(mode, "a") || CiEqual(mode, "ab"))
-    how = "ab";
+  if (CiEqual(mode, "r") || CiEqual(mode, "rb")) how = "rb";
+  else if (CiEqual(mode, "w") || CiEqual(mode, "wb")) how = "wb";
+  else if (CiEqual(mode, "a") || CiEqual(mode, "ab")) how = "ab";
   if (!how) return nullptr;
   std::FILE* handle = std::fopen(name, how);
   if (!handle) return nullptr;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
+#include "runtime/EngineHeap.h"
 #include "runtime/Quote.h"
 
 namespace {
@@ -50,10 +50,8 @@ wordlist* CopyWordList(const wordlist* list) {
   for (; list; list = list->Next) {
     wordlist* node = NewWordFrom(list->Word);
     node->Prev = last;
-    if (last)
-      last->Next = node;
-    else
-      first = node;
+    if (last) last->Next = node;
+    else first = node;
     last = node;
   }
   return first;
@@ -124,10 +122,8 @@ wordlist* WordListRange(wordlist* list, int low, int up) {
     if (i >= from && i <= to) {
       list->Prev = keptLast;
       list->Next = nullptr;
-      if (keptLast)
-        keptLast->Next = list;
-      else
-        kept = list;
+      if (keptLast) keptLast->Next = list;
+      else kept = list;
       keptLast = list;
     } else {
       FreeNode(list);

@@ -21,8 +21,12 @@ void UpdateAndPump(int32_t steps) {
   // The pump is what lets a queued StopSimulator reach the engine.
   Guarded([] { Application().ProcessMessages(); });
 }
-void PercentInit(int32_t total) { Guarded([&] { StatusPercentInit(GetStatusBarText(2), total); }); }
-void SetState(const char* text) { Guarded([&] { SetStatusBarText(2, Utf8ToWide(text ? text : "")); }); }
+void PercentInit(int32_t total) {
+  Guarded([&] { StatusPercentInit(GetStatusBarText(2), total); });
+}
+void SetState(const char* text) {
+  Guarded([&] { SetStatusBarText(2, Utf8ToWide(text ? text : "")); });
+}
 }  // namespace
 
 KESTRA_EXPORT int32_t ServerFactory(IClient* client, IServerModule** out) {
@@ -37,11 +41,26 @@ KESTRA_EXPORT int32_t ServerFactory(IClient* client, IServerModule** out) {
 
 KESTRA_EXPORT void SimAPI_PercentInit(int32_t total) { PercentInit(total); }
 KESTRA_EXPORT void SimAPI_PercentUpdate(int32_t steps) { UpdateAndPump(steps); }
-KESTRA_EXPORT void SimAPI_PercentFinish() { Guarded([] { StatusPercentFinish(); }); }
-KESTRA_EXPORT void SimAPI_StatusBar_PushStatus() { Guarded([] { PushStatusBar(); }); }
+KESTRA_EXPORT void SimAPI_PercentFinish() {
+  Guarded([] { StatusPercentFinish(); });
+}
+KESTRA_EXPORT void SimAPI_StatusBar_PushStatus() {
+  Guarded([] { PushStatusBar(); });
+}
 KESTRA_EXPORT void SimAPI_StatusBar_SetState(const char* text) { SetState(text); }
-KESTRA_EXPORT void SimAPI_StatusBar_PopStatus() { Guarded([] { PopStatusBar(); }); }
+KESTRA_EXPORT void SimAPI_StatusBar_PopStatus() {
+  Guarded([] { PopStatusBar(); });
+}
 
-KESTRA_EXPORT int32_t PascalEnd_InitializeGauge(int32_t, int32_t) { PercentInit(100); return 1; }
-KESTRA_EXPORT int32_t PascalEnd_UpdateGauge(int32_t) { UpdateAndPump(1); return 1; }
-KESTRA_EXPORT int32_t PascalEnd_WriteInMessagesListBox(const char* text) { SetState(text); return 1; }
+KESTRA_EXPORT int32_t PascalEnd_InitializeGauge(int32_t, int32_t) {
+  PercentInit(100);
+  return 1;
+}
+KESTRA_EXPORT int32_t PascalEnd_UpdateGauge(int32_t) {
+  UpdateAndPump(1);
+  return 1;
+}
+KESTRA_EXPORT int32_t PascalEnd_WriteInMessagesListBox(const char* text) {
+  SetState(text);
+  return 1;
+}

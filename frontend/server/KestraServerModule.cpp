@@ -7,7 +7,10 @@
 namespace {
 // The host's document notification that a document is about to close.
 constexpr int32_t kDocumentClosing = 8;
-TKestraServerModule*& Instance() { static TKestraServerModule* m = nullptr; return m; }
+TKestraServerModule*& Instance() {
+  static TKestraServerModule* m = nullptr;
+  return m;
+}
 
 TIntf<IOptionsManager> OptionsManager() {
   TIntf<IOptionsManager> options;
@@ -51,8 +54,9 @@ std::unique_ptr<TCommandLauncher> TKestraServerModule::CreateCommandLauncher() {
 }
 
 void TKestraServerModule::RegisterCommands() {
-  auto enabledIfNetlist = [](IServerView* view, const char*, int32_t& enabled, int32_t&, int32_t&, uint8_t&,
-                             uint8_t&) { IsNetlistDocumentFocused(view, enabled); };
+  auto enabledIfNetlist = [](IServerView* view, const char*, int32_t& enabled, int32_t&, int32_t&, uint8_t&, uint8_t&) {
+    IsNetlistDocumentFocused(view, enabled);
+  };
   auto& c = CommandLauncher();
   c.RegisterCommand("RunSimulator", RunSimulatorCommand, enabledIfNetlist);
   c.RegisterCommand("StopSimulator", StopSimulatorCommand);

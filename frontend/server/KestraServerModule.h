@@ -7,7 +7,7 @@
 #include "SimPreferences.h"
 
 class TKestraServerModule : public TServerModule {
- public:
+public:
   explicit TKestraServerModule(IClient* client);
   ~TKestraServerModule() override;
   void AfterCreation();
@@ -17,7 +17,7 @@ class TKestraServerModule : public TServerModule {
   void LoadKestraPreferences();
   void SaveKestraPreferences();
 
- protected:
+protected:
   TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
   void DoReceiveNotification(INotification* notification) override;
   void RegisterCommands() override;
@@ -25,7 +25,7 @@ class TKestraServerModule : public TServerModule {
   void DoSavePreferences() override { SaveKestraPreferences(); }
   void DoLoadPreferences() override { LoadKestraPreferences(); }
 
- private:
+private:
   std::unique_ptr<TSimPreferences> preferences_;
 };
 

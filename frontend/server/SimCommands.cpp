@@ -12,10 +12,9 @@
 namespace {
 constexpr const char* kGenerateAndRun =
     "ObjectKind=Simulator|Kind=KestraNetlist|DoEditProperties=False|DoGenerate=True|Action=Run";
-constexpr const char* kAnalysesSetup =
-    "ObjectKind=Simulator|Kind=KestraNetlist|DoEditProperties=True|DoGenerate=False";
-constexpr const char* kAnalysisKeywords[] = {".OP", ".PZ", ".FOUR", ".NOISE", ".TRAN",
-                                             ".AC", ".DC", ".TF", ".CONTROL", ".ENDC"};
+constexpr const char* kAnalysesSetup = "ObjectKind=Simulator|Kind=KestraNetlist|DoEditProperties=True|DoGenerate=False";
+constexpr const char* kAnalysisKeywords[] = {".OP", ".PZ", ".FOUR", ".NOISE",   ".TRAN",
+                                             ".AC", ".DC", ".TF",   ".CONTROL", ".ENDC"};
 
 // The workspace manager's report process, with the fixed text in a
 // 257-byte buffer handed over with the size 255.
@@ -25,7 +24,10 @@ void RunGenerateReport(const char* text, IServerView* view) {
   RunClientProcess("Quaystone:GenerateReport", buffer, 255, view);
 }
 
-struct TDocumentInfo { TIntf<IServerDocument> document; std::string owner, file; };
+struct TDocumentInfo {
+  TIntf<IServerDocument> document;
+  std::string owner, file;
+};
 TDocumentInfo DocumentOf(IServerView* view) {
   TDocumentInfo info;
   if (!view) return info;
@@ -46,7 +48,10 @@ void ShowHostDocument(IServerDocument* doc) {
 }
 }  // namespace
 
-TRunFlags& RunFlags() { static TRunFlags f; return f; }
+TRunFlags& RunFlags() {
+  static TRunFlags f;
+  return f;
+}
 
 void RunSimulatorCommand(IServerView* view, const char* parameters) {
   auto& flags = RunFlags();
@@ -199,7 +204,8 @@ bool SaveNetlistAsDialog(std::string& path) {
   bool accepted = GetParameterValue(b, "Result", result) && result == "True";
   if (!accepted) return false;
   GetParameterValue(b, "Path", chosen);
-  std::string name = chosen.substr(chosen.find_last_of("/\\") == std::string::npos ? 0 : chosen.find_last_of("/\\") + 1);
+  std::string name =
+      chosen.substr(chosen.find_last_of("/\\") == std::string::npos ? 0 : chosen.find_last_of("/\\") + 1);
   path = name.find('.') == std::string::npos ? chosen + ".nsx" : chosen;
   return true;
 }

@@ -3,7 +3,7 @@
 #include "HostBase.h"
 
 class ISIMetrixPreferences : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{6C2E91A4-3B7D-4F08-A5C1-D94E2B7F1A36}");
   virtual HRESULT GetInstallPath(WideString& path) = 0;
   virtual HRESULT SetInstallPath(const WideString& path) = 0;
@@ -14,7 +14,7 @@ class ISIMetrixPreferences : public IInterface {
 };
 
 class ISimPreferences : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{0F4B7D2C-8E19-4A63-B2D5-7C3A1E9F4B80}");
   virtual HRESULT GetSIMetrixPreferences(ISIMetrixPreferences** out) = 0;
 };

@@ -3,18 +3,22 @@
 // installation and options, the model preview's fit, and the layout of the
 // characteristic-circuit page.
 #include <string>
-#include "SysUtils.h"
 #include "HostClient.h"
 #include "SimInterfaces.h"
+#include "SysUtils.h"
 
 // Aggregated into its controller (the server module): the counts and the
 // interface queries are the controller's.
 template <class I>
 class TAggregatedObject : public I {
- public:
+public:
   explicit TAggregatedObject(IInterface* controller) : controller_(controller) {}
   HRESULT QueryInterface(const TGUID& iid, void** out) override {
-    if (iid == I::IID && out) { *out = static_cast<I*>(this); AddRef(); return S_OK; }
+    if (iid == I::IID && out) {
+      *out = static_cast<I*>(this);
+      AddRef();
+      return S_OK;
+    }
     if (controller_) return controller_->QueryInterface(iid, out);
     if (out) *out = nullptr;
     return E_NOINTERFACE;
@@ -22,22 +26,40 @@ class TAggregatedObject : public I {
   uint32_t AddRef() override { return controller_ ? controller_->AddRef() : 1; }
   uint32_t Release() override { return controller_ ? controller_->Release() : 1; }
 
- protected:
+protected:
   ~TAggregatedObject() = default;
 
- private:
+private:
   IInterface* controller_;
 };
 
 class TSIMetrixPreferences final : public TAggregatedObject<ISIMetrixPreferences> {
- public:
+public:
   explicit TSIMetrixPreferences(IInterface* controller) : TAggregatedObject(controller) { SetDefaults(); }
-  HRESULT GetInstallPath(WideString& path) override { path = Utf8ToWide(InstallPath); return S_OK; }
-  HRESULT SetInstallPath(const WideString& path) override { InstallPath = WideToUtf8(path); return S_OK; }
-  HRESULT GetClearGraphs(bool& value) override { value = ClearGraphs; return S_OK; }
-  HRESULT SetClearGraphs(bool value) override { ClearGraphs = value; return S_OK; }
-  HRESULT GetDisplayGraphs(bool& value) override { value = DisplayGraphs; return S_OK; }
-  HRESULT SetDisplayGraphs(bool value) override { DisplayGraphs = value; return S_OK; }
+  HRESULT GetInstallPath(WideString& path) override {
+    path = Utf8ToWide(InstallPath);
+    return S_OK;
+  }
+  HRESULT SetInstallPath(const WideString& path) override {
+    InstallPath = WideToUtf8(path);
+    return S_OK;
+  }
+  HRESULT GetClearGraphs(bool& value) override {
+    value = ClearGraphs;
+    return S_OK;
+  }
+  HRESULT SetClearGraphs(bool value) override {
+    ClearGraphs = value;
+    return S_OK;
+  }
+  HRESULT GetDisplayGraphs(bool& value) override {
+    value = DisplayGraphs;
+    return S_OK;
+  }
+  HRESULT SetDisplayGraphs(bool value) override {
+    DisplayGraphs = value;
+    return S_OK;
+  }
   void SetDefaults();
   void Read(IOptionsReader& reader);
   void Write(IOptionsWriter& writer) const;
@@ -47,8 +69,10 @@ class TSIMetrixPreferences final : public TAggregatedObject<ISIMetrixPreferences
 };
 
 class TSimPreferences final : public TAggregatedObject<ISimPreferences> {
- public:
-  explicit TSimPreferences(IInterface* controller) : TAggregatedObject(controller), SIMetrix(controller) { SetDefaults(); }
+public:
+  explicit TSimPreferences(IInterface* controller) : TAggregatedObject(controller), SIMetrix(controller) {
+    SetDefaults();
+  }
   HRESULT GetSIMetrixPreferences(ISIMetrixPreferences** out) override {
     return ReturnIntf<ISIMetrixPreferences>(&SIMetrix, out);
   }

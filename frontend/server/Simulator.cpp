@@ -24,7 +24,10 @@ struct EngineState {
   std::string path, failure;
   std::unique_ptr<TSimulator> simulator;
 };
-EngineState& State() { static EngineState s; return s; }
+EngineState& State() {
+  static EngineState s;
+  return s;
+}
 
 constexpr const char* kPellarHandleName = "Pellar.dll";
 
@@ -40,7 +43,10 @@ std::string EngineFileIn(const std::string& folder) {
 
 // Boxes of the engine's start-up failures; any status not listed here and
 // not handled below counts as a run with errors.
-struct TStatusBox { int32_t status; const char* text; };
+struct TStatusBox {
+  int32_t status;
+  const char* text;
+};
 constexpr TStatusBox kStatusBoxes[] = {
     {rsExportsMissing, "Pellar could not locate Kestra.dll"},
     {rsNoEngineHeap, "Pellar could not allocate required memory"},
@@ -172,7 +178,10 @@ bool TSimulator::FindProject(const std::string& path) {
     CheckHost(ws->GetProject(i, p.Put()), "GetProject");
     WideString full;
     if (p) CheckHost(p->GetFullPath(full), "GetFullPath");
-    if (p && SameTextNoCase(WideToUtf8(full), path)) { project_ = p; return true; }
+    if (p && SameTextNoCase(WideToUtf8(full), path)) {
+      project_ = p;
+      return true;
+    }
   }
   return false;
 }
@@ -181,8 +190,8 @@ void TSimulator::Run() {
   // The engine gets the name inside a "|"-joined block: refuse what would
   // not arrive whole rather than run some other file.
   if (std::string why = CheckNetlistFileName(NetlistFileName); !why.empty()) {
-    ShowErrorBox("Cannot run simulation\rThe netlist file name cannot be passed to Pellar (" + why + "): " +
-                 NetlistFileName);
+    ShowErrorBox("Cannot run simulation\rThe netlist file name cannot be passed to Pellar (" + why +
+                 "): " + NetlistFileName);
     ReleaseProject();
     return;
   }
@@ -193,7 +202,10 @@ void TSimulator::Run() {
   }
   // A stale sweep file would otherwise be added to the project as this run's.
   for (const std::string& old : {ErrorFileName(), SimFileName(), SwdFileName()}) VFS_DeleteFile(old, 0);
-  struct Release { TSimulator* s; ~Release() { s->ReleaseProject(); } } release{this};
+  struct Release {
+    TSimulator* s;
+    ~Release() { s->ReleaseProject(); }
+  } release{this};
   ExecuteEngine();
 }
 
@@ -222,7 +234,10 @@ int32_t TSimulator::ExecuteEngine() {
 
 void TSimulator::ReportStatus(int32_t status) {
   for (const auto& box : kStatusBoxes)
-    if (box.status == status) { ShowErrorBox(box.text); return; }
+    if (box.status == status) {
+      ShowErrorBox(box.text);
+      return;
+    }
   if (status == rsInterrupted || status == rsSuccess) return;
   if (status == rsWarnings) {
     AddToProject(SimFileName());
@@ -241,7 +256,10 @@ bool TSimulator::OpenOutputFile(const std::string& extension) {
   TIntf<IServerDocument> doc;
   if (auto client = GetClient()) {
     CheckHost(client->OpenDocument(u"Text", Utf8ToWide(file), false, doc.Put()), "OpenDocument");
-    if (doc) { CheckHost(client->ShowDocument(doc.Get()), "ShowDocument"); return true; }
+    if (doc) {
+      CheckHost(client->ShowDocument(doc.Get()), "ShowDocument");
+      return true;
+    }
   }
   ShowErrorBox("Cannot locate file : " + VFS_ExtractFileName(file));
   return false;

@@ -32,7 +32,7 @@ bool ReadAlwaysLoadErrorFile();
 std::string CheckNetlistFileName(const std::string& fileName);
 
 class TSimulator {
- public:
+public:
   bool PrepareFromDocument(IServerView* view);
   bool FindProject(const std::string& path);
   void Run();
@@ -49,7 +49,7 @@ class TSimulator {
   void ReleaseProject() { project_.Reset(); }
   std::string NetlistFileName;
 
- private:
+private:
   std::string FileWithExtension(const char* extension) const;
   void AddToProject(const std::string& fileName);
   void ReportStatus(int32_t status);

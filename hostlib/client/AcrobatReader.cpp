@@ -49,9 +49,17 @@ std::vector<std::string> SplitCommandLine(const std::string& command) {
   std::string arg;
   bool quoted = false, inArg = false;
   for (char c : command) {
-    if (c == '"') { quoted = !quoted; inArg = true; }
-    else if (IsBlank(c) && !quoted) { if (inArg) args.push_back(arg); arg.clear(); inArg = false; }
-    else { arg += c; inArg = true; }
+    if (c == '"') {
+      quoted = !quoted;
+      inArg = true;
+    } else if (IsBlank(c) && !quoted) {
+      if (inArg) args.push_back(arg);
+      arg.clear();
+      inArg = false;
+    } else {
+      arg += c;
+      inArg = true;
+    }
   }
   if (inArg) args.push_back(arg);
   return args;
@@ -133,10 +141,11 @@ void ShowAcrobatReaderWarning() {
   if (!enabled) return;
   // Stands in for the warning form until the form layer exists; the form adds
   // the check box that turns the warning off.
-  ShowInfoBox("Some features of the Halvard documentation system use functionality unavailable in your "
-              "version of Acrobat Reader. We recommend version 6.0 or higher.\n"
-              "The latest version is available from the reader maker's web site.",
-              "Warning");
+  ShowInfoBox(
+      "Some features of the Halvard documentation system use functionality unavailable in your "
+      "version of Acrobat Reader. We recommend version 6.0 or higher.\n"
+      "The latest version is available from the reader maker's web site.",
+      "Warning");
 }
 
 void DisableAcrobatReaderWarning() {

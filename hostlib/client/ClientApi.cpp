@@ -8,7 +8,10 @@ struct ClientApiState {
   TVfsApiTable vfs;
   std::vector<TIntf<IInterface>> synchronizeObjects;
 };
-ClientApiState& State() { static ClientApiState s; return s; }
+ClientApiState& State() {
+  static ClientApiState s;
+  return s;
+}
 
 constexpr int kTextBufferSize = 4096;
 
@@ -79,7 +82,9 @@ void* VfsApiEntry(std::string_view name) {
   return nullptr;
 }
 
-void AddSynchronizeObject(IInterface* object) { if (object) State().synchronizeObjects.emplace_back(object); }
+void AddSynchronizeObject(IInterface* object) {
+  if (object) State().synchronizeObjects.emplace_back(object);
+}
 
 void Client_GetClientInterface(TIntf<IClient>& client) {
   client.Reset();
@@ -119,7 +124,8 @@ bool Client_UpdateFont(void* logFont) {
   return f && f(logFont) != 0;
 }
 void Client_SetErrorInfo(const std::u16string& source, const std::u16string& description, void* object) {
-  if (auto f = CLIENT_ENTRY(TClientAPI_SetErrorInfo, "ClientAPI_SetErrorInfo")) f(source.c_str(), description.c_str(), object);
+  if (auto f = CLIENT_ENTRY(TClientAPI_SetErrorInfo, "ClientAPI_SetErrorInfo"))
+    f(source.c_str(), description.c_str(), object);
 }
 void Client_ClearErrorInfo(int32_t a, int32_t b, int32_t c) {
   if (auto f = CLIENT_ENTRY(TClientAPI_ClearErrorInfo, "ClientAPI_ClearErrorInfo")) f(a, b, c);

@@ -13,7 +13,10 @@ struct ClientHolderState {
   TGetWorkspace getWorkspace = nullptr;
   bool initialised = false;
 };
-ClientHolderState& State() { static ClientHolderState s; return s; }
+ClientHolderState& State() {
+  static ClientHolderState s;
+  return s;
+}
 
 TIntf<IInterface> CallInterfaceExport(std::string_view module, const char* exportName) {
   TIntf<IInterface> out;
@@ -32,7 +35,9 @@ TIntf<IClient> GetClient() { return State().client; }
 void SetClient(IClient* client) { State().client = TIntf<IClient>(client); }
 TIntf<IServerModule> GetServerModule() { return TIntf<IServerModule>(State().serverModule); }
 void SetServerModule(IServerModule* module) { State().serverModule = module; }
-void ClearServerModule(IServerModule* module) { if (State().serverModule == module) State().serverModule = nullptr; }
+void ClearServerModule(IServerModule* module) {
+  if (State().serverModule == module) State().serverModule = nullptr;
+}
 
 void InitClientLibrary() {
   auto& s = State();
@@ -56,7 +61,8 @@ HRESULT GetWorkspaceInterface(TIntf<IWorkspace>& workspace) {
   auto& s = State();
   if (!s.workspaceModule) {
     s.workspaceModule = GetModuleHandleA(std::string(kQuaystoneModule).c_str());
-    if (s.workspaceModule) s.getWorkspace = reinterpret_cast<TGetWorkspace>(GetProcAddress(s.workspaceModule, "GetWorkspace"));
+    if (s.workspaceModule)
+      s.getWorkspace = reinterpret_cast<TGetWorkspace>(GetProcAddress(s.workspaceModule, "GetWorkspace"));
   }
   if (!s.getWorkspace) return S_OK;
   try {
@@ -111,7 +117,9 @@ bool IsDatabaseLibraryFile(const std::string& f) {
   return SameText(k, "DATABASELIB") || SameText(k, "SVNDATABASELIB");
 }
 bool IsDesignLibFile(const std::string& f) { return SameText(ExtractFileExt(f), ".DesignLib"); }
-bool IsLibraryFile(const std::string& f) { return IsIntLibraryFile(f) || IsDatabaseLibraryFile(f) || IsDesignLibFile(f); }
+bool IsLibraryFile(const std::string& f) {
+  return IsIntLibraryFile(f) || IsDatabaseLibraryFile(f) || IsDesignLibFile(f);
+}
 
 uint8_t ClassifyModelLocation(const std::string& location) {
   std::string head = location.substr(0, location.find('/'));

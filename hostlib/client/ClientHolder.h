@@ -8,7 +8,7 @@
 
 // A failure code from the host, raised as an error in the caller.
 class EHostError : public Exception {
- public:
+public:
   EHostError(HRESULT code, const std::string& what) : Exception(what), Code(code) {}
   HRESULT Code;
 };

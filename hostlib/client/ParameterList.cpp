@@ -7,7 +7,10 @@ struct ParameterListState {
   std::unique_ptr<TParameterList> shared;
   std::unique_ptr<std::string> lastText;
 };
-ParameterListState& State() { static ParameterListState s; return s; }
+ParameterListState& State() {
+  static ParameterListState s;
+  return s;
+}
 
 std::string NarrowControls(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -37,7 +40,8 @@ void TParameterList::AddParameter(const std::string& name, const std::string& va
 }
 
 TParameter* TParameterList::FindParameter(const std::string& name) const {
-  for (auto& p : items_) if (SameParameterName(p->Name, name)) return p.get();
+  for (auto& p : items_)
+    if (SameParameterName(p->Name, name)) return p.get();
   return nullptr;
 }
 
@@ -57,7 +61,10 @@ bool TParameterList::GetValue(const std::string& name, std::string& value) const
 
 bool TParameterList::RemoveParameter(const std::string& name) {
   for (auto it = items_.begin(); it != items_.end(); ++it)
-    if (SameParameterName((*it)->Name, name)) { items_.erase(it); return true; }
+    if (SameParameterName((*it)->Name, name)) {
+      items_.erase(it);
+      return true;
+    }
   return false;
 }
 

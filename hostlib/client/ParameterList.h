@@ -15,7 +15,7 @@ struct TParameter {
 bool SameParameterName(const std::string& a, const std::string& b);
 
 class TParameterList {
- public:
+public:
   void ClearParameters() { items_.clear(); }
   void AddParameter(const std::string& name, const std::string& value);
   TParameter* FindParameter(const std::string& name) const;
@@ -31,7 +31,7 @@ class TParameterList {
   int Count() const { return int(items_.size()); }
   const TParameter& Item(int i) const { return *items_.at(size_t(i)); }
 
- private:
+private:
   std::vector<std::unique_ptr<TParameter>> items_;
 };
 

@@ -28,9 +28,7 @@ TIntf<ISch_ServerInterface> GetSchServer() {
 std::vector<TIntf<ISch_Parameter>> GetComponentParameters(ISch_BasicContainer* object) {
   return ChildrenOf<ISch_Parameter>(object);
 }
-std::vector<TIntf<ISch_Pin>> GetComponentPins(ISch_BasicContainer* object) {
-  return ChildrenOf<ISch_Pin>(object);
-}
+std::vector<TIntf<ISch_Pin>> GetComponentPins(ISch_BasicContainer* object) { return ChildrenOf<ISch_Pin>(object); }
 std::vector<TIntf<ISch_Implementation>> GetComponentImplementations(ISch_BasicContainer* component) {
   return ChildrenOf<ISch_Implementation>(component);
 }

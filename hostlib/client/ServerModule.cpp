@@ -7,8 +7,13 @@
 #include "WinModules.h"
 
 namespace {
-struct ServerModuleState { TServerModule* current = nullptr; };
-ServerModuleState& State() { static ServerModuleState s; return s; }
+struct ServerModuleState {
+  TServerModule* current = nullptr;
+};
+ServerModuleState& State() {
+  static ServerModuleState s;
+  return s;
+}
 
 std::string LibraryFileName() { return ExtractFileName(ModuleFileOfAddress(reinterpret_cast<const void*>(&HostCall))); }
 }  // namespace
@@ -42,7 +47,8 @@ HRESULT TCommandLauncher::LaunchCommand(const char* command, char* parameters, i
     if (it == commands_.end()) return;
     if (it->second->Run) it->second->Run(view, parameters ? parameters : "");
     if (auto current = GetCurrentView()) CheckHost(current->Refresh(), "Refresh");
-    else for (int pane = 1; pane <= 3; ++pane) SetStatusBarText(pane, u"");
+    else
+      for (int pane = 1; pane <= 3; ++pane) SetStatusBarText(pane, u"");
   });
 }
 
@@ -60,8 +66,14 @@ HRESULT TCommandLauncher::GetCommandState(const char* command, const char* param
   });
 }
 
-std::function<void(TServerModule&)>& TServerModule::CreationHook() { static std::function<void(TServerModule&)> h; return h; }
-std::function<void(TServerModule&)>& TServerModule::DestructionHook() { static std::function<void(TServerModule&)> h; return h; }
+std::function<void(TServerModule&)>& TServerModule::CreationHook() {
+  static std::function<void(TServerModule&)> h;
+  return h;
+}
+std::function<void(TServerModule&)>& TServerModule::DestructionHook() {
+  static std::function<void(TServerModule&)> h;
+  return h;
+}
 
 TServerModule::TServerModule(IClient* client, const std::string& moduleName) {
   ::SetClient(client);
@@ -108,12 +120,15 @@ std::unique_ptr<TCommandLauncher> TServerModule::CreateCommandLauncher() {
 HRESULT TServerModule::ApplicationIdle() {
   return HostCall([] {
     MSG msg;
-    if (PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE) && Application().Handle) PostMessageA(Application().Handle, WM_USER, 0, 0);
+    if (PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE) && Application().Handle)
+      PostMessageA(Application().Handle, WM_USER, 0, 0);
     Application().DoIdle();
   });
 }
 
-HRESULT TServerModule::ReceiveNotification(INotification* n) { return HostCall([&] { DoReceiveNotification(n); }); }
+HRESULT TServerModule::ReceiveNotification(INotification* n) {
+  return HostCall([&] { DoReceiveNotification(n); });
+}
 
 HRESULT TServerModule::CreateServerDocument(const WideString& kind, const WideString& fileName, IServerDocument** out) {
   return CreateDocumentWithFlag(kind, fileName, true, out);
@@ -138,16 +153,26 @@ HRESULT TServerModule::DestroyDocument(IServerDocument* document) {
   });
 }
 
-HRESULT TServerModule::GetCommandLauncher(ICommandLauncher** out) { return ReturnIntf<ICommandLauncher>(launcher_.get(), out); }
-HRESULT TServerModule::GetProcessControl(IProcessControl** out) { return ReturnIntf<IProcessControl>(processControl_.get(), out); }
+HRESULT TServerModule::GetCommandLauncher(ICommandLauncher** out) {
+  return ReturnIntf<ICommandLauncher>(launcher_.get(), out);
+}
+HRESULT TServerModule::GetProcessControl(IProcessControl** out) {
+  return ReturnIntf<IProcessControl>(processControl_.get(), out);
+}
 
 HRESULT TServerModule::GetDocument(int32_t index, IServerDocument** out) {
-  if (index < 0 || size_t(index) >= documents_.size()) { if (out) *out = nullptr; return E_FAIL; }
+  if (index < 0 || size_t(index) >= documents_.size()) {
+    if (out) *out = nullptr;
+    return E_FAIL;
+  }
   return ReturnIntf(documents_[size_t(index)].Get(), out);
 }
 
 HRESULT TServerModule::GetView(int32_t index, IServerView** out) {
-  if (index < 0 || size_t(index) >= views_.size()) { if (out) *out = nullptr; return E_FAIL; }
+  if (index < 0 || size_t(index) >= views_.size()) {
+    if (out) *out = nullptr;
+    return E_FAIL;
+  }
   return ReturnIntf(views_[size_t(index)].Get(), out);
 }
 
@@ -159,7 +184,9 @@ HRESULT TServerModule::GetHandle(void*& module) {
 HRESULT TServerModule::CreateDocumentOptionsView(const WideString& name, IInterface** out) {
   if (out) *out = nullptr;
   // The base has no document-options form, so there is never a view to wrap.
-  return HostCall([&] { if (auto form = GetDocumentOptionsForm(WideToUtf8(name)); form && out) *out = form.Detach(); });
+  return HostCall([&] {
+    if (auto form = GetDocumentOptionsForm(WideToUtf8(name)); form && out) *out = form.Detach();
+  });
 }
 
 HRESULT TServerModule::RemoveView(IServerView* view) {

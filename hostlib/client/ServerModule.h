@@ -24,7 +24,7 @@ struct TCommandHandler {
 };
 
 class TCommandLauncher : public TInterfacedObjectNoRef<ICommandLauncher> {
- public:
+public:
   explicit TCommandLauncher(std::string moduleName) : moduleName_(std::move(moduleName)) {}
   // A second registration of a name (in any letter case) is ignored.
   void RegisterCommand(const std::string& name, TCommandProc run, TCommandStateProc state = nullptr);
@@ -33,25 +33,39 @@ class TCommandLauncher : public TInterfacedObjectNoRef<ICommandLauncher> {
   HRESULT GetCommandState(const char* command, const char* parameters, IServerView* view, int32_t& enabled,
                           int32_t& checked, int32_t& visible, uint8_t& first, uint8_t& second) override;
 
- private:
-  struct NoCase { bool operator()(const std::string& a, const std::string& b) const { return CompareText(a, b) < 0; } };
+private:
+  struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const { return CompareText(a, b) < 0; }
+  };
   std::string moduleName_;
   std::map<std::string, std::unique_ptr<TCommandHandler>, NoCase> commands_;
 };
 
 class TProcessControl : public TInterfacedObjectNoRef<IProcessControl> {
- public:
-  HRESULT GetCounter(int32_t& value) override { value = counter_; return S_OK; }
-  HRESULT Decrement() override { --counter_; return S_OK; }
-  HRESULT Increment() override { ++counter_; return S_OK; }
-  HRESULT SetCounter(int32_t value) override { counter_ = value; return S_OK; }
+public:
+  HRESULT GetCounter(int32_t& value) override {
+    value = counter_;
+    return S_OK;
+  }
+  HRESULT Decrement() override {
+    --counter_;
+    return S_OK;
+  }
+  HRESULT Increment() override {
+    ++counter_;
+    return S_OK;
+  }
+  HRESULT SetCounter(int32_t value) override {
+    counter_ = value;
+    return S_OK;
+  }
 
- private:
+private:
   int32_t counter_ = 0;
 };
 
 class TServerModule : public TInterfacedObject<IServerModule, IServerModulePreferences> {
- public:
+public:
   TServerModule(IClient* client, const std::string& moduleName);
   ~TServerModule() override;
   // The creation steps that call the module's own overrides; NewServerModule
@@ -72,30 +86,49 @@ class TServerModule : public TInterfacedObject<IServerModule, IServerModulePrefe
   HRESULT DestroyDocument(IServerDocument* document) override;
   HRESULT GetClient(IClient** out) override { return ReturnIntf(client_.Get(), out); }
   HRESULT GetCommandLauncher(ICommandLauncher** out) override;
-  HRESULT GetDocumentCount(int32_t& count) override { count = int32_t(documents_.size()); return S_OK; }
+  HRESULT GetDocumentCount(int32_t& count) override {
+    count = int32_t(documents_.size());
+    return S_OK;
+  }
   HRESULT GetDocument(int32_t index, IServerDocument** out) override;
   HRESULT GetHandle(void*& module) override;
-  HRESULT GetModuleName(WideString& name) override { name = Utf8ToWide(moduleName_); return S_OK; }
+  HRESULT GetModuleName(WideString& name) override {
+    name = Utf8ToWide(moduleName_);
+    return S_OK;
+  }
   HRESULT GetProcessControl(IProcessControl** out) override;
-  HRESULT GetViewCount(int32_t& count) override { count = int32_t(views_.size()); return S_OK; }
+  HRESULT GetViewCount(int32_t& count) override {
+    count = int32_t(views_.size());
+    return S_OK;
+  }
   HRESULT GetView(int32_t index, IServerView** out) override;
   HRESULT CreateDocumentOptionsView(const WideString& name, IInterface** out) override;
-  HRESULT ReservedQuery1(IInterface*, IInterface** out) override { if (out) *out = nullptr; return S_OK; }
-  HRESULT ReservedQuery2(IInterface*, IInterface*, IInterface** out) override { if (out) *out = nullptr; return S_OK; }
+  HRESULT ReservedQuery1(IInterface*, IInterface** out) override {
+    if (out) *out = nullptr;
+    return S_OK;
+  }
+  HRESULT ReservedQuery2(IInterface*, IInterface*, IInterface** out) override {
+    if (out) *out = nullptr;
+    return S_OK;
+  }
   HRESULT RemoveView(IServerView* view) override;
   HRESULT AddView(IServerView* view) override;
   HRESULT CreateDocumentWithFlag(const WideString& kind, const WideString& fileName, bool load,
                                  IServerDocument** out) override;
   // IServerModulePreferences
   HRESULT CreateOptionsPage(const WideString& pageName, IInterface** out) override;
-  HRESULT SavePreferences() override { return HostCall([this] { DoSavePreferences(); }); }
-  HRESULT LoadPreferences() override { return HostCall([this] { DoLoadPreferences(); }); }
+  HRESULT SavePreferences() override {
+    return HostCall([this] { DoSavePreferences(); });
+  }
+  HRESULT LoadPreferences() override {
+    return HostCall([this] { DoLoadPreferences(); });
+  }
 
   // Hooks run at creation and destruction (the recent-expression lists use them).
   static std::function<void(TServerModule&)>& CreationHook();
   static std::function<void(TServerModule&)>& DestructionHook();
 
- protected:
+protected:
   virtual TIntf<IServerDocument> NewDocument(const std::string& kind, const std::string& fileName, bool load) = 0;
   virtual TIntf<IServerDocument> CreateDocument(const std::string& kind, const std::string& fileName, bool load) {
     return NewDocument(kind, fileName, load);
@@ -109,14 +142,16 @@ class TServerModule : public TInterfacedObject<IServerModule, IServerModulePrefe
   // The document-options form of a name; none in the base.
   virtual TIntf<IInterface> GetDocumentOptionsForm(const std::string&) { return {}; }
 
- private:
+private:
   TIntf<IClient> client_;
   std::string moduleName_;
   std::unique_ptr<TCommandLauncher> launcher_;
   std::unique_ptr<TProcessControl> processControl_;
   std::vector<TIntf<IServerDocument>> documents_;
   std::vector<TIntf<IServerView>> views_;
-  struct PageOrder { bool operator()(const std::string& a, const std::string& b) const { return CompareText(a, b) < 0; } };
+  struct PageOrder {
+    bool operator()(const std::string& a, const std::string& b) const { return CompareText(a, b) < 0; }
+  };
   std::unique_ptr<std::map<std::string, TOptionsPageFactory, PageOrder>> pages_;
 };
 

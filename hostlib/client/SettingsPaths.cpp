@@ -15,7 +15,10 @@ struct SettingsPathsState {
   TClientAPI_Cursor beginCursor = nullptr, endCursor = nullptr;
   bool cursorsBound = false;
 };
-SettingsPathsState& State() { static SettingsPathsState s; return s; }
+SettingsPathsState& State() {
+  static SettingsPathsState s;
+  return s;
+}
 
 const char* kDefaultFolderName = "Corvane2004";
 
@@ -124,6 +127,12 @@ bool IsExistingFullPath(const std::string& fileName) {
 }
 
 void* GetHostModule() { return GetModuleHandleA(nullptr); }
-void BeginHostCursor() { BindCursors(); if (State().beginCursor) State().beginCursor(); }
-void EndHostCursor() { BindCursors(); if (State().endCursor) State().endCursor(); }
+void BeginHostCursor() {
+  BindCursors();
+  if (State().beginCursor) State().beginCursor();
+}
+void EndHostCursor() {
+  BindCursors();
+  if (State().endCursor) State().endCursor();
+}
 void ResetSettingsPathsState() { State() = SettingsPathsState{}; }

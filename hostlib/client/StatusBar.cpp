@@ -3,7 +3,10 @@
 #include "ClientHolder.h"
 
 namespace {
-TStatusPercentState& State() { static TStatusPercentState s; return s; }
+TStatusPercentState& State() {
+  static TStatusPercentState s;
+  return s;
+}
 
 TIntf<IUserInterfaceManager> Manager() {
   TIntf<IUserInterfaceManager> m;
@@ -63,7 +66,10 @@ void StatusPercentFinish() {
   s.active = false;
 }
 
-void ShowStatusText(const std::u16string& text) { PushStatusBar(); SetStatusBarText(1, text); }
+void ShowStatusText(const std::u16string& text) {
+  PushStatusBar();
+  SetStatusBarText(1, text);
+}
 void HideStatusText() { PopStatusBar(); }
 
 const TStatusPercentState& StatusPercentState() { return State(); }

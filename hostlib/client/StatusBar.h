@@ -15,9 +15,14 @@ void StatusPercentFinish();
 void ShowStatusText(const std::u16string& text);
 void HideStatusText();
 
-struct TStatusPercentState { bool active = false; int total = 0; int count = 0; int shown = 0; };
+struct TStatusPercentState {
+  bool active = false;
+  int total = 0;
+  int count = 0;
+  int shown = 0;
+};
 const TStatusPercentState& StatusPercentState();
 void ResetStatusBarState();
 
-constexpr int kStatusReset = -1, kStatusPush = -3, kStatusPop = -4, kStatusProgressBegin = -5,
-              kStatusProgressEnd = -6, kStatusProgressStep = -7;
+constexpr int kStatusReset = -1, kStatusPush = -3, kStatusPop = -4, kStatusProgressBegin = -5, kStatusProgressEnd = -6,
+              kStatusProgressStep = -7;

@@ -14,7 +14,10 @@ int PlainCompare(const std::string& a, const std::string& b, bool caseSensitive)
 }
 
 // One run: characters of one class (digits or not), blanks skipped inside.
-struct Run { std::string chars; bool digits = false; };
+struct Run {
+  std::string chars;
+  bool digits = false;
+};
 bool NextRun(const std::string& s, size_t& i, Run& run) {
   while (i < s.size() && s[i] == ' ') ++i;
   run = Run{};
@@ -48,7 +51,10 @@ int CompareRuns(const Run& x, const Run& y, bool caseSensitive) {
 }
 
 bool ReadsAsNumber(const std::string& s, double& v) {
-  if (s.empty()) { v = 0; return true; }
+  if (s.empty()) {
+    v = 0;
+    return true;
+  }
   char c = s[0];
   if (!(c == '+' || c == '-' || c == '.' || IsDigit(c))) return false;
   return TryStrToFloat(s, v);
@@ -77,13 +83,21 @@ bool SameTextNoCase(const std::string& a, const std::string& b) { return SameTex
 
 void SplitAtSeparator(std::string& text, const std::string& separator, std::string& head) {
   size_t p = separator.empty() ? std::string::npos : text.find(separator);
-  if (p == std::string::npos) { head = text; text.clear(); return; }
+  if (p == std::string::npos) {
+    head = text;
+    text.clear();
+    return;
+  }
   head = text.substr(0, p);
   text = text.substr(p + separator.size());
 }
 void SplitAtSeparatorW(std::u16string& text, const std::u16string& separator, std::u16string& head) {
   size_t p = separator.empty() ? std::u16string::npos : text.find(separator);
-  if (p == std::u16string::npos) { head = text; text.clear(); return; }
+  if (p == std::u16string::npos) {
+    head = text;
+    text.clear();
+    return;
+  }
   head = text.substr(0, p);
   text = text.substr(p + separator.size());
 }
@@ -123,8 +137,10 @@ int AlphaNumericCompare(const std::string& a, const std::string& b) {
   auto hasNumberChar = [](const std::string& s) { return s.find_first_of("0123456789.") != std::string::npos; };
   if (hasNumberChar(a) && hasNumberChar(b)) {
     std::string p, q;
-    for (char c : a) if (c != ' ') p += c;
-    for (char c : b) if (c != ' ') q += c;
+    for (char c : a)
+      if (c != ' ') p += c;
+    for (char c : b)
+      if (c != ' ') q += c;
     size_t i = 0, j = 0;
     bool first = true;
     for (;;) {

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include "HostTrace.h"
 #include "HostModule.h"
 #include "HostParameters.h"
+#include "HostTrace.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
 #include "WinMessageBox.h"
@@ -15,19 +15,44 @@ namespace {
 std::string W(const WideString& s) { return WideToUtf8(s); }
 
 class THostStatusBar : public TInterfacedObject<IUserInterfaceManager> {
- public:
+public:
   HRESULT SetStatusBarText(int32_t pane, const WideString& text) override {
     switch (pane) {
-      case -1: panes_.clear(); Trace("statusbar reset"); break;
-      case -3: stack_.push_back(panes_); Trace("statusbar push"); break;
+      case -1:
+        panes_.clear();
+        Trace("statusbar reset");
+        break;
+      case -3:
+        stack_.push_back(panes_);
+        Trace("statusbar push");
+        break;
       case -4:
-        if (stack_.empty()) { TraceFailure("statusbar pop without push"); return E_FAIL; }
-        panes_ = stack_.back(); stack_.pop_back(); Trace("statusbar pop"); break;
-      case -5: progress_ = 0; inProgress_ = true; Trace("progress begin " + Quote(W(text))); break;
-      case -6: inProgress_ = false; Trace("progress end"); break;
-      case -7: ++progress_; Trace("progress step " + std::to_string(progress_)); break;
+        if (stack_.empty()) {
+          TraceFailure("statusbar pop without push");
+          return E_FAIL;
+        }
+        panes_ = stack_.back();
+        stack_.pop_back();
+        Trace("statusbar pop");
+        break;
+      case -5:
+        progress_ = 0;
+        inProgress_ = true;
+        Trace("progress begin " + Quote(W(text)));
+        break;
+      case -6:
+        inProgress_ = false;
+        Trace("progress end");
+        break;
+      case -7:
+        ++progress_;
+        Trace("progress step " + std::to_string(progress_));
+        break;
       default:
-        if (pane < 0) { Trace("statusbar command " + std::to_string(pane)); break; }
+        if (pane < 0) {
+          Trace("statusbar command " + std::to_string(pane));
+          break;
+        }
         panes_[pane] = text;
         Trace("statusbar set " + std::to_string(pane) + " " + Quote(W(text)));
     }
@@ -39,9 +64,12 @@ class THostStatusBar : public TInterfacedObject<IUserInterfaceManager> {
     Trace("statusbar get " + std::to_string(pane));
     return S_OK;
   }
-  WideString Pane(int pane) const { auto it = panes_.find(pane); return it == panes_.end() ? WideString() : it->second; }
+  WideString Pane(int pane) const {
+    auto it = panes_.find(pane);
+    return it == panes_.end() ? WideString() : it->second;
+  }
 
- private:
+private:
   std::map<int, WideString> panes_;
   std::vector<std::map<int, WideString>> stack_;
   int progress_ = 0;
@@ -50,39 +78,66 @@ class THostStatusBar : public TInterfacedObject<IUserInterfaceManager> {
 
 class THostDocument;
 class THostView : public TInterfacedObject<IServerView> {
- public:
+public:
   THostView(IServerDocument* doc, std::string name) : doc_(doc), name_(std::move(name)) {}
   HRESULT GetOwnerDocument(IServerDocument** out) override { return ReturnIntf(doc_, out); }
-  HRESULT GetViewName(WideString& name) override { name = Utf8ToWide(name_); return S_OK; }
-  HRESULT Refresh() override { Trace("view refresh " + Quote(name_)); return S_OK; }
+  HRESULT GetViewName(WideString& name) override {
+    name = Utf8ToWide(name_);
+    return S_OK;
+  }
+  HRESULT Refresh() override {
+    Trace("view refresh " + Quote(name_));
+    return S_OK;
+  }
   void Detach() { doc_ = nullptr; }
 
- private:
+private:
   IServerDocument* doc_;  // the document owns its view
   std::string name_;
 };
 
 // The host's netlist editor: it owns the "NSX" documents.
 class TScrivelModule : public THostModule {
- public:
+public:
   explicit TScrivelModule(IClient* client) : THostModule(client, "Scrivel") {}
 };
 
 class THostDocument : public TInterfacedObject<IServerDocument> {
- public:
+public:
   THostDocument(std::string kind, std::string file, IServerModule* owner)
       : kind_(std::move(kind)), file_(std::move(file)), owner_(owner) {
     view_ = TIntf<THostView>(new THostView(this, ExtractFileName(file_)));
   }
   ~THostDocument() override { view_->Detach(); }
-  HRESULT GetFileName(WideString& f) override { f = Utf8ToWide(file_); return S_OK; }
-  HRESULT GetKind(WideString& k) override { k = Utf8ToWide(kind_); return S_OK; }
+  HRESULT GetFileName(WideString& f) override {
+    f = Utf8ToWide(file_);
+    return S_OK;
+  }
+  HRESULT GetKind(WideString& k) override {
+    k = Utf8ToWide(kind_);
+    return S_OK;
+  }
   HRESULT GetServerModule(IServerModule** out) override { return ReturnIntf(owner_.Get(), out); }
-  HRESULT TearDown() override { Trace("document teardown " + Quote(file_)); return S_OK; }
-  HRESULT BeginExternalChange() override { Trace("document begin-change " + Quote(file_)); return S_OK; }
-  HRESULT EndExternalChange() override { Trace("document end-change " + Quote(file_)); return S_OK; }
-  HRESULT Reload() override { Trace("document reload " + Quote(file_)); return S_OK; }
-  HRESULT GetModified(bool& modified) override { modified = modified_; return S_OK; }
+  HRESULT TearDown() override {
+    Trace("document teardown " + Quote(file_));
+    return S_OK;
+  }
+  HRESULT BeginExternalChange() override {
+    Trace("document begin-change " + Quote(file_));
+    return S_OK;
+  }
+  HRESULT EndExternalChange() override {
+    Trace("document end-change " + Quote(file_));
+    return S_OK;
+  }
+  HRESULT Reload() override {
+    Trace("document reload " + Quote(file_));
+    return S_OK;
+  }
+  HRESULT GetModified(bool& modified) override {
+    modified = modified_;
+    return S_OK;
+  }
   void SetModified() { modified_ = true; }
   HRESULT SaveAs(const WideString& fileName, const WideString& kind) override {
     if (!fileName.empty()) file_ = W(fileName);
@@ -94,7 +149,7 @@ class THostDocument : public TInterfacedObject<IServerDocument> {
   const std::string& Kind() const { return kind_; }
   THostView* View() const { return view_.Get(); }
 
- private:
+private:
   std::string kind_, file_;
   TIntf<IServerModule> owner_;
   bool modified_ = false;
@@ -110,13 +165,15 @@ std::string OptionsFile(const THostOptions& o, const WideString& name, const Wid
 }
 
 class THostOptionsReader : public TInterfacedObject<IOptionsReader> {
- public:
+public:
   explicit THostOptionsReader(const std::string& file) : ini_(file) {}
   HRESULT ReadString(const WideString& s, const WideString& k, const WideString& d, WideString& v) override {
-    v = Utf8ToWide(ini_.ReadString(W(s), W(k), W(d))); return S_OK;
+    v = Utf8ToWide(ini_.ReadString(W(s), W(k), W(d)));
+    return S_OK;
   }
   HRESULT ReadInteger(const WideString& s, const WideString& k, int32_t d, int32_t& v) override {
-    v = ini_.ReadInteger(W(s), W(k), d); return S_OK;
+    v = ini_.ReadInteger(W(s), W(k), d);
+    return S_OK;
   }
   HRESULT ReadBoolean(const WideString& s, const WideString& k, bool d, bool& v) override {
     std::string t = ini_.ReadString(W(s), W(k), "");
@@ -124,25 +181,43 @@ class THostOptionsReader : public TInterfacedObject<IOptionsReader> {
     return S_OK;
   }
   HRESULT ReadDouble(const WideString& s, const WideString& k, double d, double& v) override {
-    v = ini_.ReadFloat(W(s), W(k), d); return S_OK;
+    v = ini_.ReadFloat(W(s), W(k), d);
+    return S_OK;
   }
-  HRESULT SectionExists(const WideString& s, bool& e) override { e = ini_.SectionExists(W(s)); return S_OK; }
-  HRESULT ValueExists(const WideString& s, const WideString& k, bool& e) override { e = ini_.ValueExists(W(s), W(k)); return S_OK; }
+  HRESULT SectionExists(const WideString& s, bool& e) override {
+    e = ini_.SectionExists(W(s));
+    return S_OK;
+  }
+  HRESULT ValueExists(const WideString& s, const WideString& k, bool& e) override {
+    e = ini_.ValueExists(W(s), W(k));
+    return S_OK;
+  }
 
- private:
+private:
   TMemIniFile ini_;
 };
 
 class THostOptionsWriter : public TInterfacedObject<IOptionsWriter> {
- public:
+public:
   explicit THostOptionsWriter(const std::string& file) : ini_(file) { ForceDirectories(ExtractFileDir(file)); }
-  HRESULT WriteString(const WideString& s, const WideString& k, const WideString& v) override { return Put(W(s), W(k), W(v)); }
-  HRESULT WriteInteger(const WideString& s, const WideString& k, int32_t v) override { return Put(W(s), W(k), IntToStr(v)); }
-  HRESULT WriteBoolean(const WideString& s, const WideString& k, bool v) override { return Put(W(s), W(k), v ? "True" : "False"); }
-  HRESULT WriteDouble(const WideString& s, const WideString& k, double v) override { return Put(W(s), W(k), FloatToStr(v)); }
-  HRESULT EraseSection(const WideString& s) override { ini_.EraseSection(W(s)); return ini_.UpdateFile() ? S_OK : E_FAIL; }
+  HRESULT WriteString(const WideString& s, const WideString& k, const WideString& v) override {
+    return Put(W(s), W(k), W(v));
+  }
+  HRESULT WriteInteger(const WideString& s, const WideString& k, int32_t v) override {
+    return Put(W(s), W(k), IntToStr(v));
+  }
+  HRESULT WriteBoolean(const WideString& s, const WideString& k, bool v) override {
+    return Put(W(s), W(k), v ? "True" : "False");
+  }
+  HRESULT WriteDouble(const WideString& s, const WideString& k, double v) override {
+    return Put(W(s), W(k), FloatToStr(v));
+  }
+  HRESULT EraseSection(const WideString& s) override {
+    ini_.EraseSection(W(s));
+    return ini_.UpdateFile() ? S_OK : E_FAIL;
+  }
 
- private:
+private:
   HRESULT Put(const std::string& s, const std::string& k, const std::string& v) {
     ini_.WriteString(s, k, v);
     Trace("prefs write " + Quote(ExtractFileName(ini_.FileName())) + " [" + s + "] " + k + "=" + Quote(v));
@@ -152,12 +227,15 @@ class THostOptionsWriter : public TInterfacedObject<IOptionsWriter> {
 };
 
 class THostDocumentNotification : public TInterfacedObject<IDocumentNotification> {
- public:
+public:
   THostDocumentNotification(int32_t code, IServerDocument* doc) : code_(code), doc_(doc) {}
-  HRESULT GetCode(int32_t& code) override { code = code_; return S_OK; }
+  HRESULT GetCode(int32_t& code) override {
+    code = code_;
+    return S_OK;
+  }
   HRESULT GetDocument(IServerDocument** out) override { return ReturnIntf(doc_.Get(), out); }
 
- private:
+private:
   int32_t code_;
   TIntf<IServerDocument> doc_;
 };
@@ -165,17 +243,16 @@ class THostDocumentNotification : public TInterfacedObject<IDocumentNotification
 std::string KindOfFile(const std::string& file) {
   std::string ext = UpperCase(ExtractFileExt(file));
   static const std::map<std::string, std::string> kinds = {
-      {".NSX", "NSX"}, {".SDF", "SIMDATA"}, {".TXT", "TEXT"}, {".SIM", "TEXT"}, {".ERR", "TEXT"},
-      {".INTLIB", "INTLIBRARY"}, {".DBLIB", "DATABASELIB"}, {".SVNDBLIB", "SVNDATABASELIB"},
-      {".SCHLIB", "SCHLIB"}, {".SCHDOC", "SCH"}, {".PRJPCB", "PCBPROJECT"}};
+      {".NSX", "NSX"},       {".SDF", "SIMDATA"},       {".TXT", "TEXT"},          {".SIM", "TEXT"},
+      {".ERR", "TEXT"},      {".INTLIB", "INTLIBRARY"}, {".DBLIB", "DATABASELIB"}, {".SVNDBLIB", "SVNDATABASELIB"},
+      {".SCHLIB", "SCHLIB"}, {".SCHDOC", "SCH"},        {".PRJPCB", "PCBPROJECT"}};
   auto it = kinds.find(ext);
   return it == kinds.end() ? "UNKNOWN" : it->second;
 }
 }  // namespace
 
-
 class THostClient : public TInterfacedObjectNoRef<IClient, IProcessLauncher, IOptionsManager> {
- public:
+public:
   explicit THostClient(THalvardHost::Impl& impl) : impl_(impl) {}
   HRESULT GetApplicationHandle(THostWindow& h) override;
   HRESULT GetServerModuleCount(int32_t& count) override;
@@ -185,12 +262,27 @@ class THostClient : public TInterfacedObjectNoRef<IClient, IProcessLauncher, IOp
   HRESULT GetUserInterfaceManager(IUserInterfaceManager** out) override;
   HRESULT GetServerModuleByIndex(int32_t index, IServerModule** out) override;
   HRESULT GetServerModuleByName(const WideString& name, IServerModule** out) override;
-  HRESULT GetFreeFormsAtOnce(bool& v) override { v = true; return S_OK; }
-  HRESULT GetDocumentKind(const WideString& file, WideString& kind) override { kind = Utf8ToWide(KindOfFile(W(file))); return S_OK; }
+  HRESULT GetFreeFormsAtOnce(bool& v) override {
+    v = true;
+    return S_OK;
+  }
+  HRESULT GetDocumentKind(const WideString& file, WideString& kind) override {
+    kind = Utf8ToWide(KindOfFile(W(file)));
+    return S_OK;
+  }
   HRESULT ShowDocument(IServerDocument* document) override;
-  HRESULT GetHelpFileOfTopic(const WideString&, WideString& f) override { f.clear(); return S_OK; }
-  HRESULT GetFontSettings(int32_t, TFontSettings& s) override { s = TFontSettings{}; return S_OK; }
-  HRESULT GetNavigation(IInterface** out) override { if (out) *out = nullptr; return S_OK; }
+  HRESULT GetHelpFileOfTopic(const WideString&, WideString& f) override {
+    f.clear();
+    return S_OK;
+  }
+  HRESULT GetFontSettings(int32_t, TFontSettings& s) override {
+    s = TFontSettings{};
+    return S_OK;
+  }
+  HRESULT GetNavigation(IInterface** out) override {
+    if (out) *out = nullptr;
+    return S_OK;
+  }
   HRESULT GetOptionsStore(IOptionsManager** out) override { return ReturnIntf<IOptionsManager>(this, out); }
   HRESULT GetDocumentByPath(const WideString& path, IServerDocument** out) override;
   HRESULT IsDocumentOpen(const WideString& path, bool& open) override;
@@ -205,7 +297,7 @@ class THostClient : public TInterfacedObjectNoRef<IClient, IProcessLauncher, IOp
   HRESULT GetOptionsWriter(const WideString& name, const WideString& file, IOptionsWriter** out) override;
   HRESULT OptionsExist(const WideString& name, const WideString& file, bool& exists) override;
 
- private:
+private:
   THalvardHost::Impl& impl_;
 };
 
@@ -220,10 +312,17 @@ struct TViewerHost {
 };
 
 struct THalvardHost::Impl {
-  struct Module { HMODULE library; TIntf<IServerModule> module; std::string name; std::string path; };
+  struct Module {
+    HMODULE library;
+    TIntf<IServerModule> module;
+    std::string name;
+    std::string path;
+  };
   TViewerHost viewer;
   TIntf<IServerModule> scrivel;
-  struct Queued { std::string process, parameters; };
+  struct Queued {
+    std::string process, parameters;
+  };
   THostOptions& options;
   THostClient client{*this};
   TIntf<THostStatusBar> statusBar{new THostStatusBar};
@@ -235,17 +334,25 @@ struct THalvardHost::Impl {
   explicit Impl(THostOptions& o) : options(o) {}
 
   Module* FindModule(const std::string& name) {
-    for (auto& m : modules) if (SameText(m.name, name)) return &m;
+    for (auto& m : modules)
+      if (SameText(m.name, name)) return &m;
     return nullptr;
   }
   THostDocument* FindDocument(const std::string& path) {
-    for (auto& d : documents) if (d->File() == path) return d.Get();
+    for (auto& d : documents)
+      if (d->File() == path) return d.Get();
     return nullptr;
   }
 };
 
-HRESULT THostClient::GetApplicationHandle(THostWindow& h) { h = impl_.window; return S_OK; }
-HRESULT THostClient::GetServerModuleCount(int32_t& count) { count = int32_t(impl_.modules.size()); return S_OK; }
+HRESULT THostClient::GetApplicationHandle(THostWindow& h) {
+  h = impl_.window;
+  return S_OK;
+}
+HRESULT THostClient::GetServerModuleCount(int32_t& count) {
+  count = int32_t(impl_.modules.size());
+  return S_OK;
+}
 HRESULT THostClient::GetCurrentView(IServerView** out) {
   return ReturnIntf<IServerView>(impl_.current ? impl_.current->View() : nullptr, out);
 }
@@ -260,7 +367,10 @@ HRESULT THostClient::GetUserInterfaceManager(IUserInterfaceManager** out) {
   return ReturnIntf<IUserInterfaceManager>(impl_.statusBar.Get(), out);
 }
 HRESULT THostClient::GetServerModuleByIndex(int32_t index, IServerModule** out) {
-  if (index < 0 || size_t(index) >= impl_.modules.size()) { if (out) *out = nullptr; return E_FAIL; }
+  if (index < 0 || size_t(index) >= impl_.modules.size()) {
+    if (out) *out = nullptr;
+    return E_FAIL;
+  }
   return ReturnIntf(impl_.modules[size_t(index)].module.Get(), out);
 }
 HRESULT THostClient::GetServerModuleByName(const WideString& name, IServerModule** out) {
@@ -269,13 +379,20 @@ HRESULT THostClient::GetServerModuleByName(const WideString& name, IServerModule
 }
 HRESULT THostClient::ShowDocument(IServerDocument* document) {
   for (auto& d : impl_.documents)
-    if (d.Get() == document) { impl_.current = d; Trace("document show " + Quote(d->File())); return S_OK; }
+    if (d.Get() == document) {
+      impl_.current = d;
+      Trace("document show " + Quote(d->File()));
+      return S_OK;
+    }
   return E_FAIL;
 }
 HRESULT THostClient::GetDocumentByPath(const WideString& path, IServerDocument** out) {
   return ReturnIntf<IServerDocument>(impl_.FindDocument(W(path)), out);
 }
-HRESULT THostClient::IsDocumentOpen(const WideString& path, bool& open) { open = impl_.FindDocument(W(path)) != nullptr; return S_OK; }
+HRESULT THostClient::IsDocumentOpen(const WideString& path, bool& open) {
+  open = impl_.FindDocument(W(path)) != nullptr;
+  return S_OK;
+}
 HRESULT THostClient::OpenDocument(const WideString& kind, const WideString& file, bool hidden, IServerDocument** out) {
   THostDocument* doc = impl_.FindDocument(W(file));
   if (!doc) {
@@ -288,7 +405,10 @@ HRESULT THostClient::OpenDocument(const WideString& kind, const WideString& file
     }
     if (SameText(W(kind), "PrjPcb")) {
       // Projects belong to the workspace manager; the host keeps a document too.
-      if (!impl_.FindModule("Quaystone")) { TraceFailure("no workspace manager to open project " + W(file)); return E_FAIL; }
+      if (!impl_.FindModule("Quaystone")) {
+        TraceFailure("no workspace manager to open project " + W(file));
+        return E_FAIL;
+      }
       if (!Host().RunProcess("Quaystone:OpenProject", "Path=" + W(file))) return E_FAIL;
     }
     IServerModule* owner = SameText(W(kind), "NSX") ? impl_.scrivel.Get() : nullptr;
@@ -337,7 +457,10 @@ HRESULT THostClient::RunProcess(const char* process, char* parameters, int32_t s
   std::string params = parameters ? parameters : "";
   Trace("process " + name + " " + Quote(params));
   size_t colon = name.find(':');
-  if (colon == std::string::npos) { TraceFailure("process name without server: " + name); return E_FAIL; }
+  if (colon == std::string::npos) {
+    TraceFailure("process name without server: " + name);
+    return E_FAIL;
+  }
   std::string server = name.substr(0, colon), command = name.substr(colon + 1);
   if (SameText(server, "Client")) {
     auto& answers = impl_.options.answers;
@@ -354,7 +477,10 @@ HRESULT THostClient::RunProcess(const char* process, char* parameters, int32_t s
     return S_OK;
   }
   auto* m = impl_.FindModule(server);
-  if (!m) { TraceFailure("no server module " + server + " for process " + name); return E_FAIL; }
+  if (!m) {
+    TraceFailure("no server module " + server + " for process " + name);
+    return E_FAIL;
+  }
   TIntf<ICommandLauncher> launcher;
   if (!Succeeded(m->module->GetCommandLauncher(launcher.Put())) || !launcher) {
     TraceFailure("server module " + server + " has no command launcher");
@@ -368,8 +494,14 @@ HRESULT THostClient::RunProcess(const char* process, char* parameters, int32_t s
 }
 
 namespace {
-THalvardHost*& HostPtr() { static THalvardHost* h = nullptr; return h; }
-std::unique_ptr<THalvardHost>& HostHolder() { static std::unique_ptr<THalvardHost> h; return h; }
+THalvardHost*& HostPtr() {
+  static THalvardHost* h = nullptr;
+  return h;
+}
+std::unique_ptr<THalvardHost>& HostHolder() {
+  static std::unique_ptr<THalvardHost> h;
+  return h;
+}
 
 LRESULT HostWindowProc(HWND, UINT message, WPARAM, LPARAM lParam) {
   if (message != WM_USER + 1 || !HostPtr()) return 0;
@@ -386,16 +518,22 @@ LRESULT HostWindowProc(HWND, UINT message, WPARAM, LPARAM lParam) {
 int MessageBoxProvider(const TMessageBoxRequest& r) {
   static const char* kinds[] = {"none", "warning", "error", "information", "confirmation"};
   std::string buttons;
-  static const char* names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "All", "NoToAll", "YesToAll"};
-  for (int id = 1; id <= 10; ++id) if (r.buttons & (1u << id)) buttons += std::string(buttons.empty() ? "" : ",") + names[id];
-  Trace(std::string("messagebox ") + kinds[int(r.kind)] + " [" + buttons + "] " + Quote(r.caption) + " " + Quote(r.text));
+  static const char* names[] = {"",    "OK", "Cancel", "Abort",   "Retry",   "Ignore",
+                                "Yes", "No", "All",    "NoToAll", "YesToAll"};
+  for (int id = 1; id <= 10; ++id)
+    if (r.buttons & (1u << id)) buttons += std::string(buttons.empty() ? "" : ",") + names[id];
+  Trace(std::string("messagebox ") + kinds[int(r.kind)] + " [" + buttons + "] " + Quote(r.caption) + " " +
+        Quote(r.text));
   // There is no screen: errors and warnings also go where a person sees them.
   if (r.kind == TMessageBoxKind::Error || r.kind == TMessageBoxKind::Warning)
     std::fprintf(stderr, "halvard: %s: %s\n", r.caption.c_str(), r.text.c_str());
   if (r.buttons == (1u << IDOK)) return IDOK;
   bool yesNo = (r.buttons & (1u << IDYES)) && (r.buttons & (1u << IDNO));
   int confirm = HostPtr() ? HostPtr()->Options().confirm : 0;
-  if (yesNo && confirm) { Trace(std::string("messagebox answer ") + (confirm == IDYES ? "Yes" : "No")); return confirm; }
+  if (yesNo && confirm) {
+    Trace(std::string("messagebox answer ") + (confirm == IDYES ? "Yes" : "No"));
+    return confirm;
+  }
   TraceFailure("no scripted answer for message box " + Quote(r.caption));
   return DefaultMessageBoxAnswer(r.buttons);
 }
@@ -406,7 +544,10 @@ void CreateHost(const THostOptions& options) {
   HostHolder() = std::make_unique<THalvardHost>(options);
   HostPtr() = HostHolder().get();
 }
-void DestroyHost() { HostHolder().reset(); HostPtr() = nullptr; }
+void DestroyHost() {
+  HostHolder().reset();
+  HostPtr() = nullptr;
+}
 
 THalvardHost::THalvardHost(const THostOptions& options) : options_(options), impl_(std::make_unique<Impl>(options_)) {
   impl_->window = AllocateHWnd(HostWindowProc);
@@ -431,7 +572,10 @@ void THalvardHost::SetAnswer(const std::string& p, const std::string& a) { optio
 
 bool THalvardHost::LoadPlugin(const std::string& path) {
   HMODULE lib = LoadLibraryA(path.c_str());
-  if (!lib) { TraceFailure("cannot load plug-in " + path + ": " + GetLastModuleError()); return false; }
+  if (!lib) {
+    TraceFailure("cannot load plug-in " + path + ": " + GetLastModuleError());
+    return false;
+  }
   auto factory = reinterpret_cast<TServerFactory>(GetProcAddress(lib, "ServerFactory"));
   if (!factory) {
     TraceFailure("plug-in " + path + " has no export ServerFactory");
@@ -459,7 +603,10 @@ void THalvardHost::LoadPeers() {
     std::string path = options_.exeFolder + peer;
     if (!FileExists(path)) continue;
     HMODULE h = LoadLibraryA(path.c_str());
-    if (!h) { TraceFailure("cannot load peer " + path + ": " + GetLastModuleError()); continue; }
+    if (!h) {
+      TraceFailure("cannot load peer " + path + ": " + GetLastModuleError());
+      continue;
+    }
     Trace(std::string("peer load ") + Quote(peer));
     // A peer with a server module (the workspace manager's processes) gets
     // it created now; the library itself stays loaded either way.
@@ -509,7 +656,10 @@ bool THalvardHost::OpenDocument(const std::string& kind, const std::string& path
 
 bool THalvardHost::MarkModified(const std::string& path) {
   THostDocument* doc = impl_->FindDocument(path);
-  if (!doc) { TraceFailure("no open document " + path); return false; }
+  if (!doc) {
+    TraceFailure("no open document " + path);
+    return false;
+  }
   doc->SetModified();
   Trace("document modified " + Quote(path));
   return true;
@@ -517,11 +667,15 @@ bool THalvardHost::MarkModified(const std::string& path) {
 
 bool THalvardHost::CloseDocument(const std::string& path) {
   TIntf<IServerDocument> doc(impl_->FindDocument(path));
-  if (!doc) { TraceFailure("no open document " + path); return false; }
+  if (!doc) {
+    TraceFailure("no open document " + path);
+    return false;
+  }
   // Code 8: the document is about to close; every module hears of it first.
   TIntf<INotification> n(new THostDocumentNotification(8, doc.Get()));
   std::vector<TIntf<IServerModule>> modules;
-  for (auto& m : impl_->modules) if (m.module) modules.push_back(m.module);
+  for (auto& m : impl_->modules)
+    if (m.module) modules.push_back(m.module);
   Trace("notify 8 " + Quote(path));
   for (auto& m : modules) m->ReceiveNotification(n.Get());
   return Succeeded(impl_->client.CloseDocument(doc.Get()));

@@ -12,7 +12,7 @@ struct THostOptions {
   std::string runFolder;
   std::string exeFolder;
   bool verbose = false;
-  int confirm = 0;  // 0 no scripted answer, IDYES or IDNO
+  int confirm = 0;                             // 0 no scripted answer, IDYES or IDNO
   std::map<std::string, std::string> answers;  // "Client:Process" -> parameter string (case-insensitive name)
 };
 
@@ -24,7 +24,7 @@ void CreateHost(const THostOptions& options);
 void DestroyHost();
 
 class THalvardHost {
- public:
+public:
   explicit THalvardHost(const THostOptions& options);
   ~THalvardHost();
   IClient* Client();
@@ -50,7 +50,8 @@ class THalvardHost {
 
   struct Impl;
   Impl* impl() { return impl_.get(); }
- private:
+
+private:
   THostOptions options_;
   std::unique_ptr<Impl> impl_;
 };

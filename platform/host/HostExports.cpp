@@ -1,11 +1,11 @@
 // The host's exported client and file-system functions, over the real file
 // system. Only these names leave the executable (see halvard.dynlist).
+#include "HostExports.h"
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include "HalvardHost.h"
-#include "HostExports.h"
 #include "HostTrace.h"
 #include "SysUtils.h"
 
@@ -18,11 +18,17 @@ void Answer(const std::string& text, char* buffer, int32_t size) {
 }
 std::string Norm(const char* path) {
   std::string p = path ? path : "";
-  for (char& c : p) if (c == '\\') c = '/';
+  for (char& c : p)
+    if (c == '\\') c = '/';
   return p;
 }
-struct HostPrefs { bool hideFloatingPanels = false; };
-HostPrefs& Prefs() { static HostPrefs p; return p; }
+struct HostPrefs {
+  bool hideFloatingPanels = false;
+};
+HostPrefs& Prefs() {
+  static HostPrefs p;
+  return p;
+}
 }  // namespace
 
 HOST_EXPORT void ClientAPI_GetClientInterface(IClient** out) {
@@ -43,10 +49,13 @@ HOST_EXPORT void ClientAPI_ForceFileNameExtension(const char* fileName, const ch
   if (!e.empty() && e[0] != '.') e = "." + e;
   Answer(ChangeFileExt(fileName ? fileName : "", e), buffer, size);
 }
-HOST_EXPORT void ClientAPI_GetTranslationManager(IInterface** out) { if (out) *out = nullptr; }
+HOST_EXPORT void ClientAPI_GetTranslationManager(IInterface** out) {
+  if (out) *out = nullptr;
+}
 HOST_EXPORT int32_t ClientAPI_UpdateFont(void*) { return 0; }
 HOST_EXPORT void ClientAPI_SetErrorInfo(const char16_t* source, const char16_t* description, void*) {
-  Trace("errorinfo " + Quote(WideToUtf8(source ? source : u"")) + " " + Quote(WideToUtf8(description ? description : u"")));
+  Trace("errorinfo " + Quote(WideToUtf8(source ? source : u"")) + " " +
+        Quote(WideToUtf8(description ? description : u"")));
 }
 HOST_EXPORT void ClientAPI_ClearErrorInfo(int32_t, int32_t, int32_t) {}
 HOST_EXPORT void ClientAPI_HandleException(void*) { Trace("exception reported"); }
@@ -67,11 +76,16 @@ HOST_EXPORT int32_t VFSAPI_VFS_DeleteFile(const char* fileName, int32_t) {
 HOST_EXPORT void VFSAPI_VFS_ExpandRelativePath(const char* base, const char* relative, char* buffer, int32_t size) {
   std::filesystem::path r(Norm(relative));
   std::string b = Norm(base);
-  std::filesystem::path full = r.is_absolute() ? r : std::filesystem::path(ExtractFilePath(b).empty() ? b : ExtractFilePath(b)) / r;
+  std::filesystem::path full =
+      r.is_absolute() ? r : std::filesystem::path(ExtractFilePath(b).empty() ? b : ExtractFilePath(b)) / r;
   Answer(full.lexically_normal().string(), buffer, size);
 }
-HOST_EXPORT void VFSAPI_VFS_ExtractFileExt(const char* path, char* buffer, int32_t size) { Answer(ExtractFileExt(Norm(path)), buffer, size); }
-HOST_EXPORT void VFSAPI_VFS_ExtractFileName(const char* path, char* buffer, int32_t size) { Answer(ExtractFileName(Norm(path)), buffer, size); }
+HOST_EXPORT void VFSAPI_VFS_ExtractFileExt(const char* path, char* buffer, int32_t size) {
+  Answer(ExtractFileExt(Norm(path)), buffer, size);
+}
+HOST_EXPORT void VFSAPI_VFS_ExtractFileName(const char* path, char* buffer, int32_t size) {
+  Answer(ExtractFileName(Norm(path)), buffer, size);
+}
 HOST_EXPORT void VFSAPI_VFS_ExtractRelativePath(const char* base, const char* path, char* buffer, int32_t size) {
   std::string b = ExtractFilePath(Norm(base));
   Answer(std::filesystem::path(Norm(path)).lexically_relative(b.empty() ? "." : b).string(), buffer, size);

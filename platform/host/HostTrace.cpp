@@ -3,16 +3,26 @@
 #include <fstream>
 
 namespace {
-struct TraceState { std::ofstream file; bool verbose = false; int failures = 0; };
-TraceState& State() { static TraceState s; return s; }
+struct TraceState {
+  std::ofstream file;
+  bool verbose = false;
+  int failures = 0;
+};
+TraceState& State() {
+  static TraceState s;
+  return s;
 }
+}  // namespace
 
 void OpenTrace(const std::string& runFolder, bool verbose) {
   State().file.open(runFolder + "/trace.log", std::ios::trunc);
   State().verbose = verbose;
 }
 void Trace(const std::string& line) {
-  if (State().file) { State().file << line << "\n"; State().file.flush(); }
+  if (State().file) {
+    State().file << line << "\n";
+    State().file.flush();
+  }
   if (State().verbose) std::printf("%s\n", line.c_str());
 }
 void TraceFailure(const std::string& line) {
@@ -26,7 +36,10 @@ std::string Quote(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') { out += "\\n"; continue; }
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
     out += c;
   }
   return out + "\"";

@@ -73,7 +73,10 @@ std::string Resolve(const std::string& base, const std::string& path) {
 
 bool RunScript(const std::string& file) {
   std::ifstream is(file);
-  if (!is) { TraceFailure("cannot read script " + file); return false; }
+  if (!is) {
+    TraceFailure("cannot read script " + file);
+    return false;
+  }
   std::string folder = ExtractFilePath(ExpandFileName(file));
   std::string line, lastAnswer;
   int number = 0;
@@ -85,33 +88,47 @@ bool RunScript(const std::string& file) {
     std::string cmd = Word(rest);
     bool step = true;
     if (cmd == "load") step = Host().LoadPlugin(Resolve(folder, rest));
-    else if (cmd == "run") { std::string p = Word(rest); step = Host().RunProcess(p, rest, &lastAnswer); }
-    else if (cmd == "queue") {
+    else if (cmd == "run") {
+      std::string p = Word(rest);
+      step = Host().RunProcess(p, rest, &lastAnswer);
+    } else if (cmd == "queue") {
       std::string p = Word(rest);
       Host().QueueProcess(p, p == "close" ? Resolve(folder, rest) : rest);
-    }
-    else if (cmd == "pump") Host().Pump();
-    else if (cmd == "open") { std::string k = Word(rest); step = Host().OpenDocument(k, Resolve(folder, rest)); }
-    else if (cmd == "close") step = Host().CloseDocument(Resolve(folder, rest));
+    } else if (cmd == "pump") Host().Pump();
+    else if (cmd == "open") {
+      std::string k = Word(rest);
+      step = Host().OpenDocument(k, Resolve(folder, rest));
+    } else if (cmd == "close") step = Host().CloseDocument(Resolve(folder, rest));
     else if (cmd == "modify") step = Host().MarkModified(Resolve(folder, rest));
-    else if (cmd == "answer") { std::string p = Word(rest); Host().SetAnswer(p, rest); }
-    else if (cmd == "regkey") {
+    else if (cmd == "answer") {
+      std::string p = Word(rest);
+      Host().SetAnswer(p, rest);
+    } else if (cmd == "regkey") {
       std::string root = UpperCase(Word(rest));
-      HKEY r = root == "HKLM" ? HKEY_LOCAL_MACHINE : root == "HKCU" ? HKEY_CURRENT_USER : root == "HKCR" ? HKEY_CLASSES_ROOT : 0;
+      HKEY r = root == "HKLM"   ? HKEY_LOCAL_MACHINE
+               : root == "HKCU" ? HKEY_CURRENT_USER
+               : root == "HKCR" ? HKEY_CLASSES_ROOT
+                                : 0;
       HKEY k = 0;
       step = r && RegCreateKeyExA(r, rest.c_str(), &k) == ERROR_SUCCESS;
       if (k) RegCloseKey(k);
       Trace("regkey " + root + " " + Quote(rest));
-    } else if (cmd == "echo") { std::printf("%s\n", rest.c_str()); Trace("echo " + rest); }
-    else if (cmd == "expect-pane") {
+    } else if (cmd == "echo") {
+      std::printf("%s\n", rest.c_str());
+      Trace("echo " + rest);
+    } else if (cmd == "expect-pane") {
       int pane = StrToIntDef(Word(rest), 0);
       std::string shown = WideToUtf8(Host().StatusPane(pane));
       step = shown == rest;
-      if (!step) TraceFailure(Format("line %d: pane %d shows %s, expected %s", number, pane, Quote(shown).c_str(), Quote(rest).c_str()));
+      if (!step)
+        TraceFailure(
+            Format("line %d: pane %d shows %s, expected %s", number, pane, Quote(shown).c_str(), Quote(rest).c_str()));
     } else if (cmd == "expect-answer") {
       std::string name = Word(rest), value;
       step = THostParameters(lastAnswer).Find(name, value) && value == rest;
-      if (!step) TraceFailure(Format("line %d: answer %s is %s, expected %s", number, name.c_str(), Quote(value).c_str(), Quote(rest).c_str()));
+      if (!step)
+        TraceFailure(Format("line %d: answer %s is %s, expected %s", number, name.c_str(), Quote(value).c_str(),
+                            Quote(rest).c_str()));
     } else {
       TraceFailure(Format("line %d: unknown command %s", number, cmd.c_str()));
       step = false;
@@ -148,7 +165,10 @@ int main(int argc, char** argv) {
   if (!deck.empty()) deck = ExpandFileName(deck);
   if (runDir.empty()) runDir = deck.empty() ? std::string(".") : ExtractFileDir(deck);
   runDir = ExpandFileName(runDir);
-  if (!ForceDirectories(runDir)) { std::fprintf(stderr, "halvard: cannot create run folder %s\n", runDir.c_str()); return 2; }
+  if (!ForceDirectories(runDir)) {
+    std::fprintf(stderr, "halvard: cannot create run folder %s\n", runDir.c_str());
+    return 2;
+  }
   options.runFolder = runDir;
   options.exeFolder = ExtractFilePath(GetModuleFileNameStr(nullptr));
   SetRunFolder(runDir);

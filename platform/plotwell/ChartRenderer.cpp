@@ -11,12 +11,10 @@ namespace {
 
 constexpr int ImageWidth = 800, ImageHeight = 500;
 constexpr TRect PlotArea{80, 44, 620, 430};
-constexpr TColor White{255, 255, 255}, Black{0, 0, 0}, GridGrey{200, 200, 200},
-    MinorGrey{232, 232, 232},
+constexpr TColor White{255, 255, 255}, Black{0, 0, 0}, GridGrey{200, 200, 200}, MinorGrey{232, 232, 232},
     AxisGrey{120, 120, 120};
-constexpr TColor Palette[] = {{31, 119, 180}, {214, 39, 40},  {44, 160, 44},  {255, 127, 14},
-                              {148, 103, 189}, {140, 86, 75}, {227, 119, 194}, {127, 127, 127},
-                              {188, 189, 34},  {23, 190, 207}};
+constexpr TColor Palette[] = {{31, 119, 180}, {214, 39, 40},   {44, 160, 44},   {255, 127, 14}, {148, 103, 189},
+                              {140, 86, 75},  {227, 119, 194}, {127, 127, 127}, {188, 189, 34}, {23, 190, 207}};
 constexpr size_t PaletteSize = sizeof Palette / sizeof Palette[0];
 
 struct TRange {
@@ -41,8 +39,7 @@ struct TAxis {
   bool log;
   int p0, p1;  // pixels of lo and hi
   double Pixel(double v) const {
-    const double t = log ? (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo))
-                         : (v - lo) / (hi - lo);
+    const double t = log ? (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo)) : (v - lo) / (hi - lo);
     return p0 + t * (p1 - p0);
   }
   bool Shows(double v) const { return std::isfinite(v) && (!log || v > 0); }
@@ -65,7 +62,10 @@ void Settle(TRange& range, bool log, bool pad) {
   range.lo = std::max(range.lo, -Widest);
   range.hi = std::min(range.hi, Widest);
   if (log) {
-    if (range.hi <= range.lo) { range.lo /= 10; range.hi *= 10; }
+    if (range.hi <= range.lo) {
+      range.lo /= 10;
+      range.hi *= 10;
+    }
     return;
   }
   if (range.hi <= range.lo) {
@@ -92,8 +92,7 @@ std::vector<TTick> LinearTicks(double lo, double hi, double& step) {
 
 std::vector<TTick> LogTicks(double lo, double hi) {
   std::vector<TTick> ticks;
-  const int first = static_cast<int>(std::floor(std::log10(lo))),
-            last = static_cast<int>(std::ceil(std::log10(hi)));
+  const int first = static_cast<int>(std::floor(std::log10(lo))), last = static_cast<int>(std::ceil(std::log10(hi)));
   const int decades = last - first;
   // Over many decades only every n-th decade is marked, so labels never crowd.
   const int every = std::max(1, (decades + 7) / 8);
@@ -121,7 +120,7 @@ std::string AxisTitle(const std::string& title, const std::string& unit) {
 }
 
 class TChartPainter {
- public:
+public:
   explicit TChartPainter(const TViewerChart& chart)
       : chart_(chart), image_(ImageWidth, ImageHeight, White), font_(12), titleFont_(16) {}
 
@@ -136,7 +135,7 @@ class TChartPainter {
     return std::move(image_);
   }
 
- private:
+private:
   bool LogX() const { return chart_.xAxis.scale != TAxisScale::Linear; }
 
   double YValue(const TWaveform& wave, const TDataPoint& p) const {
@@ -164,8 +163,7 @@ class TChartPainter {
       std::string given = title == chart_.yAxisTitles.end() ? "" : title->second;
       if (given.empty() && wave.isComplex) given = "Magnitude";
       const std::string own = AxisTitle(given, wave.isComplex && LogX() ? "dB" : wave.yUnit);
-      if (!own.empty() && std::find(yTitles.begin(), yTitles.end(), own) == yTitles.end())
-        yTitles.push_back(own);
+      if (!own.empty() && std::find(yTitles.begin(), yTitles.end(), own) == yTitles.end()) yTitles.push_back(own);
       series.push_back(std::move(s));
     }
     // A bare unit that another title already carries says nothing more.
@@ -242,8 +240,7 @@ class TChartPainter {
       if (t0 > t1) return;
     }
     image_.Line(static_cast<int>(std::lround(x0 + t0 * dx)), static_cast<int>(std::lround(y0 + t0 * dy)),
-                static_cast<int>(std::lround(x0 + t1 * dx)), static_cast<int>(std::lround(y0 + t1 * dy)),
-                color, 2);
+                static_cast<int>(std::lround(x0 + t1 * dx)), static_cast<int>(std::lround(y0 + t1 * dy)), color, 2);
   }
 
   void PaintFrame(const TAxis& x, const TAxis& y, const std::string& xTitle, const std::string& yTitle) {
@@ -258,8 +255,7 @@ class TChartPainter {
         continue;
       }
       image_.Line(px, PlotArea.bottom, px, PlotArea.bottom + 5, Black);
-      font_.Draw(image_, px, PlotArea.bottom + 7, TickLabel(t.value, x.log ? t.value : xStep), Black,
-                 TAlign::Center);
+      font_.Draw(image_, px, PlotArea.bottom + 7, TickLabel(t.value, x.log ? t.value : xStep), Black, TAlign::Center);
     }
     for (const TTick& t : yTicks) {
       const int py = static_cast<int>(std::lround(y.Pixel(t.value)));
@@ -269,8 +265,7 @@ class TChartPainter {
                  TAlign::Right);
     }
     image_.FrameRect({PlotArea.left - 1, PlotArea.top - 1, PlotArea.right + 1, PlotArea.bottom + 1}, Black);
-    font_.Draw(image_, (PlotArea.left + PlotArea.right) / 2, PlotArea.bottom + 28, xTitle, Black,
-               TAlign::Center);
+    font_.Draw(image_, (PlotArea.left + PlotArea.right) / 2, PlotArea.bottom + 28, xTitle, Black, TAlign::Center);
     font_.DrawUpwards(image_, 8, (PlotArea.top + PlotArea.bottom) / 2, yTitle, Black);
   }
 
@@ -295,8 +290,8 @@ class TChartPainter {
   }
 
   void NoteInPlot(const std::string& text) {
-    font_.Draw(image_, (PlotArea.left + PlotArea.right) / 2, (PlotArea.top + PlotArea.bottom) / 2, text,
-               AxisGrey, TAlign::Center);
+    font_.Draw(image_, (PlotArea.left + PlotArea.right) / 2, (PlotArea.top + PlotArea.bottom) / 2, text, AxisGrey,
+               TAlign::Center);
   }
 
   void PaintTable() {
@@ -338,12 +333,15 @@ class TChartPainter {
       for (int radius = 5; radius <= 6; ++radius) {
         int dx = radius, dy = 0, err = 1 - radius;
         while (dx >= dy) {
-          const int pts[8][2] = {{dx, dy}, {dy, dx}, {-dy, dx}, {-dx, dy},
+          const int pts[8][2] = {{dx, dy},   {dy, dx},   {-dy, dx}, {-dx, dy},
                                  {-dx, -dy}, {-dy, -dx}, {dy, -dx}, {dx, -dy}};
           for (const auto& p : pts) image_.Plot(x + p[0], y + p[1], color);
           ++dy;
           if (err < 0) err += 2 * dy + 1;
-          else { --dx; err += 2 * (dy - dx) + 1; }
+          else {
+            --dx;
+            err += 2 * (dy - dx) + 1;
+          }
         }
       }
     } else {

@@ -95,9 +95,8 @@ static std::string PoleZeroCsv(const TViewerChart& chart) {
   std::string out;
   Row(out, {"name", "series", "type", "re", "im", "unit", "hint"});
   for (const TPoleZeroRoot& root : chart.roots)
-    Row(out, {Field(root.name), Field(root.series), root.isZero ? "zero" : "pole",
-              FormatCsvNumber(root.re), FormatCsvNumber(root.im), Field(root.unit),
-              Field(root.hint)});
+    Row(out, {Field(root.name), Field(root.series), root.isZero ? "zero" : "pole", FormatCsvNumber(root.re),
+              FormatCsvNumber(root.im), Field(root.unit), Field(root.hint)});
   return out;
 }
 

@@ -70,15 +70,13 @@ int FontRenderer::TextWidth(const std::string& text) {
       FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern);
       width += static_cast<int>(kern.x >> 6);
     }
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0)
-      width += static_cast<int>(face->glyph->advance.x >> 6);
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0) width += static_cast<int>(face->glyph->advance.x >> 6);
     previous = glyph;
   }
   return width;
 }
 
-void FontRenderer::Draw(RasterImage& image, int x, int y, const std::string& text, TColor color,
-                        TAlign align) {
+void FontRenderer::Draw(RasterImage& image, int x, int y, const std::string& text, TColor color, TAlign align) {
   const TTextMask mask = Render(text);
   if (align == TAlign::Center) x -= (mask.width - 2) / 2;
   else if (align == TAlign::Right) x -= mask.width - 2;
@@ -87,8 +85,7 @@ void FontRenderer::Draw(RasterImage& image, int x, int y, const std::string& tex
       image.Blend(x + mx, y + my, color, mask.coverage[static_cast<size_t>(my) * mask.width + mx]);
 }
 
-void FontRenderer::DrawUpwards(RasterImage& image, int x, int y, const std::string& text,
-                               TColor color) {
+void FontRenderer::DrawUpwards(RasterImage& image, int x, int y, const std::string& text, TColor color) {
   const TTextMask mask = Render(text);
   const int top = y + mask.width / 2;  // where the text's first character stands
   for (int my = 0; my < mask.height; ++my)

@@ -15,7 +15,7 @@ struct TTextMask {
 enum class TAlign { Left, Center, Right };
 
 class FontRenderer {
- public:
+public:
   static constexpr const char* FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   explicit FontRenderer(int pixelSize);
   ~FontRenderer();
@@ -26,13 +26,12 @@ class FontRenderer {
   int LineHeight() const { return lineHeight_; }
   int TextWidth(const std::string& text);
   // Draws text with its top at y, aligned at x as given.
-  void Draw(RasterImage& image, int x, int y, const std::string& text, TColor color,
-            TAlign align = TAlign::Left);
+  void Draw(RasterImage& image, int x, int y, const std::string& text, TColor color, TAlign align = TAlign::Left);
   // Draws text turned a quarter to the left, reading upwards, centred on y;
   // x is the left edge of the turned text.
   void DrawUpwards(RasterImage& image, int x, int y, const std::string& text, TColor color);
 
- private:
+private:
   TTextMask Render(const std::string& text);
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face

@@ -40,8 +40,7 @@ void ChangeChart(int32_t window, int32_t chart, F&& body) {
   });
 }
 
-int32_t CreateChart(int32_t window, const char* title, uint8_t kind, int32_t option, bool keep,
-                    bool fourier) {
+int32_t CreateChart(int32_t window, const char* title, uint8_t kind, int32_t option, bool keep, bool fourier) {
   if (kind > 2) return 0;
   return Guarded(0, [&](ViewerModel& viewer) {
     TViewerWindow* w = viewer.FindWindow(window);
@@ -127,16 +126,15 @@ void PlotwellAPI_Chart_SetTitle(int32_t window, int32_t chart, const char* title
   ChangeChart(window, chart, [&](TViewerChart& c) { c.title = Text(title); });
 }
 
-void PlotwellAPI_Chart_FormatXAxis(int32_t window, int32_t chart, const char* title, const char* unit,
-                                   int32_t scale, double minimum, double maximum) {
+void PlotwellAPI_Chart_FormatXAxis(int32_t window, int32_t chart, const char* title, const char* unit, int32_t scale,
+                                   double minimum, double maximum) {
   if (scale < 0 || scale > 2) scale = 0;  // an unknown scale is drawn linear
   ChangeChart(window, chart, [&](TViewerChart& c) {
     c.xAxis = {Text(title), Text(unit), static_cast<TAxisScale>(scale), minimum, maximum};
   });
 }
 
-void PlotwellAPI_Chart_FormatYAxis(int32_t window, int32_t chart, const char* waveName,
-                                   const char* axisTitle) {
+void PlotwellAPI_Chart_FormatYAxis(int32_t window, int32_t chart, const char* waveName, const char* axisTitle) {
   ChangeChart(window, chart, [&](TViewerChart& c) { c.yAxisTitles[Text(waveName)] = Text(axisTitle); });
 }
 
@@ -161,9 +159,8 @@ int32_t PlotwellAPI_GetWaveformIndex(int32_t window, int32_t chart, const char* 
   });
 }
 
-int32_t PlotwellAPI_NewWaveform(int32_t window, int32_t chart, const char* name, const char* group,
-                                uint8_t hidden, uint8_t /*reserved*/, uint8_t isComplex,
-                                const char* yUnit) {
+int32_t PlotwellAPI_NewWaveform(int32_t window, int32_t chart, const char* name, const char* group, uint8_t hidden,
+                                uint8_t /*reserved*/, uint8_t isComplex, const char* yUnit) {
   int32_t index = 0;
   ChangeChart(window, chart, [&](TViewerChart& c) {
     TWaveform wave;
@@ -182,15 +179,15 @@ void PlotwellAPI_UpdateChart(int32_t window, int32_t chart) {
   Guarded([&](ViewerModel& viewer) { viewer.FindChart(window, chart); });
 }
 
-void PlotwellAPI_NewDataPoint(int32_t window, int32_t chart, int32_t wave, double xRe, double xIm,
-                              double yRe, double yIm) {
+void PlotwellAPI_NewDataPoint(int32_t window, int32_t chart, int32_t wave, double xRe, double xIm, double yRe,
+                              double yIm) {
   ChangeChart(window, chart, [&](TViewerChart& c) {
     if (TWaveform* w = c.Waveform(wave)) w->points.push_back({xRe, xIm, yRe, yIm});
   });
 }
 
-int32_t PlotwellAPI_NewPoleZeroRoot(int32_t window, int32_t chart, const char* name, const char* series,
-                                    double re, double im, uint8_t isZero, const char* unit) {
+int32_t PlotwellAPI_NewPoleZeroRoot(int32_t window, int32_t chart, const char* name, const char* series, double re,
+                                    double im, uint8_t isZero, const char* unit) {
   int32_t index = -1;
   ChangeChart(window, chart, [&](TViewerChart& c) {
     if (c.kind != TChartKind::PoleZero) return;

@@ -30,41 +30,35 @@ PLOTWELL_EXPORT void PlotwellAPI_FlushWindow(int32_t window);
 // A chart of that kind (0 waveform, 1 table, 2 pole-zero), option 0, keep-last-setup on.
 PLOTWELL_EXPORT int32_t PlotwellAPI_Chart_Create(int32_t window, const char* title, uint8_t kind);
 // The chart option is kept with the chart; it changes nothing in the outputs.
-PLOTWELL_EXPORT int32_t PlotwellAPI_Chart_Create_2(int32_t window, const char* title, uint8_t kind,
-                                                   int32_t option, uint8_t keepLastSetup);
+PLOTWELL_EXPORT int32_t PlotwellAPI_Chart_Create_2(int32_t window, const char* title, uint8_t kind, int32_t option,
+                                                   uint8_t keepLastSetup);
 // A waveform chart with the Fourier flag set (drawn as spectral lines).
-PLOTWELL_EXPORT int32_t PlotwellAPI_ChartFFT_Create(int32_t window, const char* title,
-                                                    uint8_t keepLastSetup);
+PLOTWELL_EXPORT int32_t PlotwellAPI_ChartFFT_Create(int32_t window, const char* title, uint8_t keepLastSetup);
 PLOTWELL_EXPORT void PlotwellAPI_Chart_SetTitle(int32_t window, int32_t chart, const char* title);
 // scale: 0 linear, 1 decade, 2 octave; minimum >= maximum means "fit the data".
-PLOTWELL_EXPORT void PlotwellAPI_Chart_FormatXAxis(int32_t window, int32_t chart, const char* title,
-                                                   const char* unit, int32_t scale, double minimum,
-                                                   double maximum);
+PLOTWELL_EXPORT void PlotwellAPI_Chart_FormatXAxis(int32_t window, int32_t chart, const char* title, const char* unit,
+                                                   int32_t scale, double minimum, double maximum);
 // Y axis title of the waveform of that name, now or when it is created later.
-PLOTWELL_EXPORT void PlotwellAPI_Chart_FormatYAxis(int32_t window, int32_t chart,
-                                                   const char* waveName, const char* axisTitle);
+PLOTWELL_EXPORT void PlotwellAPI_Chart_FormatYAxis(int32_t window, int32_t chart, const char* waveName,
+                                                   const char* axisTitle);
 // A waveform chart, option 0, keep-last-setup off.
 PLOTWELL_EXPORT int32_t PlotwellAPI_NewChart(int32_t window, const char* title);
 // Sets only the X range, keeping title, unit and scale.
-PLOTWELL_EXPORT void PlotwellAPI_InitializeXAxis(int32_t window, int32_t chart, double minimum,
-                                                 double maximum);
+PLOTWELL_EXPORT void PlotwellAPI_InitializeXAxis(int32_t window, int32_t chart, double minimum, double maximum);
 // Index of the first waveform of that name.
 PLOTWELL_EXPORT int32_t PlotwellAPI_GetWaveformIndex(int32_t window, int32_t chart, const char* name);
 // Always adds a waveform; 'reserved' (the engine passes 0) is accepted and ignored.
-PLOTWELL_EXPORT int32_t PlotwellAPI_NewWaveform(int32_t window, int32_t chart, const char* name,
-                                                const char* group, uint8_t hidden, uint8_t reserved,
-                                                uint8_t isComplex, const char* yUnit);
+PLOTWELL_EXPORT int32_t PlotwellAPI_NewWaveform(int32_t window, int32_t chart, const char* name, const char* group,
+                                                uint8_t hidden, uint8_t reserved, uint8_t isComplex, const char* yUnit);
 // There is no screen to repaint: checks its arguments and does nothing else.
 PLOTWELL_EXPORT void PlotwellAPI_UpdateChart(int32_t window, int32_t chart);
-PLOTWELL_EXPORT void PlotwellAPI_NewDataPoint(int32_t window, int32_t chart, int32_t wave, double xRe,
-                                              double xIm, double yRe, double yIm);
+PLOTWELL_EXPORT void PlotwellAPI_NewDataPoint(int32_t window, int32_t chart, int32_t wave, double xRe, double xIm,
+                                              double yRe, double yIm);
 // Only pole-zero charts (kind 2) take roots; elsewhere the answer is -1.
-PLOTWELL_EXPORT int32_t PlotwellAPI_NewPoleZeroRoot(int32_t window, int32_t chart, const char* name,
-                                                    const char* series, double re, double im,
-                                                    uint8_t isZero, const char* unit);
+PLOTWELL_EXPORT int32_t PlotwellAPI_NewPoleZeroRoot(int32_t window, int32_t chart, const char* name, const char* series,
+                                                    double re, double im, uint8_t isZero, const char* unit);
 // index is a root index on a pole-zero chart, a waveform index elsewhere.
-PLOTWELL_EXPORT void PlotwellAPI_Wave_SetHint(int32_t window, int32_t chart, int32_t index,
-                                              const char* hint);
+PLOTWELL_EXPORT void PlotwellAPI_Wave_SetHint(int32_t window, int32_t chart, int32_t index, const char* hint);
 // Number of charts (plots) in the window.
 PLOTWELL_EXPORT int32_t PlotwellAPI_GetPlotCount(int32_t window);
 // Heading drawn over the chart's plot; the chart title when empty.

@@ -1,7 +1,7 @@
 #include "PngWriter.h"
 
-#include <stdexcept>
 #include <zlib.h>
+#include <stdexcept>
 
 static void Put32(std::string& out, uint32_t v) {
   out += static_cast<char>(v >> 24);
@@ -14,8 +14,8 @@ static void Chunk(std::string& out, const char type[4], const std::string& data)
   Put32(out, static_cast<uint32_t>(data.size()));
   const std::string body = std::string(type, 4) + data;
   out += body;
-  Put32(out, static_cast<uint32_t>(
-                 crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  Put32(out,
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 std::string EncodePng(const RasterImage& image) {
@@ -30,9 +30,8 @@ std::string EncodePng(const RasterImage& image) {
   }
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                Z_BEST_COMPRESSION) != Z_OK)
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
     throw std::runtime_error("PNG compression failed");
   packed.resize(size);
 

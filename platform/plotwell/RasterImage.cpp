@@ -4,8 +4,7 @@
 #include <cstdlib>
 
 RasterImage::RasterImage(int width, int height, TColor background)
-    : width_(width), height_(height), clip_{0, 0, width, height},
-      pixels_(static_cast<size_t>(width) * height * 3) {
+    : width_(width), height_(height), clip_{0, 0, width, height}, pixels_(static_cast<size_t>(width) * height * 3) {
   for (size_t i = 0; i < pixels_.size(); i += 3) {
     pixels_[i] = background.r;
     pixels_[i + 1] = background.g;
@@ -14,8 +13,7 @@ RasterImage::RasterImage(int width, int height, TColor background)
 }
 
 void RasterImage::SetClip(const TRect& clip) {
-  clip_ = {std::max(0, clip.left), std::max(0, clip.top), std::min(width_, clip.right),
-           std::min(height_, clip.bottom)};
+  clip_ = {std::max(0, clip.left), std::max(0, clip.top), std::min(width_, clip.right), std::min(height_, clip.bottom)};
 }
 
 void RasterImage::ClearClip() { clip_ = {0, 0, width_, height_}; }
@@ -23,8 +21,7 @@ void RasterImage::ClearClip() { clip_ = {0, 0, width_, height_}; }
 void RasterImage::Plot(int x, int y, TColor color) { Blend(x, y, color, 255); }
 
 void RasterImage::Blend(int x, int y, TColor color, int coverage) {
-  if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom || coverage <= 0)
-    return;
+  if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom || coverage <= 0) return;
   uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 3];
   const int a = std::min(coverage, 255);
   p[0] = static_cast<uint8_t>((color.r * a + p[0] * (255 - a) + 127) / 255);
@@ -44,8 +41,14 @@ void RasterImage::Line(int x0, int y0, int x1, int y1, TColor color, int thickne
       for (int ox = lo; ox <= hi; ++ox) Plot(x0 + ox, y0 + oy, color);
     if (x0 == x1 && y0 == y1) break;
     const int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x0 += sx; }
-    if (e2 <= dx) { err += dx; y0 += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
   }
 }
 

@@ -14,7 +14,7 @@ struct TRect {
 };
 
 class RasterImage {
- public:
+public:
   RasterImage(int width, int height, TColor background);
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -30,7 +30,7 @@ class RasterImage {
   void FillRect(const TRect& rect, TColor color);
   void FrameRect(const TRect& rect, TColor color);
 
- private:
+private:
   int width_, height_;
   TRect clip_;
   std::vector<uint8_t> pixels_;

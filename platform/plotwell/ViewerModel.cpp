@@ -33,8 +33,8 @@ std::string ChartOutputBase(const std::string& documentPath, const TViewerChart&
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
   std::string title = chart.title;
   for (char& c : title) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '_';
+    const bool keep =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!keep) c = '_';
   }
   return base + "_" + std::to_string(chart.number) + "_" + title;
@@ -84,8 +84,8 @@ TViewerChart* ViewerModel::FindChart(int32_t window, int32_t chart) {
   return FindChart(chart);
 }
 
-TViewerChart* ViewerModel::CreateChart(TViewerWindow& window, const std::string& title,
-                                       TChartKind kind, int32_t option, bool keepLastSetup) {
+TViewerChart* ViewerModel::CreateChart(TViewerWindow& window, const std::string& title, TChartKind kind, int32_t option,
+                                       bool keepLastSetup) {
   auto chart = std::make_unique<TViewerChart>();
   chart->id = nextChartId_++;
   chart->number = window.nextChartNumber++;

@@ -79,7 +79,7 @@ std::string DocumentKey(const std::string& path);
 std::string ChartOutputBase(const std::string& documentPath, const TViewerChart& chart);
 
 class ViewerModel {
- public:
+public:
   // Every operation takes the lock; the host calls on one thread, but the
   // model must stay whole if a peer calls from another.
   std::mutex lock;
@@ -90,8 +90,8 @@ class ViewerModel {
   TViewerChart* FindChart(int32_t window, int32_t chart);
   TViewerChart* FindChart(int32_t chart);  // by id alone
   TViewerWindow* OwnerOf(int32_t chart);
-  TViewerChart* CreateChart(TViewerWindow& window, const std::string& title, TChartKind kind,
-                            int32_t option, bool keepLastSetup);
+  TViewerChart* CreateChart(TViewerWindow& window, const std::string& title, TChartKind kind, int32_t option,
+                            bool keepLastSetup);
   // Writes every chart of the window; answers false when a file failed.
   bool WriteOutputs(TViewerWindow& window);
   void CloseDocument(const std::string& path);
@@ -99,7 +99,7 @@ class ViewerModel {
 
   int32_t currentWindow = 0;  // last opened or activated
 
- private:
+private:
   void Drop(int32_t windowId);
   std::map<int32_t, std::unique_ptr<TViewerWindow>> windows_;
   std::map<int32_t, int32_t> chartOwner_;  // chart id -> window id

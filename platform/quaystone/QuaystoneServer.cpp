@@ -24,7 +24,8 @@ bool IsTrue(const THostParameters& list, const char* name) {
 }  // namespace
 
 std::string ProjectNetlist(const TProject& project) {
-  for (auto& d : project.Documents()) if (SameText(ExtractFileExt(d), ".nsx")) return d;
+  for (auto& d : project.Documents())
+    if (SameText(ExtractFileExt(d), ".nsx")) return d;
   return {};
 }
 
@@ -32,13 +33,22 @@ void GenerateReport(IServerView* view, const char* parameters, IClient* client) 
   THostParameters list(parameters ? parameters : "");
   std::string kind;
   list.Find("Kind", kind);
-  if (!SameText(kind, "KestraNetlist")) { Report("Error", "Unknown output kind: " + kind); return; }
+  if (!SameText(kind, "KestraNetlist")) {
+    Report("Error", "Unknown output kind: " + kind);
+    return;
+  }
   if (IsTrue(list, "DoEditProperties")) Report("Info", "The simulation properties have no editor here");
   if (!IsTrue(list, "DoGenerate")) return;
   TProject* project = Workspace().ProjectOfDocument(DocumentOfView(view));
-  if (!project) { Report("Error", "No project is open to generate a netlist from"); return; }
+  if (!project) {
+    Report("Error", "No project is open to generate a netlist from");
+    return;
+  }
   std::string netlist = ProjectNetlist(*project);
-  if (netlist.empty()) { Report("Error", "Project " + project->Path() + " holds no .nsx netlist"); return; }
+  if (netlist.empty()) {
+    Report("Error", "Project " + project->Path() + " holds no .nsx netlist");
+    return;
+  }
   Report("Info", "Netlist " + netlist + " generated for project " + project->Path());
   std::string action;
   if (!list.Find("Action", action) || !SameText(action, "Run")) return;
@@ -54,9 +64,8 @@ void GenerateReport(IServerView* view, const char* parameters, IClient* client) 
 }
 
 TQuaystoneServerModule::TQuaystoneServerModule(IClient* client) : THostModule(client, "Quaystone") {
-  RegisterCommand("GenerateReport", [this](IServerView* view, const char* parameters) {
-    GenerateReport(view, parameters, Client());
-  });
+  RegisterCommand("GenerateReport",
+                  [this](IServerView* view, const char* parameters) { GenerateReport(view, parameters, Client()); });
   RegisterCommand("OpenProject", [](IServerView*, const char* parameters) {
     THostParameters list(parameters);
     std::string path;

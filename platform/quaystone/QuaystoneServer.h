@@ -4,7 +4,7 @@
 #include "HostModule.h"
 
 class TQuaystoneServerModule : public THostModule {
- public:
+public:
   explicit TQuaystoneServerModule(IClient* client);
   ~TQuaystoneServerModule() override;
 };

@@ -7,13 +7,15 @@
 namespace {
 std::string W(const WideString& s) { return WideToUtf8(s); }
 std::string Norm(std::string p) {
-  for (char& c : p) if (c == '\\') c = '/';
+  for (char& c : p)
+    if (c == '\\') c = '/';
   return p;
 }
 bool SamePath(const std::string& a, const std::string& b) { return SameText(Norm(a), Norm(b)); }
 // One log line per message; tabs and line breaks inside a field become blanks.
 std::string Field(std::string s) {
-  for (char& c : s) if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  for (char& c : s)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
   return s;
 }
 }  // namespace
@@ -43,7 +45,10 @@ HRESULT TMessagesManager::ClearMessages() {
 }
 
 HRESULT TMessagesManager::GetMessageText(int32_t index, WideString& text) {
-  if (index < 0 || size_t(index) >= messages_.size()) { text.clear(); return E_FAIL; }
+  if (index < 0 || size_t(index) >= messages_.size()) {
+    text.clear();
+    return E_FAIL;
+  }
   text = Utf8ToWide(messages_[size_t(index)].Text);
   return S_OK;
 }
@@ -60,18 +65,25 @@ TProject::TProject(std::string path) : path_(ExpandFileName(Norm(std::move(path)
   }
 }
 
-HRESULT TProject::GetFullPath(WideString& path) { path = Utf8ToWide(path_); return S_OK; }
+HRESULT TProject::GetFullPath(WideString& path) {
+  path = Utf8ToWide(path_);
+  return S_OK;
+}
 
 HRESULT TProject::AddSourceDocument(const WideString& path) {
   std::string doc = ExpandFileName(Norm(W(path)));
   if (doc.empty()) return E_FAIL;
-  for (auto& d : documents_) if (SamePath(d, doc)) return S_OK;
+  for (auto& d : documents_)
+    if (SamePath(d, doc)) return S_OK;
   documents_.push_back(doc);
   return Save() ? S_OK : E_FAIL;
 }
 
 HRESULT TProject::GetDocumentPath(int32_t index, WideString& path) {
-  if (index < 0 || size_t(index) >= documents_.size()) { path.clear(); return E_FAIL; }
+  if (index < 0 || size_t(index) >= documents_.size()) {
+    path.clear();
+    return E_FAIL;
+  }
   path = Utf8ToWide(documents_[size_t(index)]);
   return S_OK;
 }
@@ -89,7 +101,10 @@ bool TProject::Save() const {
 }
 
 HRESULT TWorkspace::GetProject(int32_t index, IProject** out) {
-  if (index < 0 || size_t(index) >= projects_.size()) { if (out) *out = nullptr; return E_FAIL; }
+  if (index < 0 || size_t(index) >= projects_.size()) {
+    if (out) *out = nullptr;
+    return E_FAIL;
+  }
   return ReturnIntf<IProject>(projects_[size_t(index)].Get(), out);
 }
 
@@ -100,7 +115,8 @@ HRESULT TWorkspace::GetObjectFullPath(const WideString&, WideString& path) {
 
 TProject* TWorkspace::FindProject(const std::string& path) const {
   std::string full = ExpandFileName(Norm(path));
-  for (auto& p : projects_) if (SamePath(p->Path(), full)) return p.Get();
+  for (auto& p : projects_)
+    if (SamePath(p->Path(), full)) return p.Get();
   return nullptr;
 }
 
@@ -110,12 +126,19 @@ HRESULT TWorkspace::GetProjectByPath(const WideString& path, IProject** out) {
 
 HRESULT TWorkspace::OpenProject(const WideString& path, IProject** out) {
   std::string p = W(path);
-  if (Trim(p).empty()) { if (out) *out = nullptr; return E_FAIL; }
+  if (Trim(p).empty()) {
+    if (out) *out = nullptr;
+    return E_FAIL;
+  }
   TProject* project = FindProject(p);
   if (!project) {
     projects_.emplace_back(new TProject(p));
     project = projects_.back().Get();
-    if (!FileExists(project->Path()) && !project->Save()) { projects_.pop_back(); if (out) *out = nullptr; return E_FAIL; }
+    if (!FileExists(project->Path()) && !project->Save()) {
+      projects_.pop_back();
+      if (out) *out = nullptr;
+      return E_FAIL;
+    }
   }
   focused_ = TIntf<TProject>(project);
   return ReturnIntf<IProject>(project, out);
@@ -124,7 +147,8 @@ HRESULT TWorkspace::OpenProject(const WideString& path, IProject** out) {
 TProject* TWorkspace::ProjectOfDocument(const std::string& document) const {
   if (!document.empty())
     for (auto& p : projects_)
-      for (auto& d : p->Documents()) if (SamePath(d, document)) return p.Get();
+      for (auto& d : p->Documents())
+        if (SamePath(d, document)) return p.Get();
   return focused_.Get();
 }
 
@@ -133,4 +157,7 @@ void TWorkspace::CloseAll() {
   projects_.clear();
 }
 
-TWorkspace& Workspace() { static TWorkspace w; return w; }
+TWorkspace& Workspace() {
+  static TWorkspace w;
+  return w;
+}

@@ -12,44 +12,52 @@ struct TWorkspaceMessage {
 };
 
 class TMessagesManager : public TInterfacedObjectNoRef<IMessagesManager> {
- public:
+public:
   HRESULT AddMessage(const WideString& kind, const WideString& text, const WideString& source,
                      const WideString& document, const WideString& callbackProcess,
-                     const WideString& callbackParameters, int32_t imageIndex, int32_t, int32_t,
-                     int32_t) override;
+                     const WideString& callbackParameters, int32_t imageIndex, int32_t, int32_t, int32_t) override;
   HRESULT ClearMessages() override;
-  HRESULT GetMessageCount(int32_t& count) override { count = int32_t(messages_.size()); return S_OK; }
+  HRESULT GetMessageCount(int32_t& count) override {
+    count = int32_t(messages_.size());
+    return S_OK;
+  }
   HRESULT GetMessageText(int32_t index, WideString& text) override;
   const std::vector<TWorkspaceMessage>& Messages() const { return messages_; }
   // The log file: messages.log in the run folder.
   static std::string LogFileName();
 
- private:
+private:
   std::vector<TWorkspaceMessage> messages_;
 };
 
 // A project file keeps its documents relative to its folder, one section
 // "Document<n>" with the key "DocumentPath" each.
 class TProject : public TInterfacedObject<IProject> {
- public:
+public:
   explicit TProject(std::string path);
   HRESULT GetFullPath(WideString& path) override;
   HRESULT AddSourceDocument(const WideString& path) override;
-  HRESULT GetDocumentCount(int32_t& count) override { count = int32_t(documents_.size()); return S_OK; }
+  HRESULT GetDocumentCount(int32_t& count) override {
+    count = int32_t(documents_.size());
+    return S_OK;
+  }
   HRESULT GetDocumentPath(int32_t index, WideString& path) override;
   const std::string& Path() const { return path_; }
   const std::vector<std::string>& Documents() const { return documents_; }
   bool Save() const;
 
- private:
+private:
   std::string path_;
   std::vector<std::string> documents_;  // full paths, in the order added
 };
 
 class TWorkspace : public TInterfacedObjectNoRef<IWorkspace> {
- public:
+public:
   HRESULT GetMessagesManager(IMessagesManager** out) override { return ReturnIntf<IMessagesManager>(&messages_, out); }
-  HRESULT GetProjectCount(int32_t& count) override { count = int32_t(projects_.size()); return S_OK; }
+  HRESULT GetProjectCount(int32_t& count) override {
+    count = int32_t(projects_.size());
+    return S_OK;
+  }
   HRESULT GetProject(int32_t index, IProject** out) override;
   HRESULT GetFocusedProject(IProject** out) override { return ReturnIntf<IProject>(focused_.Get(), out); }
   HRESULT GetObjectFullPath(const WideString& name, WideString& path) override;
@@ -61,7 +69,7 @@ class TWorkspace : public TInterfacedObjectNoRef<IWorkspace> {
   TMessagesManager& Messages() { return messages_; }
   void CloseAll();
 
- private:
+private:
   TMessagesManager messages_;
   std::vector<TIntf<TProject>> projects_;
   TIntf<TProject> focused_;

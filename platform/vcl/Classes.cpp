@@ -1,10 +1,10 @@
 #include "Classes.h"
-#include <algorithm>
 #include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
-#include <cstring>
 
 int TStringList::Compare(const std::string& a, const std::string& b) const {
   if (CaseSensitive) return a < b ? -1 : a == b ? 0 : 1;
@@ -12,7 +12,10 @@ int TStringList::Compare(const std::string& a, const std::string& b) const {
 }
 void TStringList::SetString(int i, const std::string& s) { items_.at(size_t(i)).text = s; }
 int TStringList::AddObject(const std::string& s, TObject* object) {
-  if (!Sorted) { items_.push_back({s, object}); return Count() - 1; }
+  if (!Sorted) {
+    items_.push_back({s, object});
+    return Count() - 1;
+  }
   int at;
   if (Find(s, at)) {
     if (Duplicates == TDuplicates::dupIgnore) return at;
@@ -24,10 +27,16 @@ int TStringList::AddObject(const std::string& s, TObject* object) {
 void TStringList::Insert(int i, const std::string& s) {
   items_.insert(items_.begin() + std::clamp(i, 0, Count()), {s, nullptr});
 }
-void TStringList::Delete(int i) { if (i >= 0 && i < Count()) items_.erase(items_.begin() + i); }
+void TStringList::Delete(int i) {
+  if (i >= 0 && i < Count()) items_.erase(items_.begin() + i);
+}
 int TStringList::IndexOf(const std::string& s) const {
-  if (Sorted) { int i; return Find(s, i) ? i : -1; }
-  for (int i = 0; i < Count(); ++i) if (Compare(items_[size_t(i)].text, s) == 0) return i;
+  if (Sorted) {
+    int i;
+    return Find(s, i) ? i : -1;
+  }
+  for (int i = 0; i < Count(); ++i)
+    if (Compare(items_[size_t(i)].text, s) == 0) return i;
   return -1;
 }
 bool TStringList::Find(const std::string& s, int& index) const {
@@ -37,7 +46,10 @@ bool TStringList::Find(const std::string& s, int& index) const {
     int mid = (lo + hi) / 2;
     int c = Compare(items_[size_t(mid)].text, s);
     if (c < 0) lo = mid + 1;
-    else { hi = mid - 1; if (c == 0) found = true; }
+    else {
+      hi = mid - 1;
+      if (c == 0) found = true;
+    }
   }
   index = lo;
   return found;
@@ -57,7 +69,8 @@ std::string TStringList::ValueFromIndex(int i) const {
   return eq == std::string::npos ? std::string() : s.substr(eq + 1);
 }
 int TStringList::IndexOfName(const std::string& name) const {
-  for (int i = 0; i < Count(); ++i) if (CompareText(Names(i), name) == 0 && Strings(i).find('=') != std::string::npos) return i;
+  for (int i = 0; i < Count(); ++i)
+    if (CompareText(Names(i), name) == 0 && Strings(i).find('=') != std::string::npos) return i;
   return -1;
 }
 std::string TStringList::Values(const std::string& name) const {
@@ -66,8 +79,9 @@ std::string TStringList::Values(const std::string& name) const {
 }
 void TStringList::SetValue(const std::string& name, const std::string& value) {
   int i = IndexOfName(name);
-  if (i < 0) { if (!value.empty()) Add(name + "=" + value); }
-  else if (value.empty()) Delete(i);
+  if (i < 0) {
+    if (!value.empty()) Add(name + "=" + value);
+  } else if (value.empty()) Delete(i);
   else SetString(i, name + "=" + value);
 }
 std::string TStringList::Text() const {
@@ -116,7 +130,10 @@ void TStream::WriteBuffer(const void* buffer, int64_t count) {
   if (count != 0 && Write(buffer, count) != count) throw EStreamError("Stream write error");
 }
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
-  if (count == 0) { source.SetPosition(0); count = source.Size(); }
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
   std::vector<uint8_t> buf(65536);
   int64_t left = count;
   while (left > 0) {
@@ -129,14 +146,24 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 }
 
 TFileStream::TFileStream(const std::string& path, unsigned mode) {
-  int flags = mode == fmCreate ? (O_RDWR | O_CREAT | O_TRUNC)
-            : (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
+  int flags = mode == fmCreate                ? (O_RDWR | O_CREAT | O_TRUNC)
+              : (mode & 3) == fmOpenWrite     ? O_WRONLY
+              : (mode & 3) == fmOpenReadWrite ? O_RDWR
+                                              : O_RDONLY;
   fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd_ < 0) throw EStreamError("Cannot open file \"" + path + "\". " + std::strerror(errno));
 }
-TFileStream::~TFileStream() { if (fd_ >= 0) ::close(fd_); }
-int64_t TFileStream::Read(void* b, int64_t n) { ssize_t r = ::read(fd_, b, size_t(n)); return r < 0 ? 0 : r; }
-int64_t TFileStream::Write(const void* b, int64_t n) { ssize_t r = ::write(fd_, b, size_t(n)); return r < 0 ? 0 : r; }
+TFileStream::~TFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+int64_t TFileStream::Read(void* b, int64_t n) {
+  ssize_t r = ::read(fd_, b, size_t(n));
+  return r < 0 ? 0 : r;
+}
+int64_t TFileStream::Write(const void* b, int64_t n) {
+  ssize_t r = ::write(fd_, b, size_t(n));
+  return r < 0 ? 0 : r;
+}
 int64_t TFileStream::Seek(int64_t off, TSeekOrigin o) {
   return ::lseek(fd_, off, o == soBeginning ? SEEK_SET : o == soCurrent ? SEEK_CUR : SEEK_END);
 }

@@ -7,17 +7,21 @@
 #include "SysUtils.h"
 
 class TObject {
- public:
+public:
   virtual ~TObject() = default;
 };
 
-class EStreamError : public Exception { using Exception::Exception; };
-class EStringListError : public Exception { using Exception::Exception; };
+class EStreamError : public Exception {
+  using Exception::Exception;
+};
+class EStringListError : public Exception {
+  using Exception::Exception;
+};
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
 class TStringList : public TObject {
- public:
+public:
   int Count() const { return int(items_.size()); }
   const std::string& Strings(int i) const { return items_.at(size_t(i)).text; }
   void SetString(int i, const std::string& s);
@@ -44,8 +48,11 @@ class TStringList : public TObject {
   TDuplicates Duplicates = TDuplicates::dupIgnore;
   void Sort();
 
- private:
-  struct Item { std::string text; TObject* object; };
+private:
+  struct Item {
+    std::string text;
+    TObject* object;
+  };
   int Compare(const std::string& a, const std::string& b) const;
   std::vector<Item> items_;
 };
@@ -53,7 +60,7 @@ class TStringList : public TObject {
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 class TStream : public TObject {
- public:
+public:
   virtual int64_t Read(void* buffer, int64_t count) = 0;
   virtual int64_t Write(const void* buffer, int64_t count) = 0;
   virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
@@ -68,29 +75,35 @@ class TStream : public TObject {
 enum : unsigned { fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2, fmCreate = 0xFF00 };
 
 class TFileStream : public TStream {
- public:
+public:
   TFileStream(const std::string& path, unsigned mode);  // EStreamError when it cannot open
   ~TFileStream() override;
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
 
- private:
+private:
   int fd_ = -1;
 };
 
 class TMemoryStream : public TStream {
- public:
+public:
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  void SetSize(int64_t size) { data_.resize(size_t(size)); if (pos_ > size) pos_ = size; }
+  void SetSize(int64_t size) {
+    data_.resize(size_t(size));
+    if (pos_ > size) pos_ = size;
+  }
   const uint8_t* Memory() const { return data_.data(); }
-  void Clear() { data_.clear(); pos_ = 0; }
+  void Clear() {
+    data_.clear();
+    pos_ = 0;
+  }
   bool LoadFromFile(const std::string& path);
   bool SaveToFile(const std::string& path) const;
 
- private:
+private:
   std::vector<uint8_t> data_;
   int64_t pos_ = 0;
 };

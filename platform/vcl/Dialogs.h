@@ -6,14 +6,20 @@
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn : unsigned {
-  mbYes = 1u << IDYES, mbNo = 1u << IDNO, mbOK = 1u << IDOK, mbCancel = 1u << IDCANCEL,
-  mbAbort = 1u << IDABORT, mbRetry = 1u << IDRETRY, mbIgnore = 1u << IDIGNORE,
-  mbAll = 1u << IDALL, mbNoToAll = 1u << IDNOTOALL, mbYesToAll = 1u << IDYESTOALL
+  mbYes = 1u << IDYES,
+  mbNo = 1u << IDNO,
+  mbOK = 1u << IDOK,
+  mbCancel = 1u << IDCANCEL,
+  mbAbort = 1u << IDABORT,
+  mbRetry = 1u << IDRETRY,
+  mbIgnore = 1u << IDIGNORE,
+  mbAll = 1u << IDALL,
+  mbNoToAll = 1u << IDNOTOALL,
+  mbYesToAll = 1u << IDYESTOALL
 };
 using TMsgDlgButtons = unsigned;
-constexpr int mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY,
-              mrIgnore = IDIGNORE, mrYes = IDYES, mrNo = IDNO, mrAll = IDALL, mrNoToAll = IDNOTOALL,
-              mrYesToAll = IDYESTOALL;
+constexpr int mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY, mrIgnore = IDIGNORE,
+              mrYes = IDYES, mrNo = IDNO, mrAll = IDALL, mrNoToAll = IDNOTOALL, mrYesToAll = IDYESTOALL;
 
 // The default caption of a dialog kind: "Warning", "Error", "Information", "Confirm".
 std::string DefaultDialogCaption(TMsgDlgType type);

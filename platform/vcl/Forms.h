@@ -5,7 +5,7 @@
 #include "WinMessages.h"
 
 class TApplication {
- public:
+public:
   HWND Handle = 0;
   // Dispatches every waiting message, then returns.
   void ProcessMessages();

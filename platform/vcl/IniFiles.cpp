@@ -16,13 +16,15 @@ TCustomIniFile::TCustomIniFile(const std::string& fileName) : fileName_(fileName
     if (!cur || eq == std::string::npos) continue;
     std::string key = Trim(line.substr(0, eq));
     bool dup = false;
-    for (auto& kv : cur->values) if (SameText(kv.first, key)) dup = true;  // first one wins
+    for (auto& kv : cur->values)
+      if (SameText(kv.first, key)) dup = true;  // first one wins
     if (!dup) cur->values.emplace_back(key, Trim(line.substr(eq + 1)));
   }
 }
 
 const TCustomIniFile::Section* TCustomIniFile::FindSection(const std::string& name) const {
-  for (auto& s : sections_) if (SameText(s.name, name)) return &s;
+  for (auto& s : sections_)
+    if (SameText(s.name, name)) return &s;
   return nullptr;
 }
 TCustomIniFile::Section& TCustomIniFile::GetSection(const std::string& name) {
@@ -31,9 +33,11 @@ TCustomIniFile::Section& TCustomIniFile::GetSection(const std::string& name) {
   return sections_.back();
 }
 
-std::string TCustomIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+std::string TCustomIniFile::ReadString(const std::string& section, const std::string& key,
+                                       const std::string& def) const {
   if (const Section* s = FindSection(section))
-    for (auto& kv : s->values) if (SameText(kv.first, key)) return kv.second;
+    for (auto& kv : s->values)
+      if (SameText(kv.first, key)) return kv.second;
   return def;
 }
 int TCustomIniFile::ReadInteger(const std::string& s, const std::string& k, int def) const {
@@ -48,17 +52,25 @@ double TCustomIniFile::ReadFloat(const std::string& s, const std::string& k, dou
 void TCustomIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   Section& s = GetSection(section);
   bool found = false;
-  for (auto& kv : s.values) if (SameText(kv.first, key)) { kv.second = value; found = true; break; }
+  for (auto& kv : s.values)
+    if (SameText(kv.first, key)) {
+      kv.second = value;
+      found = true;
+      break;
+    }
   if (!found) s.values.emplace_back(key, value);
   Changed();
 }
 void TCustomIniFile::WriteInteger(const std::string& s, const std::string& k, int v) { WriteString(s, k, IntToStr(v)); }
 void TCustomIniFile::WriteBool(const std::string& s, const std::string& k, bool v) { WriteString(s, k, v ? "1" : "0"); }
-void TCustomIniFile::WriteFloat(const std::string& s, const std::string& k, double v) { WriteString(s, k, FloatToStr(v)); }
+void TCustomIniFile::WriteFloat(const std::string& s, const std::string& k, double v) {
+  WriteString(s, k, FloatToStr(v));
+}
 bool TCustomIniFile::SectionExists(const std::string& section) const { return FindSection(section) != nullptr; }
 bool TCustomIniFile::ValueExists(const std::string& section, const std::string& key) const {
   if (const Section* s = FindSection(section))
-    for (auto& kv : s->values) if (SameText(kv.first, key)) return true;
+    for (auto& kv : s->values)
+      if (SameText(kv.first, key)) return true;
   return false;
 }
 void TCustomIniFile::ReadSections(TStringList& list) const {
@@ -67,11 +79,13 @@ void TCustomIniFile::ReadSections(TStringList& list) const {
 }
 void TCustomIniFile::ReadSection(const std::string& section, TStringList& list) const {
   list.Clear();
-  if (const Section* s = FindSection(section)) for (auto& kv : s->values) list.Add(kv.first);
+  if (const Section* s = FindSection(section))
+    for (auto& kv : s->values) list.Add(kv.first);
 }
 void TCustomIniFile::ReadSectionValues(const std::string& section, TStringList& list) const {
   list.Clear();
-  if (const Section* s = FindSection(section)) for (auto& kv : s->values) list.Add(kv.first + "=" + kv.second);
+  if (const Section* s = FindSection(section))
+    for (auto& kv : s->values) list.Add(kv.first + "=" + kv.second);
 }
 void TCustomIniFile::EraseSection(const std::string& section) {
   std::erase_if(sections_, [&](const Section& s) { return SameText(s.name, section); });

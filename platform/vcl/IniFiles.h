@@ -6,7 +6,7 @@
 #include "Classes.h"
 
 class TCustomIniFile : public TObject {
- public:
+public:
   explicit TCustomIniFile(const std::string& fileName);
   const std::string& FileName() const { return fileName_; }
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
@@ -20,28 +20,34 @@ class TCustomIniFile : public TObject {
   bool SectionExists(const std::string& section) const;
   bool ValueExists(const std::string& section, const std::string& key) const;
   void ReadSections(TStringList& list) const;
-  void ReadSection(const std::string& section, TStringList& list) const;  // the keys
+  void ReadSection(const std::string& section, TStringList& list) const;        // the keys
   void ReadSectionValues(const std::string& section, TStringList& list) const;  // key=value
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& key);
   virtual bool UpdateFile();  // false when the file cannot be written
 
- protected:
+protected:
   virtual void Changed() {}
 
- private:
-  struct Section { std::string name; std::vector<std::pair<std::string, std::string>> values; };
+private:
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+  };
   const Section* FindSection(const std::string& name) const;
   Section& GetSection(const std::string& name);
   std::string fileName_;
   std::vector<Section> sections_;
 };
 
-class TMemIniFile : public TCustomIniFile { using TCustomIniFile::TCustomIniFile; };
+class TMemIniFile : public TCustomIniFile {
+  using TCustomIniFile::TCustomIniFile;
+};
 
 class TIniFile : public TCustomIniFile {
- public:
+public:
   using TCustomIniFile::TCustomIniFile;
- protected:
+
+protected:
   void Changed() override { UpdateFile(); }
 };

@@ -41,7 +41,8 @@ std::string TRegistry::ReadString(const std::string& name) const {
 }
 int TRegistry::ReadInteger(const std::string& name) const {
   DWORD v = 0, size = sizeof v, type = 0;
-  if (!current_ || RegQueryValueExA(current_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) != ERROR_SUCCESS ||
+  if (!current_ ||
+      RegQueryValueExA(current_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) != ERROR_SUCCESS ||
       type != REG_DWORD)
     throw ERegistryException("Invalid data type for '" + name + "'");
   return int(v);
@@ -53,11 +54,14 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
 }
 void TRegistry::WriteInteger(const std::string& name, int value) {
   DWORD v = DWORD(value);
-  if (!current_ || RegSetValueExA(current_, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) != ERROR_SUCCESS)
+  if (!current_ || RegSetValueExA(current_, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) !=
+                       ERROR_SUCCESS)
     throw ERegistryException("Failed to set data for '" + name + "'");
 }
 bool TRegistry::DeleteKey(const std::string& key) { return RegDeleteKeyA(Base(key), key.c_str()) == ERROR_SUCCESS; }
-bool TRegistry::DeleteValue(const std::string& name) { return current_ && RegDeleteValueA(current_, name.c_str()) == ERROR_SUCCESS; }
+bool TRegistry::DeleteValue(const std::string& name) {
+  return current_ && RegDeleteValueA(current_, name.c_str()) == ERROR_SUCCESS;
+}
 void TRegistry::GetKeyNames(TStringList& names) const {
   names.Clear();
   std::vector<std::string> v;
@@ -73,17 +77,28 @@ void TRegistry::GetValueNames(TStringList& names) const {
 
 TRegistryIniFile::TRegistryIniFile(const std::string& key, HKEY root) : key_(key), root_(root) {}
 
-std::string TRegistryIniFile::ReadString(const std::string& section, const std::string& name, const std::string& def) const {
+std::string TRegistryIniFile::ReadString(const std::string& section, const std::string& name,
+                                         const std::string& def) const {
   TRegistry r(root_);
   if (!r.OpenKeyReadOnly(key_ + "\\" + section) || !r.ValueExists(name)) return def;
-  try { return r.ReadString(name); } catch (const ERegistryException&) { return def; }
+  try {
+    return r.ReadString(name);
+  } catch (const ERegistryException&) {
+    return def;
+  }
 }
 int TRegistryIniFile::ReadInteger(const std::string& section, const std::string& name, int def) const {
   TRegistry r(root_);
   if (!r.OpenKeyReadOnly(key_ + "\\" + section) || !r.ValueExists(name)) return def;
-  try { return r.ReadInteger(name); } catch (const ERegistryException&) { return StrToIntDef(r.ReadString(name), def); }
+  try {
+    return r.ReadInteger(name);
+  } catch (const ERegistryException&) {
+    return StrToIntDef(r.ReadString(name), def);
+  }
 }
-bool TRegistryIniFile::ReadBool(const std::string& s, const std::string& n, bool def) const { return ReadInteger(s, n, def) != 0; }
+bool TRegistryIniFile::ReadBool(const std::string& s, const std::string& n, bool def) const {
+  return ReadInteger(s, n, def) != 0;
+}
 bool TRegistryIniFile::ValueExists(const std::string& section, const std::string& name) const {
   TRegistry r(root_);
   return r.OpenKeyReadOnly(key_ + "\\" + section) && r.ValueExists(name);

@@ -6,7 +6,7 @@
 #include "WinRegistry.h"
 
 class TRegistry : public TObject {
- public:
+public:
   explicit TRegistry(HKEY root = HKEY_CURRENT_USER) : RootKey(root) {}
   ~TRegistry() override { CloseKey(); }
   HKEY RootKey;
@@ -16,7 +16,7 @@ class TRegistry : public TObject {
   bool KeyExists(const std::string& key) const;
   bool ValueExists(const std::string& name) const;
   std::string ReadString(const std::string& name) const;  // empty when missing
-  int ReadInteger(const std::string& name) const;          // ERegistryException when missing
+  int ReadInteger(const std::string& name) const;         // ERegistryException when missing
   bool ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }
   void WriteString(const std::string& name, const std::string& value);
   void WriteInteger(const std::string& name, int value);
@@ -27,16 +27,18 @@ class TRegistry : public TObject {
   void GetValueNames(TStringList& names) const;
   HKEY CurrentKey() const { return current_; }
 
- private:
+private:
   HKEY Base(const std::string& key) const;
   std::string Relative(const std::string& key) const;
   HKEY current_ = 0;
 };
 
-class ERegistryException : public Exception { using Exception::Exception; };
+class ERegistryException : public Exception {
+  using Exception::Exception;
+};
 
 class TRegistryIniFile : public TObject {
- public:
+public:
   explicit TRegistryIniFile(const std::string& key, HKEY root = HKEY_CURRENT_USER);
   std::string ReadString(const std::string& section, const std::string& name, const std::string& def) const;
   int ReadInteger(const std::string& section, const std::string& name, int def) const;
@@ -45,7 +47,7 @@ class TRegistryIniFile : public TObject {
   void WriteString(const std::string& section, const std::string& name, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& name, int value);
 
- private:
+private:
   std::string key_;
   HKEY root_;
 };

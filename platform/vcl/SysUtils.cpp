@@ -1,12 +1,12 @@
 #include "SysUtils.h"
+#include <locale.h>
+#include <strings.h>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
-#include <locale.h>
-#include <strings.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -16,11 +16,17 @@ namespace {
 struct CLocaleScope {
   locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
   locale_t old = c ? uselocale(c) : locale_t(0);
-  ~CLocaleScope() { if (c) { uselocale(old); freelocale(c); } }
+  ~CLocaleScope() {
+    if (c) {
+      uselocale(old);
+      freelocale(c);
+    }
+  }
 };
 bool IsSep(char c) { return c == '/' || c == '\\'; }
 size_t LastSep(const std::string& p) {
-  for (size_t i = p.size(); i > 0; --i) if (IsSep(p[i - 1])) return i - 1;
+  for (size_t i = p.size(); i > 0; --i)
+    if (IsSep(p[i - 1])) return i - 1;
   return std::string::npos;
 }
 }  // namespace
@@ -54,19 +60,23 @@ std::string FormatFloat(const std::string& picture, double value) {
   std::string intPart = mant.substr(0, dot);
   std::string fracPart = dot == std::string::npos ? "" : mant.substr(dot + 1);
   int minFrac = 0, maxFrac = 0, minInt = 0;
-  for (char c : fracPart) { if (c == '0') ++minFrac, ++maxFrac; else if (c == '#') ++maxFrac; }
-  for (char c : intPart) if (c == '0') ++minInt;
+  for (char c : fracPart) {
+    if (c == '0') ++minFrac, ++maxFrac;
+    else if (c == '#') ++maxFrac;
+  }
+  for (char c : intPart)
+    if (c == '0') ++minInt;
   bool thousands = intPart.find(',') != std::string::npos;
   int exponent = 0;
-  bool sciMode = e != std::string::npos && e + 1 < picture.size() &&
-                 (picture[e + 1] == '+' || picture[e + 1] == '-');
+  bool sciMode = e != std::string::npos && e + 1 < picture.size() && (picture[e + 1] == '+' || picture[e + 1] == '-');
   bool neg = std::signbit(value) && value != 0;
   double v = std::fabs(value);
   if (sciMode && v != 0) {
     exponent = int(std::floor(std::log10(v))) - (minInt > 1 ? minInt - 1 : 0);
     v /= std::pow(10.0, exponent);
     if (std::stod(Format("%.*f", maxFrac, v)) >= std::pow(10.0, minInt > 0 ? minInt : 1)) {
-      ++exponent; v /= 10;
+      ++exponent;
+      v /= 10;
     }
   }
   std::string digits = Format("%.*f", maxFrac, v);
@@ -84,7 +94,10 @@ std::string FormatFloat(const std::string& picture, double value) {
     ip = grouped;
   }
   std::string out = ip;
-  if (!fp.empty()) { out += '.'; out += fp; }
+  if (!fp.empty()) {
+    out += '.';
+    out += fp;
+  }
   if (out.empty()) out = "0";
   if (neg && out.find_first_not_of("0.,") != std::string::npos) out = std::string(1, '-').append(out);
   if (sciMode) {
@@ -108,8 +121,13 @@ bool TryStrToInt(const std::string& text, int& value) {
   const char* b = t.c_str();
   if (*b == '+') ++b;
   int base = 10;
-  if (*b == '$') { base = 16; ++b; }
-  else if (b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) { base = 16; b += 2; }
+  if (*b == '$') {
+    base = 16;
+    ++b;
+  } else if (b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) {
+    base = 16;
+    b += 2;
+  }
   const char* end = t.c_str() + t.size();
   if (b == end) return false;
   auto r = std::from_chars(b, end, value, base);
@@ -158,12 +176,14 @@ std::string TrimRight(const std::string& s) {
 std::string Trim(const std::string& s) { return TrimLeft(TrimRight(s)); }
 std::string UpperCase(const std::string& s) {
   std::string r = s;
-  for (char& c : r) if (c >= 'a' && c <= 'z') c = char(c - 32);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
   return r;
 }
 std::string LowerCase(const std::string& s) {
   std::string r = s;
-  for (char& c : r) if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
   return r;
 }
 int CompareText(const std::string& a, const std::string& b) {
@@ -171,7 +191,9 @@ int CompareText(const std::string& a, const std::string& b) {
   return ua.compare(ub) < 0 ? -1 : ua == ub ? 0 : 1;
 }
 bool SameText(const std::string& a, const std::string& b) { return a.size() == b.size() && CompareText(a, b) == 0; }
-bool StartsText(const std::string& p, const std::string& s) { return s.size() >= p.size() && SameText(s.substr(0, p.size()), p); }
+bool StartsText(const std::string& p, const std::string& s) {
+  return s.size() >= p.size() && SameText(s.substr(0, p.size()), p);
+}
 
 std::string ExtractFilePath(const std::string& path) {
   size_t i = LastSep(path);
@@ -248,9 +270,19 @@ std::string WideToUtf8(const std::u16string& s) {
     uint32_t cp = s[i];
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size()) cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
     if (cp < 0x80) out += char(cp);
-    else if (cp < 0x800) { out += char(0xC0 | (cp >> 6)); out += char(0x80 | (cp & 0x3F)); }
-    else if (cp < 0x10000) { out += char(0xE0 | (cp >> 12)); out += char(0x80 | ((cp >> 6) & 0x3F)); out += char(0x80 | (cp & 0x3F)); }
-    else { out += char(0xF0 | (cp >> 18)); out += char(0x80 | ((cp >> 12) & 0x3F)); out += char(0x80 | ((cp >> 6) & 0x3F)); out += char(0x80 | (cp & 0x3F)); }
+    else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xF0 | (cp >> 18));
+      out += char(0x80 | ((cp >> 12) & 0x3F));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
   }
   return out;
 }

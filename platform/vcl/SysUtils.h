@@ -1,17 +1,19 @@
 #pragma once
 // Formatting, conversion, string and file routines of the class library.
 // Numbers always use '.' as the decimal separator, whatever the locale.
+#include <cstdarg>
 #include <cstdint>
 #include <stdexcept>
-#include <cstdarg>
 #include <string>
 
 class Exception : public std::runtime_error {
- public:
+public:
   explicit Exception(const std::string& message) : std::runtime_error(message) {}
   std::string Message() const { return what(); }
 };
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
 
 // printf-style formatting in the C locale.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -43,7 +45,7 @@ bool StartsText(const std::string& prefix, const std::string& s);
 std::string ExtractFilePath(const std::string& path);  // with its trailing separator
 std::string ExtractFileDir(const std::string& path);
 std::string ExtractFileName(const std::string& path);
-std::string ExtractFileExt(const std::string& path);   // with its dot
+std::string ExtractFileExt(const std::string& path);  // with its dot
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExpandFileName(const std::string& path);

@@ -2,8 +2,14 @@
 #include <chrono>
 
 namespace {
-struct ClockState { bool virtualOn = false; uint64_t virtualMs = 0; };
-ClockState& State() { static ClockState s; return s; }
+struct ClockState {
+  bool virtualOn = false;
+  uint64_t virtualMs = 0;
+};
+ClockState& State() {
+  static ClockState s;
+  return s;
+}
 uint64_t NowMicros() {
   if (State().virtualOn) return State().virtualMs * 1000;
   using namespace std::chrono;
@@ -13,7 +19,16 @@ uint64_t NowMicros() {
 
 uint64_t GetTickCount64() { return NowMicros() / 1000; }
 DWORD GetTickCount() { return DWORD(GetTickCount64()); }
-BOOL QueryPerformanceCounter(int64_t* count) { if (count) *count = int64_t(NowMicros()); return 1; }
-BOOL QueryPerformanceFrequency(int64_t* f) { if (f) *f = 1000000; return 1; }
-void UseVirtualClock(bool on, uint64_t start) { State().virtualOn = on; State().virtualMs = start; }
+BOOL QueryPerformanceCounter(int64_t* count) {
+  if (count) *count = int64_t(NowMicros());
+  return 1;
+}
+BOOL QueryPerformanceFrequency(int64_t* f) {
+  if (f) *f = 1000000;
+  return 1;
+}
+void UseVirtualClock(bool on, uint64_t start) {
+  State().virtualOn = on;
+  State().virtualMs = start;
+}
 void AdvanceVirtualClock(uint64_t ms) { State().virtualMs += ms; }

@@ -8,14 +8,18 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct FindState { std::vector<WIN32_FIND_DATAA> entries; size_t next = 0; };
+struct FindState {
+  std::vector<WIN32_FIND_DATAA> entries;
+  size_t next = 0;
+};
 
 bool Match(const char* n, const char* m) {
   for (; *m; ++m, ++n) {
     if (*m == '*') {
       while (*m == '*') ++m;
       if (!*m) return true;
-      for (; *n; ++n) if (Match(n, m)) return true;
+      for (; *n; ++n)
+        if (Match(n, m)) return true;
       return false;
     }
     if (!*n) return false;
@@ -53,7 +57,10 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   }
   std::sort(st->entries.begin(), st->entries.end(),
             [](auto& a, auto& b) { return std::string(a.cFileName) < b.cFileName; });
-  if (st->entries.empty()) { delete st; return INVALID_HANDLE_VALUE; }
+  if (st->entries.empty()) {
+    delete st;
+    return INVALID_HANDLE_VALUE;
+  }
   *data = st->entries[0];
   st->next = 1;
   return st;

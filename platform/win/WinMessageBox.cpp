@@ -2,8 +2,11 @@
 #include <cstdio>
 
 namespace {
-TMessageBoxProvider& Provider() { static TMessageBoxProvider p; return p; }
+TMessageBoxProvider& Provider() {
+  static TMessageBoxProvider p;
+  return p;
 }
+}  // namespace
 
 void SetMessageBoxProvider(TMessageBoxProvider provider) { Provider() = std::move(provider); }
 
@@ -11,7 +14,8 @@ int DefaultMessageBoxAnswer(unsigned buttons) {
   if (buttons == (1u << IDOK) || buttons == 0) return IDOK;
   for (int id : {IDCANCEL, IDNO, IDNOTOALL, IDIGNORE})
     if (buttons & (1u << id)) return id;
-  for (int id = 1; id < 32; ++id) if (buttons & (1u << id)) return id;
+  for (int id = 1; id < 32; ++id)
+    if (buttons & (1u << id)) return id;
   return IDOK;
 }
 
@@ -22,11 +26,12 @@ int ShowMessageBox(const TMessageBoxRequest& request) {
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
-  static const unsigned sets[] = {
-      1u << IDOK, (1u << IDOK) | (1u << IDCANCEL),
-      (1u << IDABORT) | (1u << IDRETRY) | (1u << IDIGNORE),
-      (1u << IDYES) | (1u << IDNO) | (1u << IDCANCEL), (1u << IDYES) | (1u << IDNO),
-      (1u << IDRETRY) | (1u << IDCANCEL)};
+  static const unsigned sets[] = {1u << IDOK,
+                                  (1u << IDOK) | (1u << IDCANCEL),
+                                  (1u << IDABORT) | (1u << IDRETRY) | (1u << IDIGNORE),
+                                  (1u << IDYES) | (1u << IDNO) | (1u << IDCANCEL),
+                                  (1u << IDYES) | (1u << IDNO),
+                                  (1u << IDRETRY) | (1u << IDCANCEL)};
   TMessageBoxRequest r;
   r.text = text ? text : "";
   r.caption = caption ? caption : "Error";

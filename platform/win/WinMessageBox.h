@@ -22,7 +22,7 @@ WINAPI_EXPORT int ShowMessageBox(const TMessageBoxRequest& request);
 // The safe answer of a box: OK for a notice, else Cancel, No, or its first button.
 WINAPI_EXPORT int DefaultMessageBoxAnswer(unsigned buttons);
 
-constexpr UINT MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
-               MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
-               MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+               MB_RETRYCANCEL = 0x5, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+               MB_ICONINFORMATION = 0x40;
 WINAPI_EXPORT int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);

@@ -1,16 +1,22 @@
 #include "WinMessages.h"
-#include "WinClock.h"
 #include <deque>
 #include <map>
+#include "WinClock.h"
 
 namespace {
-struct Window { WNDPROC proc; LPARAM data; };
+struct Window {
+  WNDPROC proc;
+  LPARAM data;
+};
 struct QueueState {
   std::map<HWND, Window> windows;
   std::deque<MSG> queue;
   HWND next = 0x10000;
 };
-QueueState& State() { static QueueState s; return s; }
+QueueState& State() {
+  static QueueState s;
+  return s;
+}
 
 bool Accepts(const MSG& m, HWND w, UINT lo, UINT hi) {
   if (w && m.hwnd != w) return false;

@@ -1,13 +1,18 @@
 #include "WinModules.h"
 #include <dlfcn.h>
 #include <link.h>
+#include <strings.h>
 #include <unistd.h>
 #include <cstring>
-#include <strings.h>
 
 namespace {
-struct ModuleState { std::string lastError; };
-ModuleState& State() { static ModuleState s; return s; }
+struct ModuleState {
+  std::string lastError;
+};
+ModuleState& State() {
+  static ModuleState s;
+  return s;
+}
 
 bool EndsWithNoCase(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
@@ -17,7 +22,10 @@ std::string BaseName(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;
 }
-struct FindCtx { const std::string* wanted; std::string found; };
+struct FindCtx {
+  const std::string* wanted;
+  std::string found;
+};
 int FindLoaded(dl_phdr_info* info, size_t, void* data) {
   auto* ctx = static_cast<FindCtx*>(data);
   if (!info->dlpi_name || !*info->dlpi_name) return 0;
@@ -51,7 +59,10 @@ HMODULE GetModuleHandleA(const char* name) {
 HMODULE LoadLibraryA(const char* path) {
   if (!path || !*path) return nullptr;
   HMODULE h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!h) { const char* e = dlerror(); State().lastError = e ? e : "load failed"; }
+  if (!h) {
+    const char* e = dlerror();
+    State().lastError = e ? e : "load failed";
+  }
   return h;
 }
 

@@ -1,19 +1,20 @@
 #include "WinRegistry.h"
-#include "WinSystem.h"
+#include <strings.h>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
-#include <strings.h>
+#include "WinSystem.h"
 
 namespace {
 struct NoCase {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-  }
+  bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 };
-struct RegValue { DWORD type = REG_NONE; std::string data; };
+struct RegValue {
+  DWORD type = REG_NONE;
+  std::string data;
+};
 struct RegNode {
   std::map<std::string, std::unique_ptr<RegNode>, NoCase> keys;
   std::map<std::string, RegValue, NoCase> values;
@@ -24,19 +25,23 @@ struct RegistryState {
   HKEY nextHandle = 0x1000;
   bool loaded = false;
 };
-RegistryState& State() { static RegistryState s; return s; }
+RegistryState& State() {
+  static RegistryState s;
+  return s;
+}
 
 const std::map<HKEY, std::string>& RootNames() {
-  static const std::map<HKEY, std::string> names = {
-      {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"}, {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
-      {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"}, {HKEY_USERS, "HKEY_USERS"}};
+  static const std::map<HKEY, std::string> names = {{HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},
+                                                    {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+                                                    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+                                                    {HKEY_USERS, "HKEY_USERS"}};
   return names;
 }
 
 std::vector<std::string> SplitPath(const char* path) {
   std::vector<std::string> parts;
   std::string cur;
-  for (const char* p = path ? path : ""; ; ++p) {
+  for (const char* p = path ? path : "";; ++p) {
     if (*p == '\\' || *p == 0) {
       if (!cur.empty()) parts.push_back(cur);
       cur.clear();
@@ -65,7 +70,10 @@ std::string Escape(const std::string& s) {
 std::string Unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 == s.size()) { out += s[i]; continue; }
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
     char c = s[++i];
     out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 'q' ? '"' : c;
   }
@@ -77,7 +85,12 @@ void SaveNode(std::ostream& os, const std::string& path, const RegNode& node) {
   for (auto& [name, v] : node.values) {
     os << "\"" << Escape(name) << "\"=" << v.type << ":";
     if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) os << Escape(v.data);
-    else for (unsigned char c : v.data) { char b[3]; std::snprintf(b, 3, "%02x", c); os << b; }
+    else
+      for (unsigned char c : v.data) {
+        char b[3];
+        std::snprintf(b, 3, "%02x", c);
+        os << b;
+      }
     os << "\n";
   }
   for (auto& [name, child] : node.keys) SaveNode(os, path + "\\" + name, *child);
@@ -118,8 +131,9 @@ void Load() {
       v.type = DWORD(std::strtoul(line.c_str() + close + 2, nullptr, 10));
       std::string text = line.substr(colon + 1);
       if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) v.data = Unescape(text);
-      else for (size_t i = 0; i + 1 < text.size(); i += 2)
-        v.data += char(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16));
+      else
+        for (size_t i = 0; i + 1 < text.size(); i += 2)
+          v.data += char(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16));
       cur->values[Unescape(line.substr(1, close - 1))] = v;
     }
   }
@@ -139,11 +153,17 @@ RegNode* Walk(HKEY root, const std::vector<std::string>& parts, bool create) {
   return node;
 }
 
-void EnsureLoaded() { if (!State().loaded) Load(); }
+void EnsureLoaded() {
+  if (!State().loaded) Load();
+}
 
 // Resolves a handle (a root or an opened key) to its root and path.
 bool Resolve(HKEY key, HKEY& root, std::vector<std::string>& path) {
-  if (RootNames().count(key)) { root = key; path.clear(); return true; }
+  if (RootNames().count(key)) {
+    root = key;
+    path.clear();
+    return true;
+  }
   auto it = State().open.find(key);
   if (it == State().open.end()) return false;
   root = it->second.first;
@@ -178,9 +198,7 @@ RegNode* NodeOf(HKEY key) {
 LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, DWORD, HKEY* result) {
   return OpenImpl(root, subKey, false, result);
 }
-LONG RegCreateKeyExA(HKEY root, const char* subKey, HKEY* result) {
-  return OpenImpl(root, subKey, true, result);
-}
+LONG RegCreateKeyExA(HKEY root, const char* subKey, HKEY* result) { return OpenImpl(root, subKey, true, result); }
 LONG RegCloseKey(HKEY key) {
   if (RootNames().count(key)) return ERROR_SUCCESS;
   return State().open.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
@@ -195,8 +213,14 @@ LONG RegQueryValueExA(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* dat
   bool text = v.type == REG_SZ || v.type == REG_EXPAND_SZ;
   DWORD need = DWORD(v.data.size() + (text ? 1 : 0));
   if (type) *type = v.type;
-  if (!data) { if (size) *size = need; return ERROR_SUCCESS; }
-  if (!size || *size < need) { if (size) *size = need; return ERROR_MORE_DATA; }
+  if (!data) {
+    if (size) *size = need;
+    return ERROR_SUCCESS;
+  }
+  if (!size || *size < need) {
+    if (size) *size = need;
+    return ERROR_MORE_DATA;
+  }
   std::memcpy(data, v.data.data(), v.data.size());
   if (text) data[v.data.size()] = 0;
   *size = need;

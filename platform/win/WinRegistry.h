@@ -19,10 +19,8 @@ WINAPI_EXPORT LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD options, D
 WINAPI_EXPORT LONG RegCreateKeyExA(HKEY root, const char* subKey, HKEY* result);
 WINAPI_EXPORT LONG RegCloseKey(HKEY key);
 // A null or empty name is the key's default value.
-WINAPI_EXPORT LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type,
-                                    BYTE* data, DWORD* size);
-WINAPI_EXPORT LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type,
-                                  const BYTE* data, DWORD size);
+WINAPI_EXPORT LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
+WINAPI_EXPORT LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 WINAPI_EXPORT LONG RegDeleteValueA(HKEY key, const char* name);
 // Deletes the sub-key with everything below it.
 WINAPI_EXPORT LONG RegDeleteKeyA(HKEY key, const char* subKey);

@@ -1,18 +1,27 @@
 #include "WinSystem.h"
-#include "WinRegistry.h"
+#include <pwd.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <set>
-#include <unistd.h>
+#include "WinRegistry.h"
 
 namespace {
-struct SystemState { std::string runFolder; std::set<int> keysDown; };
-SystemState& State() { static SystemState s; return s; }
+struct SystemState {
+  std::string runFolder;
+  std::set<int> keysDown;
+};
+SystemState& State() {
+  static SystemState s;
+  return s;
+}
 
 BOOL CopyOut(const std::string& s, char* buffer, DWORD* size) {
-  if (!buffer || !size || *size <= s.size()) { if (size) *size = DWORD(s.size() + 1); return 0; }
+  if (!buffer || !size || *size <= s.size()) {
+    if (size) *size = DWORD(s.size() + 1);
+    return 0;
+  }
   std::memcpy(buffer, s.c_str(), s.size() + 1);
   *size = DWORD(s.size());
   return 1;
@@ -94,5 +103,6 @@ void ExitProcess(UINT code) {
 
 short GetKeyState(int virtualKey) { return State().keysDown.count(virtualKey) ? short(0x8000) : 0; }
 void SetKeyDownForTest(int virtualKey, bool down) {
-  if (down) State().keysDown.insert(virtualKey); else State().keysDown.erase(virtualKey);
+  if (down) State().keysDown.insert(virtualKey);
+  else State().keysDown.erase(virtualKey);
 }

@@ -28,8 +28,8 @@ constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_FILES = 18;
 
 // Modal results and message-box answers share their numbers.
-constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5,
-              IDYES = 6, IDNO = 7, IDALL = 8, IDNOTOALL = 9, IDYESTOALL = 10;
+constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7, IDALL = 8,
+              IDNOTOALL = 9, IDYESTOALL = 10;
 
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_QUIT = 0x0012;

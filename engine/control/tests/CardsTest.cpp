@@ -6,10 +6,10 @@
 
 #include "ControlHooks.h"
 #include "DeckReader.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReports.h"
 #include "SimInterface.h"
+#include "runtime/EngineHeap.h"
 
 namespace {
 TCard* Card(const char* text, int line, TCard* next = nullptr) {
@@ -22,9 +22,9 @@ TCard* Card(const char* text, int line, TCard* next = nullptr) {
 }  // namespace
 
 TEST(ExtractOptionCards, ReverseOrderNormalised) {
-  TCard* deck = Card(".options title", 1,
-                     Card(".options RELTOL=1e-4", 2,
-                          Card("r1 1 0 1", 3, Card(".OPT abstol=1e-12\xb5", 4, Card(".end", 5)))));
+  TCard* deck =
+      Card(".options title", 1,
+           Card(".options RELTOL=1e-4", 2, Card("r1 1 0 1", 3, Card(".OPT abstol=1e-12\xb5", 4, Card(".end", 5)))));
   TCard* options = ExtractOptionCards(deck);
   ASSERT_NE(options, nullptr);
   EXPECT_STREQ(options->Text, ".opt abstol=1e-12_");
@@ -63,9 +63,7 @@ TEST(ControlHooks, ReaderExpandsTildeThroughTheHooks) {
   HookFreeCardList(deck);
   ControlHooks() = TControlHooks{};
   ResetEngineContext();
-  if (home)
-    ::setenv("HOME", saved.c_str(), 1);
-  else
-    ::unsetenv("HOME");
+  if (home) ::setenv("HOME", saved.c_str(), 1);
+  else ::unsetenv("HOME");
   std::filesystem::remove_all(dir);
 }

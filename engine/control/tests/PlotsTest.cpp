@@ -8,13 +8,13 @@
 #include "CommandWords.h"
 #include "DeckListing.h"
 #include "DeckReader.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
+#include "EngineReports.h"
 #include "OutputNames.h"
 #include "Plots.h"
-#include "EngineReports.h"
 #include "SweepRunCounts.h"
 #include "Variables.h"
+#include "runtime/EngineHeap.h"
 #include "runtime/Wordlist.h"
 
 namespace {
@@ -64,10 +64,15 @@ protected:
 };
 
 TEST(PlotTypeAbbreviation, FirstMatchingRowInTableOrder) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Transient Analysis", "tran"}, {"Operating Point", "op"}, {"Transfer Function", "tf"},
-      {"DC transfer characteristic", "dc"}, {"AC Analysis", "ac"}, {"Pole-Zero Analysis", "pz"},
-      {"Noise Spectral Density", "noise"}, {"Sensitivity Analysis", "sens"}, {"Fourier", "four"}};
+  const std::pair<const char*, const char*> cases[] = {{"Transient Analysis", "tran"},
+                                                       {"Operating Point", "op"},
+                                                       {"Transfer Function", "tf"},
+                                                       {"DC transfer characteristic", "dc"},
+                                                       {"AC Analysis", "ac"},
+                                                       {"Pole-Zero Analysis", "pz"},
+                                                       {"Noise Spectral Density", "noise"},
+                                                       {"Sensitivity Analysis", "sens"},
+                                                       {"Fourier", "four"}};
   for (const auto& [name, abbreviation] : cases) EXPECT_STREQ(PlotTypeAbbreviation(name), abbreviation) << name;
   EXPECT_EQ(PlotTypeAbbreviation("Xyz"), nullptr);
 }
@@ -166,9 +171,9 @@ TEST_F(PlotsFixture, SaveNamesAndOutputExpressions) {
     FreeWordList(w);
   }
   const std::pair<const char*, const char*> prints[] = {
-      {"v(3,0)", "v(3)"},           {"v(0,3)", "-v(3)"},       {"v(3,2)", "v(3)-v(2)"}, {"vdb(5)", "db(v(5))"},
-      {"I(R1)", "R1#branch"},       {"vm(a)", "mag(v(a))"},    {"vp(a)", "ph(v(a))"},   {"v(4)", "v(4)"},
-      {"other", "other"}};
+      {"v(3,0)", "v(3)"},     {"v(0,3)", "-v(3)"},    {"v(3,2)", "v(3)-v(2)"},
+      {"vdb(5)", "db(v(5))"}, {"I(R1)", "R1#branch"}, {"vm(a)", "mag(v(a))"},
+      {"vp(a)", "ph(v(a))"},  {"v(4)", "v(4)"},       {"other", "other"}};
   for (const auto& [word, translated] : prints) EXPECT_EQ(TranslateOutputName(word), translated) << word;
 }
 

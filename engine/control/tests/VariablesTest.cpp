@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "CommandWords.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
+#include "Variables.h"
+#include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/Quote.h"
-#include "Variables.h"
 #include "runtime/Wordlist.h"
 
 namespace {
@@ -190,10 +190,17 @@ TEST(ParseNumber, Syntax) {
     bool ok;
     double value;
   } cases[] = {
-      {"10k", false, true, 1e4},     {"1meg", false, true, 1e6},  {"2mil", false, true, 5.08e-5},
-      {"1.5e3", false, true, 1500},  {"-.5", false, true, -0.5},  {".x", false, false, 0},
-      {"10kohm", false, true, 1e4},  {"10k", true, true, 1e4},    {"10kx", true, false, 0},
-      {"3.3v", false, true, 3.3},    {"1e0.5", false, true, std::sqrt(10.0)},
+      {"10k", false, true, 1e4},
+      {"1meg", false, true, 1e6},
+      {"2mil", false, true, 5.08e-5},
+      {"1.5e3", false, true, 1500},
+      {"-.5", false, true, -0.5},
+      {".x", false, false, 0},
+      {"10kohm", false, true, 1e4},
+      {"10k", true, true, 1e4},
+      {"10kx", true, false, 0},
+      {"3.3v", false, true, 3.3},
+      {"1e0.5", false, true, std::sqrt(10.0)},
   };
   for (const Case& c : cases) {
     const char* cursor = c.text;
@@ -226,10 +233,8 @@ TEST(ExpandTildeWord, HomeFolder) {
   EXPECT_STREQ(c, "plain.lib");
   EXPECT_STREQ(d, "~no_such_user_here/x");
   for (char* p : {a, b, c, d}) EngineFree(p);
-  if (home)
-    ::setenv("HOME", home, 1);
-  else
-    ::unsetenv("HOME");
+  if (home) ::setenv("HOME", home, 1);
+  else ::unsetenv("HOME");
 }
 
 namespace {

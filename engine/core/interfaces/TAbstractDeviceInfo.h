@@ -49,8 +49,7 @@ public:
   virtual int32_t GetInstVarCount() const = 0;
   virtual void GetInstVar(int32_t index, TCmInstanceVarInfo& row) const = 0;
 
-  virtual std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model,
-                                                               int32_t lineNumber) = 0;
+  virtual std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) = 0;
   virtual std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) = 0;
 
   // Whole-type routines: the type's model list and the circuit; 0 or a code.
@@ -73,8 +72,8 @@ public:
   virtual int32_t ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) = 0;
   virtual int32_t Disto(int32_t mode, TAbstractDeviceModelList* models, TAbstractCircuit* circuit) = 0;
   // Adds the type's contribution to outputDensity.
-  virtual int32_t Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models,
-                        TAbstractCircuit* circuit, TNoiseData* data, double& outputDensity) = 0;
+  virtual int32_t Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
+                        TNoiseData* data, double& outputDensity) = 0;
 
   // False for a registered type whose models and routines are not built:
   // it makes no models or instances.

@@ -15,8 +15,16 @@ class TAbstractValue;
 
 // Job type indexes.
 enum : int32_t {
-  jtOptions = 1, jtAC, jtDCTransfer, jtOperatingPoint, jtTransient, jtPoleZero, jtTransferFunction,
-  jtDistortion, jtNoise, jtSensitivity
+  jtOptions = 1,
+  jtAC,
+  jtDCTransfer,
+  jtOperatingPoint,
+  jtTransient,
+  jtPoleZero,
+  jtTransferFunction,
+  jtDistortion,
+  jtNoise,
+  jtSensitivity
 };
 // Output domains.
 enum : int32_t { jdNone = 0, jdTime = 1, jdFrequency = 2, jdSweep = 3 };

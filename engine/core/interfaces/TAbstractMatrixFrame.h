@@ -42,6 +42,5 @@ public:
   virtual int32_t ZeroColumn(int32_t col) = 0;
   virtual int32_t GetError() = 0;
   virtual void Print(bool printReordered, bool data, bool header) = 0;
-  virtual void PrintToStrings(std::vector<std::string>& lines, bool printReordered, bool data,
-                              bool header) = 0;
+  virtual void PrintToStrings(std::vector<std::string>& lines, bool printReordered, bool data, bool header) = 0;
 };

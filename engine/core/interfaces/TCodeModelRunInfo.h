@@ -13,13 +13,13 @@ class TAbstractDeviceInstance;
 enum : int32_t { cmAnalysisDC = 0, cmAnalysisAC = 1, cmAnalysisTransient = 2 };
 
 struct TCodeModelRunInfo {
-  bool FirstCall = false;    // the instance being called was not called before
+  bool FirstCall = false;     // the instance being called was not called before
   bool AnalysisInit = false;  // set before each operating point and each sweep or time loop
   int32_t AnalysisType = cmAnalysisDC;
   int32_t CallKind = 0;  // 1 while an instance is called from the event-driven side
   // Transient: time of the events being processed; DC sweep: the inner sweep value.
   double EventStepTime = 0.0;
-  std::string ErrorMessage;  // left by a code model; emptied before each call
+  std::string ErrorMessage;               // left by a code model; emptied before each call
   double TemporaryBreakpoint = 1e30;      // 1e30: none
   double LastTemporaryBreakpoint = 1e30;  // 1e30: none
   double DigitalChangeTolerance = 0.01;   // option "adcstep" once the netlist is read

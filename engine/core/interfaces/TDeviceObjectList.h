@@ -31,9 +31,7 @@ public:
     return Items.front().get();
   }
   // Hands the item at i to the caller and leaves an empty slot.
-  std::unique_ptr<Item> Take(int i) {
-    return InRange(i) ? std::move(Items[static_cast<std::size_t>(i)]) : nullptr;
-  }
+  std::unique_ptr<Item> Take(int i) { return InRange(i) ? std::move(Items[static_cast<std::size_t>(i)]) : nullptr; }
   void Delete(int i) {
     if (InRange(i)) Items.erase(Items.begin() + i);
   }

@@ -42,9 +42,8 @@ struct TFrontEndOps {
   void (*ErrorReport)(int flags, int lineNumber, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // 5: referenceName none for a run without reference; 0, or 14 when nothing
   // would be saved (the analysis does not run).
-  int (*BeginPlot)(TAbstractCircuit* circuit, TAbstractJob* job, const char* analysisName,
-                   const char* referenceName, int referenceType, int outputCount, const char* const* outputNames,
-                   int outputType, TRunDesc*& run);
+  int (*BeginPlot)(TAbstractCircuit* circuit, TAbstractJob* job, const char* analysisName, const char* referenceName,
+                   int referenceType, int outputCount, const char* const* outputNames, int outputType, TRunDesc*& run);
   // 6: outputs is a real or complex vector value indexed by output position.
   int (*AppendData)(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs);
   // 7: frees the run descriptor.

@@ -6,8 +6,8 @@
 struct TMatrixElement {
   double Real;
   double Imag;
-  int32_t Row;  // internal index
-  int32_t Col;  // internal index
+  int32_t Row;                // internal index
+  int32_t Col;                // internal index
   TMatrixElement* NextInRow;  // rows sorted by column
   TMatrixElement* NextInCol;  // columns sorted by row
 };

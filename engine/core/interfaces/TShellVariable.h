@@ -19,7 +19,7 @@ struct TShellVariable {
     int Boolean;  // true is all bits set
     int Integer;
     double Real;
-    char* String;  // engine string, owned
+    char* String;          // engine string, owned
     TShellVariable* List;  // first element, owned
   } Value{};
 };

@@ -95,8 +95,7 @@ void TMatrixFactorPlan::Finish(TMatrixFrame& frame) {
 }
 
 void TMatrixFactorPlan::EnsureComplexStorage() {
-  if (DInvC.Size() == size_t(N) + 1 && LValC.Size() == LRow.Size() && RValC.Size() == RCol.Size())
-    return;
+  if (DInvC.Size() == size_t(N) + 1 && LValC.Size() == LRow.Size() && RValC.Size() == RCol.Size()) return;
   DInvC.Resize(N + 1);
   LValC.Resize(LRow.Size());
   RValC.Resize(RCol.Size());
@@ -169,9 +168,7 @@ int32_t TMatrixFactorPlan::FactorImpl() {
 
 void TMatrixFactorPlan::SolveReal(double* rhs) { SolveImpl<TRealKind>(rhs, nullptr); }
 
-void TMatrixFactorPlan::SolveComplex(double* rhs, double* irhs) {
-  SolveImpl<TComplexKind>(rhs, irhs);
-}
+void TMatrixFactorPlan::SolveComplex(double* rhs, double* irhs) { SolveImpl<TComplexKind>(rhs, irhs); }
 
 void TMatrixFactorPlan::SolveComplexTransposed(double* rhs, double* irhs) {
   SolveTransposedImpl<TComplexKind>(rhs, irhs);

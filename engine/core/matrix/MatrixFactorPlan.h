@@ -40,18 +40,14 @@ public:
       UElem[q] = e;
       UPos[q] = at;
       RCol[at] = col;
-      if (PlacedComplex)
-        RValC[at] = {e->Real, e->Imag};
-      else
-        RVal[at] = e->Real;
+      if (PlacedComplex) RValC[at] = {e->Real, e->Imag};
+      else RVal[at] = e->Real;
     } else if (row > col) {
       const int32_t p = LNext[col]++;
       LRow[p] = row;
       LElem[p] = e;
-      if (PlacedComplex)
-        LValC[p] = {e->Real, e->Imag};
-      else
-        LVal[p] = e->Real;
+      if (PlacedComplex) LValC[p] = {e->Real, e->Imag};
+      else LVal[p] = e->Real;
     }
   }
   void Finish(TMatrixFrame& frame);
@@ -71,10 +67,14 @@ public:
   int64_t NonZeros() const { return N == 0 ? 0 : int64_t(N) + LStart[N + 1] + UStart[N + 1]; }
 
 private:
-  template <class Kind> int32_t FactorImpl();
-  template <class Kind> void LoadImpl();
-  template <class Kind> void SolveImpl(double* rhs, double* irhs);
-  template <class Kind> void SolveTransposedImpl(double* rhs, double* irhs);
+  template <class Kind>
+  int32_t FactorImpl();
+  template <class Kind>
+  void LoadImpl();
+  template <class Kind>
+  void SolveImpl(double* rhs, double* irhs);
+  template <class Kind>
+  void SolveTransposedImpl(double* rhs, double* irhs);
   void EnsureComplexStorage();
 
   friend struct TRealKind;

@@ -27,10 +27,8 @@ std::string FormatE(double v, int width, int precision, bool leftAlign = false) 
   for (char& c : s)
     if (c == 'e') c = 'E';
   if (int(s.size()) < width) {
-    if (leftAlign)
-      s.append(size_t(width) - s.size(), ' ');
-    else
-      s.insert(0, size_t(width) - s.size(), ' ');
+    if (leftAlign) s.append(size_t(width) - s.size(), ' ');
+    else s.insert(0, size_t(width) - s.size(), ' ');
   }
   return s;
 }
@@ -60,13 +58,11 @@ void TMatrixFrame::Print(bool printReordered, bool data, bool header) {
     for (const std::string& line : lines) Unit.Listing->WriteLine(line);
 }
 
-void TMatrixFrame::PrintToStrings(std::vector<std::string>& lines, bool printReordered, bool data,
-                                  bool header) {
+void TMatrixFrame::PrintToStrings(std::vector<std::string>& lines, bool printReordered, bool data, bool header) {
   PrintLines(lines, printReordered, data, header);
 }
 
-void TMatrixFrame::PrintLines(std::vector<std::string>& lines, bool printReordered, bool data,
-                              bool header) {
+void TMatrixFrame::PrintLines(std::vector<std::string>& lines, bool printReordered, bool data, bool header) {
   if (!IsValid()) return;
   const std::string dots(20, '.');
   // print order: internal when reordered, else ascending external index

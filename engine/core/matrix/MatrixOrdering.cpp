@@ -59,8 +59,8 @@ void TreeSet(int32_t* tree, int32_t base, int32_t pos, int32_t key) {
 }
 
 // The highest position in [lo, hi] whose key is at most bound, or -1.
-int32_t TreeHighest(const int32_t* tree, int32_t node, int32_t nodeLo, int32_t nodeHi, int32_t lo,
-                    int32_t hi, int32_t bound) {
+int32_t TreeHighest(const int32_t* tree, int32_t node, int32_t nodeLo, int32_t nodeHi, int32_t lo, int32_t hi,
+                    int32_t bound) {
   if (nodeHi < lo || nodeLo > hi || tree[node] > bound) return -1;
   if (nodeLo == nodeHi) return nodeLo;
   const int32_t mid = nodeLo + (nodeHi - nodeLo) / 2;
@@ -87,10 +87,8 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
         if (!pivot) break;
         const double largest = FindLargestInCol(pivot->NextInCol);
         if (!(largest * RelThreshold < Magnitude(pivot))) break;
-        if (Complex)
-          RowColElimination<TComplexArithmetic>(pivot);
-        else
-          RowColElimination<TRealArithmetic>(pivot);
+        if (Complex) RowColElimination<TComplexArithmetic>(pivot);
+        else RowColElimination<TRealArithmetic>(pivot);
         if (Error > rcFatalLimit) return Error;
       }
       if (step > Size) {
@@ -117,10 +115,8 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       TMatrixElement* pivot = SearchForPivot(step);
       if (!pivot) return MatrixIsSingular(step);
       ExchangeRowsAndCols(pivot, step);
-      if (Complex)
-        EliminateStep<TComplexArithmetic>(pivot, step);
-      else
-        EliminateStep<TRealArithmetic>(pivot, step);
+      if (Complex) EliminateStep<TComplexArithmetic>(pivot, step);
+      else EliminateStep<TRealArithmetic>(pivot, step);
       if (Error > rcFatalLimit) return Error;
       UpdateMarkowitzNumbers();
       RefreshStep();
@@ -357,8 +353,7 @@ TMatrixEntry* TMatrixFrame::ActiveRow(int32_t label, int32_t& count) {
 
 // The entry of lowest label other than except (the first of the list in
 // label order), or nil.
-TMatrixElement* TMatrixFrame::FirstExcept(const TMatrixEntry* items, int32_t count,
-                                          const TMatrixElement* except) {
+TMatrixElement* TMatrixFrame::FirstExcept(const TMatrixEntry* items, int32_t count, const TMatrixElement* except) {
   const TMatrixEntry* first = nullptr;
   for (int32_t k = 0; k < count; ++k)
     if (items[k].E != except && (!first || items[k].Label < first->Label)) first = &items[k];
@@ -470,8 +465,7 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
     minProduct = prod[i];
     chosen = diag;
   }
-  if (chosen && Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen))
-    chosen = nullptr;
+  if (chosen && Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen)) chosen = nullptr;
   return chosen;
 }
 
@@ -537,9 +531,8 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
       largestInCol = std::max(largestInCol, Magnitude(items[k].E));
     }
     if (largestInCol == 0.0) continue;
-    std::sort(active, active + count, [this](const TMatrixElement* a, const TMatrixElement* b) {
-      return RowPosOf[a->Row] < RowPosOf[b->Row];
-    });
+    std::sort(active, active + count,
+              [this](const TMatrixElement* a, const TMatrixElement* b) { return RowPosOf[a->Row] < RowPosOf[b->Row]; });
     for (int32_t k = 0; k < count; ++k) {
       TMatrixElement* e = active[k];
       const double mag = Magnitude(e);
@@ -584,10 +577,8 @@ void TMatrixFrame::ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step) {
   auto track = [&](int32_t i, int32_t old) {
     prod[i] = Product(MarkowitzRow[i], MarkowitzCol[i]);
     if ((prod[i] == 0) != (old == 0)) {
-      if (old == 0)
-        --Singletons;
-      else
-        ++Singletons;
+      if (old == 0) --Singletons;
+      else ++Singletons;
     }
   };
   if (row == col) {

@@ -5,8 +5,8 @@
 
 #include "EFatalError.h"
 #include "MatrixArithmetic.h"
-#include "math/EngineMath.h"
 #include "ResultCodes.h"
+#include "math/EngineMath.h"
 
 namespace {
 
@@ -207,8 +207,7 @@ TMatrixElement* TMatrixFrame::FindInCol(int32_t row, int32_t col, bool create) {
   return create ? CreateElement(row, col, above, false) : nullptr;
 }
 
-TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixElement** above,
-                                            bool fillin) {
+TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin) {
   TMatrixElement* e;
   if (fillin) {
     e = TakeFillin();

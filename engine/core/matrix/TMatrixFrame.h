@@ -50,8 +50,7 @@ public:
   int32_t ZeroColumn(int32_t col) override;
   int32_t GetError() override { return Error; }
   void Print(bool printReordered, bool data, bool header) override;
-  void PrintToStrings(std::vector<std::string>& lines, bool printReordered, bool data,
-                      bool header) override;
+  void PrintToStrings(std::vector<std::string>& lines, bool printReordered, bool data, bool header) override;
 
   // Read-only figures for callers that report on the matrix.
   bool IsValid() const { return IdentityMark == ValidMark; }
@@ -114,8 +113,7 @@ private:
   double FindBiggestInColExclude(TMatrixElement* e);
   TMatrixEntry* ActiveCol(int32_t label, int32_t& count);
   TMatrixEntry* ActiveRow(int32_t label, int32_t& count);
-  static TMatrixElement* FirstExcept(const TMatrixEntry* items, int32_t count,
-                                     const TMatrixElement* except);
+  static TMatrixElement* FirstExcept(const TMatrixEntry* items, int32_t count, const TMatrixElement* except);
   TMatrixElement* FirstActiveInCol(int32_t col);
   TMatrixElement* FirstActiveInRow(int32_t row);
   TMatrixElement* FindAt(int32_t row, int32_t col);

@@ -12,33 +12,32 @@
 #include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "runtime/EngineUtils.h"
 #include "Job.h"
 #include "ModelCards.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
 #include "TNode.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 #include "runtime/Wordlist.h"
 
 namespace {
 // Every keyword an analysis card may set.
-const char* const kKeywords[] = {"dec", "oct", "lin", "numsteps", "start", "stop", "f2overf1", "nodei", "nodeg",
-                                 "nodej", "nodek", "vol", "cur", "pol", "zer", "pz", "name1", "start1", "stop1",
-                                 "step1", "name2", "start2", "stop2", "step2", "outpos", "outneg", "outname",
-                                 "outsrc", "insrc", "tstep", "tstop", "tstart", "tmax", "uic", "output",
-                                 "outputref", "input", "ptspersum", "pct"};
+const char* const kKeywords[] = {"dec",    "oct",    "lin",     "numsteps",  "start", "stop",      "f2overf1", "nodei",
+                                 "nodeg",  "nodej",  "nodek",   "vol",       "cur",   "pol",       "zer",      "pz",
+                                 "name1",  "start1", "stop1",   "step1",     "name2", "start2",    "stop2",    "step2",
+                                 "outpos", "outneg", "outname", "outsrc",    "insrc", "tstep",     "tstop",    "tstart",
+                                 "tmax",   "uic",    "output",  "outputref", "input", "ptspersum", "pct"};
 
 // A job that takes every keyword and writes down what it was given.
 class TRecordingJob : public TJob {
 public:
   explicit TRecordingJob(int32_t type) {
     TypeIndex = type;
-    for (const char* keyword : kKeywords)
-      Rows.push_back({keyword, static_cast<int32_t>(Rows.size()), ptSet, ""});
+    for (const char* keyword : kKeywords) Rows.push_back({keyword, static_cast<int32_t>(Rows.size()), ptSet, ""});
     ParamCount = static_cast<int32_t>(Rows.size());
     ParamTable = Rows.data();
   }
@@ -128,8 +127,8 @@ TEST_F(AnalysisCardsTest, AnalysisCardsCreateTheirJobsAndSetTheirParameters) {
       {".ac dec 10 1 1meg", jtAC, "dec=1 numsteps=10 start=1 stop=1e+06", ""},
       {".disto oct 5 1k 10k 0.9", jtDistortion, "oct=1 numsteps=5 start=1000 stop=10000 f2overf1=0.9", ""},
       {".dc vin 0 5 0.1", jtDCTransfer, "name1=vin start1=0 stop1=5 step1=0.1", ""},
-      {".dc vin 0 5 1 vdd 1 3 1", jtDCTransfer,
-       "name1=vin start1=0 stop1=5 step1=1 name2=vdd start2=1 stop2=3 step2=1", ""},
+      {".dc vin 0 5 1 vdd 1 3 1", jtDCTransfer, "name1=vin start1=0 stop1=5 step1=1 name2=vdd start2=1 stop2=3 step2=1",
+       ""},
       {".tf v(out) vin", jtTransferFunction, "outpos=out outneg=<ground> outname=V(out) insrc=vin", ""},
       {".tf v(a,b) vin", jtTransferFunction, "outpos=a outneg=b outname=V(a,b) insrc=vin", ""},
       {".tf i(vout) vin", jtTransferFunction, "outsrc=vout insrc=vin", ""},
@@ -170,7 +169,7 @@ TEST_F(AnalysisCardsTest, AnalysesNotInThisBuildSayWhichOnTheirCard) {
   EXPECT_EQ(Errors(0), "Transient Analysis is not available in this build\r");
   EXPECT_EQ(Errors(1), "AC Analysis is not available in this build\r");
   EXPECT_EQ(Errors(2), "Operating Point is not available in this build\r");  // none is, in this circuit
-  EXPECT_EQ(Errors(4), "");  // after .end nothing is read
+  EXPECT_EQ(Errors(4), "");                                                  // after .end nothing is read
 }
 
 TEST_F(AnalysisCardsTest, ObsoleteAndOtherDotCardsOnlyWarn) {

@@ -12,18 +12,18 @@
 #include "AnalysisCharts.h"
 #include "AnalysisRun.h"
 #include "Circuit.h"
+#include "EngineReferences.h"
 #include "Outitf.h"
 #include "ResultCodes.h"
-#include "runtime/EngineHeap.h"
-#include "SourceInstance.h"
-#include "EngineReferences.h"
 #include "Simulator.h"
+#include "SourceInstance.h"
 #include "SymbolTable.h"
-#include "runtime/EngineRunState.h"
-#include "Task.h"
 #include "TAbstractStatistics.h"
 #include "TNode.h"
 #include "TValue.h"
+#include "Task.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 class AnalysisJobsTest : public ::testing::Test {
@@ -59,10 +59,9 @@ TEST_F(AnalysisJobsTest, TableMakesTheBuiltAnalysesAndRefusesTheOthers) {
     int32_t params, domain;
     bool doIc;
   };
-  const Row built[] = {{3, "DC", 10, 3, true},     {4, "OP", 0, 0, true},    {7, "TF", 5, 0, false},
-                       {8, "DISTO", 7, 2, true}, {10, "SENS", 11, 2, true},
-                       {5, "TRAN", 5, 1, true},  {2, "AC", 6, 2, true},  {9, "NOISE", 10, 2, true},
-                       {6, "PZ", 9, 0, true}};
+  const Row built[] = {{3, "DC", 10, 3, true},   {4, "OP", 0, 0, true},     {7, "TF", 5, 0, false},
+                       {8, "DISTO", 7, 2, true}, {10, "SENS", 11, 2, true}, {5, "TRAN", 5, 1, true},
+                       {2, "AC", 6, 2, true},    {9, "NOISE", 10, 2, true}, {6, "PZ", 9, 0, true}};
   for (const Row& row : built) {
     TAbstractJob* job = New(row.type, row.keyword);
     ASSERT_NE(job, nullptr);
@@ -181,8 +180,8 @@ TEST_F(AnalysisJobsTest, DistortionParametersAndRefusedFrequency) {
     int32_t id;
     double value;
   };
-  for (Expect e : {Expect{1, 0}, Expect{2, 1}, Expect{3, 0}, Expect{4, 1.0}, Expect{5, 1e6}, Expect{6, 10},
-                   Expect{7, 0.9}}) {
+  for (Expect e :
+       {Expect{1, 0}, Expect{2, 1}, Expect{3, 0}, Expect{4, 1.0}, Expect{5, 1e6}, Expect{6, 10}, Expect{7, 0.9}}) {
     auto value = Ask(disto, e.id, code);
     ASSERT_EQ(code, 0) << e.id;
     double got = value->GetKind() == vkInteger ? value->AsInteger() : value->AsReal();
@@ -246,8 +245,8 @@ TEST(AnalysisRunCounts, InvalidValuesNeverBecomeCounts) {
     double value;
     int32_t count;
   };
-  const Case cases[] = {{3.5, 4},      {-2.5, -3}, {0.49, 0}, {NAN, 0}, {INFINITY, 0}, {-INFINITY, 0},
-                        {1e300, INT32_MAX}, {-1e300, INT32_MIN}};
+  const Case cases[] = {{3.5, 4},      {-2.5, -3},     {0.49, 0},          {NAN, 0},
+                        {INFINITY, 0}, {-INFINITY, 0}, {1e300, INT32_MAX}, {-1e300, INT32_MIN}};
   for (const Case& c : cases) EXPECT_EQ(RoundCount(c.value), c.count) << c.value;
 }
 

@@ -53,8 +53,20 @@ protected:
 };
 
 // Ids of the asks.
-enum : int32_t { askIcvbe = 3, askIcvce = 4, askIc = 211, askIb = 212, askIe = 236, askVbe = 209, askVbc = 210,
-                 askGpi = 213, askGm = 215, askGo = 216, askGx = 225, askP = 238 };
+enum : int32_t {
+  askIcvbe = 3,
+  askIcvce = 4,
+  askIc = 211,
+  askIb = 212,
+  askIe = 236,
+  askVbe = 209,
+  askVbc = 210,
+  askGpi = 213,
+  askGm = 215,
+  askGo = 216,
+  askGx = 225,
+  askP = 238
+};
 
 const std::vector<std::string> kBias = {"vbe b 0 dc 0.7", "vce c 0 dc 5", "q1 c b 0 mod"};
 
@@ -154,8 +166,8 @@ TEST_F(BjtDeckTest, CurrentsAndPowerAreRefusedDuringAnAcAnalysis) {
 }
 
 TEST_F(BjtDeckTest, TemperatureScalesResistancesAndClampsFc) {
-  Solve({"vbe b 0 dc 0.7", "vce c 0 dc 5", "q1 c b 0 mod temp=37", "q2 c b 0 mod",
-         "q3 c b 0 pmod", ".model mod npn rb=100 trb1=0.01 fc=1", ".model pmod pnp"});
+  Solve({"vbe b 0 dc 0.7", "vce c 0 dc 5", "q1 c b 0 mod temp=37", "q2 c b 0 mod", "q3 c b 0 pmod",
+         ".model mod npn rb=100 trb1=0.01 fc=1", ".model pmod pnp"});
   // rbm follows rb with its own coefficients (none here); at low current
   // the base charge is 1, so gx is 1/rbm.
   EXPECT_NEAR(Transistor("q1")->tRb, 110.0, 1e-9);

@@ -9,15 +9,15 @@
 #include "DeckFixture.h"
 #include "Device.h"
 #include "DeviceNodes.h"
-#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
-#include "runtime/EngineUtils.h"
 #include "SymbolTable.h"
-#include "runtime/EngineRunState.h"
 #include "TAbstractSimulator.h"
 #include "TMatrixFrame.h"
 #include "TValue.h"
 #include "Task.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 const TParameterDescriptor kTestInstanceParams[] = {
@@ -68,8 +68,7 @@ public:
   std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override { return std::make_unique<TTestModel>(line); }
   int32_t Temperature(TAbstractDeviceModelList*, TAbstractCircuit*) override { return Note("temp"); }
   int32_t Accept(TAbstractDeviceModelList*, TAbstractCircuit*) override { return Note("accept"); }
-  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*, int32_t& states,
-                TAbstractCircuit*) override {
+  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*, int32_t& states, TAbstractCircuit*) override {
     Diagonal = matrix->GetElement(1, 1);
     Branch = matrix->GetElement(1, 2);
     states += StatesWanted;

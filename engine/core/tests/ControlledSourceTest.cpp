@@ -14,20 +14,20 @@
 #include "DeviceCards.h"
 #include "Device_CCVS.h"
 #include "Device_VCVS.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "runtime/EngineUtils.h"
 #include "Job.h"
 #include "ModelCards.h"
 #include "PolySources.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
-#include "runtime/EngineRunState.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 constexpr int32_t kCCCS = 18, kCCVS = 19, kResistor = 32, kVCCS = 35, kVCVS = 36;

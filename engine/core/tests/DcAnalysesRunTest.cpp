@@ -111,8 +111,9 @@ TEST_F(DcAnalysesRun, DownwardSweepAndTheSourceRestoredAfterIt) {
 
 TEST_F(DcAnalysesRun, NestedSweepResetsTheInnerSourceAtEveryOuterStep) {
   // V(2) = (v1/1k + i1) * 500: both sources take part at every point.
-  ExpectSuccess(Run("* nested\nv1 1 0 dc 0\nr1 1 2 1k\nr2 2 0 1k\ni1 0 2 dc 0\n"
-                    ".dc v1 0 2 1 i1 0 2m 1m\n.end\n"));
+  ExpectSuccess(
+      Run("* nested\nv1 1 0 dc 0\nr1 1 2 1k\nr2 2 0 1k\ni1 0 2 dc 0\n"
+          ".dc v1 0 2 1 i1 0 2m 1m\n.end\n"));
   TTable dc = Chart("DC_Sweep");
   ASSERT_EQ(dc.Rows.size(), 9u);
   for (size_t outer = 0; outer < 3; ++outer)
@@ -125,8 +126,9 @@ TEST_F(DcAnalysesRun, NestedSweepResetsTheInnerSourceAtEveryOuterStep) {
 
 TEST_F(DcAnalysesRun, TemperatureSweepReachesTheDevicesAndIsRestored) {
   // r2 = 1k * (1 + 0.01 * (T - 27)): 1k at 27 C, 2k at 127 C.
-  ExpectSuccess(Run("* temp\nv1 1 0 dc 3\nr1 1 2 1k\nr2 2 0 1k tc1=0.01\n"
-                    ".op\n.dc option[temp] 27 127 100\n.end\n"));
+  ExpectSuccess(
+      Run("* temp\nv1 1 0 dc 3\nr1 1 2 1k\nr2 2 0 1k tc1=0.01\n"
+          ".op\n.dc option[temp] 27 127 100\n.end\n"));
   TTable dc = Chart("DC_Sweep");
   ASSERT_EQ(dc.Rows.size(), 2u);
   ExpectRelative(dc.At(0, "V(2)"), 1.5);
@@ -153,7 +155,8 @@ TEST_F(DcAnalysesRun, TransferFunctions) {
     const char* Deck;
     std::vector<std::pair<const char*, double>> Figures;  // column, value
   } cases[] = {
-      {"divider", "* tf\nvin in 0 dc 1\nr1 in out 1k\nr2 out 0 3k\n.tf v(out) vin\n.end\n",
+      {"divider",
+       "* tf\nvin in 0 dc 1\nr1 in out 1k\nr2 out 0 3k\n.tf v(out) vin\n.end\n",
        {{"TF_V(OUT)/VIN", 0.75}, {"IN(OUT)_VIN", 4000}, {"OUT_V(OUT)", 750}}},
       // From i1 into node 1 (1k to ground, 3k on to vout at 0 V): the current
       // through vout is i1 / 4, the input resistance 1k || 3k.
@@ -161,7 +164,8 @@ TEST_F(DcAnalysesRun, TransferFunctions) {
        "* tf i\ni1 0 1 dc 1m\nr1 1 0 1k\nr2 1 2 3k\nvout 2 0 dc 0\n.tf i(vout) i1\n.end\n",
        {{"TF_VOUT/I1", 0.25}, {"INOUT_I1", 750}, {"OUT_VOUT", 4000}}},
       // The output resistance is the input resistance; no second solution.
-      {"to its own input source", "* tf self\nvin in 0 dc 1\nr1 in 0 2k\n.tf i(vin) vin\n.end\n",
+      {"to its own input source",
+       "* tf self\nvin in 0 dc 1\nr1 in 0 2k\n.tf i(vin) vin\n.end\n",
        {{"ININ_VIN", 2000}, {"OUT_VIN", 2000}}},
   };
   for (const auto& c : cases) {
@@ -185,9 +189,10 @@ TEST_F(DcAnalysesRun, MissingInputSourceAndAnalysesNotAvailable) {
 
 TEST_F(DcAnalysesRun, LinearControlledSourcesAtTheOperatingPoint) {
   // 1 V at node 1 and 1 mA through vsense drive one source of each kind.
-  ExpectSuccess(Run("* controlled sources\nv1 1 0 dc 1\nr1 1 0 1k\ne1 2 0 1 0 10\nr2 2 0 1k\n"
-                    "g1 3 0 1 0 1m\nr3 3 0 1k\ni1 0 4 dc 1m\nvsense 4 0 dc 0\nh1 5 0 vsense 100\nr5 5 0 1k\n"
-                    "f1 0 6 vsense 2\nr6 6 0 1k\n.op\n.end\n"));
+  ExpectSuccess(
+      Run("* controlled sources\nv1 1 0 dc 1\nr1 1 0 1k\ne1 2 0 1 0 10\nr2 2 0 1k\n"
+          "g1 3 0 1 0 1m\nr3 3 0 1k\ni1 0 4 dc 1m\nvsense 4 0 dc 0\nh1 5 0 vsense 100\nr5 5 0 1k\n"
+          "f1 0 6 vsense 2\nr6 6 0 1k\n.op\n.end\n"));
   TTable op = Chart("Operating_Point");
   ASSERT_EQ(op.Rows.size(), 1u);
   ExpectRelative(op.At(0, "V(2)"), 10);
@@ -211,8 +216,9 @@ TEST_F(DcAnalysesRun, ControlledSourcesFollowTheSweepAndNeedTheirControllingSour
 TEST_F(DcAnalysesRun, BraceGainsAreEvaluatedAtTheLoad) {
   // The circuit's temperature is only known at the run, so {temp*1m} reads
   // the option's 50 degrees, not the default it would have at parse time.
-  ExpectSuccess(Run("* brace gains\n.param g=4\n.options temp=50\nv1 1 0 dc 1\ne1 2 0 1 0 {g}\nr2 2 0 1k\n"
-                    "g1 3 0 1 0 {temp*1m}\nr3 3 0 1k\n.op\n.end\n"));
+  ExpectSuccess(
+      Run("* brace gains\n.param g=4\n.options temp=50\nv1 1 0 dc 1\ne1 2 0 1 0 {g}\nr2 2 0 1k\n"
+          "g1 3 0 1 0 {temp*1m}\nr3 3 0 1k\n.op\n.end\n"));
   TTable op = Chart("Operating_Point");
   ASSERT_EQ(op.Rows.size(), 1u);
   ExpectRelative(op.At(0, "V(2)"), 4);
@@ -221,8 +227,9 @@ TEST_F(DcAnalysesRun, BraceGainsAreEvaluatedAtTheLoad) {
 }  // namespace
 
 TEST_F(DcAnalysesRun, SubcircuitParametersOverrideTheirDefaults) {
-  ExpectSuccess(Run("* subcircuit amplifier\n.subckt amp in out params: g=2\ne1 out 0 in 0 {g}\n.ends\n"
-                    "v1 a 0 dc 1\nx1 a b amp params: g=5\nx2 a c amp\n.op\n.end\n"));
+  ExpectSuccess(
+      Run("* subcircuit amplifier\n.subckt amp in out params: g=2\ne1 out 0 in 0 {g}\n.ends\n"
+          "v1 a 0 dc 1\nx1 a b amp params: g=5\nx2 a c amp\n.op\n.end\n"));
   TTable op = Chart("Operating_Point");
   ASSERT_EQ(op.Rows.size(), 1u);
   // Named nodes are charted by their names; the sources by their local names.
@@ -252,18 +259,19 @@ TEST_F(DcAnalysesRun, DiodeFollowsTheJunctionLaw) {
   // The source's branch current is minus the diode current.
   for (double n : {1.0, 2.0}) {
     SCOPED_TRACE(n);
-    ExpectSuccess(Run("* diode\nv1 1 0 0.7\nd1 1 0 dm\n.model dm d is=1e-14 n=" + std::to_string(n) +
-                      "\n.op\n.end\n"));
+    ExpectSuccess(Run("* diode\nv1 1 0 0.7\nd1 1 0 dm\n.model dm d is=1e-14 n=" + std::to_string(n) + "\n.op\n.end\n"));
     ExpectRelative(-Chart("Operating_Point").At(0, "v1#branch"), n == 1 ? 5.6746834e-3 : 7.5337395e-9, 1e-7);
     ExpectRelative(-Chart("Operating_Point").At(0, "v1#branch"), Shockley(0.7, 1e-14, n), 1e-7);
   }
   // Forward-biased through a resistor, and the same with a series resistance
   // inside the diode, whose internal node takes the place of the outer one.
   // Newton stops within reltol of the current, so the comparison tightens it.
-  ExpectSuccess(Run("* diode\nv1 1 0 5\nr1 1 2 1k\nd1 2 0 dm\n.model dm d is=1e-14\n.options reltol=1e-7\n.op\n.end\n"));
+  ExpectSuccess(
+      Run("* diode\nv1 1 0 5\nr1 1 2 1k\nd1 2 0 dm\n.model dm d is=1e-14\n.options reltol=1e-7\n.op\n.end\n"));
   const double vd = DiodeBehindResistor(5, 1e3, 1e-14);
   ExpectRelative(Chart("Operating_Point").At(0, "V(2)"), vd, 1e-6);
-  ExpectSuccess(Run("* diode rs\nv1 1 0 5\nr1 1 2 500\nd1 2 0 dm\n.model dm d is=1e-14 rs=500\n.options reltol=1e-7\n.op\n.end\n"));
+  ExpectSuccess(Run(
+      "* diode rs\nv1 1 0 5\nr1 1 2 500\nd1 2 0 dm\n.model dm d is=1e-14 rs=500\n.options reltol=1e-7\n.op\n.end\n"));
   ExpectRelative(-Chart("Operating_Point").At(0, "v1#branch"), (5 - vd) / 1e3, 1e-6);
 }
 

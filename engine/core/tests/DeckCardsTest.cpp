@@ -10,15 +10,15 @@
 #include "DeckReader.h"
 #include "Device.h"
 #include "DeviceCards.h"
-#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "runtime/EngineUtils.h"
 #include "ModelCards.h"
 #include "SymbolTable.h"
 #include "TAbstractSimulator.h"
 #include "TNode.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 // What a card set on its model or instance, by id.
@@ -26,10 +26,8 @@ struct TRecorded {
   std::map<int32_t, double> Reals;
   std::map<int32_t, std::string> Names;
   void Record(int32_t id, TAbstractValue* value) {
-    if (value->GetKind() == vkUid)
-      Names[id] = value->AsUid();
-    else
-      Reals[id] = value->AsReal();
+    if (value->GetKind() == vkUid) Names[id] = value->AsUid();
+    else Reals[id] = value->AsReal();
   }
 };
 
@@ -86,25 +84,27 @@ class TFakeSimulator : public TDeckTypesSimulator {
 public:
   TFakeSimulator() {
     const uint32_t r = ptAskSet | ptReal, f = ptSet | ptFlag;
-    Types.Add(std::make_unique<TFakeInfo>("Resistor", std::vector<TParameterDescriptor>{{"resistance", 1, r, ""}, {"w", 2, r, ""}},
+    Types.Add(std::make_unique<TFakeInfo>("Resistor",
+                                          std::vector<TParameterDescriptor>{{"resistance", 1, r, ""}, {"w", 2, r, ""}},
                                           std::vector<TParameterDescriptor>{{"r", 101, f, ""}, {"rsh", 102, r, ""}}));
     Types.Add(std::make_unique<TFakeInfo>("PSpice Resistor",
                                           std::vector<TParameterDescriptor>{{"resistance", 1, r, ""}, {"tc", 2, r, ""}},
                                           std::vector<TParameterDescriptor>{{"res", 101, f, ""}, {"tc1", 102, r, ""}}));
-    Types.Add(std::make_unique<TFakeInfo>("BJT", std::vector<TParameterDescriptor>{{"area", 1, r, ""}},
-                                          std::vector<TParameterDescriptor>{{"npn", 101, f, ""}, {"bf", 102, r, ""},
-                                                                            {"bad", 999, r, ""}}));
-    Types.Add(std::make_unique<TFakeInfo>("PSpice BJT", std::vector<TParameterDescriptor>{{"area", 1, r, ""}},
-                                          std::vector<TParameterDescriptor>{{"npn", 101, f, ""}, {"bf", 102, r, ""},
-                                                                            {"iss", 103, r, ""}}));
+    Types.Add(std::make_unique<TFakeInfo>(
+        "BJT", std::vector<TParameterDescriptor>{{"area", 1, r, ""}},
+        std::vector<TParameterDescriptor>{{"npn", 101, f, ""}, {"bf", 102, r, ""}, {"bad", 999, r, ""}}));
+    Types.Add(std::make_unique<TFakeInfo>(
+        "PSpice BJT", std::vector<TParameterDescriptor>{{"area", 1, r, ""}},
+        std::vector<TParameterDescriptor>{{"npn", 101, f, ""}, {"bf", 102, r, ""}, {"iss", 103, r, ""}}));
     Types.Add(std::make_unique<TUnavailableDeviceInfo>("Mos1", ""));
-    Types.Add(std::make_unique<TFakeInfo>("Mos3", std::vector<TParameterDescriptor>{},
-                                          std::vector<TParameterDescriptor>{{"nmos", 101, f, ""}, {"vto", 102, r, ""}}));
+    Types.Add(
+        std::make_unique<TFakeInfo>("Mos3", std::vector<TParameterDescriptor>{},
+                                    std::vector<TParameterDescriptor>{{"nmos", 101, f, ""}, {"vto", 102, r, ""}}));
     Types.Add(std::make_unique<TFakeInfo>("BSIM2", std::vector<TParameterDescriptor>{},
                                           std::vector<TParameterDescriptor>{{"nmos", 101, f, ""}}));
-    Types.Add(std::make_unique<TFakeInfo>("CCCS", std::vector<TParameterDescriptor>{{"gain", 1, r, ""},
-                                                                                    {"control", 2, ptSet | ptInstance, ""}},
-                                          std::vector<TParameterDescriptor>{}));
+    Types.Add(std::make_unique<TFakeInfo>(
+        "CCCS", std::vector<TParameterDescriptor>{{"gain", 1, r, ""}, {"control", 2, ptSet | ptInstance, ""}},
+        std::vector<TParameterDescriptor>{}));
   }
 };
 
@@ -128,8 +128,8 @@ protected:
 
 TEST_F(DeckCardsTest, ModelCardsChooseTheirTypeByKeywordAndLevel) {
   Read({".model q1 npn bf=100", ".model q2 npn bf=100 iss=1e-16", ".model m3 nmos level=3 vto=0.7",
-        ".model m9 nmos level=9", ".model m12 nmos level=12", ".model m49 nmos (level=49)",
-        ".model mx nmos level=x", ".model d1 dinput", ".model x1 foo", ".model q1 pnp"});
+        ".model m9 nmos level=9", ".model m12 nmos level=12", ".model m49 nmos (level=49)", ".model mx nmos level=x",
+        ".model d1 dinput", ".model x1 foo", ".model q1 pnp"});
   EXPECT_EQ(TypeOf("q1"), tBJT);
   EXPECT_EQ(TypeOf("q2"), tPBJT);
   EXPECT_EQ(TypeOf("m3"), tMos3);
@@ -150,13 +150,14 @@ TEST_F(DeckCardsTest, ModelCardsChooseTheirTypeByKeywordAndLevel) {
 }
 
 TEST_F(DeckCardsTest, ModelsAreMadeWhenACardNamesThem) {
-  Read({".model q1 npn bf=100 foo=1", ".model m9 nmos level=9", ".model b5 nmos level=5 akp=1",
-        ".model qbad npn bad=1", ".model qnever npn nonsense=1"});
+  Read({".model q1 npn bf=100 foo=1", ".model m9 nmos level=9", ".model b5 nmos level=5 akp=1", ".model qbad npn bad=1",
+        ".model qnever npn nonsense=1"});
   TModelDefinition* definition = nullptr;
   EXPECT_EQ(GetModel(circuit.get(), "q1", definition, Table), "");
   ASSERT_NE(definition, nullptr);
   EXPECT_EQ(static_cast<TRecordingModel*>(definition->Model)->Set.Reals.at(102), 100.0);
-  EXPECT_EQ(Errors(0), "Unrecognized parameter [foo] in BJT model - ignored\rUnrecognized parameter [1] in BJT model - ignored\r");
+  EXPECT_EQ(Errors(0),
+            "Unrecognized parameter [foo] in BJT model - ignored\rUnrecognized parameter [1] in BJT model - ignored\r");
   TModelDefinition* again = nullptr;
   EXPECT_EQ(GetModel(circuit.get(), "q1", again, Table), "");
   EXPECT_EQ(again, definition);
@@ -166,8 +167,9 @@ TEST_F(DeckCardsTest, ModelsAreMadeWhenACardNamesThem) {
   EXPECT_EQ(GetModel(circuit.get(), "nothere", definition, Table),
             "ERROR - unable to find definition of model nothere - default assumed\r");
   EXPECT_EQ(GetModel(circuit.get(), "b5", definition, Table), "");
-  EXPECT_EQ(Errors(2), "Unsupported pspice parameter [akp] in BSIM2 model - ignored\r"
-                       "Unrecognized parameter [1] in BSIM2 model - ignored\r");
+  EXPECT_EQ(Errors(2),
+            "Unsupported pspice parameter [akp] in BSIM2 model - ignored\r"
+            "Unrecognized parameter [1] in BSIM2 model - ignored\r");
   // A refused set leaves the model half made; the next request says so.
   EXPECT_EQ(GetModel(circuit.get(), "qbad", definition, Table), "No such parameter on this device\r");
   EXPECT_EQ(definition, nullptr);
@@ -177,8 +179,8 @@ TEST_F(DeckCardsTest, ModelsAreMadeWhenACardNamesThem) {
 }
 
 TEST_F(DeckCardsTest, ResistorCardsChooseTheirFormAndModel) {
-  Read({".model rmod res tc1=0.1", "r1 1 0 1k", "r2 1 0 1k tc=0.01", "r3 1 0 rmod", "r4 a b rmod 2k",
-        "r5 1 0 w=1u", "r6 1 0 1k foo 1", " r7 1 0 1k", "r8 1 0 1k", "x1 1 0 sub", ".end", "r9 1 0 1"});
+  Read({".model rmod res tc1=0.1", "r1 1 0 1k", "r2 1 0 1k tc=0.01", "r3 1 0 rmod", "r4 a b rmod 2k", "r5 1 0 w=1u",
+        "r6 1 0 1k foo 1", " r7 1 0 1k", "r8 1 0 1k", "x1 1 0 sub", ".end", "r9 1 0 1"});
   EXPECT_EQ(Result, 0);
   TRecordingInstance* r1 = Instance(tResistor, "r1");
   ASSERT_NE(r1, nullptr);
@@ -211,8 +213,9 @@ TEST_F(DeckCardsTest, ResistorCardsChooseTheirFormAndModel) {
 TEST_F(DeckCardsTest, CardsOfTypesNotBuiltSayWhich) {
   Read({"m1 d g s b nmod", "c1 1 0 1p", "f1 1 0 vsense", "f2 1 0 vsense 2", ".model q1 npn", "q1 c b e q1",
         "q2 c b e s q1", "q3 c b e s mmod", ".model mmod nmos level=3", "u1 1 2 3 umod"});
-  EXPECT_EQ(Errors(0), "ERROR - unable to find definition of model nmod - default assumed\r\r"
-                       "Error: device type \"Mos1\" is not available in this build\r");
+  EXPECT_EQ(Errors(0),
+            "ERROR - unable to find definition of model nmod - default assumed\r\r"
+            "Error: device type \"Mos1\" is not available in this build\r");
   EXPECT_EQ(Errors(1), "Device type Capacitor not supported by this binary\r");
   EXPECT_EQ(Errors(2), "No gain specified for f1");
   TRecordingInstance* f2 = Instance(tCCCS, "f2");

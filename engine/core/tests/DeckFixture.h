@@ -12,18 +12,18 @@
 #include "Circuit.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "runtime/EngineUtils.h"
 #include "Job.h"
 #include "ModelCards.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
-#include "runtime/EngineRunState.h"
 #include "TAbstractMessageSink.h"
 #include "TNode.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/EngineUtils.h"
 
 // Appends the lines to the deck as cards numbered from line 2, as after a title.
 inline void AppendCards(TCard*& deck, const std::vector<std::string>& lines) {

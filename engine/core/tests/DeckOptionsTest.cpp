@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/EngineHeap.h"
-#include "runtime/EngineRunState.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
 #include "TAbstractFunctionList.h"
 #include "TAbstractJob.h"
 #include "Variables.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 
 namespace fs = std::filesystem;
 
@@ -32,8 +32,9 @@ TEST_F(DeckOptionsTest, OptionCardsReachTheOptionsJobAndReportWhatTheyCannotSet)
   bool acct = false;
   {
     TNsxSimulation sim;
-    Run(sim, "title\nr1 1 0 1k\n.options reltol=1e-4 itl3=5 maxord=3 limpts=10\n"
-             ".options reltol gmin=abc\n.option keeplastsetup=false acct itl1=300.7 nosuchoption=1\n");
+    Run(sim,
+        "title\nr1 1 0 1k\n.options reltol=1e-4 itl3=5 maxord=3 limpts=10\n"
+        ".options reltol gmin=abc\n.option keeplastsetup=false acct itl1=300.7 nosuchoption=1\n");
     ASSERT_NE(sim.GetTask(), nullptr);
     values = sim.GetTask()->GetOptions()->Values();
     keep = sim.GetKeepLastSetup();

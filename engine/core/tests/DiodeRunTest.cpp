@@ -93,12 +93,12 @@ TEST_F(DiodeOpRun, PSpiceRecombinationCurrentCarriesTheGenerationFactor) {
   const double v = 0.3, isr = 1e-10, m = 0.5;
   // At the nominal temperature the junction potential is vj = 1.
   const double kgen = std::pow((1 - v) * (1 - v) + 0.005, m / 2);
-  ExpectRelative(DiodeCurrent(OneDiode(v, "isr=1e-10")),
-                 Diffusion(v, 1e-14) + Diffusion(v, isr, 2) * kgen + kGmin * v, 1e-7);
-  ExpectRelative(DiodeCurrent(OneDiode(v, "isr=1e-10 nr=1.5 m=0.3 vj=0.8")),
-                 Diffusion(v, 1e-14) + Diffusion(v, isr, 1.5) * std::pow(std::pow(1 - v / 0.8, 2) + 0.005, 0.15) +
-                     kGmin * v,
+  ExpectRelative(DiodeCurrent(OneDiode(v, "isr=1e-10")), Diffusion(v, 1e-14) + Diffusion(v, isr, 2) * kgen + kGmin * v,
                  1e-7);
+  ExpectRelative(
+      DiodeCurrent(OneDiode(v, "isr=1e-10 nr=1.5 m=0.3 vj=0.8")),
+      Diffusion(v, 1e-14) + Diffusion(v, isr, 1.5) * std::pow(std::pow(1 - v / 0.8, 2) + 0.005, 0.15) + kGmin * v,
+      1e-7);
 }
 
 TEST_F(DiodeOpRun, PSpiceHighInjectionRollsOffAboveTheKnee) {
@@ -107,8 +107,8 @@ TEST_F(DiodeOpRun, PSpiceHighInjectionRollsOffAboveTheKnee) {
   ExpectRelative(DiodeCurrent(OneDiode(v, "ikf=" + Number(ifwd / 3))), ifwd / 2 + kGmin * v, 1e-7);
   ExpectRelative(DiodeCurrent(OneDiode(v, "ikf=1e-3")), ifwd * std::sqrt(1e-3 / (1e-3 + ifwd)) + kGmin * v, 1e-7);
   // A knee scaled to nothing by its temperature coefficient is no knee.
-  ExpectRelative(DiodeCurrent(OneDiode(v, "ikf=1e-3 tikf=-0.01 tnom=-73")),
-                 DiodeCurrent(OneDiode(v, "tnom=-73 isr=0")), 1e-9);
+  ExpectRelative(DiodeCurrent(OneDiode(v, "ikf=1e-3 tikf=-0.01 tnom=-73")), DiodeCurrent(OneDiode(v, "tnom=-73 isr=0")),
+                 1e-9);
 }
 
 TEST_F(DiodeSweepRun, PSpiceKneeBelowTheSaturationCurrentStaysFinite) {

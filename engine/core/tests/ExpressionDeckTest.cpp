@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,22 +20,22 @@
 #include "Device_ASRC.h"
 #include "Device_RES.h"
 #include "EFatalError.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "runtime/EngineRunState.h"
-#include "runtime/EngineUtils.h"
 #include "ModelCards.h"
 #include "ParseFunctions.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
-#include "TAbstractStatistics.h"
 #include "TAbstractMatrixFrame.h"
+#include "TAbstractStatistics.h"
 #include "UserFunctions.h"
 #include "Variable.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 constexpr int32_t kASRC = 12, kResistor = 32;
@@ -111,8 +111,7 @@ protected:
 }  // namespace
 
 TEST_F(ExpressionDeckTest, ParametersAndFunctionsReachDeviceValues) {
-  Read({".param rval=2k half={rval/2}", ".func dbl(x) {2*x}", "b1 1 0 v={dbl(3)}", "r1 1 2 {rval}",
-        "r2 2 0 {half}"});
+  Read({".param rval=2k half={rval/2}", ".func dbl(x) {2*x}", "b1 1 0 v={dbl(3)}", "r1 1 2 {rval}", "r2 2 0 {half}"});
   for (int i = 0; i < 5; ++i) EXPECT_EQ(CardErrors(i), "") << i;
   TAbstractVariableList& variables = *Sim->GetVariables();
   ASSERT_EQ(variables.Count(), 2);
@@ -134,8 +133,7 @@ TEST_F(ExpressionDeckTest, ModelParametersTakeExpressionsToo) {
 TEST_F(ExpressionDeckTest, ParamCardRules) {
   Read({".param a=1 b={a*2}", ".param A=5 c=3", ".param d=", ".param e={1+} f=2", ".param g=x"});
   EXPECT_EQ(CardErrors(1), "Warning: Duplicate parameter \"A\" ignored.");
-  EXPECT_EQ(CardErrors(2),
-            "Error: Syntax Error in parameter definition d\rError: Syntax error in .PARAM command.\r");
+  EXPECT_EQ(CardErrors(2), "Error: Syntax Error in parameter definition d\rError: Syntax error in .PARAM command.\r");
   EXPECT_NE(CardErrors(3).find("Error parsing expression.\rError: Syntax Error in parameter definition e"),
             std::string::npos);
   EXPECT_NE(CardErrors(4).find("Error: Syntax Error in parameter definition g"), std::string::npos);
@@ -270,10 +268,10 @@ TEST_F(ExpressionDeckTest, AcOperatingPointSolvesWithTheDcValues) {
     uint32_t mode;
     double rhs;
   } cases[] = {
-      {MODEACOP | MODEINITJCT, 2.0},     // the AC analysis' operating point
+      {MODEACOP | MODEINITJCT, 2.0},  // the AC analysis' operating point
       {MODEACOP | MODEINITFLOAT, 2.0},
-      {MODEACOP | MODEINITSMSIG, 1.0},   // its small-signal preparation load
-      {MODEDCOP | MODEINITSMSIG, 2.0},   // outside an AC analysis
+      {MODEACOP | MODEINITSMSIG, 1.0},  // its small-signal preparation load
+      {MODEDCOP | MODEINITSMSIG, 2.0},  // outside an AC analysis
   };
   for (const Case& c : cases) {
     circuit->SetMode(c.mode);

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <vector>
 
-#include "math/Breakpoints.h"
 #include "Circuit.h"
 #include "EngineReferences.h"
-#include "math/Limiting.h"
 #include "NIcomcof.h"
 #include "Simulator.h"
+#include "math/Breakpoints.h"
+#include "math/Limiting.h"
 #include "math/TruncationError.h"
 
 namespace {
@@ -187,8 +187,8 @@ TEST(Limiting, VoltagesFollowTheirRules) {
   EXPECT_DOUBLE_EQ(LimitJunctionVoltage(2.0, -1.0, vt, vcrit, flag), vt * std::log(2.0 / vt));
   // Field-effect gate: off and rising stops half a volt above threshold.
   EXPECT_EQ(LimitFetVoltage(3.0, 0.0, 1.0), 1.5);
-  EXPECT_EQ(LimitFetVoltage(1.2, 1.0, 1.0), 1.2);   // middle region, rising
-  EXPECT_EQ(LimitFetVoltage(10.0, 1.0, 1.0), 5.0);  // capped at vto + 4
+  EXPECT_EQ(LimitFetVoltage(1.2, 1.0, 1.0), 1.2);          // middle region, rising
+  EXPECT_EQ(LimitFetVoltage(10.0, 1.0, 1.0), 5.0);         // capped at vto + 4
   EXPECT_EQ(LimitFetVoltage(20.0, 6.0, 1.0), 6.0 + 12.0);  // on: step of vtsthi
 }
 
@@ -209,7 +209,9 @@ TEST(Limiting, MeyerCapacitancesByRegion) {
 TEST_F(IntegrationTest, BreakpointTableMergesNearTimesAndKeepsTheEnd) {
   circuit->SetFinalTime(10.0);
   circuit->SetMinBreak(0.01);
-  auto table = [&] { return std::vector<double>(circuit->GetBreaks(), circuit->GetBreaks() + circuit->GetBreakCount()); };
+  auto table = [&] {
+    return std::vector<double>(circuit->GetBreaks(), circuit->GetBreaks() + circuit->GetBreakCount());
+  };
   ASSERT_EQ(InsertBreakpoint(circuit.get(), 0.0), 0);
   ASSERT_EQ(InsertBreakpoint(circuit.get(), 10.0), 0);
   EXPECT_EQ(InsertBreakpoint(circuit.get(), 5.0), 0);

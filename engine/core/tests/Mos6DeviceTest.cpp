@@ -16,9 +16,9 @@
 #include "Job.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
-#include "runtime/EngineRunState.h"
 #include "TConvergenceAidData.h"
 #include "TValue.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 

@@ -52,8 +52,8 @@ protected:
   // the drain source's branch current and the asked drain current.
   void RunBias(const std::string& device, const std::string& model, double vd, double vg, double vs, double vb) {
     const std::string deck = "* level 6 bias\nvd d 0 dc " + std::to_string(vd) + "\nvg g 0 dc " + std::to_string(vg) +
-                             "\nvs s 0 dc " + std::to_string(vs) + "\nvb b 0 dc " + std::to_string(vb) + "\n" +
-                             device + "\n" + model + ".save all @m1[id]\n.op\n.end\n";
+                             "\nvs s 0 dc " + std::to_string(vs) + "\nvb b 0 dc " + std::to_string(vb) + "\n" + device +
+                             "\n" + model + ".save all @m1[id]\n.op\n.end\n";
     ASSERT_EQ(Run(deck), 14) << ErrorFile();
     const TTable chart = Chart();
     ASSERT_EQ(chart.Rows.size(), 1u);
@@ -74,8 +74,12 @@ TEST_F(Mos6OpRun, DrainCurrentFollowsThePowerLawInEachRegion) {
     double Vgs, Vds, Vbs;
   };
   const TCase cases[] = {
-      {"cut-off", 0.5, 2.0, 0.0},     {"cut-off by body bias", 1.0, 2.0, -3.0}, {"linear", 3.0, 0.3, 0.0},
-      {"linear with body bias", 3.0, 0.3, -1.0}, {"saturation", 3.0, 4.0, 0.0},   {"saturation with body bias", 3.0, 4.0, -1.0},
+      {"cut-off", 0.5, 2.0, 0.0},
+      {"cut-off by body bias", 1.0, 2.0, -3.0},
+      {"linear", 3.0, 0.3, 0.0},
+      {"linear with body bias", 3.0, 0.3, -1.0},
+      {"saturation", 3.0, 4.0, 0.0},
+      {"saturation with body bias", 3.0, 4.0, -1.0},
       {"forward body bias", 2.0, 4.0, 0.3},
   };
   for (const TCase& c : cases) {

@@ -15,9 +15,9 @@
 #include "Job.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
-#include "runtime/EngineRunState.h"
 #include "TAbstractMatrixFrame.h"
 #include "TValue.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 
@@ -79,9 +79,7 @@ TEST_F(MosfetDeviceTest, InitialConditionVectorSetsOneToThreeVoltages) {
     double vds, vgs, vbs;
   };
   const Case cases[] = {
-      {{1.5}, 0, 1.5, 0, 0},
-      {{1, 2, 3}, 0, 1, 2, 3},
-      {{4, 5, 6, 7}, 7, 1, 2, 3},  // refused, nothing changed
+      {{1.5}, 0, 1.5, 0, 0}, {{1, 2, 3}, 0, 1, 2, 3}, {{4, 5, 6, 7}, 7, 1, 2, 3},  // refused, nothing changed
   };
   for (const Case& c : cases) {
     TValueVector vector;

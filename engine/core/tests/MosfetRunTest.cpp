@@ -234,7 +234,7 @@ TEST_F(MosfetNoise, ChannelThermalAndFlickerNoiseAtTheDrain) {
     SCOPED_TRACE(c.text);
     const double kf = c.kf;
     ASSERT_EQ(Run(std::string("* cs noise\nvdd vdd 0 dc 5\nvg g 0 dc 2 ac 1\nrd vdd d 2k\nm1 d g 0 0 nch w=10u l=2u\n"
-                  ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02 kf=") +
+                              ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02 kf=") +
                   c.text + "\n.noise v(d) vg dec 1 10 1k\n.end\n"),
               14)
         << ErrorFile();

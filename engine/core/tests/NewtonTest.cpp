@@ -12,15 +12,13 @@
 #include "Circuit.h"
 #include "DeckFixture.h"
 #include "DeckReader.h"
-#include "DeviceCards.h"
 #include "Device.h"
+#include "DeviceCards.h"
 #include "Device_RES.h"
 #include "EVTop.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "runtime/EngineUtils.h"
 #include "ModelCards.h"
 #include "NIconvTest.h"
 #include "NIiter.h"
@@ -30,6 +28,8 @@
 #include "TAbstractSimulator.h"
 #include "TMatrixFrame.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 const char* const kTwoTerminals[] = {"n+", "n-"};
@@ -46,9 +46,7 @@ public:
   std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t line) override {
     return std::make_unique<TInstance>(model, line);
   }
-  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override {
-    return std::make_unique<TDeviceModel>(line);
-  }
+  std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t line) override { return std::make_unique<TDeviceModel>(line); }
 };
 
 // A circuit whose stepping options a test sets directly.
@@ -106,8 +104,7 @@ public:
 class TBlockInfo : public TTwoTerminalInfo<> {
 public:
   TBlockInfo() : TTwoTerminalInfo<>("block") {}
-  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
-                TAbstractCircuit*) override {
+  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&, TAbstractCircuit*) override {
     const TAbstractDeviceInstance* block = (*models->begin())->GetInstances()->begin()->get();
     const int32_t nodes[2] = {block->GetNode1(), block->GetNode2()};
     for (int r = 0; r < 2; ++r)
@@ -324,7 +321,12 @@ TEST_F(NewtonTest, FailedOperatingPointWalksTheSteppingTheOptionsAsk) {
   } cases[] = {
       {"never settles", 3, 3, false, never, 103, {{3, "Gmin stepping failed"}, {3, "source stepping failed"}}},
       {"gmin stepping helps", 3, 3, false, needsGmin, 0, {{5, "Gmin stepping completed"}}},
-      {"source stepping helps", 3, 4, false, needsSourcesOff, 0,
+      {"source stepping helps",
+       3,
+       4,
+       false,
+       needsSourcesOff,
+       0,
        {{3, "Gmin stepping failed"}, {5, "Source stepping completed"}}},
       {"source stepping alone", 0, 4, false, needsSourcesOff, 0, {{5, "Source stepping completed"}}},
       {"counts of 1 step nothing", 1, 1, false, never, 103, {}},

@@ -13,9 +13,7 @@
 #include <tuple>
 
 #include "Circuit.h"
-#include "runtime/EngineHeap.h"
 #include "EngineReferences.h"
-#include "runtime/EngineRunState.h"
 #include "Job.h"
 #include "Outitf.h"
 #include "Plots.h"
@@ -24,6 +22,8 @@
 #include "SimulationRunFixture.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "runtime/Wordlist.h"
 
 namespace fs = std::filesystem;
@@ -157,8 +157,9 @@ TEST_F(OutputLayer, PointsReachTheViewerAsTheSaveRulesGive) {
       {".save v(2)\n", "x,V(2),time\n0,20,0\n0.001,21,0.001\n0.002,22,0.002\n"},
       {".save all\n", "x,V(1),V(2),time\n0,10,20,0\n0.001,11,21,0.001\n0.002,12,22,0.002\n"},
       // A device parameter, asked of the device at every point.
-      {".save v(2) @r1[resistance]\n", "x,V(2),r1[resistance],time\n0,20,1000,0\n0.001,21,1000,0.001\n"
-                                       "0.002,22,1000,0.002\n"},
+      {".save v(2) @r1[resistance]\n",
+       "x,V(2),r1[resistance],time\n0,20,1000,0\n0.001,21,1000,0.001\n"
+       "0.002,22,1000,0.002\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Saves);
@@ -266,11 +267,9 @@ TEST_F(OutputLayer, SweepRunsFindTheirWaveformsByName) {
   }
   const std::string dump = ReadFile(Result(".txt"));
   for (const char* name : {"V(1)", "V(1)_p1", "V(1)_p3", "V(1)_p5", "time"})
-    EXPECT_NE(dump.find(std::string("PlotwellAPI_NewWaveform -> WaveName:") + name + " "), std::string::npos)
-        << name;
+    EXPECT_NE(dump.find(std::string("PlotwellAPI_NewWaveform -> WaveName:") + name + " "), std::string::npos) << name;
   EXPECT_EQ(dump.find("WaveName:time_p1"), std::string::npos);  // scales are not repeated per run
-  EXPECT_NE(dump.find(" RY:1.2000000E+01 IY:0.0000000E+00 WaveIndex:4 WaveName:V(1)_p3 "), std::string::npos)
-      << dump;
+  EXPECT_NE(dump.find(" RY:1.2000000E+01 IY:0.0000000E+00 WaveIndex:4 WaveName:V(1)_p3 "), std::string::npos) << dump;
 }
 
 TEST_F(OutputLayer, RunCommandKeywords) {
@@ -346,9 +345,9 @@ TEST(OutputHelpers, NamesUnitsAndSuffixes) {
     const char* Text;
     bool Ok;
     const char *Device, *Parameter, *Index;
-  } specials[] = {{"@m1[id]", true, "m1", "id", ""},      {"@m1[id,3]", true, "m1", "id", "3"},
-                  {"@m1", true, "m1", "", ""},            {"@m1[id]x", false, "", "", ""},
-                  {"@m1[id", false, "", "", ""},          {"@m1[id,3", false, "", "", ""},
+  } specials[] = {{"@m1[id]", true, "m1", "id", ""}, {"@m1[id,3]", true, "m1", "id", "3"},
+                  {"@m1", true, "m1", "", ""},       {"@m1[id]x", false, "", "", ""},
+                  {"@m1[id", false, "", "", ""},     {"@m1[id,3", false, "", "", ""},
                   {"m1[id]", false, "", "", ""}};
   for (const TSpecial& c : specials) {
     std::string device, parameter, index;

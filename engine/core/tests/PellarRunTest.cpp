@@ -6,12 +6,12 @@
 #include <unistd.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,8 +48,8 @@ void KestraListener(int event, const char* text) {
   }
 }
 
-void PanelListener(const char* kind, const char* text, const char* source, const char* document,
-                   const char* process, const char* parameters, int image) {
+void PanelListener(const char* kind, const char* text, const char* source, const char* document, const char* process,
+                   const char* parameters, int image) {
   panel.push_back({kind, text, source, document, process, parameters, image});
 }
 
@@ -273,9 +273,8 @@ TEST_F(PellarRun, CallersFloatingPointStateComesBackOnEveryPath) {
     std::string Block;
     bool Throw;
     int32_t Status;
-  } paths[] = {{"no netlist", "", false, 8},
-               {"whole run", Block(), false, 14},
-               {"exception inside the run", Block(), true, 12}};
+  } paths[] = {
+      {"no netlist", "", false, 8}, {"whole run", Block(), false, 14}, {"exception inside the run", Block(), true, 12}};
   for (const TPath& p : paths) {
     SCOPED_TRACE(p.Name);
     fesetround(FE_UPWARD);
@@ -348,8 +347,8 @@ TEST_F(PellarRun, LockedDumpTargetIsKeptAndReported) {
   std::ofstream(Result(".txt")) << "old dump";
   // The same machine and user, another process.
   std::ofstream(Dir / "deck" / "~$rc.txt_loc", std::ios::binary)
-      << "ComputerName=" << GetComputerNameStr() << "\r\nUserName=" << GetUserNameStr() << "\r\nProcessID=" << getpid() + 1
-      << "\r\n";
+      << "ComputerName=" << GetComputerNameStr() << "\r\nUserName=" << GetUserNameStr()
+      << "\r\nProcessID=" << getpid() + 1 << "\r\n";
   EXPECT_EQ(Start(Block("|RegressionTest=true").c_str()), 14);
   EXPECT_EQ(ReadFile(Result(".txt")), "old dump");
   ASSERT_FALSE(panel.empty());

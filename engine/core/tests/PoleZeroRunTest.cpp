@@ -47,8 +47,8 @@ TEST_F(PoleZeroRun, RcLowPassHasOnePoleAtMinusOneOverRc) {
                          "Transfer Function of (V(2) - V(0)) / (V(1) - V(0)) in Volts / Volt\n\n"),
             std::string::npos)
       << listing;
-  EXPECT_NE(listing.find(std::string(21, ' ') + "Real                 Imag                \n" +
-                         std::string(21, ' ') + "------               ------              \n" +
+  EXPECT_NE(listing.find(std::string(21, ' ') + "Real                 Imag                \n" + std::string(21, ' ') +
+                         "------               ------              \n" +
                          "pole_1               -1.0000000E+03       0.0000000E+00       \n"),
             std::string::npos)
       << listing;
@@ -85,8 +85,7 @@ TEST_F(PoleZeroRun, LeadNetworkHasItsZeroAndItsPole) {
 
 TEST_F(PoleZeroRun, CurrentDriveOfAParallelRc) {
   // A current into R || C: Z(s) = R / (1 + sRC), one pole, no zero.
-  ASSERT_EQ(Run("parallel rc\ni1 0 1 dc 0 ac 1\nr1 1 0 1k\nc1 1 0 1u\n.pz 1 0 1 0 cur pz\n.end\n"), 14)
-      << ErrorFile();
+  ASSERT_EQ(Run("parallel rc\ni1 0 1 dc 0 ac 1\nr1 1 0 1k\nc1 1 0 1u\n.pz 1 0 1 0 cur pz\n.end\n"), 14) << ErrorFile();
   std::vector<TViewerRoot> poles = OfType("pole");
   ASSERT_EQ(poles.size(), 1u);
   EXPECT_NEAR(poles[0].Re, -1000.0, 1e-6 * 1000);

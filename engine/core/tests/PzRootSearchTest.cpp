@@ -48,9 +48,8 @@ std::vector<Complex> Expand(const std::vector<TPzRoot>& roots) {
       all.emplace_back(r.Real, r.Imag);
       if (r.Imag != 0.0) all.emplace_back(r.Real, -r.Imag);
     }
-  std::sort(all.begin(), all.end(), [](Complex a, Complex b) {
-    return a.real() != b.real() ? a.real() < b.real() : a.imag() < b.imag();
-  });
+  std::sort(all.begin(), all.end(),
+            [](Complex a, Complex b) { return a.real() != b.real() ? a.real() < b.real() : a.imag() < b.imag(); });
   return all;
 }
 
@@ -69,11 +68,11 @@ TEST(PzRootSearch, FindsTheRootsOfPolynomials) {
       {"a complex pair beside a real root",
        [](Complex s) { return (s * s + 2.0 * s + 5.0) * (s + 3.0); },
        {{-3, 0}, {-1, -2}, {-1, 2}}},
-      {"two complex pairs", [](Complex s) { return (s * s + 2.0 * s + 5.0) * (s * s + 20.0 * s + 10100.0); },
+      {"two complex pairs",
+       [](Complex s) { return (s * s + 2.0 * s + 5.0) * (s * s + 20.0 * s + 10100.0); },
        {{-10, -100}, {-10, 100}, {-1, -2}, {-1, 2}}},
       {"a double root", [](Complex s) { return (s + 10.0) * (s + 10.0); }, {{-10, 0}, {-10, 0}}},
-      {"tiny values of a large matrix", [](Complex s) { return 1e-200 * (s + 7.0) * (s + 7e5); },
-       {{-7e5, 0}, {-7, 0}}},
+      {"tiny values of a large matrix", [](Complex s) { return 1e-200 * (s + 7.0) * (s + 7e5); }, {{-7e5, 0}, {-7, 0}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

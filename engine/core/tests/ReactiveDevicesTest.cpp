@@ -15,11 +15,9 @@
 #include "Device_CAP.h"
 #include "Device_IND.h"
 #include "Device_MUT.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "runtime/EngineUtils.h"
 #include "ModelCards.h"
 #include "Simulator.h"
 #include "SourceWaveforms.h"
@@ -27,6 +25,8 @@
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 class TTestCircuit : public TCircuit {
@@ -161,15 +161,15 @@ TEST_F(ReactiveDevicesTest, ValueParametersAskBackWhatTheirCardsSet) {
     int32_t id;
     double value;
   } cases[] = {
-      {"Capacitor", "c1", false, 1, 1e-12},       {"Capacitor", "c1", false, 2, 0.5},
-      {"Capacitor", "c1", false, 3, 10e-6},       {"Capacitor", "c1", false, 4, 20e-6},
-      {"Capacitor", "c1", true, 101, 1e-3},       {"Capacitor", "c1", true, 102, 2e-9},
-      {"Capacitor", "c1", true, 103, 3e-6},       {"Capacitor", "c1", true, 105, 4e-7},
+      {"Capacitor", "c1", false, 1, 1e-12},        {"Capacitor", "c1", false, 2, 0.5},
+      {"Capacitor", "c1", false, 3, 10e-6},        {"Capacitor", "c1", false, 4, 20e-6},
+      {"Capacitor", "c1", true, 101, 1e-3},        {"Capacitor", "c1", true, 102, 2e-9},
+      {"Capacitor", "c1", true, 103, 3e-6},        {"Capacitor", "c1", true, 105, 4e-7},
       {"PSpice Capacitor", "c2", false, 1, 2e-12}, {"PSpice Capacitor", "c2", true, 101, 2.0},
-      {"PSpice Capacitor", "c2", true, 102, 0.1}, {"PSpice Capacitor", "c2", true, 103, 0.01},
-      {"PSpice Capacitor", "c2", true, 104, 0.3}, {"PSpice Capacitor", "c2", true, 105, 0.04},
-      {"PSpice Inductor", "l1", true, 101, 3.0},  {"PSpice Inductor", "l1", true, 102, 0.2},
-      {"PSpice Inductor", "l1", true, 103, 0.02}, {"PSpice Inductor", "l1", true, 104, 0.5},
+      {"PSpice Capacitor", "c2", true, 102, 0.1},  {"PSpice Capacitor", "c2", true, 103, 0.01},
+      {"PSpice Capacitor", "c2", true, 104, 0.3},  {"PSpice Capacitor", "c2", true, 105, 0.04},
+      {"PSpice Inductor", "l1", true, 101, 3.0},   {"PSpice Inductor", "l1", true, 102, 0.2},
+      {"PSpice Inductor", "l1", true, 103, 0.02},  {"PSpice Inductor", "l1", true, 104, 0.5},
       {"PSpice Inductor", "l1", true, 105, 0.06},
   };
   auto ask = [&](const Case& c, std::unique_ptr<TAbstractValue>& value) {
@@ -285,8 +285,7 @@ TEST(SourceWaveforms, ValuesAtTimes) {
   for (const TCase& c : cases) {
     TWaveformContext at = tran;
     at.Time = c.t;
-    EXPECT_NEAR(WaveformValue(c.type, c.c.data(), static_cast<int32_t>(c.c.size()), at), c.value, 1e-12)
-        << c.what;
+    EXPECT_NEAR(WaveformValue(c.type, c.c.data(), static_cast<int32_t>(c.c.size()), at), c.value, 1e-12) << c.what;
   }
   // Without a transient the default frequencies are infinite: at t = 0
   // (every DC mode) the sine functions still give their offset and phase.

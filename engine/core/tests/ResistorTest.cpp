@@ -10,17 +10,17 @@
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "Device_RES.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "runtime/EngineUtils.h"
 #include "ModelCards.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 class TWarmCircuit : public TCircuit {
@@ -43,9 +43,9 @@ protected:
 }  // namespace
 
 TEST_F(ResistorTest, GeometryAndTemperatureRulesMatchTheirClosedForms) {
-  Read({".model rg r rsh=100", ".model rn r rsh=100 narrow=1u", ".model rt r tc1=0.01 tc2=1e-4", ".model rp res tce=1 r=2",
-        ".model rq res tc1=0.01", "r1 1 0 rg l=10u w=2u", "r2 1 0 rn l=10u w=2u", "r3 1 0 1k rt temp=37",
-        "r4 1 0 rp 1k", "r5 1 0 rq 1k", "r6 1 0 1k tc=0.01,0.002", "r7 1 0 1k"});
+  Read({".model rg r rsh=100", ".model rn r rsh=100 narrow=1u", ".model rt r tc1=0.01 tc2=1e-4",
+        ".model rp res tce=1 r=2", ".model rq res tc1=0.01", "r1 1 0 rg l=10u w=2u", "r2 1 0 rn l=10u w=2u",
+        "r3 1 0 1k rt temp=37", "r4 1 0 rp 1k", "r5 1 0 rq 1k", "r6 1 0 1k tc=0.01,0.002", "r7 1 0 1k"});
   circuit->SetTemp(circuit->GetNomTemp() + 10.0);
   ASSERT_EQ(circuit->Temperature(), 0);
   struct Case {
@@ -106,9 +106,9 @@ TEST_F(ResistorTest, ValueParametersAskBackWhatTheirCardsSet) {
     int32_t id;
     double value;
   } cases[] = {
-      {"r1", false, 2, 3e-6},  {"r1", false, 3, 4e-6},   {"r1", true, 101, 0.01},  {"r1", true, 102, 0.002},
-      {"r1", true, 103, 50.0}, {"r1", true, 104, 2e-6},  {"r1", true, 105, 0.1e-6}, {"r2", false, 10, 0.05},
-      {"r2", false, 11, 0.006}, {"r2", true, 101, 0.03}, {"r2", true, 102, 0.004}, {"r2", true, 109, 2.0},
+      {"r1", false, 2, 3e-6},   {"r1", false, 3, 4e-6},  {"r1", true, 101, 0.01},   {"r1", true, 102, 0.002},
+      {"r1", true, 103, 50.0},  {"r1", true, 104, 2e-6}, {"r1", true, 105, 0.1e-6}, {"r2", false, 10, 0.05},
+      {"r2", false, 11, 0.006}, {"r2", true, 101, 0.03}, {"r2", true, 102, 0.004},  {"r2", true, 109, 2.0},
       {"r2", true, 110, 0.5},
   };
   for (const Case& c : cases) {

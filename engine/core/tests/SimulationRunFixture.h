@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/EngineHeap.h"
-#include "runtime/EngineRunState.h"
 #include "RunFolderFixture.h"
 #include "Simulation.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 
 class TSimulationRun : public TRunFolderTest {
 protected:

@@ -8,23 +8,23 @@
 #include <fstream>
 #include <sstream>
 
+#include "Circuit.h"
 #include "DeckReader.h"
 #include "EFatalError.h"
-#include "runtime/EngineHeap.h"
 #include "EngineRandom.h"
-#include "runtime/EngineRunState.h"
+#include "EngineReferences.h"
 #include "EvaluateOnlyTree.h"
 #include "Kestra_Preferences.h"
 #include "RunClock.h"
 #include "RunFloatingPoint.h"
 #include "Simulation.h"
-#include "Simulator.h"
-#include "Circuit.h"
-#include "Variable.h"
-#include "TAbstractCircuit.h"
-#include "EngineReferences.h"
 #include "SimulationRunFixture.h"
+#include "Simulator.h"
+#include "TAbstractCircuit.h"
+#include "Variable.h"
 #include "WinClock.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 
 namespace fs = std::filesystem;
 

@@ -43,17 +43,21 @@ TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
     const char* description;
   };
   const Row rows[] = {
-      {0, "PSpice BJT", "TPSpiceBJTinfo", ""},   {5, "PSpice Switch", "TVSWITCHinfo", ""},
+      {0, "PSpice BJT", "TPSpiceBJTinfo", ""},
+      {5, "PSpice Switch", "TVSWITCHinfo", ""},
       {6, "PSpice Diode", "TPSpiceDIOinfo", "PSpice Junction Diode model"},
-      {10, "EKV", "TPSpiceEKVinfo", ""},         {20, "CSwitch", "TCSWinfo", ""},
+      {10, "EKV", "TPSpiceEKVinfo", ""},
+      {20, "CSwitch", "TCSWinfo", ""},
       {21, "Diode", "TDIOinfo", "Junction Diode model"},
       {28, "Mos1", "TMOS1info", "Level 1 MOSfet model with Meyer capacitance model"},
       {31, "Mos6", "TMOS6info", "Level 6 MOSfet model with Meyer capacitance model"},
       {33, "Switch", "TSWinfo", ""},
       {37, "Vsource", "TVSRCinfo", "Independent voltage source"},
       {38, "poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source"},
-      {39, "simcode", "Tucmd_sim_code_info", ""}, {47, "capacitor", "Tcm_capacitor_info", ""},
-      {51, "d_and", "Tcm_d_and_info", ""},        {96, "d_to_real", "Tucm_d_to_real_info", ""},
+      {39, "simcode", "Tucmd_sim_code_info", ""},
+      {47, "capacitor", "Tcm_capacitor_info", ""},
+      {51, "d_and", "Tcm_d_and_info", ""},
+      {96, "d_to_real", "Tucm_d_to_real_info", ""},
       {99, "real_delay", "Tucm_real_delay_info", ""},
       {100, "IsSpice square", "Tcm_square_info_IsSpice", ""},
   };

@@ -14,11 +14,9 @@
 #include "DeviceCards.h"
 #include "Device_ISRC.h"
 #include "Device_VSRC.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
-#include "runtime/EngineUtils.h"
 #include "ModelCards.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
@@ -26,6 +24,8 @@
 #include "TAbstractMessageSink.h"
 #include "TConvergenceAidData.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 constexpr int32_t kIsource = 24, kVsource = 37;
@@ -87,17 +87,17 @@ TEST_F(SourcesTest, SourceDeckBuildsItsEquationsAndSolvesTheDivider) {
   EXPECT_NEAR(x[1], 10.0, 1e-9);
   EXPECT_NEAR(x[2], 5.5, 1e-6);
   EXPECT_NEAR(x[V("v1")->GetNode3()], -4.5e-3, 1e-9);
-  EXPECT_NEAR(Ask(V("v1"), 18), -4.5e-3, 1e-9);                // i
-  EXPECT_NEAR(Ask(V("v1"), 19), 10 * 4.5e-3, 1e-9);            // p = -(dV)(i)
-  EXPECT_NEAR(Ask(V("v1"), 22), 10 / 4.5e-3, 1e-3);            // z
+  EXPECT_NEAR(Ask(V("v1"), 18), -4.5e-3, 1e-9);      // i
+  EXPECT_NEAR(Ask(V("v1"), 19), 10 * 4.5e-3, 1e-9);  // p = -(dV)(i)
+  EXPECT_NEAR(Ask(V("v1"), 22), 10 / 4.5e-3, 1e-3);  // z
   EXPECT_NEAR(Ask(V("vsense"), 18), 5.5e-3, 1e-9);
-  EXPECT_NEAR(Ask(I("i1"), 20), 5.5, 1e-6);                    // v = V(I-) - V(I+)
-  EXPECT_NEAR(Ask(I("i1"), 17), -5.5e-3, 1e-9);                // p with the DC value
-  EXPECT_NEAR(Ask(I("i1"), 18), 1e-3, 1e-15);                  // the current loaded
-  EXPECT_EQ(AskInteger(I("i1"), 10), 2);  // neg_node
-  EXPECT_EQ(AskInteger(I("i1"), 11), 0);  // pos_node
-  EXPECT_EQ(AskInteger(V("v1"), 16), 1);  // pos_node
-  EXPECT_EQ(AskInteger(V("v1"), 17), 0);  // neg_node
+  EXPECT_NEAR(Ask(I("i1"), 20), 5.5, 1e-6);      // v = V(I-) - V(I+)
+  EXPECT_NEAR(Ask(I("i1"), 17), -5.5e-3, 1e-9);  // p with the DC value
+  EXPECT_NEAR(Ask(I("i1"), 18), 1e-3, 1e-15);    // the current loaded
+  EXPECT_EQ(AskInteger(I("i1"), 10), 2);         // neg_node
+  EXPECT_EQ(AskInteger(I("i1"), 11), 0);         // pos_node
+  EXPECT_EQ(AskInteger(V("v1"), 16), 1);         // pos_node
+  EXPECT_EQ(AskInteger(V("v1"), 17), 0);         // neg_node
 
   // Source stepping scales every source alike.
   circuit->SetSrcFact(0.5);
@@ -168,9 +168,9 @@ TEST_F(SourcesTest, MissingValuesAreWarnedAboutAtEachTemperaturePass) {
   Read({"v1 1 0", "v2 1 0 pulse(0 1)", "i1 1 0", "i2 1 0 exp(0 1)", "r1 1 0 1k"});
   Log.Lines.clear();
   ASSERT_EQ(circuit->Temperature(), 0);
-  std::vector<std::string> expected = {"Source i2 has no DC value, transient time 0 value used",
-                                       "Source i1 has no value, DC 0 assumed",
-                                       "v2: no DC value, transient time 0 value used", "v1: has no value, DC 0 assumed"};
+  std::vector<std::string> expected = {
+      "Source i2 has no DC value, transient time 0 value used", "Source i1 has no value, DC 0 assumed",
+      "v2: no DC value, transient time 0 value used", "v1: has no value, DC 0 assumed"};
   EXPECT_EQ(Log.Texts(), expected);  // types in table order, newest instance first
 }
 
@@ -182,7 +182,7 @@ TEST_F(SourcesTest, AcAndPoleZeroLoadsStampThePhasorAndTheExcitation) {
   int32_t b1 = V("v1")->GetNode3(), b2 = V("v2")->GetNode3();
   EXPECT_DOUBLE_EQ(circuit->GetRhs()[b1], 1.0);  // the phasor, without the DC value
   EXPECT_DOUBLE_EQ(circuit->GetRhs()[b2], 0.0);
-  EXPECT_DOUBLE_EQ(circuit->GetRhs()[2], 2.0);   // into I-
+  EXPECT_DOUBLE_EQ(circuit->GetRhs()[2], 2.0);  // into I-
   TAbstractMatrixFrame* matrix = circuit->GetMatrix();
   EXPECT_DOUBLE_EQ(matrix->FindElement(1, b1, false)->Real, 1.0);
   EXPECT_DOUBLE_EQ(matrix->FindElement(b2, 2, false)->Real, -1.0);

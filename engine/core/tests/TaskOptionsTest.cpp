@@ -8,8 +8,8 @@
 #include "Circuit.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
-#include "Task.h"
 #include "TValue.h"
+#include "Task.h"
 
 namespace {
 class TaskOptionsTest : public ::testing::Test {
@@ -72,32 +72,56 @@ TEST_F(TaskOptionsTest, DefaultsReachTheCircuitAtEveryRun) {
     double expected;
   };
   const Case cases[] = {
-      {"temp", circuit.GetTemp(), 300.15},       {"tnom", circuit.GetNomTemp(), 300.15},
-      {"maxord", double(circuit.GetMaxOrder()), 2}, {"method", double(circuit.GetIntegrateMethod()), 1},
-      {"bypass", double(circuit.GetBypass()), 1}, {"itl1", double(circuit.GetDcMaxIter()), 100},
-      {"itl2", double(circuit.GetDcTrcvMaxIter()), 50}, {"itl4", double(circuit.GetTranMaxIter()), 40},
-      {"srcsteps", double(circuit.GetNumSrcSteps()), 10}, {"gminsteps", double(circuit.GetNumGminSteps()), 10},
-      {"minbreak", circuit.GetMinBreak(), 0},    {"abstol", circuit.GetAbsTol(), 1e-12},
-      {"pivtol", circuit.GetPivotAbsTol(), 1e-13}, {"pivrel", circuit.GetPivotRelTol(), 1e-3},
-      {"reltol", circuit.GetRelTol(), 1e-3},     {"chgtol", circuit.GetChgTol(), 1e-14},
-      {"vntol", circuit.GetVoltTol(), 1e-6},     {"gmin", circuit.GetGmin(), 1e-12},
-      {"delmin", circuit.GetDelMin(), 0},        {"trtol", circuit.GetTrTol(), 7},
-      {"defl", circuit.GetDefaultMosL(), 1e-4},  {"defw", circuit.GetDefaultMosW(), 1e-4},
-      {"defad", circuit.GetDefaultMosAD(), 0},   {"defas", circuit.GetDefaultMosAS(), 0},
-      {"oldlimit", double(circuit.GetFixLimit()), 0}, {"noopiter", double(circuit.GetNoOpIter()), 0},
-      {"trytocompact", double(circuit.GetTryToCompact()), 0}, {"badmos3", double(circuit.GetBadMos3()), 0},
+      {"temp", circuit.GetTemp(), 300.15},
+      {"tnom", circuit.GetNomTemp(), 300.15},
+      {"maxord", double(circuit.GetMaxOrder()), 2},
+      {"method", double(circuit.GetIntegrateMethod()), 1},
+      {"bypass", double(circuit.GetBypass()), 1},
+      {"itl1", double(circuit.GetDcMaxIter()), 100},
+      {"itl2", double(circuit.GetDcTrcvMaxIter()), 50},
+      {"itl4", double(circuit.GetTranMaxIter()), 40},
+      {"srcsteps", double(circuit.GetNumSrcSteps()), 10},
+      {"gminsteps", double(circuit.GetNumGminSteps()), 10},
+      {"minbreak", circuit.GetMinBreak(), 0},
+      {"abstol", circuit.GetAbsTol(), 1e-12},
+      {"pivtol", circuit.GetPivotAbsTol(), 1e-13},
+      {"pivrel", circuit.GetPivotRelTol(), 1e-3},
+      {"reltol", circuit.GetRelTol(), 1e-3},
+      {"chgtol", circuit.GetChgTol(), 1e-14},
+      {"vntol", circuit.GetVoltTol(), 1e-6},
+      {"gmin", circuit.GetGmin(), 1e-12},
+      {"delmin", circuit.GetDelMin(), 0},
+      {"trtol", circuit.GetTrTol(), 7},
+      {"defl", circuit.GetDefaultMosL(), 1e-4},
+      {"defw", circuit.GetDefaultMosW(), 1e-4},
+      {"defad", circuit.GetDefaultMosAD(), 0},
+      {"defas", circuit.GetDefaultMosAS(), 0},
+      {"oldlimit", double(circuit.GetFixLimit()), 0},
+      {"noopiter", double(circuit.GetNoOpIter()), 0},
+      {"trytocompact", double(circuit.GetTryToCompact()), 0},
+      {"badmos3", double(circuit.GetBadMos3()), 0},
       {"keepopinfo", double(circuit.GetKeepOpInfo()), 0},
       // Read by the code models from the options job itself.
-      {"booll", Options()->GetBoolL(), 0},       {"boolh", Options()->GetBoolH(), 4.5},
-      {"boolt", Options()->GetBoolT(), 1.5},     {"propmns", Options()->GetPropMns(), 0.5},
-      {"propmxs", Options()->GetPropMxs(), 1.5}, {"tranmns", Options()->GetTranMns(), 0.5},
-      {"tranmxs", Options()->GetTranMxs(), 1.5}, {"loadmns", Options()->GetLoadMns(), 1.5},
-      {"loadmxs", Options()->GetLoadMxs(), 0.5}, {"drivemns", Options()->GetDriveMns(), 1.5},
-      {"drivemxs", Options()->GetDriveMxs(), 0.5}, {"currentmns", Options()->GetCurrentMns(), 1.5},
-      {"currentmxs", Options()->GetCurrentMxs(), 0.5}, {"vthmns", Options()->GetVthMns(), 0.5},
-      {"vthmxs", Options()->GetVthMxs(), 1.5},   {"usermns", Options()->GetUserMns(), 0.5},
-      {"usermxs", Options()->GetUserMxs(), 1.5}, {"adcstep", Options()->GetAdcStep(), 0.01},
-      {"tpmntymx", double(Options()->GetTpMnTyMx()), 0}, {"usermntymx", double(Options()->GetUserMnTyMx()), 0},
+      {"booll", Options()->GetBoolL(), 0},
+      {"boolh", Options()->GetBoolH(), 4.5},
+      {"boolt", Options()->GetBoolT(), 1.5},
+      {"propmns", Options()->GetPropMns(), 0.5},
+      {"propmxs", Options()->GetPropMxs(), 1.5},
+      {"tranmns", Options()->GetTranMns(), 0.5},
+      {"tranmxs", Options()->GetTranMxs(), 1.5},
+      {"loadmns", Options()->GetLoadMns(), 1.5},
+      {"loadmxs", Options()->GetLoadMxs(), 0.5},
+      {"drivemns", Options()->GetDriveMns(), 1.5},
+      {"drivemxs", Options()->GetDriveMxs(), 0.5},
+      {"currentmns", Options()->GetCurrentMns(), 1.5},
+      {"currentmxs", Options()->GetCurrentMxs(), 0.5},
+      {"vthmns", Options()->GetVthMns(), 0.5},
+      {"vthmxs", Options()->GetVthMxs(), 1.5},
+      {"usermns", Options()->GetUserMns(), 0.5},
+      {"usermxs", Options()->GetUserMxs(), 1.5},
+      {"adcstep", Options()->GetAdcStep(), 0.01},
+      {"tpmntymx", double(Options()->GetTpMnTyMx()), 0},
+      {"usermntymx", double(Options()->GetUserMnTyMx()), 0},
       {"simwarn", double(Options()->GetSimWarn()), 0},
       {"ramptime", circuit.GetEnhancementData()->RampTime, 0},
       {"convstep", circuit.GetEnhancementData()->RelativeStep, 0.25},
@@ -182,8 +206,8 @@ TEST_F(TaskOptionsTest, JobsRunInTypeOrderAndARunFailureDoesNotStopTheRest) {
   EXPECT_TRUE(task->HasJobs());
   // List order now: dropped, d(5), c(3), b(5), a(1).
   EXPECT_EQ(circuit.DoJobs(false, task.get()), 103);
-  EXPECT_EQ(log, (std::vector<std::string>{"a:init", "a:run", "c:init", "c:run", "d:init", "d:run", "b:init",
-                                           "b:run"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"a:init", "a:run", "c:init", "c:run", "d:init", "d:run", "b:init", "b:run"}));
   EXPECT_EQ(jobs->Count(), 4);
 }
 

@@ -18,8 +18,8 @@ std::string Narrow(const WideString& w) { return std::string(w.begin(), w.end())
 class TPanel : public TInterfacedObjectNoRef<IMessagesManager> {
 public:
   HRESULT AddMessage(const WideString& kind, const WideString& text, const WideString& source,
-                     const WideString& document, const WideString& process, const WideString& parameters,
-                     int32_t image, int32_t, int32_t, int32_t) override {
+                     const WideString& document, const WideString& process, const WideString& parameters, int32_t image,
+                     int32_t, int32_t, int32_t) override {
     if (listener)
       listener(Narrow(kind).c_str(), Narrow(text).c_str(), Narrow(source).c_str(), Narrow(document).c_str(),
                Narrow(process).c_str(), Narrow(parameters).c_str(), image);

@@ -105,8 +105,7 @@ protected:
     OpenDocument = reinterpret_cast<int32_t (*)(const char*)>(dlsym(viewer, "PlotwellHost_OpenDocument"));
     CloseDocument = reinterpret_cast<void (*)(const char*)>(dlsym(viewer, "PlotwellHost_CloseDocument"));
     void* kestra = Open(std::string(ENGINE_TEST_LIBS) + "/full/Kestra.so");
-    reinterpret_cast<void (*)(void (*)(int, const char*))>(dlsym(kestra, "TestKestra_SetListener"))(
-        &KestraListener);
+    reinterpret_cast<void (*)(void (*)(int, const char*))>(dlsym(kestra, "TestKestra_SetListener"))(&KestraListener);
     void* pellar = Open(std::string(SUITE_BIN) + "/Pellar.so");
     Start = reinterpret_cast<TStart>(dlsym(pellar, "Pellar_Start"));
     Stop = reinterpret_cast<TStop>(dlsym(pellar, "Pellar_Stop"));
@@ -131,8 +130,7 @@ protected:
   }
   void ListenToPanel() {
     void* workspace = Open(std::string(ENGINE_TEST_LIBS) + "/full/Quaystone.so");
-    reinterpret_cast<void (*)(decltype(&PanelListener))>(dlsym(workspace, "TestWorkspace_SetListener"))(
-        &PanelListener);
+    reinterpret_cast<void (*)(decltype(&PanelListener))>(dlsym(workspace, "TestWorkspace_SetListener"))(&PanelListener);
     panel.clear();
   }
   // Whether the panel has the line "kind text".
@@ -217,8 +215,8 @@ protected:
       while (std::getline(in, line)) {
         std::vector<std::string> cells = SplitCsvLine(line);
         if (cells.size() < 5 || (!type.empty() && cells[2] != type)) continue;
-        roots.push_back({cells[0], cells[2], std::strtod(cells[3].c_str(), nullptr),
-                         std::strtod(cells[4].c_str(), nullptr)});
+        roots.push_back(
+            {cells[0], cells[2], std::strtod(cells[3].c_str(), nullptr), std::strtod(cells[4].c_str(), nullptr)});
       }
     }
     return roots;

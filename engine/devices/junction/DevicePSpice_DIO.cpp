@@ -62,8 +62,7 @@ int32_t TPSpiceDIOmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   return SetHeldParam(PSpiceParam(id), value);
 }
 
-int32_t TPSpiceDIOmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id,
-                                       std::unique_ptr<TAbstractValue>& value) {
+int32_t TPSpiceDIOmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   int32_t code = TDIOmodel::AskModelParam(circuit, id, value);
   if (code != rcBadParameter) return code;
   return AskHeldParam(PSpiceParam(id), value);

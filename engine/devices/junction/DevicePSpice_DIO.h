@@ -12,7 +12,17 @@
 
 // The model parameters only this variant has, by id.
 enum TPSpiceDIOmodelParam : int32_t {
-  pdioIbvl = 118, pdioIkf, pdioIsr, pdioNbv, pdioNbvl, pdioNr, pdioTbv1, pdioTbv2, pdioTikf, pdioTrs1, pdioTrs2
+  pdioIbvl = 118,
+  pdioIkf,
+  pdioIsr,
+  pdioNbv,
+  pdioNbvl,
+  pdioNr,
+  pdioTbv1,
+  pdioTbv2,
+  pdioTikf,
+  pdioTrs1,
+  pdioTrs2
 };
 
 class TPSpiceDIOmodel : public TDIOmodel {

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <string>
 
-#include "DeviceNodes.h"
 #include "DeviceKit.h"
+#include "DeviceNodes.h"
 #include "ResultCodes.h"
 #include "TFrontEndOps.h"
 
@@ -161,11 +161,10 @@ struct TDefault {
   double Value;
 };
 const TDefault kModelDefaults[] = {
-    {bjtIs, 1e-16}, {bjtBf, 100},  {bjtNf, 1},    {bjtNe, 1.5},   {bjtBr, 1},    {bjtNr, 1},    {bjtNc, 2},
-    {bjtVje, 0.75}, {bjtMje, 0.33}, {bjtVjc, 0.75}, {bjtMjc, 0.33}, {bjtXcjc, 1},  {bjtVjs, 0.75}, {bjtEg, 1.11},
-    {bjtXti, 3},    {bjtFc, 0.5},  {bjtAf, 1},    {bjtNk, 0.5},   {bjtNs, 1},    {bjtXcjc2, 1}, {bjtXcjs, 1},
+    {bjtIs, 1e-16}, {bjtBf, 100},   {bjtNf, 1},     {bjtNe, 1.5},   {bjtBr, 1},   {bjtNr, 1},     {bjtNc, 2},
+    {bjtVje, 0.75}, {bjtMje, 0.33}, {bjtVjc, 0.75}, {bjtMjc, 0.33}, {bjtXcjc, 1}, {bjtVjs, 0.75}, {bjtEg, 1.11},
+    {bjtXti, 3},    {bjtFc, 0.5},   {bjtAf, 1},     {bjtNk, 0.5},   {bjtNs, 1},   {bjtXcjc2, 1},  {bjtXcjs, 1},
 };
-
 
 // The inverse of a parameter where 0 (or not given) means infinite.
 double InverseOrZero(TBJTmodel* model, int32_t id) {
@@ -284,8 +283,7 @@ int32_t TBJTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   }
 }
 
-int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
-                               int32_t) {
+int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value, int32_t) {
   const double* s0 = circuit ? circuit->GetState(0) : nullptr;
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   auto integer = [&](int32_t n) {
@@ -293,9 +291,8 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     return rcOk;
   };
   // The state offsets of the asks biGpi to biGeqbx, in id order.
-  static const int32_t kStateAsks[] = {bjtGpi,  bjtGmu,  bjtGm,   bjtGo,    bjtQbe,   bjtCqbe,
-                                       bjtQbc,  bjtCqbc, bjtQcs,  bjtCqcs,  bjtQbx,   bjtCqbx,
-                                       bjtGx,   bjtCexbc, bjtGeqcb, bjtGccs, bjtGeqbx};
+  static const int32_t kStateAsks[] = {bjtGpi,  bjtGmu, bjtGm,   bjtGo, bjtQbe,   bjtCqbe,  bjtQbc,  bjtCqbc, bjtQcs,
+                                       bjtCqcs, bjtQbx, bjtCqbx, bjtGx, bjtCexbc, bjtGeqcb, bjtGccs, bjtGeqbx};
   switch (id) {
     case biArea: value = area.Ask(); return rcOk;
     case biIcvbe: value = icvbe.Ask(); return rcOk;
@@ -317,10 +314,19 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case biCmu: value = RealValue(capbc); return rcOk;
     case biCbx: value = RealValue(capbx); return rcOk;
     case biCcs: value = RealValue(capcs); return rcOk;
-    case biSensReal: case biSensImag: case biSensMag: case biSensPh: case biSensCplx: case biSensDc:
+    case biSensReal:
+    case biSensImag:
+    case biSensMag:
+    case biSensPh:
+    case biSensCplx:
+    case biSensDc:
       // The engine keeps no sensitivity data for these.
       return rcOk;
-    case biIc: case biIb: case biIe: case biIs: case biP: {
+    case biIc:
+    case biIb:
+    case biIe:
+    case biIs:
+    case biP: {
       if (InJob(circuit, jtAC)) {
         if (id == biP) return RefuseAcAsk("BJTask");
         SetPendingError("BJTask", "Current and power not available for ac analysis");
@@ -395,10 +401,10 @@ int32_t TBJTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     stateCount += bjtStateCount;
     const int32_t c = q->colNode(), b = q->baseNode(), e = q->emitNode(), s = q->substNode();
     const int32_t cp = q->colPrimeNode, bp = q->basePrimeNode, ep = q->emitPrimeNode;
-    const int32_t pairs[bjtElementCount][2] = {
-        {c, cp},   {b, bp},   {e, ep},   {cp, c},   {cp, bp}, {cp, ep}, {bp, b},  {bp, cp},
-        {bp, ep},  {ep, e},   {ep, cp},  {ep, bp},  {c, c},   {b, b},   {e, e},   {cp, cp},
-        {bp, bp},  {ep, ep},  {s, s},    {cp, s},   {s, cp},  {b, cp},  {cp, b}};
+    const int32_t pairs[bjtElementCount][2] = {{c, cp}, {b, bp},  {e, ep},  {cp, c},  {cp, bp}, {cp, ep},
+                                               {bp, b}, {bp, cp}, {bp, ep}, {ep, e},  {ep, cp}, {ep, bp},
+                                               {c, c},  {b, b},   {e, e},   {cp, cp}, {bp, bp}, {ep, ep},
+                                               {s, s},  {cp, s},  {s, cp},  {b, cp},  {cp, b}};
     for (int32_t i = 0; i < bjtElementCount; ++i) {
       q->Elements[i] = matrix->GetElement(pairs[i][0], pairs[i][1]);
       if (!q->Elements[i]) return rcOutOfMemory;
@@ -430,7 +436,7 @@ int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     if (model->Given(bjtFc)) {
       if (!(model->Value(bjtFc) <= 0.9999)) {
         ReportDeviceMessage(ErrWarning, std::string("BJT model ") + (model->GetName() ? model->GetName() : "") +
-                                             ", parameter fc limited to 0.9999");
+                                            ", parameter fc limited to 0.9999");
         model->Param(bjtFc)->Install(0.9999);
       }
     } else {
@@ -471,10 +477,8 @@ int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
       q->tBetaR = model->Value(bjtBr) * bfactor;
       q->tBEleakCur = model->Value(bjtIse) * std::exp(factlog / model->Value(bjtNe)) / bfactor;
       q->tBCleakCur = model->Value(bjtIsc) * std::exp(factlog / model->Value(bjtNc)) / bfactor;
-      JunctionAt(model->Value(bjtVje), model->Value(bjtCje), mje, tnom, t, fact1, fact2, pbfact, q->tBEcap,
-                 q->tBEpot);
-      JunctionAt(model->Value(bjtVjc), model->Value(bjtCjc), mjc, tnom, t, fact1, fact2, pbfact, q->tBCcap,
-                 q->tBCpot);
+      JunctionAt(model->Value(bjtVje), model->Value(bjtCje), mje, tnom, t, fact1, fact2, pbfact, q->tBEcap, q->tBEpot);
+      JunctionAt(model->Value(bjtVjc), model->Value(bjtCjc), mjc, tnom, t, fact1, fact2, pbfact, q->tBCcap, q->tBCpot);
       q->tDepCap = fc * q->tBEpot;
       q->tf1 = q->tBEpot * (1.0 - std::exp((1.0 - mje) * xfc)) / (1.0 - mje);
       q->tf4 = fc * q->tBCpot;

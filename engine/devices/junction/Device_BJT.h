@@ -9,31 +9,132 @@
 #include "Device.h"
 #include "DeviceDescriptor.h"
 #include "DeviceKit.h"
-#include "Stamps.h"
 #include "ResultCodes.h"
+#include "Stamps.h"
 
 // Model parameters by id. Ids 109 and 116 (the leakage currents as multiples
 // of "is") have no keyword; 152 is unused.
 enum TBJTmodelParam : int32_t {
-  bjtNpn = 101, bjtPnp,
-  bjtIs = 103, bjtBf, bjtNf, bjtVaf, bjtIkf, bjtIse, bjtC2, bjtNe, bjtBr, bjtNr, bjtVar, bjtIkr, bjtIsc, bjtC4,
-  bjtNc, bjtRb, bjtIrb, bjtRbm, bjtRe, bjtRc, bjtCje, bjtVje, bjtMje, bjtTf, bjtXtf, bjtVtf, bjtItf, bjtPtf,
-  bjtCjc, bjtVjc, bjtMjc, bjtXcjc, bjtTr, bjtCjs, bjtVjs, bjtMjs, bjtXtb, bjtEg, bjtXti, bjtFc, bjtTnom, bjtAf,
+  bjtNpn = 101,
+  bjtPnp,
+  bjtIs = 103,
+  bjtBf,
+  bjtNf,
+  bjtVaf,
+  bjtIkf,
+  bjtIse,
+  bjtC2,
+  bjtNe,
+  bjtBr,
+  bjtNr,
+  bjtVar,
+  bjtIkr,
+  bjtIsc,
+  bjtC4,
+  bjtNc,
+  bjtRb,
+  bjtIrb,
+  bjtRbm,
+  bjtRe,
+  bjtRc,
+  bjtCje,
+  bjtVje,
+  bjtMje,
+  bjtTf,
+  bjtXtf,
+  bjtVtf,
+  bjtItf,
+  bjtPtf,
+  bjtCjc,
+  bjtVjc,
+  bjtMjc,
+  bjtXcjc,
+  bjtTr,
+  bjtCjs,
+  bjtVjs,
+  bjtMjs,
+  bjtXtb,
+  bjtEg,
+  bjtXti,
+  bjtFc,
+  bjtTnom,
+  bjtAf,
   bjtKf,
-  bjtIss = 149, bjtNk, bjtNs,
-  bjtTrb1 = 153, bjtTrb2, bjtTrc1, bjtTrc2, bjtTre1, bjtTre2, bjtTrm1, bjtTrm2, bjtXcjc2, bjtXcjs,
-  bjtInvEarlyF = 301, bjtInvEarlyR, bjtInvRollOffF, bjtInvRollOffR, bjtTransitVbcFactor, bjtExcessPhaseFactor,
+  bjtIss = 149,
+  bjtNk,
+  bjtNs,
+  bjtTrb1 = 153,
+  bjtTrb2,
+  bjtTrc1,
+  bjtTrc2,
+  bjtTre1,
+  bjtTre2,
+  bjtTrm1,
+  bjtTrm2,
+  bjtXcjc2,
+  bjtXcjs,
+  bjtInvEarlyF = 301,
+  bjtInvEarlyR,
+  bjtInvRollOffF,
+  bjtInvRollOffR,
+  bjtTransitVbcFactor,
+  bjtExcessPhaseFactor,
   bjtType = 307,
 };
 
 // Instance parameters by id; 5 is the "ic" vector, 211 the asked collector
 // current.
 enum TBJTinstanceParam : int32_t {
-  biArea = 1, biOff, biIcvbe, biIcvce, biIcVector, biSensArea, biTemp, biCollectorConduct, biEmitterConduct,
-  biColNode = 202, biBaseNode, biEmitNode, biSubstNode, biColPrimeNode, biBasePrimeNode, biEmitPrimeNode, biVbe,
-  biVbc, biIc, biIb, biGpi, biGmu, biGm, biGo, biQbe, biCqbe, biQbc, biCqbc, biQcs, biCqcs, biQbx, biCqbx, biGx,
-  biCexbc, biGeqcb, biGccs, biGeqbx, biSensReal, biSensImag, biSensMag, biSensPh, biSensCplx, biSensDc, biIe, biIs,
-  biP, biCpi, biCmu, biCbx, biCcs
+  biArea = 1,
+  biOff,
+  biIcvbe,
+  biIcvce,
+  biIcVector,
+  biSensArea,
+  biTemp,
+  biCollectorConduct,
+  biEmitterConduct,
+  biColNode = 202,
+  biBaseNode,
+  biEmitNode,
+  biSubstNode,
+  biColPrimeNode,
+  biBasePrimeNode,
+  biEmitPrimeNode,
+  biVbe,
+  biVbc,
+  biIc,
+  biIb,
+  biGpi,
+  biGmu,
+  biGm,
+  biGo,
+  biQbe,
+  biCqbe,
+  biQbc,
+  biCqbc,
+  biQcs,
+  biCqcs,
+  biQbx,
+  biCqbx,
+  biGx,
+  biCexbc,
+  biGeqcb,
+  biGccs,
+  biGeqbx,
+  biSensReal,
+  biSensImag,
+  biSensMag,
+  biSensPh,
+  biSensCplx,
+  biSensDc,
+  biIe,
+  biIs,
+  biP,
+  biCpi,
+  biCmu,
+  biCbx,
+  biCcs
 };
 
 constexpr int32_t kBJTfirstReal = bjtIs;
@@ -53,7 +154,7 @@ public:
   bool Given(int32_t id) { return Param(id)->Given != 0; }
   double& Derived(int32_t id) { return derived[id - bjtInvEarlyF]; }
 
-  int32_t type = 1;  // +1 NPN, -1 PNP
+  int32_t type = 1;                                              // +1 NPN, -1 PNP
   devkit::TGivenValue Values[kBJTlastReal - kBJTfirstReal + 1];  // by id - 103
   double derived[kBJTderivedCount] = {};
   double f2 = 0, f3 = 0, f6 = 0, f7 = 0;
@@ -64,14 +165,56 @@ inline TBJTmodel* BJTmodelOf(TAbstractDeviceModel* model) { return static_cast<T
 // The matrix elements, in the order Setup requests them. C, B, E, S are the
 // terminals, Cp, Bp, Ep the internal nodes.
 enum TBJTelement : int32_t {
-  eCCp, eBBp, eEEp, eCpC, eCpBp, eCpEp, eBpB, eBpCp, eBpEp, eEpE, eEpCp, eEpBp, eCC, eBB, eEE, eCpCp, eBpBp,
-  eEpEp, eSS, eCpS, eSCp, eBCp, eCpB, bjtElementCount
+  eCCp,
+  eBBp,
+  eEEp,
+  eCpC,
+  eCpBp,
+  eCpEp,
+  eBpB,
+  eBpCp,
+  eBpEp,
+  eEpE,
+  eEpCp,
+  eEpBp,
+  eCC,
+  eBB,
+  eEE,
+  eCpCp,
+  eBpBp,
+  eEpEp,
+  eSS,
+  eCpS,
+  eSCp,
+  eBCp,
+  eCpB,
+  bjtElementCount
 };
 
 // State vector offsets of an instance.
 enum TBJTstate : int32_t {
-  bjtVbe, bjtVbc, bjtCc, bjtCb, bjtGpi, bjtGmu, bjtGm, bjtGo, bjtQbe, bjtCqbe, bjtQbc, bjtCqbc, bjtQcs, bjtCqcs,
-  bjtQbx, bjtCqbx, bjtGx, bjtCexbc, bjtGeqcb, bjtGccs, bjtGeqbx, bjtStateCount
+  bjtVbe,
+  bjtVbc,
+  bjtCc,
+  bjtCb,
+  bjtGpi,
+  bjtGmu,
+  bjtGm,
+  bjtGo,
+  bjtQbe,
+  bjtCqbe,
+  bjtQbc,
+  bjtCqbc,
+  bjtQcs,
+  bjtCqcs,
+  bjtQbx,
+  bjtCqbx,
+  bjtGx,
+  bjtCexbc,
+  bjtGeqcb,
+  bjtGccs,
+  bjtGeqbx,
+  bjtStateCount
 };
 
 constexpr int32_t kBJTnoiseSources = 7;

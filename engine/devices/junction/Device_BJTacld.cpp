@@ -3,11 +3,11 @@
 // conditions, the truncation-error step and the convergence test.
 #include <cmath>
 
+#include "DeviceKit.h"
 #include "Device_BJT.h"
 #include "EngineHooks.h"
-#include "DeviceKit.h"
-#include "TConvergenceAidData.h"
 #include "ResultCodes.h"
+#include "TConvergenceAidData.h"
 
 using namespace devkit;
 
@@ -29,23 +29,33 @@ void Build(TSmallSignal& y, const double* s0, int32_t x, double gcpr, double gep
   double* g = y.G;
   double* c = y.C;
   g[eCC] = gcpr;
-  g[eBB] = gx;                          c[eBB] = xcbx;
+  g[eBB] = gx;
+  c[eBB] = xcbx;
   g[eEE] = gepr;
-  g[eCpCp] = gmu + go + gcpr;           c[eCpCp] = xcmu + xccs + xcbx;
-  g[eBpBp] = gx + gpi + gmu;            c[eBpBp] = xcpi + xcmu + xcmcb;
-  g[eEpEp] = gpi + gepr + gm + go;      c[eEpEp] = xcpi + xgm;
+  g[eCpCp] = gmu + go + gcpr;
+  c[eCpCp] = xcmu + xccs + xcbx;
+  g[eBpBp] = gx + gpi + gmu;
+  c[eBpBp] = xcpi + xcmu + xcmcb;
+  g[eEpEp] = gpi + gepr + gm + go;
+  c[eEpEp] = xcpi + xgm;
   g[eCCp] = -gcpr;
   g[eBBp] = -gx;
   g[eEEp] = -gepr;
   g[eCpC] = -gcpr;
-  g[eCpBp] = -gmu + gm;                 c[eCpBp] = -xcmu + xgm;
-  g[eCpEp] = -gm - go;                  c[eCpEp] = -xgm;
+  g[eCpBp] = -gmu + gm;
+  c[eCpBp] = -xcmu + xgm;
+  g[eCpEp] = -gm - go;
+  c[eCpEp] = -xgm;
   g[eBpB] = -gx;
-  g[eBpCp] = -gmu;                      c[eBpCp] = -xcmu - xcmcb;
-  g[eBpEp] = -gpi;                      c[eBpEp] = -xcpi;
+  g[eBpCp] = -gmu;
+  c[eBpCp] = -xcmu - xcmcb;
+  g[eBpEp] = -gpi;
+  c[eBpEp] = -xcpi;
   g[eEpE] = -gepr;
-  g[eEpCp] = -go;                       c[eEpCp] = xcmcb;
-  g[eEpBp] = -gpi - gm;                 c[eEpBp] = -xcpi - xgm - xcmcb;
+  g[eEpCp] = -go;
+  c[eEpCp] = xcmcb;
+  g[eEpBp] = -gpi - gm;
+  c[eEpBp] = -xcpi - xgm - xcmcb;
   c[eSS] = xccs;
   c[eCpS] = -xccs;
   c[eSCp] = -xccs;

@@ -3,18 +3,18 @@
 // the linearised companion stamped into the matrix and right-hand side.
 #include <cmath>
 
-#include "Device_BJT.h"
-#include "math/Limiting.h"
 #include "DeviceKit.h"
+#include "Device_BJT.h"
 #include "ResultCodes.h"
+#include "math/Limiting.h"
 
 using namespace devkit;
 
 namespace {
 // A diode's current and conductance with its leakage part. Far in reverse
 // the junction is a conductance, so no exponential underflows.
-void Junction(double v, double vtn, double csat, double leak, double vtl, double gmin, double& c, double& g,
-              double& cn, double& gn) {
+void Junction(double v, double vtn, double csat, double leak, double vtl, double gmin, double& c, double& g, double& cn,
+              double& gn) {
   if (v > -5.0 * vtn) {
     const double ev = std::exp(v / vtn);
     c = csat * (ev - 1.0) + gmin * v;
@@ -61,8 +61,7 @@ int32_t TBJTinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circu
   const bool uicOp = (mode & MODETRANOP) && (mode & MODEUIC);
   const bool storesCharge = (mode & (MODETRAN | MODEAC | MODEINITSMSIG)) || uicOp;
 
-  return ForEachInstance<TBJTinstance>(models, [&](TAbstractDeviceModel* entry,
-                                                             TBJTinstance* q) -> int32_t {
+  return ForEachInstance<TBJTinstance>(models, [&](TAbstractDeviceModel* entry, TBJTinstance* q) -> int32_t {
     TBJTmodel* model = BJTmodelOf(entry);
     const int32_t x = q->GetStateIndex();
     const double type = model->type;

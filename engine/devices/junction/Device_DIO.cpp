@@ -3,15 +3,15 @@
 #include <cmath>
 #include <string>
 
+#include "DeviceKit.h"
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
-#include "math/Limiting.h"
 #include "NoiseSources.h"
-#include "runtime/NumberFormat.h"
-#include "DeviceKit.h"
-#include "TConvergenceAidData.h"
 #include "ResultCodes.h"
+#include "TConvergenceAidData.h"
 #include "TFrontEndOps.h"
+#include "math/Limiting.h"
+#include "runtime/NumberFormat.h"
 
 using namespace devkit;
 
@@ -70,8 +70,8 @@ struct TDefault {
   double Value;
 };
 const TDefault kModelDefaults[] = {
-    {dioIs, 1e-14}, {dioTnom, 0}, {dioRs, 0},   {dioN, 1},      {dioTt, 0},   {dioCjo, 0},   {dioVj, 1},    {dioM, 0.5},
-    {dioEg, 1.11},  {dioXti, 3},  {dioKf, 0},   {dioAf, 1},     {dioFc, 0.5}, {dioBv, 0},    {dioIbv, 1e-3},
+    {dioIs, 1e-14}, {dioTnom, 0}, {dioRs, 0}, {dioN, 1},  {dioTt, 0},   {dioCjo, 0}, {dioVj, 1},     {dioM, 0.5},
+    {dioEg, 1.11},  {dioXti, 3},  {dioKf, 0}, {dioAf, 1}, {dioFc, 0.5}, {dioBv, 0},  {dioIbv, 1e-3},
 };
 
 TDIOmodel* ModelOf(TAbstractDeviceModel* model) { return static_cast<TDIOmodel*>(model); }
@@ -125,8 +125,7 @@ int32_t TDIOinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   }
 }
 
-int32_t TDIOinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
-                               int32_t) {
+int32_t TDIOinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value, int32_t) {
   const double* s0 = circuit ? circuit->GetState(0) : nullptr;
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   switch (id) {
@@ -144,7 +143,12 @@ int32_t TDIOinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case dioQ: value = RealValue(state(dioCharge)); return rcOk;
     case dioCapcur: value = RealValue(state(dioChargeCurrent)); return rcOk;
     case dioCd: value = RealValue(capacitance); return rcOk;
-    case dioSensReal: case dioSensImag: case dioSensMag: case dioSensPh: case dioSensCplx: case dioSensDc:
+    case dioSensReal:
+    case dioSensImag:
+    case dioSensMag:
+    case dioSensPh:
+    case dioSensCplx:
+    case dioSensDc:
       // Only the sensitivity analysis makes the record these read.
       return AskSensitivity(circuit);
     default: return rcBadParameter;
@@ -214,8 +218,7 @@ int32_t TDIOinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
       const double fact2 = t / kReferenceTemp;
       const double argT = -Energy(t) / (2.0 * kBoltzmann * t) + 1.1150877 / (2.0 * kBoltzmann * kReferenceTemp);
       const double pbfact = -2.0 * vt * (1.5 * std::log(fact2) + kCharge * argT);
-      const double argNom =
-          -Energy(tnom) / (2.0 * kBoltzmann * tnom) + 1.1150877 / (2.0 * kBoltzmann * kReferenceTemp);
+      const double argNom = -Energy(tnom) / (2.0 * kBoltzmann * tnom) + 1.1150877 / (2.0 * kBoltzmann * kReferenceTemp);
       const double fact1 = tnom / kReferenceTemp;
       const double pbfact1 = -2.0 * vtnom * (1.5 * std::log(fact1) + kCharge * argNom);
       const double pbo = (vj - pbfact1) / fact1;
@@ -263,7 +266,7 @@ int32_t TDIOinfo::MatchBreakdown(TAbstractCircuit* circuit, TDIOmodel* model, TD
     }
     if (!matched)
       ReportDeviceMessage(ErrWarning, name + ": unable to match forward and reverse diode regions: bv := " +
-                                 FormatFloat15(xbv) + ", ibv := " + FormatFloat15(xcbv));
+                                          FormatFloat15(xbv) + ", ibv := " + FormatFloat15(xcbv));
   }
   d->tempBreakdownVoltage = xbv;
   return rcOk;
@@ -358,8 +361,8 @@ int32_t TDIOinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circu
         capd = tt * gd + czero * sarg;
       } else {
         const double czof2 = czero / model->f2;
-        charge = tt * cd + czero * d->tempF1 +
-                 czof2 * (model->f3 * (vd - fcpb) + (m / (vj + vj)) * (vd * vd - fcpb * fcpb));
+        charge =
+            tt * cd + czero * d->tempF1 + czof2 * (model->f3 * (vd - fcpb) + (m / (vj + vj)) * (vd * vd - fcpb * fcpb));
         capd = tt * gd + czof2 * (model->f3 + m * vd / vj);
       }
       s0[x + dioCharge] = charge;

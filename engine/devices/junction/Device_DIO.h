@@ -9,19 +9,50 @@
 #include "Device.h"
 #include "DeviceDescriptor.h"
 #include "DeviceKit.h"
-#include "Stamps.h"
 #include "ResultCodes.h"
+#include "Stamps.h"
 
 // Instance parameters by id.
 enum TDIOinstanceParam : int32_t {
-  dioArea = 1, dioIc, dioOff, dioId, dioVd, dioQ, dioCapcur, dioGd, dioSensArea, dioP,
-  dioTemp, dioSensReal, dioSensImag, dioSensMag, dioSensPh, dioSensCplx, dioSensDc, dioCd
+  dioArea = 1,
+  dioIc,
+  dioOff,
+  dioId,
+  dioVd,
+  dioQ,
+  dioCapcur,
+  dioGd,
+  dioSensArea,
+  dioP,
+  dioTemp,
+  dioSensReal,
+  dioSensImag,
+  dioSensMag,
+  dioSensPh,
+  dioSensCplx,
+  dioSensDc,
+  dioCd
 };
 
 // Model parameters by id; the slots of the fifteen held values.
 enum TDIOmodelParam : int32_t {
-  dioIs = 101, dioRs, dioN, dioTt, dioCjo, dioVj, dioM, dioEg, dioXti, dioFc, dioBv, dioIbv,
-  dioD, dioCond, dioTnom, dioKf, dioAf
+  dioIs = 101,
+  dioRs,
+  dioN,
+  dioTt,
+  dioCjo,
+  dioVj,
+  dioM,
+  dioEg,
+  dioXti,
+  dioFc,
+  dioBv,
+  dioIbv,
+  dioD,
+  dioCond,
+  dioTnom,
+  dioKf,
+  dioAf
 };
 
 class TDIOmodel : public TDeviceModel {

@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "DeviceKit.h"
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
-#include "DeviceKit.h"
-#include "runtime/EngineRunState.h"
+#include "ResultCodes.h"
 #include "TAbstractMessageSink.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
-#include "ResultCodes.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 const char* const kAcRefusal = "Current and power not available for ac analysis";
@@ -90,7 +90,8 @@ int32_t TControlledSourceInstance::FindControlBranch(TAbstractCircuit* circuit, 
     frontEnd->ErrorReport(ErrFatal, LineNumber, "%s: unknown controlling source %s", Text(Name).c_str(),
                           Text(ControlName).c_str());
   else  // outside a run: straight to the messages, as a fatal error
-    EngineMessages().AddHostMessage(mkFatalError, Text(Name) + ": unknown controlling source " + Text(ControlName), LineNumber);
+    EngineMessages().AddHostMessage(mkFatalError, Text(Name) + ": unknown controlling source " + Text(ControlName),
+                                    LineNumber);
   return rcBadParameter;
 }
 

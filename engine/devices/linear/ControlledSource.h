@@ -10,14 +10,14 @@
 #include "Device.h"
 #include "DeviceDescriptor.h"
 #include "DeviceKit.h"
+#include "ResultCodes.h"
 #include "Stamps.h"
 #include "TAbstractValue.h"
-#include "ResultCodes.h"
 
 // The ids one type gives the rows all four share; 0 where the type has none.
 struct TControlledSourceIds {
-  int32_t Gain = 0, SensFlag = 0, Control = 0, PosNode = 0, NegNode = 0, ContPosNode = 0, ContNegNode = 0,
-          Current = 0, Voltage = 0, Power = 0;
+  int32_t Gain = 0, SensFlag = 0, Control = 0, PosNode = 0, NegNode = 0, ContPosNode = 0, ContNegNode = 0, Current = 0,
+          Voltage = 0, Power = 0;
   const char* AskRoutine = nullptr;  // named in the AC refusal of "i" and "p"
 };
 
@@ -89,10 +89,11 @@ protected:
 };
 
 // The sensitivity rows every controlled source ends its table with.
-#define CONTROLLED_SOURCE_SENSITIVITY_ROWS                                                               \
-  {"sens_dc", devkit::sensDc, ptReal | ptAsk | ptUninteresting, "dc sensitivity "},                      \
-      {"sens_real", devkit::sensReal, ptReal | ptAsk | ptUninteresting, "real part of ac sensitivity"},  \
-      {"sens_imag", devkit::sensImag, ptReal | ptAsk | ptUninteresting, "imag part of ac sensitivity"},  \
-      {"sens_mag", devkit::sensMag, ptReal | ptAsk | ptUninteresting, "sensitivity of ac magnitude"},    \
-      {"sens_ph", devkit::sensPh, ptReal | ptAsk | ptUninteresting, "sensitivity of ac phase"},          \
-      {"sens_cplx", devkit::sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"}
+#define CONTROLLED_SOURCE_SENSITIVITY_ROWS                                                              \
+  {"sens_dc", devkit::sensDc, ptReal | ptAsk | ptUninteresting, "dc sensitivity "},                     \
+      {"sens_real", devkit::sensReal, ptReal | ptAsk | ptUninteresting, "real part of ac sensitivity"}, \
+      {"sens_imag", devkit::sensImag, ptReal | ptAsk | ptUninteresting, "imag part of ac sensitivity"}, \
+      {"sens_mag", devkit::sensMag, ptReal | ptAsk | ptUninteresting, "sensitivity of ac magnitude"},   \
+      {"sens_ph", devkit::sensPh, ptReal | ptAsk | ptUninteresting, "sensitivity of ac phase"}, {       \
+    "sens_cplx", devkit::sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"                \
+  }

@@ -6,11 +6,12 @@
 #include <iterator>
 #include <string>
 
+#include "DeviceKit.h"
 #include "DeviceNodes.h"
 #include "EFatalError.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
-#include "DeviceKit.h"
+#include "ResultCodes.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractMessageSink.h"
 #include "TAbstractParseTree.h"
@@ -18,13 +19,19 @@
 #include "TAbstractVariable.h"
 #include "TFrontEndOps.h"
 #include "TMatrixElement.h"
-#include "ResultCodes.h"
 
 namespace {
 const char* const kTerminalNames[] = {"src+", "src-"};
 
 // Instance parameters by id; the asked rows are listed, but the type answers no ask.
-enum TASRCparam : int32_t { asrcVoltage = 1, asrcCurrent, asrcPosNode, asrcNegNode, asrcAskVoltage = 6, asrcAskCurrent };
+enum TASRCparam : int32_t {
+  asrcVoltage = 1,
+  asrcCurrent,
+  asrcPosNode,
+  asrcNegNode,
+  asrcAskVoltage = 6,
+  asrcAskCurrent
+};
 
 const TParameterDescriptor kASRCInstanceParams[] = {
     {"i", asrcCurrent, ptSet | ptParseTree, "Current source"},
@@ -39,8 +46,7 @@ const char* NameOf(const TAbstractDeviceInstance& instance) { return devkit::Nam
 
 template <class F>
 int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
-  return devkit::ForEachInstance<TASRCinstance>(models,
-                                                  [&](TAbstractDeviceModel*, TASRCinstance* b) { return f(*b); });
+  return devkit::ForEachInstance<TASRCinstance>(models, [&](TAbstractDeviceModel*, TASRCinstance* b) { return f(*b); });
 }
 
 // The element walk that setup and every load share, so that both see the
@@ -113,7 +119,8 @@ int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
           if (const TFrontEndOps* ops = FrontEnd())
             ops->ErrorReport(ErrFatal, 0, "%s: unknown controlling source %s", NameOf(b), source);
           else
-            EngineMessages().AddHostMessage(mkFatalError, std::string(NameOf(b)) + ": unknown controlling source " + source, -1);
+            EngineMessages().AddHostMessage(mkFatalError,
+                                            std::string(NameOf(b)) + ": unknown controlling source " + source, -1);
           return rcBadParameter;
         }
         b.Columns[static_cast<std::size_t>(i)] = b.ControllingBranch;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "TValue.h"
 #include "ResultCodes.h"
 #include "TFrontEndOps.h"
+#include "TValue.h"
 
 using namespace devkit;
 
@@ -14,12 +14,13 @@ const char* const kTerminalNames[] = {"C+", "C-"};
 const uint32_t kReal = ptReal | ptAsk | ptSet;
 const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
 
-#define CAP_SENS_ROWS                                                                         \
+#define CAP_SENS_ROWS                                                                                           \
   {"sens_dc", sensDc, kSens, "dc sensitivity "}, {"sens_real", sensReal, kSens, "real part of ac sensitivity"}, \
-      {"sens_imag", sensImag, kSens, "dc sens. & imag part of ac sens."},                            \
-      {"sens_mag", sensMag, kSens, "sensitivity of ac magnitude"},                                  \
-      {"sens_ph", sensPh, kSens, "sensitivity of ac phase"},                                       \
-      {"sens_cplx", sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"}
+      {"sens_imag", sensImag, kSens, "dc sens. & imag part of ac sens."},                                       \
+      {"sens_mag", sensMag, kSens, "sensitivity of ac magnitude"},                                              \
+      {"sens_ph", sensPh, kSens, "sensitivity of ac phase"}, {                                                  \
+    "sens_cplx", sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"                                \
+  }
 
 const TParameterDescriptor kCAPInstanceParams[] = {
     {"capacitance", capCapacitance, kReal | ptPrincipal | ptAc, "Device capacitance"},
@@ -57,8 +58,8 @@ const TParameterDescriptor kPSpiceCAPModelParams[] = {
     {"cap", psModelFlag, ptFlag | ptSet, "PSpice Capacitor model"},
 };
 
-const TFieldRow<TCapBaseInstance> kCapBaseValues[] = {
-    {capCapacitance, &TCapBaseInstance::Capacitance}, {capIc, &TCapBaseInstance::InitialCondition}};
+const TFieldRow<TCapBaseInstance> kCapBaseValues[] = {{capCapacitance, &TCapBaseInstance::Capacitance},
+                                                      {capIc, &TCapBaseInstance::InitialCondition}};
 const TFieldRow<TCAPinstance> kCAPGeometry[] = {{capWidth, &TCAPinstance::Width}, {capLength, &TCAPinstance::Length}};
 const TFieldRow<TCAPmodel> kCAPModelValues[] = {
     {capCj, &TCAPmodel::Cj}, {capCjsw, &TCAPmodel::Cjsw}, {capDefw, &TCAPmodel::Defw}, {capNarrow, &TCAPmodel::Narrow}};
@@ -99,22 +100,18 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
         double vi = Difference(circuit->GetIrhsOld(), Node1, Node2);
         double y = circuit->GetOmega() * Capacitance->AsReal();
         double ir = -y * vi, ii = y * vr;  // j·ω·C·ΔV
-        if (id == capCurrent)
-          value = std::make_unique<TComplexValue>(ir, ii);
-        else
-          value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
+        if (id == capCurrent) value = std::make_unique<TComplexValue>(ir, ii);
+        else value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
         return rcOk;
       }
       double current = 0.0;
       if (InJob(circuit, jtTransient) && !(circuit->GetMode() & MODETRANOP) && circuit->GetState(0))
         current = circuit->GetState(0)[StateIndex + 1];
-      else
-        vr = 0.0;
+      else vr = 0.0;
       value = RealValue(id == capCurrent ? current : vr * current);
       return rcOk;
     }
-    default:
-      return rcBadParameter;
+    default: return rcBadParameter;
   }
 }
 
@@ -147,9 +144,7 @@ int32_t TCAPmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<
 
 // --- the shared descriptor
 
-TCapBaseInfo::TCapBaseInfo() {
-  SetTerminals(kTerminalNames);
-}
+TCapBaseInfo::TCapBaseInfo() { SetTerminals(kTerminalNames); }
 
 int32_t TCapBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                             TAbstractCircuit*) {

@@ -1,12 +1,18 @@
 #include "Device_CCCS.h"
 #include "ResultCodes.h"
 
-
 namespace {
 const char* const kTerminalNames[] = {"F+", "F-"};
 
 enum TCCCSparam : int32_t {
-  cccsGain = 1, cccsControl, cccsPosNode, cccsNegNode, cccsSensGain = 6, cccsCurrent, cccsPower, cccsVoltage
+  cccsGain = 1,
+  cccsControl,
+  cccsPosNode,
+  cccsNegNode,
+  cccsSensGain = 6,
+  cccsCurrent,
+  cccsPower,
+  cccsVoltage
 };
 
 const TParameterDescriptor kInstanceParams[] = {
@@ -21,10 +27,15 @@ const TParameterDescriptor kInstanceParams[] = {
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {
-    .Gain = cccsGain, .SensFlag = cccsSensGain, .Control = cccsControl, .PosNode = cccsPosNode,
-    .NegNode = cccsNegNode, .Current = cccsCurrent, .Voltage = cccsVoltage, .Power = cccsPower,
-    .AskRoutine = "CCCSask"};
+const TControlledSourceIds kIds = {.Gain = cccsGain,
+                                   .SensFlag = cccsSensGain,
+                                   .Control = cccsControl,
+                                   .PosNode = cccsPosNode,
+                                   .NegNode = cccsNegNode,
+                                   .Current = cccsCurrent,
+                                   .Voltage = cccsVoltage,
+                                   .Power = cccsPower,
+                                   .AskRoutine = "CCCSask"};
 }  // namespace
 
 TCCCSinstance::TCCCSinstance(TAbstractDeviceModel* model, int32_t lineNumber)

@@ -1,12 +1,18 @@
 #include "Device_CCVS.h"
 #include "ResultCodes.h"
 
-
 namespace {
 const char* const kTerminalNames[] = {"H+", "H-"};
 
 enum TCCVSparam : int32_t {
-  ccvsGain = 1, ccvsControl, ccvsPosNode, ccvsNegNode, ccvsSensTrans = 7, ccvsCurrent, ccvsPower, ccvsVoltage
+  ccvsGain = 1,
+  ccvsControl,
+  ccvsPosNode,
+  ccvsNegNode,
+  ccvsSensTrans = 7,
+  ccvsCurrent,
+  ccvsPower,
+  ccvsVoltage
 };
 
 const TParameterDescriptor kInstanceParams[] = {
@@ -21,10 +27,15 @@ const TParameterDescriptor kInstanceParams[] = {
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {
-    .Gain = ccvsGain, .SensFlag = ccvsSensTrans, .Control = ccvsControl, .PosNode = ccvsPosNode,
-    .NegNode = ccvsNegNode, .Current = ccvsCurrent, .Voltage = ccvsVoltage, .Power = ccvsPower,
-    .AskRoutine = "CCVSask"};
+const TControlledSourceIds kIds = {.Gain = ccvsGain,
+                                   .SensFlag = ccvsSensTrans,
+                                   .Control = ccvsControl,
+                                   .PosNode = ccvsPosNode,
+                                   .NegNode = ccvsNegNode,
+                                   .Current = ccvsCurrent,
+                                   .Voltage = ccvsVoltage,
+                                   .Power = ccvsPower,
+                                   .AskRoutine = "CCVSask"};
 }  // namespace
 
 TCCVSinstance::TCCVSinstance(TAbstractDeviceModel* model, int32_t lineNumber)

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "DeviceKit.h"
 #include "DeviceNodes.h"
 #include "Device_MUT.h"
 #include "EngineReferences.h"
-#include "DeviceKit.h"
+#include "ResultCodes.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
-#include "ResultCodes.h"
 #include "TFrontEndOps.h"
 
 using namespace devkit;
@@ -47,7 +47,6 @@ const TParameterDescriptor kPSpiceINDModelParams[] = {
     {"ind", psModelFlag, ptFlag | ptSet, "PSpice Inductor model"},
 };
 
-
 TAbstractDeviceModelList* ListOf(TAbstractCircuit* circuit, int32_t type) {
   return type >= 0 && type < circuit->GetModelListCount() ? circuit->GetModelList(type) : nullptr;
 }
@@ -78,19 +77,13 @@ int32_t TINDinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
       Inductance.Set(value);
       NominalInductance = value->Clone();
       return rcOk;
-    case indIc:
-      InitialCurrent.Set(value);
-      return rcOk;
-    case indSensInd:
-      SenParamNumber = value->AsInteger();
-      return rcOk;
-    default:
-      return rcBadParameter;
+    case indIc: InitialCurrent.Set(value); return rcOk;
+    case indSensInd: SenParamNumber = value->AsInteger(); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
-int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
-                               int32_t) {
+int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value, int32_t) {
   if (IsSensitivityRow(id)) return AskSensitivity(circuit);
   const double* s0 = circuit ? circuit->GetState(0) : nullptr;
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
@@ -100,35 +93,22 @@ int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   const double ir = rhs ? rhs[Branch] : 0.0, ii = irhs ? irhs[Branch] : 0.0;
   const double vr = Difference(rhs, Node1, Node2), vi = Difference(irhs, Node1, Node2);
   switch (id) {
-    case indInductance:
-      value = Inductance.Ask();
-      return rcOk;
-    case indIc:
-      value = InitialCurrent.Ask();
-      return rcOk;
-    case indFlux:
-      value = RealValue(state(0));
-      return rcOk;
+    case indInductance: value = Inductance.Ask(); return rcOk;
+    case indIc: value = InitialCurrent.Ask(); return rcOk;
+    case indFlux: value = RealValue(state(0)); return rcOk;
     case indVoltage:
-      if (ac)
-        value = std::make_unique<TComplexValue>(vr, vi);
-      else
-        value = RealValue(state(1));
+      if (ac) value = std::make_unique<TComplexValue>(vr, vi);
+      else value = RealValue(state(1));
       return rcOk;
     case indCurrent:
-      if (ac)
-        value = std::make_unique<TComplexValue>(ir, ii);
-      else
-        value = RealValue(ir);
+      if (ac) value = std::make_unique<TComplexValue>(ir, ii);
+      else value = RealValue(ir);
       return rcOk;
     case indPower:
-      if (ac)
-        value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
-      else
-        value = RealValue(ir * state(1));
+      if (ac) value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
+      else value = RealValue(ir * state(1));
       return rcOk;
-    default:
-      return rcBadParameter;
+    default: return rcBadParameter;
   }
 }
 
@@ -146,12 +126,10 @@ void TIndBaseInfo::UpdateInductance(TAbstractDeviceModel*, TINDinstance* instanc
 void UpdateInductanceOf(TINDinstance* instance, TAbstractCircuit* circuit) {
   TAbstractDeviceModel* model = instance->GetModel();
   TAbstractSimulator* simulator = CurrentSimulator();
-  auto* info = simulator && model ? dynamic_cast<TIndBaseInfo*>(simulator->GetDeviceInfo(model->GetTypeIndex()))
-                                  : nullptr;
-  if (info)
-    info->UpdateInductance(model, instance, circuit);
-  else
-    ApplyDefaultInductance(instance);
+  auto* info =
+      simulator && model ? dynamic_cast<TIndBaseInfo*>(simulator->GetDeviceInfo(model->GetTypeIndex())) : nullptr;
+  if (info) info->UpdateInductance(model, instance, circuit);
+  else ApplyDefaultInductance(instance);
 }
 
 int32_t TIndBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
@@ -246,10 +224,8 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     double req = 0.0, veq = 0.0;
     const int32_t flux = l->GetStateIndex();
     if (!dc) {
-      if (mode & MODEINITPRED)
-        s0[flux] = s1[flux];
-      else if (mode & MODEINITTRAN)
-        s1[flux] = s0[flux];
+      if (mode & MODEINITPRED) s0[flux] = s1[flux];
+      else if (mode & MODEINITTRAN) s1[flux] = s0[flux];
       UpdateInductanceOf(l, circuit);
       if (int32_t code = circuit->Integrate(req, veq, flux, l->Inductance->AsReal())) return code;
     }
@@ -301,8 +277,7 @@ TPSpiceINDinfo::TPSpiceINDinfo() {
   SetModelParams(kPSpiceINDModelParams);
 }
 
-void TPSpiceINDinfo::UpdateInductance(TAbstractDeviceModel* model, TINDinstance* instance,
-                                      TAbstractCircuit* circuit) {
+void TPSpiceINDinfo::UpdateInductance(TAbstractDeviceModel* model, TINDinstance* instance, TAbstractCircuit* circuit) {
   auto* m = dynamic_cast<TPSpiceINDmodel*>(model);
   if (!m) return;
   ApplyDefaultInductance(instance);

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "DeviceKit.h"
-#include "Stamps.h"
-#include "runtime/EngineRunState.h"
-#include "TValue.h"
 #include "ResultCodes.h"
+#include "Stamps.h"
+#include "TValue.h"
+#include "runtime/EngineRunState.h"
 
 using devkit::Difference;
 
@@ -19,9 +19,21 @@ const uint32_t kAskedInteger = ptInteger | ptAsk | ptUninteresting;
 // "current" shares the id of "distof1" and only sets: setting it sets the f1
 // distortion input, asking the id answers the current loaded last.
 enum TISRCparam : int32_t {
-  isrcDc = 1, isrcAcMag, isrcAcPhase, isrcAc,
-  isrcNegNode = 10, isrcPosNode, isrcAcReal, isrcAcImag, isrcFunction, isrcOrder, isrcCoeffs, isrcP, isrcDistof1,
-  isrcDistof2, isrcV
+  isrcDc = 1,
+  isrcAcMag,
+  isrcAcPhase,
+  isrcAc,
+  isrcNegNode = 10,
+  isrcPosNode,
+  isrcAcReal,
+  isrcAcImag,
+  isrcFunction,
+  isrcOrder,
+  isrcCoeffs,
+  isrcP,
+  isrcDistof1,
+  isrcDistof2,
+  isrcV
 };
 
 const TParameterDescriptor kISRCInstanceParams[] = {
@@ -50,9 +62,16 @@ const TParameterDescriptor kISRCInstanceParams[] = {
     {"current", isrcDistof1, ptReal | ptSet, "Current in DC or Transient mode"},
 };
 
-const TSourceIds kISRCIds = {.Dc = isrcDc, .AcVector = isrcAc, .AcMagnitude = isrcAcMag, .AcPhase = isrcAcPhase,
-                             .Distortion1 = isrcDistof1, .Distortion2 = isrcDistof2, .Coefficients = isrcCoeffs,
-                             .FunctionType = isrcFunction, .Order = isrcOrder, .AcReal = isrcAcReal,
+const TSourceIds kISRCIds = {.Dc = isrcDc,
+                             .AcVector = isrcAc,
+                             .AcMagnitude = isrcAcMag,
+                             .AcPhase = isrcAcPhase,
+                             .Distortion1 = isrcDistof1,
+                             .Distortion2 = isrcDistof2,
+                             .Coefficients = isrcCoeffs,
+                             .FunctionType = isrcFunction,
+                             .Order = isrcOrder,
+                             .AcReal = isrcAcReal,
                              .AcImag = isrcAcImag};
 }  // namespace
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "EngineReferences.h"
 #include "DeviceKit.h"
+#include "EngineReferences.h"
+#include "ResultCodes.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulator.h"
-#include "ResultCodes.h"
 #include "TFrontEndOps.h"
 
 using namespace devkit;
@@ -51,36 +51,24 @@ int32_t FindInductor(TAbstractCircuit* circuit, const char* name, TINDinstance*&
 }  // namespace
 
 double TMUTinstance::UpdateMutualInductance() {
-  MutualInductance = Coefficient->AsReal() *
-                     std::sqrt(Inductor1->Inductance->AsReal() * Inductor2->Inductance->AsReal());
+  MutualInductance =
+      Coefficient->AsReal() * std::sqrt(Inductor1->Inductance->AsReal() * Inductor2->Inductance->AsReal());
   return MutualInductance;
 }
 
 int32_t TMUTinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   switch (id) {
-    case mutCoefficient:
-      Coefficient.Set(value);
-      return rcOk;
-    case mutInductor1:
-      Inductor1Name = value->AsUid();
-      return rcOk;
-    case mutInductor2:
-      Inductor2Name = value->AsUid();
-      return rcOk;
-    case mutSensCoeff:
-      SenParamNumber = value->AsInteger();
-      return rcOk;
-    default:
-      return rcBadParameter;
+    case mutCoefficient: Coefficient.Set(value); return rcOk;
+    case mutInductor1: Inductor1Name = value->AsUid(); return rcOk;
+    case mutInductor2: Inductor2Name = value->AsUid(); return rcOk;
+    case mutSensCoeff: SenParamNumber = value->AsInteger(); return rcOk;
+    default: return rcBadParameter;
   }
 }
 
-int32_t TMUTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
-                               int32_t) {
+int32_t TMUTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value, int32_t) {
   switch (id) {
-    case mutCoefficient:
-      value = Coefficient.Ask();
-      return rcOk;
+    case mutCoefficient: value = Coefficient.Ask(); return rcOk;
     case mutInductor1:
     case mutInductor2:
       value = std::make_unique<TUidValue>(id == mutInductor1 ? Inductor1Name : Inductor2Name);
@@ -90,10 +78,8 @@ int32_t TMUTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
     case mutSensMag:
     case mutSensPh:
     case mutSensCplx:
-    case mutSensDc:
-      return AskSensitivity(circuit);
-    default:
-      return rcBadParameter;
+    case mutSensDc: return AskSensitivity(circuit);
+    default: return rcBadParameter;
   }
 }
 
@@ -121,9 +107,8 @@ int32_t TMUTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
       int32_t code = FindInductor(circuit, names[side], inductors[side]);
       if (code == rcNoSuchDeviceType || code == rcNoSuchModel)
         ReportDeviceMessage(ErrWarning, std::string(NameOf(k)) + ": coupling to non-existant inductor " +
-                                   (names[side] ? names[side] : "") + ".");
-      else if (code)
-        return code;
+                                            (names[side] ? names[side] : "") + ".");
+      else if (code) return code;
     }
     k->Inductor1 = inductors[0];
     k->Inductor2 = inductors[1];

@@ -7,13 +7,21 @@
 
 #include "Device.h"
 #include "DeviceDescriptor.h"
-#include "Device_IND.h"
 #include "DeviceKit.h"
+#include "Device_IND.h"
 
 // Instance parameters by id; the sensitivity rows are 601 to 606.
 enum TMUTinstanceParam : int32_t {
-  mutCoefficient = 401, mutInductor1, mutInductor2, mutSensCoeff,
-  mutSensReal = 601, mutSensImag, mutSensMag, mutSensPh, mutSensCplx, mutSensDc
+  mutCoefficient = 401,
+  mutInductor1,
+  mutInductor2,
+  mutSensCoeff,
+  mutSensReal = 601,
+  mutSensImag,
+  mutSensMag,
+  mutSensPh,
+  mutSensCplx,
+  mutSensDc
 };
 
 class TMUTinstance : public TDeviceInstance {

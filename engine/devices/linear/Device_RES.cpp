@@ -5,10 +5,10 @@
 
 #include "EngineHooks.h"
 #include "NoiseSources.h"
-#include "TAbstractMessageSink.h"
-#include "TValue.h"
 #include "ResultCodes.h"
+#include "TAbstractMessageSink.h"
 #include "TFrontEndOps.h"
+#include "TValue.h"
 
 using namespace devkit;
 
@@ -19,15 +19,16 @@ const uint32_t kReal = ptReal | ptAsk | ptSet;
 const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
 
 // The rows both forms share after their own first rows.
-#define RES_SHARED_INSTANCE_ROWS                                                                  \
-  {"sens_resist", resSensResist, ptFlag | ptSet, "flag to request sensitivity WRT resistance"},                 \
-      {"i", resCurrent, ptReal | ptAsk, "Current"}, {"p", resPower, ptReal | ptAsk, "Power"},                       \
-      {"sens_dc", sensDc, kSens, "dc sensitivity "},                                                   \
-      {"sens_real", sensReal, kSens, "dc sensitivity and real part of ac sensitivity"},                  \
-      {"sens_imag", sensImag, kSens, "dc sensitivity and imag part of ac sensitivity"},                  \
-      {"sens_mag", sensMag, kSens, "ac sensitivity of magnitude"},                                      \
-      {"sens_ph", sensPh, kSens, "ac sensitivity of phase"},                                           \
-      {"sens_cplx", sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"}
+#define RES_SHARED_INSTANCE_ROWS                                                                \
+  {"sens_resist", resSensResist, ptFlag | ptSet, "flag to request sensitivity WRT resistance"}, \
+      {"i", resCurrent, ptReal | ptAsk, "Current"}, {"p", resPower, ptReal | ptAsk, "Power"},   \
+      {"sens_dc", sensDc, kSens, "dc sensitivity "},                                            \
+      {"sens_real", sensReal, kSens, "dc sensitivity and real part of ac sensitivity"},         \
+      {"sens_imag", sensImag, kSens, "dc sensitivity and imag part of ac sensitivity"},         \
+      {"sens_mag", sensMag, kSens, "ac sensitivity of magnitude"},                              \
+      {"sens_ph", sensPh, kSens, "ac sensitivity of phase"}, {                                  \
+    "sens_cplx", sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"                \
+  }
 
 const TParameterDescriptor kRESInstanceParams[] = {
     {"resistance", resResistance, kReal | ptPrincipal, "Resistance"},
@@ -68,14 +69,15 @@ const char* const kZeroResistance = "Warning: Resistance is zero. Set to 1k.";
 
 const TFieldRow<TRESinstance> kRESInstanceValues[] = {
     {resWidth, &TRESinstance::Width}, {resLength, &TRESinstance::Length}, {resTemp, &TRESinstance::Temperature}};
-const TFieldRow<TPSpiceRESInstance> kPSpiceRESInstanceValues[] = {
-    {presTc1, &TPSpiceRESInstance::Tc1}, {presTc2, &TPSpiceRESInstance::Tc2}};
-const TFieldRow<TRESmodel> kRESModelValues[] = {
-    {resTc1, &TRESmodel::Tc1},   {resTc2, &TRESmodel::Tc2},       {resRsh, &TRESmodel::Rsh},
-    {resDefw, &TRESmodel::Defw}, {resNarrow, &TRESmodel::Narrow}, {resTnom, &TRESmodel::Tnom}};
-const TFieldRow<TPSpiceRESmodel> kPSpiceRESModelValues[] = {
-    {resTc1, &TPSpiceRESmodel::Tc1}, {resTc2, &TPSpiceRESmodel::Tc2},
-    {presR, &TPSpiceRESmodel::R},    {presTce, &TPSpiceRESmodel::Tce}};
+const TFieldRow<TPSpiceRESInstance> kPSpiceRESInstanceValues[] = {{presTc1, &TPSpiceRESInstance::Tc1},
+                                                                  {presTc2, &TPSpiceRESInstance::Tc2}};
+const TFieldRow<TRESmodel> kRESModelValues[] = {{resTc1, &TRESmodel::Tc1},       {resTc2, &TRESmodel::Tc2},
+                                                {resRsh, &TRESmodel::Rsh},       {resDefw, &TRESmodel::Defw},
+                                                {resNarrow, &TRESmodel::Narrow}, {resTnom, &TRESmodel::Tnom}};
+const TFieldRow<TPSpiceRESmodel> kPSpiceRESModelValues[] = {{resTc1, &TPSpiceRESmodel::Tc1},
+                                                            {resTc2, &TPSpiceRESmodel::Tc2},
+                                                            {presR, &TPSpiceRESmodel::R},
+                                                            {presTce, &TPSpiceRESmodel::Tce}};
 }  // namespace
 
 // --- instances
@@ -90,9 +92,7 @@ int32_t TRESBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
         Resistance.Give(1000.0);
       }
       return rcOk;
-    case resSensResist:
-      SenParamNumber = value->AsInteger();
-      return rcOk;
+    case resSensResist: SenParamNumber = value->AsInteger(); return rcOk;
     default:
       // A temperature is entered in degrees Celsius.
       return SetHeldParam(Param(id), value, id == resTemp ? kCelsiusOffset : 0.0);
@@ -105,28 +105,21 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
   double* rhs = circuit ? circuit->GetRhsOld() : nullptr;
   double* irhs = circuit ? circuit->GetIrhsOld() : nullptr;
   switch (id) {
-    case resResistance:
-      value = Resistance.Ask();
-      return rcOk;
-    case resConductance:
-      value = RealValue(Conductance);
-      return rcOk;
+    case resResistance: value = Resistance.Ask(); return rcOk;
+    case resConductance: value = RealValue(Conductance); return rcOk;
     case resCurrent:
     case resPower: {
       double vr = Difference(rhs, Node1, Node2);
       if (InJob(circuit, jtAC)) {
         double vi = Difference(irhs, Node1, Node2);
-        if (id == resCurrent)
-          value = std::make_unique<TComplexValue>(vr * Conductance, vi * Conductance);
-        else
-          value = std::make_unique<TComplexValue>((vr * vr - vi * vi) * Conductance, 2 * vr * vi * Conductance);
+        if (id == resCurrent) value = std::make_unique<TComplexValue>(vr * Conductance, vi * Conductance);
+        else value = std::make_unique<TComplexValue>((vr * vr - vi * vi) * Conductance, 2 * vr * vi * Conductance);
       } else {
         value = RealValue(id == resCurrent ? vr * Conductance : vr * vr * Conductance);
       }
       return rcOk;
     }
-    default:
-      return AskHeldParam(Param(id), value, id == resTemp);
+    default: return AskHeldParam(Param(id), value, id == resTemp);
   }
 }
 
@@ -182,9 +175,7 @@ TGivenValue* TPSpiceRESmodel::Param(int32_t id) { return FieldOfId(*this, kPSpic
 
 // --- the shared descriptor
 
-TRESBaseInfo::TRESBaseInfo() {
-  SetTerminals(kTerminalNames);
-}
+TRESBaseInfo::TRESBaseInfo() { SetTerminals(kTerminalNames); }
 
 int32_t TRESBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
                             TAbstractCircuit*) {

@@ -16,13 +16,32 @@
 // rows; 9 is the second name of the resistance in "Resistor" and the "tc"
 // vector in "PSpice Resistor".
 enum TRESinstanceParam : int32_t {
-  resResistance = 1, resWidth, resLength, resConductance, resSensResist, resCurrent, resPower, resTemp, resR,
-  presTc = 9, presTc1, presTc2
+  resResistance = 1,
+  resWidth,
+  resLength,
+  resConductance,
+  resSensResist,
+  resCurrent,
+  resPower,
+  resTemp,
+  resR,
+  presTc = 9,
+  presTc1,
+  presTc2
 };
 
 // Model parameters by id; 106 and 108 are the two forms' flag rows.
 enum TRESmodelParam : int32_t {
-  resTc1 = 101, resTc2, resRsh, resDefw, resNarrow, resModelFlag, resTnom, presModelFlag, presR, presTce
+  resTc1 = 101,
+  resTc2,
+  resRsh,
+  resDefw,
+  resNarrow,
+  resModelFlag,
+  resTnom,
+  presModelFlag,
+  presR,
+  presTce
 };
 
 class TRESBaseInstance : public TDeviceInstance {
@@ -108,8 +127,7 @@ public:
   int32_t Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
                 TNoiseData* data, double& density) override;
   // Turns the instance's parameters into its conductance.
-  virtual void UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance,
-                                TAbstractCircuit* circuit) = 0;
+  virtual void UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance, TAbstractCircuit* circuit) = 0;
 
 protected:
   TRESBaseInfo();

@@ -1,13 +1,20 @@
 #include "Device_VCCS.h"
 #include "ResultCodes.h"
 
-
 namespace {
 const char* const kTerminalNames[] = {"V+", "V-", "VC+", "VC-"};
 
 enum TVCCSparam : int32_t {
-  vccsGain = 1, vccsIc, vccsPosNode, vccsNegNode, vccsContPosNode, vccsContNegNode, vccsSensTrans = 8, vccsCurrent,
-  vccsPower, vccsVoltage
+  vccsGain = 1,
+  vccsIc,
+  vccsPosNode,
+  vccsNegNode,
+  vccsContPosNode,
+  vccsContNegNode,
+  vccsSensTrans = 8,
+  vccsCurrent,
+  vccsPower,
+  vccsVoltage
 };
 
 const TParameterDescriptor kInstanceParams[] = {
@@ -24,10 +31,16 @@ const TParameterDescriptor kInstanceParams[] = {
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {
-    .Gain = vccsGain, .SensFlag = vccsSensTrans, .PosNode = vccsPosNode, .NegNode = vccsNegNode,
-    .ContPosNode = vccsContPosNode, .ContNegNode = vccsContNegNode, .Current = vccsCurrent,
-    .Voltage = vccsVoltage, .Power = vccsPower, .AskRoutine = "VCCSask"};
+const TControlledSourceIds kIds = {.Gain = vccsGain,
+                                   .SensFlag = vccsSensTrans,
+                                   .PosNode = vccsPosNode,
+                                   .NegNode = vccsNegNode,
+                                   .ContPosNode = vccsContPosNode,
+                                   .ContNegNode = vccsContNegNode,
+                                   .Current = vccsCurrent,
+                                   .Voltage = vccsVoltage,
+                                   .Power = vccsPower,
+                                   .AskRoutine = "VCCSask"};
 }  // namespace
 
 TVCCSinstance::TVCCSinstance(TAbstractDeviceModel* model, int32_t lineNumber)

@@ -1,13 +1,20 @@
 #include "Device_VCVS.h"
 #include "ResultCodes.h"
 
-
 namespace {
 const char* const kTerminalNames[] = {"V+", "V-", "VC+", "VC-"};
 
 enum TVCVSparam : int32_t {
-  vcvsGain = 1, vcvsPosNode, vcvsNegNode, vcvsContPosNode, vcvsContNegNode, vcvsIc = 7, vcvsSensGain = 9,
-  vcvsCurrent, vcvsPower, vcvsVoltage
+  vcvsGain = 1,
+  vcvsPosNode,
+  vcvsNegNode,
+  vcvsContPosNode,
+  vcvsContNegNode,
+  vcvsIc = 7,
+  vcvsSensGain = 9,
+  vcvsCurrent,
+  vcvsPower,
+  vcvsVoltage
 };
 
 const TParameterDescriptor kInstanceParams[] = {
@@ -24,10 +31,16 @@ const TParameterDescriptor kInstanceParams[] = {
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {
-    .Gain = vcvsGain, .SensFlag = vcvsSensGain, .PosNode = vcvsPosNode, .NegNode = vcvsNegNode,
-    .ContPosNode = vcvsContPosNode, .ContNegNode = vcvsContNegNode, .Current = vcvsCurrent,
-    .Voltage = vcvsVoltage, .Power = vcvsPower, .AskRoutine = "VCVSask"};
+const TControlledSourceIds kIds = {.Gain = vcvsGain,
+                                   .SensFlag = vcvsSensGain,
+                                   .PosNode = vcvsPosNode,
+                                   .NegNode = vcvsNegNode,
+                                   .ContPosNode = vcvsContPosNode,
+                                   .ContNegNode = vcvsContNegNode,
+                                   .Current = vcvsCurrent,
+                                   .Voltage = vcvsVoltage,
+                                   .Power = vcvsPower,
+                                   .AskRoutine = "VCVSask"};
 }  // namespace
 
 TVCVSinstance::TVCVSinstance(TAbstractDeviceModel* model, int32_t lineNumber)

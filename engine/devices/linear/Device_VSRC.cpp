@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "DeviceNodes.h"
 #include "DeviceKit.h"
-#include "TValue.h"
+#include "DeviceNodes.h"
 #include "ResultCodes.h"
+#include "TValue.h"
 
 using devkit::At;
 using devkit::Difference;
@@ -18,9 +18,22 @@ const uint32_t kFunction = ptSet | ptVector;
 const uint32_t kAskedInteger = ptInteger | ptAsk | ptUninteresting;
 
 enum TVSRCparam : int32_t {
-  vsrcDc = 1, vsrcAc, vsrcAcMag, vsrcAcPhase,
-  vsrcFunction = 11, vsrcOrder, vsrcCoeffs, vsrcAcReal, vsrcAcImag, vsrcPosNode, vsrcNegNode, vsrcI, vsrcP,
-  vsrcDistof1, vsrcDistof2, vsrcZ
+  vsrcDc = 1,
+  vsrcAc,
+  vsrcAcMag,
+  vsrcAcPhase,
+  vsrcFunction = 11,
+  vsrcOrder,
+  vsrcCoeffs,
+  vsrcAcReal,
+  vsrcAcImag,
+  vsrcPosNode,
+  vsrcNegNode,
+  vsrcI,
+  vsrcP,
+  vsrcDistof1,
+  vsrcDistof2,
+  vsrcZ
 };
 
 const TParameterDescriptor kVSRCInstanceParams[] = {
@@ -48,9 +61,16 @@ const TParameterDescriptor kVSRCInstanceParams[] = {
     {"distof2", vsrcDistof2, ptReal | ptSet | ptVector, "f2 input for distortion"},
 };
 
-const TSourceIds kVSRCIds = {.Dc = vsrcDc, .AcVector = vsrcAc, .AcMagnitude = vsrcAcMag, .AcPhase = vsrcAcPhase,
-                             .Distortion1 = vsrcDistof1, .Distortion2 = vsrcDistof2, .Coefficients = vsrcCoeffs,
-                             .FunctionType = vsrcFunction, .Order = vsrcOrder, .AcReal = vsrcAcReal,
+const TSourceIds kVSRCIds = {.Dc = vsrcDc,
+                             .AcVector = vsrcAc,
+                             .AcMagnitude = vsrcAcMag,
+                             .AcPhase = vsrcAcPhase,
+                             .Distortion1 = vsrcDistof1,
+                             .Distortion2 = vsrcDistof2,
+                             .Coefficients = vsrcCoeffs,
+                             .FunctionType = vsrcFunction,
+                             .Order = vsrcOrder,
+                             .AcReal = vsrcAcReal,
                              .AcImag = vsrcAcImag};
 
 // Asked by the circuit for the highest source frequency; no keyword.
@@ -80,10 +100,8 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
     case vsrcPosNode: value = std::make_unique<TIntegerValue>(Node1); return rcOk;
     case vsrcNegNode: value = std::make_unique<TIntegerValue>(Node2); return rcOk;
     case vsrcI:
-      if (InAcJob(circuit))
-        value = std::make_unique<TComplexValue>(At(rhs, branch), At(irhs, branch));
-      else
-        value = std::make_unique<TRealValue>(At(rhs, branch));
+      if (InAcJob(circuit)) value = std::make_unique<TComplexValue>(At(rhs, branch), At(irhs, branch));
+      else value = std::make_unique<TRealValue>(At(rhs, branch));
       return rcOk;
     case vsrcP: {
       double vr = Difference(rhs, Node1, Node2), ir = At(rhs, branch);
@@ -100,23 +118,18 @@ int32_t TVSRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
       double ir = At(rhs, branch), ii = At(irhs, branch);
       double d = ir * ir + ii * ii;
       if (d == 0.0) d = 1e64;
-      if (InAcJob(circuit))
-        value = std::make_unique<TComplexValue>((vr * ir + vi * ii) / d, (vi * ir - vr * ii) / d);
-      else
-        value = std::make_unique<TRealValue>(std::sqrt((vr * vr + vi * vi) / d));
+      if (InAcJob(circuit)) value = std::make_unique<TComplexValue>((vr * ir + vi * ii) / d, (vi * ir - vr * ii) / d);
+      else value = std::make_unique<TRealValue>(std::sqrt((vr * vr + vi * vi) / d));
       return rcOk;
     }
     case kSineFrequency:
       if (Function.Type != sfSin) return rcBadParameter;
-      if (Function.Order() >= 3 && Function.Coefficient(2) != 0.0)
-        value = Function.Coefficients[2]->Clone();
+      if (Function.Order() >= 3 && Function.Coefficient(2) != 0.0) value = Function.Coefficients[2]->Clone();
       else
-        value = std::make_unique<TRealValue>(circuit && circuit->GetFinalTime() != 0.0
-                                                 ? 1.0 / circuit->GetFinalTime()
-                                                 : 0.0);
+        value = std::make_unique<TRealValue>(circuit && circuit->GetFinalTime() != 0.0 ? 1.0 / circuit->GetFinalTime()
+                                                                                       : 0.0);
       return rcOk;
-    default:
-      return rcBadParameter;
+    default: return rcBadParameter;
   }
 }
 
@@ -192,10 +205,8 @@ int32_t TVSRCinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, c
   // The excitation (the source with an AC value) is opened; every other
   // source is a short.
   return ForEachSource<TVSRCinstance>(models, [](TVSRCinstance* v) {
-    if (v->GetAcGiven())
-      v->Stamp.LoadOpen();
-    else
-      v->Stamp.Load();
+    if (v->GetAcGiven()) v->Stamp.LoadOpen();
+    else v->Stamp.Load();
     return rcOk;
   });
 }

@@ -3,9 +3,7 @@
 using namespace devkit;
 #include "ResultCodes.h"
 
-TPSpiceScaledModel::TPSpiceScaledModel(int32_t lineNumber) : TDeviceModel(lineNumber) {
-  Param(psScale)->Install(1.0);
-}
+TPSpiceScaledModel::TPSpiceScaledModel(int32_t lineNumber) : TDeviceModel(lineNumber) { Param(psScale)->Install(1.0); }
 
 TGivenValue* TPSpiceScaledModel::Param(int32_t id) {
   return id >= psScale && id < psModelFlag ? &Values[id - psScale] : nullptr;

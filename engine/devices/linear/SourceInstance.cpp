@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "EngineHooks.h"
+#include "ResultCodes.h"
 #include "SourceRamp.h"
 #include "TAbstractMessageSink.h"
 #include "TValue.h"
-#include "ResultCodes.h"
 
 namespace {
 
@@ -56,24 +56,15 @@ int32_t TSourceInstance::SetSourceParam(const TSourceIds& ids, int32_t id, TAbst
 }
 
 bool TSourceInstance::AskSourceParam(const TSourceIds& ids, int32_t id, std::unique_ptr<TAbstractValue>& value) const {
-  if (id == ids.Dc)
-    AskDc(value);
-  else if (id == ids.AcMagnitude)
-    AskAcMagnitude(value);
-  else if (id == ids.AcPhase)
-    AskAcPhase(value);
-  else if ((id >= kFirstFunctionId && id <= kLastFunctionId) || id == ids.Coefficients)
-    AskCoefficients(value);
-  else if (id == ids.FunctionType)
-    AskFunctionType(value);
-  else if (id == ids.Order)
-    AskOrder(value);
-  else if (id == ids.AcReal)
-    AskAcReal(value);
-  else if (id == ids.AcImag)
-    AskAcImag(value);
-  else
-    return false;
+  if (id == ids.Dc) AskDc(value);
+  else if (id == ids.AcMagnitude) AskAcMagnitude(value);
+  else if (id == ids.AcPhase) AskAcPhase(value);
+  else if ((id >= kFirstFunctionId && id <= kLastFunctionId) || id == ids.Coefficients) AskCoefficients(value);
+  else if (id == ids.FunctionType) AskFunctionType(value);
+  else if (id == ids.Order) AskOrder(value);
+  else if (id == ids.AcReal) AskAcReal(value);
+  else if (id == ids.AcImag) AskAcImag(value);
+  else return false;
   return true;
 }
 
@@ -137,7 +128,9 @@ void TSourceInstance::AskFunctionType(std::unique_ptr<TAbstractValue>& value) co
   value = std::make_unique<TIntegerValue>(Function.Type);
 }
 
-void TSourceInstance::AskOrder(std::unique_ptr<TAbstractValue>& value) const { value = devkit::RealValue(Function.Order()); }
+void TSourceInstance::AskOrder(std::unique_ptr<TAbstractValue>& value) const {
+  value = devkit::RealValue(Function.Order());
+}
 void TSourceInstance::AskAcReal(std::unique_ptr<TAbstractValue>& value) const { value = devkit::RealValue(AcReal); }
 void TSourceInstance::AskAcImag(std::unique_ptr<TAbstractValue>& value) const { value = devkit::RealValue(AcImag); }
 

@@ -93,5 +93,6 @@ protected:
 // the first nonzero code.
 template <class TInstance, class F>
 int32_t ForEachSource(TAbstractDeviceModelList* models, F f) {
-  return devkit::ForEachInstance<TInstance>(models, [&](TAbstractDeviceModel*, TInstance* source) { return f(source); });
+  return devkit::ForEachInstance<TInstance>(models,
+                                            [&](TAbstractDeviceModel*, TInstance* source) { return f(source); });
 }

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "math/Breakpoints.h"
-#include "TAbstractCircuit.h"
 #include "ResultCodes.h"
+#include "TAbstractCircuit.h"
+#include "math/Breakpoints.h"
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -98,8 +98,7 @@ template <class C>
 double Value(int32_t kind, const C& c, const TWaveformContext& x) {
   const double t = x.Time;
   switch (kind) {
-    case sfPulse:
-      return PulseValue(PulseParameters(c, x), t);
+    case sfPulse: return PulseValue(PulseParameters(c, x), t);
     case sfSin: {
       double vo = c[0], va = c[1];
       double freq = Given(c, 2, 1.0 / x.FinalTime), td = Present(c, 3, 0.0);
@@ -122,10 +121,8 @@ double Value(int32_t kind, const C& c, const TWaveformContext& x) {
       double phc = Present(c, 5, 0.0) * kPi / 180.0, phs = Present(c, 6, 0.0) * kPi / 180.0;
       return vo + va * std::sin(Angle(fc, t) + phc + mdi * std::sin(Angle(fs, t) + phs));
     }
-    case sfPwl:
-      return PwlValue(c, t);
-    default:
-      return 0.0;
+    case sfPwl: return PwlValue(c, t);
+    default: return 0.0;
   }
 }
 
@@ -193,11 +190,8 @@ int32_t SourceFunctionBreakpoints(const TSourceFunction& function, TAbstractCirc
   const TListCoefficients c{function};
   if (c.Count() < 2) return rcOk;
   switch (function.Type) {
-    case sfPulse:
-      return PulseBreakpoints(c, circuit);
-    case sfPwl:
-      return PwlBreakpoints(c, circuit, everyPwlCorner);
-    default:
-      return rcOk;
+    case sfPulse: return PulseBreakpoints(c, circuit);
+    case sfPwl: return PwlBreakpoints(c, circuit, everyPwlCorner);
+    default: return rcOk;
   }
 }

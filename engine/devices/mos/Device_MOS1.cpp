@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "TValue.h"
 #include "ResultCodes.h"
+#include "TValue.h"
 
 using namespace devkit;
 
@@ -59,11 +59,10 @@ constexpr TParameterDescriptor kConductanceRows[] = {
     {"cgb", miCapgb, kAskRow, "Gate-Bulk capacitance"},
 };
 
-constexpr auto kInstanceParams =
-    mos::JoinRows(mos::kGeometryRows, kBiasRows, mos::kTemperatureAndSensitivityRows, kCurrentRows,
-                  mos::kTerminalVoltageRows, kGateCapacitanceRows, mos::kNodeRows, kSaturationRows,
-                  mos::kCriticalVoltageRows, kConductanceRows, mos::kChargeCapacitanceRows,
-                  mos::kZeroBiasCapacitanceRows, mos::kClosingRows);
+constexpr auto kInstanceParams = mos::JoinRows(
+    mos::kGeometryRows, kBiasRows, mos::kTemperatureAndSensitivityRows, kCurrentRows, mos::kTerminalVoltageRows,
+    kGateCapacitanceRows, mos::kNodeRows, kSaturationRows, mos::kCriticalVoltageRows, kConductanceRows,
+    mos::kChargeCapacitanceRows, mos::kZeroBiasCapacitanceRows, mos::kClosingRows);
 
 const TParameterDescriptor kModelParams[] = {
     {"type", mos1Type, ptString | ptAsk, "N-channel or P-channel MOS"},
@@ -118,16 +117,16 @@ const TParameterDescriptor kModelParams[] = {
 
 // The held real parameters: vto to nsub, nss, tnom, kf and af.
 const TFieldRow<TMOS1model> kRealParams[] = {
-    {mos1Vto, &TMOS1model::vto}, {mos1Kp, &TMOS1model::kp}, {mos1Gamma, &TMOS1model::gamma},
-    {mos1Phi, &TMOS1model::phi}, {mos1Lambda, &TMOS1model::lambda}, {mos1Rd, &TMOS1model::rd},
-    {mos1Rs, &TMOS1model::rs}, {mos1Cbd, &TMOS1model::cbd}, {mos1Cbs, &TMOS1model::cbs},
-    {mos1Is, &TMOS1model::is}, {mos1Pb, &TMOS1model::pb}, {mos1Cgso, &TMOS1model::cgso},
-    {mos1Cgdo, &TMOS1model::cgdo}, {mos1Cgbo, &TMOS1model::cgbo}, {mos1Cj, &TMOS1model::cj},
-    {mos1Mj, &TMOS1model::mj}, {mos1Cjsw, &TMOS1model::cjsw}, {mos1Mjsw, &TMOS1model::mjsw},
-    {mos1Js, &TMOS1model::js}, {mos1Tox, &TMOS1model::tox}, {mos1Ld, &TMOS1model::ld},
-    {mos1Rsh, &TMOS1model::rsh}, {mos1U0, &TMOS1model::u0}, {mos1Fc, &TMOS1model::fc},
-    {mos1Nsub, &TMOS1model::nsub}, {mos1Nss, &TMOS1model::nss}, {mos1Tnom, &TMOS1model::tnom},
-    {mos1Kf, &TMOS1model::kf}, {mos1Af, &TMOS1model::af},
+    {mos1Vto, &TMOS1model::vto},   {mos1Kp, &TMOS1model::kp},         {mos1Gamma, &TMOS1model::gamma},
+    {mos1Phi, &TMOS1model::phi},   {mos1Lambda, &TMOS1model::lambda}, {mos1Rd, &TMOS1model::rd},
+    {mos1Rs, &TMOS1model::rs},     {mos1Cbd, &TMOS1model::cbd},       {mos1Cbs, &TMOS1model::cbs},
+    {mos1Is, &TMOS1model::is},     {mos1Pb, &TMOS1model::pb},         {mos1Cgso, &TMOS1model::cgso},
+    {mos1Cgdo, &TMOS1model::cgdo}, {mos1Cgbo, &TMOS1model::cgbo},     {mos1Cj, &TMOS1model::cj},
+    {mos1Mj, &TMOS1model::mj},     {mos1Cjsw, &TMOS1model::cjsw},     {mos1Mjsw, &TMOS1model::mjsw},
+    {mos1Js, &TMOS1model::js},     {mos1Tox, &TMOS1model::tox},       {mos1Ld, &TMOS1model::ld},
+    {mos1Rsh, &TMOS1model::rsh},   {mos1U0, &TMOS1model::u0},         {mos1Fc, &TMOS1model::fc},
+    {mos1Nsub, &TMOS1model::nsub}, {mos1Nss, &TMOS1model::nss},       {mos1Tnom, &TMOS1model::tnom},
+    {mos1Kf, &TMOS1model::kf},     {mos1Af, &TMOS1model::af},
 };
 
 }  // namespace
@@ -161,7 +160,8 @@ int32_t TMOS1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr
     case mos1Tnom: value = tnom.AskWithoutOffset(); return rcOk;
     case mos1Type: value = AskChannelType(); return rcOk;
     // The table marks these askable, but the ask has never answered them.
-    case mos1Kf: case mos1Af: return rcBadParameter;
+    case mos1Kf:
+    case mos1Af: return rcBadParameter;
     default: break;
   }
   if (id >= mos1FirstPSpice && id <= mos1LastPSpice) return RefusePSpiceAsk("MOS1ask");

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "TValue.h"
 #include "ResultCodes.h"
+#include "TValue.h"
 
 using namespace devkit;
 
@@ -42,23 +42,17 @@ constexpr TParameterDescriptor kConductanceRows[] = {
     {"vdsat", miVdsat, kAsk, "Saturation drain voltage"},
 };
 constexpr TParameterDescriptor kSmallSignalRows[] = {
-    {"gmbs", miGmbs, kAsk, "Bulk-Source transconductance"},
-    {"gm", miGm, kAsk, "Transconductance"},
-    {"gds", miGds, kAsk, "Drain-Source conductance"},
-    {"gbd", miGbd, kAsk, "Bulk-Drain conductance"},
-    {"gbs", miGbs, kAsk, "Bulk-Source conductance"},
-    {"cgs", miCapgs, kAsk, "Gate-Source capacitance"},
-    {"cgd", miCapgd, kAsk, "Gate-Drain capacitance"},
-    {"cgb", miCapgb, kAsk, "Gate-Bulk capacitance"},
-    {"cbd", miCbd, kAsk, "Bulk-Drain capacitance"},
-    {"cbs", miCbs, kAsk, "Bulk-Source capacitance"},
+    {"gmbs", miGmbs, kAsk, "Bulk-Source transconductance"}, {"gm", miGm, kAsk, "Transconductance"},
+    {"gds", miGds, kAsk, "Drain-Source conductance"},       {"gbd", miGbd, kAsk, "Bulk-Drain conductance"},
+    {"gbs", miGbs, kAsk, "Bulk-Source conductance"},        {"cgs", miCapgs, kAsk, "Gate-Source capacitance"},
+    {"cgd", miCapgd, kAsk, "Gate-Drain capacitance"},       {"cgb", miCapgb, kAsk, "Gate-Bulk capacitance"},
+    {"cbd", miCbd, kAsk, "Bulk-Drain capacitance"},         {"cbs", miCbs, kAsk, "Bulk-Source capacitance"},
 };
 
 constexpr auto kInstanceParams =
     mos::JoinRows(mos::kGeometryRows, kCurrentRows, mos::kTerminalVoltageRows, kBiasRows,
-                  mos::kTemperatureAndSensitivityRows, mos::kNodeRows, kConductanceRows,
-                  mos::kCriticalVoltageRows, kSmallSignalRows, mos::kZeroBiasCapacitanceRows,
-                  mos::kChargeCapacitanceRows, mos::kClosingRows);
+                  mos::kTemperatureAndSensitivityRows, mos::kNodeRows, kConductanceRows, mos::kCriticalVoltageRows,
+                  kSmallSignalRows, mos::kZeroBiasCapacitanceRows, mos::kChargeCapacitanceRows, mos::kClosingRows);
 
 const TParameterDescriptor kModelParams[] = {
     {"type", mos6Type, ptString | ptAsk, "N-channel or P-channel MOS"},
@@ -118,18 +112,18 @@ const TParameterDescriptor kModelParams[] = {
 
 // The real parameters by id.
 const TFieldRow<TMOS6model> kRealParams[] = {
-    {mos6Vto, &TMOS6model::vto}, {mos6Kv, &TMOS6model::kv}, {mos6Nv, &TMOS6model::nv},
-    {mos6Kc, &TMOS6model::kc}, {mos6Nc, &TMOS6model::nc}, {mos6Nvth, &TMOS6model::nvth},
-    {mos6Ps, &TMOS6model::ps}, {mos6Gamma, &TMOS6model::gamma}, {mos6Gamma1, &TMOS6model::gamma1},
-    {mos6Sigma, &TMOS6model::sigma}, {mos6Phi, &TMOS6model::phi}, {mos6Lambda, &TMOS6model::lambda},
+    {mos6Vto, &TMOS6model::vto},         {mos6Kv, &TMOS6model::kv},           {mos6Nv, &TMOS6model::nv},
+    {mos6Kc, &TMOS6model::kc},           {mos6Nc, &TMOS6model::nc},           {mos6Nvth, &TMOS6model::nvth},
+    {mos6Ps, &TMOS6model::ps},           {mos6Gamma, &TMOS6model::gamma},     {mos6Gamma1, &TMOS6model::gamma1},
+    {mos6Sigma, &TMOS6model::sigma},     {mos6Phi, &TMOS6model::phi},         {mos6Lambda, &TMOS6model::lambda},
     {mos6Lambda0, &TMOS6model::lambda0}, {mos6Lambda1, &TMOS6model::lambda1}, {mos6Rd, &TMOS6model::rd},
-    {mos6Rs, &TMOS6model::rs}, {mos6Cbd, &TMOS6model::cbd}, {mos6Cbs, &TMOS6model::cbs},
-    {mos6Is, &TMOS6model::is}, {mos6Pb, &TMOS6model::pb}, {mos6Cgso, &TMOS6model::cgso},
-    {mos6Cgdo, &TMOS6model::cgdo}, {mos6Cgbo, &TMOS6model::cgbo}, {mos6Cj, &TMOS6model::cj},
-    {mos6Mj, &TMOS6model::mj}, {mos6Cjsw, &TMOS6model::cjsw}, {mos6Mjsw, &TMOS6model::mjsw},
-    {mos6Js, &TMOS6model::js}, {mos6Tox, &TMOS6model::tox}, {mos6Ld, &TMOS6model::ld},
-    {mos6Rsh, &TMOS6model::rsh}, {mos6U0, &TMOS6model::u0}, {mos6Fc, &TMOS6model::fc},
-    {mos6Nsub, &TMOS6model::nsub}, {mos6Nss, &TMOS6model::nss}, {mos6Tnom, &TMOS6model::tnom},
+    {mos6Rs, &TMOS6model::rs},           {mos6Cbd, &TMOS6model::cbd},         {mos6Cbs, &TMOS6model::cbs},
+    {mos6Is, &TMOS6model::is},           {mos6Pb, &TMOS6model::pb},           {mos6Cgso, &TMOS6model::cgso},
+    {mos6Cgdo, &TMOS6model::cgdo},       {mos6Cgbo, &TMOS6model::cgbo},       {mos6Cj, &TMOS6model::cj},
+    {mos6Mj, &TMOS6model::mj},           {mos6Cjsw, &TMOS6model::cjsw},       {mos6Mjsw, &TMOS6model::mjsw},
+    {mos6Js, &TMOS6model::js},           {mos6Tox, &TMOS6model::tox},         {mos6Ld, &TMOS6model::ld},
+    {mos6Rsh, &TMOS6model::rsh},         {mos6U0, &TMOS6model::u0},           {mos6Fc, &TMOS6model::fc},
+    {mos6Nsub, &TMOS6model::nsub},       {mos6Nss, &TMOS6model::nss},         {mos6Tnom, &TMOS6model::tnom},
 };
 
 bool IsPSpiceOnly(int32_t id) { return id >= mos6FirstPSpice && id <= mos6LastPSpice; }

@@ -3,24 +3,24 @@
 #include <cmath>
 #include <string>
 
+#include "DeviceKit.h"
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
-#include "DeviceKit.h"
-#include "runtime/EngineRunState.h"
-#include "TConvergenceAidData.h"
+#include "ResultCodes.h"
 #include "TAbstractMatrixFrame.h"
+#include "TConvergenceAidData.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
-#include "ResultCodes.h"
+#include "runtime/EngineRunState.h"
 
 using namespace devkit;
 
 namespace {
 
-constexpr double kOxidePermittivity = 3.45314379969e-11;  // 3.9 · eps0, F/m
+constexpr double kOxidePermittivity = 3.45314379969e-11;      // 3.9 · eps0, F/m
 constexpr double kSiliconPermittivity2 = 2.071886279814e-10;  // 2 · 11.7 · eps0
-constexpr double kIntrinsicDensity = 1.45e16;  // per m³
+constexpr double kIntrinsicDensity = 1.45e16;                 // per m³
 
 const char* NameText(const char* name) { return name ? name : ""; }
 
@@ -39,15 +39,15 @@ void ReportWithName(int flags, const char* format, const char* name) {
 double BandGap(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108.0); }
 
 double PbFactor(double t, double vt, double fact) {
-  const double arg = -BandGap(t) / (kBoltzmann * t + kBoltzmann * t) +
-                     1.1150877 / (kBoltzmann * (kReferenceTemp + kReferenceTemp));
+  const double arg =
+      -BandGap(t) / (kBoltzmann * t + kBoltzmann * t) + 1.1150877 / (kBoltzmann * (kReferenceTemp + kReferenceTemp));
   return -2.0 * vt * (1.5 * std::log(fact) + kCharge * arg);
 }
 
 // The zero-bias capacitances and the depletion-charge polynomial of one
 // junction.
-void JunctionCoefficients(double czb, double czbsw, double mj, double mjsw, double fc, double pb,
-                          double depletionCap, double& f2, double& f3, double& f4) {
+void JunctionCoefficients(double czb, double czbsw, double mj, double mjsw, double fc, double pb, double depletionCap,
+                          double& f2, double& f3, double& f4) {
   const double a = 1.0 - fc;
   const double sarg = std::exp(-mj * std::log(a));
   const double sargsw = std::exp(-mjsw * std::log(a));
@@ -81,22 +81,19 @@ struct TElementRow {
 
 // The order in which the matrix has always received them.
 const TElementRow kElements[] = {
-    {nrD, nrD, &TMOSinstance::DdPtr},     {nrG, nrG, &TMOSinstance::GgPtr},
-    {nrS, nrS, &TMOSinstance::SsPtr},     {nrB, nrB, &TMOSinstance::BbPtr},
-    {nrDp, nrDp, &TMOSinstance::DPdpPtr}, {nrSp, nrSp, &TMOSinstance::SPspPtr},
-    {nrD, nrDp, &TMOSinstance::DdpPtr},   {nrG, nrB, &TMOSinstance::GbPtr},
-    {nrG, nrDp, &TMOSinstance::GdpPtr},   {nrG, nrSp, &TMOSinstance::GspPtr},
-    {nrS, nrSp, &TMOSinstance::SspPtr},   {nrB, nrDp, &TMOSinstance::BdpPtr},
-    {nrB, nrSp, &TMOSinstance::BspPtr},   {nrDp, nrSp, &TMOSinstance::DPspPtr},
-    {nrDp, nrD, &TMOSinstance::DPdPtr},   {nrB, nrG, &TMOSinstance::BgPtr},
-    {nrDp, nrG, &TMOSinstance::DPgPtr},   {nrSp, nrG, &TMOSinstance::SPgPtr},
-    {nrSp, nrS, &TMOSinstance::SPsPtr},   {nrDp, nrB, &TMOSinstance::DPbPtr},
-    {nrSp, nrB, &TMOSinstance::SPbPtr},   {nrSp, nrDp, &TMOSinstance::SPdpPtr},
+    {nrD, nrD, &TMOSinstance::DdPtr},     {nrG, nrG, &TMOSinstance::GgPtr},     {nrS, nrS, &TMOSinstance::SsPtr},
+    {nrB, nrB, &TMOSinstance::BbPtr},     {nrDp, nrDp, &TMOSinstance::DPdpPtr}, {nrSp, nrSp, &TMOSinstance::SPspPtr},
+    {nrD, nrDp, &TMOSinstance::DdpPtr},   {nrG, nrB, &TMOSinstance::GbPtr},     {nrG, nrDp, &TMOSinstance::GdpPtr},
+    {nrG, nrSp, &TMOSinstance::GspPtr},   {nrS, nrSp, &TMOSinstance::SspPtr},   {nrB, nrDp, &TMOSinstance::BdpPtr},
+    {nrB, nrSp, &TMOSinstance::BspPtr},   {nrDp, nrSp, &TMOSinstance::DPspPtr}, {nrDp, nrD, &TMOSinstance::DPdPtr},
+    {nrB, nrG, &TMOSinstance::BgPtr},     {nrDp, nrG, &TMOSinstance::DPgPtr},   {nrSp, nrG, &TMOSinstance::SPgPtr},
+    {nrSp, nrS, &TMOSinstance::SPsPtr},   {nrDp, nrB, &TMOSinstance::DPbPtr},   {nrSp, nrB, &TMOSinstance::SPbPtr},
+    {nrSp, nrDp, &TMOSinstance::SPdpPtr},
 };
 
 // An internal node for a side with series resistance, made once and kept.
-int32_t InternalNode(TAbstractCircuit* circuit, TMOSinstance* m, int32_t terminal, int32_t& prime,
-                     bool resistive, const char* suffix) {
+int32_t InternalNode(TAbstractCircuit* circuit, TMOSinstance* m, int32_t terminal, int32_t& prime, bool resistive,
+                     const char* suffix) {
   if (!resistive) {
     prime = terminal;
     return rcOk;
@@ -161,8 +158,7 @@ int32_t TMOSinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
       const int count = value->Count();
       if (count < 1 || count > 3) return rcBadParameter;
       for (int i = 0; i < count; ++i) {
-        if (TAbstractValue* item = value->GetValueItem(i))
-          items[i]->Set(item);
+        if (TAbstractValue* item = value->GetValueItem(i)) items[i]->Set(item);
         else {
           TRealValue real(value->GetRealItem(i));
           items[i]->Set(&real);
@@ -178,13 +174,15 @@ int32_t TMOSinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
       }
       return rcOk;
     case miTemp: temp.Set(value, kCelsiusOffset); return rcOk;
-    case miNrg: case miNrb: case miM: case miN: mos::WarnPSpiceParameter(PSpiceKeyword(id), LineNumber); return rcOk;
+    case miNrg:
+    case miNrb:
+    case miM:
+    case miN: mos::WarnPSpiceParameter(PSpiceKeyword(id), LineNumber); return rcOk;
     default: return rcBadParameter;
   }
 }
 
-int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
-                               int32_t) {
+int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value, int32_t) {
   const double* s0 = circuit ? circuit->GetState(0) : nullptr;
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   auto real = [&](double x) {
@@ -210,8 +208,10 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
   switch (id) {
     case miOff: return real(off ? 1.0 : 0.0);
     case miTemp: value = temp.AskWithoutOffset(); return rcOk;
-    case miCgs: case miCapgs: return real(state(mosCapgs));
-    case miCgd: case miCapgd: return real(state(mosCapgd));
+    case miCgs:
+    case miCapgs: return real(state(mosCapgs));
+    case miCgd:
+    case miCapgd: return real(state(mosCapgd));
     case miCapgb: return real(state(mosCapgb));
     case miVbd: return real(state(mosVbd));
     case miVbs: return real(state(mosVbs));
@@ -283,11 +283,22 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
       }
       return real(power + rest * old[Source()]);
     }
-    case miNrg: case miNrb: case miM: case miN:
-      SetPendingError(AskRoutineName(), "PSpice parameter not supported.");
-      return rcCurrentNotInAC;
-    case miSensLReal: case miSensLImag: case miSensLMag: case miSensLPh: case miSensLCplx: case miSensLDc:
-    case miSensWReal: case miSensWImag: case miSensWMag: case miSensWPh: case miSensWCplx: case miSensWDc:
+    case miNrg:
+    case miNrb:
+    case miM:
+    case miN: SetPendingError(AskRoutineName(), "PSpice parameter not supported."); return rcCurrentNotInAC;
+    case miSensLReal:
+    case miSensLImag:
+    case miSensLMag:
+    case miSensLPh:
+    case miSensLCplx:
+    case miSensLDc:
+    case miSensWReal:
+    case miSensWImag:
+    case miSensWMag:
+    case miSensWPh:
+    case miSensWCplx:
+    case miSensWDc:
       // The engine keeps no sensitivity record: no value.
       return rcOk;
     case miRs: return real(snodeprime == Source() || sourceconductance == 0.0 ? 0.0 : 1.0 / sourceconductance);

@@ -17,11 +17,23 @@
 
 // Offsets of an instance's run in every state vector.
 enum TMOSstate : int32_t {
-  mosVbd, mosVbs, mosVgs, mosVds,
-  mosCapgs, mosQgs, mosCqgs,
-  mosCapgd, mosQgd, mosCqgd,
-  mosCapgb, mosQgb, mosCqgb,
-  mosQbd, mosCqbd, mosQbs, mosCqbs,
+  mosVbd,
+  mosVbs,
+  mosVgs,
+  mosVds,
+  mosCapgs,
+  mosQgs,
+  mosCqgs,
+  mosCapgd,
+  mosQgd,
+  mosCqgd,
+  mosCapgb,
+  mosQgb,
+  mosCqgb,
+  mosQbd,
+  mosCqbd,
+  mosQbs,
+  mosCqbs,
   mosStateCount
 };
 
@@ -31,14 +43,89 @@ enum TMOSnoiseSource : int32_t { mosNoiseRd, mosNoiseRs, mosNoiseId, mosNoiseFli
 // Instance parameters by id, alike at every level. "cgs" and "cgd" each have
 // two ids (miCgs and miCapgs, miCgd and miCapgd) that answer alike.
 enum TMOSinstanceParam : int32_t {
-  miW = 1, miL, miAs, miAd, miPs, miPd, miNrs, miNrd, miOff, miIcVector, miIcvbs, miIcvds, miIcvgs, miSensW,
-  miSensL, miIb, miIg, miIs, miP, miTemp, miNrg, miNrb, miM, miN,
-  miCgs = 201, miCgd, miDnode, miGnode, miSnode, miBnode, miDnodeprime, miSnodeprime, miSourceConductance,
-  miDrainConductance, miVon, miVdsat, miSourceVcrit, miDrainVcrit, miId, miIbs, miIbd, miGmbs, miGm, miGds, miGbd,
-  miGbs, miCbd, miCbs, miCbd0, miCbdsw0, miCbs0, miCbssw0, miVbd, miVbs, miVgs, miVds, miCapgs, miQgs, miCqgs,
-  miCapgd, miQgd, miCqgd, miCapgb, miQgb, miCqgb, miQbd, miCqbd, miQbs, miCqbs, miSensLReal, miSensLImag,
-  miSensLMag, miSensLPh, miSensLCplx, miSensWReal, miSensWImag, miSensWMag, miSensWPh, miSensWCplx, miSensLDc,
-  miSensWDc, miRs, miRd
+  miW = 1,
+  miL,
+  miAs,
+  miAd,
+  miPs,
+  miPd,
+  miNrs,
+  miNrd,
+  miOff,
+  miIcVector,
+  miIcvbs,
+  miIcvds,
+  miIcvgs,
+  miSensW,
+  miSensL,
+  miIb,
+  miIg,
+  miIs,
+  miP,
+  miTemp,
+  miNrg,
+  miNrb,
+  miM,
+  miN,
+  miCgs = 201,
+  miCgd,
+  miDnode,
+  miGnode,
+  miSnode,
+  miBnode,
+  miDnodeprime,
+  miSnodeprime,
+  miSourceConductance,
+  miDrainConductance,
+  miVon,
+  miVdsat,
+  miSourceVcrit,
+  miDrainVcrit,
+  miId,
+  miIbs,
+  miIbd,
+  miGmbs,
+  miGm,
+  miGds,
+  miGbd,
+  miGbs,
+  miCbd,
+  miCbs,
+  miCbd0,
+  miCbdsw0,
+  miCbs0,
+  miCbssw0,
+  miVbd,
+  miVbs,
+  miVgs,
+  miVds,
+  miCapgs,
+  miQgs,
+  miCqgs,
+  miCapgd,
+  miQgd,
+  miCqgd,
+  miCapgb,
+  miQgb,
+  miCqgb,
+  miQbd,
+  miCqbd,
+  miQbs,
+  miCqbs,
+  miSensLReal,
+  miSensLImag,
+  miSensLMag,
+  miSensLPh,
+  miSensLCplx,
+  miSensWReal,
+  miSensWImag,
+  miSensWMag,
+  miSensWPh,
+  miSensWCplx,
+  miSensLDc,
+  miSensWDc,
+  miRs,
+  miRd
 };
 // The ids are observable: the ends of both runs stay where they are.
 static_assert(miN == 24 && miRd == 259);
@@ -57,8 +144,8 @@ public:
   uint8_t tpgGiven = 0;
   double coxPerArea = 0;  // F/m², written by the temperature step
 
-  devkit::TGivenValue vto, gamma, phi{0.6}, rd, rs, cbd, cbs, is{1e-14}, pb{0.8}, cgso, cgdo, cgbo, rsh, cj,
-      mj{0.5}, cjsw, mjsw{0.5}, js, tox, ld, u0, fc{0.5}, nsub, nss, tnom, kf, af{1.0};
+  devkit::TGivenValue vto, gamma, phi{0.6}, rd, rs, cbd, cbs, is{1e-14}, pb{0.8}, cgso, cgdo, cgbo, rsh, cj, mj{0.5},
+      cjsw, mjsw{0.5}, js, tox, ld, u0, fc{0.5}, nsub, nss, tnom, kf, af{1.0};
 
   // Left by the model part of the temperature step for its instances.
   double tnomK = 0, vtnom = 0, fact1 = 0, egfet1 = 0, pbfact1 = 0;
@@ -173,8 +260,7 @@ public:
   // drainconductance and sourceconductance from rd, rs, rsh, nrd and nrs.
   virtual void SeriesConductances(TMOSmodel* model, TMOSinstance* instance);
   // The channel current of the level.
-  virtual void DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias,
-                            TMOSchannel& channel) = 0;
+  virtual void DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) = 0;
   // Whether a failed convergence test goes to the convergence-problem
   // report when the run asks for one.
   virtual bool ReportsConvergenceProblems() const { return true; }

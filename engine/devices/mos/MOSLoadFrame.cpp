@@ -4,10 +4,10 @@
 // companion model's stamps.
 #include <cmath>
 
-#include "math/Limiting.h"
-#include "MOSCommon.h"
 #include "DeviceKit.h"
+#include "MOSCommon.h"
 #include "ResultCodes.h"
+#include "math/Limiting.h"
 
 using namespace devkit;
 
@@ -82,8 +82,7 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
 
   // 2./3. Terminal voltages.
   double vbs, vgs, vds;
-  if ((mode & (MODEINITFLOAT | MODEINITSMSIG | MODEINITTRAN | MODEINITPRED)) ||
-      ((mode & MODEINITFIX) && !m->off)) {
+  if ((mode & (MODEINITFLOAT | MODEINITSMSIG | MODEINITTRAN | MODEINITPRED)) || ((mode & MODEINITFIX) && !m->off)) {
     if (mode & (MODEINITPRED | MODEINITTRAN)) {
       xfact = circuit->GetDelta() / circuit->GetDeltaOld(1);
       auto predict = [&](int32_t k) {
@@ -188,11 +187,11 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
   double capgs = 0.0, capgd = 0.0, capgb = 0.0;
   if (charges) {
     if (m->deviceMode > 0)
-      MeyerCapacitance(vgs, vgd, vgb, channel.von, channel.vdsat, s0[x + mosCapgs], s0[x + mosCapgd],
-                       s0[x + mosCapgb], m->tempPhi, oxideCap);
+      MeyerCapacitance(vgs, vgd, vgb, channel.von, channel.vdsat, s0[x + mosCapgs], s0[x + mosCapgd], s0[x + mosCapgb],
+                       m->tempPhi, oxideCap);
     else
-      MeyerCapacitance(vgd, vgs, vgb, channel.von, channel.vdsat, s0[x + mosCapgd], s0[x + mosCapgs],
-                       s0[x + mosCapgb], m->tempPhi, oxideCap);
+      MeyerCapacitance(vgd, vgs, vgb, channel.von, channel.vdsat, s0[x + mosCapgd], s0[x + mosCapgs], s0[x + mosCapgb],
+                       m->tempPhi, oxideCap);
     const double vgs1 = s1[x + mosVgs];
     const double vgd1 = vgs1 - s1[x + mosVds];
     const double vgb1 = vgs1 - s1[x + mosVbs];

@@ -19,9 +19,9 @@ int32_t TMOSinfo::Noise(int32_t mode, int32_t operation, TAbstractDeviceModelLis
         noise.Source(mosNoiseRs, circuit, NoiseThermal, sp, m->Source(), m->sourceconductance);
         noise.Source(mosNoiseId, circuit, NoiseThermal, dp, sp, 2.0 / 3.0 * std::fabs(m->gm));
         const double leff = m->l.Real() - 2.0 * model->ld.Real();
-        const double flicker =
-            model->kf.Real() * std::exp(model->af.Real() * std::log(std::fmax(std::fabs(m->id), 1e-38))) /
-            (data->Frequency * m->w.Real() * leff * cox * cox);
+        const double flicker = model->kf.Real() *
+                               std::exp(model->af.Real() * std::log(std::fmax(std::fabs(m->id), 1e-38))) /
+                               (data->Frequency * m->w.Real() * leff * cox * cox);
         noise.Set(mosNoiseFlicker, devkit::TNoiseDensities::Gain(circuit, dp, sp) * flicker);
       },
       [](TMOSinstance* m) { return &m->noiseVars[0][0]; });

@@ -26,8 +26,7 @@ TEST(NoiseIntegrate, PowerLawDensitiesIntegrateExactly) {
       {0.0, 10.0, 100.0},    // white: density times the step
       {-1.0, 10.0, 1000.0},  // flicker: K ln(f2/f1)
       {2.0, 1.0, 3.0},       // rising: K (f2^3 - f1^3) / 3
-      {-2.0, 5.0, 50.0},
-      {0.5, 1e3, 1e6},
+      {-2.0, 5.0, 50.0},    {0.5, 1e3, 1e6},
   };
   const double k = 3.7e-17;
   for (const Case& c : cases) {

@@ -12,8 +12,8 @@
 
 #include "EngineClientUnits.h"
 #include "RT_FileOwnership.h"
-#include "RunFolderFixture.h"
 #include "Rt_Plotwell.h"
+#include "RunFolderFixture.h"
 #include "WinSystem.h"
 
 namespace fs = std::filesystem;
@@ -115,7 +115,8 @@ TEST_F(FileOwnership, FailedMoveKeepsBothFiles) {
 
 TEST_F(FileOwnership, AcrossFileSystemsThroughACopyBesideTheTarget) {
   fs::path shm = "/dev/shm";
-  struct stat a{}, b{};
+  struct stat a {
+  }, b{};
   if (stat(shm.c_str(), &a) != 0 || stat(Dir.c_str(), &b) != 0 || a.st_dev == b.st_dev)
     GTEST_SKIP() << "no second file system";
   std::string other = GetTempFileNameIn(shm.string());

@@ -38,16 +38,16 @@ TEST(EngineMath, ComparisonsFollowTheirTieAndNaNRules) {
 
 TEST(EngineMath, Erfc) {
   EXPECT_DOUBLE_EQ(EngineMath::erfc(0), 0.999999999);
-  for (double x : {0.1, 0.5, 1.0, 2.0, 3.5})
-    EXPECT_NEAR(EngineMath::erfc(x), std::erfc(x), 1.5e-7) << x;
+  for (double x : {0.1, 0.5, 1.0, 2.0, 3.5}) EXPECT_NEAR(EngineMath::erfc(x), std::erfc(x), 1.5e-7) << x;
 }
 
 TEST(EngineMath, BinaryExponentAndScaling) {
   struct {
     double x;
     int32_t e;
-  } const cases[] = {{0, 0}, {1, 0}, {2, 0}, {4, 1}, {8, 2}, {0.5, -1}, {0.3, -2}, {-8, 2},
-                     {std::numeric_limits<double>::infinity(), 0}};
+  } const cases[] = {{0, 0},    {1, 0},  {2, 0},
+                     {4, 1},    {8, 2},  {0.5, -1},
+                     {0.3, -2}, {-8, 2}, {std::numeric_limits<double>::infinity(), 0}};
   for (auto c : cases) EXPECT_EQ(BinaryExponent(c.x), c.e) << c.x;
   EXPECT_EQ(ScaleByPowerOfTwo(10, 3), 3072);
   EXPECT_EQ(ScaleByPowerOfTwo(-3, 3), 0.375);

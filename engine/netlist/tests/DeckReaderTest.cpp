@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "DeckReader.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "TestCards.h"
 #include "TShellVariable.h"
+#include "TestCards.h"
+#include "runtime/EngineHeap.h"
 
 namespace fs = std::filesystem;
 
@@ -138,9 +138,8 @@ TEST_F(DeckReaderTest, SelfIncludeAndCycleAreRefused) {
             "Error: .include file \"deck.nsx\" includes itself - ignored\n"
             "Error: .include file \"x.lib\" includes itself - ignored\n");
   std::vector<Line> want = {
-      {1, "title", ""},          {2, "*include x.lib", ""},   {3, "rx 1 0 1", ""},
-      {4, "*include y.lib", ""}, {5, "ry 1 0 1", ""},        {6, "*end of: y.lib", ""},
-      {7, "*end of: x.lib", ""}, {8, "r9 1 0 1", ""},
+      {1, "title", ""},    {2, "*include x.lib", ""}, {3, "rx 1 0 1", ""},       {4, "*include y.lib", ""},
+      {5, "ry 1 0 1", ""}, {6, "*end of: y.lib", ""}, {7, "*end of: x.lib", ""}, {8, "r9 1 0 1", ""},
   };
   EXPECT_TRUE(Same(lines, want)) << Show(lines);
 }

@@ -56,9 +56,7 @@ public:
   }
   int NewGroundNode(TNode*& node, const char* name) override { return NewNode(node, name); }
   TAbstractNodeFactory* GetNodeFactory() override { return this; }
-  int GetNodeEquation(const TNode* node) const override {
-    return reinterpret_cast<const TFakeNode*>(node)->Equation;
-  }
+  int GetNodeEquation(const TNode* node) const override { return reinterpret_cast<const TFakeNode*>(node)->Equation; }
   int FindBranch(const char* name) override {
     auto it = Branches.find(name);
     return it == Branches.end() ? 0 : it->second;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "runtime/EngineHeap.h"
 #include "EvaluateOnlyTree.h"
 #include "NumberReader.h"
+#include "runtime/EngineHeap.h"
 
 namespace {
 struct NumberCase {
@@ -32,16 +32,13 @@ void Check(const NumberCase& c, bool skipLetters, bool tokenMode) {
 
 TEST(ReadNumber, ScaleSuffixesInPlace) {
   const NumberCase cases[] = {
-      {"10k", 1e4, 0, ""},        {"10K", 1e4, 0, ""},         {"10e3", 1e4, 0, ""},
-      {"1e4", 1e4, 0, ""},        {"1MEG", 1e6, 0, ""},        {"1meg", 1e6, 0, ""},
-      {"1M", 1e-3, 0, ""},        {"2MIL", 5.08e-5, 0, ""},    {"1.5e-3u", 1.5e-9, 0, ""},
-      {".5", 0.5, 0, ""},         {"5.", 5, 0, ""},            {"+-2", -2, 0, ""},
-      {"1ME", 1e-3, 0, "E"},      {"1MEX", 1, 0, "MEX"},       {"1e3k", 1e6, 0, ""},
-      {"10kohm", 1e4, 0, "ohm"},  {"3p", 3e-12, 0, ""},        {"2t", 2e12, 0, ""},
-      {"7f", 7e-15, 0, ""},       {"4g", 4e9, 0, ""},          {"6n", 6e-9, 0, ""},
-      {"1E+2", 100, 0, ""},       {"2d-1", 0.2, 0, ""},
-      {"e5", 0, 1, "e5"},         {"x", 0, 1, "x"},            {"-", 0, 1, ""},
-      {"3\\4", 0, 1, "3\\4"},
+      {"10k", 1e4, 0, ""},        {"10K", 1e4, 0, ""},   {"10e3", 1e4, 0, ""},   {"1e4", 1e4, 0, ""},
+      {"1MEG", 1e6, 0, ""},       {"1meg", 1e6, 0, ""},  {"1M", 1e-3, 0, ""},    {"2MIL", 5.08e-5, 0, ""},
+      {"1.5e-3u", 1.5e-9, 0, ""}, {".5", 0.5, 0, ""},    {"5.", 5, 0, ""},       {"+-2", -2, 0, ""},
+      {"1ME", 1e-3, 0, "E"},      {"1MEX", 1, 0, "MEX"}, {"1e3k", 1e6, 0, ""},   {"10kohm", 1e4, 0, "ohm"},
+      {"3p", 3e-12, 0, ""},       {"2t", 2e12, 0, ""},   {"7f", 7e-15, 0, ""},   {"4g", 4e9, 0, ""},
+      {"6n", 6e-9, 0, ""},        {"1E+2", 100, 0, ""},  {"2d-1", 0.2, 0, ""},   {"e5", 0, 1, "e5"},
+      {"x", 0, 1, "x"},           {"-", 0, 1, ""},       {"3\\4", 0, 1, "3\\4"},
   };
   for (const NumberCase& c : cases) Check(c, false, false);
 }
@@ -61,9 +58,8 @@ TEST(GetNumberToken, SignsQuotesAndOperators) {
     const char* token;
     const char* rest;
   } cases[] = {
-      {"1e-3,2", "1e-3", "2"}, {"2*3", "2", "*3"},  {"'abc' x", "abc", "x"},
-      {"a-b", "a", "-b"},       {"2-3", "2", "-3"}, {"-5 x", "-5", "x"},
-      {"", "", ""},
+      {"1e-3,2", "1e-3", "2"}, {"2*3", "2", "*3"}, {"'abc' x", "abc", "x"}, {"a-b", "a", "-b"}, {"2-3", "2", "-3"},
+      {"-5 x", "-5", "x"},     {"", "", ""},
   };
   for (const Case& c : cases) {
     const char* cursor = c.text;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "math/ComplexMath.h"
 #include "FakeExpressionCircuit.h"
 #include "NumberReader.h"
 #include "ParseFunctions.h"
 #include "ParseTree.h"
+#include "math/ComplexMath.h"
 
 namespace {
 class ParseTreeTest : public ::testing::Test {
@@ -49,20 +49,52 @@ TEST_F(ParseTreeTest, OperatorPrecedenceAndAssociativity) {
     const char* Text;
     double Expected;
   } cases[] = {
-      {"2*3+4", 10},       {"2+3*4", 14},      {"2^3^2", 512},        {"-2^2", 4},
-      {"2^-1", 0.5},       {"2**3", 8},        {"1-2-3", -4},         {"8/2/2", 2},
-      {"=1+1", 2},         {"-(2+3)", -5},     {"+4", 4},             {"2*-3", -6},
-      {"1+2>2", 1},        {"3>2&&1", 1},      {"2k+1", 2001},        {"pi", M_PI},
-      {"E", M_E},          {"PI*2", 2 * M_PI}, {"1 ? 2 : 3", 2},      {"0 ? 2 : 3", 3},
-      {"0 ? 1 : 1 ? 2 : 3", 2},                {"0 ? 1 : 0 ? 2 : 3", 3},
-      {"2 ? 0 ? 1 : 2 : 3", 2},                {"(-8)^(1/3)", 2},     {"(-2)^2", 4},
-      {"(-2)^3", -8},      {"(-2)^-1", -0.5},  {"(-2)^-0.5", 1 / std::sqrt(2.0)},
+      {"2*3+4", 10},
+      {"2+3*4", 14},
+      {"2^3^2", 512},
+      {"-2^2", 4},
+      {"2^-1", 0.5},
+      {"2**3", 8},
+      {"1-2-3", -4},
+      {"8/2/2", 2},
+      {"=1+1", 2},
+      {"-(2+3)", -5},
+      {"+4", 4},
+      {"2*-3", -6},
+      {"1+2>2", 1},
+      {"3>2&&1", 1},
+      {"2k+1", 2001},
+      {"pi", M_PI},
+      {"E", M_E},
+      {"PI*2", 2 * M_PI},
+      {"1 ? 2 : 3", 2},
+      {"0 ? 2 : 3", 3},
+      {"0 ? 1 : 1 ? 2 : 3", 2},
+      {"0 ? 1 : 0 ? 2 : 3", 3},
+      {"2 ? 0 ? 1 : 2 : 3", 2},
+      {"(-8)^(1/3)", 2},
+      {"(-2)^2", 4},
+      {"(-2)^3", -8},
+      {"(-2)^-1", -0.5},
+      {"(-2)^-0.5", 1 / std::sqrt(2.0)},
       {"2^0.5", std::sqrt(2.0)},
       // Comparisons and logic with threshold 1.5, true 4.5, false 0.
-      {"2 & 3", 4.5},      {"1 & 3", 0},       {"1.5 & 2", 0},        {"~0", 4.5},
-      {"~2", 0},           {"2 ! 1", 4.5},     {"2 ! 3", 0},          {"0 | 2", 4.5},
-      {"1 | 1", 0},        {"1 && 2", 1},      {"0.5 || 0.9", 0},     {"0.5 || 1", 1},
-      {"2 >= 2", 1},       {"2 <= 1", 0},      {"1 < 2", 1},          {"if(0.99, 1, 2)", 2},
+      {"2 & 3", 4.5},
+      {"1 & 3", 0},
+      {"1.5 & 2", 0},
+      {"~0", 4.5},
+      {"~2", 0},
+      {"2 ! 1", 4.5},
+      {"2 ! 3", 0},
+      {"0 | 2", 4.5},
+      {"1 | 1", 0},
+      {"1 && 2", 1},
+      {"0.5 || 0.9", 0},
+      {"0.5 || 1", 1},
+      {"2 >= 2", 1},
+      {"2 <= 1", 0},
+      {"1 < 2", 1},
+      {"if(0.99, 1, 2)", 2},
       {"if(1, 1, 2)", 1},
   };
   for (const auto& c : cases) EXPECT_NEAR(Value(c.Text), c.Expected, 1e-12 * (1 + std::fabs(c.Expected))) << c.Text;
@@ -73,18 +105,50 @@ TEST_F(ParseTreeTest, FunctionValues) {
     const char* Text;
     double Expected;
   } cases[] = {
-      {"u(0)", 0.5},          {"u(-1)", 0},           {"stp(2)", 1},           {"sgn(0)", 0},
-      {"sgn(-3)", -1},        {"uramp(-1)", 0},       {"uramp(2)", 2},         {"sqrt(-4)", 2},
-      {"ln(-1)", 0},          {"log10(-100)", 2},     {"log(1000)", 3},        {"tan(pi)", 0},
-      {"atan2(1, 0)", M_PI / 2}, {"atan2(-1, -1)", M_PI / 4}, {"abs(-3)", 3},  {"exp(1)", M_E},
-      {"max(1, 2)", 2},       {"min(1, 2)", 1},       {"limit(5, 0, 2)", 2},   {"limit(-1, 0, 2)", 0},
-      {"limit(1, 0, 2)", 1},  {"pwr(-8, 1/3)", 2},    {"pwrs(-8, 1/3)", -2},   {"pwrs(4, 0.5)", 2},
-      {"cos(2*pi)", 1},       {"sin(pi/2)", 1},       {"cosh(0)", 1},          {"sinh(0)", 0},
-      {"tanh(0)", 0},         {"acos(1)", 0},         {"asin(1)", M_PI / 2},   {"acosh(1)", 0},
-      {"asinh(0)", 0},        {"atanh(0)", 0},        {"arctan(1)", M_PI / 4}, {"atan(1)", M_PI / 4},
-      {"table(0.5, 0, 0, 1, 10)", 5}, {"table(-1, 0, 0, 1, 10)", 0}, {"table(2, 0, 0, 1, 10)", 10},
-      {"table(1.5, 0, 0, 1, 10, 2, 0)", 5},   {"schedule(0, 7)", 7},  {"ddt(3)", 0},
-      {"temp", 27},           {"TIME", 0},
+      {"u(0)", 0.5},
+      {"u(-1)", 0},
+      {"stp(2)", 1},
+      {"sgn(0)", 0},
+      {"sgn(-3)", -1},
+      {"uramp(-1)", 0},
+      {"uramp(2)", 2},
+      {"sqrt(-4)", 2},
+      {"ln(-1)", 0},
+      {"log10(-100)", 2},
+      {"log(1000)", 3},
+      {"tan(pi)", 0},
+      {"atan2(1, 0)", M_PI / 2},
+      {"atan2(-1, -1)", M_PI / 4},
+      {"abs(-3)", 3},
+      {"exp(1)", M_E},
+      {"max(1, 2)", 2},
+      {"min(1, 2)", 1},
+      {"limit(5, 0, 2)", 2},
+      {"limit(-1, 0, 2)", 0},
+      {"limit(1, 0, 2)", 1},
+      {"pwr(-8, 1/3)", 2},
+      {"pwrs(-8, 1/3)", -2},
+      {"pwrs(4, 0.5)", 2},
+      {"cos(2*pi)", 1},
+      {"sin(pi/2)", 1},
+      {"cosh(0)", 1},
+      {"sinh(0)", 0},
+      {"tanh(0)", 0},
+      {"acos(1)", 0},
+      {"asin(1)", M_PI / 2},
+      {"acosh(1)", 0},
+      {"asinh(0)", 0},
+      {"atanh(0)", 0},
+      {"arctan(1)", M_PI / 4},
+      {"atan(1)", M_PI / 4},
+      {"table(0.5, 0, 0, 1, 10)", 5},
+      {"table(-1, 0, 0, 1, 10)", 0},
+      {"table(2, 0, 0, 1, 10)", 10},
+      {"table(1.5, 0, 0, 1, 10, 2, 0)", 5},
+      {"schedule(0, 7)", 7},
+      {"ddt(3)", 0},
+      {"temp", 27},
+      {"TIME", 0},
   };
   for (const auto& c : cases) EXPECT_NEAR(Value(c.Text), c.Expected, 1e-12) << c.Text;
   // Out of range: the division guard and a one-pair table.
@@ -144,26 +208,64 @@ TEST_F(ParseTreeTest, DerivativesMatchFiniteDifferences) {
     const char* Text;
     std::vector<double> Points;
   } cases[] = {
-      {"abs(x)", {-0.7, 1.3}},        {"acos(x)", {0.3, -0.5}},      {"acosh(x)", {1.5, 3}},
-      {"arctan(x)", {0.5, -2}},       {"atan(x)", {1.5}},            {"asin(x)", {0.2, -0.6}},
-      {"asinh(x)", {0.5, -1.5}},      {"atan2(x, 2)", {0.5, -1}},    {"atan2(3, x)", {0.5, 2}},
-      {"atanh(x)", {0.3, -0.4}},      {"cos(x)", {0.4, 7}},          {"cosh(x)", {0.4, -1}},
-      {"if(x > 0.5, x^2, 3*x)", {0.2, 0.9}}, {"limit(x, -1, 2)", {-3, 0.5, 3}},
-      {"limit(x, 0, 1)", {-0.5, 0.5, 2}}, {"max(x, 1)", {0.5, 2}},   {"min(x, 1)", {0.5, 2}},
-      {"max(2*x, x*x)", {0.5, 3}},    {"pwr(x, 3)", {-2, 1.5}},      {"pwr(x, 0.5)", {-4, 4}},
-      {"pwr(2, x)", {0.5, -1}},       {"pwrs(x, 1.5)", {-2, 2}},     {"pwrs(x, 2)", {-2, 2}},
-      {"pwrs(x, x)", {1.5}},          {"exp(x)", {0.5, -1}},         {"ln(x)", {-2, 0.5}},
-      {"log(x)", {-2, 0.5}},          {"log10(x)", {3}},             {"sgn(x)", {0.5, -2}},
-      {"sin(x)", {0.4, 8}},           {"sinh(x)", {0.4, -1}},        {"sqrt(x)", {-4, 9}},
-      {"tan(x)", {0.3, 3.5}},         {"tanh(x)", {0.3, -2}},        {"u(x)", {0.5, -1}},
-      {"stp(x)", {0.5}},              {"uramp(x)", {-1, 2}},         {"-x", {0.3}},
-      {"~x", {0.3, 3}},               {"x^3", {-2, 1.1}},            {"x^1.5", {-2, 2}},
-      {"(x)^(1/3)", {-8, 8}},         {"2^x", {0.5}},                {"x^x", {1.5}},
-      {"x**2", {-3}},                 {"x/(1+x)", {0.5, -3}},        {"1 - x*x", {0.7}},
-      {"x > 1", {0.5, 2}},            {"x < 1", {0.5}},              {"x >= 1", {2}},
-      {"x <= 1", {0.5}},              {"x & 2", {0.5, 2}},           {"x | 0", {3}},
-      {"x ! 2", {3}},                 {"x && 1", {2}},               {"x || 0", {2}},
-      {"x > 0 ? x*x : -x", {-1, 2}},  {"sin(x)*exp(-x/2)+sqrt(x)", {1.2}},
+      {"abs(x)", {-0.7, 1.3}},
+      {"acos(x)", {0.3, -0.5}},
+      {"acosh(x)", {1.5, 3}},
+      {"arctan(x)", {0.5, -2}},
+      {"atan(x)", {1.5}},
+      {"asin(x)", {0.2, -0.6}},
+      {"asinh(x)", {0.5, -1.5}},
+      {"atan2(x, 2)", {0.5, -1}},
+      {"atan2(3, x)", {0.5, 2}},
+      {"atanh(x)", {0.3, -0.4}},
+      {"cos(x)", {0.4, 7}},
+      {"cosh(x)", {0.4, -1}},
+      {"if(x > 0.5, x^2, 3*x)", {0.2, 0.9}},
+      {"limit(x, -1, 2)", {-3, 0.5, 3}},
+      {"limit(x, 0, 1)", {-0.5, 0.5, 2}},
+      {"max(x, 1)", {0.5, 2}},
+      {"min(x, 1)", {0.5, 2}},
+      {"max(2*x, x*x)", {0.5, 3}},
+      {"pwr(x, 3)", {-2, 1.5}},
+      {"pwr(x, 0.5)", {-4, 4}},
+      {"pwr(2, x)", {0.5, -1}},
+      {"pwrs(x, 1.5)", {-2, 2}},
+      {"pwrs(x, 2)", {-2, 2}},
+      {"pwrs(x, x)", {1.5}},
+      {"exp(x)", {0.5, -1}},
+      {"ln(x)", {-2, 0.5}},
+      {"log(x)", {-2, 0.5}},
+      {"log10(x)", {3}},
+      {"sgn(x)", {0.5, -2}},
+      {"sin(x)", {0.4, 8}},
+      {"sinh(x)", {0.4, -1}},
+      {"sqrt(x)", {-4, 9}},
+      {"tan(x)", {0.3, 3.5}},
+      {"tanh(x)", {0.3, -2}},
+      {"u(x)", {0.5, -1}},
+      {"stp(x)", {0.5}},
+      {"uramp(x)", {-1, 2}},
+      {"-x", {0.3}},
+      {"~x", {0.3, 3}},
+      {"x^3", {-2, 1.1}},
+      {"x^1.5", {-2, 2}},
+      {"(x)^(1/3)", {-8, 8}},
+      {"2^x", {0.5}},
+      {"x^x", {1.5}},
+      {"x**2", {-3}},
+      {"x/(1+x)", {0.5, -3}},
+      {"1 - x*x", {0.7}},
+      {"x > 1", {0.5, 2}},
+      {"x < 1", {0.5}},
+      {"x >= 1", {2}},
+      {"x <= 1", {0.5}},
+      {"x & 2", {0.5, 2}},
+      {"x | 0", {3}},
+      {"x ! 2", {3}},
+      {"x && 1", {2}},
+      {"x || 0", {2}},
+      {"x > 0 ? x*x : -x", {-1, 2}},
+      {"sin(x)*exp(-x/2)+sqrt(x)", {1.2}},
   };
   Circuit.Params["x"] = TFakeVariable(0);
   for (const auto& c : cases) {
@@ -229,7 +331,9 @@ TEST_F(ParseTreeTest, ComplexEvaluationMatchesClosedForms) {
   double ea = std::exp(0.5);
   Case cases[] = {
       {"exp(v(1))", z, {ea * std::cos(1.0), ea * std::sin(1.0)}, {ea * std::cos(1.0), ea * std::sin(1.0)}},
-      {"sin(v(1))", z, {std::sin(0.5) * std::cosh(1.0), std::cos(0.5) * std::sinh(1.0)},
+      {"sin(v(1))",
+       z,
+       {std::sin(0.5) * std::cosh(1.0), std::cos(0.5) * std::sinh(1.0)},
        {std::cos(0.5) * std::cosh(1.0), -std::sin(0.5) * std::sinh(1.0)}},
       {"ln(v(1))", z, {std::log(std::hypot(0.5, 1.0)), std::atan2(1.0, 0.5)}, {0.4, -0.8}},
       {"sqrt(v(1))", {-4, 0}, {0, 2}, {NAN, 0}},
@@ -305,8 +409,8 @@ TEST_F(ParseTreeTest, LongExpressionsWithinTheDepthBound) {
 }
 
 TEST_F(ParseTreeTest, JuxtapositionEndsTheExpression) {
-  for (const auto& [text, rest, value] : {std::tuple{"2(3)", "(3)", 2.0}, std::tuple{"x y", "y", 5.0},
-                                          std::tuple{"1+x  ", "", 6.0}}) {
+  for (const auto& [text, rest, value] :
+       {std::tuple{"2(3)", "(3)", 2.0}, std::tuple{"x y", "y", 5.0}, std::tuple{"1+x  ", "", 6.0}}) {
     Circuit.Params["x"] = TFakeVariable(5);
     TParseTree tree(&Circuit, false, 1, Circuit.Table);
     const char* cursor = text;
@@ -389,8 +493,8 @@ TEST_F(ParseTreeTest, NumberReaderHookParsesBraces) {
   int error = 0;
   std::string errorText;
   const char* cursor = "{v(1)*2} rest";
-  auto value = ReadValueOrExpression(cursor, error, errorText, true, false, false, 3,
-                                     Circuit.Table, reinterpret_cast<TAbstractCircuit*>(&Circuit));
+  auto value = ReadValueOrExpression(cursor, error, errorText, true, false, false, 3, Circuit.Table,
+                                     reinterpret_cast<TAbstractCircuit*>(&Circuit));
   ASSERT_NE(value, nullptr) << errorText;
   EXPECT_EQ(Circuit.NodeExpressions, 1);
   Circuit.SetNode("1", 1.25);

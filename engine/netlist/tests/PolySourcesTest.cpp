@@ -5,9 +5,9 @@
 
 #include "CodeModelCards.h"
 #include "DeckReader.h"
+#include "PolySources.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
-#include "PolySources.h"
 
 namespace {
 std::vector<std::string> Tokens(const char* text) {

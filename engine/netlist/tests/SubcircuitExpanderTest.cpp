@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "DeckReader.h"
-#include "runtime/EngineHeap.h"
 #include "EngineHooks.h"
-#include "TestCards.h"
-#include "runtime/EngineUtils.h"
 #include "SubcircuitExpander.h"
+#include "TestCards.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 struct Message {
@@ -118,19 +118,8 @@ TEST_F(SubcircuitExpanderTest, ParametersBecomeScopedParamCardsWithOverridesAndD
 
 TEST_F(SubcircuitExpanderTest, NamesGrowToTheRightThreeDeepWithALocalModel) {
   const Cards levels = {
-      ".subckt l3 p q",
-      "r1 p mid rm",
-      "r2 mid 0 1k",
-      "r3 mid null 2k",
-      ".model rm r",
-      "q1 p mid 0 qtop",
-      ".ends",
-      ".subckt l2 p q",
-      "x3 p q l3",
-      ".ends",
-      ".subckt l1 p q",
-      "x2 p q l2",
-      ".ends",
+      ".subckt l3 p q", "r1 p mid rm", "r2 mid 0 1k", "r3 mid null 2k", ".model rm r", "q1 p mid 0 qtop", ".ends",
+      ".subckt l2 p q", "x3 p q l3",   ".ends",       ".subckt l1 p q", "x2 p q l2",   ".ends",
   };
   Cards deck = levels;
   deck.insert(deck.end(), {".model qtop npn", "x1 a b l1"});
@@ -347,14 +336,18 @@ TEST_F(SubcircuitExpanderTest, RecursionIsRefused) {
 TEST_F(SubcircuitExpanderTest, NodeCountErrorsNameTheSubcircuitAndInstance) {
   const TFailedExpansion cases[] = {
       {{".subckt amp in out", "r1 in out 1k", ".ends", "x1 a amp"},
-       "Too few parameters for subcircuit type \"amp\" (instance: x1)", 2},
+       "Too few parameters for subcircuit type \"amp\" (instance: x1)",
+       2},
       {{".subckt amp in out", "r1 in out 1k", ".ends", "x7:u a b c amp"},
-       "Too many parameters for subcircuit type \"amp\" (instance: x7_u)", 2},
+       "Too many parameters for subcircuit type \"amp\" (instance: x7_u)",
+       2},
       // An empty body: the .subckt card's own line.
       {{"* title comment", ".subckt amp in out", ".ends", "x1 a amp"},
-       "Too few parameters for subcircuit type \"amp\" (instance: x1)", 3},
+       "Too few parameters for subcircuit type \"amp\" (instance: x1)",
+       3},
       {{"* title comment", ".subckt amp in out", ".ends", "x1 a b c amp"},
-       "Too many parameters for subcircuit type \"amp\" (instance: x1)", 3},
+       "Too many parameters for subcircuit type \"amp\" (instance: x1)",
+       3},
   };
   ExpectEachFails(cases);
 }
@@ -365,10 +358,10 @@ TEST_F(SubcircuitExpanderTest, DeckStructureErrors) {
       {{".subckt amp a b", "r1 a b 1k"}, "No .ends line.", 3},
       {{"r1 a b 1k", ".subckt amp a b"}, "No .ends line.", 3},
       {{"x1 a b nowhere"}, "Unknown subckt: x1 a b nowhere", 2},
-      {{".subckt amp a b", "r1 a b 1k", ".ends", "x1 a b amp", "x2 a b nowhere"},
-       "Unknown subckt: x2 a b nowhere", 6},
+      {{".subckt amp a b", "r1 a b 1k", ".ends", "x1 a b amp", "x2 a b nowhere"}, "Unknown subckt: x2 a b nowhere", 6},
       {{".subckt amp a b params: k=1", "r1 a b {k+}", ".ends", "x1 a b amp params: k=2"},
-       "Error: Syntax error in expression on line: 3", 3},
+       "Error: Syntax error in expression on line: 3",
+       3},
   };
   ExpectEachFails(cases);
 }

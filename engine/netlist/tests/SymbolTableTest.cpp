@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "runtime/EngineHeap.h"
-#include "runtime/EngineUtils.h"
 #include "SymbolTable.h"
-#include "runtime/EngineRunState.h"
 #include "TAbstractNodeFactory.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 class TFakeCircuit : public TAbstractNodeFactory {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "EFatalError.h"
-#include "runtime/EngineHeap.h"
-#include "runtime/EngineRunState.h"
 #include "EvaluateOnlyTree.h"
 #include "TValue.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 
 TEST(TValue, OffsetCarriesCelsiusIntoKelvin) {
   // A temperature entered as 27 reads as 300.15 and is asked back as 27.

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "DeckReader.h"
-#include "runtime/EngineHeap.h"
-#include "runtime/EngineUtils.h"
 #include "FakeExpressionCircuit.h"
 #include "UserFunctions.h"
+#include "runtime/EngineHeap.h"
+#include "runtime/EngineUtils.h"
 
 namespace {
 class UserFunctionsTest : public ::testing::Test {

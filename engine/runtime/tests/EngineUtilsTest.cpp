@@ -16,10 +16,9 @@ TEST(ReadNumberStr, ScaleSuffixesAndErrors) {
     double value;
     bool error;
   } cases[] = {
-      {"2.2u", 2.2e-6, false}, {"3MEG", 3e6, false},  {"1mil", 2.54e-5, false},
-      {"10k", 1e4, false},     {"1e3k", 1e6, false},  {"-5m", -5e-3, false},
-      {"+-2", -2, false},      {".5", 0.5, false},    {"1:2", 0, true},
-      {"x1", 0, true},         {"-", 0, true},        {"2.5D2", 250, false},
+      {"2.2u", 2.2e-6, false}, {"3MEG", 3e6, false},  {"1mil", 2.54e-5, false}, {"10k", 1e4, false},
+      {"1e3k", 1e6, false},    {"-5m", -5e-3, false}, {"+-2", -2, false},       {".5", 0.5, false},
+      {"1:2", 0, true},        {"x1", 0, true},       {"-", 0, true},           {"2.5D2", 250, false},
   };
   for (const Case& c : cases) {
     bool error = false;
@@ -104,14 +103,11 @@ TEST(Strings, CiEqualComparesWholeTextsFoldingAsciiOnly) {
     std::string a, b;
     bool equal;
   } cases[] = {
-      {"Vsource", "VSOURCE", true},
-      {"", "", true},
-      {"tc", "tc1", false},  // a prefix is not equal
-      {"tc1", "tc", false},
-      {"[\\]", "{|}", false},  // the letters' neighbours in the code table do not fold
-      {"\xC4", "\xE4", false},  // nor do letters outside ASCII, whatever the locale
-      {"a\0b"s, "A\0B"s, true},
-      {"a\0b"s, "a\0c"s, false},
+      {"Vsource", "VSOURCE", true}, {"", "", true},
+      {"tc", "tc1", false},                                  // a prefix is not equal
+      {"tc1", "tc", false},         {"[\\]", "{|}", false},  // the letters' neighbours in the code table do not fold
+      {"\xC4", "\xE4", false},                               // nor do letters outside ASCII, whatever the locale
+      {"a\0b"s, "A\0B"s, true},     {"a\0b"s, "a\0c"s, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CiEqual(std::string_view(c.a), std::string_view(c.b)), c.equal) << c.a << " / " << c.b;

@@ -8,10 +8,9 @@ TEST(PrintNumber, ScaleLetters) {
     bool fixed;
     const char* text;
   } cases[] = {
-      {1500, false, "1.5k"},   {0.00123, false, "1.23m"}, {1e-16, false, "0"},
-      {-2e6, false, "-2Meg"},  {150, false, "150"},       {12.5, false, "12.5"},
-      {1e40, false, "1e+36"},  {2.5e-12, false, "2.5p"},  {47e3, false, "47k"},
-      {1500, true, " 1.5k"},
+      {1500, false, "1.5k"}, {0.00123, false, "1.23m"}, {1e-16, false, "0"},    {-2e6, false, "-2Meg"},
+      {150, false, "150"},   {12.5, false, "12.5"},     {1e40, false, "1e+36"}, {2.5e-12, false, "2.5p"},
+      {47e3, false, "47k"},  {1500, true, " 1.5k"},
   };
   for (const Case& c : cases) {
     std::string out;

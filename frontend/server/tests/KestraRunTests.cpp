@@ -2,14 +2,14 @@
 // (the host, Kestra, the peers and the test engine as Pellar.so), with its
 // run folder and application-data folder in a temporary folder.
 #include <gtest/gtest.h>
-#include "HostRunFixture.h"
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
 #include <vector>
+#include "HostRunFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +23,7 @@ std::string Read(const fs::path& p) {
 }
 
 class KestraRun : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     dir_ = FreshTestFolder("kestra");
     fs::create_directories(dir_ / "config");
@@ -35,7 +35,8 @@ class KestraRun : public ::testing::Test {
   void WriteDeck(const std::string& directives) {
     std::ofstream(deck_) << "test deck\n" << directives << "r1 1 0 1k\n.op\n.end\n";
   }
-  RunResult RunScript(const std::string& script, const std::string& options = "", const char* folder = KESTRA_ENGINE_DIR) {
+  RunResult RunScript(const std::string& script, const std::string& options = "",
+                      const char* folder = KESTRA_ENGINE_DIR) {
     std::ofstream(dir_ / "test.hscript") << "load " << folder << "/Kestra.so\n" << script;
     return Run(options + " --script " + (dir_ / "test.hscript").string(), folder);
   }
@@ -58,7 +59,9 @@ class KestraRun : public ::testing::Test {
   std::string deck_, project_;
 };
 
-const char* kConfirm = "messagebox confirmation [Yes,No] \"Confirm\" \"Errors occured during simulation. Do you want to view the errors now?\"";
+const char* kConfirm =
+    "messagebox confirmation [Yes,No] \"Confirm\" \"Errors occured during simulation. Do you want to view the errors "
+    "now?\"";
 }  // namespace
 
 TEST_F(KestraRun, MainCommandRunsTheDeckThroughKestraAndTheEngine) {
@@ -123,7 +126,8 @@ TEST_F(KestraRun, EveryStatusGivesItsOutcome) {
     WriteDeck(directives);
     for (const char* ext : {"sim", "err", "swd"}) std::ofstream(File(ext)) << "stale\n";
     fs::create_directories(dir_ / "config" / "Corvane2004");
-    std::ofstream(dir_ / "config" / "Corvane2004" / "Kestra.ini") << "[Tessaly]\nAlwaysLoadErrorFile=" << (c.alwaysLoad ? 1 : 0) << "\n";
+    std::ofstream(dir_ / "config" / "Corvane2004" / "Kestra.ini")
+        << "[Tessaly]\nAlwaysLoadErrorFile=" << (c.alwaysLoad ? 1 : 0) << "\n";
     std::string script;
     if (c.project) script += "run Quaystone:OpenProject Path=" + project_ + "\n";
     if (c.openErrBefore) script += "open Text " + File("err") + "\n";
@@ -131,8 +135,8 @@ TEST_F(KestraRun, EveryStatusGivesItsOutcome) {
               (c.regression ? "|RegressionTest=true" : "") + "\n";
     RunResult r = RunScript(script, c.options);
     EXPECT_EQ(r.code, 0) << r.trace;
-    EXPECT_TRUE(Has(r.trace, std::string("statusbar set 2 \"Pellar_Start ") + (c.regression ? "RegressionTest=True|" : "") +
-                                 "NetlistFilename=" + deck_ + "\""))
+    EXPECT_TRUE(Has(r.trace, std::string("statusbar set 2 \"Pellar_Start ") +
+                                 (c.regression ? "RegressionTest=True|" : "") + "NetlistFilename=" + deck_ + "\""))
         << r.trace;
     if (c.box.empty()) {
       EXPECT_FALSE(Has(r.trace, "messagebox error")) << r.trace;
@@ -141,7 +145,8 @@ TEST_F(KestraRun, EveryStatusGivesItsOutcome) {
     }
     EXPECT_EQ(Has(r.trace, kConfirm), c.asks) << r.trace;
     for (const char* ext : {"sim", "err", "swd"}) {
-      bool written = std::find_if(c.writes.begin(), c.writes.end(), [&](const char* w) { return std::string(w) == ext; }) != c.writes.end();
+      bool written = std::find_if(c.writes.begin(), c.writes.end(),
+                                  [&](const char* w) { return std::string(w) == ext; }) != c.writes.end();
       EXPECT_EQ(fs::exists(File(ext)), written) << ext;  // stale outputs are gone
       bool expectOpen = false, expectReload = false;
       for (auto& o : c.opened) {
@@ -153,7 +158,8 @@ TEST_F(KestraRun, EveryStatusGivesItsOutcome) {
       }
       if (!expectOpen && !c.openErrBefore) {
         EXPECT_FALSE(Has(r.trace, "document open Text \"" + File(ext) + "\"") ||
-                                                        Has(r.trace, "document open TEXT \"" + File(ext) + "\"")) << ext << r.trace;
+                     Has(r.trace, "document open TEXT \"" + File(ext) + "\""))
+            << ext << r.trace;
       }
       EXPECT_EQ(Has(r.trace, "document reload \"" + File(ext) + "\""), expectReload) << ext;
       if (expectOpen || expectReload) {
@@ -204,7 +210,9 @@ TEST_F(KestraRun, MissingEngineShowsWhyItCouldNotBeLoaded) {
   WriteDeck("");
   RunResult r = RunScript("run SIM:RunSimulator File1=" + deck_ + "\n", "", KESTRA_NOENGINE_DIR);
   EXPECT_EQ(r.code, 0) << r.trace;
-  std::string box = "messagebox error [OK] \"Error\" \"Pellar could not be loaded: " + std::string(KESTRA_NOENGINE_DIR) + "/Pellar.so (";
+  std::string box =
+      "messagebox error [OK] \"Error\" \"Pellar could not be loaded: " + std::string(KESTRA_NOENGINE_DIR) +
+      "/Pellar.so (";
   EXPECT_TRUE(Has(r.trace, box)) << r.trace;
   EXPECT_TRUE(Has(r.trace, "cannot open shared object file")) << r.trace;
   EXPECT_FALSE(Has(r.trace, "document open SimData")) << r.trace;
@@ -215,10 +223,13 @@ TEST_F(KestraRun, QueuedStopReachesTheEngineDuringTheProgress) {
   WriteDeck("*# progress 100\n*# write err should not be written\n");
   // A nested run and a stop wait in the host's queue; the engine's first
   // percentage update pumps them.
-  RunResult r = RunScript("queue SIM:RunSimulator File1=" + deck_ + "\nqueue SIM:StopSimulator\nrun SIM:RunSimulator File1=" + deck_ + "\n");
+  RunResult r = RunScript("queue SIM:RunSimulator File1=" + deck_ +
+                          "\nqueue SIM:StopSimulator\nrun SIM:RunSimulator File1=" + deck_ + "\n");
   EXPECT_EQ(r.code, 0) << r.trace;
   size_t begin = r.trace.find("progress begin \"Running\"");
-  size_t refused = r.trace.find("messagebox information [OK] \"Information\" \"A simulation is currently in progress.\\nStop the simulation and try again.\"");
+  size_t refused = r.trace.find(
+      "messagebox information [OK] \"Information\" \"A simulation is currently in progress.\\nStop the simulation and "
+      "try again.\"");
   size_t stop = r.trace.find("statusbar set 2 \"Pellar_Stop active=1\"");
   size_t end = r.trace.find("progress end");
   ASSERT_NE(begin, std::string::npos) << r.trace;
@@ -234,8 +245,8 @@ TEST_F(KestraRun, QueuedStopReachesTheEngineDuringTheProgress) {
 TEST_F(KestraRun, ClosingTheRunsDataDocumentStopsIt) {
   WriteDeck("*# progress 50\n");
   fs::path other = dir_ / "other.sdf";
-  RunResult r = RunScript("open SimData " + other.string() + "\nqueue close " + other.string() + "\nqueue close " + File("sdf") +
-                          "\nrun SIM:RunSimulator File1=" + deck_ + "\n");
+  RunResult r = RunScript("open SimData " + other.string() + "\nqueue close " + other.string() + "\nqueue close " +
+                          File("sdf") + "\nrun SIM:RunSimulator File1=" + deck_ + "\n");
   EXPECT_EQ(r.code, 0) << r.trace;
   size_t otherClosed = r.trace.find("document close \"" + other.string() + "\"");
   size_t stop = r.trace.find("statusbar set 2 \"Pellar_Stop active=1\"");
@@ -246,12 +257,14 @@ TEST_F(KestraRun, ClosingTheRunsDataDocumentStopsIt) {
 }
 
 TEST_F(KestraRun, EngineMessagesReachTheWorkspaceLog) {
-  WriteDeck("*# message [Error] node 3 is floating\n*# message [Warning] tiny step\n*# status 17\n*# write err node 3\n");
+  WriteDeck(
+      "*# message [Error] node 3 is floating\n*# message [Warning] tiny step\n*# status 17\n*# write err node 3\n");
   RunResult r = RunScript("run SIM:RunSimulator File1=" + deck_ + "\n", "--confirm no");
   EXPECT_EQ(r.code, 0) << r.trace;
-  EXPECT_EQ(Read(dir_ / "messages.log"),
-            "[Error]\tnode 3 is floating\tPellar\t" + deck_ + "\tScrivel:ShowSimulatorErrors\t\n"
-            "[Warning]\ttiny step\tPellar\t" + deck_ + "\tScrivel:ShowSimulatorErrors\t\n");
+  EXPECT_EQ(Read(dir_ / "messages.log"), "[Error]\tnode 3 is floating\tPellar\t" + deck_ +
+                                             "\tScrivel:ShowSimulatorErrors\t\n"
+                                             "[Warning]\ttiny step\tPellar\t" +
+                                             deck_ + "\tScrivel:ShowSimulatorErrors\t\n");
 }
 
 TEST_F(KestraRun, RunWithoutNetlistAsksTheWorkspaceWhichRunsTheProjectNetlist) {
@@ -259,12 +272,19 @@ TEST_F(KestraRun, RunWithoutNetlistAsksTheWorkspaceWhichRunsTheProjectNetlist) {
   RunResult r = RunScript("run Quaystone:OpenProject Path=" + project_ + "|Add=" + deck_ +
                           "\nrun SIM:RunSimulator\nrun SIM:RunDialog_AnalysesSetup\n");
   EXPECT_EQ(r.code, 0) << r.trace;
-  EXPECT_TRUE(Has(r.trace, "process Quaystone:GenerateReport \"ObjectKind=Simulator|Kind=KestraNetlist|DoEditProperties=False|DoGenerate=True|Action=Run\"")) << r.trace;
-  EXPECT_TRUE(Has(r.trace, "process SIM:RunSimulator \"File1=" + deck_ + "|ProjectFullPath=" + project_ + "\"")) << r.trace;
+  EXPECT_TRUE(Has(r.trace,
+                  "process Quaystone:GenerateReport "
+                  "\"ObjectKind=Simulator|Kind=KestraNetlist|DoEditProperties=False|DoGenerate=True|Action=Run\""))
+      << r.trace;
+  EXPECT_TRUE(Has(r.trace, "process SIM:RunSimulator \"File1=" + deck_ + "|ProjectFullPath=" + project_ + "\""))
+      << r.trace;
   EXPECT_EQ(ProjectFiles(), (std::set<std::string>{"deck.nsx", "deck.sdf", "deck.swd"}));
   EXPECT_TRUE(Has(Read(dir_ / "messages.log"), "Info\tNetlist " + deck_ + " generated for project " + project_));
   // The analysis setup asks for the properties and generates nothing.
-  EXPECT_TRUE(Has(r.trace, "process Quaystone:GenerateReport \"ObjectKind=Simulator|Kind=KestraNetlist|DoEditProperties=True|DoGenerate=False\"")) << r.trace;
+  EXPECT_TRUE(Has(r.trace,
+                  "process Quaystone:GenerateReport "
+                  "\"ObjectKind=Simulator|Kind=KestraNetlist|DoEditProperties=True|DoGenerate=False\""))
+      << r.trace;
   EXPECT_TRUE(Has(Read(dir_ / "messages.log"), "The simulation properties have no editor here"));
 }
 
@@ -282,7 +302,10 @@ TEST_F(KestraRun, NetlistPathsAreTakenWholeOrRefused) {
   // Too long for the engine's block: refused before the engine is called.
   std::string tooLong = "/" + std::string(2100, 'n') + ".nsx";
   r = RunScript("run SIM:RunSimulator File1=" + tooLong + "\n");
-  EXPECT_TRUE(Has(r.trace, "messagebox error [OK] \"Error\" \"Cannot run simulation\rThe netlist file name cannot be passed to Pellar (it is too long for the engine's parameter block)")) << r.trace.substr(0, 2000);
+  EXPECT_TRUE(Has(r.trace,
+                  "messagebox error [OK] \"Error\" \"Cannot run simulation\rThe netlist file name cannot be passed to "
+                  "Pellar (it is too long for the engine's parameter block)"))
+      << r.trace.substr(0, 2000);
   EXPECT_FALSE(Has(r.trace, "Pellar_Start"));
   EXPECT_FALSE(Has(r.trace, "document open SimData"));
 }
@@ -290,14 +313,16 @@ TEST_F(KestraRun, NetlistPathsAreTakenWholeOrRefused) {
 TEST_F(KestraRun, PreferencesKeepStoredValuesAndDefaultTheRest) {
   fs::create_directories(dir_ / "prefs" / "SIM");
   std::ofstream(dir_ / "prefs" / "SIM" / "Kestra.ini")
-      << "[Simulation]\nOld=1\n[SIMetrix]\nInstallPath=/opt/sx/\nDisplayGraphs=True\n[CharCircuitPrefPage]\nSplitterLeft=120\n";
+      << "[Simulation]\nOld=1\n[SIMetrix]\nInstallPath=/opt/sx/"
+         "\nDisplayGraphs=True\n[CharCircuitPrefPage]\nSplitterLeft=120\n";
   RunResult r = RunScript("run SIM:StopSimulator\n");
   EXPECT_EQ(r.code, 0) << r.trace;
   std::string prefs = Read(dir_ / "prefs" / "SIM" / "Kestra.ini");
   EXPECT_FALSE(Has(prefs, "Old=1")) << prefs;
   EXPECT_TRUE(Has(prefs, "[SIMetrix]\nInstallPath=/opt/sx/\nClearGraphs=True\nDisplayGraphs=True\n")) << prefs;
   EXPECT_TRUE(Has(prefs, "[SimModelPainter]\nAutoFit=False\n")) << prefs;
-  EXPECT_TRUE(Has(prefs, "[CharCircuitPrefPage]\nSplitterLeft=120\nSymbolCollapsed=True\nPreviewCollapsed=False\n")) << prefs;
+  EXPECT_TRUE(Has(prefs, "[CharCircuitPrefPage]\nSplitterLeft=120\nSymbolCollapsed=True\nPreviewCollapsed=False\n"))
+      << prefs;
   // Stopping outside a run reaches the engine, which has nothing to stop.
   EXPECT_FALSE(Has(r.trace, "Pellar_Stop active=1"));
 }
@@ -307,13 +332,15 @@ TEST_F(KestraRun, ViewErrorOpensTheDocumentAndRunsTheProcessWithTheRest) {
   RunResult r = RunScript("run SIM:ViewError FullDocumentPath=" + File("err") + "|DoCommand=Client:Check|Line=3\n",
                           "--answer 'Client:Check:Seen=1'");
   EXPECT_EQ(r.code, 0) << r.trace;
-  EXPECT_TRUE(Has(r.trace, "document open TEXT \"" + File("err") + "\"\ndocument show \"" + File("err") + "\"")) << r.trace;
+  EXPECT_TRUE(Has(r.trace, "document open TEXT \"" + File("err") + "\"\ndocument show \"" + File("err") + "\""))
+      << r.trace;
   EXPECT_TRUE(Has(r.trace, "process Client:Check \"Line=3\"")) << r.trace;
 }
 
 TEST_F(KestraRun, AddNsxToNewProjectMakesTheProjectAndOpensTheNetlist) {
   WriteDeck("");
-  RunResult r = RunScript("run SIM:AddNsxToNewProject Filename=" + deck_ + "\nrun SIM:AddNsxToNewProject Filename=" + deck_ + "\n");
+  RunResult r = RunScript("run SIM:AddNsxToNewProject Filename=" + deck_ +
+                          "\nrun SIM:AddNsxToNewProject Filename=" + deck_ + "\n");
   EXPECT_EQ(r.code, 0) << r.trace;
   project_ = (dir_ / "deck.PrjPcb").string();
   EXPECT_EQ(ProjectFiles(), (std::set<std::string>{"deck.nsx"}));

@@ -8,7 +8,10 @@
 #include "Simulator.h"
 
 TEST(KestraNetlistName, OnlyNamesThatArriveWholeArePassed) {
-  struct Case { std::string name; bool ok; };
+  struct Case {
+    std::string name;
+    bool ok;
+  };
   const Case cases[] = {
       {"/runs/a b/deck.nsx", true},
       {std::string(1900, 'x') + ".nsx", true},
@@ -20,12 +23,14 @@ TEST(KestraNetlistName, OnlyNamesThatArriveWholeArePassed) {
       {"", false},
       {std::string(2100, 'x') + ".nsx", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(CheckNetlistFileName(c.name).empty(), c.ok) << c.name.substr(0, 40);
+  for (const auto& c : cases) EXPECT_EQ(CheckNetlistFileName(c.name).empty(), c.ok) << c.name.substr(0, 40);
 }
 
 TEST(KestraNetlistText, AnalysisLineBeforeEndMakesItRunnable) {
-  struct Case { const char* text; bool runnable; };
+  struct Case {
+    const char* text;
+    bool runnable;
+  };
   const Case cases[] = {
       {"title\nr1 1 0 1k\n.end\n", false},
       {"title\n.subckt x a b\n.ends\n.tran 1u 1m\n.end\n", true},
@@ -47,10 +52,14 @@ TEST(KestraNetlistText, AnalysisLineBeforeEndMakesItRunnable) {
 namespace {
 // A controller that counts the references its aggregated objects take.
 class TCountingController : public IInterface {
- public:
+public:
   HRESULT QueryInterface(const TGUID& iid, void** out) override {
     if (out) *out = nullptr;
-    if (iid == ISimPreferences::IID && prefs) { *out = static_cast<ISimPreferences*>(prefs); AddRef(); return S_OK; }
+    if (iid == ISimPreferences::IID && prefs) {
+      *out = static_cast<ISimPreferences*>(prefs);
+      AddRef();
+      return S_OK;
+    }
     return E_NOINTERFACE;
   }
   uint32_t AddRef() override { return uint32_t(++refs); }

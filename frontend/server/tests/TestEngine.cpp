@@ -33,7 +33,10 @@ struct EngineState {
   bool stop = false;
   SimApi api;
 };
-EngineState& State() { static EngineState s; return s; }
+EngineState& State() {
+  static EngineState s;
+  return s;
+}
 
 // Looked up by handle only, as the engine does.
 void* Loaded(const char* module) {
@@ -66,7 +69,8 @@ std::string Value(const std::string& block, const std::string& name) {
 
 std::string WithExtension(const std::string& file, const std::string& ext) {
   size_t slash = file.find_last_of('/'), dot = file.find_last_of('.');
-  return (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? file : file.substr(0, dot)) + "." + ext;
+  return (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? file : file.substr(0, dot)) + "." +
+         ext;
 }
 
 void SendMessage(const std::string& kind, const std::string& text, const std::string& deck) {
@@ -89,8 +93,9 @@ void SendChart(const std::string& title, const std::string& deck) {
   if (!v) return;
   auto window = reinterpret_cast<int32_t (*)(const char*)>(dlsym(v, "PlotwellAPI_GetWindowHandle"));
   auto chart = reinterpret_cast<int32_t (*)(int32_t, const char*)>(dlsym(v, "PlotwellAPI_NewChart"));
-  auto wave = reinterpret_cast<int32_t (*)(int32_t, int32_t, const char*, const char*, uint8_t, uint8_t, uint8_t,
-                                           const char*)>(dlsym(v, "PlotwellAPI_NewWaveform"));
+  auto wave =
+      reinterpret_cast<int32_t (*)(int32_t, int32_t, const char*, const char*, uint8_t, uint8_t, uint8_t, const char*)>(
+          dlsym(v, "PlotwellAPI_NewWaveform"));
   auto point = reinterpret_cast<void (*)(int32_t, int32_t, int32_t, double, double, double, double)>(
       dlsym(v, "PlotwellAPI_NewDataPoint"));
   if (!window || !chart || !wave || !point) return;

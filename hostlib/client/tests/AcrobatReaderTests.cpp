@@ -14,14 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 class AcrobatReader : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     run_ = fs::temp_directory_path() / ("hostlib_reader_" + std::to_string(getpid()));
     fs::remove_all(run_);
     fs::create_directories(run_);
     SetRunFolder(run_.string());
     ResetSettingsPathsState();
-    SetMessageBoxProvider([this](const TMessageBoxRequest& r) { boxes_.push_back(r); return IDOK; });
+    SetMessageBoxProvider([this](const TMessageBoxRequest& r) {
+      boxes_.push_back(r);
+      return IDOK;
+    });
   }
   void TearDown() override {
     SetMessageBoxProvider(nullptr);
@@ -47,7 +50,8 @@ class AcrobatReader : public ::testing::Test {
   // A reader that writes each argument it was given on a line of its own.
   std::string MakeReader() {
     std::string path = (run_ / "my reader.sh").string();
-    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n";
+    std::ofstream(path)
+        << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n";
     fs::permissions(path, fs::perms::owner_all);
     return path;
   }
@@ -66,11 +70,16 @@ class AcrobatReader : public ::testing::Test {
 }  // namespace
 
 TEST_F(AcrobatReader, CommandTextCleanup) {
-  struct { const char* acrobat; const char* pdfClass; const char* classCommand; const char* expected; } cases[] = {
+  struct {
+    const char* acrobat;
+    const char* pdfClass;
+    const char* classCommand;
+    const char* expected;
+  } cases[] = {
       {"\"C:\\Reader\\AcroRd32.exe\" /u \"%1\"", nullptr, nullptr, "\"C:\\Reader\\AcroRd32.exe\"  "},
       {"\"/opt/My Reader/reader\" \"%1\" /u %1", nullptr, nullptr, "\"/opt/My Reader/reader\"   "},
       {"/usr/bin/reader %1", nullptr, nullptr, "/usr/bin/reader "},  // "/u" inside a path stays
-      {"reader /u", "MyPdf.Document", "other \"%1\"", "reader "},   // the reader's own key wins
+      {"reader /u", "MyPdf.Document", "other \"%1\"", "reader "},    // the reader's own key wins
       {nullptr, "MyPdf.Document", "viewer.exe \"%1\" /u", "viewer.exe  "},
       {nullptr, "MyPdf.Document", nullptr, ""},
       {nullptr, nullptr, nullptr, ""},
@@ -85,7 +94,10 @@ TEST_F(AcrobatReader, CommandTextCleanup) {
 }
 
 TEST_F(AcrobatReader, VersionFromClassKeysElseFour) {
-  struct { std::vector<std::string> keys; int version; } cases[] = {
+  struct {
+    std::vector<std::string> keys;
+    int version;
+  } cases[] = {
       {{}, 4},  // no class keys and no file version here
       {{"PDF.PdfCtrl.5"}, 5},
       {{"PDF.PdfCtrl.1", "PDF.PdfCtrl.5"}, 4},

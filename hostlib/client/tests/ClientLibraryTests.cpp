@@ -6,11 +6,11 @@
 #include <fstream>
 #include "ClientApi.h"
 #include "ClientHolder.h"
-#include "SettingsPaths.h"
+#include "FakeHost.h"
 #include "ServerModule.h"
+#include "SettingsPaths.h"
 #include "StatusBar.h"
 #include "StringHelpers.h"
-#include "FakeHost.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +18,8 @@ TEST(ClientApiWithoutHost, EveryWrapperAnswersItsDefault) {
   BindClientApi();
   BindClientApi();
   EXPECT_EQ(ClientApiTable().LookupCount, 1);  // names looked up once
-  for (size_t i = 0; i < kClientApiNames.size(); ++i) EXPECT_EQ(ClientApiTable().Entries[i], nullptr) << kClientApiNames[i];
+  for (size_t i = 0; i < kClientApiNames.size(); ++i)
+    EXPECT_EQ(ClientApiTable().Entries[i], nullptr) << kClientApiNames[i];
   BindVfsApi();
   TIntf<IClient> client;
   Client_GetClientInterface(client);
@@ -94,17 +95,24 @@ TEST(SettingsPaths, RelativePaths) {
 }
 
 TEST(StringHelpers, NaturalAndAlphaNumericOrder) {
-  struct { const char* a; const char* b; bool cs; int natural; } nat[] = {
-      {"item 2", "item 10", false, -1}, {"item 007", "item 7", false, -1}, {"ABC", "abd", false, -1},
-      {"abc", "ABC", false, 0},         {"abc", "ABC", true, 1},           {"", "a", false, -1},
-      {"x10y", "x9y", true, 1},         {"a b", "ab", false, -1}};
+  struct {
+    const char* a;
+    const char* b;
+    bool cs;
+    int natural;
+  } nat[] = {{"item 2", "item 10", false, -1}, {"item 007", "item 7", false, -1}, {"ABC", "abd", false, -1},
+             {"abc", "ABC", false, 0},         {"abc", "ABC", true, 1},           {"", "a", false, -1},
+             {"x10y", "x9y", true, 1},         {"a b", "ab", false, -1}};
   for (auto& c : nat) {
     EXPECT_EQ(NaturalCompare(c.a, c.b, c.cs), c.natural) << c.a << " vs " << c.b;
     EXPECT_EQ(NaturalCompare(c.b, c.a, c.cs), -c.natural) << c.b << " vs " << c.a;
   }
-  struct { const char* a; const char* b; int r; } alnum[] = {
-      {"2.5", "10", -1}, {"R10", "R9", 1}, {"r9", "R9", 0}, {"", "0", 0}, {"-1", "1", -1},
-      {"abc", "ABD", -1}, {"1 k", "1k", 0}, {"C 2", "C10", -1}};
+  struct {
+    const char* a;
+    const char* b;
+    int r;
+  } alnum[] = {{"2.5", "10", -1}, {"R10", "R9", 1},   {"r9", "R9", 0},  {"", "0", 0},
+               {"-1", "1", -1},   {"abc", "ABD", -1}, {"1 k", "1k", 0}, {"C 2", "C10", -1}};
   for (auto& c : alnum) EXPECT_EQ(AlphaNumericCompare(c.a, c.b), c.r) << c.a << " vs " << c.b;
 }
 
@@ -126,16 +134,19 @@ TEST(StringHelpers, SeparatorsAndSplitting) {
 
 namespace {
 class TestModule : public TServerModule {
- public:
+public:
   using TServerModule::TServerModule;
   std::vector<std::string> ran;
- protected:
+
+protected:
   TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
   void RegisterCommands() override {
-    CommandLauncher().RegisterCommand("RunSimulator", [this](IServerView*, const char* p) { ran.push_back(std::string("first:") + p); });
+    CommandLauncher().RegisterCommand(
+        "RunSimulator", [this](IServerView*, const char* p) { ran.push_back(std::string("first:") + p); });
     CommandLauncher().RegisterCommand("runsimulator", [this](IServerView*, const char*) { ran.push_back("second"); });
     CommandLauncher().RegisterCommand("Fails", [](IServerView*, const char*) { throw Exception("it broke"); });
-    CommandLauncher().RegisterCommand("Gated", nullptr,
+    CommandLauncher().RegisterCommand(
+        "Gated", nullptr,
         [](IServerView*, const char*, int32_t& enabled, int32_t&, int32_t&, uint8_t&, uint8_t&) { enabled = 0; });
   }
 };
@@ -160,7 +171,11 @@ TEST(ServerModule, CommandLauncherEdgeCases) {
     int32_t enabled = 5, checked = 5, visible = 5;
     uint8_t b1 = 5, b2 = 5;
     launcher->GetCommandState("RunSimulator", "", nullptr, enabled, checked, visible, b1, b2);
-    EXPECT_EQ(enabled, -1); EXPECT_EQ(checked, 0); EXPECT_EQ(visible, -1); EXPECT_EQ(b1, 0); EXPECT_EQ(b2, 0);
+    EXPECT_EQ(enabled, -1);
+    EXPECT_EQ(checked, 0);
+    EXPECT_EQ(visible, -1);
+    EXPECT_EQ(b1, 0);
+    EXPECT_EQ(b2, 0);
     launcher->GetCommandState("gated", "", nullptr, enabled, checked, visible, b1, b2);
     EXPECT_EQ(enabled, 0);
 
@@ -195,7 +210,12 @@ TEST(ServerModule, CommandLauncherEdgeCases) {
 TEST(StatusBar, PercentTable) {
   FakeClient client;
   SetClient(&client);
-  struct { int total; std::vector<int> steps; std::vector<int> shown; std::vector<int> sent; } cases[] = {
+  struct {
+    int total;
+    std::vector<int> steps;
+    std::vector<int> shown;
+    std::vector<int> sent;
+  } cases[] = {
       {0, {1, 1}, {100, 100}, {100, 0}},
       {3, {1, 1, 1}, {33, 67, 100}, {33, 34, 33}},
       {200, {1, 1, 1, 1, 1}, {0, 1, 2, 2, 2}, {0, 1, 1, 0, 0}},

@@ -6,22 +6,52 @@
 #include "HostClient.h"
 
 class FakeStatusBar : public TInterfacedObjectNoRef<IUserInterfaceManager> {
- public:
+public:
   std::vector<std::pair<int, std::u16string>> calls;
-  HRESULT SetStatusBarText(int32_t pane, const WideString& text) override { calls.emplace_back(pane, text); return S_OK; }
-  HRESULT GetStatusBarText(int32_t, WideString& text) override { text = u"caption"; return S_OK; }
-  int Count(int pane) const { int n = 0; for (auto& c : calls) n += c.first == pane; return n; }
+  HRESULT SetStatusBarText(int32_t pane, const WideString& text) override {
+    calls.emplace_back(pane, text);
+    return S_OK;
+  }
+  HRESULT GetStatusBarText(int32_t, WideString& text) override {
+    text = u"caption";
+    return S_OK;
+  }
+  int Count(int pane) const {
+    int n = 0;
+    for (auto& c : calls) n += c.first == pane;
+    return n;
+  }
 };
 class FakeClient : public TInterfacedObjectNoRef<IClient> {
- public:
+public:
   FakeStatusBar bar;
-  HRESULT GetApplicationHandle(THostWindow& h) override { h = 77; return S_OK; }
-  HRESULT GetServerModuleCount(int32_t& c) override { c = 0; return S_OK; }
-  HRESULT GetCurrentView(IServerView** out) override { *out = nullptr; return S_OK; }
-  HRESULT GetObjectAtPath(const WideString&, IInterface** out) override { *out = nullptr; return S_OK; }
-  HRESULT GetMainWindowHandle(THostWindow& h) override { h = 77; return S_OK; }
-  HRESULT GetUserInterfaceManager(IUserInterfaceManager** out) override { return ReturnIntf<IUserInterfaceManager>(&bar, out); }
-  HRESULT GetServerModuleByIndex(int32_t, IServerModule** out) override { *out = nullptr; return E_FAIL; }
+  HRESULT GetApplicationHandle(THostWindow& h) override {
+    h = 77;
+    return S_OK;
+  }
+  HRESULT GetServerModuleCount(int32_t& c) override {
+    c = 0;
+    return S_OK;
+  }
+  HRESULT GetCurrentView(IServerView** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
+  HRESULT GetObjectAtPath(const WideString&, IInterface** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
+  HRESULT GetMainWindowHandle(THostWindow& h) override {
+    h = 77;
+    return S_OK;
+  }
+  HRESULT GetUserInterfaceManager(IUserInterfaceManager** out) override {
+    return ReturnIntf<IUserInterfaceManager>(&bar, out);
+  }
+  HRESULT GetServerModuleByIndex(int32_t, IServerModule** out) override {
+    *out = nullptr;
+    return E_FAIL;
+  }
   // The module answered for any name, and the code the lookup answers.
   IServerModule* namedModule = nullptr;
   HRESULT namedModuleResult = S_OK;
@@ -31,20 +61,44 @@ class FakeClient : public TInterfacedObjectNoRef<IClient> {
     ReturnIntf(namedModule, out);
     return namedModuleResult;
   }
-  HRESULT GetFreeFormsAtOnce(bool& v) override { v = true; return S_OK; }
+  HRESULT GetFreeFormsAtOnce(bool& v) override {
+    v = true;
+    return S_OK;
+  }
   HRESULT GetDocumentKind(const WideString& f, WideString& k) override {
     k = f.find(u".IntLib") != WideString::npos ? u"INTLIBRARY" : f == u"Models" ? u"UNKNOWN" : u"SCHLIB";
     return S_OK;
   }
   HRESULT ShowDocument(IServerDocument*) override { return S_OK; }
-  HRESULT GetHelpFileOfTopic(const WideString&, WideString& f) override { f.clear(); return S_OK; }
+  HRESULT GetHelpFileOfTopic(const WideString&, WideString& f) override {
+    f.clear();
+    return S_OK;
+  }
   HRESULT GetFontSettings(int32_t, TFontSettings&) override { return S_OK; }
-  HRESULT GetNavigation(IInterface** out) override { *out = nullptr; return S_OK; }
-  HRESULT GetOptionsStore(IOptionsManager** out) override { *out = nullptr; return S_OK; }
-  HRESULT GetDocumentByPath(const WideString&, IServerDocument** out) override { *out = nullptr; return S_OK; }
-  HRESULT IsDocumentOpen(const WideString&, bool& o) override { o = false; return S_OK; }
-  HRESULT OpenDocument(const WideString&, const WideString&, bool, IServerDocument** out) override { *out = nullptr; return E_FAIL; }
+  HRESULT GetNavigation(IInterface** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
+  HRESULT GetOptionsStore(IOptionsManager** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
+  HRESULT GetDocumentByPath(const WideString&, IServerDocument** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
+  HRESULT IsDocumentOpen(const WideString&, bool& o) override {
+    o = false;
+    return S_OK;
+  }
+  HRESULT OpenDocument(const WideString&, const WideString&, bool, IServerDocument** out) override {
+    *out = nullptr;
+    return E_FAIL;
+  }
   HRESULT CloseDocument(IServerDocument*) override { return S_OK; }
   HRESULT StartServer(const WideString&) override { return E_FAIL; }
-  HRESULT GetOptionsManager(IOptionsManager** out) override { *out = nullptr; return S_OK; }
+  HRESULT GetOptionsManager(IOptionsManager** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
 };

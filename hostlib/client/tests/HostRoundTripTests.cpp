@@ -2,11 +2,11 @@
 // with a script, loads the test plug-in and runs its commands; the trace
 // shows what reached the host.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include "HostRunFixture.h"
 #include "SysUtils.h"
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 class Halvard : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { dir_ = FreshTestFolder("halvard"); }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -46,8 +46,9 @@ TEST_F(Halvard, ScriptRunsAPluginCommandAndTracesTheStatusBar) {
   EXPECT_EQ(Count(r.trace.substr(begin, end - begin), "progress step "), 100);
   EXPECT_NE(r.trace.find("progress step 100\n"), std::string::npos);
   // No current view: the command dispatch clears panes 1 to 3 afterwards.
-  EXPECT_NE(r.trace.find("statusbar set 4 \"done abc\"\nstatusbar set 1 \"\"\nstatusbar set 2 \"\"\nstatusbar set 3 \"\""),
-            std::string::npos);
+  EXPECT_NE(
+      r.trace.find("statusbar set 4 \"done abc\"\nstatusbar set 1 \"\"\nstatusbar set 2 \"\"\nstatusbar set 3 \"\""),
+      std::string::npos);
   EXPECT_NE(r.trace.find("plugin release module TestPlugin"), std::string::npos);
 }
 
@@ -58,7 +59,8 @@ TEST_F(Halvard, ClientApiIsBoundFromTheHost) {
 }
 
 TEST_F(Halvard, TestModeBoxPrintsItsLineAndEndsWithOne) {
-  RunResult r = RunScript("regkey HKLM \\Software\\Corvane\\TestMode\nrun TestPlugin:ShowError Message=Boom happened\n");
+  RunResult r =
+      RunScript("regkey HKLM \\Software\\Corvane\\TestMode\nrun TestPlugin:ShowError Message=Boom happened\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "ShowDialogWithCaption withError Boom happened\n");
 }
@@ -66,7 +68,8 @@ TEST_F(Halvard, TestModeBoxPrintsItsLineAndEndsWithOne) {
 TEST_F(Halvard, MessageBoxesTakeTheScriptedAnswerOrFail) {
   RunResult yes = RunScript("run TestPlugin:Confirm\nexpect-pane 4 yes\n", "--confirm yes");
   EXPECT_EQ(yes.code, 0) << yes.trace;
-  EXPECT_NE(yes.trace.find("messagebox confirmation [Yes,No] \"Confirm\" \"Proceed?\""), std::string::npos) << yes.trace;
+  EXPECT_NE(yes.trace.find("messagebox confirmation [Yes,No] \"Confirm\" \"Proceed?\""), std::string::npos)
+      << yes.trace;
   RunResult none = RunScript("run TestPlugin:Confirm\nexpect-pane 4 no\n");
   EXPECT_NE(none.code, 0);
   EXPECT_NE(none.trace.find("FAIL no scripted answer for message box"), std::string::npos) << none.trace;

@@ -3,18 +3,23 @@
 #include "ParameterList.h"
 
 TEST(ParameterString, ReadsTheEdgeCases) {
-  struct { const char* text; const char* name; bool found; const char* value; } cases[] = {
+  struct {
+    const char* text;
+    const char* name;
+    bool found;
+    const char* value;
+  } cases[] = {
       {"A=1|B=2", "b", true, "2"},
       {"  Name  =  some value  |X", "Name", true, "some value"},
       {"  Name  =  some value  |X", "X", false, ""},
       {"k=a=b", "k", true, "a=b"},
       {"A=1|a=2", "A", true, "1"},
       {"Key=v", " Key", false, ""},   // a leading blank is part of the name
-      {"Key=v", "Key\t", true, "v"},   // a trailing control character is not
+      {"Key=v", "Key\t", true, "v"},  // a trailing control character is not
       {"=v|c=", "c", true, ""},
       {"", "A", false, ""},
       {"no equals|at all", "no equals", false, ""},
-      {"\xC4=1", "\xE4", false, ""},   // only ASCII letters fold
+      {"\xC4=1", "\xE4", false, ""},  // only ASCII letters fold
   };
   for (auto& c : cases) {
     std::string value = "stale";
@@ -27,11 +32,14 @@ TEST(ParameterString, ReadsTheEdgeCases) {
 }
 
 TEST(ParameterString, SetReplacesInPlaceOrAppendsAndRewrites) {
-  struct { const char* before; const char* name; const char* value; const char* after; } cases[] = {
-      {"A=1|a=2", "A", "3", "A=3|a=2"},
-      {"", "Kind", "x", "Kind=x"},
-      {"=v|c=", "c", " y ", "c=y"},
-      {" a = 1 |junk|b=", "  ", "z", "a=1|b= "},  // empty name: only rewritten
+  struct {
+    const char* before;
+    const char* name;
+    const char* value;
+    const char* after;
+  } cases[] = {
+      {"A=1|a=2", "A", "3", "A=3|a=2"}, {"", "Kind", "x", "Kind=x"},
+      {"=v|c=", "c", " y ", "c=y"},     {" a = 1 |junk|b=", "  ", "z", "a=1|b= "},  // empty name: only rewritten
       {"x=1", "New", "", "x=1|New= "},
   };
   for (auto& c : cases) {

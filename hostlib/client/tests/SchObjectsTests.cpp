@@ -8,42 +8,66 @@
 namespace {
 template <class I>
 class FakeSchObject : public TInterfacedObject<I> {
- public:
+public:
   std::vector<TIntf<ISch_BasicContainer>> children;
   int32_t kind = 0;
-  HRESULT GetObjectId(int32_t& k) override { k = kind; return S_OK; }
-  HRESULT GetChildCount(int32_t& c) override { c = int32_t(children.size()); return S_OK; }
+  HRESULT GetObjectId(int32_t& k) override {
+    k = kind;
+    return S_OK;
+  }
+  HRESULT GetChildCount(int32_t& c) override {
+    c = int32_t(children.size());
+    return S_OK;
+  }
   HRESULT GetChild(int32_t i, ISch_BasicContainer** out) override {
-    if (i < 0 || size_t(i) >= children.size()) { *out = nullptr; return E_FAIL; }
+    if (i < 0 || size_t(i) >= children.size()) {
+      *out = nullptr;
+      return E_FAIL;
+    }
     return ReturnIntf(children[size_t(i)].Get(), out);
   }
 };
 class FakeParameter : public FakeSchObject<ISch_Parameter> {
- public:
+public:
   explicit FakeParameter(std::u16string n) : name(std::move(n)) { kind = eParameter; }
   std::u16string name;
-  HRESULT GetName(WideString& n) override { n = name; return S_OK; }
-  HRESULT GetText(WideString& t) override { t = u"*"; return S_OK; }
+  HRESULT GetName(WideString& n) override {
+    n = name;
+    return S_OK;
+  }
+  HRESULT GetText(WideString& t) override {
+    t = u"*";
+    return S_OK;
+  }
 };
 class FakePin : public FakeSchObject<ISch_Pin> {
- public:
+public:
   explicit FakePin(std::u16string d) : designator(std::move(d)) {}
   std::u16string designator;
-  HRESULT GetDesignator(WideString& d) override { d = designator; return S_OK; }
-  HRESULT GetName(WideString& n) override { n = u"pin"; return S_OK; }
+  HRESULT GetDesignator(WideString& d) override {
+    d = designator;
+    return S_OK;
+  }
+  HRESULT GetName(WideString& n) override {
+    n = u"pin";
+    return S_OK;
+  }
 };
 using FakeImplementation = FakeSchObject<ISch_Implementation>;
 using FakeComponent = FakeSchObject<ISch_Component>;
 
 template <class T, class... A>
-TIntf<ISch_BasicContainer> Make(A&&... a) { return TIntf<ISch_BasicContainer>(new T(std::forward<A>(a)...)); }
+TIntf<ISch_BasicContainer> Make(A&&... a) {
+  return TIntf<ISch_BasicContainer>(new T(std::forward<A>(a)...));
+}
 
 template <class L>
 std::vector<std::u16string> Names(const L& list) {
   std::vector<std::u16string> names;
   for (auto& item : list) {
     WideString n;
-    if constexpr (requires { item->GetDesignator(n); }) item->GetDesignator(n); else item->GetName(n);
+    if constexpr (requires { item->GetDesignator(n); }) item->GetDesignator(n);
+    else item->GetName(n);
     names.push_back(n);
   }
   return names;
@@ -51,21 +75,27 @@ std::vector<std::u16string> Names(const L& list) {
 
 // The schematic server is a host module that also answers ISch_ServerInterface.
 class FakeSchModule : public TServerModule, public ISch_ServerInterface {
- public:
+public:
   using TServerModule::TServerModule;
   HRESULT QueryInterface(const TGUID& iid, void** out) override {
-    if (out && iid == ISch_ServerInterface::IID) { *out = static_cast<ISch_ServerInterface*>(this); AddRef(); return S_OK; }
+    if (out && iid == ISch_ServerInterface::IID) {
+      *out = static_cast<ISch_ServerInterface*>(this);
+      AddRef();
+      return S_OK;
+    }
     return TServerModule::QueryInterface(iid, out);
   }
   uint32_t AddRef() override { return TServerModule::AddRef(); }
   uint32_t Release() override { return TServerModule::Release(); }
- protected:
+
+protected:
   TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
 };
 class PlainModule : public TServerModule {
- public:
+public:
   using TServerModule::TServerModule;
- protected:
+
+protected:
   TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
 };
 }  // namespace

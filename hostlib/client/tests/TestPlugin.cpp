@@ -19,10 +19,10 @@ std::string Param(const char* params, const char* name) {
 void Pane(int pane, const std::string& text) { SetStatusBarText(pane, Utf8ToWide(text)); }
 
 class TTestPluginModule : public TServerModule {
- public:
+public:
   using TServerModule::TServerModule;
 
- protected:
+protected:
   TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
   void RegisterCommands() override {
     auto& c = CommandLauncher();

@@ -47,34 +47,50 @@ constexpr TGUID MakeGUID(const char* s) {
 }
 
 class IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{00000000-0000-0000-C000-000000000046}");
   virtual HRESULT QueryInterface(const TGUID& iid, void** out) = 0;
   virtual uint32_t AddRef() = 0;
   virtual uint32_t Release() = 0;
 
- protected:
+protected:
   ~IInterface() = default;
 };
 
 // Holds one counted reference; releases it when it goes.
 template <class T>
 class TIntf {
- public:
+public:
   TIntf() = default;
-  TIntf(T* p) : p_(p) { if (p_) p_->AddRef(); }  // takes a new reference
+  TIntf(T* p) : p_(p) {
+    if (p_) p_->AddRef();
+  }  // takes a new reference
   TIntf(const TIntf& o) : TIntf(o.p_) {}
   TIntf(TIntf&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  TIntf& operator=(TIntf o) noexcept { std::swap(p_, o.p_); return *this; }
-  ~TIntf() { if (p_) p_->Release(); }
+  TIntf& operator=(TIntf o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~TIntf() {
+    if (p_) p_->Release();
+  }
   // Adopts a reference the caller already owns (an out value of a call).
-  static TIntf Adopt(T* p) { TIntf r; r.p_ = p; return r; }
+  static TIntf Adopt(T* p) {
+    TIntf r;
+    r.p_ = p;
+    return r;
+  }
   T* Get() const { return p_; }
   T* operator->() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
   // Empties the holder and answers the slot for an out argument.
-  T** Put() { Reset(); return &p_; }
-  void Reset() { if (p_) std::exchange(p_, nullptr)->Release(); }
+  T** Put() {
+    Reset();
+    return &p_;
+  }
+  void Reset() {
+    if (p_) std::exchange(p_, nullptr)->Release();
+  }
   // Hands the reference to the caller (for out arguments).
   T* Detach() { return std::exchange(p_, nullptr); }
   template <class U>
@@ -84,7 +100,7 @@ class TIntf {
     return r;
   }
 
- private:
+private:
   T* p_ = nullptr;
 };
 
@@ -101,7 +117,7 @@ HRESULT ReturnIntf(T* value, T** out) {
 // Counted false the counts do nothing and the owner frees the object.
 template <bool Counted, class... Is>
 class TInterfacedImpl : public Is... {
- public:
+public:
   HRESULT QueryInterface(const TGUID& iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -120,10 +136,12 @@ class TInterfacedImpl : public Is... {
   }
   virtual ~TInterfacedImpl() = default;
 
- private:
+private:
   using First = std::tuple_element_t<0, std::tuple<Is...>>;
   std::atomic<uint32_t> refs_{0};
 };
 
-template <class... Is> using TInterfacedObject = TInterfacedImpl<true, Is...>;
-template <class... Is> using TInterfacedObjectNoRef = TInterfacedImpl<false, Is...>;
+template <class... Is>
+using TInterfacedObject = TInterfacedImpl<true, Is...>;
+template <class... Is>
+using TInterfacedObjectNoRef = TInterfacedImpl<false, Is...>;

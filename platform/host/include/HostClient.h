@@ -6,7 +6,7 @@
 using THostWindow = uintptr_t;
 
 class IUserInterfaceManager : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{E1C4A9B2-3D5F-4A17-8C6E-92B0F4D7A513}");
   // Positive panes are texts; negative panes are commands: -1 reset, -3 push,
   // -4 pop, -5 begin progress (text = caption), -6 end progress, -7 advance 1 %.
@@ -15,7 +15,7 @@ class IUserInterfaceManager : public IInterface {
 };
 
 class IProcessLauncher : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{4A7D2E91-B6C3-4F58-A0E4-7C1D9B3F2E68}");
   // Runs "Server:Process" with the parameter string in the buffer; answers
   // are written back into the buffer, never beyond its size.
@@ -23,9 +23,10 @@ class IProcessLauncher : public IInterface {
 };
 
 class IOptionsReader : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{6F2B8C14-9E3A-4D71-B5C2-A8E0D4F17B39}");
-  virtual HRESULT ReadString(const WideString& section, const WideString& key, const WideString& def, WideString& value) = 0;
+  virtual HRESULT ReadString(const WideString& section, const WideString& key, const WideString& def,
+                             WideString& value) = 0;
   virtual HRESULT ReadInteger(const WideString& section, const WideString& key, int32_t def, int32_t& value) = 0;
   virtual HRESULT ReadBoolean(const WideString& section, const WideString& key, bool def, bool& value) = 0;
   virtual HRESULT ReadDouble(const WideString& section, const WideString& key, double def, double& value) = 0;
@@ -34,7 +35,7 @@ class IOptionsReader : public IInterface {
 };
 
 class IOptionsWriter : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{8D3E1A57-2C4B-4F96-A1D8-E6B7C09F5A24}");
   virtual HRESULT WriteString(const WideString& section, const WideString& key, const WideString& value) = 0;
   virtual HRESULT WriteInteger(const WideString& section, const WideString& key, int32_t value) = 0;
@@ -46,7 +47,7 @@ class IOptionsWriter : public IInterface {
 // The preference store: one settings file per (settings name, file name);
 // an empty file name means the settings name's own file.
 class IOptionsManager : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{1B9C4E82-7A5D-4C63-9F2E-D0A8B6C31E75}");
   virtual HRESULT GetOptionsReader(const WideString& name, const WideString& fileName, IOptionsReader** out) = 0;
   virtual HRESULT GetOptionsWriter(const WideString& name, const WideString& fileName, IOptionsWriter** out) = 0;
@@ -63,7 +64,7 @@ struct TFontSettings {
 };
 
 class IClient : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{4C11EF71-6297-4E2B-90D1-7F5F1A9E2ADE}");
   virtual HRESULT GetApplicationHandle(THostWindow& handle) = 0;
   virtual HRESULT GetServerModuleCount(int32_t& count) = 0;

@@ -15,7 +15,8 @@ using TClientAPI_GetClientInterface = void (*)(IClient** out);
 using TClientAPI_GetBool = int32_t (*)();
 using TClientAPI_SetBool = void (*)(int32_t value);
 using TClientAPI_RemoveSynchronize = void (*)(IInterface* object);
-using TClientAPI_ForceFileNameExtension = void (*)(const char* fileName, const char* extension, char* buffer, int32_t size);
+using TClientAPI_ForceFileNameExtension = void (*)(const char* fileName, const char* extension, char* buffer,
+                                                   int32_t size);
 using TClientAPI_GetInterface = void (*)(IInterface** out);
 using TClientAPI_UpdateFont = int32_t (*)(void* logFont);
 using TClientAPI_SetErrorInfo = void (*)(const char16_t* source, const char16_t* description, void* object);

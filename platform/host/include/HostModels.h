@@ -5,7 +5,7 @@
 #include "HostBase.h"
 
 class IServerModel : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{34A0D24B-8159-45D9-8E49-778B3A9ADCD3}");
   virtual HRESULT GetModelName(WideString& name) = 0;
   virtual HRESULT GetFlag(uint8_t& flag) = 0;
@@ -17,7 +17,7 @@ class IServerModel : public IInterface {
 };
 
 class IModelDatafile : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{4E4E9685-518C-44DA-8D1D-9B8FCD5C79F0}");
   virtual HRESULT GetFileName(WideString& fileName) = 0;
   virtual HRESULT GetModelCount(int32_t& count) = 0;

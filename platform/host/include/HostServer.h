@@ -8,7 +8,7 @@ class IServerModule;
 class IServerDocument;
 
 class IServerView : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{9C41B6E2-27A1-4C2B-9E1F-5A0C7D3B8E11}");
   virtual HRESULT GetOwnerDocument(IServerDocument** out) = 0;
   virtual HRESULT GetViewName(WideString& name) = 0;
@@ -17,7 +17,7 @@ class IServerView : public IInterface {
 };
 
 class IServerDocument : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{5E0A4D71-8B3C-4F2A-A7D6-1C9E2B4F6A02}");
   virtual HRESULT GetFileName(WideString& fileName) = 0;
   virtual HRESULT GetKind(WideString& kind) = 0;
@@ -35,29 +35,28 @@ class IServerDocument : public IInterface {
 };
 
 class INotification : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{2D8F1C33-6A4E-4B7D-8E25-F3A1C6D9B704}");
   virtual HRESULT GetCode(int32_t& code) = 0;
 };
 
 class IDocumentNotification : public INotification {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{7B3E9A15-C4D2-4E8F-9A61-0D5B2C8E4F37}");
   virtual HRESULT GetDocument(IServerDocument** out) = 0;
 };
 
 class ICommandLauncher : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{B3F5F50A-C728-462B-8C35-0AF07AEFE6D5}");
   // The parameter text is a host parameter string in a buffer of the size given.
   virtual HRESULT LaunchCommand(const char* command, char* parameters, int32_t size, IServerView* view) = 0;
-  virtual HRESULT GetCommandState(const char* command, const char* parameters, IServerView* view,
-                                  int32_t& enabled, int32_t& checked, int32_t& visible,
-                                  uint8_t& first, uint8_t& second) = 0;
+  virtual HRESULT GetCommandState(const char* command, const char* parameters, IServerView* view, int32_t& enabled,
+                                  int32_t& checked, int32_t& visible, uint8_t& first, uint8_t& second) = 0;
 };
 
 class IProcessControl : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{BAF46BDA-19A1-4848-BFAC-2BEC078C8911}");
   virtual HRESULT GetCounter(int32_t& value) = 0;
   virtual HRESULT Decrement() = 0;
@@ -66,7 +65,7 @@ class IProcessControl : public IInterface {
 };
 
 class IServerModule : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{CF7702C4-5044-49E3-BE46-37B9F8FB8203}");
   virtual HRESULT ApplicationIdle() = 0;
   virtual HRESULT ReceiveNotification(INotification* notification) = 0;
@@ -91,7 +90,7 @@ class IServerModule : public IInterface {
 };
 
 class IServerModulePreferences : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{37898B64-0BA4-498D-8C2F-9355A98BAA40}");
   virtual HRESULT CreateOptionsPage(const WideString& pageName, IInterface** out) = 0;
   virtual HRESULT SavePreferences() = 0;

@@ -3,7 +3,7 @@
 #include "HostServer.h"
 
 class IProject : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{3E6A9D28-4B1C-4F7E-8D52-C9A0B1E6F483}");
   virtual HRESULT GetFullPath(WideString& path) = 0;
   virtual HRESULT AddSourceDocument(const WideString& path) = 0;
@@ -12,19 +12,19 @@ class IProject : public IInterface {
 };
 
 class IMessagesManager : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{C5B2E7A4-1D9F-4A36-B8E0-7F4D2C6A9B15}");
   virtual HRESULT AddMessage(const WideString& kind, const WideString& text, const WideString& source,
                              const WideString& document, const WideString& callbackProcess,
-                             const WideString& callbackParameters, int32_t imageIndex,
-                             int32_t reserved1, int32_t reserved2, int32_t reserved3) = 0;
+                             const WideString& callbackParameters, int32_t imageIndex, int32_t reserved1,
+                             int32_t reserved2, int32_t reserved3) = 0;
   virtual HRESULT ClearMessages() = 0;
   virtual HRESULT GetMessageCount(int32_t& count) = 0;
   virtual HRESULT GetMessageText(int32_t index, WideString& text) = 0;
 };
 
 class IWorkspace : public IInterface {
- public:
+public:
   static constexpr TGUID IID = MakeGUID("{A8D1F3C6-5E2B-4B97-9C14-E0F6A7B2D358}");
   virtual HRESULT GetMessagesManager(IMessagesManager** out) = 0;
   virtual HRESULT GetProjectCount(int32_t& count) = 0;

@@ -35,8 +35,7 @@ HRESULT GuardHostCall(const std::function<void()>& body) {
   }
 }
 
-void RunHostProcess(IClient* client, const std::string& process, char* parameters, int32_t size,
-                    IServerView* view) {
+void RunHostProcess(IClient* client, const std::string& process, char* parameters, int32_t size, IServerView* view) {
   if (!client) return;
   if (auto launcher = TIntf<IClient>(client).As<IProcessLauncher>())
     CheckHostCall(launcher->RunProcess(process.c_str(), parameters, size, view), "RunProcess");
@@ -71,8 +70,7 @@ HRESULT THostModule::TLauncher::LaunchCommand(const char* command, char* paramet
 }
 
 HRESULT THostModule::TLauncher::GetCommandState(const char*, const char*, IServerView*, int32_t& enabled,
-                                                int32_t& checked, int32_t& visible, uint8_t& first,
-                                                uint8_t& second) {
+                                                int32_t& checked, int32_t& visible, uint8_t& first, uint8_t& second) {
   // Every command is enabled and visible; none has a checked state.
   enabled = -1;
   checked = 0;
@@ -92,7 +90,9 @@ HRESULT THostModule::CreateDocumentWithFlag(const WideString&, const WideString&
 }
 
 HRESULT THostModule::DestroyDocument(IServerDocument* document) {
-  return GuardHostCall([&] { if (document) CheckHostCall(document->TearDown(), "TearDown"); });
+  return GuardHostCall([&] {
+    if (document) CheckHostCall(document->TearDown(), "TearDown");
+  });
 }
 
 HRESULT THostModule::GetHandle(void*& module) {
@@ -101,7 +101,10 @@ HRESULT THostModule::GetHandle(void*& module) {
 }
 
 HRESULT THostModule::GetView(int32_t index, IServerView** out) {
-  if (index < 0 || size_t(index) >= views_.size()) { if (out) *out = nullptr; return E_FAIL; }
+  if (index < 0 || size_t(index) >= views_.size()) {
+    if (out) *out = nullptr;
+    return E_FAIL;
+  }
   return ReturnIntf(views_[size_t(index)].Get(), out);
 }
 

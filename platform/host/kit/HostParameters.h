@@ -7,7 +7,7 @@
 #include <vector>
 
 class THostParameters {
- public:
+public:
   THostParameters() = default;
   explicit THostParameters(std::string_view text) { Parse(text); }
   // Names and values are trimmed; an item without "=" or without a name is dropped.
@@ -24,8 +24,10 @@ class THostParameters {
   const std::string& Name(size_t i) const { return items_.at(i).name; }
   const std::string& Value(size_t i) const { return items_.at(i).value; }
 
- private:
-  struct Item { std::string name, value; };
+private:
+  struct Item {
+    std::string name, value;
+  };
   static constexpr size_t npos = size_t(-1);
   size_t IndexOf(std::string_view name) const;
   std::vector<Item> items_;

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 class Halvard : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { dir_ = FreshTestFolder("halvard"); }
   void TearDown() override { fs::remove_all(dir_); }
 

@@ -22,8 +22,8 @@ struct RunResult {
 // <temporary folder>/<prefix>_<pid>_<test name>, made empty.
 inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
   const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      std::filesystem::temp_directory_path() /
+      (prefix + "_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

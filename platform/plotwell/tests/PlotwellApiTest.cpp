@@ -21,12 +21,36 @@ namespace {
 
 // Every viewer export the engine binds, once: the slots and their binding
 // are made from this list.
-#define PLOTWELL_API_NAMES(X)                                                                                 \
-  X(GetCurrentWindow) X(GetWindowHandle) X(SetDocumentName) X(SetActiveChart) X(GetChartByName) X(FlushWindow) \
-  X(Chart_Create) X(Chart_Create_2) X(ChartFFT_Create) X(Chart_SetTitle) X(Chart_FormatXAxis)                  \
-  X(Chart_FormatYAxis) X(NewChart) X(InitializeXAxis) X(GetWaveformIndex) X(NewWaveform) X(UpdateChart)       \
-  X(NewDataPoint) X(NewPoleZeroRoot) X(Wave_SetHint) X(GetPlotCount) X(SetPlotTitle) X(DataComplete)          \
-  X(GetWaveYUnitStr) X(GetWaveName) X(GetChartName) X(SetFourierFlag)
+// clang-format off
+#define PLOTWELL_API_NAMES(X)  \
+  X(GetCurrentWindow)          \
+  X(GetWindowHandle)           \
+  X(SetDocumentName)           \
+  X(SetActiveChart)            \
+  X(GetChartByName)            \
+  X(FlushWindow)               \
+  X(Chart_Create)              \
+  X(Chart_Create_2)            \
+  X(ChartFFT_Create)           \
+  X(Chart_SetTitle)            \
+  X(Chart_FormatXAxis)         \
+  X(Chart_FormatYAxis)         \
+  X(NewChart)                  \
+  X(InitializeXAxis)           \
+  X(GetWaveformIndex)          \
+  X(NewWaveform)               \
+  X(UpdateChart)               \
+  X(NewDataPoint)              \
+  X(NewPoleZeroRoot)           \
+  X(Wave_SetHint)              \
+  X(GetPlotCount)              \
+  X(SetPlotTitle)              \
+  X(DataComplete)              \
+  X(GetWaveYUnitStr)           \
+  X(GetWaveName)               \
+  X(GetChartName)              \
+  X(SetFourierFlag)
+// clang-format on
 
 struct TViewerApi {
   void* module = nullptr;
@@ -44,7 +68,7 @@ struct TViewerApi {
 };
 
 class PlotwellTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     const char* bin = std::getenv("SUITE_BIN_DIR");
     ASSERT_NE(bin, nullptr);
@@ -81,8 +105,8 @@ class PlotwellTest : public ::testing::Test {
 };
 
 uint32_t Be32(const std::string& s, size_t at) {
-  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
-         (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
+  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) | (uint32_t(uint8_t(s[at + 2])) << 8) |
+         uint32_t(uint8_t(s[at + 3]));
 }
 
 // A PNG as a reader sees it: signature, IHDR first, chunk CRCs, and image data
@@ -111,9 +135,9 @@ void ExpectReadablePng(const std::string& png, uint32_t width, uint32_t height) 
   const size_t expected = size_t(height) * (1 + size_t(width) * 3);
   std::string raw(expected + 1, '\0');
   uLongf size = raw.size();
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
-                       reinterpret_cast<const Bytef*>(idat.data()), idat.size()),
-            Z_OK);
+  ASSERT_EQ(
+      uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()),
+      Z_OK);
   EXPECT_EQ(size, expected);
 }
 

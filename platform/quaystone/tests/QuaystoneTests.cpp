@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 class QuaystoneTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     dir_ = FreshTestFolder("quaystone");
     SetRunFolder(dir_.string());
@@ -38,7 +38,8 @@ class QuaystoneTest : public ::testing::Test {
 TEST_F(QuaystoneTest, MessagesAreKeptWithAllFieldsAndLogged) {
   TIntf<IMessagesManager> m;
   ASSERT_EQ(Workspace().GetMessagesManager(m.Put()), S_OK);
-  m->AddMessage(u"[Error]", u"bad\tnode", u"Pellar", u"/d/a.nsx", u"Scrivel:ShowSimulatorErrors", u"Line=3", 4, 0, 0, 0);
+  m->AddMessage(u"[Error]", u"bad\tnode", u"Pellar", u"/d/a.nsx", u"Scrivel:ShowSimulatorErrors", u"Line=3", 4, 0, 0,
+                0);
   m->AddMessage(u"[Info]", u"done", u"Pellar", u"", u"", u"", 0, 0, 0, 0);
   ASSERT_EQ(Workspace().Messages().Messages().size(), 2u);
   const auto& first = Workspace().Messages().Messages()[0];
@@ -113,9 +114,11 @@ TEST_F(QuaystoneTest, ProcessesRunForTheHostAndReportFailuresToIt) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(Read(prj).find("DocumentPath=a.nsx"), std::string::npos) << Read(prj);
   EXPECT_NE(r.trace.find("|Add=" + deck + "\"\nstatusbar set 1 \"\"\nstatusbar set 2 \"\"\nstatusbar set 3 \"\"\n"),
-            std::string::npos) << r.trace;
+            std::string::npos)
+      << r.trace;
   EXPECT_NE(r.trace.find("process quaystone:openproject \"Path=\"\n"
                          "errorinfo \"Quaystone.so\" \"Host call OpenProject failed (code 0x80004005)\"\n"
                          "FAIL command quaystone:openproject failed (code 0x80004005)"),
-            std::string::npos) << r.trace;
+            std::string::npos)
+      << r.trace;
 }

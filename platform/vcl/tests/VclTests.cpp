@@ -8,11 +8,17 @@
 TEST(Formatting, PointDecimalAndBankersRound) {
   EXPECT_EQ(Format("%.3f|%d|%s", 1.5, 42, "x"), "1.500|42|x");
   EXPECT_EQ(FloatToStr(0.1), "0.1");
-  struct { double v; int64_t r; } rounds[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {2.6, 3}};
+  struct {
+    double v;
+    int64_t r;
+  } rounds[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {2.6, 3}};
   for (auto& c : rounds) EXPECT_EQ(Round(c.v), c.r) << c.v;
-  struct { const char* pic; double v; const char* out; } pics[] = {
-      {"0.00", 3.14159, "3.14"}, {"0.###", 2.5, "2.5"}, {"#,##0", 1234567, "1,234,567"},
-      {"0.00E+00", 12345, "1.23E+04"}, {"0", -0.2, "0"}, {"0.0", -1.25, "-1.2"}};
+  struct {
+    const char* pic;
+    double v;
+    const char* out;
+  } pics[] = {{"0.00", 3.14159, "3.14"},       {"0.###", 2.5, "2.5"}, {"#,##0", 1234567, "1,234,567"},
+              {"0.00E+00", 12345, "1.23E+04"}, {"0", -0.2, "0"},      {"0.0", -1.25, "-1.2"}};
   for (auto& c : pics) EXPECT_EQ(FormatFloat(c.pic, c.v), c.out) << c.pic;
 }
 
@@ -26,7 +32,8 @@ TEST(Conversion, StrictIntegersAndFloats) {
 }
 
 TEST(IniFile, CaseInsensitiveAndMissingFileReadsDefaults) {
-  std::string path = (std::filesystem::temp_directory_path() / ("vcl_ini_" + std::to_string(getpid()) + ".ini")).string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("vcl_ini_" + std::to_string(getpid()) + ".ini")).string();
   {
     TIniFile missing("/no/such/dir/x.ini");
     EXPECT_EQ(missing.ReadString("Tessaly", "ModelPath", "Sim\\"), "Sim\\");

@@ -54,7 +54,10 @@ TEST(Registry, PersistsUnderRunFolderAndIgnoresCase) {
 
 namespace {
 std::vector<int> g_seen;
-LRESULT Proc(HWND, UINT msg, WPARAM w, LPARAM) { g_seen.push_back(int(msg * 100 + w)); return 7; }
+LRESULT Proc(HWND, UINT msg, WPARAM w, LPARAM) {
+  g_seen.push_back(int(msg * 100 + w));
+  return 7;
+}
 }  // namespace
 
 TEST(MessageQueue, PostedMessagesWaitForThePump) {
@@ -98,7 +101,8 @@ TEST(FileFind, MasksIgnoreCase) {
   std::vector<std::string> found;
   HANDLE h = FindFirstFileA((dir + "\\MQ_*.so").c_str(), &d);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  do found.push_back(d.cFileName); while (FindNextFileA(h, &d));
+  do found.push_back(d.cFileName);
+  while (FindNextFileA(h, &d));
   FindClose(h);
   EXPECT_EQ(found, (std::vector<std::string>{"Mq_Quillon.so", "mq_merrow.SO"}));
   EXPECT_EQ(FindFirstFileA((dir + "/*.dll").c_str(), &d), INVALID_HANDLE_VALUE);

@@ -54,10 +54,8 @@ struct TStamps {
     for (auto& s : Items) {
       if (s.Row == 0 || s.Col == 0) continue;
       const Cplx a(s.Re, s.Im);
-      if (transposed)
-        y[s.Col] += a * x[s.Row];
-      else
-        y[s.Row] += a * x[s.Col];
+      if (transposed) y[s.Col] += a * x[s.Row];
+      else y[s.Row] += a * x[s.Col];
     }
     return y;
   }
@@ -71,8 +69,7 @@ struct TStamps {
       if (s.Row && s.Col) byRow[s.Row].push_back({s.Col, Cplx(s.Re, s.Im)});
     double norm = 0;
     for (int32_t r = 1; r <= N; ++r) {
-      std::sort(byRow[r].begin(), byRow[r].end(),
-                [](auto& a, auto& b) { return a.first < b.first; });
+      std::sort(byRow[r].begin(), byRow[r].end(), [](auto& a, auto& b) { return a.first < b.first; });
       double sum = 0;
       for (size_t i = 0; i < byRow[r].size();) {
         Cplx v = 0;
@@ -134,8 +131,7 @@ std::vector<Cplx> RandomVector(int32_t n, uint32_t seed, bool complex) {
   return b;
 }
 
-double BackwardError(const TStamps& s, const std::vector<Cplx>& x, const std::vector<Cplx>& b,
-                     bool transposed) {
+double BackwardError(const TStamps& s, const std::vector<Cplx>& x, const std::vector<Cplx>& b, bool transposed) {
   const auto ax = s.Apply(x, transposed);
   double r = 0, xn = 0, bn = 0;
   for (int32_t i = 1; i <= s.N; ++i) {
@@ -188,12 +184,9 @@ std::vector<Cplx> SolveWith(TMatrixFrame& m, TSolveKind kind, const std::vector<
     re[i] = b[i].real();
     im[i] = b[i].imag();
   }
-  if (kind == TSolveKind::Real)
-    m.Solve(re.data(), nullptr);
-  else if (kind == TSolveKind::Complex)
-    m.SolveComplex(re.data(), im.data(), nullptr, nullptr);
-  else
-    m.SolveTransposed(re.data(), im.data(), nullptr, nullptr);
+  if (kind == TSolveKind::Real) m.Solve(re.data(), nullptr);
+  else if (kind == TSolveKind::Complex) m.SolveComplex(re.data(), im.data(), nullptr, nullptr);
+  else m.SolveTransposed(re.data(), im.data(), nullptr, nullptr);
   std::vector<Cplx> x(n);
   for (size_t i = 0; i < n; ++i) x[i] = Cplx(re[i], kind == TSolveKind::Real ? 0 : im[i]);
   return x;
@@ -201,8 +194,7 @@ std::vector<Cplx> SolveWith(TMatrixFrame& m, TSolveKind kind, const std::vector<
 
 int32_t OrderAndFactorFor(TMatrixFrame& m, TSolveKind kind) {
   int32_t swaps = 0;
-  return kind == TSolveKind::Real ? m.OrderAndFactorGmin(0, 1e-3, 0)
-                                  : m.OrderAndFactor(swaps, 0, 1e-3);
+  return kind == TSolveKind::Real ? m.OrderAndFactorGmin(0, 1e-3, 0) : m.OrderAndFactor(swaps, 0, 1e-3);
 }
 
 int32_t FactorFor(TMatrixFrame& m, TSolveKind kind) {
@@ -216,16 +208,16 @@ TEST(TMatrixFrame, RandomCircuitSystemsSolveToBackwardErrorAndMatchDense) {
     bool Preorder;
   };
   const Case cases[] = {
-      {45, 5, TSolveKind::Real, true},        {45, 5, TSolveKind::Real, false},
-      {180, 20, TSolveKind::Real, true},      {90, 10, TSolveKind::Complex, true},
-      {180, 20, TSolveKind::Complex, false},  {90, 10, TSolveKind::Transposed, true},
+      {45, 5, TSolveKind::Real, true},         {45, 5, TSolveKind::Real, false},
+      {180, 20, TSolveKind::Real, true},       {90, 10, TSolveKind::Complex, true},
+      {180, 20, TSolveKind::Complex, false},   {90, 10, TSolveKind::Transposed, true},
       {180, 20, TSolveKind::Transposed, true}, {900, 100, TSolveKind::Real, true},
-      {900, 100, TSolveKind::Complex, true},  {900, 100, TSolveKind::Transposed, false},
+      {900, 100, TSolveKind::Complex, true},   {900, 100, TSolveKind::Transposed, false},
   };
   uint32_t seed = 1;
   for (const Case& c : cases) {
-    SCOPED_TRACE("n=" + std::to_string(c.Nodes + c.Sources) + " kind=" +
-                 std::to_string(int(c.Kind)) + " preorder=" + std::to_string(c.Preorder));
+    SCOPED_TRACE("n=" + std::to_string(c.Nodes + c.Sources) + " kind=" + std::to_string(int(c.Kind)) +
+                 " preorder=" + std::to_string(c.Preorder));
     const bool complex = c.Kind != TSolveKind::Real;
     TStamps s = RandomCircuit(c.Nodes, c.Sources, seed++, complex);
     int32_t err = -1;
@@ -498,23 +490,22 @@ TEST(TMatrixFrame, ListingWithAndWithoutData) {
   m.GetElement(1, 2)->Real = 1;
   std::vector<std::string> lines;
   m.PrintToStrings(lines, false, false, true);
-  const std::vector<std::string> expected = {
-      "....................",
-      "MATRIX SUMMARY",
-      "",
-      "Size of matrix = 2 x 2.",
-      "",
-      "Matrix before factorization:",
-      "Columns 1 to 2.",
-      "   1 xx",
-      "   2 .x",
-      "Largest element in matrix = 2.00000E+00.",
-      "Smallest element in matrix = 5.00000E-01.",
-      "Largest pivot element = 2.00000E+00.",
-      "Smallest pivot element = 5.00000E-01.",
-      "Density = 75.00%.",
-      "....................",
-      ""};
+  const std::vector<std::string> expected = {"....................",
+                                             "MATRIX SUMMARY",
+                                             "",
+                                             "Size of matrix = 2 x 2.",
+                                             "",
+                                             "Matrix before factorization:",
+                                             "Columns 1 to 2.",
+                                             "   1 xx",
+                                             "   2 .x",
+                                             "Largest element in matrix = 2.00000E+00.",
+                                             "Smallest element in matrix = 5.00000E-01.",
+                                             "Largest pivot element = 2.00000E+00.",
+                                             "Smallest pivot element = 5.00000E-01.",
+                                             "Density = 75.00%.",
+                                             "....................",
+                                             ""};
   EXPECT_EQ(lines, expected);
 
   TCapture capture;
@@ -550,8 +541,7 @@ struct TFingerprint {
   }
 };
 
-void AddOrdering(TFingerprint& f, TMatrixFrame& m, TStamps& s, int32_t code, bool complex,
-                 bool listing) {
+void AddOrdering(TFingerprint& f, TMatrixFrame& m, TStamps& s, int32_t code, bool complex, bool listing) {
   f.Add(uint64_t(code));
   f.Add(uint64_t(m.FillinCount()));
   int32_t row, col;
@@ -579,8 +569,7 @@ void AddOrdering(TFingerprint& f, TMatrixFrame& m, TStamps& s, int32_t code, boo
 
 // Orders, then makes the first pivot tiny and orders again, then one in the
 // middle (the ordering restarts at the failing step).
-uint64_t OrderingFingerprint(TStamps& s, bool complex, bool preorder, double rel, double abs,
-                             bool listing) {
+uint64_t OrderingFingerprint(TStamps& s, bool complex, bool preorder, double rel, double abs, bool listing) {
   TFingerprint f;
   int32_t err;
   TMatrixFrame m(0, err, complex);
@@ -588,9 +577,7 @@ uint64_t OrderingFingerprint(TStamps& s, bool complex, bool preorder, double rel
   s.Load(m);
   if (preorder) m.Preorder();
   int32_t swaps;
-  auto order = [&]() {
-    return complex ? m.OrderAndFactor(swaps, abs, rel) : m.OrderAndFactorGmin(abs, rel, 0);
-  };
+  auto order = [&]() { return complex ? m.OrderAndFactor(swaps, abs, rel) : m.OrderAndFactorGmin(abs, rel, 0); };
   AddOrdering(f, m, s, order(), complex, listing);
   for (int32_t step : {1, (s.N + 1) / 2}) {
     // the pivot of that step
@@ -670,9 +657,11 @@ TEST(TMatrixFrame, PivotOrderFillinsAndResultsStayAsRecorded) {
       {"grid12complex", [] { return GridCircuit(12); }, true, false, 0.5, 0, 0x75c0d1693a491a27ull},
       {"ladder300", [] { return Ladder(300); }, false, true, 1e-3, 0, 0x2e0f0612250387d5ull},
       {"random500", [] { return RandomCircuit(450, 50, 11, false); }, false, true, 1e-3, 0, 0xa89394f3f50080faull},
-      {"random500complex", [] { return RandomCircuit(450, 50, 12, true); }, true, false, 1e-3, 0, 0x5410c014b91c52ffull},
+      {"random500complex", [] { return RandomCircuit(450, 50, 12, true); }, true, false, 1e-3, 0,
+       0x5410c014b91c52ffull},
       {"random2000", [] { return RandomCircuit(1800, 200, 13, false); }, false, true, 1e-3, 0, 0x8e8cf3f95b1c1c30ull},
-      {"random2000strict", [] { return RandomCircuit(1800, 200, 14, false); }, false, false, 0.9, 0.5, 0xab568be07a949378ull},
+      {"random2000strict", [] { return RandomCircuit(1800, 200, 14, false); }, false, false, 0.9, 0.5,
+       0xab568be07a949378ull},
   };
   for (const Case& c : cases) {
     TStamps s = c.Make();
@@ -685,8 +674,7 @@ TEST(TMatrixFrame, PivotOrderFillinsAndResultsStayAsRecorded) {
   TFingerprint all;
   for (uint32_t seed = 1; seed <= 120; ++seed) {
     TStamps s = RandomSparse(5 + int32_t(seed % 56), seed);
-    all.Add(OrderingFingerprint(s, seed % 5 == 0, seed % 3 == 0, rels[seed % 4],
-                                seed % 7 == 0 ? 0.5 : 0, true));
+    all.Add(OrderingFingerprint(s, seed % 5 == 0, seed % 3 == 0, rels[seed % 4], seed % 7 == 0 ? 0.5 : 0, true));
   }
   if (print) std::printf("small 0x%016llxull\n", (unsigned long long)all.Hash);
   else EXPECT_EQ(all.Hash, 0x2bf72c05a914912eull);

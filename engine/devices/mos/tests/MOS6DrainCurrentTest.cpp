@@ -43,8 +43,8 @@ TEST(Mos6DrainCurrent, DefaultCardByRegion) {
     double Vgs, Vds;
   };
   const TCase cases[] = {
-      {"cut-off", 0.5, 2.0},      {"at threshold", von, 2.0}, {"saturation", 3.0, 4.0},
-      {"linear", 3.0, 0.7},       {"edge", 1.8, 2.0},
+      {"cut-off", 0.5, 2.0}, {"at threshold", von, 2.0}, {"saturation", 3.0, 4.0},
+      {"linear", 3.0, 0.7},  {"edge", 1.8, 2.0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Region);

@@ -48,9 +48,9 @@ TEST_F(Mos6Model, DefaultsOfTheCard) {
     int32_t Id;
     double Value;
   };
-  const TCase cases[] = {{mos6Vto, 0},   {mos6Kv, 2.0}, {mos6Nv, 0.5},   {mos6Kc, 5e-5},  {mos6Nc, 1.0},
-                         {mos6Nvth, 0.5}, {mos6Phi, 0.6}, {mos6Is, 1e-14}, {mos6Pb, 0.8},   {mos6Mj, 0.5},
-                         {mos6Mjsw, 0.5}, {mos6Fc, 0.5}, {mos6U0, 0},      {mos6Lambda0, 0}, {mos6Tox, 0}};
+  const TCase cases[] = {{mos6Vto, 0},    {mos6Kv, 2.0},  {mos6Nv, 0.5},   {mos6Kc, 5e-5},   {mos6Nc, 1.0},
+                         {mos6Nvth, 0.5}, {mos6Phi, 0.6}, {mos6Is, 1e-14}, {mos6Pb, 0.8},    {mos6Mj, 0.5},
+                         {mos6Mjsw, 0.5}, {mos6Fc, 0.5},  {mos6U0, 0},     {mos6Lambda0, 0}, {mos6Tox, 0}};
   std::unique_ptr<TAbstractValue> tpg;
   ASSERT_EQ(Model.AskModelParam(nullptr, mos6Tpg, tpg), 0);
   EXPECT_EQ(tpg->AsInteger(), 0);

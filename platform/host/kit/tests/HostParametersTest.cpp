@@ -16,12 +16,12 @@ TEST(HostParameters, ParseTrimsAndMatchesNamesIgnoringCase) {
       {"File1=/d/a.nsx|Action=Run", "file1", true, "/d/a.nsx"},
       {"File1=/d/a.nsx|Action=Run", "ACTION", true, "Run"},
       {"  Path = /x y/z.PrjPcb  |", "path", true, "/x y/z.PrjPcb"},
-      {"Expr=a=b|B=2", "Expr", true, "a=b"},          // only the first "=" splits
-      {"Flag|Label=", "Flag", false, ""},              // no "=": no item
+      {"Expr=a=b|B=2", "Expr", true, "a=b"},  // only the first "=" splits
+      {"Flag|Label=", "Flag", false, ""},     // no "=": no item
       {"Flag|Label=", "Label", true, ""},
-      {"=orphan|B=2", "", false, ""},                  // no name: no item
-      {"A=1|a=2", "A", true, "1"},                     // the first of a name wins
-      {"\xC4=1", "\xE4", false, ""},                   // only ASCII letters fold
+      {"=orphan|B=2", "", false, ""},  // no name: no item
+      {"A=1|a=2", "A", true, "1"},     // the first of a name wins
+      {"\xC4=1", "\xE4", false, ""},   // only ASCII letters fold
       {"", "A", false, ""},
   };
   for (const auto& c : cases) {

@@ -13,16 +13,14 @@ TOperatingPointAnalysis::TOperatingPointAnalysis() {
 
 int32_t TOperatingPointAnalysis::Run(TAbstractCircuit* circuit, bool) {
   BeginCodeModelDcAnalysis();
-  TRunDesc* plot = nullptr;
-  if (int32_t code = BeginNodePlot(circuit, this, nullptr, plot)) return code;
-  if (int32_t code = SolveDcOperatingPoint(circuit, MODEDCOP, circuit->GetDcMaxIter())) {
-    DiscardPlot(plot);
-    return code;
-  }
+  TRunDesc* begun = nullptr;
+  if (int32_t code = BeginNodePlot(circuit, this, nullptr, begun)) return code;
+  TPlotOwner plot(begun);
+  if (int32_t code = SolveDcOperatingPoint(circuit, MODEDCOP, circuit->GetDcMaxIter())) return code;
   // One more load so that the devices keep their small-signal values.
   circuit->SetMode((circuit->GetMode() & MODEUIC) | MODEDCOP | MODEINITSMSIG);
   int32_t code = circuit->Load();
-  OutputRealPoint(circuit, plot, 0.0);
-  EndPlot(plot);
+  OutputRealPoint(circuit, plot.get(), 0.0);
+  EndPlot(plot.release());
   return code;
 }

@@ -3,6 +3,7 @@
 // analysis, the operating point with or without the event-driven part, the
 // plot of the node values, and counts that stay finite.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "TFrontEndOps.h"
@@ -37,6 +38,12 @@ void CopyState(TAbstractCircuit* circuit, int from, int to);
 
 // A plot freed without ending it (the analysis failed).
 void DiscardPlot(TRunDesc* run);
+// A plot held while its analysis runs; an analysis that fails or raises a
+// fatal error before EndPlot (release) discards it.
+struct TPlotDiscarder {
+  void operator()(TRunDesc* run) const { DiscardPlot(run); }
+};
+using TPlotOwner = std::unique_ptr<TRunDesc, TPlotDiscarder>;
 
 // Nearest integer of a count or percentage; 0 for NaN or an infinity, and
 // clamped to the int32 range, so that no invalid value becomes an integer.

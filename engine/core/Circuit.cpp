@@ -542,7 +542,13 @@ void TCircuit::ReleaseSolver() {
 
 int32_t TCircuit::AllocateSolverVectors() {
   if (!Matrix) return rcInternalFailure;
-  int32_t size = Matrix->GetSize();
+  // An equation that no device stamped (a node that only current sources
+  // feed or only an expression reads, the branch of a source with both ends
+  // on one node) gets an empty diagonal: the matrix then spans every
+  // equation, and the ordering finds it singular and names it.
+  for (int32_t n = 1; n < MaxEqNum; ++n)
+    if (!Matrix->HasEquation(n) && !Matrix->GetElement(n, n)) return rcOutOfMemory;
+  int32_t size = std::max(Matrix->GetSize(), MaxEqNum - 1);
   FreeSolutionVectors();
   for (double** v : {&Rhs, &RhsOld, &RhsSpare, &Irhs, &IrhsOld, &IrhsSpare}) *v = NewVector(size + 1);
   NiState = NISHOULDREORDER | NIACSHOULDREORDER | NIPZSHOULDREORDER;

@@ -11,10 +11,18 @@
 #include "TValue.h"
 
 double TParseTreeVariable::GetReal() const {
+  const int line = Expression ? Expression->GetLineNumber() : -1;
+  // A parameter met again while its own value is being worked out refers
+  // to itself, directly or through others: it has no value.
+  if (Evaluating) throw EFatalError::CreateFmt(line, "Parameter %s refers to itself", GetName().c_str());
+  struct TEvaluatingScope {
+    bool& Flag;
+    explicit TEvaluatingScope(bool& flag) : Flag(flag) { Flag = true; }
+    ~TEvaluatingScope() { Flag = false; }
+  } scope(Evaluating);
   double value = 0.0;
   if (!Expression || Expression->Evaluate(value) != 0)
-    throw EFatalError::CreateFmt(Expression ? Expression->GetLineNumber() : -1, "Could not evaluate %s",
-                                 GetName().c_str());
+    throw EFatalError::CreateFmt(line, "Could not evaluate %s", GetName().c_str());
   return value;
 }
 

@@ -52,12 +52,14 @@ public:
   TParseTreeVariable(std::string name, std::unique_ptr<TAbstractParseTree> expression)
       : TVariable(vaParseTree, std::move(name)), Expression(std::move(expression)) {}
   const char* ClassName() const override { return "TParseTreeVariable"; }
-  // Raises EFatalError "Could not evaluate <name>" at the expression's line.
+  // Raises EFatalError "Could not evaluate <name>" at the expression's line,
+  // or "Parameter <name> refers to itself" when its value needs itself.
   double GetReal() const override;
   TAbstractParseTree* GetParseTree() const override { return Expression.get(); }
 
 private:
   std::unique_ptr<TAbstractParseTree> Expression;
+  mutable bool Evaluating = false;  // while the expression is being evaluated
 };
 
 // A .param card: name = value pairs (numbers or brace expressions) become

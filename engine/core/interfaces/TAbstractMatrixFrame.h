@@ -33,6 +33,8 @@ public:
   virtual void SolveComplex(double* rhs, double* irhs, double* spare, double* ispare) = 0;
   virtual void Solve(double* rhs, double* spare) = 0;
   virtual int32_t GetSize() = 0;
+  // Whether the equation has an element in its row or column.
+  virtual bool HasEquation(int32_t equation) = 0;
   virtual int32_t Preorder() = 0;
   virtual void WhereSingular(int32_t& row, int32_t& col) = 0;
   virtual TMatrixElement* FindElement(int32_t row, int32_t col, bool create) = 0;

@@ -42,6 +42,7 @@ public:
   void SolveComplex(double* rhs, double* irhs, double* spare, double* ispare) override;
   void Solve(double* rhs, double* spare) override;
   int32_t GetSize() override { return ExtSize; }
+  bool HasEquation(int32_t equation) override { return equation > 0 && InternalRow(equation) != -1; }
   int32_t Preorder() override;
   void WhereSingular(int32_t& row, int32_t& col) override;
   TMatrixElement* FindElement(int32_t row, int32_t col, bool create) override;

@@ -5,6 +5,7 @@
 
 #include "DeviceKit.h"
 #include "DeviceNodes.h"
+#include "EFatalError.h"
 #include "ResultCodes.h"
 #include "TValue.h"
 
@@ -154,6 +155,10 @@ TVSRCinfo::TVSRCinfo() {
 int32_t TVSRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,
                          TAbstractCircuit* circuit) {
   return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
+    // Both ends on one node: no current through it can be found.
+    if (v->GetNode1() == v->GetNode2())
+      throw EFatalError::CreateFmt(v->GetLineNumber(), "Voltage source %s is shorted: both terminals on node %s",
+                                   v->GetName(), circuit->GetNodeName(v->GetNode1()).c_str());
     if (int32_t code = v->MakeBranch(circuit)) return code;
     return v->Stamp.Fetch(matrix, v->GetNode1(), v->GetNode2(), v->GetNode3()) ? rcOk : rcOutOfMemory;
   });

@@ -1,0 +1,89 @@
+// Decks that cannot be solved or evaluated: each run ends without success
+// and says why, instead of crashing, overrunning its vectors or reporting a
+// made-up solution.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MessageKinds.h"
+#include "RunStatus.h"
+#include "Simulation.h"
+#include "SimulationRunFixture.h"
+
+namespace {
+struct TRunMessage {
+  int Kind;
+  std::string Text;
+  int Line;
+};
+
+// The simulation with its messages kept, as the host's panel would show them.
+class TMessageKeepingSimulation : public TNsxSimulation {
+public:
+  void AddHostMessage(int kind, const std::string& text, int lineNumber) override {
+    Messages.push_back({kind, text, lineNumber});
+    TNsxSimulation::AddHostMessage(kind, text, lineNumber);
+  }
+  std::vector<TRunMessage> Messages;
+};
+
+class RefusedDeck : public TSimulationRun {
+protected:
+  RefusedDeck() : TSimulationRun("pellar-refused") {}
+  void TearDown() override {
+    Sim.reset();
+    TSimulationRun::TearDown();
+  }
+  void Run(const std::string& deck) {
+    Sim = std::make_unique<TMessageKeepingSimulation>();
+    TSimulationRun::Run(*Sim, deck);
+  }
+  std::string AllMessages() const {
+    std::string all;
+    for (const TRunMessage& m : Sim->Messages)
+      all += std::to_string(m.Kind) + " line " + std::to_string(m.Line) + ": " + m.Text + "\n";
+    return all;
+  }
+  bool HasMessage(int kind, const std::string& text, int line) const {
+    for (const TRunMessage& m : Sim->Messages)
+      if (m.Kind == kind && m.Text == text && m.Line == line) return true;
+    return false;
+  }
+  std::unique_ptr<TMessageKeepingSimulation> Sim;
+};
+}  // namespace
+
+TEST_F(RefusedDeck, UnsolvableOrUnevaluableDecksEndWithTheirMessage) {
+  struct Case {
+    const char* Deck;  // the cards after the title
+    int Kind;
+    const char* Message;
+    int Line;
+  } cases[] = {
+      // A node that only a current source feeds: no equation holds there.
+      {"r1 1 0 1k\ni1 2 0 1m\n", mkWarning, "singular matrix:  check nodes 2 and 2", -1},
+      // A source with both ends on one node: its current is unknowable.
+      {"v1 0 0 1\n", mkError, "Error: Voltage source v1 is shorted: both terminals on node 0", 2},
+      {"r1 1 0 1k\nv1 1 1 1\n", mkError, "Error: Voltage source v1 is shorted: both terminals on node 1", 3},
+      // A node that only an expression reads.
+      {"b1 0 0 i={v(a)}\n", mkWarning, "singular matrix:  check nodes a and a", -1},
+      // A current source in series with a resistor into a dead end.
+      {"i1 0 1 1m\nr1 1 2 1k\n", mkWarning, "singular matrix:  check nodes 2 and 2", -1},
+      // Parameters whose values need themselves.
+      {".param a={a+1}\nr1 1 0 {a}\n", mkError, "Error: Parameter a refers to itself", 2},
+      {".param p={p}\nr1 1 0 {p}\n", mkError, "Error: Parameter p refers to itself", 2},
+      // Through another: b, read after a, cannot be had while a is worked out.
+      {".param a={b+1}\n.param b={2*a}\nr1 1 0 {a}\n", mkError, "Error: Unknown variable b", 2},
+      // A source that cannot be evaluated ends the operating point.
+      {"r1 2 0 1k\nb1 2 0 i={m}\n", mkError, "Error: Cannot evaluate device equation for b1", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Deck);
+    Run(std::string("refused\n") + c.Deck + ".op\n.end\n");
+    EXPECT_NE(Sim->GetStatus(), rsSuccess) << AllMessages();
+    EXPECT_TRUE(HasMessage(c.Kind, c.Message, c.Line)) << AllMessages();
+    Sim.reset();
+  }
+}

@@ -312,7 +312,9 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
 
   TAbstractDeviceInstance* instance = nullptr;
   int code = circuit->NewInstance(model, instance, line, name);
-  if (code != 0 && code != 2) AppendCardError(card, FormatErrorTextString(code));
+  // A second card of the same name leaves the first one's device as it was.
+  if (code == rcAlreadyExists) return AppendCardError(card, FormatErrorTextString(code));
+  if (code != 0) AppendCardError(card, FormatErrorTextString(code));
   if (!instance) return;
   if (value) {
     if (int set = SetInstanceParamByName(row.LeadingParam, value.get(), circuit, instance, chosen))

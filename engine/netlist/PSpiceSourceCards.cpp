@@ -51,7 +51,9 @@ void ParseSpiceForm(const TSourceLetter& letter, int32_t type, TAbstractCircuit*
   if (!model) return;
   TAbstractDeviceInstance* instance = nullptr;
   int code = circuit->NewInstance(model, instance, line, name);
-  if (code != 0 && code != 2) AppendCardError(card, FormatErrorTextString(code));
+  // A second card of the same name leaves the first one's device as it was.
+  if (code == rcAlreadyExists) return AppendCardError(card, FormatErrorTextString(code));
+  if (code != 0) AppendCardError(card, FormatErrorTextString(code));
   if (!instance) return;
   for (int i = 0; i < 4; ++i)
     if (int bind = circuit->BindNode(instance, i + 1, nodes[i])) AppendCardError(card, FormatErrorTextString(bind));

@@ -11,6 +11,8 @@
 #include "RunStatus.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
+#include "TAbstractCircuit.h"
+#include "TNode.h"
 
 namespace {
 struct TRunMessage {
@@ -84,6 +86,31 @@ TEST_F(RefusedDeck, UnsolvableOrUnevaluableDecksEndWithTheirMessage) {
     Run(std::string("refused\n") + c.Deck + ".op\n.end\n");
     EXPECT_NE(Sim->GetStatus(), rsSuccess) << AllMessages();
     EXPECT_TRUE(HasMessage(c.Kind, c.Message, c.Line)) << AllMessages();
+    Sim.reset();
+  }
+}
+
+TEST_F(RefusedDeck, SecondDeviceOfANameIsAnErrorAndTheFirstStays) {
+  struct Case {
+    const char* Deck;
+    double V2;  // with the first card's device alone
+  } cases[] = {
+      // The second r1 would make it 3k.
+      {"v1 1 0 1\nr1 1 2 1k\nr2 2 0 1k\nr1 1 2 3k\n", 0.5},
+      // The second v1 would move it onto node 2.
+      {"v1 1 0 1\nr1 1 2 1k\nr2 2 0 1k\nv1 2 0 4\n", 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Deck);
+    Run(std::string("duplicates\n") + c.Deck + ".op\n.end\n");
+    EXPECT_NE(Sim->GetStatus(), rsSuccess);
+    EXPECT_TRUE(HasMessage(mkError, "Device already exists, existing one being used", 5)) << AllMessages();
+    TAbstractCircuit* circuit = Sim->GetCircuit();
+    ASSERT_NE(circuit, nullptr);
+    TNode* node = circuit->GetNodes();
+    while (node && !(node->Name && std::string(node->Name) == "2")) node = node->Next;
+    ASSERT_NE(node, nullptr);
+    EXPECT_NEAR(circuit->GetRhsOld()[node->Number], c.V2, 1e-9);
     Sim.reset();
   }
 }

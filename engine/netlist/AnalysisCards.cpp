@@ -172,10 +172,8 @@ void ReadTransientCard(TAnalysisCardReader& reader, TAbstractTask* task) {
   // into a singular matrix.
   if (!AboveZero(step.get())) return reader.Append("Error: the .tran step must be above 0\r");
   if (!reader.NewJob(jtTransient, "Transient Analysis", task)) return;
-  if (step) reader.Set("tstep", std::move(step));
-  else reader.Report(rcBadValue);
-  if (stop) reader.Set("tstop", std::move(stop));
-  else reader.Report(rcBadValue);
+  reader.Set("tstep", std::move(step));
+  reader.Set("tstop", std::move(stop));
   if (!reader.HasMore()) return;
   double value = 0.0;
   if (reader.Number(value)) {

@@ -301,8 +301,11 @@ bool IsUnrequestedOutput(const std::string& analysis, const std::string& name) {
       if (name.find(needle) != std::string::npos) return false;
     }
   } else {
+    // A request v(x) names the waveform of node x, whose name is x itself
+    // unless it begins with a digit.
+    const std::string asVoltage = "V(" + name + ")";
     for (const std::string& r : requests)
-      if (CiEqual(name.c_str(), r.c_str())) return false;
+      if (CiEqual(name.c_str(), r.c_str()) || CiEqual(asVoltage.c_str(), r.c_str())) return false;
   }
   return true;
 }

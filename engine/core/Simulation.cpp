@@ -116,6 +116,16 @@ bool IsPostRunCard(const std::string& word) {
   return CiPrefix(".four", word.c_str());
 }
 
+bool ReadsRunPlots(const std::string& word) {
+  return CiPrefix(".four", word.c_str()) || CiEqual(word.c_str(), ".print") || CiEqual(word.c_str(), ".plot");
+}
+
+// Lines the error file carries that are warnings, not errors.
+bool IsWarningText(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  return start != std::string::npos && CiPrefix("warning", text.c_str() + start);
+}
+
 void AppendWord(wordlist*& list, const char* text) { list = AppendWordList(list, NewWordFrom(text)); }
 
 }  // namespace
@@ -234,12 +244,12 @@ TSimulation::~TSimulation() {
   SimFile.Close();
   ErrFile.Close();
   SwdFile.Close();
-  if (!ErrorsWritten && !ErrName.empty()) DeleteFileQuiet(ErrName);
+  if (!ErrorFileWritten && !ErrName.empty()) DeleteFileQuiet(ErrName);
   if (EngineRunState().UserStop) {
     if (!SimName.empty()) DeleteFileQuiet(SimName);
     if (!ErrName.empty()) DeleteFileQuiet(ErrName);
     DeleteStaleFiles();
-    ErrorsWritten = false;
+    ErrorsWritten = ErrorFileWritten = false;
     ShowStatus("Simulation data files deleted");
   }
   Prefs.reset();
@@ -389,8 +399,10 @@ int TSimulation::PrintRunResults() {
 }
 
 int TSimulation::RunPostRunCards() {
-  for (wordlist* card = PostRunCards; card; card = card->Next) {
+  std::size_t index = 0;
+  for (wordlist* card = PostRunCards; card; card = card->Next, ++index) {
     const char* text = card->Word ? card->Word : "";
+    const int line = index < PostRunLines.size() ? PostRunLines[index] : -1;
     wordlist* words = LexCommandLine(text);
     if (!words || !words->Word) {
       FreeWordList(words);
@@ -405,25 +417,26 @@ int TSimulation::RunPostRunCards() {
       while (w && !(w->Word && CiPrefix("out", w->Word))) w = w->Next;
       const char* eq = w ? std::strchr(w->Word, '=') : nullptr;
       int width = 0;
+      // Without "out" (only "in=", say) the card sets nothing.
       if (eq && TryStrToInt(eq + 1, width)) cp_vset("width", 2, &width);
-      else AddFormattedMessage(mkError, -1, "Bad line %s", text);
+      else if (w) AddFormattedMessage(mkError, line, "Bad line %s", text);
     } else if (CiEqual(name.c_str(), ".print") || CiEqual(name.c_str(), ".plot")) {
       const bool print = CiEqual(name.c_str(), ".print");
       if (!args || !args->Word) {
-        AddFormattedMessage(mkError, -1, "Bad line %s", text);
+        AddFormattedMessage(mkError, line, "Bad line %s", text);
       } else {
         // The output expressions; bad .plot limits are reported here.
         if (print) TranslateOutputNames(args->Next);
         else TranslatePlotArguments(args->Next);
         if (!SelectLastPlotOfType(args->Word))
-          AddFormattedMessage(mkError, -1, print ? ".PRINT no %s analysis found." : ".PLOT no %s analysis found.",
+          AddFormattedMessage(mkError, line, print ? ".PRINT no %s analysis found." : ".PLOT no %s analysis found.",
                               args->Word);
       }
       // Nothing is printed: the results reach the user through the viewer.
     } else if (CiPrefix(".four", name.c_str())) {
       if (!SelectLastPlotOfType("tran"))
-        AddHostMessage(mkError, "No transient data available for fourier analysis", -1);
-      else RunFourierCard(words);
+        AddHostMessage(mkError, "No transient data available for fourier analysis", line);
+      else RunFourierCard(words, line);
     } else if (!(CiEqual(name.c_str(), ".save") || CiEqual(name.c_str(), ".op") || CiEqual(name.c_str(), ".probe") ||
                  CiEqual(name.c_str(), ".tf"))) {
       AddHostMessage(mkError, "Internal Error: ft_cktcoms: bad commands", -1);
@@ -433,6 +446,11 @@ int TSimulation::RunPostRunCards() {
     if (result) return result;
   }
   return 0;
+}
+
+void TSimulation::RunFourierCard(wordlist*, int lineNumber) {
+  AddHostMessage(mkWarning, "Warning: Fourier analysis is not available: the .four card is ignored", lineNumber);
+  WarningsWritten = true;
 }
 
 void TSimulation::FinishDump() {
@@ -517,13 +535,21 @@ void TSimulation::ShowStatus(const std::string& text) { SimApiSetState(text.c_st
 void TSimulation::WriteError(const std::string& text, bool show) {
   if (ErrFile.IsOpen()) ErrFile.Write(text);
   if (show) ShowStatus(text);
-  if (!text.empty()) ErrorsWritten = true;
+  NoteErrorFileText(text);
 }
 
 void TSimulation::WriteErrorLine(const std::string& text, bool show) {
   if (ErrFile.IsOpen()) ErrFile.Write(text + "\n");
   if (show) ShowStatus(text);
-  if (!text.empty()) ErrorsWritten = true;
+  NoteErrorFileText(text);
+}
+
+void TSimulation::NoteErrorFileText(const std::string& text) {
+  if (text.empty()) return;
+  ErrorFileWritten = true;
+  // A run whose error file holds only warnings ends with the warnings status.
+  if (IsWarningText(text)) WarningsWritten = true;
+  else ErrorsWritten = true;
 }
 
 void TSimulation::WriteSim(const std::string& text, bool show, bool warning) {
@@ -669,7 +695,9 @@ void TNsxSimulation::ReadDeck() {
       const std::string normalized = FirstWord(card->Text);
       if (IsPostRunCard(normalized)) {
         AppendWord(PostRunCards, card->Text);
-        if (CiPrefix(".four", normalized.c_str())) SetPlotBuilding(true);
+        PostRunLines.push_back(card->LineNumber);
+        // The cards that name an analysis look for its plot after the run.
+        if (ReadsRunPlots(normalized)) SetPlotBuilding(true);
         remove = !(CiEqual(normalized.c_str(), ".op") || CiEqual(normalized.c_str(), ".tf"));
       } else if (FirstWord(card->Text).empty()) {
         remove = true;
@@ -704,15 +732,21 @@ void TNsxSimulation::StoreDeck() {
   if (!DeckBuilt) ClearFunctionList(Functions.get());
   for (TCard* card = Deck; card; card = card->Next) {
     if (!card->ErrorText) continue;
+    // A card that only warns (a card not read, an obsolete one) is no error.
+    bool warnsOnly = true;
     std::string rest = card->ErrorText, line;
+    while (SplitFirstLine(rest, line)) warnsOnly = warnsOnly && IsWarningText(line);
+    const int kind = warnsOnly ? mkWarning : mkError;
+    if (warnsOnly) WarningsWritten = true;
+    rest = card->ErrorText;
     bool first = true;
     while (SplitFirstLine(rest, line)) {
       if (first) {
-        AddFormattedMessage(mkError, card->LineNumber, "Error on line %d: %s", card->LineNumber,
-                            card->Text ? card->Text : "");
+        AddFormattedMessage(kind, card->LineNumber, warnsOnly ? "Warning on line %d: %s" : "Error on line %d: %s",
+                            card->LineNumber, card->Text ? card->Text : "");
         first = false;
       }
-      AddHostMessage(mkError, line, card->LineNumber);
+      AddHostMessage(kind, line, card->LineNumber);
     }
   }
   RunInProgress = RunDone = false;

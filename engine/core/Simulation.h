@@ -181,7 +181,8 @@ protected:
   virtual bool SelectLastPlotOfType(const char* analysis);
   // The operating-point listing of the post-run output (option "list").
   void ListOperatingPoint();
-  virtual void RunFourierCard(wordlist* words) { (void)words; }
+  // Base: no Fourier analysis in this build, which the card's line says.
+  virtual void RunFourierCard(wordlist* words, int lineNumber);
   // Seam: the output layer's end of the data.
   virtual void ViewerDataComplete();
   // Frees what the run's commands kept: the control language's variables
@@ -193,6 +194,8 @@ protected:
     StatusText = text;
   }
   void FinishDump();
+  // Counts a text written to the error file as a warning or an error.
+  void NoteErrorFileText(const std::string& text);
 
   std::string DumpTempName, DumpName, CircuitTitle;
   TCard* Deck = nullptr;
@@ -200,6 +203,7 @@ protected:
   TCard* OptionCards = nullptr;
   bool RunInProgress = false, RunDone = false;
   wordlist* PostRunCards = nullptr;  // texts of .save .op .tf .probe .plot .print .width .four
+  std::vector<int> PostRunLines;     // the deck line of each post-run card
   wordlist* ControlLines = nullptr;  // the .control block, newest first
   bool InitialRunPending = true, KeepLastSetup = true;
   bool ViewerActive = false;
@@ -221,7 +225,9 @@ protected:
   std::unique_ptr<TAbstractTask> Task;
   std::string NetlistName, ErrName, SimName, SdfName, SwdName;
   TTextFile ErrFile, SimFile, SwdFile;
-  bool WarningsWritten = false, ErrorsWritten = false;
+  // Warnings reached the listing or the error file; errors the error file;
+  // the error file has any text at all (so it is kept).
+  bool WarningsWritten = false, ErrorsWritten = false, ErrorFileWritten = false;
   int32_t MessageCounts[MessageKindCount] = {};
   int32_t Status = 0;
   std::string StatusText;

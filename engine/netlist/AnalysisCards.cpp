@@ -8,6 +8,7 @@
 #include "CardReader.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
+#include "EFatalError.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "NumberReader.h"
@@ -62,10 +63,25 @@ public:
     Set(keyword.c_str(), std::move(value));
   }
   // A value read by its parameter type (integer, real, node, instance).
+  std::unique_ptr<TAbstractValue> Read(uint32_t type) {
+    return ParseParameterValue(Circuit, Cursor, type, Card->LineNumber, Table);
+  }
   void SetRead(const char* keyword, uint32_t type) {
-    std::unique_ptr<TAbstractValue> value = ParseParameterValue(Circuit, Cursor, type, Card->LineNumber, Table);
+    std::unique_ptr<TAbstractValue> value = Read(type);
     if (!value) return Report(rcBadValue);
     Set(keyword, std::move(value));
+  }
+  // Whether the card gives a token for each of the names from the cursor
+  // on; the missing ones are named on the card. A job made without them
+  // would fail later with nothing to tell which card was short.
+  bool HasArguments(const std::string& card, std::initializer_list<const char*> names) {
+    std::string missing;
+    int index = 0;
+    for (const char* name : names)
+      if (TokenAt(index++).empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    if (missing.empty()) return true;
+    Append("Error: missing arguments on " + card + ": " + missing + "\r");
+    return false;
   }
   void SetFlag(const std::string& keyword) { Set(keyword, std::make_unique<TIntegerValue>(1)); }
   void SetNode(const char* keyword, TNode* node) {
@@ -139,9 +155,25 @@ void ReadTransferFunctionCard(TAnalysisCardReader& reader) {
   reader.SetInstance("insrc");
 }
 
-void ReadTransientCard(TAnalysisCardReader& reader) {
-  reader.SetRead("tstep", ptReal);
-  reader.SetRead("tstop", ptReal);
+// Whether a read value is above 0; a value that cannot be evaluated yet is
+// left to the job's own checks.
+bool AboveZero(TAbstractValue* value) {
+  try {
+    return !value || value->AsReal() > 0;
+  } catch (const EFatalError&) {
+    return true;
+  }
+}
+
+void ReadTransientCard(TAnalysisCardReader& reader, TAbstractTask* task) {
+  if (!reader.HasArguments(".tran", {"step", "stop time"})) return;
+  std::unique_ptr<TAbstractValue> step = reader.Read(ptReal), stop = reader.Read(ptReal);
+  // A zero step, common in decks written for other simulators, would run
+  // into a singular matrix.
+  if (!AboveZero(step.get())) return reader.Append("Error: the .tran step must be above 0\r");
+  if (!reader.NewJob(jtTransient, "Transient Analysis", task)) return;
+  reader.Set("tstep", std::move(step));
+  reader.Set("tstop", std::move(stop));
   if (!reader.HasMore()) return;
   double value = 0.0;
   if (reader.Number(value)) {
@@ -184,6 +216,14 @@ bool IsOneOf(const std::string& word, std::initializer_list<const char*> names) 
     if (CiEqual(word, name)) return true;
   return false;
 }
+
+// Dot cards the first pass reads (models, functions, parameters) or that
+// need nothing.
+bool IsReadElsewhere(const std::string& word) {
+  for (const char* prefix : {".model", ".func", ".param"})
+    if (CiPrefix(prefix, word.c_str())) return true;
+  return CiEqual(word, ".view");
+}
 }  // namespace
 
 bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card, TNode* ground,
@@ -216,17 +256,19 @@ bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* ca
     reader.SetFlag(reader.Token());
     reader.SetFlag(reader.Token());
   } else if (CiEqual(word, ".dc")) {
+    if (!reader.HasArguments(".dc", {"source", "start", "stop", "step"})) return false;
     if (!reader.NewJob(jtDCTransfer, "DC transfer characteristic", task)) return false;
     reader.SetRead("name1", ptInstance);
     for (const char* keyword : {"start1", "stop1", "step1"}) reader.SetRead(keyword, ptReal);
-    if (reader.HasMore()) {
+    if (reader.HasMore() &&
+        reader.HasArguments(".dc", {"second source", "second start", "second stop", "second step"})) {
       reader.SetRead("name2", ptInstance);
       for (const char* keyword : {"start2", "stop2", "step2"}) reader.SetRead(keyword, ptReal);
     }
   } else if (CiEqual(word, ".tf")) {
     if (reader.NewJob(jtTransferFunction, "Transfer Function", task)) ReadTransferFunctionCard(reader);
   } else if (CiEqual(word, ".tran")) {
-    if (reader.NewJob(jtTransient, "Transient Analysis", task)) ReadTransientCard(reader);
+    ReadTransientCard(reader, task);
   } else if (IsOneOf(word, {".subckt", ".ends"})) {
     reader.Append(" Warning: Subcircuits not yet implemented - ignored \r");
   } else if (CiEqual(word, ".end")) {
@@ -239,9 +281,11 @@ bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* ca
     HookSetCommandLine(reader.Cursor);
   } else if (CiEqual(word, ".probe")) {
     reader.Append(" unimplemented control card - error \r");
+  } else if (!IsReadElsewhere(word)) {
+    // A card of another simulator (.measure, .step, .lib ...) would
+    // otherwise vanish without a word.
+    reader.Append("Warning: " + word + " card is not read - ignored\r");
   }
-  // ".model", ".view", ".param", ".function" and any other dot card: read
-  // elsewhere or nothing to do.
   return false;
 }
 

@@ -242,6 +242,10 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
   TNode* nodes[4] = {};
   int nodeCount = row.Nodes;
   for (int i = 0; i < nodeCount; ++i) {
+    // A missing node would be bound as a node without a name.
+    if (!reader.HasMore())
+      return AppendCardError(card, std::string("too few nodes: ") + name + " needs " + std::to_string(nodeCount) +
+                                       ", the card gives " + std::to_string(i) + "\r");
     int code = 0;
     nodes[i] = reader.ReadNode(code);
     if (code) return AppendCardError(card, FormatErrorTextString(code));

@@ -181,7 +181,8 @@ TEST_F(AnalysisCardsTest, ObsoleteAndOtherDotCardsOnlyWarn) {
   EXPECT_EQ(Errors(3), "Use fourier command to obtain fourier analysis\r");
   EXPECT_EQ(Errors(4), " Warning: Subcircuits not yet implemented - ignored \r");
   EXPECT_EQ(Errors(5), " unimplemented control card - error \r");
-  for (int card : {6, 7, 8}) EXPECT_EQ(Errors(card), "");
+  for (int card : {6, 7}) EXPECT_EQ(Errors(card), "");
+  EXPECT_EQ(Errors(8), "Warning: .whatever card is not read - ignored\r");
   EXPECT_TRUE(circuit->Jobs.empty());
 }
 

@@ -177,6 +177,16 @@ TEST_F(OutputLayer, PointsReachTheViewerAsTheSaveRulesGive) {
   }
 }
 
+TEST_F(OutputLayer, PlotCardsShowTheNodesTheyName) {
+  // Node waveforms are named "out" and "V(2)" (a name beginning with a digit
+  // is shown as a voltage); the card names both as the user writes them.
+  TFakeJobSimulation sim;
+  Run(sim, "title\n*PLOT TRAN 0 1 a=v(out) b=v(2)\nr1 out 2 1k\nr2 2 0 1k\nr3 in 0 1k\n");
+  const std::tuple<const char*, bool> waveforms[] = {{"out", false}, {"OUT", false}, {"V(2)", false}, {"in", true}};
+  for (const auto& [name, hidden] : waveforms)
+    EXPECT_EQ(IsUnrequestedOutput("Transient Analysis", name), hidden) << name;
+}
+
 TEST_F(OutputLayer, NothingSavedRefusesTheAnalysis) {
   {
     TFakeJobSimulation sim;

@@ -384,8 +384,9 @@ namespace {
 TEST_F(SimulationFixture, PostRunCardsWithoutResults) {
   TNsxSimulation sim;
   Run(sim, "title\n* c\n.print tran v(1)\n.width out=80\n.width in=3\n.save v(1)\n.probe\n.four 1k v(1)\n");
-  // No plot exists: ".PRINT no tran analysis found.", "Bad line", the Fourier note.
-  EXPECT_EQ(sim.MessageCount(1), 3);
+  // No plot exists: ".PRINT no tran analysis found." and the Fourier note;
+  // ".width in=3" sets nothing and says nothing.
+  EXPECT_EQ(sim.MessageCount(1), 2);
   EXPECT_EQ(sim.GetStatus(), 17);
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,11 +66,16 @@ struct TViewerRoot {
   double Re = 0.0, Im = 0.0;
 };
 
-// One message as the workspace stand-in's panel received it.
+// One message as the workspace stand-in's panel received it, with the deck
+// line it names (0 for none).
 struct TPanelLine {
   std::string Kind, Text;
+  int Line = 0;
 };
-inline void PrintTo(const TPanelLine& line, std::ostream* os) { *os << line.Kind << ' ' << line.Text; }
+inline void PrintTo(const TPanelLine& line, std::ostream* os) {
+  *os << line.Kind << ' ' << line.Text;
+  if (line.Line) *os << " (line " << line.Line << ')';
+}
 
 using TStart = int32_t (*)(const char*);
 using TStop = int32_t (*)();
@@ -124,9 +130,10 @@ protected:
   // The workspace stand-in beside the others: the engine's messages reach
   // its panel, which starts empty.
   inline static std::vector<TPanelLine> panel;
-  static void PanelListener(const char* kind, const char* text, const char*, const char*, const char*, const char*,
-                            int) {
-    panel.push_back({kind, text});
+  static void PanelListener(const char* kind, const char* text, const char*, const char*, const char*,
+                            const char* parameters, int) {
+    const char* line = parameters ? std::strstr(parameters, "LineNumber=") : nullptr;
+    panel.push_back({kind, text, line ? std::atoi(line + std::strlen("LineNumber=")) : 0});
   }
   void ListenToPanel() {
     void* workspace = Open(std::string(ENGINE_TEST_LIBS) + "/full/Quaystone.so");

@@ -3,7 +3,10 @@
 //
 //   halvard [options] run DECK      load the peers and the front end from the
 //                                   program folder, run "SIM:RunSimulator"
-//                                   with "File1=<absolute DECK>"
+//                                   with "File1=<absolute DECK>"; the panel's
+//                                   errors and warnings go to stderr, one
+//                                   summary line to stdout, and the exit code
+//                                   is 1 when the run failed
 //   halvard [options] --script FILE run the host commands of FILE
 // Options:
 //   --run-dir DIR          everything halvard writes goes there (default:

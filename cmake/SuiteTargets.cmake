@@ -13,6 +13,16 @@ function(suite_library name)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
+# suite_program_folder_search(<target>)
+# What sits in the program folder finds its libraries in its own folder and
+# nowhere else: the run path is exactly "$ORIGIN", in the build tree too, so a
+# copied folder runs its own copies and no relative path (the working folder)
+# is searched. CMake escapes the "$" for the generator; a raw -Wl,-rpath
+# would lose it to Ninja.
+function(suite_program_folder_search target)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+endfunction()
+
 # suite_deliverable(<Module> SOURCES ... LIBS ...)
 # A plug-in module: file <Module>.so with the same SONAME, so that a lookup by
 # module name finds it. Static libraries linked in stay private to it.
@@ -24,9 +34,9 @@ function(suite_deliverable module)
     NO_SONAME OFF
     LIBRARY_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
   target_link_options(${module} PRIVATE
-    -Wl,-soname,${module}.so -Wl,--exclude-libs,ALL -Wl,--no-undefined
-    -Wl,-rpath,$ORIGIN)
+    -Wl,-soname,${module}.so -Wl,--exclude-libs,ALL -Wl,--no-undefined)
   target_link_libraries(${module} PRIVATE ${A_LIBS})
+  suite_program_folder_search(${module})
 endfunction()
 
 # suite_test(<name> SOURCES ... LIBS ...)

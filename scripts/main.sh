@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# main.sh [DECK]: installs what is needed, builds, and simulates a deck end to
-# end through the host stand-in. Results land in run/ beside this folder.
+# main.sh [DECK]: installs what is needed, builds what a run needs (the host
+# stand-in, its peers and the plug-ins; no tests or benchmarks) in build-main/,
+# and simulates a deck end to end through the host stand-in. The results land
+# beside the deck; without a DECK the sample deck is copied into run/ and run
+# there. The host's own files (trace, preferences, messages.log) go to run/.
 set -euo pipefail
+deck=${1:+$(realpath -m "$1")}
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh build
-deck=${1:-examples/rc_lowpass.nsx}
+cmake -S . -B build-main -G Ninja -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF >/dev/null
+cmake --build build-main -j "$(nproc)" --target halvard platform_win Plotwell Quaystone Kestra Pellar
 mkdir -p run
-cp "$deck" run/
-build/bin/halvard --run-dir run run "run/$(basename "$deck")"
-echo "Results in $(pwd)/run:"
-ls -l run
+if [ -z "$deck" ]; then
+  cp examples/rc_lowpass.nsx run/
+  deck=run/rc_lowpass.nsx
+fi
+exec build-main/bin/halvard --run-dir run run "$deck"

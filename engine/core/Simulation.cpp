@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "AnalTRAN.h"
@@ -602,6 +603,12 @@ void TNsxSimulation::OpenResultFiles() {
   SetStatus(rsNone, "");
   if (NetlistName.empty()) {
     SetStatus(rsNoNetlist, "No netlist specified");
+    return;
+  }
+  // A deck that is not there is told apart from one that cannot be read.
+  std::error_code missing;
+  if (!std::filesystem::exists(NetlistName, missing)) {
+    SetStatus(rsNoNetlist, "Unable to locate: " + NetlistName);
     return;
   }
   if (!OpenTextForRead(NetlistFile, NetlistName)) {

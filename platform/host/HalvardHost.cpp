@@ -4,6 +4,7 @@
 #include <cstring>
 #include "HostModule.h"
 #include "HostParameters.h"
+#include "HostRunReport.h"
 #include "HostTrace.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
@@ -311,6 +312,11 @@ struct TViewerHost {
   TCloseAll closeAll = nullptr;
 };
 
+// The workspace manager's panel, bound from the loaded Quaystone.so.
+using TPanelListener = void (*)(const char* kind, const char* text, const char* document,
+                                const char* callbackParameters);
+using TSetPanelListener = void (*)(TPanelListener listener);
+
 struct THalvardHost::Impl {
   struct Module {
     HMODULE library;
@@ -319,6 +325,8 @@ struct THalvardHost::Impl {
     std::string path;
   };
   TViewerHost viewer;
+  TSetPanelListener setPanelListener = nullptr;
+  THostRunReport* report = nullptr;
   TIntf<IServerModule> scrivel;
   struct Queued {
     std::string process, parameters;
@@ -415,6 +423,7 @@ HRESULT THostClient::OpenDocument(const WideString& kind, const WideString& file
     impl_.documents.emplace_back(new THostDocument(W(kind), W(file), owner));
     doc = impl_.documents.back().Get();
     Trace("document open " + W(kind) + " " + Quote(W(file)) + (hidden ? " hidden" : ""));
+    if (impl_.report) impl_.report->DocumentOpened(W(kind), W(file));
     if (SameText(W(kind), "SimData")) {
       int32_t window = impl_.viewer.open ? impl_.viewer.open(W(file).c_str()) : 0;
       if (window) Trace("viewer window " + std::to_string(window) + " " + Quote(W(file)));
@@ -527,6 +536,8 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
   // There is no screen: errors and warnings also go where a person sees them.
   if (r.kind == TMessageBoxKind::Error || r.kind == TMessageBoxKind::Warning)
     std::fprintf(stderr, "halvard: %s: %s\n", r.caption.c_str(), r.text.c_str());
+  if (r.kind == TMessageBoxKind::Error && HostPtr() && HostPtr()->impl()->report)
+    HostPtr()->impl()->report->ErrorBox(r.text);
   if (r.buttons == (1u << IDOK)) return IDOK;
   bool yesNo = (r.buttons & (1u << IDYES)) && (r.buttons & (1u << IDNO));
   int confirm = HostPtr() ? HostPtr()->Options().confirm : 0;
@@ -536,6 +547,14 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
   }
   TraceFailure("no scripted answer for message box " + Quote(r.caption));
   return DefaultMessageBoxAnswer(r.buttons);
+}
+// There is no panel on screen: its errors and warnings go to stderr as they come.
+void PanelListener(const char* kind, const char* text, const char* document, const char* callbackParameters) {
+  TPanelMessage m{kind ? kind : "", text ? text : "", document ? document : "",
+                  callbackParameters ? callbackParameters : ""};
+  std::string line = TerminalLine(m);
+  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  if (HostPtr() && HostPtr()->impl()->report) HostPtr()->impl()->report->PanelMessage(m);
 }
 }  // namespace
 
@@ -625,6 +644,11 @@ void THalvardHost::LoadPeers() {
       impl_->viewer.close = reinterpret_cast<TViewerHost::TClose>(GetProcAddress(h, "PlotwellHost_CloseDocument"));
       impl_->viewer.closeAll = reinterpret_cast<TViewerHost::TCloseAll>(GetProcAddress(h, "PlotwellHost_CloseAll"));
     }
+    if (SameText(peer, "Quaystone.so")) {
+      impl_->setPanelListener =
+          reinterpret_cast<TSetPanelListener>(GetProcAddress(h, "QuaystoneHost_SetMessageListener"));
+      if (impl_->setPanelListener) impl_->setPanelListener(PanelListener);
+    }
   }
 }
 
@@ -683,8 +707,12 @@ bool THalvardHost::CloseDocument(const std::string& path) {
 
 std::u16string THalvardHost::StatusPane(int pane) { return impl_->statusBar->Pane(pane); }
 
+void THalvardHost::SetRunReport(THostRunReport* report) { impl_->report = report; }
+
 void THalvardHost::ReleaseModules() {
   impl_->viewer = TViewerHost{};
+  if (impl_->setPanelListener) impl_->setPanelListener(nullptr);
+  impl_->setPanelListener = nullptr;
   auto& mods = impl_->modules;
   // Reverse order of loading: the front end goes before the peers it uses.
   while (!mods.empty()) {

@@ -8,6 +8,8 @@
 #include <vector>
 #include "HostClient.h"
 
+class THostRunReport;
+
 struct THostOptions {
   std::string runFolder;
   std::string exeFolder;
@@ -46,6 +48,9 @@ public:
   bool CloseDocument(const std::string& path);
   bool MarkModified(const std::string& path);
   std::u16string StatusPane(int pane);
+  // The report of a `run` hears of the panel, the boxes and the documents
+  // opened; none while it is null.
+  void SetRunReport(THostRunReport* report);
   void ReleaseModules();
 
   struct Impl;

@@ -3,7 +3,10 @@
 //
 //   halvard [options] run DECK      load the peers and the front end from the
 //                                   program folder, run "SIM:RunSimulator"
-//                                   with "File1=<absolute DECK>"
+//                                   with "File1=<absolute DECK>"; the panel's
+//                                   errors and warnings go to stderr, one
+//                                   summary line to stdout, and the exit code
+//                                   is 1 when the run failed
 //   halvard [options] --script FILE run the host commands of FILE
 // Options:
 //   --run-dir DIR          everything halvard writes goes there (default:
@@ -32,9 +35,11 @@
 // The exit code is 0 only when every action succeeded.
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include "HalvardHost.h"
 #include "HostParameters.h"
+#include "HostRunReport.h"
 #include "HostTrace.h"
 #include "SysUtils.h"
 #include "WinModules.h"
@@ -185,11 +190,23 @@ int main(int argc, char** argv) {
     } else ok = Host().LoadPlugin(kestra);
   }
   for (auto& p : plugins) ok = Host().LoadPlugin(p) && ok;
-  if (ok && !deck.empty()) ok = Host().RunProcess("SIM:RunSimulator", "File1=" + deck);
+  std::unique_ptr<THostRunReport> report;
+  if (ok && !deck.empty()) {
+    report = std::make_unique<THostRunReport>(deck);
+    Host().SetRunReport(report.get());
+    ok = Host().RunProcess("SIM:RunSimulator", "File1=" + deck);
+  }
   if (!script.empty()) ok = RunScript(script) && ok;
   Host().Pump();
 
+  // The viewer writes its charts as the host goes; then the run's files are all there.
   DestroyHost();
+  if (report) {
+    report->CollectResults();
+    std::printf("%s\n", report->Summary().c_str());
+    Trace("summary " + Quote(report->Summary()));
+    if (report->Failed()) ok = false;
+  }
   int failures = TraceFailureCount();
   Trace(ok && failures == 0 ? "exit 0" : "exit 1");
   CloseTrace();

@@ -12,6 +12,11 @@ QUAYSTONE_EXPORT int32_t GetWorkspace(IWorkspace** out) {
   return S_OK;
 }
 
+// The host's side: it is told of every message of the panel as it arrives.
+QUAYSTONE_EXPORT void QuaystoneHost_SetMessageListener(TMessageListener listener) {
+  Workspace().Messages().SetListener(listener);
+}
+
 QUAYSTONE_EXPORT int32_t ServerFactory(IClient* client, IServerModule** out) {
   if (!out) return E_POINTER;
   *out = nullptr;

@@ -31,6 +31,7 @@ HRESULT TMessagesManager::AddMessage(const WideString& kind, const WideString& t
                                      int32_t) {
   TWorkspaceMessage m{W(kind), W(text), W(source), W(document), W(callbackProcess), W(callbackParameters), imageIndex};
   messages_.push_back(m);
+  if (listener_) listener_(m.Kind.c_str(), m.Text.c_str(), m.Document.c_str(), m.CallbackParameters.c_str());
   std::ofstream log(LogFileName(), std::ios::app);
   if (!log) return E_FAIL;
   log << Field(m.Kind) << '\t' << Field(m.Text) << '\t' << Field(m.Source) << '\t' << Field(m.Document) << '\t'

@@ -11,6 +11,10 @@ struct TWorkspaceMessage {
   int32_t ImageIndex = 0;
 };
 
+// The host hears of every message as it arrives (it has no panel to show).
+using TMessageListener = void (*)(const char* kind, const char* text, const char* document,
+                                  const char* callbackParameters);
+
 class TMessagesManager : public TInterfacedObjectNoRef<IMessagesManager> {
 public:
   HRESULT AddMessage(const WideString& kind, const WideString& text, const WideString& source,
@@ -23,11 +27,13 @@ public:
   }
   HRESULT GetMessageText(int32_t index, WideString& text) override;
   const std::vector<TWorkspaceMessage>& Messages() const { return messages_; }
+  void SetListener(TMessageListener listener) { listener_ = listener; }
   // The log file: messages.log in the run folder.
   static std::string LogFileName();
 
 private:
   std::vector<TWorkspaceMessage> messages_;
+  TMessageListener listener_ = nullptr;
 };
 
 // A project file keeps its documents relative to its folder, one section

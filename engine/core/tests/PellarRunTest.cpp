@@ -163,8 +163,12 @@ TEST_F(PellarRun, FrontEndMissingOneExportGivesOne) {
 TEST_F(PellarRun, FileFailuresGiveTheirCodes) {
   Load(lViewer | lKestra);
   OpenDataDocument();
-  EXPECT_EQ(Start(Block().c_str()), 9);  // the netlist does not exist
+  EXPECT_EQ(Start(Block().c_str()), 8);  // the netlist does not exist
+  EXPECT_EQ(states.back(), "Unable to locate: " + Netlist.string());
+  fs::create_directory(Netlist);  // there, but no text file to read
+  EXPECT_EQ(Start(Block().c_str()), 9);
   EXPECT_EQ(states.back(), "Unable to open: " + Netlist.string());
+  fs::remove(Netlist);
   WriteDeck(EmptyDeck);
   fs::create_directory(Result(".sim"));  // a folder where the listing should go
   EXPECT_EQ(Start(Block().c_str()), 10);

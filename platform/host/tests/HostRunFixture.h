@@ -11,12 +11,13 @@
 #include <sstream>
 #include <string>
 
-// What a run of the host left: its exit code, its standard output and the
-// trace it wrote into the run folder.
+// What a run of the host left: its exit code, its standard output and error
+// output, and the trace it wrote into the run folder.
 struct RunResult {
   int code;
   std::string out;
   std::string trace;
+  std::string err;
 };
 
 // <temporary folder>/<prefix>_<pid>_<test name>, made empty.
@@ -29,19 +30,29 @@ inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
   return dir;
 }
 
+inline std::string ReadWholeFile(const std::filesystem::path& file) {
+  std::ifstream is(file);
+  std::stringstream s;
+  s << is.rdbuf();
+  return s.str();
+}
+
 // Runs "<host> --run-dir <runDir> <args>", the host command given with
-// whatever precedes it on the shell line; its error output is dropped.
+// whatever precedes it on the shell line. Its error output goes to a
+// temporary file outside the run folder, which keeps only what the host wrote.
 inline RunResult RunHost(const std::string& host, const std::filesystem::path& runDir, const std::string& args) {
-  const std::string cmd = host + " --run-dir " + runDir.string() + " " + args + " 2>/dev/null";
+  std::string errFile = (std::filesystem::temp_directory_path() / "halvard-stderr-XXXXXX").string();
+  int fd = mkstemp(errFile.data());
+  if (fd >= 0) close(fd);
+  const std::string cmd = host + " --run-dir " + runDir.string() + " " + args + " 2>" + errFile;
   RunResult r{};
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];
   while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
   int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream trace(runDir / "trace.log");
-  std::stringstream s;
-  s << trace.rdbuf();
-  r.trace = s.str();
+  r.trace = ReadWholeFile(runDir / "trace.log");
+  r.err = ReadWholeFile(errFile);
+  std::filesystem::remove(errFile);
   return r;
 }

@@ -110,10 +110,11 @@ void THostRunReport::CollectResults() {
 }
 
 bool THostRunReport::Failed() const {
-  // The engine keeps its error file only when it wrote errors to it.
+  // The engine keeps its error file only when it wrote messages to it; when
+  // they were warnings only, the front end shows the listing instead.
   bool errorFile = std::any_of(results_.begin(), results_.end(),
                                [](const std::string& f) { return SameText(ExtractFileExt(f), ".err"); });
-  return !errorBoxes_.empty() || errors_ > 0 || errorFile;
+  return !errorBoxes_.empty() || errors_ > 0 || (errorFile && !listingShown_);
 }
 
 std::string THostRunReport::Summary() const {

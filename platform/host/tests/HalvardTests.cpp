@@ -47,6 +47,8 @@ TEST_F(Halvard, RunTellsTheTerminalHowTheRunWent) {
        "success, results in " + dir + " (deck.sim, 2 CSV, 2 PNG)", ""},
       {"listing", "v1 1 0 1\nr1 1 0 1k\n.options list\n.op\n.end\n", 0,
        "success with warnings, results in " + dir + " (deck.sim, 1 CSV, 1 PNG)", ""},
+      {"warnings in the error file only", "v1 1 0 1\nr1 1 0 1k\n.options limpts=100 itl5=0\n.op\n.end\n", 0,
+       "success with warnings, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)", ""},
       {"typo'd model", "v1 1 0 1\nr1 1 2 1k\nd1 2 0 d1n4148x\n.op\n.end\n", 1,
        "failed with 2 errors, results in " + dir + " (deck.sim, 1 CSV, 1 PNG)",
        "deck.nsx:4: error: unable to find definition of model d1n4148x - default assumed\n"},

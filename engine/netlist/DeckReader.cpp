@@ -106,10 +106,21 @@ void AppendCard(TCard*& first, TCard*& last, TCard* card) {
   last = card;
 }
 
-// Joins "+" lines to the card before them, from the second card on.
+// Joins "+" lines to the card before them, from the second card on. The
+// joined text grows in one buffer and each card's last child is kept, so the
+// join is linear in the deck's size.
 void JoinContinuations(TCard* first) {
   if (!first) return;
   TCard* previous = nullptr;
+  TCard* lastChild = nullptr;  // of previous, once it has continuations
+  std::string joined;          // previous's text with its continuations so far
+  auto finishPrevious = [&] {
+    if (!lastChild) return;
+    char* text = CopyPascalString(joined);
+    EngineFree(previous->Text);
+    previous->Text = text;
+    lastChild = nullptr;
+  };
   TCard* before = first;  // the card whose Next is being looked at
   while (TCard* card = before->Next) {
     const char* p = card->Text;
@@ -119,6 +130,7 @@ void JoinContinuations(TCard* first) {
       continue;
     }
     if (*p != '+') {
+      finishPrevious();
       previous = card;
       before = card;
       continue;
@@ -128,16 +140,19 @@ void JoinContinuations(TCard* first) {
       before = card;
       continue;
     }
-    std::string joined = std::string(previous->Text) + " " + (p + 1);
-    if (!previous->Children) previous->Children = NewCard(CopyString(previous->Text), previous->LineNumber);
-    EngineFree(previous->Text);
-    previous->Text = CopyPascalString(joined);
+    if (!lastChild) {
+      if (!previous->Children) previous->Children = NewCard(CopyString(previous->Text), previous->LineNumber);
+      joined = previous->Text;
+      for (lastChild = previous->Children; lastChild->Next;) lastChild = lastChild->Next;
+    }
+    joined += ' ';
+    joined += p + 1;
     before->Next = card->Next;
     card->Next = nullptr;
-    TCard* child = previous->Children;
-    while (child->Next) child = child->Next;
-    child->Next = card;
+    lastChild->Next = card;
+    lastChild = card;
   }
+  finishPrevious();
 }
 
 // Reads one include line's file; false when it gave no cards to insert

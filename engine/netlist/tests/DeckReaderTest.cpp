@@ -196,6 +196,30 @@ TEST_F(DeckReaderTest, LongLinesAreReadWhole) {
   EXPECT_EQ(lines[1].Text, "r1 a b " + value + "  " + value);
 }
 
+TEST_F(DeckReaderTest, ManyContinuationsJoinInOrder) {
+  // A comment between the "+" lines stays a card of its own and the joining
+  // goes on past it; the next card starts a join of its own.
+  std::string deck = "title\nv1 1 0 pwl(0 0\n", joined = "v1 1 0 pwl(0 0";
+  const int count = 3000;
+  for (int i = 1; i <= count; ++i) {
+    deck += "+ " + std::to_string(i) + "u 1\n";
+    joined += "  " + std::to_string(i) + "u 1";
+    if (i == 1000) deck += "* halfway\n";
+  }
+  Write("deck.nsx", deck + "+ )\nr1 1 0 1k\n+ tc=1\n");
+  auto lines = Read("deck.nsx");
+  const int r1Line = count + 5;
+  EXPECT_TRUE(Same(
+      lines, {{1, "title", ""}, {2, joined + "  )", ""}, {1003, "* halfway", ""}, {r1Line, "r1 1 0 1k  tc=1", ""}}))
+      << Show(lines).substr(0, 400);
+  auto children = Lines(Deck->Next->Children);
+  ASSERT_EQ(children.size(), static_cast<std::size_t>(count + 2));
+  EXPECT_EQ(children[1000].Number, 1002);
+  EXPECT_EQ(children[1001].Number, 1004);  // the comment is not a child
+  EXPECT_EQ(children.back().Text, "+ )");
+  EXPECT_EQ(Lines(Deck->Next->Next->Next->Children).size(), 2u);
+}
+
 TEST_F(DeckReaderTest, IncludeOnSourcePath) {
   static std::string folder;
   folder = (Dir / "models").string();

@@ -54,6 +54,7 @@
 #include "Variable.h"
 #include "Variables.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
 #include "runtime/EngineRunState.h"
 #include "runtime/NumberFormat.h"
 
@@ -125,6 +126,7 @@ const TEngineConstants& EngineConstants() { return coreState.Constants; }
 void BeginEngineRun(TSimulation* simulation) {
   // The engine globals.
   ResetEngineRunFlags();
+  ResetEnginePump();
   coreState = TEngineCoreState{};
   // The module resets of every unit that keeps state across runs.
   ResetEngineUtils();
@@ -685,7 +687,8 @@ void TNsxSimulation::ReadDeck() {
     card = next;
   }
 
-  if (Deck->Next) {
+  // A stop while the deck was read leaves nothing to build.
+  if (Deck->Next && !EngineStopRequested()) {
     TranslatePolySources();
     bool noSubcircuits = false;
     HookGetVar("nosubckt", 1, &noSubcircuits);

@@ -1,5 +1,7 @@
 #include "DeckReader.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +10,7 @@
 #include "SymbolTable.h"
 #include "TShellVariable.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/Quote.h"
 
@@ -87,10 +90,23 @@ bool SearchSourcePath(const std::string& name, Open open) {
 
 bool HasFolder(const std::string& name) { return name.find_first_of("/\\") != std::string::npos; }
 
-bool OpenResolved(const std::string& name, TTextFile& file, const std::string& mode, std::string& opened) {
+// Only a regular file is read: a device or a pipe (/dev/zero, a FIFO) would
+// be read without end, or block the run.
+bool IsIrregularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// irregular (when given) tells a refused device or pipe from a missing file.
+bool OpenResolved(const std::string& name, TTextFile& file, const std::string& mode, std::string& opened,
+                  bool* irregular = nullptr) {
   std::string resolved = ResolveRelativePath(EngineContext().NetlistName, name);
   bool reading = !mode.empty() && mode[0] == 'r';
   auto open = [&](const std::string& path) {
+    if (reading && IsIrregularFile(path)) {
+      if (irregular) *irregular = true;
+      return false;
+    }
     bool ok = reading ? OpenTextForRead(file, path) : OpenTextForWrite(file, path);
     if (ok) opened = path;
     return ok;
@@ -187,8 +203,10 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
   }
   TTextFile file;
   std::string opened;
-  if (!OpenResolved(name, file, "r", opened)) {
-    EngineMessages().WriteErrorLine("Error: .include file \"" + name + "\" could not be opened.");
+  bool irregular = false;
+  if (!OpenResolved(name, file, "r", opened, &irregular)) {
+    EngineMessages().WriteErrorLine("Error: .include file \"" + name +
+                                    (irregular ? "\" is not a regular file - ignored" : "\" could not be opened."));
     return false;
   }
   std::string canonical = CanonicalPath(opened);
@@ -233,6 +251,11 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
   TCard* last = nullptr;
   int n = 1;
   while (char* line = ReadCardLine(file)) {
+    // A stop ends the deck here; the run then builds nothing.
+    if (EnginePump()) {
+      EngineFree(line);
+      break;
+    }
     if (line[0] == '@') {
       EngineFree(line);
       break;
@@ -287,6 +310,7 @@ TCard* CopyCardList(const TCard* first) {
   TCard* copy = nullptr;
   TCard* last = nullptr;
   for (const TCard* c = first; c; c = c->Next) {
+    EnginePump();  // the caller's loop tells a stop
     TCard* card = NewCard(CopyString(c->Text), c->LineNumber);
     card->ErrorText = c->ErrorText ? CopyString(c->ErrorText) : nullptr;
     card->Children = CopyCardList(c->Children);

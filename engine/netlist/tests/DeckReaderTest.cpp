@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include "TShellVariable.h"
 #include "TestCards.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/tests/QueuedHostCommand.h"
 
 namespace fs = std::filesystem;
 
@@ -152,6 +156,38 @@ TEST_F(DeckReaderTest, MissingIncludeAndMissingName) {
             "Error: .include filename missing\n");
   // The cards after take the numbers the include lines would have had.
   EXPECT_TRUE(Same(lines, {{1, "title", ""}, {2, "r1 1 0 1", ""}, {3, "r2 1 0 1", ""}})) << Show(lines);
+}
+
+TEST_F(DeckReaderTest, IncludeOfWhatIsNoRegularFileIsRefused) {
+  // A device reads without end and a pipe blocks: neither is read.
+  ASSERT_EQ(::mkfifo((Dir / "pipe").c_str(), 0600), 0);
+  fs::create_directories(Dir / "folder");
+  for (const char* name : {"/dev/zero", "pipe", "folder"}) {
+    SCOPED_TRACE(name);
+    Sink.ErrorFile.clear();
+    FreeTestCards(Deck);
+    Write("deck.nsx", std::string("title\n.include ") + name + "\nr1 1 0 1\n");
+    auto lines = Read("deck.nsx");
+    EXPECT_EQ(Sink.ErrorFile, std::string("Error: .include file \"") + name + "\" is not a regular file - ignored\n");
+    EXPECT_TRUE(Same(lines, {{1, "title", ""}, {2, "r1 1 0 1", ""}})) << Show(lines);
+  }
+}
+
+TEST_F(DeckReaderTest, QueuedStopEndsTheRead) {
+  // The host's stop runs while the deck is read, once run time has passed;
+  // the rest of the deck is not read.
+  TVirtualClockScope clock;
+  ResetEngineRunFlags();
+  ResetEnginePump();
+  TQueuedHostCommand stop([] { EngineRunState().StopFlag = -1; });
+  AdvanceVirtualClock(kPumpIntervalMs);
+  std::string deck = "title\n";
+  for (int i = 1; i <= 1000; ++i) deck += "r" + std::to_string(i) + " 1 0 1k\n";
+  Write("deck.nsx", deck);
+  const std::size_t read = Read("deck.nsx").size();
+  ResetEngineRunFlags();
+  EXPECT_EQ(stop.Runs, 1);
+  EXPECT_LT(read, 1001u);
 }
 
 TEST_F(DeckReaderTest, EmptyIncludeAndOnlyBlankLines) {

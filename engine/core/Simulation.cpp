@@ -90,9 +90,8 @@ std::string UpperAscii(std::string s) {
 }
 
 void AppendErrorText(TCard* card, const char* text) {
-  std::string joined = card->ErrorText ? std::string(card->ErrorText) + "\r" + text : std::string(text);
-  EngineFree(card->ErrorText);
-  card->ErrorText = CopyString(joined.c_str());
+  ReplaceEngineString(card->ErrorText,
+                      card->ErrorText ? std::string(card->ErrorText) + "\r" + text : std::string(text));
 }
 
 // The first word of a card text, at most 511 characters.
@@ -700,7 +699,13 @@ void TNsxSimulation::ReadDeck() {
 void TNsxSimulation::TranslatePolySources() { ::TranslatePolySources(Deck->Next); }
 
 // A failed expansion leaves the title only; its messages are already out.
-void TNsxSimulation::ExpandSubcircuits() { Deck->Next = ::ExpandSubcircuits(Deck->Next); }
+void TNsxSimulation::ExpandSubcircuits() {
+  // The expander owns the cards from here, also when it raises (out of
+  // memory): the deck must not keep pointing at what it freed.
+  TCard* cards = Deck->Next;
+  Deck->Next = nullptr;
+  Deck->Next = ::ExpandSubcircuits(cards);
+}
 
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;

@@ -132,9 +132,7 @@ void JoinContinuations(TCard* first) {
   std::string joined;          // previous's text with its continuations so far
   auto finishPrevious = [&] {
     if (!lastChild) return;
-    char* text = CopyPascalString(joined);
-    EngineFree(previous->Text);
-    previous->Text = text;
+    ReplaceEngineString(previous->Text, joined);
     lastChild = nullptr;
   };
   TCard* before = first;  // the card whose Next is being looked at

@@ -60,10 +60,7 @@ TCard* NewCard(const std::string& text, int lineNumber) {
   return card;
 }
 
-void SetCardText(TCard* card, const std::string& text) {
-  EngineFree(card->Text);
-  card->Text = CopyPascalString(text);
-}
+void SetCardText(TCard* card, const std::string& text) { ReplaceEngineString(card->Text, text); }
 
 void FreeCards(TCard* first) {
   if (first) HookFreeCardList(first);

@@ -4,7 +4,11 @@
 // the benchmark reports its complexity over the deck sizes.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -74,6 +78,44 @@ void BuildResistorDeck(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BuildResistorDeck)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Reading a deck whose one source card goes on over N "+" lines: the time
+// per line must stay flat (the join is linear in the deck's size).
+void ReadContinuationDeck(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  char pattern[] = "/tmp/continuationbenchXXXXXX";
+  const int fd = mkstemp(pattern);
+  if (fd < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  close(fd);
+  {
+    std::ofstream deck(pattern, std::ios::binary);
+    deck << "continuations\nv1 1 0 pwl(0 0\n";
+    for (int i = 1; i <= count; ++i) deck << "+ " << i << "u " << i % 2 << "\n";
+    deck << "+ )\nr1 1 0 1k\n.end\n";
+  }
+  for (auto _ : state) {
+    TTextFile file;
+    if (!OpenTextForRead(file, pattern)) {
+      state.SkipWithError("cannot read the deck");
+      break;
+    }
+    TCard* cards = nullptr;
+    ReadNetlistLines(file, cards);
+    benchmark::DoNotOptimize(cards);
+    state.PauseTiming();
+    file.Close();
+    FreeCardList(cards);
+    state.ResumeTiming();
+  }
+  std::remove(pattern);
+  state.SetComplexityN(count);
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(ReadContinuationDeck)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -84,9 +84,7 @@ std::string TranslateOutputName(const std::string& word) {
 void TranslateOutputNames(wordlist* words) {
   for (wordlist* w = words; w; w = w->Next) {
     if (!w->Word) continue;
-    const std::string translated = TranslateOutputName(w->Word);
-    EngineFree(w->Word);
-    w->Word = CopyString(translated.c_str());
+    ReplaceEngineString(w->Word, TranslateOutputName(w->Word));
   }
 }
 
@@ -99,9 +97,7 @@ void TranslatePlotArguments(wordlist* words) {
     return;
   }
   for (wordlist* w = words; w != last; w = w->Next) {
-    const std::string t = TranslateOutputName(w->Word ? w->Word : "");
-    EngineFree(w->Word);
-    w->Word = CopyString(t.c_str());
+    ReplaceEngineString(w->Word, TranslateOutputName(w->Word ? w->Word : ""));
   }
   // The limits: "(" number "," number ")" and nothing after.
   const std::string limits = last->Word;
@@ -118,8 +114,7 @@ void TranslatePlotArguments(wordlist* words) {
   }
   // The limits word becomes "xlimit" low high; the list's head node stays
   // the caller's, so the words are moved into the existing node.
-  EngineFree(last->Word);
-  last->Word = CopyString("xlimit");
+  ReplaceEngineString(last->Word, "xlimit");
   wordlist* rest = NewWordFrom(FormatNumber(*low).c_str());
   AppendWordList(rest, NewWordFrom(FormatNumber(*high).c_str()));
   last->Next = rest;

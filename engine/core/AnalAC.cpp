@@ -12,6 +12,7 @@
 #include "TAbstractCircuit.h"
 #include "TCodeModelRunInfo.h"
 #include "TValue.h"
+#include "runtime/EnginePump.h"
 #include "runtime/EngineRunState.h"
 
 namespace {
@@ -123,7 +124,7 @@ int32_t TAcAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
     Frequencies.ReportProgress(frequency);
     if (output) return Abandon(output);
     if (!Frequencies.Advance(frequency)) break;
-    if (EngineStopRequested()) break;
+    if (EnginePump()) break;
   }
   EndPlot(Plot);
   Plot = nullptr;

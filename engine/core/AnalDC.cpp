@@ -14,6 +14,7 @@
 #include "Outitf.h"
 #include "TCodeModelRunInfo.h"
 #include "TValue.h"
+#include "runtime/EnginePump.h"
 #include "runtime/EngineRunState.h"
 
 #include "ResultCodes.h"
@@ -256,7 +257,7 @@ int32_t TDcTransferAnalysis::Run(TAbstractCircuit* circuit, bool restart) {
       return rcPauseRequested;
     }
     ++PointCounter;
-    if (EngineStopRequested()) break;
+    if (EnginePump()) break;
   }
   RestoreLevels(circuit);
   EndPlot(Plot);

@@ -20,6 +20,7 @@
 #include "TNode.h"
 #include "TValue.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
 #include "runtime/EngineRunState.h"
 
 namespace {
@@ -213,7 +214,7 @@ int32_t TNoiseAnalysis::Sweep(TAbstractCircuit* circuit, double frequency, int32
     Frequencies.ReportProgress(frequency);
     if (!Frequencies.Advance(frequency)) break;
     ++index;
-    if (EngineStopRequested()) break;
+    if (EnginePump()) break;
   }
   return CloseSweep(circuit, 0);
 }

@@ -19,6 +19,7 @@
 #include "TFrontEndOps.h"
 #include "TNode.h"
 #include "TValue.h"
+#include "runtime/EnginePump.h"
 #include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/NumberFormat.h"
@@ -66,7 +67,7 @@ public:
     return rcOk;
   }
   // A pause request of the output layer or Pellar_Stop's stop flag.
-  bool StopRequested() override { return ShouldStop() || EngineStopRequested(); }
+  bool StopRequested() override { return ShouldStop() || EnginePump(); }
   void ShowStrategyError(const std::string& text) override { ShowEngineErrorBox(text, "Error"); }
   void Report(TReport kind, const std::string& text) override {
     switch (kind) {

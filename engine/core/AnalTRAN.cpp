@@ -20,6 +20,7 @@
 #include "TValue.h"
 #include "math/Breakpoints.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
 #include "runtime/EngineRunState.h"
 
 namespace {
@@ -289,7 +290,7 @@ std::optional<int32_t> TTransientAnalysis::AcceptPoint(TRun& run) {
     }
   }
   statistics->SetIterationMark(statistics->GetTotalIterations());
-  if (EngineStopRequested() || std::fabs(time - run.EndTime) < circuit->GetMinBreak()) {
+  if (EnginePump() || std::fabs(time - run.EndTime) < circuit->GetMinBreak()) {
     EndPlot(Plot);
     Plot = nullptr;
     circuit->SetCurrentAnalysis(0);

@@ -574,9 +574,9 @@ int32_t TCircuit::Setup() {
     return code;
   if (NumStates > 0) {
     for (int32_t i = 0; i <= StateVectorsInUse() - 1; ++i) {
+      double* fresh = NewVector(NumStates);  // first: a failed one leaves the old vector alive
       EngineFree(States[i]);
-      States[i] = NewVector(NumStates);
-      if (!States[i]) return rcOutOfMemory;
+      States[i] = fresh;
     }
   }
   if (NiState & NIUNINITIALIZED)

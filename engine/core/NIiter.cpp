@@ -10,6 +10,7 @@
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulation.h"
 #include "TAbstractStatistics.h"
+#include "runtime/EnginePump.h"
 #include "runtime/EngineRunState.h"
 
 namespace {
@@ -66,6 +67,7 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
     return code;
   };
   for (;;) {
+    EnginePump();  // the analysis tells a stop between its points
     circuit->SetNonConvergence(0);
     int32_t code = circuit->Load();
     ++iteration;

@@ -55,6 +55,7 @@
 #include "Variable.h"
 #include "Variables.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
 #include "runtime/EngineRunState.h"
 #include "runtime/NumberFormat.h"
 
@@ -90,9 +91,8 @@ std::string UpperAscii(std::string s) {
 }
 
 void AppendErrorText(TCard* card, const char* text) {
-  std::string joined = card->ErrorText ? std::string(card->ErrorText) + "\r" + text : std::string(text);
-  EngineFree(card->ErrorText);
-  card->ErrorText = CopyString(joined.c_str());
+  ReplaceEngineString(card->ErrorText,
+                      card->ErrorText ? std::string(card->ErrorText) + "\r" + text : std::string(text));
 }
 
 // The first word of a card text, at most 511 characters.
@@ -136,6 +136,7 @@ const TEngineConstants& EngineConstants() { return coreState.Constants; }
 void BeginEngineRun(TSimulation* simulation) {
   // The engine globals.
   ResetEngineRunFlags();
+  ResetEnginePump();
   coreState = TEngineCoreState{};
   // The module resets of every unit that keeps state across runs.
   ResetEngineUtils();
@@ -720,7 +721,8 @@ void TNsxSimulation::ReadDeck() {
     card = next;
   }
 
-  if (Deck->Next) {
+  // A stop while the deck was read leaves nothing to build.
+  if (Deck->Next && !EngineStopRequested()) {
     TranslatePolySources();
     bool noSubcircuits = false;
     HookGetVar("nosubckt", 1, &noSubcircuits);
@@ -732,7 +734,13 @@ void TNsxSimulation::ReadDeck() {
 void TNsxSimulation::TranslatePolySources() { ::TranslatePolySources(Deck->Next); }
 
 // A failed expansion leaves the title only; its messages are already out.
-void TNsxSimulation::ExpandSubcircuits() { Deck->Next = ::ExpandSubcircuits(Deck->Next); }
+void TNsxSimulation::ExpandSubcircuits() {
+  // The expander owns the cards from here, also when it raises (out of
+  // memory): the deck must not keep pointing at what it freed.
+  TCard* cards = Deck->Next;
+  Deck->Next = nullptr;
+  Deck->Next = ::ExpandSubcircuits(cards);
+}
 
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;

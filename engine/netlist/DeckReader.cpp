@@ -1,5 +1,7 @@
 #include "DeckReader.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +10,7 @@
 #include "SymbolTable.h"
 #include "TShellVariable.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/Quote.h"
 
@@ -87,10 +90,23 @@ bool SearchSourcePath(const std::string& name, Open open) {
 
 bool HasFolder(const std::string& name) { return name.find_first_of("/\\") != std::string::npos; }
 
-bool OpenResolved(const std::string& name, TTextFile& file, const std::string& mode, std::string& opened) {
+// Only a regular file is read: a device or a pipe (/dev/zero, a FIFO) would
+// be read without end, or block the run.
+bool IsIrregularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// irregular (when given) tells a refused device or pipe from a missing file.
+bool OpenResolved(const std::string& name, TTextFile& file, const std::string& mode, std::string& opened,
+                  bool* irregular = nullptr) {
   std::string resolved = ResolveRelativePath(EngineContext().NetlistName, name);
   bool reading = !mode.empty() && mode[0] == 'r';
   auto open = [&](const std::string& path) {
+    if (reading && IsIrregularFile(path)) {
+      if (irregular) *irregular = true;
+      return false;
+    }
     bool ok = reading ? OpenTextForRead(file, path) : OpenTextForWrite(file, path);
     if (ok) opened = path;
     return ok;
@@ -106,10 +122,19 @@ void AppendCard(TCard*& first, TCard*& last, TCard* card) {
   last = card;
 }
 
-// Joins "+" lines to the card before them, from the second card on.
+// Joins "+" lines to the card before them, from the second card on. The
+// joined text grows in one buffer and each card's last child is kept, so the
+// join is linear in the deck's size.
 void JoinContinuations(TCard* first) {
   if (!first) return;
   TCard* previous = nullptr;
+  TCard* lastChild = nullptr;  // of previous, once it has continuations
+  std::string joined;          // previous's text with its continuations so far
+  auto finishPrevious = [&] {
+    if (!lastChild) return;
+    ReplaceEngineString(previous->Text, joined);
+    lastChild = nullptr;
+  };
   TCard* before = first;  // the card whose Next is being looked at
   while (TCard* card = before->Next) {
     const char* p = card->Text;
@@ -119,6 +144,7 @@ void JoinContinuations(TCard* first) {
       continue;
     }
     if (*p != '+') {
+      finishPrevious();
       previous = card;
       before = card;
       continue;
@@ -128,16 +154,19 @@ void JoinContinuations(TCard* first) {
       before = card;
       continue;
     }
-    std::string joined = std::string(previous->Text) + " " + (p + 1);
-    if (!previous->Children) previous->Children = NewCard(CopyString(previous->Text), previous->LineNumber);
-    EngineFree(previous->Text);
-    previous->Text = CopyPascalString(joined);
+    if (!lastChild) {
+      if (!previous->Children) previous->Children = NewCard(CopyString(previous->Text), previous->LineNumber);
+      joined = previous->Text;
+      for (lastChild = previous->Children; lastChild->Next;) lastChild = lastChild->Next;
+    }
+    joined += ' ';
+    joined += p + 1;
     before->Next = card->Next;
     card->Next = nullptr;
-    TCard* child = previous->Children;
-    while (child->Next) child = child->Next;
-    child->Next = card;
+    lastChild->Next = card;
+    lastChild = card;
   }
+  finishPrevious();
 }
 
 // Reads one include line's file; false when it gave no cards to insert
@@ -172,8 +201,10 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
   }
   TTextFile file;
   std::string opened;
-  if (!OpenResolved(name, file, "r", opened)) {
-    EngineMessages().WriteErrorLine("Error: .include file \"" + name + "\" could not be opened.");
+  bool irregular = false;
+  if (!OpenResolved(name, file, "r", opened, &irregular)) {
+    EngineMessages().WriteErrorLine("Error: .include file \"" + name +
+                                    (irregular ? "\" is not a regular file - ignored" : "\" could not be opened."));
     return false;
   }
   std::string canonical = CanonicalPath(opened);
@@ -218,6 +249,11 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
   TCard* last = nullptr;
   int n = 1;
   while (char* line = ReadCardLine(file)) {
+    // A stop ends the deck here; the run then builds nothing.
+    if (EnginePump()) {
+      EngineFree(line);
+      break;
+    }
     if (line[0] == '@') {
       EngineFree(line);
       break;
@@ -272,6 +308,7 @@ TCard* CopyCardList(const TCard* first) {
   TCard* copy = nullptr;
   TCard* last = nullptr;
   for (const TCard* c = first; c; c = c->Next) {
+    EnginePump();  // the caller's loop tells a stop
     TCard* card = NewCard(CopyString(c->Text), c->LineNumber);
     card->ErrorText = c->ErrorText ? CopyString(c->ErrorText) : nullptr;
     card->Children = CopyCardList(c->Children);

@@ -21,6 +21,7 @@
 #include "TAbstractSimulator.h"
 #include "TValue.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
 #include "runtime/EngineUtils.h"
 
 namespace {
@@ -385,6 +386,7 @@ int ParseDeviceCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* tabl
   }
   int result = 0;
   for (TCard* card = first; card; card = card->Next) {
+    if (EnginePump()) return result;  // stopped: no analysis runs on what was read
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(card->Text ? card->Text[0] : '\0')));
     switch (letter) {
       case '\0':

@@ -107,9 +107,7 @@ TCard* TranslatePolySources(TCard* first) {
     std::string error = TranslatePolyCard(card->Text, instance, model);
     if (error.empty() && !PolyModelAvailable()) error = UnavailableDeviceTypeText("poly") + "\r";
     if (!error.empty()) card->ErrorText = ConcatErrorString(card->ErrorText, error);
-    std::string comment = std::string("*") + card->Text;
-    EngineFree(card->Text);
-    card->Text = CopyPascalString(comment);
+    ReplaceEngineString(card->Text, std::string("*") + card->Text);
     if (!error.empty()) continue;
     TCard* instanceCard = NewCard(instance);
     TCard* modelCard = NewCard(model);

@@ -10,6 +10,7 @@
 #include "ParseTree.h"
 #include "ResultCodes.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
 #include "runtime/EngineUtils.h"
 
 namespace {
@@ -59,10 +60,7 @@ TCard* NewCard(const std::string& text, int lineNumber) {
   return card;
 }
 
-void SetCardText(TCard* card, const std::string& text) {
-  EngineFree(card->Text);
-  card->Text = CopyPascalString(text);
-}
+void SetCardText(TCard* card, const std::string& text) { ReplaceEngineString(card->Text, text); }
 
 void FreeCards(TCard* first) {
   if (first) HookFreeCardList(first);
@@ -312,6 +310,7 @@ bool TSubcircuitExpander::RunPasses(bool& reachedLimit) {
     bool metCall = false;
     TCard* previous = nullptr;
     for (TCard* card = Cards; card;) {
+      if (EnginePump()) return false;  // stopped: the run builds nothing
       if (!StartsWith(card, Keywords.SubInvoke)) {
         previous = card;
         card = card->Next;
@@ -412,7 +411,7 @@ TSubcircuitExpander::TCallResult TSubcircuitExpander::ExpandCall(TCard*& previou
   }
   for (std::size_t i = 0; i < formal.size(); ++i) NodeTable.emplace_back(formal[i], actual[i]);
   for (TCard* c = copy; c; c = c->Next)
-    if (!TranslateCard(c, instance)) return fail();
+    if (EnginePump() || !TranslateCard(c, instance)) return fail();
   NodeTable.clear();
 
   TCard* next = card->Next;

@@ -297,10 +297,11 @@ void ReportErrorCode(int code, const std::string& where) {
 char* ConcatErrorTexts(char* first, char* second) {
   if (!first) return second;
   if (!second) return first;
-  std::string joined = std::string(first) + "\r" + second;
+  // Copied before the parts go: a failed copy leaves the caller's text alive.
+  char* joined = CopyPascalString(std::string(first) + "\r" + second);
   EngineFree(first);
   EngineFree(second);
-  return CopyPascalString(joined);
+  return joined;
 }
 
 char* ConcatErrorString(char* first, const std::string& text) {

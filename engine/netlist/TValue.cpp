@@ -150,8 +150,9 @@ void TFreqTableDataVectorValue::Sort(int first, int last) {
 }
 
 void TStringVectorValue::SetStringItem(int i, const std::string& value) {
+  char* copy = CopyPascalString(value);  // first: a failed copy leaves the item alive
   if (OwnsItems) EngineFree(Items[i]);
-  Items[i] = CopyPascalString(value);
+  Items[i] = copy;
 }
 
 void TStringVectorValue::AppendString(const std::string& value) {

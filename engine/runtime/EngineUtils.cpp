@@ -130,6 +130,12 @@ char* CopyPascalString(const std::string& text) {
   return copy;
 }
 
+void ReplaceEngineString(char*& slot, const std::string& text) {
+  char* copy = CopyPascalString(text);
+  EngineFree(slot);
+  slot = copy;
+}
+
 bool StrSubstr(const char* pattern, const char* text) {
   if (!pattern || !text) return false;
   return std::strstr(text, pattern) != nullptr;

@@ -52,6 +52,10 @@ std::string ResolveRelativePath(const std::string& netlistName, const std::strin
 bool IsPrefix(const char* prefix, const char* text);
 char* CopyString(const char* text);
 char* CopyPascalString(const std::string& text);
+// Puts a copy of text in slot and frees what slot held. The copy comes first:
+// when it fails (out of memory raises), slot still holds its old text, so
+// whatever frees it later frees a live block.
+void ReplaceEngineString(char*& slot, const std::string& text);
 bool StrSubstr(const char* pattern, const char* text);
 // Appends in place: the text must have room for one more character.
 void AppendChar(char* text, char c);

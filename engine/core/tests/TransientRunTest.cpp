@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "WholeRunFixture.h"
+#include "runtime/tests/QueuedHostCommand.h"
 
 namespace {
 
@@ -127,6 +128,23 @@ TEST_F(TransientRun, StopDuringTheRunEndsItWithNoLaterPoint) {
   const double last = chart.Values("Time").back();
   EXPECT_GE(last, 0.095 * 10e-3);
   EXPECT_LT(last, 0.105 * 10e-3);
+}
+
+TEST_F(TransientRun, QueuedStopLandsInARunWithoutProgressSteps) {
+  // A 1 fs maximum step makes no progress step in any time a test has (1 %
+  // is 10^13 steps): the host's queued stop must land all the same, once run
+  // time has passed.
+  TVirtualClockScope clock;
+  TQueuedHostCommand stop([this] { Stop(); });
+  onStatus = [](const char* text) {
+    if (std::string(text) == "Transient Analysis") AdvanceVirtualClock(1000);
+  };
+  ASSERT_EQ(Run("rc\nv1 1 0 1\nr1 1 2 1k\nc1 2 0 1u\n.tran 1f 1\n.end\n"), 13);
+  EXPECT_EQ(stop.Runs, 1);
+  EXPECT_EQ(percentUpdates, 0);
+  TTable chart = Chart();
+  ASSERT_FALSE(chart.Rows.empty());
+  EXPECT_LT(chart.Values("Time").back(), 1e-12);
 }
 
 TEST_F(TransientRun, DiodeWithChargeStorageSettlesAtItsOperatingPoint) {

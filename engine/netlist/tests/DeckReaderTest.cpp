@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include "TShellVariable.h"
 #include "TestCards.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
+#include "runtime/EngineRunState.h"
+#include "runtime/tests/QueuedHostCommand.h"
 
 namespace fs = std::filesystem;
 
@@ -154,6 +158,38 @@ TEST_F(DeckReaderTest, MissingIncludeAndMissingName) {
   EXPECT_TRUE(Same(lines, {{1, "title", ""}, {2, "r1 1 0 1", ""}, {3, "r2 1 0 1", ""}})) << Show(lines);
 }
 
+TEST_F(DeckReaderTest, IncludeOfWhatIsNoRegularFileIsRefused) {
+  // A device reads without end and a pipe blocks: neither is read.
+  ASSERT_EQ(::mkfifo((Dir / "pipe").c_str(), 0600), 0);
+  fs::create_directories(Dir / "folder");
+  for (const char* name : {"/dev/zero", "pipe", "folder"}) {
+    SCOPED_TRACE(name);
+    Sink.ErrorFile.clear();
+    FreeTestCards(Deck);
+    Write("deck.nsx", std::string("title\n.include ") + name + "\nr1 1 0 1\n");
+    auto lines = Read("deck.nsx");
+    EXPECT_EQ(Sink.ErrorFile, std::string("Error: .include file \"") + name + "\" is not a regular file - ignored\n");
+    EXPECT_TRUE(Same(lines, {{1, "title", ""}, {2, "r1 1 0 1", ""}})) << Show(lines);
+  }
+}
+
+TEST_F(DeckReaderTest, QueuedStopEndsTheRead) {
+  // The host's stop runs while the deck is read, once run time has passed;
+  // the rest of the deck is not read.
+  TVirtualClockScope clock;
+  ResetEngineRunFlags();
+  ResetEnginePump();
+  TQueuedHostCommand stop([] { EngineRunState().StopFlag = -1; });
+  AdvanceVirtualClock(kPumpIntervalMs);
+  std::string deck = "title\n";
+  for (int i = 1; i <= 1000; ++i) deck += "r" + std::to_string(i) + " 1 0 1k\n";
+  Write("deck.nsx", deck);
+  const std::size_t read = Read("deck.nsx").size();
+  ResetEngineRunFlags();
+  EXPECT_EQ(stop.Runs, 1);
+  EXPECT_LT(read, 1001u);
+}
+
 TEST_F(DeckReaderTest, EmptyIncludeAndOnlyBlankLines) {
   Write("deck.nsx", "title\n.include empty.lib\n");
   Write("empty.lib", "");
@@ -194,6 +230,30 @@ TEST_F(DeckReaderTest, LongLinesAreReadWhole) {
   auto lines = Read("deck.nsx");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].Text, "r1 a b " + value + "  " + value);
+}
+
+TEST_F(DeckReaderTest, ManyContinuationsJoinInOrder) {
+  // A comment between the "+" lines stays a card of its own and the joining
+  // goes on past it; the next card starts a join of its own.
+  std::string deck = "title\nv1 1 0 pwl(0 0\n", joined = "v1 1 0 pwl(0 0";
+  const int count = 3000;
+  for (int i = 1; i <= count; ++i) {
+    deck += "+ " + std::to_string(i) + "u 1\n";
+    joined += "  " + std::to_string(i) + "u 1";
+    if (i == 1000) deck += "* halfway\n";
+  }
+  Write("deck.nsx", deck + "+ )\nr1 1 0 1k\n+ tc=1\n");
+  auto lines = Read("deck.nsx");
+  const int r1Line = count + 5;
+  EXPECT_TRUE(Same(
+      lines, {{1, "title", ""}, {2, joined + "  )", ""}, {1003, "* halfway", ""}, {r1Line, "r1 1 0 1k  tc=1", ""}}))
+      << Show(lines).substr(0, 400);
+  auto children = Lines(Deck->Next->Children);
+  ASSERT_EQ(children.size(), static_cast<std::size_t>(count + 2));
+  EXPECT_EQ(children[1000].Number, 1002);
+  EXPECT_EQ(children[1001].Number, 1004);  // the comment is not a child
+  EXPECT_EQ(children.back().Text, "+ )");
+  EXPECT_EQ(Lines(Deck->Next->Next->Next->Children).size(), 2u);
 }
 
 TEST_F(DeckReaderTest, IncludeOnSourcePath) {

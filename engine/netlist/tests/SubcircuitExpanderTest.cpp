@@ -8,7 +8,10 @@
 #include "SubcircuitExpander.h"
 #include "TestCards.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EnginePump.h"
+#include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
+#include "runtime/tests/QueuedHostCommand.h"
 
 namespace {
 struct Message {
@@ -378,3 +381,26 @@ TEST_F(SubcircuitExpanderTest, KeywordsComeFromTheControlVariables) {
   EXPECT_EQ(Expand({".macro buf a b", "q1 a b 0 qm", ".endm", "u1 p q buf"}), (Cards{"q1\\u1 p q 0 qm\\u1"}));
 }
 }  // namespace
+
+TEST_F(SubcircuitExpanderTest, QueuedStopEndsAFanOutWithoutAMessage) {
+  // Six levels of ten calls: a million resistors unless the host's stop,
+  // run once run time has passed, ends the expansion.
+  std::vector<std::string> deck = {".subckt l0 a b", "r1 a b 1k", ".ends"};
+  for (int level = 1; level <= 6; ++level) {
+    deck.push_back(".subckt l" + std::to_string(level) + " a b");
+    for (int i = 0; i < 10; ++i) deck.push_back("x" + std::to_string(i) + " a b l" + std::to_string(level - 1));
+    deck.push_back(".ends");
+  }
+  deck.push_back("x1 1 0 l6");
+  TVirtualClockScope clock;
+  ResetEngineRunFlags();
+  ResetEnginePump();
+  TQueuedHostCommand stop([] { EngineRunState().StopFlag = -1; });
+  AdvanceVirtualClock(kPumpIntervalMs);
+  bool failed = false;
+  EXPECT_TRUE(Expand(deck, &failed).empty());
+  ResetEngineRunFlags();
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(stop.Runs, 1);
+  EXPECT_TRUE(Sink.Messages.empty());
+}

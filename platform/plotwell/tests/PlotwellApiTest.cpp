@@ -109,14 +109,23 @@ uint32_t Be32(const std::string& s, size_t at) {
          uint32_t(uint8_t(s[at + 3]));
 }
 
+struct TDecodedPng {
+  uint32_t width = 0, height = 0;
+  std::string raw;  // each row: a filter byte, then RGB
+  const uint8_t* Pixel(uint32_t x, uint32_t y) const {
+    return reinterpret_cast<const uint8_t*>(raw.data()) + size_t(y) * (1 + size_t(width) * 3) + 1 + size_t(x) * 3;
+  }
+};
+
 // A PNG as a reader sees it: signature, IHDR first, chunk CRCs, and image data
 // that inflates to one filter byte plus the RGB bytes of every row.
-void ExpectReadablePng(const std::string& png, uint32_t width, uint32_t height) {
+void ReadPng(const std::string& png, TDecodedPng& image) {
   ASSERT_GE(png.size(), 8u + 25u);
   ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   ASSERT_EQ(png.substr(12, 4), "IHDR");
-  EXPECT_EQ(Be32(png, 16), width);
-  EXPECT_EQ(Be32(png, 20), height);
+  image.width = Be32(png, 16);
+  image.height = Be32(png, 20);
+  const uint32_t width = image.width, height = image.height;
   EXPECT_EQ(png[24], 8);  // bit depth
   EXPECT_EQ(png[25], 2);  // truecolour
   std::string idat;
@@ -139,6 +148,15 @@ void ExpectReadablePng(const std::string& png, uint32_t width, uint32_t height) 
       uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()),
       Z_OK);
   EXPECT_EQ(size, expected);
+  raw.resize(size);
+  image.raw = std::move(raw);
+}
+
+// The width and height of a readable PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  TDecodedPng image;
+  ReadPng(png, image);
+  return {image.width, image.height};
 }
 
 TEST_F(PlotwellTest, RunOfThreeChartsWritesCsvAndPngPerChart) {
@@ -179,7 +197,7 @@ TEST_F(PlotwellTest, RunOfThreeChartsWritesCsvAndPngPerChart) {
 
   const std::string tranCsv = Read(dir + "/rc_1_Transient_Analysis.csv");
   EXPECT_EQ(tranCsv.substr(0, tranCsv.find("\n0.00030000000000000003")),
-            "Time,V(in),V(out)\n"
+            "time (s),V(in),V(out)\n"
             "0,1,0\n"
             "1e-04,1,0.18126924692201818\n"
             "2e-04,1,0.3296799539643607");
@@ -187,7 +205,7 @@ TEST_F(PlotwellTest, RunOfThreeChartsWritesCsvAndPngPerChart) {
 
   const std::string acCsv = Read(dir + "/rc_2_AC_Analysis.csv");
   EXPECT_EQ(acCsv.substr(0, acCsv.find('\n', acCsv.find('\n') + 1) + 1),
-            "Frequency,V(out).re,V(out).im\n"
+            "frequency (Hz),V(out).re,V(out).im\n"
             "10,0.9990140126903602,-0.031384950831013024\n");
   EXPECT_EQ(std::count(acCsv.begin(), acCsv.end(), '\n'), 42);
 
@@ -196,10 +214,10 @@ TEST_F(PlotwellTest, RunOfThreeChartsWritesCsvAndPngPerChart) {
             "POLE(1),H(s),pole,-2000,0,rad/s,POLE(1) = -2.000000E+003 + j 0.000000E+000\n"
             "ZERO(1),H(s),zero,-500.5,1000.25,rad/s,\n");
 
-  for (const char* png : {"/rc_1_Transient_Analysis.png", "/rc_2_AC_Analysis.png", "/rc_3_Pole-Zero_Analysis.png"}) {
-    SCOPED_TRACE(png);
-    ExpectReadablePng(Read(dir + png), 800, 500);
-  }
+  // The AC chart is a Bode plot: its phase pane makes it taller.
+  EXPECT_EQ(PngSize(Read(dir + "/rc_1_Transient_Analysis.png")), std::pair(800u, 500u));
+  EXPECT_EQ(PngSize(Read(dir + "/rc_2_AC_Analysis.png")), std::pair(800u, 700u));
+  EXPECT_EQ(PngSize(Read(dir + "/rc_3_Pole-Zero_Analysis.png")), std::pair(800u, 500u));
 }
 
 TEST_F(PlotwellTest, WaveformsOnDifferentGridsGetTheirOwnXColumns) {
@@ -339,7 +357,7 @@ TEST_F(PlotwellTest, RenamedDocumentWritesUnderItsNewNameAndFlushWritesOnlyChang
   api.NewDataPoint(window, chart, api.NewWaveform(window, chart, "V(2)", "", 0, 0, 0, "V"), 1, 0, 2, 0);
   api.FlushWindow(window);
   const std::string csv = dir + "/new_1_Sweep.csv";
-  EXPECT_EQ(Read(csv), "Vin,V(2)\n1,2\n");
+  EXPECT_EQ(Read(csv), "Vin (V),V(2)\n1,2\n");
   fs::remove(csv);
   api.FlushWindow(window);  // nothing changed since
   EXPECT_FALSE(fs::exists(csv));
@@ -390,11 +408,12 @@ TEST_F(PlotwellTest, TableFourierAndWildDataChartsStillGiveReadablePlots) {
   EXPECT_EQ(Read(dir + "/w_1_Operating_Point.csv"), "x,V(out),I(V1)\n0,2.5,\n");
   const std::string fourierCsv = Read(dir + "/w_2_Fourier.csv");
   EXPECT_EQ(fourierCsv.substr(0, fourierCsv.find('\n', fourierCsv.find('\n') + 1) + 1),
-            "Frequency,V(out).re,V(out).im\n1000,1,-0.5\n");
-  for (const char* png : {"/w_1_Operating_Point.png", "/w_2_Fourier.png", "/w_3_Wild.png"}) {
-    SCOPED_TRACE(png);
-    ExpectReadablePng(Read(dir + png), 800, 500);
-  }
+            "frequency (Hz),V(out).re,V(out).im\n1000,1,-0.5\n");
+  const auto [tableWidth, tableHeight] = PngSize(Read(dir + "/w_1_Operating_Point.png"));
+  EXPECT_LT(tableWidth, 800u);  // sized to its two rows
+  EXPECT_LT(tableHeight, 200u);
+  EXPECT_EQ(PngSize(Read(dir + "/w_2_Fourier.png")), std::pair(800u, 500u));  // magnitudes only
+  EXPECT_EQ(PngSize(Read(dir + "/w_3_Wild.png")), std::pair(800u, 700u));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -414,6 +415,97 @@ TEST_F(PlotwellTest, TableFourierAndWildDataChartsStillGiveReadablePlots) {
   EXPECT_LT(tableHeight, 200u);
   EXPECT_EQ(PngSize(Read(dir + "/w_2_Fourier.png")), std::pair(800u, 500u));  // magnitudes only
   EXPECT_EQ(PngSize(Read(dir + "/w_3_Wild.png")), std::pair(800u, 700u));
+}
+
+// The engine sends its sweep as a waveform too; the CSV has it once, as the
+// X column named with its unit. A node that merely equals the sweep stays.
+TEST_F(PlotwellTest, ScaleColumnOnceWithItsUnit) {
+  struct TCase {
+    const char *title, *unit, *scaleWave;
+    uint8_t isComplex;
+    const char* header;
+  } cases[] = {
+      {"Time", "s", "time", 0, "time (s),in,out"},
+      {"Frequency", "Hz", "frequency", 1, "frequency (Hz),in.re,in.im,out.re,out.im"},
+      {"v1", "V", "sweep", 0, "v1 (V),in,out"},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.header);
+    const std::string sdf = dir + "/s" + std::to_string(++n) + ".sdf";
+    const int32_t window = api.OpenDocument(sdf.c_str());
+    const int32_t chart = api.NewChart(window, "Sweep");
+    api.Chart_FormatXAxis(window, chart, c.title, c.unit, 0, 0, 0);
+    const int32_t in = api.NewWaveform(window, chart, "in", "", 1, 0, c.isComplex, "V");
+    const int32_t scale = api.NewWaveform(window, chart, c.scaleWave, "", 1, 0, c.isComplex, "V");
+    const int32_t out = api.NewWaveform(window, chart, "out", "", 1, 0, c.isComplex, "V");
+    for (double x : {1.0, 2.0}) {
+      for (int32_t wave : {in, scale}) api.NewDataPoint(window, chart, wave, x, 0, x, 0);
+      api.NewDataPoint(window, chart, out, x, 0, x / 2, 0);
+    }
+    api.CloseDocument(sdf.c_str());
+    const std::string csv = Read(dir + "/s" + std::to_string(n) + "_1_Sweep.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), c.header);
+  }
+}
+
+// Each file is written beside its name and moved over it whole; a run that
+// ended before its data keeps the previous run's chart.
+TEST_F(PlotwellTest, ChartWithoutDataKeepsTheEarlierFiles) {
+  const std::string sdf = dir + "/k.sdf", csv = dir + "/k_1_Transient_Analysis.csv";
+  auto run = [&](bool withData) {
+    const int32_t window = api.OpenDocument(sdf.c_str());
+    const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
+    const int32_t wave = api.NewWaveform(window, chart, "out", "", 0, 0, 0, "V");
+    if (withData) api.NewDataPoint(window, chart, wave, 0, 0, 2, 0);
+    api.CloseDocument(sdf.c_str());
+  };
+  run(false);
+  EXPECT_EQ(Read(csv), "x,out\n");  // nothing earlier: the empty chart is written
+  run(true);
+  EXPECT_EQ(Read(csv), "x,out\n0,2\n");
+  run(false);
+  EXPECT_EQ(Read(csv), "x,out\n0,2\n");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"k_1_Transient_Analysis.csv", "k_1_Transient_Analysis.png"}));
+}
+
+TEST_F(PlotwellTest, FileThatCannotBeWrittenIsReported) {
+  const std::string sdf = dir + "/missing/r.sdf";
+  const int32_t window = api.OpenDocument(sdf.c_str());
+  const int32_t chart = api.NewChart(window, "Transient Analysis");
+  api.NewDataPoint(window, chart, api.NewWaveform(window, chart, "out", "", 0, 0, 0, "V"), 0, 0, 1, 0);
+  testing::internal::CaptureStderr();
+  api.DataComplete(window, 0, "Transient Analysis");
+  const std::string said = testing::internal::GetCapturedStderr();
+  for (const char* extension : {".csv", ".png"})
+    EXPECT_NE(said.find("Plotwell: could not write " + dir + "/missing/r_1_Transient_Analysis" + extension + ": "),
+              std::string::npos)
+        << said;
+}
+
+// Lines are drawn anti-aliased: along a diagonal the line's colour is blended
+// with the background in many steps, not only full or none.
+TEST_F(PlotwellTest, DiagonalLineHasIntermediateCoverage) {
+  const int32_t window = api.OpenDocument((dir + "/a.sdf").c_str());
+  const int32_t chart = api.NewChart(window, "Ramp");
+  const int32_t wave = api.NewWaveform(window, chart, "out", "", 0, 0, 0, "V");
+  api.NewDataPoint(window, chart, wave, 0, 0, 0, 0);
+  api.NewDataPoint(window, chart, wave, 1, 0, 1, 0);
+  api.DataComplete(window, 0, "Transient Analysis");
+  TDecodedPng image;
+  ReadPng(Read(dir + "/a_1_Ramp.png"), image);
+  // The first colour of the palette over white keeps red < green < blue; the
+  // grey of grid and text has all three alike.
+  std::set<int> blends;
+  for (uint32_t y = 0; y < image.height; ++y)
+    for (uint32_t x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.Pixel(x, y);
+      if (p[0] + 20 < p[1] && p[1] < p[2] && p[0] > 40 && p[0] < 235) blends.insert(p[0]);
+    }
+  EXPECT_GT(blends.size(), 20u);
 }
 
 }  // namespace

@@ -177,7 +177,9 @@ private:
           s.points.emplace_back(vx, vy);
           if (!pane.logY || vy > 0) yr.Add(vy);
         }
-        series.push_back(std::move(s));
+        // Points only left of a log axis (an operating point at 0 Hz) leave
+        // nothing to draw or to name in the legend.
+        if (!s.points.empty()) series.push_back(std::move(s));
       }
       if (chart_.fourier) yr.Add(0);
       Settle(yr, pane.logY, true);

@@ -1,11 +1,13 @@
 #include "ChartRenderer.h"
 
+#include "ChartLayout.h"
 #include "FontRenderer.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -65,6 +67,10 @@ void Settle(TRange& range, bool log, bool pad) {
     if (range.hi <= range.lo) {
       range.lo /= 10;
       range.hi *= 10;
+    } else if (pad) {
+      const double factor = std::pow(range.hi / range.lo, 0.05);
+      range.lo /= factor;
+      range.hi *= factor;
     }
     return;
   }
@@ -114,243 +120,266 @@ struct TSeries {
   std::vector<std::pair<double, double>> points;
 };
 
-std::string AxisTitle(const std::string& title, const std::string& unit) {
-  if (unit.empty()) return title;
-  return title.empty() ? unit : title + " (" + unit + ")";
-}
+constexpr int kPaneGap = 16, kLegendGap = 14, kTableMargin = 24;
+constexpr double kLineWidth = 1.5;
 
 class TChartPainter {
 public:
   explicit TChartPainter(const TViewerChart& chart)
-      : chart_(chart), image_(ImageWidth, ImageHeight, White), font_(12), titleFont_(16) {}
+      : chart_(chart), layout_(LayoutChart(chart)), font_(12), titleFont_(16) {}
 
   RasterImage Paint() {
-    const std::string heading = chart_.plotTitle.empty() ? chart_.title : chart_.plotTitle;
-    titleFont_.Draw(image_, ImageWidth / 2, 12, heading, Black, TAlign::Center);
     switch (chart_.kind) {
-      case TChartKind::Table: PaintTable(); break;
-      case TChartKind::PoleZero: PaintPoleZero(); break;
-      case TChartKind::Waveform: PaintWaveforms(); break;
+      case TChartKind::Table: return PaintTable();
+      case TChartKind::PoleZero: return PaintPoleZero();
+      case TChartKind::Waveform: break;
     }
-    return std::move(image_);
+    return PaintWaveforms();
   }
 
 private:
-  bool LogX() const { return chart_.xAxis.scale != TAxisScale::Linear; }
-
-  double YValue(const TWaveform& wave, const TDataPoint& p) const {
-    if (!wave.isComplex) return p.yRe;
-    const double magnitude = std::hypot(p.yRe, p.yIm);
-    return LogX() ? 20 * std::log10(magnitude) : magnitude;
+  // The heading, and the subtitle under it; the top of what follows.
+  int PaintHeadings(RasterImage& image) {
+    titleFont_.Draw(image, image.Width() / 2, 12, layout_.heading, Black, TAlign::Center);
+    if (layout_.subtitle.empty()) return 44;
+    font_.Draw(image, image.Width() / 2, 34, layout_.subtitle, AxisGrey, TAlign::Center);
+    return 58;
   }
 
-  void PaintWaveforms() {
-    std::vector<TSeries> series;
-    TRange xr, yr;
-    std::vector<std::string> yTitles;
-    for (size_t i = 0; i < chart_.waveforms.size(); ++i) {
-      const TWaveform& wave = chart_.waveforms[i];
-      if (wave.hidden) continue;
-      TSeries s{wave.name, Palette[series.size() % PaletteSize], {}};
-      for (const TDataPoint& p : wave.points) {
-        const double y = YValue(wave, p);
-        if (LogX() && !(p.xRe > 0)) continue;
-        s.points.emplace_back(p.xRe, y);
-        xr.Add(p.xRe);
-        yr.Add(y);
-      }
-      auto title = chart_.yAxisTitles.find(wave.name);
-      std::string given = title == chart_.yAxisTitles.end() ? "" : title->second;
-      if (given.empty() && wave.isComplex) given = "Magnitude";
-      const std::string own = AxisTitle(given, wave.isComplex && LogX() ? "dB" : wave.yUnit);
-      if (!own.empty() && std::find(yTitles.begin(), yTitles.end(), own) == yTitles.end()) yTitles.push_back(own);
-      series.push_back(std::move(s));
-    }
-    // A bare unit that another title already carries says nothing more.
-    std::string yTitle;
-    for (const std::string& t : yTitles) {
-      const bool covered = std::any_of(yTitles.begin(), yTitles.end(), [&](const std::string& other) {
-        return other != t && other.find("(" + t + ")") != std::string::npos;
-      });
-      if (!covered) yTitle += (yTitle.empty() ? "" : ", ") + t;
-    }
+  RasterImage PaintWaveforms() {
+    const int panes = static_cast<int>(layout_.panes.size());
+    RasterImage image(ImageWidth, panes > 1 ? ImageHeight + 200 : ImageHeight, White);
+    const int top = PaintHeadings(image), bottom = image.Height() - 70;
+    const int paneHeight = (bottom - top - (panes - 1) * kPaneGap) / panes;
+    const bool logX = layout_.logX;
 
+    // The X range is shared by every pane.
+    TRange xr;
+    for (const TWaveform* wave : layout_.drawn)
+      for (const TDataPoint& p : wave->points)
+        if (!logX || p.xRe > 0) xr.Add(p.xRe);
     const TXAxis& xa = chart_.xAxis;
-    if (xa.minimum < xa.maximum && (!LogX() || xa.minimum > 0)) xr = {xa.minimum, xa.maximum};
-    Settle(xr, LogX(), chart_.fourier);  // spectral lines keep off the frame
-    if (chart_.fourier) yr.Add(0);
-    Settle(yr, false, true);
-    const TAxis x{xr.lo, xr.hi, LogX(), PlotArea.left, PlotArea.right - 1};
-    const TAxis y{yr.lo, yr.hi, false, PlotArea.bottom - 1, PlotArea.top};
-    PaintFrame(x, y, AxisTitle(xa.title, xa.unit), yTitle);
+    if (xa.minimum < xa.maximum && (!logX || xa.minimum > 0)) xr = {xa.minimum, xa.maximum};
+    Settle(xr, logX, chart_.fourier);  // spectral lines keep off the frame
 
-    image_.SetClip(PlotArea);
-    for (const TSeries& s : series) {
-      if (chart_.fourier) PaintStems(x, y, s);
-      else PaintLine(x, y, s);
+    for (int i = 0; i < panes; ++i) {
+      const TPaneLayout& pane = layout_.panes[static_cast<size_t>(i)];
+      const int paneTop = top + i * (paneHeight + kPaneGap);
+      const TRect area{PlotArea.left, paneTop, PlotArea.right, paneTop + paneHeight};
+      std::vector<TSeries> series;
+      TRange yr;
+      for (const TWaveform* wave : layout_.drawn) {
+        TSeries s{wave->name, Palette[series.size() % PaletteSize], {}};
+        const std::vector<double> values = QuantityValues(pane.quantity, *wave);
+        for (size_t k = 0; k < values.size(); ++k) {
+          const double vx = wave->points[k].xRe, vy = values[k];
+          if (logX && !(vx > 0)) continue;
+          s.points.emplace_back(vx, vy);
+          if (!pane.logY || vy > 0) yr.Add(vy);
+        }
+        // Points only left of a log axis (an operating point at 0 Hz) leave
+        // nothing to draw or to name in the legend.
+        if (!s.points.empty()) series.push_back(std::move(s));
+      }
+      if (chart_.fourier) yr.Add(0);
+      Settle(yr, pane.logY, true);
+      const TAxis x{xr.lo, xr.hi, logX, area.left, area.right - 1};
+      const TAxis y{yr.lo, yr.hi, pane.logY, area.bottom - 1, area.top};
+      PaintFrame(image, area, x, y, i + 1 == panes ? layout_.xTitle : std::string(), pane.yTitle, i + 1 == panes);
+      image.SetClip(area);
+      for (const TSeries& s : series) {
+        if (chart_.fourier) PaintStems(image, area, x, y, s);
+        else PaintLine(image, area, x, y, s);
+      }
+      image.ClearClip();
+      if (i == 0) {
+        std::vector<std::pair<std::string, TColor>> legend;
+        for (const TSeries& s : series) legend.emplace_back(s.name, s.color);
+        PaintLegend(image, area.top, bottom, legend, false);
+        if (series.empty()) NoteInPlot(image, area, "No visible waveforms");
+      }
     }
-    image_.ClearClip();
-    std::vector<std::pair<std::string, TColor>> legend;
-    for (const TSeries& s : series) legend.emplace_back(s.name, s.color);
-    PaintLegend(legend, false);
-    if (series.empty()) NoteInPlot("No visible waveforms");
+    return image;
   }
 
-  void PaintLine(const TAxis& x, const TAxis& y, const TSeries& s) {
+  void PaintLine(RasterImage& image, const TRect& area, const TAxis& x, const TAxis& y, const TSeries& s) {
+    std::vector<TPointF> path;
     bool havePrevious = false;
     double px0 = 0, py0 = 0;
     for (const auto& [vx, vy] : s.points) {
-      if (!x.Shows(vx) || !std::isfinite(vy)) {
+      if (!x.Shows(vx) || !y.Shows(vy)) {
         havePrevious = false;  // a gap in the data is a gap in the line
+        Flush(image, path, s.color);
         continue;
       }
       const double px = x.Pixel(vx), py = y.Pixel(vy);
-      if (havePrevious) Segment(px0, py0, px, py, s.color);
-      else if (s.points.size() == 1) Segment(px, py, px, py, s.color);
+      if (havePrevious) AddSegment(image, area, path, px0, py0, px, py, s.color);
+      else if (s.points.size() == 1) AddSegment(image, area, path, px, py, px, py, s.color);
       px0 = px;
       py0 = py;
       havePrevious = true;
     }
+    Flush(image, path, s.color);
   }
 
-  void PaintStems(const TAxis& x, const TAxis& y, const TSeries& s) {
+  void PaintStems(RasterImage& image, const TRect& area, const TAxis& x, const TAxis& y, const TSeries& s) {
     const double base = y.Pixel(std::clamp(0.0, y.lo, y.hi));
+    std::vector<TPointF> path;
     for (const auto& [vx, vy] : s.points)
-      if (x.Shows(vx) && std::isfinite(vy)) Segment(x.Pixel(vx), base, x.Pixel(vx), y.Pixel(vy), s.color);
+      if (x.Shows(vx) && y.Shows(vy)) {
+        AddSegment(image, area, path, x.Pixel(vx), base, x.Pixel(vx), y.Pixel(vy), s.color);
+        Flush(image, path, s.color);
+      }
   }
 
-  // Clips to a margin around the plot (Liang-Barsky) so that wild values
-  // keep pixel coordinates small, then draws with the integer rule.
-  void Segment(double x0, double y0, double x1, double y1, TColor color) {
+  static void Flush(RasterImage& image, std::vector<TPointF>& path, TColor color) {
+    image.StrokePath(path, color, kLineWidth);
+    path.clear();
+  }
+
+  // Clips the segment to a margin around the plot (Liang-Barsky) so that
+  // wild values keep pixel coordinates small, and adds it to the path; a
+  // segment that does not continue the path starts a new one. Axis pixels
+  // are pixel indices: their centres are half a pixel further.
+  static void AddSegment(RasterImage& image, const TRect& area, std::vector<TPointF>& path, double x0, double y0,
+                         double x1, double y1, TColor color) {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
-    const double left = PlotArea.left - 4, right = PlotArea.right + 4, top = PlotArea.top - 4,
-                 bottom = PlotArea.bottom + 4;
+    const double left = area.left - 4, right = area.right + 4, top = area.top - 4, bottom = area.bottom + 4;
     double t0 = 0, t1 = 1;
     const double dx = x1 - x0, dy = y1 - y0;
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
     for (int i = 0; i < 4; ++i) {
       if (p[i] == 0) {
-        if (q[i] < 0) return;
+        if (q[i] < 0) return Flush(image, path, color);
         continue;
       }
       const double t = q[i] / p[i];
       if (p[i] < 0) t0 = std::max(t0, t);
       else t1 = std::min(t1, t);
-      if (t0 > t1) return;
+      if (t0 > t1) return Flush(image, path, color);
     }
-    image_.Line(static_cast<int>(std::lround(x0 + t0 * dx)), static_cast<int>(std::lround(y0 + t0 * dy)),
-                static_cast<int>(std::lround(x0 + t1 * dx)), static_cast<int>(std::lround(y0 + t1 * dy)), color, 2);
+    const TPointF a{x0 + t0 * dx + 0.5, y0 + t0 * dy + 0.5}, b{x0 + t1 * dx + 0.5, y0 + t1 * dy + 0.5};
+    if (t0 > 0 || path.empty()) {
+      Flush(image, path, color);
+      path.push_back(a);
+    }
+    path.push_back(b);
+    if (t1 < 1) Flush(image, path, color);
   }
 
-  void PaintFrame(const TAxis& x, const TAxis& y, const std::string& xTitle, const std::string& yTitle) {
+  void PaintFrame(RasterImage& image, const TRect& area, const TAxis& x, const TAxis& y, const std::string& xTitle,
+                  const std::string& yTitle, bool xLabels) {
     double xStep = 0, yStep = 0;
     const std::vector<TTick> xTicks = x.log ? LogTicks(x.lo, x.hi) : LinearTicks(x.lo, x.hi, xStep);
-    const std::vector<TTick> yTicks = LinearTicks(y.lo, y.hi, yStep);
+    const std::vector<TTick> yTicks = y.log ? LogTicks(y.lo, y.hi) : LinearTicks(y.lo, y.hi, yStep);
     for (const TTick& t : xTicks) {
       const int px = static_cast<int>(std::lround(x.Pixel(t.value)));
-      image_.DashedLine(px, PlotArea.top, px, PlotArea.bottom - 1, t.labelled ? GridGrey : MinorGrey, 3);
+      image.DashedLine(px, area.top, px, area.bottom - 1, t.labelled ? GridGrey : MinorGrey, 3);
       if (!t.labelled) {
-        image_.Line(px, PlotArea.bottom - 1, px, PlotArea.bottom - 4, AxisGrey);
+        image.Line(px, area.bottom - 1, px, area.bottom - 4, AxisGrey);
         continue;
       }
-      image_.Line(px, PlotArea.bottom, px, PlotArea.bottom + 5, Black);
-      font_.Draw(image_, px, PlotArea.bottom + 7, TickLabel(t.value, x.log ? t.value : xStep), Black, TAlign::Center);
+      image.Line(px, area.bottom, px, area.bottom + 5, Black);
+      if (xLabels)
+        font_.Draw(image, px, area.bottom + 7, TickLabel(t.value, x.log ? t.value : xStep), Black, TAlign::Center);
     }
     for (const TTick& t : yTicks) {
       const int py = static_cast<int>(std::lround(y.Pixel(t.value)));
-      image_.DashedLine(PlotArea.left, py, PlotArea.right - 1, py, GridGrey, 3);
-      image_.Line(PlotArea.left - 6, py, PlotArea.left - 1, py, Black);
-      font_.Draw(image_, PlotArea.left - 9, py - font_.LineHeight() / 2, TickLabel(t.value, yStep), Black,
+      if (!t.labelled) {
+        image.DashedLine(area.left, py, area.right - 1, py, MinorGrey, 3);
+        continue;
+      }
+      image.DashedLine(area.left, py, area.right - 1, py, GridGrey, 3);
+      image.Line(area.left - 6, py, area.left - 1, py, Black);
+      font_.Draw(image, area.left - 9, py - font_.LineHeight() / 2, TickLabel(t.value, y.log ? t.value : yStep), Black,
                  TAlign::Right);
     }
-    image_.FrameRect({PlotArea.left - 1, PlotArea.top - 1, PlotArea.right + 1, PlotArea.bottom + 1}, Black);
-    font_.Draw(image_, (PlotArea.left + PlotArea.right) / 2, PlotArea.bottom + 28, xTitle, Black, TAlign::Center);
-    font_.DrawUpwards(image_, 8, (PlotArea.top + PlotArea.bottom) / 2, yTitle, Black);
+    image.FrameRect({area.left - 1, area.top - 1, area.right + 1, area.bottom + 1}, Black);
+    if (!xTitle.empty())
+      font_.Draw(image, (area.left + area.right) / 2, area.bottom + 28, xTitle, Black, TAlign::Center);
+    font_.DrawUpwards(image, 8, (area.top + area.bottom) / 2, yTitle, Black);
   }
 
-  void PaintLegend(const std::vector<std::pair<std::string, TColor>>& entries, bool marks) {
-    const int left = PlotArea.right + 14, lineHeight = font_.LineHeight() + 4;
-    const int room = (PlotArea.bottom - PlotArea.top) / lineHeight;
+  // Entries down the right of the plot from top to bottom; the stand-in
+  // waveforms the chart leaves to the CSV are counted after them.
+  void PaintLegend(RasterImage& image, int top, int bottom, const std::vector<std::pair<std::string, TColor>>& entries,
+                   bool marks) {
+    const int left = PlotArea.right + kLegendGap, lineHeight = font_.LineHeight() + 4;
+    const int room = (bottom - top) / lineHeight;
     int row = 0;
     for (size_t i = 0; i < entries.size(); ++i, ++row) {
-      const int top = PlotArea.top + row * lineHeight;
+      const int rowTop = top + row * lineHeight;
       if (row == room - 1 && entries.size() > static_cast<size_t>(room)) {
-        font_.Draw(image_, left, top, "... " + std::to_string(entries.size() - i) + " more", Black);
-        break;
+        font_.Draw(image, left, rowTop, "... " + std::to_string(entries.size() - i) + " more", Black);
+        return;
       }
-      const int mid = top + lineHeight / 2 - 1;
-      if (marks) Mark(left + 10, mid, entries[i].first == "zero", entries[i].second);
-      else image_.Line(left, mid, left + 20, mid, entries[i].second, 2);
+      const double mid = rowTop + lineHeight / 2 - 0.5;
+      if (marks) Mark(image, left + 10, static_cast<int>(mid), entries[i].first == "zero", entries[i].second);
+      else image.StrokePath({{left + 0.5, mid}, {left + 20.5, mid}}, entries[i].second, kLineWidth);
       std::string label = entries[i].first;
-      while (label.size() > 3 && font_.TextWidth(label) > ImageWidth - left - 34) label.resize(label.size() - 1);
+      while (label.size() > 3 && font_.TextWidth(label) > image.Width() - left - 34) label.resize(label.size() - 1);
       if (label != entries[i].first) label += "...";
-      font_.Draw(image_, left + 26, top + 1, label, Black);
+      font_.Draw(image, left + 26, rowTop + 1, label, Black);
     }
+    if (layout_.leftToCsv > 0 && row < room)
+      font_.Draw(image, left, top + row * lineHeight + 4, std::to_string(layout_.leftToCsv) + " more in the CSV",
+                 AxisGrey);
   }
 
-  void NoteInPlot(const std::string& text) {
-    font_.Draw(image_, (PlotArea.left + PlotArea.right) / 2, (PlotArea.top + PlotArea.bottom) / 2, text, AxisGrey,
-               TAlign::Center);
+  void NoteInPlot(RasterImage& image, const TRect& area, const std::string& text) {
+    font_.Draw(image, (area.left + area.right) / 2, (area.top + area.bottom) / 2, text, AxisGrey, TAlign::Center);
   }
 
-  void PaintTable() {
-    image_.FrameRect(PlotArea, GridGrey);
-    const int lineHeight = font_.LineHeight() + 6;
-    int top = PlotArea.top + 8;
-    size_t shown = 0, visible = 0;
-    for (const TWaveform& wave : chart_.waveforms) visible += wave.hidden ? 0 : 1;
-    for (const TWaveform& wave : chart_.waveforms) {
-      if (wave.hidden) continue;
-      if (top + 2 * lineHeight > PlotArea.bottom && shown + 1 < visible) {
-        font_.Draw(image_, PlotArea.left + 10, top, "... " + std::to_string(visible - shown) + " more", Black);
-        break;
+  // As tall as its rows and as wide as its longest name and value.
+  RasterImage PaintTable() {
+    const int lineHeight = font_.LineHeight() + 6, columnGap = 40;
+    int nameWidth = 0, valueWidth = 0, rows = 0;
+    for (const TTableSection& section : layout_.table) {
+      rows += static_cast<int>(section.rows.size()) + 1;
+      nameWidth = std::max(nameWidth, font_.TextWidth(section.heading));
+      for (const TTableRow& row : section.rows) {
+        nameWidth = std::max(nameWidth, font_.TextWidth(row.name) + 12);
+        valueWidth = std::max(valueWidth, font_.TextWidth(row.value));
       }
-      std::string value = "(no value)";
-      if (!wave.points.empty()) {
-        const TDataPoint& p = wave.points.back();
-        value = FormatValue(p.yRe);
-        if (wave.isComplex) value += (p.yIm < 0 ? " - j " : " + j ") + FormatValue(std::abs(p.yIm));
-        if (!wave.yUnit.empty()) value += " " + wave.yUnit;
-      }
-      font_.Draw(image_, PlotArea.left + 10, top, wave.name, Black);
-      font_.Draw(image_, PlotArea.left + 300, top, value, Black);
+    }
+    if (rows == 0) rows = 1;  // room for the note
+    const int width = std::max({360, titleFont_.TextWidth(layout_.heading) + 2 * kTableMargin,
+                                nameWidth + columnGap + valueWidth + 2 * kTableMargin});
+    RasterImage image(width, 44 + rows * lineHeight + kTableMargin, White);
+    int top = PaintHeadings(image);
+    const int valueLeft = kTableMargin + nameWidth + columnGap;
+    for (const TTableSection& section : layout_.table) {
+      font_.Draw(image, kTableMargin, top, section.heading, AxisGrey);
+      image.Line(kTableMargin, top + lineHeight - 4, width - kTableMargin, top + lineHeight - 4, GridGrey);
       top += lineHeight;
-      ++shown;
-    }
-    if (visible == 0) NoteInPlot("No visible values");
-  }
-
-  static std::string FormatValue(double v) {
-    char text[64];
-    auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
-    return std::string(text, r.ptr);
-  }
-
-  void Mark(int x, int y, bool zero, TColor color) {
-    if (zero) {
-      // Midpoint circle, radius 5, drawn twice for weight.
-      for (int radius = 5; radius <= 6; ++radius) {
-        int dx = radius, dy = 0, err = 1 - radius;
-        while (dx >= dy) {
-          const int pts[8][2] = {{dx, dy},   {dy, dx},   {-dy, dx}, {-dx, dy},
-                                 {-dx, -dy}, {-dy, -dx}, {dy, -dx}, {dx, -dy}};
-          for (const auto& p : pts) image_.Plot(x + p[0], y + p[1], color);
-          ++dy;
-          if (err < 0) err += 2 * dy + 1;
-          else {
-            --dx;
-            err += 2 * (dy - dx) + 1;
-          }
-        }
+      for (const TTableRow& row : section.rows) {
+        font_.Draw(image, kTableMargin + 12, top, row.name, Black);
+        font_.Draw(image, valueLeft, top, row.value, Black);
+        top += lineHeight;
       }
+    }
+    if (layout_.table.empty()) font_.Draw(image, width / 2, top, "No values", AxisGrey, TAlign::Center);
+    return image;
+  }
+
+  void Mark(RasterImage& image, int x, int y, bool zero, TColor color) {
+    if (zero) {
+      // A ring of radius 5.5, its width the data lines'.
+      std::vector<TPointF> ring;
+      for (int k = 0; k <= 32; ++k)
+        ring.push_back(
+            {x + 0.5 + 5.5 * std::cos(k * std::numbers::pi / 16), y + 0.5 + 5.5 * std::sin(k * std::numbers::pi / 16)});
+      image.StrokePath(ring, color, 2);
     } else {
-      image_.Line(x - 5, y - 5, x + 5, y + 5, color, 2);
-      image_.Line(x - 5, y + 5, x + 5, y - 5, color, 2);
+      image.StrokePath({{x - 4.5, y - 4.5}, {x + 5.5, y + 5.5}}, color, 2);
+      image.StrokePath({{x - 4.5, y + 5.5}, {x + 5.5, y - 4.5}}, color, 2);
     }
   }
 
-  void PaintPoleZero() {
+  RasterImage PaintPoleZero() {
+    RasterImage image(ImageWidth, ImageHeight, White);
+    PaintHeadings(image);
     TRange xr, yr;
     xr.Add(0);
     yr.Add(0);
@@ -363,23 +392,27 @@ private:
     const TAxis x{xr.lo, xr.hi, false, PlotArea.left, PlotArea.right - 1};
     const TAxis y{yr.lo, yr.hi, false, PlotArea.bottom - 1, PlotArea.top};
     std::string unit = chart_.roots.empty() ? std::string() : chart_.roots.front().unit;
-    PaintFrame(x, y, AxisTitle("Real part", unit), AxisTitle("Imaginary part", unit));
-    image_.SetClip(PlotArea);
+    PaintFrame(image, PlotArea, x, y, AxisTitle("Real part", unit), AxisTitle("Imaginary part", unit), true);
+    image.SetClip(PlotArea);
     const int x0 = static_cast<int>(std::lround(x.Pixel(0))), y0 = static_cast<int>(std::lround(y.Pixel(0)));
-    image_.Line(x0, PlotArea.top, x0, PlotArea.bottom - 1, AxisGrey);
-    image_.Line(PlotArea.left, y0, PlotArea.right - 1, y0, AxisGrey);
+    image.Line(x0, PlotArea.top, x0, PlotArea.bottom - 1, AxisGrey);
+    image.Line(PlotArea.left, y0, PlotArea.right - 1, y0, AxisGrey);
     constexpr TColor PoleColour = Palette[1], ZeroColour = Palette[0];
-    for (const TPoleZeroRoot& root : chart_.roots)
-      if (std::isfinite(root.re) && std::isfinite(root.im))
-        Mark(static_cast<int>(std::lround(x.Pixel(root.re))), static_cast<int>(std::lround(y.Pixel(root.im))),
-             root.isZero, root.isZero ? ZeroColour : PoleColour);
-    image_.ClearClip();
-    PaintLegend({{"pole", PoleColour}, {"zero", ZeroColour}}, true);
-    if (chart_.roots.empty()) NoteInPlot("No poles or zeros");
+    for (const TPoleZeroRoot& root : chart_.roots) {
+      const double px = x.Pixel(root.re), py = y.Pixel(root.im);
+      // Far-off roots stay off the image instead of overflowing an int.
+      if (std::abs(px) < 1e6 && std::abs(py) < 1e6)
+        Mark(image, static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)), root.isZero,
+             root.isZero ? ZeroColour : PoleColour);
+    }
+    image.ClearClip();
+    PaintLegend(image, PlotArea.top, PlotArea.bottom, {{"pole", PoleColour}, {"zero", ZeroColour}}, true);
+    if (chart_.roots.empty()) NoteInPlot(image, PlotArea, "No poles or zeros");
+    return image;
   }
 
   const TViewerChart& chart_;
-  RasterImage image_;
+  const TChartLayout layout_;
   FontRenderer font_, titleFont_;
 };
 

@@ -1,11 +1,11 @@
 #pragma once
-// Draws a chart as an 800 x 500 image a person can read: title, axes with
-// ticks and labels, a dashed grid, one coloured line per visible waveform and a
-// legend. Complex data is drawn as its magnitude, in dB when the X axis is
-// decade or octave (a Bode plot), plain magnitude on a linear X axis. Decade
-// and octave axes are drawn logarithmic with ticks at the decades. A chart with
-// the Fourier flag draws its waveforms as spectral lines from the baseline.
-// Table charts list each visible waveform's last value; pole-zero charts mark
+// Draws a chart as its layout (ChartLayout.h) gives it, as an image a person
+// can read: title, axes with ticks and labels, a dashed grid, one coloured
+// anti-aliased line per drawn waveform and a legend; 800 x 500 for one pane,
+// taller for a Bode plot's two. Decade and octave axes are drawn logarithmic
+// with ticks at the decades. A chart with the Fourier flag draws its
+// waveforms as spectral lines from the baseline. Table charts list every
+// value the engine sent in an image sized to its rows; pole-zero charts mark
 // poles with x and zeros with o on the complex plane.
 #include "RasterImage.h"
 #include "ViewerModel.h"

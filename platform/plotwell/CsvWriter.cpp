@@ -21,12 +21,24 @@ static std::string Field(const std::string& text) {
   return out + "\"";
 }
 
-static void Row(std::string& out, const std::vector<std::string>& cells) {
+static void Row(std::FILE* out, const std::vector<std::string>& cells) {
   for (size_t i = 0; i < cells.size(); ++i) {
-    if (i) out += ',';
-    out += cells[i];
+    if (i) std::fputc(',', out);
+    std::fputs(cells[i].c_str(), out);
   }
-  out += "\n";
+  std::fputc('\n', out);
+}
+
+std::string ScaleColumnTitle(const TViewerChart& chart) {
+  std::string title = chart.xAxis.title;
+  if (title.empty())
+    for (const TWaveform& wave : chart.waveforms)
+      if (chart.IsScale(wave)) title = wave.name;
+  if (title.empty()) return "x";
+  // "Time" reads as the engine's own vector name "time"; a source's name
+  // stays as the deck wrote it.
+  if (IsScaleName(title)) title = DocumentKey(title);
+  return chart.xAxis.unit.empty() ? title : title + " (" + chart.xAxis.unit + ")";
 }
 
 static bool SameGrid(const TWaveform& a, const TWaveform& b) {
@@ -50,8 +62,8 @@ static void ValueCells(std::vector<std::string>& row, const TWaveform& wave, siz
   if (wave.isComplex) row.push_back(have ? FormatCsvNumber(wave.points[i].yIm) : std::string());
 }
 
-static std::string WaveformCsv(const TViewerChart& chart) {
-  const std::string xTitle = chart.xAxis.title.empty() ? "x" : chart.xAxis.title;
+static void WaveformCsv(const TViewerChart& chart, std::FILE* out) {
+  const std::string xTitle = ScaleColumnTitle(chart);
   const TWaveform* reference = nullptr;
   bool shared = true;
   size_t rows = 0;
@@ -61,45 +73,48 @@ static std::string WaveformCsv(const TViewerChart& chart) {
     if (!reference) reference = &wave;
     else if (!SameGrid(*reference, wave)) shared = false;
   }
-  std::string out;
+  std::vector<bool> scale;  // asked once: the answer reads every point
+  for (const TWaveform& wave : chart.waveforms) scale.push_back(chart.IsScale(wave));
   std::vector<std::string> cells;
   if (shared) {
     cells.push_back(Field(xTitle));
-    for (const TWaveform& wave : chart.waveforms) ValueHeader(cells, wave);
+    for (size_t w = 0; w < chart.waveforms.size(); ++w)
+      if (!scale[w]) ValueHeader(cells, chart.waveforms[w]);
     Row(out, cells);
     for (size_t i = 0; i < rows; ++i) {
       cells.clear();
       cells.push_back(FormatCsvNumber(reference->points[i].xRe));
-      for (const TWaveform& wave : chart.waveforms) ValueCells(cells, wave, i);
+      for (size_t w = 0; w < chart.waveforms.size(); ++w)
+        if (!scale[w]) ValueCells(cells, chart.waveforms[w], i);
       Row(out, cells);
     }
-    return out;
+    return;
   }
-  for (const TWaveform& wave : chart.waveforms) {
-    cells.push_back(Field(xTitle + ":" + wave.name));
-    ValueHeader(cells, wave);
+  // Each waveform brings its x column; the sweep's own column is that alone.
+  for (size_t w = 0; w < chart.waveforms.size(); ++w) {
+    cells.push_back(Field(xTitle + ":" + chart.waveforms[w].name));
+    if (!scale[w]) ValueHeader(cells, chart.waveforms[w]);
   }
   Row(out, cells);
   for (size_t i = 0; i < rows; ++i) {
     cells.clear();
-    for (const TWaveform& wave : chart.waveforms) {
+    for (size_t w = 0; w < chart.waveforms.size(); ++w) {
+      const TWaveform& wave = chart.waveforms[w];
       cells.push_back(i < wave.points.size() ? FormatCsvNumber(wave.points[i].xRe) : std::string());
-      ValueCells(cells, wave, i);
+      if (!scale[w]) ValueCells(cells, wave, i);
     }
     Row(out, cells);
   }
-  return out;
 }
 
-static std::string PoleZeroCsv(const TViewerChart& chart) {
-  std::string out;
+static void PoleZeroCsv(const TViewerChart& chart, std::FILE* out) {
   Row(out, {"name", "series", "type", "re", "im", "unit", "hint"});
   for (const TPoleZeroRoot& root : chart.roots)
     Row(out, {Field(root.name), Field(root.series), root.isZero ? "zero" : "pole", FormatCsvNumber(root.re),
               FormatCsvNumber(root.im), Field(root.unit), Field(root.hint)});
-  return out;
 }
 
-std::string FormatChartCsv(const TViewerChart& chart) {
-  return chart.kind == TChartKind::PoleZero ? PoleZeroCsv(chart) : WaveformCsv(chart);
+void WriteChartCsv(const TViewerChart& chart, std::FILE* out) {
+  if (chart.kind == TChartKind::PoleZero) PoleZeroCsv(chart, out);
+  else WaveformCsv(chart, out);
 }

@@ -1,11 +1,14 @@
 // The viewer's exports over the one viewer model of the process. No
-// exception leaves an export: a failure answers the export's default.
+// exception leaves an export: a failure answers the export's default and is
+// reported, and data a chart could not keep marks its files incomplete.
 #include "PlotwellApi.h"
 
 #include "ViewerModel.h"
+#include "ViewerReport.h"
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -16,9 +19,12 @@ R Guarded(R fallback, F&& body) {
   try {
     std::lock_guard<std::mutex> hold(TheViewer().lock);
     return body(TheViewer());
+  } catch (const std::exception& e) {
+    ReportViewerFailure("could not answer", "a call of the engine", e.what());
   } catch (...) {
-    return fallback;
+    ReportViewerFailure("could not answer", "a call of the engine", "unknown failure");
   }
+  return fallback;
 }
 
 template <class F>
@@ -34,8 +40,14 @@ template <class F>
 void ChangeChart(int32_t window, int32_t chart, F&& body) {
   Guarded([&](ViewerModel& viewer) {
     if (TViewerChart* c = viewer.FindChart(window, chart)) {
-      body(*c);
       viewer.FindWindow(window)->dirty = true;
+      try {
+        body(*c);
+      } catch (...) {
+        // Reported once, when the chart is written: a long run may lose
+        // thousands of points this way.
+        c->lostData = true;
+      }
     }
   });
 }

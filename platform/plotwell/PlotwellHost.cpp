@@ -1,6 +1,23 @@
 #include "PlotwellHost.h"
 
 #include "ViewerModel.h"
+#include "ViewerReport.h"
+
+#include <exception>
+
+namespace {
+
+void ReportHostCallFailure(const char* path) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    ReportViewerFailure("could not handle the data document", path ? path : "", e.what());
+  } catch (...) {
+    ReportViewerFailure("could not handle the data document", path ? path : "", "unknown failure");
+  }
+}
+
+}  // namespace
 
 int32_t PlotwellHost_OpenDocument(const char* sdfPath) {
   try {
@@ -8,6 +25,7 @@ int32_t PlotwellHost_OpenDocument(const char* sdfPath) {
     TViewerWindow* window = sdfPath ? TheViewer().OpenDocument(sdfPath) : nullptr;
     return window ? window->id : 0;
   } catch (...) {
+    ReportHostCallFailure(sdfPath);
     return 0;
   }
 }
@@ -17,6 +35,7 @@ void PlotwellHost_CloseDocument(const char* sdfPath) {
     std::lock_guard<std::mutex> hold(TheViewer().lock);
     if (sdfPath) TheViewer().CloseDocument(sdfPath);
   } catch (...) {
+    ReportHostCallFailure(sdfPath);
   }
 }
 
@@ -25,5 +44,6 @@ void PlotwellHost_CloseAll(void) {
     std::lock_guard<std::mutex> hold(TheViewer().lock);
     TheViewer().CloseAll();
   } catch (...) {
+    ReportHostCallFailure("(all)");
   }
 }

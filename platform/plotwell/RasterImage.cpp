@@ -1,6 +1,7 @@
 #include "RasterImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 RasterImage::RasterImage(int width, int height, TColor background)
@@ -50,6 +51,51 @@ void RasterImage::Line(int x0, int y0, int x1, int y1, TColor color, int thickne
       y0 += sy;
     }
   }
+}
+
+// Distance from (px, py) to the segment from a to b.
+static double SegmentDistance(double px, double py, const TPointF& a, const TPointF& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+void RasterImage::StrokePath(const std::vector<TPointF>& points, TColor color, double width) {
+  if (points.empty()) return;
+  const double radius = width / 2, reach = radius + 1;
+  double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+  for (const TPointF& p : points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // the caller clips wild values
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  const TRect box{std::max(clip_.left, static_cast<int>(std::floor(minX - reach))),
+                  std::max(clip_.top, static_cast<int>(std::floor(minY - reach))),
+                  std::min(clip_.right, static_cast<int>(std::ceil(maxX + reach))),
+                  std::min(clip_.bottom, static_cast<int>(std::ceil(maxY + reach)))};
+  if (box.left >= box.right || box.top >= box.bottom) return;
+  const int boxWidth = box.right - box.left;
+  std::vector<uint8_t> coverage(static_cast<size_t>(boxWidth) * (box.bottom - box.top), 0);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TPointF& a = points[i];
+    const TPointF& b = points[i + 1 < points.size() ? i + 1 : i];
+    const int x0 = std::max(box.left, static_cast<int>(std::floor(std::min(a.x, b.x) - reach)));
+    const int x1 = std::min(box.right, static_cast<int>(std::ceil(std::max(a.x, b.x) + reach)));
+    const int y0 = std::max(box.top, static_cast<int>(std::floor(std::min(a.y, b.y) - reach)));
+    const int y1 = std::min(box.bottom, static_cast<int>(std::ceil(std::max(a.y, b.y) + reach)));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        // The share of a pixel under an edge at distance d from its centre,
+        // for a box filter one pixel wide.
+        const double share = std::clamp(radius + 0.5 - SegmentDistance(x + 0.5, y + 0.5, a, b), 0.0, 1.0);
+        uint8_t& c = coverage[static_cast<size_t>(y - box.top) * boxWidth + (x - box.left)];
+        c = std::max(c, static_cast<uint8_t>(std::lround(share * 255)));
+      }
+  }
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      Blend(x, y, color, coverage[static_cast<size_t>(y - box.top) * boxWidth + (x - box.left)]);
 }
 
 void RasterImage::DashedLine(int x0, int y0, int x1, int y1, TColor color, int dash) {

@@ -1,12 +1,19 @@
 #pragma once
 // An 8-bit RGB image with the few drawing rules a plot needs: integer-pixel
-// lines (Bresenham, optionally thickened), rectangles and coverage blending
-// for text. Everything outside the image or the clip rectangle is dropped.
+// lines (Bresenham, optionally thickened) for frames and grids, anti-aliased
+// paths for data, rectangles and coverage blending for text. Everything
+// outside the image or the clip rectangle is dropped.
 #include <cstdint>
 #include <vector>
 
 struct TColor {
   uint8_t r, g, b;
+};
+
+// A point in pixel space: (0, 0) is the top left corner of the first pixel,
+// so the centre of pixel (i, j) is (i + 0.5, j + 0.5).
+struct TPointF {
+  double x, y;
 };
 
 struct TRect {
@@ -26,6 +33,10 @@ public:
   // Blends color over the pixel by coverage 0..255.
   void Blend(int x, int y, TColor color, int coverage);
   void Line(int x0, int y0, int x1, int y1, TColor color, int thickness = 1);
+  // A polyline of that width with round joins and ends, each pixel covered by
+  // the share of it under the stroke. Coverage is taken once per pixel over
+  // the whole path, so joins of short segments do not darken.
+  void StrokePath(const std::vector<TPointF>& points, TColor color, double width);
   void DashedLine(int x0, int y0, int x1, int y1, TColor color, int dash);
   void FillRect(const TRect& rect, TColor color);
   void FrameRect(const TRect& rect, TColor color);

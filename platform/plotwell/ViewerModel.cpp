@@ -2,11 +2,14 @@
 
 #include "ChartRenderer.h"
 #include "CsvWriter.h"
+#include "OutputFile.h"
 #include "PngWriter.h"
+#include "ViewerReport.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
+#include <new>
 
 TWaveform* TViewerChart::Waveform(int32_t index) {
   if (index < 1 || index > static_cast<int64_t>(waveforms.size())) return nullptr;
@@ -15,6 +18,22 @@ TWaveform* TViewerChart::Waveform(int32_t index) {
 
 const TWaveform* TViewerChart::Waveform(int32_t index) const {
   return const_cast<TViewerChart*>(this)->Waveform(index);
+}
+
+bool IsScaleName(const std::string& name) {
+  static const char* const ScaleNames[] = {"time", "frequency", "sweep"};
+  const std::string key = DocumentKey(name);
+  return std::any_of(std::begin(ScaleNames), std::end(ScaleNames), [&](const char* n) { return key == n; });
+}
+
+bool TViewerChart::IsScale(const TWaveform& wave) const {
+  return IsScaleName(wave.name) && std::all_of(wave.points.begin(), wave.points.end(),
+                                               [](const TDataPoint& p) { return p.yRe == p.xRe && p.yIm == 0; });
+}
+
+bool TViewerChart::HasData() const {
+  return !roots.empty() ||
+         std::any_of(waveforms.begin(), waveforms.end(), [](const TWaveform& w) { return !w.points.empty(); });
 }
 
 std::string DocumentKey(const std::string& path) {
@@ -101,20 +120,50 @@ TViewerChart* ViewerModel::CreateChart(TViewerWindow& window, const std::string&
   return result;
 }
 
-static bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) std::fprintf(stderr, "Plotwell: could not write %s\n", path.c_str());
-  return static_cast<bool>(out);
+namespace {
+
+void WritePng(const TViewerChart& chart, std::FILE* out) {
+  const std::string png = EncodePng(RenderChart(chart));
+  std::fwrite(png.data(), 1, png.size(), out);
 }
+
+struct TChartOutput {
+  const char* Extension;
+  void (*Write)(const TViewerChart&, std::FILE*);
+};
+constexpr TChartOutput kChartOutputs[] = {{".csv", WriteChartCsv}, {".png", WritePng}};
+
+// One output file of a chart, complete or not at all; a failure is reported.
+bool WriteResultFile(const std::string& path, const TViewerChart& chart, const TChartOutput& output) {
+  try {
+    TOutputFile file(path);
+    if (file.Stream()) {
+      output.Write(chart, file.Stream());
+      if (file.Commit()) return true;
+    }
+    ReportViewerFailure("could not write", path, file.Error().c_str());
+  } catch (const std::bad_alloc&) {
+    ReportViewerFailure("could not write", path, "out of memory");
+  } catch (const std::exception& e) {
+    ReportViewerFailure("could not write", path, e.what());
+  }
+  return false;
+}
+
+}  // namespace
 
 bool ViewerModel::WriteOutputs(TViewerWindow& window) {
   bool ok = true;
   for (const auto& chart : window.charts) {
     const std::string base = ChartOutputBase(window.documentPath, *chart);
-    ok = WriteFile(base + ".csv", FormatChartCsv(*chart)) && ok;
-    ok = WriteFile(base + ".png", EncodePng(RenderChart(*chart))) && ok;
+    if (chart->lostData) ReportViewerFailure("could not keep every point of", base, "its files are incomplete");
+    for (const TChartOutput& output : kChartOutputs) {
+      const std::string path = base + output.Extension;
+      // A run that ended before its data keeps the previous run's chart.
+      std::error_code ec;
+      if (!chart->HasData() && std::filesystem::exists(path, ec)) continue;
+      ok = WriteResultFile(path, *chart, output) && ok;
+    }
   }
   window.dirty = false;
   return ok;

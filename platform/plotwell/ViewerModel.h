@@ -56,9 +56,14 @@ struct TViewerChart {
   std::map<std::string, std::string> yAxisTitles;  // by waveform name
   std::vector<TWaveform> waveforms;                // index = position + 1
   std::vector<TPoleZeroRoot> roots;                // index = position
+  bool lostData = false;                           // a point or root could not be kept
 
   TWaveform* Waveform(int32_t index);
   const TWaveform* Waveform(int32_t index) const;
+  // The engine sends its sweep variable (time, frequency, sweep) as a waveform
+  // too; it only repeats the X values.
+  bool IsScale(const TWaveform& wave) const;
+  bool HasData() const;
 };
 
 struct TViewerWindow {
@@ -71,6 +76,9 @@ struct TViewerWindow {
   std::vector<std::unique_ptr<TViewerChart>> charts;
 };
 
+// The names the engine gives its sweep variables: time, frequency, sweep
+// (any case).
+bool IsScaleName(const std::string& name);
 // Case-insensitive, '/' and '\' alike: the key of a data document.
 std::string DocumentKey(const std::string& path);
 // Output path of a chart without extension: the document path without its
@@ -92,7 +100,9 @@ public:
   TViewerWindow* OwnerOf(int32_t chart);
   TViewerChart* CreateChart(TViewerWindow& window, const std::string& title, TChartKind kind, int32_t option,
                             bool keepLastSetup);
-  // Writes every chart of the window; answers false when a file failed.
+  // Writes every chart of the window, each file complete or not at all; a
+  // chart without data keeps an earlier file of its name. Answers false when
+  // a file failed (the failure is reported).
   bool WriteOutputs(TViewerWindow& window);
   void CloseDocument(const std::string& path);
   void CloseAll();

@@ -21,7 +21,7 @@ std::complex<double> RcResponse(double f) { return 1.0 / std::complex<double>(1.
 TEST_F(AcRun, RcLowPassByDecadesFollowsTheClosedForm) {
   ASSERT_EQ(Run(std::string(kRcLowPass) + ".ac dec 10 10 10k\n.end\n"), 14) << ErrorFile();
   TTable chart = Chart();
-  std::vector<double> f = chart.Values("Frequency");
+  std::vector<double> f = chart.Values("frequency (Hz)");
   std::vector<std::complex<double>> v = Complex(chart, "V(2)");
   ASSERT_EQ(f.size(), 31u);
   ASSERT_EQ(v.size(), 31u);
@@ -61,7 +61,7 @@ TEST_F(AcRun, SweepPointsOfEachStepType) {
     SCOPED_TRACE(c.card);
     ASSERT_EQ(Run(std::string(kRcLowPass) + c.card + "\n.end\n"), 14) << ErrorFile();
     TTable chart = Chart();
-    std::vector<double> f = chart.Values("Frequency");
+    std::vector<double> f = chart.Values("frequency (Hz)");
     std::vector<std::complex<double>> v = Complex(chart, "V(2)");
     ASSERT_EQ(f.size(), c.frequencies.size());
     for (std::size_t i = 0; i < f.size(); ++i) {
@@ -110,10 +110,10 @@ TEST_F(AcRun, KeepOpInfoSendsTheOperatingPointBeforeTheSweep) {
       << ErrorFile();
   TTable chart = Chart();
   // The operating point: one real point at 0, the DC value of the source.
-  EXPECT_EQ(chart.Values("Frequency:V(1)").front(), 0.0);
+  EXPECT_EQ(chart.Values("frequency (Hz):V(1)").front(), 0.0);
   EXPECT_EQ(chart.Values("V(1)").front(), 3.0);
   EXPECT_EQ(chart.Values("V(2)").front(), 3.0);
-  std::vector<double> f = chart.Values("Frequency:frequency");
+  std::vector<double> f = chart.Values("frequency (Hz):frequency");
   std::vector<std::complex<double>> v = Complex(chart, "V(2)");
   ASSERT_EQ(v.size(), 2u);
   for (std::size_t i = 0; i < v.size(); ++i) EXPECT_LE(std::abs(v[i] - RcResponse(f[i])), 1e-9);
@@ -127,7 +127,7 @@ TEST_F(AcRun, StopDuringTheSweepEndsItAfterThePresentFrequency) {
   };
   ASSERT_EQ(Run(std::string(kRcLowPass) + ".ac lin 100 1 100\n.end\n"), 13);
   EXPECT_EQ(stopAnswer, 1);
-  std::vector<double> f = Chart().Values("Frequency");
+  std::vector<double> f = Chart().Values("frequency (Hz)");
   // Each point from the second on reports progress: the tenth report was
   // the point at 11 Hz, and the last.
   ASSERT_EQ(f.size(), 11u);

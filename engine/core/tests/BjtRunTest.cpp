@@ -32,7 +32,7 @@ TEST_F(BjtRun, CommonEmitterGainAndItsInputPole) {
   const double fc = 0.5, mje = 0.33, vje = 0.75;
   const double cpi = tf * gbe + cje / std::pow(1 - fc, 1 + mje) * (1 - fc * (1 + mje) + mje * vbe / vje);
 
-  std::vector<double> f = chart.Values("Frequency:frequency");
+  std::vector<double> f = chart.Values("frequency (Hz):frequency");
   std::vector<std::complex<double>> vb = Complex(chart, "b"), vc = Complex(chart, "c");
   ASSERT_EQ(f.size(), 19u);
   ASSERT_EQ(vc.size(), f.size());
@@ -69,7 +69,7 @@ TEST_F(BjtRun, CollectorCapacitancesShapeTheOutput) {
   const double gbc = is * std::exp(vbc / kVt) / kVt + gmin;
   const double go = gbc, gmu = gbc, gm = is * std::exp(0.7 / kVt) / kVt + gmin - go;
   const double cmu = cjc * std::pow(1 - vbc / 0.75, -0.33), ccs = cjs * std::pow(1 + vc0 / 0.75, -0.5);
-  const std::vector<double> f = chart.Values("Frequency:frequency");
+  const std::vector<double> f = chart.Values("frequency (Hz):frequency");
   const std::vector<std::complex<double>> vc = Complex(chart, "c");
   ASSERT_EQ(vc.size(), 7u);
   for (std::size_t i = 0; i < f.size(); ++i) {
@@ -87,7 +87,7 @@ TEST_F(BjtRun, ExcessPhaseTurnsTheTransconductance) {
             14)
       << ErrorFile();
   TTable chart = Chart();
-  const std::vector<double> f = chart.Values("Frequency");
+  const std::vector<double> f = chart.Values("frequency (Hz)");
   const std::vector<std::complex<double>> vc = Complex(chart, "c");
   ASSERT_EQ(vc.size(), 3u);
   const double gm = 2.1940313e-3, td = 30 / (180 / std::numbers::pi) * 1e-9;
@@ -176,7 +176,7 @@ TEST_F(BjtTransientRun, SmallStepFollowsTheInputPole) {
   const double cpi = tf * gm + cje / std::pow(0.5, 1.33) * (1 - 0.5 * 1.33 + 0.33 * vbe / 0.75);
   const double tau = cpi / (1 / rs + gpi), gain = -gm * rc / (1 + rs * gpi);
   TTable chart = Chart();
-  const std::vector<double> t = chart.Values("Time"), vc = chart.Values("c");
+  const std::vector<double> t = chart.Values("time (s)"), vc = chart.Values("c");
   ASSERT_GT(t.size(), 100u);
   const double before = vc.front();
   EXPECT_NEAR(before, 5 - rc * is * (std::exp(vbe / kVt) - 1), 1e-6);
@@ -213,7 +213,7 @@ TEST_F(BjtNoiseRun, CommonEmitterOutputNoiseFromEachSource) {
   const double gm = is * std::exp(vbe / kVt) / kVt, gpi = gm / bf;
   const double toBase = gm * rc / (1 / rb + gpi);  // |V(c)| per ampere into the internal base
   TTable chart = Chart();
-  const std::vector<double> f = chart.Values("Frequency"), out = chart.Values("NO(c)"), in = chart.Values("NI(c)");
+  const std::vector<double> f = chart.Values("frequency (Hz)"), out = chart.Values("NO(c)"), in = chart.Values("NI(c)");
   ASSERT_EQ(f.size(), 5u);
   for (std::size_t i = 0; i < f.size(); ++i) {
     const double base = 4 * k * t / rb + 2 * q * ib + kf * ib / f[i];

@@ -93,7 +93,7 @@ TEST_F(DcAnalysesRun, SweepEndsWithinHalfAStepBeyondTheStop) {
   ASSERT_EQ(dc.Rows.size(), 4u);
   const double points[] = {0, 0.375, 0.75, 1.125};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(dc.At(i, "v1"), points[i]);
+    EXPECT_EQ(dc.At(i, "v1 (V)"), points[i]);
     ExpectRelative(dc.At(i, "V(2)"), points[i] / 2);
   }
   EXPECT_GT(percentUpdates, 0);
@@ -104,7 +104,7 @@ TEST_F(DcAnalysesRun, DownwardSweepAndTheSourceRestoredAfterIt) {
   ExpectSuccess(Run("* dc down\nv1 1 0 dc 4\nr1 1 2 1k\nr2 2 0 1k\n.op\n.dc v1 1 0 -0.5\n.end\n"));
   TTable dc = Chart("DC_Sweep");
   ASSERT_EQ(dc.Rows.size(), 3u);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(dc.At(i, "v1"), 1 - 0.5 * i);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(dc.At(i, "v1 (V)"), 1 - 0.5 * i);
   ExpectRelative(Chart("Operating_Point").At(0, "V(2)"), 2);
   EXPECT_EQ(Charts().size(), 2u);
 }
@@ -119,7 +119,7 @@ TEST_F(DcAnalysesRun, NestedSweepResetsTheInnerSourceAtEveryOuterStep) {
   for (size_t outer = 0; outer < 3; ++outer)
     for (size_t inner = 0; inner < 3; ++inner) {
       const size_t row = outer * 3 + inner;
-      EXPECT_EQ(dc.At(row, "v1"), double(inner));
+      EXPECT_EQ(dc.At(row, "v1 (V)"), double(inner));
       ExpectRelative(dc.At(row, "V(2)"), (inner / 1e3 + outer * 1e-3) * 500);
     }
 }

@@ -120,7 +120,7 @@ TEST_F(DiodeSweepRun, PSpiceKneeBelowTheSaturationCurrentStaysFinite) {
             14)
       << ErrorFile();
   TTable chart = Chart();
-  std::vector<double> sweep = chart.Values("v1"), branch = chart.Values("v1#branch");
+  std::vector<double> sweep = chart.Values("v1 (V)"), branch = chart.Values("v1#branch");
   ASSERT_EQ(sweep.size(), 35u);
   for (std::size_t i = 0; i < sweep.size(); ++i) {
     const double v = sweep[i], ifwd = Diffusion(v, is);

@@ -102,7 +102,7 @@ TEST_F(MosfetDcSweep, CmosInverterTransferCurveCrossesWhereTheSquareLawSays) {
               14)
         << ErrorFile();
     TTable chart = Chart();
-    std::vector<double> vin = chart.Values("vin"), vout = chart.Values("out");
+    std::vector<double> vin = chart.Values("vin (V)"), vout = chart.Values("out");
     ASSERT_EQ(vin.size(), 501u);
     EXPECT_NEAR(vout.front(), 5.0, 1e-6);
     EXPECT_NEAR(vout.back(), 0.0, 1e-6);
@@ -137,7 +137,7 @@ TEST_F(MosfetTransient, GateChargesThroughTheOxideCapacitance) {
             14)
       << ErrorFile();
   TTable chart = Chart();
-  std::vector<double> t = chart.Values("Time"), v = chart.Values("g");
+  std::vector<double> t = chart.Values("time (s)"), v = chart.Values("g");
   const double tau = 1e6 * 3.45314379969e-4 * 10e-6 * 2e-6;
   ASSERT_GT(t.size(), 100u);
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -160,7 +160,7 @@ TEST_F(MosfetTransient, InverterSwitchesWithMeyerAndJunctionCharges) {
             14)
       << ErrorFile();
   TTable chart = Chart();
-  std::vector<double> t = chart.Values("Time"), vout = chart.Values("out");
+  std::vector<double> t = chart.Values("time (s)"), vout = chart.Values("out");
   ASSERT_GT(t.size(), 40u);
   EXPECT_NEAR(vout.front(), 5.0, 1e-6);
   // High input from 2n to 22n, low again from 23n.
@@ -239,7 +239,7 @@ TEST_F(MosfetNoise, ChannelThermalAndFlickerNoiseAtTheDrain) {
               14)
         << ErrorFile();
     TTable chart = Chart();
-    std::vector<double> f = chart.Values("Frequency"), out = chart.Values("NO(d)"), in = chart.Values("NI(d)");
+    std::vector<double> f = chart.Values("frequency (Hz)"), out = chart.Values("NO(d)"), in = chart.Values("NI(d)");
     ASSERT_EQ(f.size(), 3u);
     for (std::size_t i = 0; i < f.size(); ++i) {
       const double source = 4 * k * t / 2e3 + 4 * k * t * 2.0 / 3.0 * gm + kf * id / (f[i] * 10e-6 * 2e-6 * cox * cox);

@@ -29,7 +29,7 @@ void ExpectAll(const std::vector<double>& values, double expected, double relati
 TEST_F(NoiseRun, DividerOutputNoiseIsThermalNoiseOfTheParallelResistance) {
   ASSERT_EQ(Run(std::string(kDivider) + ".noise v(out) v1 dec 10 1 1k\n.end\n"), 14) << ErrorFile();
   TTable chart = Chart();
-  const std::vector<double> f = chart.Values("Frequency");
+  const std::vector<double> f = chart.Values("frequency (Hz)");
   ASSERT_EQ(f.size(), 31u);
   for (std::size_t i = 0; i < f.size(); ++i) EXPECT_NEAR(f[i], std::pow(10.0, i / 10.0), 1e-9 * f[i]);
   const double out = 4 * kBoltzmann * kTemp * 500.0;
@@ -87,7 +87,7 @@ TEST_F(NoiseRun, SummaryPointsCarryEachDeviceSource) {
   }
   // Without a summary no device column is output.
   ASSERT_EQ(Run(std::string(kDivider) + ".noise v(out) v1 dec 10 1 1k\n.end\n"), 14);
-  EXPECT_EQ(Chart().Header, (std::vector<std::string>{"Frequency", "frequency", "NI(out)", "NO(out)"}));
+  EXPECT_EQ(Chart().Header, (std::vector<std::string>{"frequency (Hz)", "NI(out)", "NO(out)"}));
 }
 
 TEST_F(NoiseRun, FlickerNoiseFallsWithFrequency) {
@@ -97,7 +97,7 @@ TEST_F(NoiseRun, FlickerNoiseFallsWithFrequency) {
             14)
       << ErrorFile();
   TTable chart = Chart();
-  const std::vector<double> f = chart.Values("Frequency"), flicker = chart.Values("d1[1overf]on"),
+  const std::vector<double> f = chart.Values("frequency (Hz)"), flicker = chart.Values("d1[1overf]on"),
                             shot = chart.Values("d1[id]on"), total = chart.Values("NO(a)");
   ASSERT_EQ(f.size(), 3u);
   for (std::size_t i = 0; i < f.size(); ++i) {
@@ -124,7 +124,7 @@ TEST_F(NoiseRun, LinearSweepsDivideTheRangeIntoStepsPlusOneIntervals) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Card);
     ASSERT_EQ(Run(std::string(kDivider) + c.Card + "\n.end\n"), 14) << ErrorFile();
-    const std::vector<double> f = Chart().Values("Frequency");
+    const std::vector<double> f = Chart().Values("frequency (Hz)");
     ASSERT_EQ(f.size(), c.Frequencies.size());
     for (std::size_t i = 0; i < f.size(); ++i) EXPECT_NEAR(f[i], c.Frequencies[i], 1e-9 * c.Frequencies[i]);
   }
@@ -153,7 +153,7 @@ TEST_F(NoiseRun, StopDuringTheSweepEndsItAfterThePresentFrequency) {
   // 99 intervals of 1 Hz; every point from the second on reports progress.
   ASSERT_EQ(Run(std::string(kDivider) + ".noise v(out) v1 lin 98 1 100\n.end\n"), 13);
   EXPECT_EQ(stopAnswer, 1);
-  const std::vector<double> f = Chart().Values("Frequency");
+  const std::vector<double> f = Chart().Values("frequency (Hz)");
   ASSERT_EQ(f.size(), 11u);
   EXPECT_NEAR(f.back(), 11.0, 1e-9);
 }

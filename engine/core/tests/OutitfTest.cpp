@@ -153,13 +153,11 @@ TEST_F(OutputLayer, PointsReachTheViewerAsTheSaveRulesGive) {
     const char* Csv;
   } cases[] = {
       // Without .save every output, from the previous iteration's solution.
-      {"", "x,V(1),V(2),time\n0,10,20,0\n0.001,11,21,0.001\n0.002,12,22,0.002\n"},
-      {".save v(2)\n", "x,V(2),time\n0,20,0\n0.001,21,0.001\n0.002,22,0.002\n"},
-      {".save all\n", "x,V(1),V(2),time\n0,10,20,0\n0.001,11,21,0.001\n0.002,12,22,0.002\n"},
+      {"", "time,V(1),V(2)\n0,10,20\n0.001,11,21\n0.002,12,22\n"},
+      {".save v(2)\n", "time,V(2)\n0,20\n0.001,21\n0.002,22\n"},
+      {".save all\n", "time,V(1),V(2)\n0,10,20\n0.001,11,21\n0.002,12,22\n"},
       // A device parameter, asked of the device at every point.
-      {".save v(2) @r1[resistance]\n",
-       "x,V(2),r1[resistance],time\n0,20,1000,0\n0.001,21,1000,0.001\n"
-       "0.002,22,1000,0.002\n"},
+      {".save v(2) @r1[resistance]\n", "time,V(2),r1[resistance]\n0,20,1000\n0.001,21,1000\n0.002,22,1000\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Saves);
@@ -218,7 +216,7 @@ TEST_F(OutputLayer, AStoppedViewerGetsNoPointsWhileVectorsGrow) {
   }
   std::vector<std::string> csv = ViewerCsv();
   ASSERT_EQ(csv.size(), 1u);
-  EXPECT_EQ(csv[0], "x,V(1),V(2),time\n0,10,20,0\n");  // only the first point got through
+  EXPECT_EQ(csv[0], "time,V(1),V(2)\n0,10,20\n");  // only the first point got through
 }
 
 using TMessages = std::vector<std::pair<int, std::string>>;
@@ -258,7 +256,7 @@ TEST_F(OutputLayer, StatisticsAsOutputsAndInTheResourceReport) {
   }
   std::vector<std::string> csv = ViewerCsv();
   ASSERT_EQ(csv.size(), 1u);
-  EXPECT_EQ(csv[0], "x,V(1),equations,time\n0,10,3,0\n0.001,11,3,0.001\n0.002,12,3,0.002\n");
+  EXPECT_EQ(csv[0], "time,V(1),equations\n0,10,3\n0.001,11,3\n0.002,12,3\n");
   const std::string listing = ReadFile(Result(".sim"));
   EXPECT_NE(listing.find("\nCircuit Equations = 3\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("\nOperating temperature = "), std::string::npos) << listing;

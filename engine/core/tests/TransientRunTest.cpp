@@ -34,7 +34,7 @@ TEST_F(TransientRun, RcDischargeFollowsTheExponentialWithEitherMethod) {
               14)
         << ErrorFile();
     TTable chart = Chart();
-    std::vector<double> t = chart.Values("Time"), v = chart.Values("V(1)");
+    std::vector<double> t = chart.Values("time (s)"), v = chart.Values("V(1)");
     ASSERT_GT(t.size(), 5000u);  // the step never exceeds tmax
     EXPECT_EQ(t.front(), 0.0);
     EXPECT_EQ(v.front(), 1.0);
@@ -57,7 +57,7 @@ TEST_F(TransientRun, PwlCornersAreOutputTimes) {
             14)
       << ErrorFile();
   TTable chart = Chart();
-  std::vector<double> t = chart.Values("Time"), v2 = chart.Values("V(2)");
+  std::vector<double> t = chart.Values("time (s)"), v2 = chart.Values("V(2)");
   for (int k = 0; k < 3; ++k) {
     auto at = std::find(t.begin(), t.end(), corners[k]);
     ASSERT_NE(at, t.end()) << corners[k];
@@ -83,7 +83,7 @@ TEST_F(TransientRun, InductorCurrentsDecayFromTheirInitialConditions) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Run(c.deck + kTight + "\n.tran 1u 5m 0 1u uic\n.end\n"), 14) << ErrorFile();
     TTable chart = Chart();
-    std::vector<double> t = chart.Values("Time"), i = chart.Values("l1#branch");
+    std::vector<double> t = chart.Values("time (s)"), i = chart.Values("l1#branch");
     ASSERT_GT(t.size(), 5000u);
     // The operating point of uic solves nothing: the first point after it
     // is the first to carry the inductor's current.
@@ -100,7 +100,7 @@ TEST_F(TransientRun, LcTankKeepsItsPeriodAndAmplitude) {
             14)
       << ErrorFile();
   TTable chart = Chart();
-  std::vector<double> t = chart.Values("Time"), v = chart.Values("V(1)");
+  std::vector<double> t = chart.Values("time (s)"), v = chart.Values("V(1)");
   std::vector<double> crossings = ZeroCrossings(t, v);
   ASSERT_GE(crossings.size(), 21u);
   const double period = 2 * std::numbers::pi * std::sqrt(1e-3 * 1e-6);
@@ -125,7 +125,7 @@ TEST_F(TransientRun, StopDuringTheRunEndsItWithNoLaterPoint) {
   TTable chart = Chart();
   ASSERT_FALSE(chart.Rows.empty());
   // The point that reported 10 % (of 10 ms, rounded) was the last.
-  const double last = chart.Values("Time").back();
+  const double last = chart.Values("time (s)").back();
   EXPECT_GE(last, 0.095 * 10e-3);
   EXPECT_LT(last, 0.105 * 10e-3);
 }
@@ -156,7 +156,7 @@ TEST_F(TransientRun, DiodeWithChargeStorageSettlesAtItsOperatingPoint) {
             14)
       << ErrorFile();
   TTable chart = Chart();
-  std::vector<double> t = chart.Values("Time"), v = chart.Values("V(2)"), in = chart.Values("V(1)");
+  std::vector<double> t = chart.Values("time (s)"), v = chart.Values("V(2)"), in = chart.Values("V(1)");
   ASSERT_GT(t.size(), 20u);
   EXPECT_NEAR(t.back(), 3e-6, 1e-15);
   bool lagged = false;
@@ -181,5 +181,5 @@ TEST_F(TransientRun, CollapsedStepEndsTheRunAsTimestepTooSmall) {
             12);
   EXPECT_TRUE(PanelHasText("doAnalyses: Timestep too small")) << ::testing::PrintToString(panel);
   // Nothing after the operating point reached the viewer.
-  EXPECT_EQ(Chart().Values("Time"), std::vector<double>{0.0});
+  EXPECT_EQ(Chart().Values("time (s)"), std::vector<double>{0.0});
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -109,14 +110,23 @@ uint32_t Be32(const std::string& s, size_t at) {
          uint32_t(uint8_t(s[at + 3]));
 }
 
+struct TDecodedPng {
+  uint32_t width = 0, height = 0;
+  std::string raw;  // each row: a filter byte, then RGB
+  const uint8_t* Pixel(uint32_t x, uint32_t y) const {
+    return reinterpret_cast<const uint8_t*>(raw.data()) + size_t(y) * (1 + size_t(width) * 3) + 1 + size_t(x) * 3;
+  }
+};
+
 // A PNG as a reader sees it: signature, IHDR first, chunk CRCs, and image data
 // that inflates to one filter byte plus the RGB bytes of every row.
-void ExpectReadablePng(const std::string& png, uint32_t width, uint32_t height) {
+void ReadPng(const std::string& png, TDecodedPng& image) {
   ASSERT_GE(png.size(), 8u + 25u);
   ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   ASSERT_EQ(png.substr(12, 4), "IHDR");
-  EXPECT_EQ(Be32(png, 16), width);
-  EXPECT_EQ(Be32(png, 20), height);
+  image.width = Be32(png, 16);
+  image.height = Be32(png, 20);
+  const uint32_t width = image.width, height = image.height;
   EXPECT_EQ(png[24], 8);  // bit depth
   EXPECT_EQ(png[25], 2);  // truecolour
   std::string idat;
@@ -139,6 +149,15 @@ void ExpectReadablePng(const std::string& png, uint32_t width, uint32_t height) 
       uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()),
       Z_OK);
   EXPECT_EQ(size, expected);
+  raw.resize(size);
+  image.raw = std::move(raw);
+}
+
+// The width and height of a readable PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  TDecodedPng image;
+  ReadPng(png, image);
+  return {image.width, image.height};
 }
 
 TEST_F(PlotwellTest, RunOfThreeChartsWritesCsvAndPngPerChart) {
@@ -179,7 +198,7 @@ TEST_F(PlotwellTest, RunOfThreeChartsWritesCsvAndPngPerChart) {
 
   const std::string tranCsv = Read(dir + "/rc_1_Transient_Analysis.csv");
   EXPECT_EQ(tranCsv.substr(0, tranCsv.find("\n0.00030000000000000003")),
-            "Time,V(in),V(out)\n"
+            "time (s),V(in),V(out)\n"
             "0,1,0\n"
             "1e-04,1,0.18126924692201818\n"
             "2e-04,1,0.3296799539643607");
@@ -187,7 +206,7 @@ TEST_F(PlotwellTest, RunOfThreeChartsWritesCsvAndPngPerChart) {
 
   const std::string acCsv = Read(dir + "/rc_2_AC_Analysis.csv");
   EXPECT_EQ(acCsv.substr(0, acCsv.find('\n', acCsv.find('\n') + 1) + 1),
-            "Frequency,V(out).re,V(out).im\n"
+            "frequency (Hz),V(out).re,V(out).im\n"
             "10,0.9990140126903602,-0.031384950831013024\n");
   EXPECT_EQ(std::count(acCsv.begin(), acCsv.end(), '\n'), 42);
 
@@ -196,10 +215,10 @@ TEST_F(PlotwellTest, RunOfThreeChartsWritesCsvAndPngPerChart) {
             "POLE(1),H(s),pole,-2000,0,rad/s,POLE(1) = -2.000000E+003 + j 0.000000E+000\n"
             "ZERO(1),H(s),zero,-500.5,1000.25,rad/s,\n");
 
-  for (const char* png : {"/rc_1_Transient_Analysis.png", "/rc_2_AC_Analysis.png", "/rc_3_Pole-Zero_Analysis.png"}) {
-    SCOPED_TRACE(png);
-    ExpectReadablePng(Read(dir + png), 800, 500);
-  }
+  // The AC chart is a Bode plot: its phase pane makes it taller.
+  EXPECT_EQ(PngSize(Read(dir + "/rc_1_Transient_Analysis.png")), std::pair(800u, 500u));
+  EXPECT_EQ(PngSize(Read(dir + "/rc_2_AC_Analysis.png")), std::pair(800u, 700u));
+  EXPECT_EQ(PngSize(Read(dir + "/rc_3_Pole-Zero_Analysis.png")), std::pair(800u, 500u));
 }
 
 TEST_F(PlotwellTest, WaveformsOnDifferentGridsGetTheirOwnXColumns) {
@@ -339,7 +358,7 @@ TEST_F(PlotwellTest, RenamedDocumentWritesUnderItsNewNameAndFlushWritesOnlyChang
   api.NewDataPoint(window, chart, api.NewWaveform(window, chart, "V(2)", "", 0, 0, 0, "V"), 1, 0, 2, 0);
   api.FlushWindow(window);
   const std::string csv = dir + "/new_1_Sweep.csv";
-  EXPECT_EQ(Read(csv), "Vin,V(2)\n1,2\n");
+  EXPECT_EQ(Read(csv), "Vin (V),V(2)\n1,2\n");
   fs::remove(csv);
   api.FlushWindow(window);  // nothing changed since
   EXPECT_FALSE(fs::exists(csv));
@@ -390,11 +409,103 @@ TEST_F(PlotwellTest, TableFourierAndWildDataChartsStillGiveReadablePlots) {
   EXPECT_EQ(Read(dir + "/w_1_Operating_Point.csv"), "x,V(out),I(V1)\n0,2.5,\n");
   const std::string fourierCsv = Read(dir + "/w_2_Fourier.csv");
   EXPECT_EQ(fourierCsv.substr(0, fourierCsv.find('\n', fourierCsv.find('\n') + 1) + 1),
-            "Frequency,V(out).re,V(out).im\n1000,1,-0.5\n");
-  for (const char* png : {"/w_1_Operating_Point.png", "/w_2_Fourier.png", "/w_3_Wild.png"}) {
-    SCOPED_TRACE(png);
-    ExpectReadablePng(Read(dir + png), 800, 500);
+            "frequency (Hz),V(out).re,V(out).im\n1000,1,-0.5\n");
+  const auto [tableWidth, tableHeight] = PngSize(Read(dir + "/w_1_Operating_Point.png"));
+  EXPECT_LT(tableWidth, 800u);  // sized to its two rows
+  EXPECT_LT(tableHeight, 200u);
+  EXPECT_EQ(PngSize(Read(dir + "/w_2_Fourier.png")), std::pair(800u, 500u));  // magnitudes only
+  EXPECT_EQ(PngSize(Read(dir + "/w_3_Wild.png")), std::pair(800u, 700u));
+}
+
+// The engine sends its sweep as a waveform too; the CSV has it once, as the
+// X column named with its unit. A node that merely equals the sweep stays.
+TEST_F(PlotwellTest, ScaleColumnOnceWithItsUnit) {
+  struct TCase {
+    const char *title, *unit, *scaleWave;
+    uint8_t isComplex;
+    const char* header;
+  } cases[] = {
+      {"Time", "s", "time", 0, "time (s),in,out"},
+      {"Frequency", "Hz", "frequency", 1, "frequency (Hz),in.re,in.im,out.re,out.im"},
+      {"v1", "V", "sweep", 0, "v1 (V),in,out"},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.header);
+    const std::string sdf = dir + "/s" + std::to_string(++n) + ".sdf";
+    const int32_t window = api.OpenDocument(sdf.c_str());
+    const int32_t chart = api.NewChart(window, "Sweep");
+    api.Chart_FormatXAxis(window, chart, c.title, c.unit, 0, 0, 0);
+    const int32_t in = api.NewWaveform(window, chart, "in", "", 1, 0, c.isComplex, "V");
+    const int32_t scale = api.NewWaveform(window, chart, c.scaleWave, "", 1, 0, c.isComplex, "V");
+    const int32_t out = api.NewWaveform(window, chart, "out", "", 1, 0, c.isComplex, "V");
+    for (double x : {1.0, 2.0}) {
+      for (int32_t wave : {in, scale}) api.NewDataPoint(window, chart, wave, x, 0, x, 0);
+      api.NewDataPoint(window, chart, out, x, 0, x / 2, 0);
+    }
+    api.CloseDocument(sdf.c_str());
+    const std::string csv = Read(dir + "/s" + std::to_string(n) + "_1_Sweep.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), c.header);
   }
+}
+
+// Each file is written beside its name and moved over it whole; a run that
+// ended before its data keeps the previous run's chart.
+TEST_F(PlotwellTest, ChartWithoutDataKeepsTheEarlierFiles) {
+  const std::string sdf = dir + "/k.sdf", csv = dir + "/k_1_Transient_Analysis.csv";
+  auto run = [&](bool withData) {
+    const int32_t window = api.OpenDocument(sdf.c_str());
+    const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
+    const int32_t wave = api.NewWaveform(window, chart, "out", "", 0, 0, 0, "V");
+    if (withData) api.NewDataPoint(window, chart, wave, 0, 0, 2, 0);
+    api.CloseDocument(sdf.c_str());
+  };
+  run(false);
+  EXPECT_EQ(Read(csv), "x,out\n");  // nothing earlier: the empty chart is written
+  run(true);
+  EXPECT_EQ(Read(csv), "x,out\n0,2\n");
+  run(false);
+  EXPECT_EQ(Read(csv), "x,out\n0,2\n");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"k_1_Transient_Analysis.csv", "k_1_Transient_Analysis.png"}));
+}
+
+TEST_F(PlotwellTest, FileThatCannotBeWrittenIsReported) {
+  const std::string sdf = dir + "/missing/r.sdf";
+  const int32_t window = api.OpenDocument(sdf.c_str());
+  const int32_t chart = api.NewChart(window, "Transient Analysis");
+  api.NewDataPoint(window, chart, api.NewWaveform(window, chart, "out", "", 0, 0, 0, "V"), 0, 0, 1, 0);
+  testing::internal::CaptureStderr();
+  api.DataComplete(window, 0, "Transient Analysis");
+  const std::string said = testing::internal::GetCapturedStderr();
+  for (const char* extension : {".csv", ".png"})
+    EXPECT_NE(said.find("Plotwell: could not write " + dir + "/missing/r_1_Transient_Analysis" + extension + ": "),
+              std::string::npos)
+        << said;
+}
+
+// Lines are drawn anti-aliased: along a diagonal the line's colour is blended
+// with the background in many steps, not only full or none.
+TEST_F(PlotwellTest, DiagonalLineHasIntermediateCoverage) {
+  const int32_t window = api.OpenDocument((dir + "/a.sdf").c_str());
+  const int32_t chart = api.NewChart(window, "Ramp");
+  const int32_t wave = api.NewWaveform(window, chart, "out", "", 0, 0, 0, "V");
+  api.NewDataPoint(window, chart, wave, 0, 0, 0, 0);
+  api.NewDataPoint(window, chart, wave, 1, 0, 1, 0);
+  api.DataComplete(window, 0, "Transient Analysis");
+  TDecodedPng image;
+  ReadPng(Read(dir + "/a_1_Ramp.png"), image);
+  // The first colour of the palette over white keeps red < green < blue; the
+  // grey of grid and text has all three alike.
+  std::set<int> blends;
+  for (uint32_t y = 0; y < image.height; ++y)
+    for (uint32_t x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.Pixel(x, y);
+      if (p[0] + 20 < p[1] && p[1] < p[2] && p[0] > 40 && p[0] < 235) blends.insert(p[0]);
+    }
+  EXPECT_GT(blends.size(), 20u);
 }
 
 }  // namespace

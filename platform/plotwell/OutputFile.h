@@ -1,0 +1,27 @@
+#pragma once
+// A result file written to a temporary file beside its final name and moved
+// over it when complete: a reader never sees half a file, and a write that
+// fails leaves the earlier file as it was.
+#include <cstdio>
+#include <string>
+
+class TOutputFile {
+public:
+  // Creates the temporary file exclusively in the folder of path.
+  explicit TOutputFile(std::string path);
+  // Removes the temporary file unless it was committed.
+  ~TOutputFile();
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+
+  // Null when the temporary file could not be made (Error() says why).
+  std::FILE* Stream() const { return stream_; }
+  // Writes out everything and renames the file over the final path.
+  bool Commit();
+  const std::string& Error() const { return error_; }
+
+private:
+  bool Fail();
+  std::string path_, temporary_, error_;
+  std::FILE* stream_ = nullptr;
+};

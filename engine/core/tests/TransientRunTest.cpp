@@ -144,7 +144,7 @@ TEST_F(TransientRun, QueuedStopLandsInARunWithoutProgressSteps) {
   EXPECT_EQ(percentUpdates, 0);
   TTable chart = Chart();
   ASSERT_FALSE(chart.Rows.empty());
-  EXPECT_LT(chart.Values("Time").back(), 1e-12);
+  EXPECT_LT(chart.Values("time (s)").back(), 1e-12);
 }
 
 TEST_F(TransientRun, DiodeWithChargeStorageSettlesAtItsOperatingPoint) {

@@ -572,8 +572,10 @@ void TSimulation::CommitResultFiles() {
   WriteSimLine("Files of this run:", false, false);
   WriteSimLine("  " + FileNamePart(SimName), false, false);
   for (const std::string& name : files) WriteSimLine("  " + name, false, false);
-  // The viewer writes each chart's data and plot, named after the chart.
-  for (const auto& chart : CreatedCharts) WriteSimLine("  chart: " + chart.second, false, false);
+  // The viewer names those files after the charts, which only it numbers.
+  if (!CreatedCharts.empty())
+    WriteSimLine("Charts of this run (the viewer writes a data file and a plot of each):", false, false);
+  for (const auto& chart : CreatedCharts) WriteSimLine("  " + chart.second, false, false);
   commit(SimFile);
 }
 

@@ -556,7 +556,9 @@ void TSimulation::CommitResultFiles() {
   auto commit = [&](TResultFile& file) {
     if (!file.IsOpen()) return;
     const std::string target = file.Target();
-    if (file.Commit()) files.push_back(FileNamePart(target));
+    std::string kept;
+    if (file.Commit(&kept)) files.push_back(FileNamePart(target));
+    else if (!kept.empty()) AddHostMessage(mkWarning, "Unable to replace " + target + "; it is kept in " + kept, -1);
     else AddHostMessage(mkWarning, "Unable to write " + target + "; the previous file is kept", -1);
   };
   if (ErrorsWritten) {

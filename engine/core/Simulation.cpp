@@ -240,20 +240,8 @@ TSimulation::~TSimulation() {
     ViewerDataComplete();
     FinishDump();
   }
-  DumpFile.Close();
-  if (!DumpTempName.empty()) DeleteFileQuiet(DumpTempName);  // a dump that was not moved into place
-
-  SimFile.Close();
-  ErrFile.Close();
-  SwdFile.Close();
-  if (!ErrorFileWritten && !ErrName.empty()) DeleteFileQuiet(ErrName);
-  if (EngineRunState().UserStop) {
-    if (!SimName.empty()) DeleteFileQuiet(SimName);
-    if (!ErrName.empty()) DeleteFileQuiet(ErrName);
-    DeleteStaleFiles();
-    ErrorsWritten = ErrorFileWritten = false;
-    ShowStatus("Simulation data files deleted");
-  }
+  DumpFile.Discard();  // a dump that was not moved into place
+  CommitResultFiles();
   Prefs.reset();
   Simulator.reset();
   ResetEngineReferences();
@@ -296,20 +284,18 @@ void TSimulation::Initialize() {
   if (Status != rsNone) StatusText = "Unable to initialize function pointers";
   if (DumpEnabled) {
     DumpName = ChangeExtension(SdfName, ".txt");
-    DumpTempName = GetTempFileNameInTempDir();
-    if (!DumpTempName.empty() && OpenTextForWrite(DumpFile, DumpTempName))
-      DumpFile.Write("Dump For: " + UpperAscii(SdfName) + "\n");
+    if (DumpFile.Open(DumpName)) DumpFile.Write("Dump For: " + UpperAscii(SdfName) + "\n");
   }
 }
 
 void TSimulation::OpenResultFiles() {
   SetStatus(rsNone, "");
-  if (!OpenTextForWrite(SimFile, SimName)) {
+  if (!SimFile.Open(SimName)) {
     SetStatus(rsListingNotOpened, "Unable to open: " + SimName);
     return;
   }
-  if (!OpenTextForWrite(ErrFile, ErrName)) {
-    SimFile.Close();
+  if (!ErrFile.Open(ErrName)) {
+    SimFile.Discard();
     SetStatus(rsErrorFileNotOpened, "Unable to open: " + ErrName);
   }
 }
@@ -458,12 +444,10 @@ void TSimulation::RunFourierCard(wordlist*, int lineNumber) {
 void TSimulation::FinishDump() {
   if (!DumpEnabled || !DumpFile.IsOpen()) return;
   DumpFile.Write("PlotwellAPI_DataComplete\n");
-  DumpFile.Close();
   std::string kept;
-  if (!ReplaceDocumentFile(DumpTempName, DumpName, &kept) && !kept.empty())
+  DumpWritten = DumpFile.Commit(&kept);
+  if (!DumpWritten && !kept.empty())
     AddHostMessage(mkWarning, "Unable to replace " + DumpName + "; the regression dump is kept in " + kept, -1);
-  // Moved into place, deleted because the target is locked, or kept on purpose.
-  DumpTempName.clear();
   DumpEnabled = false;
 }
 
@@ -569,7 +553,7 @@ void TSimulation::WriteSimLine(const std::string& text, bool show, bool warning)
 
 void TSimulation::WriteSweepLine(const std::string& text) {
   if (!SwdFile.IsOpen()) {
-    if (!OpenTextForWrite(SwdFile, SwdName)) {
+    if (!SwdFile.Open(SwdName)) {
       WriteErrorLine("Error: Unable to open file: " + SwdName, false);
       return;
     }
@@ -583,6 +567,46 @@ void TSimulation::WriteListingHeader() {
   WriteSimLine("Date:    " + DateString(), false, false);
   WriteSimLine("", false, false);
   WriteSimLine("", false, false);
+}
+
+void TSimulation::CommitResultFiles() {
+  if (EngineRunState().UserStop) {
+    // A stopped run leaves none of its files, nor the previous run's.
+    for (TResultFile* file : {&SimFile, &ErrFile, &SwdFile}) file->Discard();
+    if (!SimName.empty()) DeleteFileQuiet(SimName);
+    if (!ErrName.empty()) DeleteFileQuiet(ErrName);
+    DeleteStaleFiles();
+    ErrorsWritten = ErrorFileWritten = false;
+    ShowStatus("Simulation data files deleted");
+    return;
+  }
+  std::vector<std::string> files;
+  auto commit = [&](TResultFile& file) {
+    if (!file.IsOpen()) return;
+    const std::string target = file.Target();
+    std::string kept;
+    if (file.Commit(&kept)) files.push_back(FileNamePart(target));
+    else if (!kept.empty()) AddHostMessage(mkWarning, "Unable to replace " + target + "; it is kept in " + kept, -1);
+    else AddHostMessage(mkWarning, "Unable to write " + target + "; the previous file is kept", -1);
+  };
+  if (ErrorFileWritten) {
+    commit(ErrFile);
+  } else {
+    // Nothing written: an error file of an earlier run would look like this one's.
+    ErrFile.Discard();
+    if (!ErrName.empty()) DeleteFileQuiet(ErrName);
+  }
+  commit(SwdFile);
+  if (!SimFile.IsOpen()) return;
+  if (DumpWritten) files.push_back(FileNamePart(DumpName));
+  WriteSimLine("Files of this run:", false, false);
+  WriteSimLine("  " + FileNamePart(SimName), false, false);
+  for (const std::string& name : files) WriteSimLine("  " + name, false, false);
+  // The viewer names those files after the charts, which only it numbers.
+  if (!CreatedCharts.empty())
+    WriteSimLine("Charts of this run (the viewer writes a data file and a plot of each):", false, false);
+  for (const auto& chart : CreatedCharts) WriteSimLine("  " + chart.second, false, false);
+  commit(SimFile);
 }
 
 void TSimulation::DeleteStaleFiles() {

@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kestra_Preferences.h"
+#include "ResultFile.h"
 #include "Rt_Plotwell.h"
 #include "TAbstractSimulation.h"
 #include "TAbstractVariable.h"
@@ -196,8 +198,11 @@ protected:
   void FinishDump();
   // Counts a text written to the error file as a warning or an error.
   void NoteErrorFileText(const std::string& text);
+  // Puts the run's files in place (or drops them after a stop), the
+  // listing last, which ends with the names of what the run produced.
+  void CommitResultFiles();
 
-  std::string DumpTempName, DumpName, CircuitTitle;
+  std::string DumpName, CircuitTitle;
   TCard* Deck = nullptr;
   TCard* UnexpandedDeck = nullptr;
   TCard* OptionCards = nullptr;
@@ -213,8 +218,10 @@ protected:
   int32_t CurrentChart = 0;
   std::string WaveformHint;
   std::vector<std::string> ChartNames;  // the chart names used in this run
-  bool DumpEnabled = false;
-  TTextFile DumpFile;
+  // The charts this run created, by their titles, for the listing's end.
+  std::vector<std::pair<TPlotwellChart, std::string>> CreatedCharts;
+  bool DumpEnabled = false, DumpWritten = false;
+  TResultFile DumpFile;
   std::unique_ptr<TKestraPreferences> Prefs;
   // The run's simulator descriptor, and what BuildCircuit made and adopted.
   std::unique_ptr<TSimulator> Simulator;
@@ -224,7 +231,7 @@ protected:
   std::unique_ptr<TCircuit> Circuit;
   std::unique_ptr<TAbstractTask> Task;
   std::string NetlistName, ErrName, SimName, SdfName, SwdName;
-  TTextFile ErrFile, SimFile, SwdFile;
+  TResultFile ErrFile, SimFile, SwdFile;
   // Warnings reached the listing or the error file; errors the error file;
   // the error file has any text at all (so it is kept).
   bool WarningsWritten = false, ErrorsWritten = false, ErrorFileWritten = false;

@@ -9,6 +9,7 @@
 TPlotwellChart TSimulation::ViewerNewChart(const char* name, uint8_t kind, int32_t option) {
   if (!ViewerActive) return 0;
   const TPlotwellChart chart = Plotwell_ChartCreate(ViewerWindow, name, kind, option, KeepLastSetup ? 1 : 0);
+  if (chart) CreatedCharts.emplace_back(chart, name ? name : "");
   DumpViewerCall(TDumpCall::NewChart, chart);
   return chart;
 }
@@ -35,7 +36,10 @@ void TSimulation::ViewerSetActiveChart(TPlotwellChart chart) {
 }
 
 void TSimulation::ViewerSetChartTitle(TPlotwellChart chart, const char* title) {
-  if (ViewerActive) Plotwell_ChartSetTitle(ViewerWindow, chart, title);
+  if (!ViewerActive) return;
+  Plotwell_ChartSetTitle(ViewerWindow, chart, title);
+  for (auto& created : CreatedCharts)
+    if (created.first == chart) created.second = title ? title : "";
 }
 
 int32_t TSimulation::ViewerNewWaveform(TPlotwellChart chart, const char* name, const char* unit, bool ac, bool hidden,

@@ -426,6 +426,8 @@ static bool ArgumentName(const TParseNode& argument, std::string& name) {
   if (argument.NodeType != eParseNodeType_PlaceHolder && argument.NodeType != eParseNodeType_Constant &&
       argument.NodeType != eParseNodeType_Var)
     return false;
+  // A node number is an integer; one past the integers (1e30, inf) names no node.
+  if (argument.NodeType == eParseNodeType_Constant && !(std::fabs(argument.Constant) < 9.2e18)) return false;
   name = argument.NodeType == eParseNodeType_Constant
              ? std::to_string(static_cast<long long>(std::trunc(argument.Constant)))
              : argument.Name;

@@ -240,6 +240,11 @@ TEST_F(OutputLayer, OperatingPointListingFromThePlot) {
                          "\tv1#branch\t-1.75000e-03\n"),
             std::string::npos)
       << listing;
+  // The listing ends with what the run produced: an error file, and a chart.
+  const std::string files =
+      "Files of this run:\n  deck.sim\n  deck.err\n"
+      "Charts of this run (the viewer writes a data file and a plot of each):\n  Operating Point\n";
+  EXPECT_EQ(listing.substr(listing.size() - std::min(listing.size(), files.size())), files) << listing;
   std::vector<std::string> csv = ViewerCsv();
   ASSERT_EQ(csv.size(), 1u);
   EXPECT_EQ(csv[0].substr(0, csv[0].find('\n')), "x,V(2),v1#branch");

@@ -342,6 +342,9 @@ TEST_F(PellarRun, RegressionDumpIsMovedIntoPlace) {
   std::string sdf = Result(".sdf").string();
   for (char& c : sdf) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(dump, "Dump For: " + sdf + "\nPlotwellAPI_DataComplete\n");
+  const std::string listing = ReadFile(Result(".sim"));
+  const std::string files = "Files of this run:\n  rc.sim\n  rc.txt\n";
+  EXPECT_EQ(listing.substr(listing.size() - std::min(listing.size(), files.size())), files) << listing;
 }
 
 TEST_F(PellarRun, LockedDumpTargetIsKeptAndReported) {

@@ -17,6 +17,7 @@
 #include "Kestra_Preferences.h"
 #include "RunClock.h"
 #include "RunFloatingPoint.h"
+#include "RunStatus.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
 #include "Simulator.h"
@@ -104,14 +105,38 @@ TEST_F(SimulationFixture, OutcomesFollowWhatWasWritten) {
   }
 }
 
-TEST_F(SimulationFixture, EmptyErrorFileIsDeleted) {
-  {
-    TNsxSimulation sim;
-    Run(sim, "title\n* a comment\n");
-    EXPECT_EQ(sim.GetStatus(), 14);
-    EXPECT_TRUE(fs::exists(Result(".err")));
+// The files of a run replace the previous run's only when it ends: until
+// then (and after a crash) the old ones stand complete beside the new text.
+TEST_F(SimulationFixture, ResultFilesReplaceThePreviousRunsWhenTheRunEnds) {
+  struct TCase {
+    const char* Error;
+    bool ErrorFileKept;
+  } cases[] = {{"", false}, {"Error: something", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Error);
+    std::ofstream(Result(".sim")) << "old listing\n";
+    std::ofstream(Result(".err")) << "old errors\n";
+    {
+      TWritingSimulation sim;
+      sim.ErrorText = c.Error;
+      Run(sim, "title\n* a comment\n");
+      EXPECT_EQ(sim.GetStatus(), *c.Error ? rsErrors : rsSuccess);
+      EXPECT_EQ(ReadFile(Result(".sim")), "old listing\n");
+      EXPECT_EQ(ReadFile(Result(".err")), "old errors\n");
+      int pending = 0;
+      for (const auto& entry : fs::directory_iterator(Dir))
+        pending += entry.path().filename().string().rfind(".deck.", 0) == 0;
+      EXPECT_EQ(pending, 2);  // the new listing and error file, not yet in place
+    }
+    EXPECT_EQ(fs::exists(Result(".err")), c.ErrorFileKept);
+    const std::string listing = ReadFile(Result(".sim"));
+    const std::string files =
+        c.ErrorFileKept ? "Files of this run:\n  deck.sim\n  deck.err\n" : "Files of this run:\n  deck.sim\n";
+    EXPECT_NE(listing.find("Circuit: title"), std::string::npos) << listing;
+    EXPECT_EQ(listing.substr(listing.size() - std::min(listing.size(), files.size())), files);
+    for (const auto& entry : fs::directory_iterator(Dir))
+      EXPECT_NE(entry.path().filename().string().rfind(".deck.", 0), 0u) << entry.path();
   }
-  EXPECT_FALSE(fs::exists(Result(".err")));
 }
 
 TEST_F(SimulationFixture, ControlCardsAndDeckMessages) {

@@ -387,6 +387,9 @@ TEST_F(ParseTreeTest, ParseErrorsAndTheirTexts) {
       {"v(1+2)", "Error: badly formed node voltage"},
       {"v(1,2,3)", "Error: badly formed node voltage"},
       {"i(1+2)", "Error: badly formed branch current"},
+      // A node number past the integers.
+      {"v(1e30)", "Error: badly formed node voltage"},
+      {"i(-1e300)", "Error: badly formed branch current"},
       {std::string(300, '('), "Error: stack overflow"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseError(c.Text), c.Error) << c.Text;

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# fuzz.sh [seconds]: builds the fuzz targets (fuzz/) and runs each for that
+# long (default 60) from the corpus kept in fuzz/corpus/<target>/. A crash,
+# a leak or undefined behaviour fails. A hang or running out of memory is
+# listed and the run goes on: a subcircuit fan-out still grows without bound
+# while it expands. The inputs are left in build-fuzz/artifacts/.
+# New inputs go to build-fuzz/corpus/<target>/; to keep them, merge:
+#   build-fuzz/bin/fuzz_<target> -merge=1 fuzz/corpus/<target> build-fuzz/corpus/<target>
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+dir=${FUZZ_BUILD_DIR:-build-fuzz}
+# Line tables are all the sanitizers' reports need.
+cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
+cmake --build "$dir" -j "$(nproc)"
+rm -rf "$dir/artifacts"
+mkdir -p "$dir/artifacts"
+for target in deck expression; do
+  mkdir -p "$dir/corpus/$target"
+  echo "--- fuzz_$target for ${seconds}s"
+  # Forked jobs, so that the run goes on after a hang; what they find is
+  # judged by the inputs they leave.
+  "$dir/bin/fuzz_$target" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" \
+    -timeout=10 -rss_limit_mb=2048 -max_len=8192 -artifact_prefix="$dir/artifacts/$target-" \
+    "$dir/corpus/$target" "fuzz/corpus/$target" 2>&1 | grep -vE '^(#|  NEW_FUNC|INFO:)' || true
+done
+ls -l "$dir/artifacts"
+failed=0
+for input in "$dir"/artifacts/*-crash-* "$dir"/artifacts/*-leak-*; do
+  [ -e "$input" ] || continue
+  failed=1
+  name=$(basename "$input")
+  "$dir/bin/fuzz_${name%%-*}" "$input" 2>&1 | tail -40 || true  # the report, for the log
+done
+exit $failed

@@ -786,6 +786,7 @@ int TNsxSimulation::ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard
   TCard* first = deck ? deck->Next : nullptr;
   ParseDotCards(circuit, first, SymbolTable, Functions.get(), ParseParamCard);
   int code = ParseDeviceCards(circuit, first, SymbolTable, task);
+  CheckAnalysisOutputNodes(circuit);
   FreeModelList();
   if (code) ReportErrorCode(code, "INPpas2");
   return code;

@@ -135,6 +135,9 @@ TEST_F(RefusedDeck, FaultsThatPassedSilentlyGetAMessageOnTheirLine) {
       {"v1 1 0 1\nr1 1 0 1k\n.tf v(1,9) v1\n", rsIncomplete, mkError, "Error: Output node 9 is not in the circuit", 4},
       {"v1 1 0 1 ac 1\nr1 1 0 1k\n.noise v(9) v1 dec 1 1 10\n", rsIncomplete, mkError,
        "Error: Output node 9 is not in the circuit", 4},
+      // Nothing to run: the run goes on and says so.
+      {"v1 1 0 1\nr1 1 0 1k\n", rsWarnings, mkWarning, "No analysis cards: nothing to simulate", -1},
+      {".op\n", rsWarnings, mkWarning, "No devices in the circuit", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Deck);

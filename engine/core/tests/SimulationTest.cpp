@@ -107,7 +107,7 @@ TEST_F(SimulationFixture, OutcomesFollowWhatWasWritten) {
 TEST_F(SimulationFixture, EmptyErrorFileIsDeleted) {
   {
     TNsxSimulation sim;
-    Run(sim, "title\n* a comment\n");
+    Run(sim, "title\nr1 1 0 1k\n.op\n");
     EXPECT_EQ(sim.GetStatus(), 14);
     EXPECT_TRUE(fs::exists(Result(".err")));
   }

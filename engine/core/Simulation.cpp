@@ -129,6 +129,14 @@ bool IsWarningText(const std::string& text) {
 
 void AppendWord(wordlist*& list, const char* text) { list = AppendWordList(list, NewWordFrom(text)); }
 
+bool HasDevices(const TAbstractCircuit* circuit) {
+  for (int32_t type = 0; circuit && type < circuit->GetModelListCount(); ++type)
+    if (TAbstractDeviceModelList* models = circuit->GetModelList(type))
+      for (const auto& model : *models)
+        if (model->GetInstances()->Count() > 0) return true;
+  return false;
+}
+
 }  // namespace
 
 const TEngineConstants& EngineConstants() { return coreState.Constants; }
@@ -793,10 +801,25 @@ void TNsxSimulation::StoreDeck() {
 }
 
 int TNsxSimulation::BuildCircuit(TCard* deck) {
+  // A deck that builds but has nothing to run would end with success and no
+  // result. A control block may bring its own circuit and analyses; a title
+  // alone is what a failed expansion leaves, and that has said why.
+  auto warnIfNothingToRun = [this, deck] {
+    auto warn = [this](const char* text) {
+      AddHostMessage(mkWarning, text, -1);
+      WarningsWritten = true;
+    };
+    if (ControlLines || !deck || !deck->Next) return;
+    if (!TaskHasJobs()) warn("No analysis cards: nothing to simulate");
+    if (!HasDevices(Circuit.get())) warn("No devices in the circuit");
+  };
   bool nothingToBuild = OptionCards == nullptr;
   for (TCard* card = deck ? deck->Next : nullptr; card && nothingToBuild; card = card->Next)
     nothingToBuild = FirstNonBlankIsStar(card->Text);
-  if (nothingToBuild) return 0;
+  if (nothingToBuild) {
+    warnIfNothingToRun();
+    return 0;
+  }
   FreeCircuit();
   int cardCount = 0;
   for (TCard* card = deck; card; card = card->Next) ++cardCount;
@@ -818,6 +841,7 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
   if (int code = EVTinit(circuit.get())) return fail(code, "EVTinit");
   Circuit = std::move(circuit);
   Task = std::move(task);
+  warnIfNothingToRun();
   return 0;
 }
 
@@ -825,6 +849,7 @@ int TNsxSimulation::ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard
   TCard* first = deck ? deck->Next : nullptr;
   ParseDotCards(circuit, first, SymbolTable, Functions.get(), ParseParamCard);
   int code = ParseDeviceCards(circuit, first, SymbolTable, task);
+  CheckAnalysisOutputNodes(circuit);
   FreeModelList();
   if (code) ReportErrorCode(code, "INPpas2");
   return code;

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "CardReader.h"
 #include "DeckReader.h"
@@ -15,17 +17,27 @@
 #include "ResultCodes.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
+#include "TAbstractDeviceInfo.h"
 #include "TAbstractSimulator.h"
 #include "TDeviceObjectList.h"
+#include "TNode.h"
 #include "TValue.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/Wordlist.h"
 
 namespace {
-// Module state: the requested outputs of the "*PLOT" comments.
+// An output node an analysis card names; a device must reach it.
+struct TOutputNodeCheck {
+  TCard* Card;
+  TNode* Node;
+};
+
+// Module state: the requested outputs of the "*PLOT" comments, and the output
+// nodes to look for once every card is read.
 struct TAnalysisCardsState {
   wordlist* PlotRequests = nullptr;
   wordlist* LastPlotRequest = nullptr;
+  std::vector<TOutputNodeCheck> OutputNodeChecks;
 };
 TAnalysisCardsState state;
 
@@ -95,19 +107,27 @@ public:
     SetRead("stop", ptReal);
   }
   // The output of .tf and .sens after "v": "outpos", "outneg", "outname".
-  void SetVoltageOutput() {
+  void SetVoltageOutput(bool checkNodes) {
     std::string positive = Token(false);
-    SetNode("outpos", Node(positive));
+    SetNode("outpos", OutputNode(positive, checkNodes));
     if (Next() == ')') {
       SetNode("outneg", Ground);
       Set("outname", std::make_unique<TStringValue>("V(" + positive + ")"));
     } else {
       std::string negative = Token();
-      SetNode("outneg", Node(negative));
+      SetNode("outneg", OutputNode(negative, checkNodes));
       Set("outname", std::make_unique<TStringValue>("V(" + positive + "," + negative + ")"));
     }
   }
   void SetInstance(const char* keyword) { Set(keyword, std::make_unique<TUidValue>(Interned(Token()))); }
+  // The node of an output; with check, looked for among the devices' nodes
+  // when the deck is read (a node only the card names makes the matrix
+  // singular, with nothing to tell which card named it).
+  TNode* OutputNode(const std::string& name, bool check) {
+    TNode* node = Node(name);
+    if (check && node && node->Number != 0) state.OutputNodeChecks.push_back({Card, node});
+    return node;
+  }
 
   TNode* Ground;
   TAbstractJob* Job = nullptr;
@@ -134,9 +154,9 @@ void ReadNodeValues(TAnalysisCardReader& reader, const char* keyword) {
 void ReadNoiseCard(TAnalysisCardReader& reader) {
   if (!CiEqual(reader.Token(false), "v"))
     return reader.Append("bad syntax [.noise v(OUT) SRC {DEC OCT LIN} NP FSTART FSTOP <PTSPRSUM>]\r");
-  reader.SetNode("output", reader.Node(reader.Token(false)));
+  reader.SetNode("output", reader.OutputNode(reader.Token(false), true));
   if (reader.Next() == ')') reader.SetNode("outputref", reader.Ground);
-  else reader.SetNode("outputref", reader.Node(reader.Token()));
+  else reader.SetNode("outputref", reader.OutputNode(reader.Token(), true));
   reader.SetInstance("input");
   reader.SetSweep();
   if (reader.HasMore()) reader.SetRead("ptspersum", ptInteger);
@@ -146,7 +166,7 @@ void ReadNoiseCard(TAnalysisCardReader& reader) {
 void ReadTransferFunctionCard(TAnalysisCardReader& reader) {
   std::string kind = reader.Token(false);
   if (CiEqual(kind, "v")) {
-    reader.SetVoltageOutput();
+    reader.SetVoltageOutput(true);
   } else if (CiEqual(kind, "i")) {
     reader.SetInstance("outsrc");
   } else {
@@ -189,7 +209,7 @@ void ReadSensitivityCard(TAnalysisCardReader& reader) {
   std::string kind = reader.Token(false);
   if (CiEqual(kind, "v")) {
     if (reader.Next() != '(') return reader.Append("Syntax error: '(' expected after 'v'\r");
-    reader.SetVoltageOutput();
+    reader.SetVoltageOutput(false);
   } else if (CiEqual(kind, "i")) {
     reader.SetInstance("outsrc");
   } else {
@@ -369,6 +389,22 @@ void AddPlotRequest(const char* name) {
 void ResetPlotRequestList() {
   FreeWordList(state.PlotRequests);
   state = TAnalysisCardsState{};
+}
+
+void CheckAnalysisOutputNodes(TAbstractCircuit* circuit) {
+  std::unordered_set<int32_t> bound;
+  for (int32_t type = 0; type < circuit->GetModelListCount(); ++type)
+    if (TAbstractDeviceModelList* models = circuit->GetModelList(type))
+      for (const auto& model : *models)
+        for (const auto& instance : *model->GetInstances())
+          for (int32_t node : {instance->GetNode1(), instance->GetNode2(), instance->GetNode3(), instance->GetNode4(),
+                               instance->GetNode5()})
+            bound.insert(node);
+  for (const TOutputNodeCheck& check : state.OutputNodeChecks)
+    if (!bound.count(check.Node->Number))
+      AppendCardError(check.Card, std::string("Error: Output node ") + (check.Node->Name ? check.Node->Name : "") +
+                                      " is not in the circuit\r");
+  state.OutputNodeChecks.clear();
 }
 
 wordlist* CopyPlotRequestList() { return CopyWordList(state.PlotRequests); }

@@ -29,5 +29,9 @@ void ResetPlotRequestList();
 // A new list the caller frees.
 wordlist* CopyPlotRequestList();
 
+// Once every card is read: an output node of .tf or .noise that no device
+// terminal is bound to is an error on its card.
+void CheckAnalysisOutputNodes(TAbstractCircuit* circuit);
+
 // Installs ParseAnalysisCard as the device pass's dot-card reader.
 void InstallAnalysisCardParser();

@@ -54,6 +54,7 @@ bool TCardReader::Number(double& value) {
   const char* start = Cursor;
   value = ReadNumber(Cursor, error, errorText, true, true);
   if (error) Cursor = start;
+  if (!errorText.empty()) Append(errorText + "\r");
   return error == 0;
 }
 

@@ -36,7 +36,8 @@ public:
   // Text remains other than blanks and tabs; with skipLineEnds carriage
   // returns and line feeds count as blanks too.
   bool HasMore(bool skipLineEnds = false) const;
-  // A number in token mode; none (cursor unchanged) when there is none.
+  // A number in token mode; none (cursor unchanged) when there is none, and
+  // one that overflows is named in the card's error text.
   bool Number(double& value);
 
   // The next token interned as a name (the table's copy).

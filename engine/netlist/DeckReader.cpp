@@ -116,6 +116,15 @@ bool OpenResolved(const std::string& name, TTextFile& file, const std::string& m
   return SearchSourcePath(name, [&](const std::string& path) { return FileExists(path) && open(path); });
 }
 
+// A line with a NUL in it would be cut there unseen: it stays in the deck as
+// a comment that carries the error, so the lines after it keep their numbers.
+TCard* RefusedCard(char* line, int lineNumber) {
+  TCard* card = NewCard(CopyPascalString(std::string("*") + line), lineNumber);
+  EngineFree(line);
+  card->ErrorText = CopyString("Error: NUL character in the line: line refused");
+  return card;
+}
+
 void AppendCard(TCard*& first, TCard*& last, TCard* card) {
   if (last) last->Next = card;
   else first = card;
@@ -234,9 +243,10 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
 
 void ResetDeckReader() { state = DeckReaderState{}; }
 
-char* ReadCardLine(TTextFile& file) {
+char* ReadCardLine(TTextFile& file, bool* holdsNul) {
   std::string line;
   if (!file.ReadLine(line)) return nullptr;
+  if (holdsNul) *holdsNul = line.find('\0') != std::string::npos;
   return CopyPascalString(line);
 }
 
@@ -248,11 +258,16 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
   TOpenFileGuard guard(top);
   TCard* last = nullptr;
   int n = 1;
-  while (char* line = ReadCardLine(file)) {
+  bool holdsNul = false;
+  while (char* line = ReadCardLine(file, &holdsNul)) {
     // A stop ends the deck here; the run then builds nothing.
     if (EnginePump()) {
       EngineFree(line);
       break;
+    }
+    if (holdsNul) {
+      AppendCard(first, last, RefusedCard(line, n++));
+      continue;
     }
     if (line[0] == '@') {
       EngineFree(line);

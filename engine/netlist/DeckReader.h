@@ -20,8 +20,9 @@ struct TCard {
 
 // Reads the whole file; first is none for an empty file.
 void ReadNetlistLines(TTextFile& file, TCard*& first);
-// The next line without its line end, or none at end of file.
-char* ReadCardLine(TTextFile& file);
+// The next line without its line end, or none at end of file; holdsNul tells
+// whether the line had a NUL character (the text stops at the first).
+char* ReadCardLine(TTextFile& file, bool* holdsNul = nullptr);
 // Opens an include file: resolved against the netlist's folder, else found on
 // the "sourcepath" list. Mode "r..." reads, any other mode writes.
 bool OpenIncludeFile(const std::string& name, TTextFile& file, const std::string& mode);

@@ -172,7 +172,7 @@ bool PSpiceResistorForm(const char* afterNodes, int32_t pspiceType) {
     std::string errorText;
     const char* probe = cursor;
     ReadNumber(probe, error, errorText, true, true);
-    if (error == 0) {
+    if (error == 0 || error == rcBadValue) {  // an overflow is a value still, refused when read
       cursor = probe;
       startsWithValue = true;
     }
@@ -263,6 +263,8 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
     std::string errorText;
     value = ReadValueOrExpression(probe, error, errorText, true, true, true, line, table, circuit);
     if (value && error == 0) cursor = probe;
+    // An overflowing number or a bad expression is no model name either.
+    else if (error == rcBadValue || error == rcBadParameter) return AppendCardError(card, errorText + "\r");
     else value.reset();
   }
 
@@ -429,8 +431,9 @@ std::string ParseInstanceParameters(const char*& cursor, TAbstractCircuit* circu
   hasLeadingValue = leadingValue && error == 0;
   if (!hasLeadingValue) {
     leadingValue.reset();
-    ReportReaderError(error == rcBadParameter ? errorText : std::string(), lineNumber);
-    if (error != rcBadParameter) cursor = start;
+    ReportReaderError(errorText, lineNumber);
+    // A bad expression or an overflowing number is passed over, not read again as a name.
+    if (error != rcBadParameter && error != rcBadValue) cursor = start;
   }
   TParameterDescriptor row;
   for (;;) {
@@ -458,6 +461,7 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
     case ptFlag: return std::make_unique<TIntegerValue>(1);
     case ptInteger: {
       double number = ReadNumber(cursor, error, errorText, true, true);
+      ReportReaderError(errorText, lineNumber);
       return std::make_unique<TIntegerValue>(error ? 0 : static_cast<int>(std::trunc(number)));
     }
     case ptReal: {
@@ -517,6 +521,7 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
         vector->AppendInteger(static_cast<int>(std::trunc(number)));
         while (*cursor == ' ' || *cursor == '\t' || *cursor == ',') ++cursor;
       }
+      ReportReaderError(errorText, lineNumber);
       return vector;
     }
     case ptVector | ptReal: {
@@ -527,6 +532,7 @@ std::unique_ptr<TAbstractValue> ParseParameterValue(TAbstractCircuit* circuit, c
         vector->AppendReal(number);
         while (*cursor == ' ' || *cursor == '\t' || *cursor == ',') ++cursor;
       }
+      ReportReaderError(errorText, lineNumber);
       return vector;
     }
     default: return nullptr;

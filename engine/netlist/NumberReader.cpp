@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "ResultCodes.h"
 #include "TValue.h"
@@ -176,21 +177,37 @@ double ReadNumberAt(const char*& p, int& error, bool skipTrailingLetters, const 
   }
   if (skipTrailingLetters)
     while (IsAlpha(static_cast<unsigned char>(*p))) ++p;
+  // Zero stays zero whatever its exponent (not 0 times infinity).
+  if (mantissa == 0.0) return sign * 0.0;
   return sign * mantissa * std::pow(10.0, n + exponent);
 }
 }  // namespace
 
 double ReadNumber(const char*& cursor, int& error, std::string& errorText, bool skipTrailingLetters, bool tokenMode) {
   errorText.clear();
-  if (!tokenMode) return ReadNumberAt(cursor, error, skipTrailingLetters, cursor);
   const char* start = cursor;
-  char* token = nullptr;
-  GetNumberToken(cursor, token, true);
-  const char* p = token;
-  double value = ReadNumberAt(p, error, skipTrailingLetters, token);
-  EngineFree(token);
-  if (error != 0) {
-    cursor = start;
+  double value = 0.0;
+  if (!tokenMode) {
+    value = ReadNumberAt(cursor, error, skipTrailingLetters, cursor);
+  } else {
+    char* token = nullptr;
+    GetNumberToken(cursor, token, true);
+    const char* p = token;
+    value = ReadNumberAt(p, error, skipTrailingLetters, token);
+    EngineFree(token);
+    if (error != 0) {
+      cursor = start;
+      return 0.0;
+    }
+  }
+  // An overflow would pass on as an infinite value (an open resistor, say).
+  if (error == 0 && !std::isfinite(value)) {
+    error = rcBadValue;
+    std::string_view text(start, static_cast<std::size_t>(cursor - start));
+    while (!text.empty() && (IsCardSeparator(text.back()) || text.back() == '\r' || text.back() == '\n'))
+      text.remove_suffix(1);
+    while (!text.empty() && IsCardSeparator(text.front())) text.remove_prefix(1);
+    errorText = "Error: Number out of range: " + std::string(text);
     return 0.0;
   }
   return value;

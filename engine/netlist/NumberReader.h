@@ -16,7 +16,9 @@ int GetCardTokenStr(std::string& text, std::string& token, bool skipCommaEquals)
 // Keeps a number's exponent sign with it, stops at "*", "/", "^", honours quotes.
 int GetNumberToken(const char*& cursor, char*& token, bool skipCommaEquals);
 
-// error: 0 success, 1 not a number, 8 no memory; errorText is always cleared.
+// error: 0 success, 1 not a number, 8 no memory, 11 a value that overflows
+// (errorText names it, and in token mode the cursor is past it); errorText is
+// cleared otherwise.
 double ReadNumber(const char*& cursor, int& error, std::string& errorText, bool skipTrailingLetters, bool tokenMode);
 
 // How a brace expression becomes a tree. The expression engine installs it;
@@ -29,7 +31,7 @@ using TExpressionParser = std::unique_ptr<TAbstractParseTree> (*)(const std::str
 void SetExpressionParser(TExpressionParser parser);
 
 // A number (a TRealValue) or a brace expression (a TParseTreeValue); none on
-// error: 0, 1 or 8 from the number reader, 7 for an expression error.
+// error: 0, 1, 8 or 11 from the number reader, 7 for an expression error.
 std::unique_ptr<TAbstractValue> ReadValueOrExpression(const char*& cursor, int& error, std::string& errorText,
                                                       bool markNodeExpressions, bool skipTrailingLetters,
                                                       bool tokenMode, int lineNumber, TSymbolTable* table,

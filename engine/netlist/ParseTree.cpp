@@ -268,7 +268,11 @@ int TParseTree::NextToken(TParserStackElement& token) {
       std::string errorText;
       double number = ReadNumber(cursor, error, errorText, false, false);
       kind = eTokenKind_Value;
-      if (error == 0 && cursor != p) {
+      if (error == rcBadValue) {
+        // An overflowing number ends the parse rather than becoming a name.
+        AddError(errorText);
+        kind = eTokenKind_End;
+      } else if (error == 0 && cursor != p) {
         token.Form = 0;
         token.Number = number;
         token.Name.assign(p, cursor);
@@ -299,8 +303,10 @@ bool TParseTree::RunParser() {
   std::vector<TParserStackElement> stack(1);
   stack.reserve(StackLimit);
   TParserStackElement input;
+  const std::size_t errorLength = ErrorText.size();
   NextToken(input);
   for (;;) {
+    if (ErrorText.size() != errorLength) return false;
     if (input.Kind == eTokenKind_End && stack.size() <= 2) {
       if (stack.size() != 2 || !IsValue(stack[1])) {
         AddError("Syntax error.");

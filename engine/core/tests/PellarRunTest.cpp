@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "RunFolderFixture.h"
+#include "RunStatus.h"
 #include "WinMessageBox.h"
 #include "WinSystem.h"
 
@@ -121,6 +122,7 @@ protected:
   int32_t (*OpenDocument)(const char*) = nullptr;
 };
 
+// Nothing to run: a run of it ends with the warnings that say so.
 const char* const EmptyDeck = "* rc test\n* nothing to simulate\n";
 
 TEST_F(PellarRun, StartUpFailuresComeFromTheirConditions) {
@@ -178,20 +180,25 @@ TEST_F(PellarRun, FileFailuresGiveTheirCodes) {
   EXPECT_EQ(states.back(), "Unable to open: " + Result(".err").string());
 }
 
-TEST_F(PellarRun, DeckWithNothingToRunSucceeds) {
+// A deck with nothing to run ends with warnings that say so, not with a
+// success that has no result.
+TEST_F(PellarRun, DeckWithNothingToRunWarns) {
   Load(lViewer | lWorkspace | lKestra);
   WriteDeck(EmptyDeck);
   OpenDataDocument();
-  EXPECT_EQ(Start(Block().c_str()), 14);
+  EXPECT_EQ(Start(Block().c_str()), rsWarnings);
   std::string listing = ReadFile(Result(".sim"));
   EXPECT_EQ(listing.rfind("Circuit: * rc test\nDate:    ", 0), 0u) << listing;
   EXPECT_NE(listing.find("\n\n\nTotal elapsed time: "), std::string::npos) << listing;
   EXPECT_FALSE(fs::exists(Result(".err")));  // nothing was written to it
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.front(), "Simulate: " + Netlist.string());
-  EXPECT_EQ(states.back().rfind("Total Simulation time: ", 0), 0u);
-  EXPECT_EQ(states.back().substr(states.back().size() - 2), "s.");
-  EXPECT_TRUE(panel.empty());
+  EXPECT_EQ(states.back(), "There were simulation warnings");
+  ASSERT_EQ(panel.size(), 2u);
+  EXPECT_EQ(panel[0].Kind, "[Warning]");
+  EXPECT_EQ(panel[0].Text, "No analysis cards: nothing to simulate");
+  EXPECT_EQ(panel[1].Kind, "[Warning]");
+  EXPECT_EQ(panel[1].Text, "No devices in the circuit");
   EXPECT_EQ(pushes, 1);
   EXPECT_EQ(pops, 1);
 }
@@ -215,16 +222,17 @@ TEST_F(PellarRun, MessagesReachThePanelOneLineEach) {
   EXPECT_EQ(w.Parameters.find("LineNumber"), std::string::npos);
 
   panel.clear();
-  WriteDeck("title\nt1 1 0 2 0\x01\n");
+  // With something to run, so that the panel holds the card's errors only.
+  WriteDeck("title\nr1 1 0 1k\nt1 1 0 2 0\x01\n.op\n");
   EXPECT_EQ(Start(Block().c_str()), 17);  // the card's errors are reported
   bool sawCardError = false, sawType = false;
   for (const TPanelLine& l : panel) {
     sawType = sawType || l.Text == "Error: device type \"Tranline\" is not available in this build";
     EXPECT_EQ(l.Kind, "[Error]");
     EXPECT_EQ(l.Image, 74);
-    if (l.Text == "Error on line 2: t1 1 0 2 0_") {
+    if (l.Text == "Error on line 3: t1 1 0 2 0_") {
       sawCardError = true;
-      EXPECT_NE(l.Parameters.find("LineNumber=2"), std::string::npos) << l.Parameters;
+      EXPECT_NE(l.Parameters.find("LineNumber=3"), std::string::npos) << l.Parameters;
     }
   }
   EXPECT_TRUE(sawCardError);
@@ -247,7 +255,7 @@ TEST_F(PellarRun, StopDuringTheRunInterruptsAndDeletesTheFiles) {
   EXPECT_EQ(states.back(), "Simulation data files deleted");
   // Idle again: a stop has no effect on the next run.
   EXPECT_EQ(Stop(), 0);
-  EXPECT_EQ(Start(Block().c_str()), 14);
+  EXPECT_EQ(Start(Block().c_str()), rsWarnings);
 }
 
 TEST_F(PellarRun, SecondStartInsideARunIsRefused) {
@@ -260,7 +268,7 @@ TEST_F(PellarRun, SecondStartInsideARunIsRefused) {
     inner = Start(Block().c_str());
     innerX87 = X87();
   };
-  EXPECT_EQ(Start(Block().c_str()), 14);
+  EXPECT_EQ(Start(Block().c_str()), rsWarnings);
   EXPECT_EQ(inner, 7);
   EXPECT_EQ(innerX87, 0x127F);  // the refusal left the run's control word alone
   ASSERT_EQ(boxes.size(), 1u);
@@ -277,8 +285,9 @@ TEST_F(PellarRun, CallersFloatingPointStateComesBackOnEveryPath) {
     std::string Block;
     bool Throw;
     int32_t Status;
-  } paths[] = {
-      {"no netlist", "", false, 8}, {"whole run", Block(), false, 14}, {"exception inside the run", Block(), true, 12}};
+  } paths[] = {{"no netlist", "", false, 8},
+               {"whole run", Block(), false, rsWarnings},
+               {"exception inside the run", Block(), true, 12}};
   for (const TPath& p : paths) {
     SCOPED_TRACE(p.Name);
     fesetround(FE_UPWARD);
@@ -316,7 +325,7 @@ TEST_F(PellarRun, KeysChooseTheRoute) {
   // The schematic route cannot parse; the netlist key wins when both are given.
   EXPECT_EQ(Start(("SchematicFilename=" + Netlist.string()).c_str()), 12);
   EXPECT_EQ(states.back(), "Unable to complete simulation");
-  EXPECT_EQ(Start(("SchematicFilename=" + Netlist.string() + "|" + Block()).c_str()), 14);
+  EXPECT_EQ(Start(("SchematicFilename=" + Netlist.string() + "|" + Block()).c_str()), rsWarnings);
 }
 
 TEST_F(PellarRun, ResultPathMovesTheResultFiles) {
@@ -324,7 +333,7 @@ TEST_F(PellarRun, ResultPathMovesTheResultFiles) {
   WriteDeck(EmptyDeck);
   fs::create_directory(Dir / "out");
   ASSERT_NE(OpenDocument((Dir / "out" / "rc.sdf").c_str()), 0);
-  EXPECT_EQ(Start(Block("|ResultPath=" + (Dir / "out").string()).c_str()), 14);
+  EXPECT_EQ(Start(Block("|ResultPath=" + (Dir / "out").string()).c_str()), rsWarnings);
   EXPECT_TRUE(fs::exists(Dir / "out" / "rc.sim"));
   EXPECT_FALSE(fs::exists(Result(".sim")));
 }
@@ -334,10 +343,10 @@ TEST_F(PellarRun, RegressionDumpIsMovedIntoPlace) {
   WriteDeck(EmptyDeck);
   OpenDataDocument();
   for (const char* value : {"yes", "1"}) {
-    EXPECT_EQ(Start(Block(std::string("|RegressionTest=") + value).c_str()), 14);
+    EXPECT_EQ(Start(Block(std::string("|RegressionTest=") + value).c_str()), rsWarnings);
     EXPECT_FALSE(fs::exists(Result(".txt"))) << value;
   }
-  EXPECT_EQ(Start(Block("|RegressionTest=TRUE").c_str()), 14);
+  EXPECT_EQ(Start(Block("|RegressionTest=TRUE").c_str()), rsWarnings);
   std::string dump = ReadFile(Result(".txt"));
   std::string sdf = Result(".sdf").string();
   for (char& c : sdf) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -356,7 +365,7 @@ TEST_F(PellarRun, LockedDumpTargetIsKeptAndReported) {
   std::ofstream(Dir / "deck" / "~$rc.txt_loc", std::ios::binary)
       << "ComputerName=" << GetComputerNameStr() << "\r\nUserName=" << GetUserNameStr()
       << "\r\nProcessID=" << getpid() + 1 << "\r\n";
-  EXPECT_EQ(Start(Block("|RegressionTest=true").c_str()), 14);
+  EXPECT_EQ(Start(Block("|RegressionTest=true").c_str()), rsWarnings);
   EXPECT_EQ(ReadFile(Result(".txt")), "old dump");
   ASSERT_FALSE(panel.empty());
   EXPECT_EQ(panel.back().Kind, "[Locked File]");
@@ -369,7 +378,7 @@ TEST_F(PellarRun, LockedDumpTargetIsKeptAndReported) {
 TEST_F(PellarRun, SubcircuitsExpandBeforeTheCardsAreRead) {
   Load(lViewer | lWorkspace | lKestra);
   OpenDataDocument();
-  WriteDeck("subcircuits\n.subckt div in out\nr1 in mid 1k\nr2 mid out 1k\n.ends\nx1 a 0 div\nx2 a b div\n");
+  WriteDeck("subcircuits\n.subckt div in out\nr1 in mid 1k\nr2 mid out 1k\n.ends\nx1 a 0 div\nx2 a b div\n.op\n");
   EXPECT_EQ(Start(Block().c_str()), 14);
   EXPECT_TRUE(panel.empty());
 

@@ -114,3 +114,36 @@ TEST_F(RefusedDeck, SecondDeviceOfANameIsAnErrorAndTheFirstStays) {
     Sim.reset();
   }
 }
+
+TEST_F(RefusedDeck, FaultsThatPassedSilentlyGetAMessageOnTheirLine) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string Deck;  // the cards after the title
+    int Status;
+    int Kind;
+    std::string Message;
+    int Line;
+  } cases[] = {
+      // An overflowing value would be an infinite resistance: an open.
+      {"v1 1 0 1\nr1 1 0 1e999\n.op\n", rsErrors, mkError, "Error: Number out of range: 1e999", 3},
+      {"v1 1 0 1\nr1 1 0 {2*1e999}\n.op\n", rsErrors, mkError, "Error: Number out of range: 1e999", 3},
+      // A NUL would cut the card to "r1 1 0 1" and leave the rest unread.
+      {"v1 1 0 1\nr1 1 0 1\0k\nr2 1 0 1k\n.op\n"s, rsErrors, mkError, "Error: NUL character in the line: line refused",
+       3},
+      // An output node that no device reaches.
+      {"v1 1 0 1\nr1 1 0 1k\n.tf v(9) v1\n", rsIncomplete, mkError, "Error: Output node 9 is not in the circuit", 4},
+      {"v1 1 0 1\nr1 1 0 1k\n.tf v(1,9) v1\n", rsIncomplete, mkError, "Error: Output node 9 is not in the circuit", 4},
+      {"v1 1 0 1 ac 1\nr1 1 0 1k\n.noise v(9) v1 dec 1 1 10\n", rsIncomplete, mkError,
+       "Error: Output node 9 is not in the circuit", 4},
+      // Nothing to run: the run goes on and says so.
+      {"v1 1 0 1\nr1 1 0 1k\n", rsWarnings, mkWarning, "No analysis cards: nothing to simulate", -1},
+      {".op\n", rsWarnings, mkWarning, "No devices in the circuit", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Deck);
+    Run("silent\n" + c.Deck + ".end\n");
+    EXPECT_EQ(Sim->GetStatus(), c.Status) << AllMessages();
+    EXPECT_TRUE(HasMessage(c.Kind, c.Message, c.Line)) << AllMessages();
+    Sim.reset();
+  }
+}

@@ -119,7 +119,7 @@ TEST_F(SimulationFixture, ResultFilesReplaceThePreviousRunsWhenTheRunEnds) {
     {
       TWritingSimulation sim;
       sim.ErrorText = c.Error;
-      Run(sim, "title\n* a comment\n");
+      Run(sim, "title\nr1 1 0 1k\n.op\n");
       EXPECT_EQ(sim.GetStatus(), *c.Error ? rsErrors : rsSuccess);
       EXPECT_EQ(ReadFile(Result(".sim")), "old listing\n");
       EXPECT_EQ(ReadFile(Result(".err")), "old errors\n");

@@ -4,6 +4,7 @@
 
 #include "EvaluateOnlyTree.h"
 #include "NumberReader.h"
+#include "ResultCodes.h"
 #include "runtime/EngineHeap.h"
 
 namespace {
@@ -31,6 +32,8 @@ void Check(const NumberCase& c, bool skipLetters, bool tokenMode) {
 }  // namespace
 
 TEST(ReadNumber, ScaleSuffixesInPlace) {
+  // From "1.5e308" on, the ends of the range: the largest values stay, tiny
+  // ones and zero become 0.
   const NumberCase cases[] = {
       {"10k", 1e4, 0, ""},        {"10K", 1e4, 0, ""},   {"10e3", 1e4, 0, ""},   {"1e4", 1e4, 0, ""},
       {"1MEG", 1e6, 0, ""},       {"1meg", 1e6, 0, ""},  {"1M", 1e-3, 0, ""},    {"2MIL", 5.08e-5, 0, ""},
@@ -38,9 +41,33 @@ TEST(ReadNumber, ScaleSuffixesInPlace) {
       {"1ME", 1e-3, 0, "E"},      {"1MEX", 1, 0, "MEX"}, {"1e3k", 1e6, 0, ""},   {"10kohm", 1e4, 0, "ohm"},
       {"3p", 3e-12, 0, ""},       {"2t", 2e12, 0, ""},   {"7f", 7e-15, 0, ""},   {"4g", 4e9, 0, ""},
       {"6n", 6e-9, 0, ""},        {"1E+2", 100, 0, ""},  {"2d-1", 0.2, 0, ""},   {"e5", 0, 1, "e5"},
-      {"x", 0, 1, "x"},           {"-", 0, 1, ""},       {"3\\4", 0, 1, "3\\4"},
+      {"x", 0, 1, "x"},           {"-", 0, 1, ""},       {"3\\4", 0, 1, "3\\4"}, {"1.5e308", 1.5e308, 0, ""},
+      {"1e-999", 0, 0, ""},       {"0e999", 0, 0, ""},   {"-0e999", 0, 0, ""},   {"1.7e305k", 1.7e308, 0, ""},
   };
   for (const NumberCase& c : cases) Check(c, false, false);
+}
+
+TEST(ReadNumber, OverflowIsAnErrorNamingTheText) {
+  struct Case {
+    const char* text;
+    bool tokenMode;
+    const char* named;
+    const char* rest;  // past the number, so a caller can go on
+  } cases[] = {
+      {"1e999", false, "1e999", ""},
+      {"-2e308k rest", false, "-2e308k", " rest"},
+      {"1e999, 5", true, "1e999", "5"},
+      {"1.8e308 x", true, "1.8e308", "x"},
+  };
+  for (const Case& c : cases) {
+    const char* cursor = c.text;
+    int error = 0;
+    std::string errorText;
+    EXPECT_EQ(ReadNumber(cursor, error, errorText, false, c.tokenMode), 0.0) << c.text;
+    EXPECT_EQ(error, rcBadValue) << c.text;
+    EXPECT_EQ(errorText, std::string("Error: Number out of range: ") + c.named);
+    EXPECT_STREQ(cursor, c.rest) << c.text;
+  }
 }
 
 TEST(ReadNumber, TrailingLettersAndTokenMode) {

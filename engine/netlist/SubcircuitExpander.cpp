@@ -1,6 +1,8 @@
 #include "SubcircuitExpander.h"
 
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "CodeModelCards.h"
 #include "DeckReader.h"
@@ -229,11 +231,16 @@ TCard* TSubcircuitExpander::Expand(bool reportUnknown, bool* failed) {
       if (words.size() > 1) SuffixedModels.push_back(words[1]);
     }
     ok = ExpandBodies();
+    // A definition that calls itself, directly or through others, would be
+    // copied for every pass (doubling each pass when it calls itself twice)
+    // before the pass limit tells: it is reported before any copy is made.
+    const TSubcircuit* recursive = ok ? FindRecursion() : nullptr;
+    if (recursive) LastLookedUp = recursive;
     bool reachedLimit = false;
-    ok = ok && RunPasses(reachedLimit);
+    ok = ok && !recursive && RunPasses(reachedLimit);
     // A call still met in the last pass names a definition of an outer level,
     // unless the last one looked up was known: then it is recursion.
-    if (ok && reachedLimit && !LastCallUnknown && LastLookedUp) {
+    if (recursive || (ok && reachedLimit && !LastCallUnknown && LastLookedUp)) {
       int line = LastLookedUp->Body ? LastLookedUp->Body->LineNumber : LastLookedUp->LineNumber;
       Report(mkError, "Infinite subckt recursion", line);
       ok = false;
@@ -329,6 +336,37 @@ bool TSubcircuitExpander::RunPasses(bool& reachedLimit) {
     reachedLimit = pass == MaxSubcircuitPasses;
     if (!metCall || reachedLimit) return true;
   }
+}
+
+std::string TSubcircuitExpander::CalledName(const TCard* call) const {
+  std::string rest = call->Text, instance, params;
+  NextTokenStr(rest, instance);
+  SplitParams(rest, params);
+  return LastWord(rest);
+}
+
+// The first definition on a cycle of calls that a call of this level reaches.
+const TSubcircuit* TSubcircuitExpander::FindRecursion() const {
+  enum TMark { mNew, mOnPath, mDone };
+  std::map<const TSubcircuit*, TMark> marks;
+  const TSubcircuit* found = nullptr;
+  std::function<void(const TSubcircuit*)> visit = [&](const TSubcircuit* s) {
+    TMark& mark = marks[s];
+    if (found || mark == mDone) return;
+    if (mark == mOnPath) {
+      found = s;
+      return;
+    }
+    mark = mOnPath;
+    for (const TCard* card = s->Body; card && !found; card = card->Next)
+      if (StartsWith(card, Keywords.SubInvoke))
+        if (const TSubcircuit* called = Definitions.Find(CalledName(card))) visit(called);
+    marks[s] = mDone;
+  };
+  for (const TCard* card = Cards; card && !found; card = card->Next)
+    if (StartsWith(card, Keywords.SubInvoke))
+      if (const TSubcircuit* called = Definitions.Find(CalledName(card))) visit(called);
+  return found;
 }
 
 bool TSubcircuitExpander::CheckUnknownCalls() {

@@ -86,6 +86,8 @@ private:
   bool CollectDefinitions();
   bool ExpandBodies();
   bool RunPasses(bool& reachedLimit);
+  const TSubcircuit* FindRecursion() const;
+  std::string CalledName(const TCard* call) const;
   TCallResult ExpandCall(TCard*& previous, TCard*& card);
   bool ScopeParameters(TCard* copy, const std::string& instance, bool& found);
   bool ScopeExpressions(TCard* firstBodyCard, const std::string& instance);

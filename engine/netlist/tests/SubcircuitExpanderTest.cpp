@@ -312,6 +312,20 @@ TEST_F(SubcircuitExpanderTest, RecursionIsRefused) {
   EXPECT_EQ(Errors()[0].Text, "Infinite subckt recursion");
   EXPECT_EQ(Errors()[0].Line, 3);  // the first body card
 
+  // Calling itself twice, or through another definition, is found before any
+  // copy is made (passes would double the copies 21 times).
+  const std::vector<Cards> cycles = {
+      {".subckt amp in out", "x2 a c amp", "x3 a d amp", ".ends", "x1 a b amp"},
+      {".subckt p a", "x1 a q", ".ends", ".subckt q a", "x1 a p", ".ends", "x1 n p"},
+  };
+  for (const Cards& deck : cycles) {
+    Sink.Messages.clear();
+    EXPECT_TRUE(Expand(deck, &failed).empty());
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].Text, "Infinite subckt recursion");
+  }
+
   // A chain of 19 nested calls expands; one of 20 is taken for recursion.
   auto chain = [](int depth) {
     Cards deck;

@@ -148,24 +148,28 @@ def check(deck, ours_times, our_column, their_times, their_columns):
 
 
 def run_deck(deck, halvard, reps):
+    """The row of one deck; a run that fails ends the deck's runs and is shown
+    in the row."""
     folder, name = deck["folder"], deck["name"]
     ours, theirs = {"wall": [], "rss": []}, {"wall": [], "rss": []}
+    row = {"name": name, "ours_steps": None, "theirs_steps": None}
     for _ in range(reps):
-        for side, cmd, deckfile in ((ours, [halvard, "run", deck["ours"]], deck["ours"]),
-                                    (theirs, ["gnucap", "-b", deck["theirs"]], deck["theirs"])):
+        for label, side, cmd, deckfile in (("ours", ours, [halvard, "run", deck["ours"]], deck["ours"]),
+                                           ("gnucap", theirs, ["gnucap", "-b", deck["theirs"]], deck["theirs"])):
             wall, rss, rc = run_child(cmd, folder, deckfile + ".out")
-            if rc != 0: raise RuntimeError(f"{' '.join(cmd)} exited {rc}; see {deckfile}.out")
+            if rc != 0: return {**row, "passed": False, "check": f"{label} exited {rc}, see {deckfile}.out"}
             side["wall"].append(wall)
             side["rss"].append(rss)
-    ours_times, our_column = read_ours(folder, name)
-    their_times, their_columns, their_steps = read_theirs(deck["theirs"] + ".out")
-    passed, text = check(deck, ours_times, our_column, their_times, their_columns)
-    return {
-        "name": name,
-        "ours_s": statistics.median(ours["wall"]), "theirs_s": statistics.median(theirs["wall"]),
-        "ours_mib": statistics.median(ours["rss"]) / 1024, "theirs_mib": statistics.median(theirs["rss"]) / 1024,
-        "ours_steps": read_our_steps(folder, name), "theirs_steps": their_steps, "passed": passed, "check": text,
-    }
+    row.update(ours_s=statistics.median(ours["wall"]), theirs_s=statistics.median(theirs["wall"]),
+               ours_mib=statistics.median(ours["rss"]) / 1024, theirs_mib=statistics.median(theirs["rss"]) / 1024,
+               ours_steps=read_our_steps(folder, name))
+    their_times, their_columns, row["theirs_steps"] = read_theirs(deck["theirs"] + ".out")
+    try:
+        ours_times, our_column = read_ours(folder, name)
+        row["passed"], row["check"] = check(deck, ours_times, our_column, their_times, their_columns)
+    except (RuntimeError, ValueError) as e:
+        row["passed"], row["check"] = False, str(e)
+    return row
 
 
 def steps_text(steps):
@@ -176,10 +180,15 @@ def print_table(rows, reps):
     print(f"\nmedian of {reps} interleaved runs, whole process; steps are accepted/rejected\n")
     head = ("deck", "ours s", "gnucap s", "time x", "ours MiB", "gnucap MiB", "mem x", "ours steps", "gnucap steps",
             "waveforms")
-    table = [head] + [(r["name"], f"{r['ours_s']:.3f}", f"{r['theirs_s']:.3f}", f"{r['ours_s'] / r['theirs_s']:.2f}",
-                       f"{r['ours_mib']:.1f}", f"{r['theirs_mib']:.1f}", f"{r['ours_mib'] / r['theirs_mib']:.2f}",
-                       steps_text(r["ours_steps"]), steps_text(r["theirs_steps"]),
-                       ("ok: " if r["passed"] else "DIFFER: ") + r["check"]) for r in rows]
+
+    def cells(r):
+        if "ours_s" not in r: return (r["name"], *["-"] * 8, "FAILED: " + r["check"])
+        return (r["name"], f"{r['ours_s']:.3f}", f"{r['theirs_s']:.3f}", f"{r['ours_s'] / r['theirs_s']:.2f}",
+                f"{r['ours_mib']:.1f}", f"{r['theirs_mib']:.1f}", f"{r['ours_mib'] / r['theirs_mib']:.2f}",
+                steps_text(r["ours_steps"]), steps_text(r["theirs_steps"]),
+                ("ok: " if r["passed"] else "DIFFER: ") + r["check"])
+
+    table = [head] + [cells(r) for r in rows]
     widths = [max(len(row[c]) for row in table) for c in range(len(head))]
     for k, row in enumerate(table):
         print("  ".join(cell.ljust(w) if c in (0, len(head) - 1) else cell.rjust(w)
@@ -204,7 +213,7 @@ def main():
         for family, size in write_decks.parse_selection(args.decks):
             deck = write_decks.write_pair(work, family, size)
             rows.append(run_deck(deck, halvard, args.reps))
-            print(f"{deck['name']}: done", file=sys.stderr, flush=True)
+            print(f"{deck['name']}: {rows[-1]['check']}", file=sys.stderr, flush=True)
     finally:
         if not args.work: shutil.rmtree(work, ignore_errors=True)
     print_table(rows, args.reps)

@@ -75,9 +75,11 @@ def mesh(side):
 def ring(stages):
     """Ring of level-1 CMOS inverters. The other simulator reads no initial
     conditions, so both sides start from the operating point with a current
-    into the first node that is released at t=0."""
+    into the first node that is released at t=0. The current is more than the
+    last stage can sink: it pins the first node above the supply, which breaks
+    the loop's gain at the operating point."""
     # The supply is not named after its node: the other side would print both.
-    cards = ["vsup vdd 0 dc 5", "iknock 0 n1 pulse(100u 0 0 1n 1n 1 2)"]
+    cards = ["vsup vdd 0 dc 5", "iknock 0 n1 pulse(2m 0 0 1n 1n 1 2)"]
     for i in range(1, stages + 1):
         nxt = i % stages + 1
         cards += [f"mn{i} n{nxt} n{i} 0 0 nch l=2u w=4u", f"mp{i} n{nxt} n{i} vdd vdd pch l=2u w=10u",

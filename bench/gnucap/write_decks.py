@@ -38,14 +38,17 @@ def pulse_corners(stop):
 
 
 # The other side's print line holds about 620 columns; it prints every node
-# of a small deck and an even sample of a large one, our side every node.
+# of a small deck, and of a large one the nodes nearest the source (where the
+# waveforms are fastest) and an even sample of the rest; our side every node.
 PRINTED_NODES = 101
+NEAREST_NODES = 20
 
 
 def sample(nodes, probe):
     if len(nodes) <= PRINTED_NODES: return nodes
-    stride = len(nodes) / PRINTED_NODES
-    picked = [nodes[int(k * stride)] for k in range(PRINTED_NODES)]
+    stride = len(nodes) / (PRINTED_NODES - NEAREST_NODES)
+    picked = nodes[:NEAREST_NODES] + [nodes[int(k * stride)] for k in range(PRINTED_NODES - NEAREST_NODES)]
+    picked = list(dict.fromkeys(picked))
     return picked if probe in picked else picked + [probe]
 
 

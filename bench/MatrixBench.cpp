@@ -109,9 +109,9 @@ struct TOurs {
     M = std::make_unique<TMatrixFrame>(0, err, false);
     for (auto& s : c.Stamps) Handles.push_back(M->GetElement(s.Row, s.Col));
   }
-  void Load(const TCircuit& c) {
+  void Load(const TCircuit& c, double scale = 1.0) {
     M->Clear();
-    for (size_t i = 0; i < Handles.size(); ++i) Handles[i]->Real += c.Stamps[i].Value;
+    for (size_t i = 0; i < Handles.size(); ++i) Handles[i]->Real += scale * c.Stamps[i].Value;
   }
 };
 
@@ -134,19 +134,45 @@ void OursOrderAndFactor(benchmark::State& state) {
   state.counters["n"] = c.N;
 }
 
+// Values that differ from the last factor's at every pass, so the refactor runs.
 void OursRefactor(benchmark::State& state) {
   const TCircuit& c = Circuit(state.range(0));
   TOurs ours(c);
   ours.Load(c);
   ours.M->Preorder();
   ours.M->OrderAndFactorGmin(0, 1e-3, 0);
+  bool odd = false;
   for (auto _ : state) {
     state.PauseTiming();
-    ours.Load(c);
+    ours.Load(c, (odd = !odd) ? 2.0 : 1.0);
     state.ResumeTiming();
     if (ours.M->FactorGmin(0, 0) != 0) state.SkipWithError("singular");
   }
   state.counters["fillins"] = ours.M->FillinCount();
+}
+
+// The clear, the load and the factor of the values last factored (the
+// refactor is skipped), as a linear circuit's Newton iteration meets them.
+void OursUnchangedLoadAndFactor(benchmark::State& state) {
+  const TCircuit& c = Circuit(state.range(0));
+  TOurs ours(c);
+  ours.Load(c);
+  ours.M->Preorder();
+  ours.M->OrderAndFactorGmin(0, 1e-3, 0);
+  for (auto _ : state) {
+    ours.Load(c);
+    if (ours.M->FactorGmin(0, 0) != 0) state.SkipWithError("singular");
+  }
+}
+
+// The clear alone, over every element and fill-in.
+void OursClear(benchmark::State& state) {
+  const TCircuit& c = Circuit(state.range(0));
+  TOurs ours(c);
+  ours.Load(c);
+  ours.M->Preorder();
+  ours.M->OrderAndFactorGmin(0, 1e-3, 0);
+  for (auto _ : state) ours.M->Clear();
 }
 
 void OursSolve(benchmark::State& state) {
@@ -256,6 +282,8 @@ void Matrices(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(OursOrderAndFactor)->Apply(Matrices);
 BENCHMARK(OursRefactor)->Apply(Matrices);
+BENCHMARK(OursUnchangedLoadAndFactor)->Apply(Matrices);
+BENCHMARK(OursClear)->Apply(Matrices);
 BENCHMARK(OursSolve)->Apply(Matrices);
 #ifdef BENCH_WITH_KLU
 BENCHMARK(KluOrderAndFactor)->Apply(Matrices);

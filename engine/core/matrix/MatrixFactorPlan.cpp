@@ -121,6 +121,21 @@ void TMatrixFactorPlan::LoadImpl() {
   for (size_t q = 0; q < URow.Size(); ++q) r[UPos[q]] = Kind::Load(UElem[q]);
 }
 
+void TMatrixFactorPlan::StoreFactors(bool complex) {
+  if (complex) StoreImpl<TComplexKind>();
+  else StoreImpl<TRealKind>();
+}
+
+template <class Kind>
+void TMatrixFactorPlan::StoreImpl() {
+  const auto* d = Kind::D(*this);
+  const auto* l = Kind::L(*this);
+  const auto* r = Kind::R(*this);
+  for (int32_t j = 1; j <= N; ++j) Kind::Store(DElem[j], d[j]);
+  for (size_t p = 0; p < LRow.Size(); ++p) Kind::Store(LElem[p], l[p]);
+  for (size_t q = 0; q < URow.Size(); ++q) Kind::Store(UElem[q], r[UPos[q]]);
+}
+
 int32_t TMatrixFactorPlan::FactorReal() { return FactorImpl<TRealKind>(); }
 
 int32_t TMatrixFactorPlan::FactorComplex() {

@@ -53,6 +53,8 @@ public:
   void Finish(TMatrixFrame& frame);
   // Takes the factor values from the elements again (the structure is unchanged).
   void LoadFactors(bool complex);
+  // Writes the packed factors into the elements, as the last factor left them.
+  void StoreFactors(bool complex);
 
   // Left-looking refactor; 0 on success, else the internal step of a zero pivot.
   int32_t FactorReal();
@@ -71,6 +73,8 @@ private:
   int32_t FactorImpl();
   template <class Kind>
   void LoadImpl();
+  template <class Kind>
+  void StoreImpl();
   template <class Kind>
   void SolveImpl(double* rhs, double* irhs);
   template <class Kind>

@@ -64,6 +64,7 @@ void TMatrixFrame::PrintToStrings(std::vector<std::string>& lines, bool printReo
 
 void TMatrixFrame::PrintLines(std::vector<std::string>& lines, bool printReordered, bool data, bool header) {
   if (!IsValid()) return;
+  PutFactorsInElements();
   const std::string dots(20, '.');
   // print order: internal when reordered, else ascending external index
   THeapArray<int32_t> rowOrder, colOrder;

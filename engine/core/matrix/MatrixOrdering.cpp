@@ -73,6 +73,8 @@ int32_t TreeHighest(const int32_t* tree, int32_t node, int32_t nodeLo, int32_t n
 
 int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshold) {
   if (!IsValid()) return rcInvalidMatrix;
+  PutFactorsInElements();
+  Loaded.Forget();
   Error = rcOk;
   if (relThreshold <= 0.0 || relThreshold > 1.0) relThreshold = RelThreshold;
   RelThreshold = relThreshold;

@@ -208,6 +208,7 @@ TMatrixElement* TMatrixFrame::FindInCol(int32_t row, int32_t col, bool create) {
 }
 
 TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin) {
+  PutFactorsInElements();
   TMatrixElement* e;
   if (fillin) {
     e = TakeFillin();
@@ -266,13 +267,13 @@ void TMatrixFrame::CreateInternalVectors() {
 }
 
 void TMatrixFrame::Clear() {
-  const bool both = Complex || PreviousMatrixWasComplex;
-  for (int32_t col = Size; col >= 1; --col) {
-    for (TMatrixElement* e = FirstInCol[col]; e; e = e->NextInCol) {
-      e->Real = 0.0;
-      if (both) e->Imag = 0.0;
-    }
+  // in memory order over the blocks, fill-ins included, rather than down the lists
+  if (Complex || PreviousMatrixWasComplex) {
+    ForEachElement([](TMatrixElement* e) { e->Real = e->Imag = 0.0; });
+  } else {
+    ForEachElement([](TMatrixElement* e) { e->Real = 0.0; });
   }
+  FactorsOnlyInPlan = false;
   TrashCan.Real = TrashCan.Imag = 0.0;
   Error = rcOk;
   Factored = false;
@@ -317,6 +318,7 @@ int32_t TMatrixFrame::MatrixIsSingular(int32_t step) {
 }
 
 bool TMatrixFrame::BuildPlan() {
+  Loaded.Forget();
   try {
     Plan.Build(*this);
     PlanValid = true;
@@ -336,11 +338,32 @@ int32_t TMatrixFrame::FactorImpl() {
     Error = rcOk;
     return Error;
   }
-  const int32_t zeroStep = Complex ? Plan.FactorComplex() : Plan.FactorReal();
-  if (zeroStep != 0) return MatrixIsSingular(zeroStep);
+  if (SameValuesAsFactored()) {
+    FactorsOnlyInPlan = true;
+    FactorsInPlanAreComplex = Complex;
+  } else {
+    FactorsOnlyInPlan = false;
+    const int32_t zeroStep = Complex ? Plan.FactorComplex() : Plan.FactorReal();
+    if (zeroStep != 0) return MatrixIsSingular(zeroStep);
+    Loaded.Matched();
+  }
   Factored = true;
   Error = rcOk;
   return Error;
+}
+
+void TMatrixFrame::PutFactorsInElements() {
+  if (!FactorsOnlyInPlan) return;
+  FactorsOnlyInPlan = false;
+  Plan.StoreFactors(FactorsInPlanAreComplex);
+}
+
+bool TMatrixFrame::SameValuesAsFactored() {
+  try {
+    return Loaded.Unchanged([this](auto&& f) { ForEachElement(f); }, Elements, Complex);
+  } catch (const EFatalError&) {
+    return false;  // no room to keep them: every refactor runs
+  }
 }
 
 void TMatrixFrame::Solve(double* rhs, double*) {
@@ -437,6 +460,7 @@ int32_t TMatrixFrame::Determinant(TComplex& mantissa, int32_t& exponent) {
   exponent = 0;
   mantissa = {0.0, 0.0};
   if (Error == rcSingularMatrix || !Factored) return Error;
+  PutFactorsInElements();
   int32_t e10 = 0;
   double re = 1.0, im = 0.0;
   auto norm = [&]() { return Complex ? std::max(std::fabs(re), std::fabs(im)) : std::fabs(re); };
@@ -488,6 +512,7 @@ int32_t TMatrixFrame::AddColumn(int32_t target, int32_t source) {
   if (target <= 0 || source <= 0 || target > ExtSize || source > ExtSize) return Error;
   const int32_t t = ExtToIntColMap[target], s = ExtToIntColMap[source];
   if (t == -1 || s == -1) return Error;
+  PutFactorsInElements();
   try {
     TMatrixElement** above = &FirstInCol[t];
     for (TMatrixElement* e = FirstInCol[s]; e; e = e->NextInCol) {
@@ -507,6 +532,7 @@ int32_t TMatrixFrame::ZeroColumn(int32_t col) {
   if (col <= 0 || col > ExtSize) return Error;
   const int32_t c = ExtToIntColMap[col];
   if (c == -1) return Error;
+  PutFactorsInElements();
   for (TMatrixElement* e = FirstInCol[c]; e; e = e->NextInCol) e->Real = e->Imag = 0.0;
   return Error;
 }

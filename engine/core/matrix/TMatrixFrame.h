@@ -15,6 +15,7 @@
 #include "HeapArray.h"
 #include "MatrixEntryLists.h"
 #include "MatrixFactorPlan.h"
+#include "MatrixLoadedValues.h"
 #include "TAbstractMatrixFrame.h"
 
 class TListingSink;
@@ -227,4 +228,13 @@ private:
   // flat refactor/solve over the current order; rebuilt after each ordering
   TMatrixFactorPlan Plan;
   bool PlanValid = false;
+  // What the plan's factors were computed from, to skip refactoring the same
+  // values. A skipped refactor leaves the loaded values in the elements and
+  // the factors in the plan only; what reads or changes the elements through
+  // the frame puts the factors there first, as a refactor would have left them.
+  TMatrixLoadedValues Loaded;
+  bool FactorsOnlyInPlan = false;
+  bool FactorsInPlanAreComplex = false;
+  bool SameValuesAsFactored();
+  void PutFactorsInElements();
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,4 +140,52 @@ TEST_F(ResistorTest, LoadStampsTheConductance) {
   EXPECT_DOUBLE_EQ(matrix->GetElement(2, 2)->Real, 0.5);
   EXPECT_DOUBLE_EQ(matrix->GetElement(1, 2)->Real, -0.5);
   EXPECT_DOUBLE_EQ(matrix->GetElement(2, 1)->Real, -0.5);
+}
+
+// A plain conductance is computed once by the temperature pass; what could
+// change it without that pass (a parameter set, the circuit's temperature)
+// makes the next load compute it again.
+TEST_F(ResistorTest, LoadRecomputesAConductanceWhoseValuesChangedSinceTheTemperaturePass) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> cards;
+    std::function<void(TRESBaseInstance*)> change;
+    double ohms;
+  };
+  const double tnom = circuit->GetNomTemp();
+  const Case cases[] = {
+      {"unchanged", {"r1 1 0 1k tc=0.01"}, [](TRESBaseInstance*) {}, 1000.0},
+      {"circuit temperature", {"r1 1 0 1k tc=0.01"}, [&](TRESBaseInstance*) { circuit->SetTemp(tnom + 10); }, 1100.0},
+      {"instance parameter",
+       {".model rg r rsh=100", "r1 1 0 rg l=10u w=2u"},
+       [](TRESBaseInstance* r) {
+         TRealValue length(20e-6);
+         r->SetParam(resLength, &length, 0);
+       },
+       1000.0},
+      {"model parameter",
+       {".model rt r tc1=0.01", "r1 1 0 1k rt temp=37"},
+       [](TRESBaseInstance* r) {
+         TRealValue tc1(0.02);
+         r->GetModel()->SetModelParam(resTc1, &tc1);
+       },
+       1200.0},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    Read(c.cards);
+    ASSERT_EQ(circuit->Setup(), 0);
+    ASSERT_EQ(circuit->Temperature(), 0);
+    c.change(Instance("r1"));
+    circuit->GetMatrix()->Clear();
+    for (int32_t type : {kResistor, kPSpiceResistor})
+      ASSERT_EQ(Simulator.GetDeviceInfo(type)->Load(circuit->GetModelList(type), circuit.get()), 0);
+    EXPECT_NEAR(Ohms("r1"), c.ohms, 1e-9 * c.ohms);
+  }
 }

@@ -67,6 +67,17 @@ const TParameterDescriptor kPSpiceRESModelParams[] = {
 
 const char* const kZeroResistance = "Warning: Resistance is zero. Set to 1k.";
 
+bool Plain(const TGivenValue& value) {
+  if (!value.Value) return false;
+  const int32_t kind = value->GetKind();
+  return kind == vkReal || kind == vkInteger;
+}
+bool AllPlain(std::initializer_list<const TGivenValue*> values) {
+  for (const TGivenValue* value : values)
+    if (!Plain(*value)) return false;
+  return true;
+}
+
 const TFieldRow<TRESinstance> kRESInstanceValues[] = {
     {resWidth, &TRESinstance::Width}, {resLength, &TRESinstance::Length}, {resTemp, &TRESinstance::Temperature}};
 const TFieldRow<TPSpiceRESInstance> kPSpiceRESInstanceValues[] = {{presTc1, &TPSpiceRESInstance::Tc1},
@@ -83,6 +94,7 @@ const TFieldRow<TPSpiceRESmodel> kPSpiceRESModelValues[] = {{resTc1, &TPSpiceRES
 // --- instances
 
 int32_t TRESBaseInstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
+  ConductanceFixed = false;
   switch (id) {
     case resResistance:
       if (value->GetKind() == vkParseTree || value->AsReal() != 0.0) {
@@ -159,6 +171,8 @@ TGivenValue* TPSpiceRESInstance::Param(int32_t id) { return FieldOfId(*this, kPS
 // --- models
 
 int32_t TRESBaseModel::SetModelParam(int32_t id, TAbstractValue* value) {
+  for (const auto& instance : *GetInstances())
+    if (instance) static_cast<TRESBaseInstance*>(instance.get())->ConductanceFixed = false;
   if (id == resModelFlag || id == presModelFlag) return rcOk;
   return SetHeldParam(Param(id), value, id == resTnom ? kCelsiusOffset : 0.0);
 }
@@ -187,15 +201,22 @@ int32_t TRESBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelLi
 int32_t TRESBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
     UpdateResistance(model, r, circuit);
+    r->ConductanceFixed = circuit && PlainValues(model, r);
+    if (circuit) {
+      r->FixedTemp = circuit->GetTemp();
+      r->FixedNomTemp = circuit->GetNomTemp();
+    }
     return rcOk;
   });
 }
 
 int32_t TRESBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
-  // The hook runs at every load, so an expression-valued resistance follows
-  // the solution at every iteration and frequency.
+  // An expression-valued resistance follows the solution at every iteration
+  // and frequency; a plain one keeps what the temperature pass computed.
   return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
-    UpdateResistance(model, r, circuit);
+    if (!r->ConductanceFixed || !circuit || r->FixedTemp != circuit->GetTemp() ||
+        r->FixedNomTemp != circuit->GetNomTemp())
+      UpdateResistance(model, r, circuit);
     r->Stamp.Load(r->Conductance);
     return rcOk;
   });
@@ -252,6 +273,13 @@ void TRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* i
   r->Conductance = 1.0 / (r->CurrentResistance() * factor);
 }
 
+bool TRESinfo::PlainValues(TAbstractDeviceModel* model, TRESBaseInstance* instance) {
+  auto* m = static_cast<TRESmodel*>(model);
+  auto* r = static_cast<TRESinstance*>(instance);
+  return AllPlain({&r->Resistance, &r->Temperature, &r->Width, &r->Length, &m->Tc1, &m->Tc2, &m->Rsh, &m->Defw,
+                   &m->Narrow, &m->Tnom});
+}
+
 // --- "PSpice Resistor"
 
 TPSpiceRESinfo::TPSpiceRESinfo() {
@@ -275,4 +303,10 @@ void TPSpiceRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInsta
     factor = (1.0 + tc1.Real() * dt + tc2.Real() * dt * dt) * multiplier;
   }
   r->Conductance = 1.0 / (resistance * factor);
+}
+
+bool TPSpiceRESinfo::PlainValues(TAbstractDeviceModel* model, TRESBaseInstance* instance) {
+  auto* m = static_cast<TPSpiceRESmodel*>(model);
+  auto* r = static_cast<TPSpiceRESInstance*>(instance);
+  return AllPlain({&r->Resistance, &r->Tc1, &r->Tc2, &m->R, &m->Tce, &m->Tc1, &m->Tc2});
 }

@@ -58,6 +58,11 @@ public:
   virtual devkit::TGivenValue* Param(int32_t id) = 0;
 
   double Conductance = 0;
+  // Set by the temperature pass when no value the conductance follows is an
+  // expression: the loads then stamp it as it stands, as long as the
+  // circuit's temperatures are the ones it was computed at.
+  bool ConductanceFixed = false;
+  double FixedTemp = 0, FixedNomTemp = 0;
   devkit::TGivenValue Resistance;
   TConductanceStamp Stamp;
   int32_t SenParamNumber = 0;
@@ -128,6 +133,8 @@ public:
                 TNoiseData* data, double& density) override;
   // Turns the instance's parameters into its conductance.
   virtual void UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance, TAbstractCircuit* circuit) = 0;
+  // Whether every value UpdateResistance reads is a plain number.
+  virtual bool PlainValues(TAbstractDeviceModel* model, TRESBaseInstance* instance) = 0;
 
 protected:
   TRESBaseInfo();
@@ -138,6 +145,7 @@ public:
   TRESinfo();
   const char* ClassName() const override { return "TRESinfo"; }
   void UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance, TAbstractCircuit* circuit) override;
+  bool PlainValues(TAbstractDeviceModel* model, TRESBaseInstance* instance) override;
 };
 
 class TPSpiceRESinfo : public TDeviceInfoOf<TPSpiceRESmodel, TPSpiceRESInstance, TRESBaseInfo> {
@@ -145,4 +153,5 @@ public:
   TPSpiceRESinfo();
   const char* ClassName() const override { return "TPSpiceRESinfo"; }
   void UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* instance, TAbstractCircuit* circuit) override;
+  bool PlainValues(TAbstractDeviceModel* model, TRESBaseInstance* instance) override;
 };

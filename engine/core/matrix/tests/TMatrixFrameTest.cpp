@@ -252,6 +252,95 @@ TEST(TMatrixFrame, RandomCircuitSystemsSolveToBackwardErrorAndMatchDense) {
   }
 }
 
+// A refactor of the very values last factored is skipped; it must give what
+// the refactor gives, bit for bit, and any change in the values must
+// refactor. Each case loads the circuit again, changes it, and factors once
+// after a factor of the same circuit (where a refactor may be skipped) and
+// once after a factor of other values (where it must run).
+TEST(TMatrixFrame, RefactorOfUnchangedValuesMatchesTheRefactorAndAChangeRefactors) {
+  struct Case {
+    const char* Name;
+    bool Complex;         // the kind of the factor after the change
+    bool EarlierComplex;  // the kind of the factors before it
+    double Gmin;
+    std::function<void(TMatrixFrame&, TStamps&)> Change;
+  };
+  // (handles 1 to 3 are ground's)
+  auto nextUp = [](TMatrixElement* e) { e->Real = std::nextafter(e->Real, 1e300); };
+  const Case cases[] = {
+      {"unchanged", false, false, 0, [](TMatrixFrame&, TStamps&) {}},
+      {"unchanged complex", true, true, 0, [](TMatrixFrame&, TStamps&) {}},
+      {"an off-diagonal one ulp up", false, false, 0, [&](TMatrixFrame&, TStamps& s) { nextUp(s.Handles[6]); }},
+      {"a diagonal one ulp up", false, false, 0, [&](TMatrixFrame&, TStamps& s) { nextUp(s.Handles[0]); }},
+      {"an imaginary part", true, true, 0, [](TMatrixFrame&, TStamps& s) { s.Handles[6]->Imag *= 1.5; }},
+      {"gmin added", false, false, 1e-3, [](TMatrixFrame&, TStamps&) {}},
+      {"complex after real", true, false, 0, [](TMatrixFrame&, TStamps&) {}},
+      {"real after complex", false, true, 0, [](TMatrixFrame&, TStamps&) {}},
+      {"a fill-in stamped", false, false, 0,
+       [](TMatrixFrame& m, TStamps& s) {
+         // the first position that no stamp has and the ordering filled in
+         for (int32_t r = 1; r <= s.N; ++r)
+           for (int32_t c = 1; c <= s.N; ++c) {
+             auto stamped = [&](const TStamps::TStamp& it) { return it.Row == r && it.Col == c; };
+             if (std::any_of(s.Items.begin(), s.Items.end(), stamped)) continue;
+             if (TMatrixElement* e = m.FindElement(r, c, false)) {
+               e->Real = 1e-3;
+               return;
+             }
+           }
+         FAIL() << "no fill-in";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSolveKind kind = c.Complex ? TSolveKind::Complex : TSolveKind::Real;
+    const TSolveKind earlier = c.EarlierComplex ? TSolveKind::Complex : TSolveKind::Real;
+    TStamps s = RandomCircuit(40, 6, 11, true);
+    TStamps other = s;
+    for (auto& it : other.Items) it.Re *= 2;
+    int32_t err;
+    TMatrixFrame m(0, err, true);
+    s.Setup(m);
+    // a real load leaves the imaginary parts alone, as the devices' loads do
+    auto load = [&](const TStamps& stamps, bool complex) {
+      m.Clear();
+      for (size_t i = 0; i < stamps.Items.size(); ++i) {
+        s.Handles[i]->Real += stamps.Items[i].Re;
+        if (complex) s.Handles[i]->Imag += stamps.Items[i].Im;
+      }
+    };
+    load(s, c.EarlierComplex);
+    ASSERT_EQ(m.Preorder(), rcOk);
+    ASSERT_EQ(OrderAndFactorFor(m, earlier), rcOk);
+    const auto b = RandomVector(s.N, 12, c.Complex);
+    struct TResult {
+      std::vector<Cplx> X;
+      std::vector<double> Elements;
+      TComplex Mantissa;
+      int32_t Exponent;
+    };
+    auto factorAfter = [&](const TStamps& before) {
+      load(before, c.EarlierComplex);
+      EXPECT_EQ(FactorFor(m, earlier), rcOk);
+      load(s, c.Complex);
+      c.Change(m, s);
+      EXPECT_EQ(c.Complex ? m.Factor(0) : m.FactorGmin(0, c.Gmin), rcOk);
+      TResult r;
+      r.X = SolveWith(m, kind, b);
+      EXPECT_EQ(m.Determinant(r.Mantissa, r.Exponent), rcOk);
+      for (TMatrixElement* e : s.Handles) r.Elements.insert(r.Elements.end(), {e->Real, e->Imag});
+      return r;
+    };
+    const TResult same = factorAfter(s), forced = factorAfter(other);
+    ASSERT_EQ(same.X.size(), forced.X.size());
+    EXPECT_EQ(std::memcmp(same.X.data(), forced.X.data(), same.X.size() * sizeof(Cplx)), 0);
+    EXPECT_EQ(std::memcmp(same.Elements.data(), forced.Elements.data(), same.Elements.size() * sizeof(double)), 0);
+    EXPECT_EQ(same.Mantissa.Real, forced.Mantissa.Real);
+    EXPECT_EQ(same.Mantissa.Imag, forced.Mantissa.Imag);
+    EXPECT_EQ(same.Exponent, forced.Exponent);
+  }
+}
+
 TEST(TMatrixFrame, GroundGoesToTheTrashCanAndHandlesStay) {
   int32_t err = -1;
   TMatrixFrame m(0, err, false);

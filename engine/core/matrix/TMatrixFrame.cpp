@@ -479,7 +479,8 @@ int32_t TMatrixFrame::Determinant(TComplex& mantissa, int32_t& exponent) {
     } else {
       re /= d->Real;
     }
-    while (norm() >= 1e12) {
+    // An infinite pivot's product stays infinite: scaling it would never end.
+    while (norm() >= 1e12 && std::isfinite(norm())) {
       scale(1e-12);
       e10 += 12;
     }
@@ -488,7 +489,7 @@ int32_t TMatrixFrame::Determinant(TComplex& mantissa, int32_t& exponent) {
       e10 -= 12;
     }
   }
-  if (norm() != 0.0) {
+  if (norm() != 0.0 && std::isfinite(norm())) {
     while (norm() >= 10.0) {
       scale(0.1);
       ++e10;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
@@ -550,6 +551,13 @@ TEST(TMatrixFrame, DeterminantAsMantissaAndBinaryExponent) {
   int32_t e2;
   big.Determinant(mant, e2);
   EXPECT_NEAR(std::log10(mant.Real) + e2 * std::log10(2.0), 1000.0, 1e-9);
+  // an infinite pivot ends with an infinite mantissa instead of scaling for ever
+  TMatrixFrame inf(0, err, false);
+  inf.GetElement(1, 1)->Real = std::numeric_limits<double>::infinity();
+  if (inf.OrderAndFactorGmin(0, 1e-3, 0) == rcOk) {
+    inf.Determinant(mant, e2);
+    EXPECT_FALSE(std::isfinite(mant.Real));
+  }
 }
 
 TEST(TMatrixFrame, AddAndZeroColumns) {

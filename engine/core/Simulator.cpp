@@ -160,7 +160,6 @@ private:
 };
 }  // namespace
 
-const TDeviceTypeEntry& DeviceTypeEntry(int32_t type) { return kDeviceTypes[type]; }
 
 TSimulator::TSimulator()
     : Name("PELLAR"),

@@ -43,4 +43,3 @@ struct TDeviceTypeEntry {
   const char* Description = "";
   std::unique_ptr<TAbstractDeviceInfo> (*Create)() = nullptr;
 };
-const TDeviceTypeEntry& DeviceTypeEntry(int32_t type);

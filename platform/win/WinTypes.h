@@ -20,6 +20,31 @@ using HMODULE = void*;
 using HANDLE = void*;
 using FARPROC = void*;
 
+// GDI and user objects: opaque pointer-sized handles, 0 names nothing.
+using HDC = uintptr_t;
+using HGDIOBJ = uintptr_t;
+using HBRUSH = uintptr_t;
+using HPEN = uintptr_t;
+using HFONT = uintptr_t;
+using HBITMAP = uintptr_t;
+using HRGN = uintptr_t;
+using HICON = uintptr_t;
+using HCURSOR = uintptr_t;
+using HMENU = uintptr_t;
+using HINSTANCE = HMODULE;
+using COLORREF = DWORD;  // 0x00BBGGRR
+
+struct POINT {
+  LONG x, y;
+};
+struct SIZE {
+  LONG cx, cy;
+};
+// Right and bottom edges are outside the rectangle.
+struct RECT {
+  LONG left, top, right, bottom;
+};
+
 constexpr BOOL TRUE_ = 1;
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;

@@ -12,6 +12,8 @@
 #include "Device_IND.h"
 #include "Device_ISRC.h"
 #include "Device_MOS1.h"
+#include "Device_MOS2.h"
+#include "Device_MOS3.h"
 #include "Device_MOS6.h"
 #include "Device_MUT.h"
 #include "Device_RES.h"
@@ -63,8 +65,8 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  26 */ {"LTRA", "TLTRAinfo"},
     /*  27 */ {"MES", "TMESinfo"},
     /*  28 */ Built<TMOS1info>(),
-    /*  29 */ {"Mos2", "TMOS2info"},
-    /*  30 */ {"Mos3", "TMOS3info"},
+    /*  29 */ Built<TMOS2info>(),
+    /*  30 */ Built<TMOS3info>(),
     /*  31 */ Built<TMOS6info>(),
     /*  32 */ Built<TRESinfo>(),
     /*  33 */ {"Switch", "TSWinfo"},
@@ -159,7 +161,6 @@ private:
   const char* InfoClass;
 };
 }  // namespace
-
 
 TSimulator::TSimulator()
     : Name("PELLAR"),

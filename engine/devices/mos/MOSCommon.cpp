@@ -44,19 +44,6 @@ double PbFactor(double t, double vt, double fact) {
   return -2.0 * vt * (1.5 * std::log(fact) + kCharge * arg);
 }
 
-// The zero-bias capacitances and the depletion-charge polynomial of one
-// junction.
-void JunctionCoefficients(double czb, double czbsw, double mj, double mjsw, double fc, double pb, double depletionCap,
-                          double& f2, double& f3, double& f4) {
-  const double a = 1.0 - fc;
-  const double sarg = std::exp(-mj * std::log(a));
-  const double sargsw = std::exp(-mjsw * std::log(a));
-  f2 = czb * (1.0 - fc * (1.0 + mj)) * sarg / a + czbsw * (1.0 - fc * (1.0 + mjsw)) * sargsw / a;
-  f3 = czb * mj * sarg / a / pb + czbsw * mjsw * sargsw / a / pb;
-  f4 = czb * pb * (1.0 - a * sarg) / (1.0 - mj) + czbsw * pb * (1.0 - a * sargsw) / (1.0 - mjsw) -
-       f3 / 2.0 * depletionCap * depletionCap - depletionCap * f2;
-}
-
 std::unique_ptr<TAbstractValue> IntegerValue(int32_t n) { return std::make_unique<TIntegerValue>(n); }
 
 // The equation numbers an element row or column names.
@@ -146,7 +133,8 @@ const char* TMOSinstance::PSpiceKeyword(int32_t id) const {
   return id >= miNrg && id <= miN ? kKeywords[id - miNrg] : "";
 }
 
-int32_t TMOSinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
+int32_t TMOSinstance::SetParam(int32_t levelId, TAbstractValue* value, int32_t) {
+  const int32_t id = CommonId(levelId);
   if (TGivenValue* held = FieldOfId(*this, kHeldParams, id)) {
     held->Set(value);
     return rcOk;
@@ -182,7 +170,9 @@ int32_t TMOSinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
   }
 }
 
-int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value, int32_t) {
+int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t levelId, std::unique_ptr<TAbstractValue>& value,
+                               int32_t) {
+  const int32_t id = CommonId(levelId);
   const double* s0 = circuit ? circuit->GetState(0) : nullptr;
   auto state = [&](int32_t offset) { return s0 ? s0[StateIndex + offset] : 0.0; };
   auto real = [&](double x) {
@@ -311,9 +301,28 @@ int32_t TMOSinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 
 namespace mos {
 
+void JunctionCoefficients(double czb, double czbsw, double mj, double mjsw, double fc, double pb, double depletionCap,
+                          double& f2, double& f3, double& f4) {
+  const double a = 1.0 - fc;
+  const double sarg = std::exp(-mj * std::log(a));
+  const double sargsw = std::exp(-mjsw * std::log(a));
+  f2 = czb * (1.0 - fc * (1.0 + mj)) * sarg / a + czbsw * (1.0 - fc * (1.0 + mjsw)) * sargsw / a;
+  f3 = czb * mj * sarg / a / pb + czbsw * mjsw * sargsw / a / pb;
+  f4 = czb * pb * GradedChargeFactor(a, sarg, mj) + czbsw * pb * GradedChargeFactor(a, sargsw, mjsw) -
+       f3 / 2.0 * depletionCap * depletionCap - depletionCap * f2;
+}
+
 void WarnPSpiceParameter(const char* keyword, int32_t lineNumber) {
   EngineMessages().AddHostMessage(mkWarning, std::string("Unsupported pspice parameter ") + keyword + " ignored.",
                                   lineNumber);
+}
+
+int32_t CommonIdOfLevel23(int32_t id, bool level3) {
+  if (id <= 0) return 0;
+  // The ids are few: the inverse is a search of the forward map.
+  for (int32_t common = miW; common <= miRd; ++common)
+    if (Level23Id(common, level3) == id) return common;
+  return 0;
 }
 
 const char* KeywordOfRow(const TParameterDescriptor* rows, int32_t count, int32_t id) {
@@ -340,9 +349,11 @@ int32_t TMOSinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
       m->SetStateIndex(stateCount);
       stateCount += mosStateCount;
       const bool drainSide = model->rd.Real() != 0.0 || (sheet && m->nrd.Real() != 0.0);
-      if (int32_t code = InternalNode(circuit, m, m->Drain(), m->dnodeprime, drainSide, "drain")) return code;
+      if (int32_t code = InternalNode(circuit, m, m->Drain(), m->dnodeprime, drainSide, InternalNodeSuffix(true)))
+        return code;
       const bool sourceSide = model->rs.Real() != 0.0 || (sheet && m->nrs.Real() != 0.0);
-      if (int32_t code = InternalNode(circuit, m, m->Source(), m->snodeprime, sourceSide, "source")) return code;
+      if (int32_t code = InternalNode(circuit, m, m->Source(), m->snodeprime, sourceSide, InternalNodeSuffix(false)))
+        return code;
       for (const TElementRow& row : kElements) {
         TMatrixElement* element = matrix->GetElement(NodeOf(m, row.Row), NodeOf(m, row.Column));
         if (!element) return rcOutOfMemory;
@@ -373,18 +384,29 @@ int32_t TMOSinfo::TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit) 
   model->vtnom = tnom * kKoverQ;
   model->egfet1 = BandGap(tnom);
   model->pbfact1 = PbFactor(tnom, model->vtnom, model->fact1);
+  if (RequiresOxide()) {
+    if (!model->tox.Given) model->tox.Install(1e-7);
+    if (model->tox.Real() <= 0.0) {
+      // Every later step divides by the oxide capacitance.
+      ReportWithName(ErrFatal, "%s: oxide thickness tox must be positive", model->GetName());
+      return rcBadParameter;
+    }
+  }
   const double tox = model->tox.Real();
-  if (!model->tox.Given || tox == 0.0) {
+  if (!RequiresOxide() && (!model->tox.Given || tox == 0.0)) {
     model->coxPerArea = 0.0;
     return rcOk;
   }
   model->coxPerArea = kOxidePermittivity / tox;
   DeriveGainDefaults(model);
-  if (!model->nsub.Given) return rcOk;
+  if (!model->nsub.Given) {
+    DeriveModelValues(model);
+    return rcOk;
+  }
   const double nsub = model->nsub.Real() * 1e6;
   if (nsub <= kIntrinsicDensity) {
     model->nsub.Install(0.0);
-    ReportWithName(ErrFatal, "%s: Nsub < Ni", model->GetName());
+    ReportWithName(ErrFatal, LowDopingMessage(), model->GetName());
     return rcBadParameter;
   }
   const double type = model->deviceType;
@@ -405,6 +427,7 @@ int32_t TMOSinfo::TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit) 
     const double vfb = wkfngs - model->nss.Real() * 1e4 * kCharge / model->coxPerArea;
     model->vto.Install(vfb + type * (model->gamma.Real() * std::sqrt(phi) + phi));
   }
+  DeriveModelValues(model);
   return rcOk;
 }
 
@@ -423,7 +446,7 @@ int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstra
   if (!m->w.Given) m->w.Install(circuit->GetDefaultMosW());
   if (m->l.Real() - 2.0 * model->ld.Real() <= 0.0) {
     // Every later step divides by the effective length.
-    ReportWithName(ErrWarning, "%s: effective channel length less than zero", model->GetName());
+    ReportWithName(ErrWarning, "%s: effective channel length less than zero", LengthWarningName(model, m));
     return rcBadParameter;
   }
 
@@ -472,13 +495,14 @@ int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstra
   const double sidewall = model->cjsw.Given ? m->tempCjsw : 0.0;
   m->cbd0 = model->cbd.Given ? m->tempCbd : model->cj.Given ? m->tempCj * ad : 0.0;
   m->cbdsw0 = sidewall * m->pd.Real();
-  JunctionCoefficients(m->cbd0, m->cbdsw0, mj, mjsw, fc, m->tempBulkPotential, m->tempDepletionCap, m->drainCapF2,
-                       m->drainCapF3, m->drainCapF4);
+  mos::JunctionCoefficients(m->cbd0, m->cbdsw0, mj, mjsw, fc, m->tempBulkPotential, m->tempDepletionCap, m->drainCapF2,
+                            m->drainCapF3, m->drainCapF4);
   m->cbs0 = model->cbs.Given ? m->tempCbs : model->cj.Given ? m->tempCj * as : 0.0;
   m->cbssw0 = sidewall * m->ps.Real();
-  JunctionCoefficients(m->cbs0, m->cbssw0, mj, mjsw, fc, m->tempBulkPotential, m->tempDepletionCap, m->sourceCapF2,
-                       m->sourceCapF3, m->sourceCapF4);
+  mos::JunctionCoefficients(m->cbs0, m->cbssw0, mj, mjsw, fc, m->tempBulkPotential, m->tempDepletionCap, m->sourceCapF2,
+                            m->sourceCapF3, m->sourceCapF4);
   SeriesConductances(model, m);
+  FinishInstanceTemperature(model, m);
   return rcOk;
 }
 

@@ -6,6 +6,7 @@
 // initial conditions, truncation and the convergence test. A level adds its
 // own parameters and replaces the hooks at the end of TMOSinfo (above all
 // the drain-current evaluation).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -168,6 +169,9 @@ public:
   int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                    int32_t select) override;
 
+  // The id of the common table that a level's own id stands for; levels 2
+  // and 3 number their rows apart. 0 for an id the level does not take.
+  virtual int32_t CommonId(int32_t id) const { return id; }
   // The routine that the refusals of the asks name ("MOS1ask" ...).
   virtual const char* AskRoutineName() const = 0;
   // The keyword of a PSpice-only instance row, for the warning of a set.
@@ -220,8 +224,9 @@ public:
 // polarity-normalised frame of the device.
 struct TMOSbias {
   double vgs, vgd, vbs, vbd, vds;
-  int32_t mode;  // deviceMode: +1, or -1 with drain and source swapped
-  double beta;   // gain factor for this geometry and temperature
+  int32_t mode;                               // deviceMode: +1, or -1 with drain and source swapped
+  double beta;                                // gain factor for this geometry and temperature
+  const TAbstractCircuit* circuit = nullptr;  // for the options a level reads
 };
 
 // What the evaluation gives back: the channel current in the device's own
@@ -261,6 +266,22 @@ public:
   virtual void SeriesConductances(TMOSmodel* model, TMOSinstance* instance);
   // The channel current of the level.
   virtual void DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) = 0;
+  // The suffixes of the internal drain and source nodes.
+  virtual const char* InternalNodeSuffix(bool drain) const { return drain ? "drain" : "source"; }
+  // Whether the level needs a positive oxide thickness (1e-7 when not given).
+  virtual bool RequiresOxide() const { return false; }
+  // The fatal message of a substrate doping below the intrinsic density.
+  virtual const char* LowDopingMessage() const { return "%s: Nsub < Ni"; }
+  // Temperature, last step of a model that has its oxide: the level's own
+  // derived model values (run with or without nsub).
+  virtual void DeriveModelValues(TMOSmodel*) {}
+  // The name the warning of a non-positive effective length gives.
+  virtual const char* LengthWarningName(TMOSmodel* model, TMOSinstance*) const { return model->GetName(); }
+  // Temperature, end of an instance: what the level computes otherwise.
+  virtual void FinishInstanceTemperature(TMOSmodel*, TMOSinstance*) {}
+  // Whether the bulk-junction charges are integrated in the first transient
+  // step taken without initial conditions.
+  virtual bool IntegratesJunctionsAtTransientStart() const { return true; }
   // Whether a failed convergence test goes to the convergence-problem
   // report when the run asks for one.
   virtual bool ReportsConvergenceProblems() const { return true; }
@@ -273,6 +294,16 @@ protected:
 
 // Shared pieces of the levels' set and ask routines.
 namespace mos {
+
+// (1 - a·sarg)/(1 - m) with sarg = a^-m, the graded-junction charge factor;
+// its limit -ln a at m = 1.
+inline double GradedChargeFactor(double a, double sarg, double m) {
+  return m == 1.0 ? -std::log(a) : (1.0 - a * sarg) / (1.0 - m);
+}
+
+// The depletion-charge polynomial of one junction beyond fc·pb.
+void JunctionCoefficients(double czb, double czbsw, double mj, double mjsw, double fc, double pb, double depletionCap,
+                          double& f2, double& f3, double& f4);
 
 // --- instance rows every level carries alike; a level's table joins these
 // runs with its own rows, so each level keeps its own row order.
@@ -376,6 +407,31 @@ constexpr TJoinedRows<(N + ...)> JoinRows(const TParameterDescriptor (&... runs)
     for (const TParameterDescriptor& row : run) table.Rows[at++] = row;
   };
   (append(runs), ...);
+  return table;
+}
+
+// Levels 2 and 3 number the same instance rows apart: the level's id of a
+// common id (0 for none), and back. The two levels differ only in which of
+// the dc sensitivities is 75 and which 76.
+constexpr int32_t Level23Id(int32_t id, bool level3) {
+  if (id >= miW && id <= miP) return id;
+  if (id == miTemp) return 77;
+  if (id >= miNrg && id <= miN) return id - miNrg + 80;
+  if (id == miCgs || id == miCgd) return id - miCgs + 20;
+  if (id >= miDnode && id <= miCqbs) return id - 181;
+  if (id >= miSensWReal && id <= miSensWCplx) return id - miSensWReal + 65;
+  if (id >= miSensLReal && id <= miSensLCplx) return id - miSensLReal + 70;
+  if (id == miSensLDc) return level3 ? 76 : 75;
+  if (id == miSensWDc) return level3 ? 75 : 76;
+  if (id == miRs || id == miRd) return id - miRs + 78;
+  return 0;
+}
+int32_t CommonIdOfLevel23(int32_t id, bool level3);
+
+// A joined table with the ids of level 2 or 3.
+template <std::size_t N>
+constexpr TJoinedRows<N> WithLevel23Ids(TJoinedRows<N> table, bool level3) {
+  for (TParameterDescriptor& row : table.Rows) row.Id = Level23Id(row.Id, level3);
   return table;
 }
 

@@ -40,7 +40,7 @@ void DepletionCharge(double v, double c0, double csw0, double mj, double mjsw, d
   if (v < depletionCap) {
     const double a = 1.0 - v / pb;
     const double sarg = GradedPower(a, mj), sargsw = GradedPower(a, mjsw);
-    q = pb * (c0 * (1.0 - a * sarg) / (1.0 - mj) + csw0 * (1.0 - a * sargsw) / (1.0 - mjsw));
+    q = pb * (c0 * mos::GradedChargeFactor(a, sarg, mj) + csw0 * mos::GradedChargeFactor(a, sargsw, mjsw));
     c = c0 * sarg + csw0 * sargsw;
   } else {
     q = f4 + v * (f2 + v * f3 / 2.0);
@@ -143,7 +143,7 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
 
   // 6./7. Device mode and drain current.
   m->deviceMode = vds >= 0.0 ? 1 : -1;
-  const TMOSbias bias{vgs, vgd, vbs, vbd, vds, m->deviceMode, beta};
+  const TMOSbias bias{vgs, vgd, vbs, vbd, vds, m->deviceMode, beta, circuit};
   TMOSchannel channel;
   DrainCurrent(model, m, bias, channel);
   m->gm = channel.gm;
@@ -162,7 +162,7 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
                     m->sourceCapF4, s0[x + mosQbs], m->cbs);
     DepletionCharge(vbd, m->cbd0, m->cbdsw0, mj, mjsw, pb, m->tempDepletionCap, m->drainCapF2, m->drainCapF3,
                     m->drainCapF4, s0[x + mosQbd], m->cbd);
-    if ((mode & MODETRAN) || ((mode & MODEINITTRAN) && !(mode & MODEUIC))) {
+    if ((mode & MODETRAN) || ((mode & MODEINITTRAN) && !(mode & MODEUIC) && IntegratesJunctionsAtTransientStart())) {
       double geq = 0.0, ceq = 0.0;
       if (int32_t code = circuit->Integrate(geq, ceq, x + mosQbd, m->cbd)) return code;
       m->gbd += geq;

@@ -1,0 +1,56 @@
+// Level-2 and level-3 MOSFET decks through the whole road: the drain
+// current of one card in both regions, with drain and source exchanged.
+#include <cmath>
+#include <string>
+
+#include "WholeRunFixture.h"
+
+namespace {
+
+using Mos23OperatingPoint = TNamedRun<"mos23-op", "Operating_Point">;
+
+}  // namespace
+
+// Beta = kp·W/L = 5e-4 at Vgs = 3, Vbs = 0. The reverse-biased bulk-drain
+// junction and gmin add about 7e-12 A to what the supply delivers.
+TEST_F(Mos23OperatingPoint, DrainCurrentOfBothLevelsInBothRegions) {
+  struct Case {
+    const char* model;
+    const char* card;
+    double vds, id;
+  };
+  const Case cases[] = {
+      // Level 2: the bulk-charge law, vdsat 1.6391147 V.
+      {"level=2 vto=1 kp=1e-4 gamma=0.5", "m1 d g 0 0 nch w=10u l=2u", 5.0, 8.0389036e-4},
+      {"level=2 vto=1 kp=1e-4 gamma=0.5", "m1 d g 0 0 nch w=10u l=2u", 1.0, 6.8379922e-4},
+      {"level=2 vto=1 kp=1e-4 gamma=0.5", "m1 0 g d 0 nch w=10u l=2u", 5.0, 8.0389036e-4},
+      {"level=2 vto=1 kp=1e-4 gamma=0", "m1 d g 0 0 nch w=10u l=2u", 5.0, 1.0e-3},
+      {"level=2 vto=1 kp=1e-4 gamma=0", "m1 d g 0 0 nch w=10u l=2u", 1.0, 7.5e-4},
+      // Level 3: vdsat 1.7220977 V, fb 0.1613743.
+      {"level=3 vto=1 kp=1e-4 gamma=0.5", "m1 d g 0 0 nch w=10u l=2u", 5.0, 8.6104884e-4},
+      {"level=3 vto=1 kp=1e-4 gamma=0.5", "m1 d g 0 0 nch w=10u l=2u", 1.0, 7.0965642e-4},
+      {"level=3 vto=1 kp=1e-4 gamma=0.5", "m1 0 g d 0 nch w=10u l=2u", 1.0, 7.0965642e-4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " / " + c.card + " vds=" + std::to_string(c.vds));
+    ASSERT_EQ(Run("* mos\nvd d 0 dc " + std::to_string(c.vds) + "\nvg g 0 dc 3\n" + c.card + "\n.model nch nmos " +
+                  c.model + "\n.save all @m1[id]\n.op\n.end\n"),
+              14)
+        << ErrorFile();
+    TTable chart = Chart();
+    ASSERT_EQ(chart.Rows.size(), 1u);
+    EXPECT_NEAR(std::fabs(chart.Values("vd#branch")[0]), c.id, 1e-6 * c.id);
+    EXPECT_NEAR(std::fabs(chart.Values("m1[id]")[0]), c.id, 1e-6 * c.id);
+  }
+}
+
+TEST_F(Mos23OperatingPoint, PmosOfBothLevelsMirrorsTheNmos) {
+  for (const char* level : {"2", "3"}) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(Run(std::string("* pmos\nvd d 0 dc -5\nvg g 0 dc -3\nm1 d g 0 0 pch w=10u l=2u\n.model pch pmos level=") +
+                  level + " vto=-1 kp=1e-4 gamma=0\n.op\n.end\n"),
+              14)
+        << ErrorFile();
+    EXPECT_NEAR(Chart().Values("vd#branch")[0], 1.0e-3, 1e-9);
+  }
+}

@@ -2,12 +2,14 @@
 // current of one card in both regions, with drain and source exchanged.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "WholeRunFixture.h"
 
 namespace {
 
 using Mos23OperatingPoint = TNamedRun<"mos23-op", "Operating_Point">;
+using Mos23Transient = TNamedRun<"mos23-tran", "Transient">;
 
 }  // namespace
 
@@ -52,5 +54,33 @@ TEST_F(Mos23OperatingPoint, PmosOfBothLevelsMirrorsTheNmos) {
               14)
         << ErrorFile();
     EXPECT_NEAR(Chart().Values("vd#branch")[0], 1.0e-3, 1e-9);
+  }
+}
+
+// A resistor-loaded inverter with gate, bulk-junction and overlap charges
+// switches in a transient at both levels: the output swings between the
+// rail and a low level, with every sample finite.
+TEST_F(Mos23Transient, LoadedInverterSwitches) {
+  for (const char* level : {"2", "3"}) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(Run(std::string("* inverter\nvdd dd 0 dc 5\nvin in 0 pulse(0 5 1n 1n 1n 10n 40n)\nrl dd out 10k\n"
+                              "m1 out in 0 0 nch w=10u l=2u ad=20p pd=24u\ncl out 0 50f\n"
+                              ".model nch nmos level=") +
+                  level +
+                  " vto=1 kp=1e-4 gamma=0.5 nsub=1e15 cgso=1e-10 cgdo=1e-10 cj=1e-4 mj=1\n"
+                  ".tran 0.1n 30n\n.end\n"),
+              14)
+        << ErrorFile();
+    const std::vector<double> out = Chart().Values("out");
+    ASSERT_FALSE(out.empty());
+    double low = out.front(), high = out.front();
+    for (double v : out) {
+      ASSERT_TRUE(std::isfinite(v));
+      low = std::fmin(low, v);
+      high = std::fmax(high, v);
+    }
+    EXPECT_NEAR(out.front(), 5.0, 1e-3);
+    EXPECT_LT(low, 0.5);
+    EXPECT_NEAR(out.back(), 5.0, 0.05);
   }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "HeapArray.h"
+#include "MatrixArithmetic.h"
 #include "TMatrixElement.h"
 
 struct TMatrixEntry {
@@ -21,7 +22,17 @@ struct TMatrixEntry {
   int32_t Other;  // free for a caller that sorts entries by two indices
 };
 
-class TMatrixEntryLists {
+// A column's entry with the element's value beside it, so that a walk down
+// the column reads and updates values in sequence instead of element by
+// element all over the element blocks.
+struct TMatrixValuedEntry {
+  TMatrixElement* E;
+  int32_t Label;
+  TMatrixComplexValue V;
+};
+
+template <class TEntry>
+class TEntryLists {
 public:
   // Empties every list, makes room for lists 0 .. count - 1 and for room
   // entries in all before the pool first has to grow.
@@ -47,7 +58,7 @@ public:
     Start[list] = Take(c);
     Class[list] = c;
   }
-  TMatrixEntry* Items(int32_t list) { return Pool.Data() + Start[list]; }
+  TEntry* Items(int32_t list) { return Pool.Data() + Start[list]; }
   int32_t& Size(int32_t list) { return Count[list]; }
   // Makes room for one more entry; moves only this list.
   void Reserve(int32_t list) {
@@ -55,7 +66,7 @@ public:
     if (Count[list] < (int32_t(1) << c)) return;
     const int64_t from = Start[list];
     const int64_t to = Take(c + 1);
-    TMatrixEntry* items = Pool.Data();
+    TEntry* items = Pool.Data();
     std::copy(items + from, items + from + Count[list], items + to);
     Give(from, c);
     Start[list] = to;
@@ -63,12 +74,12 @@ public:
   }
   // The pool as scratch room for count entries, once no list is needed any
   // more (the next Reset starts the lists afresh).
-  TMatrixEntry* Scratch(int64_t count) {
+  TEntry* Scratch(int64_t count) {
     if (int64_t(Pool.Size()) < count) Pool.ResizeUninitialized(size_t(count));
     return Pool.Data();
   }
   // After Reserve.
-  void Push(int32_t list, TMatrixEntry entry) { Pool[size_t(Start[list] + Count[list]++)] = entry; }
+  void Push(int32_t list, const TEntry& entry) { Pool[size_t(Start[list] + Count[list]++)] = entry; }
   // Gives the list's room to the next list that needs one of its size.
   void Close(int32_t list) {
     if (Class[list] != Unused) Give(Start[list], Class[list]);
@@ -105,10 +116,13 @@ private:
     free.Starts[free.Count++] = start;
   }
 
-  THeapArray<TMatrixEntry> Pool;
+  THeapArray<TEntry> Pool;
   THeapArray<int64_t> Start;
   THeapArray<int32_t> Count;
   THeapArray<int8_t> Class;
   TFreeRooms Free[Classes];
   int64_t Used = 0;
 };
+
+using TMatrixEntryLists = TEntryLists<TMatrixEntry>;
+using TMatrixValuedEntryLists = TEntryLists<TMatrixValuedEntry>;

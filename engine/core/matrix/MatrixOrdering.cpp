@@ -314,8 +314,8 @@ void TMatrixFrame::RefreshCandidate(int32_t pos) {
 
 // After a step: every position whose counts or diagonal value it changed.
 void TMatrixFrame::RefreshStep() {
-  for (int32_t k = 0; k < LowerCount; ++k) RefreshCandidate(RowPosOf[Lowers[k]->Row]);
-  for (int32_t k = 0; k < UpperCount; ++k) RefreshCandidate(ColPosOf[Uppers[k]->Col]);
+  for (int32_t k = 0; k < LowerCount; ++k) RefreshCandidate(RowPosOf[Lowers[k]]);
+  for (int32_t k = 0; k < UpperCount; ++k) RefreshCandidate(ColPosOf[Uppers[k]]);
 }
 
 void TMatrixFrame::MarkowitzProducts(int32_t step) {
@@ -704,8 +704,8 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   int32_t* const rowTag = RowTag.Data();
   TMatrixComplexValue* const lowerValue = LowerValue.Data();
   int64_t* const rowHit = RowHit.Data();
-  TMatrixElement** const lowers = Lowers.Data();
-  TMatrixElement** const uppers = Uppers.Data();
+  int32_t* const lowers = Lowers.Data();
+  int32_t* const uppers = Uppers.Data();
   const int32_t pivotRow = pivot->Row;
   int32_t count;
   TMatrixValuedEntry* const pivotCol = ActiveCol(pivot->Col, count);
@@ -713,19 +713,19 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     TMatrixValuedEntry& entry = pivotCol[k];
     if (entry.E == pivot) continue;
     // the lower values are final and stay as they are through the step: kept by row
-    TMatrixElement* lower = Current(&entry);
-    lowers[LowerCount++] = lower;
+    Current(&entry);
+    lowers[LowerCount++] = entry.Label;
     rowTag[entry.Label] = step;
     lowerValue[entry.Label] = entry.V;
   }
   const TMatrixEntry* rowItems = ActiveRow(pivotRow, count);
   for (int32_t k = 0; k < count; ++k)
-    if (rowItems[k].E != pivot) uppers[UpperCount++] = rowItems[k].E;
+    if (rowItems[k].E != pivot) uppers[UpperCount++] = rowItems[k].Label;
   ColRetired[pivot->Col] = 1;
   rowTag[pivotRow] = -1;
   for (int32_t u = 0; u < UpperCount; ++u) {
-    TMatrixElement* upper = uppers[u];
-    const int32_t col = upper->Col;
+    const int32_t col = uppers[u];
+    TMatrixElement* upper = nullptr;
     const int32_t diagRow = RowLabelAt[ColPosOf[col]];
     const int64_t serial = ++HitSerial;
     // the column's entries of active rows; the pivot row's (upper) leaves
@@ -735,9 +735,10 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     for (int32_t k = 0; k < size; ++k) {
       const TMatrixValuedEntry& entry = colItems[k];
       if (rowTag[entry.Label] >= 0) colItems[kept++] = entry;
-      else if (entry.Label == pivotRow) Current(&colItems[k]);
+      else if (entry.Label == pivotRow) upper = Current(&colItems[k]);
     }
     size = kept;
+    if (!upper) continue;  // (the row's and the column's entries mirror each other)
     Scale<Kind>(upper, pivot);
     const typename Kind::S upperValue = Kind::Load(upper);
     int32_t hits = 0;
@@ -752,9 +753,9 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     }
     if (hits == LowerCount) continue;
     for (int32_t k = 0; k < LowerCount; ++k) {
-      const int32_t row = lowers[k]->Row;
+      const int32_t row = lowers[k];
       if (rowHit[row] == serial) continue;
-      CreateFillin(row, col);
+      CreateFillin(row, col, pivotRow);
       TMatrixValuedEntry& entry = ColEntries.Items(col)[ColEntries.Size(col) - 1];
       Kind::MulSub(Kind::In(entry.V), upperValue, Kind::In(lowerValue[row]));
       Kind::Store(entry.E, Kind::In(entry.V));
@@ -766,9 +767,14 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
 
 // A fill-in of an ordering step (labels): in front of its row's linked list,
 // appended to the entries of its row and column.
-void TMatrixFrame::CreateFillin(int32_t row, int32_t col) {
-  Entries.Reserve(row);
-  ColEntries.Reserve(col);
+void TMatrixFrame::CreateFillin(int32_t row, int32_t col, int32_t pivotRow) {
+  const int32_t* rowTag = RowTag.Data();
+  const uint8_t* retired = ColRetired.Data();
+  // the step's pivot row stays in the columns until their walk takes its uppers
+  Entries.Reserve(row, [retired](int32_t, const TMatrixEntry& e) { return !retired[e.Label]; });
+  ColEntries.Reserve(col, [rowTag, pivotRow](int32_t, const TMatrixValuedEntry& e) {
+    return rowTag[e.Label] >= 0 || e.Label == pivotRow;
+  });
   TMatrixElement* e = TakeFillin();
   ++Fillins;
   ++Elements;
@@ -789,13 +795,13 @@ void TMatrixFrame::CreateFillin(int32_t row, int32_t col) {
 void TMatrixFrame::UpdateMarkowitzNumbers() {
   int32_t* prod = MarkowitzProd.Data();
   for (int32_t k = 0; k < LowerCount; ++k) {
-    const int32_t row = RowPosOf[Lowers[k]->Row];
+    const int32_t row = RowPosOf[Lowers[k]];
     --MarkowitzRow[row];
     prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);
     if (MarkowitzRow[row] == 0) ++Singletons;
   }
   for (int32_t k = 0; k < UpperCount; ++k) {
-    const int32_t col = ColPosOf[Uppers[k]->Col];
+    const int32_t col = ColPosOf[Uppers[k]];
     --MarkowitzCol[col];
     prod[col] = Product(MarkowitzRow[col], MarkowitzCol[col]);
     if (MarkowitzCol[col] == 0 && MarkowitzRow[col] != 0) ++Singletons;

@@ -133,7 +133,7 @@ private:
   void RowColElimination(TMatrixElement* pivot);
   template <class Kind>
   void EliminateStep(TMatrixElement* pivot, int32_t step);
-  void CreateFillin(int32_t row, int32_t col);
+  void CreateFillin(int32_t row, int32_t col, int32_t pivotRow);
   void UpdateMarkowitzNumbers();
   void BeginPositions(int32_t step);
   void BuildCandidateTrees(int32_t step);
@@ -195,9 +195,9 @@ private:
   // per row label: the last upper whose column update reached the row
   THeapArray<int64_t> RowHit;
   int64_t HitSerial = 0;
-  // the elements below and right of the current step's pivot
-  THeapArray<TMatrixElement*> Lowers;
-  THeapArray<TMatrixElement*> Uppers;
+  // the row (column) labels of the elements below (right of) the current step's pivot
+  THeapArray<int32_t> Lowers;
+  THeapArray<int32_t> Uppers;
   int32_t LowerCount = 0;
   int32_t UpperCount = 0;
   THeapArray<TMatrixElement*> Scratch;

@@ -4,15 +4,15 @@
 // elements: the entries lie packed and carry the other index inline, so a
 // walk reads an element only when it uses its value.
 //
-// Every list owns a room of a power-of-two size. A list that outgrows its
-// room moves into one twice as large; the room it leaves, and the room of a
-// closed list, is kept for the next list that needs one of that size. So no
-// list is ever moved but its own growth, and the pool stays near the peak of
-// the active part of the matrix rather than the sum of all it ever held.
+// Every list owns a room in the pool. A list that outgrows its room moves to
+// the end of the pool; when the end is reached the lists are packed down,
+// dropping what their owner no longer needs, so the pool stays near the
+// live part of the matrix rather than the sum of all it ever held.
 #include <algorithm>
 #include <cstdint>
 
 #include "HeapArray.h"
+#include "MatrixArithmetic.h"
 #include "TMatrixElement.h"
 
 struct TMatrixEntry {
@@ -21,7 +21,17 @@ struct TMatrixEntry {
   int32_t Other;  // free for a caller that sorts entries by two indices
 };
 
-class TMatrixEntryLists {
+// A column's entry with the element's value beside it, so that a walk down
+// the column reads and updates values in sequence instead of element by
+// element all over the element blocks.
+struct TMatrixValuedEntry {
+  TMatrixElement* E;
+  int32_t Label;
+  TMatrixComplexValue V;
+};
+
+template <class TEntry>
+class TEntryLists {
 public:
   // Empties every list, makes room for lists 0 .. count - 1 and for room
   // entries in all before the pool first has to grow.
@@ -30,85 +40,99 @@ public:
     if (Start.Size() < size_t(count)) {
       Start.Resize(size_t(count));
       Count.Resize(size_t(count));
-      Class.Resize(size_t(count));
+      Room.Resize(size_t(count));
+      Order.Resize(size_t(count));
     }
     for (int32_t i = 0; i < count; ++i) {
       Start[i] = 0;
       Count[i] = 0;
-      Class[i] = Unused;
+      Room[i] = 0;
     }
-    for (TFreeRooms& free : Free) free.Count = 0;
+    Lists = count;
     Used = 0;
   }
-  // Gives an empty list room for at least room entries.
+  // Gives an empty list room for room entries, at the end of the pool.
   void Open(int32_t list, int32_t room) {
-    int32_t c = MinClass;
-    while ((int64_t(1) << c) < room) ++c;
-    Start[list] = Take(c);
-    Class[list] = c;
+    if (Used + room > int64_t(Pool.Size())) Grow(room);
+    Start[list] = Used;
+    Room[list] = room;
+    Used += room;
   }
-  TMatrixEntry* Items(int32_t list) { return Pool.Data() + Start[list]; }
+  TEntry* Items(int32_t list) { return Pool.Data() + Start[list]; }
   int32_t& Size(int32_t list) { return Count[list]; }
-  // Makes room for one more entry; moves only this list.
-  void Reserve(int32_t list) {
-    const int32_t c = Class[list];
-    if (Count[list] < (int32_t(1) << c)) return;
-    const int64_t from = Start[list];
-    const int64_t to = Take(c + 1);
-    TMatrixEntry* items = Pool.Data();
-    std::copy(items + from, items + from + Count[list], items + to);
-    Give(from, c);
-    Start[list] = to;
-    Class[list] = c + 1;
+  // Makes room for one more entry. A full list moves to the end of the pool
+  // with half as much again; when the pool is full, every list is first
+  // packed down, without the entries keep refuses (those of retired rows or
+  // columns), so the pool stays near the live part rather than all it held.
+  // Moves lists: pointers to items are stale afterwards.
+  template <class Keep>
+  void Reserve(int32_t list, Keep&& keep) {
+    if (Count[list] < Room[list]) return;
+    const int32_t room = Count[list] + Count[list] / 2 + 4;
+    if (Used + room > int64_t(Pool.Size())) {
+      Pack(keep);
+      if (Count[list] < Room[list]) return;
+      // grow rather than pack again soon when the live part fills most of it
+      if ((Used + room) * 4 > int64_t(Pool.Size()) * 3) Grow(room);
+    }
+    TEntry* items = Pool.Data();
+    std::copy(items + Start[list], items + Start[list] + Count[list], items + Used);
+    Start[list] = Used;
+    Room[list] = room;
+    Used += room;
   }
   // The pool as scratch room for count entries, once no list is needed any
   // more (the next Reset starts the lists afresh).
-  TMatrixEntry* Scratch(int64_t count) {
+  TEntry* Scratch(int64_t count) {
     if (int64_t(Pool.Size()) < count) Pool.ResizeUninitialized(size_t(count));
     return Pool.Data();
   }
   // After Reserve.
-  void Push(int32_t list, TMatrixEntry entry) { Pool[size_t(Start[list] + Count[list]++)] = entry; }
-  // Gives the list's room to the next list that needs one of its size.
+  void Push(int32_t list, const TEntry& entry) { Pool[size_t(Start[list] + Count[list]++)] = entry; }
+  // The list is done with; its room comes back at the next packing.
   void Close(int32_t list) {
-    if (Class[list] != Unused) Give(Start[list], Class[list]);
     Count[list] = 0;
-    Class[list] = Unused;
+    Room[list] = 0;
   }
 
 private:
-  static constexpr int32_t MinClass = 2;  // rooms of 4 entries at least
-  static constexpr int32_t Classes = 32;
-  static constexpr int32_t Unused = -1;
-
-  struct TFreeRooms {
-    THeapArray<int64_t> Starts;
-    size_t Count = 0;
-  };
-
-  // A room of 2^c entries: a kept one, else from the end of the pool, which
-  // grows by half again when it is full (without clearing: rooms are
-  // written before they are read).
-  int64_t Take(int32_t c) {
-    TFreeRooms& free = Free[c];
-    if (free.Count > 0) return free.Starts[--free.Count];
-    const int64_t room = int64_t(1) << c;
-    if (Used + room > int64_t(Pool.Size()))
-      Pool.ResizeUninitialized(size_t(std::max(Used + room, int64_t(Pool.Size()) * 3 / 2 + 64)));
-    const int64_t start = Used;
-    Used += room;
-    return start;
+  // grows by half again at least, without clearing: rooms are written before they are read
+  void Grow(int64_t room) {
+    Pool.ResizeUninitialized(size_t(std::max(Used + room, int64_t(Pool.Size()) * 3 / 2 + 64)));
   }
-  void Give(int64_t start, int32_t c) {
-    TFreeRooms& free = Free[c];
-    if (free.Count == free.Starts.Size()) free.Starts.ResizeUninitialized(std::max<size_t>(64, 2 * free.Count));
-    free.Starts[free.Count++] = start;
+  // Slides the lists down in the order they lie, keeping what keep(list,
+  // entry) accepts; each list keeps room only for what it holds (at least
+  // one entry, so that a reserve right after still finds it full).
+  template <class Keep>
+  void Pack(Keep& keep) {
+    int32_t open = 0;
+    for (int32_t i = 0; i < Lists; ++i)
+      if (Room[i] > 0) Order[open++] = i;
+    std::sort(Order.Data(), Order.Data() + open, [this](int32_t a, int32_t b) { return Start[a] < Start[b]; });
+    TEntry* items = Pool.Data();
+    int64_t to = 0;
+    for (int32_t k = 0; k < open; ++k) {
+      const int32_t list = Order[k];
+      const int64_t from = Start[list];
+      int32_t kept = 0;
+      for (int32_t e = 0; e < Count[list]; ++e)
+        if (keep(list, items[from + e])) items[to + kept++] = items[from + e];
+      Start[list] = to;
+      Count[list] = kept;
+      Room[list] = std::max(kept, 1);
+      to += Room[list];
+    }
+    Used = to;
   }
 
-  THeapArray<TMatrixEntry> Pool;
+  THeapArray<TEntry> Pool;
   THeapArray<int64_t> Start;
   THeapArray<int32_t> Count;
-  THeapArray<int8_t> Class;
-  TFreeRooms Free[Classes];
+  THeapArray<int32_t> Room;
+  THeapArray<int32_t> Order;
+  int32_t Lists = 0;
   int64_t Used = 0;
 };
+
+using TMatrixEntryLists = TEntryLists<TMatrixEntry>;
+using TMatrixValuedEntryLists = TEntryLists<TMatrixValuedEntry>;

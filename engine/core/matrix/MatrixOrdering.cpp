@@ -139,7 +139,6 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
 
 void TMatrixFrame::BeginPositions(int32_t step) {
   for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
-  ColBase = Size + 1;
   // Counts and entries in the blocks' order, which reads memory in sequence;
   // the order of entries within a list carries no meaning. The rows are
   // linked on the way (in no order) for the relink at the end.
@@ -157,11 +156,13 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   });
   InPositions = true;
   // the lists, with a quarter more for the first fill-ins
-  Entries.Reset(2 * (Size + 1), (int64_t(2) * Elements + 8 * int64_t(Size + 1)) * 5 / 4);
-  for (int32_t col = 1; col <= Size; ++col) Entries.Open(ColBase + col, colCount[col] + 2);
+  const int64_t room = (int64_t(Elements) + 4 * int64_t(Size + 1)) * 5 / 4;
+  Entries.Reset(Size + 1, room);
+  ColEntries.Reset(Size + 1, room);
+  for (int32_t col = 1; col <= Size; ++col) ColEntries.Open(col, colCount[col] + 2);
   for (int32_t row = 1; row <= Size; ++row) Entries.Open(row, rowCount[row] + 2);
   ForEachElement([&](TMatrixElement* e) {
-    if (e->Row >= step) Entries.Push(ColBase + e->Col, {e, e->Row, 0});
+    if (e->Row >= step) ColEntries.Push(e->Col, {e, e->Row, {e->Real, e->Imag}});
     if (e->Col >= step) Entries.Push(e->Row, {e, e->Col, 0});
   });
   for (int32_t i = 1; i <= Size; ++i) {
@@ -176,6 +177,7 @@ void TMatrixFrame::BeginPositions(int32_t step) {
 // left invalid.
 void TMatrixFrame::EndPositions(bool withPlan) {
   if (!InPositions) return;
+  PutActiveValuesInElements();
   InPositions = false;
   PlanValid = false;
   RowsLinked = true;
@@ -255,10 +257,40 @@ void TMatrixFrame::RelinkByWalk() {
   LinkRows();
 }
 
+// An ordering that ends before its last step (singular, out of memory)
+// leaves the active part's values only in the column entries.
+void TMatrixFrame::PutActiveValuesInElements() {
+  const int32_t* rowTag = RowTag.Data();
+  for (int32_t col = 1; col <= Size; ++col) {
+    if (ColRetired[col]) continue;
+    TMatrixValuedEntry* items = ColEntries.Items(col);
+    const int32_t count = ColEntries.Size(col);
+    for (int32_t k = 0; k < count; ++k)
+      if (rowTag[items[k].Label] >= 0) Current(&items[k]);
+  }
+}
+
+TMatrixElement* TMatrixFrame::Current(TMatrixValuedEntry* entry) {
+  TMatrixElement* e = entry->E;
+  e->Real = entry->V.Re;
+  e->Imag = entry->V.Im;
+  return e;
+}
+
+// An active element met outside its column, brought up to date from there.
+TMatrixElement* TMatrixFrame::CurrentInCol(TMatrixElement* e) {
+  if (!e) return e;
+  int32_t count;
+  TMatrixValuedEntry* items = ActiveCol(e->Col, count);
+  for (int32_t k = 0; k < count; ++k)
+    if (items[k].E == e) return Current(&items[k]);
+  return e;
+}
+
 void TMatrixFrame::CountMarkowitz(int32_t step) {
   for (int32_t i = step; i <= Size; ++i) {
     MarkowitzRow[i] = Entries.Size(RowLabelAt[i]) - 1;
-    MarkowitzCol[i] = Entries.Size(ColBase + ColLabelAt[i]) - 1;
+    MarkowitzCol[i] = ColEntries.Size(ColLabelAt[i]) - 1;
   }
 }
 
@@ -282,8 +314,8 @@ void TMatrixFrame::RefreshCandidate(int32_t pos) {
 
 // After a step: every position whose counts or diagonal value it changed.
 void TMatrixFrame::RefreshStep() {
-  for (int32_t k = 0; k < LowerCount; ++k) RefreshCandidate(RowPosOf[Lowers[k]->Row]);
-  for (int32_t k = 0; k < UpperCount; ++k) RefreshCandidate(ColPosOf[Uppers[k]->Col]);
+  for (int32_t k = 0; k < LowerCount; ++k) RefreshCandidate(RowPosOf[Lowers[k]]);
+  for (int32_t k = 0; k < UpperCount; ++k) RefreshCandidate(ColPosOf[Uppers[k]]);
 }
 
 void TMatrixFrame::MarkowitzProducts(int32_t step) {
@@ -323,16 +355,16 @@ double TMatrixFrame::FindLargestInCol(TMatrixElement* e) const {
 double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
   double largest = 0.0;
   int32_t count;
-  const TMatrixEntry* items = ActiveCol(e->Col, count);
+  const TMatrixValuedEntry* items = ActiveCol(e->Col, count);
   for (int32_t k = 0; k < count; ++k)
-    if (items[k].E != e) largest = std::max(largest, Magnitude(items[k].E));
+    if (items[k].E != e) largest = std::max(largest, Magnitude(items[k].V));
   return largest;
 }
 
 // The entries of a column label, those of retired rows dropped.
-TMatrixEntry* TMatrixFrame::ActiveCol(int32_t label, int32_t& count) {
-  TMatrixEntry* items = Entries.Items(ColBase + label);
-  int32_t& size = Entries.Size(ColBase + label);
+TMatrixValuedEntry* TMatrixFrame::ActiveCol(int32_t label, int32_t& count) {
+  TMatrixValuedEntry* items = ColEntries.Items(label);
+  int32_t& size = ColEntries.Size(label);
   const int32_t* rowTag = RowTag.Data();
   int32_t kept = 0;
   for (int32_t k = 0; k < size; ++k)
@@ -355,34 +387,37 @@ TMatrixEntry* TMatrixFrame::ActiveRow(int32_t label, int32_t& count) {
 
 // The entry of lowest label other than except (the first of the list in
 // label order), or nil.
-TMatrixElement* TMatrixFrame::FirstExcept(const TMatrixEntry* items, int32_t count, const TMatrixElement* except) {
-  const TMatrixEntry* first = nullptr;
+template <class TEntry>
+TEntry* TMatrixFrame::FirstExcept(TEntry* items, int32_t count, const TMatrixElement* except) {
+  TEntry* first = nullptr;
   for (int32_t k = 0; k < count; ++k)
     if (items[k].E != except && (!first || items[k].Label < first->Label)) first = &items[k];
-  return first ? first->E : nullptr;
+  return first;
 }
 
 // The first active element of the column (row) at a position; the callers
 // use it only where the active part holds at most one element.
 TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col) {
   int32_t count;
-  const TMatrixEntry* items = ActiveCol(ColLabelAt[col], count);
-  return FirstExcept(items, count, nullptr);
+  TMatrixValuedEntry* items = ActiveCol(ColLabelAt[col], count);
+  TMatrixValuedEntry* first = FirstExcept(items, count, nullptr);
+  return first ? Current(first) : nullptr;
 }
 
 TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row) {
   int32_t count;
-  const TMatrixEntry* items = ActiveRow(RowLabelAt[row], count);
-  return FirstExcept(items, count, nullptr);
+  TMatrixEntry* items = ActiveRow(RowLabelAt[row], count);
+  const TMatrixEntry* first = FirstExcept(items, count, nullptr);
+  return first ? CurrentInCol(first->E) : nullptr;
 }
 
 // The element at two active positions, or nil.
 TMatrixElement* TMatrixFrame::FindAt(int32_t row, int32_t col) {
   const int32_t label = RowLabelAt[row];
   int32_t count;
-  const TMatrixEntry* items = ActiveCol(ColLabelAt[col], count);
+  TMatrixValuedEntry* items = ActiveCol(ColLabelAt[col], count);
   for (int32_t k = 0; k < count; ++k)
-    if (items[k].Label == label) return items[k].E;
+    if (items[k].Label == label) return Current(&items[k]);
   return nullptr;
 }
 
@@ -456,10 +491,12 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
       // One other element in the row and one in the column, placed
       // symmetrically and no larger: take it without further search.
       int32_t count;
-      const TMatrixEntry* items = ActiveRow(diag->Row, count);
-      TMatrixElement* inRow = FirstExcept(items, count, diag);
-      items = ActiveCol(diag->Col, count);
-      TMatrixElement* inCol = FirstExcept(items, count, diag);
+      TMatrixEntry* rowItems = ActiveRow(diag->Row, count);
+      const TMatrixEntry* rowFirst = FirstExcept(rowItems, count, diag);
+      TMatrixElement* inRow = rowFirst ? CurrentInCol(rowFirst->E) : nullptr;
+      TMatrixValuedEntry* colItems = ActiveCol(diag->Col, count);
+      TMatrixValuedEntry* colFirst = FirstExcept(colItems, count, diag);
+      TMatrixElement* inCol = colFirst ? Current(colFirst) : nullptr;
       if (inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
           mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
         return diag;
@@ -526,11 +563,11 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
   for (int32_t i = step; i <= Size; ++i) {
     // the active part of the column in position order
     int32_t count;
-    const TMatrixEntry* items = ActiveCol(ColLabelAt[i], count);
+    TMatrixValuedEntry* items = ActiveCol(ColLabelAt[i], count);
     double largestInCol = 0.0;
     for (int32_t k = 0; k < count; ++k) {
-      active[k] = items[k].E;
-      largestInCol = std::max(largestInCol, Magnitude(items[k].E));
+      active[k] = Current(&items[k]);
+      largestInCol = std::max(largestInCol, Magnitude(items[k].V));
     }
     if (largestInCol == 0.0) continue;
     std::sort(active, active + count,
@@ -653,6 +690,9 @@ void TMatrixFrame::RowColElimination(TMatrixElement* pivot) {
 
 // Elimination of an ordering step, on the entry lists. Each target is
 // updated once per step, so the order of the walk does not change any value.
+// The targets are updated in the column entries; only a diagonal's element
+// follows at once (the searches read it), the others get their value when
+// their row or column retires, or when an element is handed out.
 template <class Kind>
 void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   LowerCount = UpperCount = 0;
@@ -664,70 +704,84 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   int32_t* const rowTag = RowTag.Data();
   TMatrixComplexValue* const lowerValue = LowerValue.Data();
   int64_t* const rowHit = RowHit.Data();
-  TMatrixElement** const lowers = Lowers.Data();
-  TMatrixElement** const uppers = Uppers.Data();
+  int32_t* const lowers = Lowers.Data();
+  int32_t* const uppers = Uppers.Data();
+  const int32_t pivotRow = pivot->Row;
   int32_t count;
-  const TMatrixEntry* items = ActiveCol(pivot->Col, count);
+  TMatrixValuedEntry* const pivotCol = ActiveCol(pivot->Col, count);
   for (int32_t k = 0; k < count; ++k) {
-    TMatrixElement* lower = items[k].E;
-    if (lower == pivot) continue;
-    lowers[LowerCount++] = lower;
-    rowTag[items[k].Label] = step;
-    // the lower values stay as they are through the step: kept by row
-    Kind::In(lowerValue[items[k].Label]) = Kind::Load(lower);
+    TMatrixValuedEntry& entry = pivotCol[k];
+    if (entry.E == pivot) continue;
+    // the lower values are final and stay as they are through the step: kept by row
+    Current(&entry);
+    lowers[LowerCount++] = entry.Label;
+    rowTag[entry.Label] = step;
+    lowerValue[entry.Label] = entry.V;
   }
-  items = ActiveRow(pivot->Row, count);
+  const TMatrixEntry* rowItems = ActiveRow(pivotRow, count);
   for (int32_t k = 0; k < count; ++k)
-    if (items[k].E != pivot) uppers[UpperCount++] = items[k].E;
+    if (rowItems[k].E != pivot) uppers[UpperCount++] = rowItems[k].Label;
   ColRetired[pivot->Col] = 1;
-  rowTag[pivot->Row] = -1;
+  rowTag[pivotRow] = -1;
   for (int32_t u = 0; u < UpperCount; ++u) {
-    TMatrixElement* upper = uppers[u];
-    Scale<Kind>(upper, pivot);
-    const typename Kind::S upperValue = Kind::Load(upper);
-    const int32_t col = upper->Col;
+    const int32_t col = uppers[u];
+    TMatrixElement* upper = nullptr;
+    const int32_t diagRow = RowLabelAt[ColPosOf[col]];
     const int64_t serial = ++HitSerial;
-    // the column's targets, dropping the pivot row's entry (upper) on the way
-    TMatrixEntry* colItems = Entries.Items(ColBase + col);
-    int32_t& size = Entries.Size(ColBase + col);
-    int32_t kept = 0, hits = 0;
+    // the column's entries of active rows; the pivot row's (upper) leaves
+    TMatrixValuedEntry* colItems = ColEntries.Items(col);
+    int32_t& size = ColEntries.Size(col);
+    int32_t kept = 0;
     for (int32_t k = 0; k < size; ++k) {
-      const TMatrixEntry entry = colItems[k];
-      const int32_t tag = rowTag[entry.Label];
-      if (tag < 0) continue;
-      colItems[kept++] = entry;
-      if (tag == step) {
-        MulSub<Kind>(entry.E, upperValue, Kind::In(lowerValue[entry.Label]));
-        rowHit[entry.Label] = serial;
-        ++hits;
-      }
+      const TMatrixValuedEntry& entry = colItems[k];
+      if (rowTag[entry.Label] >= 0) colItems[kept++] = entry;
+      else if (entry.Label == pivotRow) upper = Current(&colItems[k]);
     }
     size = kept;
+    if (!upper) continue;  // (the row's and the column's entries mirror each other)
+    Scale<Kind>(upper, pivot);
+    const typename Kind::S upperValue = Kind::Load(upper);
+    int32_t hits = 0;
+    for (int32_t k = 0; k < kept; ++k) {
+      TMatrixValuedEntry& entry = colItems[k];
+      if (rowTag[entry.Label] != step) continue;
+      typename Kind::S& v = Kind::In(entry.V);
+      Kind::MulSub(v, upperValue, Kind::In(lowerValue[entry.Label]));
+      if (entry.Label == diagRow) Kind::Store(entry.E, v);
+      rowHit[entry.Label] = serial;
+      ++hits;
+    }
     if (hits == LowerCount) continue;
     for (int32_t k = 0; k < LowerCount; ++k) {
-      const int32_t row = lowers[k]->Row;
+      const int32_t row = lowers[k];
       if (rowHit[row] == serial) continue;
-      CreateFillin(row, col);
-      MulSub<Kind>(Entries.Items(ColBase + col)[Entries.Size(ColBase + col) - 1].E, upperValue,
-                   Kind::In(lowerValue[row]));
+      CreateFillin(row, col, pivotRow);
+      TMatrixValuedEntry& entry = ColEntries.Items(col)[ColEntries.Size(col) - 1];
+      Kind::MulSub(Kind::In(entry.V), upperValue, Kind::In(lowerValue[row]));
+      Kind::Store(entry.E, Kind::In(entry.V));
     }
   }
-  Entries.Close(pivot->Row);
-  Entries.Close(ColBase + pivot->Col);
+  Entries.Close(pivotRow);
+  ColEntries.Close(pivot->Col);
 }
 
 // A fill-in of an ordering step (labels): in front of its row's linked list,
 // appended to the entries of its row and column.
-void TMatrixFrame::CreateFillin(int32_t row, int32_t col) {
-  Entries.Reserve(row);
-  Entries.Reserve(ColBase + col);
+void TMatrixFrame::CreateFillin(int32_t row, int32_t col, int32_t pivotRow) {
+  const int32_t* rowTag = RowTag.Data();
+  const uint8_t* retired = ColRetired.Data();
+  // the step's pivot row stays in the columns until their walk takes its uppers
+  Entries.Reserve(row, [retired](int32_t, const TMatrixEntry& e) { return !retired[e.Label]; });
+  ColEntries.Reserve(col, [rowTag, pivotRow](int32_t, const TMatrixValuedEntry& e) {
+    return rowTag[e.Label] >= 0 || e.Label == pivotRow;
+  });
   TMatrixElement* e = TakeFillin();
   ++Fillins;
   ++Elements;
   *e = TMatrixElement{0.0, 0.0, row, col, FirstInRow[row], nullptr};
   FirstInRow[row] = e;
   Entries.Push(row, {e, col, 0});
-  Entries.Push(ColBase + col, {e, row, 0});
+  ColEntries.Push(col, {e, row, {0.0, 0.0}});
   const int32_t r = RowPosOf[row], c = ColPosOf[col];
   if (r == c) Diag[r] = e;
   int32_t* prod = MarkowitzProd.Data();
@@ -741,13 +795,13 @@ void TMatrixFrame::CreateFillin(int32_t row, int32_t col) {
 void TMatrixFrame::UpdateMarkowitzNumbers() {
   int32_t* prod = MarkowitzProd.Data();
   for (int32_t k = 0; k < LowerCount; ++k) {
-    const int32_t row = RowPosOf[Lowers[k]->Row];
+    const int32_t row = RowPosOf[Lowers[k]];
     --MarkowitzRow[row];
     prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);
     if (MarkowitzRow[row] == 0) ++Singletons;
   }
   for (int32_t k = 0; k < UpperCount; ++k) {
-    const int32_t col = ColPosOf[Uppers[k]->Col];
+    const int32_t col = ColPosOf[Uppers[k]];
     --MarkowitzCol[col];
     prod[col] = Product(MarkowitzRow[col], MarkowitzCol[col]);
     if (MarkowitzCol[col] == 0 && MarkowitzRow[col] != 0) ++Singletons;

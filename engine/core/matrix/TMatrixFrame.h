@@ -113,9 +113,16 @@ private:
   TMatrixElement* SearchEntireMatrix(int32_t step);
   double FindLargestInCol(TMatrixElement* e) const;
   double FindBiggestInColExclude(TMatrixElement* e);
-  TMatrixEntry* ActiveCol(int32_t label, int32_t& count);
+  TMatrixValuedEntry* ActiveCol(int32_t label, int32_t& count);
   TMatrixEntry* ActiveRow(int32_t label, int32_t& count);
-  static TMatrixElement* FirstExcept(const TMatrixEntry* items, int32_t count, const TMatrixElement* except);
+  template <class TEntry>
+  static TEntry* FirstExcept(TEntry* items, int32_t count, const TMatrixElement* except);
+  static TMatrixElement* Current(TMatrixValuedEntry* entry);
+  TMatrixElement* CurrentInCol(TMatrixElement* e);
+  void PutActiveValuesInElements();
+  double Magnitude(const TMatrixComplexValue& v) const {
+    return Complex ? std::fabs(v.Re) + std::fabs(v.Im) : std::fabs(v.Re);
+  }
   TMatrixElement* FirstActiveInCol(int32_t col);
   TMatrixElement* FirstActiveInRow(int32_t row);
   TMatrixElement* FindAt(int32_t row, int32_t col);
@@ -126,7 +133,7 @@ private:
   void RowColElimination(TMatrixElement* pivot);
   template <class Kind>
   void EliminateStep(TMatrixElement* pivot, int32_t step);
-  void CreateFillin(int32_t row, int32_t col);
+  void CreateFillin(int32_t row, int32_t col, int32_t pivotRow);
   void UpdateMarkowitzNumbers();
   void BeginPositions(int32_t step);
   void BuildCandidateTrees(int32_t step);
@@ -175,9 +182,11 @@ private:
   // ordering; what a step retires is dropped when a walk meets it. The rows'
   // linked lists keep every element (in no order); all lists are rebuilt at
   // the end, from the element blocks (or from those rows when memory is short).
-  // (lists 0 .. size for the rows, from ColBase on for the columns)
+  // The column entries hold the values of the active part: an element's own
+  // value is current only for the diagonals and for what a step retires, and
+  // is brought up to date (Current) where an element is handed out.
   TMatrixEntryLists Entries;
-  int32_t ColBase = 0;
+  TMatrixValuedEntryLists ColEntries;
   // per row label: -1 once retired, else the last step that had an element
   // of the row below its pivot (whose value is then the LowerValue of the row)
   THeapArray<int32_t> RowTag;
@@ -186,9 +195,9 @@ private:
   // per row label: the last upper whose column update reached the row
   THeapArray<int64_t> RowHit;
   int64_t HitSerial = 0;
-  // the elements below and right of the current step's pivot
-  THeapArray<TMatrixElement*> Lowers;
-  THeapArray<TMatrixElement*> Uppers;
+  // the row (column) labels of the elements below (right of) the current step's pivot
+  THeapArray<int32_t> Lowers;
+  THeapArray<int32_t> Uppers;
   int32_t LowerCount = 0;
   int32_t UpperCount = 0;
   THeapArray<TMatrixElement*> Scratch;

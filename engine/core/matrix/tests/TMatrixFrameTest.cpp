@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -775,4 +775,30 @@ TEST(TMatrixFrame, PivotOrderFillinsAndResultsStayAsRecorded) {
   }
   if (print) std::printf("small 0x%016llxull\n", (unsigned long long)all.Hash);
   else EXPECT_EQ(all.Hash, 0x2bf72c05a914912eull);
+}
+
+// Larger matrices of the benchmark's shapes, where the searches meet wide
+// fronts and long runs of ties: the same pivots, fill-ins and results as the
+// order recorded from the full-scan ordering.
+TEST(TMatrixFrame, PivotOrderOfLargerCircuitsStaysAsRecorded) {
+  const bool print = std::getenv("MATRIX_PRINT_FINGERPRINTS") != nullptr;
+  struct Case {
+    const char* Name;
+    std::function<TStamps()> Make;
+    bool Complex;
+    uint64_t Expected;
+  };
+  const std::vector<Case> cases = {
+      {"grid64", [] { return GridCircuit(64); }, false, 0x39c6009e58fd96e3ull},
+      {"grid40complex", [] { return GridCircuit(40); }, true, 0xbcb6171207f19ee5ull},
+      {"ladder3000", [] { return Ladder(3000); }, false, 0x74f4ec4427682fb6ull},
+      {"random6000", [] { return RandomCircuit(5400, 600, 21, false); }, false, 0xcd3090b8799500dfull},
+      {"random3000complex", [] { return RandomCircuit(2700, 300, 22, true); }, true, 0xdafd8094974b2b91ull},
+  };
+  for (const Case& c : cases) {
+    TStamps s = c.Make();
+    const uint64_t got = OrderingFingerprint(s, c.Complex, true, 1e-3, 0, false);
+    if (print) std::printf("%s 0x%016llxull\n", c.Name, (unsigned long long)got);
+    else EXPECT_EQ(got, c.Expected) << c.Name;
+  }
 }

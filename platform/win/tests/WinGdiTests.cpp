@@ -263,7 +263,7 @@ TEST(GdiWindows, WindowDCsDrawOnlyWhereVisibleAndWritePng) {
   EXPECT_EQ(GetPixel(dc, 0, 0), kWhite);       // surface (1, 1)
   EXPECT_EQ(GetPixel(dc, 2, 2), CLR_INVALID);  // outside the visible part
   EXPECT_EQ(WinGdi_DeleteWindowDC(dc), 1);
-  const std::string path = (std::filesystem::temp_directory_path() / "wingdi_surface.png").string();
+  const std::string path = (std::filesystem::current_path() / "wingdi_surface.png").string();
   ASSERT_TRUE(WinGdi_WriteSurfacePng(77, RECT{0, 0, 6, 4}, path.c_str()));
   std::ifstream in(path, std::ios::binary);
   std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -273,3 +273,82 @@ TEST(GdiWindows, WindowDCsDrawOnlyWhereVisibleAndWritePng) {
   WinGdi_DropWindowSurface(77);
   EXPECT_FALSE(WinGdi_WriteSurfacePng(77, RECT{0, 0, 6, 4}, path.c_str()));
 }
+
+namespace {
+HFONT SansFont(int height) { return CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"); }
+}  // namespace
+
+TEST(GdiText, MetricsMatchTheRequestedCellHeight) {
+  TDib dib(4, 4);
+  for (int height : {11, 13, 16, 20, 24}) {
+    HFONT font = SansFont(height);
+    HGDIOBJ old = SelectObject(dib.dc, font);
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(GetTextMetricsA(dib.dc, &tm));
+    EXPECT_EQ(tm.tmHeight, height);
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, height);
+    SIZE size{};
+    GetTextExtentPoint32A(dib.dc, "Wi", 2, &size);
+    int widths[2] = {};
+    GetCharWidthA(dib.dc, 'W', 'W', widths);
+    GetCharWidthA(dib.dc, 'i', 'i', widths + 1);
+    EXPECT_EQ(size.cx, widths[0] + widths[1]);
+    EXPECT_EQ(size.cy, height);
+    SelectObject(dib.dc, old);
+    DeleteObject(font);
+  }
+}
+
+TEST(GdiText, CourierIsFixedPitchAndTextDrawsInTheTextColour) {
+  TDib dib(40, 20, kWhite);
+  HFONT courier = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Courier New");
+  SelectObject(dib.dc, courier);
+  int w[2] = {};
+  GetCharWidthA(dib.dc, 'i', 'i', w);
+  GetCharWidthA(dib.dc, 'W', 'W', w + 1);
+  EXPECT_EQ(w[0], w[1]);
+  SetTextColor(dib.dc, kRed);
+  SetBkMode(dib.dc, TRANSPARENT);
+  TextOutA(dib.dc, 2, 2, "H", 1);
+  const std::string mask = dib.Mask(kRed);
+  EXPECT_NE(mask.find('#'), std::string::npos);
+  const std::string white = dib.Mask(kWhite);
+  for (size_t i = 0; i < mask.size(); ++i)
+    EXPECT_TRUE(mask[i] == '#' || white[i] == '#' || mask[i] == '\n');  // no grey
+  SelectObject(dib.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(courier);
+}
+
+TEST(GdiText, DrawTextEllipsesBreaksAndCalcRect) {
+  TDib dib(200, 60, kWhite);
+  HFONT font = SansFont(13);
+  SelectObject(dib.dc, font);
+  char text[64] = "A rather long caption";
+  RECT r{0, 0, 40, 16};
+  DrawTextA(dib.dc, text, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  const std::string shortened = text;
+  ASSERT_GE(shortened.size(), 3u);
+  EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
+  SIZE size{};
+  GetTextExtentPoint32A(dib.dc, text, int(shortened.size()), &size);
+  EXPECT_LE(size.cx, 40);
+
+  char path[64] = "C:\\Program Files\\Tools\\file.txt";
+  r = {0, 0, 90, 16};
+  DrawTextA(dib.dc, path, -1, &r, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_MODIFYSTRING);
+  EXPECT_NE(std::string(path).find("...\\file.txt"), std::string::npos) << path;
+
+  RECT calc{0, 0, 60, 0};
+  const int height = DrawTextA(dib.dc, "one two three four", -1, &calc, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_GT(height, 13);
+  EXPECT_EQ(height % 13, 0);
+  EXPECT_EQ(calc.bottom, height);
+  EXPECT_LE(calc.right, 60);
+  RECT one{0, 0, 0, 0};
+  DrawTextA(dib.dc, "&File", -1, &one, DT_CALCRECT | DT_SINGLELINE);
+  SIZE file{};
+  GetTextExtentPoint32A(dib.dc, "File", 4, &file);
+  EXPECT_EQ(one.right, file.cx);  // the prefix takes no room
+  SelectObject(dib.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}

@@ -352,3 +352,21 @@ TEST(GdiText, DrawTextEllipsesBreaksAndCalcRect) {
   SelectObject(dib.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
 }
+
+TEST(GdiFrames, EdgesUseTheClassicColoursAndAdjust) {
+  TDib dib(6, 6, kBlack);
+  RECT r{0, 0, 6, 6};
+  ASSERT_TRUE(DrawEdge(dib.dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE | BF_ADJUST));
+  EXPECT_EQ(dib.At(0, 0), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(dib.At(5, 5), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(dib.At(4, 4), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(dib.At(2, 2), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(r.left, 2);
+  EXPECT_EQ(r.bottom, 4);
+  RECT check{0, 0, 13, 13};
+  TDib box(13, 13, kRed);
+  ASSERT_TRUE(DrawFrameControl(box.dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_ADJUSTRECT));
+  EXPECT_EQ(check.left, 2);
+  EXPECT_EQ(box.At(2, 2), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(box.At(6, 8), GetSysColor(COLOR_BTNTEXT));  // in the check mark
+}

@@ -1,58 +1,40 @@
 #include "FontRenderer.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 
-FontRenderer::FontRenderer(int pixelSize) {
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return;
-  library_ = library;
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, FontPath, 0, &face) != 0) return;
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
-    FT_Done_Face(face);
+FontRenderer::FontRenderer(int pixelSize) : face_(std::make_unique<TFontFace>(FontPath)) {
+  if (!face_->Loaded() || !face_->SetPixelSize(pixelSize)) {
+    face_.reset();
     return;
   }
-  face_ = face;
-  ascent_ = static_cast<int>(face->size->metrics.ascender >> 6);
-  lineHeight_ = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
+  ascent_ = static_cast<int>(face_->Ascender() >> 6);
+  lineHeight_ = static_cast<int>((face_->Ascender() - face_->Descender()) >> 6);
 }
 
-FontRenderer::~FontRenderer() {
-  if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
-  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
-}
+FontRenderer::~FontRenderer() = default;
 
 TTextMask FontRenderer::Render(const std::string& text) {
   TTextMask mask;
   if (!face_ || text.empty()) return mask;
-  FT_Face face = static_cast<FT_Face>(face_);
   mask.width = TextWidth(text) + 2;
   mask.height = lineHeight_;
   mask.coverage.assign(static_cast<size_t>(mask.width) * mask.height, 0);
   int penX = 0;
-  FT_UInt previous = 0;
+  unsigned previous = 0;
+  TFontFace::TGlyph bitmap;
   for (unsigned char c : text) {
-    const FT_UInt glyph = FT_Get_Char_Index(face, c);
-    if (previous && glyph && FT_HAS_KERNING(face)) {
-      FT_Vector kern;
-      FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern);
-      penX += static_cast<int>(kern.x >> 6);
-    }
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) != 0) continue;
-    const FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap& bitmap = slot->bitmap;
-    for (unsigned row = 0; row < bitmap.rows; ++row)
-      for (unsigned col = 0; col < bitmap.width; ++col) {
-        const int x = penX + slot->bitmap_left + static_cast<int>(col);
-        const int y = ascent_ - slot->bitmap_top + static_cast<int>(row);
+    const unsigned glyph = face_->GlyphIndex(c);
+    penX += face_->Kerning(previous, glyph);
+    if (!face_->Render(glyph, false, bitmap)) continue;
+    for (int row = 0; row < bitmap.height; ++row)
+      for (int col = 0; col < bitmap.width; ++col) {
+        const int x = penX + bitmap.left + col;
+        const int y = ascent_ - bitmap.top + row;
         if (x < 0 || x >= mask.width || y < 0 || y >= mask.height) continue;
         uint8_t& cell = mask.coverage[static_cast<size_t>(y) * mask.width + x];
-        cell = std::max(cell, bitmap.buffer[row * bitmap.pitch + col]);
+        cell = std::max(cell, bitmap.coverage[static_cast<size_t>(row) * bitmap.width + col]);
       }
-    penX += static_cast<int>(slot->advance.x >> 6);
+    penX += bitmap.advance;
     previous = glyph;
   }
   return mask;
@@ -60,17 +42,12 @@ TTextMask FontRenderer::Render(const std::string& text) {
 
 int FontRenderer::TextWidth(const std::string& text) {
   if (!face_) return 0;
-  FT_Face face = static_cast<FT_Face>(face_);
   int width = 0;
-  FT_UInt previous = 0;
+  unsigned previous = 0;
   for (unsigned char c : text) {
-    const FT_UInt glyph = FT_Get_Char_Index(face, c);
-    if (previous && glyph && FT_HAS_KERNING(face)) {
-      FT_Vector kern;
-      FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern);
-      width += static_cast<int>(kern.x >> 6);
-    }
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0) width += static_cast<int>(face->glyph->advance.x >> 6);
+    const unsigned glyph = face_->GlyphIndex(c);
+    width += face_->Kerning(previous, glyph);
+    width += face_->Advance(glyph, false);
     previous = glyph;
   }
   return width;

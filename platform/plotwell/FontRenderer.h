@@ -3,7 +3,9 @@
 // the Latin-1 character of that code. Without the font file the renderer draws
 // nothing and measures every text as empty.
 #include "RasterImage.h"
+#include "WinFontFace.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,6 @@ public:
 
 private:
   TTextMask Render(const std::string& text);
-  void* library_ = nullptr;  // FT_Library
-  void* face_ = nullptr;     // FT_Face
+  std::unique_ptr<TFontFace> face_;
   int lineHeight_ = 0, ascent_ = 0;
 };

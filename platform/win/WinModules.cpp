@@ -35,6 +35,16 @@ int FindLoaded(dl_phdr_info* info, size_t, void* data) {
   }
   return 0;
 }
+// System modules whose exports live in this library: msimg32's blits and gradients.
+bool IsBuiltInModule(const char* name) {
+  const std::string base = BaseName(name);
+  return strcasecmp(base.c_str(), "msimg32.dll") == 0 || strcasecmp(base.c_str(), "msimg32") == 0;
+}
+HMODULE OpenThisLibrary() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&IsBuiltInModule), &info) || !info.dli_fname) return nullptr;
+  return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+}
 }  // namespace
 
 std::string ModuleFileForName(const std::string& name) {
@@ -46,6 +56,11 @@ std::string ModuleFileForName(const std::string& name) {
 
 HMODULE GetModuleHandleA(const char* name) {
   if (!name) return dlopen(nullptr, RTLD_NOW);
+  if (IsBuiltInModule(name)) {
+    HMODULE h = OpenThisLibrary();
+    if (h) dlclose(h);
+    return h;
+  }
   std::string wanted = BaseName(ModuleFileForName(name).c_str());
   FindCtx ctx{&wanted, {}};
   dl_iterate_phdr(FindLoaded, &ctx);
@@ -58,7 +73,7 @@ HMODULE GetModuleHandleA(const char* name) {
 
 HMODULE LoadLibraryA(const char* path) {
   if (!path || !*path) return nullptr;
-  HMODULE h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  HMODULE h = IsBuiltInModule(path) ? OpenThisLibrary() : dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!h) {
     const char* e = dlerror();
     State().lastError = e ? e : "load failed";

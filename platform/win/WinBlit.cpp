@@ -1,0 +1,224 @@
+// Blits between DCs: raster operations, stretching, masks, alpha and gradients.
+#include <algorithm>
+
+#include "WinGdiObjects.h"
+#include "WinRaster.h"
+
+namespace {
+// An axis of a blit: destination start and length, source start and length,
+// negative lengths mirroring.
+struct TAxis {
+  int dest, length, source, sourceLength;
+  bool mirror = false;
+  bool Normalize() {
+    if (length < 0) dest += length, length = -length, mirror = !mirror;
+    if (sourceLength < 0) source += sourceLength, sourceLength = -sourceLength, mirror = !mirror;
+    return length > 0 && sourceLength > 0;
+  }
+  // The source index for destination index i (nearest, pixel centres).
+  int SourceAt(int i) const {
+    int at = int((int64_t(2 * i + 1) * sourceLength) / (2 * int64_t(length)));
+    if (mirror) at = sourceLength - 1 - at;
+    return source + at;
+  }
+};
+
+// Reads a source pixel as the destination sees it: monochrome and colour
+// convert through the DCs' text and background colours.
+class TSourceReader {
+public:
+  TSourceReader(const TCanvas& source, const TCanvas& dest) : source_(source) {
+    monoToColour_ = source.surface->Monochrome() && !dest.surface->Monochrome();
+    colourToMono_ = !source.surface->Monochrome() && dest.surface->Monochrome();
+    fore_ = PixelOfColor(dest.dc->state.textColor);
+    back_ = PixelOfColor(dest.dc->state.bkColor);
+    key_ = PixelOfColor(source.dc->state.bkColor);
+  }
+  uint32_t At(int x, int y) const {
+    const uint32_t p = source_.surface->Get(x, y);
+    if (monoToColour_) return (p & kWhitePixel) ? back_ : fore_;
+    if (colourToMono_) return (p & kWhitePixel) == key_ ? kWhitePixel : 0;
+    return p;
+  }
+
+private:
+  const TCanvas& source_;
+  bool monoToColour_, colourToMono_;
+  uint32_t fore_, back_, key_;
+};
+
+// Visits every visible destination pixel of a blit with its source pixel position.
+template <typename Visit>
+bool ForEachBlitPixel(const TCanvas& dest, TAxis ax, TAxis ay, const TCanvas* source, Visit visit) {
+  if (!ax.Normalize() || !ay.Normalize()) return true;
+  const RECT target{ax.dest + dest.dx, ay.dest + dest.dy, ax.dest + ax.length + dest.dx, ay.dest + ay.length + dest.dy};
+  const TRegion area = dest.clip.Intersect(target);
+  for (const RECT& r : area.Rects())
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const int sx = ax.SourceAt(x - target.left) + (source ? source->dx : 0);
+        const int sy = ay.SourceAt(y - target.top) + (source ? source->dy : 0);
+        visit(x, y, sx, sy);
+      }
+  return true;
+}
+
+BOOL RopBlt(HDC dc, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop, HBITMAP mask,
+            int mx, int my) {
+  TCanvas d = CanvasOf(dc);
+  if (!FindDC(dc)) return 0;
+  const BYTE fore = Rop3Index(rop), back = mask ? BYTE(rop >> 24) : fore;
+  const bool needSource = RopUsesSource(fore) || RopUsesSource(back);
+  TCanvas s = needSource ? CanvasOf(src) : TCanvas{};
+  if (needSource && !s) return 0;
+  TGdiObject* maskObject = mask ? FindGdiObject(mask, OBJ_BITMAP) : nullptr;
+  if (mask && !maskObject) return 0;
+  if (!d) return 1;
+  const TBrushSource brush(*d.dc, d.dc->state.brush);
+  std::optional<TSourceReader> reader;
+  if (needSource) reader.emplace(s, d);
+  const POINT origin = d.dc->origin;
+  const int left = x + d.dx, top = y + d.dy;
+  return ForEachBlitPixel(
+      d, {x, w, sx, sw}, {y, h, sy, sh}, needSource ? &s : nullptr, [&](int px, int py, int qx, int qy) {
+        BYTE code = fore;
+        if (maskObject && !(maskObject->bitmap.surface->Get(mx + px - left, my + py - top) & kWhitePixel)) code = back;
+        uint32_t p = 0;
+        brush.Sample(px - origin.x, py - origin.y, p);
+        const uint32_t sp = reader ? reader->At(qx, qy) : 0;
+        d.surface->Set(px, py, Rop3(code, p, sp, d.surface->Get(px, py)));
+      });
+}
+
+uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+uint32_t Mul255(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
+}  // namespace
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  if (RopUsesSource(Rop3Index(rop))) return 0;
+  return RopBlt(dc, x, y, width, height, 0, 0, 0, width, height, rop, 0, 0, 0);
+}
+
+BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  return RopBlt(dc, x, y, width, height, source, sx, sy, width, height, rop, 0, 0, 0);
+}
+
+BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh, DWORD rop) {
+  return RopBlt(dc, x, y, width, height, source, sx, sy, sw, sh, rop, 0, 0, 0);
+}
+
+BOOL MaskBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, HBITMAP mask, int mx, int my,
+             DWORD rop4) {
+  return RopBlt(dc, x, y, width, height, source, sx, sy, width, height, rop4, mask, mx, my);
+}
+
+BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
+                BLENDFUNCTION blend) {
+  TCanvas d = CanvasOf(dc), s = CanvasOf(source);
+  if (!FindDC(dc) || !s || blend.BlendOp != AC_SRC_OVER || width < 0 || height < 0 || sw < 0 || sh < 0) return 0;
+  if (!d) return 1;
+  const uint32_t sca = blend.SourceConstantAlpha;
+  const bool perPixel = blend.AlphaFormat & AC_SRC_ALPHA;
+  return ForEachBlitPixel(d, {x, width, sx, sw}, {y, height, sy, sh}, &s, [&](int px, int py, int qx, int qy) {
+    const uint32_t sp = s.surface->Get(qx, qy), dp = d.surface->Get(px, py);
+    uint32_t out = 0;
+    // Premultiplied source: dest = src * sca + dest * (1 - srcAlpha * sca).
+    const uint32_t srcAlpha = perPixel ? Mul255(Channel(sp, 24), sca) : sca;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const uint32_t sc = Channel(sp, shift);
+      const uint32_t v = Mul255(sc, sca) + Mul255(Channel(dp, shift), 255 - srcAlpha);
+      out |= std::min(v, 255u) << shift;
+    }
+    d.surface->Set(px, py, out);
+  });
+}
+
+BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
+                    UINT transparent) {
+  TCanvas d = CanvasOf(dc), s = CanvasOf(source);
+  if (!FindDC(dc) || !s || width < 0 || height < 0 || sw < 0 || sh < 0) return 0;
+  if (!d) return 1;
+  const TSourceReader reader(s, d);
+  const uint32_t key = PixelOfColor(transparent);
+  return ForEachBlitPixel(d, {x, width, sx, sw}, {y, height, sy, sh}, &s, [&](int px, int py, int qx, int qy) {
+    const uint32_t p = s.surface->Get(qx, qy);
+    if ((p & kWhitePixel) != key) d.surface->Set(px, py, reader.At(qx, qy));
+  });
+}
+
+namespace {
+uint32_t VertexPixel(const TRIVERTEX& v) {
+  return uint32_t(v.Blue >> 8) | uint32_t(v.Green >> 8) << 8 | uint32_t(v.Red >> 8) << 16 |
+         uint32_t(v.Alpha >> 8) << 24;
+}
+// Channel-wise a + (b - a) * t / n.
+uint32_t Mix(uint32_t a, uint32_t b, int64_t t, int64_t n) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int64_t ca = Channel(a, shift), cb = Channel(b, shift);
+    out |= uint32_t(ca + (cb - ca) * t / n) << shift;
+  }
+  return out;
+}
+
+void GradientRect(const TCanvas& c, const TRIVERTEX& a, const TRIVERTEX& b, bool vertical) {
+  const TRIVERTEX& first = (vertical ? a.y <= b.y : a.x <= b.x) ? a : b;
+  const TRIVERTEX& last = &first == &a ? b : a;
+  const RECT r{std::min(a.x, b.x) + c.dx, std::min(a.y, b.y) + c.dy, std::max(a.x, b.x) + c.dx,
+               std::max(a.y, b.y) + c.dy};
+  const int64_t n = vertical ? r.bottom - r.top : r.right - r.left;
+  if (n <= 0) return;
+  const uint32_t from = VertexPixel(first), to = VertexPixel(last);
+  const TRegion area = c.clip.Intersect(r);
+  for (const RECT& part : area.Rects())
+    for (int y = part.top; y < part.bottom; ++y)
+      for (int x = part.left; x < part.right; ++x)
+        c.surface->Set(x, y, Mix(from, to, vertical ? y - r.top : x - r.left, n));
+}
+
+void GradientTriangle(const TCanvas& c, const TRIVERTEX& a, const TRIVERTEX& b, const TRIVERTEX& v3) {
+  const double ax = a.x + c.dx, ay = a.y + c.dy, bx = b.x + c.dx, by = b.y + c.dy, cx = v3.x + c.dx, cy = v3.y + c.dy;
+  const double area = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+  if (area == 0) return;
+  const TRIVERTEX* v[3] = {&a, &b, &v3};
+  const RECT box{int(std::min({ax, bx, cx})), int(std::min({ay, by, cy})), int(std::max({ax, bx, cx})) + 1,
+                 int(std::max({ay, by, cy})) + 1};
+  const TRegion visible = c.clip.Intersect(box);
+  for (const RECT& part : visible.Rects())
+    for (int y = part.top; y < part.bottom; ++y)
+      for (int x = part.left; x < part.right; ++x) {
+        const double px = x + 0.5, py = y + 0.5;
+        const double w0 = ((bx - px) * (cy - py) - (cx - px) * (by - py)) / area;
+        const double w1 = ((cx - px) * (ay - py) - (ax - px) * (cy - py)) / area;
+        const double w2 = 1 - w0 - w1;
+        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+        const double w[3] = {w0, w1, w2};
+        double ch[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+          ch[0] += w[i] * (v[i]->Blue >> 8), ch[1] += w[i] * (v[i]->Green >> 8);
+          ch[2] += w[i] * (v[i]->Red >> 8), ch[3] += w[i] * (v[i]->Alpha >> 8);
+        }
+        uint32_t out = 0;
+        for (int k = 0; k < 4; ++k) out |= uint32_t(std::clamp(ch[k] + 0.5, 0.0, 255.0)) << (8 * k);
+        c.surface->Set(x, y, out);
+      }
+}
+}  // namespace
+
+BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* meshes, ULONG meshCount,
+                  ULONG mode) {
+  if (!FindDC(dc) || !vertices || !meshes || mode > GRADIENT_FILL_TRIANGLE) return 0;
+  TCanvas c = CanvasOf(dc);
+  for (ULONG i = 0; i < meshCount; ++i) {
+    if (mode == GRADIENT_FILL_TRIANGLE) {
+      const GRADIENT_TRIANGLE& t = static_cast<const GRADIENT_TRIANGLE*>(meshes)[i];
+      if (t.Vertex1 >= vertexCount || t.Vertex2 >= vertexCount || t.Vertex3 >= vertexCount) return 0;
+      if (c) GradientTriangle(c, vertices[t.Vertex1], vertices[t.Vertex2], vertices[t.Vertex3]);
+    } else {
+      const GRADIENT_RECT& r = static_cast<const GRADIENT_RECT*>(meshes)[i];
+      if (r.UpperLeft >= vertexCount || r.LowerRight >= vertexCount) return 0;
+      if (c) GradientRect(c, vertices[r.UpperLeft], vertices[r.LowerRight], mode == GRADIENT_FILL_RECT_V);
+    }
+  }
+  return 1;
+}

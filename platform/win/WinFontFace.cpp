@@ -1,0 +1,88 @@
+#include "WinFontFace.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace {
+FT_Face Face(void* face) { return static_cast<FT_Face>(face); }
+FT_Int32 LoadFlags(bool mono, bool render) {
+  FT_Int32 flags = mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT;
+  return render ? flags | FT_LOAD_RENDER : flags;
+}
+}  // namespace
+
+TFontFace::TFontFace(const char* path) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return;
+  library_ = library;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path, 0, &face) != 0) return;
+  face_ = face;
+}
+
+TFontFace::~TFontFace() {
+  if (face_) FT_Done_Face(Face(face_));
+  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+bool TFontFace::SetPixelSize(int pixels) {
+  return face_ && FT_Set_Pixel_Sizes(Face(face_), 0, static_cast<FT_UInt>(pixels)) == 0;
+}
+
+bool TFontFace::SetEmSize(long em64) { return face_ && FT_Set_Char_Size(Face(face_), 0, em64, 72, 72) == 0; }
+
+long TFontFace::Ascender() const { return face_ ? Face(face_)->size->metrics.ascender : 0; }
+long TFontFace::Descender() const { return face_ ? Face(face_)->size->metrics.descender : 0; }
+int TFontFace::UnitsPerEm() const { return face_ ? Face(face_)->units_per_EM : 0; }
+
+int TFontFace::CellAscent() const {
+  if (!face_) return 0;
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(Face(face_), FT_SFNT_OS2));
+  return os2 ? os2->usWinAscent : Face(face_)->ascender;
+}
+
+int TFontFace::CellDescent() const {
+  if (!face_) return 0;
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(Face(face_), FT_SFNT_OS2));
+  return os2 ? os2->usWinDescent : -Face(face_)->descender;
+}
+
+int TFontFace::AverageWidth() const {
+  if (!face_) return 0;
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(Face(face_), FT_SFNT_OS2));
+  return os2 ? os2->xAvgCharWidth : Face(face_)->max_advance_width / 2;
+}
+
+unsigned TFontFace::GlyphIndex(unsigned code) const { return face_ ? FT_Get_Char_Index(Face(face_), code) : 0; }
+
+int TFontFace::Kerning(unsigned previous, unsigned glyph) const {
+  if (!face_ || !previous || !glyph || !FT_HAS_KERNING(Face(face_))) return 0;
+  FT_Vector kern;
+  FT_Get_Kerning(Face(face_), previous, glyph, FT_KERNING_DEFAULT, &kern);
+  return static_cast<int>(kern.x >> 6);
+}
+
+int TFontFace::Advance(unsigned glyph, bool mono) const {
+  if (!face_ || FT_Load_Glyph(Face(face_), glyph, LoadFlags(mono, false)) != 0) return 0;
+  return static_cast<int>(Face(face_)->glyph->advance.x >> 6);
+}
+
+bool TFontFace::Render(unsigned glyph, bool mono, TGlyph& out) const {
+  if (!face_ || FT_Load_Glyph(Face(face_), glyph, LoadFlags(mono, true)) != 0) return false;
+  const FT_GlyphSlot slot = Face(face_)->glyph;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  out.left = slot->bitmap_left;
+  out.top = slot->bitmap_top;
+  out.width = static_cast<int>(bitmap.width);
+  out.height = static_cast<int>(bitmap.rows);
+  out.advance = static_cast<int>(slot->advance.x >> 6);
+  out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
+  const bool bits = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+  for (unsigned row = 0; row < bitmap.rows; ++row)
+    for (unsigned col = 0; col < bitmap.width; ++col) {
+      const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+      out.coverage[row * bitmap.width + col] = bits ? ((line[col / 8] >> (7 - col % 8)) & 1 ? 255 : 0) : line[col];
+    }
+  return true;
+}

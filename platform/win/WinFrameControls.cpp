@@ -1,0 +1,126 @@
+// DrawEdge and DrawFrameControl in the classic look.
+#include <algorithm>
+
+#include "WinDC.h"
+#include "WinRaster.h"
+
+namespace {
+void Fill(HDC dc, int l, int t, int r, int b, int sysColor) {
+  const RECT rect{l, t, r, b};
+  FillRect(dc, &rect, GetSysColorBrush(sysColor));
+}
+
+// One ring of an edge: top-left in one colour, bottom-right in another; the
+// bottom-right lines own the corners they share.
+void Ring(HDC dc, const RECT& r, UINT flags, int topLeft, int bottomRight) {
+  if (flags & BF_LEFT) Fill(dc, r.left, r.top, r.left + 1, r.bottom - 1, topLeft);
+  if (flags & BF_TOP) Fill(dc, r.left, r.top, r.right - 1, r.top + 1, topLeft);
+  if (flags & BF_RIGHT) Fill(dc, r.right - 1, r.top, r.right, r.bottom, bottomRight);
+  if (flags & BF_BOTTOM) Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, bottomRight);
+}
+
+RECT Shrink(RECT r, UINT flags) {
+  if (flags & BF_LEFT) ++r.left;
+  if (flags & BF_TOP) ++r.top;
+  if (flags & BF_RIGHT) --r.right;
+  if (flags & BF_BOTTOM) --r.bottom;
+  return r;
+}
+}  // namespace
+
+BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
+  if (!FindDC(dc) || !rect) return 0;
+  RECT r = *rect;
+  const bool soft = flags & BF_SOFT;
+  // Outer and inner rings: (top-left, bottom-right) colours per kind.
+  struct TRing {
+    UINT bit;
+    int topLeft, bottomRight;
+  };
+  const TRing rings[2][2] = {
+      {{BDR_RAISEDOUTER, soft ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW},
+       {BDR_SUNKENOUTER, soft ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT}},
+      {{BDR_RAISEDINNER, soft ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW},
+       {BDR_SUNKENINNER, soft ? COLOR_BTNSHADOW : COLOR_3DDKSHADOW, COLOR_3DLIGHT}},
+  };
+  for (int level = 0; level < 2; ++level) {
+    for (const TRing& ring : rings[level]) {
+      if (!(edge & ring.bit)) continue;
+      int tl = ring.topLeft, br = ring.bottomRight;
+      if (flags & BF_MONO) tl = br = level == 0 ? COLOR_WINDOWFRAME : COLOR_WINDOW;
+      else if (flags & BF_FLAT) tl = br = level == 0 ? COLOR_BTNSHADOW : COLOR_BTNFACE;
+      Ring(dc, r, flags, tl, br);
+      break;
+    }
+    if (edge & (level == 0 ? (BDR_RAISEDOUTER | BDR_SUNKENOUTER) : (BDR_RAISEDINNER | BDR_SUNKENINNER)))
+      r = Shrink(r, flags);
+  }
+  if (flags & BF_MIDDLE) Fill(dc, r.left, r.top, r.right, r.bottom, flags & BF_MONO ? COLOR_WINDOW : COLOR_BTNFACE);
+  if (flags & BF_ADJUST) *rect = r;
+  return 1;
+}
+
+namespace {
+// Small glyphs drawn as rows of pixels, '#' set.
+void Glyph(HDC dc, int x, int y, const char* const* rows, int count, int sysColor) {
+  for (int j = 0; j < count; ++j)
+    for (int i = 0; rows[j][i]; ++i)
+      if (rows[j][i] == '#') SetPixelV(dc, x + i, y + j, GetSysColor(sysColor));
+}
+
+constexpr const char* kCheck[] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
+constexpr const char* kArrowUp[] = {"...#...", "..###..", ".#####.", "#######"};
+constexpr const char* kArrowDown[] = {"#######", ".#####.", "..###..", "...#..."};
+constexpr const char* kArrowLeft[] = {"...#", "..##", ".###", "####", ".###", "..##", "...#"};
+constexpr const char* kArrowRight[] = {"#...", "##..", "###.", "####", "###.", "##..", "#..."};
+constexpr const char* kDot[] = {".##.", "####", "####", ".##."};
+
+void PushFace(HDC dc, RECT* rect, UINT state) {
+  RECT r = *rect;
+  if (state & (DFCS_PUSHED | DFCS_CHECKED)) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | BF_ADJUST);
+  else DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE | BF_ADJUST);
+  if (state & DFCS_ADJUSTRECT) *rect = r;
+}
+}  // namespace
+
+BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
+  if (!FindDC(dc) || !rect) return 0;
+  const UINT kind = state & 0xFF;
+  const int glyphColour = state & DFCS_INACTIVE ? COLOR_BTNSHADOW : COLOR_BTNTEXT;
+  switch (type) {
+    case DFC_BUTTON: {
+      if (kind & DFCS_BUTTONPUSH) {
+        PushFace(dc, rect, state);
+        return 1;
+      }
+      // Check and radio boxes: a 13-pixel sunken square centred on the left of the rectangle.
+      const int size = std::min({13, int(rect->right - rect->left), int(rect->bottom - rect->top)});
+      const int x = rect->left, y = rect->top + (rect->bottom - rect->top - size) / 2;
+      RECT box{x, y, x + size, y + size};
+      DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+      const bool grey = state & (DFCS_PUSHED | DFCS_INACTIVE);
+      Fill(dc, box.left, box.top, box.right, box.bottom, grey ? COLOR_BTNFACE : COLOR_WINDOW);
+      const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+      if (state & DFCS_CHECKED) {
+        if (kind & DFCS_BUTTONRADIO) Glyph(dc, cx - 2, cy - 2, kDot, 4, glyphColour);
+        else Glyph(dc, cx - 3, cy - 3, kCheck, 7, glyphColour);
+      }
+      if (state & DFCS_ADJUSTRECT) *rect = box;
+      return 1;
+    }
+    case DFC_SCROLL: {
+      PushFace(dc, rect, state);
+      const int cx = (rect->left + rect->right) / 2, cy = (rect->top + rect->bottom) / 2;
+      switch (kind) {
+        case DFCS_SCROLLUP: Glyph(dc, cx - 3, cy - 2, kArrowUp, 4, glyphColour); break;
+        case DFCS_SCROLLDOWN:
+        case DFCS_SCROLLCOMBOBOX: Glyph(dc, cx - 3, cy - 2, kArrowDown, 4, glyphColour); break;
+        case DFCS_SCROLLLEFT: Glyph(dc, cx - 2, cy - 3, kArrowLeft, 7, glyphColour); break;
+        case DFCS_SCROLLRIGHT: Glyph(dc, cx - 2, cy - 3, kArrowRight, 7, glyphColour); break;
+      }
+      return 1;
+    }
+    case DFC_CAPTION: PushFace(dc, rect, state); return 1;
+    default: return 0;
+  }
+}

@@ -1,0 +1,58 @@
+// The classic colour scheme and one brush per system colour.
+#include <vector>
+
+#include "WinGdiObjects.h"
+
+namespace {
+constexpr COLORREF kClassic[] = {
+    RGB(212, 208, 200),  // COLOR_SCROLLBAR
+    RGB(58, 110, 165),   // COLOR_BACKGROUND
+    RGB(10, 36, 106),    // COLOR_ACTIVECAPTION
+    RGB(128, 128, 128),  // COLOR_INACTIVECAPTION
+    RGB(212, 208, 200),  // COLOR_MENU
+    RGB(255, 255, 255),  // COLOR_WINDOW
+    RGB(0, 0, 0),        // COLOR_WINDOWFRAME
+    RGB(0, 0, 0),        // COLOR_MENUTEXT
+    RGB(0, 0, 0),        // COLOR_WINDOWTEXT
+    RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
+    RGB(212, 208, 200),  // COLOR_ACTIVEBORDER
+    RGB(212, 208, 200),  // COLOR_INACTIVEBORDER
+    RGB(128, 128, 128),  // COLOR_APPWORKSPACE
+    RGB(10, 36, 106),    // COLOR_HIGHLIGHT
+    RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
+    RGB(212, 208, 200),  // COLOR_BTNFACE
+    RGB(128, 128, 128),  // COLOR_BTNSHADOW
+    RGB(128, 128, 128),  // COLOR_GRAYTEXT
+    RGB(0, 0, 0),        // COLOR_BTNTEXT
+    RGB(212, 208, 200),  // COLOR_INACTIVECAPTIONTEXT
+    RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
+    RGB(64, 64, 64),     // COLOR_3DDKSHADOW
+    RGB(212, 208, 200),  // COLOR_3DLIGHT
+    RGB(0, 0, 0),        // COLOR_INFOTEXT
+    RGB(255, 255, 225),  // COLOR_INFOBK
+    RGB(181, 181, 181),  // 25: the alternate button face
+    RGB(0, 0, 128),      // COLOR_HOTLIGHT
+    RGB(166, 202, 240),  // COLOR_GRADIENTACTIVECAPTION
+    RGB(192, 192, 192),  // COLOR_GRADIENTINACTIVECAPTION
+    RGB(10, 36, 106),    // COLOR_MENUHILIGHT
+    RGB(212, 208, 200),  // COLOR_MENUBAR
+};
+constexpr int kColorCount = int(sizeof kClassic / sizeof kClassic[0]);
+}  // namespace
+
+DWORD GetSysColor(int index) { return index >= 0 && index < kColorCount ? kClassic[index] : 0; }
+
+HBRUSH GetSysColorBrush(int index) {
+  static const std::vector<HBRUSH> brushes = [] {
+    std::vector<HBRUSH> b;
+    for (int i = 0; i < kColorCount; ++i) {
+      TGdiObject o;
+      o.type = OBJ_BRUSH;
+      o.stock = true;  // never deleted, as Windows' system brushes
+      o.brush.color = kClassic[i];
+      b.push_back(AddGdiObject(std::move(o)));
+    }
+    return b;
+  }();
+  return index >= 0 && index < kColorCount ? brushes[size_t(index)] : 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The DC's font as FreeType sees it, and the glyph drawing shared by the text calls.
+#include <string>
+
+#include "WinDC.h"
+#include "WinFontFace.h"
+
+struct TFontInstance {
+  TFontFace face;
+  TEXTMETRICA metrics{};
+  bool mono = true;  // grey levels only for ANTIALIASED_QUALITY
+  int widths[256] = {};
+  explicit TFontInstance(const char* path) : face(path) {}
+};
+
+// The instance for the DC's selected font; null when no face loads.
+TFontInstance* FontOfDC(const TDC& dc);
+int TextWidth(TFontInstance& font, const std::string& text);
+// Draws text with its cell's top left at the surface point, in the DC's text colour.
+void DrawGlyphs(const TCanvas& canvas, TFontInstance& font, int x, int top, const std::string& text,
+                const int* advances = nullptr);

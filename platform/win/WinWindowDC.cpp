@@ -1,0 +1,62 @@
+// Window DCs over the window manager's seam, and each top-level window's surface.
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+#include "WinDC.h"
+#include "WinGdiObjects.h"
+#include "WinPng.h"
+#include "WinWindowDC.h"
+
+namespace {
+std::map<HWND, std::shared_ptr<TSurface>>& Surfaces() {
+  static std::map<HWND, std::shared_ptr<TSurface>> surfaces;
+  return surfaces;
+}
+}  // namespace
+
+HDC WinGdi_CreateWindowDC(HWND window, const TWindowDCTarget& target) {
+  auto& surface = Surfaces()[target.topLevel];
+  if (!surface) surface = std::make_shared<TSurface>(target.surfaceWidth, target.surfaceHeight, 32, true, false);
+  else surface->Resize(target.surfaceWidth, target.surfaceHeight);
+  TDC dc;
+  dc.window = window;
+  dc.surface = surface;
+  dc.origin = target.origin;
+  dc.visible = TRegion::FromRects(target.visible);
+  return AddDC(std::move(dc));
+}
+
+int WinGdi_DeleteWindowDC(HDC dc) {
+  TDC* d = FindDC(dc);
+  if (!d || !d->window) return 0;
+  RemoveDC(dc);
+  return 1;
+}
+
+HWND WinGdi_WindowOfDC(HDC dc) {
+  TDC* d = FindDC(dc);
+  return d ? d->window : 0;
+}
+
+void WinGdi_DropWindowSurface(HWND topLevel) { Surfaces().erase(topLevel); }
+
+bool WinGdi_WriteSurfacePng(HWND topLevel, const RECT& part, const char* path) {
+  auto it = Surfaces().find(topLevel);
+  if (it == Surfaces().end() || !path) return false;
+  const TSurface& s = *it->second;
+  const RECT r{std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, s.Width()),
+               std::min(part.bottom, s.Height())};
+  const int w = std::max(r.right - r.left, 0), h = std::max(r.bottom - r.top, 0);
+  if (w == 0 || h == 0) return false;
+  std::vector<uint8_t> rgb;
+  rgb.reserve(size_t(w) * size_t(h) * 3);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t p = s.Get(x, y);
+      rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    }
+  std::ofstream out(path, std::ios::binary);
+  out << EncodePngRgb(w, h, rgb.data());
+  return bool(out);
+}

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "DevicePSpice_DIO.h"
+#include "DevicePSpice_JFET.h"
 #include "Device_ASRC.h"
 #include "Device_BJT.h"
 #include "Device_CAP.h"
@@ -11,6 +12,8 @@
 #include "Device_DIO.h"
 #include "Device_IND.h"
 #include "Device_ISRC.h"
+#include "Device_JFET.h"
+#include "Device_MES.h"
 #include "Device_MOS1.h"
 #include "Device_MOS2.h"
 #include "Device_MOS3.h"
@@ -43,7 +46,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*   4 */ {"PSpice CSwitch", "TISWITCHinfo"},
     /*   5 */ {"PSpice Switch", "TVSWITCHinfo"},
     /*   6 */ Built<TPSpiceDIOinfo>(),
-    /*   7 */ {"PSpice JFET", "TPSpiceJFETinfo"},
+    /*   7 */ Built<TPSpiceJFETinfo>(),
     /*   8 */ {"PSpice VCVS", "TPSpiceVCVSinfo"},
     /*   9 */ {"PSpice VCCS", "TPSpiceVCCSinfo"},
     /*  10 */ {"EKV", "TPSpiceEKVinfo"},
@@ -61,9 +64,9 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  22 */ Built<TINDinfo>(),
     /*  23 */ Built<TMUTinfo>(),
     /*  24 */ Built<TISRCinfo>(),
-    /*  25 */ {"JFET", "TJFETinfo"},
+    /*  25 */ Built<TJFETinfo>(),
     /*  26 */ {"LTRA", "TLTRAinfo"},
-    /*  27 */ {"MES", "TMESinfo"},
+    /*  27 */ Built<TMESinfo>(),
     /*  28 */ Built<TMOS1info>(),
     /*  29 */ Built<TMOS2info>(),
     /*  30 */ Built<TMOS3info>(),

@@ -11,10 +11,12 @@
 #include "Device_DIO.h"
 #include "Device_IND.h"
 #include "Device_ISRC.h"
+#include "Device_LTRA.h"
 #include "Device_MOS1.h"
 #include "Device_MOS6.h"
 #include "Device_MUT.h"
 #include "Device_RES.h"
+#include "Device_TRA.h"
 #include "Device_VCCS.h"
 #include "Device_VCVS.h"
 #include "Device_VSRC.h"
@@ -60,7 +62,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  23 */ Built<TMUTinfo>(),
     /*  24 */ Built<TISRCinfo>(),
     /*  25 */ {"JFET", "TJFETinfo"},
-    /*  26 */ {"LTRA", "TLTRAinfo"},
+    /*  26 */ Built<TLTRAinfo>(),
     /*  27 */ {"MES", "TMESinfo"},
     /*  28 */ Built<TMOS1info>(),
     /*  29 */ {"Mos2", "TMOS2info"},
@@ -68,7 +70,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  31 */ Built<TMOS6info>(),
     /*  32 */ Built<TRESinfo>(),
     /*  33 */ {"Switch", "TSWinfo"},
-    /*  34 */ {"Tranline", "TTRAinfo"},
+    /*  34 */ Built<TTRAinfo>(),
     /*  35 */ Built<TVCCSinfo>(),
     /*  36 */ Built<TVCVSinfo>(),
     /*  37 */ Built<TVSRCinfo>(),
@@ -159,7 +161,6 @@ private:
   const char* InfoClass;
 };
 }  // namespace
-
 
 TSimulator::TSimulator()
     : Name("PELLAR"),

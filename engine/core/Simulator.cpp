@@ -162,6 +162,7 @@ private:
 };
 }  // namespace
 
+
 TSimulator::TSimulator()
     : Name("PELLAR"),
       Description("PELLAR circuit level simulation program"),

@@ -13,6 +13,7 @@
 #include "Device_IND.h"
 #include "Device_ISRC.h"
 #include "Device_JFET.h"
+#include "Device_LTRA.h"
 #include "Device_MES.h"
 #include "Device_MOS1.h"
 #include "Device_MOS2.h"
@@ -20,6 +21,7 @@
 #include "Device_MOS6.h"
 #include "Device_MUT.h"
 #include "Device_RES.h"
+#include "Device_TRA.h"
 #include "Device_VCCS.h"
 #include "Device_VCVS.h"
 #include "Device_VSRC.h"
@@ -65,7 +67,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  23 */ Built<TMUTinfo>(),
     /*  24 */ Built<TISRCinfo>(),
     /*  25 */ Built<TJFETinfo>(),
-    /*  26 */ {"LTRA", "TLTRAinfo"},
+    /*  26 */ Built<TLTRAinfo>(),
     /*  27 */ Built<TMESinfo>(),
     /*  28 */ Built<TMOS1info>(),
     /*  29 */ Built<TMOS2info>(),
@@ -73,7 +75,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  31 */ Built<TMOS6info>(),
     /*  32 */ Built<TRESinfo>(),
     /*  33 */ {"Switch", "TSWinfo"},
-    /*  34 */ {"Tranline", "TTRAinfo"},
+    /*  34 */ Built<TTRAinfo>(),
     /*  35 */ Built<TVCCSinfo>(),
     /*  36 */ Built<TVCVSinfo>(),
     /*  37 */ Built<TVSRCinfo>(),

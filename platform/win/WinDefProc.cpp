@@ -96,8 +96,7 @@ void PaintNonClient(HWND h, HDC dc) {
   if (w->exStyle & WS_EX_CLIENTEDGE) {
     Frame(dc, r, 1, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
     Frame(dc, r, 1, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
-  } else if (w->exStyle & WS_EX_STATICEDGE)
-    Frame(dc, r, 1, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+  } else if (w->exStyle & WS_EX_STATICEDGE) Frame(dc, r, 1, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
 }
 
 LRESULT EraseBackground(HWND h, HDC dc) {
@@ -209,10 +208,10 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       auto* p = reinterpret_cast<const WINDOWPOS*>(lp);
       if (!(p->flags & SWP_NOMOVE)) SendMessageA(h, WM_MOVE, 0, MAKELPARAM(w->client.left, w->client.top));
       if (!(p->flags & SWP_NOSIZE) && (w = FindWnd(h))) {
-        WPARAM kind = (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
-                                                                                           : SIZE_RESTORED;
-        SendMessageA(h, WM_SIZE, kind,
-                     MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+        WPARAM kind = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
+                      : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                                                 : SIZE_RESTORED;
+        SendMessageA(h, WM_SIZE, kind, MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
       }
       return 0;
     }

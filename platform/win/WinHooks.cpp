@@ -24,8 +24,8 @@ THookState& State() {
   return s;
 }
 
-constexpr int kKinds[] = {WH_MSGFILTER, WH_KEYBOARD, WH_GETMESSAGE, WH_CALLWNDPROC, WH_CBT, WH_MOUSE,
-                          WH_CALLWNDPROCRET, WH_KEYBOARD_LL, WH_MOUSE_LL};
+constexpr int kKinds[] = {WH_MSGFILTER, WH_KEYBOARD,       WH_GETMESSAGE,  WH_CALLWNDPROC, WH_CBT,
+                          WH_MOUSE,     WH_CALLWNDPROCRET, WH_KEYBOARD_LL, WH_MOUSE_LL};
 
 LRESULT CallFrom(size_t start, int kind, int code, WPARAM wp, LPARAM lp) {
   auto& s = State();
@@ -59,7 +59,8 @@ HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId) {
 
 BOOL UnhookWindowsHookEx(HHOOK hook) {
   auto& s = State();
-  auto it = std::find_if(s.hooks.begin(), s.hooks.end(), [&](const THook& h) { return h.handle == hook && !h.removed; });
+  auto it =
+      std::find_if(s.hooks.begin(), s.hooks.end(), [&](const THook& h) { return h.handle == hook && !h.removed; });
   if (it == s.hooks.end()) return 0;
   if (s.calling) it->removed = true;
   else s.hooks.erase(it);
@@ -89,13 +90,14 @@ bool PageProtections(uintptr_t begin, uintptr_t end, std::vector<std::pair<uintp
     unsigned long a, b;
     char perms[5] = {};
     if (std::sscanf(line, "%lx-%lx %4s", &a, &b, perms) != 3) continue;
-    int prot = (perms[0] == 'r' ? PROT_READ : 0) | (perms[1] == 'w' ? PROT_WRITE : 0) |
-               (perms[2] == 'x' ? PROT_EXEC : 0);
+    int prot =
+        (perms[0] == 'r' ? PROT_READ : 0) | (perms[1] == 'w' ? PROT_WRITE : 0) | (perms[2] == 'x' ? PROT_EXEC : 0);
     maps.emplace_back(a, b, prot);
   }
   std::fclose(f);
   for (uintptr_t p = begin & ~uintptr_t(page - 1); p < end; p += uintptr_t(page)) {
-    auto it = std::find_if(maps.begin(), maps.end(), [p](auto& m) { return std::get<0>(m) <= p && p < std::get<1>(m); });
+    auto it =
+        std::find_if(maps.begin(), maps.end(), [p](auto& m) { return std::get<0>(m) <= p && p < std::get<1>(m); });
     if (it == maps.end()) return false;
     out.emplace_back(p, std::get<2>(*it));
   }

@@ -16,7 +16,6 @@ WINAPI_EXPORT LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM
 // writable for the copy and get their protection back. False (nothing
 // written) where the range is not mapped or cannot be made writable.
 WINAPI_EXPORT HANDLE GetCurrentProcess();
-WINAPI_EXPORT BOOL WriteProcessMemory(HANDLE process, void* address, const void* data, size_t size,
-                                      size_t* written);
+WINAPI_EXPORT BOOL WriteProcessMemory(HANDLE process, void* address, const void* data, size_t size, size_t* written);
 WINAPI_EXPORT BOOL ReadProcessMemory(HANDLE process, const void* address, void* data, size_t size, size_t* read);
 WINAPI_EXPORT BOOL FlushInstructionCache(HANDLE process, const void* address, size_t size);

@@ -122,9 +122,9 @@ void CookMouse(const TRawInput& e) {
     TWnd* w = FindWnd(target);
     int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     bool dbl = w && w->cls && (w->cls->style & CS_DBLCLKS) && s.clickWindow == target && s.clickMessage == m &&
-               GetTickCount() - s.clickTime <= GetDoubleClickTime() &&
-               std::abs(e.Point.x - s.clickPoint.x) <= dx && std::abs(e.Point.y - s.clickPoint.y) <= dy;
-    if (!client) dbl = dbl && false;
+               GetTickCount() - s.clickTime <= GetDoubleClickTime() && std::abs(e.Point.x - s.clickPoint.x) <= dx &&
+               std::abs(e.Point.y - s.clickPoint.y) <= dy;
+    dbl = dbl && client;
     s.clickWindow = dbl ? 0 : target, s.clickMessage = m, s.clickTime = GetTickCount(), s.clickPoint = e.Point;
     if (dbl) m += 2;
   }
@@ -152,7 +152,28 @@ void CookKey(const TRawInput& e) {
   Push(target, m, WPARAM(e.Key), lp, HTCLIENT, e.Key, e.Down);
 }
 
+// The low-level hooks see input as it is taken from the script; non-zero drops it.
+bool LowLevelDrops(const TRawInput& e) {
+  DWORD now = GetTickCount();
+  if (e.Kind == TRawInput::KeyStroke && HasHooks(WH_KEYBOARD_LL)) {
+    KBDLLHOOKSTRUCT k{DWORD(e.Key), 0, e.Down ? 0u : 0x80u, now, 0};
+    return CallHooks(WH_KEYBOARD_LL, HC_ACTION, e.Down ? WM_KEYDOWN : WM_KEYUP, LPARAM(&k)) != 0;
+  }
+  if (e.Kind != TRawInput::KeyStroke && e.Kind != TRawInput::Character && e.Kind != TRawInput::Clock &&
+      HasHooks(WH_MOUSE_LL)) {
+    UINT m = e.Kind == TRawInput::Wheel  ? WM_MOUSEWHEEL
+             : e.Kind == TRawInput::Move ? WM_MOUSEMOVE
+             : e.Key == VK_LBUTTON       ? (e.Down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
+             : e.Key == VK_RBUTTON       ? (e.Down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
+                                         : (e.Down ? WM_MBUTTONDOWN : WM_MBUTTONUP);
+    MSLLHOOKSTRUCT ms{e.Point, DWORD(e.Delta) << 16, 0, now, 0};
+    return CallHooks(WH_MOUSE_LL, HC_ACTION, m, LPARAM(&ms)) != 0;
+  }
+  return false;
+}
+
 void Cook(const TRawInput& e) {
+  if (LowLevelDrops(e)) return;
   switch (e.Kind) {
     case TRawInput::Move:
     case TRawInput::Button:
@@ -165,7 +186,9 @@ void Cook(const TRawInput& e) {
   }
 }
 
-bool IsMouse(UINT m) { return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK); }
+bool IsMouse(UINT m) {
+  return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
 bool IsKey(UINT m) { return m >= WM_KEYDOWN && m <= WM_SYSKEYUP && m != WM_CHAR && m != WM_SYSCHAR; }
 
 // A hook that answers non-zero throws the message away.
@@ -175,7 +198,8 @@ bool HookDiscards(const TCooked& c, bool remove) {
     MOUSEHOOKSTRUCT mh{c.Msg.pt, c.Msg.hwnd, UINT(c.Hit), 0};
     return CallHooks(WH_MOUSE, code, c.Msg.message, LPARAM(&mh)) != 0;
   }
-  if (IsKey(c.Msg.message) && HasHooks(WH_KEYBOARD)) return CallHooks(WH_KEYBOARD, code, c.Msg.wParam, c.Msg.lParam) != 0;
+  if (IsKey(c.Msg.message) && HasHooks(WH_KEYBOARD))
+    return CallHooks(WH_KEYBOARD, code, c.Msg.wParam, c.Msg.lParam) != 0;
   return false;
 }
 
@@ -429,13 +453,13 @@ struct TCharKey {
   int Vk;
   char Plain, Shifted;
 };
-constexpr TCharKey kCharKeys[] = {
-    {VK_SPACE, ' ', ' '},      {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'},
-    {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},    {VK_OEM_3, '`', '~'},
-    {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},    {VK_OEM_6, ']', '}'},    {VK_OEM_7, '\'', '"'},
-    {VK_MULTIPLY, '*', '*'},   {VK_ADD, '+', '+'},       {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'},
-    {VK_DIVIDE, '/', '/'},     {VK_TAB, '\t', '\t'},     {VK_RETURN, '\r', '\r'}, {VK_BACK, '\b', '\b'},
-    {VK_ESCAPE, '\x1b', '\x1b'}};
+constexpr TCharKey kCharKeys[] = {{VK_SPACE, ' ', ' '},     {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},
+                                  {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'},
+                                  {VK_OEM_2, '/', '?'},     {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},
+                                  {VK_OEM_5, '\\', '|'},    {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
+                                  {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},       {VK_SUBTRACT, '-', '-'},
+                                  {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'},    {VK_TAB, '\t', '\t'},
+                                  {VK_RETURN, '\r', '\r'},  {VK_BACK, '\b', '\b'},    {VK_ESCAPE, '\x1b', '\x1b'}};
 constexpr char kShiftedDigits[] = ")!@#$%^&*(";
 
 int CharOf(int vk, bool shift, bool ctrl, bool caps) {
@@ -516,8 +540,15 @@ void RunSizeMoveLoop(HWND h, WPARAM cmd, POINT start) {
       if (edge == 3 || edge == 4 || edge == 5) r.top += dy;
       if (edge == 6 || edge == 7 || edge == 8) r.bottom += dy;
       int minW = GetSystemMetrics(SM_CXMINTRACK), minH = GetSystemMetrics(SM_CYMINTRACK);
-      if (r.right - r.left < minW) (edge == 1 || edge == 4 || edge == 7 ? r.left : r.right) = edge == 1 || edge == 4 || edge == 7 ? r.right - minW : r.left + minW;
-      if (r.bottom - r.top < minH) (edge >= 3 && edge <= 5 ? r.top : r.bottom) = edge >= 3 && edge <= 5 ? r.bottom - minH : r.top + minH;
+      bool fromLeft = edge == 1 || edge == 4 || edge == 7, fromTop = edge >= 3 && edge <= 5;
+      if (r.right - r.left < minW) {
+        if (fromLeft) r.left = r.right - minW;
+        else r.right = r.left + minW;
+      }
+      if (r.bottom - r.top < minH) {
+        if (fromTop) r.top = r.bottom - minH;
+        else r.bottom = r.top + minH;
+      }
     }
     SendMessageA(h, move ? WM_MOVING : WM_SIZING, move ? 0 : WPARAM(edge), LPARAM(&r));
     SetWindowPos(h, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,

@@ -1,8 +1,8 @@
 #include "WinTimers.h"
 #include <vector>
 #include "WinClock.h"
-#include "WinMessages.h"
 #include "WinInput.h"
+#include "WinMessages.h"
 #include "WinWindowState.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "WinTypes.h"
 
 struct TWindowDCTarget {
-  HWND topLevel = 0;                  // whose surface is drawn on
-  LONG surfaceWidth = 0;              // the top-level window's size; the surface
-  LONG surfaceHeight = 0;             // is (re)made at this size, keeping pixels
-  POINT origin{0, 0};                 // the DC's (0,0) in surface pixels
-  std::vector<RECT> visible;          // drawable area in surface pixels (a union);
-                                      // empty draws nothing
+  HWND topLevel = 0;          // whose surface is drawn on
+  LONG surfaceWidth = 0;      // the top-level window's size; the surface
+  LONG surfaceHeight = 0;     // is (re)made at this size, keeping pixels
+  POINT origin{0, 0};         // the DC's (0,0) in surface pixels
+  std::vector<RECT> visible;  // drawable area in surface pixels (a union);
+                              // empty draws nothing
 };
 
 // A device context that draws onto the target (GetDC, GetWindowDC, BeginPaint).

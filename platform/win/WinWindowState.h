@@ -30,17 +30,17 @@ struct TWnd {
   std::shared_ptr<TWndClass> cls;
   WNDPROC proc = nullptr;
   DWORD style = 0, exStyle = 0;
-  HWND parent = 0;               // the desktop for top-level windows, HWND_MESSAGE for message-only ones
-  HWND owner = 0;                // top-level windows only
-  std::vector<HWND> children;    // z-order, topmost first
-  RECT rect{};                   // window rectangle in the parent's client coordinates
-  RECT client{};                 // client rectangle, same coordinates
+  HWND parent = 0;             // the desktop for top-level windows, HWND_MESSAGE for message-only ones
+  HWND owner = 0;              // top-level windows only
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT rect{};                 // window rectangle in the parent's client coordinates
+  RECT client{};               // client rectangle, same coordinates
   std::string text;
   LONG_PTR id = 0, userData = 0;
   HINSTANCE instance = nullptr;
   std::vector<BYTE> extra;
   std::map<std::string, HANDLE> props;
-  TRectSet update;               // invalid part, client coordinates
+  TRectSet update;  // invalid part, client coordinates
   bool erase = false, frame = false, internalPaint = false;
   bool destroying = false, redraw = true;
   std::thread::id thread;
@@ -98,7 +98,7 @@ void TraceResult(HWND window, UINT message, LRESULT result);
 struct TRawInput {
   enum TKind { Move, Button, Wheel, KeyStroke, Character, Clock } Kind = Move;
   POINT Point{0, 0};
-  int Key = 0;          // virtual key, or the button's VK_xBUTTON
+  int Key = 0;  // virtual key, or the button's VK_xBUTTON
   bool Down = false;
   int Delta = 0;        // wheel
   uint64_t Millis = 0;  // clock step

@@ -260,8 +260,9 @@ ATOM RegisterClassExA(const WNDCLASSEXA* c) {
 
 ATOM RegisterClassA(const WNDCLASSA* c) {
   if (!c) return 0;
-  WNDCLASSEXA x{sizeof(WNDCLASSEXA), c->style, c->lpfnWndProc, c->cbClsExtra, c->cbWndExtra, c->hInstance, c->hIcon,
-                c->hCursor, c->hbrBackground, c->lpszMenuName, c->lpszClassName, 0};
+  WNDCLASSEXA x{sizeof(WNDCLASSEXA), c->style,        c->lpfnWndProc,   c->cbClsExtra,
+                c->cbWndExtra,       c->hInstance,    c->hIcon,         c->hCursor,
+                c->hbrBackground,    c->lpszMenuName, c->lpszClassName, 0};
   return RegisterClassExA(&x);
 }
 
@@ -277,16 +278,16 @@ BOOL UnregisterClassA(const char* name, HINSTANCE) {
 BOOL GetClassInfoExA(HINSTANCE, const char* name, WNDCLASSEXA* out) {
   auto c = FindClass(name);
   if (!c || !out) return 0;
-  *out = {sizeof(WNDCLASSEXA), c->style, c->proc, c->clsExtra, c->wndExtra, c->instance, c->icon, c->cursor,
-          c->background, nullptr, name, c->iconSmall};
+  *out = {sizeof(WNDCLASSEXA), c->style,      c->proc, c->clsExtra, c->wndExtra, c->instance, c->icon,
+          c->cursor,           c->background, nullptr, name,        c->iconSmall};
   return c->atom;
 }
 
 BOOL GetClassInfoA(HINSTANCE instance, const char* name, WNDCLASSA* out) {
   WNDCLASSEXA x;
   if (!out || !GetClassInfoExA(instance, name, &x)) return 0;
-  *out = {x.style, x.lpfnWndProc, x.cbClsExtra, x.cbWndExtra, x.hInstance, x.hIcon, x.hCursor, x.hbrBackground,
-          nullptr, name};
+  *out = {x.style, x.lpfnWndProc, x.cbClsExtra,    x.cbWndExtra, x.hInstance,
+          x.hIcon, x.hCursor,     x.hbrBackground, nullptr,      name};
   return 1;
 }
 
@@ -350,8 +351,8 @@ HWND AllocateHWnd(WNDPROC proc, LPARAM userData) {
   return w.handle;
 }
 
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
   auto cls = FindClass(className);
   if (!cls) return 0;
   HWND desktop = DesktopHandle();
@@ -597,9 +598,8 @@ BOOL ShowWindow(HWND h, int cmd) {
   if (!w) return 0;
   bool was = w->style & WS_VISIBLE;
   bool show = cmd != SW_HIDE;
-  bool activate = !(w->style & WS_CHILD) &&
-                  !(cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWMINNOACTIVE || cmd == SW_HIDE ||
-                    cmd == SW_MINIMIZE);
+  bool activate = !(w->style & WS_CHILD) && !(cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE ||
+                                              cmd == SW_SHOWMINNOACTIVE || cmd == SW_HIDE || cmd == SW_MINIMIZE);
   UINT flags = SWP_NOZORDER | (activate ? 0 : SWP_NOACTIVATE);
   RECT r = w->rect;
   if (cmd == SW_SHOWMAXIMIZED && !(w->style & WS_MAXIMIZE)) {
@@ -749,8 +749,8 @@ bool InWindowRect(HWND h, POINT screen) {
 HWND DeepestAt(HWND h, POINT screen) {
   TWnd* w = FindWnd(h);
   POINT c = ClientOriginOnScreen(h);
-  bool inClient = screen.x >= c.x && screen.x < c.x + Width(w->client) && screen.y >= c.y &&
-                  screen.y < c.y + Height(w->client);
+  bool inClient =
+      screen.x >= c.x && screen.x < c.x + Width(w->client) && screen.y >= c.y && screen.y < c.y + Height(w->client);
   if (inClient && !(w->style & WS_MINIMIZE))
     for (HWND k : std::vector<HWND>(w->children)) {
       TWnd* kw = FindWnd(k);

@@ -52,12 +52,6 @@ struct LOGBRUSH {
   COLORREF lbColor;
   uintptr_t lbHatch;
 };
-constexpr int LF_FACESIZE = 32;
-struct LOGFONTA {
-  LONG lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
-  BYTE lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality, lfPitchAndFamily;
-  char lfFaceName[LF_FACESIZE];
-};
 struct TEXTMETRICA {
   LONG tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading, tmAveCharWidth, tmMaxCharWidth, tmWeight,
       tmOverhang, tmDigitizedAspectX, tmDigitizedAspectY;

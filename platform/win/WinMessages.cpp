@@ -2,78 +2,210 @@
 #include <deque>
 #include <map>
 #include "WinClock.h"
+#include "WinInput.h"
+#include "WinWindowState.h"
+#include "WinWindows.h"
 
 namespace {
-struct Window {
-  WNDPROC proc;
-  LPARAM data;
+struct TThreadQueue {
+  std::deque<MSG> posted;
+  bool quit = false;
+  int quitCode = 0;
+  MSG last{};
 };
-struct QueueState {
-  std::map<HWND, Window> windows;
-  std::deque<MSG> queue;
-  HWND next = 0x10000;
+
+struct TQueueState {
+  std::map<std::thread::id, TThreadQueue> queues;
+  std::map<std::string, UINT> registered;  // upper-cased names
+  UINT nextRegistered = 0xC000;
 };
-QueueState& State() {
-  static QueueState s;
+
+TQueueState& State() {
+  static TQueueState s;
   return s;
 }
 
-bool Accepts(const MSG& m, HWND w, UINT lo, UINT hi) {
-  if (w && m.hwnd != w) return false;
-  if ((lo || hi) && (m.message < lo || m.message > hi)) return false;
+TThreadQueue& OwnQueue() { return State().queues[std::this_thread::get_id()]; }
+
+// Posted messages go to the queue of the thread that made the window.
+TThreadQueue* QueueOf(HWND window) {
+  if (!window) return &OwnQueue();
+  TWnd* w = FindWnd(window);
+  return w ? &State().queues[w->thread] : nullptr;
+}
+
+MSG Make(HWND h, UINT m, WPARAM w, LPARAM l) {
+  POINT p;
+  GetCursorPos(&p);
+  return {h, m, w, l, GetTickCount(), p};
+}
+
+bool TakePosted(TThreadQueue& q, MSG& out, HWND window, UINT lo, UINT hi, bool remove) {
+  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+    if (!MessageMatches(it->hwnd, it->message, window, lo, hi)) continue;
+    out = *it;
+    if (remove) q.posted.erase(it);
+    return true;
+  }
+  return false;
+}
+
+// One pass over the stages; true with a message, false when nothing is there now.
+bool Retrieve(MSG& msg, HWND window, UINT lo, UINT hi, bool remove) {
+  TThreadQueue& q = OwnQueue();
+  for (;;) {
+    if (TakePosted(q, msg, window, lo, hi, remove)) return true;
+    if (q.quit && MessageMatches(0, WM_QUIT, window, lo, hi)) {
+      msg = Make(0, WM_QUIT, WPARAM(q.quitCode), 0);
+      if (remove) q.quit = false;
+      return true;
+    }
+    if (InputNext(msg, window, lo, hi, remove)) return true;
+    if (PaintNext(msg, window, lo, hi)) return true;
+    if (TimerNext(msg, window, lo, hi, remove)) return true;
+    if (!ClockStep()) return false;
+  }
+}
+
+bool RetrieveHooked(MSG* out, HWND window, UINT lo, UINT hi, UINT flags) {
+  MSG m;
+  if (!Retrieve(m, window, lo, hi, flags & PM_REMOVE)) return false;
+  // The message hook may look at and change the message before anyone else.
+  if (HasHooks(WH_GETMESSAGE)) CallHooks(WH_GETMESSAGE, HC_ACTION, flags & PM_REMOVE, LPARAM(&m));
+  if (flags & PM_REMOVE) OwnQueue().last = m;
+  if (TraceOn()) TraceLine("get", m.hwnd, m.message, m.wParam, m.lParam);
+  if (out) *out = m;
   return true;
 }
 }  // namespace
 
-HWND AllocateHWnd(WNDPROC proc, LPARAM userData) {
-  HWND h = State().next++;
-  State().windows[h] = {proc, userData};
-  return h;
+bool MessageMatches(HWND msgWindow, UINT message, HWND window, UINT lo, UINT hi) {
+  if (window == HWND(-1)) {
+    if (msgWindow) return false;
+  } else if (window && msgWindow != window) return false;
+  if ((lo || hi) && (message < lo || message > hi)) return false;
+  return true;
 }
 
-BOOL DestroyWindow(HWND window) {
-  auto& s = State();
-  if (!s.windows.erase(window)) return 0;
+void QueueForgetWindow(HWND window) {
   // Messages for a gone window are dropped, as the window can no longer take them.
-  std::erase_if(s.queue, [window](const MSG& m) { return m.hwnd == window; });
-  return 1;
+  for (auto& [id, q] : State().queues) std::erase_if(q.posted, [window](const MSG& m) { return m.hwnd == window; });
 }
 
-BOOL IsWindow(HWND window) { return State().windows.count(window) ? 1 : 0; }
-
-LPARAM GetWindowUserData(HWND window) {
-  auto it = State().windows.find(window);
-  return it == State().windows.end() ? 0 : it->second.data;
-}
+void QueuePushFront(const MSG& msg) { OwnQueue().posted.push_front(msg); }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window && !IsWindow(window)) return 0;
-  State().queue.push_back({window, message, wParam, lParam, GetTickCount()});
+  TThreadQueue* q = QueueOf(window);
+  if (!q) return 0;
+  q->posted.push_back(Make(window, message, wParam, lParam));
+  if (TraceOn()) TraceLine("post", window, message, wParam, lParam);
   return 1;
+}
+
+BOOL PostThreadMessageA(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (thread != GetCurrentThreadId()) return 0;
+  return PostMessageA(0, message, wParam, lParam);
+}
+
+void PostQuitMessage(int code) {
+  OwnQueue().quit = true;
+  OwnQueue().quitCode = code;
+}
+
+LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  TWnd* w = FindWnd(window);
+  if (!w || !w->proc) return 0;
+  if (TraceOn()) TraceLine("send", window, message, wParam, lParam);
+  LRESULT r = w->proc(window, message, wParam, lParam);
+  if (TraceOn()) TraceResult(window, message, r);
+  return r;
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto it = State().windows.find(window);
-  if (it == State().windows.end() || !it->second.proc) return 0;
-  return it->second.proc(window, message, wParam, lParam);
+  TWnd* w = FindWnd(window);
+  if (!w || !w->proc) return 0;
+  if (HasHooks(WH_CALLWNDPROC)) {
+    CWPSTRUCT c{lParam, wParam, message, window};
+    CallHooks(WH_CALLWNDPROC, HC_ACTION, 0, LPARAM(&c));
+    wParam = c.wParam, lParam = c.lParam, message = c.message;
+  }
+  LRESULT r = Deliver(window, message, wParam, lParam);
+  if (HasHooks(WH_CALLWNDPROCRET)) {
+    CWPRETSTRUCT c{r, lParam, wParam, message, window};
+    CallHooks(WH_CALLWNDPROCRET, HC_ACTION, 0, LPARAM(&c));
+  }
+  return r;
 }
 
 BOOL PeekMessageA(MSG* msg, HWND window, UINT lo, UINT hi, UINT remove) {
-  auto& q = State().queue;
-  for (auto it = q.begin(); it != q.end(); ++it) {
-    if (!Accepts(*it, window, lo, hi)) continue;
-    if (msg) *msg = *it;
-    if (remove & PM_REMOVE) q.erase(it);
-    return 1;
-  }
-  return 0;
+  return RetrieveHooked(msg, window, lo, hi, remove) ? 1 : 0;
+}
+
+BOOL GetMessageA(MSG* msg, HWND window, UINT lo, UINT hi) {
+  MSG m;
+  if (!RetrieveHooked(&m, window, lo, hi, PM_REMOVE)) return -1;
+  if (msg) *msg = m;
+  return m.message == WM_QUIT ? 0 : 1;
+}
+
+BOOL WaitMessage() {
+  MSG m;
+  return PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE);
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
-  return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  if (msg->message == WM_TIMER && msg->lParam) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  LRESULT r = Deliver(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  // A procedure that ignores WM_PAINT would be asked for ever: its update region goes.
+  if (msg->message == WM_PAINT)
+    if (TWnd* w = FindWnd(msg->hwnd)) {
+      w->update.Clear();
+      w->erase = w->frame = w->internalPaint = false;
+    }
+  return r;
 }
 
-BOOL TranslateMessage(const MSG*) { return 0; }
-LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
-DWORD GetQueueLength() { return DWORD(State().queue.size()); }
+DWORD GetQueueLength() { return DWORD(OwnQueue().posted.size()); }
+DWORD GetMessageTime() { return OwnQueue().last.time; }
+DWORD GetMessagePos() {
+  POINT p = OwnQueue().last.pt;
+  return DWORD(MAKELPARAM(p.x, p.y));
+}
+
+DWORD GetCurrentThreadId() { return DWORD(std::hash<std::thread::id>()(std::this_thread::get_id()) & 0x7FFFFFFF) | 1; }
+
+UINT RegisterWindowMessageA(const char* name) {
+  if (!name || !*name) return 0;
+  std::string key = name;
+  for (char& c : key) c = char(std::toupper((unsigned char)c));
+  auto& s = State();
+  auto [it, added] = s.registered.try_emplace(key, s.nextRegistered);
+  if (added) ++s.nextRegistered;
+  return it->second;
+}
+
+int RunModalLoop(HWND window, TModalDone done, void* context, std::string* error) {
+  MSG m;
+  while (!done || !done(context)) {
+    if (!PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+      char name[256] = "", cls[256] = "";
+      GetWindowTextA(window, name, sizeof name);
+      GetClassNameA(window, cls, sizeof cls);
+      if (error)
+        *error = std::string("the modal loop of window \"") + name + "\" (class " + cls +
+                 ") is idle and the scripted input has run out";
+      return -1;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(int(m.wParam));
+      return 0;
+    }
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  return 1;
+}

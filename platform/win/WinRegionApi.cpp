@@ -157,3 +157,15 @@ BOOL RectVisible(HDC dc, const RECT* rect) {
   TCanvas c = CanvasOf(dc);
   return c && rect && c.clip.Intersects(c.ToSurface(*rect));
 }
+
+std::vector<RECT> WinGdi_RegionRects(HRGN region) {
+  const TRegion* r = RegionOf(region);
+  return r ? r->Rects() : std::vector<RECT>{};
+}
+
+bool WinGdi_SetRegionRects(HRGN region, const std::vector<RECT>& rects) {
+  TRegion* r = RegionOf(region);
+  if (!r) return false;
+  *r = TRegion::FromRects(rects);
+  return true;
+}

@@ -4,13 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include "WinRegistry.h"
 
 namespace {
 struct SystemState {
   std::string runFolder;
-  std::set<int> keysDown;
 };
 SystemState& State() {
   static SystemState s;
@@ -99,10 +97,4 @@ void ExitProcess(UINT code) {
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(int(code));
-}
-
-short GetKeyState(int virtualKey) { return State().keysDown.count(virtualKey) ? short(0x8000) : 0; }
-void SetKeyDownForTest(int virtualKey, bool down) {
-  if (down) State().keysDown.insert(virtualKey);
-  else State().keysDown.erase(virtualKey);
 }

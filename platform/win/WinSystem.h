@@ -32,7 +32,8 @@ WINAPI_EXPORT std::string GetUserNameStr();
 WINAPI_EXPORT DWORD GetSystemDefaultLCID();
 // Writes stdout out and ends the process at once, no clean-up.
 WINAPI_EXPORT void ExitProcess(UINT code);
-// State of a virtual key; no keyboard here, so never down unless a test says.
+// State of a virtual key as of the message being handled (the input unit
+// keeps it: scripted input, or a test holding a key down).
 WINAPI_EXPORT short GetKeyState(int virtualKey);
 WINAPI_EXPORT void SetKeyDownForTest(int virtualKey, bool down);
 constexpr int VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B;

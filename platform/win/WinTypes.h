@@ -45,6 +45,15 @@ struct RECT {
   LONG left, top, right, bottom;
 };
 
+// A font's description; the drawing layer makes fonts from it, the window
+// side answers the system's fonts with it (non-client metrics).
+constexpr int LF_FACESIZE = 32;
+struct LOGFONTA {
+  LONG lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
+  BYTE lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality, lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];
+};
+
 constexpr BOOL TRUE_ = 1;
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;

@@ -7,12 +7,12 @@
 #include "WinTypes.h"
 
 struct TWindowDCTarget {
-  HWND topLevel = 0;                  // whose surface is drawn on
-  LONG surfaceWidth = 0;              // the top-level window's size; the surface
-  LONG surfaceHeight = 0;             // is (re)made at this size, keeping pixels
-  POINT origin{0, 0};                 // the DC's (0,0) in surface pixels
-  std::vector<RECT> visible;          // drawable area in surface pixels (a union);
-                                      // empty draws nothing
+  HWND topLevel = 0;          // whose surface is drawn on
+  LONG surfaceWidth = 0;      // the top-level window's size; the surface
+  LONG surfaceHeight = 0;     // is (re)made at this size, keeping pixels
+  POINT origin{0, 0};         // the DC's (0,0) in surface pixels
+  std::vector<RECT> visible;  // drawable area in surface pixels (a union);
+                              // empty draws nothing
 };
 
 // A device context that draws onto the target (GetDC, GetWindowDC, BeginPaint).
@@ -26,3 +26,8 @@ WINAPI_EXPORT void WinGdi_DropWindowSurface(HWND topLevel);
 // Writes a part of a top-level window's surface (surface pixels) as a PNG file;
 // false when there is no such surface or the file failed.
 WINAPI_EXPORT bool WinGdi_WriteSurfacePng(HWND topLevel, const RECT& part, const char* path);
+
+// Regions cross the seam as disjoint rectangles (InvalidateRgn, GetUpdateRgn):
+// the rectangles of a region, and a region set to the union of rectangles.
+WINAPI_EXPORT std::vector<RECT> WinGdi_RegionRects(HRGN region);
+WINAPI_EXPORT bool WinGdi_SetRegionRects(HRGN region, const std::vector<RECT>& rects);

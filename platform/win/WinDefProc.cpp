@@ -1,0 +1,252 @@
+// The default window procedure: what a window does with the messages its own
+// procedure leaves alone.
+#include <algorithm>
+#include <cstring>
+#include "WinGdi.h"
+#include "WinInput.h"
+#include "WinMetrics.h"
+#include "WinPaint.h"
+#include "WinWindowState.h"
+#include "WinWindows.h"
+
+namespace {
+constexpr int COLOR_WINDOWFRAME = 6, COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3, COLOR_BTNFACE = 15,
+              COLOR_BTNSHADOW = 16, COLOR_BTNHIGHLIGHT = 20, COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22;
+
+bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+
+int FrameWidth(DWORD style, DWORD exStyle) {
+  if (style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
+  if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) return GetSystemMetrics(SM_CXDLGFRAME);
+  if (style & WS_BORDER) return GetSystemMetrics(SM_CXBORDER);
+  return 0;
+}
+
+int EdgeWidth(DWORD exStyle) {
+  return (exStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : (exStyle & WS_EX_STATICEDGE) ? 1 : 0;
+}
+
+int CaptionHeight(DWORD style, DWORD exStyle) {
+  if (!HasCaption(style)) return 0;
+  return (exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
+}
+
+LRESULT HitTest(HWND h, POINT s) {
+  TWnd* w = FindWnd(h);
+  RECT r;
+  GetWindowRect(h, &r);
+  if (s.x < r.left || s.y < r.top || s.x >= r.right || s.y >= r.bottom) return HTNOWHERE;
+  POINT c = ClientOriginOnScreen(h);
+  RECT cr{c.x, c.y, c.x + (w->client.right - w->client.left), c.y + (w->client.bottom - w->client.top)};
+  if (s.x >= cr.left && s.x < cr.right && s.y >= cr.top && s.y < cr.bottom) return HTCLIENT;
+  int f = FrameWidth(w->style, w->exStyle);
+  if ((w->style & WS_THICKFRAME) && !(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) {
+    int corner = GetSystemMetrics(SM_CYCAPTION) + f;
+    bool left = s.x < r.left + f, right = s.x >= r.right - f, top = s.y < r.top + f, bottom = s.y >= r.bottom - f;
+    bool nearLeft = s.x < r.left + corner, nearRight = s.x >= r.right - corner;
+    bool nearTop = s.y < r.top + corner, nearBottom = s.y >= r.bottom - corner;
+    if (top) return nearLeft ? HTTOPLEFT : nearRight ? HTTOPRIGHT : HTTOP;
+    if (bottom) return nearLeft ? HTBOTTOMLEFT : nearRight ? HTBOTTOMRIGHT : HTBOTTOM;
+    if (left) return nearTop ? HTTOPLEFT : nearBottom ? HTBOTTOMLEFT : HTLEFT;
+    if (right) return nearTop ? HTTOPRIGHT : nearBottom ? HTBOTTOMRIGHT : HTRIGHT;
+  }
+  int top = r.top + f;
+  int cap = CaptionHeight(w->style, w->exStyle);
+  if (cap && s.y >= top && s.y < top + cap) {
+    int btn = cap - 2;
+    if ((w->style & WS_SYSMENU) && s.x >= r.right - f - btn - 2) return HTCLOSE;
+    if ((w->style & WS_SYSMENU) && !(w->exStyle & WS_EX_TOOLWINDOW) && s.x < r.left + f + cap) return HTSYSMENU;
+    return HTCAPTION;
+  }
+  if ((w->style & WS_VSCROLL) && s.x >= cr.right && s.y >= cr.top && s.y < cr.bottom) return HTVSCROLL;
+  if ((w->style & WS_HSCROLL) && s.y >= cr.bottom && s.x >= cr.left && s.x < cr.right) return HTHSCROLL;
+  return HTBORDER;
+}
+
+void FillSys(HDC dc, RECT r, int color) { FillRect(dc, &r, HBRUSH(color + 1)); }
+
+// A frame of the given width in two colours: top-left and bottom-right.
+void Frame(HDC dc, RECT& r, int width, int topLeft, int bottomRight) {
+  for (int i = 0; i < width; ++i) {
+    FillSys(dc, {r.left, r.top, r.right - 1, r.top + 1}, topLeft);
+    FillSys(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
+    FillSys(dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+    FillSys(dc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+}
+
+// The classic non-client look: frame, caption bar and client edge.
+void PaintNonClient(HWND h, HDC dc) {
+  TWnd* w = FindWnd(h);
+  RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  int f = FrameWidth(w->style, w->exStyle);
+  if (f == 1) Frame(dc, r, 1, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
+  else if (f > 1) {
+    Frame(dc, r, 1, COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+    Frame(dc, r, 1, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
+    Frame(dc, r, f - 2, COLOR_BTNFACE, COLOR_BTNFACE);
+  }
+  if (int cap = CaptionHeight(w->style, w->exStyle)) {
+    bool active = GetActiveWindow() == TopLevelOf(h);
+    FillSys(dc, {r.left, r.top, r.right, r.top + cap - 1}, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    FillSys(dc, {r.left, r.top + cap - 1, r.right, r.top + cap}, COLOR_BTNFACE);
+    r.top += cap;
+  }
+  if (w->exStyle & WS_EX_CLIENTEDGE) {
+    Frame(dc, r, 1, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    Frame(dc, r, 1, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+  } else if (w->exStyle & WS_EX_STATICEDGE) Frame(dc, r, 1, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+}
+
+LRESULT EraseBackground(HWND h, HDC dc) {
+  TWnd* w = FindWnd(h);
+  if (!w || !w->cls || !w->cls->background) return 0;
+  RECT r;
+  GetClientRect(h, &r);
+  FillRect(dc, &r, w->cls->background);
+  return 1;
+}
+
+LRESULT SetCursorDefault(HWND h, WPARAM wp, LPARAM lp) {
+  TWnd* w = FindWnd(h);
+  if ((w->style & WS_CHILD) && SendMessageA(w->parent, WM_SETCURSOR, wp, lp)) return 1;
+  short hit = short(LOWORD(uintptr_t(lp)));
+  HCURSOR c = IDC_ARROW;
+  switch (hit) {
+    case HTCLIENT: c = w->cls ? w->cls->cursor : 0; break;
+    case HTLEFT:
+    case HTRIGHT: c = IDC_SIZEWE; break;
+    case HTTOP:
+    case HTBOTTOM: c = IDC_SIZENS; break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: c = IDC_SIZENWSE; break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: c = IDC_SIZENESW; break;
+  }
+  if (hit != HTCLIENT || c) SetCursor(c);
+  return 0;
+}
+
+}  // namespace
+
+RECT NonClientInsets(DWORD style, DWORD exStyle) {
+  int f = FrameWidth(style, exStyle) + EdgeWidth(exStyle);
+  RECT r{f, f + CaptionHeight(style, exStyle), f, f};
+  if (style & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL);
+  return r;
+}
+
+LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  TWnd* w = FindWnd(h);
+  if (!w) return 0;
+  switch (m) {
+    case WM_NCCREATE: {
+      auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
+      if (cs && cs->lpszName && uintptr_t(cs->lpszName) >= 0x10000) w->text = cs->lpszName;
+      return 1;
+    }
+    case WM_NCCALCSIZE: {
+      RECT* r = reinterpret_cast<RECT*>(lp);  // rgrc[0] either way
+      if (!r) return 0;
+      RECT nc = NonClientInsets(w->style, w->exStyle);
+      r->left += nc.left, r->top += nc.top, r->right -= nc.right, r->bottom -= nc.bottom;
+      return 0;
+    }
+    case WM_NCHITTEST: return HitTest(h, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    case WM_NCPAINT: {
+      HDC dc = GetWindowDC(h);
+      PaintNonClient(h, dc);
+      ReleaseDC(h, dc);
+      return 0;
+    }
+    case WM_NCACTIVATE:
+      if (FindWnd(h) && ShownOnScreen(h)) RedrawWindow(h, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: return EraseBackground(h, HDC(wp));
+    case WM_PRINT: {
+      if ((lp & PRF_CHECKVISIBLE) && !IsWindowVisible(h)) return 0;
+      HDC dc = HDC(wp);
+      if (lp & PRF_NONCLIENT) PaintNonClient(h, dc);
+      if (lp & PRF_ERASEBKGND) SendMessageA(h, WM_ERASEBKGND, wp, 0);
+      if (lp & PRF_CLIENT) SendMessageA(h, WM_PRINTCLIENT, wp, lp);
+      return 0;
+    }
+    case WM_PRINTCLIENT: return 0;
+    case WM_SETCURSOR: return SetCursorDefault(h, wp, lp);
+    case WM_MOUSEACTIVATE:
+      if (w->style & WS_CHILD)
+        if (LRESULT r = SendMessageA(w->parent, WM_MOUSEACTIVATE, wp, lp)) return r;
+      return (w->exStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) {
+        HWND f = GetFocus();
+        if (f != h && !IsChild(h, f)) SetFocus(h);
+      }
+      return 0;
+    case WM_SETTEXT:
+      w->text = lp ? reinterpret_cast<const char*>(lp) : "";
+      if (HasCaption(w->style)) RedrawWindow(h, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      return 1;
+    case WM_GETTEXT: {
+      if (!wp || !lp) return 0;
+      char* out = reinterpret_cast<char*>(lp);
+      size_t n = std::min(w->text.size(), size_t(wp) - 1);
+      std::memcpy(out, w->text.data(), n);
+      out[n] = 0;
+      return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
+    case WM_WINDOWPOSCHANGED: {
+      auto* p = reinterpret_cast<const WINDOWPOS*>(lp);
+      if (!(p->flags & SWP_NOMOVE)) SendMessageA(h, WM_MOVE, 0, MAKELPARAM(w->client.left, w->client.top));
+      if (!(p->flags & SWP_NOSIZE) && (w = FindWnd(h))) {
+        WPARAM kind = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
+                      : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                                                 : SIZE_RESTORED;
+        SendMessageA(h, WM_SIZE, kind, MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+      }
+      return 0;
+    }
+    case WM_GETMINMAXINFO: {
+      auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+      RECT work;
+      SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+      mm->ptMaxSize = {work.right - work.left, work.bottom - work.top};
+      mm->ptMaxPosition = {work.left, work.top};
+      mm->ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+      mm->ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+      return 0;
+    }
+    case WM_CLOSE: DestroyWindow(h); return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wp == HTCAPTION) return SendMessageA(h, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lp);
+      if (wp >= HTLEFT && wp <= HTBOTTOMRIGHT) return SendMessageA(h, WM_SYSCOMMAND, SC_SIZE + (wp - HTLEFT + 1), lp);
+      if (wp == HTCLOSE) return SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, lp);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wp & 0xFFF0) {
+        case SC_CLOSE: SendMessageA(h, WM_CLOSE, 0, 0); return 0;
+        case SC_MOVE:
+        case SC_SIZE: RunSizeMoveLoop(h, wp, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); return 0;
+        case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); return 0;
+        case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
+        case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (w->style & WS_CHILD) return SendMessageA(w->parent, m, wp, lp);
+      return 0;
+    case WM_CANCELMODE:
+      if (GetCapture() == h) ReleaseCapture();
+      return 0;
+  }
+  return 0;
+}

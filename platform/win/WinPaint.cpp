@@ -1,0 +1,201 @@
+#include "WinPaint.h"
+#include "WinCaret.h"
+#include "WinClock.h"
+#include "WinInput.h"
+#include "WinWindowDC.h"
+#include "WinWindowState.h"
+#include "WinWindows.h"
+
+namespace {
+RECT ClientBox(const TWnd& w) { return {0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top}; }
+
+TRectSet Area(const TWnd& w, const RECT* rect, HRGN region) {
+  TRectSet s;
+  if (region) {
+    for (const RECT& r : WinGdi_RegionRects(region)) s.Add(r);
+  } else if (rect) s.Add(*rect);
+  else s.Add(ClientBox(w));
+  return s;
+}
+
+// Applies invalidation or validation to one window and, by the flags, its children.
+void Apply(HWND h, TRectSet area, UINT flags, bool top) {
+  TWnd* w = FindWnd(h);
+  if (!w) return;
+  area.Intersect(ClientBox(*w));
+  if (flags & RDW_INVALIDATE) {
+    if (!(w->style & WS_VISIBLE) && !top) return;
+    w->update.Add(area);
+    if ((flags & RDW_ERASE) && !area.Empty()) w->erase = true;
+    if (flags & RDW_FRAME) w->frame = true;
+  }
+  if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
+  if (flags & RDW_VALIDATE) {
+    for (const RECT& r : area.Rects()) w->update.Subtract(r);
+    if (flags & RDW_NOERASE) w->erase = false;
+    if (flags & RDW_NOFRAME) w->frame = false;
+    if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
+    if (w->update.Empty()) w->erase = false;
+  }
+  bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+  if (!children) return;
+  for (HWND c : std::vector<HWND>(w->children)) {
+    TWnd* cw = FindWnd(c);
+    if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    TRectSet sub = area;
+    sub.Intersect(cw->rect);
+    sub.Offset(-cw->client.left, -cw->client.top);  // into the child's client coordinates
+    if (!sub.Empty() || (flags & RDW_FRAME)) Apply(c, sub, flags & ~RDW_FRAME, false);
+  }
+}
+
+bool NeedsPaint(const TWnd& w) { return !w.update.Empty() || w.frame || w.internalPaint; }
+
+void PaintNow(HWND h, bool children) {
+  TWnd* w = FindWnd(h);
+  if (!w) return;
+  if (NeedsPaint(*w) && ShownOnScreen(h)) {
+    Deliver(h, WM_PAINT, 0, 0);
+    if ((w = FindWnd(h))) w->update.Clear(), w->erase = w->frame = w->internalPaint = false;
+  }
+  if (!children || !(w = FindWnd(h))) return;
+  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) PaintNow(*it, true);
+}
+
+HDC DCFor(HWND h, POINT originOnScreen, const TRectSet& visible) {
+  HWND top = TopLevelOf(h);
+  TWnd* t = FindWnd(top);
+  if (!t) return 0;
+  POINT to = WindowOriginOnScreen(top);
+  TWindowDCTarget target;
+  target.topLevel = top;
+  target.surfaceWidth = t->rect.right - t->rect.left;
+  target.surfaceHeight = t->rect.bottom - t->rect.top;
+  target.origin = {originOnScreen.x - to.x, originOnScreen.y - to.y};
+  target.visible = visible.Rects();
+  return WinGdi_CreateWindowDC(h, target);
+}
+}  // namespace
+
+void PaintForgetWindow(HWND) {}
+
+bool PaintNext(MSG& msg, HWND window, UINT lo, UINT hi) {
+  if (!MessageMatches(window ? window : 0, WM_PAINT, window, lo, hi)) return false;
+  for (HWND h : WindowsInPaintOrder()) {
+    if (window && h != window) continue;
+    TWnd* w = FindWnd(h);
+    if (!w || w->thread != std::this_thread::get_id() || !NeedsPaint(*w) || !ShownOnScreen(h) || !w->redraw) continue;
+    POINT p;
+    GetCursorPos(&p);
+    msg = {h, WM_PAINT, 0, 0, GetTickCount(), p};
+    return true;
+  }
+  return false;
+}
+
+BOOL RedrawWindow(HWND h, const RECT* rect, HRGN region, UINT flags) {
+  if (!h) h = DesktopHandle();
+  TWnd* w = FindWnd(h);
+  if (!w) return 0;
+  Apply(h, Area(*w, rect, region), flags, true);
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) PaintNow(h, flags & RDW_UPDATENOW);
+  return 1;
+}
+
+BOOL InvalidateRect(HWND h, const RECT* rect, BOOL erase) {
+  return RedrawWindow(h, rect, 0, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
+}
+BOOL InvalidateRgn(HWND h, HRGN region, BOOL erase) {
+  return RedrawWindow(h, nullptr, region, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
+}
+BOOL ValidateRect(HWND h, const RECT* rect) { return RedrawWindow(h, rect, 0, RDW_VALIDATE | RDW_NOCHILDREN); }
+BOOL ValidateRgn(HWND h, HRGN region) { return RedrawWindow(h, nullptr, region, RDW_VALIDATE | RDW_NOCHILDREN); }
+BOOL UpdateWindow(HWND h) { return RedrawWindow(h, nullptr, 0, RDW_UPDATENOW); }
+
+std::vector<RECT> GetUpdateRects(HWND h) {
+  TWnd* w = FindWnd(h);
+  return w ? w->update.Rects() : std::vector<RECT>{};
+}
+
+BOOL GetUpdateRect(HWND h, RECT* rect, BOOL erase) {
+  TWnd* w = FindWnd(h);
+  if (!w) return 0;
+  if (rect) *rect = w->update.Bounds();
+  if (erase && w->erase && !w->update.Empty()) {
+    HDC dc = GetDC(h);
+    w->erase = !SendMessageA(h, WM_ERASEBKGND, WPARAM(dc), 0);
+    ReleaseDC(h, dc);
+  }
+  return w->update.Empty() ? 0 : 1;
+}
+
+int GetUpdateRgn(HWND h, HRGN region, BOOL erase) {
+  TWnd* w = FindWnd(h);
+  if (!w || !region) return ERROR;
+  std::vector<RECT> rects = w->update.Rects();
+  GetUpdateRect(h, nullptr, erase);
+  WinGdi_SetRegionRects(region, rects);
+  return rects.empty() ? NULLREGION : rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
+  TWnd* w = FindWnd(h);
+  if (!w || !ps) return 0;
+  HideCaret(h);
+  if (w->frame) {
+    w->frame = false;
+    SendMessageA(h, WM_NCPAINT, 1, 0);
+    if (!(w = FindWnd(h))) return 0;
+  }
+  TRectSet update = w->update;
+  bool erase = w->erase;
+  w->update.Clear();
+  w->erase = w->internalPaint = false;
+  TRectSet visible = VisibleClientOnSurface(h, w->style & WS_CLIPCHILDREN);
+  POINT origin = ClientOriginOnScreen(h);
+  POINT top = WindowOriginOnScreen(TopLevelOf(h));
+  TRectSet onSurface = update;
+  onSurface.Offset(origin.x - top.x, origin.y - top.y);
+  visible.Intersect(onSurface);
+  *ps = {};
+  ps->hdc = DCFor(h, origin, visible);
+  ps->rcPaint = update.Bounds();
+  ps->fErase = erase ? 1 : 0;
+  if (erase && ps->hdc) ps->fErase = SendMessageA(h, WM_ERASEBKGND, WPARAM(ps->hdc), 0) ? 0 : 1;
+  return ps->hdc;
+}
+
+BOOL EndPaint(HWND h, const PAINTSTRUCT* ps) {
+  if (ps && ps->hdc) WinGdi_DeleteWindowDC(ps->hdc);
+  ShowCaret(h);
+  return 1;
+}
+
+HDC GetDC(HWND h) {
+  if (!h) return 0;  // the screen has no surface here
+  TWnd* w = FindWnd(h);
+  if (!w) return 0;
+  return DCFor(h, ClientOriginOnScreen(h), VisibleClientOnSurface(h, w->style & WS_CLIPCHILDREN));
+}
+
+HDC GetWindowDC(HWND h) {
+  if (!FindWnd(h)) return 0;
+  return DCFor(h, WindowOriginOnScreen(h), VisibleWindowOnSurface(h));
+}
+
+int ReleaseDC(HWND, HDC dc) { return WinGdi_DeleteWindowDC(dc); }
+HWND WindowFromDC(HDC dc) { return WinGdi_WindowOfDC(dc); }
+
+bool WriteWindowPng(HWND h, const char* path) {
+  TWnd* w = FindWnd(h);
+  if (!w || !path || !ShownOnScreen(h)) return false;
+  HWND top = TopLevelOf(h);
+  PaintNow(top, true);
+  RECT r;
+  GetWindowRect(h, &r);
+  POINT to = WindowOriginOnScreen(top);
+  TWnd* t = FindWnd(top);
+  RECT surface{0, 0, t->rect.right - t->rect.left, t->rect.bottom - t->rect.top};
+  RECT part = RectIntersect(RectOffset(r, -to.x, -to.y), surface);
+  return !RectEmpty(part) && WinGdi_WriteSurfacePng(top, part, path);
+}

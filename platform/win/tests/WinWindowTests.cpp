@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+#include "WinCaret.h"
+#include "WinClipboard.h"
+#include "WinClock.h"
+#include "WinHooks.h"
+#include "WinInject.h"
+#include "WinInput.h"
+#include "WinMetrics.h"
+#include "WinPaint.h"
+#include "WinTimers.h"
+#include "WinTrace.h"
+#include "WinWindows.h"
+
+namespace {
+// What the test windows were told, in order.
+std::vector<std::pair<HWND, UINT>> g_log;
+std::vector<RECT> g_paintRects, g_updateRects;
+std::string g_chars;
+
+LRESULT LoggingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_NCHITTEST && m != WM_SETCURSOR && m != WM_MOUSEACTIVATE) g_log.emplace_back(h, m);
+  if (m == WM_CHAR) g_chars += char(w);
+  if (m == WM_PAINT) {
+    g_updateRects = GetUpdateRects(h);
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    g_paintRects.push_back(ps.rcPaint);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+const char* Class(const char* name, UINT style = 0) {
+  WNDCLASSA c{style, LoggingProc, 0, 16, nullptr, 0, IDC_ARROW, 0, nullptr, name};
+  RegisterClassA(&c);
+  return name;
+}
+
+void Pump() {
+  MSG m;
+  while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+size_t Count(HWND h, UINT m) { return size_t(std::count(g_log.begin(), g_log.end(), std::make_pair(h, m))); }
+
+// A top-level form with a 40 x 20 button-like child at (10, 10) of its client area.
+struct TForm {
+  HWND form, button;
+  TForm() {
+    UseVirtualClock(true, 1000);
+    form = CreateWindowExA(0, Class("TestForm"), "Form", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
+                           300, 200, 0, 0, nullptr, nullptr);
+    button = CreateWindowExA(0, Class("TestButton", CS_DBLCLKS), "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 40,
+                             20, form, HMENU(7), nullptr, nullptr);
+    Pump();
+    g_log.clear();
+    g_paintRects.clear();
+    g_chars.clear();
+  }
+  ~TForm() {
+    DestroyWindow(form);
+    ClearInjected();
+    Pump();
+    UseVirtualClock(false);
+  }
+};
+
+long long Area(const std::vector<RECT>& rs) {
+  long long a = 0;
+  for (const RECT& r : rs) a += (long long)(r.right - r.left) * (r.bottom - r.top);
+  return a;
+}
+}  // namespace
+
+TEST(Windows, GeometryFollowsTheStyleAndTheTree) {
+  TForm f;
+  RECT wr, cr;
+  GetWindowRect(f.form, &wr);
+  GetClientRect(f.form, &cr);
+  EXPECT_EQ(wr.left, 100);
+  EXPECT_EQ(wr.right - wr.left, 300);
+  // A sizing frame of 4 and a 19-pixel caption.
+  EXPECT_EQ(cr.right, 300 - 2 * 4);
+  EXPECT_EQ(cr.bottom, 200 - 2 * 4 - 19);
+  POINT p{0, 0};
+  ClientToScreen(f.button, &p);
+  EXPECT_EQ(p.x, 100 + 4 + 10);
+  EXPECT_EQ(p.y, 100 + 4 + 19 + 10);
+  EXPECT_EQ(WindowFromPoint(p), f.button);
+  EXPECT_EQ(SendMessageA(f.form, WM_NCHITTEST, 0, MAKELPARAM(150, 110)), HTCAPTION);
+  EXPECT_EQ(SendMessageA(f.form, WM_NCHITTEST, 0, MAKELPARAM(101, 200)), HTLEFT);
+  MapWindowPoints(0, f.button, &p, 1);
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(GetParent(f.button), f.form);
+  EXPECT_EQ(GetDlgItem(f.form, 7), f.button);
+  EXPECT_EQ(GetAncestor(f.button, GA_ROOT), f.form);
+  RECT adj{0, 0, 100, 50};
+  AdjustWindowRectEx(&adj, WS_OVERLAPPEDWINDOW, 0, WS_EX_CLIENTEDGE);
+  EXPECT_EQ(adj.left, -6);
+  EXPECT_EQ(adj.top, -(6 + 19));
+  char text[16];
+  EXPECT_EQ(GetWindowTextA(f.button, text, sizeof text), 2);
+  EXPECT_STREQ(text, "OK");
+  MONITORINFO mi{sizeof mi, {}, {}, 0};
+  EXPECT_TRUE(GetMonitorInfoA(MonitorFromPoint({5000, 5000}, MONITOR_DEFAULTTONEAREST), &mi));
+  EXPECT_EQ(mi.rcWork.bottom, GetSystemMetrics(SM_CYSCREEN) - 30);
+  // Moving tells the window its new client size.
+  MoveWindow(f.button, 0, 0, 60, 30, 1);
+  EXPECT_EQ(Count(f.button, WM_SIZE), 1u);
+  DestroyWindow(f.button);
+  EXPECT_FALSE(IsWindow(f.button));
+  EXPECT_EQ(Count(f.button, WM_DESTROY), 1u);
+  EXPECT_EQ(Count(f.form, WM_PARENTNOTIFY), 1u);
+}
+
+TEST(Windows, SubclassingReplacesTheProcedureAndLongsAndPropertiesStay) {
+  TForm f;
+  static WNDPROC old = nullptr;
+  static int seen = 0;
+  WNDPROC sub = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_USER) ++seen;
+    return CallWindowProcA(old, h, m, w, l);
+  };
+  old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(f.button, GWLP_WNDPROC, LONG_PTR(sub)));
+  EXPECT_EQ(old, &LoggingProc);
+  SendMessageA(f.button, WM_USER, 0, 0);
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(g_log.back(), std::make_pair(f.button, WM_USER));  // passed on to the class procedure
+  SetWindowLongPtrA(f.button, 8, 12345);
+  EXPECT_EQ(GetWindowLongPtrA(f.button, 8), 12345);
+  SetPropA(f.button, "Tag", HANDLE(intptr_t(3)));
+  EXPECT_EQ(GetPropA(f.button, "TAG"), HANDLE(intptr_t(3)));  // names ignore case, as atoms do
+  EXPECT_EQ(RemovePropA(f.button, "tag"), HANDLE(intptr_t(3)));
+  EXPECT_EQ(GetPropA(f.button, "Tag"), nullptr);
+}
+
+TEST(Input, ClickAtTheButtonsCentreReachesItAndOneOutsideDoesNot) {
+  TForm f;
+  struct {
+    int x, y;  // in the button's client coordinates
+    bool onButton;
+  } cases[] = {{20, 10, true}, {0, 0, true}, {39, 19, true}, {40, 10, false}, {20, 20, false}, {-5, -5, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    g_log.clear();
+    InjectClick(f.button, c.x, c.y);
+    InjectAdvanceClock(1000);  // the next press is no double click
+    Pump();
+    EXPECT_EQ(Count(f.button, WM_LBUTTONDOWN), c.onButton ? 1u : 0u);
+    EXPECT_EQ(Count(f.button, WM_LBUTTONUP), c.onButton ? 1u : 0u);
+    EXPECT_EQ(Count(f.form, WM_LBUTTONDOWN), c.onButton ? 0u : 1u);
+  }
+  // A second press in time on a CS_DBLCLKS class is a double click.
+  g_log.clear();
+  InjectClick(f.button, 20, 10);
+  InjectClick(f.button, 21, 10);
+  Pump();
+  EXPECT_EQ(Count(f.button, WM_LBUTTONDBLCLK), 1u);
+}
+
+TEST(Input, CaptureTakesTheMouseAndLeavingIsReportedOnce) {
+  TForm f;
+  SetCapture(f.button);
+  InjectMouseMove(f.form, 200, 100);
+  Pump();
+  EXPECT_EQ(Count(f.button, WM_MOUSEMOVE), 1u);
+  ReleaseCapture();
+  EXPECT_EQ(Count(f.button, WM_CAPTURECHANGED), 1u);
+  InjectMouseMove(f.button, 5, 5);
+  Pump();
+  TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, f.button, 0};
+  TrackMouseEvent(&t);
+  InjectMouseMove(f.button, 6, 6);
+  InjectMouseMove(f.form, 200, 100);
+  InjectMouseMove(f.form, 201, 100);
+  Pump();
+  EXPECT_EQ(Count(f.button, WM_MOUSELEAVE), 1u);
+}
+
+TEST(Input, FocusAndTypedTextGoThroughTheQueue) {
+  TForm f;
+  SetFocus(f.button);
+  EXPECT_EQ(GetFocus(), f.button);
+  EXPECT_EQ(GetActiveWindow(), f.form);
+  EXPECT_EQ(Count(f.button, WM_SETFOCUS), 1u);
+  InjectText("aB 1!\n");
+  InjectKeyStroke('C', MK_CONTROL);
+  EXPECT_EQ(g_chars, "");  // nothing before the pump
+  Pump();
+  EXPECT_EQ(g_chars, "aB 1!\r\x03");
+  EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+  SetFocus(f.form);
+  EXPECT_EQ(Count(f.button, WM_KILLFOCUS), 1u);
+}
+
+TEST(Paint, TwoOverlappingInvalidationsPaintOnceWithTheirUnion) {
+  TForm f;
+  RECT a{0, 0, 10, 10}, b{5, 5, 20, 20};
+  InvalidateRect(f.form, &a, 1);
+  InvalidateRect(f.form, &b, 1);
+  Pump();
+  EXPECT_EQ(Count(f.form, WM_PAINT), 1u);
+  EXPECT_EQ(Count(f.form, WM_ERASEBKGND), 1u);
+  ASSERT_EQ(g_paintRects.size(), 1u);
+  EXPECT_EQ(g_paintRects[0].left, 0);
+  EXPECT_EQ(g_paintRects[0].bottom, 20);
+  EXPECT_EQ(Area(g_updateRects), 100 + 225 - 25);
+  EXPECT_TRUE(GetUpdateRects(f.form).empty());
+  // Validated parts are not painted; the button is clipped away from its parent.
+  InvalidateRect(f.form, nullptr, 0);
+  ValidateRect(f.form, nullptr);
+  Pump();
+  EXPECT_EQ(Count(f.form, WM_PAINT), 1u);
+}
+
+TEST(Timers, ThreePeriodsFireThreeTimes) {
+  TForm f;
+  SetTimer(f.form, 5, 100, nullptr);
+  InjectAdvanceClock(99);
+  Pump();
+  EXPECT_EQ(Count(f.form, WM_TIMER), 0u);
+  InjectAdvanceClock(1 + 200);
+  Pump();
+  EXPECT_EQ(Count(f.form, WM_TIMER), 3u);
+  // The clock standing still moves nothing; a killed timer is quiet.
+  AdvanceVirtualClock(1000);
+  Pump();
+  EXPECT_EQ(Count(f.form, WM_TIMER), 4u);  // one message however many periods passed
+  KillTimer(f.form, 5);
+  InjectAdvanceClock(500);
+  Pump();
+  EXPECT_EQ(Count(f.form, WM_TIMER), 4u);
+}
+
+namespace {
+std::vector<std::string> g_order;
+LRESULT CALLBACK_GetMessage(int code, WPARAM w, LPARAM l) {
+  auto* m = reinterpret_cast<MSG*>(l);
+  if (m->message == WM_USER + 9) g_order.push_back("hook");
+  return CallNextHookEx(0, code, w, l);
+}
+LRESULT MouseEater(int code, WPARAM w, LPARAM l) { return w == WM_LBUTTONDOWN ? 1 : CallNextHookEx(0, code, w, l); }
+}  // namespace
+
+TEST(Hooks, AMessageHookSeesPostedMessagesBeforeTheProcedure) {
+  TForm f;
+  g_order.clear();
+  HHOOK h = SetWindowsHookExA(WH_GETMESSAGE, CALLBACK_GetMessage, nullptr, GetCurrentThreadId());
+  ASSERT_NE(h, 0u);
+  PostMessageA(f.form, WM_USER + 9, 0, 0);
+  MSG m;
+  ASSERT_TRUE(GetMessageA(&m, 0, 0, 0));
+  g_order.push_back("procedure");
+  DispatchMessageA(&m);
+  EXPECT_EQ(g_order, (std::vector<std::string>{"hook", "procedure"}));
+  EXPECT_EQ(Count(f.form, WM_USER + 9), 1u);
+  UnhookWindowsHookEx(h);
+  // A mouse hook that answers non-zero throws the press away.
+  h = SetWindowsHookExA(WH_MOUSE, MouseEater, nullptr, 0);
+  InjectClick(f.button, 5, 5);
+  Pump();
+  EXPECT_EQ(Count(f.button, WM_LBUTTONDOWN), 0u);
+  EXPECT_EQ(Count(f.button, WM_LBUTTONUP), 1u);
+  UnhookWindowsHookEx(h);
+}
+
+namespace {
+volatile int g_seenArgument = 0;
+// Longer than the jump, so the patch stays inside it.
+__attribute__((noinline)) int Patched(int x) {
+  g_seenArgument = x;
+  return g_seenArgument + 1;
+}
+int Replacement(int x) { return x * 100; }
+}  // namespace
+
+TEST(Hooks, AFiveByteJumpRedirectsOwnCodeAndRestores) {
+  auto* target = reinterpret_cast<BYTE*>(&Patched);
+  intptr_t rel = intptr_t(&Replacement) - intptr_t(target) - 5;
+  ASSERT_EQ(rel, intptr_t(int32_t(rel)));
+  BYTE saved[5], jump[5] = {0xE9};
+  std::memcpy(jump + 1, &rel, 4);
+  size_t n = 0;
+  ASSERT_TRUE(ReadProcessMemory(GetCurrentProcess(), target, saved, 5, &n));
+  ASSERT_TRUE(WriteProcessMemory(GetCurrentProcess(), target, jump, 5, &n));
+  EXPECT_EQ(n, 5u);
+  int (*volatile call)(int) = &Patched;
+  EXPECT_EQ(call(3), 300);
+  ASSERT_TRUE(WriteProcessMemory(GetCurrentProcess(), target, saved, 5, &n));
+  EXPECT_EQ(call(3), 4);
+  EXPECT_FALSE(WriteProcessMemory(GetCurrentProcess(), reinterpret_cast<void*>(16), jump, 5, &n));
+  EXPECT_EQ(n, 0u);
+}
+
+namespace {
+struct TModal {
+  HWND dialog;
+  bool closed = false;
+};
+}  // namespace
+
+TEST(ModalLoop, EndsWhenScriptedInputRunsOutNamingItsWindow) {
+  TForm f;
+  TModal modal{f.form};
+  auto done = [](void* c) { return static_cast<TModal*>(c)->closed; };
+  std::string error;
+  EXPECT_EQ(RunModalLoop(f.form, done, &modal, &error), -1);
+  EXPECT_NE(error.find("\"Form\""), std::string::npos);
+  EXPECT_NE(error.find("TestForm"), std::string::npos);
+  // With a click scripted the loop runs it, then ends the same way.
+  InjectClick(f.button, 5, 5);
+  EXPECT_EQ(RunModalLoop(f.form, done, &modal, &error), -1);
+  EXPECT_EQ(Count(f.button, WM_LBUTTONUP), 1u);
+  PostQuitMessage(3);
+  EXPECT_EQ(RunModalLoop(f.form, done, &modal, nullptr), 0);
+  MSG m;
+  EXPECT_EQ(GetMessageA(&m, 0, 0, 0), 0);  // the quit is passed to the outer loop
+  EXPECT_EQ(m.wParam, 3u);
+}
+
+TEST(Windows, DraggingTheCaptionMovesTheForm) {
+  TForm f;
+  InjectMouseMove(0, 150, 110);
+  InjectButton(VK_LBUTTON, true);
+  InjectMouseMove(0, 170, 140);
+  InjectButton(VK_LBUTTON, false);
+  Pump();
+  RECT r;
+  GetWindowRect(f.form, &r);
+  EXPECT_EQ(r.left, 120);
+  EXPECT_EQ(r.top, 130);
+  EXPECT_EQ(r.right - r.left, 300);
+  EXPECT_EQ(Count(f.form, WM_EXITSIZEMOVE), 1u);
+}
+
+TEST(Trace, RecordsMessagesInAndOut) {
+  TForm f;
+  SetMessageTrace(true);
+  PostMessageA(f.form, WM_USER, 1, 2);
+  Pump();
+  SetFocus(f.button);
+  auto lines = TakeMessageTrace();
+  SetMessageTrace(false);
+  auto has = [&](const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(), [&](auto& l) { return l.rfind(start, 0) == 0; });
+  };
+  EXPECT_TRUE(has("post "));
+  EXPECT_TRUE(has("get "));
+  EXPECT_TRUE(has("send "));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](auto& l) { return l.find("WM_SETFOCUS") != l.npos; }));
+}
+
+TEST(Clipboard, TextAndRegisteredFormatsRoundTrip) {
+  UINT own = RegisterClipboardFormatA("Test Private Format");
+  EXPECT_GE(own, 0xC000u);
+  EXPECT_EQ(RegisterClipboardFormatA("test private format"), own);
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  HGLOBAL t = GlobalAlloc(GMEM_MOVEABLE, 4);
+  std::memcpy(GlobalLock(t), "abc", 4);
+  SetClipboardData(CF_TEXT, t);
+  SetClipboardData(own, GlobalAlloc(GHND, 8));
+  CloseClipboard();
+  EXPECT_TRUE(IsClipboardFormatAvailable(own));
+  ASSERT_TRUE(OpenClipboard(0));
+  auto* w = static_cast<const char16_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+  EXPECT_EQ(std::u16string(w), u"abc");
+  CloseClipboard();
+}
+
+TEST(SystemParameters, ClassicDesktopWithoutVisualStyles) {
+  struct {
+    int index, value;
+  } metrics[] = {{SM_CXVSCROLL, 17}, {SM_CYEDGE, 2}, {SM_CXBORDER, 1}, {SM_CXHSCROLL, 17}, {SM_CYCAPTION, 19}};
+  for (auto& m : metrics) EXPECT_EQ(GetSystemMetrics(m.index), m.value) << m.index;
+  NONCLIENTMETRICSA nc{};
+  nc.cbSize = sizeof nc;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof nc, &nc, 0));
+  EXPECT_EQ(nc.iCaptionHeight, 18);
+  BOOL cues = 1;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &cues, 0));
+  EXPECT_FALSE(cues);
+  EXPECT_FALSE(IsThemeActive());
+}

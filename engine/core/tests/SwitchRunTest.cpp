@@ -11,6 +11,8 @@ using SwitchTransientRun = TNamedRun<"switch-tran", "Transient">;
 using SwitchSweepRun = TNamedRun<"switch-dc", "DC_Sweep">;
 using SwitchAcRun = TNamedRun<"switch-ac", "AC_Analysis">;
 using SwitchOpRun = TNamedRun<"switch-op", "Operating_Point">;
+using SwitchNoiseRun = TNamedRun<"switch-noise", "Noise_Spectral_Density">;
+using SwitchPoleZeroRun = TNamedRun<"switch-pz", "">;
 
 void ExpectRelative(double actual, double expected, double tolerance) {
   EXPECT_NEAR(actual, expected, std::fabs(expected) * tolerance) << "expected " << expected;
@@ -102,4 +104,31 @@ TEST_F(SwitchOpRun, OperatingPointStartsFromTheInitialStateAndLeavesItOutsideThe
     ASSERT_EQ(current.size(), 1u);
     ExpectRelative(-1.0 / current[0], k.ohms, 1e-9);
   }
+}
+
+TEST_F(SwitchNoiseRun, ClosedSwitchHasTheThermalNoiseOfItsOnResistance) {
+  // 1k in series, the switch's 1k to ground: the output sees 500 ohm, and
+  // each of the two gives half of its noise.
+  ASSERT_EQ(Run("* switch noise\nv1 in 0 dc 0 ac 1\nr1 in out 1k\ns1 out 0 c 0 sm on\nvc c 0 0\n"
+                ".model sm sw ron=1k\n.noise v(out) v1 dec 1 1 100 1\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  const double kT = 1.3806226e-23 * 300.15;
+  for (const char* column : {"NO(out)", "s1[i]on"}) {
+    std::vector<double> density = chart.Values(column);
+    ASSERT_EQ(density.size(), 3u) << column;
+    const double expected = (std::string(column) == "NO(out)" ? 4 : 2) * kT * 500.0;
+    for (double d : density) ExpectRelative(d, expected, 1e-9);
+  }
+}
+
+TEST_F(SwitchPoleZeroRun, ClosedSwitchIsItsOnResistance) {
+  ASSERT_EQ(Run("* switch pz\nv1 1 0 dc 0 ac 1\nvc c 0 2\ns1 1 2 c 0 sm\nc1 2 0 1u\n"
+                ".model sm sw vt=1 ron=1k\n.pz 1 0 2 0 vol pol\n.end\n"),
+            14)
+      << ErrorFile();
+  std::vector<TViewerRoot> poles = ViewerRoots("pole");
+  ASSERT_EQ(poles.size(), 1u);
+  EXPECT_NEAR(poles[0].Re, -1000.0, 1e-6);
 }

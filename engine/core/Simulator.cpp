@@ -165,7 +165,6 @@ private:
 };
 }  // namespace
 
-
 TSimulator::TSimulator()
     : Name("PELLAR"),
       Description("PELLAR circuit level simulation program"),

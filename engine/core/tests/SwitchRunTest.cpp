@@ -61,7 +61,8 @@ TEST_F(SwitchSweepRun, PSpiceFormsMoveSmoothlyBetweenTheirResistances) {
     const char* deck;
     double ohms[5];  // at a control of 0, 0.25, 0.5, 0.75 and 1
   } cases[] = {
-      {"voltage, on above off", "vc c 0 0\ns1 1 0 c 0 pm\n.model pm vswitch von=1 voff=0 ron=1 roff=1e6\n.dc vc 0 1 0.25\n",
+      {"voltage, on above off",
+       "vc c 0 0\ns1 1 0 c 0 pm\n.model pm vswitch von=1 voff=0 ron=1 roff=1e6\n.dc vc 0 1 0.25\n",
        {1e6, 115478.1985, 1000, 8.659643234, 1}},
       {"current, on below off",
        "i1 0 a 0\nvs a 0 0\nw1 1 0 vs pm\n.model pm iswitch ion=0 ioff=1 ron=1 roff=1e6\n.dc i1 0 1 0.25\n",

@@ -43,9 +43,9 @@ TEST_F(SwitchTest, ModelValuesTakeTheirDefaultsAtSetup) {
     int32_t id;
     double value;
   } cases[] = {
-      {"s1", 104, 1},   {"s1", 105, 0.5},   {"s1", 102, 1},    {"s1", 106, 1},   {"s1", 103, 1e12},
-      {"s1", 107, 1e-12}, {"s2", 102, 1},   {"s2", 106, 1},    {"s2", 103, 1e12}, {"s2", 107, 1e-12},
-      {"s3", 108, 1},   {"s3", 109, 0},     {"w1", 108, 0.001}, {"w1", 109, 0},
+      {"s1", 104, 1},     {"s1", 105, 0.5}, {"s1", 102, 1},     {"s1", 106, 1},    {"s1", 103, 1e12},
+      {"s1", 107, 1e-12}, {"s2", 102, 1},   {"s2", 106, 1},     {"s2", 103, 1e12}, {"s2", 107, 1e-12},
+      {"s3", 108, 1},     {"s3", 109, 0},   {"w1", 108, 0.001}, {"w1", 109, 0},
   };
   for (const Case& c : cases) {
     std::unique_ptr<TAbstractValue> value;
@@ -93,7 +93,9 @@ TEST_F(SwitchTest, SpiceStateFollowsTheModeAndTheBand) {
     circuit->SetNonConvergence(0);
     circuit->SetTroubleInstance(nullptr);
     EXPECT_EQ(LoadIn(c.mode, sw), c.state != 0 ? 1.0 : 1e-6);
-    if (c.mode) EXPECT_EQ(circuit->GetState(0)[q], c.state);
+    if (c.mode) {
+      EXPECT_EQ(circuit->GetState(0)[q], c.state);
+    }
     EXPECT_EQ(circuit->GetNonConvergence(), c.flips ? 1 : 0);
     EXPECT_EQ(circuit->GetTroubleInstance(), c.flips ? sw : nullptr);
   }

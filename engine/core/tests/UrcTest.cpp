@@ -53,11 +53,16 @@ TEST_F(UrcTest, FirstSetupExpandsTheLineIntoNamedLumps) {
     const char *from, *to;
     double value;
   } cases[] = {
-      {kResistor, "u1#rlo1", "p1", "u1#lo1", kR0},          {kResistor, "u1#rhi1", "u1#hi1", "p2", kR0},
-      {kResistor, "u1#rlo2", "u1#lo1", "u1#lo2", 1.5 * kR0}, {kResistor, "u1#rhi2", "u1#hi2", "u1#hi1", 1.5 * kR0},
-      {kResistor, "u1#rlo3", "u1#lo2", "u1#hi3", 2.25 * kR0}, {kResistor, "u1#rhi3", "u1#hi3", "u1#hi2", 2.25 * kR0},
-      {kCapacitor, "u1#clo1", "u1#lo1", "0", kC0},          {kCapacitor, "u1#chi1", "u1#hi1", "0", kC0},
-      {kCapacitor, "u1#clo2", "u1#lo2", "0", 1.5 * kC0},    {kCapacitor, "u1#chi2", "u1#hi2", "0", 1.5 * kC0},
+      {kResistor, "u1#rlo1", "p1", "u1#lo1", kR0},
+      {kResistor, "u1#rhi1", "u1#hi1", "p2", kR0},
+      {kResistor, "u1#rlo2", "u1#lo1", "u1#lo2", 1.5 * kR0},
+      {kResistor, "u1#rhi2", "u1#hi2", "u1#hi1", 1.5 * kR0},
+      {kResistor, "u1#rlo3", "u1#lo2", "u1#hi3", 2.25 * kR0},
+      {kResistor, "u1#rhi3", "u1#hi3", "u1#hi2", 2.25 * kR0},
+      {kCapacitor, "u1#clo1", "u1#lo1", "0", kC0},
+      {kCapacitor, "u1#chi1", "u1#hi1", "0", kC0},
+      {kCapacitor, "u1#clo2", "u1#lo2", "0", 1.5 * kC0},
+      {kCapacitor, "u1#chi2", "u1#hi2", "0", 1.5 * kC0},
       {kCapacitor, "u1#clo3", "u1#hi3", "0", 2.25 * kC0},
   };
   for (const Case& c : cases) {
@@ -87,7 +92,7 @@ TEST_F(UrcTest, SaturationCurrentMakesDiodesInPlaceOfCapacitors) {
     int32_t id;
     bool model;
     double value;
-  } cases[] = {{"u2#dlo1", 1, false, 1.0}, {"u2#dhi1", 1, false, 1.0}, {"u2#dlo2", 1, false, 1.5},
+  } cases[] = {{"u2#dlo1", 1, false, 1.0}, {"u2#dhi1", 1, false, 1.0},  {"u2#dlo2", 1, false, 1.5},
                {"u2#dlo1", 105, true, c0}, {"u2#dlo1", 102, true, 4.0}, {"u2#dlo1", 101, true, i0}};
   for (const Case& c : cases) {
     TElement diode = Element(kDiode, c.name, c.id, c.model);
@@ -99,10 +104,17 @@ TEST_F(UrcTest, SaturationCurrentMakesDiodesInPlaceOfCapacitors) {
 
 TEST_F(UrcTest, DefaultLumpCountFollowsTheHighestFrequency) {
   // 1 mm of the default line is far below fmax: three lumps; 1 m of the 1k,
-  // 1n line has w = 2 pi 1e9 1k 1n and trunc(ln(w / 9) / ln 1.5) = 16.
-  Read({".model u0 urc", ".model um urc rperl=1k cperl=1n", "u3 a b 0 u0 l=1m", "u4 c d 0 um l=1"});
+  // 1n line has w = 2 pi 1e9 1k 1n and trunc(ln(w / 9) / ln 1.5) = 16; a
+  // negative w, whose logarithm is undefined, takes three.
+  Read({".model u0 urc", ".model um urc rperl=1k cperl=1n", ".model un urc cperl=-1n", "u3 a b 0 u0 l=1m",
+        "u4 c d 0 um l=1", "u5 e f 0 un l=1"});
   ASSERT_EQ(circuit->Setup(), 0);
-  for (auto [node, present] : {std::pair{"u3#hi3", true}, {"u3#hi4", false}, {"u4#hi16", true}, {"u4#hi17", false}})
+  for (auto [node, present] : {std::pair{"u3#hi3", true},
+                               {"u3#hi4", false},
+                               {"u4#hi16", true},
+                               {"u4#hi17", false},
+                               {"u5#hi3", true},
+                               {"u5#hi4", false}})
     EXPECT_EQ(FindNode(circuit.get(), node) != nullptr, present) << node;
 }
 

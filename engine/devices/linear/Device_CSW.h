@@ -4,10 +4,10 @@
 #include "Switch.h"
 
 // The model rows both forms of this control end their tables with.
-#define CSWITCH_RESISTANCE_ROWS  \
+#define CSWITCH_RESISTANCE_ROWS                                                                     \
   {"ron", swRon, kSwitchRow, "Closed resistance"}, {"roff", swRoff, kSwitchRow, "Open resistance"}, \
-      {"gon", swGon, kSwitchAskRow, "Closed conductance"}, {                                       \
-    "goff", swGoff, kSwitchAskRow, "Open conductance"                                             \
+      {"gon", swGon, kSwitchAskRow, "Closed conductance"}, {                                        \
+    "goff", swGoff, kSwitchAskRow, "Open conductance"                                               \
   }
 
 class TCSWBaseInstance : public TSwitchInstance {

@@ -3,7 +3,16 @@
 namespace {
 const char* const kTerminalNames[] = {"S+", "S-", "SC+", "SC-"};
 
-enum TSWinstanceParam : int32_t { swOn = 1, swOff, swPosNode, swNegNode, swContPosNode, swContNegNode, swCurrent, swPower };
+enum TSWinstanceParam : int32_t {
+  swOn = 1,
+  swOff,
+  swPosNode,
+  swNegNode,
+  swContPosNode,
+  swContNegNode,
+  swCurrent,
+  swPower
+};
 
 const uint32_t kNodeRow = ptAsk | ptInteger | ptUninteresting;
 

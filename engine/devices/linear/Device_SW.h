@@ -4,10 +4,10 @@
 #include "Switch.h"
 
 // The model rows both forms of this control end their tables with.
-#define SWITCH_RESISTANCE_ROWS  \
+#define SWITCH_RESISTANCE_ROWS                                                                                    \
   {"ron", swRon, kSwitchRow, "Resistance when closed"}, {"gon", swGon, kSwitchAskRow, "Conductance when closed"}, \
-      {"roff", swRoff, kSwitchRow, "Resistance when open"}, {                                                  \
-    "goff", swGoff, kSwitchAskRow, "Conductance when open"                                                    \
+      {"roff", swRoff, kSwitchRow, "Resistance when open"}, {                                                     \
+    "goff", swGoff, kSwitchAskRow, "Conductance when open"                                                        \
   }
 
 class TSWBaseInstance : public TSwitchInstance {

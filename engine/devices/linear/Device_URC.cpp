@@ -69,7 +69,8 @@ TLumps LumpsOf(const TURCmodel& model, const TURCinstance& line) {
     lumps.Count = line.Lumps;
   } else {
     const double w = model.Fmax.Real() * rt * ct * 2 * std::numbers::pi;
-    lumps.Count = w < 35 ? 3 : static_cast<int32_t>(std::max(std::log(w * std::pow((k - 1) / k, 2)) / std::log(k), 3.0));
+    lumps.Count =
+        w < 35 ? 3 : static_cast<int32_t>(std::max(std::log(w * std::pow((k - 1) / k, 2)) / std::log(k), 3.0));
   }
   // No lump creates no element and leaves the ends unjoined.
   if (lumps.Count < 1) {
@@ -166,8 +167,7 @@ int32_t Expand(TAbstractCircuit* circuit, const TURCmodel& model, const TURCinst
     if (int32_t code = build.Element(shuntModel, shuntType, shuntName + "lo" + index, lo, ref, shuntKeyword, shunt))
       return code;
     if (i < lumps.Count)
-      if (int32_t code =
-              build.Element(shuntModel, shuntType, shuntName + "hi" + index, hi, ref, shuntKeyword, shunt))
+      if (int32_t code = build.Element(shuntModel, shuntType, shuntName + "hi" + index, hi, ref, shuntKeyword, shunt))
         return code;
     prop *= model.K.Real();
     left = lo;

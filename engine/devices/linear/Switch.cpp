@@ -171,8 +171,7 @@ int32_t TSwitchInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* ci
   });
 }
 
-double TSwitchInfo::PresentConductance(TAbstractDeviceModel* model, TAbstractCircuit* circuit,
-                                       TSwitchInstance* sw) {
+double TSwitchInfo::PresentConductance(TAbstractDeviceModel* model, TAbstractCircuit* circuit, TSwitchInstance* sw) {
   const double state = std::trunc(circuit->GetState(0)[sw->GetStateIndex()]);
   return SwitchConductance(model, circuit, sw->ControlValue(circuit->GetRhsOld()), state, sw);
 }
@@ -188,8 +187,8 @@ int32_t TSwitchInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* 
   return AcLoad(models, circuit);
 }
 
-int32_t TSwitchInfo::Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models,
-                           TAbstractCircuit* circuit, TNoiseData* data, double& density) {
+int32_t TSwitchInfo::Noise(int32_t mode, int32_t operation, TAbstractDeviceModelList* models, TAbstractCircuit* circuit,
+                           TNoiseData* data, double& density) {
   static const char* const kNames[] = {"i"};
   static const TNoiseSources kSources{kNames, false};
   return DeviceNoise<TAbstractDeviceModel, TSwitchInstance>(

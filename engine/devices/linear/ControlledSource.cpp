@@ -4,11 +4,7 @@
 
 #include "DeviceKit.h"
 #include "DeviceNodes.h"
-#include "EngineHooks.h"
-#include "EngineReferences.h"
 #include "ResultCodes.h"
-#include "TAbstractMessageSink.h"
-#include "TFrontEndOps.h"
 #include "TValue.h"
 #include "runtime/EngineRunState.h"
 

@@ -4,11 +4,14 @@
 
 #include "DevicePSpice_DIO.h"
 #include "DevicePSpice_JFET.h"
+#include "DevicePSpice_VSWITCH.h"
+#include "DevicePspice_ISWITCH.h"
 #include "Device_ASRC.h"
 #include "Device_BJT.h"
 #include "Device_CAP.h"
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
+#include "Device_CSW.h"
 #include "Device_DIO.h"
 #include "Device_IND.h"
 #include "Device_ISRC.h"
@@ -21,7 +24,9 @@
 #include "Device_MOS6.h"
 #include "Device_MUT.h"
 #include "Device_RES.h"
+#include "Device_SW.h"
 #include "Device_TRA.h"
+#include "Device_URC.h"
 #include "Device_VCCS.h"
 #include "Device_VCVS.h"
 #include "Device_VSRC.h"
@@ -45,14 +50,14 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*   1 */ Built<TPSpiceCAPinfo>(),
     /*   2 */ Built<TPSpiceINDinfo>(),
     /*   3 */ Built<TPSpiceRESinfo>(),
-    /*   4 */ {"PSpice CSwitch", "TISWITCHinfo"},
-    /*   5 */ {"PSpice Switch", "TVSWITCHinfo"},
+    /*   4 */ Built<TISWITCHinfo>(),
+    /*   5 */ Built<TVSWITCHinfo>(),
     /*   6 */ Built<TPSpiceDIOinfo>(),
     /*   7 */ Built<TPSpiceJFETinfo>(),
     /*   8 */ {"PSpice VCVS", "TPSpiceVCVSinfo"},
     /*   9 */ {"PSpice VCCS", "TPSpiceVCCSinfo"},
     /*  10 */ {"EKV", "TPSpiceEKVinfo"},
-    /*  11 */ {"URC", "TURCinfo"},
+    /*  11 */ Built<TURCinfo>(),
     /*  12 */ Built<TASRCinfo>(),
     /*  13 */ Built<TBJTinfo>(),
     /*  14 */ {"BSIM1", "TBSIM1info"},
@@ -61,7 +66,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  17 */ Built<TCAPinfo>(),
     /*  18 */ Built<TCCCSinfo>(),
     /*  19 */ Built<TCCVSinfo>(),
-    /*  20 */ {"CSwitch", "TCSWinfo"},
+    /*  20 */ Built<TCSWinfo>(),
     /*  21 */ Built<TDIOinfo>(),
     /*  22 */ Built<TINDinfo>(),
     /*  23 */ Built<TMUTinfo>(),
@@ -74,7 +79,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  30 */ Built<TMOS3info>(),
     /*  31 */ Built<TMOS6info>(),
     /*  32 */ Built<TRESinfo>(),
-    /*  33 */ {"Switch", "TSWinfo"},
+    /*  33 */ Built<TSWinfo>(),
     /*  34 */ Built<TTRAinfo>(),
     /*  35 */ Built<TVCCSinfo>(),
     /*  36 */ Built<TVCVSinfo>(),

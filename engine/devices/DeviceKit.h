@@ -153,6 +153,9 @@ inline void StoreReal(std::unique_ptr<TAbstractValue>& value, double x) {
 // A message about a computed or defaulted value: no line number.
 // Severity ErrWarning or ErrPanic.
 void ReportDeviceMessage(int severity, const std::string& text);
+// A refusal that ends setup: the front end's fatal report, or straight to
+// the messages as a fatal error outside a run.
+void ReportSetupError(int32_t lineNumber, const std::string& text);
 
 inline const char* NameOf(const TAbstractDeviceInstance* instance) {
   return instance->GetName() ? instance->GetName() : "";

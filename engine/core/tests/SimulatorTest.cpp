@@ -44,14 +44,14 @@ TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
   };
   const Row rows[] = {
       {0, "PSpice BJT", "TPSpiceBJTinfo", ""},
-      {5, "PSpice Switch", "TVSWITCHinfo", ""},
+      {5, "PSpice Switch", "TVSWITCHinfo", "PSpice compatible voltage controlled switch"},
       {6, "PSpice Diode", "TPSpiceDIOinfo", "PSpice Junction Diode model"},
       {10, "EKV", "TPSpiceEKVinfo", ""},
-      {20, "CSwitch", "TCSWinfo", ""},
+      {20, "CSwitch", "TCSWinfo", "Current controlled ideal switch"},
       {21, "Diode", "TDIOinfo", "Junction Diode model"},
       {28, "Mos1", "TMOS1info", "Level 1 MOSfet model with Meyer capacitance model"},
       {31, "Mos6", "TMOS6info", "Level 6 MOSfet model with Meyer capacitance model"},
-      {33, "Switch", "TSWinfo", ""},
+      {33, "Switch", "TSWinfo", "Ideal voltage controlled switch"},
       {37, "Vsource", "TVSRCinfo", "Independent voltage source"},
       {38, "poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source"},
       {39, "simcode", "Tucmd_sim_code_info", ""},

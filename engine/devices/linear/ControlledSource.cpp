@@ -4,11 +4,7 @@
 
 #include "DeviceKit.h"
 #include "DeviceNodes.h"
-#include "EngineHooks.h"
-#include "EngineReferences.h"
 #include "ResultCodes.h"
-#include "TAbstractMessageSink.h"
-#include "TFrontEndOps.h"
 #include "TValue.h"
 #include "runtime/EngineRunState.h"
 
@@ -23,6 +19,14 @@ int32_t ForEachSource(TAbstractDeviceModelList* models, F f) {
 
 std::string Text(const char* name) { return name ? name : ""; }
 }  // namespace
+
+int32_t FindControllingBranch(TAbstractCircuit* circuit, const char* instanceName, const char* controlName,
+                              int32_t lineNumber, int32_t& branch) {
+  branch = controlName ? circuit->FindBranch(controlName) : 0;
+  if (branch != 0) return rcOk;
+  devkit::ReportSetupError(lineNumber, Text(instanceName) + ": unknown controlling source " + Text(controlName));
+  return rcBadParameter;
+}
 
 // --- instances
 
@@ -84,15 +88,7 @@ int32_t TControlledSourceInstance::AskParam(TAbstractCircuit* circuit, int32_t i
 }
 
 int32_t TControlledSourceInstance::FindControlBranch(TAbstractCircuit* circuit, int32_t& branch) {
-  branch = ControlName ? circuit->FindBranch(ControlName) : 0;
-  if (branch != 0) return rcOk;
-  if (const TFrontEndOps* frontEnd = FrontEnd())
-    frontEnd->ErrorReport(ErrFatal, LineNumber, "%s: unknown controlling source %s", Text(Name).c_str(),
-                          Text(ControlName).c_str());
-  else  // outside a run: straight to the messages, as a fatal error
-    EngineMessages().AddHostMessage(mkFatalError, Text(Name) + ": unknown controlling source " + Text(ControlName),
-                                    LineNumber);
-  return rcBadParameter;
+  return FindControllingBranch(circuit, Name, ControlName, LineNumber, branch);
 }
 
 int32_t TControlledSourceInstance::MakeBranch(TAbstractCircuit* circuit, int32_t& branch) {

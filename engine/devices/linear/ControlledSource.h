@@ -14,6 +14,11 @@
 #include "Stamps.h"
 #include "TAbstractValue.h"
 
+// The branch equation of the voltage source (or branch device) that
+// controls an instance; 7 after the fatal report when there is none.
+int32_t FindControllingBranch(TAbstractCircuit* circuit, const char* instanceName, const char* controlName,
+                              int32_t lineNumber, int32_t& branch);
+
 // The ids one type gives the rows all four share; 0 where the type has none.
 struct TControlledSourceIds {
   int32_t Gain = 0, SensFlag = 0, Control = 0, PosNode = 0, NegNode = 0, ContPosNode = 0, ContNegNode = 0, Current = 0,

@@ -1,0 +1,56 @@
+#include "Device_CSW.h"
+
+#include "ControlledSource.h"
+
+namespace {
+const char* const kTerminalNames[] = {"W+", "W-"};
+
+enum TCSWinstanceParam : int32_t { cswControl = 1, cswOn, cswOff, cswPosNode, cswNegNode, cswCurrent, cswPower };
+
+const uint32_t kNodeRow = ptAsk | ptInteger | ptUninteresting;
+
+const TParameterDescriptor kInstanceParams[] = {
+    {"control", cswControl, ptAsk | ptSet | ptInstance, "Name of controlling source"},
+    {"on", cswOn, ptSet | ptFlag, "Initially closed"},
+    {"off", cswOff, ptSet | ptFlag, "Initially open"},
+    {"pos_node", cswPosNode, kNodeRow, "Positive node of switch"},
+    {"neg_node", cswNegNode, kNodeRow, "Negative node of switch"},
+    {"i", cswCurrent, ptAsk | ptReal, "Switch current"},
+    {"p", cswPower, ptAsk | ptReal, "Instantaneous power"},
+};
+
+const TParameterDescriptor kModelParams[] = {
+    {"csw", swModelFlag, ptAsk | ptSet | ptFlag | ptUninteresting, "Current controlled switch model"},
+    {"it", swThreshold, kSwitchRow, "Threshold current"},
+    {"ih", swHysteresis, kSwitchRow, "Hysterisis current"},
+    CSWITCH_RESISTANCE_ROWS,
+};
+
+const TSwitchInstanceIds kIds = {.Control = cswControl,
+                                 .On = cswOn,
+                                 .Off = cswOff,
+                                 .PosNode = cswPosNode,
+                                 .NegNode = cswNegNode,
+                                 .Current = cswCurrent,
+                                 .Power = cswPower,
+                                 .AskRoutine = "CSWask"};
+}  // namespace
+
+TCSWBaseInstance::TCSWBaseInstance(TAbstractDeviceModel* model, int32_t lineNumber, bool keepsState)
+    : TSwitchInstance(model, lineNumber, kIds, keepsState) {}
+
+int32_t TCSWBaseInstance::SetupControl(TAbstractCircuit* circuit) {
+  return FindControllingBranch(circuit, Name, ControlName, LineNumber, ControlBranch);
+}
+
+TCSWBaseInfo::TCSWBaseInfo(const char* name, const char* description) : TSwitchInfo(name, description) {
+  SetTerminals(kTerminalNames);
+  SetInstanceParams(kInstanceParams);
+}
+
+TCSWinfo::TCSWinfo() : TDeviceInfoOf("CSwitch", "Current controlled ideal switch") { SetModelParams(kModelParams); }
+
+double TCSWinfo::SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit* circuit, double x, double state,
+                                   TSwitchInstance* instance) {
+  return SpiceSwitchConductance(*static_cast<TCSWmodel*>(model), circuit, x, state, instance);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// How a chart keeps its points: each waveform's values in a column of
+// doubles (8 bytes a real value, 16 a complex one), their x once per grid.
+// The waveforms whose points come at the same x share one grid; a waveform
+// that leaves it (a sweep's later run taking other steps) moves to a branch,
+// which the others leaving at the same point with the same x share in turn.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// Append-only doubles in blocks of a fixed size: growing never copies what is
+// kept, and a column wastes at most one block.
+class TValueColumn {
+public:
+  size_t Size() const { return size_; }
+  double operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  void Append(double value);
+  // Both or neither: a pair never straddles two blocks.
+  void Append(double first, double second);
+
+private:
+  static constexpr size_t kBlock = 256;  // even, for the pairs
+  void MakeRoom(size_t count);
+  std::vector<std::vector<double>> blocks_;
+  size_t size_ = 0;
+};
+
+class TXGrid : public std::enable_shared_from_this<TXGrid> {
+public:
+  size_t Size() const { return x_.Size() / 2; }
+  double Re(size_t i) const { return x_[2 * i]; }
+  double Im(size_t i) const { return x_[2 * i + 1]; }
+  // The grid for the point after the first n of a waveform on this grid, at
+  // x: this one while it has that x there (appending it when n is its end),
+  // else a branch left at n.
+  TXGrid& Follow(size_t n, double re, double im);
+
+private:
+  bool Has(size_t i, double re, double im) const { return i < Size() && Re(i) == re && Im(i) == im; }
+  TValueColumn x_;  // re, im of each point
+  size_t splitAt_ = 0;
+  std::vector<std::shared_ptr<TXGrid>> branches_;
+};

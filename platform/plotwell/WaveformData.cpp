@@ -1,23 +1,29 @@
 #include "WaveformData.h"
 
+TValueColumn::TValueColumn(const TValueColumn& other) { *this = other; }
+
+TValueColumn& TValueColumn::operator=(const TValueColumn& other) {
+  if (this == &other) return *this;
+  TValueColumn copy;
+  for (size_t i = 0; i < other.size_; ++i) copy.Append(other[i]);
+  return *this = std::move(copy);
+}
+
 void TValueColumn::MakeRoom(size_t count) {
-  if (blocks_.size() * kBlock >= size_ + count) return;
-  std::vector<double> block;
-  block.reserve(kBlock);
-  blocks_.push_back(std::move(block));
+  if (blocks_.size() * kBlock < size_ + count) blocks_.push_back(std::make_unique_for_overwrite<double[]>(kBlock));
 }
 
 void TValueColumn::Append(double value) {
   MakeRoom(1);
-  blocks_.back().push_back(value);
+  blocks_[size_ / kBlock][size_ % kBlock] = value;
   ++size_;
 }
 
 void TValueColumn::Append(double first, double second) {
   MakeRoom(2);
-  std::vector<double>& block = blocks_.back();
-  block.push_back(first);
-  block.push_back(second);
+  double* at = &blocks_[size_ / kBlock][size_ % kBlock];
+  at[0] = first;
+  at[1] = second;
   size_ += 2;
 }
 

@@ -12,6 +12,12 @@
 // kept, and a column wastes at most one block.
 class TValueColumn {
 public:
+  TValueColumn() = default;
+  TValueColumn(const TValueColumn& other);
+  TValueColumn& operator=(const TValueColumn& other);
+  TValueColumn(TValueColumn&&) noexcept = default;
+  TValueColumn& operator=(TValueColumn&&) noexcept = default;
+
   size_t Size() const { return size_; }
   double operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
   void Append(double value);
@@ -19,9 +25,9 @@ public:
   void Append(double first, double second);
 
 private:
-  static constexpr size_t kBlock = 256;  // even, for the pairs
+  static constexpr size_t kBlock = 128;  // even, for the pairs
   void MakeRoom(size_t count);
-  std::vector<std::vector<double>> blocks_;
+  std::vector<std::unique_ptr<double[]>> blocks_;
   size_t size_ = 0;
 };
 

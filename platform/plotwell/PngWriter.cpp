@@ -28,7 +28,7 @@ static std::string Deflate(const RasterImage& image) {
   const size_t stride = static_cast<size_t>(w) * 3;
   const auto& pixels = image.Pixels();
   z_stream z{};
-  if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) throw std::runtime_error("PNG compression failed");
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("PNG compression failed");
   std::string packed;
   std::vector<Bytef> row(stride + 1, 0);  // filter byte 0: none
   Bytef out[16384];

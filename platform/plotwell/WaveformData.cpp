@@ -9,23 +9,7 @@ TValueColumn& TValueColumn::operator=(const TValueColumn& other) {
   return *this = std::move(copy);
 }
 
-void TValueColumn::MakeRoom(size_t count) {
-  if (blocks_.size() * kBlock < size_ + count) blocks_.push_back(std::make_unique_for_overwrite<double[]>(kBlock));
-}
-
-void TValueColumn::Append(double value) {
-  MakeRoom(1);
-  blocks_[size_ / kBlock][size_ % kBlock] = value;
-  ++size_;
-}
-
-void TValueColumn::Append(double first, double second) {
-  MakeRoom(2);
-  double* at = &blocks_[size_ / kBlock][size_ % kBlock];
-  at[0] = first;
-  at[1] = second;
-  size_ += 2;
-}
+void TValueColumn::AddBlock() { blocks_.push_back(std::make_unique_for_overwrite<double[]>(kBlock)); }
 
 TXGrid& TXGrid::Follow(size_t n, double re, double im) {
   if (n == Size()) {

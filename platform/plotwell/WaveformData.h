@@ -20,13 +20,26 @@ public:
 
   size_t Size() const { return size_; }
   double operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-  void Append(double value);
+  void Append(double value) {
+    MakeRoom(1);
+    blocks_[size_ / kBlock][size_ % kBlock] = value;
+    ++size_;
+  }
   // Both or neither: a pair never straddles two blocks.
-  void Append(double first, double second);
+  void Append(double first, double second) {
+    MakeRoom(2);
+    double* at = &blocks_[size_ / kBlock][size_ % kBlock];
+    at[0] = first;
+    at[1] = second;
+    size_ += 2;
+  }
 
 private:
   static constexpr size_t kBlock = 128;  // even, for the pairs
-  void MakeRoom(size_t count);
+  void MakeRoom(size_t count) {
+    if (blocks_.size() * kBlock < size_ + count) AddBlock();
+  }
+  void AddBlock();
   std::vector<std::unique_ptr<double[]>> blocks_;
   size_t size_ = 0;
 };

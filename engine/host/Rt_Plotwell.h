@@ -1,9 +1,10 @@
 #pragma once
 // The engine's binding of the waveform viewer. The viewer library is looked
 // up among the loaded modules (never loaded, so its load count is unchanged)
-// and its 27 exports are bound by name at the start of every run. Each
-// wrapper passes its arguments unchanged and, when the viewer or the export
-// is missing, does nothing and answers its default.
+// and its 27 exports, with the whole-point export beyond them, are bound by
+// name at the start of every run. Each wrapper passes its arguments unchanged
+// and, when the viewer or the export is missing, does nothing and answers its
+// default.
 //
 // Wire types: window and chart ids are 32-bit values issued by the viewer; a
 // flag is one byte in its own argument slot; reals are doubles; texts are

@@ -2,7 +2,8 @@
 // The viewer's data: one window per data document, charts with ids unique
 // across windows, waveforms with their points, pole-zero roots and hints.
 // The stand-in has no screen: a window's charts are written as CSV and PNG
-// files beside its data document when the data are complete or it closes.
+// files beside its data document when the data are complete or it closes
+// (the CSV streamed while the points come).
 #include <cstdint>
 #include <map>
 #include <memory>

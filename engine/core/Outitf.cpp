@@ -32,6 +32,9 @@ namespace {
 struct TOutitfState {
   bool PlotBuilding = false;
   bool PauseRequested = false;
+  // The viewer's values of the point being sent, kept between points.
+  std::vector<int32_t> PointWaves;
+  std::vector<double> PointRe, PointIm;
 };
 TOutitfState outitf;
 
@@ -462,6 +465,9 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
   if (run->ViewerRun) {
     if (run->PointCount == 1) CreateRunWaveforms(run);
     const TPlotwellChart chart = sim ? sim->GetCurrentChart() : 0;
+    outitf.PointWaves.clear();
+    outitf.PointRe.clear();
+    outitf.PointIm.clear();
     for (std::size_t i = 0; i < run->Items.size(); ++i) {
       if (!sim || !sim->GetViewerActive()) break;
       TRunDataItem& item = run->Items[i];
@@ -473,8 +479,13 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
         ErrorLine("Error: OUTpData unsupported data type");
         continue;
       }
-      sim->ViewerNewDataPoint(chart, item.WaveIndex, x.Real, x.Imag, y.Real, isComplex ? y.Imag : 0);
+      outitf.PointWaves.push_back(item.WaveIndex);
+      outitf.PointRe.push_back(y.Real);
+      outitf.PointIm.push_back(isComplex ? y.Imag : 0);
     }
+    if (sim)
+      sim->ViewerNewChartPoint(chart, x.Real, x.Imag, static_cast<int32_t>(outitf.PointWaves.size()),
+                               outitf.PointWaves.data(), outitf.PointRe.data(), outitf.PointIm.data());
   }
   if (outitf.PlotBuilding && run->Plot) {
     if (run->PointCount == 1)

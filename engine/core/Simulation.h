@@ -118,7 +118,9 @@ public:
                             const char* group);
   int32_t ViewerNewPoleZeroRoot(TPlotwellChart chart, const char* name, const char* series, double re, double im,
                                 bool isZero, const char* unit);
-  void ViewerNewDataPoint(TPlotwellChart chart, int32_t wave, double xRe, double xIm, double yRe, double yIm);
+  // One point at x with the values of count waveforms, in one viewer call.
+  void ViewerNewChartPoint(TPlotwellChart chart, double xRe, double xIm, int32_t count, const int32_t* waves,
+                           const double* yRe, const double* yIm);
   void ViewerSetWaveHint(TPlotwellChart chart, int32_t wave, const char* hint);
   int32_t ViewerGetWaveformIndex(TPlotwellChart chart, const char* name);
   void ViewerSetFourierFlag(TPlotwellChart chart, int32_t flag);

@@ -56,11 +56,14 @@ int32_t TSimulation::ViewerNewPoleZeroRoot(TPlotwellChart chart, const char* nam
   return Plotwell_NewPoleZeroRoot(ViewerWindow, chart, name, series, re, im, isZero ? 1 : 0, unit);
 }
 
-void TSimulation::ViewerNewDataPoint(TPlotwellChart chart, int32_t wave, double xRe, double xIm, double yRe,
-                                     double yIm) {
-  if (!ViewerActive) return;
-  Plotwell_NewDataPoint(ViewerWindow, chart, wave, xRe, xIm, yRe, yIm);
-  DumpViewerCall(TDumpCall::NewDataPoint, chart, wave, xRe, xIm, yRe, yIm);
+void TSimulation::ViewerNewChartPoint(TPlotwellChart chart, double xRe, double xIm, int32_t count, const int32_t* waves,
+                                      const double* yRe, const double* yIm) {
+  if (!ViewerActive || count <= 0) return;
+  Plotwell_NewChartPoint(ViewerWindow, chart, xRe, xIm, count, waves, yRe, yIm);
+  // The dump keeps its line per value.
+  if (DumpActive())
+    for (int32_t k = 0; k < count; ++k)
+      DumpViewerCall(TDumpCall::NewDataPoint, chart, waves[k], xRe, xIm, yRe[k], yIm ? yIm[k] : 0);
 }
 
 void TSimulation::ViewerSetWaveHint(TPlotwellChart chart, int32_t wave, const char* hint) {

@@ -56,6 +56,7 @@ constexpr std::array<const char*, pwCount> ExportNames = {
 struct TPlotwellBinding {
   TModuleHandle Module = 0;
   std::array<void*, pwCount> Procs{};
+  void* ChartPoint = nullptr;  // PlotwellAPI_NewChartPoint, where the viewer has it
 };
 TPlotwellBinding binding;
 
@@ -74,6 +75,7 @@ void* GetPlotwellProc(const char* name) {
 bool BindPlotwellApi() {
   binding.Module = FindLoadedModule(std::string(kPlotwellModule).c_str());
   for (std::size_t i = 0; i < pwCount; ++i) binding.Procs[i] = GetPlotwellProc(ExportNames[i]);
+  binding.ChartPoint = GetPlotwellProc("PlotwellAPI_NewChartPoint");
   return binding.Module != 0;
 }
 
@@ -136,6 +138,15 @@ void Plotwell_NewDataPoint(TPlotwellWindow window, TPlotwellChart chart, int32_t
                            double yRe, double yIm) {
   if (auto f = Proc<void (*)(int32_t, int32_t, int32_t, double, double, double, double)>(pwNewDataPoint))
     f(window, chart, wave, xRe, xIm, yRe, yIm);
+}
+
+void Plotwell_NewChartPoint(TPlotwellWindow window, TPlotwellChart chart, double xRe, double xIm, int32_t count,
+                            const int32_t* waves, const double* yRe, const double* yIm) {
+  using TChartPoint = void (*)(int32_t, int32_t, double, double, int32_t, const int32_t*, const double*, const double*);
+  if (auto f = reinterpret_cast<TChartPoint>(binding.ChartPoint))
+    return f(window, chart, xRe, xIm, count, waves, yRe, yIm);
+  for (int32_t k = 0; k < count; ++k)
+    Plotwell_NewDataPoint(window, chart, waves[k], xRe, xIm, yRe[k], yIm ? yIm[k] : 0);
 }
 
 int32_t Plotwell_NewPoleZeroRoot(TPlotwellWindow window, TPlotwellChart chart, const char* name, const char* series,

@@ -1,9 +1,10 @@
 #pragma once
 // The engine's binding of the waveform viewer. The viewer library is looked
 // up among the loaded modules (never loaded, so its load count is unchanged)
-// and its 27 exports are bound by name at the start of every run. Each
-// wrapper passes its arguments unchanged and, when the viewer or the export
-// is missing, does nothing and answers its default.
+// and its 27 exports, with the whole-point export beyond them, are bound by
+// name at the start of every run. Each wrapper passes its arguments unchanged
+// and, when the viewer or the export is missing, does nothing and answers its
+// default.
 //
 // Wire types: window and chart ids are 32-bit values issued by the viewer; a
 // flag is one byte in its own argument slot; reals are doubles; texts are
@@ -35,6 +36,11 @@ int32_t Plotwell_NewWaveform(TPlotwellWindow window, TPlotwellChart chart, const
 void Plotwell_UpdateChart(TPlotwellWindow window, TPlotwellChart chart);
 void Plotwell_NewDataPoint(TPlotwellWindow window, TPlotwellChart chart, int32_t wave, double xRe, double xIm,
                            double yRe, double yIm);
+// One point at one x with the values of count waveforms: one call where the
+// viewer takes whole points (an export beyond the 27, bound by name too),
+// else one Plotwell_NewDataPoint per value.
+void Plotwell_NewChartPoint(TPlotwellWindow window, TPlotwellChart chart, double xRe, double xIm, int32_t count,
+                            const int32_t* waves, const double* yRe, const double* yIm);
 int32_t Plotwell_NewPoleZeroRoot(TPlotwellWindow window, TPlotwellChart chart, const char* name, const char* series,
                                  double re, double im, uint8_t isZero, const char* unit);
 void Plotwell_WaveSetHint(TPlotwellWindow window, TPlotwellChart chart, int32_t index, const char* hint);

@@ -95,10 +95,10 @@ void LayoutTable(const TViewerChart& chart, TChartLayout& layout) {
     // impedances; any other comes as the voltage default and is not shown.
     const std::string unit = device && wave.yUnit == "V" ? "" : wave.yUnit;
     std::string value = "(no value)";
-    if (!wave.points.empty()) {
-      const TDataPoint& p = wave.points.back();
-      value = FormatQuantity(p.yRe, unit);
-      if (wave.isComplex) value += (p.yIm < 0 ? " - j " : " + j ") + FormatQuantity(std::abs(p.yIm), unit);
+    if (const size_t n = wave.Size()) {
+      const double re = wave.Re(n - 1), im = wave.Im(n - 1);
+      value = FormatQuantity(re, unit);
+      if (wave.isComplex) value += (im < 0 ? " - j " : " + j ") + FormatQuantity(std::abs(im), unit);
     }
     const size_t section = device ? 2 : wave.yUnit == "V" ? 0 : wave.yUnit == "A" ? 1 : 3;
     layout.table[section].rows.push_back({wave.name, value});
@@ -125,9 +125,10 @@ TChartLayout LayoutChart(const TViewerChart& chart) {
 
 std::vector<double> QuantityValues(TQuantity quantity, const TWaveform& wave) {
   std::vector<double> values;
-  values.reserve(wave.points.size());
+  values.reserve(wave.Size());
   double previous = NAN, turns = 0;
-  for (const TDataPoint& p : wave.points) {
+  for (size_t i = 0; i < wave.Size(); ++i) {
+    const TDataPoint p = wave.Point(i);
     const double magnitude = std::hypot(p.yRe, p.yIm);
     switch (quantity) {
       case TQuantity::Value: values.push_back(p.yRe); break;

@@ -156,8 +156,8 @@ private:
     // The X range is shared by every pane.
     TRange xr;
     for (const TWaveform* wave : layout_.drawn)
-      for (const TDataPoint& p : wave->points)
-        if (!logX || p.xRe > 0) xr.Add(p.xRe);
+      for (size_t k = 0; k < wave->Size(); ++k)
+        if (!logX || wave->X(k) > 0) xr.Add(wave->X(k));
     const TXAxis& xa = chart_.xAxis;
     if (xa.minimum < xa.maximum && (!logX || xa.minimum > 0)) xr = {xa.minimum, xa.maximum};
     Settle(xr, logX, chart_.fourier);  // spectral lines keep off the frame
@@ -172,7 +172,7 @@ private:
         TSeries s{wave->name, Palette[series.size() % PaletteSize], {}};
         const std::vector<double> values = QuantityValues(pane.quantity, *wave);
         for (size_t k = 0; k < values.size(); ++k) {
-          const double vx = wave->points[k].xRe, vy = values[k];
+          const double vx = wave->X(k), vy = values[k];
           if (logX && !(vx > 0)) continue;
           s.points.emplace_back(vx, vy);
           if (!pane.logY || vy > 0) yr.Add(vy);

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <charconv>
 
-std::string FormatCsvNumber(double value) {
+namespace {
+
+void AppendNumber(std::string& out, double value) {
   char text[64];
   auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  out.append(text, result.ptr);
 }
 
-static std::string Field(const std::string& text) {
+std::string Field(const std::string& text) {
   const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quote) return text;
@@ -21,7 +23,7 @@ static std::string Field(const std::string& text) {
   return out + "\"";
 }
 
-static void Row(std::FILE* out, const std::vector<std::string>& cells) {
+void Row(std::FILE* out, const std::vector<std::string>& cells) {
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i) std::fputc(',', out);
     std::fputs(cells[i].c_str(), out);
@@ -29,11 +31,56 @@ static void Row(std::FILE* out, const std::vector<std::string>& cells) {
   std::fputc('\n', out);
 }
 
-std::string ScaleColumnTitle(const TViewerChart& chart) {
+bool SameGrid(const TWaveform& a, const TWaveform& b, size_t points) {
+  const size_t n = std::min(a.Size(), points);
+  if (n != std::min(b.Size(), points)) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (a.X(i) != b.X(i)) return false;
+  return true;
+}
+
+void ValueHeader(std::string& header, const TWaveform& wave) {
+  auto column = [&](const std::string& name) {
+    header += ',';
+    header += Field(name);
+  };
+  if (wave.isComplex) {
+    column(wave.name + ".re");
+    column(wave.name + ".im");
+  } else {
+    column(wave.name);
+  }
+}
+
+void ValueCells(std::string& row, const TWaveform& wave, size_t i) {
+  const bool have = i < wave.Size();
+  row += ',';
+  if (have) AppendNumber(row, wave.Re(i));
+  if (!wave.isComplex) return;
+  row += ',';
+  if (have) AppendNumber(row, wave.Im(i));
+}
+
+void PoleZeroCsv(const TViewerChart& chart, std::FILE* out) {
+  Row(out, {"name", "series", "type", "re", "im", "unit", "hint"});
+  for (const TPoleZeroRoot& root : chart.roots)
+    Row(out, {Field(root.name), Field(root.series), root.isZero ? "zero" : "pole", FormatCsvNumber(root.re),
+              FormatCsvNumber(root.im), Field(root.unit), Field(root.hint)});
+}
+
+}  // namespace
+
+std::string FormatCsvNumber(double value) {
+  std::string text;
+  AppendNumber(text, value);
+  return text;
+}
+
+std::string ScaleColumnTitle(const TViewerChart& chart, size_t points) {
   std::string title = chart.xAxis.title;
   if (title.empty())
     for (const TWaveform& wave : chart.waveforms)
-      if (chart.IsScale(wave)) title = wave.name;
+      if (chart.IsScale(wave, points)) title = wave.name;
   if (title.empty()) return "x";
   // "Time" reads as the engine's own vector name "time"; a source's name
   // stays as the deck wrote it.
@@ -41,80 +88,81 @@ std::string ScaleColumnTitle(const TViewerChart& chart) {
   return chart.xAxis.unit.empty() ? title : title + " (" + chart.xAxis.unit + ")";
 }
 
-static bool SameGrid(const TWaveform& a, const TWaveform& b) {
-  return a.points.size() == b.points.size() &&
-         std::equal(a.points.begin(), a.points.end(), b.points.begin(),
-                    [](const TDataPoint& p, const TDataPoint& q) { return p.xRe == q.xRe; });
-}
-
-static void ValueHeader(std::vector<std::string>& header, const TWaveform& wave) {
-  if (wave.isComplex) {
-    header.push_back(Field(wave.name + ".re"));
-    header.push_back(Field(wave.name + ".im"));
-  } else {
-    header.push_back(Field(wave.name));
-  }
-}
-
-static void ValueCells(std::vector<std::string>& row, const TWaveform& wave, size_t i) {
-  const bool have = i < wave.points.size();
-  row.push_back(have ? FormatCsvNumber(wave.points[i].yRe) : std::string());
-  if (wave.isComplex) row.push_back(have ? FormatCsvNumber(wave.points[i].yIm) : std::string());
-}
-
-static void WaveformCsv(const TViewerChart& chart, std::FILE* out) {
-  const std::string xTitle = ScaleColumnTitle(chart);
+TCsvLayout::TCsvLayout(const TViewerChart& chart, size_t points) {
+  const std::vector<TWaveform>& waves = chart.waveforms;
   const TWaveform* reference = nullptr;
-  bool shared = true;
-  size_t rows = 0;
-  for (const TWaveform& wave : chart.waveforms) {
-    rows = std::max(rows, wave.points.size());
-    if (wave.points.empty()) continue;
-    if (!reference) reference = &wave;
-    else if (!SameGrid(*reference, wave)) shared = false;
-  }
-  std::vector<bool> scale;  // asked once: the answer reads every point
-  for (const TWaveform& wave : chart.waveforms) scale.push_back(chart.IsScale(wave));
-  std::vector<std::string> cells;
-  if (shared) {
-    cells.push_back(Field(xTitle));
-    for (size_t w = 0; w < chart.waveforms.size(); ++w)
-      if (!scale[w]) ValueHeader(cells, chart.waveforms[w]);
-    Row(out, cells);
-    for (size_t i = 0; i < rows; ++i) {
-      cells.clear();
-      cells.push_back(FormatCsvNumber(reference->points[i].xRe));
-      for (size_t w = 0; w < chart.waveforms.size(); ++w)
-        if (!scale[w]) ValueCells(cells, chart.waveforms[w], i);
-      Row(out, cells);
+  for (size_t w = 0; w < waves.size(); ++w) {
+    const size_t size = std::min(waves[w].Size(), points);
+    rows_ = std::max(rows_, size);
+    if (!size) continue;
+    if (!reference) {
+      reference = &waves[w];
+      reference_ = w;
+    } else if (!SameGrid(*reference, waves[w], points)) {
+      shared_ = false;
     }
-    return;
   }
-  // Each waveform brings its x column; the sweep's own column is that alone.
-  for (size_t w = 0; w < chart.waveforms.size(); ++w) {
-    cells.push_back(Field(xTitle + ":" + chart.waveforms[w].name));
-    if (!scale[w]) ValueHeader(cells, chart.waveforms[w]);
-  }
-  Row(out, cells);
-  for (size_t i = 0; i < rows; ++i) {
-    cells.clear();
-    for (size_t w = 0; w < chart.waveforms.size(); ++w) {
-      const TWaveform& wave = chart.waveforms[w];
-      cells.push_back(i < wave.points.size() ? FormatCsvNumber(wave.points[i].xRe) : std::string());
-      if (!scale[w]) ValueCells(cells, wave, i);
+  for (const TWaveform& wave : waves) scale_.push_back(chart.IsScale(wave, points));
+  const std::string xTitle = ScaleColumnTitle(chart, points);
+  if (shared_) {
+    header_ = Field(xTitle);
+    for (size_t w = 0; w < waves.size(); ++w)
+      if (!scale_[w]) ValueHeader(header_, waves[w]);
+  } else {
+    // Each waveform brings its x column; the sweep's own column is that alone.
+    for (size_t w = 0; w < waves.size(); ++w) {
+      if (w) header_ += ',';
+      header_ += Field(xTitle + ":" + waves[w].name);
+      if (!scale_[w]) ValueHeader(header_, waves[w]);
     }
-    Row(out, cells);
   }
+  header_ += '\n';
 }
 
-static void PoleZeroCsv(const TViewerChart& chart, std::FILE* out) {
-  Row(out, {"name", "series", "type", "re", "im", "unit", "hint"});
-  for (const TPoleZeroRoot& root : chart.roots)
-    Row(out, {Field(root.name), Field(root.series), root.isZero ? "zero" : "pole", FormatCsvNumber(root.re),
-              FormatCsvNumber(root.im), Field(root.unit), Field(root.hint)});
+bool TCsvLayout::SameColumns(const TCsvLayout& other) const {
+  return shared_ == other.shared_ && reference_ == other.reference_ && scale_ == other.scale_ &&
+         header_ == other.header_;
+}
+
+void TCsvLayout::AppendRow(const TViewerChart& chart, size_t i, std::string& out) const {
+  const std::vector<TWaveform>& waves = chart.waveforms;
+  if (shared_) {
+    AppendNumber(out, waves[reference_].X(i));
+    for (size_t w = 0; w < waves.size(); ++w)
+      if (!scale_[w]) ValueCells(out, waves[w], i);
+  } else {
+    for (size_t w = 0; w < waves.size(); ++w) {
+      const TWaveform& wave = waves[w];
+      if (w) out += ',';
+      if (i < wave.Size()) AppendNumber(out, wave.X(i));
+      if (!scale_[w]) ValueCells(out, wave, i);
+    }
+  }
+  out += '\n';
+}
+
+bool TCsvLayout::Keeps(const TViewerChart& chart, size_t i) const {
+  const std::vector<TWaveform>& waves = chart.waveforms;
+  if (!shared_ || waves.size() != scale_.size() || reference_ >= waves.size()) return false;
+  const TWaveform& reference = waves[reference_];
+  if (i >= reference.Size()) return false;
+  for (size_t w = 0; w < waves.size(); ++w) {
+    const TWaveform& wave = waves[w];
+    if (i >= wave.Size()) continue;
+    if (w != reference_ && wave.X(i) != reference.X(i)) return false;
+    if (scale_[w] && (wave.Re(i) != wave.X(i) || wave.Im(i) != 0)) return false;
+  }
+  return true;
 }
 
 void WriteChartCsv(const TViewerChart& chart, std::FILE* out) {
-  if (chart.kind == TChartKind::PoleZero) PoleZeroCsv(chart, out);
-  else WaveformCsv(chart, out);
+  if (chart.kind == TChartKind::PoleZero) return PoleZeroCsv(chart, out);
+  const TCsvLayout layout(chart);
+  std::fputs(layout.Header().c_str(), out);
+  std::string row;
+  for (size_t i = 0; i < layout.Rows(); ++i) {
+    row.clear();
+    layout.AppendRow(chart, i, row);
+    std::fwrite(row.data(), 1, row.size(), out);
+  }
 }

@@ -9,12 +9,37 @@
 // the same double, with '.' whatever the locale.
 #include "ViewerModel.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+// The columns of a waveform or table chart, decided from the data it holds.
+class TCsvLayout {
+public:
+  // From the first `points` points of each waveform.
+  explicit TCsvLayout(const TViewerChart& chart, size_t points = SIZE_MAX);
+  // Same columns and header: the rows of one are the rows of the other.
+  bool SameColumns(const TCsvLayout& other) const;
+  bool Shared() const { return shared_; }
+  size_t Rows() const { return rows_; }
+  const std::string& Header() const { return header_; }
+  // Row i (0 is the first after the header) with its line end, appended.
+  void AppendRow(const TViewerChart& chart, size_t i, std::string& out) const;
+  // Whether row i of data that came later keeps these columns.
+  bool Keeps(const TViewerChart& chart, size_t i) const;
+
+private:
+  bool shared_ = true;
+  size_t reference_ = 0;  // the waveform whose x the shared column shows
+  size_t rows_ = 0;
+  std::vector<bool> scale_;  // asked once: the answer reads every point
+  std::string header_;
+};
 
 // Written row by row, so that a long run needs no copy of its data as text.
 void WriteChartCsv(const TViewerChart& chart, std::FILE* out);
 std::string FormatCsvNumber(double value);
 // Header of the X column: "time (s)", "frequency (Hz)", "v1 (V)"; "x" when
 // the engine named no sweep.
-std::string ScaleColumnTitle(const TViewerChart& chart);
+std::string ScaleColumnTitle(const TViewerChart& chart, size_t points = SIZE_MAX);

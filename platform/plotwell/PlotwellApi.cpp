@@ -35,20 +35,23 @@ void Guarded(F&& body) {
   });
 }
 
-// Runs body on the chart of that window and marks the window changed.
+// Runs body on the chart of that window and marks the window changed; points
+// that body added are streamed to the chart's files.
 template <class F>
-void ChangeChart(int32_t window, int32_t chart, F&& body) {
+void ChangeChart(int32_t window, int32_t chart, F&& body, bool addsPoints = false) {
   Guarded([&](ViewerModel& viewer) {
-    if (TViewerChart* c = viewer.FindChart(window, chart)) {
-      viewer.FindWindow(window)->dirty = true;
-      try {
-        body(*c);
-      } catch (...) {
-        // Reported once, when the chart is written: a long run may lose
-        // thousands of points this way.
-        c->lostData = true;
-      }
+    TViewerChart* c = viewer.FindChart(window, chart);
+    if (!c) return;
+    TViewerWindow& w = *viewer.FindWindow(window);
+    w.dirty = true;
+    try {
+      body(*c);
+    } catch (...) {
+      // Reported once, when the chart is written: a long run may lose
+      // thousands of points this way.
+      c->lostData = true;
     }
+    if (addsPoints) viewer.PointsAdded(w, *c);
   });
 }
 
@@ -193,9 +196,24 @@ void PlotwellAPI_UpdateChart(int32_t window, int32_t chart) {
 
 void PlotwellAPI_NewDataPoint(int32_t window, int32_t chart, int32_t wave, double xRe, double xIm, double yRe,
                               double yIm) {
-  ChangeChart(window, chart, [&](TViewerChart& c) {
-    if (TWaveform* w = c.Waveform(wave)) w->points.push_back({xRe, xIm, yRe, yIm});
-  });
+  ChangeChart(
+      window, chart,
+      [&](TViewerChart& c) {
+        if (TWaveform* w = c.Waveform(wave)) c.AddPoint(*w, xRe, xIm, yRe, yIm);
+      },
+      true);
+}
+
+void PlotwellAPI_NewChartPoint(int32_t window, int32_t chart, double xRe, double xIm, int32_t count,
+                               const int32_t* waves, const double* yRe, const double* yIm) {
+  if (count <= 0 || !waves || !yRe) return;
+  ChangeChart(
+      window, chart,
+      [&](TViewerChart& c) {
+        for (int32_t k = 0; k < count; ++k)
+          if (TWaveform* w = c.Waveform(waves[k])) c.AddPoint(*w, xRe, xIm, yRe[k], yIm ? yIm[k] : 0);
+      },
+      true);
 }
 
 int32_t PlotwellAPI_NewPoleZeroRoot(int32_t window, int32_t chart, const char* name, const char* series, double re,

@@ -54,6 +54,12 @@ PLOTWELL_EXPORT int32_t PlotwellAPI_NewWaveform(int32_t window, int32_t chart, c
 PLOTWELL_EXPORT void PlotwellAPI_UpdateChart(int32_t window, int32_t chart);
 PLOTWELL_EXPORT void PlotwellAPI_NewDataPoint(int32_t window, int32_t chart, int32_t wave, double xRe, double xIm,
                                               double yRe, double yIm);
+// One point of a chart at one x: the values of count waveforms, waves[k]
+// taking yRe[k] and yIm[k] (yIm may be null: every imaginary part 0). The
+// same as one PlotwellAPI_NewDataPoint per value in that order, in one call;
+// unknown indices are skipped.
+PLOTWELL_EXPORT void PlotwellAPI_NewChartPoint(int32_t window, int32_t chart, double xRe, double xIm, int32_t count,
+                                               const int32_t* waves, const double* yRe, const double* yIm);
 // Only pole-zero charts (kind 2) take roots; elsewhere the answer is -1.
 PLOTWELL_EXPORT int32_t PlotwellAPI_NewPoleZeroRoot(int32_t window, int32_t chart, const char* name, const char* series,
                                                     double re, double im, uint8_t isZero, const char* unit);

@@ -1,6 +1,7 @@
 #include "ViewerModel.h"
 
 #include "ChartRenderer.h"
+#include "CsvStream.h"
 #include "CsvWriter.h"
 #include "OutputFile.h"
 #include "PngWriter.h"
@@ -20,20 +21,36 @@ const TWaveform* TViewerChart::Waveform(int32_t index) const {
   return const_cast<TViewerChart*>(this)->Waveform(index);
 }
 
+void TWaveform::Append(double xRe, double xIm, double yRe, double yIm, const std::shared_ptr<TXGrid>& start) {
+  const size_t n = Size();
+  if (!grid) grid = start ? start : std::make_shared<TXGrid>();
+  TXGrid& next = grid->Follow(n, xRe, xIm);
+  if (isComplex) values.Append(yRe, yIm);
+  else values.Append(yRe);
+  if (&next != grid.get()) grid = next.shared_from_this();
+}
+
+void TViewerChart::AddPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm) {
+  wave.Append(xRe, xIm, yRe, yIm, lastGrid);
+  if (wave.grid != lastGrid) lastGrid = wave.grid;
+}
+
 bool IsScaleName(const std::string& name) {
   static const char* const ScaleNames[] = {"time", "frequency", "sweep"};
   const std::string key = DocumentKey(name);
   return std::any_of(std::begin(ScaleNames), std::end(ScaleNames), [&](const char* n) { return key == n; });
 }
 
-bool TViewerChart::IsScale(const TWaveform& wave) const {
-  return IsScaleName(wave.name) && std::all_of(wave.points.begin(), wave.points.end(),
-                                               [](const TDataPoint& p) { return p.yRe == p.xRe && p.yIm == 0; });
+bool TViewerChart::IsScale(const TWaveform& wave, size_t points) const {
+  if (!IsScaleName(wave.name)) return false;
+  for (size_t i = 0; i < std::min(wave.Size(), points); ++i)
+    if (wave.Re(i) != wave.X(i) || wave.Im(i) != 0) return false;
+  return true;
 }
 
 bool TViewerChart::HasData() const {
   return !roots.empty() ||
-         std::any_of(waveforms.begin(), waveforms.end(), [](const TWaveform& w) { return !w.points.empty(); });
+         std::any_of(waveforms.begin(), waveforms.end(), [](const TWaveform& w) { return w.Size() > 0; });
 }
 
 std::string DocumentKey(const std::string& path) {
@@ -58,6 +75,9 @@ std::string ChartOutputBase(const std::string& documentPath, const TViewerChart&
   }
   return base + "_" + std::to_string(chart.number) + "_" + title;
 }
+
+ViewerModel::ViewerModel() = default;
+ViewerModel::~ViewerModel() = default;
 
 TViewerWindow* ViewerModel::FindDocument(const std::string& path) {
   const std::string key = DocumentKey(path);
@@ -130,8 +150,9 @@ void WritePng(const TViewerChart& chart, std::FILE* out) {
 struct TChartOutput {
   const char* Extension;
   void (*Write)(const TViewerChart&, std::FILE*);
+  bool Streamed;  // written while the points come
 };
-constexpr TChartOutput kChartOutputs[] = {{".csv", WriteChartCsv}, {".png", WritePng}};
+constexpr TChartOutput kChartOutputs[] = {{".csv", WriteChartCsv, true}, {".png", WritePng, false}};
 
 // One output file of a chart, complete or not at all; a failure is reported.
 bool WriteResultFile(const std::string& path, const TViewerChart& chart, const TChartOutput& output) {
@@ -152,16 +173,22 @@ bool WriteResultFile(const std::string& path, const TViewerChart& chart, const T
 
 }  // namespace
 
-bool ViewerModel::WriteOutputs(TViewerWindow& window) {
+bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
   bool ok = true;
   for (const auto& chart : window.charts) {
     const std::string base = ChartOutputBase(window.documentPath, *chart);
     if (chart->lostData) ReportViewerFailure("could not keep every point of", base, "its files are incomplete");
+    std::unique_ptr<TCsvStream> stream;
+    if (auto it = csvStreams_.find(chart->id); it != csvStreams_.end()) {
+      stream = std::move(it->second);
+      csvStreams_.erase(it);
+    }
     for (const TChartOutput& output : kChartOutputs) {
       const std::string path = base + output.Extension;
       // A run that ended before its data keeps the previous run's chart.
       std::error_code ec;
       if (!chart->HasData() && std::filesystem::exists(path, ec)) continue;
+      if (output.Streamed && stream && stream->Finish(path, *chart, complete)) continue;
       ok = WriteResultFile(path, *chart, output) && ok;
     }
   }
@@ -169,9 +196,22 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window) {
   return ok;
 }
 
+void ViewerModel::PointsAdded(const TViewerWindow& window, const TViewerChart& chart) {
+  if (chart.kind == TChartKind::PoleZero) return;
+  std::unique_ptr<TCsvStream>& stream = csvStreams_[chart.id];
+  if (!stream) stream = std::make_unique<TCsvStream>(ChartOutputBase(window.documentPath, chart) + ".csv");
+  stream->Advance(chart);
+}
+
 void ViewerModel::Drop(int32_t windowId) {
-  for (auto it = chartOwner_.begin(); it != chartOwner_.end();)
-    it = it->second == windowId ? chartOwner_.erase(it) : std::next(it);
+  for (auto it = chartOwner_.begin(); it != chartOwner_.end();) {
+    if (it->second != windowId) {
+      ++it;
+      continue;
+    }
+    csvStreams_.erase(it->first);
+    it = chartOwner_.erase(it);
+  }
   windows_.erase(windowId);
   if (currentWindow == windowId) currentWindow = 0;
 }
@@ -179,14 +219,14 @@ void ViewerModel::Drop(int32_t windowId) {
 void ViewerModel::CloseDocument(const std::string& path) {
   TViewerWindow* window = FindDocument(path);
   if (!window) return;
-  if (window->dirty) WriteOutputs(*window);
+  if (window->dirty) WriteOutputs(*window, false);
   Drop(window->id);
 }
 
 void ViewerModel::CloseAll() {
   while (!windows_.empty()) {
     TViewerWindow& window = *windows_.begin()->second;
-    if (window.dirty) WriteOutputs(window);
+    if (window.dirty) WriteOutputs(window, false);
     Drop(window.id);
   }
 }

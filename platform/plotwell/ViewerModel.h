@@ -2,13 +2,16 @@
 // The viewer's data: one window per data document, charts with ids unique
 // across windows, waveforms with their points, pole-zero roots and hints.
 // The stand-in has no screen: a window's charts are written as CSV and PNG
-// files beside its data document when the data are complete or it closes.
+// files beside its data document when the data are complete or it closes
+// (the CSV streamed while the points come).
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "WaveformData.h"
 
 enum class TChartKind : int32_t { Waveform = 0, Table = 1, PoleZero = 2 };
 enum class TAxisScale : int32_t { Linear = 0, Decade = 1, Octave = 2 };
@@ -23,8 +26,18 @@ struct TWaveform {
   std::string yUnit;
   std::string hint;
   bool hidden = false;
-  bool isComplex = false;
-  std::vector<TDataPoint> points;
+  bool isComplex = false;        // set before the first point
+  std::shared_ptr<TXGrid> grid;  // x of the points, shared with the waveforms on it
+  TValueColumn values;           // y of each point: re, and im when complex
+
+  size_t Size() const { return values.Size() / (isComplex ? 2 : 1); }
+  double X(size_t i) const { return grid->Re(i); }
+  double Re(size_t i) const { return values[isComplex ? 2 * i : i]; }
+  double Im(size_t i) const { return isComplex ? values[2 * i + 1] : 0; }
+  TDataPoint Point(size_t i) const { return {grid->Re(i), grid->Im(i), Re(i), Im(i)}; }
+  // A waveform without points starts on the grid given, if any. A real
+  // waveform keeps no imaginary part.
+  void Append(double xRe, double xIm, double yRe, double yIm, const std::shared_ptr<TXGrid>& start = nullptr);
 };
 
 struct TPoleZeroRoot {
@@ -57,12 +70,17 @@ struct TViewerChart {
   std::vector<TWaveform> waveforms;                // index = position + 1
   std::vector<TPoleZeroRoot> roots;                // index = position
   bool lostData = false;                           // a point or root could not be kept
+  std::shared_ptr<TXGrid> lastGrid;                // where the last point went: a new waveform starts there
+
+  // Adds a point to a waveform of this chart.
+  void AddPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm);
 
   TWaveform* Waveform(int32_t index);
   const TWaveform* Waveform(int32_t index) const;
   // The engine sends its sweep variable (time, frequency, sweep) as a waveform
   // too; it only repeats the X values.
-  bool IsScale(const TWaveform& wave) const;
+  // Asked of the first `points` points.
+  bool IsScale(const TWaveform& wave, size_t points = SIZE_MAX) const;
   bool HasData() const;
 };
 
@@ -86,11 +104,16 @@ std::string DocumentKey(const std::string& path);
 // letters, digits, '-' and '_' made '_' (so a title never leaves the folder).
 std::string ChartOutputBase(const std::string& documentPath, const TViewerChart& chart);
 
+class TCsvStream;
+
 class ViewerModel {
 public:
   // Every operation takes the lock; the host calls on one thread, but the
   // model must stay whole if a peer calls from another.
   std::mutex lock;
+
+  ViewerModel();
+  ~ViewerModel();
 
   TViewerWindow* OpenDocument(const std::string& path);
   TViewerWindow* FindDocument(const std::string& path);
@@ -102,8 +125,11 @@ public:
                             bool keepLastSetup);
   // Writes every chart of the window, each file complete or not at all; a
   // chart without data keeps an earlier file of its name. Answers false when
-  // a file failed (the failure is reported).
-  bool WriteOutputs(TViewerWindow& window);
+  // a file failed (the failure is reported). Data not complete (a document
+  // closed before its run ended) give the rows that every waveform reached.
+  bool WriteOutputs(TViewerWindow& window, bool complete = true);
+  // Streams the rows of the chart that the points just added made whole.
+  void PointsAdded(const TViewerWindow& window, const TViewerChart& chart);
   void CloseDocument(const std::string& path);
   void CloseAll();
 
@@ -112,7 +138,8 @@ public:
 private:
   void Drop(int32_t windowId);
   std::map<int32_t, std::unique_ptr<TViewerWindow>> windows_;
-  std::map<int32_t, int32_t> chartOwner_;  // chart id -> window id
+  std::map<int32_t, int32_t> chartOwner_;                      // chart id -> window id
+  std::map<int32_t, std::unique_ptr<TCsvStream>> csvStreams_;  // by chart id
   int32_t nextWindowId_ = 1;
   // Chart ids start far from window ids so that a swapped argument names
   // nothing instead of the wrong object.

@@ -17,8 +17,7 @@ TWaveform Wave(const std::string& name, const std::string& unit, bool hidden, bo
   wave.yUnit = unit;
   wave.hidden = hidden;
   wave.isComplex = isComplex;
-  for (double x : {1.0, 10.0, 100.0})
-    wave.points.push_back({x, 0, name == "time" ? x : 0.5, name == "time" ? 0 : 0.25});
+  for (double x : {1.0, 10.0, 100.0}) wave.Append(x, 0, name == "time" ? x : 0.5, name == "time" ? 0 : 0.25);
   return wave;
 }
 
@@ -91,18 +90,21 @@ TEST(ChartLayout, PanesFollowTheKindOfData) {
 
 TEST(ChartLayout, PhaseIsUnwrappedAndNoiseIsTheRootOfThePower) {
   TWaveform wave;
+  wave.isComplex = true;
   // 170, then -170 (a step of 20 degrees past -180), then -90.
   for (double degrees : {-170.0, 170.0, -90.0}) {
     const double r = degrees * std::acos(-1.0) / 180;
-    wave.points.push_back({0, 0, std::cos(r), std::sin(r)});
+    wave.Append(0, 0, std::cos(r), std::sin(r));
   }
   const std::vector<double> phase = QuantityValues(TQuantity::PhaseDegrees, wave);
   ASSERT_EQ(phase.size(), 3u);
   EXPECT_NEAR(phase[0], -170, 1e-9);
   EXPECT_NEAR(phase[1], -190, 1e-9);
   EXPECT_NEAR(phase[2], -90, 1e-9);
-  wave.points = {{1, 0, 4e-18, 0}, {2, 0, -1, 0}};
-  const std::vector<double> density = QuantityValues(TQuantity::NoiseDensity, wave);
+  TWaveform noise;
+  noise.Append(1, 0, 4e-18, 0);
+  noise.Append(2, 0, -1, 0);
+  const std::vector<double> density = QuantityValues(TQuantity::NoiseDensity, noise);
   EXPECT_DOUBLE_EQ(density[0], 2e-9);
   EXPECT_TRUE(std::isnan(density[1]));
 }
@@ -116,7 +118,7 @@ TEST(ChartLayout, OperatingPointTableHoldsEveryValueSentAndIsSizedToItsRows) {
     wave.name = name;
     wave.yUnit = unit;
     wave.hidden = true;  // asked for or not, the table lists it
-    wave.points = {{0, 0, v, 0}};
+    wave.Append(0, 0, v, 0);
     return wave;
   };
   chart.waveforms = {value("d", "V", 5), value("m1[gm]", "V", 5e-4), value("m1[id]", "A", 2.5e-4),

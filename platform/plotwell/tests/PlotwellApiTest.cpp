@@ -42,6 +42,7 @@ namespace {
   X(NewWaveform)               \
   X(UpdateChart)               \
   X(NewDataPoint)              \
+  X(NewChartPoint)             \
   X(NewPoleZeroRoot)           \
   X(Wave_SetHint)              \
   X(GetPlotCount)              \
@@ -506,6 +507,81 @@ TEST_F(PlotwellTest, DiagonalLineHasIntermediateCoverage) {
       if (p[0] + 20 < p[1] && p[1] < p[2] && p[0] > 40 && p[0] < 235) blends.insert(p[0]);
     }
   EXPECT_GT(blends.size(), 20u);
+}
+
+// A point handed over whole is the same as its values handed over one by
+// one: same CSV and plot, byte for byte, for real, complex and table charts
+// with the sweep among the waveforms, an unknown index skipped.
+TEST_F(PlotwellTest, WholePointGivesTheFilesOfItsValuesOneByOne) {
+  struct TCase {
+    const char *title, *file;
+    uint8_t kind, isComplex;
+    int points;
+  } cases[] = {{"Transient Analysis", "_1_Transient_Analysis", 0, 0, 50},
+               {"AC Analysis", "_1_AC_Analysis", 0, 1, 50},
+               {"Operating Point", "_1_Operating_Point", 1, 0, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string files[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      const std::string base = dir + "/" + (whole ? "whole" : "single");
+      const int32_t window = api.OpenDocument((base + ".sdf").c_str());
+      const int32_t chart = api.Chart_Create_2(window, c.title, c.kind, 0, 1);
+      std::vector<int32_t> waves;
+      for (const char* name : {"time", "in", "out"})
+        waves.push_back(api.NewWaveform(window, chart, name, "", 0, 0, c.isComplex, "V"));
+      waves.push_back(99);  // no such waveform
+      for (int i = 0; i < c.points; ++i) {
+        const double x = 1e-5 * i;
+        const double re[] = {x, std::sin(x * 1e5), std::exp(-x), -1}, im[] = {0, 0.5 * i, -1.0 / (i + 1), 0};
+        const double* imaginary = c.isComplex ? im : nullptr;
+        if (whole) api.NewChartPoint(window, chart, x, 0, 4, waves.data(), re, imaginary);
+        else
+          for (size_t k = 0; k < waves.size(); ++k)
+            api.NewDataPoint(window, chart, waves[k], x, 0, re[k], imaginary ? im[k] : 0);
+      }
+      api.DataComplete(window, 0, "Transient Analysis");
+      files[whole] = Read(base + c.file + ".csv") + Read(base + c.file + ".png");
+      api.CloseDocument((base + ".sdf").c_str());
+    }
+    EXPECT_GT(files[0].size(), 100u);
+    EXPECT_TRUE(files[0] == files[1]);
+  }
+}
+
+// The CSV goes to a hidden file beside its name while the points come, whole
+// rows at a time; a document closed before its data were complete (a run
+// stopped) gets the rows every waveform reached, without the values of a
+// point half sent.
+TEST_F(PlotwellTest, StoppedRunLeavesTheCsvAtItsLastWholeRow) {
+  const std::string sdf = dir + "/stop.sdf", csv = dir + "/stop_1_Transient_Analysis.csv";
+  const int32_t window = api.OpenDocument(sdf.c_str());
+  const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
+  std::vector<int32_t> waves;
+  std::string lastRow = "1999";
+  for (int n = 0; n < 20; ++n) {
+    waves.push_back(api.NewWaveform(window, chart, ("n" + std::to_string(n)).c_str(), "", 0, 0, 0, "V"));
+    lastRow += ",0.125";
+  }
+  const std::vector<double> values(waves.size(), 0.125);
+  const int rows = 2000;
+  for (int i = 0; i < rows; ++i) api.NewChartPoint(window, chart, i, 0, 20, waves.data(), values.data(), nullptr);
+  api.NewDataPoint(window, chart, waves[0], rows, 0, 1, 0);
+
+  std::vector<fs::path> streamed;
+  for (const auto& entry : fs::directory_iterator(dir)) streamed.push_back(entry.path());
+  ASSERT_EQ(streamed.size(), 1u);  // the final name comes when the file is done
+  EXPECT_EQ(streamed[0].filename().string().rfind(".stop_1_Transient_Analysis.csv.", 0), 0u) << streamed[0];
+  const std::string sofar = Read(streamed[0].string());
+  ASSERT_GT(sofar.size(), 64u * 1024);
+  EXPECT_EQ(sofar.back(), '\n');
+
+  api.CloseDocument(sdf.c_str());
+  const std::string written = Read(csv);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), rows + 1);
+  EXPECT_EQ(written.substr(written.rfind('\n', written.size() - 2) + 1), lastRow + "\n");
+  EXPECT_EQ(written.substr(0, sofar.size()), sofar);
+  EXPECT_FALSE(fs::exists(streamed[0]));
 }
 
 }  // namespace

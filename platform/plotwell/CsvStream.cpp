@@ -1,0 +1,56 @@
+#include "CsvStream.h"
+
+namespace {
+// Rows go to the file in pieces of about this size, each piece whole rows.
+constexpr size_t kPiece = 64 * 1024;
+}  // namespace
+
+void TCsvStream::Stop() {
+  stopped_ = true;
+  file_.reset();  // the temporary file goes
+  pending_ = std::string();
+}
+
+bool TCsvStream::Start(const TViewerChart& chart) {
+  layout_.emplace(chart, 1);
+  if (!layout_->Shared()) return false;
+  file_ = std::make_unique<TOutputFile>(path_);
+  if (!file_->Stream()) return false;
+  pending_ = layout_->Header();
+  return true;
+}
+
+bool TCsvStream::Send(bool always) {
+  if (pending_.empty() || (!always && pending_.size() < kPiece)) return true;
+  std::FILE* out = file_->Stream();
+  // Flushed at once, so that the file on disk ends at a row.
+  const bool sent = std::fwrite(pending_.data(), 1, pending_.size(), out) == pending_.size() && std::fflush(out) == 0;
+  pending_.clear();
+  return sent;
+}
+
+void TCsvStream::Advance(const TViewerChart& chart) {
+  if (stopped_) return;
+  const std::vector<TWaveform>& waves = chart.waveforms;
+  if (waves.empty()) return;
+  for (;;) {
+    while (waiting_ < waves.size() && waves[waiting_].Size() > rows_) ++waiting_;
+    if (waiting_ < waves.size()) break;
+    if (!file_ && !Start(chart)) return Stop();
+    if (!layout_->Keeps(chart, rows_)) return Stop();
+    layout_->AppendRow(chart, rows_++, pending_);
+    waiting_ = 0;
+  }
+  if (file_ && !Send(false)) Stop();
+}
+
+bool TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool complete) {
+  if (stopped_ || !file_ || path != path_) return false;
+  // The columns the whole data would give: the rows written must be theirs.
+  const TCsvLayout whole(chart, complete ? SIZE_MAX : rows_);
+  if (!whole.SameColumns(*layout_)) return false;
+  for (size_t i = rows_; i < whole.Rows(); ++i) whole.AppendRow(chart, i, pending_);
+  const bool done = Send(true) && file_->Commit();
+  Stop();
+  return done;
+}

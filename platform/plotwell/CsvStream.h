@@ -1,0 +1,39 @@
+#pragma once
+// A chart's CSV written while its points come: a row goes out as soon as
+// every waveform has its value there, into a temporary file beside the final
+// name that takes the name when the data are complete or the document closes.
+// The file holds whole rows only, so a run stopped part way leaves the rows
+// it completed. Columns that cannot be known before the end (waveforms on
+// different grids, a sweep waveform that leaves the x values) stop the stream,
+// and the file is written whole at the end instead.
+#include "CsvWriter.h"
+#include "OutputFile.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class TCsvStream {
+public:
+  explicit TCsvStream(std::string path) : path_(std::move(path)) {}
+
+  // Writes the rows that became whole since the last call.
+  void Advance(const TViewerChart& chart);
+  // Puts the file under its name: every row when the data are complete, else
+  // the whole rows. False when the stream cannot give the file (it stopped,
+  // failed, or the chart's name or columns changed): write it whole then.
+  bool Finish(const std::string& path, const TViewerChart& chart, bool complete);
+
+private:
+  bool Start(const TViewerChart& chart);
+  void Stop();
+  bool Send(bool always);
+
+  std::string path_;
+  std::unique_ptr<TOutputFile> file_;
+  std::optional<TCsvLayout> layout_;  // fixed at the first whole row
+  bool stopped_ = false;
+  size_t rows_ = 0;      // rows written
+  size_t waiting_ = 0;   // first waveform not yet known to have row rows_
+  std::string pending_;  // whole rows not yet handed to the file
+};

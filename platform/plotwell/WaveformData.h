@@ -1,0 +1,62 @@
+#pragma once
+// How a chart keeps its points: each waveform's values in a column of
+// doubles (8 bytes a real value, 16 a complex one), their x once per grid.
+// The waveforms whose points come at the same x share one grid; a waveform
+// that leaves it (a sweep's later run taking other steps) moves to a branch,
+// which the others leaving at the same point with the same x share in turn.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// Append-only doubles in blocks of a fixed size: growing never copies what is
+// kept, and a column wastes at most one block.
+class TValueColumn {
+public:
+  TValueColumn() = default;
+  TValueColumn(const TValueColumn& other);
+  TValueColumn& operator=(const TValueColumn& other);
+  TValueColumn(TValueColumn&&) noexcept = default;
+  TValueColumn& operator=(TValueColumn&&) noexcept = default;
+
+  size_t Size() const { return size_; }
+  double operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  void Append(double value) {
+    MakeRoom(1);
+    blocks_[size_ / kBlock][size_ % kBlock] = value;
+    ++size_;
+  }
+  // Both or neither: a pair never straddles two blocks.
+  void Append(double first, double second) {
+    MakeRoom(2);
+    double* at = &blocks_[size_ / kBlock][size_ % kBlock];
+    at[0] = first;
+    at[1] = second;
+    size_ += 2;
+  }
+
+private:
+  static constexpr size_t kBlock = 128;  // even, for the pairs
+  void MakeRoom(size_t count) {
+    if (blocks_.size() * kBlock < size_ + count) AddBlock();
+  }
+  void AddBlock();
+  std::vector<std::unique_ptr<double[]>> blocks_;
+  size_t size_ = 0;
+};
+
+class TXGrid : public std::enable_shared_from_this<TXGrid> {
+public:
+  size_t Size() const { return x_.Size() / 2; }
+  double Re(size_t i) const { return x_[2 * i]; }
+  double Im(size_t i) const { return x_[2 * i + 1]; }
+  // The grid for the point after the first n of a waveform on this grid, at
+  // x: this one while it has that x there (appending it when n is its end),
+  // else a branch left at n.
+  TXGrid& Follow(size_t n, double re, double im);
+
+private:
+  bool Has(size_t i, double re, double im) const { return i < Size() && Re(i) == re && Im(i) == im; }
+  TValueColumn x_;  // re, im of each point
+  size_t splitAt_ = 0;
+  std::vector<std::shared_ptr<TXGrid>> branches_;
+};

@@ -1,0 +1,69 @@
+// How a chart keeps its points: one x grid for the waveforms that share it,
+// a branch for those that leave it, values of 8 bytes (16 when complex).
+#include "ViewerModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TWaveform& Add(TViewerChart& chart, const char* name, bool isComplex) {
+  TWaveform wave;
+  wave.name = name;
+  wave.isComplex = isComplex;
+  chart.waveforms.push_back(std::move(wave));
+  return chart.waveforms.back();
+}
+
+TEST(WaveformData, ComplexAndRealWaveformsShareOneGrid) {
+  TViewerChart chart;
+  chart.waveforms.reserve(2);
+  TWaveform& real = Add(chart, "mag", false);
+  TWaveform& complex = Add(chart, "v", true);
+  for (int i = 0; i < 300; ++i) {  // past a block
+    chart.AddPoint(real, 10.0 * i, 0, i, 7);
+    chart.AddPoint(complex, 10.0 * i, 0, i, -i);
+  }
+  EXPECT_EQ(real.grid, complex.grid);
+  EXPECT_EQ(real.grid->Size(), 300u);
+  EXPECT_EQ(real.values.Size(), 300u);  // the imaginary part of a real waveform is not kept
+  EXPECT_EQ(complex.values.Size(), 600u);
+  EXPECT_EQ(real.Size(), 300u);
+  EXPECT_EQ(complex.Size(), 300u);
+  const TDataPoint p = complex.Point(257);
+  EXPECT_EQ(p.xRe, 2570);
+  EXPECT_EQ(p.yRe, 257);
+  EXPECT_EQ(p.yIm, -257);
+  EXPECT_EQ(real.Im(257), 0);
+}
+
+// A sweep: each run's waveforms start on the grid of the last point and
+// branch where their steps differ; the waveforms of one run share their
+// branch, and the earlier runs keep their x.
+TEST(WaveformData, SweepRunsBranchTheGridWhereTheirStepsDiffer) {
+  const std::vector<double> steps[] = {{0, 1, 2, 3}, {0, 1, 1.5, 2.5}, {0, 1, 1.5, 2.5}, {0, 0.5}};
+  TViewerChart chart;
+  chart.waveforms.reserve(8);
+  std::vector<std::pair<size_t, size_t>> runs;  // the run's two waveforms
+  for (size_t r = 0; r < std::size(steps); ++r) {
+    runs.emplace_back(chart.waveforms.size(), chart.waveforms.size() + 1);
+    Add(chart, "a", false);
+    Add(chart, "b", true);
+    for (double x : steps[r])
+      for (size_t w : {runs[r].first, runs[r].second}) chart.AddPoint(chart.waveforms[w], x, 0, x * (r + 1), 0);
+  }
+  auto grid = [&](size_t r) { return chart.waveforms[runs[r].first].grid; };
+  for (size_t r = 0; r < runs.size(); ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(grid(r), chart.waveforms[runs[r].second].grid);
+    for (size_t i = 0; i < steps[r].size(); ++i) {
+      EXPECT_EQ(chart.waveforms[runs[r].first].X(i), steps[r][i]);
+      EXPECT_EQ(chart.waveforms[runs[r].second].Re(i), steps[r][i] * (r + 1));
+    }
+  }
+  EXPECT_NE(grid(0), grid(1));
+  EXPECT_EQ(grid(1), grid(2));  // the same steps again: nothing new kept
+  EXPECT_NE(grid(3), grid(2));
+  EXPECT_EQ(grid(3)->Size(), 2u);
+}
+
+}  // namespace

@@ -1,6 +1,51 @@
 #include "WaveformData.h"
 
+#include <stdexcept>
+
+#include "BlockSpill.h"
+
+static_assert(TBlockSpill::kBlockBytes == 128 * sizeof(double));
+
+TValueColumn::~TValueColumn() { Release(); }
+
 TValueColumn::TValueColumn(const TValueColumn& other) { *this = other; }
+
+TValueColumn::TValueColumn(TValueColumn&& other) noexcept { *this = std::move(other); }
+
+TValueColumn& TValueColumn::operator=(TValueColumn&& other) noexcept {
+  if (this == &other) return *this;
+  Release();
+  blocks_ = std::move(other.blocks_);
+  size_ = other.size_;
+  cache_ = std::move(other.cache_);
+  cachedBlock_ = other.cachedBlock_;
+  other.blocks_.clear();
+  other.size_ = 0;
+  other.cachedBlock_ = SIZE_MAX;
+  return *this;
+}
+
+void TValueColumn::Release() {
+  TBlockSpill& spill = ViewerSpill();
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    if (blocks_[i].slot >= 0) spill.Free(blocks_[i].slot);
+    else if (i + 1 < blocks_.size()) spill.held -= TBlockSpill::kBlockBytes;  // full blocks only count
+  }
+  blocks_.clear();
+  size_ = 0;
+  cachedBlock_ = SIZE_MAX;
+}
+
+const double* TValueColumn::Cached(size_t block) const {
+  if (cachedBlock_ != block) {
+    if (!cache_) cache_ = std::make_unique_for_overwrite<double[]>(kBlock);
+    cachedBlock_ = SIZE_MAX;
+    if (!ViewerSpill().Read(blocks_[block].slot, cache_.get()))
+      throw std::runtime_error("could not read back the stored values");
+    cachedBlock_ = block;
+  }
+  return cache_.get();
+}
 
 TValueColumn& TValueColumn::operator=(const TValueColumn& other) {
   if (this == &other) return *this;
@@ -9,7 +54,24 @@ TValueColumn& TValueColumn::operator=(const TValueColumn& other) {
   return *this = std::move(copy);
 }
 
-void TValueColumn::AddBlock() { blocks_.push_back(std::make_unique_for_overwrite<double[]>(kBlock)); }
+void TValueColumn::AddBlock() {
+  auto data = std::make_unique_for_overwrite<double[]>(kBlock);
+  if (!blocks_.empty()) {
+    // The last block is full now: it stays in memory while the viewer is
+    // within its budget, else it goes to the file (or stays when that fails).
+    TBlockSpill& spill = ViewerSpill();
+    TBlock& full = blocks_.back();
+    const int64_t slot =
+        spill.held + TBlockSpill::kBlockBytes > TBlockSpill::kMemoryBudget ? spill.Write(full.data.get()) : -1;
+    if (slot >= 0) {
+      full.slot = slot;
+      full.data.reset();
+    } else {
+      spill.held += TBlockSpill::kBlockBytes;
+    }
+  }
+  blocks_.push_back({std::move(data), -1});
+}
 
 TXGrid& TXGrid::Follow(size_t n, double re, double im) {
   if (n == Size()) {

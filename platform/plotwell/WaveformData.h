@@ -5,30 +5,38 @@
 // that leaves it (a sweep's later run taking other steps) moves to a branch,
 // which the others leaving at the same point with the same x share in turn.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 // Append-only doubles in blocks of a fixed size: growing never copies what is
-// kept, and a column wastes at most one block.
+// kept, and a column wastes at most one block. Full blocks spill to the
+// viewer's temporary file once it holds more than its budget in memory; a
+// spilled block is read back one at a time (readers go through a column in
+// order, so one cached block serves them).
 class TValueColumn {
 public:
   TValueColumn() = default;
+  ~TValueColumn();
   TValueColumn(const TValueColumn& other);
   TValueColumn& operator=(const TValueColumn& other);
-  TValueColumn(TValueColumn&&) noexcept = default;
-  TValueColumn& operator=(TValueColumn&&) noexcept = default;
+  TValueColumn(TValueColumn&& other) noexcept;
+  TValueColumn& operator=(TValueColumn&& other) noexcept;
 
   size_t Size() const { return size_; }
-  double operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  double operator[](size_t i) const {
+    const TBlock& block = blocks_[i / kBlock];
+    return (block.data ? block.data.get() : Cached(i / kBlock))[i % kBlock];
+  }
   void Append(double value) {
     MakeRoom(1);
-    blocks_[size_ / kBlock][size_ % kBlock] = value;
+    blocks_.back().data[size_ % kBlock] = value;
     ++size_;
   }
   // Both or neither: a pair never straddles two blocks.
   void Append(double first, double second) {
     MakeRoom(2);
-    double* at = &blocks_[size_ / kBlock][size_ % kBlock];
+    double* at = &blocks_.back().data[size_ % kBlock];
     at[0] = first;
     at[1] = second;
     size_ += 2;
@@ -36,12 +44,20 @@ public:
 
 private:
   static constexpr size_t kBlock = 128;  // even, for the pairs
+  struct TBlock {
+    std::unique_ptr<double[]> data;  // nil once spilled
+    int64_t slot = -1;               // where it spilled
+  };
   void MakeRoom(size_t count) {
     if (blocks_.size() * kBlock < size_ + count) AddBlock();
   }
   void AddBlock();
-  std::vector<std::unique_ptr<double[]>> blocks_;
+  void Release();
+  const double* Cached(size_t block) const;
+  std::vector<TBlock> blocks_;
   size_t size_ = 0;
+  mutable std::unique_ptr<double[]> cache_;
+  mutable size_t cachedBlock_ = SIZE_MAX;
 };
 
 class TXGrid : public std::enable_shared_from_this<TXGrid> {

@@ -67,3 +67,23 @@ TEST(WaveformData, SweepRunsBranchTheGridWhereTheirStepsDiffer) {
 }
 
 }  // namespace
+
+// Past the viewer's memory budget full blocks go to its temporary file and
+// read back exactly, in order and at random; a column given back frees its
+// slots for the next.
+TEST(WaveformData, ColumnsPastTheMemoryBudgetReadBackEveryValue) {
+  constexpr size_t kValues = 3 * 128 * 1024;  // 3 MiB of doubles per column
+  for (int round = 0; round < 2; ++round) {
+    std::vector<TValueColumn> columns(2);
+    for (size_t i = 0; i < kValues; ++i)
+      for (size_t c = 0; c < columns.size(); ++c) columns[c].Append(static_cast<double>(i) * (c + 1) + round);
+    for (size_t c = 0; c < columns.size(); ++c) {
+      ASSERT_EQ(columns[c].Size(), kValues);
+      for (size_t i = 0; i < kValues; i += 97) ASSERT_EQ(columns[c][i], static_cast<double>(i) * (c + 1) + round) << i;
+      for (size_t i : {kValues - 1, size_t(0), kValues / 2, size_t(5)})
+        ASSERT_EQ(columns[c][i], static_cast<double>(i) * (c + 1) + round) << i;
+    }
+    TValueColumn copy = columns[1];
+    EXPECT_EQ(copy[kValues - 3], static_cast<double>(kValues - 3) * 2 + round);
+  }
+}

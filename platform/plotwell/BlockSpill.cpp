@@ -1,0 +1,72 @@
+#include "BlockSpill.h"
+
+#include <cstring>
+
+namespace {
+constexpr size_t kBufferBlocks = 64;
+}
+
+TBlockSpill::~TBlockSpill() {
+  if (file_) std::fclose(file_);
+}
+
+bool TBlockSpill::Open() {
+  if (file_ || failed_) return file_ != nullptr;
+  file_ = std::tmpfile();  // removed by the system when closed
+  failed_ = !file_;
+  return file_ != nullptr;
+}
+
+bool TBlockSpill::FlushBuffer() {
+  if (buffer_.empty()) return true;
+  if (std::fseek(file_, static_cast<long>(bufferFirst_ * kBlockBytes), SEEK_SET) != 0 ||
+      std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    failed_ = true;
+    return false;
+  }
+  bufferFirst_ = slots_;
+  buffer_.clear();
+  return true;
+}
+
+int64_t TBlockSpill::Write(const double* block) {
+  if (!Open() || failed_) return -1;
+  if (!free_.empty()) {
+    // A reused slot lies in the file: the buffer holds only new slots.
+    const int64_t slot = free_.back();
+    if (std::fseek(file_, static_cast<long>(slot * kBlockBytes), SEEK_SET) != 0 ||
+        std::fwrite(block, 1, kBlockBytes, file_) != kBlockBytes)
+      return -1;
+    free_.pop_back();
+    return slot;
+  }
+  if (buffer_.empty()) bufferFirst_ = slots_;
+  buffer_.insert(buffer_.end(), reinterpret_cast<const char*>(block),
+                 reinterpret_cast<const char*>(block) + kBlockBytes);
+  const int64_t slot = slots_++;
+  // When writing fails the buffer keeps its blocks readable and nothing more
+  // spills.
+  if (buffer_.size() >= kBufferBlocks * kBlockBytes) FlushBuffer();
+  return slot;
+}
+
+bool TBlockSpill::Read(int64_t slot, double* block) {
+  if (slot >= bufferFirst_ && slot < bufferFirst_ + static_cast<int64_t>(buffer_.size() / kBlockBytes)) {
+    std::memcpy(block, buffer_.data() + (slot - bufferFirst_) * kBlockBytes, kBlockBytes);
+    return true;
+  }
+  return file_ && std::fseek(file_, static_cast<long>(slot * kBlockBytes), SEEK_SET) == 0 &&
+         std::fread(block, 1, kBlockBytes, file_) == kBlockBytes;
+}
+
+void TBlockSpill::Free(int64_t slot) {
+  // Slots still in the buffer are written first, so that a reused slot is
+  // always in the file.
+  if (slot >= bufferFirst_ && !buffer_.empty() && !FlushBuffer()) return;
+  free_.push_back(slot);
+}
+
+TBlockSpill& ViewerSpill() {
+  static TBlockSpill spill;
+  return spill;
+}

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Runs every matched deck pair through our whole road (build/bin/halvard run
-DECK) and through gnucap, interleaved (ours, gnucap, ours, gnucap ...), and
-prints the median wall time and peak memory of each side with their ratios,
-the time steps both took, and whether the waveforms agree.
+DECK) and through gnucap, interleaved (ours, gnucap, ours saving every node,
+ours, gnucap ...), and prints the median wall time and peak memory of each
+side with their ratios (both sides writing the same nodes), our figures when
+we write every node, the time steps both took, and whether the waveforms
+agree.
 
     run.py [--build DIR] [--reps N] [--work DIR] [FAMILY[:SIZE] ...]
 """
@@ -152,17 +154,19 @@ def run_deck(deck, halvard, reps):
     """The row of one deck; a run that fails ends the deck's runs and is shown
     in the row."""
     folder, name = deck["folder"], deck["name"]
-    ours, theirs = {"wall": [], "rss": []}, {"wall": [], "rss": []}
+    ours, theirs, every = ({"wall": [], "rss": []} for _ in range(3))
     row = {"name": name, "ours_steps": None, "theirs_steps": None}
     for _ in range(reps):
         for label, side, cmd, deckfile in (("ours", ours, [halvard, "run", deck["ours"]], deck["ours"]),
-                                           ("gnucap", theirs, ["gnucap", "-b", deck["theirs"]], deck["theirs"])):
-            wall, rss, rc = run_child(cmd, folder, deckfile + ".out")
+                                           ("gnucap", theirs, ["gnucap", "-b", deck["theirs"]], deck["theirs"]),
+                                           ("ours (every node)", every, [halvard, "run", deck["all"]], deck["all"])):
+            wall, rss, rc = run_child(cmd, os.path.dirname(deckfile), deckfile + ".out")
             if rc != 0: return {**row, "passed": False, "check": f"{label} exited {rc}, see {deckfile}.out"}
             side["wall"].append(wall)
             side["rss"].append(rss)
     row.update(ours_s=statistics.median(ours["wall"]), theirs_s=statistics.median(theirs["wall"]),
                ours_mib=statistics.median(ours["rss"]) / 1024, theirs_mib=statistics.median(theirs["rss"]) / 1024,
+               all_s=statistics.median(every["wall"]), all_mib=statistics.median(every["rss"]) / 1024,
                ours_steps=read_our_steps(folder, name))
     their_times, their_columns, row["theirs_steps"] = read_theirs(deck["theirs"] + ".out")
     try:
@@ -178,14 +182,16 @@ def steps_text(steps):
 
 
 def print_table(rows, reps):
-    print(f"\nmedian of {reps} interleaved runs, whole process; steps are accepted/rejected\n")
-    head = ("deck", "ours s", "gnucap s", "time x", "ours MiB", "gnucap MiB", "mem x", "ours steps", "gnucap steps",
-            "waveforms")
+    print(f"\nmedian of {reps} interleaved runs, whole process; both sides write the same nodes, 'all' is ours"
+          " writing every node; steps are accepted/rejected\n")
+    head = ("deck", "ours s", "gnucap s", "time x", "ours MiB", "gnucap MiB", "mem x", "all s", "all MiB",
+            "ours steps", "gnucap steps", "waveforms")
 
     def cells(r):
-        if "ours_s" not in r: return (r["name"], *["-"] * 8, "FAILED: " + r["check"])
+        if "ours_s" not in r: return (r["name"], *["-"] * 10, "FAILED: " + r["check"])
         return (r["name"], f"{r['ours_s']:.3f}", f"{r['theirs_s']:.3f}", f"{r['ours_s'] / r['theirs_s']:.2f}",
                 f"{r['ours_mib']:.1f}", f"{r['theirs_mib']:.1f}", f"{r['ours_mib'] / r['theirs_mib']:.2f}",
+                f"{r['all_s']:.3f}", f"{r['all_mib']:.1f}",
                 steps_text(r["ours_steps"]), steps_text(r["theirs_steps"]),
                 ("ok: " if r["passed"] else "DIFFER: ") + r["check"])
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the matched deck pairs of the comparison: for every deck our netlist
-(<name>.nsx) and the other simulator's (<name>.ckt), the same circuit, the
-other side printing every node we save in one .print card.
+(<name>.nsx) and the other simulator's (<name>.ckt), the same circuit and the
+same outputs (our .save and its .print name the same nodes), and our netlist
+saving every node, its default (all/<name>.nsx).
 
     write_decks.py OUTDIR [FAMILY:SIZE ...]     (default: every deck of the table)
 """
@@ -39,7 +40,7 @@ def pulse_corners(stop):
 
 # The other side's print line holds about 620 columns; it prints every node
 # of a small deck, and of a large one the nodes nearest the source (where the
-# waveforms are fastest) and an even sample of the rest; our side every node.
+# waveforms are fastest) and an even sample of the rest.
 PRINTED_NODES = 101
 NEAREST_NODES = 20
 
@@ -118,16 +119,20 @@ def write_pair(outdir, family, size):
     folder = os.path.join(outdir, name)
     os.makedirs(folder, exist_ok=True)
     tran = f".tran {step:.4g} {stop:.4g}"
-    ours = [title] + cards + [".options acct", tran, ".end"]
-    theirs = ([title] + cards + [".options numdgt=10"] + continued(".print tran", [f"v({n})" for n in printed]) +
+    probes = [f"v({n})" for n in printed]
+    every = [title] + cards + [".options acct", tran, ".end"]
+    ours = [title] + cards + [".options acct"] + continued(".save", probes) + [tran, ".end"]
+    theirs = ([title] + cards + [".options numdgt=10"] + continued(".print tran", probes) +
               [tran, ".status notime", ".end"])
+    os.makedirs(os.path.join(folder, "all"), exist_ok=True)
     paths = {}
-    for ext, lines in ((".nsx", ours), (".ckt", theirs)):
-        paths[ext] = os.path.join(folder, name + ext)
-        with open(paths[ext], "w") as f:
+    for key, path, lines in (("ours", name + ".nsx", ours), ("theirs", name + ".ckt", theirs),
+                             ("all", os.path.join("all", name + ".nsx"), every)):
+        paths[key] = os.path.join(folder, path)
+        with open(paths[key], "w") as f:
             f.write("\n".join(lines) + "\n")
-    return {"name": name, "family": family, "size": size, "folder": folder, "ours": paths[".nsx"],
-            "theirs": paths[".ckt"], "printed": printed, "probe": probe,
+    return {"name": name, "family": family, "size": size, "folder": folder, "ours": paths["ours"],
+            "theirs": paths["theirs"], "all": paths["all"], "printed": printed, "probe": probe,
             "corners": pulse_corners(stop) if family != "ring" else []}
 
 

@@ -5,6 +5,7 @@
 #include "DevicePSpice_DIO.h"
 #include "Device_ASRC.h"
 #include "Device_BJT.h"
+#include "Device_BSIM1.h"
 #include "Device_CAP.h"
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
@@ -50,7 +51,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  11 */ {"URC", "TURCinfo"},
     /*  12 */ Built<TASRCinfo>(),
     /*  13 */ Built<TBJTinfo>(),
-    /*  14 */ {"BSIM1", "TBSIM1info"},
+    /*  14 */ Built<TBSIM1info>(),
     /*  15 */ {"BSIM2", "TBSIM2info"},
     /*  16 */ {"BSIM3", "TBSIM3info"},
     /*  17 */ Built<TCAPinfo>(),

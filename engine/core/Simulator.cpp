@@ -8,6 +8,7 @@
 #include "DevicePspice_ISWITCH.h"
 #include "Device_ASRC.h"
 #include "Device_BJT.h"
+#include "Device_BSIM1.h"
 #include "Device_CAP.h"
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
@@ -60,7 +61,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  11 */ Built<TURCinfo>(),
     /*  12 */ Built<TASRCinfo>(),
     /*  13 */ Built<TBJTinfo>(),
-    /*  14 */ {"BSIM1", "TBSIM1info"},
+    /*  14 */ Built<TBSIM1info>(),
     /*  15 */ {"BSIM2", "TBSIM2info"},
     /*  16 */ {"BSIM3", "TBSIM3info"},
     /*  17 */ Built<TCAPinfo>(),

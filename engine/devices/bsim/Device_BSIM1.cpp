@@ -1,0 +1,308 @@
+#include "Device_BSIM1.h"
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "EngineHooks.h"
+#include "EngineReferences.h"
+#include "MessageKinds.h"
+#include "ResultCodes.h"
+#include "TFrontEndOps.h"
+#include "TValue.h"
+#include "runtime/EngineRunState.h"
+
+using namespace devkit;
+
+namespace {
+
+constexpr uint32_t kRealRow = ptReal | ptAsk | ptSet;
+
+const char* const kTerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
+
+constexpr TParameterDescriptor kInstanceParams[] = {
+    {"l", bsiL, kRealRow, "Length"},
+    {"w", bsiW, kRealRow, "Width"},
+    {"ad", bsiAd, kRealRow, "Drain area"},
+    {"as", bsiAs, kRealRow, "Source area"},
+    {"pd", bsiPd, kRealRow, "Drain perimeter"},
+    {"ps", bsiPs, kRealRow, "Source perimeter"},
+    {"nrd", bsiNrd, kRealRow, "Number of squares in drain"},
+    {"nrs", bsiNrs, kRealRow, "Number of squares in source"},
+    {"off", bsiOff, ptFlag | ptAsk | ptSet, "Device is initially off"},
+    {"vds", bsiIcvds, kRealRow, "Initial D-S voltage"},
+    {"vgs", bsiIcvgs, kRealRow, "Initial G-S voltage"},
+    {"vbs", bsiIcvbs, kRealRow, "Initial B-S voltage"},
+    {"ic", bsiIc, ptSet | ptVector, "Vector of DS,GS,BS initial voltages"},
+    {"nrg", bsiNrg, kRealRow | ptUninteresting, "Gate squares"},
+    {"nrb", bsiNrb, kRealRow | ptUninteresting, "Substrate squares"},
+    {"m", bsiM, kRealRow | ptUninteresting, "Parallel device multiplier"},
+    {"n", bsiN, kRealRow | ptUninteresting, "Series device multiplier"},
+};
+static_assert(std::size(kInstanceParams) == 17);
+
+// A family: the base P with "l"+P and "w"+P after it, and the instance
+// field the three combine into.
+struct TFamily {
+  const char* Keyword;
+  int32_t Id;
+  const char* Description;
+  double TB1instance::*Field;
+};
+const TFamily kFamilies[] = {
+    {"vfb", b1Vfb, "Flat band voltage", &TB1instance::vfb},
+    {"phi", b1Phi, "Strong inversion surface potential ", &TB1instance::phi},
+    {"k1", b1K1, "Bulk effect coefficient 1", &TB1instance::k1},
+    {"k2", b1K2, "Bulk effect coefficient 2", &TB1instance::k2},
+    {"eta", b1Eta, "VDS dependence of threshold voltage", &TB1instance::eta},
+    {"x2e", b1X2e, "VBS dependence of eta", &TB1instance::etaB},
+    {"x3e", b1X3e, "VDS dependence of eta", &TB1instance::etaD},
+    {"x2mz", b1X2mz, "VBS dependence of muz", &TB1instance::betaZeroB},
+    {"mus", b1Mus, "Mobility at VDS=VDD VGS=VTH, channel length modulation", &TB1instance::betaVdd},
+    {"x2ms", b1X2ms, "VBS dependence of mus", &TB1instance::betaVddB},
+    {"x3ms", b1X3ms, "VDS dependence of mus", &TB1instance::betaVddD},
+    {"u0", b1U0, "VGS dependence of mobility", &TB1instance::ugs},
+    {"x2u0", b1X2u0, "VBS dependence of u0", &TB1instance::ugsB},
+    {"u1", b1U1, "VDS depence of mobility, velocity saturation", &TB1instance::uds},
+    {"x2u1", b1X2u1, "VBS depence of u1", &TB1instance::udsB},
+    {"x3u1", b1X3u1, "VDS depence of u1", &TB1instance::udsD},
+    {"n0", b1N0, "Subthreshold slope", &TB1instance::subthSlope},
+    {"nb", b1Nb, "VBS dependence of subthreshold slope", &TB1instance::subthSlopeB},
+    {"nd", b1Nd, "VDS dependence of subthreshold slope", &TB1instance::subthSlopeD},
+};
+
+// The member descriptions that do not follow the pattern.
+const struct {
+  int32_t Id;
+  const char* Description;
+} kOddDescriptions[] = {
+    {b1X2u1 + 1, "Length depence of x2u1"},
+    {b1X2u1 + 2, "Width depence of x2u1"},
+    {b1X3u1 + 2, "Width depence of x3u1"},
+};
+
+constexpr TParameterDescriptor kSingleParams[] = {
+    {"dl", b1Dl, kRealRow, "Channel length reduction in um"},
+    {"dw", b1Dw, kRealRow, "Channel width reduction in um"},
+    {"muz", b1Muz, kRealRow, "Zero field mobility at VDS=0 VGS=VTH"},
+    {"tox", b1Tox, kRealRow, "Gate oxide thickness in um"},
+    {"temp", b1Temp, kRealRow, "Temperature in degree Celcius"},
+    {"vdd", b1Vdd, kRealRow, "Supply voltage to specify mus"},
+    {"cgso", b1Cgso, kRealRow | ptAc, "Gate source overlap capacitance per unit channel width(m)"},
+    {"cgdo", b1Cgdo, kRealRow | ptAc, "Gate drain overlap capacitance per unit channel width(m)"},
+    {"cgbo", b1Cgbo, kRealRow | ptAc, "Gate bulk overlap capacitance per unit channel length(m)"},
+    {"xpart", b1Xpart, kRealRow, "Flag for channel charge partitioning"},
+    {"rsh", b1Rsh, kRealRow, "Source drain diffusion sheet resistance in ohm per square"},
+    {"js", b1Js, kRealRow, "Source drain junction saturation current per unit area"},
+    {"pb", b1Pb, kRealRow, "Source drain junction built in potential"},
+    {"mj", b1Mj, kRealRow | ptAc, "Source drain bottom junction capacitance grading coefficient"},
+    {"pbsw", b1Pbsw, kRealRow | ptAc, "Source drain side junction capacitance built in potential"},
+    {"mjsw", b1Mjsw, kRealRow | ptAc, "Source drain side junction capacitance grading coefficient"},
+    {"cj", b1Cj, kRealRow | ptAc, "Source drain bottom junction capacitance per unit area"},
+    {"cjsw", b1Cjsw, kRealRow | ptAc, "Source drain side junction capacitance per unit area"},
+    {"wdf", b1Wdf, kRealRow, "Default width of source drain diffusion in um"},
+    {"dell", b1Dell, kRealRow, "Length reduction of source drain diffusion"},
+    {"nmos", b1Nmos, ptFlag | ptSet, "Flag to indicate NMOS"},
+    {"pmos", b1Pmos, ptFlag | ptSet, "Flag to indicate PMOS"},
+    {"GDSNOI", b1Gdsnoi, kRealRow, "channel shot noise coefficient (use with NLEV=3)"},
+    {"JSSW", b1Jssw, kRealRow, "bulk p-nsaturation sidewall current/length"},
+    {"L", b1L, kRealRow, "channel length"},
+    {"N", b1N, kRealRow, "bulk p-nemission coefficient"},
+    {"NLEV", b1Nlev, kRealRow, "noise equation selector"},
+    {"RB", b1Rb, kRealRow, "bulk ohmic resistance"},
+    {"RDS", b1Rds, kRealRow, "drain-source shunt resistance"},
+    {"RG", b1Rg, kRealRow, "gate ohmic resistance"},
+    {"TT", b1Tt, kRealRow, "bulk p-n transit time"},
+    {"W", b1W, kRealRow, "channel width"},
+};
+
+constexpr int32_t kModelRowCount = b1LastPSpice - b1FirstReal + 1;
+static_assert(kModelRowCount == 89 && std::size(kSingleParams) + 3 * std::size(kFamilies) == 89);
+
+// The model table in id order: the families' member rows are spelt out
+// once, at start-up, from the family list.
+struct TModelTable {
+  TParameterDescriptor Rows[kModelRowCount];
+  std::deque<std::string> Texts;  // the keywords and descriptions made here
+
+  TModelTable() {
+    for (const TParameterDescriptor& row : kSingleParams) Rows[row.Id - b1FirstReal] = row;
+    auto text = [&](std::string s) { return Texts.emplace_back(std::move(s)).c_str(); };
+    for (const TFamily& f : kFamilies) {
+      Rows[f.Id - b1FirstReal] = {f.Keyword, f.Id, kRealRow, f.Description};
+      Rows[f.Id + 1 - b1FirstReal] = {text(std::string("l") + f.Keyword), f.Id + 1, kRealRow,
+                                      text(std::string("Length dependence of ") + f.Keyword)};
+      Rows[f.Id + 2 - b1FirstReal] = {text(std::string("w") + f.Keyword), f.Id + 2, kRealRow,
+                                      text(std::string("Width dependence of ") + f.Keyword)};
+    }
+    for (const auto& odd : kOddDescriptions) Rows[odd.Id - b1FirstReal].Description = odd.Description;
+  }
+};
+const TModelTable& ModelTable() {
+  static const TModelTable table;
+  return table;
+}
+
+const char* KeywordOf(const TParameterDescriptor* rows, std::size_t count, int32_t id) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (rows[i].Id == id) return rows[i].Keyword;
+  return "";
+}
+
+void WarnPSpice(const char* keyword, int32_t lineNumber) {
+  EngineMessages().AddHostMessage(mkWarning, std::string("Unsupported pspice parameter ") + keyword + " ignored.",
+                                  lineNumber);
+}
+
+// A fatal message of the temperature step: through the front end in a
+// run, straight to the messages outside one.
+void ReportFatal(const char* format, const char* instance, const char* model) {
+  const char* i = instance ? instance : "";
+  const char* m = model ? model : "";
+  if (const TFrontEndOps* frontEnd = FrontEnd()) {
+    if (instance) frontEnd->ErrorReport(ErrFatal, -1, format, i, m);
+    else frontEnd->ErrorReport(ErrFatal, -1, format, m);
+    return;
+  }
+  char text[512];
+  if (instance) std::snprintf(text, sizeof text, format, i, m);
+  else std::snprintf(text, sizeof text, format, m);
+  EngineMessages().AddHostMessage(mkFatalError, text, -1);
+}
+
+}  // namespace
+
+// --- model
+
+int32_t TB1model::SetModelParam(int32_t id, TAbstractValue* value) {
+  if (id >= b1FirstReal && id <= b1LastReal) {
+    Param(id).Set(value);
+    return rcOk;
+  }
+  switch (id) {
+    case b1Nmos:
+    case b1Pmos: PickChannel(value, id == b1Nmos ? 1 : -1); return rcOk;
+    default: break;
+  }
+  if (id >= b1FirstPSpice && id <= b1LastPSpice) {
+    WarnPSpice(KeywordOf(ModelTable().Rows, kModelRowCount, id), LineNumber);
+    return rcOk;
+  }
+  return rcBadParameter;
+}
+
+int32_t TB1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  if (id == b1Xpart) {
+    value = RealValue(std::trunc(P(b1Xpart)));
+    return rcOk;
+  }
+  if (id >= b1FirstReal && id <= b1LastReal) {
+    value = Param(id).Ask();
+    return rcOk;
+  }
+  if (id >= b1FirstPSpice && id <= b1LastPSpice) return RefusePSpiceAsk("BSIM1ask");
+  return rcBadParameter;
+}
+
+TBSIMprocess TB1model::Process() const {
+  TBSIMprocess p;
+  p.dl = P(b1Dl);
+  p.rsh = P(b1Rsh);
+  p.js = P(b1Js);
+  p.cj = P(b1Cj);
+  p.cjsw = P(b1Cjsw);
+  p.pb = P(b1Pb);
+  p.pbsw = P(b1Pbsw);
+  p.mj = P(b1Mj);
+  p.mjsw = P(b1Mjsw);
+  p.cgso = P(b1Cgso);
+  p.cgdo = P(b1Cgdo);
+  p.cgbo = P(b1Cgbo);
+  return p;
+}
+
+// --- instance
+
+const char* TB1instance::InstanceKeyword(int32_t id) const {
+  return KeywordOf(kInstanceParams, std::size(kInstanceParams), id);
+}
+
+// --- temperature
+
+int32_t B1ModelTemperature(TB1model& model) {
+  for (int32_t id : {b1Pb, b1Pbsw})
+    if (model.P(id) < 0.1) model.Param(id).Install(0.1);
+  // Every later step divides by the oxide capacitance.
+  if (!(model.P(b1Tox) > 0.0)) {
+    ReportFatal("B1: Model %s: Gate oxide thickness tox must be positive", nullptr, model.GetName());
+    return rcBadParameter;
+  }
+  model.cox = 3.453e-13 / (model.P(b1Tox) * 1e-4);
+  return rcOk;
+}
+
+int32_t B1InstanceTemperature(const TB1model& model, TB1instance& here) {
+  const double leff = here.l.Real() - model.P(b1Dl) * 1e-6;
+  if (!(leff > 0.0)) {
+    ReportFatal("B1: mosfet %s, Model %s: Effective channel length <=0", here.GetName(), model.GetName());
+    return rcBadParameter;
+  }
+  const double weff = here.w.Real() - model.P(b1Dw) * 1e-6;
+  if (!(weff > 0.0)) {
+    ReportFatal("B1: mosfet %s, Model %s: Effective channel width <=0", here.GetName(), model.GetName());
+    return rcBadParameter;
+  }
+  here.gdOverlapCap = weff * model.P(b1Cgdo);
+  here.gsOverlapCap = weff * model.P(b1Cgso);
+  here.gbOverlapCap = here.l.Real() * model.P(b1Cgbo);
+  const double rsh = model.P(b1Rsh);
+  auto conductance = [](double r) { return r != 0.0 ? 1.0 / r : 0.0; };
+  here.drainConductance = conductance(rsh * here.nrd.Real());
+  here.sourceConductance = conductance(rsh * here.nrs.Real());
+
+  const double lu = leff * 1e6, wu = weff * 1e6;
+  for (const TFamily& f : kFamilies) here.*f.Field = model.P(f.Id) + model.P(f.Id + 1) / lu + model.P(f.Id + 2) / wu;
+  here.betaZero = model.P(b1Muz);
+  if (here.phi < 0.1) here.phi = 0.1;
+  if (!(here.k1 >= 0.0)) here.k1 = 0.0;
+  if (!(here.k2 >= 0.0)) here.k2 = 0.0;
+  here.vt0 = here.vfb + here.phi + here.k1 * std::sqrt(here.phi) - here.k2 * here.phi;
+  here.von = here.vt0;
+  const double c = model.cox * wu / lu;
+  here.betaZero *= c;
+  here.betaZeroB *= c;
+  here.betaVdd *= c;
+  here.betaVddB *= c;
+  here.betaVddD = std::fmax(here.betaVddD * c, 0.0);
+  return rcOk;
+}
+
+// --- descriptor
+
+TBSIM1info::TBSIM1info() {
+  Name = "BSIM1";
+  Description = "Berkeley Short Channel IGFET Model";
+  SetTerminals(kTerminalNames);
+  Flags = dfStandardDevice;
+  SetParamTables(kInstanceParams, ModelTable().Rows);
+}
+
+int32_t TBSIM1info::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {
+  if (!models) return rcOk;
+  for (const auto& entry : *models) {
+    auto* model = static_cast<TB1model*>(entry.get());
+    if (!model) continue;
+    if (int32_t code = B1ModelTemperature(*model)) return code;
+    for (const auto& item : *model->GetInstances())
+      if (item)
+        if (int32_t code = B1InstanceTemperature(*model, *static_cast<TB1instance*>(item.get()))) return code;
+  }
+  return rcOk;
+}
+
+void TBSIM1info::Evaluate(TBSIMmodel* model, TBSIMinstance* instance, double vds, double vbs, double vgs,
+                          TAbstractCircuit* circuit, TBSIMdeviceOutputs& out) {
+  EvaluateB1Device(vds, vbs, vgs, *static_cast<TB1instance*>(instance), *static_cast<TB1model*>(model),
+                   NeedsCharges(circuit->GetMode()), out);
+}

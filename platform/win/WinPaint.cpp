@@ -1,6 +1,7 @@
 #include "WinPaint.h"
 #include "WinCaret.h"
 #include "WinClock.h"
+#include "WinGdi.h"
 #include "WinInput.h"
 #include "WinWindowDC.h"
 #include "WinWindowState.h"
@@ -129,6 +130,10 @@ BOOL GetUpdateRect(HWND h, RECT* rect, BOOL erase) {
   if (rect) *rect = w->update.Bounds();
   if (erase && w->erase && !w->update.Empty()) {
     HDC dc = GetDC(h);
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);  // the erase stays inside the update region
+    WinGdi_SetRegionRects(clip, w->update.Rects());
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
     w->erase = !SendMessageA(h, WM_ERASEBKGND, WPARAM(dc), 0);
     ReleaseDC(h, dc);
   }

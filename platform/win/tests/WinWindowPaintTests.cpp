@@ -224,6 +224,25 @@ TEST(WindowPaint, TheCaretInvertsItsPlaceOnceThroughPaints) {
   DestroyCaret();
 }
 
+TEST(WindowPaint, GetUpdateRectErasesOnlyTheUpdateRegion) {
+  TPaintForm f;
+  HWND child = Child(f.form, 10, 10, 40, 30, kRed);
+  Pump();
+  HDC dc = GetDC(child);
+  RECT all{0, 0, 40, 30};
+  FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  ReleaseDC(child, dc);
+  RECT part{30, 20, 35, 25};
+  InvalidateRect(child, &part, 1);
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(child, &update, 1));
+  EXPECT_EQ(update.left, 30);
+  EXPECT_EQ(f.At(child, 30, 20), kBlue);  // erased with the class brush
+  EXPECT_EQ(f.At(child, 29, 20), RGB(255, 255, 255));
+  EXPECT_EQ(f.At(child, 35, 25), RGB(255, 255, 255));
+  ValidateRect(child, nullptr);
+}
+
 TEST(WindowPaint, PrintDrawsTheFrameTheClientAndTheChildrenAtTheirPlaces) {
   TPaintForm f;
   HWND child = Child(f.form, 10, 20, 40, 30, kRed);

@@ -10,9 +10,6 @@
 #include "WinWindows.h"
 
 namespace {
-constexpr int COLOR_WINDOWFRAME = 6, COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3, COLOR_BTNFACE = 15,
-              COLOR_BTNSHADOW = 16, COLOR_BTNHIGHLIGHT = 20, COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22;
-
 bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
 int FrameWidth(DWORD style, DWORD exStyle) {
@@ -76,6 +73,30 @@ void Frame(HDC dc, RECT& r, int width, int topLeft, int bottomRight) {
   }
 }
 
+// The caption's close button (where WM_NCHITTEST answers HTCLOSE) and its text.
+void PaintCaption(const TWnd& w, HDC dc, const RECT& bar, bool active) {
+  const bool tool = w.exStyle & WS_EX_TOOLWINDOW;
+  RECT text{bar.left + 2, bar.top, bar.right - 2, bar.bottom};
+  if (w.style & WS_SYSMENU) {
+    const int size = bar.bottom - bar.top + 1 - 2;
+    RECT close{bar.right - 2 - size, bar.top + 2, bar.right - 2, bar.bottom - 2};
+    DrawFrameControl(dc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    text.right = close.left - 2;
+    if (!tool) text.left += GetSystemMetrics(SM_CXSMICON) + 2;  // the system menu's place
+  }
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = CreateFontIndirectA(tool ? &metrics.lfSmCaptionFont : &metrics.lfCaptionFont);
+  const int saved = SaveDC(dc);
+  SelectObject(dc, font);
+  SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextA(dc, w.text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  RestoreDC(dc, saved);
+  DeleteObject(font);
+}
+
 // The classic non-client look: frame, caption bar and client edge.
 void PaintNonClient(HWND h, HDC dc) {
   TWnd* w = FindWnd(h);
@@ -89,14 +110,41 @@ void PaintNonClient(HWND h, HDC dc) {
   }
   if (int cap = CaptionHeight(w->style, w->exStyle)) {
     bool active = GetActiveWindow() == TopLevelOf(h);
-    FillSys(dc, {r.left, r.top, r.right, r.top + cap - 1}, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    RECT bar{r.left, r.top, r.right, r.top + cap - 1};
+    FillSys(dc, bar, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     FillSys(dc, {r.left, r.top + cap - 1, r.right, r.top + cap}, COLOR_BTNFACE);
+    PaintCaption(*w, dc, bar, active);
     r.top += cap;
   }
   if (w->exStyle & WS_EX_CLIENTEDGE) {
     Frame(dc, r, 1, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
     Frame(dc, r, 1, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
   } else if (w->exStyle & WS_EX_STATICEDGE) Frame(dc, r, 1, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+}
+
+// The DC's (0, 0) is the window's top left: the client parts are drawn through
+// the viewport at the client's place, each child at its own, bottom to top.
+void Print(HWND h, HDC dc, LPARAM flags) {
+  TWnd* w = FindWnd(h);
+  if (!w || ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(h))) return;
+  if (flags & PRF_NONCLIENT) PaintNonClient(h, dc);
+  const int saved = SaveDC(dc);
+  OffsetViewportOrgEx(dc, w->client.left - w->rect.left, w->client.top - w->rect.top, nullptr);
+  IntersectClipRect(dc, 0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top);
+  if (flags & PRF_ERASEBKGND) SendMessageA(h, WM_ERASEBKGND, WPARAM(dc), 0);
+  if (flags & PRF_CLIENT) SendMessageA(h, WM_PRINTCLIENT, WPARAM(dc), flags);
+  std::vector<HWND> children = (w = FindWnd(h)) ? w->children : std::vector<HWND>{};
+  if (flags & PRF_CHILDREN)
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      TWnd* c = FindWnd(*it);
+      if (!c || !(c->style & WS_VISIBLE)) continue;
+      const int inner = SaveDC(dc);
+      OffsetViewportOrgEx(dc, c->rect.left, c->rect.top, nullptr);  // the child's place in this client area
+      IntersectClipRect(dc, 0, 0, c->rect.right - c->rect.left, c->rect.bottom - c->rect.top);
+      SendMessageA(*it, WM_PRINT, WPARAM(dc), flags);
+      RestoreDC(dc, inner);
+    }
+  RestoreDC(dc, saved);
 }
 
 LRESULT EraseBackground(HWND h, HDC dc) {
@@ -171,14 +219,7 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_ERASEBKGND: return EraseBackground(h, HDC(wp));
-    case WM_PRINT: {
-      if ((lp & PRF_CHECKVISIBLE) && !IsWindowVisible(h)) return 0;
-      HDC dc = HDC(wp);
-      if (lp & PRF_NONCLIENT) PaintNonClient(h, dc);
-      if (lp & PRF_ERASEBKGND) SendMessageA(h, WM_ERASEBKGND, wp, 0);
-      if (lp & PRF_CLIENT) SendMessageA(h, WM_PRINTCLIENT, wp, lp);
-      return 0;
-    }
+    case WM_PRINT: Print(h, HDC(wp), lp); return 0;
     case WM_PRINTCLIENT: return 0;
     case WM_SETCURSOR: return SetCursorDefault(h, wp, lp);
     case WM_MOUSEACTIVATE:

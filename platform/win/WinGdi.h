@@ -294,6 +294,21 @@ WINAPI_EXPORT BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 WINAPI_EXPORT BOOL GetCharWidthA(HDC dc, UINT first, UINT last, int* widths);
 WINAPI_EXPORT BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths);
 WINAPI_EXPORT int GetTextFaceA(HDC dc, int size, char* face);
+// Partial extents (the width of the first i + 1 characters) and how many fit in maxExtent.
+WINAPI_EXPORT BOOL GetTextExtentExPointA(HDC dc, const char* text, int count, int maxExtent, int* fit, int* extents,
+                                         SIZE* size);
 // Answers the text's height; with DT_MODIFYSTRING the shortened text is written back.
 WINAPI_EXPORT int DrawTextA(HDC dc, const char* text, int count, RECT* rect, UINT format);
 WINAPI_EXPORT int DrawTextExA(HDC dc, char* text, int count, RECT* rect, UINT format, DRAWTEXTPARAMS* params);
+
+// ---- Wide text (UTF-16): drawn and measured as the Western code page has it,
+// a character it lacks as '?'.
+using WCHAR = char16_t;
+WINAPI_EXPORT BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int count);
+WINAPI_EXPORT BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+                               const int* dx);
+WINAPI_EXPORT BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size);
+WINAPI_EXPORT BOOL GetTextExtentExPointW(HDC dc, const WCHAR* text, int count, int maxExtent, int* fit, int* extents,
+                                         SIZE* size);
+WINAPI_EXPORT int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format);
+WINAPI_EXPORT int DrawTextExW(HDC dc, WCHAR* text, int count, RECT* rect, UINT format, DRAWTEXTPARAMS* params);

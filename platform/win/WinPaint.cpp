@@ -1,6 +1,7 @@
 #include "WinPaint.h"
 #include "WinCaret.h"
 #include "WinClock.h"
+#include "WinGdi.h"
 #include "WinInput.h"
 #include "WinWindowDC.h"
 #include "WinWindowState.h"
@@ -63,7 +64,7 @@ void PaintNow(HWND h, bool children) {
 }
 
 HDC DCFor(HWND h, POINT originOnScreen, const TRectSet& visible) {
-  HWND top = TopLevelOf(h);
+  HWND top = h == DesktopHandle() ? h : TopLevelOf(h);  // the screen is the desktop's surface
   TWnd* t = FindWnd(top);
   if (!t) return 0;
   POINT to = WindowOriginOnScreen(top);
@@ -74,6 +75,12 @@ HDC DCFor(HWND h, POINT originOnScreen, const TRectSet& visible) {
   target.origin = {originOnScreen.x - to.x, originOnScreen.y - to.y};
   target.visible = visible.Rects();
   return WinGdi_CreateWindowDC(h, target);
+}
+
+// The screen DC draws over the whole desktop surface, whatever lies on it.
+HDC ScreenDC() {
+  HWND d = DesktopHandle();
+  return DCFor(d, {0, 0}, TRectSet(FindWnd(d)->rect));
 }
 }  // namespace
 
@@ -123,6 +130,10 @@ BOOL GetUpdateRect(HWND h, RECT* rect, BOOL erase) {
   if (rect) *rect = w->update.Bounds();
   if (erase && w->erase && !w->update.Empty()) {
     HDC dc = GetDC(h);
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);  // the erase stays inside the update region
+    WinGdi_SetRegionRects(clip, w->update.Rects());
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
     w->erase = !SendMessageA(h, WM_ERASEBKGND, WPARAM(dc), 0);
     ReleaseDC(h, dc);
   }
@@ -172,13 +183,14 @@ BOOL EndPaint(HWND h, const PAINTSTRUCT* ps) {
 }
 
 HDC GetDC(HWND h) {
-  if (!h) return 0;  // the screen has no surface here
+  if (!h) return ScreenDC();
   TWnd* w = FindWnd(h);
   if (!w) return 0;
   return DCFor(h, ClientOriginOnScreen(h), VisibleClientOnSurface(h, w->style & WS_CLIPCHILDREN));
 }
 
 HDC GetWindowDC(HWND h) {
+  if (!h) return ScreenDC();
   if (!FindWnd(h)) return 0;
   return DCFor(h, WindowOriginOnScreen(h), VisibleWindowOnSurface(h));
 }

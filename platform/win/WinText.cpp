@@ -14,15 +14,6 @@
 namespace {
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
-// Windows' Western code page above 0x7F differs from Latin-1 in 0x80..0x9F.
-unsigned CodePoint(unsigned char c) {
-  static const unsigned k80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  return c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
-}
-
 // Courier and the other fixed faces map onto Mono, everything else onto Sans.
 std::string FontFile(const LOGFONTA& f) {
   static const char* fixed[] = {"Courier", "Courier New", "Lucida Console", "Consolas", "Terminal", "Fixedsys"};
@@ -60,12 +51,28 @@ std::unique_ptr<TFontInstance> MakeInstance(const LOGFONTA& f) {
   m.tmPitchAndFamily = BYTE((fixed ? FF_MODERN : FF_SWISS | TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
   m.tmCharSet = ANSI_CHARSET;
   for (int c = 0; c < 256; ++c) {
-    font->widths[c] = face.Advance(face.GlyphIndex(CodePoint(uint8_t(c))), font->mono);
+    font->widths[c] = face.Advance(face.GlyphIndex(WesternCodePoint(uint8_t(c))), font->mono);
     if (c >= 0x20) m.tmMaxCharWidth = std::max(m.tmMaxCharWidth, LONG(font->widths[c]));
   }
   return font;
 }
 }  // namespace
+
+// Windows' Western code page above 0x7F differs from Latin-1 in 0x80..0x9F.
+unsigned WesternCodePoint(unsigned char c) {
+  static constexpr unsigned k80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  return c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
+}
+
+char WesternByte(unsigned codePoint) {
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint < 0x100)) return char(codePoint);
+  for (unsigned c = 0x80; c < 0xA0; ++c)
+    if (WesternCodePoint((unsigned char)c) == codePoint && codePoint) return char(c);
+  return '?';
+}
 
 TFontInstance* FontOfDC(const TDC& dc) {
   TGdiObject* o = FindGdiObject(dc.state.font, OBJ_FONT);
@@ -92,7 +99,7 @@ void DrawGlyphs(const TCanvas& c, TFontInstance& font, int x, int top, const std
   int penX = x;
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char ch = uint8_t(text[i]);
-    if (font.face.Render(font.face.GlyphIndex(CodePoint(ch)), font.mono, g))
+    if (font.face.Render(font.face.GlyphIndex(WesternCodePoint(ch)), font.mono, g))
       for (int row = 0; row < g.height; ++row)
         for (int col = 0; col < g.width; ++col) {
           const int cover = g.coverage[size_t(row) * size_t(g.width) + size_t(col)];
@@ -152,6 +159,21 @@ BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size) {
   TFontInstance* font = d ? FontOfDC(*d) : nullptr;
   if (!font || !size || count < 0 || (!text && count)) return 0;
   *size = {TextWidth(*font, std::string(text ? text : "", size_t(count))), font->metrics.tmHeight};
+  return 1;
+}
+
+BOOL GetTextExtentExPointA(HDC dc, const char* text, int count, int maxExtent, int* fit, int* extents, SIZE* size) {
+  TDC* d = FindDC(dc);
+  TFontInstance* font = d ? FontOfDC(*d) : nullptr;
+  if (!font || !size || count < 0 || (!text && count)) return 0;
+  int x = 0, fitting = 0;
+  for (int i = 0; i < count; ++i) {
+    x += font->widths[uint8_t(text[i])];
+    if (extents) extents[i] = x;
+    if (fitting == i && x <= maxExtent) fitting = i + 1;
+  }
+  if (fit) *fit = fitting;
+  *size = {x, font->metrics.tmHeight};
   return 1;
 }
 

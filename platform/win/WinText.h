@@ -13,6 +13,11 @@ struct TFontInstance {
   explicit TFontInstance(const char* path) : face(path) {}
 };
 
+// Windows' Western code page, the 8-bit text's: a byte's Unicode code point,
+// and the byte of a code point ('?' when the page has none).
+unsigned WesternCodePoint(unsigned char c);
+char WesternByte(unsigned codePoint);
+
 // The instance for the DC's selected font; null when no face loads.
 TFontInstance* FontOfDC(const TDC& dc);
 int TextWidth(TFontInstance& font, const std::string& text);

@@ -666,7 +666,12 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
   if (!(wp.flags & SWP_NOZORDER)) {
     if (after == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
     if (after == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+    const std::vector<HWND> before = FindWnd(w->parent) ? FindWnd(w->parent)->children : std::vector<HWND>{};
     LinkAt(*w, wp.hwndInsertAfter);
+    // Siblings share the parent's pixels: a new stacking redraws where the window lies.
+    TWnd* p = FindWnd(w->parent);
+    if (p && p->children != before && wasShown && !IsTopLevel(*w) && !(wp.flags & SWP_NOREDRAW))
+      RedrawWindow(w->parent, &w->rect, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
   if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (wp.flags & SWP_HIDEWINDOW) {

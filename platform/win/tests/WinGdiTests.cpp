@@ -353,6 +353,53 @@ TEST(GdiText, DrawTextEllipsesBreaksAndCalcRect) {
   DeleteObject(font);
 }
 
+TEST(GdiText, WideTextMeasuresAndDrawsAsItsWesternBytes) {
+  TDib narrow(60, 20, kWhite), wide(60, 20, kWhite);
+  HFONT font = SansFont(13);
+  for (HDC dc : {narrow.dc, wide.dc}) SelectObject(dc, font);
+  struct TCase {
+    std::u16string wide;
+    std::string narrow;
+  } cases[] = {{u"Hello", "Hello"},
+               {u"\u20AC5",
+                "\x80"
+                "5"},
+               {u"\u00E9t\u00E9", "\xE9t\xE9"},
+               {u"\u4E2D", "?"}};
+  for (const TCase& c : cases) {
+    SIZE a{}, w{};
+    GetTextExtentPoint32A(narrow.dc, c.narrow.data(), int(c.narrow.size()), &a);
+    ASSERT_TRUE(GetTextExtentPoint32W(wide.dc, c.wide.data(), int(c.wide.size()), &w));
+    EXPECT_EQ(w.cx, a.cx) << c.narrow;
+    EXPECT_EQ(w.cy, a.cy);
+  }
+  TextOutA(narrow.dc, 2, 2, "W\xE9", 2);
+  TextOutW(wide.dc, 2, 2, u"W\u00E9", 2);
+  EXPECT_NE(wide.Mask(kBlack).find('#'), std::string::npos);
+  EXPECT_EQ(wide.Mask(kBlack), narrow.Mask(kBlack));
+  // Per-character extents and the count that fits, in UTF-16 units (a pair is one character).
+  const std::u16string text = u"ab\U0001F600c";
+  int extents[5] = {}, fit = 0;
+  SIZE size{};
+  int ab = 0;
+  GetCharWidthA(narrow.dc, 'a', 'a', &ab);
+  ASSERT_TRUE(GetTextExtentExPointW(wide.dc, text.data(), int(text.size()), ab, &fit, extents, &size));
+  EXPECT_EQ(fit, 1);
+  EXPECT_EQ(extents[0], ab);
+  EXPECT_EQ(extents[2], extents[3]);
+  EXPECT_EQ(extents[4], size.cx);
+  ASSERT_TRUE(GetTextExtentExPointW(wide.dc, text.data(), int(text.size()), extents[3], &fit, nullptr, &size));
+  EXPECT_EQ(fit, 4);
+  char16_t caption[32] = u"A rather long caption";
+  RECT r{0, 0, 40, 16};
+  DrawTextW(wide.dc, caption, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  const std::u16string shortened = caption;
+  ASSERT_GE(shortened.size(), 3u);
+  EXPECT_EQ(shortened.substr(shortened.size() - 3), u"...");
+  for (HDC dc : {narrow.dc, wide.dc}) SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
 TEST(GdiFrames, EdgesUseTheClassicColoursAndAdjust) {
   TDib dib(6, 6, kBlack);
   RECT r{0, 0, 6, 6};

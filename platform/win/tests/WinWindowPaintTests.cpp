@@ -1,0 +1,313 @@
+// Windows drawing through GDI end to end: what their procedures paint lands on
+// the top-level surface at the right place, clipped as the styles ask.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "WinCaret.h"
+#include "WinGdi.h"
+#include "WinInput.h"
+#include "WinPaint.h"
+#include "WinWindows.h"
+
+namespace {
+constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kYellow = RGB(255, 255, 0);
+
+// Paints its client area's top-left 20 x 10 in the colour kept in its user
+// data, over the class background; prints the same way.
+void PaintBody(HWND h, HDC dc) {
+  HBRUSH b = CreateSolidBrush(COLORREF(GetWindowLongPtrA(h, GWLP_USERDATA)));
+  RECT r{0, 0, 20, 10};
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+LRESULT PaintingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    PaintBody(h, BeginPaint(h, &ps));
+    EndPaint(h, &ps);
+    return 0;
+  }
+  if (m == WM_PRINTCLIENT) return PaintBody(h, HDC(w)), 0;
+  return DefWindowProcA(h, m, w, l);
+}
+
+const char* PaintingClass() {
+  static HBRUSH background = CreateSolidBrush(kBlue);
+  WNDCLASSA c{0, PaintingProc, 0, 0, nullptr, 0, IDC_ARROW, background, nullptr, "PaintingChild"};
+  RegisterClassA(&c);
+  return "PaintingChild";
+}
+
+const char* FormClass() {
+  WNDCLASSA c{0, DefWindowProcA, 0, 0, nullptr, 0, IDC_ARROW, HBRUSH(COLOR_BTNFACE + 1), nullptr, "PaintingForm"};
+  RegisterClassA(&c);
+  return "PaintingForm";
+}
+
+void Pump() {
+  MSG m;
+  while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+HWND Child(HWND parent, int x, int y, int w, int h, COLORREF body, DWORD style = WS_CLIPSIBLINGS) {
+  HWND c =
+      CreateWindowExA(0, PaintingClass(), "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, 0, nullptr, nullptr);
+  SetWindowLongPtrA(c, GWLP_USERDATA, LONG_PTR(body));
+  return c;
+}
+
+// A sizing-frame form, 200 x 150, whose client area starts at (4, 23) of its window.
+struct TPaintForm {
+  HWND form;
+  explicit TPaintForm(DWORD style = WS_CLIPCHILDREN, const char* text = "Form") {
+    form = CreateWindowExA(0, FormClass(), text, WS_OVERLAPPEDWINDOW | WS_VISIBLE | style, 50, 60, 200, 150, 0, 0,
+                           nullptr, nullptr);
+  }
+  ~TPaintForm() {
+    DestroyWindow(form);
+    Pump();
+  }
+  // The pixel of the form's surface under a point of a window's client area.
+  COLORREF At(HWND h, int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(h, &p);
+    RECT r;
+    GetWindowRect(form, &r);
+    HDC dc = GetWindowDC(form);
+    COLORREF c = GetPixel(dc, p.x - r.left, p.y - r.top);
+    ReleaseDC(form, dc);
+    return c;
+  }
+};
+
+const COLORREF kFace = GetSysColor(COLOR_BTNFACE);
+
+// Width, height and RGB rows of a PNG written by the surface export.
+struct TPng {
+  int width = 0, height = 0;
+  std::string rgb;
+  COLORREF At(int x, int y) const {
+    const size_t i = size_t(y) * (size_t(width) * 3 + 1) + 1 + size_t(x) * 3;
+    return RGB(uint8_t(rgb[i]), uint8_t(rgb[i + 1]), uint8_t(rgb[i + 2]));
+  }
+};
+
+TPng ReadPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(file[at])) << 24 | uint32_t(uint8_t(file[at + 1])) << 16 |
+           uint32_t(uint8_t(file[at + 2])) << 8 | uint32_t(uint8_t(file[at + 3]));
+  };
+  TPng png;
+  std::string packed;
+  for (size_t at = 8; at + 8 <= file.size();) {
+    const uint32_t length = be32(at);
+    const std::string type = file.substr(at + 4, 4);
+    if (type == "IHDR") png.width = int(be32(at + 8)), png.height = int(be32(at + 12));
+    if (type == "IDAT") packed += file.substr(at + 8, length);
+    at += 12 + length;
+  }
+  uLongf size = uLongf(png.height) * (uLongf(png.width) * 3 + 1);
+  png.rgb.assign(size, '\0');
+  if (uncompress(reinterpret_cast<Bytef*>(png.rgb.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                 uLong(packed.size())) != Z_OK)
+    png = {};
+  return png;
+}
+}  // namespace
+
+TEST(WindowPaint, BackgroundAndProcedureDrawingLandWhereTheWindowLies) {
+  TPaintForm f;
+  HWND child = Child(f.form, 10, 20, 40, 30, kRed);
+  Pump();
+  POINT origin{0, 0};
+  ClientToScreen(f.form, &origin);
+  EXPECT_EQ(origin.x - 50, 4);
+  EXPECT_EQ(origin.y - 60, 23);
+  EXPECT_EQ(f.At(f.form, 0, 0), kFace);   // the class's system colour brush
+  EXPECT_EQ(f.At(f.form, 9, 20), kFace);  // left of the child
+  EXPECT_EQ(f.At(child, 0, 0), kRed);     // the procedure's FillRect
+  EXPECT_EQ(f.At(child, 19, 9), kRed);
+  EXPECT_EQ(f.At(child, 20, 9), kBlue);  // the child's class brush
+  EXPECT_EQ(f.At(child, 39, 29), kBlue);
+  EXPECT_EQ(f.At(f.form, 50, 50), kFace);
+  // The export writes the same pixels: the child alone, and the form with it.
+  const std::string path = (std::filesystem::current_path() / "winpaint_child.png").string();
+  ASSERT_TRUE(WriteWindowPng(child, path.c_str()));
+  TPng png = ReadPng(path);
+  ASSERT_EQ(png.width, 40);
+  ASSERT_EQ(png.height, 30);
+  EXPECT_EQ(png.At(0, 0), kRed);
+  EXPECT_EQ(png.At(25, 5), kBlue);
+  ASSERT_TRUE(WriteWindowPng(f.form, path.c_str()));
+  png = ReadPng(path);
+  ASSERT_EQ(png.width, 200);
+  EXPECT_EQ(png.At(4 + 10, 23 + 20), kRed);
+  EXPECT_EQ(png.At(4 + 9, 23 + 20), kFace);
+  std::filesystem::remove(path);
+}
+
+TEST(WindowPaint, ChildrenAreClippedByTheParentAndBySiblingsAsTheirStylesSay) {
+  struct TCase {
+    DWORD lowerStyle, formStyle;
+    COLORREF overlap, underChild;
+  } cases[] = {
+      {WS_CLIPSIBLINGS, WS_CLIPCHILDREN, kRed, kGreen},  // the lower one stays under; the form spares its child
+      {0, 0, kYellow, kFace},                            // the lower one paints over; the form over its child
+  };
+  for (const TCase& c : cases) {
+    TPaintForm f(c.formStyle);
+    HWND lower = Child(f.form, 10, 10, 40, 40, kYellow, c.lowerStyle);
+    HWND upper = Child(f.form, 15, 15, 40, 40, kRed);
+    HWND inner = Child(upper, 30, 30, 30, 30, kGreen);  // reaches past its parent's client area
+    Pump();
+    EXPECT_EQ(f.At(upper, 0, 0), kRed);
+    EXPECT_EQ(f.At(inner, 0, 0), kGreen);
+    EXPECT_EQ(f.At(inner, 9, 0), kGreen);
+    EXPECT_EQ(f.At(inner, 10, 0), kFace);  // beyond the parent: the form's background
+    // Repainting the lower child alone touches the overlap only without WS_CLIPSIBLINGS.
+    RedrawWindow(lower, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(f.At(upper, 0, 0), c.overlap);
+    // Repainting the form alone reaches its children's pixels only without WS_CLIPCHILDREN.
+    RedrawWindow(f.form, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(f.At(inner, 0, 0), c.underChild);
+  }
+}
+
+TEST(WindowPaint, WhatAWindowLeavesIsRepaintedByWhatWasUnder) {
+  enum TAction { Hide, Destroy, Move, Raise };
+  for (TAction action : {Hide, Destroy, Move, Raise}) {
+    TPaintForm f;
+    HWND lower = Child(f.form, 10, 10, 40, 40, kYellow);
+    HWND upper = Child(f.form, 15, 15, 40, 40, kRed);
+    Pump();
+    ASSERT_EQ(f.At(f.form, 20, 16), kRed);
+    switch (action) {
+      case Hide: ShowWindow(upper, SW_HIDE); break;
+      case Destroy: DestroyWindow(upper); break;
+      case Move: SetWindowPos(upper, 0, 100, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER); break;
+      case Raise: SetWindowPos(lower, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
+    }
+    Pump();
+    EXPECT_EQ(f.At(f.form, 20, 16), kYellow) << action;  // the lower child's body
+    EXPECT_EQ(f.At(f.form, 52, 52), action == Raise ? kBlue : kFace) << action;
+    if (action == Move) {
+      EXPECT_EQ(f.At(f.form, 100, 60), kRed);
+    }
+  }
+}
+
+TEST(WindowPaint, TheCaretInvertsItsPlaceOnceThroughPaints) {
+  TPaintForm f;
+  HWND child = Child(f.form, 10, 10, 40, 30, kRed);
+  Pump();
+  const COLORREF inverted = RGB(255, 255, 0);  // blue inverted
+  ASSERT_TRUE(CreateCaret(child, 0, 2, 8));
+  SetCaretPos(25, 5);
+  ShowCaret(child);
+  EXPECT_EQ(f.At(child, 25, 5), inverted);
+  EXPECT_EQ(f.At(child, 26, 12), inverted);
+  EXPECT_EQ(f.At(child, 27, 5), kBlue);
+  InvalidateRect(child, nullptr, 1);
+  UpdateWindow(child);
+  EXPECT_EQ(f.At(child, 25, 5), inverted);
+  HideCaret(child);
+  EXPECT_EQ(f.At(child, 25, 5), kBlue);
+  DestroyCaret();
+}
+
+TEST(WindowPaint, GetUpdateRectErasesOnlyTheUpdateRegion) {
+  TPaintForm f;
+  HWND child = Child(f.form, 10, 10, 40, 30, kRed);
+  Pump();
+  HDC dc = GetDC(child);
+  RECT all{0, 0, 40, 30};
+  FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  ReleaseDC(child, dc);
+  RECT part{30, 20, 35, 25};
+  InvalidateRect(child, &part, 1);
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(child, &update, 1));
+  EXPECT_EQ(update.left, 30);
+  EXPECT_EQ(f.At(child, 30, 20), kBlue);  // erased with the class brush
+  EXPECT_EQ(f.At(child, 29, 20), RGB(255, 255, 255));
+  EXPECT_EQ(f.At(child, 35, 25), RGB(255, 255, 255));
+  ValidateRect(child, nullptr);
+}
+
+TEST(WindowPaint, PrintDrawsTheFrameTheClientAndTheChildrenAtTheirPlaces) {
+  TPaintForm f;
+  HWND child = Child(f.form, 10, 20, 40, 30, kRed);
+  Child(child, 25, 0, 10, 10, kGreen);
+  Pump();
+  HDC mem = CreateCompatibleDC(0);
+  BITMAPINFO info{};
+  info.bmiHeader = {40, 200, -150, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  struct TCase {
+    LPARAM flags;
+    COLORREF child, grandChild, caption;
+  } cases[] = {
+      {PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN, kRed, kGreen, GetSysColor(COLOR_ACTIVECAPTION)},
+      {PRF_ERASEBKGND | PRF_CLIENT, kFace, kFace, RGB(0, 0, 0)},
+  };
+  for (const TCase& c : cases) {
+    RECT all{0, 0, 200, 150};
+    FillRect(mem, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    SendMessageA(f.form, WM_PRINT, WPARAM(mem), c.flags);
+    EXPECT_EQ(GetPixel(mem, 4 + 10, 23 + 20), c.child);
+    EXPECT_EQ(GetPixel(mem, 4 + 10 + 25, 23 + 20), c.grandChild);
+    EXPECT_EQ(GetPixel(mem, 4 + 10 + 35, 23 + 20), c.child == kRed ? kBlue : kFace);
+    EXPECT_EQ(GetPixel(mem, 4 + 5, 23 + 5), kFace);
+    EXPECT_EQ(GetPixel(mem, 100, 4), c.caption);
+    EXPECT_EQ(GetPixel(mem, 2, 2), c.caption == RGB(0, 0, 0) ? RGB(0, 0, 0) : kFace);
+  }
+  SelectObject(mem, old);
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+}
+
+TEST(WindowPaint, TheCaptionShowsTheWindowText) {
+  const COLORREF text = GetSysColor(COLOR_CAPTIONTEXT);
+  auto textPixels = [&](const char* caption) {
+    TPaintForm f(WS_CLIPCHILDREN, caption);
+    SetActiveWindow(f.form);
+    Pump();
+    HDC dc = GetWindowDC(f.form);
+    int n = 0;
+    for (int y = 4; y < 22; ++y)
+      for (int x = 24; x < 120; ++x) n += GetPixel(dc, x, y) == text;
+    ReleaseDC(f.form, dc);
+    return n;
+  };
+  EXPECT_EQ(textPixels(""), 0);
+  EXPECT_GT(textPixels("Caption"), 20);
+}
+
+TEST(WindowPaint, TheScreenAndWindowDCsKnowTheirWindows) {
+  TPaintForm f;
+  HWND child = Child(f.form, 10, 20, 40, 30, kRed);
+  HDC screen = GetDC(0);
+  ASSERT_NE(screen, 0u);
+  EXPECT_EQ(WindowFromDC(screen), GetDesktopWindow());
+  SetPixel(screen, 5, 6, kGreen);
+  EXPECT_EQ(GetPixel(screen, 5, 6), kGreen);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+  EXPECT_EQ(ReleaseDC(0, screen), 1);
+  HDC dc = GetDC(child);
+  EXPECT_EQ(WindowFromDC(dc), child);
+  ReleaseDC(child, dc);
+  HDC mem = CreateCompatibleDC(0);
+  EXPECT_EQ(WindowFromDC(mem), 0u);
+  DeleteDC(mem);
+}

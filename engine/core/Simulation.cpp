@@ -1,4 +1,5 @@
 #include "Simulation.h"
+#include "CodeModelCards.h"
 #include "DeviceCards.h"
 #include "ModelCards.h"
 
@@ -150,6 +151,7 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetEngineUtils();
   ResetDeckReader();
   ResetModelCards();
+  FreeInputBuffers();
   ResetPlotRequestList();
   InstallAnalysisCardParser();
   ResetControlLanguage();

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "CodeModelTypes.h"
+
 #include "DevicePSpice_DIO.h"
 #include "DevicePSpice_JFET.h"
 #include "DevicePSpice_VSWITCH.h"
@@ -200,6 +202,8 @@ std::u16string TSimulator::GetSpecialSignal(int32_t index) const {
 }
 
 void TSimulator::RegisterDeviceTypes() {
-  for (const TDeviceTypeEntry& entry : kDeviceTypes)
-    DeviceTypes->Add(entry.Create ? entry.Create() : std::make_unique<TRegisteredDeviceInfo>(entry));
+  for (const TDeviceTypeEntry& entry : kDeviceTypes) {
+    std::unique_ptr<TAbstractDeviceInfo> info = entry.Create ? entry.Create() : NewCodeModelInfo(entry.Name);
+    DeviceTypes->Add(info ? std::move(info) : std::make_unique<TRegisteredDeviceInfo>(entry));
+  }
 }

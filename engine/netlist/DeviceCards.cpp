@@ -6,6 +6,7 @@
 
 #include "AnalysisCards.h"
 #include "CardReader.h"
+#include "CodeModelCards.h"
 #include "DeckReader.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
@@ -398,6 +399,10 @@ int ParseDeviceCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* tabl
       case '.':
         if (dotCardParser(circuit, card, table, task)) return result;
         break;
+      case 'A':
+        // A code-model card that fails fails the pass.
+        if (ParseCodeModelCard(circuit, table, card)) result = rcCodeModelSyntax;
+        break;
       default: ParseDeviceCard(circuit, table, card);
     }
   }
@@ -413,7 +418,10 @@ void ParseDeviceCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* card
   }
   // Code-model cards and the controlled sources with their PSpice forms have
   // readers of their own.
-  if (letter == 'A') return AppendCardError(card, UnavailableDeviceTypeText("code model") + "\r");
+  if (letter == 'A') {
+    ParseCodeModelCard(circuit, table, card);
+    return;
+  }
   if (letter == 'E') return ParseVcvsCard(circuit, table, card);
   if (letter == 'G') return ParseVccsCard(circuit, table, card);
   const TLetterRow* row = FindLetter(letter);

@@ -44,12 +44,6 @@ TCard* NewCard(const std::string& text) {
   return card;
 }
 
-bool PolyModelAvailable() {
-  TAbstractSimulator* simulator = CurrentSimulator();
-  int32_t type = FindDeviceType("poly");
-  TAbstractDeviceInfo* info = simulator && type >= 0 ? simulator->GetDeviceInfo(type) : nullptr;
-  return info && info->IsAvailable();
-}
 }  // namespace
 
 bool IsPolySource(const std::string& text) {
@@ -57,9 +51,11 @@ bool IsPolySource(const std::string& text) {
   if (start == std::string::npos) return false;
   char letter = text[start];
   if (letter != 'e' && letter != 'f' && letter != 'g' && letter != 'h') return false;
-  for (const std::string& token : CardTokens(text))
-    if (CiEqual(token, "poly")) return true;
-  return false;
+  // Only the keyword where the syntax puts it: a node named "poly" elsewhere
+  // leaves the card a linear source.
+  bool poly = false;
+  GetPolyDimension(text, poly);
+  return poly;
 }
 
 int GetPolyDimension(const std::string& text, bool& poly) {
@@ -105,7 +101,6 @@ TCard* TranslatePolySources(TCard* first) {
     if (!card->Text || !IsPolySource(card->Text)) continue;
     std::string instance, model;
     std::string error = TranslatePolyCard(card->Text, instance, model);
-    if (error.empty() && !PolyModelAvailable()) error = UnavailableDeviceTypeText("poly") + "\r";
     if (!error.empty()) card->ErrorText = ConcatErrorString(card->ErrorText, error);
     ReplaceEngineString(card->Text, std::string("*") + card->Text);
     if (!error.empty()) continue;

@@ -7,12 +7,10 @@
 
 struct TCard;
 
-// Translates the POLY cards from first on, in place; answers first. While
-// the "poly" code model is not part of the build a POLY card is refused by
-// name instead (it still becomes a comment, and keeps its message).
+// Translates the POLY cards from first on, in place; answers first.
 TCard* TranslatePolySources(TCard* first);
 
-// An e, f, g or h card (lower case) with a "poly" token anywhere.
+// An e, f, g or h card (lower case) whose fourth token is "poly".
 bool IsPolySource(const std::string& text);
 // The dimension after a "poly" fourth token (0 when it is no decimal
 // integer), else 1 without the keyword.

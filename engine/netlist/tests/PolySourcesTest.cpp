@@ -121,7 +121,10 @@ TEST(TranslatePolyCard, KeepsEveryCoefficientOfALongCard) {
 TEST(IsPolySource, LowerCaseControlledSourceLettersOnly) {
   EXPECT_TRUE(IsPolySource("e1 out 0 poly(2) a 0 b 0 0 1 1"));
   EXPECT_TRUE(IsPolySource("  h1 out 0 POLY(1) v1 0 1"));
-  EXPECT_TRUE(IsPolySource("e1 poly 0 1 0 2"));
+  // A node named poly is no keyword: the card stays a linear source.
+  EXPECT_FALSE(IsPolySource("e1 poly 0 1 0 2"));
+  EXPECT_FALSE(IsPolySource("e1 out poly 1 0 2"));
+  EXPECT_FALSE(IsPolySource("g1 out 0 a poly 2"));
   EXPECT_FALSE(IsPolySource("E1 out 0 poly(1) a 0 1"));
   EXPECT_FALSE(IsPolySource("r1 poly 0 1k"));
   EXPECT_FALSE(IsPolySource("e1 polyx 0 1 0 2"));
@@ -132,15 +135,17 @@ TEST(IsPolySource, LowerCaseControlledSourceLettersOnly) {
   EXPECT_TRUE(poly);
 }
 
-// Without the "poly" code model in the build the card is commented out and
-// keeps the reason; nothing is inserted.
-TEST(TranslatePolySources, RefusesByNameWithoutThePolyModel) {
+// Each POLY card becomes a comment followed by its instance and model
+// cards; a card that cannot be translated only becomes a comment.
+TEST(TranslatePolySources, InsertsTheCodeModelCardsAfterTheComment) {
   TCard* deck = Cards({"r1 1 0 1k", "e1 out 0 poly(1) a 0 0 2", "g1 out 0 poly(x) a 0 1", "e2 2 0 1 0 2"});
   EXPECT_EQ(TranslatePolySources(deck), deck);
   TCard* e1 = deck->Next;
   EXPECT_STREQ(e1->Text, "*e1 out 0 poly(1) a 0 0 2");
-  EXPECT_STREQ(e1->ErrorText, "Error: device type \"poly\" is not available in this build\r");
-  TCard* g1 = e1->Next;
+  EXPECT_EQ(e1->ErrorText, nullptr);
+  EXPECT_STREQ(e1->Next->Text, "a$poly$e1 %vd [ a 0 ] %vd out 0 a$poly$e1");
+  EXPECT_STREQ(e1->Next->Next->Text, ".model a$poly$e1 poly coef = [ 0 2 ]");
+  TCard* g1 = e1->Next->Next->Next;
   EXPECT_STREQ(g1->Text, "*g1 out 0 poly(x) a 0 1");
   EXPECT_STREQ(g1->ErrorText, "ERROR - Argument to poly is not an integer\r");
   EXPECT_STREQ(g1->Next->Text, "e2 2 0 1 0 2");

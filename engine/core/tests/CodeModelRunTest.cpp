@@ -1,0 +1,210 @@
+// Code models run through the simulation object: A cards and their .model
+// cards, POLY sources translated into the "poly" model, the analog blocks'
+// operating points and AC gains, the numerical partials and the card
+// parser's refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "CM.h"
+#include "Circuit.h"
+#include "DeckFixture.h"
+#include "DevicePellar.h"
+#include "ModelCards.h"
+#include "ResultCodes.h"
+#include "Simulation.h"
+#include "SimulationRunFixture.h"
+#include "TCodeModelRunInfo.h"
+#include "TNode.h"
+#include "models/CodeModelFunctions.h"
+#include "runtime/EngineHeap.h"
+
+namespace {
+class CodeModelRun : public TSimulationRun {
+protected:
+  CodeModelRun() : TSimulationRun("pellar-codemodel") {}
+  void TearDown() override {
+    Sim.reset();
+    TSimulationRun::TearDown();
+  }
+  void Run(const std::string& deck) {
+    Sim = std::make_unique<TNsxSimulation>();
+    TSimulationRun::Run(*Sim, deck);
+  }
+  // The last solution at the node: the operating point, or the real part of
+  // the last AC point.
+  double V(const char* node, bool imaginary = false) {
+    TAbstractCircuit* circuit = Sim->GetCircuit();
+    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
+      if (n->Name && std::string(n->Name) == node)
+        return (imaginary ? circuit->GetIrhsOld() : circuit->GetRhsOld())[n->Number];
+    ADD_FAILURE() << "no node " << node;
+    return 0;
+  }
+  std::unique_ptr<TNsxSimulation> Sim;
+};
+}  // namespace
+
+TEST_F(CodeModelRun, AnalogBlocksSolveTheirOperatingPoints) {
+  const struct {
+    const char* cards;
+    double expected;
+  } cases[] = {
+      {"v9 x 0 1\na4 x xx g\n.model g gain(gain=2 in_offset=0.5 out_offset=0.1)\n", 3.1},
+      {"v9 x 0 1\na4 x xx g\n.model g gain(gain=0 out_offset=0.25)\n", 0.25},
+      {"v1 a 0 1\nv2 b 0 2\nv3 c 0 3\na1 [a b c] xx s\n.model s summer(in_gain=[1 2 3] out_offset=1)\n", 15.0},
+      {"v1 a 0 1\nv2 b 0 2\nv3 c 0 3\na1 [a b c] xx m\n.model m mult\n", 6.0},
+      {"v1 a 0 1\nv2 b 0 2\na1 [a b] xx m\n.model m mult(in_offset=[-1 0] out_offset=0.5)\n", 0.5},
+      {"v1 a 0 1\nv2 b 0 4\na1 a b xx d\n.model d divide\n", 0.25},
+      // A zero denominator stops at the lower limit.
+      {"v1 a 0 1\nv2 b 0 0\na1 a b xx d\n.model d divide\n", 1e10},
+      // Differential input, current output into a resistor.
+      {"v1 a 0 3\nv2 b 0 1\na1 %vd(a b) %i xx g\nr1 xx 0 2\n.model g gain(gain=0.5)\n", -2.0},
+      {"v1 a 0 1\nv2 b 0 2\ne1 xx 0 poly(2) a 0 b 0 0 1 1\n", 3.0},
+      {"v1 a 0 2\ne1 xx 0 poly(1) a 0 0 2 0.5\n", 6.0},
+      {"v1 a 0 1\nr1 a 0 1k\nf1 xx 0 poly(1) v1 0 1000\nr2 xx 0 1\n", 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    Run(std::string("code models\n") + c.cards + ".op\n.end\n");
+    ASSERT_EQ(Sim->GetStatus(), 14) << Sim->GetStatusText() << ErrorFile();
+    EXPECT_NEAR(V("xx"), c.expected, 1e-9 * std::max(1.0, std::fabs(c.expected)));
+    Sim.reset();
+  }
+}
+
+TEST_F(CodeModelRun, GainCouplesTheAcInput) {
+  Run("ac gain\nv9 x 0 dc 1 ac 1\na4 x xx g\n.model g gain(gain=2 in_offset=0.5 out_offset=0.1)\n"
+      ".ac lin 1 1k 1k\n.end\n");
+  ASSERT_EQ(Sim->GetStatus(), 14) << Sim->GetStatusText() << ErrorFile();
+  EXPECT_NEAR(V("xx"), 2.0, 1e-9);
+  EXPECT_NEAR(V("xx", true), 0.0, 1e-9);
+}
+
+TEST_F(CodeModelRun, AutoPartialGivesTheAnalyticOperatingPoint) {
+  // A nonlinear loop: the output feeds a resistor that feeds the input.
+  const std::string cards =
+      "v1 a 0 1\nr1 a x 1k\nr2 x 0 1k\nb1 y 0 v={v(x)}\ne1 out 0 poly(1) x 0 0 1 2\n"
+      "r3 out x 10k\n.op\n.end\n";
+  Run("analytic\n" + cards);
+  ASSERT_EQ(Sim->GetStatus(), 14) << Sim->GetStatusText() << ErrorFile();
+  const double analytic = V("out");
+  Sim.reset();
+  Run("numerical\n.options autopartial\n" + cards);
+  ASSERT_EQ(Sim->GetStatus(), 14) << Sim->GetStatusText() << ErrorFile();
+  EXPECT_NEAR(V("out"), analytic, 1e-6);
+  EXPECT_GT(analytic, 0.5);
+}
+
+namespace {
+class CodeModelCardTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {};
+}  // namespace
+
+TEST_F(CodeModelCardTest, CardParserRefusals) {
+  const struct {
+    const char* card;
+    const char* model;
+    const char* message;
+  } cases[] = {
+      {"a1 ~x y g", ".model g gain", "ERROR - Tilde not allowed on analog nodes\r"},
+      {"a1 [a [b] c] y s", ".model s summer", "ERROR - Unexpected [ - Arrays of arrays not allowed\r"},
+      {"a1 [x] y s", ".model s summer", "Too few ports in connection\r"},
+      {"a1 x y z g", ".model g gain", "Too many connections\r"},
+      {"a1 x g", ".model g gain", "Missing connections on A device\r"},
+      {"a1 x y g", ".model g gain(in_offset=[1 2])", "ERROR - model: g - Bad real value\r"},
+      {"a1 [x] y p", ".model p poly", "ERROR: [coef] parameter for [poly] model has no default.\r"},
+      {"a1 [x y] z s", ".model s summer(in_gain=[1 2 3])",
+       "Array parameter size on model does not match connection size\r"},
+      {"a1 x y m", ".model m d_and", "Error: device type \"d_and\" is not available in this build\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card);
+    TearDown();
+    SetUp();
+    AddCards({c.card, c.model});
+    EXPECT_EQ(ParseCards(), rcCodeModelSyntax);
+    EXPECT_EQ(Errors(0), c.message);
+  }
+}
+
+TEST_F(CodeModelCardTest, PortsCarryTheirTypesNodesAndInversion) {
+  Read({"a1 %vd(a b) %i y g", ".model g gain", "a2 [x %v w] %vd(p q) s", ".model s summer"});
+  auto* a1 = dynamic_cast<TPellarDeviceInstance*>(FindInstance(circuit.get(), FindDeviceType("gain"), "a1"));
+  ASSERT_NE(a1, nullptr);
+  const TCodeModelPort& in = a1->GetConnections()[0].port[0];
+  EXPECT_EQ(in.type, cmPortVd);
+  EXPECT_EQ(in.posNodeStr, "a");
+  EXPECT_EQ(in.negNodeStr, "b");
+  EXPECT_EQ(a1->GetConnections()[1].port[0].type, cmPortI);
+  EXPECT_EQ(a1->GetConnections()[1].port[0].negNodeStr, "0");
+  auto* a2 = dynamic_cast<TPellarDeviceInstance*>(FindInstance(circuit.get(), FindDeviceType("summer"), "a2"));
+  ASSERT_NE(a2, nullptr);
+  EXPECT_EQ(a2->GetConnections()[0].size, 2);
+  EXPECT_EQ(a2->GetConnections()[0].port[1].typeStr, "v");
+  EXPECT_EQ(a2->GetConnections()[1].port[0].type, cmPortVd);
+}
+
+TEST_F(CodeModelCardTest, AnalogStateTagsAreUnique) {
+  Read({"a1 x y g", ".model g gain"});
+  TCodeModelRunInfo& context = CodeModelRunInfo();
+  context.Circuit = circuit.get();
+  context.Instance = FindInstance(circuit.get(), FindDeviceType("gain"), "a1");
+  const int32_t before = circuit->GetNumStates();
+  EXPECT_NE(cm_analog_alloc(7, 8), nullptr);
+  EXPECT_EQ(circuit->GetNumStates(), before + 2);  // always one more than whole doubles
+  EXPECT_EQ(cm_analog_alloc(7, 8), nullptr);
+  EXPECT_EQ(context.ErrorMessage, "ERROR - cm_analog_alloc - Tag already used in previous call\r");
+  EXPECT_EQ(cm_analog_get_ptr(7, 2), nullptr);
+  EXPECT_EQ(context.ErrorMessage, "ERROR - cm_analog_get_ptr - Bad timepoint\r");
+  double partial = 5;
+  EXPECT_EQ(cm_analog_integrate(1.0, circuit->GetState(0), &partial), 1);
+  EXPECT_EQ(context.ErrorMessage, "ERROR - cm_analog_integrate - Called in non-transient analysis\r");
+  EXPECT_EQ(partial, 0.0);
+  ResetCodeModelRunInfo();
+}
+
+TEST(CodeModelPoly, OutputAndPartialsFollowTheTermOrder) {
+  const struct {
+    std::vector<double> x, coef, partials;
+    double output;
+  } cases[] = {
+      {{1.0}, {0, 2, 0.5}, {3.0}, 2.5},
+      {{2.0, 3.0}, {0, 1, 1, 0, 3}, {10.0, 7.0}, 23.0},
+      // Three inputs: (1,0,0) (0,1,0) (0,0,1) (2,0,0) (1,1,0) (1,0,1) (0,2,0).
+      {{1.0, 2.0, 3.0}, {0, 0, 0, 0, 0, 0, 1, 0}, {3.0, 0.0, 1.0}, 3.0},
+  };
+  for (const auto& c : cases) {
+    const std::size_t n = c.x.size();
+    TCodeModelConnection conns[2];
+    conns[0].size = static_cast<int32_t>(n);
+    conns[0].port.resize(n);
+    for (std::size_t i = 0; i < n; ++i) conns[0].port[i].input.rvalue = c.x[i];
+    conns[1].size = 1;
+    conns[1].port.resize(1);
+    conns[1].port[0].partial = {std::vector<double>(n), {}};
+    conns[1].port[0].acGain = {std::vector<TCodeModelComplex>(n), {}};
+    TCodeModelParam coef;
+    coef.size = static_cast<int32_t>(c.coef.size());
+    coef.element.resize(c.coef.size());
+    for (std::size_t i = 0; i < c.coef.size(); ++i) coef.element[i].rvalue = c.coef[i];
+    TCodeModelInstVar gains;
+    gains.size = 1;
+    gains.element.resize(1);
+    TCodeModelPrivate call;
+    call.init = 1;
+    call.conn = conns;
+    call.param = &coef;
+    call.instVar = &gains;
+    icm_poly(&call);
+    EXPECT_DOUBLE_EQ(conns[1].port[0].output.rvalue, c.output);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_DOUBLE_EQ(conns[1].port[0].partial[0][i], c.partials[i]) << i;
+    // AC takes the gains of the last DC call.
+    call.init = 0;
+    call.analysisType = 1;
+    icm_poly(&call);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_DOUBLE_EQ(conns[1].port[0].acGain[0][i].real, c.partials[i]);
+    EngineFree(gains.element[0].pvalue);
+  }
+}

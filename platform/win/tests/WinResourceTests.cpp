@@ -85,7 +85,7 @@ TEST_F(ResourceTest, LoadImageStretchesAndReadsBmpFiles) {
   HRSRC r = FindResourceA(module, "PROBE", RT_BITMAP);
   const auto* dib = static_cast<const unsigned char*>(LockResource(LoadResource(module, r)));
   DWORD size = SizeofResource(module, r);
-  std::string path = (std::filesystem::temp_directory_path() / "suite_probe_resource.bmp").string();
+  std::string path = (std::filesystem::path(RESOURCE_PROBE_PATH).parent_path() / "suite_probe_resource.bmp").string();
   {
     std::ofstream out(path, std::ios::binary);
     uint32_t fileSize = 14 + size, offset = 14 + 40, zero = 0;

@@ -68,3 +68,37 @@ function(suite_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# suite_embed_resources(<target> (BITMAP|ALPHA|RCDATA <name> <file>)...)
+# Embeds files of the repository as the target's named resources, found through
+# its module handle (FindResourceA, LoadBitmapA, TResourceStream). PNG artwork
+# becomes a bitmap resource's DIB (BITMAP) or the zlib-packed 32-bit alpha
+# image (ALPHA, type RCDATA); RCDATA files are kept as they are. The target is
+# a module (a deliverable, an executable or a test library): its table
+# registers itself when the module loads.
+function(suite_embed_resources target)
+  set(items ${ARGN})
+  list(LENGTH items count)
+  math(EXPR rest "${count} % 3")
+  if(count EQUAL 0 OR NOT rest EQUAL 0)
+    message(FATAL_ERROR "suite_embed_resources(${target}): give KIND NAME FILE triples")
+  endif()
+  set(arguments)
+  set(inputs)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 3)
+    math(EXPR at_name "${i} + 1")
+    math(EXPR at_file "${i} + 2")
+    list(GET items ${i} kind)
+    list(GET items ${at_name} name)
+    list(GET items ${at_file} file)
+    get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND arguments ${kind} ${name} ${file})
+    list(APPEND inputs ${file})
+  endforeach()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  add_custom_command(OUTPUT ${out} COMMAND suite_rescomp ${out} ${arguments}
+    DEPENDS suite_rescomp ${inputs} COMMENT "Embedding the resources of ${target}" VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  target_link_libraries(${target} PRIVATE platform_win)
+endfunction()

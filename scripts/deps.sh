@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the benchmarks and the
-# fuzz targets (clang with its libFuzzer runtime) need.
+# Installs the Debian packages the build, the tests, the benchmarks, the fuzz
+# targets (clang with its libFuzzer runtime) and the display test (a private X
+# server, Xvfb, driven through XTest) need.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
       libfreetype-dev fonts-dejavu-core libsuitesparse-dev
+      libx11-dev libxtst-dev xvfb xauth
       clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do

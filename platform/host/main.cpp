@@ -16,6 +16,8 @@
 //   --confirm yes|no       the answer to Yes/No message boxes
 //   --plugin PATH          load an extra plug-in
 //   --verbose              echo the trace on stdout
+//   --show                 show the top-level windows on $DISPLAY and take
+//                          their input there (headless without it)
 //
 // Script grammar, one command per line ("#" starts a comment line; paths are
 // relative to the script's folder):
@@ -45,12 +47,13 @@
 #include "WinModules.h"
 #include "WinRegistry.h"
 #include "WinSystem.h"
+#include "WinX11.h"
 
 namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: halvard [--run-dir DIR] [--answer PROCESS:PARAMS] [--confirm yes|no] [--plugin PATH] "
-               "[--verbose] (run DECK | --script FILE)\n");
+               "[--verbose] [--show] (run DECK | --script FILE)\n");
   return 2;
 }
 
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
   THostOptions options;
   std::string runDir, deck, script;
   std::vector<std::string> plugins;
+  bool show = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -163,6 +167,7 @@ int main(int argc, char** argv) {
     } else if (a == "--plugin") plugins.push_back(ExpandFileName(next()));
     else if (a == "--verbose") options.verbose = true;
     else if (a == "--script") script = next();
+    else if (a == "--show") show = true;
     else if (a == "run") deck = next();
     else return Usage();
   }
@@ -179,6 +184,9 @@ int main(int argc, char** argv) {
   SetRunFolder(runDir);
   OpenTrace(runDir, options.verbose);
   CreateHost(options);
+  std::string displayError;
+  if (show && !ShowOnDisplay(&displayError))
+    std::fprintf(stderr, "halvard: --show: %s; the windows stay headless\n", displayError.c_str());
 
   bool ok = true;
   Host().LoadPeers();

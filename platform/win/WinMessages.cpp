@@ -5,6 +5,7 @@
 #include "WinInput.h"
 #include "WinWindowState.h"
 #include "WinWindows.h"
+#include "WinX11.h"
 
 namespace {
 struct TThreadQueue {
@@ -63,7 +64,7 @@ bool Retrieve(MSG& msg, HWND window, UINT lo, UINT hi, bool remove) {
     if (InputNext(msg, window, lo, hi, remove)) return true;
     if (PaintNext(msg, window, lo, hi)) return true;
     if (TimerNext(msg, window, lo, hi, remove)) return true;
-    if (!ClockStep()) return false;
+    if (!ClockStep() && !TakeDisplayInput(false)) return false;
   }
 }
 
@@ -143,7 +144,8 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT lo, UINT hi, UINT remove) {
 
 BOOL GetMessageA(MSG* msg, HWND window, UINT lo, UINT hi) {
   MSG m;
-  if (!RetrieveHooked(&m, window, lo, hi, PM_REMOVE)) return -1;
+  while (!RetrieveHooked(&m, window, lo, hi, PM_REMOVE))
+    if (!TakeDisplayInput(true)) return -1;
   if (msg) *msg = m;
   return m.message == WM_QUIT ? 0 : 1;
 }
@@ -192,6 +194,7 @@ int RunModalLoop(HWND window, TModalDone done, void* context, std::string* error
   MSG m;
   while (!done || !done(context)) {
     if (!PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+      if (TakeDisplayInput(true)) continue;  // a person at the display answers
       char name[256] = "", cls[256] = "";
       GetWindowTextA(window, name, sizeof name);
       GetClassNameA(window, cls, sizeof cls);

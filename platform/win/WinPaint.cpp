@@ -6,6 +6,7 @@
 #include "WinWindowDC.h"
 #include "WinWindowState.h"
 #include "WinWindows.h"
+#include "WinX11.h"
 
 namespace {
 RECT ClientBox(const TWnd& w) { return {0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top}; }
@@ -179,6 +180,7 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
 BOOL EndPaint(HWND h, const PAINTSTRUCT* ps) {
   if (ps && ps->hdc) WinGdi_DeleteWindowDC(ps->hdc);
   ShowCaret(h);
+  NotifySurfacePainted(TopLevelOf(h));
   return 1;
 }
 
@@ -195,7 +197,12 @@ HDC GetWindowDC(HWND h) {
   return DCFor(h, WindowOriginOnScreen(h), VisibleWindowOnSurface(h));
 }
 
-int ReleaseDC(HWND, HDC dc) { return WinGdi_DeleteWindowDC(dc); }
+int ReleaseDC(HWND, HDC dc) {
+  HWND h = WinGdi_WindowOfDC(dc);
+  int done = WinGdi_DeleteWindowDC(dc);
+  if (done) NotifySurfacePainted(TopLevelOf(h));
+  return done;
+}
 HWND WindowFromDC(HDC dc) { return WinGdi_WindowOfDC(dc); }
 
 bool WriteWindowPng(HWND h, const char* path) {

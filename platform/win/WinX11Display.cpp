@@ -1,0 +1,270 @@
+// The display side of --show: each visible top-level window of the layer gets
+// an X window at its place and size, showing its surface after every paint;
+// the X window's pointer, keys, focus, close and expose events come back as
+// the layer's input through the scripted-input path. Built only where Xlib
+// is installed, loaded only when asked for (WinX11.h).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <sys/select.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WinGdi.h"
+#include "WinInject.h"
+#include "WinInput.h"
+#include "WinMessages.h"
+#include "WinPaint.h"
+#include "WinSystem.h"
+#include "WinWindows.h"
+#include "WinX11.h"
+
+namespace {
+struct TShownWindow {
+  Window xwindow = 0;
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // the surface, top-down BGRX
+};
+
+struct TX11State {
+  Display* display = nullptr;
+  Atom deleteWindow = 0;
+  std::map<HWND, TShownWindow> shown;
+  std::chrono::steady_clock::time_point lastClock;
+};
+TX11State& State() {
+  static TX11State s;
+  return s;
+}
+
+// X keysyms (unshifted) to virtual keys; letters and digits are their own.
+const std::pair<KeySym, int> kKeys[] = {
+    {XK_BackSpace, VK_BACK},
+    {XK_Tab, VK_TAB},
+    {XK_ISO_Left_Tab, VK_TAB},
+    {XK_Return, VK_RETURN},
+    {XK_KP_Enter, VK_RETURN},
+    {XK_Escape, VK_ESCAPE},
+    {XK_space, VK_SPACE},
+    {XK_Prior, VK_PRIOR},
+    {XK_Next, VK_NEXT},
+    {XK_End, VK_END},
+    {XK_Home, VK_HOME},
+    {XK_Left, VK_LEFT},
+    {XK_Up, VK_UP},
+    {XK_Right, VK_RIGHT},
+    {XK_Down, VK_DOWN},
+    {XK_Insert, VK_INSERT},
+    {XK_Delete, VK_DELETE},
+    {XK_Shift_L, VK_SHIFT},
+    {XK_Shift_R, VK_SHIFT},
+    {XK_Control_L, VK_CONTROL},
+    {XK_Control_R, VK_CONTROL},
+    {XK_Alt_L, VK_MENU},
+    {XK_Alt_R, VK_MENU},
+    {XK_Caps_Lock, VK_CAPITAL},
+    {XK_Pause, VK_PAUSE},
+    {XK_semicolon, VK_OEM_1},
+    {XK_equal, VK_OEM_PLUS},
+    {XK_comma, VK_OEM_COMMA},
+    {XK_minus, VK_OEM_MINUS},
+    {XK_period, VK_OEM_PERIOD},
+    {XK_slash, VK_OEM_2},
+    {XK_grave, VK_OEM_3},
+    {XK_bracketleft, VK_OEM_4},
+    {XK_backslash, VK_OEM_5},
+    {XK_bracketright, VK_OEM_6},
+    {XK_apostrophe, VK_OEM_7},
+    {XK_KP_Multiply, VK_MULTIPLY},
+    {XK_KP_Add, VK_ADD},
+    {XK_KP_Subtract, VK_SUBTRACT},
+    {XK_KP_Decimal, VK_DECIMAL},
+    {XK_KP_Divide, VK_DIVIDE},
+};
+
+int VirtualKeyOf(KeySym sym) {
+  if (sym >= XK_a && sym <= XK_z) return int('A' + (sym - XK_a));
+  if (sym >= XK_0 && sym <= XK_9) return int(sym);
+  if (sym >= XK_F1 && sym <= XK_F12) return VK_F1 + int(sym - XK_F1);
+  if (sym >= XK_KP_0 && sym <= XK_KP_9) return VK_NUMPAD0 + int(sym - XK_KP_0);
+  for (const auto& [x, vk] : kKeys)
+    if (x == sym) return vk;
+  return 0;
+}
+
+HWND WindowOfX(Window x) {
+  for (const auto& [h, w] : State().shown)
+    if (w.xwindow == x) return h;
+  return 0;
+}
+
+void Put(TShownWindow& w) {
+  auto& s = State();
+  if (w.pixels.empty()) return;
+  int screen = DefaultScreen(s.display);
+  XImage* image =
+      XCreateImage(s.display, DefaultVisual(s.display, screen), DefaultDepth(s.display, screen), ZPixmap, 0,
+                   reinterpret_cast<char*>(w.pixels.data()), unsigned(w.width), unsigned(w.height), 32, w.width * 4);
+  if (!image) return;
+  XPutImage(s.display, w.xwindow, DefaultGC(s.display, screen), image, 0, 0, 0, 0, unsigned(w.width),
+            unsigned(w.height));
+  image->data = nullptr;  // the pixels stay ours
+  XDestroyImage(image);
+}
+
+void Forget(HWND h) {
+  auto& s = State();
+  auto it = s.shown.find(h);
+  if (it == s.shown.end()) return;
+  XDestroyWindow(s.display, it->second.xwindow);
+  s.shown.erase(it);
+}
+
+// Reads the window's surface back through a window DC.
+void ReadSurface(HWND h, TShownWindow& w) {
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w.width, -w.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC mem = CreateCompatibleDC(0), from = GetWindowDC(h);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w.width, w.height, from, 0, 0, SRCCOPY);
+  ReleaseDC(h, from);
+  w.pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(w.width) * size_t(w.height));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(dib);
+}
+
+void SurfacePainted(HWND h) {
+  auto& s = State();
+  if (!IsWindowVisible(h)) return Forget(h);
+  RECT r;
+  GetWindowRect(h, &r);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return Forget(h);
+  TShownWindow& w = s.shown[h];
+  if (!w.xwindow) {
+    int screen = DefaultScreen(s.display);
+    XSetWindowAttributes a{};
+    a.background_pixel = BlackPixel(s.display, screen);
+    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                   KeyReleaseMask | FocusChangeMask;
+    w.xwindow =
+        XCreateWindow(s.display, RootWindow(s.display, screen), r.left, r.top, unsigned(width), unsigned(height), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &a);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize | PMinSize | PMaxSize;
+    hints.x = r.left, hints.y = r.top, hints.width = hints.min_width = hints.max_width = width;
+    hints.height = hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(s.display, w.xwindow, &hints);
+    XSetWMProtocols(s.display, w.xwindow, &s.deleteWindow, 1);
+    char title[256] = "";
+    GetWindowTextA(h, title, sizeof title);
+    XStoreName(s.display, w.xwindow, title);
+    XMapRaised(s.display, w.xwindow);
+  } else if (width != w.width || height != w.height) {
+    XResizeWindow(s.display, w.xwindow, unsigned(width), unsigned(height));
+  }
+  w.width = width, w.height = height;
+  ReadSurface(h, w);
+  Put(w);
+  XSync(s.display, False);  // shown before anyone acts on it
+}
+
+// The pointer's place on the layer's screen: the window's place plus the
+// offset in the X window, wherever a window manager put that.
+void MoveTo(HWND h, int x, int y) {
+  RECT r;
+  GetWindowRect(h, &r);
+  InjectMouseMove(0, r.left + x, r.top + y);
+}
+
+bool Translate(const XEvent& e) {
+  auto& s = State();
+  HWND h = WindowOfX(e.xany.window);
+  if (!h) return false;
+  switch (e.type) {
+    case Expose:
+      if (e.xexpose.count == 0) Put(s.shown[h]);
+      return false;
+    case MotionNotify: MoveTo(h, e.xmotion.x, e.xmotion.y); return true;
+    case ButtonPress:
+    case ButtonRelease: {
+      MoveTo(h, e.xbutton.x, e.xbutton.y);
+      const int buttons[] = {0, VK_LBUTTON, VK_MBUTTON, VK_RBUTTON};
+      if (e.xbutton.button >= 1 && e.xbutton.button <= 3)
+        InjectButton(buttons[e.xbutton.button], e.type == ButtonPress);
+      else if ((e.xbutton.button == 4 || e.xbutton.button == 5) && e.type == ButtonPress) {
+        RECT r;
+        GetWindowRect(h, &r);
+        InjectWheel(0, r.left + e.xbutton.x, r.top + e.xbutton.y, e.xbutton.button == 4 ? 120 : -120);
+      }
+      return true;
+    }
+    case KeyPress:
+    case KeyRelease: {
+      XKeyEvent key = e.xkey;
+      int vk = VirtualKeyOf(XLookupKeysym(&key, 0));
+      if (vk) InjectKey(vk, e.type == KeyPress);
+      return vk != 0;
+    }
+    case FocusIn: SetForegroundWindow(h); return true;
+    case ClientMessage:
+      if (Atom(e.xclient.data.l[0]) != s.deleteWindow) return false;
+      PostMessageA(h, WM_CLOSE, 0, 0);
+      return true;
+  }
+  return false;
+}
+
+bool TakeInput(bool wait) {
+  auto& s = State();
+  for (auto it = s.shown.begin(); it != s.shown.end();) {
+    HWND h = (it++)->first;
+    if (!IsWindow(h) || !IsWindowVisible(h)) Forget(h);
+  }
+  XFlush(s.display);
+  bool queued = false;
+  while (XPending(s.display)) {
+    XEvent e;
+    XNextEvent(s.display, &e);
+    queued = Translate(e) || queued;
+  }
+  if (queued || !wait || s.shown.empty()) return queued;
+  // Waiting for a person: the virtual clock follows real time meanwhile, so
+  // timers (caret, hints) run as they would.
+  int fd = ConnectionNumber(s.display);
+  fd_set read;
+  FD_ZERO(&read);
+  FD_SET(fd, &read);
+  timeval timeout{0, 20000};
+  select(fd + 1, &read, nullptr, nullptr, &timeout);
+  auto now = std::chrono::steady_clock::now();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.lastClock).count();
+  if (ms > 0) {
+    s.lastClock = now;
+    InjectAdvanceClock(uint64_t(ms));
+  }
+  return true;
+}
+}  // namespace
+
+extern "C" WINAPI_EXPORT bool WinX11_Attach(std::string* error) {
+  auto& s = State();
+  if (s.display) return true;
+  s.display = XOpenDisplay(nullptr);
+  if (!s.display) {
+    if (error) *error = "cannot open the display \"" + std::string(XDisplayName(nullptr)) + "\"";
+    return false;
+  }
+  s.deleteWindow = XInternAtom(s.display, "WM_DELETE_WINDOW", False);
+  s.lastClock = std::chrono::steady_clock::now();
+  static const TDisplayHooks hooks{SurfacePainted, TakeInput};
+  SetDisplayHooks(&hooks);
+  return true;
+}

@@ -1,0 +1,95 @@
+// The windows on a real display: run under Xvfb by scripts/xvfb_test.sh. A click
+// and a key made by the X server (XTest) reach a button-like window's procedure.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "WinClock.h"
+#include "WinGdi.h"
+#include "WinInput.h"
+#include "WinMessages.h"
+#include "WinPaint.h"
+#include "WinWindows.h"
+#include "WinX11.h"
+// Xlib's macros (None, Bool ...) come after everything else.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+struct TSeen {
+  POINT down{-1, -1};
+  bool up = false;
+  std::string chars;
+} g_seen;
+
+LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case WM_LBUTTONDOWN:
+      g_seen.down = {LONG(short(l & 0xFFFF)), LONG(short(l >> 16))};
+      SetFocus(h);
+      return 0;
+    case WM_LBUTTONUP: g_seen.up = true; return 0;
+    case WM_CHAR: g_seen.chars += char(w); return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+      RECT all{0, 0, 80, 30};
+      FillRect(dc, &all, red);
+      DeleteObject(red);
+      EndPaint(h, &ps);
+      return 0;
+    }
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+bool SeenEnough(void*) { return (g_seen.up && !g_seen.chars.empty()) || GetTickCount() > 30000; }
+
+TEST(Display, XServerClickAndKeyReachTheButtonProcedure) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run (scripts/xvfb_test.sh)";
+  WNDCLASSA formClass{0, DefWindowProcA, 0, 0, nullptr, 0, IDC_ARROW, HBRUSH(COLOR_BTNFACE + 1), nullptr, "ShowForm"};
+  WNDCLASSA buttonClass{0, ButtonProc, 0, 0, nullptr, 0, IDC_ARROW, 0, nullptr, "ShowButton"};
+  RegisterClassA(&formClass);
+  RegisterClassA(&buttonClass);
+  std::string error;
+  ASSERT_TRUE(ShowOnDisplay(&error)) << error;
+  UseVirtualClock(true, 0);
+  HWND form = CreateWindowExA(0, "ShowForm", "Shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 50, 240, 160, 0, 0, nullptr,
+                              nullptr);
+  HWND button =
+      CreateWindowExA(0, "ShowButton", "OK", WS_CHILD | WS_VISIBLE, 20, 20, 80, 30, form, HMENU(1), nullptr, nullptr);
+  MSG m;
+  while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);  // paints: the X window is up now
+
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  POINT at{30, 12};
+  ClientToScreen(button, &at);
+  // The button's pixels are on the display where the layer has it.
+  XImage* pixel = XGetImage(x, DefaultRootWindow(x), at.x, at.y, 1, 1, AllPlanes, ZPixmap);
+  ASSERT_NE(pixel, nullptr);
+  EXPECT_EQ(XGetPixel(pixel, 0, 0) & 0xFFFFFF, 0xFF0000u);
+  XDestroyImage(pixel);
+
+  XTestFakeMotionEvent(x, DefaultScreen(x), at.x, at.y, 0);
+  XTestFakeButtonEvent(x, 1, True, 0);
+  XTestFakeButtonEvent(x, 1, False, 0);
+  KeyCode a = XKeysymToKeycode(x, XK_a);
+  XTestFakeKeyEvent(x, a, True, 0);
+  XTestFakeKeyEvent(x, a, False, 0);
+  XSync(x, False);
+  RunModalLoop(form, SeenEnough, nullptr, &error);
+  EXPECT_EQ(g_seen.down.x, 30);
+  EXPECT_EQ(g_seen.down.y, 12);
+  EXPECT_TRUE(g_seen.up);
+  EXPECT_EQ(g_seen.chars, "a");
+  XCloseDisplay(x);
+  DestroyWindow(form);
+  SetDisplayHooks(nullptr);
+  UseVirtualClock(false);
+}
+}  // namespace

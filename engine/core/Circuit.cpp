@@ -134,10 +134,7 @@ void TCircuit::SetVariable(const char* name, double value) {
   }
   int32_t index = VariableIndex(name);
   if (index < 0) return;
-  TAbstractVariableList* list = Variables();
-  TAbstractVariable* variable = list->Get(index);
-  if (variable->GetKind() == vaReal) variable->SetReal(value);
-  else list->Put(index, std::make_unique<TRealVariable>(variable->GetName(), value));
+  Variables()->Get(index)->SetReal(value);
 }
 
 void TCircuit::GetComplexVariable(const char* name, bool& found, TComplex& value, TAbstractVariable*& variable) {
@@ -176,10 +173,7 @@ void TCircuit::SetComplexVariable(const char* name, const TComplex& value) {
   }
   int32_t index = VariableIndex(name);
   if (index < 0) return;
-  TAbstractVariableList* list = Variables();
-  TAbstractVariable* variable = list->Get(index);
-  if (variable->GetKind() == vaComplex) variable->SetComplex(value);
-  else list->Put(index, std::make_unique<TComplexVariable>(variable->GetName(), value));
+  Variables()->Get(index)->SetComplex(value);
 }
 
 double TCircuit::GetRhsOld(int equation) const {

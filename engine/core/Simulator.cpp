@@ -6,6 +6,8 @@
 
 #include "DevicePSpice_DIO.h"
 #include "DevicePSpice_JFET.h"
+#include "DevicePSpice_VCCS.h"
+#include "DevicePSpice_VCVS.h"
 #include "DevicePSpice_VSWITCH.h"
 #include "DevicePspice_ISWITCH.h"
 #include "Device_ASRC.h"
@@ -57,8 +59,8 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*   5 */ Built<TVSWITCHinfo>(),
     /*   6 */ Built<TPSpiceDIOinfo>(),
     /*   7 */ Built<TPSpiceJFETinfo>(),
-    /*   8 */ {"PSpice VCVS", "TPSpiceVCVSinfo"},
-    /*   9 */ {"PSpice VCCS", "TPSpiceVCCSinfo"},
+    /*   8 */ Built<TPSpiceVCVSinfo>(),
+    /*   9 */ Built<TPSpiceVCCSinfo>(),
     /*  10 */ {"EKV", "TPSpiceEKVinfo"},
     /*  11 */ Built<TURCinfo>(),
     /*  12 */ Built<TASRCinfo>(),

@@ -10,7 +10,12 @@
 #include "TAbstractSimulation.h"
 #include "TValue.h"
 
+TComplex TParseTreeVariable::GetComplex() const {
+  return HoldsNumber() ? TAbstractVariable::GetComplex() : TComplex{GetReal(), 0.0};
+}
+
 double TParseTreeVariable::GetReal() const {
+  if (HoldsNumber()) return TAbstractVariable::GetReal();
   const int line = Expression ? Expression->GetLineNumber() : -1;
   // A parameter met again while its own value is being worked out refers
   // to itself, directly or through others: it has no value.

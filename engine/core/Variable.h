@@ -14,34 +14,12 @@ struct TSymbolTable;
 using TVariable = TAbstractVariable;
 using TVariableList = TAbstractVariableList;
 
-class TRealVariable : public TVariable {
-public:
-  TRealVariable(std::string name, double value) : TVariable(vaReal, std::move(name)), Value(value) {}
-  const char* ClassName() const override { return "TRealVariable"; }
-  double GetReal() const override { return Value; }
-  void SetReal(double value) override { Value = value; }
-
-private:
-  double Value;
-};
-
-class TComplexVariable : public TVariable {
-public:
-  TComplexVariable(std::string name, const TComplex& value) : TVariable(vaComplex, std::move(name)), Value(value) {}
-  const char* ClassName() const override { return "TComplexVariable"; }
-  TComplex GetComplex() const override { return Value; }
-  void SetComplex(const TComplex& value) override { Value = value; }
-
-private:
-  TComplex Value;
-};
-
 class TStringVariable : public TVariable {
 public:
   TStringVariable(std::string name, std::string value)
       : TVariable(vaString, std::move(name)), Value(std::move(value)) {}
   const char* ClassName() const override { return "TStringVariable"; }
-  std::string GetString() const override { return Value; }
+  std::string GetString() const override { return HoldsNumber() ? std::string() : Value; }
 
 private:
   std::string Value;
@@ -55,7 +33,8 @@ public:
   // Raises EFatalError "Could not evaluate <name>" at the expression's line,
   // or "Parameter <name> refers to itself" when its value needs itself.
   double GetReal() const override;
-  TAbstractParseTree* GetParseTree() const override { return Expression.get(); }
+  TComplex GetComplex() const override;
+  TAbstractParseTree* GetParseTree() const override { return HoldsNumber() ? nullptr : Expression.get(); }
 
 private:
   std::unique_ptr<TAbstractParseTree> Expression;

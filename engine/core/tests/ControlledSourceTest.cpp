@@ -104,12 +104,13 @@ TEST_F(ControlledSourceTest, UnknownControllingSourceStopsSetupWithItsLine) {
 
 TEST_F(ControlledSourceTest, CardsGiveTheirMessages) {
   std::vector<std::string> errors =
-      Read({"f1 1 0 vsense", "e1 2 0 1 0 ic=1", "g1 2 0 1 0 2 ic=1", "e2 1 0 value={2*v(3)}", "g2 1 0"});
+      Read({"f1 1 0 vsense", "e1 2 0 1 0 ic=1", "g1 2 0 1 0 2 ic=1", "e2 1 0 value 2", "g2 1 0"});
   EXPECT_EQ(errors[0], "No gain specified for f1");
   EXPECT_EQ(errors[1], "No such parameter on this device\rerror in parameter (ic)\rNo gain specified for e1");
   EXPECT_EQ(errors[2], "No such parameter on this device\rerror in parameter (ic)");
-  EXPECT_EQ(errors[3], "Error: device type \"PSpice VCVS\" is not available in this build\r");
-  EXPECT_EQ(errors[4], "Error: device type \"PSpice VCCS\" is not available in this build\r");
+  // The PSpice forms want their expression in braces.
+  EXPECT_EQ(errors[3], "Expression not enclosed in braces.\r");
+  EXPECT_EQ(errors[4], "Expression not enclosed in braces.\r");
 }
 
 TEST_F(ControlledSourceTest, AsksAnswerFromTheLastSolution) {

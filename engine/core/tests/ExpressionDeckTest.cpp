@@ -148,6 +148,31 @@ TEST_F(ExpressionDeckTest, ParamCardRules) {
   EXPECT_DOUBLE_EQ(circuit->GetVariableValue("b", found), 8.0);
 }
 
+// A tree caches the variable object it read; setting a number into a
+// variable of another kind keeps that object, so the tree reads the new value
+// (and, under the sanitizer, reads no freed memory).
+TEST_F(ExpressionDeckTest, SetVariableKeepsTheObjectCachedTreesRead) {
+  Read({".param a={1+1} z={2}", "b1 1 0 v={a*3}", "r1 1 0 1k"});
+  Solve();
+  EXPECT_NEAR(V("1"), 6.0, 1e-12);
+  TAbstractVariable* before = Sim->GetVariables()->Get(0);
+  circuit->SetVariable("a", 5.0);
+  circuit->SetComplexVariable("z", TComplex{1.0, 2.0});
+  ASSERT_EQ(Sim->GetVariables()->Get(0), before);
+  EXPECT_EQ(before->GetKind(), vaReal);
+  EXPECT_EQ(before->GetParseTree(), nullptr);
+  Solve();
+  EXPECT_NEAR(V("1"), 15.0, 1e-12);
+  TComplex z;
+  bool found = false;
+  circuit->GetComplexVariableValue("z", found, z);
+  EXPECT_EQ(Sim->GetVariables()->Get(1)->GetKind(), vaComplex);
+  EXPECT_DOUBLE_EQ(z.Imag, 2.0);
+  // A real variable read as a complex number keeps its value.
+  circuit->GetComplexVariableValue("a", found, z);
+  EXPECT_DOUBLE_EQ(z.Real, 5.0);
+}
+
 TEST_F(ExpressionDeckTest, ExpressionValuedResistanceFollowsTheNodeItReads) {
   // r2 = 1k + 1k * v(1): with v(1) = 1 V the divider halves.
   Read({"b1 1 0 v={1}", "r1 1 2 2k", "r2 2 0 {1k + 1k*v(1)}"});

@@ -1,5 +1,7 @@
 #include "MatrixFactorPlan.h"
 
+#include <algorithm>
+
 #include "TMatrixFrame.h"
 
 // The shared element arithmetic, with where each kind keeps its packed
@@ -67,9 +69,13 @@ void TMatrixFactorPlan::EndCounts() {
     LNext[i] = LStart[i];
     RNext[i] = RStart[i + 1];
   }
+  int32_t longest = 0;
+  for (int32_t i = 1; i <= n; ++i) longest = std::max({longest, UStart[i + 1] - UStart[i], LStart[i + 1] - LStart[i]});
+  SortRoom.ResizeUninitialized(size_t(longest) + 1);
   RowExt.Resize(n + 1);
   ColExt.Resize(n + 1);
   DElem.Resize(n + 1);
+  for (int32_t i = 0; i <= n; ++i) DElem[i] = nullptr;
   DInv.Resize(n + 1);
   LVal.ResizeUninitialized(nl);
   RVal.ResizeUninitialized(nu);
@@ -80,6 +86,19 @@ void TMatrixFactorPlan::EndCounts() {
   RValC.Free();
   WorkC.Free();
   if (PlacedComplex) EnsureComplexStorage();
+}
+
+void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, int32_t count) {
+  bool sorted = true;
+  for (int32_t k = 1; k < count && sorted; ++k) sorted = rows[k - 1] < rows[k];
+  if (sorted) return;
+  TRowEntry* room = SortRoom.Data();
+  for (int32_t k = 0; k < count; ++k) room[k] = {rows[k], elems[k]};
+  std::sort(room, room + count, [](const TRowEntry& a, const TRowEntry& b) { return a.Row < b.Row; });
+  for (int32_t k = 0; k < count; ++k) {
+    rows[k] = room[k].Row;
+    elems[k] = room[k].E;
+  }
 }
 
 void TMatrixFactorPlan::Finish(TMatrixFrame& frame) {

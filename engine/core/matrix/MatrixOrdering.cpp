@@ -166,7 +166,7 @@ void TMatrixFrame::BeginPositions(int32_t step) {
     if (e->Col >= step) Entries.Push(e->Row, e->Col);
   });
   for (int32_t i = 1; i <= Size; ++i) {
-    RowTag[i] = i < step ? -1 : 0;
+    RowStates[i].Tag = i < step ? -1 : 0;
     ColRetired[i] = i < step;
   }
 }
@@ -237,13 +237,13 @@ void TMatrixFrame::RelinkByWalk() {
 // An ordering that ends before its last step (singular, out of memory)
 // leaves the active part's values only in the column entries.
 void TMatrixFrame::PutActiveValuesInElements() {
-  const int32_t* rowTag = RowTag.Data();
+  const TRowState* rows = RowStates.Data();
   for (int32_t col = 1; col <= Size; ++col) {
     if (ColRetired[col]) continue;
     TMatrixValuedEntry* items = ColEntries.Items(col);
     const int32_t count = ColEntries.Size(col);
     for (int32_t k = 0; k < count; ++k)
-      if (rowTag[items[k].Label] >= 0) Current(&items[k]);
+      if (rows[items[k].Label].Tag >= 0) Current(&items[k]);
   }
 }
 
@@ -337,15 +337,17 @@ double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
   return largest;
 }
 
-// The entries of a column label, those of retired rows dropped.
+// The entries of a column label, those of retired rows dropped (the last
+// entry takes a dropped one's place: the order carries no meaning, and the
+// entries that stay are not moved).
 TMatrixValuedEntry* TMatrixFrame::ActiveCol(int32_t label, int32_t& count) {
   TMatrixValuedEntry* items = ColEntries.Items(label);
   int32_t& size = ColEntries.Size(label);
-  const int32_t* rowTag = RowTag.Data();
-  int32_t kept = 0;
-  for (int32_t k = 0; k < size; ++k)
-    if (rowTag[items[k].Label] >= 0) items[kept++] = items[k];
-  size = count = kept;
+  const TRowState* rows = RowStates.Data();
+  for (int32_t k = 0; k < size;)
+    if (rows[items[k].Label].Tag >= 0) ++k;
+    else items[k] = items[--size];
+  count = size;
   return items;
 }
 
@@ -354,10 +356,10 @@ int32_t* TMatrixFrame::ActiveRow(int32_t label, int32_t& count) {
   int32_t* items = Entries.Items(label);
   int32_t& size = Entries.Size(label);
   const uint8_t* retired = ColRetired.Data();
-  int32_t kept = 0;
-  for (int32_t k = 0; k < size; ++k)
-    if (!retired[items[k]]) items[kept++] = items[k];
-  size = count = kept;
+  for (int32_t k = 0; k < size;)
+    if (!retired[items[k]]) ++k;
+    else items[k] = items[--size];
+  count = size;
   return items;
 }
 
@@ -677,9 +679,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     return;
   }
   Invert<Kind>(pivot);
-  int32_t* const rowTag = RowTag.Data();
-  TMatrixComplexValue* const lowerValue = LowerValue.Data();
-  int64_t* const rowHit = RowHit.Data();
+  TRowState* const rows = RowStates.Data();
   int32_t* const lowers = Lowers.Data();
   int32_t* const uppers = Uppers.Data();
   const int32_t pivotRow = pivot->Row;
@@ -691,49 +691,57 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     // the lower values are final and stay as they are through the step: kept by row
     Current(&entry);
     lowers[LowerCount++] = entry.Label;
-    rowTag[entry.Label] = step;
-    lowerValue[entry.Label] = entry.V;
+    rows[entry.Label].Tag = step;
+    rows[entry.Label].Lower = entry.V;
   }
   const int32_t* rowItems = ActiveRow(pivotRow, count);
   for (int32_t k = 0; k < count; ++k)
     if (rowItems[k] != pivot->Col) uppers[UpperCount++] = rowItems[k];
   ColRetired[pivot->Col] = 1;
-  rowTag[pivotRow] = -1;
+  rows[pivotRow].Tag = -1;
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t col = uppers[u];
     TMatrixElement* upper = nullptr;
     const int32_t diagRow = RowLabelAt[ColPosOf[col]];
-    const int64_t serial = ++HitSerial;
+    if (HitSerial == std::numeric_limits<int32_t>::max()) {
+      for (int32_t i = 0; i <= Size; ++i) rows[i].Hit = 0;
+      HitSerial = 0;
+    }
+    const int32_t serial = ++HitSerial;
     // the column's entries of active rows; the pivot row's (upper) leaves
     TMatrixValuedEntry* colItems = ColEntries.Items(col);
     int32_t& size = ColEntries.Size(col);
-    int32_t kept = 0;
-    for (int32_t k = 0; k < size; ++k) {
-      const TMatrixValuedEntry& entry = colItems[k];
-      if (rowTag[entry.Label] >= 0) colItems[kept++] = entry;
-      else if (entry.Label == pivotRow) upper = Current(&colItems[k]);
+    for (int32_t k = 0; k < size;) {
+      TMatrixValuedEntry& entry = colItems[k];
+      if (rows[entry.Label].Tag >= 0) {
+        ++k;
+        continue;
+      }
+      if (entry.Label == pivotRow) upper = Current(&entry);
+      entry = colItems[--size];
     }
-    size = kept;
+    const int32_t kept = size;
     if (!upper) continue;  // (the row's and the column's entries mirror each other)
     Scale<Kind>(upper, pivot);
     const typename Kind::S upperValue = Kind::Load(upper);
     int32_t hits = 0;
     for (int32_t k = 0; k < kept; ++k) {
       TMatrixValuedEntry& entry = colItems[k];
-      if (rowTag[entry.Label] != step) continue;
+      TRowState& row = rows[entry.Label];
+      if (row.Tag != step) continue;
       typename Kind::S& v = Kind::In(entry.V);
-      Kind::MulSub(v, upperValue, Kind::In(lowerValue[entry.Label]));
+      Kind::MulSub(v, upperValue, Kind::In(row.Lower));
       if (entry.Label == diagRow) Kind::Store(entry.E, v);
-      rowHit[entry.Label] = serial;
+      row.Hit = serial;
       ++hits;
     }
     if (hits == LowerCount) continue;
     for (int32_t k = 0; k < LowerCount; ++k) {
       const int32_t row = lowers[k];
-      if (rowHit[row] == serial) continue;
+      if (rows[row].Hit == serial) continue;
       CreateFillin(row, col, pivotRow);
       TMatrixValuedEntry& entry = ColEntries.Items(col)[ColEntries.Size(col) - 1];
-      Kind::MulSub(Kind::In(entry.V), upperValue, Kind::In(lowerValue[row]));
+      Kind::MulSub(Kind::In(entry.V), upperValue, Kind::In(rows[row].Lower));
       Kind::Store(entry.E, Kind::In(entry.V));
     }
   }
@@ -744,12 +752,12 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
 // A fill-in of an ordering step (labels): in front of its row's linked list,
 // appended to the entries of its row and column.
 void TMatrixFrame::CreateFillin(int32_t row, int32_t col, int32_t pivotRow) {
-  const int32_t* rowTag = RowTag.Data();
+  const TRowState* rows = RowStates.Data();
   const uint8_t* retired = ColRetired.Data();
   // the step's pivot row stays in the columns until their walk takes its uppers
   Entries.Reserve(row, [retired](int32_t, int32_t col) { return !retired[col]; });
-  ColEntries.Reserve(col, [rowTag, pivotRow](int32_t, const TMatrixValuedEntry& e) {
-    return rowTag[e.Label] >= 0 || e.Label == pivotRow;
+  ColEntries.Reserve(col, [rows, pivotRow](int32_t, const TMatrixValuedEntry& e) {
+    return rows[e.Label].Tag >= 0 || e.Label == pivotRow;
   });
   TMatrixElement* e = TakeFillin();
   ++Fillins;

@@ -127,10 +127,8 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   ColLabelAt.Free();
   RowPosOf.Free();
   ColPosOf.Free();
-  RowTag.Free();
+  RowStates.Free();
   ColRetired.Free();
-  LowerValue.Free();
-  RowHit.Free();
   Lowers.Free();
   Uppers.Free();
   Scratch.Free();
@@ -252,10 +250,8 @@ void TMatrixFrame::CreateInternalVectors() {
   ColLabelAt.Resize(n);
   RowPosOf.Resize(n);
   ColPosOf.Resize(n);
-  RowTag.Resize(n);
+  RowStates.Resize(n);
   ColRetired.Resize(n);
-  LowerValue.Resize(n);
-  RowHit.Resize(n);
   Lowers.Resize(n);
   Uppers.Resize(n);
   Scratch.Resize(n);

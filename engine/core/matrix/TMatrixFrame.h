@@ -188,14 +188,18 @@ private:
   // is brought up to date (Current) where an element is handed out.
   TMatrixLabelLists Entries;
   TMatrixValuedEntryLists ColEntries;
-  // per row label: -1 once retired, else the last step that had an element
-  // of the row below its pivot (whose value is then the LowerValue of the row)
-  THeapArray<int32_t> RowTag;
+  // What the elimination asks of a row label, together so that a walk down
+  // a column meets it in one place: Tag is -1 once the row retired, else the
+  // last step that had an element of the row below its pivot (whose value
+  // is then Lower); Hit the last upper whose column update reached the row.
+  struct TRowState {
+    int32_t Tag;
+    int32_t Hit;
+    TMatrixComplexValue Lower;
+  };
+  THeapArray<TRowState> RowStates;
   THeapArray<uint8_t> ColRetired;
-  THeapArray<TMatrixComplexValue> LowerValue;
-  // per row label: the last upper whose column update reached the row
-  THeapArray<int64_t> RowHit;
-  int64_t HitSerial = 0;
+  int32_t HitSerial = 0;
   // the row (column) labels of the elements below (right of) the current step's pivot
   THeapArray<int32_t> Lowers;
   THeapArray<int32_t> Uppers;

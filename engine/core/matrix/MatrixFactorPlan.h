@@ -75,9 +75,11 @@ public:
   // Writes the packed factors into the elements, as the last factor left them.
   void StoreFactors(bool complex);
 
-  // Left-looking refactor; 0 on success, else the internal step of a zero pivot.
-  int32_t FactorReal();
-  int32_t FactorComplex();
+  // Left-looking refactor from column first on (the factors of the columns
+  // before stand, and go into their elements as a refactor leaves them); 0
+  // on success, else the internal step of a zero pivot.
+  int32_t FactorReal(int32_t first);
+  int32_t FactorComplex(int32_t first);
 
   // Vectors are indexed by external equation number; solution replaces rhs.
   void SolveReal(double* rhs);
@@ -89,11 +91,11 @@ public:
 
 private:
   template <class Kind>
-  int32_t FactorImpl();
+  int32_t FactorImpl(int32_t first);
   template <class Kind>
   void LoadImpl();
   template <class Kind>
-  void StoreImpl();
+  void StoreImpl(int32_t firstCol, int32_t lastCol);
   template <class Kind>
   void SolveImpl(double* rhs, double* irhs);
   template <class Kind>

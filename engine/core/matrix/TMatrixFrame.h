@@ -242,13 +242,14 @@ private:
   // flat refactor/solve over the current order; rebuilt after each ordering
   TMatrixFactorPlan Plan;
   bool PlanValid = false;
-  // What the plan's factors were computed from, to skip refactoring the same
-  // values. A skipped refactor leaves the loaded values in the elements and
+  // What the plan's factors were computed from, to refactor from the first
+  // column that changed, or not at all. A skipped refactor leaves the loaded values in the elements and
   // the factors in the plan only; what reads or changes the elements through
   // the frame puts the factors there first, as a refactor would have left them.
   TMatrixLoadedValues Loaded;
   bool FactorsOnlyInPlan = false;
   bool FactorsInPlanAreComplex = false;
-  bool SameValuesAsFactored();
+  // the least column whose values changed since the last refactor, Size + 1 when none did
+  int32_t FirstChangedColumn();
   void PutFactorsInElements();
 };

@@ -1,8 +1,9 @@
 #pragma once
-// Growable lists of (element, index) entries sharing one pool, one list per
-// row or column label. The ordering walks these instead of the linked
-// elements: the entries lie packed and carry the other index inline, so a
-// walk reads an element only when it uses its value.
+// Growable lists of entries sharing one pool, one list per row or column
+// label. The ordering walks these instead of the linked elements: the
+// entries lie packed and carry the other index inline, so a walk reads an
+// element only when it uses its value. A row's entries are just the column
+// labels; a column's carry the element and its value.
 //
 // Every list owns a room in the pool. A list that outgrows its room moves to
 // the end of the pool; when the end is reached the lists are packed down,
@@ -14,12 +15,6 @@
 #include "HeapArray.h"
 #include "MatrixArithmetic.h"
 #include "TMatrixElement.h"
-
-struct TMatrixEntry {
-  TMatrixElement* E;
-  int32_t Label;
-  int32_t Other;  // free for a caller that sorts entries by two indices
-};
 
 // A column's entry with the element's value beside it, so that a walk down
 // the column reads and updates values in sequence instead of element by
@@ -81,12 +76,6 @@ public:
     Room[list] = room;
     Used += room;
   }
-  // The pool as scratch room for count entries, once no list is needed any
-  // more (the next Reset starts the lists afresh).
-  TEntry* Scratch(int64_t count) {
-    if (int64_t(Pool.Size()) < count) Pool.ResizeUninitialized(size_t(count));
-    return Pool.Data();
-  }
   // After Reserve.
   void Push(int32_t list, const TEntry& entry) { Pool[size_t(Start[list] + Count[list]++)] = entry; }
   // The list is done with; its room comes back at the next packing.
@@ -134,5 +123,5 @@ private:
   int64_t Used = 0;
 };
 
-using TMatrixEntryLists = TEntryLists<TMatrixEntry>;
+using TMatrixLabelLists = TEntryLists<int32_t>;
 using TMatrixValuedEntryLists = TEntryLists<TMatrixValuedEntry>;

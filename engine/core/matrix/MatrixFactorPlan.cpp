@@ -1,5 +1,9 @@
 #include "MatrixFactorPlan.h"
 
+#include <algorithm>
+
+#include <algorithm>
+
 #include "TMatrixFrame.h"
 
 // The shared element arithmetic, with where each kind keeps its packed
@@ -67,9 +71,13 @@ void TMatrixFactorPlan::EndCounts() {
     LNext[i] = LStart[i];
     RNext[i] = RStart[i + 1];
   }
+  int32_t longest = 0;
+  for (int32_t i = 1; i <= n; ++i) longest = std::max({longest, UStart[i + 1] - UStart[i], LStart[i + 1] - LStart[i]});
+  SortRoom.ResizeUninitialized(size_t(longest) + 1);
   RowExt.Resize(n + 1);
   ColExt.Resize(n + 1);
   DElem.Resize(n + 1);
+  for (int32_t i = 0; i <= n; ++i) DElem[i] = nullptr;
   DInv.Resize(n + 1);
   LVal.ResizeUninitialized(nl);
   RVal.ResizeUninitialized(nu);
@@ -80,6 +88,19 @@ void TMatrixFactorPlan::EndCounts() {
   RValC.Free();
   WorkC.Free();
   if (PlacedComplex) EnsureComplexStorage();
+}
+
+void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, int32_t count) {
+  bool sorted = true;
+  for (int32_t k = 1; k < count && sorted; ++k) sorted = rows[k - 1] < rows[k];
+  if (sorted) return;
+  TRowEntry* room = SortRoom.Data();
+  for (int32_t k = 0; k < count; ++k) room[k] = {rows[k], elems[k]};
+  std::sort(room, room + count, [](const TRowEntry& a, const TRowEntry& b) { return a.Row < b.Row; });
+  for (int32_t k = 0; k < count; ++k) {
+    rows[k] = room[k].Row;
+    elems[k] = room[k].E;
+  }
 }
 
 void TMatrixFactorPlan::Finish(TMatrixFrame& frame) {
@@ -122,29 +143,30 @@ void TMatrixFactorPlan::LoadImpl() {
 }
 
 void TMatrixFactorPlan::StoreFactors(bool complex) {
-  if (complex) StoreImpl<TComplexKind>();
-  else StoreImpl<TRealKind>();
+  if (complex) StoreImpl<TComplexKind>(1, N);
+  else StoreImpl<TRealKind>(1, N);
 }
 
 template <class Kind>
-void TMatrixFactorPlan::StoreImpl() {
+void TMatrixFactorPlan::StoreImpl(int32_t firstCol, int32_t lastCol) {
+  if (firstCol > lastCol) return;
   const auto* d = Kind::D(*this);
   const auto* l = Kind::L(*this);
   const auto* r = Kind::R(*this);
-  for (int32_t j = 1; j <= N; ++j) Kind::Store(DElem[j], d[j]);
-  for (size_t p = 0; p < LRow.Size(); ++p) Kind::Store(LElem[p], l[p]);
-  for (size_t q = 0; q < URow.Size(); ++q) Kind::Store(UElem[q], r[UPos[q]]);
+  for (int32_t j = firstCol; j <= lastCol; ++j) Kind::Store(DElem[j], d[j]);
+  for (int32_t p = LStart[firstCol]; p < LStart[lastCol + 1]; ++p) Kind::Store(LElem[p], l[p]);
+  for (int32_t q = UStart[firstCol]; q < UStart[lastCol + 1]; ++q) Kind::Store(UElem[q], r[UPos[q]]);
 }
 
-int32_t TMatrixFactorPlan::FactorReal() { return FactorImpl<TRealKind>(); }
+int32_t TMatrixFactorPlan::FactorReal(int32_t first) { return FactorImpl<TRealKind>(first); }
 
-int32_t TMatrixFactorPlan::FactorComplex() {
+int32_t TMatrixFactorPlan::FactorComplex(int32_t first) {
   EnsureComplexStorage();
-  return FactorImpl<TComplexKind>();
+  return FactorImpl<TComplexKind>(first);
 }
 
 template <class Kind>
-int32_t TMatrixFactorPlan::FactorImpl() {
+int32_t TMatrixFactorPlan::FactorImpl(int32_t first) {
   using S = typename Kind::S;
   S* const x = Kind::W(*this);
   S* const d = Kind::D(*this);
@@ -156,7 +178,10 @@ int32_t TMatrixFactorPlan::FactorImpl() {
   const int32_t* const lrow = LRow.Data();
   TMatrixElement* const* const lelem = LElem.Data();
   const int32_t* const ls = LStart.Data();
-  for (int32_t j = 1; j <= N; ++j) {
+  first = std::max(first, 1);
+  StoreImpl<Kind>(1, first - 1);
+  // (a column reads the work vector only where it wrote it first)
+  for (int32_t j = first; j <= N; ++j) {
     const int32_t u0 = UStart[j], u1 = UStart[j + 1];
     const int32_t l0 = ls[j], l1 = ls[j + 1];
     for (int32_t q = u0; q < u1; ++q) x[urow[q]] = Kind::Load(uelem[q]);

@@ -50,15 +50,36 @@ public:
       else LVal[p] = e->Real;
     }
   }
+  // Or, in place of Place: Put for each element in any order after
+  // EndCounts, then Arrange, which sorts each column by row, takes the values
+  // and calls link(e, row, col) with the columns from the last down and each
+  // column's rows descending; then Finish. Neither allocates.
+  void Put(TMatrixElement* e, int32_t row, int32_t col) {
+    if (row < col) {
+      const int32_t q = UNext[col]++;
+      URow[q] = row;
+      UElem[q] = e;
+    } else if (row > col) {
+      const int32_t p = LNext[col]++;
+      LRow[p] = row;
+      LElem[p] = e;
+    } else {
+      DElem[col] = e;
+    }
+  }
+  template <class Link>
+  void Arrange(Link&& link);
   void Finish(TMatrixFrame& frame);
   // Takes the factor values from the elements again (the structure is unchanged).
   void LoadFactors(bool complex);
   // Writes the packed factors into the elements, as the last factor left them.
   void StoreFactors(bool complex);
 
-  // Left-looking refactor; 0 on success, else the internal step of a zero pivot.
-  int32_t FactorReal();
-  int32_t FactorComplex();
+  // Left-looking refactor from column first on (the factors of the columns
+  // before stand, and go into their elements as a refactor leaves them); 0
+  // on success, else the internal step of a zero pivot.
+  int32_t FactorReal(int32_t first);
+  int32_t FactorComplex(int32_t first);
 
   // Vectors are indexed by external equation number; solution replaces rhs.
   void SolveReal(double* rhs);
@@ -70,16 +91,17 @@ public:
 
 private:
   template <class Kind>
-  int32_t FactorImpl();
+  int32_t FactorImpl(int32_t first);
   template <class Kind>
   void LoadImpl();
   template <class Kind>
-  void StoreImpl();
+  void StoreImpl(int32_t firstCol, int32_t lastCol);
   template <class Kind>
   void SolveImpl(double* rhs, double* irhs);
   template <class Kind>
   void SolveTransposedImpl(double* rhs, double* irhs);
   void EnsureComplexStorage();
+  void SortByRow(int32_t* rows, TMatrixElement** elems, int32_t count);
 
   friend struct TRealKind;
   friend struct TComplexKind;
@@ -103,7 +125,40 @@ private:
   THeapArray<int32_t> RCol;
   // where Place puts the next entry of a column (U, L) or row (R)
   THeapArray<int32_t> UNext, LNext, RNext;
+  // room for sorting the longest column part, for Arrange
+  struct TRowEntry {
+    int32_t Row;
+    TMatrixElement* E;
+  };
+  THeapArray<TRowEntry> SortRoom;
   // packed factors and the work vector, real and complex
   THeapArray<double> DInv, LVal, RVal, Work;
   THeapArray<TMatrixComplexValue> DInvC, LValC, RValC, WorkC;
 };
+
+template <class Link>
+void TMatrixFactorPlan::Arrange(Link&& link) {
+  for (int32_t col = N; col >= 1; --col) {
+    const int32_t u0 = UStart[col], u1 = UStart[col + 1];
+    const int32_t l0 = LStart[col], l1 = LStart[col + 1];
+    SortByRow(URow.Data() + u0, UElem.Data() + u0, u1 - u0);
+    SortByRow(LRow.Data() + l0, LElem.Data() + l0, l1 - l0);
+    for (int32_t p = l1 - 1; p >= l0; --p) {
+      TMatrixElement* e = LElem[p];
+      if (PlacedComplex) LValC[p] = {e->Real, e->Imag};
+      else LVal[p] = e->Real;
+      link(e, LRow[p], col);
+    }
+    if (DElem[col]) link(DElem[col], col, col);
+    for (int32_t q = u1 - 1; q >= u0; --q) {
+      TMatrixElement* e = UElem[q];
+      const int32_t row = URow[q];
+      const int32_t at = --RNext[row];  // columns come descending: the row fills from its end
+      UPos[q] = at;
+      RCol[at] = col;
+      if (PlacedComplex) RValC[at] = {e->Real, e->Imag};
+      else RVal[at] = e->Real;
+      link(e, row, col);
+    }
+  }
+}

@@ -1,10 +1,12 @@
 #pragma once
 // The element values the factor plan's factors were last computed from, in
-// the element blocks' order. A refactor of the very same values (a linear
-// circuit at the same step and order, the second Newton iteration of a
-// linear system) would compute the factors the plan holds already, bit for
-// bit, so it can be skipped; the values are compared by their bits, so that
-// signed zeros and NaNs count as changes where they could change a result.
+// the element blocks' order. A left-looking refactor computes a column's
+// factors from the values of that column and those before it only, so the
+// columns before the first whose values changed would come out as the plan
+// holds them already, bit for bit: the refactor starts at that column, and
+// is skipped when nothing changed (a linear circuit at the same step and
+// order). The values are compared by their bits, so that signed zeros and
+// NaNs count as changes where they could change a result.
 #include <bit>
 #include <cstdint>
 
@@ -14,34 +16,36 @@
 class TMatrixLoadedValues {
 public:
   // Compares the values forEach visits (count of them) with the kept ones
-  // and keeps the new ones. True when they are all the same and the plan
-  // holds their factors of this kind; the caller factors otherwise and
-  // tells the success with Matched.
+  // and keeps the new ones. Answers the least column of a changed value
+  // (1 when the plan holds no factors of the kept values of this kind),
+  // none when all are the same. The caller factors from there and tells the
+  // success with Matched.
   template <class ForEach>
-  bool Unchanged(ForEach&& forEach, int64_t count, bool complex) {
-    bool same = Current && complex == Complex && count == Count;
+  int32_t FirstChangedColumn(ForEach&& forEach, int64_t count, bool complex, int32_t none) {
+    const bool same = Current && complex == Complex && count == Count;
     Current = false;
     if (!same) Resize(count, complex);
-    uint64_t changed = same ? 0 : 1;
+    int32_t first = none;
     uint64_t* re = Real.Data();
     uint64_t* im = Imag.Data();
     int64_t k = 0;
     if (complex) {
       forEach([&](const TMatrixElement* e) {
         const uint64_t r = std::bit_cast<uint64_t>(e->Real), i = std::bit_cast<uint64_t>(e->Imag);
-        changed |= (r ^ re[k]) | (i ^ im[k]);
+        if (((r ^ re[k]) | (i ^ im[k])) != 0 && e->Col < first) first = e->Col;
         re[k] = r;
         im[k++] = i;
       });
     } else {
       forEach([&](const TMatrixElement* e) {
         const uint64_t r = std::bit_cast<uint64_t>(e->Real);
-        changed |= r ^ re[k];
+        if (r != re[k] && e->Col < first) first = e->Col;
         re[k++] = r;
       });
     }
-    Current = changed == 0;
-    return Current;
+    if (!same) return 1;
+    Current = first == none;
+    return first;
   }
   // The plan now holds the factors of the values kept last.
   void Matched() { Current = true; }

@@ -163,10 +163,10 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   for (int32_t row = 1; row <= Size; ++row) Entries.Open(row, rowCount[row] + 2);
   ForEachElement([&](TMatrixElement* e) {
     if (e->Row >= step) ColEntries.Push(e->Col, {e, e->Row, {e->Real, e->Imag}});
-    if (e->Col >= step) Entries.Push(e->Row, {e, e->Col, 0});
+    if (e->Col >= step) Entries.Push(e->Row, e->Col);
   });
   for (int32_t i = 1; i <= Size; ++i) {
-    RowTag[i] = i < step ? -1 : 0;
+    RowStates[i].Tag = i < step ? -1 : 0;
     ColRetired[i] = i < step;
   }
 }
@@ -181,64 +181,41 @@ void TMatrixFrame::EndPositions(bool withPlan) {
   InPositions = false;
   PlanValid = false;
   RowsLinked = true;
-  bool linked = false;
+  bool changed = false;
   try {
-    RelinkSorted(withPlan, linked);
+    if (withPlan) RelinkWithPlan(changed);
+    else RelinkByWalk();
   } catch (const EFatalError&) {
     Error = rcOutOfMemory;
     PlanValid = false;
-    if (!linked) RelinkByWalk();
+    if (!changed) RelinkByWalk();
   }
 }
 
-// The elements are read in block order into (element, row, column) records,
-// sorted by column and then row with two counting passes, and linked in one
-// pass over the columns from the last down, which leaves each row's list
-// sorted by column too. The record room is the entry pool, free by now.
-void TMatrixFrame::RelinkSorted(bool withPlan, bool& linked) {
-  const int64_t n = Elements;
-  TMatrixEntry* records = Entries.Scratch(2 * n);
-  TMatrixEntry* byRow = records + n;
-  // start of each row's (column's) records; the counts are free after an ordering
-  int32_t* rowStart = MarkowitzRow.Data();
-  int32_t* colStart = MarkowitzCol.Data();
-  for (int32_t i = 0; i <= Size + 1; ++i) rowStart[i] = colStart[i] = 0;
-  TMatrixFactorPlan* plan = withPlan ? &Plan : nullptr;
-  if (plan) plan->BeginCounts(Size, Complex);
-  int64_t k = 0;
+// The plan is counted from the element blocks, then every element is put in
+// its column of the plan, the columns are sorted by row, and the linked
+// lists are set from them. Only the counting allocates, before any element
+// changes (changed tells), so that running out of memory still leaves the
+// lists to the walk. The plan's arrays are the only sorting room.
+void TMatrixFrame::RelinkWithPlan(bool& changed) {
+  Plan.BeginCounts(Size, Complex);
+  ForEachElement([&](TMatrixElement* e) { Plan.Count(RowPosOf[e->Row], ColPosOf[e->Col]); });
+  Plan.EndCounts();
+  changed = true;
   ForEachElement([&](TMatrixElement* e) {
-    const int32_t row = RowPosOf[e->Row], col = ColPosOf[e->Col];
-    records[k++] = {e, row, col};
-    ++rowStart[row + 1];
-    ++colStart[col + 1];
-    if (plan) plan->Count(row, col);
+    e->Row = RowPosOf[e->Row];
+    e->Col = ColPosOf[e->Col];
+    Plan.Put(e, e->Row, e->Col);
   });
-  for (int32_t i = 1; i <= Size + 1; ++i) {
-    rowStart[i] += rowStart[i - 1];
-    colStart[i] += colStart[i - 1];
-  }
-  for (int64_t r = 0; r < n; ++r) byRow[rowStart[records[r].Label]++] = records[r];
-  for (int64_t r = 0; r < n; ++r) records[colStart[byRow[r].Other]++] = byRow[r];
-  // colStart[c] now ends column c
-  if (plan) plan->EndCounts();
-  for (int32_t i = 1; i <= Size; ++i) FirstInRow[i] = nullptr;
-  for (int32_t col = Size; col >= 1; --col) {
-    const int32_t begin = colStart[col - 1], end = colStart[col];
-    FirstInCol[col] = begin < end ? records[begin].E : nullptr;
-    for (int32_t r = begin; r < end; ++r) {
-      TMatrixElement* e = records[r].E;
-      const int32_t row = records[r].Label;
-      e->Row = row;
-      e->Col = col;
-      e->NextInCol = r + 1 < end ? records[r + 1].E : nullptr;
-      e->NextInRow = FirstInRow[row];
-      FirstInRow[row] = e;
-      if (plan) plan->Place(e, row, col);
-    }
-  }
-  linked = true;
-  if (!plan) return;
-  plan->Finish(*this);
+  for (int32_t i = 1; i <= Size; ++i) FirstInRow[i] = FirstInCol[i] = nullptr;
+  // columns from the last down, each from its last row up: both lists come out sorted
+  Plan.Arrange([this](TMatrixElement* e, int32_t row, int32_t col) {
+    e->NextInCol = FirstInCol[col];
+    FirstInCol[col] = e;
+    e->NextInRow = FirstInRow[row];
+    FirstInRow[row] = e;
+  });
+  Plan.Finish(*this);
   PlanValid = true;
 }
 
@@ -260,13 +237,13 @@ void TMatrixFrame::RelinkByWalk() {
 // An ordering that ends before its last step (singular, out of memory)
 // leaves the active part's values only in the column entries.
 void TMatrixFrame::PutActiveValuesInElements() {
-  const int32_t* rowTag = RowTag.Data();
+  const TRowState* rows = RowStates.Data();
   for (int32_t col = 1; col <= Size; ++col) {
     if (ColRetired[col]) continue;
     TMatrixValuedEntry* items = ColEntries.Items(col);
     const int32_t count = ColEntries.Size(col);
     for (int32_t k = 0; k < count; ++k)
-      if (rowTag[items[k].Label] >= 0) Current(&items[k]);
+      if (rows[items[k].Label].Tag >= 0) Current(&items[k]);
   }
 }
 
@@ -277,14 +254,13 @@ TMatrixElement* TMatrixFrame::Current(TMatrixValuedEntry* entry) {
   return e;
 }
 
-// An active element met outside its column, brought up to date from there.
-TMatrixElement* TMatrixFrame::CurrentInCol(TMatrixElement* e) {
-  if (!e) return e;
+// The active element of two labels, brought up to date, or nil.
+TMatrixElement* TMatrixFrame::CurrentAt(int32_t rowLabel, int32_t colLabel) {
   int32_t count;
-  TMatrixValuedEntry* items = ActiveCol(e->Col, count);
+  TMatrixValuedEntry* items = ActiveCol(colLabel, count);
   for (int32_t k = 0; k < count; ++k)
-    if (items[k].E == e) return Current(&items[k]);
-  return e;
+    if (items[k].Label == rowLabel) return Current(&items[k]);
+  return nullptr;
 }
 
 void TMatrixFrame::CountMarkowitz(int32_t step) {
@@ -361,37 +337,45 @@ double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
   return largest;
 }
 
-// The entries of a column label, those of retired rows dropped.
+// The entries of a column label, those of retired rows dropped (the last
+// entry takes a dropped one's place: the order carries no meaning, and the
+// entries that stay are not moved).
 TMatrixValuedEntry* TMatrixFrame::ActiveCol(int32_t label, int32_t& count) {
   TMatrixValuedEntry* items = ColEntries.Items(label);
   int32_t& size = ColEntries.Size(label);
-  const int32_t* rowTag = RowTag.Data();
-  int32_t kept = 0;
-  for (int32_t k = 0; k < size; ++k)
-    if (rowTag[items[k].Label] >= 0) items[kept++] = items[k];
-  size = count = kept;
+  const TRowState* rows = RowStates.Data();
+  for (int32_t k = 0; k < size;)
+    if (rows[items[k].Label].Tag >= 0) ++k;
+    else items[k] = items[--size];
+  count = size;
   return items;
 }
 
 // The entries of a row label, those of retired columns dropped.
-TMatrixEntry* TMatrixFrame::ActiveRow(int32_t label, int32_t& count) {
-  TMatrixEntry* items = Entries.Items(label);
+int32_t* TMatrixFrame::ActiveRow(int32_t label, int32_t& count) {
+  int32_t* items = Entries.Items(label);
   int32_t& size = Entries.Size(label);
   const uint8_t* retired = ColRetired.Data();
-  int32_t kept = 0;
-  for (int32_t k = 0; k < size; ++k)
-    if (!retired[items[k].Label]) items[kept++] = items[k];
-  size = count = kept;
+  for (int32_t k = 0; k < size;)
+    if (!retired[items[k]]) ++k;
+    else items[k] = items[--size];
+  count = size;
   return items;
 }
 
 // The entry of lowest label other than except (the first of the list in
-// label order), or nil.
-template <class TEntry>
-TEntry* TMatrixFrame::FirstExcept(TEntry* items, int32_t count, const TMatrixElement* except) {
-  TEntry* first = nullptr;
+// label order), or nil. Labels are unique within a list.
+TMatrixValuedEntry* TMatrixFrame::FirstExcept(TMatrixValuedEntry* items, int32_t count, int32_t except) {
+  TMatrixValuedEntry* first = nullptr;
   for (int32_t k = 0; k < count; ++k)
-    if (items[k].E != except && (!first || items[k].Label < first->Label)) first = &items[k];
+    if (items[k].Label != except && (!first || items[k].Label < first->Label)) first = &items[k];
+  return first;
+}
+
+int32_t TMatrixFrame::FirstExcept(const int32_t* labels, int32_t count, int32_t except) {
+  int32_t first = -1;
+  for (int32_t k = 0; k < count; ++k)
+    if (labels[k] != except && (first < 0 || labels[k] < first)) first = labels[k];
   return first;
 }
 
@@ -400,26 +384,20 @@ TEntry* TMatrixFrame::FirstExcept(TEntry* items, int32_t count, const TMatrixEle
 TMatrixElement* TMatrixFrame::FirstActiveInCol(int32_t col) {
   int32_t count;
   TMatrixValuedEntry* items = ActiveCol(ColLabelAt[col], count);
-  TMatrixValuedEntry* first = FirstExcept(items, count, nullptr);
+  TMatrixValuedEntry* first = FirstExcept(items, count, -1);
   return first ? Current(first) : nullptr;
 }
 
 TMatrixElement* TMatrixFrame::FirstActiveInRow(int32_t row) {
   int32_t count;
-  TMatrixEntry* items = ActiveRow(RowLabelAt[row], count);
-  const TMatrixEntry* first = FirstExcept(items, count, nullptr);
-  return first ? CurrentInCol(first->E) : nullptr;
+  const int32_t label = RowLabelAt[row];
+  const int32_t* items = ActiveRow(label, count);
+  const int32_t first = FirstExcept(items, count, -1);
+  return first >= 0 ? CurrentAt(label, first) : nullptr;
 }
 
 // The element at two active positions, or nil.
-TMatrixElement* TMatrixFrame::FindAt(int32_t row, int32_t col) {
-  const int32_t label = RowLabelAt[row];
-  int32_t count;
-  TMatrixValuedEntry* items = ActiveCol(ColLabelAt[col], count);
-  for (int32_t k = 0; k < count; ++k)
-    if (items[k].Label == label) return Current(&items[k]);
-  return nullptr;
-}
+TMatrixElement* TMatrixFrame::FindAt(int32_t row, int32_t col) { return CurrentAt(RowLabelAt[row], ColLabelAt[col]); }
 
 TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
   int32_t* prod = MarkowitzProd.Data();
@@ -491,11 +469,11 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
       // One other element in the row and one in the column, placed
       // symmetrically and no larger: take it without further search.
       int32_t count;
-      TMatrixEntry* rowItems = ActiveRow(diag->Row, count);
-      const TMatrixEntry* rowFirst = FirstExcept(rowItems, count, diag);
-      TMatrixElement* inRow = rowFirst ? CurrentInCol(rowFirst->E) : nullptr;
+      const int32_t* rowItems = ActiveRow(diag->Row, count);
+      const int32_t rowFirst = FirstExcept(rowItems, count, diag->Col);
+      TMatrixElement* inRow = rowFirst >= 0 ? CurrentAt(diag->Row, rowFirst) : nullptr;
       TMatrixValuedEntry* colItems = ActiveCol(diag->Col, count);
-      TMatrixValuedEntry* colFirst = FirstExcept(colItems, count, diag);
+      TMatrixValuedEntry* colFirst = FirstExcept(colItems, count, diag->Row);
       TMatrixElement* inCol = colFirst ? Current(colFirst) : nullptr;
       if (inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
           mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
@@ -701,9 +679,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     return;
   }
   Invert<Kind>(pivot);
-  int32_t* const rowTag = RowTag.Data();
-  TMatrixComplexValue* const lowerValue = LowerValue.Data();
-  int64_t* const rowHit = RowHit.Data();
+  TRowState* const rows = RowStates.Data();
   int32_t* const lowers = Lowers.Data();
   int32_t* const uppers = Uppers.Data();
   const int32_t pivotRow = pivot->Row;
@@ -715,49 +691,57 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     // the lower values are final and stay as they are through the step: kept by row
     Current(&entry);
     lowers[LowerCount++] = entry.Label;
-    rowTag[entry.Label] = step;
-    lowerValue[entry.Label] = entry.V;
+    rows[entry.Label].Tag = step;
+    rows[entry.Label].Lower = entry.V;
   }
-  const TMatrixEntry* rowItems = ActiveRow(pivotRow, count);
+  const int32_t* rowItems = ActiveRow(pivotRow, count);
   for (int32_t k = 0; k < count; ++k)
-    if (rowItems[k].E != pivot) uppers[UpperCount++] = rowItems[k].Label;
+    if (rowItems[k] != pivot->Col) uppers[UpperCount++] = rowItems[k];
   ColRetired[pivot->Col] = 1;
-  rowTag[pivotRow] = -1;
+  rows[pivotRow].Tag = -1;
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t col = uppers[u];
     TMatrixElement* upper = nullptr;
     const int32_t diagRow = RowLabelAt[ColPosOf[col]];
-    const int64_t serial = ++HitSerial;
+    if (HitSerial == std::numeric_limits<int32_t>::max()) {
+      for (int32_t i = 0; i <= Size; ++i) rows[i].Hit = 0;
+      HitSerial = 0;
+    }
+    const int32_t serial = ++HitSerial;
     // the column's entries of active rows; the pivot row's (upper) leaves
     TMatrixValuedEntry* colItems = ColEntries.Items(col);
     int32_t& size = ColEntries.Size(col);
-    int32_t kept = 0;
-    for (int32_t k = 0; k < size; ++k) {
-      const TMatrixValuedEntry& entry = colItems[k];
-      if (rowTag[entry.Label] >= 0) colItems[kept++] = entry;
-      else if (entry.Label == pivotRow) upper = Current(&colItems[k]);
+    for (int32_t k = 0; k < size;) {
+      TMatrixValuedEntry& entry = colItems[k];
+      if (rows[entry.Label].Tag >= 0) {
+        ++k;
+        continue;
+      }
+      if (entry.Label == pivotRow) upper = Current(&entry);
+      entry = colItems[--size];
     }
-    size = kept;
+    const int32_t kept = size;
     if (!upper) continue;  // (the row's and the column's entries mirror each other)
     Scale<Kind>(upper, pivot);
     const typename Kind::S upperValue = Kind::Load(upper);
     int32_t hits = 0;
     for (int32_t k = 0; k < kept; ++k) {
       TMatrixValuedEntry& entry = colItems[k];
-      if (rowTag[entry.Label] != step) continue;
+      TRowState& row = rows[entry.Label];
+      if (row.Tag != step) continue;
       typename Kind::S& v = Kind::In(entry.V);
-      Kind::MulSub(v, upperValue, Kind::In(lowerValue[entry.Label]));
+      Kind::MulSub(v, upperValue, Kind::In(row.Lower));
       if (entry.Label == diagRow) Kind::Store(entry.E, v);
-      rowHit[entry.Label] = serial;
+      row.Hit = serial;
       ++hits;
     }
     if (hits == LowerCount) continue;
     for (int32_t k = 0; k < LowerCount; ++k) {
       const int32_t row = lowers[k];
-      if (rowHit[row] == serial) continue;
+      if (rows[row].Hit == serial) continue;
       CreateFillin(row, col, pivotRow);
       TMatrixValuedEntry& entry = ColEntries.Items(col)[ColEntries.Size(col) - 1];
-      Kind::MulSub(Kind::In(entry.V), upperValue, Kind::In(lowerValue[row]));
+      Kind::MulSub(Kind::In(entry.V), upperValue, Kind::In(rows[row].Lower));
       Kind::Store(entry.E, Kind::In(entry.V));
     }
   }
@@ -768,19 +752,19 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
 // A fill-in of an ordering step (labels): in front of its row's linked list,
 // appended to the entries of its row and column.
 void TMatrixFrame::CreateFillin(int32_t row, int32_t col, int32_t pivotRow) {
-  const int32_t* rowTag = RowTag.Data();
+  const TRowState* rows = RowStates.Data();
   const uint8_t* retired = ColRetired.Data();
   // the step's pivot row stays in the columns until their walk takes its uppers
-  Entries.Reserve(row, [retired](int32_t, const TMatrixEntry& e) { return !retired[e.Label]; });
-  ColEntries.Reserve(col, [rowTag, pivotRow](int32_t, const TMatrixValuedEntry& e) {
-    return rowTag[e.Label] >= 0 || e.Label == pivotRow;
+  Entries.Reserve(row, [retired](int32_t, int32_t col) { return !retired[col]; });
+  ColEntries.Reserve(col, [rows, pivotRow](int32_t, const TMatrixValuedEntry& e) {
+    return rows[e.Label].Tag >= 0 || e.Label == pivotRow;
   });
   TMatrixElement* e = TakeFillin();
   ++Fillins;
   ++Elements;
   *e = TMatrixElement{0.0, 0.0, row, col, FirstInRow[row], nullptr};
   FirstInRow[row] = e;
-  Entries.Push(row, {e, col, 0});
+  Entries.Push(row, col);
   ColEntries.Push(col, {e, row, {0.0, 0.0}});
   const int32_t r = RowPosOf[row], c = ColPosOf[col];
   if (r == c) Diag[r] = e;

@@ -127,10 +127,8 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   ColLabelAt.Free();
   RowPosOf.Free();
   ColPosOf.Free();
-  RowTag.Free();
+  RowStates.Free();
   ColRetired.Free();
-  LowerValue.Free();
-  RowHit.Free();
   Lowers.Free();
   Uppers.Free();
   Scratch.Free();
@@ -252,10 +250,8 @@ void TMatrixFrame::CreateInternalVectors() {
   ColLabelAt.Resize(n);
   RowPosOf.Resize(n);
   ColPosOf.Resize(n);
-  RowTag.Resize(n);
+  RowStates.Resize(n);
   ColRetired.Resize(n);
-  LowerValue.Resize(n);
-  RowHit.Resize(n);
   Lowers.Resize(n);
   Uppers.Resize(n);
   Scratch.Resize(n);
@@ -338,12 +334,13 @@ int32_t TMatrixFrame::FactorImpl() {
     Error = rcOk;
     return Error;
   }
-  if (SameValuesAsFactored()) {
+  const int32_t first = FirstChangedColumn();
+  if (first > Size) {
     FactorsOnlyInPlan = true;
     FactorsInPlanAreComplex = Complex;
   } else {
     FactorsOnlyInPlan = false;
-    const int32_t zeroStep = Complex ? Plan.FactorComplex() : Plan.FactorReal();
+    const int32_t zeroStep = Complex ? Plan.FactorComplex(first) : Plan.FactorReal(first);
     if (zeroStep != 0) return MatrixIsSingular(zeroStep);
     Loaded.Matched();
   }
@@ -358,11 +355,11 @@ void TMatrixFrame::PutFactorsInElements() {
   Plan.StoreFactors(FactorsInPlanAreComplex);
 }
 
-bool TMatrixFrame::SameValuesAsFactored() {
+int32_t TMatrixFrame::FirstChangedColumn() {
   try {
-    return Loaded.Unchanged([this](auto&& f) { ForEachElement(f); }, Elements, Complex);
+    return Loaded.FirstChangedColumn([this](auto&& f) { ForEachElement(f); }, Elements, Complex, Size + 1);
   } catch (const EFatalError&) {
-    return false;  // no room to keep them: every refactor runs
+    return 1;  // no room to keep them: every refactor runs whole
   }
 }
 

@@ -114,11 +114,11 @@ private:
   double FindLargestInCol(TMatrixElement* e) const;
   double FindBiggestInColExclude(TMatrixElement* e);
   TMatrixValuedEntry* ActiveCol(int32_t label, int32_t& count);
-  TMatrixEntry* ActiveRow(int32_t label, int32_t& count);
-  template <class TEntry>
-  static TEntry* FirstExcept(TEntry* items, int32_t count, const TMatrixElement* except);
+  int32_t* ActiveRow(int32_t label, int32_t& count);
+  static TMatrixValuedEntry* FirstExcept(TMatrixValuedEntry* items, int32_t count, int32_t except);
+  static int32_t FirstExcept(const int32_t* labels, int32_t count, int32_t except);
   static TMatrixElement* Current(TMatrixValuedEntry* entry);
-  TMatrixElement* CurrentInCol(TMatrixElement* e);
+  TMatrixElement* CurrentAt(int32_t rowLabel, int32_t colLabel);
   void PutActiveValuesInElements();
   double Magnitude(const TMatrixComplexValue& v) const {
     return Complex ? std::fabs(v.Re) + std::fabs(v.Im) : std::fabs(v.Re);
@@ -140,7 +140,7 @@ private:
   void RefreshCandidate(int32_t pos);
   void RefreshStep();
   void EndPositions(bool withPlan = false);
-  void RelinkSorted(bool withPlan, bool& linked);
+  void RelinkWithPlan(bool& changed);
   void RelinkByWalk();
   bool BuildPlan();
   void SwapCols(TMatrixElement* twin1, TMatrixElement* twin2);
@@ -178,23 +178,28 @@ private:
   THeapArray<int32_t> ColLabelAt;
   THeapArray<int32_t> RowPosOf;
   THeapArray<int32_t> ColPosOf;
-  // Per label the entries of the active part of each row and column while
-  // ordering; what a step retires is dropped when a walk meets it. The rows'
-  // linked lists keep every element (in no order); all lists are rebuilt at
-  // the end, from the element blocks (or from those rows when memory is short).
+  // Per label the entries of the active part of each row (column labels) and
+  // column (elements and values) while ordering; what a step retires is
+  // dropped when a walk meets it. The rows' linked lists keep every element
+  // (in no order); all lists are rebuilt at the end, with the factor plan
+  // (or from those rows when there is no plan or memory is short).
   // The column entries hold the values of the active part: an element's own
   // value is current only for the diagonals and for what a step retires, and
   // is brought up to date (Current) where an element is handed out.
-  TMatrixEntryLists Entries;
+  TMatrixLabelLists Entries;
   TMatrixValuedEntryLists ColEntries;
-  // per row label: -1 once retired, else the last step that had an element
-  // of the row below its pivot (whose value is then the LowerValue of the row)
-  THeapArray<int32_t> RowTag;
+  // What the elimination asks of a row label, together so that a walk down
+  // a column meets it in one place: Tag is -1 once the row retired, else the
+  // last step that had an element of the row below its pivot (whose value
+  // is then Lower); Hit the last upper whose column update reached the row.
+  struct TRowState {
+    int32_t Tag;
+    int32_t Hit;
+    TMatrixComplexValue Lower;
+  };
+  THeapArray<TRowState> RowStates;
   THeapArray<uint8_t> ColRetired;
-  THeapArray<TMatrixComplexValue> LowerValue;
-  // per row label: the last upper whose column update reached the row
-  THeapArray<int64_t> RowHit;
-  int64_t HitSerial = 0;
+  int32_t HitSerial = 0;
   // the row (column) labels of the elements below (right of) the current step's pivot
   THeapArray<int32_t> Lowers;
   THeapArray<int32_t> Uppers;
@@ -237,13 +242,14 @@ private:
   // flat refactor/solve over the current order; rebuilt after each ordering
   TMatrixFactorPlan Plan;
   bool PlanValid = false;
-  // What the plan's factors were computed from, to skip refactoring the same
-  // values. A skipped refactor leaves the loaded values in the elements and
+  // What the plan's factors were computed from, to refactor from the first
+  // column that changed, or not at all. A skipped refactor leaves the loaded values in the elements and
   // the factors in the plan only; what reads or changes the elements through
   // the frame puts the factors there first, as a refactor would have left them.
   TMatrixLoadedValues Loaded;
   bool FactorsOnlyInPlan = false;
   bool FactorsInPlanAreComplex = false;
-  bool SameValuesAsFactored();
+  // the least column whose values changed since the last refactor, Size + 1 when none did
+  int32_t FirstChangedColumn();
   void PutFactorsInElements();
 };

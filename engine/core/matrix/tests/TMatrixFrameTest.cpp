@@ -268,11 +268,23 @@ TEST(TMatrixFrame, RefactorOfUnchangedValuesMatchesTheRefactorAndAChangeRefactor
   };
   // (handles 1 to 3 are ground's)
   auto nextUp = [](TMatrixElement* e) { e->Real = std::nextafter(e->Real, 1e300); };
+  // a stamped element of the first internal column at or after a fraction of the size (the refactor starts there)
+  auto inColumnFrom = [](TStamps& s, double fraction) {
+    const int32_t from = std::max(2, int32_t(fraction * s.N));
+    TMatrixElement* picked = nullptr;
+    for (TMatrixElement* e : s.Handles)
+      if (e->Col >= from && (!picked || e->Col < picked->Col)) picked = e;
+    return picked;
+  };
   const Case cases[] = {
       {"unchanged", false, false, 0, [](TMatrixFrame&, TStamps&) {}},
       {"unchanged complex", true, true, 0, [](TMatrixFrame&, TStamps&) {}},
       {"an off-diagonal one ulp up", false, false, 0, [&](TMatrixFrame&, TStamps& s) { nextUp(s.Handles[6]); }},
       {"a diagonal one ulp up", false, false, 0, [&](TMatrixFrame&, TStamps& s) { nextUp(s.Handles[0]); }},
+      {"one in a middle column", false, false, 0, [&](TMatrixFrame&, TStamps& s) { nextUp(inColumnFrom(s, 0.5)); }},
+      {"one in the last column", false, false, 0, [&](TMatrixFrame&, TStamps& s) { nextUp(inColumnFrom(s, 1.0)); }},
+      {"one in a late column, complex", true, true, 0,
+       [&](TMatrixFrame&, TStamps& s) { inColumnFrom(s, 0.8)->Imag *= 1.5; }},
       {"an imaginary part", true, true, 0, [](TMatrixFrame&, TStamps& s) { s.Handles[6]->Imag *= 1.5; }},
       {"gmin added", false, false, 1e-3, [](TMatrixFrame&, TStamps&) {}},
       {"complex after real", true, false, 0, [](TMatrixFrame&, TStamps&) {}},

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "DevicePSpice_BJT.h"
 #include "DevicePSpice_DIO.h"
 #include "DevicePSpice_JFET.h"
 #include "DevicePSpice_VSWITCH.h"
@@ -46,7 +47,7 @@ constexpr TDeviceTypeEntry Built() {
 // Device types in their fixed order; the index is the device type number.
 // A type not built keeps its name and info class here.
 const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
-    /*   0 */ {"PSpice BJT", "TPSpiceBJTinfo"},
+    /*   0 */ Built<TPSpiceBJTinfo>(),
     /*   1 */ Built<TPSpiceCAPinfo>(),
     /*   2 */ Built<TPSpiceINDinfo>(),
     /*   3 */ Built<TPSpiceRESinfo>(),

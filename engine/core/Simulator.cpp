@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "CodeModelTypes.h"
-
+#include "DevicePSpice_BJT.h"
 #include "DevicePSpice_DIO.h"
 #include "DevicePSpice_JFET.h"
 #include "DevicePSpice_VCCS.h"
@@ -51,7 +51,7 @@ constexpr TDeviceTypeEntry Built() {
 // Device types in their fixed order; the index is the device type number.
 // A type not built keeps its name and info class here.
 const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
-    /*   0 */ {"PSpice BJT", "TPSpiceBJTinfo"},
+    /*   0 */ Built<TPSpiceBJTinfo>(),
     /*   1 */ Built<TPSpiceCAPinfo>(),
     /*   2 */ Built<TPSpiceINDinfo>(),
     /*   3 */ Built<TPSpiceRESinfo>(),

@@ -15,10 +15,12 @@
 #include "Device_CAP.h"
 #include "Device_IND.h"
 #include "Device_MUT.h"
+#include "EFatalError.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
 #include "ModelCards.h"
+#include "ParseTree.h"
 #include "Simulator.h"
 #include "SourceWaveforms.h"
 #include "SymbolTable.h"
@@ -350,4 +352,41 @@ TEST_F(ReactiveDevicesTest, PulseAndPwlBreakpointsAreTheirCorners) {
   circuit->SetTime(7e-3);
   ASSERT_EQ(SourceFunctionBreakpoints(pwl, circuit.get()), 0);
   EXPECT_EQ(breaks().size(), 8u);
+}
+
+// Brace expressions of the cards parse over the circuit, as in a run.
+void InstallCircuitExpressions() {
+  InstallExpressionEngine([](TAbstractCircuit* c) { return dynamic_cast<TAbstractExpressionContext*>(c); });
+}
+
+// The small-signal preparation reads an expression capacitance at the
+// operating point from the solution and the circuit's variables by name.
+TEST_F(ReactiveDevicesTest, ExpressionCapacitanceAtTheOperatingPoint) {
+  InstallCircuitExpressions();
+  Read({"c1 a 0 {1u*(1+V(a))}"});
+  ASSERT_EQ(circuit->Setup(), 0);
+  ASSERT_EQ(circuit->Temperature(), 0);
+  const int32_t a = Instance<TCapBaseInstance>("Capacitor", "c1")->GetNode1();
+  circuit->GetRhsOld()[a] = 3.0;
+  circuit->SetMode(MODEACOP | MODEINITSMSIG);
+  ASSERT_EQ(circuit->Load(), 0);
+  EXPECT_EQ(Real(a, a), 0.0);
+  circuit->GetRhsOld()[a] = 0.0;  // the AC load reads the value kept
+  circuit->SetOmega(1e3);
+  ASSERT_EQ(circuit->AcLoad(), 0);
+  EXPECT_DOUBLE_EQ(Imag(a, a), 1e3 * 4e-6);
+}
+
+TEST_F(ReactiveDevicesTest, ExpressionCapacitanceWithAnUnknownNameEndsTheRun) {
+  InstallCircuitExpressions();
+  Read({"c1 a 0 {1u*(1+V(a)*nowhere)}"});
+  ASSERT_EQ(circuit->Setup(), 0);
+  circuit->SetMode(MODEACOP | MODEINITSMSIG);
+  try {
+    circuit->Load();
+    ADD_FAILURE() << "no fatal error";
+  } catch (const EFatalError& e) {
+    EXPECT_STREQ(e.what(), "Cannot evaluate device equation for c1");
+  }
+  EXPECT_TRUE(Log.Has("Error: Unknown variable nowhere"));
 }

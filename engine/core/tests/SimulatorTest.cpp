@@ -43,7 +43,7 @@ TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
     const char* description;
   };
   const Row rows[] = {
-      {0, "PSpice BJT", "TPSpiceBJTinfo", ""},
+      {0, "PSpice BJT", "TPSpiceBJTinfo", "PSpice Bipolar Junction Transistor"},
       {5, "PSpice Switch", "TVSWITCHinfo", "PSpice compatible voltage controlled switch"},
       {6, "PSpice Diode", "TPSpiceDIOinfo", "PSpice Junction Diode model"},
       {10, "EKV", "TPSpiceEKVinfo", ""},

@@ -368,6 +368,13 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 
 // --- descriptor
 
+const TBJTtables& BJTtables() {
+  static const TBJTtables tables{kTerminalNames,  static_cast<int32_t>(std::size(kTerminalNames)),
+                                 kInstanceParams, static_cast<int32_t>(std::size(kInstanceParams)),
+                                 kModelParams,    static_cast<int32_t>(std::size(kModelParams))};
+  return tables;
+}
+
 TBJTinfo::TBJTinfo() {
   Name = "BJT";
   Description = "Bipolar Junction Transistor";

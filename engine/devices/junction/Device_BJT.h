@@ -248,6 +248,17 @@ public:
   double noiseVars[3][kBJTnoiseSources] = {};
 };
 
+// The transistor's static tables, for the types built on it.
+struct TBJTtables {
+  const char* const* TerminalNames;
+  int32_t TerminalCount;
+  const TParameterDescriptor* InstanceParams;
+  int32_t InstanceParamCount;
+  const TParameterDescriptor* ModelParams;
+  int32_t ModelParamCount;
+};
+const TBJTtables& BJTtables();
+
 class TBJTinfo : public TDeviceInfoOf<TBJTmodel, TBJTinstance, TPzSetupIsSetupInfo> {
 public:
   TBJTinfo();

@@ -1,8 +1,13 @@
 #include "Device_CAP.h"
 
 #include <string>
+#include <vector>
 
+#include "EFatalError.h"
+#include "EngineHooks.h"
 #include "ResultCodes.h"
+#include "TAbstractMessageSink.h"
+#include "TAbstractParseTree.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
 
@@ -69,6 +74,38 @@ const TFieldRow<TCAPmodel> kCAPModelValues[] = {
 double Voltage(TCapBaseInstance* c, TAbstractCircuit* circuit) {
   if (UsesInitialCondition(circuit->GetMode())) return c->InitialCondition.Real();
   return Difference(circuit->GetRhsOld(), c->GetNode1(), c->GetNode2());
+}
+// An expression capacitance at the operating point, from the previous
+// solution at its branches and nodes and the circuit's variables by name;
+// false when the expression cannot be evaluated. A name the circuit does
+// not know ends the run.
+bool SmallSignalValue(TCapBaseInstance* c, TAbstractCircuit* circuit, double& value) {
+  TAbstractParseTree* tree = c->Capacitance->AsParseTree();
+  TAbstractValueList* variables = tree ? tree->Variables() : nullptr;
+  if (!tree) return false;
+  const int count = variables ? variables->Count() : 0;
+  std::vector<double> values(static_cast<std::size_t>(count)), derivatives(values.size());
+  const double* rhsOld = circuit->GetRhsOld();
+  for (int i = 0; i < count; ++i) {
+    TAbstractValue* v = variables->Get(i);
+    double& out = values[static_cast<std::size_t>(i)];
+    if (v->GetKind() == vkUid) {
+      out = At(rhsOld, circuit->FindBranch(v->AsUid()));
+    } else if (v->GetKind() == vkNode) {
+      out = v->AsNode() ? At(rhsOld, v->AsNode()->Number) : 0.0;
+    } else {
+      std::string name;
+      v->AsString(name);
+      bool found = false;
+      out = circuit->GetVariableValue(name.c_str(), found);
+      if (!found) {
+        const int line = tree->GetLineNumber();
+        EngineMessages().AddHostMessage(mkError, "Error: Unknown variable " + name, line);
+        throw EFatalError::CreateFmt(line, "Cannot evaluate device equation for %s", NameOf(c));
+      }
+    }
+  }
+  return tree->EvalWithDerivatives(value, values.data(), derivatives.data(), circuit->GetGmin()) == 0;
 }
 }  // namespace
 
@@ -181,10 +218,9 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     // The small-signal capacitance of an expression is its value at the
     // operating point; nothing is stamped in this mode.
     return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
-      if (c->Capacitance->GetKind() == vkParseTree) {
-        double value = c->Capacitance->AsReal();
-        if (mode & MODEINITSMSIG) c->SmallSignalCapacitance = value;
-      }
+      double value = 0.0;
+      if (c->Capacitance->GetKind() == vkParseTree && SmallSignalValue(c, circuit, value) && (mode & MODEINITSMSIG))
+        c->SmallSignalCapacitance = value;
       return rcOk;
     });
   }

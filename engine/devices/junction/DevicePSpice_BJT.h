@@ -1,0 +1,69 @@
+#pragma once
+// The bipolar transistor with the quasi-saturation parameters PSpice models
+// carry. It loads nothing itself: its setup builds, per instance, a small
+// circuit of other types (a Gummel-Poon transistor, expression capacitors
+// for the epitaxial charge, an arbitrary current source for the epitaxial
+// current, resistors for the collector and base) and the variables their
+// expressions read; its temperature pass keeps those variables current.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Device_BJT.h"
+
+// The model parameters only this type has, by id.
+enum TPSpiceBJTmodelParam : int32_t {
+  pbjtQco = 152,
+  pbjtCn = 163,
+  pbjtD,
+  pbjtGamma,
+  pbjtQuasimod,
+  pbjtRco,
+  pbjtVg,
+  pbjtVo
+};
+
+constexpr int32_t kPSpiceBJTaddedCount = 8;
+
+class TPSpiceBJTmodel : public TBJTmodel {
+public:
+  explicit TPSpiceBJTmodel(int32_t lineNumber);
+  const char* ClassName() const override { return "TPSpiceBJTmodel"; }
+  int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
+  int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
+
+  // The held value of one of the added parameters (nullptr for other ids).
+  devkit::TGivenValue* QuasiParam(int32_t id);
+  double QuasiValue(int32_t id) { return QuasiParam(id)->Real(); }
+  // Quasi-saturation needs an epitaxial resistance.
+  bool QuasiSaturation() { return QuasiParam(pbjtRco)->Given && QuasiValue(pbjtRco) != 0.0; }
+
+  devkit::TGivenValue QuasiValues[kPSpiceBJTaddedCount];  // qco, then cn to vo
+};
+
+class TPspiceBJTinstance : public TBJTinstance {
+public:
+  using TBJTinstance::TBJTinstance;
+  const char* ClassName() const override { return "TPspiceBJTinstance"; }
+};
+
+// The names of an instance's circuit variables; n numbers the instances of
+// the whole type, so that two models never share a name.
+struct TQuasiVariableNames {
+  explicit TQuasiVariableNames(int32_t n);
+  std::string Vt, Gamma, Rco, Vo, Qco;
+};
+
+// Sets the simulation's real variable of that name in place, so that the
+// expressions that found it keep reading it; add makes it when it is
+// missing. false when there is nothing to set.
+bool StoreQuasiVariable(TAbstractCircuit* circuit, const std::string& name, double value, bool add);
+
+class TPSpiceBJTinfo : public TDeviceInfoOf<TPSpiceBJTmodel, TPspiceBJTinstance> {
+public:
+  TPSpiceBJTinfo();
+  const char* ClassName() const override { return "TPSpiceBJTinfo"; }
+  int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                TAbstractCircuit* circuit) override;
+  int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+};

@@ -1,0 +1,227 @@
+// The setup of the PSpice transistor: per instance the nodes, the variables
+// and the elements of its inner circuit, made through the circuit's own
+// routines so that their types set them up, load them and report them.
+#include <memory>
+#include <string>
+
+#include "DeviceKit.h"
+#include "DeviceNodes.h"
+#include "DevicePSpice_BJT.h"
+#include "EngineReferences.h"
+#include "ParseTree.h"
+#include "ResultCodes.h"
+#include "SymbolTable.h"
+#include "TAbstractExpressionContext.h"
+#include "TAbstractSimulator.h"
+#include "TValue.h"
+
+using namespace devkit;
+
+namespace {
+// The thermal voltage at 27 degrees, as the expressions read it.
+constexpr double kQuasiVt = 0.025864186385;
+
+// The instance parameter the arbitrary source takes its current from.
+constexpr int32_t kAsrcCurrent = 2;
+
+// The first four rows of the transistor's instance table, copied inward.
+constexpr int32_t kCopiedInstanceRows = 4;
+
+// The inner circuit's types, found by name once.
+struct TInnerTypes {
+  int32_t Bjt = -1, Asrc = -1, Resistor = -1, Capacitor = -1;
+};
+
+bool FindInnerTypes(TInnerTypes& types) {
+  TAbstractSimulator* simulator = CurrentSimulator();
+  if (!simulator) return false;
+  types.Bjt = simulator->FindDeviceType("BJT");
+  types.Asrc = simulator->FindDeviceType("ASRC");
+  types.Resistor = simulator->FindDeviceType("PSpice Resistor");
+  types.Capacitor = simulator->FindDeviceType("Capacitor");
+  return types.Bjt >= 0 && types.Asrc >= 0 && types.Resistor >= 0 && types.Capacitor >= 0;
+}
+
+// A code that lets a repeated setup find what the first one made.
+int32_t Fresh(int32_t code) { return code == rcAlreadyExists ? rcOk : code; }
+
+// One instance's inner circuit as setup builds it.
+class TInnerCircuit {
+public:
+  TInnerCircuit(TAbstractCircuit* circuit, const TInnerTypes& types, TPSpiceBJTmodel* model, TPspiceBJTinstance* q,
+                int32_t number)
+      : Circuit(circuit), Types(types), Model(model), Q(q), Names(number), Quasi(model->QuasiSaturation()) {}
+
+  int32_t Build() {
+    TNode* c = Circuit->FindNodeByNumber(Q->colNode());
+    TNode* b = Circuit->FindNodeByNumber(Q->baseNode());
+    TNode* e = Circuit->FindNodeByNumber(Q->emitNode());
+    TNode* s = Circuit->FindNodeByNumber(Q->substNode());
+    if (!c || !b || !e || !s) return rcBadTerminal;
+    // Without quasi-saturation the transistor keeps its own collector
+    // resistance, so neither inner collector node would reach anything.
+    TNode *cp = c, *x = c, *bp = b;
+    if (Quasi) {
+      if (int32_t code = Node(cp, "colprimeNode")) return code;
+      if (Resistive(bjtRc))
+        if (int32_t code = Node(x, "quasiNode")) return code;
+    }
+    if (Resistive(bjtRb))
+      if (int32_t code = Node(bp, "baseprimenode")) return code;
+    if (int32_t code = AddVariables()) return code;
+    if (int32_t code = Transistor(Quasi ? cp : c, bp, e, s)) return code;
+    // The base resistance is a resistor of its own in either case.
+    if (Resistive(bjtRb))
+      if (int32_t code = Resistor("RB_BJT", b, bp, bjtRb, bjtTrb1)) return code;
+    if (!Quasi) return rcOk;
+    if (Resistive(bjtRc))
+      if (int32_t code = Resistor("RC_BJT", c, x, bjtRc, bjtTrc1)) return code;
+    return Epitaxy(cp, x, bp);
+  }
+
+private:
+  bool Resistive(int32_t id) { return Model->Given(id) && Model->Value(id) != 0.0; }
+
+  int32_t Node(TNode*& node, const char* suffix) { return Fresh(MakeVoltageNode(Circuit, node, Q->GetName(), suffix)); }
+
+  int32_t AddVariables() {
+    const std::pair<const std::string*, double> values[] = {{&Names.Vt, kQuasiVt},
+                                                            {&Names.Gamma, Model->QuasiValue(pbjtGamma)},
+                                                            {&Names.Rco, Model->QuasiValue(pbjtRco)},
+                                                            {&Names.Vo, Model->QuasiValue(pbjtVo)},
+                                                            {&Names.Qco, Model->QuasiValue(pbjtQco)}};
+    for (const auto& [name, value] : values)
+      if (!StoreQuasiVariable(Circuit, *name, value, true)) return rcInternalFailure;
+    return rcOk;
+  }
+
+  // A model and an instance of the type under the instance's name and the
+  // suffix, with its first two terminals bound.
+  int32_t Element(int32_t type, const char* suffix, TNode* n1, TNode* n2, TAbstractDeviceModel*& model,
+                  TAbstractDeviceInstance*& instance) {
+    char* name = nullptr;
+    if (int32_t code = NewUniqueName(Circuit, name, Q->GetName(), nullptr, 8, suffix)) return code;
+    if (int32_t code = Fresh(Circuit->NewModel(type, model, Model->GetLineNumber(), name))) return code;
+    if (int32_t code = Fresh(Circuit->NewInstance(model, instance, Q->GetLineNumber(), name))) return code;
+    if (int32_t code = Circuit->BindNode(instance, 1, n1)) return code;
+    return Circuit->BindNode(instance, 2, n2);
+  }
+
+  // The Gummel-Poon transistor with the model's values, except the base
+  // resistance (a resistor here) and, with quasi-saturation, the collector
+  // resistance (outside the epitaxial region).
+  int32_t Transistor(TNode* c, TNode* b, TNode* e, TNode* s) {
+    TAbstractDeviceModel* model = nullptr;
+    TAbstractDeviceInstance* instance = nullptr;
+    if (int32_t code = Element(Types.Bjt, "bjtmod", c, b, model, instance)) return code;
+    if (int32_t code = Circuit->BindNode(instance, 3, e)) return code;
+    if (int32_t code = Circuit->BindNode(instance, 4, s)) return code;
+    const TBJTtables& bjt = BJTtables();
+    for (int32_t i = 0; i < bjt.ModelParamCount; ++i) {
+      const TParameterDescriptor& row = bjt.ModelParams[i];
+      if (row.Id == bjtIss || row.Id == bjtNs || row.Id == bjtRb || (Quasi && row.Id == bjtRc)) continue;
+      std::unique_ptr<TAbstractValue> value;
+      if (int32_t code = Circuit->AskModelParam(Model, row.Id, value)) return code;
+      if (int32_t code = CktSetModelParamByName(row.Keyword, value.get(), Circuit, model, Types.Bjt)) return code;
+    }
+    for (int32_t i = 0; i < kCopiedInstanceRows; ++i) {
+      const TParameterDescriptor& row = bjt.InstanceParams[i];
+      // An initial condition not given stays open, for the inner
+      // transistor to take from the solution.
+      if ((row.Id == biIcvbe && !Q->icvbe.Given) || (row.Id == biIcvce && !Q->icvce.Given)) continue;
+      std::unique_ptr<TAbstractValue> value;
+      if (int32_t code = Circuit->AskInstanceParam(Q, row.Id, value, 0)) return code;
+      if (int32_t code = CktSetParamByName(row.Keyword, value.get(), Circuit, instance, Types.Bjt)) return code;
+    }
+    return rcOk;
+  }
+
+  int32_t Resistor(const char* suffix, TNode* n1, TNode* n2, int32_t resistance, int32_t tc1) {
+    TAbstractDeviceModel* model = nullptr;
+    TAbstractDeviceInstance* instance = nullptr;
+    if (int32_t code = Element(Types.Resistor, suffix, n1, n2, model, instance)) return code;
+    const std::pair<const char*, int32_t> rows[] = {{"resistance", resistance}, {"tc1", tc1}, {"tc2", tc1 + 1}};
+    for (const auto& [keyword, id] : rows) {
+      std::unique_ptr<TAbstractValue> value;
+      if (int32_t code = Circuit->AskModelParam(Model, id, value)) return code;
+      if (int32_t code = CktSetParamByName(keyword, value.get(), Circuit, instance, Types.Resistor)) return code;
+    }
+    return rcOk;
+  }
+
+  // The epitaxial region between the inner collector cp and x: its two
+  // charges and its current.
+  int32_t Epitaxy(TNode* cp, TNode* x, TNode* bp) {
+    // The junction voltages in the device's polarity: a PNP's base-collector
+    // junction is forward biased with the collector above the base.
+    const bool pnp = Model->type == -1;
+    auto junction = [&](TNode* collector) {
+      return pnp ? "V(" + NameOf(collector) + "," + NameOf(bp) + ")"
+                 : "V(" + NameOf(bp) + "," + NameOf(collector) + ")";
+    };
+    const std::string vbi = junction(cp), vbx = junction(x);
+    const std::string &vt = Names.Vt, &gamma = Names.Gamma;
+    // The exponent is held at 80 (2 V of forward bias, far from any solution)
+    // so that a wide Newton step reads a large number, never an overflow.
+    auto exponential = [&](const std::string& v) { return "exp(MIN(" + v + "/ " + vt + ", 80))"; };
+    auto k = [&](const std::string& v) { return "SQRT(1 + " + gamma + " * " + exponential(v) + ")"; };
+    const std::string ki = k(vbi), kx = k(vbx);
+    std::string current = "(" + ki + "-" + kx + "-" + "LN(" + "(1 + " + ki + ")" + "/" + "(1 + " + kx + ")" + ")" +
+                          "+" + "(" + vbi + "-" + vbx + ")" + "/" + vt + ")" + "/" + "((" + Names.Rco + " /" + vt +
+                          ") * (1 + " + "(" + "ABS(" + vbi + "-" + vbx + ")" + "/ " + Names.Vo + " )" + "))";
+    if (pnp) current = "- (" + current + ")";
+    auto charge = [&](const std::string& kk, const std::string& v) {
+      return "((" + gamma + "*" + Names.Qco + ") / (2 * " + vt + "*" + kk + ")) * " + exponential(v);
+    };
+    std::unique_ptr<TAbstractValue> inner, outer, epitaxial;
+    if (int32_t code = Expression(charge(ki, vbi), inner)) return code;
+    if (int32_t code = Expression(charge(kx, vbx), outer)) return code;
+    if (int32_t code = Expression(current, epitaxial)) return code;
+    if (int32_t code = Capacitor("Co", bp, cp, inner.get())) return code;
+    if (int32_t code = Capacitor("Cw", bp, x, outer.get())) return code;
+    TAbstractDeviceModel* model = nullptr;
+    TAbstractDeviceInstance* instance = nullptr;
+    if (int32_t code = Element(Types.Asrc, "asrcmod", x, cp, model, instance)) return code;
+    Circuit->SetInstanceParam(instance, kAsrcCurrent, epitaxial.get(), 0);
+    return rcOk;
+  }
+
+  int32_t Capacitor(const char* suffix, TNode* n1, TNode* n2, TAbstractValue* capacitance) {
+    TAbstractDeviceModel* model = nullptr;
+    TAbstractDeviceInstance* instance = nullptr;
+    if (int32_t code = Element(Types.Capacitor, suffix, n1, n2, model, instance)) return code;
+    return CktSetParamByName("capacitance", capacitance, Circuit, instance, Types.Capacitor);
+  }
+
+  int32_t Expression(const std::string& text, std::unique_ptr<TAbstractValue>& value) {
+    std::string error;
+    std::unique_ptr<TParseTree> tree = ParseExpression(text, dynamic_cast<TAbstractExpressionContext*>(Circuit),
+                                                       Q->GetLineNumber(), SymbolTables().Current, true, error);
+    if (!tree) {
+      ReportSetupError(Q->GetLineNumber(), std::string(devkit::NameOf(Q)) + ": " + error);
+      return rcBadValue;
+    }
+    value = std::make_unique<TParseTreeValue>(std::move(tree));
+    return rcOk;
+  }
+
+  static std::string NameOf(TNode* node) { return node->Name ? node->Name : "0"; }
+
+  TAbstractCircuit* Circuit;
+  const TInnerTypes& Types;
+  TPSpiceBJTmodel* Model;
+  TPspiceBJTinstance* Q;
+  TQuasiVariableNames Names;
+  bool Quasi;
+};
+}  // namespace
+
+int32_t TPSpiceBJTinfo::Setup(TAbstractMatrixFrame*, TAbstractDeviceModelList* models, int32_t&,
+                              TAbstractCircuit* circuit) {
+  TInnerTypes types;
+  if (!FindInnerTypes(types)) return rcNoSuchDeviceType;
+  int32_t n = 0;
+  return ForEachInstance<TPspiceBJTinstance>(models, [&](TAbstractDeviceModel* model, TPspiceBJTinstance* q) {
+    return TInnerCircuit(circuit, types, static_cast<TPSpiceBJTmodel*>(model), q, n++).Build();
+  });
+}

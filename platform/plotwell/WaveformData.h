@@ -25,8 +25,12 @@ public:
 
   size_t Size() const { return size_; }
   double operator[](size_t i) const {
-    const TBlock& block = blocks_[i / kBlock];
-    return (block.data ? block.data.get() : Cached(i / kBlock))[i % kBlock];
+    // Named steps: a subscript of a conditional around a call is miscompiled
+    // by the compiler's integer sanitizers.
+    const size_t at = i / kBlock, offset = i % kBlock;
+    const TBlock& block = blocks_[at];
+    const double* values = block.data ? block.data.get() : Cached(at);
+    return values[offset];
   }
   void Append(double value) {
     MakeRoom(1);

@@ -185,7 +185,9 @@ TB2model::TB2model(int32_t lineNumber) : TBSIMmodel(lineNumber) {
 
 int32_t TB2model::SetModelParam(int32_t id, TAbstractValue* value) {
   if (id == b2Xpart) {
-    chargePartition = static_cast<uint8_t>(value->AsInteger());
+    // A card gives the flag as a real: its integer reading is the truncation.
+    const double flag = value->GetKind() == vkInteger ? value->AsInteger() : std::trunc(value->AsReal());
+    chargePartition = flag != 0.0 ? 1 : 0;
     Param(id).Given = 1;
     return rcOk;
   }

@@ -302,6 +302,8 @@ int32_t TBSIM2info::Temperature(TAbstractDeviceModelList* models, TAbstractCircu
 void TBSIM2info::Evaluate(TBSIMmodel* model, TBSIMinstance* instance, double vds, double vbs, double vgs,
                           TAbstractCircuit* circuit, TBSIMdeviceOutputs& out) {
   auto* here = static_cast<TB2instance*>(instance);
+  // An instance a failed temperature pass left without its record.
+  if (!here->sizeParams) return;
   // Where no channel forms the evaluation keeps the saturation voltage it
   // is given.
   out.vdsat = model->deviceType * here->vdsat;

@@ -13,6 +13,7 @@
 #include "Device_ASRC.h"
 #include "Device_BJT.h"
 #include "Device_BSIM1.h"
+#include "Device_BSIM2.h"
 #include "Device_CAP.h"
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
@@ -66,7 +67,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  12 */ Built<TASRCinfo>(),
     /*  13 */ Built<TBJTinfo>(),
     /*  14 */ Built<TBSIM1info>(),
-    /*  15 */ {"BSIM2", "TBSIM2info"},
+    /*  15 */ Built<TBSIM2info>(),
     /*  16 */ {"BSIM3", "TBSIM3info"},
     /*  17 */ Built<TCAPinfo>(),
     /*  18 */ Built<TCCCSinfo>(),

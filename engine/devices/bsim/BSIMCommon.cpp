@@ -1,14 +1,17 @@
 #include "BSIMCommon.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
+#include "EngineReferences.h"
 #include "MessageKinds.h"
 #include "ResultCodes.h"
 #include "TAbstractMatrixFrame.h"
 #include "TConvergenceAidData.h"
+#include "TFrontEndOps.h"
 #include "TValue.h"
 #include "runtime/EngineRunState.h"
 
@@ -27,7 +30,8 @@ const TFieldRow<TBSIMinstance> kHeldParams[] = {
 // The last state of the first run of outputs.
 constexpr int32_t kLastFirstRun = bsCbgb;
 
-// The outputs reached by id only, as offsets from the type's first id.
+// The outputs reached by id only, as offsets from the type's first id with
+// the type's gap taken out.
 enum TOutput : int32_t {
   outDnode,
   outGnode,
@@ -36,13 +40,13 @@ enum TOutput : int32_t {
   outDnodePrime,
   outSnodePrime,
   outFirstState,                                 // state offsets 0 to 21
-  outCapbd = outFirstState + kLastFirstRun + 3,  // offsets 24 to 27
+  outCapbd = outFirstState + kLastFirstRun + 1,  // offsets 24 to 27
   outCdgb = outCapbd + 4,                        // offsets 28 to 31
   outQbs = outCdgb + 4,                          // offsets 33, 34
   outSourceConductance = outQbs + 2,
   outDrainConductance
 };
-static_assert(outCapbd == 30 && outDrainConductance == 41);
+static_assert(outCapbd == 28 && outDrainConductance == 39);
 
 // The state offset an output id reads, -1 for none.
 int32_t StateOfOutput(int32_t k) {
@@ -54,6 +58,61 @@ int32_t StateOfOutput(int32_t k) {
 }
 
 }  // namespace
+
+constexpr uint32_t kInstanceReal = ptReal | ptAsk | ptSet;
+const char* const kBSIMterminalNames[4] = {"Drain", "Gate", "Source", "Bulk"};
+
+const TParameterDescriptor kBSIMinstanceParams[17] = {
+    {"l", bsiL, kInstanceReal, "Length"},
+    {"w", bsiW, kInstanceReal, "Width"},
+    {"ad", bsiAd, kInstanceReal, "Drain area"},
+    {"as", bsiAs, kInstanceReal, "Source area"},
+    {"pd", bsiPd, kInstanceReal, "Drain perimeter"},
+    {"ps", bsiPs, kInstanceReal, "Source perimeter"},
+    {"nrd", bsiNrd, kInstanceReal, "Number of squares in drain"},
+    {"nrs", bsiNrs, kInstanceReal, "Number of squares in source"},
+    {"off", bsiOff, ptFlag | ptAsk | ptSet, "Device is initially off"},
+    {"vds", bsiIcvds, kInstanceReal, "Initial D-S voltage"},
+    {"vgs", bsiIcvgs, kInstanceReal, "Initial G-S voltage"},
+    {"vbs", bsiIcvbs, kInstanceReal, "Initial B-S voltage"},
+    {"ic", bsiIc, ptSet | ptVector, "Vector of DS,GS,BS initial voltages"},
+    {"nrg", bsiNrg, kInstanceReal | ptUninteresting, "Gate squares"},
+    {"nrb", bsiNrb, kInstanceReal | ptUninteresting, "Substrate squares"},
+    {"m", bsiM, kInstanceReal | ptUninteresting, "Parallel device multiplier"},
+    {"n", bsiN, kInstanceReal | ptUninteresting, "Series device multiplier"},
+};
+static_assert(std::size(kBSIMinstanceParams) == 17);
+
+const char* TBSIMinstance::InstanceKeyword(int32_t id) const {
+  return KeywordOf(kBSIMinstanceParams, std::size(kBSIMinstanceParams), id);
+}
+
+// --- shared by the types' tables and temperature steps
+
+const char* KeywordOf(const TParameterDescriptor* rows, std::size_t count, int32_t id) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (rows[i].Id == id) return rows[i].Keyword;
+  return "";
+}
+
+void WarnPSpice(const char* keyword, int32_t lineNumber) {
+  EngineMessages().AddHostMessage(mkWarning, std::string("Unsupported pspice parameter ") + keyword + " ignored.",
+                                  lineNumber);
+}
+
+void ReportFatal(const char* format, const char* instance, const char* model) {
+  const char* i = instance ? instance : "";
+  const char* m = model ? model : "";
+  if (const TFrontEndOps* frontEnd = FrontEnd()) {
+    if (instance) frontEnd->ErrorReport(ErrFatal, -1, format, i, m);
+    else frontEnd->ErrorReport(ErrFatal, -1, format, m);
+    return;
+  }
+  char text[512];
+  if (instance) std::snprintf(text, sizeof text, format, i, m);
+  else std::snprintf(text, sizeof text, format, m);
+  EngineMessages().AddHostMessage(mkFatalError, text, -1);
+}
 
 // --- model
 
@@ -89,10 +148,7 @@ int32_t TBSIMinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
     case bsiNrg:
     case bsiNrb:
     case bsiM:
-    case bsiN:
-      EngineMessages().AddHostMessage(
-          mkWarning, std::string("Unsupported pspice parameter ") + InstanceKeyword(id) + " ignored.", LineNumber);
-      return rcOk;
+    case bsiN: WarnPSpice(InstanceKeyword(id), LineNumber); return rcOk;
     default: return rcBadParameter;
   }
 }
@@ -111,7 +167,11 @@ int32_t TBSIMinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
     case bsiN: return RefusePSpiceAsk(AskRoutineName());
     default: break;
   }
-  const int32_t k = id - FirstOutputId();
+  int32_t k = id - FirstOutputId();
+  if (k > outFirstState + kLastFirstRun) {
+    if (k <= outFirstState + kLastFirstRun + OutputGap()) return rcBadParameter;
+    k -= OutputGap();
+  }
   auto integer = [&](int32_t n) {
     value = std::make_unique<TIntegerValue>(n);
     return rcOk;

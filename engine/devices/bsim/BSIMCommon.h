@@ -7,7 +7,9 @@
 // convergence test. A type adds its parameters, its temperature step and
 // the evaluation hook at the end of TBSIMinfo.
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 
 #include "BSIMStamps.h"
 #include "Device.h"
@@ -107,8 +109,11 @@ public:
   virtual const char* AskRoutineName() const = 0;
   // The id of the drain node's ask; the outputs follow it in one run.
   virtual int32_t FirstOutputId() const = 0;
+  // Unused ids between the first run of state outputs and the junction
+  // capacitances.
+  virtual int32_t OutputGap() const = 0;
   // The keyword of an instance row, for the warning of a PSpice-only set.
-  virtual const char* InstanceKeyword(int32_t id) const = 0;
+  const char* InstanceKeyword(int32_t id) const;
   // The zero-bias threshold the junction initialisation starts from.
   virtual double ZeroBiasThreshold() const = 0;
 
@@ -149,6 +154,49 @@ inline bool NeedsCharges(uint32_t mode) {
 // The junction thermal voltage: fixed at 27 °C whatever the circuit's
 // temperature.
 constexpr double kJunctionVt = (27.0 + devkit::kCelsiusOffset) * devkit::kKoverQ;
+
+// The terminals and the instance table, alike for the types.
+extern const char* const kBSIMterminalNames[4];
+extern const TParameterDescriptor kBSIMinstanceParams[17];
+
+// A model table in id order from First on: the single rows as they stand,
+// each family's base row P with "l"+P and "w"+P spelt out after it, and the
+// member descriptions that do not follow the pattern.
+template <std::size_t N, int32_t First>
+struct TBSIMmodelTable {
+  TParameterDescriptor Rows[N];
+  std::deque<std::string> Texts;  // the keywords and descriptions made here
+
+  template <class Singles, class Families, class Odd>
+  TBSIMmodelTable(const Singles& singles, const Families& families, const Odd& odd) {
+    for (const TParameterDescriptor& row : singles) Rows[row.Id - First] = row;
+    auto text = [&](std::string s) { return Texts.emplace_back(std::move(s)).c_str(); };
+    constexpr uint32_t real = ptReal | ptAsk | ptSet;
+    for (const auto& f : families) {
+      Rows[f.Id - First] = {f.Keyword, f.Id, real, f.Description};
+      Rows[f.Id + 1 - First] = {text(std::string("l") + f.Keyword), f.Id + 1, real,
+                                text(std::string("Length dependence of ") + f.Keyword)};
+      Rows[f.Id + 2 - First] = {text(std::string("w") + f.Keyword), f.Id + 2, real,
+                                text(std::string("Width dependence of ") + f.Keyword)};
+    }
+    for (const auto& o : odd) Rows[o.Id - First].Description = o.Description;
+  }
+};
+
+// The member descriptions a family table spells differently.
+struct TBSIModdDescription {
+  int32_t Id;
+  const char* Description;
+};
+
+// The keyword of the row with the id, "" when none has it.
+const char* KeywordOf(const TParameterDescriptor* rows, std::size_t count, int32_t id);
+// The warning of a PSpice-only keyword, which is not held.
+void WarnPSpice(const char* keyword, int32_t lineNumber);
+// A fatal message of a temperature step (instance may be nullptr for a
+// model's own message): through the front end in a run, straight to the
+// messages outside one.
+void ReportFatal(const char* format, const char* instance, const char* model);
 
 class TBSIMinfo : public TPzSetupIsSetupInfo {
 public:

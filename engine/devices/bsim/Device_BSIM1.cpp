@@ -1,46 +1,15 @@
 #include "Device_BSIM1.h"
 
 #include <cmath>
-#include <cstdio>
-#include <deque>
-#include <string>
 
-#include "EngineHooks.h"
-#include "EngineReferences.h"
-#include "MessageKinds.h"
 #include "ResultCodes.h"
-#include "TFrontEndOps.h"
 #include "TValue.h"
-#include "runtime/EngineRunState.h"
 
 using namespace devkit;
 
 namespace {
 
 constexpr uint32_t kRealRow = ptReal | ptAsk | ptSet;
-
-const char* const kTerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
-
-constexpr TParameterDescriptor kInstanceParams[] = {
-    {"l", bsiL, kRealRow, "Length"},
-    {"w", bsiW, kRealRow, "Width"},
-    {"ad", bsiAd, kRealRow, "Drain area"},
-    {"as", bsiAs, kRealRow, "Source area"},
-    {"pd", bsiPd, kRealRow, "Drain perimeter"},
-    {"ps", bsiPs, kRealRow, "Source perimeter"},
-    {"nrd", bsiNrd, kRealRow, "Number of squares in drain"},
-    {"nrs", bsiNrs, kRealRow, "Number of squares in source"},
-    {"off", bsiOff, ptFlag | ptAsk | ptSet, "Device is initially off"},
-    {"vds", bsiIcvds, kRealRow, "Initial D-S voltage"},
-    {"vgs", bsiIcvgs, kRealRow, "Initial G-S voltage"},
-    {"vbs", bsiIcvbs, kRealRow, "Initial B-S voltage"},
-    {"ic", bsiIc, ptSet | ptVector, "Vector of DS,GS,BS initial voltages"},
-    {"nrg", bsiNrg, kRealRow | ptUninteresting, "Gate squares"},
-    {"nrb", bsiNrb, kRealRow | ptUninteresting, "Substrate squares"},
-    {"m", bsiM, kRealRow | ptUninteresting, "Parallel device multiplier"},
-    {"n", bsiN, kRealRow | ptUninteresting, "Series device multiplier"},
-};
-static_assert(std::size(kInstanceParams) == 17);
 
 // A family: the base P with "l"+P and "w"+P after it, and the instance
 // field the three combine into.
@@ -73,10 +42,7 @@ const TFamily kFamilies[] = {
 };
 
 // The member descriptions that do not follow the pattern.
-const struct {
-  int32_t Id;
-  const char* Description;
-} kOddDescriptions[] = {
+const TBSIModdDescription kOddDescriptions[] = {
     {b1X2u1 + 1, "Length depence of x2u1"},
     {b1X2u1 + 2, "Width depence of x2u1"},
     {b1X3u1 + 2, "Width depence of x3u1"},
@@ -120,55 +86,9 @@ constexpr TParameterDescriptor kSingleParams[] = {
 constexpr int32_t kModelRowCount = b1LastPSpice - b1FirstReal + 1;
 static_assert(kModelRowCount == 89 && std::size(kSingleParams) + 3 * std::size(kFamilies) == 89);
 
-// The model table in id order: the families' member rows are spelt out
-// once, at start-up, from the family list.
-struct TModelTable {
-  TParameterDescriptor Rows[kModelRowCount];
-  std::deque<std::string> Texts;  // the keywords and descriptions made here
-
-  TModelTable() {
-    for (const TParameterDescriptor& row : kSingleParams) Rows[row.Id - b1FirstReal] = row;
-    auto text = [&](std::string s) { return Texts.emplace_back(std::move(s)).c_str(); };
-    for (const TFamily& f : kFamilies) {
-      Rows[f.Id - b1FirstReal] = {f.Keyword, f.Id, kRealRow, f.Description};
-      Rows[f.Id + 1 - b1FirstReal] = {text(std::string("l") + f.Keyword), f.Id + 1, kRealRow,
-                                      text(std::string("Length dependence of ") + f.Keyword)};
-      Rows[f.Id + 2 - b1FirstReal] = {text(std::string("w") + f.Keyword), f.Id + 2, kRealRow,
-                                      text(std::string("Width dependence of ") + f.Keyword)};
-    }
-    for (const auto& odd : kOddDescriptions) Rows[odd.Id - b1FirstReal].Description = odd.Description;
-  }
-};
-const TModelTable& ModelTable() {
-  static const TModelTable table;
+const TBSIMmodelTable<kModelRowCount, b1FirstReal>& ModelTable() {
+  static const TBSIMmodelTable<kModelRowCount, b1FirstReal> table(kSingleParams, kFamilies, kOddDescriptions);
   return table;
-}
-
-const char* KeywordOf(const TParameterDescriptor* rows, std::size_t count, int32_t id) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (rows[i].Id == id) return rows[i].Keyword;
-  return "";
-}
-
-void WarnPSpice(const char* keyword, int32_t lineNumber) {
-  EngineMessages().AddHostMessage(mkWarning, std::string("Unsupported pspice parameter ") + keyword + " ignored.",
-                                  lineNumber);
-}
-
-// A fatal message of the temperature step: through the front end in a
-// run, straight to the messages outside one.
-void ReportFatal(const char* format, const char* instance, const char* model) {
-  const char* i = instance ? instance : "";
-  const char* m = model ? model : "";
-  if (const TFrontEndOps* frontEnd = FrontEnd()) {
-    if (instance) frontEnd->ErrorReport(ErrFatal, -1, format, i, m);
-    else frontEnd->ErrorReport(ErrFatal, -1, format, m);
-    return;
-  }
-  char text[512];
-  if (instance) std::snprintf(text, sizeof text, format, i, m);
-  else std::snprintf(text, sizeof text, format, m);
-  EngineMessages().AddHostMessage(mkFatalError, text, -1);
 }
 
 }  // namespace
@@ -223,10 +143,6 @@ TBSIMprocess TB1model::Process() const {
 }
 
 // --- instance
-
-const char* TB1instance::InstanceKeyword(int32_t id) const {
-  return KeywordOf(kInstanceParams, std::size(kInstanceParams), id);
-}
 
 // --- temperature
 
@@ -283,9 +199,9 @@ int32_t B1InstanceTemperature(const TB1model& model, TB1instance& here) {
 TBSIM1info::TBSIM1info() {
   Name = "BSIM1";
   Description = "Berkeley Short Channel IGFET Model";
-  SetTerminals(kTerminalNames);
+  SetTerminals(kBSIMterminalNames);
   Flags = dfStandardDevice;
-  SetParamTables(kInstanceParams, ModelTable().Rows);
+  SetParamTables(kBSIMinstanceParams, ModelTable().Rows);
 }
 
 int32_t TBSIM1info::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {

@@ -93,7 +93,7 @@ public:
   const char* ClassName() const override { return "TB1instance"; }
   const char* AskRoutineName() const override { return "BSIM1ask"; }
   int32_t FirstOutputId() const override { return 201; }
-  const char* InstanceKeyword(int32_t id) const override;
+  int32_t OutputGap() const override { return 2; }
   double ZeroBiasThreshold() const override { return vt0; }
 
   TB1model* B1Model() const { return static_cast<TB1model*>(Model); }

@@ -1,0 +1,312 @@
+#include "Device_BSIM2.h"
+
+#include <cmath>
+
+#include "ResultCodes.h"
+#include "TValue.h"
+
+using namespace devkit;
+
+namespace {
+
+constexpr uint32_t kRealRow = ptReal | ptAsk | ptSet;
+
+// A family: the base P with "l"+P and "w"+P after it, its default, and the
+// size record's field the three combine into (nullptr: combined by hand).
+struct TFamily {
+  const char* Keyword;
+  int32_t Id;
+  const char* Description;
+  double Default;
+  double TB2SizeDependParam::*Field;
+};
+using R = TB2SizeDependParam;
+const TFamily kFamilies[] = {
+    {"vfb", b2Vfb, "Flat band voltage", -1.0, &R::vfb},
+    {"phi", b2Phi, "Strong inversion surface potential ", 0.75, &R::phi},
+    {"k1", b2K1, "Bulk effect coefficient 1", 0.8, &R::k1},
+    {"k2", b2K2, "Bulk effect coefficient 2", 0, &R::k2},
+    {"eta0", b2Eta0, "VDS dependence of threshold voltage at VDD=0", 0, &R::eta0},
+    {"etab", b2EtaB, "VBS dependence of eta", 0, &R::etaB},
+    {"mu0b", b2Mu0B, "VBS dependence of low-field mobility", 0, &R::beta0B},
+    {"mus0", b2Mus0, "Mobility at VDS=VDD VGS=VTH", 500, &R::betas0},
+    {"musb", b2MusB, "VBS dependence of mus", 0, &R::betasB},
+    {"mu20", b2Mu20, "VDS dependence of mu in tanh term", 1.5, &R::beta20},
+    {"mu2b", b2Mu2B, "VBS dependence of mu2", 0, &R::beta2B},
+    {"mu2g", b2Mu2G, "VGS dependence of mu2", 0, &R::beta2G},
+    {"mu30", b2Mu30, "VDS dependence of mu in linear term", 10, &R::beta30},
+    {"mu3b", b2Mu3B, "VBS dependence of mu3", 0, &R::beta3B},
+    {"mu3g", b2Mu3G, "VGS dependence of mu3", 0, &R::beta3G},
+    {"mu40", b2Mu40, "VDS dependence of mu in linear term", 0, &R::beta40},
+    {"mu4b", b2Mu4B, "VBS dependence of mu4", 0, &R::beta4B},
+    {"mu4g", b2Mu4G, "VGS dependence of mu4", 0, &R::beta4G},
+    {"ua0", b2Ua0, "Linear VGS dependence of mobility", 0.2, &R::ua0},
+    {"uab", b2UaB, "VBS dependence of ua", 0, &R::uaB},
+    {"ub0", b2Ub0, "Quadratic VGS dependence of mobility", 0, &R::ub0},
+    {"ubb", b2UbB, "VBS dependence of ub", 0, &R::ubB},
+    {"u10", b2U10, "VDS depence of mobility", 0.1, &R::u10},
+    {"u1b", b2U1B, "VBS depence of u1", 0, &R::u1B},
+    {"u1d", b2U1D, "VDS depence of u1", 0, &R::u1D},
+    {"n0", b2N0, "Subthreshold slope at VDS=0 VBS=0", 1.4, &R::n0},
+    {"nb", b2NB, "VBS dependence of n", 0.5, &R::nB},
+    {"nd", b2ND, "VDS dependence of n", 0, &R::nD},
+    {"vof0", b2Vof0, "Threshold voltage offset AT VDS=0 VBS=0", 1.8, &R::vof0},
+    {"vofb", b2VofB, "VBS dependence of vof", 0, &R::vofB},
+    {"vofd", b2VofD, "VDS dependence of vof", 0, &R::vofD},
+    {"ai0", b2Ai0, "Pre-factor of hot-electron effect.", 0, &R::ai0},
+    {"aib", b2AiB, "VBS dependence of ai", 0, &R::aiB},
+    {"bi0", b2Bi0, "Exponential factor of hot-electron effect.", 0, &R::bi0},
+    {"bib", b2BiB, "VBS dependence of bi", 0, &R::biB},
+    {"vghigh", b2Vghigh, "Upper bound of the cubic spline function.", 0.2, &R::vghigh},
+    {"vglow", b2Vglow, "Lower bound of the cubic spline function.", -0.15, &R::vglow},
+};
+
+const TBSIModdDescription kOddDescriptions[] = {
+    {b2Mus0 + 2, "Width dependence of mus"}, {b2U1B + 1, "Length depence of u1b"}, {b2U1B + 2, "Width depence of u1b"},
+    {b2U1D + 1, "Length depence of u1d"},    {b2U1D + 2, "Width depence of u1d"},
+};
+
+// The single parameters with their defaults.
+struct TSingle {
+  TParameterDescriptor Row;
+  double Default;
+};
+const TSingle kSingles[] = {
+    {{"dl", b2Dl, kRealRow, "Channel length reduction in um"}, 0},
+    {{"dw", b2Dw, kRealRow, "Channel width reduction in um"}, 0},
+    {{"mu0", b2Mu0, kRealRow, "Low-field mobility, at VDS=0 VGS=VTH"}, 400},
+    {{"tox", b2Tox, kRealRow, "Gate oxide thickness in um"}, 0.03},
+    {{"temp", b2Temp, kRealRow, "Temperature in degree Celcius"}, 27},
+    {{"vdd", b2Vdd, kRealRow, "Maximum Vds "}, 5},
+    {{"vgg", b2Vgg, kRealRow, "Maximum Vgs "}, 5},
+    // A reverse-bias bound: the evaluation raises vbs to 2·vbb.
+    {{"vbb", b2Vbb, kRealRow, "Maximum Vbs "}, -5},
+    {{"cgso", b2Cgso, kRealRow | ptAc, "Gate source overlap capacitance per unit channel width(m)"}, 0},
+    {{"cgdo", b2Cgdo, kRealRow | ptAc, "Gate drain overlap capacitance per unit channel width(m)"}, 0},
+    {{"cgbo", b2Cgbo, kRealRow | ptAc, "Gate bulk overlap capacitance per unit channel length(m)"}, 0},
+    {{"xpart", b2Xpart, kRealRow, "Flag for channel charge partitioning"}, 0},
+    {{"rsh", b2Rsh, kRealRow, "Source drain diffusion sheet resistance in ohm per square"}, 0},
+    {{"js", b2Js, kRealRow, "Source drain junction saturation current per unit area"}, 0},
+    {{"pb", b2Pb, kRealRow, "Source drain junction built in potential"}, 0},
+    {{"mj", b2Mj, kRealRow | ptAc, "Source drain bottom junction capacitance grading coefficient"}, 0},
+    {{"pbsw", b2Pbsw, kRealRow | ptAc, "Source drain side junction capacitance built in potential"}, 0},
+    {{"mjsw", b2Mjsw, kRealRow | ptAc, "Source drain side junction capacitance grading coefficient"}, 0},
+    {{"cj", b2Cj, kRealRow | ptAc, "Source drain bottom junction capacitance per unit area"}, 0},
+    {{"cjsw", b2Cjsw, kRealRow | ptAc, "Source drain side junction capacitance per unit area"}, 0},
+    {{"wdf", b2Wdf, kRealRow, "Default width of source drain diffusion in um"}, 10},
+    {{"dell", b2Dell, kRealRow, "Length reduction of source drain diffusion"}, 0},
+    {{"nmos", b2Nmos, ptFlag | ptSet, "Flag to indicate NMOS"}, 0},
+    {{"pmos", b2Pmos, ptFlag | ptSet, "Flag to indicate PMOS"}, 0},
+    {{"GDSNOI", b2Gdsnoi, kRealRow, "channel shot noise coefficient (use with NLEV=3)"}, 0},
+    {{"JSSW", b2Jssw, kRealRow, "bulk p-nsaturation sidewall current/length"}, 0},
+    {{"L", b2L, kRealRow, "channel length"}, 0},
+    {{"N", b2N, kRealRow, "bulk p-nemission coefficient"}, 0},
+    {{"NLEV", b2Nlev, kRealRow, "noise equation selector"}, 0},
+    {{"RB", b2Rb, kRealRow, "bulk ohmic resistance"}, 0},
+    {{"RDS", b2Rds, kRealRow, "drain-source shunt resistance"}, 0},
+    {{"RG", b2Rg, kRealRow, "gate ohmic resistance"}, 0},
+    {{"TT", b2Tt, kRealRow, "bulk p-n transit time"}, 0},
+    {{"W", b2W, kRealRow, "channel width"}, 0},
+};
+
+constexpr int32_t kModelRowCount = b2LastPSpice - b2FirstReal + 1;
+static_assert(kModelRowCount == 145 && std::size(kSingles) + 3 * std::size(kFamilies) == 145);
+
+struct TSingleRows {
+  TParameterDescriptor Rows[std::size(kSingles)];
+  TSingleRows() {
+    for (std::size_t i = 0; i < std::size(kSingles); ++i) Rows[i] = kSingles[i].Row;
+  }
+};
+
+const TBSIMmodelTable<kModelRowCount, b2FirstReal>& ModelTable() {
+  static const TSingleRows singles;
+  static const TBSIMmodelTable<kModelRowCount, b2FirstReal> table(singles.Rows, kFamilies, kOddDescriptions);
+  return table;
+}
+
+// A family's value at a size: the base with its length and width terms,
+// each coefficient divided by the effective size in µm.
+double Combined(const TB2model& model, int32_t id, double coeffL, double coeffW) {
+  return model.P(id) + model.P(id + 2) * coeffW + model.P(id + 1) * coeffL;
+}
+
+// A new record of one drawn size; false with the fatal message when the
+// effective length or width is not positive.
+bool FillSizeRecord(const TB2model& model, const TB2instance& here, TB2SizeDependParam& p) {
+  const double l = here.l.Real(), w = here.w.Real();
+  const double leff = l - model.P(b2Dl) * 1e-6, weff = w - model.P(b2Dw) * 1e-6;
+  const char* name = here.GetName() ? here.GetName() : "";
+  if (!(leff > 0.0)) {
+    ReportFatal("B2: mosfet %s, Model %s: Effective channel length <=0", name, model.GetName());
+    return false;
+  }
+  if (!(weff > 0.0)) {
+    ReportFatal("B2: mosfet %s, Model %s: Effective channel width <=0", name, model.GetName());
+    return false;
+  }
+  const double coeffL = 1e-6 / leff, coeffW = 1e-6 / weff;
+  p.width = w;
+  p.length = l;
+  for (const TFamily& f : kFamilies) p.*f.Field = Combined(model, f.Id, coeffL, coeffW);
+  p.beta0 = model.P(b2Mu0);
+  if (1.01 * p.beta0 > p.betas0) p.betas0 = 1.01 * p.beta0;
+  // betasB no lower than keeps mus above mu0 down to the reverse bound.
+  const double vbb = model.P(b2Vbb);
+  const double room = p.betas0 - p.beta0 - p.beta0B * vbb;
+  if (-p.betasB * vbb > room) p.betasB = -room / vbb;
+  const double scale = weff * model.cox / leff;
+  for (double R::*field : {&R::beta0, &R::beta0B, &R::betas0, &R::betasB, &R::beta30, &R::beta3B, &R::beta3G,
+                           &R::beta40, &R::beta4B, &R::beta4G})
+    p.*field *= scale;
+  if (!(p.n0 >= 0.0)) p.n0 = 0.0;
+  p.coxLW = weff * (leff * model.cox) * 1e4;
+  p.oneThirdCoxLW = p.coxLW / 3.0;
+  p.twoThirdCoxLW = p.oneThirdCoxLW * 2.0;
+  p.gsOverlapCap = weff * model.P(b2Cgso);
+  p.gdOverlapCap = weff * model.P(b2Cgdo);
+  p.gbOverlapCap = leff * model.P(b2Cgbo);
+  p.sqrtPhi = std::sqrt(p.phi);
+  p.phis3 = p.phi * p.sqrtPhi;
+  const double vdd = model.P(b2Vdd);
+  p.betaArg = p.betasB - p.beta0B - vdd * (p.beta3B - vdd * p.beta4B);
+  return true;
+}
+
+}  // namespace
+
+// --- model
+
+TB2model::TB2model(int32_t lineNumber) : TBSIMmodel(lineNumber) {
+  for (const TFamily& f : kFamilies) Param(f.Id).Install(f.Default);
+  for (const TSingle& s : kSingles)
+    if (s.Row.Id <= b2LastReal) Param(s.Row.Id).Install(s.Default);
+}
+
+int32_t TB2model::SetModelParam(int32_t id, TAbstractValue* value) {
+  if (id == b2Xpart) {
+    // A card gives the flag as a real: its integer reading is the truncation.
+    const double flag = value->GetKind() == vkInteger ? value->AsInteger() : std::trunc(value->AsReal());
+    chargePartition = flag != 0.0 ? 1 : 0;
+    Param(id).Given = 1;
+    return rcOk;
+  }
+  if (id >= b2FirstReal && id <= b2LastReal) {
+    Param(id).Set(value);
+    return rcOk;
+  }
+  switch (id) {
+    case b2Nmos:
+    case b2Pmos: PickChannel(value, id == b2Nmos ? 1 : -1); return rcOk;
+    default: break;
+  }
+  if (id >= b2FirstPSpice && id <= b2LastPSpice) {
+    WarnPSpice(KeywordOf(ModelTable().Rows, kModelRowCount, id), LineNumber);
+    return rcOk;
+  }
+  return rcBadParameter;
+}
+
+int32_t TB2model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  if (id == b2Xpart) {
+    value = std::make_unique<TIntegerValue>(chargePartition != 0 ? 1 : 0);
+    return rcOk;
+  }
+  if (id >= b2FirstReal && id <= b2LastReal) {
+    value = Param(id).Ask();
+    return rcOk;
+  }
+  if (id >= b2FirstPSpice && id <= b2LastPSpice) return RefusePSpiceAsk("BSIM2ask");
+  return rcBadParameter;
+}
+
+TBSIMprocess TB2model::Process() const {
+  TBSIMprocess p;
+  p.dl = P(b2Dl);
+  p.rsh = P(b2Rsh);
+  p.js = P(b2Js);
+  p.cj = P(b2Cj);
+  p.cjsw = P(b2Cjsw);
+  p.pb = P(b2Pb);
+  p.pbsw = P(b2Pbsw);
+  p.mj = P(b2Mj);
+  p.mjsw = P(b2Mjsw);
+  p.cgso = P(b2Cgso);
+  p.cgdo = P(b2Cgdo);
+  p.cgbo = P(b2Cgbo);
+  return p;
+}
+
+// --- temperature
+
+int32_t B2Temperature(TB2model& model) {
+  for (int32_t id : {b2Pb, b2Pbsw})
+    if (model.P(id) < 0.1) model.Param(id).Install(0.1);
+  model.cox = 3.453e-13 / (model.P(b2Tox) * 1e-4);
+  model.vdd2 = 2.0 * model.P(b2Vdd);
+  model.vgg2 = 2.0 * model.P(b2Vgg);
+  model.vbb2 = 2.0 * model.P(b2Vbb);
+  model.vtm = (model.P(b2Temp) + 273.0) * 8.625e-5;
+  // Every pass rebuilds the records from the present parameters.
+  model.sizeParamList.clear();
+  for (const auto& item : *model.GetInstances())
+    if (item) static_cast<TB2instance*>(item.get())->sizeParams = nullptr;
+  const double rsh = model.P(b2Rsh);
+  auto conductance = [](double r) { return r != 0.0 ? 1.0 / r : 0.0; };
+  for (const auto& item : *model.GetInstances()) {
+    auto* here = static_cast<TB2instance*>(item.get());
+    if (!here) continue;
+    const double l = here->l.Real(), w = here->w.Real();
+    TB2SizeDependParam* p = nullptr;
+    for (const auto& record : model.sizeParamList)
+      if (record->length == l && record->width == w) {
+        p = record.get();
+        break;
+      }
+    if (!p) {
+      p = model.sizeParamList.emplace_back(std::make_unique<TB2SizeDependParam>()).get();
+      here->sizeParams = p;
+      if (!FillSizeRecord(model, *here, *p)) return rcBadParameter;
+    }
+    here->sizeParams = p;
+    here->drainConductance = conductance(rsh * here->nrd.Real());
+    here->sourceConductance = conductance(rsh * here->nrs.Real());
+    // The small-signal stamps take the record's overlaps (effective width).
+    here->gdOverlapCap = p->gdOverlapCap;
+    here->gsOverlapCap = p->gsOverlapCap;
+    here->gbOverlapCap = p->gbOverlapCap;
+    p->vt0 = p->vfb + p->phi + p->k1 * p->sqrtPhi - p->k2 * p->phi;
+    here->von = p->vt0;
+  }
+  return rcOk;
+}
+
+// --- descriptor
+
+TBSIM2info::TBSIM2info() {
+  Name = "BSIM2";
+  Description = "Berkeley Short Channel IGFET Model";
+  SetTerminals(kBSIMterminalNames);
+  Flags = dfStandardDevice;
+  SetParamTables(kBSIMinstanceParams, ModelTable().Rows);
+}
+
+int32_t TBSIM2info::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {
+  if (!models) return rcOk;
+  for (const auto& entry : *models)
+    if (auto* model = static_cast<TB2model*>(entry.get()))
+      if (int32_t code = B2Temperature(*model)) return code;
+  return rcOk;
+}
+
+void TBSIM2info::Evaluate(TBSIMmodel* model, TBSIMinstance* instance, double vds, double vbs, double vgs,
+                          TAbstractCircuit* circuit, TBSIMdeviceOutputs& out) {
+  auto* here = static_cast<TB2instance*>(instance);
+  // An instance a failed temperature pass left without its record.
+  if (!here->sizeParams) return;
+  // Where no channel forms the evaluation keeps the saturation voltage it
+  // is given.
+  out.vdsat = model->deviceType * here->vdsat;
+  EvaluateB2Device(vds, vbs, vgs, *here->sizeParams, *static_cast<TB2model*>(model), NeedsCharges(circuit->GetMode()),
+                   out);
+}

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Device_LTRA.h"
+#include "LTRACoefficients.h"
 #include "ResultCodes.h"
 #include "math/Breakpoints.h"
 
@@ -31,99 +32,16 @@ void Reserve(std::vector<double>& v, int32_t n, int32_t increment) {
   if (static_cast<int32_t>(v.size()) <= n) v.resize(static_cast<std::size_t>(n + std::max(increment, 1)), 0.0);
 }
 
-// The last time-point index more than td before x.
-int32_t AuxIndex(const double* T, int32_t n, double x, double td) {
-  if (td == 0.0) return n;
-  if (x - td <= 0.0) return 0;
-  for (int32_t k = n; k >= 0; --k) {
-    if (x - T[k] > td) return k;
-    if (x - T[k] == td) return std::max(k - 1, 0);
-  }
-  return 0;
-}
-
-// The RLC line's coefficients for the time point x.
-void RlcCoefficients(TLTRAmodel* m, const double* T, int32_t n, double x) {
-  const TRlcLine line = m->RlcLine();
-  const double td = m->Td;
-  const int32_t aux = m->AuxIndex = AuxIndex(T, n, x, td);
-  TLine first2{}, first3{};
-  double f = 0.0;
-  m->C2First = m->C3First = 0.0;
-  if (aux != 0) {
-    f = x - T[aux];
-    first2 = {td, H2(line, td), f, H2(line, f)};
-    first3 = {td, 0.0, f, H3(line, f)};
-    m->C2First = first2.DoubleIntegral(td, td, f) / (f - td);
-    m->C3First = first3.Integral(td, f) / (f - td);
-  }
-  const double delta = x - T[n];
-  m->C1First = H1(line, delta) / delta;
-
-  double* c1 = m->C1.data();
-  double s1 = m->C1First, h1Newer = H1(line, delta);
-  int32_t k = n;
-  for (; k >= 1; --k) {
-    const double h1Older = H1(line, x - T[k - 1]);
-    const double slope = (h1Older - h1Newer) / (T[k] - T[k - 1]);
-    c1[k] = slope - s1;
-    s1 = slope;
-    h1Newer = h1Older;
-    if (c1[k] == 0.0) break;
-  }
-  for (--k; k >= 1; --k) c1[k] = 0.0;
-
-  // The far-end responses begin td after the present point.
-  double* c2 = m->C2.data();
-  double* c3 = m->C3.data();
-  double s2 = m->C2First, s3 = m->C3First, previousIntegral2 = first2.Integral(td, f);
-  double h2Newer = aux != 0 ? first2.YHi : 0.0, h3Newer = aux != 0 ? first3.YHi : 0.0;
-  bool done2 = false, done3 = false;
-  for (k = aux; k >= 1; --k) {
-    const double newer = x - T[k], older = x - T[k - 1], step = T[k] - T[k - 1];
-    if (done2) {
-      c2[k] = 0.0;
-    } else {
-      const TLine piece{newer, h2Newer, older, H2(line, older)};
-      const double slope = piece.DoubleIntegral(newer, newer, older) / step;
-      c2[k] = slope - s2 + previousIntegral2;
-      s2 = slope;
-      previousIntegral2 = piece.Integral(newer, older);
-      h2Newer = piece.YHi;
-      done2 = c2[k] == 0.0;
-    }
-    if (done3) {
-      c3[k] = 0.0;
-    } else {
-      const TLine piece{newer, h3Newer, older, H3(line, older)};
-      const double slope = piece.Integral(newer, older) / step;
-      c3[k] = slope - s3;
-      s3 = slope;
-      h3Newer = piece.YHi;
-      done3 = c3[k] == 0.0;
-    }
-  }
-}
-
-// The RC line's coefficients; every one is computed.
-void RcCoefficients(TLTRAmodel* m, const double* T, int32_t n, double x) {
-  const TRcLine line = m->RcLine();
-  double (*const responses[3])(const TRcLine&, double) = {R1, R2, R3};
-  double* firsts[3] = {&m->C1First, &m->C2First, &m->C3First};
-  std::vector<double>* sequences[3] = {&m->C1, &m->C2, &m->C3};
-  const double delta = x - T[n];
-  for (int j = 0; j < 3; ++j) {
-    double newer = responses[j](line, delta);
-    double slope = *firsts[j] = newer / delta;
-    double* c = sequences[j]->data();
-    for (int32_t k = n; k >= 1; --k) {
-      const double older = responses[j](line, x - T[k - 1]);
-      const double next = (older - newer) / (T[k] - T[k - 1]);
-      c[k] = next - slope;
-      slope = next;
-      newer = older;
-    }
-  }
+// The model's coefficients for the time point x; the LC line has none.
+void Coefficients(TLTRAmodel* m, const double* T, int32_t n, double x) {
+  if (m->Case != ltraCaseRLC && m->Case != ltraCaseRC) return;
+  double first[3] = {};
+  double* const sequence[3] = {m->C1.data(), m->C2.data(), m->C3.data()};
+  if (m->Case == ltraCaseRLC) m->AuxIndex = RlcCoefficients(m->RlcLine(), T, n, x, first, sequence);
+  else RcCoefficients(m->RcLine(), T, n, x, first, sequence);
+  m->C1First = first[0];
+  m->C2First = first[1];
+  m->C3First = first[2];
 }
 
 // The interpolation of the histories at x - td.
@@ -280,8 +198,7 @@ int32_t LTRAtransientLoad(TAbstractDeviceModelList* models, TAbstractCircuit* ci
     if (remembers && firstLoad) {
       if (!T || n < 0) return rcInternalFailure;
       for (std::vector<double>* c : {&m->C1, &m->C2, &m->C3}) Reserve(*c, n, increment);
-      if (m->Case == ltraCaseRLC) RlcCoefficients(m, T, n, x);
-      else if (m->Case == ltraCaseRC) RcCoefficients(m, T, n, x);
+      Coefficients(m, T, n, x);
     }
     int32_t code = rcOk;
     EachInstance(m, [&](TLTRAinstance* t) {

@@ -1,0 +1,102 @@
+// The lossy line's convolution coefficients against the line's own step
+// responses: a port history that rises from 0 to 1 over its first interval,
+// convolved through the coefficients of a late time point, must give each
+// impulse response's integral, whose limits are the line's DC values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "LTRACoefficients.h"
+#include "math/Bessel.h"
+
+namespace {
+
+using namespace ltra;
+
+// r = 100, l = 250n, c = 100p, len = 1: td = 5 ns, alpha = beta = 2e8 /s.
+constexpr TRlcLine kLine{5e-9, 2e8, 2e8};
+
+// The three convolutions at the time point x of a port history g, on
+// stored points one step apart up to x: the first coefficients weigh g at
+// x (h1') and at x - td (h2, h3'), the sequences g at the stored points.
+struct TConvolution {
+  double X, H1, H2, H3;
+};
+template <class G>
+TConvolution Convolve(double step, double end, G g) {
+  const int32_t n = static_cast<int32_t>(std::lround(end / step)) - 1;
+  std::vector<double> T(n + 1), c[3];
+  for (int32_t k = 0; k <= n; ++k) T[k] = k * step;
+  for (std::vector<double>& s : c) s.assign(n + 1, 0.0);
+  const double x = (n + 1) * step;
+  double first[3];
+  double* const sequence[3] = {c[0].data(), c[1].data(), c[2].data()};
+  const int32_t aux = RlcCoefficients(kLine, T.data(), n, x, first, sequence);
+  TConvolution r{x, first[0] * g(x), first[1] * g(x - kLine.Td), first[2] * g(x - kLine.Td)};
+  for (int32_t k = 1; k <= n; ++k) r.H1 += c[0][k] * g(T[k]);
+  for (int32_t k = 1; k <= aux; ++k) r.H2 += c[1][k] * g(T[k]), r.H3 += c[2][k] * g(T[k]);
+  return r;
+}
+
+// The integral of f from td to b, by Simpson's rule in u = sqrt(t - td),
+// where the responses are smooth.
+template <class F>
+double FromTd(double b, F f) {
+  const int n = 20000;
+  const double du = std::sqrt(b - kLine.Td) / n;
+  double sum = 0.0;
+  for (int i = 0; i <= n; ++i) {
+    const double u = i * du, weight = i == 0 || i == n ? 1.0 : i % 2 ? 4.0 : 2.0;
+    sum += weight * f(kLine.Td + u * u) * 2.0 * u;
+  }
+  return sum * du / 3.0;
+}
+double H2Integral(double b) {
+  return FromTd(b, [](double t) { return H2(kLine, t); });
+}
+
+TEST(LtraRlcCoefficients, ConvolveAStepToTheLinesStepResponses) {
+  // h1' and h3' rest on their exact integrals; h2 on straight pieces, whose
+  // error in its integral falls with the square of the step.
+  const double cut = ResponseCut(kLine, 1e-3, 1e-12);
+  struct TCase {
+    double step, x, h2Tolerance;
+  } cases[] = {{cut, 1e-6, 3e-4}, {cut, 20e-6, 3e-4}, {cut / 4, 1e-6, 2e-5}, {cut / 4, 20e-6, 2e-5}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.step << " " << c.x);
+    const TConvolution r = Convolve(c.step, c.x, [](double t) { return t > 0.0 ? 1.0 : 0.0; });
+    const double t = r.X - c.step / 2;  // the middle of the rise
+    EXPECT_NEAR(r.H1, EngineMath::BesselI0Exp(kLine.Beta * t, kLine.Beta * t) - 1.0, 1e-7);
+    EXPECT_NEAR(r.H2, H2Integral(t), c.h2Tolerance);
+    EXPECT_NEAR(r.H3, H3(kLine, t), 1e-7);
+  }
+}
+
+TEST(LtraRlcCoefficients, ConvolveARampToTheResponsesFirstMoments) {
+  // The ramp weighs every coefficient differently, the first ones too.
+  const double cut = ResponseCut(kLine, 1e-3, 1e-12);
+  for (double x : {0.1e-6, 1e-6}) {
+    SCOPED_TRACE(x);
+    const TConvolution r = Convolve(cut, x, [](double t) { return t; });
+    const double e2 = FromTd(r.X, [&](double t) { return H2(kLine, t) * (r.X - t); });
+    const double e3 = FromTd(r.X, [](double t) { return H3(kLine, t); });
+    EXPECT_DOUBLE_EQ(r.H1, H1(kLine, r.X));
+    EXPECT_NEAR(r.H2, e2, 3e-4 * x);
+    EXPECT_NEAR(r.H3, e3, 3e-5 * x);
+  }
+}
+
+TEST(LtraRlcCoefficients, StepResponsesApproachTheLinesDcValues) {
+  // Each tail fades as 1/sqrt(t): the admittance's step response tends to
+  // -1, the far-end current's to 1 - e^(-beta td) and the far-end
+  // voltage's to -e^(-beta td), so that r·len alone stays at DC.
+  const double t = 20e-6, tail = 1.0 / std::sqrt(2.0 * std::numbers::pi * kLine.Beta * t);
+  const double attenuation = std::exp(-kLine.Beta * kLine.Td);
+  EXPECT_NEAR(EngineMath::BesselI0Exp(kLine.Beta * t, kLine.Beta * t) - 1.0, -1.0 + tail, 1e-6);
+  EXPECT_NEAR(H2Integral(t), 1.0 - attenuation - 2.0 * kLine.Alpha * kLine.Td * tail, 2e-6);
+  EXPECT_NEAR(H3(kLine, t), -attenuation + tail, 1e-6);
+}
+
+}  // namespace

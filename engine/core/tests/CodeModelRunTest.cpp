@@ -117,7 +117,7 @@ TEST_F(CodeModelCardTest, CardParserRefusals) {
       {"a1 [x] y p", ".model p poly", "ERROR: [coef] parameter for [poly] model has no default.\r"},
       {"a1 [x y] z s", ".model s summer(in_gain=[1 2 3])",
        "Array parameter size on model does not match connection size\r"},
-      {"a1 x y m", ".model m d_and", "Error: device type \"d_and\" is not available in this build\r"},
+      {"a1 x y m", ".model m d_and", "Missing [, an array connection was expected\r"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.card);
@@ -144,6 +144,75 @@ TEST_F(CodeModelCardTest, PortsCarryTheirTypesNodesAndInversion) {
   EXPECT_EQ(a2->GetConnections()[0].size, 2);
   EXPECT_EQ(a2->GetConnections()[0].port[1].typeStr, "v");
   EXPECT_EQ(a2->GetConnections()[1].port[0].type, cmPortVd);
+}
+
+// Types whose models are not built yet still read their cards: their ports
+// take the types of their rows and their parameters set and ask.
+TEST_F(CodeModelCardTest, UnbuiltTypesReadTheirCardsAndParameters) {
+  const struct {
+    const char* card;
+    const char* model;
+    const char* type;
+    const char* keyword;
+    double value;
+    const char* portType;  // of the last connection's first port
+  } cases[] = {
+      {"a1 x y l", ".model l limit(gain=2 limit_range=1e-3)", "limit", "limit_range", 1e-3, "v"},
+      {"a1 [x y] [p q] b", ".model b adc_bridge(in_low=0.2)", "adc_bridge", "in_low", 0.2, "d"},
+      {"a1 [x y] z g", ".model g d_and(rise_delay=2e-9)", "d_and", "rise_delay", 2e-9, "d"},
+      {"a1 x null z m", ".model m d_to_real(one=5)", "d_to_real", "one", 5.0, "real"},
+      {"a1 a b z", ".model z zener(v_breakdown=5.1)", "zener", "v_breakdown", 5.1, "gd"},
+      {"a1 d c null null q nq m", ".model m d_dff(ic=1)", "d_dff", "ic", 1.0, "d"},
+      {"a1 [x] [y] c", ".model c xsimcode(func=f vil=1.2)", "xsimcode", "vil", 1.2, "xd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    TearDown();
+    SetUp();
+    Read({c.card, c.model});
+    const int32_t type = FindDeviceType(c.type);
+    auto* a1 = dynamic_cast<TPellarDeviceInstance*>(FindInstance(circuit.get(), type, "a1"));
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(a1->GetConnections().back().port[0].typeStr, c.portType);
+    TAbstractDeviceInfo* info = Simulator.GetDeviceInfo(type);
+    TParameterDescriptor row;
+    int32_t id = -1;
+    for (int32_t i = 0; i < info->GetModelParamCount() && id < 0; ++i) {
+      info->GetModelParam(i, row);
+      if (std::string(row.Keyword) == c.keyword) id = row.Id;
+    }
+    ASSERT_GE(id, 0);
+    std::unique_ptr<TAbstractValue> value;
+    ASSERT_EQ(a1->GetModel()->AskModelParam(circuit.get(), id, value), rcOk);
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ((row.TypeFlags & ptInteger) ? value->AsInteger() : value->AsReal(), c.value);
+  }
+}
+
+// Setup refuses a type whose model is not part of this build, and a current
+// input naming a source the circuit does not have.
+TEST_F(CodeModelCardTest, SetupRefusals) {
+  const struct {
+    const char* card;
+    const char* model;
+    int32_t code;
+    const char* message;
+  } cases[] = {
+      {"a1 x y l", ".model l limit(gain=2)", rcNotSupported,
+       "Error: device type \"limit\" is not available in this build"},
+      {"a1 %vnam vx y g", ".model g gain", rcBadParameter, "a1: unknown controlling source vx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card);
+    TearDown();
+    SetUp();
+    Log.Lines.clear();
+    Read({"r1 x 0 1k", c.card, c.model});
+    EXPECT_EQ(circuit->Setup(), c.code);
+    ASSERT_EQ(Log.Lines.size(), 1u);
+    EXPECT_EQ(Log.Lines[0].Text, c.message);
+    EXPECT_EQ(Log.Lines[0].Line, 3);
+  }
 }
 
 TEST_F(CodeModelCardTest, AnalogStateTagsAreUnique) {

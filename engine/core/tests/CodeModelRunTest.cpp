@@ -10,12 +10,15 @@
 
 #include "CM.h"
 #include "Circuit.h"
+#include "CodeModelRows.h"
 #include "DeckFixture.h"
 #include "DevicePellar.h"
+#include "EngineReferences.h"
 #include "ModelCards.h"
 #include "ResultCodes.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
+#include "TAbstractSimulator.h"
 #include "TCodeModelRunInfo.h"
 #include "TNode.h"
 #include "models/CodeModelFunctions.h"
@@ -96,6 +99,77 @@ TEST_F(CodeModelRun, AutoPartialGivesTheAnalyticOperatingPoint) {
   ASSERT_EQ(Sim->GetStatus(), 14) << Sim->GetStatusText() << ErrorFile();
   EXPECT_NEAR(V("out"), analytic, 1e-6);
   EXPECT_GT(analytic, 0.5);
+}
+
+namespace {
+// A test model registered beside the built ones: its output integrates its
+// input over time, and it asks for a breakpoint and a temporary breakpoint
+// on its first transient call. It keeps the times it is called at.
+std::vector<double> gIntegratorTimes;
+void TestIntegrator(TCodeModelPrivate* call) {
+  TCodeModelPort& in = call->conn[0].port[0];
+  TCodeModelPort& out = call->conn[1].port[0];
+  if (call->init) cm_analog_alloc(0, 8);
+  auto* integral = static_cast<double*>(cm_analog_get_ptr(0, 0));
+  if (call->analysisType != cmAnalysisTransient) {
+    *integral = 0.0;
+    out.output.rvalue = 0.0;
+    out.partial[0][0] = 0.0;
+    return;
+  }
+  gIntegratorTimes.push_back(call->time);
+  if (call->analysisInit) {
+    cm_analog_add_breakpoint(0.4567e-3);
+    cm_analog_set_temp_bkpt(0.3333e-3);
+  }
+  double partial = 0.0;
+  cm_analog_integrate(in.input.rvalue, integral, &partial);
+  out.output.rvalue = *integral;
+  out.partial[0][0] = partial;
+}
+constexpr cmrows::TPortList<1> kVoltagePort{{cmPortV}, {"v"}};
+const TCmConnectionInfo kIntegratorConnections[] = {cmrows::Conn("in", "input", cmIn, kVoltagePort.Set()),
+                                                    cmrows::Conn("out", "output", cmOut, kVoltagePort.Set())};
+const TCodeModelDescriptor kIntegrator{"test_integrator", "TTestIntegratorInfo", "", kIntegratorConnections, {}, {},
+                                       TestIntegrator};
+}  // namespace
+
+TEST_F(CodeModelRun, IntegratesAndStopsAtItsBreakpoints) {
+  // The trapezoidal rule of the interface takes the integrand at the new
+  // point only: its output lags by about half a 10 us step, 5e-6 at the end,
+  // where the integrand is -1. Gear follows the integral closely.
+  const struct {
+    const char* options;
+    double lag, tolerance;
+  } cases[] = {{"", 5e-6, 0.5e-6}, {".options method=gear\n", 0.0, 1e-6}};
+  for (const auto& [options, lag, tolerance] : cases) {
+    SCOPED_TRACE(options);
+    gIntegratorTimes.clear();
+    // A sine input: the output follows its integral, (1 - cos wt)/w.
+    Sim = std::make_unique<TNsxSimulation>();
+    EngineReferences().Simulator->GetDeviceInfoList()->Add(std::make_unique<TPellarDeviceInfo>(kIntegrator));
+    TSimulationRun::Run(*Sim, std::string("integrate\n") + options +
+                                  "v1 x 0 sin(0 1 1k)\na1 x y t\n.model t test_integrator\nr1 y 0 1k\n"
+                                  ".tran 10u 0.75m\n.end\n");
+    ASSERT_EQ(Sim->GetStatus(), 14) << Sim->GetStatusText() << ErrorFile();
+    const double w = 2 * M_PI * 1e3;
+    EXPECT_NEAR(V("y"), 1 / w - lag, tolerance);
+    auto visited = [](double t) {
+      for (double time : gIntegratorTimes)
+        if (std::fabs(time - t) < 1e-12) return true;
+      return false;
+    };
+    EXPECT_TRUE(visited(0.4567e-3));
+    EXPECT_TRUE(visited(0.3333e-3));
+    // The integral is registered once, for the convergence test and the
+    // truncation error.
+    auto* a1 = dynamic_cast<TPellarDeviceInstance*>(
+        FindInstance(Sim->GetCircuit(), EngineReferences().Simulator->FindDeviceType("test_integrator"), "a1"));
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(a1->integral.size(), 1u);
+    EXPECT_EQ(a1->conv.size(), 1u);
+    Sim.reset();
+  }
 }
 
 namespace {

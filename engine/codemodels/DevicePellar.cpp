@@ -6,6 +6,7 @@
 #include "TAbstractSimulator.h"
 #include "TValue.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
 
 namespace {
@@ -108,6 +109,8 @@ TPellarDeviceInstance::TPellarDeviceInstance(TPellarDeviceModel* model, int32_t 
     const TCmConnectionInfo& row = descriptor.Connections[i];
     conn[i].name = row.Name;
     conn[i].description = row.Description;
+    if (row.Direction < cmIn || row.Direction > cmInOut)
+      ReportFatal("\rERROR - Impossible direction type in MIFinit_inst\r");
     conn[i].isInput = row.Direction != cmOut;
     conn[i].isOutput = row.Direction != cmIn;
   }

@@ -14,6 +14,7 @@
 #include "DeckFixture.h"
 #include "DevicePellar.h"
 #include "EngineReferences.h"
+#include "EventNodeTypes.h"
 #include "ModelCards.h"
 #include "ResultCodes.h"
 #include "Simulation.h"
@@ -21,8 +22,10 @@
 #include "TAbstractSimulator.h"
 #include "TCodeModelRunInfo.h"
 #include "TNode.h"
+#include "TextCompare.h"
 #include "models/CodeModelFunctions.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 class CodeModelRun : public TSimulationRun {
@@ -350,4 +353,110 @@ TEST(CodeModelPoly, OutputAndPartialsFollowTheTermOrder) {
     for (std::size_t i = 0; i < n; ++i) EXPECT_DOUBLE_EQ(conns[1].port[0].acGain[0][i].real, c.partials[i]);
     EngineFree(gains.element[0].pvalue);
   }
+}
+
+TEST(CodeModelEventNodeTypes, DigitalResolutionFoldsTheDrivers) {
+  const struct {
+    std::vector<TDigitalValue> drivers;
+    TDigitalValue node;
+  } cases[] = {
+      {{{0, 1}, {1, 2}}, {0, 1}},          // 0r with 1z: 0r
+      {{{0, 2}, {1, 2}}, {2, 2}},          // 0z with 1z: Uz
+      {{{0, 0}, {1, 0}}, {2, 0}},          // 0s with 1s: Us
+      {{{0, 2}, {1, 1}, {0, 0}}, {0, 0}},  // 0z, 1r, 0s: 0s
+      {{{1, 0}, {2, 3}}, {1, 0}},          // 1s with Uu: 1s
+      {{{0, 0}, {2, 3}}, {2, 0}},          // 0s with Uu: Us
+  };
+  for (const auto& c : cases) {
+    std::vector<TDigitalValue> drivers = c.drivers;
+    std::vector<void*> outputs;
+    for (TDigitalValue& d : drivers) outputs.push_back(&d);
+    TDigitalValue node{7, 7};
+    kUdnDigital.resolve(static_cast<int32_t>(outputs.size()), outputs.data(), &node);
+    EXPECT_EQ(node.state, c.node.state) << c.drivers.size();
+    EXPECT_EQ(node.strength, c.node.strength) << c.drivers.size();
+  }
+  TDigitalValue v{2, 2};
+  kUdnDigital.invert(&v);  // Uz stays
+  EXPECT_EQ(v.state, 2);
+  v = {1, 1};
+  kUdnDigital.invert(&v);  // 1r becomes 0r
+  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(v.strength, 1);
+}
+
+TEST(CodeModelEventNodeTypes, TheTableMakesCopiesAndComparesEveryType) {
+  ASSERT_TRUE(CreateEngineHeap());
+  for (const char* name : {"d", "REAL", "int", "xd"}) {
+    SCOPED_TRACE(name);
+    const TUdnInfo* type = EventNodeType(EventNodeTypeIndex(name));
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(CiEqual(type->name, name));
+    void *a = nullptr, *b = nullptr;
+    type->create(&a);
+    type->create(&b);
+    type->initialize(a);
+    int32_t equal = 0;
+    type->compare(a, b, &equal);
+    EXPECT_EQ(equal, std::string(name) == "int" || std::string(name) == "REAL");  // others start off zero
+    type->copy(a, b);
+    type->compare(a, b, &equal);
+    EXPECT_EQ(equal, 1);
+    FreeEventNodeValue(*type, a);
+    FreeEventNodeValue(*type, b);
+  }
+  EXPECT_EQ(EventNodeType(4), nullptr);
+  // Two real drivers are summed, an inverted real is negated.
+  double x = 1.5, y = -0.5, node = 0;
+  void* outputs[] = {&x, &y};
+  kUdnReal.resolve(2, outputs, &node);
+  EXPECT_EQ(node, 1.0);
+  kUdnReal.invert(&node);
+  EXPECT_EQ(node, -1.0);
+  TXdValue xd;
+  kUdnXd.initialize(&xd);
+  EXPECT_EQ(xd.resistance, 100.0);
+  DestroyEngineHeap();
+}
+
+TEST(CodeModelSmoothing, TheLimiterClampsWithSmoothCorners) {
+  // Levels 0 and upper, smoothing range 0.1 (a fraction of the span with
+  // percent set), gain 1.
+  const struct {
+    double input, upper;
+    int32_t percent;
+    double output, dIn, dLower, dUpper;
+  } cases[] = {
+      {0.5, 1, 0, 0.5, 1.0, 0.0, 0.0},    // linear
+      {-1.0, 1, 0, 0.0, 0.0, 1.0, 0.0},   // below the lower corner
+      {2.0, 1, 0, 1.0, 0.0, 0.0, 1.0},    // above the upper corner
+      {0.0, 1, 0, 0.025, 0.5, 1.0, 0.0},  // at the lower level: mid corner
+      {1.0, 1, 0, 0.975, 0.5, 0.0, 1.0},  // at the upper level
+      {0.0, 2, 1, 0.05, 0.5, 1.0, 0.0},   // range 10% of the span 2
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    double y = 0, dIn = 0, dLower = 0, dUpper = 0;
+    cm_smooth_limiter(c.input, 0.0, c.upper, 0.0, 0.0, 0.0, 0.1, 1.0, c.percent, &y, &dIn, &dLower, &dUpper);
+    EXPECT_NEAR(y, c.output, 1e-12);
+    EXPECT_NEAR(dIn, c.dIn, 1e-12);
+    EXPECT_NEAR(dLower, c.dLower, 1e-12);
+    EXPECT_NEAR(dUpper, c.dUpper, 1e-12);
+  }
+}
+
+namespace {
+std::string gFatal;
+void KeepFatal(const std::string& text) { gFatal = text; }
+}  // namespace
+
+TEST(CodeModelFramework, AnImpossibleDirectionIsFatal) {
+  static constexpr cmrows::TPortList<1> kPort{{cmPortV}, {"v"}};
+  static const TCmConnectionInfo connections[] = {cmrows::Conn("x", "bad", 3, kPort.Set())};
+  static const TCodeModelDescriptor bad{"bad", "TBadInfo", "", connections, {}, {}, nullptr};
+  EngineRunState().FatalReport = KeepFatal;
+  TPellarDeviceModel model(1);
+  TPellarDeviceInstance instance(&model, 2, bad);
+  EXPECT_EQ(gFatal, "\rERROR - Impossible direction type in MIFinit_inst\r");
+  EngineRunState().FatalReport = nullptr;
 }

@@ -198,3 +198,38 @@ void cm_step_smoothing(double x, double xLower, double yLower, double xUpper, do
   *y = a * x * x + b * x + c;
   *dydx = 2.0 * a * x + b;
 }
+
+void cm_smooth_limiter(double input, double inputOffset, double upperControl, double lowerControl, double lowerDelta,
+                       double upperDelta, double limitRange, double gain, int32_t percent, double* output,
+                       double* dOutdIn, double* dOutdLower, double* dOutdUpper) {
+  const double lower = lowerControl + lowerDelta, upper = upperControl - upperDelta;
+  if (percent != 0) limitRange *= upper - lower;
+  const double thLower = lower + limitRange, thUpper = upper - limitRange;
+  const double out = gain * (inputOffset + input);
+  double y = out, dIn = gain, dLower = 0.0, dUpper = 0.0, d = 0.0, unused = 0.0;
+  if (out < thLower) {
+    if (out <= lower - limitRange) {
+      y = lower;
+      dIn = 0.0;
+      dLower = 1.0;
+    } else {
+      cm_corner_smoothing(out, lower, lower, limitRange, 0.0, 1.0, &y, &d);
+      dIn = gain * d;
+      cm_step_smoothing(out, lower, 1.0, thLower, 0.0, &dLower, &unused);
+    }
+  } else if (out > thUpper) {
+    if (out >= upper + limitRange) {
+      y = upper;
+      dIn = 0.0;
+      dUpper = 1.0;
+    } else {
+      cm_corner_smoothing(out, upper, upper, limitRange, 1.0, 0.0, &y, &d);
+      dIn = gain * d;
+      cm_step_smoothing(out, thUpper, 0.0, upper, 1.0, &dUpper, &unused);
+    }
+  }
+  *output = y;
+  *dOutdIn = dIn;
+  *dOutdLower = dLower;
+  *dOutdUpper = dUpper;
+}

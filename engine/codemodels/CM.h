@@ -20,3 +20,8 @@ void cm_report_message(const char* text);
 void cm_corner_smoothing(double x, double xCenter, double yCenter, double domain, double lowerSlope, double upperSlope,
                          double* y, double* dydx);
 void cm_step_smoothing(double x, double xLower, double yLower, double xUpper, double yUpper, double* y, double* dydx);
+// A gain stage clamped smoothly between two control levels; the slopes of
+// the output with respect to the input and to either control level.
+void cm_smooth_limiter(double input, double inputOffset, double upperControl, double lowerControl, double lowerDelta,
+                       double upperDelta, double limitRange, double gain, int32_t percent, double* output,
+                       double* dOutdIn, double* dOutdLower, double* dOutdUpper);

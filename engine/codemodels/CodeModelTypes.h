@@ -1,7 +1,8 @@
 #pragma once
 // The code-model device types: one descriptor row per type (name, info
-// class, description, connection, parameter and instance-variable tables and
-// the model function) and the generic descriptor made from a row.
+// class, description, connection, parameter and instance-variable tables, the
+// model function and, for a few types, model or auxiliary parameter tables of
+// their own) and the generic descriptor made from a row.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -9,6 +10,7 @@
 
 #include "TAbstractDeviceInfo.h"
 #include "TCodeModelData.h"
+#include "TParameterDescriptor.h"
 
 using TCodeModelFunction = void (*)(TCodeModelPrivate* call);
 
@@ -20,6 +22,9 @@ struct TCodeModelDescriptor {
   std::span<const TCmParameterInfo> Params;
   std::span<const TCmInstanceVarInfo> InstVars;
   TCodeModelFunction Function;  // none: the type's model is not part of this build
+  // A model parameter table of the type's own; empty: one row per parameter.
+  std::span<const TParameterDescriptor> ModelParams = {};
+  std::span<const TParameterDescriptor> AuxParams = {};
 };
 
 // Every code-model type in registry order.

@@ -6,6 +6,7 @@
 #include "TAbstractSimulator.h"
 #include "TValue.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
 
 namespace {
@@ -73,8 +74,11 @@ TPellarDeviceInfo::TPellarDeviceInfo(const TCodeModelDescriptor& descriptor) : D
     InstanceRows.push_back({v.Name, paramCount + static_cast<int32_t>(i),
                             ptAsk | KindOf(v.DataType) | (v.IsArray ? uint32_t(ptVector) : 0u), v.Description});
   }
+  if (!descriptor.ModelParams.empty()) ModelRows.assign(descriptor.ModelParams.begin(), descriptor.ModelParams.end());
   ModelParamCount = static_cast<int32_t>(ModelRows.size());
   ModelParams = ModelRows.data();
+  AuxParamCount = static_cast<int32_t>(descriptor.AuxParams.size());
+  AuxParams = descriptor.AuxParams.data();
   InstanceParamCount = static_cast<int32_t>(InstanceRows.size());
   InstanceParams = InstanceRows.data();
   ConnectionCount = static_cast<int32_t>(descriptor.Connections.size());
@@ -88,12 +92,11 @@ TPellarDeviceInfo::TPellarDeviceInfo(const TCodeModelDescriptor& descriptor) : D
 std::unique_ptr<TAbstractDeviceInstance> TPellarDeviceInfo::NewInstance(TAbstractDeviceModel* model,
                                                                         int32_t lineNumber) {
   auto* own = dynamic_cast<TPellarDeviceModel*>(model);
-  if (!own || !IsAvailable()) return nullptr;
+  if (!own) return nullptr;
   return std::make_unique<TPellarDeviceInstance>(own, lineNumber, Descriptor);
 }
 
 std::unique_ptr<TAbstractDeviceModel> TPellarDeviceInfo::NewModel(int32_t lineNumber) {
-  if (!IsAvailable()) return nullptr;
   auto model = std::make_unique<TPellarDeviceModel>(lineNumber);
   model->GetParams().resize(Descriptor.Params.size());
   return model;
@@ -106,6 +109,8 @@ TPellarDeviceInstance::TPellarDeviceInstance(TPellarDeviceModel* model, int32_t 
     const TCmConnectionInfo& row = descriptor.Connections[i];
     conn[i].name = row.Name;
     conn[i].description = row.Description;
+    if (row.Direction < cmIn || row.Direction > cmInOut)
+      ReportFatal("\rERROR - Impossible direction type in MIFinit_inst\r");
     conn[i].isInput = row.Direction != cmOut;
     conn[i].isOutput = row.Direction != cmIn;
   }

@@ -32,7 +32,10 @@ public:
 
   std::unique_ptr<TAbstractDeviceInstance> NewInstance(TAbstractDeviceModel* model, int32_t lineNumber) override;
   std::unique_ptr<TAbstractDeviceModel> NewModel(int32_t lineNumber) override;
-  bool IsAvailable() const override { return Descriptor.Function != nullptr; }
+  // Every type parses its cards and sets its parameters; one whose model is
+  // not part of this build refuses the circuit at setup.
+  bool IsAvailable() const override { return true; }
+  bool HasModelFunction() const { return Descriptor.Function != nullptr; }
 
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
@@ -78,7 +81,9 @@ public:
   ~TPellarDeviceInstance() override;
   const char* ClassName() const override { return "TPellarDeviceInstance"; }
 
-  void Evaluate(TCodeModelPrivate* call) override { Descriptor.Function(call); }
+  void Evaluate(TCodeModelPrivate* call) override {
+    if (Descriptor.Function) Descriptor.Function(call);
+  }
   int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                    int32_t select) override;
 

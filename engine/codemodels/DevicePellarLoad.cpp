@@ -12,6 +12,7 @@
 #include "EngineReferences.h"
 #include "TAbstractMatrixFrame.h"
 #include "TAbstractSimulation.h"
+#include "TAbstractSimulator.h"
 #include "TCodeModelRunInfo.h"
 #include "TConvergenceAidData.h"
 
@@ -293,6 +294,14 @@ int32_t TPellarDeviceInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceMo
                                  TAbstractCircuit* circuit) {
   if (circuit->GetRhs()) return rcOk;
   if (!models) return rcOk;
+  if (!HasModelFunction()) {
+    // The type's cards were read; its model comes in a later build. The
+    // first A card of the type names the refusal.
+    return ForEachInstance<TPellarDeviceInstance>(models, [&](TAbstractDeviceModel*, TPellarDeviceInstance* instance) {
+      devkit::ReportSetupError(instance->GetLineNumber(), UnavailableDeviceTypeText(Name));
+      return rcNotSupported;
+    });
+  }
   for (const auto& model : *models)
     if (int32_t code = SetupDefaults(static_cast<TPellarDeviceModel*>(model.get()), Descriptor)) return code;
   return ForEachInstance<TPellarDeviceInstance>(models, [&](TAbstractDeviceModel*, TPellarDeviceInstance* instance) {

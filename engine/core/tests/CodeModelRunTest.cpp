@@ -10,16 +10,22 @@
 
 #include "CM.h"
 #include "Circuit.h"
+#include "CodeModelRows.h"
 #include "DeckFixture.h"
 #include "DevicePellar.h"
+#include "EngineReferences.h"
+#include "EventNodeTypes.h"
 #include "ModelCards.h"
 #include "ResultCodes.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
+#include "TAbstractSimulator.h"
 #include "TCodeModelRunInfo.h"
 #include "TNode.h"
+#include "TextCompare.h"
 #include "models/CodeModelFunctions.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 
 namespace {
 class CodeModelRun : public TSimulationRun {
@@ -99,6 +105,77 @@ TEST_F(CodeModelRun, AutoPartialGivesTheAnalyticOperatingPoint) {
 }
 
 namespace {
+// A test model registered beside the built ones: its output integrates its
+// input over time, and it asks for a breakpoint and a temporary breakpoint
+// on its first transient call. It keeps the times it is called at.
+std::vector<double> gIntegratorTimes;
+void TestIntegrator(TCodeModelPrivate* call) {
+  TCodeModelPort& in = call->conn[0].port[0];
+  TCodeModelPort& out = call->conn[1].port[0];
+  if (call->init) cm_analog_alloc(0, 8);
+  auto* integral = static_cast<double*>(cm_analog_get_ptr(0, 0));
+  if (call->analysisType != cmAnalysisTransient) {
+    *integral = 0.0;
+    out.output.rvalue = 0.0;
+    out.partial[0][0] = 0.0;
+    return;
+  }
+  gIntegratorTimes.push_back(call->time);
+  if (call->analysisInit) {
+    cm_analog_add_breakpoint(0.4567e-3);
+    cm_analog_set_temp_bkpt(0.3333e-3);
+  }
+  double partial = 0.0;
+  cm_analog_integrate(in.input.rvalue, integral, &partial);
+  out.output.rvalue = *integral;
+  out.partial[0][0] = partial;
+}
+constexpr cmrows::TPortList<1> kVoltagePort{{cmPortV}, {"v"}};
+const TCmConnectionInfo kIntegratorConnections[] = {cmrows::Conn("in", "input", cmIn, kVoltagePort.Set()),
+                                                    cmrows::Conn("out", "output", cmOut, kVoltagePort.Set())};
+const TCodeModelDescriptor kIntegrator{"test_integrator", "TTestIntegratorInfo", "", kIntegratorConnections, {}, {},
+                                       TestIntegrator};
+}  // namespace
+
+TEST_F(CodeModelRun, IntegratesAndStopsAtItsBreakpoints) {
+  // The trapezoidal rule of the interface takes the integrand at the new
+  // point only: its output lags by about half a 10 us step, 5e-6 at the end,
+  // where the integrand is -1. Gear follows the integral closely.
+  const struct {
+    const char* options;
+    double lag, tolerance;
+  } cases[] = {{"", 5e-6, 0.5e-6}, {".options method=gear\n", 0.0, 1e-6}};
+  for (const auto& [options, lag, tolerance] : cases) {
+    SCOPED_TRACE(options);
+    gIntegratorTimes.clear();
+    // A sine input: the output follows its integral, (1 - cos wt)/w.
+    Sim = std::make_unique<TNsxSimulation>();
+    EngineReferences().Simulator->GetDeviceInfoList()->Add(std::make_unique<TPellarDeviceInfo>(kIntegrator));
+    TSimulationRun::Run(*Sim, std::string("integrate\n") + options +
+                                  "v1 x 0 sin(0 1 1k)\na1 x y t\n.model t test_integrator\nr1 y 0 1k\n"
+                                  ".tran 10u 0.75m\n.end\n");
+    ASSERT_EQ(Sim->GetStatus(), 14) << Sim->GetStatusText() << ErrorFile();
+    const double w = 2 * M_PI * 1e3;
+    EXPECT_NEAR(V("y"), 1 / w - lag, tolerance);
+    auto visited = [](double t) {
+      for (double time : gIntegratorTimes)
+        if (std::fabs(time - t) < 1e-12) return true;
+      return false;
+    };
+    EXPECT_TRUE(visited(0.4567e-3));
+    EXPECT_TRUE(visited(0.3333e-3));
+    // The integral is registered once, for the convergence test and the
+    // truncation error.
+    auto* a1 = dynamic_cast<TPellarDeviceInstance*>(
+        FindInstance(Sim->GetCircuit(), EngineReferences().Simulator->FindDeviceType("test_integrator"), "a1"));
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(a1->integral.size(), 1u);
+    EXPECT_EQ(a1->conv.size(), 1u);
+    Sim.reset();
+  }
+}
+
+namespace {
 class CodeModelCardTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {};
 }  // namespace
 
@@ -117,7 +194,7 @@ TEST_F(CodeModelCardTest, CardParserRefusals) {
       {"a1 [x] y p", ".model p poly", "ERROR: [coef] parameter for [poly] model has no default.\r"},
       {"a1 [x y] z s", ".model s summer(in_gain=[1 2 3])",
        "Array parameter size on model does not match connection size\r"},
-      {"a1 x y m", ".model m d_and", "Error: device type \"d_and\" is not available in this build\r"},
+      {"a1 x y m", ".model m d_and", "Missing [, an array connection was expected\r"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.card);
@@ -144,6 +221,75 @@ TEST_F(CodeModelCardTest, PortsCarryTheirTypesNodesAndInversion) {
   EXPECT_EQ(a2->GetConnections()[0].size, 2);
   EXPECT_EQ(a2->GetConnections()[0].port[1].typeStr, "v");
   EXPECT_EQ(a2->GetConnections()[1].port[0].type, cmPortVd);
+}
+
+// Types whose models are not built yet still read their cards: their ports
+// take the types of their rows and their parameters set and ask.
+TEST_F(CodeModelCardTest, UnbuiltTypesReadTheirCardsAndParameters) {
+  const struct {
+    const char* card;
+    const char* model;
+    const char* type;
+    const char* keyword;
+    double value;
+    const char* portType;  // of the last connection's first port
+  } cases[] = {
+      {"a1 x y l", ".model l limit(gain=2 limit_range=1e-3)", "limit", "limit_range", 1e-3, "v"},
+      {"a1 [x y] [p q] b", ".model b adc_bridge(in_low=0.2)", "adc_bridge", "in_low", 0.2, "d"},
+      {"a1 [x y] z g", ".model g d_and(rise_delay=2e-9)", "d_and", "rise_delay", 2e-9, "d"},
+      {"a1 x null z m", ".model m d_to_real(one=5)", "d_to_real", "one", 5.0, "real"},
+      {"a1 a b z", ".model z zener(v_breakdown=5.1)", "zener", "v_breakdown", 5.1, "gd"},
+      {"a1 d c null null q nq m", ".model m d_dff(ic=1)", "d_dff", "ic", 1.0, "d"},
+      {"a1 [x] [y] c", ".model c xsimcode(func=f vil=1.2)", "xsimcode", "vil", 1.2, "xd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    TearDown();
+    SetUp();
+    Read({c.card, c.model});
+    const int32_t type = FindDeviceType(c.type);
+    auto* a1 = dynamic_cast<TPellarDeviceInstance*>(FindInstance(circuit.get(), type, "a1"));
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(a1->GetConnections().back().port[0].typeStr, c.portType);
+    TAbstractDeviceInfo* info = Simulator.GetDeviceInfo(type);
+    TParameterDescriptor row;
+    int32_t id = -1;
+    for (int32_t i = 0; i < info->GetModelParamCount() && id < 0; ++i) {
+      info->GetModelParam(i, row);
+      if (std::string(row.Keyword) == c.keyword) id = row.Id;
+    }
+    ASSERT_GE(id, 0);
+    std::unique_ptr<TAbstractValue> value;
+    ASSERT_EQ(a1->GetModel()->AskModelParam(circuit.get(), id, value), rcOk);
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ((row.TypeFlags & ptInteger) ? value->AsInteger() : value->AsReal(), c.value);
+  }
+}
+
+// Setup refuses a type whose model is not part of this build, and a current
+// input naming a source the circuit does not have.
+TEST_F(CodeModelCardTest, SetupRefusals) {
+  const struct {
+    const char* card;
+    const char* model;
+    int32_t code;
+    const char* message;
+  } cases[] = {
+      {"a1 x y l", ".model l limit(gain=2)", rcNotSupported,
+       "Error: device type \"limit\" is not available in this build"},
+      {"a1 %vnam vx y g", ".model g gain", rcBadParameter, "a1: unknown controlling source vx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card);
+    TearDown();
+    SetUp();
+    Log.Lines.clear();
+    Read({"r1 x 0 1k", c.card, c.model});
+    EXPECT_EQ(circuit->Setup(), c.code);
+    ASSERT_EQ(Log.Lines.size(), 1u);
+    EXPECT_EQ(Log.Lines[0].Text, c.message);
+    EXPECT_EQ(Log.Lines[0].Line, 3);
+  }
 }
 
 TEST_F(CodeModelCardTest, AnalogStateTagsAreUnique) {
@@ -207,4 +353,110 @@ TEST(CodeModelPoly, OutputAndPartialsFollowTheTermOrder) {
     for (std::size_t i = 0; i < n; ++i) EXPECT_DOUBLE_EQ(conns[1].port[0].acGain[0][i].real, c.partials[i]);
     EngineFree(gains.element[0].pvalue);
   }
+}
+
+TEST(CodeModelEventNodeTypes, DigitalResolutionFoldsTheDrivers) {
+  const struct {
+    std::vector<TDigitalValue> drivers;
+    TDigitalValue node;
+  } cases[] = {
+      {{{0, 1}, {1, 2}}, {0, 1}},          // 0r with 1z: 0r
+      {{{0, 2}, {1, 2}}, {2, 2}},          // 0z with 1z: Uz
+      {{{0, 0}, {1, 0}}, {2, 0}},          // 0s with 1s: Us
+      {{{0, 2}, {1, 1}, {0, 0}}, {0, 0}},  // 0z, 1r, 0s: 0s
+      {{{1, 0}, {2, 3}}, {1, 0}},          // 1s with Uu: 1s
+      {{{0, 0}, {2, 3}}, {2, 0}},          // 0s with Uu: Us
+  };
+  for (const auto& c : cases) {
+    std::vector<TDigitalValue> drivers = c.drivers;
+    std::vector<void*> outputs;
+    for (TDigitalValue& d : drivers) outputs.push_back(&d);
+    TDigitalValue node{7, 7};
+    kUdnDigital.resolve(static_cast<int32_t>(outputs.size()), outputs.data(), &node);
+    EXPECT_EQ(node.state, c.node.state) << c.drivers.size();
+    EXPECT_EQ(node.strength, c.node.strength) << c.drivers.size();
+  }
+  TDigitalValue v{2, 2};
+  kUdnDigital.invert(&v);  // Uz stays
+  EXPECT_EQ(v.state, 2);
+  v = {1, 1};
+  kUdnDigital.invert(&v);  // 1r becomes 0r
+  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(v.strength, 1);
+}
+
+TEST(CodeModelEventNodeTypes, TheTableMakesCopiesAndComparesEveryType) {
+  ASSERT_TRUE(CreateEngineHeap());
+  for (const char* name : {"d", "REAL", "int", "xd"}) {
+    SCOPED_TRACE(name);
+    const TUdnInfo* type = EventNodeType(EventNodeTypeIndex(name));
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(CiEqual(type->name, name));
+    void *a = nullptr, *b = nullptr;
+    type->create(&a);
+    type->create(&b);
+    type->initialize(a);
+    int32_t equal = 0;
+    type->compare(a, b, &equal);
+    EXPECT_EQ(equal, std::string(name) == "int" || std::string(name) == "REAL");  // others start off zero
+    type->copy(a, b);
+    type->compare(a, b, &equal);
+    EXPECT_EQ(equal, 1);
+    FreeEventNodeValue(*type, a);
+    FreeEventNodeValue(*type, b);
+  }
+  EXPECT_EQ(EventNodeType(4), nullptr);
+  // Two real drivers are summed, an inverted real is negated.
+  double x = 1.5, y = -0.5, node = 0;
+  void* outputs[] = {&x, &y};
+  kUdnReal.resolve(2, outputs, &node);
+  EXPECT_EQ(node, 1.0);
+  kUdnReal.invert(&node);
+  EXPECT_EQ(node, -1.0);
+  TXdValue xd;
+  kUdnXd.initialize(&xd);
+  EXPECT_EQ(xd.resistance, 100.0);
+  DestroyEngineHeap();
+}
+
+TEST(CodeModelSmoothing, TheLimiterClampsWithSmoothCorners) {
+  // Levels 0 and upper, smoothing range 0.1 (a fraction of the span with
+  // percent set), gain 1.
+  const struct {
+    double input, upper;
+    int32_t percent;
+    double output, dIn, dLower, dUpper;
+  } cases[] = {
+      {0.5, 1, 0, 0.5, 1.0, 0.0, 0.0},    // linear
+      {-1.0, 1, 0, 0.0, 0.0, 1.0, 0.0},   // below the lower corner
+      {2.0, 1, 0, 1.0, 0.0, 0.0, 1.0},    // above the upper corner
+      {0.0, 1, 0, 0.025, 0.5, 1.0, 0.0},  // at the lower level: mid corner
+      {1.0, 1, 0, 0.975, 0.5, 0.0, 1.0},  // at the upper level
+      {0.0, 2, 1, 0.05, 0.5, 1.0, 0.0},   // range 10% of the span 2
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    double y = 0, dIn = 0, dLower = 0, dUpper = 0;
+    cm_smooth_limiter(c.input, 0.0, c.upper, 0.0, 0.0, 0.0, 0.1, 1.0, c.percent, &y, &dIn, &dLower, &dUpper);
+    EXPECT_NEAR(y, c.output, 1e-12);
+    EXPECT_NEAR(dIn, c.dIn, 1e-12);
+    EXPECT_NEAR(dLower, c.dLower, 1e-12);
+    EXPECT_NEAR(dUpper, c.dUpper, 1e-12);
+  }
+}
+
+namespace {
+std::string gFatal;
+void KeepFatal(const std::string& text) { gFatal = text; }
+}  // namespace
+
+TEST(CodeModelFramework, AnImpossibleDirectionIsFatal) {
+  static constexpr cmrows::TPortList<1> kPort{{cmPortV}, {"v"}};
+  static const TCmConnectionInfo connections[] = {cmrows::Conn("x", "bad", 3, kPort.Set())};
+  static const TCodeModelDescriptor bad{"bad", "TBadInfo", "", connections, {}, {}, nullptr};
+  EngineRunState().FatalReport = KeepFatal;
+  TPellarDeviceModel model(1);
+  TPellarDeviceInstance instance(&model, 2, bad);
+  EXPECT_EQ(gFatal, "\rERROR - Impossible direction type in MIFinit_inst\r");
+  EngineRunState().FatalReport = nullptr;
 }

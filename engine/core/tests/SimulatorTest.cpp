@@ -54,12 +54,12 @@ TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
       {33, "Switch", "TSWinfo", "Ideal voltage controlled switch"},
       {37, "Vsource", "TVSRCinfo", "Independent voltage source"},
       {38, "poly", "Ticm_poly_info", "2G6 compatible polynomial controlled source"},
-      {39, "simcode", "Tucmd_sim_code_info", ""},
-      {47, "capacitor", "Tcm_capacitor_info", ""},
-      {51, "d_and", "Tcm_d_and_info", ""},
-      {96, "d_to_real", "Tucm_d_to_real_info", ""},
-      {99, "real_delay", "Tucm_real_delay_info", ""},
-      {100, "IsSpice square", "Tcm_square_info_IsSpice", ""},
+      {39, "simcode", "Tucmd_sim_code_info", "simulation code digital device"},
+      {47, "capacitor", "Tcm_capacitor_info", "Capacitor with voltage initial condition"},
+      {51, "d_and", "Tcm_d_and_info", "digital n-input and gate"},
+      {96, "d_to_real", "Tucm_d_to_real_info", "Node bridge from digital to real with enable"},
+      {99, "real_delay", "Tucm_real_delay_info", "A Z ** -1 block working on real data"},
+      {100, "IsSpice square", "Tcm_square_info_IsSpice", "controlled square wave oscillator"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

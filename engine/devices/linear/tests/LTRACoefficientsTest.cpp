@@ -58,12 +58,12 @@ double H2Integral(double b) {
 }
 
 TEST(LtraRlcCoefficients, ConvolveAStepToTheLinesStepResponses) {
-  // h1' and h3' rest on their exact integrals; h2 on straight pieces, whose
-  // error in its integral falls with the square of the step.
+  // h1' and h3' rest on their exact integrals; h2 on Simpson's rule, whose
+  // error in its integral falls with the fourth power of the step.
   const double cut = ResponseCut(kLine, 1e-3, 1e-12);
   struct TCase {
     double step, x, h2Tolerance;
-  } cases[] = {{cut, 1e-6, 3e-4}, {cut, 20e-6, 3e-4}, {cut / 4, 1e-6, 2e-5}, {cut / 4, 20e-6, 2e-5}};
+  } cases[] = {{cut, 1e-6, 5e-8}, {cut, 20e-6, 5e-8}, {cut / 4, 1e-6, 5e-10}, {cut / 4, 20e-6, 5e-10}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.step << " " << c.x);
     const TConvolution r = Convolve(c.step, c.x, [](double t) { return t > 0.0 ? 1.0 : 0.0; });
@@ -83,7 +83,7 @@ TEST(LtraRlcCoefficients, ConvolveARampToTheResponsesFirstMoments) {
     const double e2 = FromTd(r.X, [&](double t) { return H2(kLine, t) * (r.X - t); });
     const double e3 = FromTd(r.X, [](double t) { return H3(kLine, t); });
     EXPECT_DOUBLE_EQ(r.H1, H1(kLine, r.X));
-    EXPECT_NEAR(r.H2, e2, 3e-4 * x);
+    EXPECT_NEAR(r.H2, e2, 5e-8 * x);
     EXPECT_NEAR(r.H3, e3, 3e-5 * x);
   }
 }

@@ -101,10 +101,8 @@ TEST_F(TranLineRun, LongRlcLineSettlesToItsDcDivider) {
   ASSERT_GT(t.size(), 100u);
   for (std::size_t i = 0; i < t.size(); ++i) ASSERT_TRUE(std::isfinite(out[i])) << t[i];
   EXPECT_NEAR(t.back(), 20e-6, 1e-12);
-  // h2's straight pieces, the cut long (0.7 ns), overstate its integral by
-  // 2.2e-4; the line's DC balance rests on response tails that fade as
-  // 1/sqrt(t), so the level drifts with sqrt(t), to about 1.4e-3 here.
-  EXPECT_NEAR(out.back(), 0.25, 2e-3);
+  // Any fixed error in h2's integral would drift the level with sqrt(t).
+  EXPECT_NEAR(out.back(), 0.25, 1e-3);
 }
 
 TEST_F(RefusedLineRun, LinesWithoutTheirDefiningValuesAreRefusedByName) {

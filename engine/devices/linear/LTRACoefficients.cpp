@@ -15,20 +15,34 @@ int32_t AuxIndex(const double* T, int32_t n, double x, double td) {
   }
   return 0;
 }
+
+// h2 over [a, b]: its integral and its moment about b, the integral of
+// (b - t)·h2. Simpson's rule through h2 at the midpoint: straight pieces
+// overstate the integral by a fixed amount, which the line's slowly fading
+// tails turn into a DC level that drifts without bound.
+struct TH2Piece {
+  double Integral = 0.0, Moment = 0.0;
+};
+TH2Piece H2Piece(const TRlcLine& line, double a, double ya, double b, double yb) {
+  const double h = b - a, ym = H2(line, (a + b) / 2.0);
+  return {h / 6.0 * (ya + 4.0 * ym + yb), h * h / 6.0 * (ya + 2.0 * ym)};
+}
 }  // namespace
 
 int32_t RlcCoefficients(const TRlcLine& line, const double* T, int32_t n, double x, double first[3],
                         double* const sequence[3]) {
   const double td = line.Td;
   const int32_t aux = AuxIndex(T, n, x, td);
-  TLine first2{}, first3{};
-  double f = 0.0;
+  TH2Piece first2;
+  TLine first3{};
+  double h2Newer = 0.0;
   first[1] = first[2] = 0.0;
   if (aux != 0) {
-    f = x - T[aux];
-    first2 = {td, H2(line, td), f, H2(line, f)};
+    const double f = x - T[aux];
+    h2Newer = H2(line, f);
+    first2 = H2Piece(line, td, H2(line, td), f, h2Newer);
     first3 = {td, 0.0, f, H3(line, f)};
-    first[1] = first2.DoubleIntegral(td, td, f) / (f - td);
+    first[1] = first2.Moment / (f - td);
     first[2] = first3.Integral(td, f) / (f - td);
   }
   const double delta = x - T[n];
@@ -50,20 +64,21 @@ int32_t RlcCoefficients(const TRlcLine& line, const double* T, int32_t n, double
   // The far-end responses begin td after the present point.
   double* c2 = sequence[1];
   double* c3 = sequence[2];
-  double s2 = first[1], s3 = first[2], previousIntegral2 = first2.Integral(td, f);
-  double h2Newer = aux != 0 ? first2.YHi : 0.0, h3Newer = aux != 0 ? first3.YHi : 0.0;
+  double s2 = first[1], s3 = first[2], previousIntegral2 = first2.Integral;
+  double h3Newer = aux != 0 ? first3.YHi : 0.0;
   bool done2 = false, done3 = false;
   for (k = aux; k >= 1; --k) {
     const double newer = x - T[k], older = x - T[k - 1], step = T[k] - T[k - 1];
     if (done2) {
       c2[k] = 0.0;
     } else {
-      const TLine piece{newer, h2Newer, older, H2(line, older)};
-      const double slope = piece.DoubleIntegral(newer, newer, older) / step;
+      const double h2Older = H2(line, older);
+      const TH2Piece piece = H2Piece(line, newer, h2Newer, older, h2Older);
+      const double slope = piece.Moment / step;
       c2[k] = slope - s2 + previousIntegral2;
       s2 = slope;
-      previousIntegral2 = piece.Integral(newer, older);
-      h2Newer = piece.YHi;
+      previousIntegral2 = piece.Integral;
+      h2Newer = h2Older;
       done2 = c2[k] == 0.0;
     }
     if (done3) {

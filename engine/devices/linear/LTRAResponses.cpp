@@ -65,14 +65,6 @@ double TLine::Integral(double a, double b) const {
   return YLo * (b - a) + m / 2.0 * (ub * ub - ua * ua);
 }
 
-double TLine::DoubleIntegral(double e, double a, double b) const {
-  if (THi == TLo) return 0.0;
-  const double m = (YHi - YLo) / (THi - TLo);
-  const double ua = a - TLo, ub = b - TLo, ue = e - TLo;
-  const double va = a - e, vb = b - e;
-  return YLo * (vb * vb - va * va) / 2.0 + m / 2.0 * ((ub * ub * ub - ua * ua * ua) / 3.0 - ue * ue * (b - a));
-}
-
 bool StraightLine(double x1, double y1, double x2, double y2, double x3, double y3, double rel, double abs) {
   const double a12 = (std::fabs(y1) + std::fabs(y2)) / 2.0 * std::fabs(x1 - x2);
   const double a23 = (std::fabs(y2) + std::fabs(y3)) / 2.0 * std::fabs(x2 - x3);

@@ -26,16 +26,14 @@ struct TLine {
   double TLo, YLo, THi, YHi;
   // The integral from a to b.
   double Integral(double a, double b) const;
-  // The integral from a to b of the integral from e to tau.
-  double DoubleIntegral(double e, double a, double b) const;
 };
 
 // Whether (x1, y1), (x2, y2), (x3, y3) lie on a straight line within the
 // tolerances, by the areas under the three chords.
 bool StraightLine(double x1, double y1, double x2, double y2, double x3, double y3, double rel, double abs);
 
-// The step beyond td over which h2 is close enough to a straight line that
-// its linear pieces keep the convolution accurate.
+// The step beyond td over which h2 is close enough to a straight line: the
+// line's step limit.
 double ResponseCut(const TRlcLine& line, double rel, double abs);
 
 }  // namespace ltra

@@ -199,3 +199,44 @@ TEST_F(EventRun, NegativeDelaysAreIgnoredWithOneWarning) {
   ASSERT_NE(first, std::string::npos) << errors;
   EXPECT_EQ(errors.find(text, first + 1), std::string::npos);
 }
+
+TEST(ExtendedDigitalNodes, DriversResolveLikeSourcesWithSeriesResistances) {
+  auto drive = [](double level, double resistance) {
+    TXdValue v;
+    v.voltage = level;
+    v.resistance = resistance;
+    return v;
+  };
+  const struct {
+    std::vector<TXdValue> drivers;
+    double level, strength, lowSide, highSide;
+  } cases[] = {
+      // One group: the conductances add; the level lies below its threshold.
+      {{drive(0.0, 100.0), drive(0.0, 100.0)}, 0.0, 50.0, 50.0, 1e6},
+      // Two levels: weighted by conductance, strength 2/G.
+      {{drive(0.0, 100.0), drive(3.0, 200.0)}, 1.0, 2.0 / 0.015, 100.0, 200.0},
+      // Three levels, the lowest at 0: superposition of the three sources.
+      {{drive(0.0, 1.0), drive(1.0, 1.0), drive(2.0, 1.0)}, 1.0, 1.0, 1.0, 1.0},
+  };
+  for (const auto& c : cases) {
+    std::vector<TXdValue> drivers = c.drivers;
+    std::vector<void*> values;
+    for (TXdValue& d : drivers) values.push_back(&d);
+    TXdValue node;
+    kUdnXd.resolve(static_cast<int32_t>(values.size()), values.data(), &node);
+    EXPECT_NEAR(node.voltage, c.level, 1e-12) << drivers.size();
+    EXPECT_NEAR(node.resistance, c.strength, 1e-9) << drivers.size();
+    EXPECT_NEAR(node.r0, c.lowSide, 1e-9) << drivers.size();
+    EXPECT_NEAR(node.r1, c.highSide, 1e-9) << drivers.size();
+    EXPECT_EQ(node.twoLevel, 1);
+    EXPECT_EQ(node.ttlh, 1e-12);
+  }
+  // Levels within the digital change tolerance compare equal.
+  TXdValue a = drive(1.0, 100.0), b = drive(1.005, 100.0);
+  int32_t equal = 0;
+  kUdnXd.compare(&a, &b, &equal);
+  EXPECT_EQ(equal, 1);
+  b.voltage = 1.02;
+  kUdnXd.compare(&a, &b, &equal);
+  EXPECT_EQ(equal, 0);
+}

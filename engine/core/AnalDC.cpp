@@ -13,6 +13,7 @@
 #include "NIiter.h"
 #include "Outitf.h"
 #include "TCodeModelRunInfo.h"
+#include "TEvtCircuitData.h"
 #include "TValue.h"
 #include "runtime/EnginePump.h"
 #include "runtime/EngineRunState.h"
@@ -178,7 +179,7 @@ int32_t TDcTransferAnalysis::SolvePoint(TAbstractCircuit* circuit) {
   }
   int32_t code = NewtonIterate(circuit, circuit->GetDcTrcvMaxIter());
   CallHybridInstances(circuit);
-  if (code) {
+  if (code || circuit->GetEventData()->OutputQueue.Changed.Count > 0) {
     code = MixedModeOperatingPoint(circuit, first, next, circuit->GetDcMaxIter(), 0);
     if (code == 0) SaveEventNodeValues(circuit, 1, stepTime);
   }

@@ -7,6 +7,8 @@
 
 #include "AnalysisRun.h"
 #include "EVTop.h"
+#include "EVTsetup.h"
+#include "EventQueues.h"
 #include "KestraAPI.h"
 #include "NIcomcof.h"
 #include "NIiter.h"
@@ -289,6 +291,7 @@ std::optional<int32_t> TTransientAnalysis::AcceptPoint(TRun& run) {
       run.LastPercent = percent;
     }
   }
+  if (HasEventInstances(circuit)) AcceptEventTimepoint(circuit, time);
   statistics->SetIterationMark(statistics->GetTotalIterations());
   if (EnginePump() || std::fabs(time - run.EndTime) < circuit->GetMinBreak()) {
     EndPlot(Plot);
@@ -338,11 +341,37 @@ std::optional<int32_t> TTransientAnalysis::ChooseStep(TRun& run) {
     circuit->SetSaveDelta(delta);
     delta = breaks[0] - time;
   }
+  if (HasEventInstances(circuit)) delta = ProcessDueEvents(run, delta);
   for (int32_t i = CircuitHistory - 2; i >= 0; --i) circuit->SetDeltaOld(i + 1, circuit->GetDeltaOld(i));
   circuit->SetDeltaOld(0, delta);
   circuit->SetDelta(delta);
   RotateStates(circuit);
   return std::nullopt;
+}
+
+// The events due before the end of the step are processed now; a code
+// model they call may cut the step to a temporary breakpoint.
+double TTransientAnalysis::ProcessDueEvents(TRun& run, double delta) {
+  TAbstractCircuit* circuit = run.Circuit;
+  TCodeModelRunInfo& cm = run.Cm;
+  const double time = circuit->GetTime(), minBreak = circuit->GetMinBreak();
+  if (time == 0.0 && !circuit->GetEventData()->OpAlternation) EventIterate(circuit);
+  cm.EventStepTime = EVTntime(circuit);
+  while (time + delta >= cm.EventStepTime) {
+    cm.TemporaryBreakpoint = kNoBreakpoint;
+    DequeueEvents(circuit, cm.EventStepTime);
+    EventIterate(circuit);
+    const double first = circuit->GetBreaks()[0];
+    if (first < cm.TemporaryBreakpoint && first > time + minBreak) cm.TemporaryBreakpoint = first;
+    if (time + delta > cm.TemporaryBreakpoint && cm.TemporaryBreakpoint > time + minBreak &&
+        cm.TemporaryBreakpoint >= cm.EventStepTime) {
+      circuit->SetSaveDelta(delta);
+      delta = cm.TemporaryBreakpoint - time;
+      cm.LastTemporaryBreakpoint = time + delta;
+    }
+    cm.EventStepTime = EVTntime(circuit);
+  }
+  return delta;
 }
 
 std::optional<int32_t> TTransientAnalysis::SolveTrials(TRun& run) {
@@ -360,8 +389,12 @@ std::optional<int32_t> TTransientAnalysis::SolveTrials(TRun& run) {
     cm.TemporaryBreakpoint = kNoBreakpoint;
     if (run.Aid) run.Aid->LastAttempt = circuit->GetDelta() <= delMin;
     const bool events = HasEventInstances(circuit);
+    if (events) cm.EventStepTime = circuit->GetTime();
     int32_t code = NewtonIterate(circuit, circuit->GetTranMaxIter());
-    if (events) CallHybridInstances(circuit);
+    if (events) {
+      cm.EventStepTime = circuit->GetTime();
+      CallHybridInstances(circuit);
+    }
     statistics->AddTransientPoints(1);
     circuit->SetMode(uic | MODETRAN | MODEINITPRED);
     if (run.FirstTime) {
@@ -426,5 +459,6 @@ std::optional<int32_t> TTransientAnalysis::SolveTrials(TRun& run) {
         return Abandon(rcTimeStepTooSmall);
       }
     }
+    if (events) BackupEventState(circuit, circuit->GetTime() + circuit->GetDelta());
   }
 }

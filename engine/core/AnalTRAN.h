@@ -36,6 +36,7 @@ private:
   std::optional<int32_t> AcceptPoint(TRun& run);
   // The next step, bounded by the maximum and landing on breakpoints.
   std::optional<int32_t> ChooseStep(TRun& run);
+  double ProcessDueEvents(TRun& run, double delta);
   // Solves trials from that step, shrinking it, until one is accepted.
   std::optional<int32_t> SolveTrials(TRun& run);
 

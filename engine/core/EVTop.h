@@ -14,7 +14,8 @@ bool HasEventInstances(const TAbstractCircuit* circuit);
 // firstCall 1 puts every event-driven instance on the to-call list first.
 int32_t MixedModeOperatingPoint(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t continueMode, int32_t maxIter,
                                 int32_t firstCall);
-// 0 when the event-driven side settled, 103 after too many passes.
+// Evaluates the changed nodes and calls the instances that read them, until
+// no output changes: 0, or 103 after too many passes.
 int32_t EventIterate(TAbstractCircuit* circuit);
 // Event-loads every hybrid instance once.
 void CallHybridInstances(TAbstractCircuit* circuit);

@@ -22,6 +22,8 @@
 #include "DeckReader.h"
 #include "EFatalError.h"
 #include "EVTinit.h"
+#include "EVTload.h"
+#include "EVTsetup.h"
 #include "EngineClientUnits.h"
 #include "EngineHooks.h"
 #include "EngineRandom.h"
@@ -159,6 +161,8 @@ void BeginEngineRun(TSimulation* simulation) {
   ResetEngineContext();
   ResetSingularMatrixReport();
   ResetCodeModelRunInfo();
+  ResetEventSetup();
+  ResetEventWarnings();
   ResetParseTrees();
   ResetParseFunctions();
   // Brace expressions of the cards are evaluated in the circuit that reads them.
@@ -658,6 +662,7 @@ void TNsxSimulation::PublishDeckOptions() {
   TAbstractTaskOptions* options = Task ? Task->GetOptions() : nullptr;
   if (!options) return;
   coreState.AnalogStepForDigitalEvents = options->GetAdcStep();
+  CodeModelRunInfo().DigitalChangeTolerance = options->GetAdcStep();
   SetLogicLevels(options->GetBoolT(), options->GetBoolH(), options->GetBoolL());
 }
 

@@ -22,9 +22,12 @@ cp -r "$bin" "$tmp/bin"
 mkdir -p "$tmp/work/\$" "$tmp/deck"
 echo "not a library" >"$tmp/work/\$/libplatform_win.so"
 cp "$deck" "$tmp/deck/"
-if ! ldd "$tmp/bin/halvard" | grep -q "libplatform_win.so => $tmp/bin/libplatform_win.so"; then
+# Read whole first: grep -q would stop reading early, and under pipefail the
+# cut-off ldd would count as a failure.
+libs=$(ldd "$tmp/bin/halvard")
+if ! grep -q "libplatform_win.so => $tmp/bin/libplatform_win.so" <<<"$libs"; then
   echo "the copied halvard does not take libplatform_win.so from its own folder:"
-  ldd "$tmp/bin/halvard"
+  echo "$libs"
   fail=1
 fi
 name=$(basename "$deck")

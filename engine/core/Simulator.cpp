@@ -13,6 +13,7 @@
 #include "Device_ASRC.h"
 #include "Device_BJT.h"
 #include "Device_BSIM1.h"
+#include "Device_BSIM3.h"
 #include "Device_CAP.h"
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
@@ -67,7 +68,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  13 */ Built<TBJTinfo>(),
     /*  14 */ Built<TBSIM1info>(),
     /*  15 */ {"BSIM2", "TBSIM2info"},
-    /*  16 */ {"BSIM3", "TBSIM3info"},
+    /*  16 */ Built<TBSIM3info>(),
     /*  17 */ Built<TCAPinfo>(),
     /*  18 */ Built<TCCCSinfo>(),
     /*  19 */ Built<TCCVSinfo>(),

@@ -14,6 +14,7 @@
 #include "Device_BJT.h"
 #include "Device_BSIM1.h"
 #include "Device_BSIM2.h"
+#include "Device_BSIM3.h"
 #include "Device_CAP.h"
 #include "Device_CCCS.h"
 #include "Device_CCVS.h"
@@ -68,7 +69,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*  13 */ Built<TBJTinfo>(),
     /*  14 */ Built<TBSIM1info>(),
     /*  15 */ Built<TBSIM2info>(),
-    /*  16 */ {"BSIM3", "TBSIM3info"},
+    /*  16 */ Built<TBSIM3info>(),
     /*  17 */ Built<TCAPinfo>(),
     /*  18 */ Built<TCCCSinfo>(),
     /*  19 */ Built<TCCVSinfo>(),

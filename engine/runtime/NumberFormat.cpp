@@ -152,3 +152,21 @@ void FormatNumberStr(std::string& out, double value) {
 void FormatFloatG(std::string& out, double value) { out = WidenExponent(FormatGeneral(value, 6), 3); }
 
 std::string FormatFloat15(double value) { return FormatGeneral(value, 15); }
+
+std::string FormatFloatText(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+  // 15 significant digits decide the exponent the form is chosen by.
+  std::string e = FormatExponent(value, 14);
+  const std::size_t mark = e.find('e');
+  const int exponent = std::atoi(e.c_str() + mark + 1);
+  auto trim = [](std::string s) {
+    if (s.find('.') == std::string::npos) return s;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+  };
+  if (exponent < -5 || exponent >= 15) return trim(e.substr(0, mark)) + "E" + std::to_string(exponent);
+  return trim(FormatFixed(value, 14 - exponent));
+}

@@ -21,3 +21,7 @@ void FormatNumberStr(std::string& out, double value);
 void FormatFloatG(std::string& out, double value);
 // The general form with up to 15 significant digits.
 std::string FormatFloat15(double value);
+// The class library's general float text: 15 significant digits without
+// trailing zeros, fixed from 1E-5 up to 15 integer digits, else "1.5E-6"
+// (no plus sign, no leading exponent zeros).
+std::string FormatFloatText(double value);

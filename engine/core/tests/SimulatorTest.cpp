@@ -91,14 +91,14 @@ TEST(SimulatorTest, ListLookupIgnoresCaseAndTakesTheFirstMatch) {
 TEST(SimulatorTest, ATypeNotBuiltMakesNoModelAndNamesItself) {
   TSimulator simulator;
   TCircuit circuit(nullptr, &simulator);
-  TAbstractDeviceInfo* bsim3 = simulator.GetDeviceInfo(16);
-  EXPECT_FALSE(bsim3->IsAvailable());
-  EXPECT_EQ(bsim3->NewModel(1), nullptr);
+  TAbstractDeviceInfo* ekv = simulator.GetDeviceInfo(10);
+  EXPECT_FALSE(ekv->IsAvailable());
+  EXPECT_EQ(ekv->NewModel(1), nullptr);
   TAbstractDeviceModel* model = nullptr;
-  EXPECT_EQ(circuit.NewModel(16, model, 3, "m1"), 10);
+  EXPECT_EQ(circuit.NewModel(10, model, 3, "m1"), 10);
   EXPECT_EQ(model, nullptr);
-  EXPECT_EQ(circuit.GetModelList(16)->Count(), 0);
-  EXPECT_EQ(UnavailableDeviceTypeText("BSIM3"), "Error: device type \"BSIM3\" is not available in this build");
+  EXPECT_EQ(circuit.GetModelList(10)->Count(), 0);
+  EXPECT_EQ(UnavailableDeviceTypeText("EKV"), "Error: device type \"EKV\" is not available in this build");
   // A type nobody built has no routines: passes over an empty circuit do nothing.
   EXPECT_EQ(circuit.Temperature(), 0);
   EXPECT_EQ(circuit.Accept(), 0);

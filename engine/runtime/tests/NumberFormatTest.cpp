@@ -48,3 +48,19 @@ TEST(TrimExponentZeros, KeepsSignDropsZeroExponent) {
   TrimExponentZeros(text);
   EXPECT_EQ(text, "2");
 }
+
+TEST(NumberFormatTest, ClassLibraryFloatTextSwitchesFormAtTheLimits) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"},
+      {1e-5, "0.00001"},
+      {1e-6, "1E-6"},
+      {-2.5e-7, "-2.5E-7"},
+      {2, "2"},
+      {1.7e17, "1.7E17"},
+      {1e14, "100000000000000"},
+      {1e15, "1E15"},
+      {0.1, "0.1"},
+      {1.0 / 3, "0.333333333333333"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(FormatFloatText(value), text) << value;
+}

@@ -2,6 +2,7 @@
 // Message dialogs of the class library, shown through the message-box
 // provider of the Windows services (never waiting for a person).
 #include <string>
+#include "Controls.h"
 #include "WinMessageBox.h"
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -18,8 +19,6 @@ enum TMsgDlgBtn : unsigned {
   mbYesToAll = 1u << IDYESTOALL
 };
 using TMsgDlgButtons = unsigned;
-constexpr int mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY, mrIgnore = IDIGNORE,
-              mrYes = IDYES, mrNo = IDNO, mrAll = IDALL, mrNoToAll = IDNOTOALL, mrYesToAll = IDYESTOALL;
 
 // The default caption of a dialog kind: "Warning", "Error", "Information", "Confirm".
 std::string DefaultDialogCaption(TMsgDlgType type);

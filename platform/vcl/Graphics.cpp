@@ -203,6 +203,12 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   ExtTextOutA(dc_, x, y, options, &r, text.data(), UINT(text.size()), nullptr);
   Changed();
 }
+int TCanvas::TextRect(TRect& r, const std::string& text, UINT format) {
+  RequiredState(kFont | kBrush);
+  int h = DrawTextA(dc_, text.c_str(), int(text.size()), &r, format);
+  if (!(format & DT_CALCRECT)) Changed();
+  return h;
+}
 SIZE TCanvas::TextExtent(const std::string& text) {
   RequiredState(kFont);
   SIZE s{0, 0};

@@ -176,6 +176,8 @@ public:
   void TextOut(int x, int y, const std::string& text);
   // The text at (x, y), clipped to r; an opaque brush fills r first.
   void TextRect(const TRect& r, int x, int y, const std::string& text);
+  // DrawText with DT_ flags in r (DT_CALCRECT writes the text's box back).
+  int TextRect(TRect& r, const std::string& text, UINT format);
   SIZE TextExtent(const std::string& text);
   int TextWidth(const std::string& text) { return TextExtent(text).cx; }
   int TextHeight(const std::string& text) { return TextExtent(text).cy; }

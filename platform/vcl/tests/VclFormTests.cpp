@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+#include "ComCtrls.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "WinInject.h"
+#include "WinInput.h"
+#include "WinPaint.h"
+#include "WinWindows.h"
+
+namespace {
+// The test form: a label, an edit, a check box, OK and Cancel, a page control
+// with two sheets and a group box holding a button.
+struct TTestForm {
+  TForm* form = new TForm(nullptr);
+  TLabel* label = new TLabel(form);
+  TEdit* edit = new TEdit(form);
+  TCheckBox* check = new TCheckBox(form);
+  TButton* ok = new TButton(form);
+  TButton* cancel = new TButton(form);
+  TPageControl* pages = new TPageControl(form);
+  TTabSheet* first = new TTabSheet(form);
+  TTabSheet* second = new TTabSheet(form);
+  TGroupBox* group = new TGroupBox(form);
+  TButton* inGroup = new TButton(form);
+  TTestForm() {
+    form->SetCaption("Settings");
+    form->SetBorderStyle(bsDialog);
+    form->Position = poScreenCenter;
+    form->SetClientSize(400, 260);
+    label->SetParent(form);
+    label->SetCaption("&Value:");
+    label->SetBounds(8, 12, 0, 0);
+    label->FocusControl = edit;
+    edit->SetParent(form);
+    edit->SetBounds(70, 8, 120, 21);
+    check->SetParent(form);
+    check->SetCaption("&Enabled");
+    check->SetBounds(8, 40, 100, 17);
+    pages->SetParent(form);
+    pages->SetBounds(8, 66, 240, 150);
+    first->SetCaption("First");
+    first->SetPageControl(pages);
+    second->SetCaption("Second");
+    second->SetPageControl(pages);
+    group->SetParent(form);
+    group->SetCaption("Group");
+    group->SetBounds(260, 40, 130, 80);
+    inGroup->SetParent(group);
+    inGroup->SetCaption("Inside");
+    inGroup->SetBounds(10, 24, 100, 25);
+    ok->SetParent(form);
+    ok->SetCaption("OK");
+    ok->SetDefault(true);
+    ok->ModalResult = mrOk;
+    ok->SetBounds(230, 228, 75, 25);
+    cancel->SetParent(form);
+    cancel->SetCaption("Cancel");
+    cancel->Cancel = true;
+    cancel->ModalResult = mrCancel;
+    cancel->SetBounds(315, 228, 75, 25);
+  }
+  ~TTestForm() {
+    ClearInjected();
+    delete form;
+  }
+};
+
+// A pixel of what is on screen, in the control's client coordinates.
+COLORREF ScreenPixel(TControl* c, int x, int y) {
+  auto* w = dynamic_cast<TWinControl*>(c);
+  TWinControl* host = w ? w : c->Parent();
+  if (!w) x += c->Left(), y += c->Top();
+  HDC dc = GetDC(host->Handle());
+  COLORREF p = GetPixel(dc, x, y);
+  ReleaseDC(host->Handle(), dc);
+  return p;
+}
+// Pixels in r of the control that differ from colour.
+int Differing(TControl* c, TRect r, COLORREF color) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += ScreenPixel(c, x, y) != color;
+  return n;
+}
+void Pump() { Application().ProcessMessages(); }
+}  // namespace
+
+TEST(Form, RendersEveryControlInItsPlace) {
+  TTestForm f;
+  f.form->Show();
+  Pump();
+  const std::string png = (std::filesystem::current_path() / "vcl_test_form.png").string();
+  ASSERT_TRUE(WriteWindowPng(f.form->Handle(), png.c_str()));
+  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), window = GetSysColor(COLOR_WINDOW),
+                 frame = GetSysColor(COLOR_WINDOWFRAME), dark = GetSysColor(COLOR_3DDKSHADOW),
+                 shadow = GetSysColor(COLOR_BTNSHADOW);
+  // The label's text lies inside its box; the form's ground is plain above it.
+  EXPECT_GT(Differing(f.label, f.label->ClientRect(), face), 10);
+  EXPECT_EQ(Differing(f.form, Rect(8, 2, 8 + f.label->Width(), 11), face), 0);
+  struct {
+    const char* what;
+    TControl* control;
+    int x, y;
+    COLORREF color;
+  } probes[] = {
+      {"edit inside", f.edit, 110, 10, window},          {"edit's sunken edge", f.edit, 0, 10, shadow},
+      {"default button's frame", f.ok, 0, 12, frame},    {"default button's face", f.ok, 8, 4, face},
+      {"cancel's dark edge", f.cancel, 74, 24, dark},    {"cancel's face", f.cancel, 8, 4, face},
+      {"check box inside", f.check, 6, 8, window},       {"first sheet", f.first, 100, 60, face},
+      {"group's inner button", f.inGroup, 99, 24, dark},
+  };
+  for (auto& p : probes) EXPECT_EQ(ScreenPixel(p.control, p.x, p.y), p.color) << p.what;
+  // Captions: dark pixels on the button faces and on the first tab.
+  EXPECT_GT(Differing(f.ok, Rect(20, 6, 55, 19), face), 5);
+  TRect tab = f.pages->TabRect(0);
+  EXPECT_GT(Differing(f.pages, Rect(tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 3), face), 5);
+  // Only the active sheet shows; the page control's tab picks the other one.
+  EXPECT_TRUE(f.first->Visible());
+  EXPECT_FALSE(f.second->Visible());
+  TRect tab2 = f.pages->TabRect(1);
+  InjectClick(f.pages->Handle(), (tab2.left + tab2.right) / 2, (tab2.top + tab2.bottom) / 2);
+  Pump();
+  EXPECT_EQ(f.pages->ActivePage(), f.second);
+  EXPECT_FALSE(f.first->Visible());
+}
+
+TEST(Form, TypedValueAndEnterCloseWithOkEscapeWithCancel) {
+  struct {
+    const char* keys;
+    int escape;
+    int result;
+    const char* text;
+  } cases[] = {{"12.5", 0, mrOk, "12.5"}, {"7", 1, mrCancel, "7"}};
+  for (auto& c : cases) {
+    TTestForm f;
+    f.form->SetActiveControl(f.edit);
+    InjectText(c.keys);
+    InjectKeyStroke(c.escape ? VK_ESCAPE : VK_RETURN);
+    EXPECT_EQ(f.form->ShowModal(), c.result) << c.keys;
+    EXPECT_EQ(f.edit->Text(), c.text);
+    EXPECT_FALSE(f.form->Visible());
+  }
+}
+
+TEST(Form, ModalLoopWithoutScriptedInputFailsNamingTheForm) {
+  TTestForm f;
+  try {
+    f.form->ShowModal();
+    FAIL();
+  } catch (const EInvalidOperation& e) {
+    EXPECT_NE(std::string(e.what()).find("Settings"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(f.form->Visible());
+  // A click on OK ends it; a refusing OnCloseQuery keeps it open until allowed.
+  int asked = 0;
+  f.form->OnCloseQuery = [&](TObject*, bool& can) { can = ++asked > 1; };
+  InjectClick(f.ok->Handle(), 10, 10);
+  InjectClick(f.ok->Handle(), 10, 10);
+  EXPECT_EQ(f.form->ShowModal(), mrOk);
+  EXPECT_EQ(asked, 2);
+}
+
+TEST(Form, TabOrderMovesFocusAsSet) {
+  TTestForm f;
+  f.cancel->SetTabOrder(0);
+  f.form->Show();
+  Pump();
+  EXPECT_EQ(f.form->ActiveControl(), f.cancel);  // the first in tab order takes the focus
+  // Sheets and the group box are no tab stops; the hidden sheet cannot take the focus.
+  std::vector<TWinControl*> expected = {f.edit, f.check, f.pages, f.inGroup, f.ok, f.cancel};
+  std::vector<TWinControl*> seen;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    InjectKeyStroke(VK_TAB);
+    Pump();
+    seen.push_back(f.form->ActiveControl());
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(FindControl(GetFocus()), f.cancel);
+  InjectKeyStroke(VK_TAB, MK_SHIFT);
+  Pump();
+  EXPECT_EQ(f.form->ActiveControl(), f.ok);
+  // Alt and the label's accelerator focus its control; the check box's toggles it.
+  InjectKeyStroke('V', kInjectAlt);
+  InjectKeyStroke('E', kInjectAlt);
+  Pump();
+  EXPECT_EQ(f.form->ActiveControl(), f.check);
+  EXPECT_TRUE(f.check->Checked());
+}
+
+TEST(Form, ControlsInAGroupBoxMoveWithIt) {
+  TTestForm f;
+  f.form->Show();
+  Pump();
+  POINT before{0, 0}, after{0, 0};
+  ClientToScreen(f.inGroup->Handle(), &before);
+  f.group->SetBounds(f.group->Left() + 10, f.group->Top() + 30, f.group->Width(), f.group->Height());
+  Pump();
+  ClientToScreen(f.inGroup->Handle(), &after);
+  EXPECT_EQ(after.x - before.x, 10);
+  EXPECT_EQ(after.y - before.y, 30);
+  EXPECT_EQ(f.inGroup->Left(), 10);  // its place in the group stays
+  EXPECT_EQ(ScreenPixel(f.inGroup, 99, 24), GetSysColor(COLOR_3DDKSHADOW));
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
@@ -204,4 +207,122 @@ TEST(Form, ControlsInAGroupBoxMoveWithIt) {
   EXPECT_EQ(after.y - before.y, 30);
   EXPECT_EQ(f.inGroup->Left(), 10);  // its place in the group stays
   EXPECT_EQ(ScreenPixel(f.inGroup, 99, 24), GetSysColor(COLOR_3DDKSHADOW));
+}
+
+namespace {
+// Scripted dialogs: each kind's answer, and what was asked.
+struct TScript {
+  std::map<TCommonDialogKind, TCommonDialogAnswer> answers;
+  std::vector<TCommonDialogRequest> asked;
+  std::vector<TMessageBoxRequest> boxes;
+  int boxAnswer = IDNO;
+  TScript() {
+    SetCommonDialogProvider([this](const TCommonDialogRequest& r, TCommonDialogAnswer& a) {
+      asked.push_back(r);
+      auto it = answers.find(r.kind);
+      if (it == answers.end()) return false;
+      a = it->second;
+      return true;
+    });
+    SetMessageBoxProvider([this](const TMessageBoxRequest& r) {
+      boxes.push_back(r);
+      return boxAnswer;
+    });
+  }
+  ~TScript() {
+    SetCommonDialogProvider(nullptr);
+    SetMessageBoxProvider(nullptr);
+  }
+};
+}  // namespace
+
+TEST(Dialogs, FileDialogsTakeTheScriptedAnswerAndCheckTheirOptions) {
+  TScript s;
+  const std::string existing = (std::filesystem::temp_directory_path() / "vcl_dialog_deck.nsx").string();
+  std::ofstream(existing) << "* deck\n";
+  const std::string stem = existing.substr(0, existing.size() - 4);
+  struct {
+    bool save;
+    TOpenOptions options;
+    std::string chosen;
+    bool accepted;
+    const char* expectFile;
+    size_t boxes;
+  } cases[] = {
+      {false, ofFileMustExist, existing, true, "deck.nsx", 0},
+      {false, ofFileMustExist, "/no/such.nsx", true, nullptr, 1},   // refused with a warning
+      {false, 0, stem, true, "deck.nsx", 0},                        // the default extension added
+      {false, 0, existing, false, nullptr, 0},                      // Cancel
+      {true, ofOverwritePrompt, existing, true, nullptr, 1},        // "replace it?" answered No
+      {true, ofOverwritePrompt, stem + "2", true, "deck2.nsx", 0},  // a new file needs no question
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    s.boxes.clear();
+    TCommonDialogKind kind = c.save ? TCommonDialogKind::Save : TCommonDialogKind::Open;
+    s.answers[kind] = {c.accepted, {{"FileName", c.chosen}, {"FilterIndex", "2"}}};
+    std::unique_ptr<TOpenDialog> d(c.save ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
+    d->Title = "Pick deck";
+    d->DefaultExt = "nsx";
+    d->Filter = "Decks (*.nsx)|*.nsx|All files|*";
+    d->Options = c.options;
+    EXPECT_EQ(d->Execute(), c.expectFile != nullptr);
+    if (c.expectFile) {
+      EXPECT_EQ(ExtractFileName(d->FileName), std::string("vcl_dialog_") + c.expectFile);
+      EXPECT_EQ(d->FilterIndex, 2);
+    }
+    EXPECT_EQ(s.boxes.size(), c.boxes);
+    EXPECT_EQ(s.asked.back().title, "Pick deck");
+    EXPECT_EQ(s.asked.back().fields.at("Filter"), "Decks (*.nsx)|*.nsx|All files|*");
+  }
+  std::filesystem::remove(existing);
+  // Nobody answered the colour dialog: the run stops with its name.
+  TColorDialog colour(nullptr);
+  colour.Title = "Trace colour";
+  try {
+    colour.Execute();
+    FAIL();
+  } catch (const EInvalidOperation& e) {
+    EXPECT_STREQ(e.what(), "no scripted answer for the Color dialog \"Trace colour\"");
+  }
+}
+
+TEST(Dialogs, ColourFontAndFolderAnswersComeBackIntoTheDialogs) {
+  TScript s;
+  s.answers[TCommonDialogKind::Color] = {true, {{"Color", "$0000FF"}}};
+  s.answers[TCommonDialogKind::Font] = {
+      true, {{"FontName", "Courier New"}, {"FontSize", "10"}, {"FontStyle", "Bold, italic"}}};
+  s.answers[TCommonDialogKind::Folder] = {true, {{"Directory", "/models"}}};
+  TColorDialog colour(nullptr);
+  EXPECT_TRUE(colour.Execute());
+  EXPECT_EQ(colour.Color, clRed);
+  TFontDialog font(nullptr);
+  EXPECT_TRUE(font.Execute());
+  EXPECT_EQ(font.Font()->Name(), "Courier New");
+  EXPECT_EQ(font.Font()->Size(), 10);
+  EXPECT_EQ(font.Font()->Style(), TFontStyles(fsBold | fsItalic));
+  std::string dir = "/tmp";
+  EXPECT_TRUE(SelectDirectory("Model folder", "", dir));
+  EXPECT_EQ(dir, "/models");
+  EXPECT_EQ(s.asked.back().fields.at("Directory"), "/tmp");
+  // Message dialogs go to the message-box provider with their buttons.
+  s.boxAnswer = IDYES;
+  EXPECT_EQ(MessageDlg("Save changes?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel), mrYes);
+  EXPECT_EQ(s.boxes.back().caption, "Confirm");
+  EXPECT_EQ(s.boxes.back().buttons, unsigned(mbYes | mbNo | mbCancel));
+  ShowMessage("Done");
+  EXPECT_EQ(s.boxes.back().buttons, unsigned(mbOK));
+}
+
+TEST(Application, ExceptionsInHandlersAreShownThroughTheMessageBox) {
+  TScript s;
+  TTestForm f;
+  f.ok->OnClick = [](TObject*) { throw EConvertError("'x' is not a valid floating point value"); };
+  f.ok->ModalResult = mrNone;
+  f.form->Show();
+  InjectClick(f.ok->Handle(), 10, 10);
+  Pump();
+  ASSERT_EQ(s.boxes.size(), 1u);
+  EXPECT_EQ(s.boxes[0].kind, TMessageBoxKind::Error);
+  EXPECT_EQ(s.boxes[0].text, "'x' is not a valid floating point value.");
 }

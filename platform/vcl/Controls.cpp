@@ -380,7 +380,9 @@ void TWinControl::CreateWnd() {
   if (!p.WndParent && (p.Style & WS_CHILD)) throw EInvalidOperation("Control '" + Name() + "' has no parent window");
   WNDCLASSA cls{};
   if (!GetClassInfoA(nullptr, p.WinClassName.c_str(), &cls)) {
-    cls = {p.ClassStyle, WindowProcedure, 0, 0, nullptr, 0, p.ClassCursor, 0, nullptr, p.WinClassName.c_str()};
+    cls = p.WindowClass;
+    cls.lpfnWndProc = WindowProcedure;
+    cls.lpszClassName = p.WinClassName.c_str();
     if (!RegisterClassA(&cls)) throw EOutOfResources("Cannot register window class " + p.WinClassName);
   }
   CreateWindowHandle(p);

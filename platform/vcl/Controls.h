@@ -94,8 +94,8 @@ enum TControlStateBits : unsigned {
 // The standard cursors, as the class library numbers them.
 using TCursor = int;
 constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
-                  crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crNo = -18, crHandPoint = -21,
-                  crSizeAll = -22;
+                  crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crHSplit = -14, crVSplit = -15,
+                  crNo = -18, crHandPoint = -21, crSizeAll = -22;
 HCURSOR CursorHandle(TCursor cursor);
 // The shift state of the keys and buttons now (GetKeyState).
 TShiftState KeyboardShiftState();
@@ -231,8 +231,8 @@ struct TCreateParams {
   int X = 0, Y = 0, Width = 0, Height = 0;
   HWND WndParent = 0;
   void* Param = nullptr;
-  UINT ClassStyle = CS_DBLCLKS;
-  HCURSOR ClassCursor = IDC_ARROW;
+  // The class registered for WinClassName when it is new (its procedure is the layer's).
+  WNDCLASSA WindowClass{CS_DBLCLKS, nullptr, 0, 0, nullptr, 0, IDC_ARROW, 0, nullptr, nullptr};
   std::string WinClassName;
 };
 

@@ -1,6 +1,7 @@
 #include "ExtCtrls.h"
 #include <algorithm>
 #include "WinMessages.h"
+#include "WinPaint.h"
 #include "WinTimers.h"
 
 namespace {
@@ -132,4 +133,115 @@ void TTimer::SetInterval(unsigned v) {
 void TTimer::SetOnTimer(TNotifyEvent handler) {
   onTimer_ = std::move(handler);
   UpdateTimer();
+}
+
+TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
+  SetAlign(alLeft);
+  SetBounds(0, 0, 3, 100);
+  Cursor = crHSplit;
+  SetParentColor(true);
+}
+TControl* TSplitter::FindControl() {
+  if (!Parent()) return nullptr;
+  // The neighbour on the side the alignment packs from: it touches the splitter.
+  for (int i = 0; i < Parent()->ControlCount(); ++i) {
+    TControl* c = Parent()->Controls(i);
+    if (c == this || !c->Visible() || c->Align() != Align()) continue;
+    const TRect r = c->BoundsRect();
+    switch (Align()) {
+      case alLeft:
+        if (r.right == Left()) return c;
+        break;
+      case alRight:
+        if (r.left == Left() + Width()) return c;
+        break;
+      case alTop:
+        if (r.bottom == Top()) return c;
+        break;
+      case alBottom:
+        if (r.top == Top() + Height()) return c;
+        break;
+      default: break;
+    }
+  }
+  return nullptr;
+}
+int TSplitter::SizeFor(int delta) const {
+  const bool grows = Align() == alLeft || Align() == alTop;  // dragging away from the control grows it
+  int size = startSize_ + (grows ? delta : -delta);
+  // Room the parent leaves: its client less the other controls aligned across.
+  TRect client = Parent()->ClientRect();
+  int room = Horizontal() ? client.right - client.left : client.bottom - client.top;
+  for (int i = 0; i < Parent()->ControlCount(); ++i) {
+    TControl* c = Parent()->Controls(i);
+    if (c == target_ || !c->Visible()) continue;
+    if (Horizontal() && (c->Align() == alLeft || c->Align() == alRight)) room -= c->Width();
+    if (!Horizontal() && (c->Align() == alTop || c->Align() == alBottom)) room -= c->Height();
+  }
+  size = std::min(size, room - MinSize);
+  if (size < MinSize) size = AutoSnap && size < MinSize / 2 ? 0 : MinSize;
+  return std::max(size, 0);
+}
+void TSplitter::ApplySize(int size) {
+  bool accept = true;
+  if (OnCanResize) OnCanResize(this, size, accept);
+  if (!accept || !target_) return;
+  if (Horizontal()) target_->SetWidth(size);
+  else target_->SetHeight(size);
+  if (size == 0) target_->Hide();
+  Parent()->Realign();
+  if (OnMoved) OnMoved(this);
+}
+void TSplitter::ToggleLine() {
+  if (!Parent() || !Parent()->HandleAllocated()) return;
+  HDC dc = GetDC(Parent()->Handle());
+  const int delta = newSize_ - startSize_, sign = Align() == alLeft || Align() == alTop ? 1 : -1;
+  if (Horizontal()) PatBlt(dc, Left() + sign * delta, Top(), Width(), Height(), DSTINVERT);
+  else PatBlt(dc, Left(), Top() + sign * delta, Width(), Height(), DSTINVERT);
+  ReleaseDC(Parent()->Handle(), dc);
+  lineShown_ = !lineShown_;
+}
+void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TGraphicControl::MouseDown(button, shift, x, y);
+  if (button != mbLeft) return;
+  target_ = FindControl();
+  if (!target_) return;
+  TPoint p = ClientToScreen({x, y});
+  downAt_ = Horizontal() ? p.x : p.y;
+  startSize_ = newSize_ = Horizontal() ? target_->Width() : target_->Height();
+  if (ResizeStyle == rsLine || ResizeStyle == rsPattern) ToggleLine();
+}
+void TSplitter::MouseMove(TShiftState shift, int x, int y) {
+  TGraphicControl::MouseMove(shift, x, y);
+  if (!target_ || !(ControlState & csLButtonDown)) return;
+  TPoint p = ClientToScreen({x, y});
+  int size = SizeFor((Horizontal() ? p.x : p.y) - downAt_);
+  if (size == newSize_) return;
+  if (ResizeStyle == rsUpdate) {
+    newSize_ = size;
+    return ApplySize(size);
+  }
+  if (lineShown_) ToggleLine();
+  newSize_ = size;
+  if (ResizeStyle != rsNone) ToggleLine();
+}
+void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (target_ && button == mbLeft) {
+    if (lineShown_) ToggleLine();
+    if (ResizeStyle != rsUpdate) ApplySize(newSize_);
+    target_ = nullptr;
+  }
+  TGraphicControl::MouseUp(button, shift, x, y);
+}
+void TSplitter::Paint() {
+  TCanvas* c = TGraphicControl::Canvas();
+  TRect r = ClientRect();
+  c->Brush()->SetColor(Color());
+  c->FillRect(r);
+  if (Beveled) {
+    if (Horizontal()) r = {r.left + 1, r.top, r.right - 1, r.bottom};
+    else r = {r.left, r.top + 1, r.right, r.bottom - 1};
+    Frame3D(c, r, clBtnHighlight, clBtnShadow, 1);
+  }
+  if (OnPaint) OnPaint(this);
 }

@@ -70,3 +70,36 @@ private:
   TNotifyEvent onTimer_;
   HWND window_ = 0;
 };
+
+enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
+using TCanResizeEvent = std::function<void(TObject*, int& newSize, bool& accept)>;
+
+// Drags the size of the control aligned beside it (the one it follows in
+// its alignment); rsUpdate resizes as it goes, the others at the release,
+// showing an inverted line meanwhile.
+class TSplitter : public TGraphicControl {
+public:
+  explicit TSplitter(TComponent* owner);
+  int MinSize = 30;
+  bool AutoSnap = true, Beveled = false;
+  TResizeStyle ResizeStyle = rsPattern;
+  TCanResizeEvent OnCanResize;
+  TNotifyEvent OnMoved, OnPaint;
+  // The control it resizes, or nullptr.
+  TControl* FindControl();
+
+protected:
+  void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+  bool Horizontal() const { return Align() == alLeft || Align() == alRight; }
+  int SizeFor(int delta) const;
+  void ApplySize(int size);
+  void ToggleLine();
+  TControl* target_ = nullptr;
+  int downAt_ = 0, startSize_ = 0, newSize_ = 0;
+  bool lineShown_ = false;
+};

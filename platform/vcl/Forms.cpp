@@ -272,6 +272,7 @@ void THintWindow::CreateParams(TCreateParams& p) {
   TCustomControl::CreateParams(p);
   p.Style = WS_POPUP | WS_BORDER;
   p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  p.WindowClass.style |= CS_SAVEBITS | CS_DROPSHADOW;
   p.WndParent = 0;
 }
 TRect THintWindow::CalcHintRect(int maxWidth, const std::string& hint) {

@@ -93,7 +93,9 @@ public:
 // The form a control is placed on, or nullptr.
 TCustomForm* GetParentForm(TControl* control);
 
-// The small yellow window that shows a control's hint.
+constexpr UINT CS_DROPSHADOW = 0x00020000;
+
+// The small yellow window that shows a control's hint; its class casts a shadow.
 class THintWindow : public TCustomControl {
 public:
   explicit THintWindow(TComponent* owner);

@@ -3,20 +3,29 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include "Buttons.h"
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "WinClock.h"
 #include "WinInject.h"
 #include "WinInput.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
 
 namespace {
+// Time moves only as the script says, so clicks and timers are deterministic.
+struct TVirtualTime {
+  TVirtualTime() { UseVirtualClock(true, 1000); }
+  ~TVirtualTime() { UseVirtualClock(false); }
+};
+
 // The test form: a label, an edit, a check box, OK and Cancel, a page control
 // with two sheets and a group box holding a button.
 struct TTestForm {
+  TVirtualTime time;
   TForm* form = new TForm(nullptr);
   TLabel* label = new TLabel(form);
   TEdit* edit = new TEdit(form);
@@ -325,4 +334,91 @@ TEST(Application, ExceptionsInHandlersAreShownThroughTheMessageBox) {
   ASSERT_EQ(s.boxes.size(), 1u);
   EXPECT_EQ(s.boxes[0].kind, TMessageBoxKind::Error);
   EXPECT_EQ(s.boxes[0].text, "'x' is not a valid floating point value.");
+}
+
+TEST(Controls, SplitterDragsItsNeighbourAndSpeedButtonsKeepOneOfAGroupDown) {
+  TVirtualTime time;
+  TForm form(nullptr);
+  form.SetBorderStyle(bsNone);
+  form.SetBounds(0, 0, 300, 200);
+  auto* left = new TPanel(&form);
+  left->SetParent(&form);
+  left->SetBounds(0, 0, 100, 200);
+  left->SetAlign(alLeft);
+  auto* split = new TSplitter(&form);
+  split->SetParent(&form);
+  split->SetLeft(100);
+  auto* rest = new TPanel(&form);
+  rest->SetParent(&form);
+  rest->SetAlign(alClient);
+  std::vector<TSpeedButton*> group;
+  int clicks = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TSpeedButton(&form);
+    b->SetParent(rest);
+    b->SetBounds(10 + 30 * i, 10, 23, 22);
+    b->GroupIndex = i < 2 ? 1 : 0;
+    b->OnClick = [&](TObject*) { ++clicks; };
+    group.push_back(b);
+  }
+  form.Show();
+  Pump();
+  EXPECT_EQ(split->Left(), 100);
+  InjectMouseMove(form.Handle(), 101, 50);
+  InjectButton(VK_LBUTTON, true);
+  InjectMouseMove(form.Handle(), 141, 60);
+  InjectButton(VK_LBUTTON, false);
+  Pump();
+  EXPECT_EQ(left->Width(), 140);
+  EXPECT_EQ(split->Left(), 140);
+  EXPECT_EQ(rest->Left(), 143);
+  struct {
+    int button;
+    bool firstDown, secondDown;
+  } steps[] = {{0, true, false}, {1, false, true}, {1, false, true}, {2, false, true}};
+  for (auto& s : steps) {
+    InjectClick(rest->Handle(), group[size_t(s.button)]->Left() + 5, 15);
+    InjectAdvanceClock(1000);
+    Pump();
+    EXPECT_EQ(group[0]->Down(), s.firstDown) << s.button;
+    EXPECT_EQ(group[1]->Down(), s.secondDown) << s.button;
+  }
+  EXPECT_EQ(clicks, 4);
+  EXPECT_FALSE(group[2]->Down());  // outside a group a button springs back
+}
+
+TEST(Application, AHintShowsAfterThePauseAndGoesWhenTheMouseLeaves) {
+  TTestForm f;
+  f.ok->SetHint("Accept the value");
+  f.ok->SetShowHint(true);
+  f.form->Show();
+  Pump();
+  InjectMouseMove(f.ok->Handle(), 5, 5);
+  Pump();
+  EXPECT_EQ(Application().Hint, "Accept the value");
+  EXPECT_TRUE(!Application().HintWindow() || !Application().HintWindow()->Visible());
+  InjectAdvanceClock(Application().HintPause + 10);
+  Pump();
+  ASSERT_TRUE(Application().HintWindow());
+  EXPECT_TRUE(Application().HintWindow()->Visible());
+  EXPECT_EQ(Application().HintWindow()->Caption(), "Accept the value");
+  InjectMouseMove(f.edit->Handle(), 5, 5);
+  Pump();
+  EXPECT_FALSE(Application().HintWindow()->Visible());
+  EXPECT_EQ(Application().Hint, "");
+}
+
+TEST(Controls, TimerFiresEachPeriodWhileEnabled) {
+  TVirtualTime time;
+  TTimer timer(nullptr);
+  int fired = 0;
+  timer.SetInterval(100);
+  timer.SetOnTimer([&](TObject*) { ++fired; });
+  InjectAdvanceClock(350);
+  Pump();
+  EXPECT_EQ(fired, 3);
+  timer.SetEnabled(false);
+  InjectAdvanceClock(500);
+  Pump();
+  EXPECT_EQ(fired, 3);
 }

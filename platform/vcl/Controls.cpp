@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include <algorithm>
+#include "Menus.h"
 #include "WinInput.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
@@ -204,6 +205,14 @@ void TControl::SetText(const std::string& v) {
   text_ = v;
   Perform(CM_TEXTCHANGED);
 }
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+  popupMenu_ = menu;
+  if (menu) menu->FreeNotification(this);
+}
+void TControl::Notification(TComponent* c, TOperation operation) {
+  if (operation == opRemove && c == popupMenu_) popupMenu_ = nullptr;
+  TComponent::Notification(c, operation);
+}
 void TControl::Loaded() {
   TComponent::Loaded();
   if (parent_) {
@@ -250,7 +259,12 @@ void TControl::MouseMessage(TMessage& m) {
     }
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK: MouseDown(mbRight, s, x, y); return;
-    case WM_RBUTTONUP: MouseUp(mbRight, s, x, y); return;
+    case WM_RBUTTONUP: {
+      MouseUp(mbRight, s, x, y);
+      TPoint p = ClientToScreen({x, y});  // as the default procedure does, a context menu request
+      Perform(WM_CONTEXTMENU, 0, MAKELPARAM(p.x, p.y));
+      return;
+    }
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK: MouseDown(mbMiddle, s, x, y); return;
     case WM_MBUTTONUP: MouseUp(mbMiddle, s, x, y); return;
@@ -289,6 +303,19 @@ void TControl::Dispatch(TMessage& m) {
       if (OnMouseLeave) OnMouseLeave(this);
       return;
     case CM_HITTEST: m.Result = HTCLIENT; return;
+    case WM_CONTEXTMENU: {
+      TPoint p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+      bool handled = false;
+      if (OnContextPopup) OnContextPopup(this, ScreenToClient(p), handled);
+      TPopupMenu* menu = handled ? nullptr : GetPopupMenu();
+      if (menu && menu->AutoPopup) {
+        menu->PopupComponent = this;
+        menu->Popup(p.x, p.y);
+        handled = true;
+      }
+      m.Result = handled ? 1 : parent_ ? parent_->Perform(WM_CONTEXTMENU, m.WParam, m.LParam) : 0;
+      return;
+    }
     default: DefaultHandler(m);
   }
 }

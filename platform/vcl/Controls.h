@@ -106,6 +106,9 @@ using TKeyEvent = std::function<void(TObject*, WORD& key, TShiftState)>;
 using TKeyPressEvent = std::function<void(TObject*, char& key)>;
 
 class TWinControl;
+class TPopupMenu;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
+using TContextPopupEvent = std::function<void(TObject*, TPoint mousePos, bool& handled)>;
 
 class TControl : public TComponent {
 public:
@@ -165,6 +168,11 @@ public:
   bool ParentShowHint() const { return parentShowHint_; }
   void SetParentShowHint(bool v);
   TCursor Cursor = crDefault;
+  // The menu a right click (WM_CONTEXTMENU) shows; the control hears of its end.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* menu);
+  virtual TPopupMenu* GetPopupMenu() { return popupMenu_; }
+  TContextPopupEvent OnContextPopup;
   unsigned ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   unsigned ControlState = 0;
 
@@ -204,6 +212,7 @@ protected:
   virtual void Resize();
   virtual void Changed() {}
   void Loaded() override;
+  void Notification(TComponent* component, TOperation operation) override;
   // Bounds were set; windows follow and the parent realigns.
   virtual void BoundsChanged(bool sized);
   void ParentFontChanged();
@@ -214,6 +223,7 @@ private:
   void MouseMessage(TMessage& m);
   void UpdateAnchorRules();
   TWinControl* parent_ = nullptr;
+  TPopupMenu* popupMenu_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   int anchorRight_ = 0, anchorBottom_ = 0;  // distances kept by right and bottom anchors
   bool visible_ = true, enabled_ = true, parentColor_ = false, parentFont_ = true, showHint_ = false,

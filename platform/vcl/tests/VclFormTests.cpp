@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "StdCtrls.h"
 #include "WinClock.h"
 #include "WinInject.h"
@@ -421,4 +422,39 @@ TEST(Controls, TimerFiresEachPeriodWhileEnabled) {
   InjectAdvanceClock(500);
   Pump();
   EXPECT_EQ(fired, 3);
+}
+
+TEST(Menus, ARightClickPopsTheMenuAndKeysOrClicksPickAnItem) {
+  TScript s;
+  TTestForm f;
+  auto* menu = new TPopupMenu(f.form);
+  std::string ran;
+  for (const char* caption : {"&Undo", "-", "Cu&t", "&Copy"})
+    menu->Items()->Add(NewItem(menu, caption, [&ran, caption](TObject*) { ran += caption; }));
+  menu->Items()->Items(0)->Enabled = false;
+  f.edit->SetPopupMenu(menu);
+  f.form->Show();
+  Pump();
+  struct {
+    std::vector<int> keys;
+    const char* ran;
+  } cases[] = {{{VK_DOWN, VK_DOWN, VK_RETURN}, "Cu&t"},  // the line is stepped over
+               {{VK_DOWN, VK_RETURN, VK_ESCAPE}, ""},    // the disabled item does nothing
+               {{'C'}, "&Copy"},                         // its accelerator
+               {{VK_ESCAPE}, ""}};
+  for (auto& c : cases) {
+    ran.clear();
+    InjectClick(f.edit->Handle(), 20, 5, VK_RBUTTON);
+    for (int k : c.keys) InjectKeyStroke(k);
+    Pump();
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(menu->PopupComponent, f.edit);
+  }
+  // Nobody scripted what to pick: the run reports it instead of waiting.
+  InjectClick(f.edit->Handle(), 20, 5, VK_RBUTTON);
+  Pump();
+  ASSERT_EQ(s.boxes.size(), 1u);
+  EXPECT_NE(s.boxes[0].text.find("modal loop"), std::string::npos) << s.boxes[0].text;
+  delete menu;
+  EXPECT_EQ(f.edit->PopupMenu(), nullptr);
 }

@@ -62,6 +62,13 @@ TShiftState MouseShift(WPARAM w) {
 }
 }  // namespace
 
+void TSizeConstraints::Apply(int& w, int& h) const {
+  if (MaxWidth > 0) w = std::min(w, MaxWidth);
+  if (MaxHeight > 0) h = std::min(h, MaxHeight);
+  w = std::max(w, MinWidth);
+  h = std::max(h, MinHeight);
+}
+
 // ---- TControl.
 namespace {
 std::function<void(TControl*)>& MouseListener() {
@@ -102,6 +109,7 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent) parent->InsertControl(this);
 }
 void TControl::SetBounds(int l, int t, int w, int h) {
+  Constraints.Apply(w, h);
   w = std::max(w, 0), h = std::max(h, 0);
   if (l == left_ && t == top_ && w == width_ && h == height_) return;
   const bool sized = w != width_ || h != height_;

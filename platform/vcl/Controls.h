@@ -105,6 +105,12 @@ using TMouseMoveEvent = std::function<void(TObject*, TShiftState, int x, int y)>
 using TKeyEvent = std::function<void(TObject*, WORD& key, TShiftState)>;
 using TKeyPressEvent = std::function<void(TObject*, char& key)>;
 
+// Limits on a control's size; 0 is no limit.
+struct TSizeConstraints {
+  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+  void Apply(int& width, int& height) const;
+};
+
 class TWinControl;
 class TPopupMenu;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
@@ -168,6 +174,7 @@ public:
   bool ParentShowHint() const { return parentShowHint_; }
   void SetParentShowHint(bool v);
   TCursor Cursor = crDefault;
+  TSizeConstraints Constraints;
   // The menu a right click (WM_CONTEXTMENU) shows; the control hears of its end.
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* menu);

@@ -373,6 +373,11 @@ TEST(Controls, SplitterDragsItsNeighbourAndSpeedButtonsKeepOneOfAGroupDown) {
   EXPECT_EQ(left->Width(), 140);
   EXPECT_EQ(split->Left(), 140);
   EXPECT_EQ(rest->Left(), 143);
+  // Constraints bound what the splitter (or anyone) asks for.
+  left->Constraints.MaxWidth = 120;
+  left->SetWidth(200);
+  EXPECT_EQ(left->Width(), 120);
+  EXPECT_EQ(rest->Left(), 123);
   struct {
     int button;
     bool firstDown, secondDown;

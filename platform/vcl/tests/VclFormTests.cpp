@@ -463,3 +463,80 @@ TEST(Menus, ARightClickPopsTheMenuAndKeysOrClicksPickAnItem) {
   delete menu;
   EXPECT_EQ(f.edit->PopupMenu(), nullptr);
 }
+
+TEST(Form, TheOtherStandardControlsRenderInPlace) {
+  TVirtualTime time;
+  TForm form(nullptr);
+  form.SetBorderStyle(bsNone);
+  form.SetBounds(0, 0, 360, 220);
+  auto place = [&](TControl* c, int l, int t, int w, int h) {
+    c->SetParent(&form);
+    c->SetBounds(l, t, w, h);
+  };
+  auto* memo = new TMemo(&form);
+  place(memo, 8, 8, 120, 60);
+  memo->Lines()->Add("first line");
+  memo->Lines()->Add("second");
+  auto* list = new TListBox(&form);
+  place(list, 140, 8, 100, 60);
+  for (const char* s : {"alpha", "beta", "gamma"}) list->Items()->Add(s);
+  list->SetItemIndex(1);
+  auto* combo = new TComboBox(&form);
+  place(combo, 250, 8, 100, 21);
+  combo->Items()->Add("dc");
+  combo->Items()->Add("ac");
+  combo->SetItemIndex(1);
+  auto* r1 = new TRadioButton(&form);
+  place(r1, 8, 80, 80, 17);
+  r1->SetCaption("One");
+  auto* r2 = new TRadioButton(&form);
+  place(r2, 8, 100, 80, 17);
+  r2->SetCaption("Two");
+  r1->SetChecked(true);
+  r2->SetChecked(true);
+  auto* panel = new TPanel(&form);
+  place(panel, 140, 80, 100, 40);
+  panel->SetCaption("Panel");
+  auto* image = new TImage(&form);
+  place(image, 250, 80, 40, 40);
+  image->Canvas()->Brush()->SetColor(clRed);
+  image->Canvas()->FillRect(Rect(0, 0, 40, 40));
+  auto* bevel = new TBevel(&form);
+  place(bevel, 8, 130, 340, 2);
+  bevel->Shape = bsTopLine;
+  form.Show();
+  Pump();
+  const std::string png = (std::filesystem::current_path() / "vcl_standard_controls.png").string();
+  ASSERT_TRUE(WriteWindowPng(form.Handle(), png.c_str()));
+  EXPECT_FALSE(r1->Checked());  // checking one radio button clears the other
+  EXPECT_TRUE(r2->Checked());
+  EXPECT_EQ(combo->Text(), "ac");
+  EXPECT_EQ(memo->Text(), "first line\r\nsecond");
+  const int row = 2 + 13 + 6;  // inside the selected second row
+  struct {
+    const char* what;
+    TControl* control;
+    int x, y;
+    COLORREF color;
+  } probes[] = {
+      {"selected list row", list, 90, row, GetSysColor(COLOR_HIGHLIGHT)},
+      {"unselected list row", list, 90, 8, GetSysColor(COLOR_WINDOW)},
+      {"memo inside", memo, 110, 50, GetSysColor(COLOR_WINDOW)},
+      {"panel's raised edge", panel, 0, 20, GetSysColor(COLOR_BTNHIGHLIGHT)},
+      {"panel's shadow", panel, 99, 20, GetSysColor(COLOR_BTNSHADOW)},
+      {"image", image, 20, 20, RGB(255, 0, 0)},
+      {"bevel's top line", bevel, 100, 0, GetSysColor(COLOR_BTNSHADOW)},
+  };
+  for (auto& p : probes) EXPECT_EQ(ScreenPixel(p.control, p.x, p.y), p.color) << p.what;
+  EXPECT_GT(Differing(memo, Rect(3, 3, 60, 30), GetSysColor(COLOR_WINDOW)), 20);  // both lines drawn
+  // Alt+Down drops the combo's list; Up and Return pick from it.
+  combo->SetFocus();
+  InjectKeyStroke(VK_DOWN, kInjectAlt);
+  Pump();
+  EXPECT_TRUE(combo->DroppedDown());
+  InjectKeyStroke(VK_UP);
+  InjectKeyStroke(VK_RETURN);
+  Pump();
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(combo->Text(), "dc");
+}

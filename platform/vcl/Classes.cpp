@@ -39,6 +39,14 @@ void Erase(std::vector<T>& v, const T& x) {
 }
 }  // namespace
 
+namespace {
+TInsertComponentHook& InsertComponentHook() {
+  static TInsertComponentHook h;
+  return h;
+}
+}  // namespace
+void SetInsertComponentHook(TInsertComponentHook hook) { InsertComponentHook() = std::move(hook); }
+
 TComponent::TComponent(TComponent* owner) {
   if (owner) owner->InsertComponent(this);
 }
@@ -80,6 +88,7 @@ void TComponent::InsertComponent(TComponent* c) {
   c->owner_ = this;
   if (state_ & csDesigning) c->SetDesigning(true);
   Notification(c, opInsert);
+  if (InsertComponentHook()) InsertComponentHook()(this, c);
 }
 void TComponent::RemoveComponent(TComponent* c) {
   Notification(c, opRemove);

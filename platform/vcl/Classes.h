@@ -43,6 +43,13 @@ enum TComponentStateBits : unsigned {
 };
 using TComponentState = unsigned;
 enum TOperation { opInsert, opRemove };
+class TComponent;
+// Runs after each insertion of a component into an owner (a module's own
+// adjustments of what its forms hold). A component given its owner at
+// construction is inserted while it is being built: only its TComponent part
+// exists then.
+using TInsertComponentHook = std::function<void(TComponent* owner, TComponent* component)>;
+void SetInsertComponentHook(TInsertComponentHook hook);
 
 // Components own components: an owner frees what it owns, and every
 // component told with FreeNotification hears of another's end.

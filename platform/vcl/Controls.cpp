@@ -20,6 +20,13 @@ void Erase(std::vector<T>& v, const T& x) {
 }
 }  // namespace
 
+namespace {
+TInsertControlHook& InsertControlHook() {
+  static TInsertControlHook h;
+  return h;
+}
+}  // namespace
+void SetInsertControlHook(TInsertControlHook hook) { InsertControlHook() = std::move(hook); }
 void SetControlExceptionHandler(std::function<void(const std::exception&)> handler) {
   ExceptionHandler() = std::move(handler);
 }
@@ -509,6 +516,7 @@ void TWinControl::InsertControl(TControl* c) {
   if (c->align_ != alNone) Realign();
   c->Invalidate();
   Perform(CM_CONTROLCHANGE, WPARAM(c), 1);
+  if (InsertControlHook()) InsertControlHook()(this, c);
 }
 void TWinControl::RemoveControl(TControl* c) {
   if (c->parent_ != this) return;

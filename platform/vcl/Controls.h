@@ -398,6 +398,9 @@ private:
   TControlCanvas canvas_;
 };
 
+// Runs after each insertion of a control into a parent.
+using TInsertControlHook = std::function<void(TWinControl* parent, TControl* control)>;
+void SetInsertControlHook(TInsertControlHook hook);
 // Sets what runs when a message handler throws (the application's handler).
 void SetControlExceptionHandler(std::function<void(const std::exception&)> handler);
 // The control that owns a window of this layer, or nullptr.

@@ -1,6 +1,19 @@
 #include "Dialogs.h"
 #include "Forms.h"
 
+namespace {
+TMessageDialogHook& MessageDialogHook() {
+  static TMessageDialogHook h;
+  return h;
+}
+TCommonDialogHook& CommonDialogHook() {
+  static TCommonDialogHook h;
+  return h;
+}
+}  // namespace
+void SetMessageDialogHook(TMessageDialogHook hook) { MessageDialogHook() = std::move(hook); }
+void SetCommonDialogHook(TCommonDialogHook hook) { CommonDialogHook() = std::move(hook); }
+
 std::string DefaultDialogCaption(TMsgDlgType type) {
   switch (type) {
     case TMsgDlgType::mtWarning: return "Warning";
@@ -21,6 +34,7 @@ int MessageDlgWithCaption(const std::string& caption, const std::string& message
   r.text = message;
   r.kind = kinds[int(type)];
   r.buttons = buttons ? buttons : unsigned(mbOK);
+  if (MessageDialogHook()) return MessageDialogHook()(r, [&r] { return ShowMessageBox(r); });
   return ShowMessageBox(r);
 }
 
@@ -38,7 +52,8 @@ bool TCommonDialog::Run(TCommonDialogRequest& request, TCommonDialogAnswer& answ
   request.title = Title;
   if (OnShow) OnShow(this);
   std::string error;
-  bool answered = RunCommonDialog(request, answer, &error);
+  auto run = [&] { return RunCommonDialog(request, answer, &error); };
+  bool answered = CommonDialogHook() ? CommonDialogHook()(this, run) : run();
   if (OnClose) OnClose(this);
   if (!answered) throw EInvalidOperation(error);
   return answer.accepted;

@@ -31,6 +31,13 @@ int MessageDlgWithCaption(const std::string& caption, const std::string& message
                           TMsgDlgButtons buttons);
 // A notice with OK, captioned with the application's title.
 void ShowMessage(const std::string& message);
+// Run in place of showing a message dialog or running a common dialog;
+// show() does it and answers what it would have.
+using TMessageDialogHook = std::function<int(const TMessageBoxRequest& request, const std::function<int()>& show)>;
+void SetMessageDialogHook(TMessageDialogHook hook);
+class TCommonDialog;
+using TCommonDialogHook = std::function<bool(TCommonDialog* dialog, const std::function<bool()>& run)>;
+void SetCommonDialogHook(TCommonDialogHook hook);
 
 class TCommonDialog : public TComponent {
 public:

@@ -175,7 +175,19 @@ void TCustomForm::Release() {
   else delete this;
 }
 
+namespace {
+TShowModalHook& ShowModalHook() {
+  static TShowModalHook h;
+  return h;
+}
+}  // namespace
+void SetShowModalHook(TShowModalHook hook) { ShowModalHook() = std::move(hook); }
+
 int TCustomForm::ShowModal() {
+  if (ShowModalHook()) return ShowModalHook()(this, [this] { return RunModal(); });
+  return RunModal();
+}
+int TCustomForm::RunModal() {
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
   if (GetCapture()) ReleaseCapture();
   modal_ = true;

@@ -78,6 +78,7 @@ protected:
   void PlaceAtShow();
 
 private:
+  int RunModal();
   TFormBorderStyle borderStyle_ = bsSizeable;
   TWinControl* activeControl_ = nullptr;
   int modalResult_ = 0;
@@ -92,6 +93,9 @@ public:
 
 // The form a control is placed on, or nullptr.
 TCustomForm* GetParentForm(TControl* control);
+// Runs in place of each ShowModal; show() shows the form modally and answers its result.
+using TShowModalHook = std::function<int(TCustomForm* form, const std::function<int()>& show)>;
+void SetShowModalHook(TShowModalHook hook);
 
 constexpr UINT CS_DROPSHADOW = 0x00020000;
 

@@ -1,12 +1,87 @@
 #include "Graphics.h"
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 COLORREF ColorToRGB(TColor color) {
   if (color == clNone) return RGB(255, 255, 255);
   if (color == clDefault) return RGB(0, 0, 0);
-  if (color & kSystemColor) return GetSysColor(color & 0xFF);
+  if (color < 0) return GetSysColor(color & 0xFF);
   return COLORREF(color) & 0xFFFFFF;
+}
+
+namespace {
+const struct {
+  TColor color;
+  const char* name;
+} kColorNames[] = {
+    {clBlack, "clBlack"},
+    {clMaroon, "clMaroon"},
+    {clGreen, "clGreen"},
+    {clOlive, "clOlive"},
+    {clNavy, "clNavy"},
+    {clPurple, "clPurple"},
+    {clTeal, "clTeal"},
+    {clGray, "clGray"},
+    {clSilver, "clSilver"},
+    {clRed, "clRed"},
+    {clLime, "clLime"},
+    {clYellow, "clYellow"},
+    {clBlue, "clBlue"},
+    {clFuchsia, "clFuchsia"},
+    {clAqua, "clAqua"},
+    {clWhite, "clWhite"},
+    {clScrollBar, "clScrollBar"},
+    {clBackground, "clBackground"},
+    {clActiveCaption, "clActiveCaption"},
+    {clMenu, "clMenu"},
+    {clWindow, "clWindow"},
+    {clWindowFrame, "clWindowFrame"},
+    {clMenuText, "clMenuText"},
+    {clWindowText, "clWindowText"},
+    {clCaptionText, "clCaptionText"},
+    {clHighlight, "clHighlight"},
+    {clHighlightText, "clHighlightText"},
+    {clBtnFace, "clBtnFace"},
+    {clBtnShadow, "clBtnShadow"},
+    {clGrayText, "clGrayText"},
+    {clBtnText, "clBtnText"},
+    {clBtnHighlight, "clBtnHighlight"},
+    {cl3DDkShadow, "cl3DDkShadow"},
+    {cl3DLight, "cl3DLight"},
+    {clInfoText, "clInfoText"},
+    {clInfoBk, "clInfoBk"},
+    {clHotLight, "clHotLight"},
+    {clNone, "clNone"},
+    {clDefault, "clDefault"},
+};
+}  // namespace
+
+bool ColorToIdent(TColor color, std::string& ident) {
+  for (auto& c : kColorNames)
+    if (c.color == color) return ident = c.name, true;
+  return false;
+}
+bool IdentToColor(const std::string& ident, TColor& color) {
+  for (auto& c : kColorNames)
+    if (SameText(c.name, ident)) return color = c.color, true;
+  return false;
+}
+std::string ColorToString(TColor color) {
+  std::string ident;
+  return ColorToIdent(color, ident) ? ident : Format("$%.8X", unsigned(color));
+}
+TColor StringToColor(const std::string& text) {
+  TColor color;
+  const std::string t = Trim(text);
+  if (IdentToColor(t, color)) return color;
+  // Hex colours fill all 32 bits: "$FF00000F" is a system colour.
+  uint32_t bits = 0;
+  if (t.size() > 1 && t[0] == '$') {
+    auto r = std::from_chars(t.data() + 1, t.data() + t.size(), bits, 16);
+    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return TColor(bits);
+  }
+  return TColor(StrToInt(t));
 }
 
 // ---- Fonts, pens, brushes.

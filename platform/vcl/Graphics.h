@@ -14,9 +14,10 @@ inline TRect Rect(int left, int top, int right, int bottom) { return {left, top,
 inline TRect Bounds(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 inline TPoint Point(int x, int y) { return {x, y}; }
 
-// 0x00BBGGRR, or a system colour: 0x80000000 | COLOR_x.
+// 0x00BBGGRR, or a system colour: 0xFF000000 | COLOR_x (any negative value
+// names the system colour of its low byte, as the older 0x80 marking did).
 using TColor = int32_t;
-constexpr TColor kSystemColor = TColor(0x80000000);
+constexpr TColor kSystemColor = TColor(0xFF000000);
 constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080, clNavy = 0x800000,
                  clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF,
                  clLime = 0x00FF00, clYellow = 0x00FFFF, clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
@@ -34,6 +35,12 @@ constexpr TColor clScrollBar = kSystemColor | COLOR_SCROLLBAR, clBackground = kS
                  clHotLight = kSystemColor | COLOR_HOTLIGHT;
 // System colours resolved through GetSysColor; clNone answers white, clDefault black.
 COLORREF ColorToRGB(TColor color);
+// A colour's name ("clBtnFace"), else "$" and eight hex digits; and back
+// (names ignore case; numbers may be decimal or "$" hex).
+std::string ColorToString(TColor color);
+TColor StringToColor(const std::string& text);  // EConvertError for other text
+bool ColorToIdent(TColor color, std::string& ident);
+bool IdentToColor(const std::string& ident, TColor& color);
 
 class EInvalidGraphic : public Exception {
   using Exception::Exception;

@@ -540,3 +540,48 @@ TEST(Form, TheOtherStandardControlsRenderInPlace) {
   EXPECT_FALSE(combo->DroppedDown());
   EXPECT_EQ(combo->Text(), "dc");
 }
+
+TEST(Hooks, InsertionsModalShowingAndDialogsCanBeWrapped) {
+  TScript s;
+  std::vector<std::string> seen;
+  TComponent* inserted = nullptr;
+  SetInsertComponentHook([&](TComponent*, TComponent* c) {
+    inserted = c;
+    seen.push_back("component");
+  });
+  SetInsertControlHook([&](TWinControl*, TControl* c) { seen.push_back("control " + c->ClassName()); });
+  SetShowModalHook([&](TCustomForm* f, const std::function<int()>&) {
+    seen.push_back("modal " + f->Caption());
+    return mrAbort;  // a test mode that never shows the form
+  });
+  SetMessageDialogHook([&](const TMessageBoxRequest& r, const std::function<int()>& show) {
+    seen.push_back("message " + r.caption);
+    return show();
+  });
+  SetCommonDialogHook([&](TCommonDialog* d, const std::function<bool()>& run) {
+    seen.push_back("dialog " + d->Title);
+    return run();
+  });
+  {
+    TForm form(nullptr);
+    form.SetCaption("Options");
+    auto* edit = new TEdit(&form);
+    EXPECT_EQ(inserted, edit);
+    edit->SetParent(&form);
+    EXPECT_EQ(form.ShowModal(), mrAbort);
+    s.boxAnswer = IDOK;
+    MessageDlg("Saved", TMsgDlgType::mtInformation, mbOK);
+    s.answers[TCommonDialogKind::Open] = {false, {}};
+    TOpenDialog open(nullptr);
+    open.Title = "Deck";
+    EXPECT_FALSE(open.Execute());
+  }
+  SetInsertComponentHook(nullptr);
+  SetInsertControlHook(nullptr);
+  SetShowModalHook(nullptr);
+  SetMessageDialogHook(nullptr);
+  SetCommonDialogHook(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"component", "control TEdit", "modal Options", "message Information",
+                                            "dialog Deck"}));
+  EXPECT_EQ(s.boxes.size(), 1u);
+}

@@ -148,3 +148,21 @@ TEST(ImageList, StripsSplitIntoImagesDrawnThroughTheirMasks) {
   EXPECT_EQ(list.Count(), 1);
   EXPECT_THROW(list.Delete(3), EInvalidGraphicOperation);
 }
+
+TEST(Colors, NamesAndNumbersConvertBothWays) {
+  struct {
+    TColor color;
+    const char* text;
+  } cases[] = {
+      {clBtnFace, "clBtnFace"}, {clRed, "clRed"}, {0x00804020, "$00804020"}, {TColor(0xFF00001F), "$FF00001F"}};
+  for (auto& c : cases) {
+    EXPECT_EQ(ColorToString(c.color), c.text);
+    EXPECT_EQ(StringToColor(c.text), c.color);
+  }
+  EXPECT_EQ(StringToColor("CLWINDOW"), clWindow);
+  EXPECT_EQ(StringToColor("255"), clRed);
+  EXPECT_THROW(StringToColor("reddish"), EConvertError);
+  // Both markings of a system colour resolve to it.
+  EXPECT_EQ(ColorToRGB(clBtnFace), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(ColorToRGB(TColor(0x80000000 | COLOR_BTNFACE)), GetSysColor(COLOR_BTNFACE));
+}

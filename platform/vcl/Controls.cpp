@@ -49,6 +49,12 @@ HCURSOR CursorHandle(TCursor c) {
   return IDC_ARROW;
 }
 
+namespace {
+TCursor g_screenCursor = crDefault;
+}  // namespace
+void SetScreenCursor(TCursor cursor) { g_screenCursor = cursor; }
+TCursor ScreenCursor() { return g_screenCursor; }
+
 TShiftState KeyboardShiftState() {
   TShiftState s = 0;
   if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
@@ -831,7 +837,7 @@ void TWinControl::Dispatch(TMessage& m) {
       POINT p;
       GetCursorPos(&p);
       TControl* c = ControlAtPos(ScreenToClient(p), false);
-      TCursor cursor = c && c->Cursor != crDefault ? c->Cursor : Cursor;
+      TCursor cursor = g_screenCursor != crDefault ? g_screenCursor : c && c->Cursor != crDefault ? c->Cursor : Cursor;
       if (HWND(m.WParam) == handle_ && LOWORD(uintptr_t(m.LParam)) == HTCLIENT && cursor != crDefault) {
         SetCursor(CursorHandle(cursor));
         m.Result = 1;

@@ -97,6 +97,9 @@ constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSiz
                   crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crHSplit = -14, crVSplit = -15,
                   crNo = -18, crHandPoint = -21, crSizeAll = -22;
 HCURSOR CursorHandle(TCursor cursor);
+// A cursor other than crDefault shows over every control (the screen's cursor).
+void SetScreenCursor(TCursor cursor);
+TCursor ScreenCursor();
 // The shift state of the keys and buttons now (GetKeyState).
 TShiftState KeyboardShiftState();
 

@@ -451,6 +451,7 @@ TApplication& Application() {
 // ---- Screen.
 void TScreen::SetCursor(TCursor v) {
   cursor_ = v;
+  SetScreenCursor(v);
   ::SetCursor(CursorHandle(v == crDefault ? crArrow : v));
 }
 TStringList* TScreen::Fonts() {

@@ -585,3 +585,26 @@ TEST(Hooks, InsertionsModalShowingAndDialogsCanBeWrapped) {
                                             "dialog Deck"}));
   EXPECT_EQ(s.boxes.size(), 1u);
 }
+
+TEST(Screen, KnowsTheFormsTheActiveControlAndTheCursor) {
+  TTestForm f;
+  const int before = Screen().FormCount();
+  TForm other(nullptr);
+  EXPECT_EQ(Screen().FormCount(), before + 1);
+  f.form->Show();
+  Pump();
+  EXPECT_EQ(Screen().ActiveForm(), f.form);
+  EXPECT_EQ(Screen().ActiveControl(), f.edit);
+  EXPECT_EQ(Screen().PixelsPerInch, 96);
+  struct {
+    TCursor screen;
+    HCURSOR shown;
+  } cursors[] = {{crDefault, IDC_IBEAM}, {crHourGlass, IDC_WAIT}};  // the edit's own, then the screen's
+  for (auto& c : cursors) {
+    Screen().SetCursor(c.screen);
+    InjectMouseMove(f.edit->Handle(), 10 + int(c.screen), 5);
+    Pump();
+    EXPECT_EQ(GetCursor(), c.shown);
+  }
+  Screen().SetCursor(crDefault);
+}

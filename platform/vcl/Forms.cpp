@@ -1,6 +1,6 @@
 #include "Forms.h"
 #include <algorithm>
-#include "WinHooks.h"
+#include <new>
 #include "WinInput.h"
 #include "WinMessageBox.h"
 #include "WinMetrics.h"
@@ -289,7 +289,8 @@ void THintWindow::CreateParams(TCreateParams& p) {
 }
 TRect THintWindow::CalcHintRect(int maxWidth, const std::string& hint) {
   HDC dc = CreateCompatibleDC(0);
-  HGDIOBJ old = SelectObject(dc, Screen().HintFont()->Handle());
+  Font()->Assign(Screen().HintFont());
+  HGDIOBJ old = SelectObject(dc, Font()->Handle());
   RECT r{0, 0, maxWidth, 0};
   DrawTextA(dc, hint.c_str(), int(hint.size()), &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
@@ -314,7 +315,6 @@ void THintWindow::Paint() {
   TRect r = ClientRect();
   c->Brush()->SetColor(Color());
   c->FillRect(r);
-  c->Font()->Assign(Screen().HintFont());
   c->Font()->SetColor(clInfoText);
   c->Brush()->SetStyle(TBrushStyle::bsClear);
   TRect text{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
@@ -324,28 +324,16 @@ void THintWindow::Paint() {
 // ---- Application.
 namespace {
 constexpr uintptr_t kHintShowTimer = 1, kHintHideTimer = 2;
-LRESULT MessageHook(int code, WPARAM w, LPARAM l) {
-  // The application's OnMessage sees each message taken from the queue first.
-  if (code == HC_ACTION && w == PM_REMOVE && Application().OnMessage) {
-    MSG* m = reinterpret_cast<MSG*>(l);
-    bool handled = false;
-    Application().OnMessage(*m, handled);
-    if (handled) m->message = WM_NULL;
-  }
-  return CallNextHookEx(0, code, w, l);
-}
 }  // namespace
 
 TApplication::TApplication() : TComponent(nullptr) {
   timerWindow_ = AllocateHWnd(HintTimerProc, LPARAM(this));
-  hook_ = SetWindowsHookExA(WH_GETMESSAGE, MessageHook, nullptr, GetCurrentThreadId());
   TControl::SetMouseControlListener([this](TControl* c) { MouseControlChanged(c); });
   SetControlExceptionHandler([this](const std::exception& e) { HandleException(e); });
 }
 TApplication::~TApplication() {
   TControl::SetMouseControlListener(nullptr);
   SetControlExceptionHandler(nullptr);
-  if (hook_) UnhookWindowsHookEx(hook_);
   DestroyWindow(timerWindow_);
 }
 void TApplication::ProcessMessages() {
@@ -355,9 +343,15 @@ void TApplication::ProcessMessages() {
       terminated_ = true;
       break;
     }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    Dispatch(msg);
   }
+}
+void TApplication::Dispatch(MSG& msg) {
+  bool handled = false;
+  if (OnMessage) OnMessage(msg, handled);
+  if (handled) return;
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
 }
 bool TApplication::HandleMessage() {
   MSG msg;
@@ -373,8 +367,7 @@ bool TApplication::HandleMessage() {
     terminated_ = true;
     return false;
   }
-  TranslateMessage(&msg);
-  DispatchMessageA(&msg);
+  Dispatch(msg);
   return true;
 }
 void TApplication::Run() {
@@ -422,12 +415,13 @@ void TApplication::MouseControlChanged(TControl* c) {
 void TApplication::CancelHint() {
   KillTimer(timerWindow_, kHintShowTimer);
   KillTimer(timerWindow_, kHintHideTimer);
-  if (hintWindow_) hintWindow_->ReleaseHandle();
+  delete hintWindow_;
+  hintWindow_ = nullptr;
 }
 void TApplication::ShowHintNow() {
   KillTimer(timerWindow_, kHintShowTimer);
   if (!hintControl_ || Hint.empty()) return;
-  if (!hintWindow_) hintWindow_ = new THintWindow(this);
+  if (!hintWindow_) hintWindow_ = new THintWindow(nullptr);
   POINT p;
   GetCursorPos(&p);
   TRect r = hintWindow_->CalcHintRect(Screen().Width(), Hint);
@@ -443,8 +437,13 @@ LRESULT TApplication::HintTimerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   return 0;
 }
 
+// One per module, never destroyed: at the process's end the window manager
+// may be gone before a module's static objects, so the application makes no
+// calls there. It lives in the module's own storage and holds nothing on the
+// heap while idle, so an unloaded module leaves nothing behind.
 TApplication& Application() {
-  static TApplication* app = new TApplication;  // lives as long as the windows it serves
+  alignas(TApplication) static unsigned char storage[sizeof(TApplication)];
+  static TApplication* app = new (storage) TApplication;
   return *app;
 }
 
@@ -471,7 +470,8 @@ TRect TScreen::WorkAreaRect() const {
   return r;
 }
 
+// Its end makes no window-manager calls (the hint font never gets a handle).
 TScreen& Screen() {
-  static TScreen* screen = new TScreen;
-  return *screen;
+  static TScreen screen;
+  return screen;
 }

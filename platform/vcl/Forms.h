@@ -125,7 +125,8 @@ public:
   HWND Handle = 0;
   std::string Title;
   TCustomForm* MainForm = nullptr;
-  // Dispatches every waiting message, then returns.
+  // Dispatches every waiting message, then returns. OnMessage sees each one
+  // first in this and HandleMessage (the modal loops dispatch directly).
   void ProcessMessages();
   // Takes and dispatches one message; with none waiting it idles. False when
   // nothing can come any more (the scripted input ran out) or WM_QUIT came.
@@ -154,6 +155,7 @@ public:
   TNotifyEvent OnHint;
 
 private:
+  void Dispatch(MSG& msg);
   static LRESULT HintTimerProc(HWND h, UINT msg, WPARAM w, LPARAM l);
   void MouseControlChanged(TControl* control);
   void ShowHintNow();
@@ -161,7 +163,6 @@ private:
   TControl* hintControl_ = nullptr;
   THintWindow* hintWindow_ = nullptr;
   HWND timerWindow_ = 0;
-  uintptr_t hook_ = 0;
 };
 
 TApplication& Application();

@@ -410,7 +410,7 @@ TEST(Application, AHintShowsAfterThePauseAndGoesWhenTheMouseLeaves) {
   EXPECT_EQ(Application().HintWindow()->Caption(), "Accept the value");
   InjectMouseMove(f.edit->Handle(), 5, 5);
   Pump();
-  EXPECT_FALSE(Application().HintWindow()->Visible());
+  EXPECT_EQ(Application().HintWindow(), nullptr);  // the hint window goes with the hint
   EXPECT_EQ(Application().Hint, "");
 }
 

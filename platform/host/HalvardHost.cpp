@@ -8,6 +8,7 @@
 #include "HostTrace.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
+#include "WinDialogs.h"
 #include "WinMessageBox.h"
 #include "WinMessages.h"
 #include "WinModules.h"
@@ -548,6 +549,25 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
   TraceFailure("no scripted answer for message box " + Quote(r.caption));
   return DefaultMessageBoxAnswer(r.buttons);
 }
+// A common dialog takes the answer scripted for "Dialog:<Kind>", e.g.
+// --answer "Dialog:Open:Result=True|FileName=/x/deck.nsx".
+bool CommonDialogProvider(const TCommonDialogRequest& r, TCommonDialogAnswer& a) {
+  const std::string name = std::string("Dialog:") + CommonDialogName(r.kind);
+  Trace("dialog " + name + " " + Quote(r.title));
+  if (!HostPtr()) return false;
+  auto& answers = HostPtr()->Options().answers;
+  auto it = std::find_if(answers.begin(), answers.end(), [&](auto& x) { return SameText(x.first, name); });
+  if (it == answers.end()) {
+    TraceFailure("no scripted answer for dialog " + name);
+    return false;
+  }
+  THostParameters p(it->second);
+  for (size_t i = 0; i < p.Count(); ++i) {
+    if (SameText(p.Name(i), "Result")) a.accepted = SameText(p.Value(i), "True") || SameText(p.Value(i), "OK");
+    else a.fields[p.Name(i)] = p.Value(i);
+  }
+  return true;
+}
 // There is no panel on screen: its errors and warnings go to stderr as they come.
 void PanelListener(const char* kind, const char* text, const char* document, const char* callbackParameters) {
   TPanelMessage m{kind ? kind : "", text ? text : "", document ? document : "",
@@ -573,6 +593,7 @@ THalvardHost::THalvardHost(const THostOptions& options) : options_(options), imp
   impl_->scrivel = TIntf<IServerModule>(new TScrivelModule(&impl_->client));
   impl_->modules.push_back({nullptr, impl_->scrivel, "Scrivel", ""});
   SetMessageBoxProvider(MessageBoxProvider);
+  SetCommonDialogProvider(CommonDialogProvider);
 }
 
 THalvardHost::~THalvardHost() {
@@ -584,6 +605,7 @@ THalvardHost::~THalvardHost() {
   impl_->scrivel.Reset();
   DestroyWindow(impl_->window);
   SetMessageBoxProvider(nullptr);
+  SetCommonDialogProvider(nullptr);
 }
 
 IClient* THalvardHost::Client() { return &impl_->client; }

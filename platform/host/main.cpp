@@ -11,7 +11,8 @@
 // Options:
 //   --run-dir DIR          everything halvard writes goes there (default:
 //                          beside the deck; for a script, the current folder)
-//   --answer PROCESS:PARAMS  scripted answer of a "Client:*" process, e.g.
+//   --answer PROCESS:PARAMS  scripted answer of a "Client:*" process or a
+//                          "Dialog:Open|Save|Color|Font|Folder" common dialog, e.g.
 //                          --answer "Client:RunCommonDialog:Result=True|Path=/x"
 //   --confirm yes|no       the answer to Yes/No message boxes
 //   --plugin PATH          load an extra plug-in

@@ -1,10 +1,135 @@
 #include "Classes.h"
+#include <cxxabi.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
+
+std::string TObject::ClassName() const {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : typeid(*this).name();
+  std::free(name);
+  size_t scope = out.rfind("::");
+  return scope == std::string::npos ? out : out.substr(scope + 2);
+}
+
+void TPersistent::Assign(TPersistent* source) {
+  if (source) source->AssignTo(this);
+  else AssignTo(this);
+}
+void TPersistent::AssignTo(TPersistent* dest) {
+  std::string from = dest == this ? std::string("nil") : ClassName();
+  throw EConvertError("Cannot assign a " + from + " to a " + dest->ClassName());
+}
+
+namespace {
+bool IsValidIdent(const std::string& s) {
+  if (s.empty() || !(std::isalpha(uint8_t(s[0])) || s[0] == '_')) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(uint8_t(c)) || c == '_'; });
+}
+template <class T>
+void Erase(std::vector<T>& v, const T& x) {
+  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+}  // namespace
+
+namespace {
+TInsertComponentHook& InsertComponentHook() {
+  static TInsertComponentHook h;
+  return h;
+}
+}  // namespace
+void SetInsertComponentHook(TInsertComponentHook hook) { InsertComponentHook() = std::move(hook); }
+
+TComponent::TComponent(TComponent* owner) {
+  if (owner) owner->InsertComponent(this);
+}
+TComponent::~TComponent() {
+  Destroying();
+  while (!notifies_.empty()) {
+    TComponent* c = notifies_.back();
+    notifies_.pop_back();
+    c->Notification(this, opRemove);
+  }
+  DestroyComponents();
+  if (owner_) owner_->RemoveComponent(this);
+}
+int TComponent::ComponentIndex() const {
+  if (!owner_) return -1;
+  auto& v = owner_->components_;
+  return int(std::find(v.begin(), v.end(), this) - v.begin());
+}
+TComponent* TComponent::FindComponent(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : components_)
+    if (SameText(c->name_, name)) return c;
+  return nullptr;
+}
+void TComponent::SetName(const std::string& name) {
+  if (name == name_) return;
+  if (!name.empty() && !IsValidIdent(name)) throw EComponentError("'" + name + "' is not a valid component name");
+  if (owner_) {
+    TComponent* other = owner_->FindComponent(name);
+    if (other && other != this) throw EComponentError("A component named " + name + " already exists");
+  }
+  name_ = name;
+}
+void TComponent::InsertComponent(TComponent* c) {
+  if (c->owner_) c->owner_->RemoveComponent(c);
+  if (!c->name_.empty() && FindComponent(c->name_))
+    throw EComponentError("A component named " + c->name_ + " already exists");
+  components_.push_back(c);
+  c->owner_ = this;
+  if (state_ & csDesigning) c->SetDesigning(true);
+  Notification(c, opInsert);
+  if (InsertComponentHook()) InsertComponentHook()(this, c);
+}
+void TComponent::RemoveComponent(TComponent* c) {
+  Notification(c, opRemove);
+  Erase(components_, c);
+  c->owner_ = nullptr;
+}
+void TComponent::DestroyComponents() {
+  while (!components_.empty()) {
+    TComponent* c = components_.back();
+    RemoveComponent(c);
+    delete c;
+  }
+}
+void TComponent::Destroying() {
+  if (state_ & csDestroying) return;
+  state_ |= csDestroying;
+  for (TComponent* c : components_) c->Destroying();
+}
+void TComponent::FreeNotification(TComponent* c) {
+  state_ |= csFreeNotification;
+  if (!c || (owner_ && c->owner_ == owner_)) return;  // the owner tells those already
+  if (std::find(notifies_.begin(), notifies_.end(), c) != notifies_.end()) return;
+  notifies_.push_back(c);
+  c->FreeNotification(this);
+}
+void TComponent::RemoveFreeNotification(TComponent* c) {
+  auto it = std::find(notifies_.begin(), notifies_.end(), c);
+  if (it == notifies_.end()) return;
+  notifies_.erase(it);
+  c->RemoveFreeNotification(this);
+}
+void TComponent::SetDesigning(bool designing) {
+  if (designing) state_ |= csDesigning;
+  else state_ &= ~csDesigning;
+  for (TComponent* c : components_) c->SetDesigning(designing);
+}
+void TComponent::Notification(TComponent* c, TOperation operation) {
+  if (operation == opRemove && c) RemoveFreeNotification(c);
+  for (TComponent* owned : components_)
+    if (owned != c) owned->Notification(c, operation);
+}
 
 int TStringList::Compare(const std::string& a, const std::string& b) const {
   if (CaseSensitive) return a < b ? -1 : a == b ? 0 : 1;

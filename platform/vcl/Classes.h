@@ -1,6 +1,7 @@
 #pragma once
 // String lists and streams of the class library.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,85 @@
 class TObject {
 public:
   virtual ~TObject() = default;
+  // The class's own name, as the messages of the library quote it.
+  std::string ClassName() const;
+};
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+class EComponentError : public Exception {
+  using Exception::Exception;
+};
+class EReadError : public Exception {
+  using Exception::Exception;
+};
+
+class TPersistent : public TObject {
+public:
+  // Copies what it can of source; a class that knows neither side raises
+  // EConvertError "Cannot assign a X to a Y".
+  virtual void Assign(TPersistent* source);
+
+protected:
+  virtual void AssignTo(TPersistent* dest);
+};
+
+enum TComponentStateBits : unsigned {
+  csLoading = 1u << 0,
+  csReading = 1u << 1,
+  csWriting = 1u << 2,
+  csDestroying = 1u << 3,
+  csDesigning = 1u << 4,
+  csFreeNotification = 1u << 5
+};
+using TComponentState = unsigned;
+enum TOperation { opInsert, opRemove };
+class TComponent;
+// Runs after each insertion of a component into an owner (a module's own
+// adjustments of what its forms hold). A component given its owner at
+// construction is inserted while it is being built: only its TComponent part
+// exists then.
+using TInsertComponentHook = std::function<void(TComponent* owner, TComponent* component)>;
+void SetInsertComponentHook(TInsertComponentHook hook);
+
+// Components own components: an owner frees what it owns, and every
+// component told with FreeNotification hears of another's end.
+class TComponent : public TPersistent {
+public:
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+  TComponent* Owner() const { return owner_; }
+  int ComponentCount() const { return int(components_.size()); }
+  TComponent* Components(int i) const { return components_.at(size_t(i)); }
+  int ComponentIndex() const;
+  TComponent* FindComponent(const std::string& name) const;
+  const std::string& Name() const { return name_; }
+  // Names are identifiers, unique (ignoring case) among the owner's components.
+  virtual void SetName(const std::string& name);
+  TComponentState ComponentState() const { return state_; }
+  void InsertComponent(TComponent* component);
+  void RemoveComponent(TComponent* component);
+  void DestroyComponents();
+  // Marks this and what it owns as going away (csDestroying).
+  void Destroying();
+  void FreeNotification(TComponent* component);
+  void RemoveFreeNotification(TComponent* component);
+  // Reading a form's definition ends by calling Loaded on each component.
+  void BeginLoading() { state_ |= csLoading; }
+  virtual void Loaded() { state_ &= ~csLoading; }
+  void SetDesigning(bool designing);
+  intptr_t Tag = 0;
+
+protected:
+  // Told of components inserted into or removed from the owner, and of the
+  // end of those this one asked to hear about.
+  virtual void Notification(TComponent* component, TOperation operation);
+
+private:
+  TComponent* owner_ = nullptr;
+  std::string name_;
+  TComponentState state_ = 0;
+  std::vector<TComponent*> components_, notifies_;
 };
 
 class EStreamError : public Exception {

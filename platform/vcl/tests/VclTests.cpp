@@ -75,3 +75,64 @@ TEST(Streams, MemoryStreamReadsWhatWasWritten) {
   EXPECT_THROW(m.ReadBuffer(buf, 3), EStreamError);
   EXPECT_THROW(TFileStream("/no/such/file", fmOpenRead), EStreamError);
 }
+
+namespace {
+// A component that records what it was told.
+struct TWatcher : TComponent {
+  using TComponent::TComponent;
+  std::vector<std::string> heard;
+  void Notification(TComponent* c, TOperation op) override {
+    heard.push_back((op == opInsert ? "+" : "-") + c->Name());
+    TComponent::Notification(c, op);
+  }
+};
+struct TCounted : TComponent {
+  using TComponent::TComponent;
+  static inline int alive = 0;
+  TCounted(TComponent* owner, int) : TComponent(owner) { ++alive; }
+  ~TCounted() override { --alive; }
+};
+}  // namespace
+
+TEST(Components, OwnersFreeWhatTheyOwnAndNamesAreUniqueIdentifiers) {
+  auto* owner = new TWatcher(nullptr);
+  auto* a = new TCounted(owner, 0);
+  a->SetName("EditA");
+  auto* b = new TCounted(owner, 0);
+  EXPECT_EQ(owner->ComponentCount(), 2);
+  EXPECT_EQ(owner->FindComponent("edita"), a);
+  EXPECT_EQ(b->ComponentIndex(), 1);
+  struct {
+    const char* name;
+    bool ok;
+  } names[] = {{"editA", false}, {"1x", false}, {"a b", false}, {"_Ok2", true}, {"", true}};
+  for (auto& c : names) {
+    if (c.ok) EXPECT_NO_THROW(b->SetName(c.name)) << c.name;
+    else EXPECT_THROW(b->SetName(c.name), EComponentError) << c.name;
+  }
+  b->SetName("B");
+  delete b;
+  EXPECT_EQ(owner->ComponentCount(), 1);
+  EXPECT_EQ(owner->heard, (std::vector<std::string>{"+", "+", "-B"}));
+  delete owner;
+  EXPECT_EQ(TCounted::alive, 0);
+}
+
+TEST(Components, FreeNotificationReachesComponentsOfOtherOwners) {
+  TWatcher formA(nullptr), formB(nullptr);
+  auto* list = new TWatcher(&formA);
+  list->SetName("Images");
+  auto* user = new TWatcher(&formB);
+  list->FreeNotification(user);
+  user->heard.clear();
+  delete list;
+  EXPECT_EQ(user->heard, (std::vector<std::string>{"-Images"}));
+  // Assigning between unrelated classes names both.
+  TPersistent p;
+  try {
+    formA.Assign(&p);
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Cannot assign a TPersistent to a TWatcher");
+  }
+}

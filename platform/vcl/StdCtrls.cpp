@@ -1,0 +1,738 @@
+#include "StdCtrls.h"
+#include <algorithm>
+#include <cctype>
+#include "Forms.h"
+#include "WinCaret.h"
+#include "WinInput.h"
+#include "WinMetrics.h"
+#include "WinWindows.h"
+
+namespace {
+constexpr UINT kCloseUp = CM_BASE + 0x100;  // wParam 1: take the list's item
+TRect Inflated(TRect r, int dx, int dy) { return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy}; }
+bool Inside(const TRect& r, TPoint p) { return p.x >= r.left && p.y >= r.top && p.x < r.right && p.y < r.bottom; }
+// Text in the control's colour, grey and embossed when disabled.
+void DrawCaption(TCanvas* c, TRect r, const std::string& text, UINT flags, bool enabled, TColor color) {
+  c->Brush()->SetStyle(TBrushStyle::bsClear);
+  if (!enabled) {
+    TRect shifted{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
+    c->Font()->SetColor(clBtnHighlight);
+    c->TextRect(shifted, text, flags);
+    color = clBtnShadow;
+  }
+  c->Font()->SetColor(color);
+  c->TextRect(r, text, flags);
+}
+}  // namespace
+
+bool IsAccel(char key, const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i)
+    if (caption[i] == '&') {
+      if (caption[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      return std::toupper(uint8_t(caption[i + 1])) == std::toupper(uint8_t(key));
+    }
+  return false;
+}
+
+// ---- Label.
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
+  ControlStyle |= csOpaque;
+  ControlStyle &= ~csCaptureMouse;
+  SetBounds(0, 0, 65, 17);
+  SetParentColor(true);
+}
+void TCustomLabel::SetAlignment(TAlignment v) {
+  alignment_ = v;
+  Invalidate();
+}
+void TCustomLabel::SetLayout(TTextLayout v) {
+  layout_ = v;
+  Invalidate();
+}
+void TCustomLabel::SetAutoSize(bool v) {
+  autoSize_ = v;
+  AdjustBounds();
+}
+void TCustomLabel::SetWordWrap(bool v) {
+  wordWrap_ = v;
+  AdjustBounds();
+}
+void TCustomLabel::SetTransparent(bool v) {
+  if (v) ControlStyle &= ~csOpaque;
+  else ControlStyle |= csOpaque;
+  Invalidate();
+}
+UINT TCustomLabel::DrawFlags() const {
+  static const UINT align[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+  return DT_EXPANDTABS | align[alignment_] | (wordWrap_ ? DT_WORDBREAK : 0) | (ShowAccelChar ? 0 : DT_NOPREFIX);
+}
+void TCustomLabel::AdjustBounds() { SetBounds(Left(), Top(), Width(), Height()); }
+void TCustomLabel::SetBounds(int l, int t, int w, int h) {
+  if (autoSize_ && !(ComponentState() & csLoading)) {
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, Font()->Handle());
+    TRect r = Rect(0, 0, wordWrap_ ? w : 0, 0);
+    std::string text = Caption().empty() ? std::string(" ") : Caption();
+    DrawTextA(dc, text.c_str(), int(text.size()), &r, DrawFlags() | DT_CALCRECT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    if (alignment_ == taRightJustify) l += w - r.right;
+    else if (alignment_ == taCenter) l += (w - r.right) / 2;
+    w = r.right, h = r.bottom;
+  }
+  TGraphicControl::SetBounds(l, t, w, h);
+}
+void TCustomLabel::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  if (!Transparent()) {
+    c->Brush()->SetColor(Color());
+    c->Brush()->SetStyle(TBrushStyle::bsSolid);
+    c->FillRect(r);
+  }
+  UINT flags = DrawFlags();
+  if (layout_ != tlTop) {
+    TRect box = r;
+    c->TextRect(box, Caption(), flags | DT_CALCRECT);
+    int dy = r.bottom - box.bottom;
+    r.top += layout_ == tlCenter ? dy / 2 : dy;
+  }
+  DrawCaption(c, r, Caption(), flags, Enabled(), Font()->Color());
+}
+void TCustomLabel::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case CM_TEXTCHANGED:
+    case CM_FONTCHANGED:
+      AdjustBounds();
+      Invalidate();
+      return;
+    case CM_DIALOGCHAR:
+      if (FocusControl && ShowAccelChar && IsAccel(char(m.WParam), Caption()) && FocusControl->CanFocus()) {
+        FocusControl->SetFocus();
+        m.Result = 1;
+      }
+      return;
+    default: TGraphicControl::Dispatch(m);
+  }
+}
+
+// ---- Edit.
+TCustomEdit::TCustomEdit(TComponent* owner) : TCustomControl(owner) {
+  SetBounds(0, 0, 121, 21);
+  SetTabStop(true);
+  Cursor = crIBeam;
+  ControlStyle |= csOpaque;
+  ControlStyle &= ~csSetCaption;
+}
+void TCustomEdit::SetSelStart(int v) {
+  selStart_ = anchor_ = std::clamp(v, 0, int(GetText().size()));
+  selLength_ = 0;
+  PlaceCaret();
+  Invalidate();
+}
+void TCustomEdit::SetSelLength(int v) {
+  selLength_ = std::clamp(v, 0, int(GetText().size()) - selStart_);
+  Invalidate();
+}
+std::string TCustomEdit::SelText() const { return GetText().substr(size_t(selStart_), size_t(selLength_)); }
+void TCustomEdit::SetSelText(const std::string& v) {
+  std::string t = GetText();
+  std::string in = v;
+  if (MaxLength > 0) in = in.substr(0, size_t(std::max(0, MaxLength - int(t.size()) + selLength_)));
+  t.replace(size_t(selStart_), size_t(selLength_), in);
+  int caret = selStart_ + int(in.size());
+  SetText(t);
+  selStart_ = anchor_ = caret;
+  selLength_ = 0;
+  Modified = true;
+  PlaceCaret();
+}
+void TCustomEdit::SelectAll() {
+  selStart_ = 0, anchor_ = 0;
+  selLength_ = int(GetText().size());
+  Invalidate();
+}
+void TCustomEdit::Change() {
+  if (OnChange) OnChange(this);
+}
+TPoint TCustomEdit::CaretPoint(int position) {
+  std::string t = GetText();
+  int line = 0, start = 0;
+  if (MultiLine())
+    for (int i = 0; i < position; ++i)
+      if (t[size_t(i)] == '\n') ++line, start = i + 1;
+  std::string run = t.substr(size_t(start), size_t(position - start));
+  if (!run.empty() && run.back() == '\r') run.pop_back();
+  if (PasswordChar) run.assign(run.size(), PasswordChar);
+  int inset = BorderStyle == bsSingle ? 3 : 1;
+  return {inset + Canvas()->TextWidth(run), inset + line * Canvas()->TextHeight("Wg")};
+}
+void TCustomEdit::PlaceCaret() {
+  if (!Focused()) return;
+  Canvas()->Font()->Assign(Font());
+  TPoint p = CaretPoint(selStart_ + (selStart_ < anchor_ ? 0 : selLength_));
+  SetCaretPos(p.x, p.y);
+}
+int TCustomEdit::CharAt(int x, int y) {
+  std::string t = GetText();
+  Canvas()->Font()->Assign(Font());
+  int best = 0, bestDistance = 1 << 30;
+  for (int i = 0; i <= int(t.size()); ++i) {
+    if (i > 0 && t[size_t(i - 1)] == '\r') continue;
+    TPoint p = CaretPoint(i);
+    int lineHeight = Canvas()->TextHeight("Wg");
+    int d = std::abs(p.x - x) + (y >= p.y && y < p.y + lineHeight ? 0 : 100000 * std::abs(p.y - y));
+    if (d < bestDistance) best = i, bestDistance = d;
+  }
+  return best;
+}
+void TCustomEdit::Type(char ch) {
+  if (ReadOnly) return;
+  if (ch == '\b') {
+    if (!selLength_ && selStart_ > 0) {
+      bool crlf = MultiLine() && selStart_ > 1 && GetText().compare(size_t(selStart_ - 2), 2, "\r\n") == 0;
+      selStart_ -= crlf ? 2 : 1;
+      selLength_ = crlf ? 2 : 1;
+    }
+    SetSelText("");
+  } else if (ch == '\r' && MultiLine()) SetSelText("\r\n");
+  else if (uint8_t(ch) >= 32 && ch != 127) SetSelText(std::string(1, ch));
+}
+void TCustomEdit::Key(WORD key) {
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  int caret = selStart_ + (selStart_ < anchor_ ? 0 : selLength_);
+  const int n = int(GetText().size());
+  switch (key) {
+    case VK_LEFT: caret = std::max(0, caret - 1); break;
+    case VK_RIGHT: caret = std::min(n, caret + 1); break;
+    case VK_HOME: caret = 0; break;
+    case VK_END: caret = n; break;
+    case VK_DELETE:
+      if (ReadOnly) return;
+      if (!selLength_ && selStart_ < n) selLength_ = 1;
+      SetSelText("");
+      return;
+    default: return;
+  }
+  if (!shift) anchor_ = caret;
+  selStart_ = std::min(anchor_, caret);
+  selLength_ = std::abs(caret - anchor_);
+  PlaceCaret();
+  Invalidate();
+}
+void TCustomEdit::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL; return;
+    case WM_CHAR: Type(char(m.WParam)); return;
+    case WM_KEYDOWN: Key(WORD(m.WParam)); return;
+    case WM_SETFOCUS:
+      Canvas()->Font()->Assign(Font());
+      CreateCaret(Handle(), 0, 1, Canvas()->TextHeight("Wg"));
+      if (AutoSelect && !MultiLine()) SelectAll();
+      PlaceCaret();
+      ShowCaret(Handle());
+      Invalidate();
+      return;
+    case WM_KILLFOCUS:
+      DestroyCaret();
+      Invalidate();
+      return;
+    case WM_LBUTTONDOWN:
+      if (CanFocus() && !Focused()) SetFocus();
+      SetSelStart(CharAt(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)));
+      TCustomControl::Dispatch(m);
+      return;
+    case CM_TEXTCHANGED:
+      selStart_ = std::min(selStart_, int(GetText().size()));
+      selLength_ = std::min(selLength_, int(GetText().size()) - selStart_);
+      anchor_ = std::min(anchor_, int(GetText().size()));
+      Invalidate();
+      Change();
+      return;
+    case CM_ENTER: TCustomControl::Dispatch(m); return;
+    default: TCustomControl::Dispatch(m);
+  }
+}
+void TCustomEdit::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush()->SetColor(Enabled() ? Color() : clBtnFace);
+  c->FillRect(r);
+  if (BorderStyle == bsSingle) DrawEdge(c->Handle(), &r, EDGE_SUNKEN, BF_RECT);
+  Canvas()->Font()->Assign(Font());
+  std::string t = GetText();
+  if (PasswordChar) t.assign(t.size(), PasswordChar);
+  const bool selected = Focused() && selLength_ > 0;
+  const int lineHeight = c->TextHeight("Wg"), inset = BorderStyle == bsSingle ? 3 : 1;
+  c->Brush()->SetStyle(TBrushStyle::bsClear);
+  c->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
+  int y = inset, start = 0;
+  for (size_t i = 0; i <= t.size(); ++i) {
+    if (i < t.size() && !(MultiLine() && t[i] == '\n')) continue;
+    std::string line = t.substr(size_t(start), i - size_t(start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    TRect box = Inflated(r, -2, -2);
+    c->TextRect(box, inset, y, line);
+    // The selected part, in the highlight colours.
+    int a = std::max(selStart_, start), b = std::min(selStart_ + selLength_, start + int(line.size()));
+    if (selected && a < b) {
+      int x0 = inset + c->TextWidth(line.substr(0, size_t(a - start)));
+      std::string part = line.substr(size_t(a - start), size_t(b - a));
+      TRect sel{x0, y, x0 + c->TextWidth(part), y + lineHeight};
+      c->Brush()->SetColor(clHighlight);
+      c->Brush()->SetStyle(TBrushStyle::bsSolid);
+      c->FillRect(sel);
+      c->Brush()->SetStyle(TBrushStyle::bsClear);
+      c->Font()->SetColor(clHighlightText);
+      c->TextRect(sel, x0, y, part);
+      c->Font()->SetColor(Font()->Color());
+    }
+    y += lineHeight;
+    start = int(i) + 1;
+  }
+}
+
+// ---- Memo.
+TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
+  SetBounds(0, 0, 185, 89);
+  lines_.Sorted = false;
+}
+std::string TMemo::GetText() const {
+  std::string out;
+  for (int i = 0; i < lines_.Count(); ++i) out += lines_.Strings(i) + (i + 1 < lines_.Count() ? "\r\n" : "");
+  return out;
+}
+void TMemo::SetText(const std::string& v) {
+  if (v == GetText()) return;
+  lines_.SetText(v);
+  if (!v.empty() && v.back() == '\n') lines_.Add("");  // a trailing break starts a new line
+  if (HandleAllocated()) SetWindowTextA(Handle(), v.c_str());
+  Perform(CM_TEXTCHANGED);
+}
+void TMemo::Dispatch(TMessage& m) {
+  if (m.Msg == WM_GETDLGCODE) {
+    m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (WantReturns ? DLGC_WANTALLKEYS : 0) | (WantTabs ? DLGC_WANTTAB : 0);
+    return;
+  }
+  if (m.Msg == WM_KEYDOWN && m.WParam == VK_RETURN && !WantReturns) return;
+  TCustomEdit::Dispatch(m);
+}
+
+// ---- Button.
+TButton::TButton(TComponent* owner) : TCustomControl(owner) {
+  SetBounds(0, 0, 75, 25);
+  SetTabStop(true);
+  SetColor(clBtnFace);
+  ControlStyle = csSetCaption | csCaptureMouse | csClickEvents | csDoubleClicks | csOpaque;
+}
+void TButton::SetDefault(bool v) {
+  default_ = v;
+  TCustomForm* form = GetParentForm(this);
+  active_ = v && (!form || !dynamic_cast<TButton*>(form->ActiveControl()));
+  Invalidate();
+}
+void TButton::Click() {
+  if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(ModalResult);
+  TCustomControl::Click();
+}
+void TButton::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE: m.Result = DLGC_BUTTON; return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (CanFocus() && !Focused()) SetFocus();
+      pressed_ = true;
+      Invalidate();
+      TCustomControl::Dispatch(m);
+      return;
+    case WM_MOUSEMOVE:
+      if (ControlState & csLButtonDown) {
+        bool in = Inside(ClientRect(), {GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)});
+        if (in != pressed_) pressed_ = in, Invalidate();
+      }
+      break;
+    case WM_LBUTTONUP:
+      pressed_ = false;
+      Invalidate();
+      break;
+    case WM_KEYDOWN:
+      if (m.WParam == VK_SPACE) pressed_ = true, Invalidate();
+      return;
+    case WM_KEYUP:
+      if (m.WParam == VK_SPACE && pressed_) {
+        pressed_ = false;
+        Invalidate();
+        Click();
+      }
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: Invalidate(); break;
+    case CM_FOCUSCHANGED: {
+      auto* focused = reinterpret_cast<TControl*>(m.LParam);
+      bool active = dynamic_cast<TButton*>(focused) ? focused == this : default_;
+      if (active != active_) active_ = active, Invalidate();
+      return;
+    }
+    case CM_DIALOGKEY:
+      if (((m.WParam == VK_RETURN && active_) || (m.WParam == VK_ESCAPE && Cancel)) && m.LParam == 0 && CanFocus()) {
+        Click();
+        m.Result = 1;
+      }
+      return;
+    case CM_DIALOGCHAR:
+      if (IsAccel(char(m.WParam), Caption()) && CanFocus()) {
+        Click();
+        m.Result = 1;
+      }
+      return;
+    default: break;
+  }
+  TCustomControl::Dispatch(m);
+}
+void TButton::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  if (active_ || Focused()) {
+    c->Brush()->SetColor(clWindowFrame);
+    c->FrameRect(r);
+    r = Inflated(r, -1, -1);
+  }
+  DrawFrameControl(c->Handle(), &r, DFC_BUTTON,
+                   DFCS_BUTTONPUSH | (pressed_ ? DFCS_PUSHED : 0) | (Enabled() ? 0 : DFCS_INACTIVE));
+  TRect text = pressed_ ? TRect{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1} : r;
+  DrawCaption(c, text, Caption(), DT_CENTER | DT_VCENTER | DT_SINGLELINE, Enabled(), Font()->Color());
+  if (Focused()) {
+    TRect focus = Inflated(r, -3, -3);
+    DrawFocusRect(c->Handle(), &focus);
+  }
+}
+
+// ---- Check boxes and radio buttons.
+TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TCustomControl(owner) {
+  SetBounds(0, 0, 97, 17);
+  SetTabStop(true);
+  SetParentColor(true);
+  ControlStyle = csSetCaption | csCaptureMouse | csClickEvents | csDoubleClicks;
+}
+void TCustomCheckBox::SetState(TCheckBoxState v) {
+  if (v == state_) return;
+  state_ = v;
+  Invalidate();
+  if (!(ComponentState() & csLoading)) TCustomControl::Click();
+}
+void TCustomCheckBox::Toggle() {
+  SetState(state_ == cbUnchecked ? (AllowGrayed ? cbGrayed : cbChecked)
+           : state_ == cbChecked ? cbUnchecked
+                                 : cbChecked);
+}
+void TRadioButton::SetState(TCheckBoxState v) {
+  if (v == cbGrayed) v = cbChecked;
+  if (v == state_) return;
+  if (v == cbChecked && Parent())
+    for (int i = 0; i < Parent()->ControlCount(); ++i)
+      if (auto* other = dynamic_cast<TRadioButton*>(Parent()->Controls(i)); other && other != this)
+        other->SetState(cbUnchecked);
+  TCustomCheckBox::SetState(v);
+}
+void TCustomCheckBox::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE: m.Result = DLGC_BUTTON; return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (CanFocus() && !Focused()) SetFocus();
+      ControlState |= csLButtonDown;
+      return;
+    case WM_LBUTTONUP:
+      if ((ControlState & csLButtonDown) && Inside(ClientRect(), {GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)}))
+        Toggle();
+      ControlState &= ~csLButtonDown;
+      return;
+    case WM_KEYUP:
+      if (m.WParam == VK_SPACE) Toggle();
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: Invalidate(); break;
+    case CM_DIALOGCHAR:
+      if (IsAccel(char(m.WParam), Caption()) && CanFocus()) {
+        SetFocus();
+        Toggle();
+        m.Result = 1;
+      }
+      return;
+    default: break;
+  }
+  TCustomControl::Dispatch(m);
+}
+void TCustomCheckBox::Paint() {
+  TCanvas* c = Canvas();
+  const int box = 13, h = Height();
+  TRect r = ClientRect();
+  c->Brush()->SetColor(Color());
+  c->FillRect(r);
+  const bool right = Alignment == taRightJustify;
+  TRect b = right ? Bounds(0, (h - box) / 2, box, box) : Bounds(r.right - box, (h - box) / 2, box, box);
+  UINT state = (Radio() ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK) | (state_ != cbUnchecked ? DFCS_CHECKED : 0) |
+               (Enabled() ? 0 : DFCS_INACTIVE);
+  DrawFrameControl(c->Handle(), &b, DFC_BUTTON, state);
+  TRect text = right ? TRect{box + 4, 0, r.right, h} : TRect{0, 0, r.right - box - 4, h};
+  TRect box2 = text;
+  c->TextRect(box2, Caption(), DT_SINGLELINE | DT_CALCRECT);
+  int dy = (h - (box2.bottom - box2.top)) / 2;
+  text.top = dy;
+  DrawCaption(c, text, Caption(), DT_SINGLELINE, Enabled(), Font()->Color());
+  if (Focused()) {
+    TRect focus{text.left - 1, dy - 1, text.left + (box2.right - box2.left) + 1, dy + (box2.bottom - box2.top) + 1};
+    DrawFocusRect(c->Handle(), &focus);
+  }
+}
+
+// ---- List box.
+TCustomListBox::TCustomListBox(TComponent* owner) : TCustomControl(owner) {
+  SetBounds(0, 0, 121, 97);
+  SetTabStop(true);
+  ControlStyle |= csOpaque;
+}
+void TCustomListBox::SetItemIndex(int v) {
+  v = std::clamp(v, -1, items_.Count() - 1);
+  if (v == itemIndex_) return;
+  itemIndex_ = v;
+  const int visible = std::max(1, (Height() - 4) / ItemHeight);
+  if (v >= 0 && v < TopIndex) TopIndex = v;
+  if (v >= TopIndex + visible) TopIndex = v - visible + 1;
+  Invalidate();
+}
+int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
+  int i = TopIndex + (p.y - 2) / ItemHeight;
+  if (i >= 0 && i < items_.Count()) return i;
+  return existing ? -1 : items_.Count();
+}
+void TCustomListBox::Pick(int index) {
+  if (index < 0 || index == itemIndex_) return;
+  SetItemIndex(index);
+  Click();
+}
+void TCustomListBox::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case WM_LBUTTONDOWN:
+      if (CanFocus() && !Focused()) SetFocus();
+      Pick(ItemAtPos({GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)}, true));
+      ControlState &= ~csLButtonDown;
+      return;
+    case WM_KEYDOWN: {
+      const int page = std::max(1, (Height() - 4) / ItemHeight), last = items_.Count() - 1;
+      int i = itemIndex_;
+      switch (m.WParam) {
+        case VK_UP: i = std::max(0, i - 1); break;
+        case VK_DOWN: i = std::min(last, i + 1); break;
+        case VK_HOME: i = 0; break;
+        case VK_END: i = last; break;
+        case VK_PRIOR: i = std::max(0, i - page); break;
+        case VK_NEXT: i = std::min(last, i + page); break;
+        default: return;
+      }
+      Pick(i);
+      return;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: Invalidate(); break;
+    default: break;
+  }
+  TCustomControl::Dispatch(m);
+}
+void TCustomListBox::DrawItem(int index, TRect r, TOwnerDrawState state) {
+  if (Style == lbOwnerDrawFixed && OnDrawItem) return OnDrawItem(this, index, r, state);
+  TCanvas* c = Canvas();
+  c->Brush()->SetStyle(TBrushStyle::bsSolid);
+  c->Brush()->SetColor(state & odSelected ? clHighlight : Color());
+  c->FillRect(r);
+  c->Brush()->SetStyle(TBrushStyle::bsClear);
+  c->Font()->SetColor(state & odSelected ? clHighlightText : Font()->Color());
+  c->TextRect(r, r.left + 2, r.top, items_.Strings(index));
+}
+void TCustomListBox::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush()->SetColor(Color());
+  c->FillRect(r);
+  DrawEdge(c->Handle(), &r, EDGE_SUNKEN, BF_RECT);
+  for (int i = TopIndex; i < items_.Count(); ++i) {
+    TRect item{2, 2 + (i - TopIndex) * ItemHeight, r.right - 2, 2 + (i - TopIndex + 1) * ItemHeight};
+    if (item.top >= r.bottom - 2) break;
+    TOwnerDrawState s =
+        (i == itemIndex_ ? unsigned(odSelected) : 0u) | (Focused() && i == itemIndex_ ? unsigned(odFocused) : 0u);
+    int saved = SaveDC(c->Handle());
+    IntersectClipRect(c->Handle(), 2, 2, r.right - 2, r.bottom - 2);
+    DrawItem(i, item, s);
+    RestoreDC(c->Handle(), saved);
+    if (s & odFocused) DrawFocusRect(c->Handle(), &item);
+  }
+}
+
+// ---- Combo box.
+// The dropped-down list: a popup window under the combo box.
+class TCustomComboBox::TDropList : public TCustomListBox {
+public:
+  TDropList(TCustomComboBox* combo) : TCustomListBox(nullptr), combo_(combo) {
+    Items()->SetText(combo->items_.Text());
+    ItemHeight = combo->ItemHeight;
+    SetTabStop(false);
+    TPoint p = combo->ClientToScreen({0, combo->Height()});
+    int rows = std::clamp(combo->items_.Count(), 1, combo->DropDownCount);
+    SetBounds(p.x, p.y, combo->Width(), rows * ItemHeight + 4);
+    SetItemIndex(combo->itemIndex_);
+    ParentWindow = combo->Handle();
+    HandleNeeded();
+    ShowWindow(Handle(), SW_SHOWNA);
+  }
+
+protected:
+  void CreateParams(TCreateParams& p) override {
+    TCustomListBox::CreateParams(p);
+    p.Style = WS_POPUP | WS_CLIPSIBLINGS;
+    p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  }
+  // A click picks the item and asks the combo box to close the list, which
+  // deletes this window once its message is done.
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == WM_LBUTTONDOWN) {
+      int i = ItemAtPos({GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)}, true);
+      if (i >= 0) SetItemIndex(i);
+      PostMessageA(combo_->Handle(), kCloseUp, 1, 0);
+      return;
+    }
+    if (m.Msg == WM_MOUSEACTIVATE) {
+      m.Result = MA_NOACTIVATE;
+      return;
+    }
+    TCustomListBox::Dispatch(m);
+  }
+
+private:
+  TCustomComboBox* combo_;
+};
+
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomEdit(owner) { SetBounds(0, 0, 145, 21); }
+TCustomComboBox::~TCustomComboBox() { delete list_; }
+void TCustomComboBox::SetItemIndex(int v) {
+  v = std::clamp(v, -1, items_.Count() - 1);
+  itemIndex_ = v;
+  SetText(v >= 0 ? items_.Strings(v) : std::string());
+  SelectAll();
+}
+void TCustomComboBox::Select(int index) {
+  if (index < 0 || index == itemIndex_) return;
+  SetItemIndex(index);
+  if (OnSelect) OnSelect(this);
+}
+void TCustomComboBox::SetDroppedDown(bool v) {
+  if (v == DroppedDown()) return;
+  if (v) {
+    if (OnDropDown) OnDropDown(this);
+    list_ = new TDropList(this);
+  } else {
+    TDropList* l = list_;
+    list_ = nullptr;
+    delete l;
+    if (OnCloseUp) OnCloseUp(this);
+  }
+  Invalidate();
+}
+void TCustomComboBox::Dispatch(TMessage& m) {
+  const bool listOnly = Style == csDropDownList || Style == csOwnerDrawFixed || Style == csOwnerDrawVariable;
+  switch (m.Msg) {
+    case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (DroppedDown() ? DLGC_WANTALLKEYS : 0); return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if ((m.WParam == VK_DOWN && (GetKeyState(VK_MENU) < 0)) || m.WParam == VK_F4) {
+        SetDroppedDown(!DroppedDown());
+        return;
+      }
+      if (DroppedDown() && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) {
+        if (m.WParam == VK_RETURN) Select(list_->ItemIndex());
+        SetDroppedDown(false);
+        return;
+      }
+      if (m.WParam == VK_UP || m.WParam == VK_DOWN) {
+        int i = std::clamp(itemIndex_ + (m.WParam == VK_UP ? -1 : 1), 0, items_.Count() - 1);
+        if (DroppedDown()) list_->SetItemIndex(i);
+        Select(i);
+        return;
+      }
+      if (listOnly) return;
+      break;
+    case WM_CHAR:
+      if (listOnly) {  // the first item starting with the letter
+        for (int i = 0; i < items_.Count(); ++i)
+          if (!items_.Strings(i).empty() &&
+              std::toupper(uint8_t(items_.Strings(i)[0])) == std::toupper(uint8_t(char(m.WParam)))) {
+            Select(i);
+            break;
+          }
+        return;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (listOnly || GET_X_LPARAM(m.LParam) >= Width() - GetSystemMetrics(SM_CXVSCROLL) - 2) {
+        if (CanFocus() && !Focused()) SetFocus();
+        SetDroppedDown(!DroppedDown());
+        return;
+      }
+      break;
+    case WM_KILLFOCUS: SetDroppedDown(false); break;
+    case kCloseUp:
+      if (DroppedDown() && m.WParam) Select(list_->ItemIndex());
+      SetDroppedDown(false);
+      return;
+    default: break;
+  }
+  TCustomEdit::Dispatch(m);
+}
+void TCustomComboBox::PaintWindow(HDC dc) {
+  TCustomControl::PaintWindow(dc);
+  TCanvas* c = Canvas();
+  c->SetHandle(dc);
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  TRect b{Width() - 2 - w, 2, Width() - 2, Height() - 2};
+  DrawFrameControl(dc, &b, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (DroppedDown() ? DFCS_PUSHED | DFCS_FLAT : 0));
+  if ((Style == csOwnerDrawFixed || Style == csOwnerDrawVariable) && OnDrawItem && itemIndex_ >= 0)
+    OnDrawItem(this, itemIndex_, Rect(3, 3, b.left - 1, Height() - 3), Focused() ? odFocused | odSelected : 0);
+  c->SetHandle(0);
+}
+
+// ---- Group box.
+TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner) {
+  ControlStyle = csAcceptsControls | csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
+  SetBounds(0, 0, 185, 105);
+  SetParentColor(true);
+}
+void TCustomGroupBox::AdjustClientRect(TRect& r) {
+  Canvas()->Font()->Assign(Font());
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  SIZE s{};
+  GetTextExtentPoint32A(dc, "0", 1, &s);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  r.top += s.cy;
+  r = Inflated(r, -2, -2);
+}
+void TCustomGroupBox::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush()->SetColor(Color());
+  c->FillRect(r);
+  const int h = c->TextHeight("0");
+  TRect frame{0, h / 2, r.right, r.bottom};
+  DrawEdge(c->Handle(), &frame, EDGE_ETCHED, BF_RECT);
+  if (Caption().empty()) return;
+  TRect text{8, 0, 0, h};
+  c->TextRect(text, Caption(), DT_SINGLELINE | DT_CALCRECT);
+  text.right += 2;
+  c->Brush()->SetStyle(TBrushStyle::bsSolid);
+  c->FillRect({6, 0, text.right + 2, h});
+  DrawCaption(c, {8, 0, text.right, h}, Caption(), DT_SINGLELINE, Enabled(), Font()->Color());
+}

@@ -1,0 +1,229 @@
+#pragma once
+// The standard controls, each drawn by the layer in the classic look: label,
+// edit, memo, button, check box, radio button, list box, combo box, group box.
+#include <functional>
+#include "Controls.h"
+
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+enum TOwnerDrawStateBits : unsigned { odSelected = 1, odDisabled = 4, odFocused = 16 };
+using TOwnerDrawState = unsigned;
+using TDrawItemEvent = std::function<void(TWinControl*, int index, TRect rect, TOwnerDrawState)>;
+
+// Whether key is the '&' accelerator of caption (ignoring case; "&&" is a plain '&').
+bool IsAccel(char key, const std::string& caption);
+
+class TCustomLabel : public TGraphicControl {
+public:
+  explicit TCustomLabel(TComponent* owner);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment v);
+  TTextLayout Layout() const { return layout_; }
+  void SetLayout(TTextLayout v);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool v);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool v);
+  bool Transparent() const { return !(ControlStyle & csOpaque); }
+  void SetTransparent(bool v);
+  bool ShowAccelChar = true;
+  // The control Alt+accelerator focuses.
+  TWinControl* FocusControl = nullptr;
+  // With AutoSize the caption's box sets the size, kept at the aligned side.
+  void SetBounds(int left, int top, int width, int height) override;
+  void Dispatch(TMessage& m) override;
+
+protected:
+  void Paint() override;
+  UINT DrawFlags() const;
+  void AdjustBounds();
+
+private:
+  TAlignment alignment_ = taLeftJustify;
+  TTextLayout layout_ = tlTop;
+  bool autoSize_ = true, wordWrap_ = false;
+};
+class TLabel : public TCustomLabel {
+public:
+  using TCustomLabel::TCustomLabel;
+};
+
+class TCustomEdit : public TCustomControl {
+public:
+  explicit TCustomEdit(TComponent* owner);
+  int SelStart() const { return selStart_; }
+  void SetSelStart(int v);
+  int SelLength() const { return selLength_; }
+  void SetSelLength(int v);
+  std::string SelText() const;
+  void SetSelText(const std::string& v);
+  void SelectAll();
+  void Clear() { SetText(""); }
+  int MaxLength = 0;  // 0: no limit
+  bool ReadOnly = false, AutoSelect = true, Modified = false;
+  char PasswordChar = 0;
+  TBorderStyle BorderStyle = bsSingle;
+  TNotifyEvent OnChange;
+  void Dispatch(TMessage& m) override;
+
+protected:
+  void Paint() override;
+  virtual void Change();
+  virtual bool MultiLine() const { return false; }
+  int CharAt(int x, int y);
+  void PlaceCaret();
+  TPoint CaretPoint(int position);
+
+private:
+  void Key(WORD key);
+  void Type(char c);
+  int anchor_ = 0;
+  int selStart_ = 0, selLength_ = 0;
+};
+class TEdit : public TCustomEdit {
+public:
+  using TCustomEdit::TCustomEdit;
+};
+
+// Several lines; Text joins them with CR LF.
+class TMemo : public TCustomEdit {
+public:
+  explicit TMemo(TComponent* owner);
+  TStringList* Lines() { return &lines_; }
+  std::string GetText() const override;
+  void SetText(const std::string& v) override;
+  bool WantReturns = true, WantTabs = false, WordWrap = true;
+  void Dispatch(TMessage& m) override;
+
+protected:
+  bool MultiLine() const override { return true; }
+
+private:
+  TStringList lines_;
+};
+
+class TButton : public TCustomControl {
+public:
+  explicit TButton(TComponent* owner);
+  bool Default() const { return default_; }
+  void SetDefault(bool v);
+  bool Cancel = false;
+  int ModalResult = 0;
+  void Click() override;
+  void Dispatch(TMessage& m) override;
+
+protected:
+  void Paint() override;
+
+private:
+  bool default_ = false, active_ = false, pressed_ = false;
+};
+
+class TCustomCheckBox : public TCustomControl {
+public:
+  explicit TCustomCheckBox(TComponent* owner);
+  TCheckBoxState State() const { return state_; }
+  virtual void SetState(TCheckBoxState v);
+  bool Checked() const { return state_ == cbChecked; }
+  void SetChecked(bool v) { SetState(v ? cbChecked : cbUnchecked); }
+  bool AllowGrayed = false;
+  TAlignment Alignment = taRightJustify;  // the caption's side of the box
+  void Dispatch(TMessage& m) override;
+
+protected:
+  virtual void Toggle();
+  void Paint() override;
+  virtual bool Radio() const { return false; }
+  TCheckBoxState state_ = cbUnchecked;
+};
+class TCheckBox : public TCustomCheckBox {
+public:
+  using TCustomCheckBox::TCustomCheckBox;
+};
+// Checking one unchecks the other radio buttons of its parent.
+class TRadioButton : public TCustomCheckBox {
+public:
+  using TCustomCheckBox::TCustomCheckBox;
+  void SetState(TCheckBoxState v) override;
+
+protected:
+  void Toggle() override { SetChecked(true); }
+  bool Radio() const override { return true; }
+};
+
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed };
+
+class TCustomListBox : public TCustomControl {
+public:
+  explicit TCustomListBox(TComponent* owner);
+  TStringList* Items() { return &items_; }
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int v);
+  int ItemHeight = 13;
+  int TopIndex = 0;
+  TListBoxStyle Style = lbStandard;
+  TDrawItemEvent OnDrawItem;
+  int ItemAtPos(TPoint p, bool existing) const;
+  void Dispatch(TMessage& m) override;
+
+protected:
+  void Paint() override;
+  virtual void DrawItem(int index, TRect r, TOwnerDrawState state);
+  // The user picked an item: the selection moves and OnClick runs.
+  void Pick(int index);
+
+private:
+  TStringList items_;
+  int itemIndex_ = -1;
+};
+class TListBox : public TCustomListBox {
+public:
+  using TCustomListBox::TCustomListBox;
+};
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+// An edit (or a static text in the list styles) with a list that drops
+// down under it: Alt+Down or a click on the button shows it.
+class TCustomComboBox : public TCustomEdit {
+public:
+  explicit TCustomComboBox(TComponent* owner);
+  ~TCustomComboBox() override;
+  TStringList* Items() { return &items_; }
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int v);
+  TComboBoxStyle Style = csDropDown;
+  int DropDownCount = 8, ItemHeight = 13;
+  bool DroppedDown() const { return list_ != nullptr; }
+  void SetDroppedDown(bool v);
+  TNotifyEvent OnSelect, OnDropDown, OnCloseUp;
+  TDrawItemEvent OnDrawItem;
+  void Dispatch(TMessage& m) override;
+
+protected:
+  void PaintWindow(HDC dc) override;
+  void Select(int index);
+
+private:
+  class TDropList;
+  TStringList items_;
+  int itemIndex_ = -1;
+  TDropList* list_ = nullptr;
+};
+class TComboBox : public TCustomComboBox {
+public:
+  using TCustomComboBox::TCustomComboBox;
+};
+
+class TCustomGroupBox : public TCustomControl {
+public:
+  explicit TCustomGroupBox(TComponent* owner);
+
+protected:
+  void AdjustClientRect(TRect& r) override;
+  void Paint() override;
+};
+class TGroupBox : public TCustomGroupBox {
+public:
+  using TCustomGroupBox::TCustomGroupBox;
+};

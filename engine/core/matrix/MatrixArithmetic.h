@@ -14,6 +14,7 @@ struct TMatrixComplexValue {
 
 struct TRealArithmetic {
   using S = double;
+  static constexpr bool IsComplex = false;
   static S Load(const TMatrixElement* e) { return e->Real; }
   static void Store(TMatrixElement* e, S v) { e->Real = v; }
   // the part of a complex-sized slot that this kind keeps its value in
@@ -26,6 +27,7 @@ struct TRealArithmetic {
 
 struct TComplexArithmetic {
   using S = TMatrixComplexValue;
+  static constexpr bool IsComplex = true;
   static S Load(const TMatrixElement* e) { return {e->Real, e->Imag}; }
   static void Store(TMatrixElement* e, S v) {
     e->Real = v.Re;

@@ -3,7 +3,8 @@
 // label. The ordering walks these instead of the linked elements: the
 // entries lie packed and carry the other index inline, so a walk reads an
 // element only when it uses its value. A row's entries are just the column
-// labels; a column's carry the element and its value.
+// labels; a column's carry the element's number and its value (the
+// imaginary parts, of a complex matrix only, lie in a side pool beside).
 //
 // Every list owns a room in the pool. A list that outgrows its room moves to
 // the end of the pool; when the end is reached the lists are packed down,
@@ -18,20 +19,25 @@
 
 // A column's entry with the element's value beside it, so that a walk down
 // the column reads and updates values in sequence instead of element by
-// element all over the element blocks.
+// element all over the element blocks. Sixteen bytes: the walks are bound
+// by how many bytes they stream.
 struct TMatrixValuedEntry {
-  TMatrixElement* E;
   int32_t Label;
-  TMatrixComplexValue V;
+  int32_t Id;  // the element's number in the ordering's element table
+  double Re;
 };
 
 template <class TEntry>
 class TEntryLists {
 public:
   // Empties every list, makes room for lists 0 .. count - 1 and for room
-  // entries in all before the pool first has to grow.
-  void Reset(int32_t count, int64_t room) {
+  // entries in all before the pool first has to grow; with side, every entry
+  // has a double in the side pool that moves with it.
+  void Reset(int32_t count, int64_t room, bool side = false) {
+    HasSide = side;
+    if (!side) Side.Free();
     if (int64_t(Pool.Size()) < room) Pool.ResizeUninitialized(size_t(room));
+    if (side) Side.ResizeUninitialized(Pool.Size());
     if (Start.Size() < size_t(count)) {
       Start.Resize(size_t(count));
       Count.Resize(size_t(count));
@@ -54,6 +60,21 @@ public:
     Used += room;
   }
   TEntry* Items(int32_t list) { return Pool.Data() + Start[list]; }
+  double* SideItems(int32_t list) { return Side.Data() + Start[list]; }
+  double* ImOf(const TEntry* entry) { return Side.Data() + (entry - Pool.Data()); }
+  // Removes entry k of a list: the last takes its place.
+  void Drop(int32_t list, int32_t k) {
+    const int64_t at = Start[list] + k, last = Start[list] + --Count[list];
+    Pool[size_t(at)] = Pool[size_t(last)];
+    if (HasSide) Side[size_t(at)] = Side[size_t(last)];
+  }
+  // The pools go back to the heap; Reset makes them again.
+  void Release() {
+    Pool.Free();
+    Side.Free();
+    Lists = 0;
+    Used = 0;
+  }
   int32_t& Size(int32_t list) { return Count[list]; }
   // Makes room for one more entry. A full list moves to the end of the pool
   // with half as much again; when the pool is full, every list is first
@@ -72,12 +93,17 @@ public:
     }
     TEntry* items = Pool.Data();
     std::copy(items + Start[list], items + Start[list] + Count[list], items + Used);
+    if (HasSide) std::copy(Side.Data() + Start[list], Side.Data() + Start[list] + Count[list], Side.Data() + Used);
     Start[list] = Used;
     Room[list] = room;
     Used += room;
   }
   // After Reserve.
-  void Push(int32_t list, const TEntry& entry) { Pool[size_t(Start[list] + Count[list]++)] = entry; }
+  void Push(int32_t list, const TEntry& entry, double side = 0.0) {
+    const size_t at = size_t(Start[list] + Count[list]++);
+    Pool[at] = entry;
+    if (HasSide) Side[at] = side;
+  }
   // The list is done with; its room comes back at the next packing.
   void Close(int32_t list) {
     Count[list] = 0;
@@ -87,7 +113,9 @@ public:
 private:
   // grows by half again at least, without clearing: rooms are written before they are read
   void Grow(int64_t room) {
-    Pool.ResizeUninitialized(size_t(std::max(Used + room, int64_t(Pool.Size()) * 3 / 2 + 64)));
+    const size_t size = size_t(std::max(Used + room, int64_t(Pool.Size()) * 3 / 2 + 64));
+    Pool.ResizeUninitialized(size);
+    if (HasSide) Side.ResizeUninitialized(size);
   }
   // Slides the lists down in the order they lie, keeping what keep(list,
   // entry) accepts; each list keeps room only for what it holds (at least
@@ -99,13 +127,17 @@ private:
       if (Room[i] > 0) Order[open++] = i;
     std::sort(Order.Data(), Order.Data() + open, [this](int32_t a, int32_t b) { return Start[a] < Start[b]; });
     TEntry* items = Pool.Data();
+    double* side = Side.Data();
     int64_t to = 0;
     for (int32_t k = 0; k < open; ++k) {
       const int32_t list = Order[k];
       const int64_t from = Start[list];
       int32_t kept = 0;
       for (int32_t e = 0; e < Count[list]; ++e)
-        if (keep(list, items[from + e])) items[to + kept++] = items[from + e];
+        if (keep(list, items[from + e])) {
+          if (HasSide) side[to + kept] = side[from + e];
+          items[to + kept++] = items[from + e];
+        }
       Start[list] = to;
       Count[list] = kept;
       Room[list] = std::max(kept, 1);
@@ -115,6 +147,8 @@ private:
   }
 
   THeapArray<TEntry> Pool;
+  THeapArray<double> Side;
+  bool HasSide = false;
   THeapArray<int64_t> Start;
   THeapArray<int32_t> Count;
   THeapArray<int32_t> Room;

@@ -50,6 +50,23 @@ void MulSub(TMatrixElement* t, typename A::S a, typename A::S b) {
   A::Store(t, v);
 }
 
+// A column entry's value as the arithmetic of a kind holds it (a complex
+// entry's imaginary part lies in the side pool, at the same place).
+template <class A>
+typename A::S EntryValue(const TMatrixValuedEntry& entry, const double* ims, int32_t k) {
+  if constexpr (A::IsComplex) return {entry.Re, ims[k]};
+  else return entry.Re;
+}
+template <class A>
+void SetEntryValue(TMatrixValuedEntry& entry, double* ims, int32_t k, typename A::S v) {
+  if constexpr (A::IsComplex) {
+    entry.Re = v.Re;
+    ims[k] = v.Im;
+  } else {
+    entry.Re = v;
+  }
+}
+
 constexpr int32_t NoCandidate = std::numeric_limits<int32_t>::max();
 
 void TreeSet(int32_t* tree, int32_t base, int32_t pos, int32_t key) {
@@ -158,11 +175,13 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   // the lists, with a quarter more for the first fill-ins
   const int64_t room = (int64_t(Elements) + 4 * int64_t(Size + 1)) * 5 / 4;
   Entries.Reset(Size + 1, room);
-  ColEntries.Reset(Size + 1, room);
+  ColEntries.Reset(Size + 1, room, Complex);
+  ElementById.ResizeUninitialized(size_t(room));
+  ElementIds = 0;
   for (int32_t col = 1; col <= Size; ++col) ColEntries.Open(col, colCount[col] + 2);
   for (int32_t row = 1; row <= Size; ++row) Entries.Open(row, rowCount[row] + 2);
   ForEachElement([&](TMatrixElement* e) {
-    if (e->Row >= step) ColEntries.Push(e->Col, {e, e->Row, {e->Real, e->Imag}});
+    if (e->Row >= step) ColEntries.Push(e->Col, {e->Row, NumberElement(e), e->Real}, e->Imag);
     if (e->Col >= step) Entries.Push(e->Row, e->Col);
   });
   for (int32_t i = 1; i <= Size; ++i) {
@@ -178,6 +197,10 @@ void TMatrixFrame::BeginPositions(int32_t step) {
 void TMatrixFrame::EndPositions(bool withPlan) {
   if (!InPositions) return;
   PutActiveValuesInElements();
+  // the entries are done with: their memory goes back before the plan takes its own
+  Entries.Release();
+  ColEntries.Release();
+  ElementById.Free();
   InPositions = false;
   PlanValid = false;
   RowsLinked = true;
@@ -247,11 +270,18 @@ void TMatrixFrame::PutActiveValuesInElements() {
   }
 }
 
+// (a real matrix's elements keep their imaginary parts as they are)
 TMatrixElement* TMatrixFrame::Current(TMatrixValuedEntry* entry) {
-  TMatrixElement* e = entry->E;
-  e->Real = entry->V.Re;
-  e->Imag = entry->V.Im;
+  TMatrixElement* e = ElementById[entry->Id];
+  e->Real = entry->Re;
+  if (Complex) e->Imag = *ColEntries.ImOf(entry);
   return e;
+}
+
+int32_t TMatrixFrame::NumberElement(TMatrixElement* e) {
+  if (size_t(ElementIds) == ElementById.Size()) ElementById.ResizeUninitialized(ElementById.Size() * 3 / 2 + 64);
+  ElementById[ElementIds] = e;
+  return ElementIds++;
 }
 
 // The active element of two labels, brought up to date, or nil.
@@ -333,7 +363,7 @@ double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
   int32_t count;
   const TMatrixValuedEntry* items = ActiveCol(e->Col, count);
   for (int32_t k = 0; k < count; ++k)
-    if (items[k].E != e) largest = std::max(largest, Magnitude(items[k].V));
+    if (items[k].Label != e->Row) largest = std::max(largest, Magnitude(&items[k]));
   return largest;
 }
 
@@ -342,11 +372,11 @@ double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
 // entries that stay are not moved).
 TMatrixValuedEntry* TMatrixFrame::ActiveCol(int32_t label, int32_t& count) {
   TMatrixValuedEntry* items = ColEntries.Items(label);
-  int32_t& size = ColEntries.Size(label);
+  const int32_t& size = ColEntries.Size(label);
   const TRowState* rows = RowStates.Data();
   for (int32_t k = 0; k < size;)
     if (rows[items[k].Label].Tag >= 0) ++k;
-    else items[k] = items[--size];
+    else ColEntries.Drop(label, k);
   count = size;
   return items;
 }
@@ -545,7 +575,7 @@ TMatrixElement* TMatrixFrame::SearchEntireMatrix(int32_t step) {
     double largestInCol = 0.0;
     for (int32_t k = 0; k < count; ++k) {
       active[k] = Current(&items[k]);
-      largestInCol = std::max(largestInCol, Magnitude(items[k].V));
+      largestInCol = std::max(largestInCol, Magnitude(&items[k]));
     }
     if (largestInCol == 0.0) continue;
     std::sort(active, active + count,
@@ -687,12 +717,12 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   TMatrixValuedEntry* const pivotCol = ActiveCol(pivot->Col, count);
   for (int32_t k = 0; k < count; ++k) {
     TMatrixValuedEntry& entry = pivotCol[k];
-    if (entry.E == pivot) continue;
+    if (entry.Label == pivotRow) continue;
     // the lower values are final and stay as they are through the step: kept by row
-    Current(&entry);
+    const TMatrixElement* lower = Current(&entry);
     lowers[LowerCount++] = entry.Label;
     rows[entry.Label].Tag = step;
-    rows[entry.Label].Lower = entry.V;
+    rows[entry.Label].Lower = {lower->Real, lower->Imag};
   }
   const int32_t* rowItems = ActiveRow(pivotRow, count);
   for (int32_t k = 0; k < count; ++k)
@@ -701,48 +731,58 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   rows[pivotRow].Tag = -1;
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t col = uppers[u];
-    TMatrixElement* upper = nullptr;
     const int32_t diagRow = RowLabelAt[ColPosOf[col]];
     if (HitSerial == std::numeric_limits<int32_t>::max()) {
       for (int32_t i = 0; i <= Size; ++i) rows[i].Hit = 0;
       HitSerial = 0;
     }
     const int32_t serial = ++HitSerial;
-    // the column's entries of active rows; the pivot row's (upper) leaves
     TMatrixValuedEntry* colItems = ColEntries.Items(col);
+    double* colIms = Kind::IsComplex ? ColEntries.SideItems(col) : nullptr;
     int32_t& size = ColEntries.Size(col);
-    for (int32_t k = 0; k < size;) {
-      TMatrixValuedEntry& entry = colItems[k];
-      if (rows[entry.Label].Tag >= 0) {
-        ++k;
-        continue;
-      }
-      if (entry.Label == pivotRow) upper = Current(&entry);
-      entry = colItems[--size];
+    // the upper first: a search on the label alone, which reads no row state
+    int32_t at = 0;
+    while (at < size && colItems[at].Label != pivotRow) ++at;
+    if (at == size) {  // (the row's and the column's entries mirror each other)
+      ActiveCol(col, count);
+      continue;
     }
-    const int32_t kept = size;
-    if (!upper) continue;  // (the row's and the column's entries mirror each other)
+    TMatrixElement* upper = Current(&colItems[at]);
     Scale<Kind>(upper, pivot);
     const typename Kind::S upperValue = Kind::Load(upper);
+    // one walk updates the lowers and drops the entries of retired rows,
+    // the upper's among them (the last entry takes a dropped one's place)
     int32_t hits = 0;
-    for (int32_t k = 0; k < kept; ++k) {
+    for (int32_t k = 0; k < size;) {
       TMatrixValuedEntry& entry = colItems[k];
       TRowState& row = rows[entry.Label];
-      if (row.Tag != step) continue;
-      typename Kind::S& v = Kind::In(entry.V);
-      Kind::MulSub(v, upperValue, Kind::In(row.Lower));
-      if (entry.Label == diagRow) Kind::Store(entry.E, v);
-      row.Hit = serial;
-      ++hits;
+      if (row.Tag == step) {
+        typename Kind::S v = EntryValue<Kind>(entry, colIms, k);
+        Kind::MulSub(v, upperValue, Kind::In(row.Lower));
+        SetEntryValue<Kind>(entry, colIms, k, v);
+        if (entry.Label == diagRow) Kind::Store(ElementById[entry.Id], v);
+        row.Hit = serial;
+        ++hits;
+        ++k;
+      } else if (row.Tag < 0) {
+        entry = colItems[--size];
+        if constexpr (Kind::IsComplex) colIms[k] = colIms[size];
+      } else {
+        ++k;
+      }
     }
     if (hits == LowerCount) continue;
     for (int32_t k = 0; k < LowerCount; ++k) {
       const int32_t row = lowers[k];
       if (rows[row].Hit == serial) continue;
       CreateFillin(row, col, pivotRow);
-      TMatrixValuedEntry& entry = ColEntries.Items(col)[ColEntries.Size(col) - 1];
-      Kind::MulSub(Kind::In(entry.V), upperValue, Kind::In(rows[row].Lower));
-      Kind::Store(entry.E, Kind::In(entry.V));
+      // a fill-in starts at zero
+      typename Kind::S v{};
+      Kind::MulSub(v, upperValue, Kind::In(rows[row].Lower));
+      const int32_t last = ColEntries.Size(col) - 1;
+      TMatrixValuedEntry& entry = ColEntries.Items(col)[last];
+      SetEntryValue<Kind>(entry, Kind::IsComplex ? ColEntries.SideItems(col) : nullptr, last, v);
+      Kind::Store(ElementById[entry.Id], v);
     }
   }
   Entries.Close(pivotRow);
@@ -765,7 +805,7 @@ void TMatrixFrame::CreateFillin(int32_t row, int32_t col, int32_t pivotRow) {
   *e = TMatrixElement{0.0, 0.0, row, col, FirstInRow[row], nullptr};
   FirstInRow[row] = e;
   Entries.Push(row, col);
-  ColEntries.Push(col, {e, row, {0.0, 0.0}});
+  ColEntries.Push(col, {row, NumberElement(e), 0.0}, 0.0);
   const int32_t r = RowPosOf[row], c = ColPosOf[col];
   if (r == c) Diag[r] = e;
   int32_t* prod = MarkowitzProd.Data();

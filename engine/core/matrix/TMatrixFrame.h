@@ -117,12 +117,13 @@ private:
   int32_t* ActiveRow(int32_t label, int32_t& count);
   static TMatrixValuedEntry* FirstExcept(TMatrixValuedEntry* items, int32_t count, int32_t except);
   static int32_t FirstExcept(const int32_t* labels, int32_t count, int32_t except);
-  static TMatrixElement* Current(TMatrixValuedEntry* entry);
+  TMatrixElement* Current(TMatrixValuedEntry* entry);
+  double Magnitude(const TMatrixValuedEntry* entry) {
+    return Complex ? std::fabs(entry->Re) + std::fabs(*ColEntries.ImOf(entry)) : std::fabs(entry->Re);
+  }
+  int32_t NumberElement(TMatrixElement* e);
   TMatrixElement* CurrentAt(int32_t rowLabel, int32_t colLabel);
   void PutActiveValuesInElements();
-  double Magnitude(const TMatrixComplexValue& v) const {
-    return Complex ? std::fabs(v.Re) + std::fabs(v.Im) : std::fabs(v.Re);
-  }
   TMatrixElement* FirstActiveInCol(int32_t col);
   TMatrixElement* FirstActiveInRow(int32_t row);
   TMatrixElement* FindAt(int32_t row, int32_t col);
@@ -188,6 +189,9 @@ private:
   // is brought up to date (Current) where an element is handed out.
   TMatrixLabelLists Entries;
   TMatrixValuedEntryLists ColEntries;
+  // the elements by the numbers the column entries give them
+  THeapArray<TMatrixElement*> ElementById;
+  int32_t ElementIds = 0;
   // What the elimination asks of a row label, together so that a walk down
   // a column meets it in one place: Tag is -1 once the row retired, else the
   // last step that had an element of the row below its pivot (whose value

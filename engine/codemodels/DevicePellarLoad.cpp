@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CMevt.h"
 #include "DeviceKit.h"
 #include "DeviceNodes.h"
 #include "DevicePellar.h"
@@ -219,6 +220,7 @@ void LoadInstance(TAbstractCircuit* circuit, TPellarDeviceInstance* instance, TC
   }
   FillCall(instance, call);
   instance->Evaluate(&call);
+  if (call.init) CommitEventAllocations(instance);
   if (!ac && EngineReferences().AutoPartial) MIFauto_partial(instance, &call);
 
   double* rhs = circuit->GetRhs();

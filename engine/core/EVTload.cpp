@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CMevt.h"
 #include "DevicePellar.h"
 #include "EngineHooks.h"
 #include "EventNodeTypes.h"
@@ -160,6 +161,7 @@ int32_t EVTload(TAbstractCircuit* circuit, int32_t instIndex) {
   call.numInstVar = static_cast<int32_t>(instance->GetInstVars().size());
   call.instVar = instance->GetInstVars().data();
   instance->Evaluate(&call);
+  if (call.init) CommitEventAllocations(instance);
 
   ForEachPort(instance, [&](TCodeModelConnection& c, TCodeModelPort& port) {
     if (!IsEventPortType(port.type)) return;

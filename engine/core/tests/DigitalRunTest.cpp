@@ -1,0 +1,85 @@
+// The digital gates and the analog-digital bridges run through whole decks:
+// operating points through both bridges and a gate, and a transient whose
+// analog edge comes back through them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "RunStatus.h"
+#include "Simulation.h"
+#include "SimulationRunFixture.h"
+#include "TAbstractCircuit.h"
+#include "TNode.h"
+
+namespace {
+class DigitalRun : public TSimulationRun {
+protected:
+  DigitalRun() : TSimulationRun("pellar-digital") {}
+  void TearDown() override {
+    Sim.reset();
+    TSimulationRun::TearDown();
+  }
+  void Run(const std::string& cards) {
+    Sim.reset();  // one simulation at a time
+    Sim = std::make_unique<TNsxSimulation>();
+    TSimulationRun::Run(*Sim, "digital\n" + cards + ".end\n");
+  }
+  double V(const char* node) {
+    TAbstractCircuit* circuit = Sim->GetCircuit();
+    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
+      if (n->Name && std::string(n->Name) == node) return circuit->GetRhsOld()[n->Number];
+    ADD_FAILURE() << "no node " << node;
+    return 0;
+  }
+  std::unique_ptr<TNsxSimulation> Sim;
+};
+
+// An analog source through an adc_bridge, a gate and a dac_bridge into 1k.
+std::string Chain(const char* source, const char* gate, const char* dac = "") {
+  return std::string("v1 a 0 ") + source + "\na1 [a] [d1] adc\na2 [d1 d1] d2 g\na3 [d2] [out] dac\nr1 out 0 1k\n" +
+         ".model adc adc_bridge\n.model g " + gate + "\n.model dac dac_bridge" + dac + "\n";
+}
+}  // namespace
+
+TEST_F(DigitalRun, OperatingPointsPassThroughBridgesAndGates) {
+  const struct {
+    const char* source;
+    const char* gate;
+    const char* dac;
+    double out;
+  } cases[] = {
+      {"0.1", "d_and", "", 0.0},
+      {"0.9", "d_and", "", 1.0},
+      {"0.5", "d_and", "", 0.5},
+      {"0.9", "d_nand", "", 0.0},
+      {"0.1", "d_nor", "", 1.0},
+      {"0.9", "d_xor", "", 0.0},
+      {"0.5", "d_or", " out_low=0 out_high=5", 2.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.gate) + " " + c.source);
+    Run(Chain(c.source, c.gate, c.dac) + ".op\n");
+    ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
+    EXPECT_NEAR(V("out"), c.out, 1e-9);
+  }
+}
+
+TEST_F(DigitalRun, TransientEdgesComeBackThroughTheChain) {
+  const struct {
+    const char* gate;
+    const char* stop;
+    double out;
+  } cases[] = {
+      {"d_and", "5n", 0.0},
+      {"d_and", "20n", 1.0},
+      {"d_and", "45n", 0.0},
+      {"d_nand", "20n", 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.gate) + " " + c.stop);
+    Run(Chain("pulse(0 1 10n 1n 1n 20n 100n)", c.gate) + ".tran 0.1n " + c.stop + "\n");
+    ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
+    EXPECT_NEAR(V("out"), c.out, 1e-9);
+  }
+}

@@ -46,7 +46,7 @@ TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
       {0, "PSpice BJT", "TPSpiceBJTinfo", "PSpice Bipolar Junction Transistor"},
       {5, "PSpice Switch", "TVSWITCHinfo", "PSpice compatible voltage controlled switch"},
       {6, "PSpice Diode", "TPSpiceDIOinfo", "PSpice Junction Diode model"},
-      {10, "EKV", "TPSpiceEKVinfo", ""},
+      {10, "EKV", "TPSpiceEKVinfo", "EPLF-EKV v2.6 MOSFET model"},
       {20, "CSwitch", "TCSWinfo", "Current controlled ideal switch"},
       {21, "Diode", "TDIOinfo", "Junction Diode model"},
       {28, "Mos1", "TMOS1info", "Level 1 MOSfet model with Meyer capacitance model"},

@@ -195,9 +195,9 @@ void EkvStaticModel(TEKVinstance* m, double& vdss, double& von, double vgs, doub
 
 // The gate capacitances of the charge model at the bias of the last static
 // evaluation: first = -dQG/dVD, second = -dQG/dVS, gateBulk = dQG/dVG +
-// dQG/dVD + dQG/dVS (the full values).
+// dQG/dVD + dQG/dVS (the full values); the gate charge QG itself when asked.
 void EkvIntrinsicCapacitances(const TEKVinstance* m, double& gateBulk, double& first, double& second, double vbs,
-                              double vds);
+                              double vds, double* gateCharge = nullptr);
 
 // The geometry rules of acm.
 double EkvJunctionSatCurrent(const TEKVinstance* m, bool areaGiven, double area, bool perimeterGiven, double perimeter);

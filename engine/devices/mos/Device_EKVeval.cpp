@@ -234,7 +234,7 @@ void EkvStaticModel(TEKVinstance* m, double& vdss, double& von, double vgs, doub
 }
 
 void EkvIntrinsicCapacitances(const TEKVinstance* m, double& gateBulk, double& first, double& second, double vbs,
-                              double vds) {
+                              double vds, double* gateCharge) {
   const TEkvConstants c(m);
   const double vt = c.vt, tphi = c.tphi;
   const TDual vs = TDual::Variable(-vbs, 1), vd = TDual::Variable(vds - vbs, 2);
@@ -260,6 +260,7 @@ void EkvIntrinsicCapacitances(const TEKVinstance* m, double& gateBulk, double& f
   const TDual qB = coxt * (-gammaPrime * Sqrt(vp + tphi + 1e-6) + vgPrime - vgStar) -
                    qI * gammaPrime / (gammaPrime + 2.0 * rootHalf);
   const TDual qG = -qI - qB;
+  if (gateCharge) *gateCharge = qG.v;
   first = -qG.d[2];
   second = -qG.d[1];
   gateBulk = qG.d[0] + qG.d[1] + qG.d[2];

@@ -20,6 +20,7 @@
 #include "Device_CCVS.h"
 #include "Device_CSW.h"
 #include "Device_DIO.h"
+#include "Device_EKV.h"
 #include "Device_IND.h"
 #include "Device_ISRC.h"
 #include "Device_JFET.h"
@@ -63,7 +64,7 @@ const TDeviceTypeEntry kDeviceTypes[DeviceTypeCount] = {
     /*   7 */ Built<TPSpiceJFETinfo>(),
     /*   8 */ Built<TPSpiceVCVSinfo>(),
     /*   9 */ Built<TPSpiceVCCSinfo>(),
-    /*  10 */ {"EKV", "TPSpiceEKVinfo"},
+    /*  10 */ Built<TPSpiceEKVinfo>(),
     /*  11 */ Built<TURCinfo>(),
     /*  12 */ Built<TASRCinfo>(),
     /*  13 */ Built<TBJTinfo>(),

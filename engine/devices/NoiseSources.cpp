@@ -68,9 +68,16 @@ int32_t OpenInstanceNoise(TAbstractCircuit* circuit, TNoiseData* data, const TAb
   std::span<const char* const> suffixes;
   if (mode == NoiseDensityMode) suffixes = kDensitySuffix;
   else if (mode == NoiseIntegratedMode) suffixes = kIntegratedSuffix;
+  static const char* const kDensityPrefix[] = {"onoise_"};
+  static const char* const kIntegratedPrefix[] = {"onoise_total_", "inoise_total_"};
+  const char* const* prefixes = mode == NoiseDensityMode ? kDensityPrefix : kIntegratedPrefix;
+  const std::string instance = instanceName ? instanceName : "";
   for (const char* source : sources.Names)
-    for (const char* suffix : suffixes)
-      if (int32_t code = AddNoiseOutputName(circuit, data, (prefix + source + suffix).c_str())) return code;
+    for (std::size_t i = 0; i < suffixes.size(); ++i) {
+      const std::string name =
+          sources.PrefixNames ? std::string(prefixes[i]) + instance + source : prefix + source + suffixes[i];
+      if (int32_t code = AddNoiseOutputName(circuit, data, name.c_str())) return code;
+    }
   return rcOk;
 }
 

@@ -34,6 +34,9 @@ constexpr double kNoiseDensityFloor = 1e-38;
 struct TNoiseSources {
   std::span<const char* const> Names;
   bool HasTotal = false;
+  // Output names "onoise_<inst><src>" (and "onoise_total_", "inoise_total_")
+  // in place of "@inst[src]on".
+  bool PrefixNames = false;
   int32_t Count() const { return static_cast<int32_t>(Names.size()); }
   // The sources the device computes.
   int32_t Computed() const { return Count() - (HasTotal ? 1 : 0); }
@@ -58,7 +61,8 @@ struct TNoiseDensities {
 int32_t AddNoiseOutputName(TAbstractCircuit* circuit, TNoiseData* data, const char* name);
 
 // Open: the instance's names ("@inst[src]on" for densities, "@inst[src]on_total"
-// and "@inst[src]in_total" for the integrated noise), only with a summary.
+// and "@inst[src]in_total" for the integrated noise, or the prefixed forms of
+// TNoiseSources), only with a summary.
 int32_t OpenInstanceNoise(TAbstractCircuit* circuit, TNoiseData* data, const TAbstractNoiseAnalysis& job, int32_t mode,
                           const char* instanceName, const TNoiseSources& sources);
 // Calculate, density mode: the total is summed, the densities integrated into

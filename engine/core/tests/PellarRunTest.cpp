@@ -223,11 +223,11 @@ TEST_F(PellarRun, MessagesReachThePanelOneLineEach) {
 
   panel.clear();
   // With something to run, so that the panel holds the card's errors only.
-  WriteDeck("title\nr1 1 0 1k\nt1 1 0 2 0 z0=50 td=1n \x01\nm1 2 1 0 0 mm\n.model mm nmos level=8\n.op\n");
+  WriteDeck("title\nr1 1 0 1k\nt1 1 0 2 0 z0=50 td=1n \x01\nm1 2 1 0 0 mm\n.model mm nosuch\n.op\n");
   EXPECT_EQ(Start(Block().c_str()), 17);  // the card's errors are reported
-  bool sawCardError = false, sawType = false;
+  bool sawCardError = false, sawModel = false;
   for (const TPanelLine& l : panel) {
-    sawType = sawType || l.Text == "Error: device type \"EKV\" is not available in this build";
+    sawModel = sawModel || l.Text.find("Unknown model type nosuch - ignored") != std::string::npos;
     EXPECT_EQ(l.Kind, "[Error]");
     EXPECT_EQ(l.Image, 74);
     if (l.Text == "Error on line 3: t1 1 0 2 0 z0=50 td=1n _") {
@@ -236,7 +236,7 @@ TEST_F(PellarRun, MessagesReachThePanelOneLineEach) {
     }
   }
   EXPECT_TRUE(sawCardError);
-  EXPECT_TRUE(sawType);
+  EXPECT_TRUE(sawModel);
 }
 
 TEST_F(PellarRun, StopDuringTheRunInterruptsAndDeletesTheFiles) {

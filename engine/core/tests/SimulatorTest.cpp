@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Circuit.h"
+#include "Device.h"
 #include "EngineReferences.h"
 #include "Simulator.h"
 
@@ -46,7 +47,7 @@ TEST(SimulatorTest, RegistersTheDeviceTypesInTheirOrder) {
       {0, "PSpice BJT", "TPSpiceBJTinfo", "PSpice Bipolar Junction Transistor"},
       {5, "PSpice Switch", "TVSWITCHinfo", "PSpice compatible voltage controlled switch"},
       {6, "PSpice Diode", "TPSpiceDIOinfo", "PSpice Junction Diode model"},
-      {10, "EKV", "TPSpiceEKVinfo", ""},
+      {10, "EKV", "TPSpiceEKVinfo", "EPLF-EKV v2.6 MOSFET model"},
       {20, "CSwitch", "TCSWinfo", "Current controlled ideal switch"},
       {21, "Diode", "TDIOinfo", "Junction Diode model"},
       {28, "Mos1", "TMOS1info", "Level 1 MOSfet model with Meyer capacitance model"},
@@ -89,16 +90,20 @@ TEST(SimulatorTest, ListLookupIgnoresCaseAndTakesTheFirstMatch) {
 }
 
 TEST(SimulatorTest, ATypeNotBuiltMakesNoModelAndNamesItself) {
+  // Every type of the registry is built now: a stand-in is added as the
+  // registry adds one for a type whose routines are missing.
   TSimulator simulator;
+  simulator.GetDeviceInfoList()->Add(std::make_unique<TUnavailableDeviceInfo>("Unbuilt", ""));
+  const int32_t type = simulator.GetDeviceTypeCount() - 1;
   TCircuit circuit(nullptr, &simulator);
-  TAbstractDeviceInfo* ekv = simulator.GetDeviceInfo(10);
-  EXPECT_FALSE(ekv->IsAvailable());
-  EXPECT_EQ(ekv->NewModel(1), nullptr);
+  TAbstractDeviceInfo* unbuilt = simulator.GetDeviceInfo(type);
+  EXPECT_FALSE(unbuilt->IsAvailable());
+  EXPECT_EQ(unbuilt->NewModel(1), nullptr);
   TAbstractDeviceModel* model = nullptr;
-  EXPECT_EQ(circuit.NewModel(10, model, 3, "m1"), 10);
+  EXPECT_EQ(circuit.NewModel(type, model, 3, "m1"), 10);
   EXPECT_EQ(model, nullptr);
-  EXPECT_EQ(circuit.GetModelList(10)->Count(), 0);
-  EXPECT_EQ(UnavailableDeviceTypeText("EKV"), "Error: device type \"EKV\" is not available in this build");
+  EXPECT_EQ(circuit.GetModelList(type)->Count(), 0);
+  EXPECT_EQ(UnavailableDeviceTypeText("Unbuilt"), "Error: device type \"Unbuilt\" is not available in this build");
   // A type nobody built has no routines: passes over an empty circuit do nothing.
   EXPECT_EQ(circuit.Temperature(), 0);
   EXPECT_EQ(circuit.Accept(), 0);

@@ -23,18 +23,7 @@ constexpr double kSiliconPermittivity2 = 2.071886279814e-10;  // 2 · 11.7 · ep
 constexpr double kIntrinsicDensity = 1.45e16;                 // per m³
 
 const char* NameText(const char* name) { return name ? name : ""; }
-
-// The front end's error report with one name argument; straight to the
-// messages outside a run.
-void ReportWithName(int flags, const char* format, const char* name) {
-  if (const TFrontEndOps* frontEnd = FrontEnd()) {
-    frontEnd->ErrorReport(flags, -1, format, NameText(name));
-    return;
-  }
-  std::string text = format;
-  text.replace(text.find("%s"), 2, NameText(name));
-  EngineMessages().AddHostMessage(flags == ErrFatal ? 2 : 3, text, -1);
-}
+using mos::ReportWithName;
 
 double BandGap(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108.0); }
 
@@ -312,6 +301,16 @@ void JunctionCoefficients(double czb, double czbsw, double mj, double mjsw, doub
        f3 / 2.0 * depletionCap * depletionCap - depletionCap * f2;
 }
 
+void ReportWithName(int flags, const char* format, const char* name) {
+  if (const TFrontEndOps* frontEnd = FrontEnd()) {
+    frontEnd->ErrorReport(flags, -1, format, NameText(name));
+    return;
+  }
+  std::string text = format;
+  text.replace(text.find("%s"), 2, NameText(name));
+  EngineMessages().AddHostMessage(flags == ErrFatal ? 2 : 3, text, -1);
+}
+
 void WarnPSpiceParameter(const char* keyword, int32_t lineNumber) {
   EngineMessages().AddHostMessage(mkWarning, std::string("Unsupported pspice parameter ") + keyword + " ignored.",
                                   lineNumber);
@@ -342,16 +341,15 @@ int32_t TMOSinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     auto* model = static_cast<TMOSmodel*>(entry.get());
     if (!model) continue;
     SetupModel(model);
-    const bool sheet = model->rsh.Real() != 0.0;
     for (const auto& item : *model->GetInstances()) {
       auto* m = static_cast<TMOSinstance*>(item.get());
       if (!m) continue;
       m->SetStateIndex(stateCount);
       stateCount += mosStateCount;
-      const bool drainSide = model->rd.Real() != 0.0 || (sheet && m->nrd.Real() != 0.0);
+      const bool drainSide = SeriesResistive(model, m, circuit, true);
       if (int32_t code = InternalNode(circuit, m, m->Drain(), m->dnodeprime, drainSide, InternalNodeSuffix(true)))
         return code;
-      const bool sourceSide = model->rs.Real() != 0.0 || (sheet && m->nrs.Real() != 0.0);
+      const bool sourceSide = SeriesResistive(model, m, circuit, false);
       if (int32_t code = InternalNode(circuit, m, m->Source(), m->snodeprime, sourceSide, InternalNodeSuffix(false)))
         return code;
       for (const TElementRow& row : kElements) {
@@ -362,6 +360,12 @@ int32_t TMOSinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* 
     }
   }
   return rcOk;
+}
+
+bool TMOSinfo::SeriesResistive(TMOSmodel* model, TMOSinstance* m, TAbstractCircuit*, bool drain) {
+  const bool sheet = model->rsh.Real() != 0.0;
+  if (drain) return model->rd.Real() != 0.0 || (sheet && m->nrd.Real() != 0.0);
+  return model->rs.Real() != 0.0 || (sheet && m->nrs.Real() != 0.0);
 }
 
 int32_t TMOSinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
@@ -523,11 +527,10 @@ int32_t TMOSinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     auto* model = static_cast<TMOSmodel*>(entry);
     const int32_t x = m->GetStateIndex();
     const double xnrm = m->deviceMode >= 0 ? 1.0 : 0.0, xrev = 1.0 - xnrm;
-    const double leff = m->l.Real() - 2.0 * model->ld.Real();
-    const double w = m->w.Real();
-    const double xgs = omega * (2.0 * s0[x + mosCapgs] + model->cgso.Real() * w);
-    const double xgd = omega * (2.0 * s0[x + mosCapgd] + model->cgdo.Real() * w);
-    const double xgb = omega * (2.0 * s0[x + mosCapgb] + model->cgbo.Real() * leff);
+    const TMOSgeometry g = Geometry(model, m);
+    const double xgs = omega * (2.0 * s0[x + mosCapgs] + g.cgso);
+    const double xgd = omega * (2.0 * s0[x + mosCapgd] + g.cgdo);
+    const double xgb = omega * (2.0 * s0[x + mosCapgb] + g.cgbo);
     const double xbd = omega * m->cbd, xbs = omega * m->cbs;
     const double gdr = m->drainconductance, gsr = m->sourceconductance;
     const double gm = m->gm, gds = m->gds, gmbs = m->gmbs, gbd = m->gbd, gbs = m->gbs;
@@ -573,11 +576,10 @@ int32_t TMOSinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     auto* model = static_cast<TMOSmodel*>(entry);
     const int32_t x = m->GetStateIndex();
     const double xnrm = m->deviceMode >= 0 ? 1.0 : 0.0, xrev = 1.0 - xnrm;
-    const double leff = m->l.Real() - 2.0 * model->ld.Real();
-    const double w = m->w.Real();
-    const double cgs = 2.0 * s0[x + mosCapgs] + model->cgso.Real() * w;
-    const double cgd = 2.0 * s0[x + mosCapgd] + model->cgdo.Real() * w;
-    const double cgb = 2.0 * s0[x + mosCapgb] + model->cgbo.Real() * leff;
+    const TMOSgeometry g = Geometry(model, m);
+    const double cgs = 2.0 * s0[x + mosCapgs] + g.cgso;
+    const double cgd = 2.0 * s0[x + mosCapgd] + g.cgdo;
+    const double cgb = 2.0 * s0[x + mosCapgb] + g.cgbo;
     const double cbd = m->cbd, cbs = m->cbs;
     const double gdr = m->drainconductance, gsr = m->sourceconductance;
     const double gm = m->gm, gds = m->gds, gmbs = m->gmbs, gbd = m->gbd, gbs = m->gbs;

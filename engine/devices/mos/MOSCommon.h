@@ -233,6 +233,15 @@ struct TMOSbias {
 // frame, its derivatives, von and vdsat (not yet multiplied by the type).
 struct TMOSchannel {
   double cdrain = 0, gm = 0, gds = 0, gmbs = 0, von = 0, vdsat = 0;
+  // Part of cdrain that leaves through the bulk (impact ionisation).
+  double isub = 0;
+};
+
+// What the load and the small-signal stamps take from an instance's
+// geometry: the effective length, the bulk saturation currents, the overlap
+// capacitances, the gain factor and the oxide capacitance of the gate.
+struct TMOSgeometry {
+  double leff = 0, isd = 0, iss = 0, cgso = 0, cgdo = 0, cgbo = 0, beta = 0, oxideCap = 0;
 };
 
 class TMOSinfo : public TPzSetupIsSetupInfo {
@@ -285,6 +294,15 @@ public:
   // Whether a failed convergence test goes to the convergence-problem
   // report when the run asks for one.
   virtual bool ReportsConvergenceProblems() const { return true; }
+  // Whether a side has series resistance, so that setup makes its internal
+  // node.
+  virtual bool SeriesResistive(TMOSmodel* model, TMOSinstance* instance, TAbstractCircuit* circuit, bool drain);
+  // The geometry values of the load and the small-signal stamps.
+  virtual TMOSgeometry Geometry(TMOSmodel* model, TMOSinstance* instance);
+  // The gate capacitance states at this bias (state0 from the instance's
+  // state index), in the halves that the charge step doubles: Meyer's.
+  virtual void GateCapacitances(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias,
+                                const TMOSchannel& channel, const TMOSgeometry& geometry, double* states);
 
 protected:
   int32_t TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit);
@@ -434,6 +452,10 @@ constexpr TJoinedRows<N> WithLevel23Ids(TJoinedRows<N> table, bool level3) {
   for (TParameterDescriptor& row : table.Rows) row.Id = Level23Id(row.Id, level3);
   return table;
 }
+
+// The front end's error report with one name argument (%s in format);
+// straight to the messages outside a run.
+void ReportWithName(int flags, const char* format, const char* name);
 
 // A keyword only PSpice defines: stored nowhere, with a warning on the
 // card's line.

@@ -50,6 +50,35 @@ void DepletionCharge(double v, double c0, double csw0, double mj, double mjsw, d
 
 }  // namespace
 
+TMOSgeometry TMOSinfo::Geometry(TMOSmodel* model, TMOSinstance* m) {
+  TMOSgeometry g;
+  const double w = m->w.Real();
+  g.leff = m->l.Real() - 2.0 * model->ld.Real();
+  const double ad = m->ad.Real(), as = m->as.Real();
+  g.isd = g.iss = m->tempSatCurrent;
+  if (m->tempSatCurrentDensity != 0.0 && ad != 0.0 && as != 0.0) {
+    g.isd = m->tempSatCurrentDensity * ad;
+    g.iss = m->tempSatCurrentDensity * as;
+  }
+  g.cgso = model->cgso.Real() * w;
+  g.cgdo = model->cgdo.Real() * w;
+  g.cgbo = model->cgbo.Real() * g.leff;
+  g.beta = m->tempTransconductance * w / g.leff;
+  g.oxideCap = model->coxPerArea * g.leff * w;
+  return g;
+}
+
+void TMOSinfo::GateCapacitances(TMOSmodel*, TMOSinstance* m, const TMOSbias& b, const TMOSchannel& channel,
+                                const TMOSgeometry& g, double* s) {
+  const double vgb = b.vgs - b.vbs;
+  if (b.mode > 0)
+    MeyerCapacitance(b.vgs, b.vgd, vgb, channel.von, channel.vdsat, s[mosCapgs], s[mosCapgd], s[mosCapgb], m->tempPhi,
+                     g.oxideCap);
+  else
+    MeyerCapacitance(b.vgd, b.vgs, vgb, channel.von, channel.vdsat, s[mosCapgd], s[mosCapgs], s[mosCapgb], m->tempPhi,
+                     g.oxideCap);
+}
+
 int32_t TMOSinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   return ForEachInstance<TMOSinstance>(models, [&](TAbstractDeviceModel* model, TMOSinstance* m) {
     return LoadInstance(static_cast<TMOSmodel*>(model), m, circuit);
@@ -69,16 +98,9 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
   const double vt = m->temp.Real() * kKoverQ;
   int limited = 1;
   double xfact = 0.0;
-  const double w = m->w.Real(), leff = m->l.Real() - 2.0 * model->ld.Real();
-  const double ad = m->ad.Real(), as = m->as.Real();
-  double isd = m->tempSatCurrent, iss = m->tempSatCurrent;
-  if (m->tempSatCurrentDensity != 0.0 && ad != 0.0 && as != 0.0) {
-    isd = m->tempSatCurrentDensity * ad;
-    iss = m->tempSatCurrentDensity * as;
-  }
-  const double cgso = model->cgso.Real() * w, cgdo = model->cgdo.Real() * w, cgbo = model->cgbo.Real() * leff;
-  const double beta = m->tempTransconductance * w / leff;
-  const double oxideCap = model->coxPerArea * leff * w;
+  const TMOSgeometry geometry = Geometry(model, m);
+  const double isd = geometry.isd, iss = geometry.iss;
+  const double cgso = geometry.cgso, cgdo = geometry.cgdo, cgbo = geometry.cgbo;
 
   // 2./3. Terminal voltages.
   double vbs, vgs, vds;
@@ -143,7 +165,7 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
 
   // 6./7. Device mode and drain current.
   m->deviceMode = vds >= 0.0 ? 1 : -1;
-  const TMOSbias bias{vgs, vgd, vbs, vbd, vds, m->deviceMode, beta, circuit};
+  const TMOSbias bias{vgs, vgd, vbs, vbd, vds, m->deviceMode, geometry.beta, circuit};
   TMOSchannel channel;
   DrainCurrent(model, m, bias, channel);
   m->gm = channel.gm;
@@ -186,12 +208,7 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
   // 11. Meyer gate capacitances and charges.
   double capgs = 0.0, capgd = 0.0, capgb = 0.0;
   if (charges) {
-    if (m->deviceMode > 0)
-      MeyerCapacitance(vgs, vgd, vgb, channel.von, channel.vdsat, s0[x + mosCapgs], s0[x + mosCapgd], s0[x + mosCapgb],
-                       m->tempPhi, oxideCap);
-    else
-      MeyerCapacitance(vgd, vgs, vgb, channel.von, channel.vdsat, s0[x + mosCapgd], s0[x + mosCapgs], s0[x + mosCapgb],
-                       m->tempPhi, oxideCap);
+    GateCapacitances(model, m, bias, channel, geometry, s0 + x);
     const double vgs1 = s1[x + mosVgs];
     const double vgd1 = vgs1 - s1[x + mosVds];
     const double vgb1 = vgs1 - s1[x + mosVbs];
@@ -234,17 +251,20 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
 
   // 13. Right-hand side.
   const double gm = m->gm, gds = m->gds, gmbs = m->gmbs, gbd = m->gbd, gbs = m->gbs;
-  const double ceqbs = type * (m->ibs - (gbs - gmin) * vbs);
-  const double ceqbd = type * (m->ibd - (gbd - gmin) * vbd);
+  // The substrate current returns from the channel through the bulk.
+  double ceqbs = type * (m->ibs - (gbs - gmin) * vbs);
+  double ceqbd = type * (m->ibd - (gbd - gmin) * vbd);
   double xnrm, xrev, cdreq;
   if (m->deviceMode >= 0) {
     xnrm = 1.0;
     xrev = 0.0;
     cdreq = type * (cdrain - gds * vds - gm * vgs - gmbs * vbs);
+    ceqbs -= type * channel.isub;
   } else {
     xnrm = 0.0;
     xrev = 1.0;
     cdreq = -type * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+    ceqbd -= type * channel.isub;
   }
   double* rhs = circuit->GetRhs();
   rhs[m->Gate()] -= type * (ceqgs + ceqgb + ceqgd);

@@ -258,6 +258,7 @@ TEST_F(Bsim3DeviceTest, SecondSetupKeepsTheInternalNodes) {
 TEST_F(Bsim3DeviceTest, TheLoadsStillToComeRefuseByName) {
   Read({"m1 d g s b n1", ".model n1 nmos level=7"});
   ASSERT_EQ(SetUpAndTemperature(), rcOk);
-  EXPECT_EQ(circuit->Load(), rcPendingMessage);
-  EXPECT_EQ(EngineRunState().PendingMessage, "The BSIM3 load is not part of this build");
+  EXPECT_EQ(circuit->Load(), rcOk);
+  EXPECT_EQ(circuit->AcLoad(), rcPendingMessage);
+  EXPECT_EQ(EngineRunState().PendingMessage, "The BSIM3 AC load is not part of this build");
 }

@@ -293,21 +293,11 @@ int32_t TBSIM3info::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList
 
 // --- the operations still to come
 
-int32_t TBSIM3info::Load(TAbstractDeviceModelList* models, TAbstractCircuit*) { return RefuseUnbuilt(models, "load"); }
 int32_t TBSIM3info::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*) {
   return RefuseUnbuilt(models, "AC load");
 }
 int32_t TBSIM3info::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex&) {
   return RefuseUnbuilt(models, "pole-zero load");
-}
-int32_t TBSIM3info::Trunc(TAbstractDeviceModelList* models, TAbstractCircuit*, double&) {
-  return RefuseUnbuilt(models, "truncation error");
-}
-int32_t TBSIM3info::SetIC(TAbstractDeviceModelList* models, TAbstractCircuit*) {
-  return RefuseUnbuilt(models, "initial condition");
-}
-int32_t TBSIM3info::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit*) {
-  return RefuseUnbuilt(models, "convergence test");
 }
 int32_t TBSIM3info::Noise(int32_t, int32_t, TAbstractDeviceModelList* models, TAbstractCircuit*, TNoiseData*, double&) {
   return RefuseUnbuilt(models, "noise");

@@ -269,8 +269,8 @@ public:
   }
   int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
 
-  // The operations the load builds on are not part of this build yet: each
-  // refuses with a message that names it. The load, its truncation, initial
+  // The operations still to come refuse with a message that names each;
+  // the load is built. Its truncation, initial
   // conditions and convergence test, the AC and pole-zero loads and the
   // noise plug in here.
   int32_t Load(TAbstractDeviceModelList*, TAbstractCircuit*) override;

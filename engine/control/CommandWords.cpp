@@ -69,7 +69,9 @@ wordlist* LexCommandLine(const char* text) {
         }
       }
       if (!*p) break;
-      word += c;  // the closing quote, found or supplied at the limit
+      // The closing quote, found or supplied at the limit, when it still fits:
+      // a quote opened late in a word may leave no room for it.
+      if (word.size() < kMaxWord) word += c;
       if (*p != c) --p;
     } else if (c == ',' && depth < 1) {
       if (word.empty()) word += c;

@@ -318,17 +318,14 @@ TDataVector* GetVector(const char* name) {
   bool everyPlot = false;
   if (const std::size_t dot = vectorName.find('.'); dot != std::string::npos) {
     const std::string prefix = vectorName.substr(0, dot);
-    if (CiEqual(prefix.c_str(), "all")) {
-      everyPlot = true;
-      vectorName.erase(0, dot + 1);
-    } else {
-      for (TPlot* p = plotsState.PlotList; p; p = p->Next)
-        if (PlotPrefixMatches(prefix, p->TypeName)) {
-          plot = p;
-          vectorName.erase(0, dot + 1);
-          break;
-        }
-    }
+    // A prefix that names no plot leaves the vector to the current plot.
+    everyPlot = CiEqual(prefix.c_str(), "all");
+    for (TPlot* p = plotsState.PlotList; p && !everyPlot; p = p->Next)
+      if (PlotPrefixMatches(prefix, p->TypeName)) {
+        plot = p;
+        break;
+      }
+    vectorName.erase(0, dot + 1);
   }
   TDataVector* found = nullptr;
   if (everyPlot) {

@@ -242,9 +242,11 @@ TSimulation::~TSimulation() {
   Deck = UnexpandedDeck = OptionCards = nullptr;
   PostRunCards = ControlLines = nullptr;
   FreeCircuit();
+  // Both variable lists live on the engine heap, which goes below.
   VariableHooks().SimulationVariables = nullptr;
   FreeVariableList(OptionVariables);
   OptionVariables = nullptr;
+  ClearVariables();
   // Their trees keep engine strings, so they go before the heap does.
   ParseTrees().Functions = nullptr;
   Functions.reset();

@@ -227,8 +227,6 @@ void DebugEcho(const char* stage, const wordlist* words) {
   ErrorLine(line + "]");
 }
 
-bool IsUnquoted(char c, char mark) { return c == mark; }
-
 // The message of a mark at text (just after the "!"); none when the mark is
 // the word's last character.
 std::optional<std::string> MarkFailure(const char* text) {
@@ -256,7 +254,8 @@ wordlist* HistorySubstitute(wordlist* words) {
   for (wordlist* w = words; w; w = w->Next) {
     if (!w->Word) continue;
     char* mark = w->Word;
-    while (*mark && !IsUnquoted(*mark, '!')) ++mark;
+    // A quoted "!" carries its quote bit and is not a mark.
+    while (*mark && *mark != '!') ++mark;
     if (!*mark) continue;
     if (!mark[1]) {
       std::string replaced = std::string(w->Word, mark) + "Not ";

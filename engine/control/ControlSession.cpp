@@ -1,5 +1,6 @@
 #include "ControlSession.h"
 
+#include "CommandWords.h"
 #include "ControlHooks.h"
 #include "EngineRandom.h"
 #include "RunClock.h"
@@ -9,6 +10,7 @@
 void ResetControlLanguage() {
   ResetRunClock();
   ResetVariableFlags();
+  ResetHistory();
   SetRandomSeed(0);
   InstallControlHooks();
   InstallEngineReports();

@@ -3,9 +3,13 @@
 #include <cstring>
 #include <memory>
 
+#include "CommandWords.h"
 #include "EngineHooks.h"
 #include "RunClock.h"
+#include "SimInterface.h"
+#include "TAbstractSimulation.h"
 #include "Variables.h"
+#include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/Wordlist.h"
 
@@ -266,6 +270,106 @@ TDataVector* FindVectorInPlot(const char* name, TPlot* plot) {
     return FindVector(inner.c_str(), plot);
   }
   return nullptr;
+}
+
+namespace {
+TDataVector* LastOf(TDataVector* list) {
+  while (list && list->ListNext) list = list->ListNext;
+  return list;
+}
+
+// "@device[parameter]": asked as an instance parameter, then as a model one.
+TDataVector* DeviceParameterVector(const std::string& reference) {
+  TAbstractSimulation* simulation = CurrentSimulation();
+  if (!simulation) {
+    ErrorLine("Error: No circuit loaded.");
+    return nullptr;
+  }
+  const std::size_t open = reference.find('[');
+  const std::string device = reference.substr(1, open == std::string::npos ? std::string::npos : open - 1);
+  std::string parameter;
+  if (open != std::string::npos) {
+    const std::size_t close = reference.find(']', open);
+    parameter = reference.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+  }
+  TAbstractCircuit* circuit = simulation->GetCircuit();
+  TShellVariable* value = spif_getparam(circuit, device.c_str(), parameter.c_str(), false, false, 0);
+  if (!value) value = spif_getparam(circuit, device.c_str(), parameter.c_str(), false, true, 0);
+  if (!value) return nullptr;
+  auto vector = std::make_unique<TDataVector>();
+  vector->Name = device;
+  vector->Type = vtNone;
+  vector->Flags = VF_REAL;
+  // Only a real parameter has a value as a real vector; flags and integers
+  // read as their numbers, other kinds as 0.
+  double number = 0;
+  if (value->Kind == VT_REAL) number = value->Value.Real;
+  else if (value->Kind == VT_NUM || value->Kind == VT_BOOL) number = value->Value.Integer;
+  FreeVariableList(value);
+  vector->AppendReal(number);
+  return vec_new(std::move(vector));
+}
+}  // namespace
+
+TDataVector* GetVector(const char* name) {
+  if (!name) return nullptr;
+  std::string vectorName = name;
+  TPlot* plot = plotsState.CurrentPlot;
+  bool everyPlot = false;
+  if (const std::size_t dot = vectorName.find('.'); dot != std::string::npos) {
+    const std::string prefix = vectorName.substr(0, dot);
+    // A prefix that names no plot leaves the vector to the current plot.
+    everyPlot = CiEqual(prefix.c_str(), "all");
+    for (TPlot* p = plotsState.PlotList; p && !everyPlot; p = p->Next)
+      if (PlotPrefixMatches(prefix, p->TypeName)) {
+        plot = p;
+        break;
+      }
+    vectorName.erase(0, dot + 1);
+  }
+  TDataVector* found = nullptr;
+  if (everyPlot) {
+    TDataVector* last = nullptr;
+    for (TPlot* p = plotsState.PlotList; p; p = p->Next) {
+      if (p->TypeName == "const") continue;
+      TDataVector* part = FindVectorInPlot(vectorName.c_str(), p);
+      if (!part) continue;
+      if (last) last->ListNext = part;
+      else found = part;
+      last = LastOf(part);
+    }
+    if (!found) {
+      ErrorLine("Error: plot wildcard (name " + vectorName + ") matches nothing");
+      return nullptr;
+    }
+  } else {
+    found = FindVectorInPlot(vectorName.c_str(), plot);
+    if (!found) found = FindVectorInPlot(vectorName.c_str(), ConstantsPlot());
+  }
+  if (found) return SortVectorList(found);
+  if (vectorName[0] == '@') return DeviceParameterVector(vectorName);
+  return nullptr;
+}
+
+namespace {
+int CompareVectors(const void* a, const void* b) {
+  const TDataVector* x = *static_cast<TDataVector* const*>(a);
+  const TDataVector* y = *static_cast<TDataVector* const*>(b);
+  const std::string& px = x->Plot ? x->Plot->TypeName : std::string();
+  const std::string& py = y->Plot ? y->Plot->TypeName : std::string();
+  if (int byPlot = CompareNames(px.c_str(), py.c_str())) return byPlot;
+  return CompareNames(x->Name.c_str(), y->Name.c_str());
+}
+}  // namespace
+
+TDataVector* SortVectorList(TDataVector* list) {
+  if (!list || !list->ListNext) return list;
+  std::vector<TDataVector*> items;
+  for (TDataVector* v = list; v; v = v->ListNext) items.push_back(v);
+  QuickSort(items.data(), items.size(), sizeof(TDataVector*), CompareVectors);
+  for (std::size_t i = 0; i + 1 < items.size(); ++i) items[i]->ListNext = items[i + 1];
+  items.back()->ListNext = nullptr;
+  return items.front();
 }
 
 void KillPlot(TPlot* plot) {

@@ -113,6 +113,13 @@ void vec_gc();
 // A permanent vector of the plot by name ("all": every one, linked).
 TDataVector* FindVector(const char* name, TPlot* plot);
 TDataVector* FindVectorInPlot(const char* name, TPlot* plot);
+// The lookup of expressions and "$&" references: "plot.name" (a plot prefix,
+// or "all" for every plot), the current plot and then the constants plot,
+// and "@device[parameter]" as a new one-element vector. The result is
+// linked through ListNext, sorted.
+TDataVector* GetVector(const char* name);
+// Sorts a lookup result by plot type name, then by name (CompareNames).
+TDataVector* SortVectorList(TDataVector* list);
 void KillPlot(TPlot* plot);
 // The destroy command: no words, the current plot; "all", every plot but the
 // constants plot; else the plots named.

@@ -1,7 +1,35 @@
 #pragma once
-// The deck's option cards, taken out of the deck for the simulation.
+// Where the front end meets the circuit: the deck's option cards, simulator
+// parameters as variables, and device and model parameters found by keyword.
+#include <memory>
+#include <optional>
+
+#include "TParameterDescriptor.h"
+#include "TShellVariable.h"
+
 struct TCard;
+class TAbstractCircuit;
+class TAbstractDeviceInfo;
+class TAbstractDeviceInstance;
+class TAbstractValue;
 
 // Every card after the title whose text begins with ".opt", normalised, in
 // reverse deck order.
 TCard* ExtractOptionCards(TCard* deck);
+
+// A new variable (the caller's) holding the value by the descriptor's type,
+// named by its keyword (nameFromKeyword) or else its description; none for
+// a type that has no variable form.
+TShellVariable* parmtovar(TAbstractValue* value, const TParameterDescriptor& descriptor, bool nameFromKeyword);
+
+// The descriptor of the keyword (none: the principal one) among the
+// instance parameters, or the model parameters when those are asked for.
+std::optional<TParameterDescriptor> LookupDeviceParameter(const TAbstractDeviceInfo* info,
+                                                          const TAbstractDeviceInstance* instance, const char* keyword,
+                                                          bool setting, bool modelParameters);
+
+// The values of one parameter ("?" the principal one) or of every askable
+// one ("all") of the device or model of that name, as new variables the
+// caller frees; with useModel an instance's model is asked.
+TShellVariable* spif_getparam(TAbstractCircuit* circuit, const char* name, const char* parameter, bool quiet,
+                              bool useModel, int index);

@@ -7,6 +7,7 @@
 
 #include "CommandWords.h"
 #include "EngineHooks.h"
+#include "Plots.h"
 #include "TValue.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
@@ -173,13 +174,23 @@ int cp_usrset(TShellVariable* v, bool set) {
   }
   if (NameIs(v, "curplot")) {
     if (v->Kind != VT_STRING) ErrorLine("Error: Plot name not a string");
-    else if (hooks.SetCurrentPlot) hooks.SetCurrentPlot(v->Value.String);
+    else SetCurrentPlot(v->Value.String);
     return usDontRecord;
   }
-  // No plot is current until the plot store exists, so these cannot be set.
-  if (NameIs(v, "curplotname")) return ErrorLine("Error: Can't set plot name"), usDontRecord;
-  if (NameIs(v, "curplottitle")) return ErrorLine("Error: Can't set plot title"), usDontRecord;
-  if (NameIs(v, "curplotdate")) return ErrorLine("Error: Can't set plot date"), usDontRecord;
+  struct TPlotText {
+    const char* Name;
+    std::string TPlot::*Field;
+    const char* Refusal;
+  } const plotTexts[] = {{"curplotname", &TPlot::Name, "Error: Can't set plot name"},
+                         {"curplottitle", &TPlot::Title, "Error: Can't set plot title"},
+                         {"curplotdate", &TPlot::Date, "Error: Can't set plot date"}};
+  for (const TPlotText& row : plotTexts) {
+    if (!NameIs(v, row.Name)) continue;
+    TPlot* current = Plots().CurrentPlot;
+    if (current && v->Kind == VT_STRING) current->*row.Field = v->Value.String ? v->Value.String : "";
+    else ErrorLine(row.Refusal);
+    return usDontRecord;
+  }
   if (NameIs(v, "plots")) return usReadOnly;
   if (v->Kind < VT_BOOL || v->Kind > VT_LIST) {
     ErrorLine("Error: cp_usrset() Bad var type " + std::to_string(v->Kind));
@@ -473,29 +484,47 @@ void SetCommand(const wordlist* words) {
   FreeVariableList(list);
 }
 
+namespace {
+struct TListedVariable {
+  const TShellVariable* Variable;
+  char Mark;  // ' ' front end, '*' plot, '+' simulation
+};
+
+int MarkRank(char mark) { return mark == ' ' ? 0 : mark == '*' ? 1 : 2; }
+
+int CompareListed(const void* a, const void* b) {
+  const auto* x = static_cast<const TListedVariable*>(a);
+  const auto* y = static_cast<const TListedVariable*>(b);
+  // A name compared with one it starts with counts as equal.
+  if (int byName = CiCompare(x->Variable->Name, y->Variable->Name)) return byName;
+  return MarkRank(x->Mark) - MarkRank(y->Mark);
+}
+
+constexpr const char* kPlotVariables[] = {"curplotdate", "curplotname", "curplottitle", "curplot", "plots"};
+}  // namespace
+
 void PrintVariables() {
-  struct Entry {
-    const TShellVariable* Variable;
-    char Mark;
-  };
-  std::vector<Entry> entries;
+  std::vector<TListedVariable> entries;
+  std::vector<TShellVariable*> made;
   for (const TShellVariable* v = state.Variables; v; v = v->Next) entries.push_back({v, ' '});
+  if (Plots().CurrentPlot)
+    for (const char* name : kPlotVariables) {
+      bool owned = false;
+      if (TShellVariable* v = LookupSpecialVariable(name, owned)) {
+        entries.push_back({v, '*'});
+        if (owned) made.push_back(v);
+      }
+    }
   if (hooks.SimulationVariables)
     for (const TShellVariable* v = *hooks.SimulationVariables; v; v = v->Next) entries.push_back({v, '+'});
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    // A full case-folded comparison keeps the order strict; the mark breaks ties.
-    std::string x = a.Variable->Name, y = b.Variable->Name;
-    for (char& c : x) c = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(c)));
-    for (char& c : y) c = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(c)));
-    return x != y ? x < y : a.Mark < b.Mark;
-  });
+  QuickSort(entries.data(), entries.size(), sizeof(TListedVariable), CompareListed);
   const char* previous = nullptr;
-  for (const Entry& e : entries) {
+  for (const TListedVariable& e : entries) {
     if (previous && CiEqual(previous, e.Variable->Name)) continue;
     previous = e.Variable->Name;
     std::string line = std::string(1, e.Mark) + " " + e.Variable->Name;
     if (e.Variable->Kind != VT_BOOL) {
-      wordlist* words = cp_varwl(e.Variable);
+      wordlist* words = EvaluateVariableReference(e.Variable->Name);
       std::string text;
       WordListToString(words, text);
       FreeWordList(words);
@@ -503,6 +532,190 @@ void PrintVariables() {
     }
     EngineMessages().WriteSim(line + "\n", true);
   }
+  for (TShellVariable* v : made) FreeVariable(v);
+}
+
+namespace {
+bool IsReferenceChar(char c) {
+  return IsAlnum(static_cast<unsigned char>(c)) || (c && std::strchr("$-_<#?@.()[]&", c));
+}
+
+// Leading decimal digits, saturated; 0 when there are none.
+int LeadingNumber(const char*& p) {
+  long long n = 0;
+  for (; IsDigit(static_cast<unsigned char>(*p)); ++p)
+    if (n < 1000000000LL) n = n * 10 + (*p - '0');
+  return static_cast<int>(n);
+}
+
+// Words lower to upper (from 1, reversed when lower is greater): only the
+// words that exist are kept.
+wordlist* ApplyRange(wordlist* words, const char* range) {
+  const char* p = range;
+  const int lower = LeadingNumber(p);
+  int upper = lower;
+  if (*p == '-') {
+    ++p;
+    upper = IsDigit(static_cast<unsigned char>(*p)) ? LeadingNumber(p) : WordListLength(words);
+  }
+  return WordListRange(words, lower - 1, upper - 1);
+}
+
+TShellVariable* FindAnywhere(const char* name, bool& owned) {
+  owned = false;
+  if (TShellVariable* v = Find(state.Variables, name)) return v;
+  return LookupSpecialVariable(name, owned);
+}
+
+TShellVariable* RealVariable(const char* name, double value) {
+  TShellVariable* v = NewVariable(name, VT_REAL);
+  v->Value.Real = value;
+  return v;
+}
+
+TShellVariable* StringVariable(const char* name, const std::string& text) {
+  TShellVariable* v = NewVariable(name, VT_STRING);
+  v->Value.String = CopyString(text.c_str());
+  return v;
+}
+
+double RealPart(const TDataVector* vector, int i) {
+  return vector->IsComplex() ? vector->ComplexData[static_cast<std::size_t>(i)].Real
+                             : vector->RealData[static_cast<std::size_t>(i)];
+}
+}  // namespace
+
+TShellVariable* LookupSpecialVariable(const char* name, bool& owned) {
+  owned = true;
+  if (name[0] == '&') {
+    TDataVector* vector = GetVector(name + 1);
+    if (!vector) return nullptr;
+    if (vector->ListNext) ErrorLine("Warning: Only one vector may be accessed with the $& notation.");
+    if (vector->Length == 1) return RealVariable(name + 1, RealPart(vector, 0));
+    TShellVariable* list = NewVariable(name + 1, VT_LIST);
+    TShellVariable** tail = &list->Value.List;
+    for (int i = 0; i < vector->Length; ++i) {
+      *tail = RealVariable(nullptr, RealPart(vector, i));
+      tail = &(*tail)->Next;
+    }
+    return list;
+  }
+  if (TPlot* current = Plots().CurrentPlot) {
+    if (CiEqual(name, "curplotname")) return StringVariable(name, current->Name);
+    if (CiEqual(name, "curplottitle")) return StringVariable(name, current->Title);
+    if (CiEqual(name, "curplotdate")) return StringVariable(name, current->Date);
+    if (CiEqual(name, "curplot")) return StringVariable(name, current->TypeName);
+    if (CiEqual(name, "plots")) {
+      TShellVariable* list = NewVariable(name, VT_LIST);
+      // Oldest first: each plot goes in front of the ones after it.
+      for (TPlot* p = Plots().PlotList; p; p = p->Next) {
+        TShellVariable* item = StringVariable(nullptr, p->TypeName);
+        item->Next = list->Value.List;
+        list->Value.List = item;
+      }
+      return list;
+    }
+  }
+  TShellVariable* simulation = hooks.SimulationVariables ? Find(*hooks.SimulationVariables, name) : nullptr;
+  if (!simulation) return nullptr;
+  if (simulation->Kind == VT_LIST) {
+    owned = false;
+    return simulation;
+  }
+  TShellVariable* copy = NewVariable(simulation->Name, simulation->Kind);
+  copy->Value = simulation->Value;
+  if (simulation->Kind == VT_STRING) copy->Value.String = CopyString(simulation->Value.String);
+  return copy;
+}
+
+wordlist* EvaluateVariableReference(const char* text) {
+  std::string reference = text ? text : "";
+  for (char& c : reference) c = ClearQuoteBit(c);
+  std::string name = reference, range;
+  const bool hasRange = name.find('[') != std::string::npos;
+  if (hasRange) {
+    range = name.substr(name.find('[') + 1);
+    name.erase(name.find('['));
+  }
+  if (name.empty()) return NewWordFrom("$");
+  if (name[0] == '#') {
+    bool owned = false;
+    TShellVariable* v = FindAnywhere(name.c_str() + 1, owned);
+    if (!v) {
+      ErrorLine("Error: " + name.substr(1) + ": no such variable.");
+      return nullptr;
+    }
+    int count = v->Kind == VT_BOOL || v->Kind == VT_LIST ? 0 : 1;
+    if (v->Kind == VT_LIST)
+      for (const TShellVariable* e = v->Value.List; e; e = e->Next) ++count;
+    if (owned) FreeVariable(v);
+    return NewWordFrom(std::to_string(count).c_str());
+  }
+  if (name == "$") return NewWordFrom("Process ID not available\r");
+  if (name[0] == '?') {
+    bool owned = false;
+    TShellVariable* v = FindAnywhere(name.c_str() + 1, owned);
+    if (owned) FreeVariable(v);
+    return NewWordFrom(v ? "1" : "0");
+  }
+  bool owned = false;
+  bool useRange = hasRange;
+  TShellVariable* v = Find(state.Variables, name.c_str());
+  if (!v && IsDigit(static_cast<unsigned char>(name[0]))) {
+    // $2: the second argument word of a script call.
+    v = Find(state.Variables, "argv");
+    range = name;
+    useRange = true;
+  }
+  if (!v) {
+    v = LookupSpecialVariable(reference.c_str(), owned);
+    useRange = false;
+  }
+  if (!v) {
+    ErrorLine("Error: " + name + ": no such variable.");
+    return nullptr;
+  }
+  wordlist* words = cp_varwl(v);
+  if (owned) FreeVariable(v);
+  return useRange ? ApplyRange(words, range.c_str()) : words;
+}
+
+wordlist* SubstituteVariables(wordlist* words) {
+  for (wordlist* w = words; w; w = w->Next) {
+    std::size_t from = 0;
+    while (w->Word) {
+      const std::string word = w->Word;
+      const std::size_t dollar = word.find('$', from);
+      if (dollar == std::string::npos) break;
+      std::size_t end = dollar + 1;
+      while (end < word.size() && IsReferenceChar(word[end])) ++end;
+      const std::string prefix = word.substr(0, dollar), suffix = word.substr(end);
+      wordlist* result = EvaluateVariableReference(word.substr(dollar + 1, end - dollar - 1).c_str());
+      if (!result && prefix.empty()) {
+        FreeWordList(words);
+        return nullptr;
+      }
+      if (!result) result = NewWordFrom("");
+      if (!prefix.empty()) {
+        std::string first = prefix + (result->Word ? result->Word : "");
+        EngineFree(result->Word);
+        result->Word = CopyString(first.c_str());
+      }
+      wordlist* last = result;
+      while (last->Next) last = last->Next;
+      from = std::strlen(last->Word ? last->Word : "");
+      std::string tail = std::string(last->Word ? last->Word : "") + suffix;
+      EngineFree(last->Word);
+      last->Word = CopyString(tail.c_str());
+      const bool first = w == words;
+      w = SpliceWordList(w, result);
+      if (first) {
+        words = w;
+        while (words->Prev) words = words->Prev;
+      }
+    }
+  }
+  return words;
 }
 
 void ClearVariables() {

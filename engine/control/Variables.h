@@ -36,6 +36,17 @@ TShellVariable* ParseSetCommand(const wordlist* words);
 void SetCommand(const wordlist* words);
 void PrintVariables();
 
+// "$" substitution of a command line; a reference that fails empties the
+// line (none is returned).
+wordlist* SubstituteVariables(wordlist* words);
+// The words of one reference (the text after "$"): "#name", "?name", "$",
+// "name[range]"; none when it fails or has no words.
+wordlist* EvaluateVariableReference(const char* text);
+// Vector references ("&name"), the current plot's pseudo variables and the
+// simulation's variables. owned tells whether the caller frees the result
+// (a list variable of the simulation is its own).
+TShellVariable* LookupSpecialVariable(const char* name, bool& owned);
+
 void ClearVariables();
 void ResetVariableFlags();
 
@@ -54,8 +65,6 @@ struct TVariableHooks {
   bool (*IfOption)(const char* name, int kind, const void* value) = nullptr;
   // The simulation's own variable list, none without a simulation.
   TShellVariable** SimulationVariables = nullptr;
-  // Makes the plot of that type name current ("new" a new plot).
-  void (*SetCurrentPlot)(const char* typeName) = nullptr;
 };
 TVariableHooks& VariableHooks();
 

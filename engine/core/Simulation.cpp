@@ -207,6 +207,7 @@ TSimulation::TSimulation() {
   SetRandomSeed(17);
   BeginEngineRun(this);
   Variables = std::make_unique<TAbstractVariableList>();
+  VariableHooks().SimulationVariables = &OptionVariables;
   Functions = NewFunctionList();
   ParseTrees().Functions = Functions.get();
   Simulator = std::make_unique<TSimulator>();
@@ -245,6 +246,11 @@ TSimulation::~TSimulation() {
   Deck = UnexpandedDeck = OptionCards = nullptr;
   PostRunCards = ControlLines = nullptr;
   FreeCircuit();
+  // Both variable lists live on the engine heap, which goes below.
+  VariableHooks().SimulationVariables = nullptr;
+  FreeVariableList(OptionVariables);
+  OptionVariables = nullptr;
+  ClearVariables();
   // Their trees keep engine strings, so they go before the heap does.
   ParseTrees().Functions = nullptr;
   Functions.reset();
@@ -844,7 +850,10 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
   if (int code = NewUniqueName(circuit.get(), name, nullptr, nullptr, 1, "options")) return fail(code, "newUid");
   TAbstractJob* options = nullptr;
   if (int code = circuit->NewAnalysis(jtOptions, name, task.get(), options)) return fail(code, "createOptions");
-  if (int code = ParseDeckCards(circuit.get(), task.get(), deck)) return code;
+  TaskBeingBuilt = task.get();
+  int parsed = ParseDeckCards(circuit.get(), task.get(), deck);
+  TaskBeingBuilt = nullptr;
+  if (parsed) return parsed;
   if (int code = EVTinit(circuit.get())) return fail(code, "EVTinit");
   Circuit = std::move(circuit);
   Task = std::move(task);

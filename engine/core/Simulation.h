@@ -21,6 +21,7 @@
 #include "Rt_Plotwell.h"
 #include "TAbstractSimulation.h"
 #include "TAbstractVariable.h"
+#include "TShellVariable.h"
 #include "UserFunctionList.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/Wordlist.h"
@@ -80,6 +81,10 @@ public:
   // The circuit under simulation; none until a circuit is built.
   TAbstractCircuit* GetCircuit() const override;
   TAbstractTask* GetTask() const { return Task.get(); }
+  // The task whose cards are being read: .set cards reach its options job
+  // before the built circuit is adopted.
+  TAbstractTask* GetTaskBeingBuilt() const { return TaskBeingBuilt; }
+  TShellVariable*& OptionVariableList() { return OptionVariables; }
   TSimulator* GetSimulator() const { return Simulator.get(); }
   // The option "KeepLastSetup", handed to the viewer with each chart.
   bool GetKeepLastSetup() const { return KeepLastSetup; }
@@ -232,6 +237,10 @@ protected:
   TSymbolTable* SymbolTable = nullptr;
   std::unique_ptr<TCircuit> Circuit;
   std::unique_ptr<TAbstractTask> Task;
+  TAbstractTask* TaskBeingBuilt = nullptr;
+  // The variables that are simulator options (option cards and options set
+  // from the front end), in the order given.
+  TShellVariable* OptionVariables = nullptr;
   std::string NetlistName, ErrName, SimName, SdfName, SwdName;
   TResultFile ErrFile, SimFile, SwdFile;
   // Warnings reached the listing or the error file; errors the error file;

@@ -6,6 +6,7 @@
 
 #include "CommandWords.h"
 #include "DeckReader.h"
+#include "EngineReferences.h"
 #include "Simulation.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
@@ -63,6 +64,7 @@ const char* ExpectedKindWord(uint32_t base) {
 TAbstractJob* OptionsJob() {
   auto* simulation = dynamic_cast<TSimulation*>(CurrentSimulation());
   TAbstractTask* task = simulation ? simulation->GetTask() : nullptr;
+  if (!task && simulation) task = simulation->GetTaskBeingBuilt();
   TAbstractJob* options = task ? task->GetOptions() : nullptr;
   return options && options->GetTypeIndex() == jtOptions ? options : nullptr;
 }
@@ -167,6 +169,9 @@ void SetDeckOptions(TSimulation* simulation, TCard* optionCards) {
     FreeWordList(words);
     std::vector<TShellVariable*> inOrder;
     for (TShellVariable* v = assignments; v; v = v->Next) inOrder.insert(inOrder.begin(), v);
+    // The simulation keeps them, in card order, for the variable listing.
+    TShellVariable** tail = simulation ? &simulation->OptionVariableList() : nullptr;
+    while (tail && *tail) tail = &(*tail)->Next;
     for (TShellVariable* v : inOrder) {
       bool yes = true;
       switch (v->Kind) {
@@ -177,13 +182,24 @@ void SetDeckOptions(TSimulation* simulation, TCard* optionCards) {
         default: if_option(circuit, v->Name, VT_LIST, nullptr); break;
       }
     }
-    FreeVariableList(assignments);
+    if (tail) {
+      for (TShellVariable* v : inOrder) {
+        v->Next = nullptr;
+        *tail = v;
+        tail = &v->Next;
+      }
+    } else {
+      FreeVariableList(assignments);
+    }
   }
 }
 
 void InstallOptionCommand() {
   VariableHooks().IfOption = [](const char* name, int kind, const void* value) {
+    // While the deck is read (a .set card) the circuit being built takes it.
     TAbstractSimulation* simulation = CurrentSimulation();
-    return if_option(simulation ? simulation->GetCircuit() : nullptr, name, kind, value);
+    TAbstractCircuit* circuit = simulation ? simulation->GetCircuit() : nullptr;
+    if (!circuit && simulation) circuit = CurrentCircuit();
+    return if_option(circuit, name, kind, value);
   };
 }

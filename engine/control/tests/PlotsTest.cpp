@@ -255,3 +255,72 @@ TEST(DeckListing, DeckFormWithoutTheEndCard) {
 }
 
 }  // namespace
+
+TEST_F(PlotsFixture, GetVectorOverPlotPrefixesWildcardsAndTheConstants) {
+  Plot("Transient Analysis", {"time", "V(out)", "vin#branch"});
+  TPlot* ac = Plot("AC Analysis", {"frequency", "V(out)", "vin#branch"});
+  ASSERT_EQ(ac->TypeName, "ac1");
+  auto plots = [](TDataVector* list) {
+    std::string s;
+    for (TDataVector* v = list; v; v = v->ListNext) s += (s.empty() ? "" : "|") + v->Plot->TypeName + "." + v->Name;
+    return s;
+  };
+  const std::pair<const char*, const char*> cases[] = {
+      {"v(out)", "ac1.V(out)"},        {"tran1.v(out)", "tran1.V(out)"},
+      {"tran.v(out)", "tran1.V(out)"}, {"all.v(out)", "ac1.V(out)|tran1.V(out)"},
+      {"nosuch.v(out)", "ac1.V(out)"}, {"out", "ac1.V(out)"},
+      {"I(VIN)", "ac1.vin#branch"},    {"tran1.i(vin)", "tran1.vin#branch"},
+  };
+  for (const auto& [name, found] : cases) {
+    EXPECT_EQ(plots(GetVector(name)), found) << name;
+    vec_gc();
+  }
+  EXPECT_EQ(GetVector("all.x"), nullptr);
+  EXPECT_EQ(Sink.Errors, "Error: plot wildcard (name x) matches nothing\n");
+  // A name the current plot lacks is looked up among the constants.
+  auto pi = std::make_unique<TDataVector>();
+  pi->Name = "pi";
+  pi->Flags = VF_REAL | VF_PERMANENT;
+  pi->AppendReal(3.14159);
+  pi->Plot = ConstantsPlot();
+  vec_new(std::move(pi));
+  EXPECT_EQ(plots(GetVector("pi")), "const.pi");
+  Sink.Errors.clear();
+  EXPECT_EQ(GetVector("@r1[resistance]"), nullptr);  // no simulation
+  EXPECT_EQ(Sink.Errors, "Error: No circuit loaded.\n");
+}
+
+TEST_F(PlotsFixture, DestroyMovesTheCurrentPlot) {
+  Plot("Transient Analysis", {"time"});
+  Plot("AC Analysis", {"frequency"});
+  wordlist* words = NewWordFrom("ac1");
+  DestroyPlots(words);
+  FreeWordList(words);
+  EXPECT_EQ(Plots().CurrentPlot->TypeName, "tran1");
+  DestroyPlots(nullptr);
+  EXPECT_EQ(Plots().CurrentPlot, ConstantsPlot());
+  DestroyPlots(nullptr);
+  EXPECT_EQ(Sink.Errors, "Error: can't destroy the constant plot\n");
+}
+
+TEST_F(PlotsFixture, PlotVariablesAndVectorReferences) {
+  TPlot* tran = Plot("Transient Analysis", {"time", "V(out)"});
+  tran->Title = "divider";
+  tran->FirstVector->AppendReal(2.0);  // V(out): 1 and 2
+  auto words = [](const char* reference) {
+    wordlist* w = EvaluateVariableReference(reference);
+    std::string s;
+    WordListToString(w, s);
+    FreeWordList(w);
+    return s;
+  };
+  EXPECT_EQ(words("curplot"), "tran1");
+  EXPECT_EQ(words("curplottitle"), "divider");
+  EXPECT_EQ(words("plots"), "const tran1");
+  EXPECT_EQ(words("&v(out)"), "1 2");
+  EXPECT_EQ(words("&time"), "1");
+  const char* title = "renamed";
+  cp_vset("curplottitle", VT_STRING, title);
+  EXPECT_EQ(tran->Title, "renamed");
+  EXPECT_EQ(Variables().Variables, nullptr);  // not recorded
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -278,4 +279,81 @@ TEST(LexCommandLine, OverlongWordsAreCutWithAWarning) {
   EXPECT_LE(words[0].size(), 511u);
   EXPECT_EQ(words[0].back(), '"');
   ResetEngineContext();
+}
+
+namespace {
+// Words split at blanks (the word a$x,b stays whole) after "$"
+// substitution, joined by "|"; "<empty>" when the line was emptied.
+std::string Substituted(const std::string& text) {
+  wordlist* words = nullptr;
+  for (std::size_t from = 0, blank; from <= text.size(); from = blank + 1) {
+    blank = std::min(text.find(' ', from), text.size());
+    words = AppendWordList(words, NewWordFrom(text.substr(from, blank - from).c_str()));
+  }
+  words = SubstituteVariables(words);
+  if (!words) return "<empty>";
+  std::string joined;
+  for (wordlist* w = words; w; w = w->Next) joined += (w == words ? "" : "|") + std::string(w->Word ? w->Word : "");
+  FreeWordList(words);
+  return joined;
+}
+}  // namespace
+
+TEST_F(VariablesTest, ReferencesExpandWithRangesThatStayInsideTheList) {
+  Set({"l", "=", "(", "1", "two", "3", ")"});
+  Set({"x", "=", "5"});
+  Set({"b"});
+  const struct {
+    const char* Line;
+    const char* Words;
+    const char* Errors;
+  } cases[] = {
+      {"echo $#l", "echo|3", ""},
+      {"echo $#b", "echo|0", ""},
+      {"echo $#x", "echo|1", ""},
+      {"echo $l[2]", "echo|two", ""},
+      {"echo $l[2-]", "echo|two|3", ""},
+      {"echo $l[3-1]", "echo|3|two|1", ""},
+      {"echo $l[-2]", "echo|1|two", ""},
+      {"echo $l[2-9]", "echo|two|3", ""},
+      {"echo $l[9-2]", "echo|3|two", ""},
+      {"echo $l[9]", "<empty>", ""},
+      {"echo a$x,b", "echo|a5,b", ""},
+      {"echo $?x $?nosuch", "echo|1|0", ""},
+      {"echo $", "echo|$", ""},
+      {"echo $$", "echo|Process ID not available\r", ""},
+      {"echo $l", "echo|1|two|3", ""},
+      {"echo $nosuch", "<empty>", "Error: nosuch: no such variable.\n"},
+      {"echo p$nosuch", "echo|p", "Error: nosuch: no such variable.\n"},
+  };
+  for (const auto& c : cases) {
+    Sink.ErrorFile.clear();
+    EXPECT_EQ(Substituted(c.Line), c.Words) << c.Line;
+    EXPECT_EQ(Sink.ErrorFile, c.Errors) << c.Line;
+  }
+}
+
+TEST_F(VariablesTest, FailingSetFormsSetNothing) {
+  const struct {
+    std::initializer_list<const char*> Words;
+    const char* Errors;
+  } cases[] = {
+      {{"a", "=", "1", "x="}, "Error:  x equals what?.\n"},
+      {{"a", "=", "1", "x", "="}, "Error: bad set form.\n"},
+      {{"a", "=", "1", "l", "=", "(", "1"}, "Error: bad set form.\n"},
+  };
+  for (const auto& c : cases) {
+    Sink.ErrorFile.clear();
+    Set(c.Words);
+    EXPECT_EQ(Sink.ErrorFile, c.Errors);
+    EXPECT_EQ(Variables().Variables, nullptr);
+  }
+  double real = 2.7;
+  cp_vset("r", VT_REAL, &real);
+  int number = 0;
+  EXPECT_TRUE(cp_getvar("r", VT_NUM, &number));
+  EXPECT_EQ(number, 2);
+  Sink.ErrorFile.clear();
+  Set({"plots", "=", "1"});
+  EXPECT_EQ(Sink.ErrorFile, "Error: plots is a read-only variable.\n");
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Plots.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
 #include "TAbstractFunctionList.h"
@@ -100,4 +101,30 @@ TEST_F(DeckOptionsTest, DotCardErrorsBecomeMessagesWithTheirLineNumbers) {
     if (m.Kind == 1) lines.push_back(std::to_string(m.Line) + ":" + m.Text);
   EXPECT_EQ(lines, (std::vector<std::string>{"3:Error on line 3: .nodeset x(1)=1", "3:Error: .nodeset syntax error.",
                                              "4:Error on line 4: .ic v(1)=1 q(2)=3", "4:Error: .ic syntax error."}));
+}
+
+TEST_F(DeckOptionsTest, SetCardsReachTheOptionsOfTheCircuitBeingRead) {
+  TNsxSimulation sim;
+  Run(sim, "title\nr1 1 0 1k\n.set reltol = 1e-4\n.set x=5\n");
+  ASSERT_NE(sim.GetTask(), nullptr);
+  EXPECT_DOUBLE_EQ(sim.GetTask()->GetOptions()->Values().RelTol, 1e-4);
+  ASSERT_NE(sim.OptionVariableList(), nullptr);
+  EXPECT_STREQ(sim.OptionVariableList()->Name, "reltol");
+  EXPECT_EQ(ErrorFile().find("options line not parsed"), std::string::npos) << ErrorFile();
+}
+
+TEST_F(DeckOptionsTest, DeviceParameterReferencesBecomeOneElementVectors) {
+  TNsxSimulation sim;
+  Run(sim, "title\nr1 1 0 1k\n");
+  ASSERT_NE(sim.GetCircuit(), nullptr);
+  TDataVector* r1 = GetVector("@r1[resistance]");
+  ASSERT_NE(r1, nullptr);
+  EXPECT_EQ(r1->Name, "r1");
+  ASSERT_EQ(r1->Length, 1);
+  EXPECT_DOUBLE_EQ(r1->RealData[0], 1000.0);
+  EXPECT_EQ(r1->Type, vtNone);
+  EXPECT_EQ(r1->Plot, Plots().CurrentPlot);
+  EXPECT_EQ(GetVector("@nosuch[r]"), nullptr);
+  vec_gc();
+  EXPECT_EQ(Plots().CurrentPlot->FirstVector, nullptr);  // a temporary
 }

@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include <algorithm>
 #include "Menus.h"
+#include "ResourceStreams.h"
 #include "WinInput.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
@@ -427,9 +428,12 @@ void TWinControl::CreateWnd() {
   CreateParams(p);
   if (!p.WndParent && (p.Style & WS_CHILD)) throw EInvalidOperation("Control '" + Name() + "' has no parent window");
   WNDCLASSA cls{};
-  if (!GetClassInfoA(nullptr, p.WinClassName.c_str(), &cls)) {
+  // Each module's copy of the library registers its classes under its own
+  // instance, with its own window procedure.
+  if (!GetClassInfoA(HInstance(), p.WinClassName.c_str(), &cls)) {
     cls = p.WindowClass;
     cls.lpfnWndProc = WindowProcedure;
+    cls.hInstance = HInstance();
     cls.lpszClassName = p.WinClassName.c_str();
     if (!RegisterClassA(&cls)) throw EOutOfResources("Cannot register window class " + p.WinClassName);
   }
@@ -439,7 +443,7 @@ void TWinControl::CreateWnd() {
 void TWinControl::CreateWindowHandle(const TCreateParams& p) {
   g_creating = this;
   HWND h = CreateWindowExA(p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style & ~WS_VISIBLE, p.X, p.Y,
-                           p.Width, p.Height, p.WndParent, 0, nullptr, p.Param);
+                           p.Width, p.Height, p.WndParent, 0, HInstance(), p.Param);
   g_creating = nullptr;
   if (h && !handle_) {
     handle_ = h;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include "ResourceStreams.h"
 
 COLORREF ColorToRGB(TColor color) {
   if (color == clNone) return RGB(255, 255, 255);
@@ -568,6 +569,31 @@ void TBitmap::LoadFromStream(TStream& stream) {
     }
   }
   Changed();
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE instance, const std::string& name) {
+  TResourceStream s(instance, name, RT_BITMAP);
+  LoadFromResource(s);
+}
+void TBitmap::LoadFromResourceID(HINSTANCE instance, int id) {
+  TResourceStream s(instance, WORD(id), RT_BITMAP);
+  LoadFromResource(s);
+}
+// A bitmap resource is the file without its 14-byte header: put one in front.
+void TBitmap::LoadFromResource(TStream& dib) {
+  BITMAPINFOHEADER ih{};
+  dib.SetPosition(0);
+  if (dib.Read(&ih, sizeof ih) != sizeof ih) throw EInvalidGraphic("Bitmap image is not valid");
+  uint32_t colors = ih.biBitCount <= 8 ? (ih.biClrUsed ? ih.biClrUsed : 1u << ih.biBitCount) : 0;
+  uint32_t masks = ih.biCompression == BI_BITFIELDS && ih.biSize == 40 ? 12 : 0;
+  const int64_t size = dib.Size();
+  TBmpFileHeader fh{kBmpMagic, uint32_t(14 + size), 0, 0, uint32_t(14 + ih.biSize + masks + colors * 4)};
+  TMemoryStream file;
+  file.WriteBuffer(&fh, sizeof fh);
+  dib.SetPosition(0);
+  file.CopyFrom(dib, size);
+  file.SetPosition(0);
+  LoadFromStream(file);
 }
 
 void TBitmap::SaveToStream(TStream& stream) {

@@ -288,11 +288,15 @@ public:
   TTransparentMode TransparentMode = TTransparentMode::tmAuto;
   // Windows BMP files: 1-, 24- and 32-bit; the pixel format follows the file.
   void LoadFromStream(TStream& stream) override;
+  // A module's RT_BITMAP resource; EResNotFound when it has none of that name.
+  void LoadFromResourceName(HINSTANCE instance, const std::string& name);
+  void LoadFromResourceID(HINSTANCE instance, int id);
   void SaveToStream(TStream& stream) override;
   void Draw(TCanvas* canvas, const TRect& r) override;
 
 private:
   class TBitmapCanvas;
+  void LoadFromResource(TStream& dib);
   void Resize(int w, int h);
   void MakePrivate();
   void NewImage(int w, int h, TPixelFormat format, const TBitmapImage* copyFrom);

@@ -75,6 +75,28 @@ constexpr const char* kArrowLeft[] = {"...#", "..##", ".###", "####", ".###", ".
 constexpr const char* kArrowRight[] = {"#...", "##..", "###.", "####", "###.", "##..", "#..."};
 constexpr const char* kDot[] = {".##.", "####", "####", ".##."};
 
+// The classic round radio box, 12 pixels: a sunken two-ring edge split along
+// the diagonal, 'w' the well inside.
+constexpr const char* kRadio[] = {"....aaaa....", "..aabbbbaa..", ".abbwwwwbcd.", ".abwwwwwwcd.",
+                                  "abwwwwwwwwcd", "abwwwwwwwwcd", "abwwwwwwwwcd", "abwwwwwwwwcd",
+                                  ".abwwwwwwcd.", ".accwwwwccd.", "..ddccccdd..", "....dddd...."};
+constexpr int kRadioSize = 12;
+
+void RadioBox(HDC dc, int x, int y, int wellColour) {
+  for (int j = 0; j < kRadioSize; ++j)
+    for (int i = 0; i < kRadioSize; ++i) {
+      int colour = -1;
+      switch (kRadio[j][i]) {
+        case 'a': colour = COLOR_BTNSHADOW; break;
+        case 'b': colour = COLOR_3DDKSHADOW; break;
+        case 'c': colour = COLOR_3DLIGHT; break;
+        case 'd': colour = COLOR_BTNHIGHLIGHT; break;
+        case 'w': colour = wellColour; break;
+      }
+      if (colour >= 0) SetPixelV(dc, x + i, y + j, GetSysColor(colour));
+    }
+}
+
 void PushFace(HDC dc, RECT* rect, UINT state) {
   RECT r = *rect;
   if (state & (DFCS_PUSHED | DFCS_CHECKED)) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | BF_ADJUST);
@@ -93,18 +115,22 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
         PushFace(dc, rect, state);
         return 1;
       }
-      // Check and radio boxes: a 13-pixel sunken square centred on the left of the rectangle.
+      const bool grey = state & (DFCS_PUSHED | DFCS_INACTIVE);
+      if (kind & DFCS_BUTTONRADIO) {  // round, centred on the left of the rectangle
+        const int x = rect->left, y = rect->top + (rect->bottom - rect->top - kRadioSize) / 2;
+        RadioBox(dc, x, y, grey ? COLOR_BTNFACE : COLOR_WINDOW);
+        if (state & DFCS_CHECKED) Glyph(dc, x + 4, y + 4, kDot, 4, glyphColour);
+        if (state & DFCS_ADJUSTRECT) *rect = {x + 2, y + 2, x + kRadioSize - 2, y + kRadioSize - 2};
+        return 1;
+      }
+      // Check boxes: a 13-pixel sunken square centred on the left of the rectangle.
       const int size = std::min({13, int(rect->right - rect->left), int(rect->bottom - rect->top)});
       const int x = rect->left, y = rect->top + (rect->bottom - rect->top - size) / 2;
       RECT box{x, y, x + size, y + size};
       DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-      const bool grey = state & (DFCS_PUSHED | DFCS_INACTIVE);
       Fill(dc, box.left, box.top, box.right, box.bottom, grey ? COLOR_BTNFACE : COLOR_WINDOW);
       const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-      if (state & DFCS_CHECKED) {
-        if (kind & DFCS_BUTTONRADIO) Glyph(dc, cx - 2, cy - 2, kDot, 4, glyphColour);
-        else Glyph(dc, cx - 3, cy - 3, kCheck, 7, glyphColour);
-      }
+      if (state & DFCS_CHECKED) Glyph(dc, cx - 3, cy - 3, kCheck, 7, glyphColour);
       if (state & DFCS_ADJUSTRECT) *rect = box;
       return 1;
     }

@@ -10,7 +10,7 @@
 namespace {
 struct TWindowsState {
   std::map<HWND, std::unique_ptr<TWnd>> windows;
-  std::map<std::string, std::shared_ptr<TWndClass>> classes;  // by upper-cased name
+  std::vector<std::shared_ptr<TWndClass>> classes;
   HWND next = 0x10000;
   HWND desktop = 0;
   ATOM nextAtom = 0xC000;
@@ -40,16 +40,21 @@ std::string NameKey(const char* name) {
   return Upper(name);
 }
 
-std::shared_ptr<TWndClass> FindClass(const char* name) {
-  auto& s = State();
+bool NameMatches(const TWndClass& cls, const char* name) {
+  return IsAtom(name) ? cls.atom == ATOM(uintptr_t(name)) : Upper(cls.name) == Upper(name);
+}
+
+// Each module registers its own classes, as Windows keeps them: the module's
+// own first, then the global ones (CS_GLOBALCLASS) of any module.
+std::shared_ptr<TWndClass> FindClass(const char* name, HINSTANCE instance, bool orGlobal = true) {
   if (!name) return nullptr;
-  if (IsAtom(name)) {
-    for (auto& [key, cls] : s.classes)
-      if (cls->atom == ATOM(uintptr_t(name))) return cls;
-    return nullptr;
-  }
-  auto it = s.classes.find(Upper(name));
-  return it == s.classes.end() ? nullptr : it->second;
+  auto& classes = State().classes;
+  for (auto& cls : classes)
+    if (cls->instance == instance && NameMatches(*cls, name)) return cls;
+  if (orGlobal)
+    for (auto& cls : classes)
+      if ((cls->style & CS_GLOBALCLASS) && NameMatches(*cls, name)) return cls;
+  return nullptr;
 }
 
 TWnd& NewWnd() {
@@ -239,7 +244,7 @@ TRectSet VisibleWindowOnSurface(HWND h) {
 // ---- classes ----
 ATOM RegisterClassExA(const WNDCLASSEXA* c) {
   if (!c || !c->lpszClassName) return 0;
-  if (FindClass(c->lpszClassName)) return 0;  // already registered
+  if (FindClass(c->lpszClassName, c->hInstance, false)) return 0;  // already registered by this module
   auto cls = std::make_shared<TWndClass>();
   cls->atom = State().nextAtom++;
   cls->name = IsAtom(c->lpszClassName) ? NameKey(c->lpszClassName) : c->lpszClassName;
@@ -254,7 +259,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* c) {
   cls->background = c->hbrBackground;
   cls->menuName = c->lpszMenuName && !IsAtom(c->lpszMenuName) ? c->lpszMenuName : "";
   cls->extra.assign(size_t(cls->clsExtra), 0);
-  State().classes[NameKey(c->lpszClassName)] = cls;
+  State().classes.push_back(cls);
   return cls->atom;
 }
 
@@ -266,17 +271,17 @@ ATOM RegisterClassA(const WNDCLASSA* c) {
   return RegisterClassExA(&x);
 }
 
-BOOL UnregisterClassA(const char* name, HINSTANCE) {
-  auto cls = FindClass(name);
+BOOL UnregisterClassA(const char* name, HINSTANCE instance) {
+  auto cls = FindClass(name, instance, false);
   if (!cls) return 0;
   for (auto& [h, w] : State().windows)
     if (w->cls == cls) return 0;  // windows of the class still exist
-  std::erase_if(State().classes, [&](auto& kv) { return kv.second == cls; });
+  std::erase(State().classes, cls);
   return 1;
 }
 
-BOOL GetClassInfoExA(HINSTANCE, const char* name, WNDCLASSEXA* out) {
-  auto c = FindClass(name);
+BOOL GetClassInfoExA(HINSTANCE instance, const char* name, WNDCLASSEXA* out) {
+  auto c = FindClass(name, instance);
   if (!c || !out) return 0;
   *out = {sizeof(WNDCLASSEXA), c->style,      c->proc, c->clsExtra, c->wndExtra, c->instance, c->icon,
           c->cursor,           c->background, nullptr, name,        c->iconSmall};
@@ -353,7 +358,7 @@ HWND AllocateHWnd(WNDPROC proc, LPARAM userData) {
 
 HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
-  auto cls = FindClass(className);
+  auto cls = FindClass(className, instance);
   if (!cls) return 0;
   HWND desktop = DesktopHandle();
   bool child = style & WS_CHILD;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Graphics.h"
 #include "ResourceStreams.h"
 #include "WinGdi.h"
 
@@ -49,6 +50,25 @@ TEST(ResourceStream, MissingResourceRaisesResNotFound) {
     ADD_FAILURE();
   } catch (const EResNotFound& e) {
     EXPECT_EQ(e.Message(), "Resource #7 not found");
+  }
+}
+TEST(ResourceStream, BitmapLoadsFromTheModulesResourceByName) {
+  TBitmap b;
+  b.LoadFromResourceName(HInstance(), "PROBE");
+  ASSERT_EQ(b.Width(), 3);
+  ASSERT_EQ(b.Height(), 2);
+  struct {
+    int x, y;
+    COLORREF rgb;
+  } cases[] = {{0, 0, RGB(255, 0, 0)},    {1, 0, RGB(0, 255, 0)},     {2, 0, RGB(0, 0, 255)},
+               {0, 1, RGB(50, 100, 200)}, {1, 1, RGB(255, 255, 255)}, {2, 1, RGB(16, 32, 48)}};
+  for (const auto& c : cases) EXPECT_EQ(b.Canvas()->Pixels(c.x, c.y), c.rgb) << c.x << "," << c.y;
+  TBitmap missing;
+  try {
+    missing.LoadFromResourceName(HInstance(), "NOPE");
+    ADD_FAILURE() << "NOPE was found";
+  } catch (const EResNotFound& e) {
+    EXPECT_EQ(e.Message(), "Resource NOPE not found");
   }
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include "WinClock.h"
 #include "WinInject.h"
 #include "WinInput.h"
+#include "WinMetrics.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
 
@@ -462,6 +463,32 @@ TEST(Menus, ARightClickPopsTheMenuAndKeysOrClicksPickAnItem) {
   EXPECT_NE(s.boxes[0].text.find("modal loop"), std::string::npos) << s.boxes[0].text;
   delete menu;
   EXPECT_EQ(f.edit->PopupMenu(), nullptr);
+}
+
+TEST(Form, TheCaptionIsDrawnInTheTitleBar) {
+  TVirtualTime time;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 240, 120);
+  form.SetCaption("Settings");
+  form.Show();
+  Pump();
+  // The strip right of the system menu's place, inside the caption bar.
+  const int edge = GetSystemMetrics(SM_CXSIZEFRAME), bar = GetSystemMetrics(SM_CYCAPTION);
+  auto strip = [&] {
+    std::vector<COLORREF> pixels;
+    HDC dc = GetWindowDC(form.Handle());
+    for (int y = edge + 3; y < edge + bar - 3; ++y)
+      for (int x = edge + 24; x < edge + 90; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(form.Handle(), dc);
+    return pixels;
+  };
+  const auto titled = strip();
+  form.SetCaption("");
+  Pump();
+  const auto blank = strip();
+  int differing = 0;
+  for (size_t i = 0; i < titled.size(); ++i) differing += titled[i] != blank[i];
+  EXPECT_GT(differing, 20);
 }
 
 TEST(Form, TheOtherStandardControlsRenderInPlace) {

@@ -417,3 +417,26 @@ TEST(GdiFrames, EdgesUseTheClassicColoursAndAdjust) {
   EXPECT_EQ(box.At(2, 2), GetSysColor(COLOR_WINDOW));
   EXPECT_EQ(box.At(6, 8), GetSysColor(COLOR_BTNTEXT));  // in the check mark
 }
+
+TEST(GdiFrames, RadioBoxesAreRoundWithTheDotWhenChecked) {
+  TDib box(12, 12, kRed);
+  RECT r{0, 0, 12, 12};
+  ASSERT_TRUE(DrawFrameControl(box.dc, &r, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED));
+  struct {
+    int x, y;
+    COLORREF colour;
+  } cases[] = {{0, 0, kRed},  // the corners stay as they were
+               {11, 11, kRed},
+               {5, 0, GetSysColor(COLOR_BTNSHADOW)},
+               {0, 5, GetSysColor(COLOR_BTNSHADOW)},
+               {1, 5, GetSysColor(COLOR_3DDKSHADOW)},
+               {11, 6, GetSysColor(COLOR_BTNHIGHLIGHT)},
+               {6, 10, GetSysColor(COLOR_3DLIGHT)},
+               {3, 5, GetSysColor(COLOR_WINDOW)},
+               {5, 5, GetSysColor(COLOR_BTNTEXT)},  // the dot
+               {4, 4, GetSysColor(COLOR_WINDOW)}};
+  for (const auto& c : cases) EXPECT_EQ(box.At(c.x, c.y), c.colour) << c.x << "," << c.y;
+  TDib clear(12, 12, kRed);
+  ASSERT_TRUE(DrawFrameControl(clear.dc, &r, DFC_BUTTON, DFCS_BUTTONRADIO));
+  EXPECT_EQ(clear.At(5, 5), GetSysColor(COLOR_WINDOW));
+}

@@ -143,6 +143,43 @@ TEST(Windows, SubclassingReplacesTheProcedureAndLongsAndPropertiesStay) {
   EXPECT_EQ(GetPropA(f.button, "Tag"), nullptr);
 }
 
+// Two modules' copies of one class each keep their own procedure.
+LRESULT FirstModuleProc(HWND h, UINT m, WPARAM w, LPARAM l) { return m == WM_USER ? 1 : DefWindowProcA(h, m, w, l); }
+LRESULT SecondModuleProc(HWND h, UINT m, WPARAM w, LPARAM l) { return m == WM_USER ? 2 : DefWindowProcA(h, m, w, l); }
+TEST(Windows, ClassesAreKeptPerModuleInstance) {
+  struct {
+    HINSTANCE instance;
+    WNDPROC proc;
+    LRESULT answer;
+  } modules[] = {{HINSTANCE(0x1000), FirstModuleProc, 1}, {HINSTANCE(0x2000), SecondModuleProc, 2}};
+  for (auto& m : modules) {
+    WNDCLASSA c{0, m.proc, 0, 0, m.instance, 0, 0, 0, nullptr, "SharedName"};
+    EXPECT_NE(RegisterClassA(&c), 0);
+    EXPECT_EQ(RegisterClassA(&c), 0);  // once per module
+  }
+  WNDCLASSA info{};
+  EXPECT_FALSE(GetClassInfoA(HINSTANCE(0x3000), "SharedName", &info));
+  EXPECT_EQ(CreateWindowExA(0, "SharedName", "", WS_POPUP, 0, 0, 10, 10, 0, 0, HINSTANCE(0x3000), nullptr), HWND(0));
+  for (auto& m : modules) {
+    ASSERT_TRUE(GetClassInfoA(m.instance, "sharedname", &info));
+    EXPECT_EQ(info.lpfnWndProc, m.proc);
+    HWND h = CreateWindowExA(0, "SharedName", "", WS_POPUP, 0, 0, 10, 10, 0, 0, m.instance, nullptr);
+    EXPECT_EQ(SendMessageA(h, WM_USER, 0, 0), m.answer);
+    DestroyWindow(h);
+  }
+  EXPECT_TRUE(UnregisterClassA("SharedName", modules[0].instance));
+  EXPECT_FALSE(GetClassInfoA(modules[0].instance, "SharedName", &info));
+  EXPECT_TRUE(GetClassInfoA(modules[1].instance, "SharedName", &info));
+  EXPECT_TRUE(UnregisterClassA("SharedName", modules[1].instance));
+  // A global class is found from any module.
+  WNDCLASSA global{CS_GLOBALCLASS, FirstModuleProc, 0, 0, HINSTANCE(0x1000), 0, 0, 0, nullptr, "GlobalName"};
+  ASSERT_NE(RegisterClassA(&global), 0);
+  HWND h = CreateWindowExA(0, "GlobalName", "", WS_POPUP, 0, 0, 10, 10, 0, 0, HINSTANCE(0x2000), nullptr);
+  EXPECT_EQ(SendMessageA(h, WM_USER, 0, 0), 1);
+  DestroyWindow(h);
+  EXPECT_TRUE(UnregisterClassA("GlobalName", HINSTANCE(0x1000)));
+}
+
 TEST(Input, ClickAtTheButtonsCentreReachesItAndOneOutsideDoesNot) {
   TForm f;
   struct {

@@ -307,14 +307,20 @@ TEST_F(PSpiceBjtRun, AsksAnswerFromTheInnerCircuit) {
 TEST_F(PSpiceBjtRun, WithoutQuasiSaturationTheAsksAreThePlainTransistors) {
   // The inner transistor takes "fc" as the card holds it, 0 when not given.
   const std::string card = "is=2e-16 bf=80 vaf=50 rb=20 rc=5 re=1 cje=1p cjc=0.5p cjs=0.2p fc=0.5";
-  // The capacitor's type sets up first and holds the first states.
-  ASSERT_NO_FATAL_FAILURE(Solve("cb b1 0 cp 1p\n.model cp cap c=1\n" + Pair("npn vo=10 " + card, "npn " + card)));
-  TAbstractDeviceInstance *q1 = Instance("PSpice BJT", "q1"), *q2 = Instance("BJT", "q2");
-  ASSERT_TRUE(q1 && q2);
-  for (int32_t id : {biIc, biIb, biIe, biP, biVbe, biVbc, biGm, biGpi, biGmu, biGo, biGx, biCpi, biCmu, biCbx, biCcs,
-                     biCollectorConduct, biEmitterConduct}) {
-    const double plain = InstanceValue(q2, id);
-    EXPECT_NEAR(InstanceValue(q1, id), plain, 1e-9 * std::fabs(plain) + 1e-18) << id;
+  for (double polarity : {1.0, -1.0}) {
+    const std::string type = polarity > 0 ? "npn " : "pnp ";
+    SCOPED_TRACE(type);
+    // The capacitor's type sets up first and holds the first states.
+    ASSERT_NO_FATAL_FAILURE(Solve("cb b1 0 cp 1p\n.model cp cap c=1\n" +
+                                  Pair(type + "vo=10 " + card, type + card, 0.75 * polarity, polarity)));
+    TAbstractDeviceInstance *q1 = Instance("PSpice BJT", "q1"), *q2 = Instance("BJT", "q2");
+    ASSERT_TRUE(q1 && q2);
+    for (int32_t id : {biIc, biIb, biIe, biP, biVbe, biVbc, biGm, biGpi, biGmu, biGo, biGx, biCpi, biCmu, biCbx, biCcs,
+                       biCollectorConduct, biEmitterConduct}) {
+      const double plain = InstanceValue(q2, id);
+      EXPECT_NEAR(InstanceValue(q1, id), plain, 1e-9 * std::fabs(plain) + 1e-18) << id;
+    }
+    EXPECT_GT(InstanceValue(q1, biIc), 1e-5);
+    Sim.reset();
   }
-  EXPECT_GT(InstanceValue(q1, biIc), 1e-5);
 }

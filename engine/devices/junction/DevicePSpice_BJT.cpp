@@ -134,8 +134,10 @@ int32_t TPspiceBJTinstance::AskTerminalCurrent(TAbstractCircuit* circuit, int32_
     if (int32_t code = circuit->AskInstanceParam(transistor, biP, p, 0)) return code;
   if (int32_t code = circuit->AskInstanceParam(transistor, biIc, ic, 0)) return code;
   if (int32_t code = circuit->AskInstanceParam(transistor, biIb, ib, 0)) return code;
-  const double charge = InnerReal(circuit, Inner.InnerCharge, kCapacitorCurrent) +
-                        InnerReal(circuit, Inner.OuterCharge, kCapacitorCurrent);
+  // The transistor answers its currents in its own polarity, as an NPN's.
+  const double charge =
+      static_cast<TBJTmodel*>(GetModel())->type * (InnerReal(circuit, Inner.InnerCharge, kCapacitorCurrent) +
+                                                   InnerReal(circuit, Inner.OuterCharge, kCapacitorCurrent));
   const double icInner = Read(ic), ibInner = Read(ib);
   const double icOuter = icInner - charge, ibOuter = ibInner + charge;
   if (id != biP) {

@@ -77,3 +77,29 @@ TEST_F(PSpiceBjtRun, TemperatureSweepReachesTheExpressions) {
   EXPECT_GT(std::fabs(swept.front() - hot), 0.5 * std::fabs(hot));
   EXPECT_NEAR(swept.back(), hot, 1e-6 * std::fabs(hot));
 }
+
+// A deck's asks of the transistor through a base step are the currents and
+// power its terminals carry. (The capacitor's type sets up first and holds
+// the first states.)
+TEST_F(PSpiceBjtRun, AskedTerminalCurrentsAndPowerThroughAStep) {
+  ASSERT_EQ(Run(std::string("step\nvb b 0 pulse(0.7 0.75 100n 10n 10n 1 2)\nvcc vcc 0 dc 1.5\nrl vcc c 1k\n"
+                            "rx x 0 1k\ncx x 0 cp 1p\n.model cp cap c=1\nq1 c b 0 mod\n") +
+                kModel + "\n.save all @q1[ic] @q1[ib] @q1[p]\n.tran 1n 300n\n.end\n"),
+            14)
+      << ErrorFile();
+  const TTable chart = ChartOf("Transient");
+  const std::vector<double> ic = chart.Values("q1[ic]"), ib = chart.Values("q1[ib]"), p = chart.Values("q1[p]"),
+                            supply = chart.Values("vcc#branch"), base = chart.Values("vb#branch"),
+                            vb = chart.Values("b"), vc = chart.Values("c");
+  ASSERT_GT(ic.size(), 10u);
+  ASSERT_EQ(supply.size(), ic.size());
+  EXPECT_GT(ic.back(), 3e-4);
+  // Within what the last Newton step still moves.
+  auto near = [](double x) { return 2e-3 * std::fabs(x) + 1e-9; };
+  for (std::size_t i = 0; i < ic.size(); ++i) {
+    EXPECT_NEAR(ic[i], -supply[i], near(supply[i])) << i;
+    EXPECT_NEAR(ib[i], -base[i], near(base[i])) << i;
+    const double power = ic[i] * vc[i] + ib[i] * vb[i];
+    EXPECT_NEAR(p[i], power, near(power)) << i;
+  }
+}

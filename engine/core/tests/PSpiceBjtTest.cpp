@@ -78,6 +78,7 @@ protected:
   double InstanceValue(TAbstractDeviceInstance* instance, int32_t id) const {
     std::unique_ptr<TAbstractValue> value;
     EXPECT_EQ(instance->AskParam(Circuit(), id, value, 0), 0) << id;
+    if (value && value->GetKind() == vkInteger) return value->AsInteger();
     return value ? value->AsReal() : NAN;
   }
 
@@ -265,6 +266,61 @@ TEST_F(PSpiceBjtRun, TemperatureScalesTheVariablesOnlyWithQuasimod) {
     EXPECT_NEAR(Variable("RCO_0"), k.Rco, 1e-12 * k.Rco);
     EXPECT_NEAR(Variable("VO_0"), k.Vo, 1e-12 * k.Vo);
     EXPECT_EQ(Variable("Vt_0"), 0.025864186385);
+    Sim.reset();
+  }
+}
+
+// The instance owns no states: its operating point is its inner
+// transistor's, and its terminal currents, power and resistances are those
+// the terminals see through the collector and base resistors. (The
+// capacitor's type sets up first and holds the first states.)
+TEST_F(PSpiceBjtRun, AsksAnswerFromTheInnerCircuit) {
+  ASSERT_NO_FATAL_FAILURE(
+      Solve("vb b 0 dc 0.75\nvc c 0 dc 1\ncb b 0 cp 1p\nq2 c b 0 plain\nq1 c b 0 mod area=2\n"
+            ".model cp cap c=1\n.model plain npn is=1e-15 cje=2p\n"
+            ".model mod npn rco=10 rc=5 rb=20 re=1 gamma=2e-11 qco=1p vo=8 cje=1p cjc=0.5p cjs=0.2p\n"));
+  TAbstractDeviceInstance *q1 = Instance("PSpice BJT", "q1"), *inner = Instance("BJT", "q1#bjtmod");
+  ASSERT_TRUE(q1 && inner);
+  for (int32_t id : {biVbe, biVbc, biGm, biGpi, biGmu, biGo, biCpi, biCmu, biCbx, biCcs, biQbe, biCqbe, biIe, biIs,
+                     biEmitterConduct, biColPrimeNode, biEmitPrimeNode})
+    EXPECT_EQ(InstanceValue(q1, id), InstanceValue(inner, id)) << id;
+  EXPECT_GT(InstanceValue(q1, biVbe), 0.5);
+  TAbstractDeviceInstance* q2 = Instance("BJT", "q2");
+  const double ic = -V("vc#branch") - InstanceValue(q2, biIc), ib = -V("vb#branch") - InstanceValue(q2, biIb);
+  const struct {
+    int32_t Id;
+    double Value;
+  } outer[] = {{biIc, ic},
+               {biIb, ib},
+               {biIe, -ic - ib},
+               {biP, ic * 1 + ib * 0.75},
+               {biGx, 1.0 / 20},
+               {biCollectorConduct, 1.0 / 5},
+               {biArea, 2},
+               {biColNode, 1.0 * Number("c")},
+               {biColPrimeNode, 1.0 * Number("q1#colprimeNode")},
+               {biBasePrimeNode, 1.0 * Number("q1#baseprimenode")}};
+  for (const auto& o : outer) EXPECT_NEAR(InstanceValue(q1, o.Id), o.Value, 1e-9 * std::fabs(o.Value)) << o.Id;
+}
+
+// Without quasi-saturation every ask is the plain transistor's.
+TEST_F(PSpiceBjtRun, WithoutQuasiSaturationTheAsksAreThePlainTransistors) {
+  // The inner transistor takes "fc" as the card holds it, 0 when not given.
+  const std::string card = "is=2e-16 bf=80 vaf=50 rb=20 rc=5 re=1 cje=1p cjc=0.5p cjs=0.2p fc=0.5";
+  for (double polarity : {1.0, -1.0}) {
+    const std::string type = polarity > 0 ? "npn " : "pnp ";
+    SCOPED_TRACE(type);
+    // The capacitor's type sets up first and holds the first states.
+    ASSERT_NO_FATAL_FAILURE(Solve("cb b1 0 cp 1p\n.model cp cap c=1\n" +
+                                  Pair(type + "vo=10 " + card, type + card, 0.75 * polarity, polarity)));
+    TAbstractDeviceInstance *q1 = Instance("PSpice BJT", "q1"), *q2 = Instance("BJT", "q2");
+    ASSERT_TRUE(q1 && q2);
+    for (int32_t id : {biIc, biIb, biIe, biP, biVbe, biVbc, biGm, biGpi, biGmu, biGo, biGx, biCpi, biCmu, biCbx, biCcs,
+                       biCollectorConduct, biEmitterConduct}) {
+      const double plain = InstanceValue(q2, id);
+      EXPECT_NEAR(InstanceValue(q1, id), plain, 1e-9 * std::fabs(plain) + 1e-18) << id;
+    }
+    EXPECT_GT(InstanceValue(q1, biIc), 1e-5);
     Sim.reset();
   }
 }

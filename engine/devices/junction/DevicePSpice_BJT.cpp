@@ -79,6 +79,77 @@ int32_t TPSpiceBJTmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id, st
   return AskHeldParam(QuasiParam(id), value);
 }
 
+// --- instance
+
+namespace {
+// The rows of the inner elements the asks read.
+constexpr int32_t kCapacitorCurrent = 6;     // a capacitor's "i"
+constexpr int32_t kResistorConductance = 4;  // a resistor's "conductance"
+
+// An inner element's real answer; 0 for an element the setup did not make.
+double InnerReal(TAbstractCircuit* circuit, TAbstractDeviceInstance* element, int32_t id) {
+  std::unique_ptr<TAbstractValue> value;
+  if (!element || circuit->AskInstanceParam(element, id, value, 0) != rcOk) return 0.0;
+  return Read(value);
+}
+}  // namespace
+
+int32_t TPspiceBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                                     int32_t select) {
+  const bool own = id == biArea || id == biOff || id == biIcvbe || id == biIcvce || id == biTemp ||
+                   (id >= biColNode && id <= biSubstNode) || (id >= biSensReal && id <= biSensDc);
+  // Without an inner circuit there is no operating point to read: the
+  // transistor's ask without a circuit answers zeros.
+  TAbstractDeviceInstance* transistor = Inner.Transistor;
+  if (own || !transistor || !circuit) return TBJTinstance::AskParam(own ? circuit : nullptr, id, value, select);
+  switch (id) {
+    case biGx:
+      // The base resistance is a resistor of its own.
+      if (!Inner.BaseResistor) break;
+      value = RealValue(InnerReal(circuit, Inner.BaseResistor, kResistorConductance));
+      return rcOk;
+    case biCollectorConduct:
+      // With the epitaxial region the collector resistance lies outside it.
+      if (!static_cast<TPSpiceBJTmodel*>(GetModel())->QuasiSaturation()) break;
+      value = RealValue(InnerReal(circuit, Inner.CollectorResistor, kResistorConductance));
+      return rcOk;
+    case biIc:
+    case biIb:
+    case biP: return AskTerminalCurrent(circuit, id, value);
+    default: break;
+  }
+  return circuit->AskInstanceParam(transistor, id, value, select);
+}
+
+// The epitaxial charges take their current from the inner base and give it
+// to the collector: the terminals carry the transistor's currents corrected
+// by it. The power is the transistor's plus what the collector and base
+// paths dissipate.
+int32_t TPspiceBJTinstance::AskTerminalCurrent(TAbstractCircuit* circuit, int32_t id,
+                                               std::unique_ptr<TAbstractValue>& value) {
+  TAbstractDeviceInstance* transistor = Inner.Transistor;
+  std::unique_ptr<TAbstractValue> p, ic, ib;
+  // The transistor refuses these in the AC analysis, with its message.
+  if (id == biP)
+    if (int32_t code = circuit->AskInstanceParam(transistor, biP, p, 0)) return code;
+  if (int32_t code = circuit->AskInstanceParam(transistor, biIc, ic, 0)) return code;
+  if (int32_t code = circuit->AskInstanceParam(transistor, biIb, ib, 0)) return code;
+  // The transistor answers its currents in its own polarity, as an NPN's.
+  const double charge =
+      static_cast<TBJTmodel*>(GetModel())->type * (InnerReal(circuit, Inner.InnerCharge, kCapacitorCurrent) +
+                                                   InnerReal(circuit, Inner.OuterCharge, kCapacitorCurrent));
+  const double icInner = Read(ic), ibInner = Read(ib);
+  const double icOuter = icInner - charge, ibOuter = ibInner + charge;
+  if (id != biP) {
+    value = RealValue(id == biIc ? icOuter : ibOuter);
+    return rcOk;
+  }
+  const double* v = circuit->GetRhsOld();
+  value = RealValue(Read(p) + icOuter * At(v, colNode()) - icInner * At(v, transistor->GetNode1()) +
+                    ibOuter * At(v, baseNode()) - ibInner * At(v, transistor->GetNode2()));
+  return rcOk;
+}
+
 // --- variables
 
 TQuasiVariableNames::TQuasiVariableNames(int32_t n) {

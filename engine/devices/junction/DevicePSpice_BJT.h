@@ -41,10 +41,24 @@ public:
   devkit::TGivenValue QuasiValues[kPSpiceBJTaddedCount];  // qco, then cn to vo
 };
 
+// It owns no states: the asks of its operating point answer from the inner
+// circuit its setup made, as seen from its own terminals.
 class TPspiceBJTinstance : public TBJTinstance {
 public:
   using TBJTinstance::TBJTinstance;
   const char* ClassName() const override { return "TPspiceBJTinstance"; }
+  int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                   int32_t select) override;
+
+  // The inner elements the asks read, found again by every setup; nullptr
+  // where the setup made none.
+  struct TInner {
+    TAbstractDeviceInstance *Transistor = nullptr, *InnerCharge = nullptr, *OuterCharge = nullptr,
+                            *CollectorResistor = nullptr, *BaseResistor = nullptr;
+  } Inner;
+
+private:
+  int32_t AskTerminalCurrent(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value);
 };
 
 // The names of an instance's circuit variables; n numbers the instances of

@@ -58,6 +58,7 @@ public:
     TNode* e = Circuit->FindNodeByNumber(Q->emitNode());
     TNode* s = Circuit->FindNodeByNumber(Q->substNode());
     if (!c || !b || !e || !s) return rcBadTerminal;
+    Q->Inner = {};
     // Without quasi-saturation the transistor keeps its own collector
     // resistance, so neither inner collector node would reach anything.
     TNode *cp = c, *x = c, *bp = b;
@@ -72,10 +73,10 @@ public:
     if (int32_t code = Transistor(Quasi ? cp : c, bp, e, s)) return code;
     // The base resistance is a resistor of its own in either case.
     if (Resistive(bjtRb))
-      if (int32_t code = Resistor("RB_BJT", b, bp, bjtRb, bjtTrb1)) return code;
+      if (int32_t code = Resistor("RB_BJT", b, bp, bjtRb, bjtTrb1, Q->Inner.BaseResistor)) return code;
     if (!Quasi) return rcOk;
     if (Resistive(bjtRc))
-      if (int32_t code = Resistor("RC_BJT", c, x, bjtRc, bjtTrc1)) return code;
+      if (int32_t code = Resistor("RC_BJT", c, x, bjtRc, bjtTrc1, Q->Inner.CollectorResistor)) return code;
     return Epitaxy(cp, x, bp);
   }
 
@@ -114,6 +115,7 @@ private:
     TAbstractDeviceModel* model = nullptr;
     TAbstractDeviceInstance* instance = nullptr;
     if (int32_t code = Element(Types.Bjt, "bjtmod", c, b, model, instance)) return code;
+    Q->Inner.Transistor = instance;
     if (int32_t code = Circuit->BindNode(instance, 3, e)) return code;
     if (int32_t code = Circuit->BindNode(instance, 4, s)) return code;
     const TBJTtables& bjt = BJTtables();
@@ -136,9 +138,9 @@ private:
     return rcOk;
   }
 
-  int32_t Resistor(const char* suffix, TNode* n1, TNode* n2, int32_t resistance, int32_t tc1) {
+  int32_t Resistor(const char* suffix, TNode* n1, TNode* n2, int32_t resistance, int32_t tc1,
+                   TAbstractDeviceInstance*& instance) {
     TAbstractDeviceModel* model = nullptr;
-    TAbstractDeviceInstance* instance = nullptr;
     if (int32_t code = Element(Types.Resistor, suffix, n1, n2, model, instance)) return code;
     const std::pair<const char*, int32_t> rows[] = {{"resistance", resistance}, {"tc1", tc1}, {"tc2", tc1 + 1}};
     for (const auto& [keyword, id] : rows) {
@@ -177,8 +179,8 @@ private:
     if (int32_t code = Expression(charge(ki, vbi), inner)) return code;
     if (int32_t code = Expression(charge(kx, vbx), outer)) return code;
     if (int32_t code = Expression(current, epitaxial)) return code;
-    if (int32_t code = Capacitor("Co", bp, cp, inner.get())) return code;
-    if (int32_t code = Capacitor("Cw", bp, x, outer.get())) return code;
+    if (int32_t code = Capacitor("Co", bp, cp, inner.get(), Q->Inner.InnerCharge)) return code;
+    if (int32_t code = Capacitor("Cw", bp, x, outer.get(), Q->Inner.OuterCharge)) return code;
     TAbstractDeviceModel* model = nullptr;
     TAbstractDeviceInstance* instance = nullptr;
     if (int32_t code = Element(Types.Asrc, "asrcmod", x, cp, model, instance)) return code;
@@ -186,9 +188,9 @@ private:
     return rcOk;
   }
 
-  int32_t Capacitor(const char* suffix, TNode* n1, TNode* n2, TAbstractValue* capacitance) {
+  int32_t Capacitor(const char* suffix, TNode* n1, TNode* n2, TAbstractValue* capacitance,
+                    TAbstractDeviceInstance*& instance) {
     TAbstractDeviceModel* model = nullptr;
-    TAbstractDeviceInstance* instance = nullptr;
     if (int32_t code = Element(Types.Capacitor, suffix, n1, n2, model, instance)) return code;
     return CktSetParamByName("capacitance", capacitance, Circuit, instance, Types.Capacitor);
   }

@@ -256,6 +256,7 @@ TB3CurrentCore B3DrainCurrent(const TBSIM3model& model, TBSIM3instance& m, doubl
   out.abulk0 = Abulk0;
   out.vgstNVt = VgstNVt.v;
   out.expVgst = ExpVgst.v;
+  out.expVgstD = ExpVgst;
   out.vtm = Vtm;
   return out;
 }

@@ -2,6 +2,7 @@
 // prediction and limiting, the bulk junctions with their linear
 // continuation, the orientation, the drain-current core, the convergence
 // count, the state entries and the stamps of the linearised device.
+#include <algorithm>
 #include <cmath>
 
 #include "B3Load.h"
@@ -78,22 +79,137 @@ TBias IterationBias(const TBSIM3model& model, TBSIM3instance& m, TAbstractCircui
   return b;
 }
 
+// Overlap charges, charge conductances, totals, integration and the
+// equivalent charge currents (all n-channel polarity). Returns a result
+// code of the integrator.
+int32_t ChargeStep(const TBSIM3model& model, TBSIM3instance& m, TAbstractCircuit* circuit, double* s0,
+                   const TB3Charges& q, double qcheq, double vgs, double vgd, double vgb, double vbs, double vbd,
+                   double qdef, double* gc, double& drainPart, double& gqdef, double& cqdef, double& ceqqg,
+                   double& ceqqb, double& ceqqd, double& cqcheq) {
+  const TBsim3SizeDependParam& p = *m.sizeParams;
+  const uint32_t mode = circuit->GetMode();
+  const int32_t x = m.GetStateIndex();
+  const bool tran = (mode & MODETRAN) != 0;
+  double geq = 0, ceq = 0;
+  if (m.nqsmod && model.capmod != 0) {
+    s0[b3sQcheq] = qcheq;
+    if (tran)
+      if (int32_t code = IntegrateCharge(circuit, x + b3sQcheq, 0.0, geq, ceq)) return code;
+  }
+  // Overlap charges on each side.
+  auto overlap = [&](double v, double c0, double cl, double& qo) {
+    const double wl = p.weffCV * cl;
+    if (model.capmod == 0) {
+      qo = c0 * v;
+      return c0;
+    }
+    if (model.capmod == 1) {
+      if (v < 0) {
+        const double t1 = std::sqrt(1.0 - 4.0 * v / p.ckappa);
+        qo = c0 * v - wl * 0.5 * p.ckappa * (t1 - 1.0);
+        return c0 + wl / t1;
+      }
+      qo = (wl + c0) * v;
+      return c0 + wl;
+    }
+    const double t0 = v + 0.02, t1 = std::sqrt(t0 * t0 + 0.08), t2 = 0.5 * (t0 - t1);
+    const double t4 = std::sqrt(1.0 - 4.0 * t2 / p.ckappa);
+    qo = (c0 + wl) * v - wl * (t2 + 0.5 * p.ckappa * (t4 - 1.0));
+    return c0 + wl - wl * (1.0 - 1.0 / t4) * (0.5 - 0.5 * t0 / t1);
+  };
+  double qgdo = 0, qgso = 0;
+  const double cgdo = overlap(vgd, p.cgdo, p.cgdl, qgdo), cgso = overlap(vgs, p.cgso, p.cgsl, qgso);
+  const double ag0 = circuit->GetAg(0), cgbo = p.cgbo;
+  if (m.mode > 0) {
+    const double v[16] = {m.cggb + cgdo + cgso + cgbo,
+                          m.cgdb - cgdo,
+                          m.cgsb - cgso,
+                          m.cdgb - cgdo,
+                          m.cddb + m.capbd + cgdo,
+                          m.cdsb,
+                          -(m.cggb + m.cbgb + m.cdgb + cgso),
+                          -(m.cgdb + m.cbdb + m.cddb),
+                          m.capbs + cgso - (m.cgsb + m.cbsb + m.cdsb),
+                          m.cbgb - cgbo,
+                          m.cbdb - m.capbd,
+                          m.cbsb - m.capbs,
+                          m.cqgb,
+                          m.cqdb,
+                          m.cqsb,
+                          m.cqbb};
+    for (int k = 0; k < 16; ++k) gc[k] = v[k] * ag0;
+    drainPart = 0.4;
+  } else {
+    const double v[16] = {m.cggb + cgdo + cgso + cgbo,
+                          m.cgsb - cgdo,
+                          m.cgdb - cgso,
+                          -(m.cggb + m.cbgb + m.cdgb + cgdo),
+                          m.capbd + cgdo - (m.cgsb + m.cbsb + m.cdsb),
+                          -(m.cgdb + m.cbdb + m.cddb),
+                          m.cdgb - cgso,
+                          m.cdsb,
+                          m.cddb + m.capbs + cgso,
+                          m.cbgb - cgbo,
+                          m.cbsb - m.capbd,
+                          m.cbdb - m.capbs,
+                          m.cqgb,
+                          m.cqsb,
+                          m.cqdb,
+                          m.cqbb};
+    for (int k = 0; k < 16; ++k) gc[k] = v[k] * ag0;
+    drainPart = 0.6;
+  }
+  const double t0 = m.tconst * qdef;
+  m.gtg = t0 * m.cqgb;
+  m.gtb = t0 * m.cqbb;
+  m.gtd = t0 * m.cqdb;
+  m.gts = t0 * m.cqsb;
+  m.cgdo = cgdo;
+  m.cgso = cgso;
+
+  // Totals: the overlap charges join the intrinsic ones.
+  double qgate = q.qg.v, qbulk = q.qb.v, qdrn = q.qd.v, qsrc = -(q.qg.v + q.qb.v + q.qd.v);
+  const double qgb = cgbo * vgb;
+  qgate += qgdo + qgso + qgb;
+  qbulk -= qgb;
+  if (m.mode > 0) {
+    qdrn -= qgdo;
+    qsrc = -(qgate + qbulk + qdrn);
+  } else {
+    qsrc = qdrn - qgso;
+    qdrn = -(qgate + qbulk + qsrc);
+  }
+  (void)qsrc;
+  if (m.nqsmod) {
+    s0[b3sQcdump] = qdef;
+    if (tran)
+      if (int32_t code = IntegrateCharge(circuit, x + b3sQcdump, 1.0, gqdef, cqdef)) return code;
+  }
+  s0[b3sQg] = qgate;
+  s0[b3sQd] = qdrn - s0[b3sQbd];
+  s0[b3sQb] = qbulk + s0[b3sQbd] + s0[b3sQbs];
+  if ((mode & MODEINITSMSIG) || !tran) {
+    gqdef = cqdef = 0;
+    if (!tran) std::fill(gc, gc + 16, 0.0);
+    return rcOk;
+  }
+  for (int32_t k : {b3sQb, b3sQg, b3sQd})
+    if (int32_t code = IntegrateCharge(circuit, x + k, 0.0, geq, ceq)) return code;
+  const double Gt = m.gtg * vgb - m.gtd * vbd - m.gts * vbs;
+  ceqqg = s0[b3sCqg] - gc[0] * vgb + gc[1] * vbd + gc[2] * vbs + Gt;
+  ceqqb = s0[b3sCqb] - gc[9] * vgb + gc[10] * vbd + gc[11] * vbs;
+  ceqqd = s0[b3sCqd] - gc[3] * vgb + gc[4] * vbd + gc[5] * vbs - drainPart * Gt;
+  cqcheq = s0[b3sCqcheq] - (gc[12] * vgb - gc[13] * vbd - gc[14] * vbs) + Gt;
+  if (mode & MODEINITTRAN) {
+    double* s1 = circuit->GetState(1) + x;
+    for (int32_t k : {b3sCqb, b3sCqg, b3sCqd, b3sCqcheq, b3sCqcdump}) s1[k] = s0[k];
+  }
+  return rcOk;
+}
+
 }  // namespace
 
 int32_t TBSIM3info::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
-  // Without its charges a transient would run as a chain of DC solutions:
-  // refused until they are built.
-  if (circuit->GetMode() & MODETRAN) {
-    bool any = false;
-    ForEachInstance<TBSIM3instance>(models, [&](TAbstractDeviceModel*, TBSIM3instance*) {
-      any = true;
-      return 1;
-    });
-    if (any) {
-      SetPendingError("BSIM3", "The BSIM3 charges are not part of this build");
-      return rcPendingMessage;
-    }
-  }
   return ForEachInstance<TBSIM3instance>(models, [&](TAbstractDeviceModel* md, TBSIM3instance* m) -> int32_t {
     const TBSIM3model& model = *static_cast<TBSIM3model*>(md);
     const uint32_t mode = circuit->GetMode();
@@ -141,13 +257,26 @@ int32_t TBSIM3info::Load(TAbstractDeviceModelList* models, TAbstractCircuit* cir
                                        : B3DrainCurrent(model, *m, circuit->GetTemp(), -vds, vgd, vbd);
     m->id = m->mode * core.ids - m->cbd;
 
-    // 8.-13. Charges: not evaluated by this load yet.
-    m->cggb = m->cgdb = m->cgsb = m->cbgb = m->cbdb = m->cbsb = m->cdgb = m->cddb = m->cdsb = 0;
-    m->capbd = m->capbs = m->cqgb = m->cqdb = m->cqsb = m->cqbb = 0;
-    m->gtg = m->gtd = m->gts = m->gtb = 0;
+    // 8./10. Intrinsic and junction charges, when a charge is asked for.
+    const bool charges = (mode & (MODETRAN | MODEAC | MODEINITSMSIG)) || ((mode & MODETRANOP) && (mode & MODEUIC));
     const TBsim3SizeDependParam& p = *m->sizeParams;
-    m->gtau = m->nqsmod ? 16.0 * p.u0temp * model.vtm / (p.leff * p.leff) : 0.0;
-    const double drainPart = normal ? 0.4 : 0.6, sourcePart = 1.0 - drainPart;
+    TB3Charges q;
+    double qcheq = 0;
+    if (charges && model.P(b3Xpart) >= 0) {
+      q = B3IntrinsicCharges(model, *m, core, normal ? vds : -vds, normal ? vbs : vbd, qcheq);
+    } else {
+      m->cggb = m->cgdb = m->cgsb = m->cbgb = m->cbdb = m->cbsb = m->cdgb = m->cddb = m->cdsb = 0;
+      m->cqgb = m->cqdb = m->cqsb = m->cqbb = 0;
+      m->gtau = m->nqsmod ? 16.0 * p.u0temp * model.vtm / (p.leff * p.leff) : 0.0;
+    }
+    if (charges) {
+      const TB3JunctionCharge qs = B3JunctionCharge(model, vbs, m->as.Real(), m->ps.Real(), p.weff);
+      const TB3JunctionCharge qd = B3JunctionCharge(model, vbd, m->ad.Real(), m->pd.Real(), p.weff);
+      s0[b3sQbs] = qs.q;
+      m->capbs = qs.c;
+      s0[b3sQbd] = qd.q;
+      m->capbd = qd.c;
+    }
 
     // 11. A bias the limiter left alone has not converged yet.
     if ((!m->off || !(mode & MODEINITFIX)) && check == 1) MarkNonConvergence(circuit, m);
@@ -155,8 +284,21 @@ int32_t TBSIM3info::Load(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     s0[b3sVbd] = vbd;
     s0[b3sVgs] = vgs;
     s0[b3sVds] = vds;
-    if (m->nqsmod) s0[b3sQcdump] = bias.qdef;
-    if (mode & MODEINITSMSIG) return rcOk;
+    double gc[16] = {}, gqdef = 0, cqdef = 0, ceqqg = 0, ceqqb = 0, ceqqd = 0, cqcheq = 0;
+    double drainPart = normal ? 0.4 : 0.6;
+    m->gtg = m->gtd = m->gts = m->gtb = 0;
+    if (charges) {
+      if (int32_t code = ChargeStep(model, *m, circuit, s0, q, qcheq, vgs, vgd, vgb, vbs, vbd, bias.qdef, gc, drainPart,
+                                    gqdef, cqdef, ceqqg, ceqqb, ceqqd, cqcheq))
+        return code;
+      if (mode & MODEINITSMSIG) return rcOk;
+    } else if (mode & MODEINITSMSIG) {
+      return rcOk;
+    }
+    const double sourcePart = 1.0 - drainPart;
+    const double gcggb = gc[0], gcgdb = gc[1], gcgsb = gc[2], gcdgb = gc[3], gcddb = gc[4], gcdsb = gc[5],
+                 gcsgb = gc[6], gcsdb = gc[7], gcssb = gc[8], gcbgb = gc[9], gcbdb = gc[10], gcbsb = gc[11],
+                 gcqgb = gc[12], gcqdb = gc[13], gcqsb = gc[14], gcqbb = gc[15];
 
     // 14. Right-hand side and matrix.
     double Gm, Gmbs, FwdSum, RevSum, cdreq, ceqbs, ceqbd;
@@ -198,42 +340,49 @@ int32_t TBSIM3info::Load(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     } else {
       ceqbs = -ceqbs - junctionS;
       ceqbd = -ceqbd - junctionD;
+      ceqqg = -ceqqg;
+      ceqqb = -ceqqb;
+      ceqqd = -ceqqd;
+      cqcheq = -cqcheq;
+      cqdef = -cqdef;
     }
-    (void)vgb;
     double* rhs = circuit->GetRhs();
-    rhs[m->Bulk()] -= ceqbs + ceqbd;
-    rhs[m->drainPrimeNode] += ceqbd - cdreq;
-    rhs[m->sourcePrimeNode] += cdreq + ceqbs;
+    rhs[m->Gate()] -= ceqqg;
+    rhs[m->Bulk()] -= ceqbs + ceqbd + ceqqb;
+    rhs[m->drainPrimeNode] += ceqbd - cdreq - ceqqd;
+    rhs[m->sourcePrimeNode] += cdreq + ceqbs + ceqqg + ceqqb + ceqqd;
+    rhs[m->chargeNode] += cqcheq - cqdef;
 
     const double gdpr = m->drainConductance, gspr = m->sourceConductance, gds = m->gds, gtau = m->gtau;
+    const double gtg = m->gtg, gtd = m->gtd, gts = m->gts, gtb = m->gtb;
     const double entry[b3eElementCount] = {
         gdpr,
-        0,
+        gcggb - gtg,
         gspr,
-        m->gbd + m->gbs - m->gbbs,
-        gdpr + gds + m->gbd + RevSum + gbdpdp,
-        gspr + gds + m->gbs + FwdSum + gbspsp,
+        m->gbd + m->gbs - gcbgb - gcbdb - gcbsb - m->gbbs,
+        gdpr + gds + m->gbd + RevSum + gcddb + drainPart * gtd + gbdpdp,
+        gspr + gds + m->gbs + FwdSum + gcssb + sourcePart * gts + gbspsp,
         -gdpr,
-        0,
-        0,
-        0,
+        -(gcggb + gcgdb + gcgsb + gtb),
+        gcgdb - gtd,
+        gcgsb - gts,
         -gspr,
-        -m->gbd + gbbdp,
-        -m->gbs + gbbsp,
-        -(gds + FwdSum - gbdpsp),
+        gcbdb - m->gbd + gbbdp,
+        gcbsb - m->gbs + gbbsp,
+        -(gds + FwdSum - gcdsb - drainPart * gts - gbdpsp),
         -gdpr,
-        -m->gbgs,
-        Gm + gbdpg,
-        -Gm + gbspg,
+        gcbgb - m->gbgs,
+        Gm + gcdgb + drainPart * gtg + gbdpg,
+        gcsgb - Gm + sourcePart * gtg + gbspg,
         -gspr,
-        -(m->gbd - Gmbs - gbdpb),
-        -(m->gbs + Gmbs - gbspb),
-        -(gds + RevSum - gbspdp),
-        gtau,
-        0,
-        0,
-        0,
-        0,
+        -(m->gbd - Gmbs + gcdgb + gcddb + gcdsb - drainPart * gtb - gbdpb),
+        -(m->gbs + Gmbs + gcsgb + gcsdb + gcssb - sourcePart * gtb - gbspb),
+        -(gds + RevSum - gcsdb - sourcePart * gtd - gbspdp),
+        gqdef + gtau,
+        gtd - gcqdb,
+        gts - gcqsb,
+        gtg - gcqgb,
+        gtb - gcqbb,
         drainPart * gtau,
         sourcePart * gtau,
         -gtau,

@@ -77,6 +77,8 @@ public:
   void BeginLoading() { state_ |= csLoading; }
   virtual void Loaded() { state_ &= ~csLoading; }
   void SetDesigning(bool designing);
+  // A component read from a form stream is placed inside the one it was nested in.
+  virtual void SetParentComponent(TComponent*) {}
   intptr_t Tag = 0;
 
 protected:
@@ -100,7 +102,7 @@ class EStringListError : public Exception {
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
-class TStringList : public TObject {
+class TStringList : public TPersistent {
 public:
   int Count() const { return int(items_.size()); }
   const std::string& Strings(int i) const { return items_.at(size_t(i)).text; }

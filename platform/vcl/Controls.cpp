@@ -116,6 +116,10 @@ void TControl::SetMouseControl(TControl* c) {
   if (MouseListener()) MouseListener()(c);
 }
 
+void TControl::SetParentComponent(TComponent* parent) {
+  if (auto* p = dynamic_cast<TWinControl*>(parent)) SetParent(p);
+}
+
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");

@@ -126,6 +126,7 @@ public:
 
   TWinControl* Parent() const { return parent_; }
   virtual void SetParent(TWinControl* parent);
+  void SetParentComponent(TComponent* parent) override;
   int Left() const { return left_; }
   int Top() const { return top_; }
   int Width() const { return width_; }

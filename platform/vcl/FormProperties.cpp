@@ -1,0 +1,165 @@
+// The published properties of the library's controls, as form streams set them.
+#include <utility>
+#include "ExtCtrls.h"
+#include "FormStreams.h"
+#include "Forms.h"
+#include "Graphics.h"
+#include "StdCtrls.h"
+
+namespace {
+template <class T>
+bool Is(TPersistent* p) {
+  return dynamic_cast<T*>(p) != nullptr;
+}
+template <class T>
+T* As(TPersistent* p) {
+  return static_cast<T*>(dynamic_cast<T*>(p));
+}
+
+struct TIdent {
+  const char* name;
+  int value;
+};
+template <size_t N>
+int IdentValue(TReader& r, const TIdent (&idents)[N]) {
+  std::string ident = r.ReadIdent();
+  for (const TIdent& i : idents)
+    if (ident == i.name) return i.value;
+  throw EReadError("Invalid property value");
+}
+template <size_t N>
+unsigned SetValue(TReader& r, const TIdent (&idents)[N]) {
+  unsigned bits = 0;
+  for (const std::string& m : r.ReadSet()) {
+    bool known = false;
+    for (const TIdent& i : idents)
+      if (m == i.name) bits |= unsigned(i.value), known = true;
+    if (!known) throw EReadError("Invalid property value");
+  }
+  return bits;
+}
+
+TColor ReadColor(TReader& r) {
+  if (r.NextValue() != vaIdent) return TColor(r.ReadInteger());
+  TColor c;
+  if (!IdentToColor(r.ReadIdent(), c)) throw EReadError("Invalid property value");
+  return c;
+}
+void ReadLines(TStringList* lines, TReader& r) {
+  lines->Clear();
+  r.ReadListBegin();
+  while (!r.EndOfList()) lines->Add(r.ReadString());
+  r.ReadListEnd();
+}
+
+const TIdent kAligns[] = {{"alNone", alNone},   {"alTop", alTop},       {"alBottom", alBottom}, {"alLeft", alLeft},
+                          {"alRight", alRight}, {"alClient", alClient}, {"alCustom", alCustom}};
+const TIdent kAnchors[] = {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
+const TIdent kAlignments[] = {
+    {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}};
+const TIdent kBorderStyles[] = {
+    {"bsNone", bsNone},     {"bsSingle", bsSingle},         {"bsSizeable", bsSizeable},
+    {"bsDialog", bsDialog}, {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
+const TIdent kPositions[] = {{"poDesigned", poDesigned},
+                             {"poDefault", poDefault},
+                             {"poDefaultPosOnly", poDefaultPosOnly},
+                             {"poDefaultSizeOnly", poDefaultSizeOnly},
+                             {"poScreenCenter", poScreenCenter},
+                             {"poDesktopCenter", poDesktopCenter},
+                             {"poMainFormCenter", poMainFormCenter},
+                             {"poOwnerFormCenter", poOwnerFormCenter}};
+const TIdent kFontStyles[] = {
+    {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+const TIdent kModalResults[] = {{"mrNone", mrNone},   {"mrOk", mrOk},       {"mrCancel", mrCancel},
+                                {"mrAbort", mrAbort}, {"mrRetry", mrRetry}, {"mrIgnore", mrIgnore},
+                                {"mrYes", mrYes},     {"mrNo", mrNo}};
+const TIdent kCharsets[] = {
+    {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}, {"SHIFTJIS_CHARSET", 128}};
+}  // namespace
+
+std::vector<TPropertyTable> StandardPropertyTables() {
+  using R = TReader&;
+  using P = TPersistent*;
+  return {
+      {Is<TFont>,
+       {{"Name", [](P p, R r) { As<TFont>(p)->SetName(r.ReadString()); }},
+        {"Height", [](P p, R r) { As<TFont>(p)->SetHeight(r.ReadInteger()); }},
+        {"Size", [](P p, R r) { As<TFont>(p)->SetSize(r.ReadInteger()); }},
+        {"Color", [](P p, R r) { As<TFont>(p)->SetColor(ReadColor(r)); }},
+        {"Style", [](P p, R r) { As<TFont>(p)->SetStyle(TFontStyles(SetValue(r, kFontStyles))); }},
+        {"Charset",
+         [](P, R r) { r.NextValue() == vaIdent ? void(IdentValue(r, kCharsets)) : void(r.ReadInteger()); }}}},
+      {Is<TStringList>, {{"Strings", [](P p, R r) { ReadLines(As<TStringList>(p), r); }}}},
+      {Is<TControl>,
+       {{"Left", [](P p, R r) { As<TControl>(p)->SetLeft(r.ReadInteger()); }},
+        {"Top", [](P p, R r) { As<TControl>(p)->SetTop(r.ReadInteger()); }},
+        {"Width", [](P p, R r) { As<TControl>(p)->SetWidth(r.ReadInteger()); }},
+        {"Height", [](P p, R r) { As<TControl>(p)->SetHeight(r.ReadInteger()); }},
+        {"ClientWidth", [](P p, R r) { As<TControl>(p)->SetClientWidth(r.ReadInteger()); }},
+        {"ClientHeight", [](P p, R r) { As<TControl>(p)->SetClientHeight(r.ReadInteger()); }},
+        {"Caption", [](P p, R r) { As<TControl>(p)->SetCaption(r.ReadString()); }},
+        {"Text", [](P p, R r) { As<TControl>(p)->SetText(r.ReadString()); }},
+        {"Hint", [](P p, R r) { As<TControl>(p)->SetHint(r.ReadString()); }},
+        {"ShowHint", [](P p, R r) { As<TControl>(p)->SetShowHint(r.ReadBoolean()); }},
+        {"ParentShowHint", [](P p, R r) { As<TControl>(p)->SetParentShowHint(r.ReadBoolean()); }},
+        {"Visible", [](P p, R r) { As<TControl>(p)->SetVisible(r.ReadBoolean()); }},
+        {"Enabled", [](P p, R r) { As<TControl>(p)->SetEnabled(r.ReadBoolean()); }},
+        {"Align", [](P p, R r) { As<TControl>(p)->SetAlign(TAlign(IdentValue(r, kAligns))); }},
+        {"Anchors", [](P p, R r) { As<TControl>(p)->SetAnchors(TAnchors(SetValue(r, kAnchors))); }},
+        {"Color", [](P p, R r) { As<TControl>(p)->SetColor(ReadColor(r)); }},
+        {"ParentColor", [](P p, R r) { As<TControl>(p)->SetParentColor(r.ReadBoolean()); }},
+        {"ParentFont", [](P p, R r) { As<TControl>(p)->SetParentFont(r.ReadBoolean()); }},
+        {"Font", nullptr, [](P p) -> P { return As<TControl>(p)->Font(); }},
+        {"Tag", [](P p, R r) { As<TControl>(p)->Tag = r.ReadInteger(); }}}},
+      {Is<TWinControl>,
+       {{"TabOrder", [](P p, R r) { As<TWinControl>(p)->SetTabOrder(r.ReadInteger()); }},
+        {"TabStop", [](P p, R r) { As<TWinControl>(p)->SetTabStop(r.ReadBoolean()); }}}},
+      {Is<TCustomLabel>,
+       {{"AutoSize", [](P p, R r) { As<TCustomLabel>(p)->SetAutoSize(r.ReadBoolean()); }},
+        {"Alignment", [](P p, R r) { As<TCustomLabel>(p)->SetAlignment(TAlignment(IdentValue(r, kAlignments))); }},
+        {"WordWrap", [](P p, R r) { As<TCustomLabel>(p)->SetWordWrap(r.ReadBoolean()); }},
+        {"Transparent", [](P p, R r) { As<TCustomLabel>(p)->SetTransparent(r.ReadBoolean()); }},
+        {"ShowAccelChar", [](P p, R r) { As<TCustomLabel>(p)->ShowAccelChar = r.ReadBoolean(); }}}},
+      {Is<TCustomEdit>,
+       {{"MaxLength", [](P p, R r) { As<TCustomEdit>(p)->MaxLength = r.ReadInteger(); }},
+        {"ReadOnly", [](P p, R r) { As<TCustomEdit>(p)->ReadOnly = r.ReadBoolean(); }},
+        {"AutoSelect", [](P p, R r) { As<TCustomEdit>(p)->AutoSelect = r.ReadBoolean(); }}}},
+      {Is<TMemo>, {{"Lines", nullptr, [](P p) -> P { return As<TMemo>(p)->Lines(); }}}},
+      {Is<TCustomListBox>, {{"Items", nullptr, [](P p) -> P { return As<TCustomListBox>(p)->Items(); }}}},
+      {Is<TCustomComboBox>, {{"Items", nullptr, [](P p) -> P { return As<TCustomComboBox>(p)->Items(); }}}},
+      {Is<TButton>,
+       {{"Default", [](P p, R r) { As<TButton>(p)->SetDefault(r.ReadBoolean()); }},
+        {"Cancel", [](P p, R r) { As<TButton>(p)->Cancel = r.ReadBoolean(); }},
+        {"ModalResult",
+         [](P p, R r) {
+           As<TButton>(p)->ModalResult = r.NextValue() == vaIdent ? IdentValue(r, kModalResults) : r.ReadInteger();
+         }}}},
+      {Is<TCustomCheckBox>,
+       {{"Checked", [](P p, R r) { As<TCustomCheckBox>(p)->SetChecked(r.ReadBoolean()); }},
+        {"AllowGrayed", [](P p, R r) { As<TCustomCheckBox>(p)->AllowGrayed = r.ReadBoolean(); }}}},
+      {Is<TCustomPanel>,
+       {{"BevelWidth", [](P p, R r) { As<TCustomPanel>(p)->BevelWidth = r.ReadInteger(); }},
+        {"BorderWidth", [](P p, R r) { As<TCustomPanel>(p)->BorderWidth = r.ReadInteger(); }},
+        {"ShowCaption", [](P p, R r) { As<TCustomPanel>(p)->ShowCaption = r.ReadBoolean(); }}}},
+      {Is<TCustomForm>,
+       {{"BorderStyle",
+         [](P p, R r) { As<TCustomForm>(p)->SetBorderStyle(TFormBorderStyle(IdentValue(r, kBorderStyles))); }},
+        {"Position", [](P p, R r) { As<TCustomForm>(p)->Position = TPosition(IdentValue(r, kPositions)); }},
+        {"KeyPreview", [](P p, R r) { As<TCustomForm>(p)->KeyPreview = r.ReadBoolean(); }},
+        {"PixelsPerInch", [](P, R r) { r.ReadInteger(); }},  // forms are read at the screen's 96
+        {"TextHeight", [](P, R r) { r.ReadInteger(); }}}},
+  };
+}
+
+std::vector<std::pair<std::string, TComponentFactory>> StandardComponentClasses() {
+  auto make = [](auto* tag) -> TComponentFactory {
+    return [](TComponent* owner) -> TComponent* { return new std::remove_pointer_t<decltype(tag)>(owner); };
+  };
+  return {{"TLabel", make((TLabel*)nullptr)},       {"TEdit", make((TEdit*)nullptr)},
+          {"TMemo", make((TMemo*)nullptr)},         {"TButton", make((TButton*)nullptr)},
+          {"TCheckBox", make((TCheckBox*)nullptr)}, {"TRadioButton", make((TRadioButton*)nullptr)},
+          {"TListBox", make((TListBox*)nullptr)},   {"TComboBox", make((TComboBox*)nullptr)},
+          {"TGroupBox", make((TGroupBox*)nullptr)}, {"TPanel", make((TPanel*)nullptr)},
+          {"TBevel", make((TBevel*)nullptr)},       {"TImage", make((TImage*)nullptr)},
+          {"TTimer", make((TTimer*)nullptr)}};
+}

@@ -1,0 +1,155 @@
+#pragma once
+// Streamed component definitions: the binary form format, its reader and a
+// small writer, and the published properties they set by name.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+#include "Classes.h"
+#include "WinTypes.h"
+
+enum TValueType : uint8_t {
+  vaNull = 0,
+  vaList = 1,
+  vaInt8 = 2,
+  vaInt16 = 3,
+  vaInt32 = 4,
+  vaExtended = 5,
+  vaString = 6,
+  vaIdent = 7,
+  vaFalse = 8,
+  vaTrue = 9,
+  vaBinary = 10,
+  vaSet = 11,
+  vaLString = 12,
+  vaNil = 13,
+  vaCollection = 14,
+  vaSingle = 15,
+  vaCurrency = 16,
+  vaDate = 17,
+  vaWString = 18,
+  vaInt64 = 19,
+  vaUTF8String = 20,
+  vaDouble = 21
+};
+
+// Prefix flags of a component entry.
+enum : uint8_t { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
+
+class TReader;
+
+// One published property: reads its value from the reader into the instance;
+// a property holding an object answers it instead (its own properties follow
+// as "Name.Sub"), and a collection adds one item per streamed item.
+struct TPublishedProperty {
+  const char* name;
+  void (*read)(TPersistent* instance, TReader& reader);
+  TPersistent* (*object)(TPersistent* instance) = nullptr;
+  TPersistent* (*addItem)(TPersistent* instance) = nullptr;
+};
+
+// The published properties of one class; `is` tells its instances. A lookup
+// searches every table whose class the instance is.
+struct TPropertyTable {
+  bool (*is)(TPersistent* instance);
+  std::vector<TPublishedProperty> properties;
+};
+void RegisterPropertyTable(TPropertyTable table);
+const TPublishedProperty* FindPublishedProperty(TPersistent* instance, const std::string& name);
+
+// Classes a form stream may name, created with the owner being read.
+using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
+void RegisterComponentClass(const std::string& className, TComponentFactory factory);
+// EClassNotFound "Class X not found" when nobody registered it.
+class EClassNotFound : public Exception {
+  using Exception::Exception;
+};
+TComponent* CreateComponentOfClass(const std::string& className, TComponent* owner);
+// The library's own controls, registered before any other.
+std::vector<TPropertyTable> StandardPropertyTables();
+std::vector<std::pair<std::string, TComponentFactory>> StandardComponentClasses();
+
+// Runs around each string property value read; `read` reads it unhooked.
+using TReadStringHook = std::function<std::string(TReader& reader, const std::function<std::string()>& read)>;
+void SetReadStringHook(TReadStringHook hook);
+
+class TReader {
+public:
+  explicit TReader(TStream& stream) : stream_(stream) {}
+
+  TValueType ReadValue();
+  TValueType NextValue();
+  bool EndOfList() { return NextValue() == vaNull; }
+  void ReadListBegin();
+  void ReadListEnd();
+  void ReadSignature();   // EReadError "Invalid stream format" without it
+  std::string ReadStr();  // a short string: length byte and bytes
+  int64_t ReadInt64();
+  int ReadInteger();
+  double ReadFloat();
+  bool ReadBoolean();
+  // String values of every kind (short, long, wide as UTF-8); through the hook.
+  std::string ReadString();
+  std::string ReadIdent();  // identifiers, and false/true/nil/null as words
+  std::vector<std::string> ReadSet();
+  std::vector<uint8_t> ReadBinary();
+  void SkipValue();
+
+  // Reads the root's definition into root (which must match the stream's
+  // class), its children owned by root; Loaded runs on each at the end.
+  void ReadRootComponent(TComponent* root);
+  TComponent* Root() const { return root_; }
+  // The component whose definitions own what is read (the root), nil outside one.
+  TComponent* Owner() const { return owner_; }
+  TComponent* Parent() const { return parent_; }
+  // The component whose properties are being read, and the property's name.
+  TComponent* Component() const { return component_; }
+  const std::string& PropName() const { return propName_; }
+
+private:
+  void ReadComponentInto(TComponent* component);
+  TComponent* ReadChild();
+  void ReadProperty(TPersistent* instance);
+  void ReadPropValue(TPersistent* instance, const std::string& path);
+  void ReadCollection(TPersistent* instance, const TPublishedProperty& property);
+  std::string ReadStringUnhooked();
+  void Need(void* buffer, int64_t count) { stream_.ReadBuffer(buffer, count); }
+  TStream& stream_;
+  TComponent *root_ = nullptr, *owner_ = nullptr, *parent_ = nullptr, *component_ = nullptr;
+  std::string propName_;
+  std::vector<TComponent*> loaded_;
+};
+
+// Writes the same format; values are written in their smallest form.
+class TWriter {
+public:
+  explicit TWriter(TStream& stream) : stream_(stream) {}
+  void WriteSignature();
+  void WriteStr(const std::string& s);
+  void WriteValue(TValueType type);
+  void WriteInteger(int64_t value);
+  void WriteBoolean(bool value) { WriteValue(value ? vaTrue : vaFalse); }
+  void WriteString(const std::string& s);
+  void WriteIdent(const std::string& ident);
+  void WriteSet(const std::vector<std::string>& members);
+  void WriteBinary(const std::vector<uint8_t>& data);
+  void WriteListBegin() { WriteValue(vaList); }
+  void WriteListEnd() { WriteValue(vaNull); }
+  void WritePropName(const std::string& name) { WriteStr(name); }
+  // A component entry: class and name, then its properties and children,
+  // each ended by WriteListEnd.
+  void BeginComponent(const std::string& className, const std::string& name) {
+    WriteStr(className);
+    WriteStr(name);
+  }
+
+private:
+  void Put(const void* data, int64_t count) { stream_.WriteBuffer(data, count); }
+  TStream& stream_;
+};
+
+// Reads a module's form resource named after instance's class (upper case,
+// RCDATA) into it; false when the module has none.
+bool InitInheritedComponent(TComponent* instance, HMODULE module);
+// Reads a whole definition (signature first) from a stream into root.
+void ReadComponentFromStream(TStream& stream, TComponent* root);

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+#include "FormStreams.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+namespace {
+// Writes a root form definition whose body is given, signature first.
+std::unique_ptr<TMemoryStream> FormStream(const std::function<void(TWriter&)>& body) {
+  auto stream = std::make_unique<TMemoryStream>();
+  TWriter w(*stream);
+  w.WriteSignature();
+  w.BeginComponent("TForm", "Settings");
+  body(w);
+  stream->SetPosition(0);
+  return stream;
+}
+
+void SettingsForm(TWriter& w) {
+  w.WritePropName("Caption"), w.WriteString("Settings");
+  w.WritePropName("BorderStyle"), w.WriteIdent("bsDialog");
+  w.WritePropName("ClientWidth"), w.WriteInteger(320);
+  w.WritePropName("Font.Style"), w.WriteSet({"fsBold"});
+  w.WriteListEnd();
+  w.BeginComponent("TLabel", "ValueLabel");
+  w.WritePropName("Left"), w.WriteInteger(8);
+  w.WritePropName("Top"), w.WriteInteger(12);
+  w.WritePropName("Caption"), w.WriteString("&Value:");
+  w.WriteListEnd(), w.WriteListEnd();
+  w.BeginComponent("TEdit", "ValueEdit");
+  w.WritePropName("Left"), w.WriteInteger(64);
+  w.WritePropName("Top"), w.WriteInteger(8);
+  w.WritePropName("Width"), w.WriteInteger(300);  // two-byte integer
+  w.WritePropName("Height"), w.WriteInteger(21);
+  w.WritePropName("Text"), w.WriteString(std::string(300, 'x'));  // long string
+  w.WritePropName("TabOrder"), w.WriteInteger(0);
+  w.WriteListEnd(), w.WriteListEnd();
+  w.BeginComponent("TButton", "OkButton");
+  w.WritePropName("Caption"), w.WriteString("OK");
+  w.WritePropName("Default"), w.WriteBoolean(true);
+  w.WritePropName("ModalResult"), w.WriteIdent("mrOk");
+  w.WriteListEnd(), w.WriteListEnd();
+  w.WriteListEnd();
+}
+
+struct TReadStrings {
+  std::vector<std::pair<std::string, std::string>> seen;  // property, text
+  TReadStrings() {
+    SetReadStringHook([this](TReader& reader, const std::function<std::string()>& read) {
+      std::string text = read();
+      seen.emplace_back(reader.Component()->Name() + "." + reader.PropName(), text);
+      return reader.PropName() == "Caption" ? "[" + text + "]" : text;
+    });
+  }
+  ~TReadStrings() { SetReadStringHook(nullptr); }
+};
+}  // namespace
+
+TEST(FormStreamTest, ReadsControlsIntoTheFormAndHooksEveryString) {
+  TReadStrings hook;
+  std::unique_ptr<TForm> form(new TForm(nullptr));
+  ReadComponentFromStream(*FormStream(SettingsForm), form.get());
+
+  EXPECT_EQ(form->Name(), "Settings");
+  EXPECT_EQ(form->Caption(), "[Settings]");
+  EXPECT_EQ(form->BorderStyle(), bsDialog);
+  EXPECT_EQ(form->ClientWidth(), 320);
+  EXPECT_EQ(form->Font()->Style(), unsigned(fsBold));
+  auto* label = dynamic_cast<TLabel*>(form->FindComponent("ValueLabel"));
+  auto* edit = dynamic_cast<TEdit*>(form->FindComponent("ValueEdit"));
+  auto* ok = dynamic_cast<TButton*>(form->FindComponent("OkButton"));
+  ASSERT_TRUE(label && edit && ok);
+  struct {
+    TControl* control;
+    TWinControl* parent;
+    int left, top, width;
+  } bounds[] = {{label, form.get(), 8, 12, label->Width()}, {edit, form.get(), 64, 8, 300}};
+  for (const auto& b : bounds) {
+    EXPECT_EQ(b.control->Parent(), b.parent) << b.control->Name();
+    EXPECT_EQ(b.control->Left(), b.left) << b.control->Name();
+    EXPECT_EQ(b.control->Top(), b.top) << b.control->Name();
+    EXPECT_EQ(b.control->Width(), b.width) << b.control->Name();
+  }
+  EXPECT_EQ(label->Caption(), "[&Value:]");
+  EXPECT_EQ(edit->Text(), std::string(300, 'x'));
+  EXPECT_EQ(edit->Height(), 21);
+  EXPECT_TRUE(ok->Default());
+  EXPECT_EQ(ok->ModalResult, mrOk);
+  EXPECT_EQ(ok->Caption(), "[OK]");
+  for (TComponent* c : {(TComponent*)form.get(), (TComponent*)label, (TComponent*)edit})
+    EXPECT_FALSE(c->ComponentState() & csLoading) << c->Name();
+  std::vector<std::pair<std::string, std::string>> strings = {{"Settings.Caption", "Settings"},
+                                                              {"ValueLabel.Caption", "&Value:"},
+                                                              {"ValueEdit.Text", std::string(300, 'x')},
+                                                              {"OkButton.Caption", "OK"}};
+  EXPECT_EQ(hook.seen, strings);
+}
+
+TEST(FormStreamTest, ReadsEveryValueKind) {
+  // Hand-built values after a property name, read by the property table's type.
+  struct {
+    std::vector<uint8_t> bytes;
+    std::string text;
+  } strings[] = {{{vaString, 2, 'O', 'K'}, "OK"},
+                 {{vaLString, 2, 0, 0, 0, 'O', 'K'}, "OK"},
+                 {{vaUTF8String, 2, 0, 0, 0, 0xC2, 0xB5}, "\xC2\xB5"},
+                 {{vaWString, 2, 0, 0, 0, 0xB5, 0x00, 0x3D, 0xD8}, "\xC2\xB5\xED\xA0\xBD"}};
+  for (const auto& s : strings) {
+    TMemoryStream m;
+    m.WriteBuffer(s.bytes.data(), int64_t(s.bytes.size()));
+    m.SetPosition(0);
+    EXPECT_EQ(TReader(m).ReadString(), s.text);
+  }
+  struct {
+    std::vector<uint8_t> bytes;
+    double value;
+  } numbers[] = {{{vaInt8, 0xFE}, -2},
+                 {{vaInt16, 0x00, 0x80}, -32768},
+                 {{vaInt32, 0x40, 0x42, 0x0F, 0x00}, 1000000},
+                 {{vaExtended, 0, 0, 0, 0, 0, 0, 0, 0xC8, 0x02, 0x40}, 12.5},
+                 {{vaCurrency, 0x50, 0xC3, 0, 0, 0, 0, 0, 0}, 5.0}};
+  for (const auto& n : numbers) {
+    TMemoryStream m;
+    m.WriteBuffer(n.bytes.data(), int64_t(n.bytes.size()));
+    m.SetPosition(0);
+    EXPECT_DOUBLE_EQ(TReader(m).ReadFloat(), n.value);
+  }
+}
+
+TEST(FormStreamTest, FaultyStreamsRaiseReadErrors) {
+  struct {
+    const char* name;
+    std::function<void(TWriter&)> body;
+    const char* message;
+  } cases[] = {
+      {"unknown property", [](TWriter& w) { w.WritePropName("Colour"), w.WriteInteger(1); },
+       "Error reading Settings.Colour: Property Colour does not exist"},
+      {"wrong value kind", [](TWriter& w) { w.WritePropName("Left"), w.WriteString("ten"); },
+       "Error reading Settings.Left: Invalid property value"},
+      {"unknown identifier", [](TWriter& w) { w.WritePropName("BorderStyle"), w.WriteIdent("bsRound"); },
+       "Error reading Settings.BorderStyle: Invalid property value"},
+      {"unknown class",
+       [](TWriter& w) {
+         w.WriteListEnd();
+         w.BeginComponent("TGauge", "Gauge1");
+       },
+       "Class TGauge not found"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    try {
+      ReadComponentFromStream(*FormStream([&](TWriter& w) { c.body(w); }), form.get());
+      ADD_FAILURE() << c.name;
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.name;
+    }
+  }
+  TMemoryStream empty;
+  std::unique_ptr<TForm> form(new TForm(nullptr));
+  EXPECT_THROW(ReadComponentFromStream(empty, form.get()), EReadError);
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "EngineHooks.h"
 #include "Plots.h"
@@ -117,15 +118,19 @@ TDataVector* Binary(char character, TElementRule rule, const TVectorParseNode* l
   bool bothReal = l->IsReal() && r->IsReal();
   bool logical = std::strchr("=><GLN&|", character) != nullptr;
   bool complex = !logical && (!bothReal || character == ',');
-  auto out = std::make_unique<TDataVector>();
+  std::vector<double> reals;
+  std::vector<TComplex> complexes;
   // A shorter operand repeats its last element.
   for (int i = 0; i < length; i++) {
     TComplex e;
     if (!rule(ElementAt(l, std::min(i, l->Length - 1)), ElementAt(r, std::min(i, r->Length - 1)), bothReal, e))
       return nullptr;
-    if (complex) out->ComplexData.push_back(e);
-    else out->RealData.push_back(e.Real);
+    if (complex) complexes.push_back(e);
+    else reals.push_back(e.Real);
   }
+  auto out = std::make_unique<TDataVector>();
+  out->RealData = std::move(reals);
+  out->ComplexData = std::move(complexes);
   out->Flags = ((l->Flags | r->Flags) & ~(VF_REAL | VF_COMPLEX)) | (complex ? VF_COMPLEX : VF_REAL);
   out->Flags &= ~VF_PERMANENT;
   out->Name = MakeCompositeName(character, l->Name, r->Name);

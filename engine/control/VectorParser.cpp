@@ -267,14 +267,14 @@ TVectorParseNode* ParseExpression() {
   return result;
 }
 
+// An unknown name stays a length-0 temporary, reported by the check or the
+// evaluation.
 TDataVector* NewLengthZero(const char* name) {
-  auto* v = new TDataVector();  // held by no plot; freed with its node
+  auto v = std::make_unique<TDataVector>();
   v->Name = name;
   v->Flags = VF_REAL;
-  return v;
+  return vec_new(std::move(v));
 }
-
-bool IsUnheld(const TDataVector* v) { return v && v->Length == 0 && !v->Plot; }
 
 bool CheckNode(const TVectorParseNode* n) {
   if (!n) return true;
@@ -322,6 +322,10 @@ TVectorParseNode* MakeNameNode(const char* name) {
     last = copy;
   }
   node->Value = first ? first : NewLengthZero(name);
+  if (!node->Value) {
+    delete node;
+    return nullptr;
+  }
   return node;
 }
 
@@ -383,7 +387,6 @@ void FreeParseTree(TVectorParseNode* node) {
     TVectorParseNode* next = node->Next;
     FreeParseTree(node->Left);
     FreeParseTree(node->Right);
-    if (IsUnheld(node->Value)) delete node->Value;
     delete node;
     node = next;
   }

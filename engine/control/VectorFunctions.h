@@ -1,0 +1,31 @@
+#pragma once
+// The function table of vector expressions. A routine maps the elements of
+// one vector to new elements; "v" has none (the evaluator looks up v(name)).
+#include <optional>
+#include <vector>
+
+#include "TComplex.h"
+
+namespace vexpr {
+
+struct TElements {
+  bool Complex = false;
+  std::vector<double> Real;
+  std::vector<TComplex> Cx;
+  int Length = 0;
+};
+
+using TVectorRoutine = std::optional<TElements> (*)(const TElements& argument);
+
+struct TFunctionEntry {
+  const char* Name;
+  TVectorRoutine Routine;
+};
+
+// The user-visible table, first match without regard to case; none when absent.
+const TFunctionEntry* FindFunction(const char* name);
+// The records behind unary minus and logical not.
+const TFunctionEntry& MinusFunction();
+const TFunctionEntry& NotFunction();
+
+}  // namespace vexpr

@@ -38,3 +38,17 @@ struct THysteresisCurve {
   double inLow, inHigh, hyst, outLow, outHigh, domain;
 };
 bool HysteresisCurve(const THysteresisCurve& curve, double x, int32_t& rising, double* y, double* slope);
+
+void cm_int(TCodeModelPrivate* call);
+void cm_d_dt(TCodeModelPrivate* call);
+// The smoothed clamp of an output and its slope; a side not given is open.
+struct TOutputLimits {
+  bool hasLower;
+  double lower;
+  bool hasUpper;
+  double upper, range;
+};
+void LimitOutput(const TOutputLimits& limits, double* y, double* slope);
+
+void cm_s_xfer(TCodeModelPrivate* call);
+void cm_slew(TCodeModelPrivate* call);

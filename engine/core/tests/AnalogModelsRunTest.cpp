@@ -3,6 +3,7 @@
 // transient at given times.
 #include <cmath>
 #include <complex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 namespace {
 using ModelOpRun = TNamedRun<"cmodel-op", "Operating_Point">;
 using ModelTranRun = TNamedRun<"cmodel-tran", "Transient">;
-using ModelAcRun = TNamedRun<"cmodel-ac", "AC_Analysis">;
 
 void ExpectRelative(double actual, double expected, double tolerance) {
   EXPECT_NEAR(actual, expected, std::max(std::fabs(expected), 1e-12) * tolerance) << "expected " << expected;
@@ -69,5 +69,43 @@ TEST_F(ModelTranRun, HysteresisTurnsItsBranchAtTheEnds) {
     }
     if (rising && in[i] > 1.11) rising = false;
     if (!rising && in[i] < -0.11) rising = true;
+  }
+}
+
+TEST_F(ModelTranRun, IntegratorsAndFollowersTrackTheirInputs) {
+  const struct {
+    const char* cards;
+    double stop, time, out, tolerance;
+  } cases[] = {
+      {"v1 in 0 1\na1 in out i\n.model i int(gain=2 out_ic=0.5 out_lower_limit=-1e3 out_upper_limit=1e3)\n", 2e-3, 1e-3,
+       0.502, 1e-6},
+      // Limits left off the card are no limits.
+      {"v1 in 0 1\na1 in out i\n.model i int(gain=2 out_ic=0.5)\n", 2.0, 1.5, 3.5, 1e-6},
+      {"v1 in 0 pwl(0 0 1 2)\na1 in out d\n.model d d_dt(gain=3 out_offset=0.5)\n", 1.0, 0.5, 6.5, 1e-6},
+      // A 1 V step taken at exactly 1e6 V/s.
+      {"v1 in 0 pwl(0 0 1n 1)\na1 in out s\n.model s slew(rise_slope=1e6)\n", 2e-6, 0.5e-6, 0.5, 1e-6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    std::ostringstream tran;
+    tran << ".tran " << c.stop / 1000 << " " << c.stop << "\n";
+    ASSERT_EQ(Run(std::string("* blocks\n") + c.cards + tran.str() + ".end\n"), 14) << ErrorFile();
+    ExpectRelative(At(Chart(), "out", c.time), c.out, c.tolerance);
+  }
+}
+
+TEST_F(ModelOpRun, IntegratorAndFollowerHoldTheirOperatingPoints) {
+  const struct {
+    const char* model;
+    double expected;
+  } cases[] = {
+      {"int(out_ic=0.5 out_lower_limit=0 out_upper_limit=0.2)", 0.2},
+      {"slew", 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    ASSERT_EQ(Run(std::string("* op\nv1 in 0 1\na1 in out x\n.model x ") + c.model + "\n.op\n.end\n"), 14)
+        << ErrorFile();
+    ExpectRelative(Chart().At(0, "out"), c.expected, 1e-6);
   }
 }

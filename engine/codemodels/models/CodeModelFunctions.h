@@ -27,3 +27,28 @@ void ToggleDigitalState(int32_t& state);
 
 void cm_adc_bridge(TCodeModelPrivate* call);
 void cm_dac_bridge(TCodeModelPrivate* call);
+
+void cm_limit(TCodeModelPrivate* call);
+void cm_climit(TCodeModelPrivate* call);
+void cm_ilimit(TCodeModelPrivate* call);
+void cm_hyst(TCodeModelPrivate* call);
+// The two-branch clamped curve of the hysteresis block; true when the input
+// ran past the branch's far end and the branch turned.
+struct THysteresisCurve {
+  double inLow, inHigh, hyst, outLow, outHigh, domain;
+};
+bool HysteresisCurve(const THysteresisCurve& curve, double x, int32_t& rising, double* y, double* slope);
+
+void cm_int(TCodeModelPrivate* call);
+void cm_d_dt(TCodeModelPrivate* call);
+// The smoothed clamp of an output and its slope; a side not given is open.
+struct TOutputLimits {
+  bool hasLower;
+  double lower;
+  bool hasUpper;
+  double upper, range;
+};
+void LimitOutput(const TOutputLimits& limits, double* y, double* slope);
+
+void cm_s_xfer(TCodeModelPrivate* call);
+void cm_slew(TCodeModelPrivate* call);

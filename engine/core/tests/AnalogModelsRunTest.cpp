@@ -1,0 +1,111 @@
+// The analog code models through the whole road: each block on a source,
+// its output read back from the operating point, the AC gain or the
+// transient at given times.
+#include <cmath>
+#include <complex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WholeRunFixture.h"
+
+namespace {
+using ModelOpRun = TNamedRun<"cmodel-op", "Operating_Point">;
+using ModelTranRun = TNamedRun<"cmodel-tran", "Transient">;
+
+void ExpectRelative(double actual, double expected, double tolerance) {
+  EXPECT_NEAR(actual, expected, std::max(std::fabs(expected), 1e-12) * tolerance) << "expected " << expected;
+}
+
+// The column's value at time t, linear between the two points around it.
+double At(const TTable& chart, const std::string& column, double t) {
+  std::vector<double> time = chart.Values("time (s)"), v = chart.Values(column);
+  for (std::size_t i = 1; i < time.size(); ++i)
+    if (time[i] >= t) return v[i - 1] + (v[i] - v[i - 1]) * (t - time[i - 1]) / (time[i] - time[i - 1]);
+  ADD_FAILURE() << "no time " << t;
+  return NAN;
+}
+}  // namespace
+
+TEST_F(ModelOpRun, LimitersClampTheirOperatingPoints) {
+  const struct {
+    const char* cards;
+    double expected;
+  } cases[] = {
+      {"v1 in 0 0.5\na1 in out l\n.model l limit\n", 0.5},
+      {"v1 in 0 2\na1 in out l\n.model l limit\n", 1.0},
+      {"v1 in 0 4\na1 in out l\n.model l limit(gain=2 out_lower_limit=-5 out_upper_limit=10 fraction=true)\n", 8.0},
+      {"v1 in 0 3\nv2 hi 0 2\nv3 lo 0 -1\na1 in hi lo out l\n.model l climit(upper_delta=0.5)\n", 1.5},
+      {"v1 in 0 -3\nv2 hi 0 2\nv3 lo 0 -1\na1 in hi lo out l\n.model l climit(lower_delta=0.25)\n", -0.75},
+      // 1 V behind 1 ohm into 1 kohm, under the 10 mA limit.
+      {"v1 in 0 1\na1 in null null out l\nr1 out 0 1k\n.model l ilimit(i_limit_source=0.01)\n", 1000.0 / 1001.0},
+      // The same source limited at 1 mA.
+      {"v1 in 0 5\na1 in null null out l\nr1 out 0 1k\n.model l ilimit(i_limit_source=1m)\n", 1.0},
+      {"v1 in 0 0.5\na1 in out h\n.model h hyst\n", 0.4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    ASSERT_EQ(Run(std::string("* limiters\n") + c.cards + ".op\n.end\n"), 14) << ErrorFile();
+    ExpectRelative(Chart().At(0, "out"), c.expected, 1e-6);
+  }
+}
+
+TEST_F(ModelTranRun, HysteresisTurnsItsBranchAtTheEnds) {
+  ASSERT_EQ(Run("* hyst\nv1 in 0 pwl(0 0 1.2 1.2 2.6 -0.2)\na1 in out h\n.model h hyst\n.tran 1m 2.6\n.end\n"), 14)
+      << ErrorFile();
+  TTable chart = Chart();
+  const struct { double time, out; } cases[] = {{0.5, 0.4}, {1.05, 0.95}, {1.35, 1.0}, {1.9, 0.6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    EXPECT_NEAR(At(chart, "out", c.time), c.out, 1e-9);
+  }
+  // Turned to the falling branch past 1.11 V, back to rising below -0.11 V.
+  std::vector<double> in = chart.Values("in"), out = chart.Values("out");
+  bool rising = true;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const double expected = rising ? std::clamp(in[i] - 0.1, 0.0, 1.0) : std::clamp(in[i] + 0.1, 0.0, 1.0);
+    if (std::fabs(in[i] - (rising ? 0.1 : 0.9)) > 0.011 && std::fabs(in[i] - (rising ? 1.1 : -0.1)) > 0.011) {
+      ASSERT_NEAR(out[i], expected, 1e-9) << "in = " << in[i];
+    }
+    if (rising && in[i] > 1.11) rising = false;
+    if (!rising && in[i] < -0.11) rising = true;
+  }
+}
+
+TEST_F(ModelTranRun, IntegratorsAndFollowersTrackTheirInputs) {
+  const struct {
+    const char* cards;
+    double stop, time, out, tolerance;
+  } cases[] = {
+      {"v1 in 0 1\na1 in out i\n.model i int(gain=2 out_ic=0.5 out_lower_limit=-1e3 out_upper_limit=1e3)\n", 2e-3, 1e-3,
+       0.502, 1e-6},
+      // Limits left off the card are no limits.
+      {"v1 in 0 1\na1 in out i\n.model i int(gain=2 out_ic=0.5)\n", 2.0, 1.5, 3.5, 1e-6},
+      {"v1 in 0 pwl(0 0 1 2)\na1 in out d\n.model d d_dt(gain=3 out_offset=0.5)\n", 1.0, 0.5, 6.5, 1e-6},
+      // A 1 V step taken at exactly 1e6 V/s.
+      {"v1 in 0 pwl(0 0 1n 1)\na1 in out s\n.model s slew(rise_slope=1e6)\n", 2e-6, 0.5e-6, 0.5, 1e-6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    std::ostringstream tran;
+    tran << ".tran " << c.stop / 1000 << " " << c.stop << "\n";
+    ASSERT_EQ(Run(std::string("* blocks\n") + c.cards + tran.str() + ".end\n"), 14) << ErrorFile();
+    ExpectRelative(At(Chart(), "out", c.time), c.out, c.tolerance);
+  }
+}
+
+TEST_F(ModelOpRun, IntegratorAndFollowerHoldTheirOperatingPoints) {
+  const struct {
+    const char* model;
+    double expected;
+  } cases[] = {
+      {"int(out_ic=0.5 out_lower_limit=0 out_upper_limit=0.2)", 0.2},
+      {"slew", 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    ASSERT_EQ(Run(std::string("* op\nv1 in 0 1\na1 in out x\n.model x ") + c.model + "\n.op\n.end\n"), 14)
+        << ErrorFile();
+    ExpectRelative(Chart().At(0, "out"), c.expected, 1e-6);
+  }
+}

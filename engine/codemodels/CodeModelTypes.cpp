@@ -712,7 +712,8 @@ const TCodeModelDescriptor kCodeModels[] = {
     {"mult", "Tcm_mult_info", "multiplier block", kSummerConnections, kSummerParams, {}, cm_mult},
     {"oneshot", "Tcm_oneshot_info", "one-shot", kOneshotConnections, kOneshotParams, {}, nullptr},
     {"pwl", "Tcm_pwl_info", "piecwise linear controlled source", kAnalogConnections, kPwlParams, kPwlInstVars, nullptr},
-    {"s_xfer", "Tcm_s_xfer_info", "s-domain transfer function block", kSxferConnections, kSxferParams, {}, cm_s_xfer},
+    // cm_s_xfer still gives 0 at DC: kept out of the build until it is right.
+    {"s_xfer", "Tcm_s_xfer_info", "s-domain transfer function block", kSxferConnections, kSxferParams, {}, nullptr},
     {"sine", "Tcm_sine_info", "controlled sine wave oscillator", kOscillatorConnections, kSineParams, {}, nullptr},
     {"slew", "Tcm_slew_info", "a simple slew rate follower block", kAnalogConnections, kSlewParams, {}, cm_slew},
     {"square",

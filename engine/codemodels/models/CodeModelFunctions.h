@@ -27,3 +27,5 @@ void ToggleDigitalState(int32_t& state);
 
 void cm_adc_bridge(TCodeModelPrivate* call);
 void cm_dac_bridge(TCodeModelPrivate* call);
+
+void cm_d_source(TCodeModelPrivate* call);

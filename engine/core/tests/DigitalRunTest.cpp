@@ -3,6 +3,7 @@
 // analog edge comes back through them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -81,5 +82,27 @@ TEST_F(DigitalRun, TransientEdgesComeBackThroughTheChain) {
     Run(Chain("pulse(0 1 10n 1n 1n 20n 100n)", c.gate) + ".tran 0.1n " + c.stop + "\n");
     ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
     EXPECT_NEAR(V("out"), c.out, 1e-9);
+  }
+}
+
+// A vector file through a gate and a dac_bridge: the file's edges, delayed
+// by the gate and ramped by the bridge, cross half the swing at the middle
+// of each ramp (the level there is within 1 mV of 0.5, so the crossing is
+// within 1 ps).
+TEST_F(DigitalRun, VectorFileEdgesCrossAtTheGateDelaysPlusHalfTheRamp) {
+  std::ofstream(Dir / "source.txt") << "* two outputs\n0 0s 1s\n10n 1s 1s\n30n 0s 1s\n";
+  const std::string deck =
+      "a1 [s1 s2] src\na2 [s1 s2] d g\na3 [d] [out] dac\nr1 out 0 1k\n"
+      ".model src d_source\n.model g d_and rise_delay=5n fall_delay=3n\n.model dac dac_bridge\n";
+  const struct {
+    const char* stop;
+    double out, tolerance;
+  } cases[] = {
+      {"14.9n", 0.0, 1e-9}, {"15.5n", 0.5, 1e-3}, {"20n", 1.0, 1e-9}, {"33.5n", 0.5, 1e-3}, {"40n", 0.0, 1e-9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stop);
+    Run(deck + ".tran 0.1n " + c.stop + "\n");
+    ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
+    EXPECT_NEAR(V("out"), c.out, c.tolerance);
   }
 }

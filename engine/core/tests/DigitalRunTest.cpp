@@ -12,6 +12,7 @@
 #include "SimulationRunFixture.h"
 #include "TAbstractCircuit.h"
 #include "TNode.h"
+#include "codemodels/models/FileTokens.h"
 
 namespace {
 class DigitalRun : public TSimulationRun {
@@ -104,5 +105,47 @@ TEST_F(DigitalRun, VectorFileEdgesCrossAtTheGateDelaysPlusHalfTheRamp) {
     Run(deck + ".tran 0.1n " + c.stop + "\n");
     ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
     EXPECT_NEAR(V("out"), c.out, c.tolerance);
+  }
+}
+
+TEST(SpiceNumberReader, ScaleLettersAndSinglePrecision) {
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {{"10meg", true, 1e7}, {"2mil", true, 5.08e-5}, {"3x", true, 3},   {"1.5ns", true, 1.5e-9},
+               {"4K", true, 4e3},    {"7m", true, 7e-3},      {"zz", false, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    double value = -1;
+    EXPECT_EQ(ReadSpiceNumber(c.text, &value), c.ok);
+    EXPECT_EQ(value, static_cast<double>(static_cast<float>(c.value)));
+  }
+}
+
+// Files the source must not drive from: a bad row fails the whole file, and
+// a file without data lines (or past its last row) reads no row.
+TEST_F(DigitalRun, VectorFileFaultsLeaveTheSourceSilent) {
+  const struct {
+    const char* file;
+    const char* stop;
+    double out;
+    bool readFailure;
+  } cases[] = {
+      {"0 1s\n10n 0s 1s\n", "20n", 0.0, true},  // one token too many
+      {"0 1s\n0 0s\n", "20n", 0.0, true},       // time does not increase
+      {"0 1s\n10n 1q\n", "20n", 0.0, true},     // no such value
+      {"* only comments\n  **\n", "20n", 0.0, false},
+      {"0 0s\n1n 1s\n", "30n", 1.0, false},  // calls after the last row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(Dir / "source.txt") << c.file;
+    Run("a1 [s] src\na3 [s] [out] dac\nr1 out 0 1k\n.model src d_source\n.model dac dac_bridge\n.tran 0.1n " +
+        std::string(c.stop) + "\n");
+    ASSERT_EQ(Sim->GetStatus(), c.readFailure ? rsErrors : rsSuccess) << ErrorFile();
+    EXPECT_NEAR(V("out"), c.out, 1e-9);
+    Sim.reset();  // closes the .err
+    EXPECT_EQ(ErrorFile().find("source.in file was not read successfully") != std::string::npos, c.readFailure);
   }
 }

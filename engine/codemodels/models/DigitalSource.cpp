@@ -40,6 +40,13 @@ int32_t ValueCode(const char* token) {
       return code;
   return -1;
 }
+// The tags lie packed in one block, so the times may sit off 8-byte bounds.
+double TimeAt(const char* times, int32_t row) {
+  double t;
+  std::memcpy(&t, times + 8 * row, sizeof t);
+  return t;
+}
+void SetTime(char* times, int32_t row, double t) { std::memcpy(times + 8 * row, &t, sizeof t); }
 int32_t GetCode(const uint16_t* cells, int32_t index) { return (cells[index / 4] >> (4 * (index % 4))) & 0xF; }
 void SetCode(uint16_t* cells, int32_t index, int32_t code) {
   const int shift = 4 * (index % 4);
@@ -72,7 +79,7 @@ int32_t CountDataLines(TEngineFile* file) {
 }
 
 // Reads the rows into the blocks; false on a bad row (the caller clears them).
-bool ReadTable(TEngineFile* file, const THeader& h, uint16_t* cells, double* times) {
+bool ReadTable(TEngineFile* file, const THeader& h, uint16_t* cells, char* times) {
   char line[kLineBytes];
   int32_t row = 0;
   while (row < h.count && FileGets(line, kLineBytes, file)) {
@@ -81,8 +88,8 @@ bool ReadTable(TEngineFile* file, const THeader& h, uint16_t* cells, double* tim
     if (static_cast<int32_t>(tokens.size()) != h.width + 1) return false;
     double time = 0.0;
     ReadSpiceNumber(tokens[0].c_str(), &time);
-    if (row > 0 && time <= times[row - 1]) return false;
-    times[row] = time;
+    if (row > 0 && time <= TimeAt(times, row - 1)) return false;
+    SetTime(times, row, time);
     for (int32_t k = 0; k < h.width; ++k) {
       const int32_t code = ValueCode(tokens[static_cast<std::size_t>(k) + 1].c_str());
       if (code < 0) return false;
@@ -111,7 +118,7 @@ bool LoadTable(TCodeModelPrivate* call) {
   auto* h = static_cast<THeader*>(cm_event_alloc(0, sizeof(THeader)));
   const int32_t cellCount = count * width / 4 + 1;
   auto* cells = static_cast<uint16_t*>(cm_event_alloc(1, cellCount * 2));
-  auto* times = static_cast<double*>(cm_event_alloc(2, (count > 0 ? count : 1) * 8));
+  auto* times = static_cast<char*>(cm_event_alloc(2, (count > 0 ? count : 1) * 8));
   bool ok = h && cells && times;
   if (ok) {
     *h = {0, width, count};
@@ -141,8 +148,8 @@ void OutputRow(TCodeModelPrivate* call, const THeader& h, const uint16_t* cells,
 void HoldOutputs(TCodeModelPrivate* call) {
   for (TCodeModelPort& port : call->conn[0].port) port.changed = 0;
 }
-void QueueNext(const THeader& h, const double* times) {
-  if (h.index < h.count) cm_event_queue(times[h.index] - kLead);
+void QueueNext(const THeader& h, const char* times) {
+  if (h.index < h.count) cm_event_queue(TimeAt(times, h.index) - kLead);
 }
 }  // namespace
 
@@ -150,19 +157,19 @@ void cm_d_source(TCodeModelPrivate* call) {
   if (call->init && !LoadTable(call)) return;
   auto* h = static_cast<THeader*>(cm_event_get_ptr(0, 0));
   auto* cells = static_cast<uint16_t*>(cm_event_get_ptr(1, 0));
-  auto* times = static_cast<double*>(cm_event_get_ptr(2, 0));
+  auto* times = static_cast<char*>(cm_event_get_ptr(2, 0));
   if (!h || !cells || !times || !CodeModelRunInfo().ErrorMessage.empty()) return;
   if (call->time == 0.0) {
     // Each operating point and sweep run plays the file from its start.
     h->index = 0;
-    if (h->count > 0 && times[0] == 0.0) {
+    if (h->count > 0 && TimeAt(times, 0) == 0.0) {
       OutputRow(call, *h, cells, 0.0);
       ++h->index;
     }
     return QueueNext(*h, times);
   }
   if (h->index >= h->count) return HoldOutputs(call);
-  const double t = times[h->index] - kLead;
+  const double t = TimeAt(times, h->index) - kLead;
   if (call->time < t) {
     HoldOutputs(call);
     QueueNext(*h, times);

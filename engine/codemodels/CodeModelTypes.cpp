@@ -666,7 +666,7 @@ const TCodeModelDescriptor kCodeModels[] = {
     {"d_pulldown", "Tcm_d_pulldown_info", "digital pulldown resistor", kPullConnections, kPullParams, {}, cm_d_pull<0>},
     {"d_pullup", "Tcm_d_pullup_info", "digital pullup resistor", kPullConnections, kPullParams, {}, cm_d_pull<1>},
     {"d_ram", "Tcm_d_ram_info", "digital random-access memory", kDramConnections, kDramParams, {}, nullptr},
-    {"d_source", "Tcm_d_source_info", "digital signal source", kDsourceConnections, kDsourceParams, {}, nullptr},
+    {"d_source", "Tcm_d_source_info", "digital signal source", kDsourceConnections, kDsourceParams, {}, cm_d_source},
     {"d_srff", "Tcm_d_srff_info", "digital set-reset flip flop", kSrffConnections, kSrffParams, {}, nullptr},
     {"d_srlatch", "Tcm_d_srlatch_info", "digital sr-type latch", kSrlatchConnections, kSrlatchParams, {}, nullptr},
     {"d_state", "Tcm_d_state_info", "digital state machine", kDstateConnections, kDstateParams, {}, nullptr},

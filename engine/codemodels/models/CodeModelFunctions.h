@@ -52,3 +52,5 @@ void LimitOutput(const TOutputLimits& limits, double* y, double* slope);
 
 void cm_s_xfer(TCodeModelPrivate* call);
 void cm_slew(TCodeModelPrivate* call);
+
+void cm_d_source(TCodeModelPrivate* call);

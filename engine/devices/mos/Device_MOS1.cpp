@@ -129,6 +129,9 @@ const TFieldRow<TMOS1model> kRealParams[] = {
     {mos1Kf, &TMOS1model::kf},     {mos1Af, &TMOS1model::af},
 };
 
+const TMOSmodel::TCommonIds kCommonIds = {mos1Tpg,  mos1Type,        mos1Nmos,       mos1Pmos,
+                                          mos1Tnom, mos1FirstPSpice, mos1LastPSpice, "MOS1ask"};
+
 }  // namespace
 
 // --- model
@@ -138,34 +141,13 @@ TMOS1model::TMOS1model(int32_t lineNumber) : TMOSmodel(lineNumber) {}
 TGivenValue* TMOS1model::Param(int32_t id) { return FieldOfId(*this, kRealParams, id); }
 
 int32_t TMOS1model::SetModelParam(int32_t id, TAbstractValue* value) {
-  switch (id) {
-    case mos1Tpg: SetGateType(value); return rcOk;
-    case mos1Nmos:
-    case mos1Pmos:
-      if (PickChannel(value, id == mos1Nmos)) deviceTypeGiven = 1;
-      return rcOk;
-    case mos1Tnom: tnom.Set(value, kCelsiusOffset); return rcOk;
-    default: break;
-  }
-  if (id >= mos1FirstPSpice && id <= mos1LastPSpice) {
-    mos::WarnPSpiceRow(kModelParams, id, LineNumber);
-    return rcOk;
-  }
-  return SetHeldParam(Param(id), value);
+  return SetCommonParam(kCommonIds, kModelParams, std::size(kModelParams), id, value, Param(id));
 }
 
 int32_t TMOS1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  switch (id) {
-    case mos1Tpg: value = AskGateType(); return rcOk;
-    case mos1Tnom: value = tnom.AskWithoutOffset(); return rcOk;
-    case mos1Type: value = AskChannelType(); return rcOk;
-    // The table marks these askable, but the ask has never answered them.
-    case mos1Kf:
-    case mos1Af: return rcBadParameter;
-    default: break;
-  }
-  if (id >= mos1FirstPSpice && id <= mos1LastPSpice) return RefusePSpiceAsk("MOS1ask");
-  return AskHeldParam(Param(id), value);
+  // The table marks these askable, but the ask has never answered them.
+  if (id == mos1Kf || id == mos1Af) return rcBadParameter;
+  return AskCommonParam(kCommonIds, id, value, Param(id));
 }
 
 // --- descriptor

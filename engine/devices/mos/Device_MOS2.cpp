@@ -174,9 +174,10 @@ const TFieldRow<TMOS2model> kRealParams[] = {
     {mos2Tnom, &TMOS2model::tnom},   {mos2Kf, &TMOS2model::kf},         {mos2Af, &TMOS2model::af},
 };
 
-bool IsPSpiceOnly(int32_t id) { return id >= mos2FirstPSpice && id <= mos2LastPSpice; }
-
 TMOS2model* Level2(TMOSmodel* model) { return static_cast<TMOS2model*>(model); }
+
+const TMOSmodel::TCommonIds kCommonIds = {mos2Tpg,  mos2Type,        mos2Nmos,       mos2Pmos,
+                                          mos2Tnom, mos2FirstPSpice, mos2LastPSpice, "MOS2ask"};
 
 }  // namespace
 
@@ -187,29 +188,11 @@ TMOS2model::TMOS2model(int32_t lineNumber) : TMOSmodel(lineNumber) { mjsw.Instal
 TGivenValue* TMOS2model::Param(int32_t id) { return FieldOfId(*this, kRealParams, id); }
 
 int32_t TMOS2model::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (IsPSpiceOnly(id)) {
-    mos::WarnPSpiceRow(kModelParams, id, LineNumber);
-    return rcOk;
-  }
-  switch (id) {
-    case mos2Tpg: SetGateType(value); return rcOk;
-    case mos2Nmos:
-    case mos2Pmos:
-      if (PickChannel(value, id == mos2Nmos)) deviceTypeGiven = 1;
-      return rcOk;
-    default: break;
-  }
-  return SetHeldParam(Param(id), value, id == mos2Tnom ? kCelsiusOffset : 0.0);
+  return SetCommonParam(kCommonIds, kModelParams, std::size(kModelParams), id, value, Param(id));
 }
 
 int32_t TMOS2model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (IsPSpiceOnly(id)) return RefusePSpiceAsk("MOS2ask");
-  switch (id) {
-    case mos2Tpg: value = AskGateType(); return rcOk;
-    case mos2Type: value = AskChannelType(); return rcOk;
-    default: break;
-  }
-  return AskHeldParam(Param(id), value, id == mos2Tnom);
+  return AskCommonParam(kCommonIds, id, value, Param(id));
 }
 
 // --- descriptor

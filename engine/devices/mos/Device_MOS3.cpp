@@ -189,9 +189,10 @@ const TFieldRow<TMOS3model> kRealParams[] = {
     {mos3Kf, &TMOS3model::kf},       {mos3Af, &TMOS3model::af},
 };
 
-bool IsPSpiceOnly(int32_t id) { return id >= mos3FirstPSpice && id <= mos3LastPSpice; }
-
 TMOS3model* Level3(TMOSmodel* model) { return static_cast<TMOS3model*>(model); }
+
+const TMOSmodel::TCommonIds kCommonIds = {mos3Tpg,  mos3Type,        mos3Nmos,       mos3Pmos,
+                                          mos3Tnom, mos3FirstPSpice, mos3LastPSpice, "MOS3ask"};
 
 }  // namespace
 
@@ -207,26 +208,11 @@ TMOS3model::TMOS3model(int32_t lineNumber) : TMOSmodel(lineNumber) {
 TGivenValue* TMOS3model::Param(int32_t id) { return FieldOfId(*this, kRealParams, id); }
 
 int32_t TMOS3model::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (IsPSpiceOnly(id)) {
-    mos::WarnPSpiceRow(kModelParams, id, LineNumber);
-    return rcOk;
-  }
-  switch (id) {
-    case mos3Tpg: SetGateType(value); return rcOk;
-    case mos3Nmos:
-    case mos3Pmos:
-      if (PickChannel(value, id == mos3Nmos)) deviceTypeGiven = 1;
-      return rcOk;
-    default: break;
-  }
-  return SetHeldParam(Param(id), value, id == mos3Tnom ? kCelsiusOffset : 0.0);
+  return SetCommonParam(kCommonIds, kModelParams, std::size(kModelParams), id, value, Param(id));
 }
 
 int32_t TMOS3model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (IsPSpiceOnly(id)) return RefusePSpiceAsk("MOS3ask");
   switch (id) {
-    case mos3Tpg: value = AskGateType(); return rcOk;
-    case mos3Type: value = AskChannelType(); return rcOk;
     case mos3Delta: value = RealValue(narrowFactor); return rcOk;
     case mos3Xd: value = RealValue(xd); return rcOk;
     case mos3Alpha: value = RealValue(alpha); return rcOk;
@@ -234,9 +220,8 @@ int32_t TMOS3model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr
     // Both can be set, but the ask has never answered them.
     case mos3Kf:
     case mos3Af: return rcBadParameter;
-    default: break;
+    default: return AskCommonParam(kCommonIds, id, value, Param(id));
   }
-  return AskHeldParam(Param(id), value, id == mos3Tnom);
 }
 
 // --- descriptor

@@ -126,7 +126,12 @@ const TFieldRow<TMOS6model> kRealParams[] = {
     {mos6Nsub, &TMOS6model::nsub},       {mos6Nss, &TMOS6model::nss},         {mos6Tnom, &TMOS6model::tnom},
 };
 
-bool IsPSpiceOnly(int32_t id) { return id >= mos6FirstPSpice && id <= mos6LastPSpice; }
+const TMOSmodel::TCommonIds kCommonIds = {mos6Tpg, mos6Type, mos6Nmos, mos6Pmos, mos6Tnom, mos6FirstPSpice,
+                                          mos6LastPSpice, "MOS6ask",
+                                          // Level 6 takes the flags without marking the type given and
+                                          // answers tnom in kelvin, given or installed.
+                                          false, false};
+
 }  // namespace
 
 // --- model
@@ -139,28 +144,11 @@ TMOS6model::TMOS6model(int32_t lineNumber) : TMOSmodel(lineNumber) {
 TGivenValue* TMOS6model::Param(int32_t id) { return FieldOfId(*this, kRealParams, id); }
 
 int32_t TMOS6model::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (IsPSpiceOnly(id)) {
-    mos::WarnPSpiceRow(kModelParams, id, LineNumber);
-    return rcOk;
-  }
-  switch (id) {
-    case mos6Tpg: SetGateType(value); return rcOk;
-    case mos6Nmos:
-    case mos6Pmos: PickChannel(value, id == mos6Nmos); return rcOk;
-    default: break;
-  }
-  return SetHeldParam(Param(id), value, id == mos6Tnom ? kCelsiusOffset : 0.0);
+  return SetCommonParam(kCommonIds, kModelParams, std::size(kModelParams), id, value, Param(id));
 }
 
 int32_t TMOS6model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  if (IsPSpiceOnly(id)) return RefusePSpiceAsk("MOS6ask");
-  switch (id) {
-    case mos6Tpg: value = AskGateType(); return rcOk;
-    case mos6Type: value = AskChannelType(); return rcOk;
-    default: break;
-  }
-  // tnom keeps its offset: it reads in kelvin, given or installed.
-  return AskHeldParam(Param(id), value);
+  return AskCommonParam(kCommonIds, id, value, Param(id));
 }
 
 // --- descriptor

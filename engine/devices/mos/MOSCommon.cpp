@@ -107,6 +107,39 @@ bool TMOSmodel::PickChannel(TAbstractValue* value, bool nChannel) {
   return true;
 }
 
+int32_t TMOSmodel::SetCommonParam(const TCommonIds& ids, const TParameterDescriptor* rows, int32_t rowCount, int32_t id,
+                                  TAbstractValue* value, devkit::TGivenValue* held) {
+  if (id >= ids.firstPSpice && id <= ids.lastPSpice) {
+    mos::WarnPSpiceParameter(mos::KeywordOfRow(rows, rowCount, id), LineNumber);
+    return rcOk;
+  }
+  if (id == ids.tpg) {
+    SetGateType(value);
+    return rcOk;
+  }
+  if (id == ids.nmos || id == ids.pmos) {
+    if (PickChannel(value, id == ids.nmos) && ids.marksChannelGiven) deviceTypeGiven = 1;
+    return rcOk;
+  }
+  if (id == ids.tnom) return devkit::SetHeldParam(&tnom, value, kCelsiusOffset);
+  return devkit::SetHeldParam(held, value);
+}
+
+int32_t TMOSmodel::AskCommonParam(const TCommonIds& ids, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                                  const devkit::TGivenValue* held) const {
+  if (id >= ids.firstPSpice && id <= ids.lastPSpice) return devkit::RefusePSpiceAsk(ids.askRoutine);
+  if (id == ids.tpg) {
+    value = AskGateType();
+    return rcOk;
+  }
+  if (id == ids.type) {
+    value = AskChannelType();
+    return rcOk;
+  }
+  if (id == ids.tnom) return devkit::AskHeldParam(&tnom, value, ids.asksTnomInCelsius);
+  return devkit::AskHeldParam(held, value);
+}
+
 std::unique_ptr<TAbstractValue> TMOSmodel::AskGateType() const { return std::make_unique<TIntegerValue>(tpg); }
 
 std::unique_ptr<TAbstractValue> TMOSmodel::AskChannelType() const {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "Device.h"
@@ -151,7 +152,24 @@ public:
   // Left by the model part of the temperature step for its instances.
   double tnomK = 0, vtnom = 0, fact1 = 0, egfet1 = 0, pbfact1 = 0;
 
+  // The ids under which a classic level's model table names what every
+  // level sets and asks alike.
+  struct TCommonIds {
+    int32_t tpg, type, nmos, pmos, tnom, firstPSpice, lastPSpice;
+    const char* askRoutine;         // names the refusal of a PSpice-only ask
+    bool marksChannelGiven = true;  // level 6 takes the flag without marking the type given
+    bool asksTnomInCelsius = true;  // level 6 answers tnom in kelvin, as held
+  };
+
 protected:
+  // The set and the ask of a model parameter: the common ids first, a
+  // PSpice-only row warned about (set) or refused (ask), the rest held by
+  // the field the level maps the id to (nullptr: not a parameter).
+  int32_t SetCommonParam(const TCommonIds& ids, const TParameterDescriptor* rows, int32_t rowCount, int32_t id,
+                         TAbstractValue* value, devkit::TGivenValue* held);
+  int32_t AskCommonParam(const TCommonIds& ids, int32_t id, std::unique_ptr<TAbstractValue>& value,
+                         const devkit::TGivenValue* held) const;
+
   // The gate type and the channel type, set and asked alike at every level.
   void SetGateType(TAbstractValue* value);
   // An nmos or pmos flag: a true flag picks the channel; tells whether it did.

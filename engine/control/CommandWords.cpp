@@ -45,7 +45,7 @@ wordlist* LexCommandLine(const char* text) {
     if (!word.empty()) words = AppendWordList(words, NewWordFrom(word.c_str()));
     word.clear();
   };
-  int depth = 0;
+  int depth = 0, braces = 0;
   for (const char* p = text; *p; ++p) {
     char c = *p;
     if (word.size() >= kMaxWord) {
@@ -73,12 +73,15 @@ wordlist* LexCommandLine(const char* text) {
       // a quote opened late in a word may leave no room for it.
       if (word.size() < kMaxWord) word += c;
       if (*p != c) --p;
-    } else if (c == ',' && depth < 1) {
+    } else if (c == ',' && depth < 1 && braces < 1) {
       if (word.empty()) word += c;
       else endWord();
     } else {
       if (c == '(') ++depth;
       if (c == ')') --depth;
+      // The alternatives of a brace group stay one word for its expansion.
+      if (c == '{') ++braces;
+      if (c == '}' && braces > 0) --braces;
       word += c;
     }
   }

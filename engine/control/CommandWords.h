@@ -8,7 +8,7 @@
 struct wordlist;
 
 // Cuts a command line or card text into words: blanks and tabs separate,
-// commas separate outside parentheses, quotes keep text together (a
+// commas separate outside parentheses and braces, quotes keep text together (a
 // backslash inside quotes quotes the next character). None for no text or a
 // "#" comment; a text without words gives one node whose word is missing.
 // Words hold at most 511 characters ("Warning: word too long.").

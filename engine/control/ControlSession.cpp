@@ -2,6 +2,7 @@
 
 #include "CommandWords.h"
 #include "ControlHooks.h"
+#include "ControlInterpreter.h"
 #include "EngineRandom.h"
 #include "RunClock.h"
 #include "RunReports.h"
@@ -12,6 +13,7 @@ void ResetControlLanguage() {
   ResetRunClock();
   ResetVariableFlags();
   ResetHistory();
+  ResetControlStack();
   vexpr::ResetVectorParser();
   SetRandomSeed(0);
   InstallControlHooks();

@@ -1,15 +1,20 @@
 #include "SimInterface.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "DeckReader.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
+#include "Plots.h"
+#include "ResultCodes.h"
 #include "SymbolTable.h"
 #include "TAbstractCircuit.h"
 #include "TAbstractDeviceInfo.h"
 #include "TAbstractSimulator.h"
 #include "TAbstractValue.h"
+#include "TValue.h"
 #include "Variables.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
@@ -180,4 +185,76 @@ TShellVariable* spif_getparam(TAbstractCircuit* circuit, const char* name, const
   }
   std::unique_ptr<TAbstractValue> value = circuit->if_getparam(type, instance, index, *row, model);
   return value ? parmtovar(value.get(), *row, true) : nullptr;
+}
+
+namespace {
+// The vector's elements as reals; a complex vector gives its real parts.
+std::vector<double> RealElements(const TDataVector* vector) {
+  std::vector<double> values;
+  if (vector->IsComplex())
+    for (const TComplex& c : vector->ComplexData) values.push_back(c.Real);
+  else values = vector->RealData;
+  if (static_cast<int>(values.size()) > vector->Length) values.resize(std::max(vector->Length, 0));
+  return values;
+}
+}  // namespace
+
+int SetParamFromVector(TAbstractCircuit* circuit, TAbstractDeviceInstance* instance, const TDataVector* vector,
+                       const TParameterDescriptor& descriptor, TAbstractDeviceModel* model) {
+  const std::vector<double> values = RealElements(vector);
+  const uint32_t kind = descriptor.TypeFlags & ptKindMask;
+  const bool isVector = (descriptor.TypeFlags & ptVector) != 0;
+  std::unique_ptr<TAbstractValue> value;
+  if (isVector && (kind == ptInteger || kind == ptFlag)) {
+    auto items = std::make_unique<TIntegerVectorValue>();
+    for (double v : values) items->AppendInteger(static_cast<int>(v));
+    value = std::move(items);
+  } else if (isVector && kind == ptReal) {
+    auto items = std::make_unique<TRealVectorValue>();
+    for (double v : values) items->AppendReal(v);
+    value = std::move(items);
+  } else if (!isVector && !values.empty() && (kind == ptInteger || kind == ptFlag)) {
+    value = std::make_unique<TIntegerValue>(static_cast<int>(values[0]));
+  } else if (!isVector && !values.empty() && kind == ptReal) {
+    value = std::make_unique<TRealValue>(values[0]);
+  }
+  if (!value) {
+    ErrorLine(std::string("Error: Can't assign value to '") + (descriptor.Keyword ? descriptor.Keyword : "") +
+              "' (unsupported " + (isVector ? "vector type" : "type") + ")");
+    return rcNotSupported;
+  }
+  if (instance) return circuit->SetInstanceParam(instance, descriptor.Id, value.get(), 0);
+  return circuit->SetModelParam(model, descriptor.Id, value.get());
+}
+
+void SetDeviceParameter(TAbstractCircuit* circuit, const char* name, const char* parameter, bool modelParameters,
+                        const TDataVector* vector) {
+  if (!circuit || !name || !vector) return;
+  const char* interned = Interned(name);
+  TAbstractDeviceInstance* instance = nullptr;
+  TAbstractDeviceModel* model = nullptr;
+  const int32_t type = circuit->FindDeviceOrModel(interned, instance, model);
+  TAbstractDeviceInstance* setAside = nullptr;
+  if (modelParameters && instance) {
+    model = instance->GetModel();
+    setAside = instance;
+    instance = nullptr;
+  }
+  if (type == -1) {
+    bool found = false;
+    circuit->GetVariableValue(name, found);
+    const std::vector<double> values = RealElements(vector);
+    if (found && !values.empty()) circuit->SetVariable(name, values[0]);
+    else ErrorLine(std::string("Error: No such device, model or parameter name ") + name);
+    return;
+  }
+  TAbstractDeviceInfo* info = DeviceInfo(type);
+  std::optional<TParameterDescriptor> row = LookupDeviceParameter(info, instance, parameter, true, instance == nullptr);
+  if (!row && setAside) {
+    instance = setAside;
+    row = LookupDeviceParameter(info, instance, parameter, true, false);
+  }
+  if (row) SetParamFromVector(circuit, instance, vector, *row, model);
+  else if (parameter) ErrorLine(std::string("Error: No such parameter ") + parameter + ".");
+  else ErrorLine("Error: No default parameter.");
 }

@@ -11,7 +11,9 @@ struct TCard;
 class TAbstractCircuit;
 class TAbstractDeviceInfo;
 class TAbstractDeviceInstance;
+class TAbstractDeviceModel;
 class TAbstractValue;
+class TDataVector;
 
 // Every card after the title whose text begins with ".opt", normalised, in
 // reverse deck order.
@@ -33,3 +35,13 @@ std::optional<TParameterDescriptor> LookupDeviceParameter(const TAbstractDeviceI
 // caller frees; with useModel an instance's model is asked.
 TShellVariable* spif_getparam(TAbstractCircuit* circuit, const char* name, const char* parameter, bool quiet,
                               bool useModel, int index);
+
+// Sets the vector's value as the descriptor's instance parameter (instance
+// given) or model parameter; a complex vector gives its real parts. 10 for a
+// type that takes no vector value, else the circuit's code.
+int SetParamFromVector(TAbstractCircuit* circuit, TAbstractDeviceInstance* instance, const TDataVector* vector,
+                       const TParameterDescriptor& descriptor, TAbstractDeviceModel* model);
+// The vector's value to the parameter (none: the principal one) of the
+// device or model of that name, or else to the circuit variable of that name.
+void SetDeviceParameter(TAbstractCircuit* circuit, const char* name, const char* parameter, bool modelParameters,
+                        const TDataVector* vector);

@@ -39,13 +39,23 @@ bool ReadDecimalInteger(const std::string& text, int& value) {
   return true;
 }
 
-// Sweeps of one SWEEP line: the product of their point counts.
+bool IsAnalysisKeyword(const std::string& word) {
+  for (const char* keyword : {"ac", "dc", "tran", "noise", "tf", "op"})
+    if (CiEqual(word.c_str(), keyword)) return true;
+  return false;
+}
+
+// Sweeps of one SWEEP line: the product of their point counts. The command
+// reads its analysis keywords first and a designation's leading "@" is no
+// part of its name, so both are skipped here too.
 void CountSweepLine(const std::vector<std::string>& tokens) {
   std::size_t i = 1;
+  while (i < tokens.size() && IsAnalysisKeyword(tokens[i])) ++i;
   bool started = false, temperatureOnly = false;
   int product = 0;
   for (int sweep = 0; sweep < 2 && i < tokens.size(); ++sweep) {
-    const std::string& designation = tokens[i++];
+    std::string designation = tokens[i++];
+    if (designation[0] == '@') designation.erase(0, 1);
     if (sweep == 0) temperatureOnly = CiEqual(designation.c_str(), "OPTION[TEMP]");
     else temperatureOnly = false;
     double values[3];

@@ -139,6 +139,7 @@ public:
   // 0 success, 1 interrupted, 2 failed.
   int RunAnalyses(const char* keyword, wordlist* words);
   bool GetRunInProgress() const { return RunInProgress; }
+  void ClearRunInProgress() { RunInProgress = false; }
   bool GetRunDone() const { return RunDone; }
 
   // What the output layer reads of the run.

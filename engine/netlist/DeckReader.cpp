@@ -258,7 +258,7 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
   TOpenFileGuard guard(top);
   TCard* last = nullptr;
   int n = 1;
-  bool holdsNul = false;
+  bool holdsNul = false, inControl = false;
   while (char* line = ReadCardLine(file, &holdsNul)) {
     // A stop ends the deck here; the run then builds nothing.
     if (EnginePump()) {
@@ -273,7 +273,11 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
       EngineFree(line);
       break;
     }
-    if (char* comment = std::strchr(line, ';')) *comment = '\0';
+    // Inside a .control block ";" separates commands; elsewhere it starts a comment.
+    const char* word = line + std::strspn(line, " \t");
+    if (CiPrefix(".control", word)) inControl = true;
+    else if (CiPrefix(".endc", word)) inControl = false;
+    else if (char* comment = inControl ? nullptr : std::strchr(line, ';')) *comment = '\0';
     // ".include" plus seven characters: the line is at least as long as the
     // "*end of:" it is rewritten to.
     if (CiPrefix(".include", line) && !ReadIncludeLine(line, first, last, n)) {

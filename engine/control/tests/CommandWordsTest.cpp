@@ -79,6 +79,8 @@ TEST_F(CommandWordsTest, LinesBecomeTheWordsTheInterpreterRuns) {
       {"a{b,c}", "ab|ac", "", true},
       {"{x,y}{1,2}", "x1|x2|y1|y2", "", true},
       {"a{b{1,2},c}", "ab1|ab2|ac", "", true},
+      // Commas inside braces do not cut the line; those outside still do.
+      {"destroy {x,y}z a,b", "destroy|xz|yz|a|b", ""},
       {"a{b", "<dropped>", "Error: missing }.\nError: missing }.\n"},
       {"x a{b", "<dropped>", "Error: missing }.\nError: missing }.\n"},
       {"a`b`c", "abc", ""},

@@ -225,6 +225,12 @@ TEST(CountSweepRuns, ControlLinesGiveTheRunCounts) {
       {"sweep r1 1 2 0.1", 0, 11, 0},  // no twelfth point from rounding
       {"sweep r1 1 2 0", 0, 0, 0},     // past the limit
       {"sweep r1 1 1 0", 0, 1, 0},
+      {"SWEEP r1 1k 10k 1k r2 1 3 1", 0, 30, 0},
+      // The command reads its analysis keywords first; a designation may
+      // begin with "@".
+      {"sweep tran r1 1k 10k 1k", 0, 10, 0},
+      {"sweep op ac @r1[resistance] 1k 10k 1k", 0, 10, 0},
+      {"sweep dc option[temp] 0 100 10", 0, 0, 11},
   };
   for (const TCase& c : cases) {
     wordlist* line = NewWordFrom(c.Line);

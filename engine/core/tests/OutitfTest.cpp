@@ -17,6 +17,7 @@
 #include "Job.h"
 #include "Outitf.h"
 #include "Plots.h"
+#include "RunStatus.h"
 #include "SaveRequests.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
@@ -229,8 +230,9 @@ TEST_F(OutputLayer, OperatingPointListingFromThePlot) {
     TNsxSimulation sim;
     Run(sim,
         "op listing\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\ni1 0 2 dc 1m\n.options list\n.op\n"
-        ".save v(2) i(v1)\n.control\necho\n.endc\n");
-    EXPECT_EQ(sim.GetStatus(), 17);  // the control block cannot run yet; show and showmod report so
+        ".save v(2) i(v1)\n.control\nset x\n.endc\n");
+    // The listing is marked output and nothing failed: no error file.
+    EXPECT_EQ(sim.GetStatus(), rsWarnings);
   }
   const std::string listing = ReadFile(Result(".sim"));
   EXPECT_NE(listing.find("\nop listing\nv1 1 0 dc 10\n"), std::string::npos) << listing;
@@ -242,7 +244,7 @@ TEST_F(OutputLayer, OperatingPointListingFromThePlot) {
       << listing;
   // The listing ends with what the run produced: an error file, and a chart.
   const std::string files =
-      "Files of this run:\n  deck.sim\n  deck.err\n"
+      "Files of this run:\n  deck.sim\n"
       "Charts of this run (the viewer writes a data file and a plot of each):\n  Operating Point\n";
   EXPECT_EQ(listing.substr(listing.size() - std::min(listing.size(), files.size())), files) << listing;
   std::vector<std::string> csv = ViewerCsv();

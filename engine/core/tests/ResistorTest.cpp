@@ -15,6 +15,8 @@
 #include "EngineReferences.h"
 #include "EngineReports.h"
 #include "ModelCards.h"
+#include "Plots.h"
+#include "SimInterface.h"
 #include "Simulator.h"
 #include "SymbolTable.h"
 #include "TAbstractMatrixFrame.h"
@@ -187,5 +189,45 @@ TEST_F(ResistorTest, LoadRecomputesAConductanceWhoseValuesChangedSinceTheTempera
     for (int32_t type : {kResistor, kPSpiceResistor})
       ASSERT_EQ(Simulator.GetDeviceInfo(type)->Load(circuit->GetModelList(type), circuit.get()), 0);
     EXPECT_NEAR(Ohms("r1"), c.ohms, 1e-9 * c.ohms);
+  }
+}
+
+namespace {
+// A one-element vector that the plot owns.
+TDataVector* RealVector(TPlot& plot, double value) {
+  auto* v = new TDataVector;
+  v->Flags = VF_REAL;
+  v->AppendReal(value);
+  plot.LinkVector(v);
+  return v;
+}
+}  // namespace
+
+// The alter command's setter: the principal parameter when none is named, a
+// model parameter through an instance's model, and its refusals.
+TEST_F(ResistorTest, SetDeviceParameterFromAVector) {
+  Read({".model rg r rsh=100", "r1 1 0 1k", "r2 1 0 rg l=10u w=2u"});
+  const struct {
+    const char *Name, *Parameter;
+    bool Model;
+    double Value;
+    const char* Error;
+    double R1, R2;  // the resistances afterwards
+  } cases[] = {
+      {"r1", "resistance", false, 3000, "", 3000, 500},
+      {"r1", nullptr, false, 2000, "", 2000, 500},
+      {"r2", "rsh", true, 200, "", 2000, 1000},
+      {"r1", "r", false, 5, "Error: Can't assign value to 'r' (unsupported type)", 2000, 1000},
+      {"r1", "nosuch", false, 5, "Error: No such parameter nosuch.", 2000, 1000},
+      {"nosuch", nullptr, false, 5, "Error: No such device, model or parameter name nosuch", 2000, 1000},
+  };
+  TPlot plot("op");
+  for (const auto& c : cases) {
+    Log.ErrorLines.clear();
+    SetDeviceParameter(circuit.get(), c.Name, c.Parameter, c.Model, RealVector(plot, c.Value));
+    EXPECT_EQ(Log.ErrorLines, c.Error[0] ? std::vector<std::string>{c.Error} : std::vector<std::string>{}) << c.Name;
+    ASSERT_EQ(circuit->Temperature(), 0);
+    EXPECT_DOUBLE_EQ(Ohms("r1"), c.R1) << c.Name << " " << c.Value;
+    EXPECT_DOUBLE_EQ(Ohms("r2"), c.R2) << c.Name << " " << c.Value;
   }
 }

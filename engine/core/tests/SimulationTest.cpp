@@ -142,10 +142,10 @@ TEST_F(SimulationFixture, ResultFilesReplaceThePreviousRunsWhenTheRunEnds) {
 TEST_F(SimulationFixture, ControlCardsAndDeckMessages) {
   TNsxSimulation sim;
   Run(sim, "title\n.endc\n* c\n.control\n.control\nset x\n.endc\n");
-  // Two kind-3 messages; the control block needs an interpreter here.
+  // Two kind-3 messages; the control block's "set x" runs without one.
   EXPECT_EQ(sim.MessageCount(3), 2);
-  EXPECT_EQ(sim.MessageCount(1), 1);
-  EXPECT_EQ(sim.GetStatus(), 17);
+  EXPECT_EQ(sim.MessageCount(1), 0);
+  EXPECT_EQ(sim.GetStatus(), rsWarnings);
 }
 
 // Card passes that take every card, to see what the build makes around them.

@@ -180,10 +180,16 @@ TSimCodeToken TSimCodeReader::Next() {
 }
 
 TSimCodeToken TSimCodeReader::Scan() {
+  // The end of the text stands after the last character read.
+  auto end = [this]() {
+    TSimCodeToken token;
+    token.Column = static_cast<int>(std::min(at_, line_.find_last_not_of("\r\n") + 1));
+    return token;
+  };
   for (;;) {
-    if (g_reader.Eof) return TSimCodeToken{};
+    if (g_reader.Eof) return end();
     if (!lineRead_ || at_ >= line_.size()) {
-      if (!ReadLine()) return TSimCodeToken{};
+      if (!ReadLine()) return end();
       continue;
     }
     const char c = line_[at_];

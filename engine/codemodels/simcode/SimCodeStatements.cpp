@@ -471,8 +471,7 @@ void TSimCodeCompiler::TimingCheck(int keyword) {
   std::vector<std::pair<int, int>> pins;
   for (;;) {
     SkipCommas();
-    const TSimCodeToken& t = reader_.Peek();
-    if (findLimit(t) || t.Kind != TSimCodeTokenKind::Identifier) break;
+    if (findLimit(reader_.Peek()) || !PeekSymbol(skInput | skShort)) break;
     int kind = 0;
     const int pin = InputOrShort(50, kind);
     pins.emplace_back(pin, kind);

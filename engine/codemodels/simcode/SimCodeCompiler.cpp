@@ -206,6 +206,7 @@ int TSimCodeCompiler::Run(TSimCodeCompileReport& report) {
     Finish(report);
   } catch (const TSimCodeError& e) {
     error = e.Number;
+    ++SimCodeReader().Errors;
     report.Line = reader_.LineNumber();
     report.SourceLine = reader_.Line();
     report.Column = reader_.TokenColumn();

@@ -257,6 +257,36 @@ TEST(SimCodeCompiler, CaseFormOfDelay) {
   EXPECT_EQ(c.Code(), expected);
 }
 
+// The encodings of the statements with packed operands.
+TEST(SimCodeCompiler, PackedStatementWords) {
+  struct TCase {
+    const char* Statement;
+    std::vector<int> Words;
+  };
+  const TCase cases[] = {
+      // EXT_TABLE: 4-bit input codes (^ 3, X 2, V 4), an output word per entry:
+      // a pin copy 0x4000 + pin, "-" 0x2000, "~" 0x1000, a strength * 256 or 0x800.
+      {"EXT_TABLE i A B Y Z  ^ X ~-A:R H:S  V 1 Z B ;",
+       {0x1f00, 15, 14, 2, 2, 0, 1, 0, 1, 0x23, 0x7100, 0x1, 0x14, 0x202, 0x4801}},
+      // SETUP_HOLD: edge and limit bits, end, message address, clock, four
+      // slots (TS in the first, THH in the last), the pins, the packed text.
+      {"SETUP_HOLD(A = LH, B, TS = 1n, THH = 2n, \"late\\n\");",
+       {0x3661, 20, 16, 0, 1, 19, 8, 0, 0, 0, 0, 20, 8, 1, 1, 1, 3, 0x616c, 0x6574, 0x0a}},
+      // MESSAGE: the packed format, then (kind, number) per directive.
+      {"MESSAGE(\"%d at %s\", i, INSTANCE);", {0x3900, 4, 0x6425, 0x6120, 0x2074, 0x7325, 4, 14, 256, 1}},
+      // FREQUENCY: its hidden block of one real per pin, then the MIN and MAX slots.
+      {"FREQUENCY(A B, MAX = 10meg);", {0x3b02, 14, 0, 20, 8, 0, 0, 19, 8, 2, 0, 1, 1, 1}},
+  };
+  for (const TCase& tc : cases) {
+    TCompiled c;
+    Compile(c, std::string("INPUTS A, B; OUTPUTS Y, Z; INTEGERS i; ") + tc.Statement + " EXIT;\n", 2, 2);
+    ASSERT_EQ(c.Error, 0) << tc.Statement << ": " << SimCodeSourceLineReport(c.Error, c.Report);
+    std::vector<int> words = c.Code();
+    words.pop_back();
+    EXPECT_EQ(words, tc.Words) << tc.Statement;
+  }
+}
+
 TEST(SimCodeCompiler, SourceLineReportMarksTheToken) {
   TCompiled c;
   Compile(c, "INPUTS A; OUTPUTS Y;\n   STATE Y = MAYBE;\nEXIT;\n", 1, 1);

@@ -10,6 +10,7 @@
 
 #include "SimCodeErrors.h"
 #include "SimCodeLibrary.h"
+#include "SimCodeReader.h"
 
 namespace fs = std::filesystem;
 
@@ -171,6 +172,24 @@ TEST_F(SimCodeLibraryTest, MakeBinFileWritesABlockPerModelThatReadsBack) {
     for (std::size_t k = 0; k < reals.size(); ++k)
       EXPECT_FLOAT_EQ(static_cast<float>(program_.reals[k]), static_cast<float>(reals[k])) << func << " real " << k;
   }
+}
+
+// Library mode compiles every model for the device's pins: a model that
+// declares more pins than the device has stops it, and the reader's counters
+// stay until a run resets them.
+TEST_F(SimCodeLibraryTest, MakeBinFileNeedsTheDeclaredPins) {
+  ResetSimCodeState();
+  EXPECT_FALSE(Load("MakeBinFile", 1, 1));
+  EXPECT_EQ(result_.Status, 95);
+  ASSERT_EQ(result_.ErrorLines.size(), 1u);
+  EXPECT_EQ(result_.ErrorLines[0].rfind("Unknown String ID on line 10:", 0), 0u) << result_.ErrorLines[0];
+  EXPECT_EQ(SimCodeReader().Errors, 1);
+  EXPECT_GT(SimCodeReader().Line, 0);
+  ResetSimCodeState();
+  EXPECT_EQ(SimCodeReader().Errors, 0);
+  EXPECT_EQ(SimCodeReader().Line, 0);
+  EXPECT_EQ(SimCodeReader().Position, -1);
+  EXPECT_FALSE(SimCodeReader().Eof);
 }
 
 // The listing and the compiled text are written only when compiled output is

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "SimCodeErrors.h"
 #include "TextCompare.h"
@@ -22,7 +21,7 @@ constexpr std::array<const char*, kPredefinedReals> kRealNames = {
     "present_time", "previous_time", "pwr_param", "gnd_param", "vil_param", "vih_param", "vol_param",
     "voh_param",    "v3s_param",     "rol_param", "roh_param", "r3s_param", "sim_temp"};
 
-// Each header directive's flag bits and its count of numeric operands.
+// The flag bits each header directive sets.
 struct TDirective {
   int Keyword;
   uint16_t Flags;

@@ -1,6 +1,5 @@
 // The expression compiler: postfix words with strict left-to-right
 // evaluation inside each pair of parentheses, and the operands.
-#include <cctype>
 #include <vector>
 
 #include "SimCodeCompiler.h"

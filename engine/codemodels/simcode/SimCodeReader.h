@@ -107,7 +107,7 @@ struct TSimCodeToken {
   double Number() const { return Kind == TSimCodeTokenKind::Integer ? Integer : Real; }
 };
 
-// A compile error: its number, the line and the column of the token at fault.
+// A compile error; the reader keeps the line and the token at fault.
 struct TSimCodeError {
   int Number = 0;
 };

@@ -1,5 +1,5 @@
-// The statements that set and check pins: their operands and instruction words.
-#include <cmath>
+// The statements other than declarations and control flow: pins, drive and
+// load, delays, tables, timing checks and messages, with their instruction words.
 
 #include "SimCodeCompiler.h"
 #include "TextCompare.h"

@@ -139,7 +139,8 @@ PCB_EXPORT int32_t PcbApi_References_At(uint8_t mode, TPcbObjectHandle handle, i
                                         int32_t* c, int32_t* d) {
   if (index < 0 || index >= Board().IntValue(handle, "References")) return 1;
   // One reference is one value "Ref<n>=a,b,c,d".
-  std::string name = "Ref" + std::to_string(index);
+  std::string name = "Ref";
+  name += std::to_string(index);
   int32_t* parts[] = {a, b, c, d};
   if (mode == 1) {
     std::string text = Board().Value(handle, name);
@@ -151,7 +152,10 @@ PCB_EXPORT int32_t PcbApi_References_At(uint8_t mode, TPcbObjectHandle handle, i
     return 0;
   }
   std::string text;
-  for (int32_t* p : parts) text += (text.empty() ? "" : ",") + std::to_string(p ? *p : 0);
+  for (int32_t* p : parts) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(p ? *p : 0);
+  }
   Board().SetValue(handle, name, text);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "ClientHolder.h"
 #include "HostLinks.h"
 #include "KestraAPI.h"
+#include "Pcbclass.h"
 #include "RunFloatingPoint.h"
 #include "RunStatus.h"
 #include "Simulation.h"
@@ -100,7 +101,8 @@ PELLAR_EXPORT int32_t Pellar_Stop() {
 
 namespace {
 // The library's load: the host client bindings (the host's file-name routine
-// among them) and the front end's progress exports. Nothing is unbound at
+// among them), the PCB object library (it reads the editor's settings
+// through the client) and the front end's progress exports. Nothing is unbound at
 // unload: the client library's state is gone by the time a DSO destructor
 // would run.
 __attribute__((constructor)) void PellarLoad() {
@@ -108,6 +110,7 @@ __attribute__((constructor)) void PellarLoad() {
     InitClientLibrary();
   } catch (...) {
   }
+  InitPcbObjectLibrary();
   BindSimApi();
 }
 }  // namespace

@@ -640,7 +640,7 @@ bool THalvardHost::LoadPlugin(const std::string& path) {
 
 void THalvardHost::LoadPeers() {
   // The system looks its peers up by handle only, so they load first.
-  for (const char* peer : {"Plotwell.so", "Quaystone.so"}) {
+  for (const char* peer : {"Plotwell.so", "Quaystone.so", "Vesker.so"}) {
     std::string path = options_.exeFolder + peer;
     if (!FileExists(path)) continue;
     HMODULE h = LoadLibraryA(path.c_str());

@@ -51,7 +51,11 @@ std::string DecodeNetlistText(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    if (size_t n = Utf8Length(text, i)) {
+    // A lone byte that went through a wide text comes back as U+008E.
+    if (text.compare(i, 2, "\xC2\x8E") == 0) {
+      out += "||";
+      i += 2;
+    } else if (size_t n = Utf8Length(text, i)) {
       out.append(text, i, n);
       i += n;
     } else {

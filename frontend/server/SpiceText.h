@@ -5,7 +5,8 @@
 #include <string>
 #include "Classes.h"
 
-// Every lone byte 0x8E becomes "||"; a 0x8E inside a UTF-8 character stays.
+// Every lone byte 0x8E (or U+008E, what a wide text makes of it) becomes
+// "||"; a 0x8E inside another UTF-8 character stays.
 std::string DecodeNetlistText(const std::string& text);
 double SpiceStrToFloat(const std::string& text);
 bool IsSpiceNumberText(const std::string& text);

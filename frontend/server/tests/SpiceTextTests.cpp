@@ -3,6 +3,7 @@
 #include "ParameterData.h"
 #include "SchPinList.h"
 #include "SpiceText.h"
+#include "SysUtils.h"
 
 namespace {
 TStringList Lines(std::initializer_list<const char*> lines) {
@@ -37,7 +38,8 @@ TEST(SpiceText, NumberIdentifierAndBracedTexts) {
 
 TEST(SpiceText, LoneByte8EDecodesButUtf8Survives) {
   EXPECT_EQ(DecodeNetlistText("?AREA\x8E@AREA\x8E\x8E"), "?AREA||@AREA||||");
-  EXPECT_EQ(DecodeNetlistText("\xD1\x8E|\x8E"), "\xD1\x8E|||");  // "ю" then a lone byte
+  EXPECT_EQ(DecodeNetlistText("\xD1\x8E|\x8E"), "\xD1\x8E|||");   // "ю" then a lone byte
+  EXPECT_EQ(DecodeNetlistText(WideToUtf8(u"a\u008Eb")), "a||b");  // the byte after a wide text
 }
 
 TEST(SpiceText, DesignatorRule) {

@@ -10,9 +10,23 @@ struct TKindName {
   const char* name;
   int32_t kind;
 };
-constexpr TKindName kKindNames[] = {
-    {"Component", eSchComponent}, {"Pin", ePin},   {"Parameter", eParameter}, {"Implementation", eImplementation},
-    {"Rectangle", eRectangle},    {"Line", eLine}, {"Ellipse", eEllipse},     {"Polyline", ePolyline}};
+constexpr TKindName kKindNames[] = {{"Component", eSchComponent},
+                                    {"Pin", ePin},
+                                    {"Parameter", eParameter},
+                                    {"Implementation", eImplementation},
+                                    {"Rectangle", eRectangle},
+                                    {"Line", eLine},
+                                    {"Ellipse", eEllipse},
+                                    {"Polyline", ePolyline},
+                                    {"Wire", eWire},
+                                    {"NetLabel", eNetLabel},
+                                    {"PowerObject", ePowerObject},
+                                    {"Port", ePort},
+                                    {"SheetEntry", eSheetEntry}};
+// Wires and the named net objects lie on the sheet, outside any component.
+bool IsSheetObject(int32_t kind) {
+  return kind == eWire || kind == eNetLabel || kind == ePowerObject || kind == ePort || kind == eSheetEntry;
+}
 
 template <class I>
 class TSchObject : public TInterfacedObject<I>, public TSchObjectData {
@@ -217,7 +231,12 @@ TIntf<ISch_BasicContainer> NewSchObject(int32_t kind) {
     case eRectangle:
     case eLine:
     case eEllipse:
-    case ePolyline: return TIntf<ISch_BasicContainer>(new TSchGraphic(kind));
+    case ePolyline:
+    case eWire:
+    case eNetLabel:
+    case ePowerObject:
+    case ePort:
+    case eSheetEntry: return TIntf<ISch_BasicContainer>(new TSchGraphic(kind));
     default: return {};
   }
 }
@@ -256,7 +275,11 @@ TIntf<ISch_Document> ReadSchDocument(const std::string& path) {
       if (!current) continue;  // a kind this server does not keep: its fields are skipped
       SchData(current.Get())->DocumentPath = path;
       int32_t kind = KindOfName(name);
-      if (kind == eSchComponent) {
+      if (IsSheetObject(kind)) {
+        doc->AddChild(current.Get());
+        component.Reset();
+        implementation.Reset();
+      } else if (kind == eSchComponent) {
         doc->AddChild(current.Get());
         component = current;
         implementation.Reset();

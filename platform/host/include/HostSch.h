@@ -14,6 +14,12 @@ constexpr int32_t eSchComponent = 24;
 constexpr int32_t eParameter = 25;
 constexpr int32_t ePin = 35;
 constexpr int32_t eImplementation = 44;
+// Sheet objects that make and name nets.
+constexpr int32_t eWire = 27;
+constexpr int32_t eNetLabel = 26;
+constexpr int32_t ePowerObject = 7;
+constexpr int32_t ePort = 6;
+constexpr int32_t eSheetEntry = 15;
 
 class ISch_BasicContainer : public IInterface {
 public:

@@ -1,5 +1,6 @@
 // SPICE text readers, the designator rule, the parameter and pin lists.
 #include <gtest/gtest.h>
+#include "NumericParameters.h"
 #include "ParameterData.h"
 #include "SchPinList.h"
 #include "SpiceText.h"
@@ -112,4 +113,25 @@ TEST(SchPins, DesignatorsOfThePartCommonPinsAndListedParts) {
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Strings(1), "P4 (n)");
   EXPECT_EQ(list.Objects(1), pins.Items(4));
+}
+
+TEST(SimNumericParameters, ByKindAndSubkind) {
+  struct Case {
+    const char *name, *kind, *subKind;
+    bool pinReference, numeric;
+  };
+  const Case cases[] = {
+      {"value", "general", "resistor", false, true},
+      {"Set Position", "General", "Resistor(Variable)", false, true},
+      {"Set Position", "General", "Resistor", false, false},
+      {"Gain", "Current Source", "Voltage-Controlled", false, true},
+      {"Phase", "Voltage Source", "Pulse", false, true},
+      {"No. Segments", "Transmission Line", "Uniform Distributed RC", false, true},
+      {"R1", "General", "Spice Subcircuit", false, true},
+      {"R1", "General", "Generic Editor", true, false},
+      {"ModelLocation", "General", "Generic Editor", false, false},
+      {"Value", "Unknown", "Resistor", false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsNumericParameter(c.name, c.kind, c.subKind, c.pinReference), c.numeric) << c.name << " " << c.subKind;
 }

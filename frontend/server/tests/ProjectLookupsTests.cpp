@@ -8,6 +8,8 @@
 #include "ClientHolder.h"
 #include "ProjectLookups.h"
 #include "SchTextObjects.h"
+#include "SimLookups.h"
+#include "SpiceText.h"
 
 namespace fs = std::filesystem;
 
@@ -143,4 +145,75 @@ TEST(ProjectLookups, NetItemNames) {
   }
   TIntf<IPin> alone(new FakeItem(nullptr, u""));
   EXPECT_EQ(GetNetItemName(alone.Get()), "7");  // without a net: the item's own text
+}
+
+// The SIM lookups on the compiled project's objects and on the schematic
+// objects of the same sheet.
+TEST(ProjectLookups, SimImplementationDesignatorsModelFilesAndPortMaps) {
+  fs::path dir = fs::temp_directory_path() / ("simlookups_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "s.SchDoc") << "Component\nDesignator=U1\nParameter\nName=Gain\nText=10\n"
+                                     "Pin\nDesignator=IN\nName=A\nOwnerPartId=1\nPin\nDesignator=OUT\nName=B\n"
+                                     "Implementation\nModelName=amp_old\nModelType=SIM\nIsCurrent=False\n"
+                                     "Implementation\nModelName=SIMPLIS_AMP\nModelType=SIM\nIsCurrent=True\n"
+                                     "PortMap=(IN:2),(NONE:1),(OUT:1)\n"
+                                     "Parameter\nName=Spice Prefix\nText=X\nParameter\nName=Excluded Parts\nText=2, 3\n"
+                                     "Parameter\nName=Netlist\nText=@DESIGNATOR \x8E x\n"
+                                     "Component\nDesignator=Q1\n";
+  std::ofstream(dir / "SIMPLIS_AMP.lb") << ".subckt amp 1 2\n.ends\n";
+  std::ofstream(dir / "p.PrjPcb") << "[Document1]\nDocumentPath=s.SchDoc\n";
+  ASSERT_NE(dlopen(KESTRA_ENGINE_DIR "/Quaystone.so", RTLD_NOW), nullptr) << dlerror();
+  TIntf<IWorkspace> workspace;
+  GetWorkspaceInterface(workspace);
+  ASSERT_TRUE(workspace);
+  TIntf<IProject> project;
+  ASSERT_EQ(workspace->OpenProject(Utf8ToWide((dir / "p.PrjPcb").string()), project.Put()), S_OK);
+  TIntf<IDocument> doc;
+  ASSERT_EQ(project->GetLogicalDocument(0, doc.Put()), S_OK);
+  TIntf<IComponent> u1, q1;
+  doc->GetComponent(0, u1.Put());
+  doc->GetComponent(1, q1.Put());
+
+  auto impl = FindCurrentSimImplementation(u1.Get());
+  ASSERT_TRUE(impl);
+  EXPECT_EQ(GetComponentCurrentSpicePrefix(u1.Get()), "X");
+  EXPECT_EQ(GetComponentSpiceDesignatorText(u1.Get()), "XU1");
+  std::string error, designator;
+  GetComponentSpiceDesignator(q1.Get(), error, designator);
+  EXPECT_EQ(designator, "Q1");
+  EXPECT_EQ(error, kNoSpicePrefixError);
+  GetImplementationSpiceDesignator(impl.Get(), error, designator);
+  EXPECT_EQ(designator, "XU1");
+  EXPECT_EQ(GetImplementationNetlistTemplate(impl.Get()), "@DESIGNATOR || x");
+  EXPECT_TRUE(ImplementationHasParameter(impl.Get(), "gain"));  // the component's
+  EXPECT_TRUE(ImplementationHasParameter(impl.Get(), "ModelLocation"));
+  EXPECT_FALSE(ImplementationHasParameter(impl.Get(), "Area"));
+  EXPECT_TRUE(IsImplementationPartExcluded(impl.Get(), 3));
+  EXPECT_FALSE(IsImplementationPartExcluded(impl.Get(), 1));
+  // A SIMPLIS_ model's file is looked up as a library whatever kind is asked.
+  EXPECT_EQ(GetModelFileLocation(impl.Get(), "CKT"), (dir / "SIMPLIS_AMP.lb").string());
+  auto pin = FindProjectPinByPortMap(impl.Get(), "1");
+  ASSERT_TRUE(pin);
+  WideString text;
+  pin->GetPinDesignator(text);
+  EXPECT_EQ(text, u"OUT");  // the pair naming a missing pin is passed over
+  EXPECT_FALSE(FindProjectPinByPortMap(impl.Get(), "3"));
+
+  // The same component as schematic objects.
+  auto sheet = ReadSchDocument((dir / "s.SchDoc").string());
+  TIntf<ISch_BasicContainer> child;
+  sheet->GetChild(0, child.Put());
+  auto component = child.As<ISch_Component>();
+  auto schImpl = FindCurrentSchSimImplementation(component.Get());
+  ASSERT_TRUE(schImpl);
+  EXPECT_EQ(GetSchSpicePrefix(schImpl.Get()), "X");
+  EXPECT_EQ(GetComponentNetlistTemplate(schImpl.Get()), "@DESIGNATOR || x");
+  EXPECT_TRUE(IsSchPartExcluded(schImpl.Get(), 2));
+  auto schPin = FindSchPinByPortMap(component.Get(), schImpl.Get(), 1, "2");
+  ASSERT_TRUE(schPin);
+  schPin->GetDesignator(text);
+  EXPECT_EQ(text, u"IN");
+  EXPECT_FALSE(FindSchPinByPortMap(component.Get(), schImpl.Get(), 2, "2"));  // IN is part 1's
+  EXPECT_EQ(GetPortMapDesignator("(IN:2),(OUT:1)", "1"), "OUT");
+  fs::remove_all(dir);
 }

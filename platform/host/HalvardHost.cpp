@@ -786,7 +786,11 @@ bool THalvardHost::ReportInfo(const std::string& schLib, const std::string& libR
     info->GetFieldValue(i, value);
     fields.push_back(W(caption) + "=" + W(value));
   }
-  Trace("report-info " + Quote(libRef) + " " + Quote(model) + " " + std::to_string(count) + " fields");
+  // The circuits go to the trace; the fields are what the command prints.
+  int32_t circuits = 0;
+  if (auto list = info.As<ILibraryReportCircuits>()) Checked(list->GetCircuitCount(circuits), "GetCircuitCount");
+  Trace("report-info " + Quote(libRef) + " " + Quote(model) + " " + std::to_string(count) + " fields, " +
+        std::to_string(circuits) + " circuits");
   return true;
 }
 

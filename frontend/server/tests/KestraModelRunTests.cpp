@@ -71,9 +71,14 @@ TEST_F(KestraModels, ReportInfoGivesTheModelFieldsOfALibraryComponent) {
   EXPECT_EQ(r.code, 0) << r.trace;
   EXPECT_EQ(r.out, fields);
   EXPECT_NE(r.trace.find("peer load \"Ravelin.so\""), std::string::npos) << r.trace;
+  // The host's report lets the circuits in; none fit the component yet.
+  EXPECT_NE(r.trace.find("library-report gate Sim\nreport-info \"D1N4148\" \"d1n4148\" 7 fields, 0 circuits"),
+            std::string::npos)
+      << r.trace;
 
   r = RunScript("report-info diodes.SchLib D1N4148 OTHER\n");
   EXPECT_EQ(r.out, "Model Name=\nModel Type=\nModel Location=\nNetlist=\nKind=\nSubKind=\nSpice Prefix=\n");
+  EXPECT_EQ(r.trace.find("library-report gate"), std::string::npos);  // no model: no circuits to ask for
   r = RunScript("report-info diodes.SchLib NOSUCH D1N4148\n");
   EXPECT_NE(r.code, 0);
 

@@ -46,6 +46,11 @@ HRESULT TKestraServerModule::QueryInterface(const TGUID& iid, void** out) {
     AddRef();
     return S_OK;
   }
+  if (void* found = out ? modelServer_.Find(iid) : nullptr) {
+    *out = found;
+    AddRef();
+    return S_OK;
+  }
   return TServerModule::QueryInterface(iid, out);
 }
 

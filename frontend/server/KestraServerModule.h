@@ -4,6 +4,7 @@
 // the run's data document.
 #include <memory>
 #include "ServerModule.h"
+#include "SimModelServer.h"
 #include "SimPreferences.h"
 
 class TKestraServerModule : public TServerModule {
@@ -12,7 +13,8 @@ public:
   ~TKestraServerModule() override;
   void AfterCreation();
   TSimPreferences& Preferences() { return *preferences_; }
-  // Also answers ISimPreferences, by its preferences object.
+  // Also answers ISimPreferences, by its preferences object, and the model
+  // interfaces by its model server.
   HRESULT QueryInterface(const TGUID& iid, void** out) override;
   void LoadKestraPreferences();
   void SaveKestraPreferences();
@@ -27,6 +29,7 @@ protected:
 
 private:
   std::unique_ptr<TSimPreferences> preferences_;
+  TSimModelServer modelServer_{static_cast<IServerModule&>(*this)};
 };
 
 TKestraServerModule* KestraServerModule();

@@ -5,6 +5,7 @@
 #include "HostModule.h"
 #include "HostParameters.h"
 #include "HostRunReport.h"
+#include "HostSim.h"
 #include "HostTrace.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
@@ -244,16 +245,19 @@ private:
 
 std::string KindOfFile(const std::string& file) {
   std::string ext = UpperCase(ExtractFileExt(file));
-  static const std::map<std::string, std::string> kinds = {
-      {".NSX", "NSX"},       {".SDF", "SIMDATA"},       {".TXT", "TEXT"},          {".SIM", "TEXT"},
-      {".ERR", "TEXT"},      {".INTLIB", "INTLIBRARY"}, {".DBLIB", "DATABASELIB"}, {".SVNDBLIB", "SVNDATABASELIB"},
-      {".SCHLIB", "SCHLIB"}, {".SCHDOC", "SCH"},        {".PRJPCB", "PCBPROJECT"}};
+  static const std::map<std::string, std::string> kinds = {{".NSX", "NSX"},           {".SDF", "SIMDATA"},
+                                                           {".TXT", "TEXT"},          {".SIM", "TEXT"},
+                                                           {".ERR", "TEXT"},          {".INTLIB", "INTLIBRARY"},
+                                                           {".DBLIB", "DATABASELIB"}, {".SVNDBLIB", "SVNDATABASELIB"},
+                                                           {".SCHLIB", "SCHLIB"},     {".SCHDOC", "SCH"},
+                                                           {".PRJPCB", "PCBPROJECT"}, {".MDL", "MDL"},
+                                                           {".CKT", "CKT"},           {".LB", "LB"}};
   auto it = kinds.find(ext);
   return it == kinds.end() ? "UNKNOWN" : it->second;
 }
 }  // namespace
 
-class THostClient : public TInterfacedObjectNoRef<IClient, IProcessLauncher, IOptionsManager> {
+class THostClient : public TInterfacedObjectNoRef<IClient, IProcessLauncher, IOptionsManager, ILibraryReportService> {
 public:
   explicit THostClient(THalvardHost::Impl& impl) : impl_(impl) {}
   HRESULT GetApplicationHandle(THostWindow& h) override;
@@ -298,6 +302,12 @@ public:
   HRESULT GetOptionsReader(const WideString& name, const WideString& file, IOptionsReader** out) override;
   HRESULT GetOptionsWriter(const WideString& name, const WideString& file, IOptionsWriter** out) override;
   HRESULT OptionsExist(const WideString& name, const WideString& file, bool& exists) override;
+  // ILibraryReportService: every server's part of a library report is wanted.
+  HRESULT GetServerAllowed(const WideString& server, bool& allowed) override {
+    allowed = true;
+    Trace("library-report gate " + W(server));
+    return S_OK;
+  }
 
 private:
   THalvardHost::Impl& impl_;
@@ -640,7 +650,7 @@ bool THalvardHost::LoadPlugin(const std::string& path) {
 
 void THalvardHost::LoadPeers() {
   // The system looks its peers up by handle only, so they load first.
-  for (const char* peer : {"Plotwell.so", "Quaystone.so", "Vesker.so"}) {
+  for (const char* peer : {"Plotwell.so", "Quaystone.so", "Sch.so", "Ravelin.so", "Vesker.so"}) {
     std::string path = options_.exeFolder + peer;
     if (!FileExists(path)) continue;
     HMODULE h = LoadLibraryA(path.c_str());
@@ -725,6 +735,63 @@ bool THalvardHost::CloseDocument(const std::string& path) {
   Trace("notify 8 " + Quote(path));
   for (auto& m : modules) m->ReceiveNotification(n.Get());
   return Succeeded(impl_->client.CloseDocument(doc.Get()));
+}
+
+namespace {
+template <class T>
+TIntf<T> ModuleInterface(THalvardHost::Impl& impl, const char* name) {
+  auto* m = impl.FindModule(name);
+  TIntf<T> intf = m && m->module ? m->module.As<T>() : TIntf<T>();
+  if (!intf) TraceFailure(std::string("no server module ") + name + " answering the call");
+  return intf;
+}
+bool Checked(HRESULT r, const char* call) {
+  if (!Succeeded(r)) TraceFailure(Format("%s failed (code 0x%08X)", call, unsigned(r)));
+  return Succeeded(r);
+}
+}  // namespace
+
+bool THalvardHost::ReadModels(const std::string& file, std::vector<std::string>& names) {
+  auto server = ModuleInterface<ISimModelServer>(*impl_, "SIM");
+  TIntf<IModelDatafile> datafile;
+  if (!server || !Checked(server->ReadModelDatafile(Utf8ToWide(file), datafile.Put()), "ReadModelDatafile"))
+    return false;
+  int32_t count = 0;
+  if (datafile) datafile->GetModelCount(count);
+  for (int32_t i = 0; i < count; ++i) {
+    WideString name;
+    datafile->GetModelName(i, name);
+    names.push_back(W(name));
+  }
+  Trace("read-models " + Quote(file) + " " + std::to_string(count) + " names");
+  return true;
+}
+
+bool THalvardHost::ReportInfo(const std::string& schLib, const std::string& libRef, const std::string& model,
+                              std::vector<std::string>& fields) {
+  auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
+  auto sim = ModuleInterface<IGetLibraryReportInfo>(*impl_, "SIM");
+  int32_t library = 0, component = 0;
+  if (!sch || !sim ||
+      !Checked(sch->GetLibraryComponentId(Utf8ToWide(schLib), Utf8ToWide(libRef), library, component),
+               "GetLibraryComponentId"))
+    return false;
+  TIntf<ILibraryReportInfo> info;
+  if (!Checked(sim->GetReportInfo(library, component, 0, Utf8ToWide(model), info.Put()), "GetReportInfo")) return false;
+  int32_t count = 0;
+  if (info) info->GetFieldCount(count);
+  for (int32_t i = 0; i < count; ++i) {
+    WideString caption, value;
+    info->GetFieldCaption(i, caption);
+    info->GetFieldValue(i, value);
+    fields.push_back(W(caption) + "=" + W(value));
+  }
+  // The circuits go to the trace; the fields are what the command prints.
+  int32_t circuits = 0;
+  if (auto list = info.As<ILibraryReportCircuits>()) Checked(list->GetCircuitCount(circuits), "GetCircuitCount");
+  Trace("report-info " + Quote(libRef) + " " + Quote(model) + " " + std::to_string(count) + " fields, " +
+        std::to_string(circuits) + " circuits");
+  return true;
 }
 
 std::u16string THalvardHost::StatusPane(int pane) { return impl_->statusBar->Pane(pane); }

@@ -48,6 +48,11 @@ public:
   bool CloseDocument(const std::string& path);
   bool MarkModified(const std::string& path);
   std::u16string StatusPane(int pane);
+  // The host's calls of the simulation server: the names a model file
+  // defines, and a library component's model fields as "Caption=Value".
+  bool ReadModels(const std::string& file, std::vector<std::string>& names);
+  bool ReportInfo(const std::string& schLib, const std::string& libRef, const std::string& model,
+                  std::vector<std::string>& fields);
   // The report of a `run` hears of the panel, the boxes and the documents
   // opened; none while it is null.
   void SetRunReport(THostRunReport* report);

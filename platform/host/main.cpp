@@ -33,6 +33,9 @@
 //   answer PROCESS PARAMS      scripted answer of a "Client:*" process
 //   regkey ROOT KEY            create a registry key (ROOT: HKLM, HKCU, HKCR)
 //   echo TEXT                  write TEXT to stdout and the trace
+//   read-models FILE           ask SIM for the model names FILE defines; one a line on stdout
+//   report-info SCHLIB LIBREF MODEL  ask SIM for the library-report fields of
+//                              the component's model; "Caption=Value" a line on stdout
 //   expect-pane N TEXT         fail unless status-bar pane N shows TEXT
 //   expect-answer NAME VALUE   fail unless the last run answered NAME=VALUE
 // The exit code is 0 only when every action succeeded.
@@ -125,6 +128,14 @@ bool RunScript(const std::string& file) {
     } else if (cmd == "echo") {
       std::printf("%s\n", rest.c_str());
       Trace("echo " + rest);
+    } else if (cmd == "read-models" || cmd == "report-info") {
+      std::vector<std::string> lines;
+      if (cmd == "read-models") step = Host().ReadModels(Resolve(folder, rest), lines);
+      else {
+        std::string lib = Resolve(folder, Word(rest)), ref = Word(rest);
+        step = Host().ReportInfo(lib, ref, rest, lines);
+      }
+      for (auto& l : lines) std::printf("%s\n", l.c_str());
     } else if (cmd == "expect-pane") {
       int pane = StrToIntDef(Word(rest), 0);
       std::string shown = WideToUtf8(Host().StatusPane(pane));

@@ -1,6 +1,7 @@
 #include "QuaystoneWorkspace.h"
 #include <fstream>
 #include "IniFiles.h"
+#include "QuaystoneCompiler.h"
 #include "SysUtils.h"
 #include "WinSystem.h"
 
@@ -77,7 +78,32 @@ HRESULT TProject::AddSourceDocument(const WideString& path) {
   for (auto& d : documents_)
     if (SamePath(d, doc)) return S_OK;
   documents_.push_back(doc);
+  isCompiled_ = false;
   return Save() ? S_OK : E_FAIL;
+}
+
+const std::vector<TIntf<IDocument>>& TProject::Compiled() {
+  if (isCompiled_) return compiled_;
+  compiled_.clear();
+  for (auto& d : documents_)
+    if (SameText(ExtractFileExt(d), ".SchDoc"))
+      if (auto doc = CompileSchematicDocument(d)) compiled_.push_back(doc);
+  isCompiled_ = true;
+  return compiled_;
+}
+
+HRESULT TProject::GetLogicalDocumentCount(int32_t& count) {
+  count = int32_t(Compiled().size());
+  return S_OK;
+}
+
+HRESULT TProject::GetLogicalDocument(int32_t index, IDocument** out) {
+  auto& docs = Compiled();
+  if (index < 0 || size_t(index) >= docs.size()) {
+    if (out) *out = nullptr;
+    return E_FAIL;
+  }
+  return ReturnIntf(docs[size_t(index)].Get(), out);
 }
 
 HRESULT TProject::GetDocumentPath(int32_t index, WideString& path) {

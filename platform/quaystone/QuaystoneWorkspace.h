@@ -48,13 +48,29 @@ public:
     return S_OK;
   }
   HRESULT GetDocumentPath(int32_t index, WideString& path) override;
+  // A flat project: no top sheet; its sheets are the logical documents,
+  // compiled when first asked for; there are no physical documents.
+  HRESULT GetTopLevelDocument(IDocument** out) override { return ReturnIntf<IDocument>(nullptr, out); }
+  HRESULT GetLogicalDocumentCount(int32_t& count) override;
+  HRESULT GetLogicalDocument(int32_t index, IDocument** out) override;
+  HRESULT GetPhysicalDocumentCount(int32_t& count) override {
+    count = 0;
+    return S_OK;
+  }
+  HRESULT GetPhysicalDocument(int32_t, IDocument** out) override {
+    if (out) *out = nullptr;
+    return E_FAIL;
+  }
   const std::string& Path() const { return path_; }
   const std::vector<std::string>& Documents() const { return documents_; }
   bool Save() const;
 
 private:
   std::string path_;
+  const std::vector<TIntf<IDocument>>& Compiled();
   std::vector<std::string> documents_;  // full paths, in the order added
+  std::vector<TIntf<IDocument>> compiled_;
+  bool isCompiled_ = false;
 };
 
 class TWorkspace : public TInterfacedObjectNoRef<IWorkspace> {

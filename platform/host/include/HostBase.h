@@ -10,6 +10,7 @@
 using HRESULT = int32_t;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
+constexpr HRESULT E_NOTIMPL = int32_t(0x80004001u);
 constexpr HRESULT E_NOINTERFACE = int32_t(0x80004002u);
 constexpr HRESULT E_POINTER = int32_t(0x80004003u);
 constexpr HRESULT E_FAIL = int32_t(0x80004005u);

@@ -1,5 +1,6 @@
 #pragma once
 // The workspace manager's interfaces: projects and the message panel.
+#include "HostProject.h"
 #include "HostServer.h"
 
 class IProject : public IInterface {
@@ -9,6 +10,13 @@ public:
   virtual HRESULT AddSourceDocument(const WideString& path) = 0;
   virtual HRESULT GetDocumentCount(int32_t& count) = 0;
   virtual HRESULT GetDocumentPath(int32_t index, WideString& path) = 0;
+  // The compiled project: its top sheet when it has one, its logical
+  // documents (the sheets) and its physical documents.
+  virtual HRESULT GetTopLevelDocument(IDocument** out) = 0;
+  virtual HRESULT GetLogicalDocumentCount(int32_t& count) = 0;
+  virtual HRESULT GetLogicalDocument(int32_t index, IDocument** out) = 0;
+  virtual HRESULT GetPhysicalDocumentCount(int32_t& count) = 0;
+  virtual HRESULT GetPhysicalDocument(int32_t index, IDocument** out) = 0;
 };
 
 class IMessagesManager : public IInterface {

@@ -122,3 +122,55 @@ TEST_F(QuaystoneTest, ProcessesRunForTheHostAndReportFailuresToIt) {
             std::string::npos)
       << r.trace;
 }
+
+// A project's sheets compile into documents: components with their
+// implementations, pins at their connection points, nets; a violation on a
+// document reaches the messages and their log.
+TEST_F(QuaystoneTest, SheetsCompileIntoComponentsAndNets) {
+  std::ofstream(dir_ / "a.SchDoc") << "Component\nDesignator=R1\nParameter\nName=Value\nText=1k\n"
+                                      "Pin\nDesignator=1\nName=A\nX=0\nY=0\nLength=10\nOrientation=1\n"
+                                      "Pin\nDesignator=2\nName=B\nX=0\nY=-30\nLength=10\nOrientation=3\n"
+                                      "Implementation\nModelName=RES\nModelType=SIM\nIsCurrent=True\n"
+                                      "Parameter\nName=Spice Prefix\nText=R\n"
+                                      "PowerObject\nText=GND\nX=0\nY=-40\n"
+                                      "Wire\nX1=0\nY1=10\nX2=0\nY2=50\nNetLabel\nText=TOP\nX=0\nY=50\n";
+  std::ofstream(dir_ / "notes.txt") << "x\n";
+  TIntf<IProject> p;
+  ASSERT_EQ(Workspace().OpenProject(Utf8ToWide((dir_ / "p.PrjPcb").string()), p.Put()), S_OK);
+  p->AddSourceDocument(Utf8ToWide((dir_ / "a.SchDoc").string()));
+  p->AddSourceDocument(Utf8ToWide((dir_ / "notes.txt").string()));
+  int32_t count = 0;
+  p->GetLogicalDocumentCount(count);
+  ASSERT_EQ(count, 1);
+  TIntf<IDocument> doc;
+  p->GetLogicalDocument(0, doc.Put());
+  TIntf<IComponent> r1;
+  ASSERT_EQ(doc->GetComponent(0, r1.Put()), S_OK);
+  TIntf<IComponentImplementation> impl;
+  ASSERT_EQ(r1->GetImplementation(0, impl.Put()), S_OK);
+  TIntf<IParameter> prefix;
+  impl->GetParameter(0, prefix.Put());
+  WideString text;
+  prefix->GetValue(text);
+  EXPECT_EQ(text, u"R");
+  TIntf<IPin> pin;
+  r1->GetPin(0, pin.Put());
+  int32_t x = -1, y = -1;
+  pin->GetLocation(x, y);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 10));
+  // Two nets: the wired label at the top, the power object at the bottom.
+  doc->GetNetCount(count);
+  ASSERT_EQ(count, 2);
+  TIntf<INet> net;
+  pin->GetNet(net.Put());
+  ASSERT_TRUE(net);
+  net->GetNamedObjectCount(nlNetLabels, count);
+  EXPECT_EQ(count, 1);
+  r1->GetPin(1, pin.Put());
+  pin->GetNet(net.Put());
+  net->GetNamedObjectText(nlPowerObjects, 0, text);
+  EXPECT_EQ(text, u"GND");
+
+  ASSERT_EQ(doc->AddViolation(47, u"R1: Error in parameter 'Value'"), S_OK);
+  EXPECT_NE(Read(dir_ / "messages.log").find("[Error]\tR1: Error in parameter 'Value'\tCompiler\t"), std::string::npos);
+}

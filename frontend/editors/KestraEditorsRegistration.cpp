@@ -1,0 +1,13 @@
+// Part of Kestra.so: when the library loads, the editors give the server
+// module what it answers the host from them.
+#include "SimModelReportInfo.h"
+#include "SimModelServer.h"
+
+namespace {
+const bool kRegistered = [] {
+  SetReportInfoFactory([](int32_t library, int32_t component, const std::string& modelName) {
+    return TIntf<ILibraryReportInfo>(new TSimModelReportInfo(library, component, modelName));
+  });
+  return true;
+}();
+}  // namespace

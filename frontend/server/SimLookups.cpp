@@ -1,0 +1,92 @@
+#include "SimLookups.h"
+#include <functional>
+#include "ClientHolder.h"
+#include "ParameterData.h"
+#include "SchObjects.h"
+#include "SchPinList.h"
+#include "SpiceText.h"
+
+namespace {
+std::string Text(const std::function<HRESULT(WideString&)>& get, const char* operation) {
+  WideString w;
+  CheckHost(get(w), operation);
+  return WideToUtf8(w);
+}
+
+// Walks the "(S:M)" pairs; stops at the first S for which found answers true.
+void WalkPortMap(std::string map, const std::string& pinId, const std::function<bool(const std::string&)>& found) {
+  for (;;) {
+    size_t open = map.find('(');
+    if (open == std::string::npos) return;
+    map.erase(0, open + 1);
+    size_t colon = map.find(':');
+    std::string s = Trim(map.substr(0, colon));
+    map = colon == std::string::npos ? std::string() : map.substr(colon + 1);
+    size_t close = map.find(')');
+    std::string m = Trim(map.substr(0, close));
+    map = close == std::string::npos ? std::string() : map.substr(close + 1);
+    if (SameText(m, pinId) && found(s)) return;
+  }
+}
+}  // namespace
+
+TIntf<ISch_Parameter> FindSchImplementationParameter(ISch_Implementation* implementation, const std::string& name) {
+  for (auto& p : GetComponentParameters(implementation))
+    if (SameText(Text([&](WideString& w) { return p->GetName(w); }, "GetName"), name)) return p;
+  return {};
+}
+
+std::string GetSchParameterValue(ISch_Implementation* implementation, const std::string& name) {
+  auto p = FindSchImplementationParameter(implementation, name);
+  return p ? Text([&](WideString& w) { return p->GetText(w); }, "GetText") : std::string();
+}
+
+std::string GetSchDeviceFunction(ISch_Implementation* i) { return GetSchParameterValue(i, "DeviceFunction"); }
+std::string GetSchSpicePrefix(ISch_Implementation* i) { return GetSchParameterValue(i, "Spice Prefix"); }
+std::string GetComponentNetlistTemplate(ISch_Implementation* i) {
+  return DecodeNetlistText(GetSchParameterValue(i, "Netlist"));
+}
+
+TIntf<ISch_Implementation> FindCurrentSchSimImplementation(ISch_Component* component) {
+  for (auto& impl : GetComponentImplementations(component)) {
+    bool current = false;
+    CheckHost(impl->GetIsCurrent(current), "GetIsCurrent");
+    if (current && SameText(Text([&](WideString& w) { return impl->GetModelType(w); }, "GetModelType"), "SIM"))
+      return impl;
+  }
+  return {};
+}
+
+TIntf<ISch_Pin> FindSchPinOfPart(ISch_Component* component, int partId, const std::string& designator) {
+  for (auto& pin : GetComponentPins(component)) {
+    int32_t part = 0;
+    CheckHost(pin->GetOwnerPartId(part), "GetOwnerPartId");
+    if (part != partId && part != 0) continue;
+    if (SameText(Text([&](WideString& w) { return pin->GetDesignator(w); }, "GetDesignator"), designator)) return pin;
+  }
+  return {};
+}
+
+std::string GetPortMapDesignator(const std::string& portMap, const std::string& pinId) {
+  std::string result;
+  WalkPortMap(portMap, pinId, [&](const std::string& s) {
+    result = s;
+    return true;
+  });
+  return result;
+}
+
+TIntf<ISch_Pin> FindSchPinByPortMap(ISch_Component* component, ISch_Implementation* implementation, int partId,
+                                    const std::string& pinId, const TParameterDataList* parameters) {
+  if (!component) return {};
+  std::string map = parameters       ? GetParameterValueText(*parameters, "Port Map")
+                    : implementation ? Text([&](WideString& w) { return implementation->GetPortMap(w); }, "GetPortMap")
+                                     : std::string();
+  TIntf<ISch_Pin> pin;
+  WalkPortMap(map, pinId, [&](const std::string& s) { return bool(pin = FindSchPinOfPart(component, partId, s)); });
+  return pin;
+}
+
+bool IsSchPartExcluded(ISch_Implementation* implementation, int part) {
+  return part > 0 && IsPartListed(GetSchParameterValue(implementation, "Excluded Parts"), part);
+}

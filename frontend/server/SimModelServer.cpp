@@ -1,0 +1,65 @@
+#include "SimModelServer.h"
+#include "ClientHolder.h"
+#include "ReaderKestraLib.h"
+#include "ServerModels.h"
+#include "ServerModule.h"
+
+namespace {
+TReportInfoFactory& ReportInfoFactory() {
+  static TReportInfoFactory f;
+  return f;
+}
+// Editing, netlisting, port names and previews come with the editor dialog,
+// the template parser and the painter; until then the host hears "not
+// implemented" and gets no answer.
+HRESULT NotYet(bool& ok) {
+  ok = false;
+  return E_NOTIMPL;
+}
+template <class T>
+HRESULT NotYet(T** out) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
+}  // namespace
+
+void SetReportInfoFactory(TReportInfoFactory factory) { ReportInfoFactory() = std::move(factory); }
+
+TIntf<IModelDatafile> ReadModelDatafile(const std::string& fileName) {
+  auto datafile = TModelDatafile::Create(fileName);
+  TReaderKestraLib().Read(*datafile.Get());
+  return TIntf<IModelDatafile>(datafile.Get());
+}
+
+void* TSimModelServer::Find(const TGUID& iid) {
+  if (iid == ISimModelServer::IID) return static_cast<ISimModelServer*>(this);
+  if (iid == IGetLibraryReportInfo::IID) return static_cast<IGetLibraryReportInfo*>(this);
+  return nullptr;
+}
+
+HRESULT TSimModelServer::ReadModelDatafile(const WideString& fileName, IModelDatafile** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return HostCall([&] { *out = ::ReadModelDatafile(WideToUtf8(fileName)).Detach(); });
+}
+
+HRESULT TSimModelServer::GetReportInfo(int32_t library, int32_t component, int32_t, const WideString& modelName,
+                                       ILibraryReportInfo** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return HostCall([&] {
+    if (ReportInfoFactory()) *out = ReportInfoFactory()(library, component, WideToUtf8(modelName)).Detach();
+  });
+}
+
+HRESULT TSimModelServer::EditSchImplementation(ISch_Implementation*, ISch_Component*, int32_t, bool& ok) {
+  return NotYet(ok);
+}
+HRESULT TSimModelServer::NetlistComponent(IInterface*, bool& ok) { return NotYet(ok); }
+HRESULT TSimModelServer::GetModelPortNames(IInterface*, IServerModel** out) { return NotYet(out); }
+HRESULT TSimModelServer::CreatePainterView(IInterface** out) { return NotYet(out); }
+HRESULT TSimModelServer::EditModelImplementation(IInterface*, IInterface*, IInterface*, bool& ok) { return NotYet(ok); }
+HRESULT TSimModelServer::SetPainterViewModel(IInterface*, IInterface*, bool& ok) { return NotYet(ok); }
+HRESULT TSimModelServer::SetPainterViewComponent(IInterface*, ISch_Component*, ISch_Implementation*, bool& ok) {
+  return NotYet(ok);
+}

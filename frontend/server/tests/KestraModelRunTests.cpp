@@ -1,0 +1,94 @@
+// The host's model calls through the whole road: halvard runs a script that
+// asks Kestra (through the host's interfaces) for a model file's names and a
+// library component's report fields; the schematic and library servers are
+// the peers the host loads.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include "HostRunFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class KestraModels : public ::testing::Test {
+protected:
+  void SetUp() override { dir_ = FreshTestFolder("kestra_models"); }
+  void TearDown() override { fs::remove_all(dir_); }
+  RunResult RunScript(const std::string& script, const fs::path& folder = KESTRA_ENGINE_DIR) {
+    std::ofstream(dir_ / "test.hscript") << "load " << folder.string() << "/Kestra.so\n" << script;
+    return RunHost("XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + (folder / "halvard").string(), dir_,
+                   "--script " + (dir_ / "test.hscript").string());
+  }
+  fs::path dir_;
+};
+
+const char* kLibrary =
+    ".MODEL q2n2222 NPN(IS=1e-14\n"
+    "+ BF=200)\n"
+    ".SUBCKT amp 1 2 3\n"
+    "* this .subckt wraps a buffer\n"
+    ".model inner D\n"
+    ".ENDS amp\n"
+    ".SIMULATOR SIMPLIS\n"
+    ".model d1 D\n"
+    ".subckt $hidden$ 1 2\n"
+    ".ends\n"
+    ".model SIMPLIS_X2 D\n";
+}  // namespace
+
+TEST_F(KestraModels, ReadModelsListsTheNamesByFileKind) {
+  struct Case {
+    const char* file;
+    std::string names;
+  };
+  const Case cases[] = {{"models.lb", "SIMetrix_Q2N2222\nSIMetrix_AMP\nSIMPLIS_D1\nSIMPLIS_X2\n"},
+                        {"models.ckt", "AMP\n"},
+                        {"models.mdl", "Q2N2222\nINNER\nSIMPLIS_D1\nSIMPLIS_X2\n"},
+                        {"models.txt", ""},
+                        {"missing.lb", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (std::string(c.file) != "missing.lb") std::ofstream(dir_ / c.file) << kLibrary;
+    RunResult r = RunScript(std::string("read-models ") + c.file + "\n");
+    EXPECT_EQ(r.code, 0) << r.trace;
+    EXPECT_EQ(r.out, c.names);
+  }
+}
+
+TEST_F(KestraModels, ReportInfoGivesTheModelFieldsOfALibraryComponent) {
+  std::ofstream(dir_ / "diodes.SchLib", std::ios::binary)
+      << "Component\nLibReference=D1N4148\nDesignator=D?\n"
+         "Implementation\nModelName=D1N4148\nModelType=SIM\nIsCurrent=True\n"
+         "DatafileLink0Entity=D1N4148\nDatafileLink0Location=diode.mdl\nDatafileLink0Kind=MDL\n"
+         "Parameter\nName=Netlist\nText=@DESIGNATOR %1 %2 @MODEL ?AREA|@AREA\x8E"
+         "1|\n"
+         "Parameter\nName=Kind\nText=General\nParameter\nName=SubKind\nText=Diode\n"
+         "Parameter\nName=Spice Prefix\nText=D\n";
+  const std::string fields =
+      "Model Name=D1N4148\nModel Type=Simulation\nModel Location=diode.mdl\n"
+      "Netlist=@DESIGNATOR %1 %2 @MODEL ?AREA|@AREA||1|\nKind=General\nSubKind=Diode\nSpice Prefix=D\n";
+  RunResult r = RunScript("report-info diodes.SchLib D1N4148 d1n4148\n");
+  EXPECT_EQ(r.code, 0) << r.trace;
+  EXPECT_EQ(r.out, fields);
+  EXPECT_NE(r.trace.find("peer load \"Ravelin.so\""), std::string::npos) << r.trace;
+  // The host's report lets the circuits in; none fit the component yet.
+  EXPECT_NE(r.trace.find("library-report gate Sim\nreport-info \"D1N4148\" \"d1n4148\" 7 fields, 0 circuits"),
+            std::string::npos)
+      << r.trace;
+
+  r = RunScript("report-info diodes.SchLib D1N4148 OTHER\n");
+  EXPECT_EQ(r.out, "Model Name=\nModel Type=\nModel Location=\nNetlist=\nKind=\nSubKind=\nSpice Prefix=\n");
+  EXPECT_EQ(r.trace.find("library-report gate"), std::string::npos);  // no model: no circuits to ask for
+  r = RunScript("report-info diodes.SchLib NOSUCH D1N4148\n");
+  EXPECT_NE(r.code, 0);
+
+  // Without the library server the type keeps its own name.
+  fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  for (const auto& e : fs::directory_iterator(KESTRA_ENGINE_DIR))
+    if (e.path().filename() != "Ravelin.so") fs::copy(e.path(), bin / e.path().filename());
+  r = RunScript("report-info diodes.SchLib D1N4148 D1N4148\n", bin);
+  EXPECT_EQ(r.code, 0) << r.trace;
+  EXPECT_EQ(r.out, fields);
+  EXPECT_EQ(r.trace.find("peer load \"Ravelin.so\""), std::string::npos);
+}

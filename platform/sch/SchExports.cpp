@@ -1,0 +1,11 @@
+// Sch.so's export: the server module "SCH" the host creates at start.
+#include "SchServer.h"
+
+extern "C" __attribute__((visibility("default"))) int32_t ServerFactory(IClient* client, IServerModule** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return GuardHostCall([&] {
+    TIntf<IServerModule> module(new TSchServerModule(client));
+    *out = module.Detach();
+  });
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The schematic server stand-in: host module "SCH" answering
+// ISch_ServerInterface over documents read from text files.
+#include <vector>
+#include "HostModule.h"
+#include "SchTextObjects.h"
+
+class TSchServer : public ISch_ServerInterface {
+public:
+  explicit TSchServer(IInterface& owner) : owner_(owner) {}
+  HRESULT QueryInterface(const TGUID& iid, void** out) override { return owner_.QueryInterface(iid, out); }
+  uint32_t AddRef() override { return owner_.AddRef(); }
+  uint32_t Release() override { return owner_.Release(); }
+
+  HRESULT GetSchDocumentByPath(const WideString& path, ISch_Document** out) override;
+  HRESULT SchObjectFactory(int32_t kind, int32_t mode, ISch_BasicContainer** out) override;
+  HRESULT DestroySchObject(ISch_BasicContainer* object) override;
+  HRESULT ReplicateSchObject(ISch_BasicContainer* object, ISch_BasicContainer** out) override;
+  HRESULT GetLibraryComponentId(const WideString& file, const WideString& libRef, int32_t& library,
+                                int32_t& component) override;
+  HRESULT LoadLibraryComponent(const WideString& file, const WideString& libRef, ISch_Component** out) override;
+  HRESULT LoadLibraryComponentById(int32_t library, int32_t component, ISch_Component** out) override;
+  int DestroyedCount() const { return destroyed_; }
+
+private:
+  // The document of a path, read on first use; its number is its place + 1.
+  ISch_Document* Document(const std::string& path, int32_t* number = nullptr);
+  IInterface& owner_;
+  std::vector<TIntf<ISch_Document>> documents_;
+  int destroyed_ = 0;
+};
+
+class TSchServerModule : public THostModule {
+public:
+  explicit TSchServerModule(IClient* client) : THostModule(client, "SCH") {}
+  HRESULT QueryInterface(const TGUID& iid, void** out) override;
+  TSchServer& Server() { return server_; }
+
+private:
+  TSchServer server_{static_cast<IServerModule&>(*this)};
+};

@@ -1,7 +1,7 @@
 // The third short-channel type read from cards in-process: its parameter
 // asks with the doping scaling and the dependent defaults, the records of
 // the temperature step, the parameter check and its log, the internal
-// nodes of a second setup, and the refusals of what is not built yet.
+// nodes of a second setup, and the asks during an AC analysis.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -255,10 +255,20 @@ TEST_F(Bsim3DeviceTest, SecondSetupKeepsTheInternalNodes) {
   for (TMatrixElement* e : m2->Elements) EXPECT_NE(e, nullptr);
 }
 
-TEST_F(Bsim3DeviceTest, TheLoadsStillToComeRefuseByName) {
+// During an AC analysis the drain current is refused by its code; what the
+// last load left answers as it stands.
+TEST_F(Bsim3DeviceTest, AsksDuringAnAcAnalysis) {
   Read({"m1 d g s b n1", ".model n1 nmos level=7"});
   ASSERT_EQ(SetUpAndTemperature(), rcOk);
-  EXPECT_EQ(circuit->Load(), rcOk);
-  EXPECT_EQ(circuit->AcLoad(), rcPendingMessage);
-  EXPECT_EQ(EngineRunState().PendingMessage, "The BSIM3 AC load is not part of this build");
+  TBSIM3instance* m = Here("m1");
+  m->id = 1e-4;
+  m->gm = 2e-4;
+  TDeckAcJob ac;
+  circuit->Job = &ac;
+  std::unique_ptr<TAbstractValue> value;
+  EXPECT_EQ(m->AskParam(circuit.get(), b3iId, value, 0), rcCurrentNotInAC);
+  EXPECT_EQ(EngineRunState().PendingMessage, "Current and power not available for ac analysis");
+  EXPECT_EQ(Ask(m, b3iGm), 2e-4);
+  circuit->Job = nullptr;
+  EXPECT_EQ(Ask(m, b3iId), 1e-4);
 }

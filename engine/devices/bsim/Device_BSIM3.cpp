@@ -36,18 +36,6 @@ void ScaleDoping(TGivenValue& param, double threshold) {
   if (value > threshold) param.Install(value * 1e-6);
 }
 
-// A type without instances has nothing to refuse.
-int32_t RefuseUnbuilt(TAbstractDeviceModelList* models, const char* what) {
-  bool any = false;
-  ForEachInstance<TBSIM3instance>(models, [&](TAbstractDeviceModel*, TBSIM3instance*) {
-    any = true;
-    return 1;
-  });
-  if (!any) return rcOk;
-  SetPendingError("BSIM3", std::string("The BSIM3 ") + what + " is not part of this build");
-  return rcPendingMessage;
-}
-
 }  // namespace
 
 // --- model
@@ -289,16 +277,4 @@ int32_t TBSIM3info::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList
     }
   }
   return rcOk;
-}
-
-// --- the operations still to come
-
-int32_t TBSIM3info::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*) {
-  return RefuseUnbuilt(models, "AC load");
-}
-int32_t TBSIM3info::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex&) {
-  return RefuseUnbuilt(models, "pole-zero load");
-}
-int32_t TBSIM3info::Noise(int32_t, int32_t, TAbstractDeviceModelList* models, TAbstractCircuit*, TNoiseData*, double&) {
-  return RefuseUnbuilt(models, "noise");
 }

@@ -81,6 +81,10 @@ enum TB3modelParam : int32_t {
   b3Wwl = 532,
   b3Dwc = 535,
   b3Dlc = 536,
+  b3Em = 537,
+  b3Ef = 538,
+  b3Af = 539,
+  b3Kf = 540,
   b3Nj = 541,
   b3Xti = 542,
   b3Pbswg = 543,
@@ -272,10 +276,9 @@ public:
   }
   int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
 
-  // The operations still to come refuse with a message that names each;
-  // the load is built. Its truncation, initial
-  // conditions and convergence test, the AC and pole-zero loads and the
-  // noise plug in here.
+  // The load with its truncation, initial conditions and convergence test
+  // (B3Load, B3Converge), the AC and pole-zero loads (B3Acld) and the
+  // noise (B3Noise).
   int32_t Load(TAbstractDeviceModelList*, TAbstractCircuit*) override;
   int32_t AcLoad(TAbstractDeviceModelList*, TAbstractCircuit*) override;
   int32_t PzLoad(TAbstractDeviceModelList*, TAbstractCircuit*, const TComplex&) override;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RunStatus.h"
 #include "WholeRunFixture.h"
 
 namespace {
@@ -45,13 +46,14 @@ TEST_F(ModelOpRun, LimitersClampTheirOperatingPoints) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);
-    ASSERT_EQ(Run(std::string("* limiters\n") + c.cards + ".op\n.end\n"), 14) << ErrorFile();
+    ASSERT_EQ(Run(std::string("* limiters\n") + c.cards + ".op\n.end\n"), rsSuccess) << ErrorFile();
     ExpectRelative(Chart().At(0, "out"), c.expected, 1e-6);
   }
 }
 
 TEST_F(ModelTranRun, HysteresisTurnsItsBranchAtTheEnds) {
-  ASSERT_EQ(Run("* hyst\nv1 in 0 pwl(0 0 1.2 1.2 2.6 -0.2)\na1 in out h\n.model h hyst\n.tran 1m 2.6\n.end\n"), 14)
+  ASSERT_EQ(Run("* hyst\nv1 in 0 pwl(0 0 1.2 1.2 2.6 -0.2)\na1 in out h\n.model h hyst\n.tran 1m 2.6\n.end\n"),
+            rsSuccess)
       << ErrorFile();
   TTable chart = Chart();
   const struct { double time, out; } cases[] = {{0.5, 0.4}, {1.05, 0.95}, {1.35, 1.0}, {1.9, 0.6}};
@@ -84,12 +86,18 @@ TEST_F(ModelTranRun, IntegratorsAndFollowersTrackTheirInputs) {
       {"v1 in 0 pwl(0 0 1 2)\na1 in out d\n.model d d_dt(gain=3 out_offset=0.5)\n", 1.0, 0.5, 6.5, 1e-6},
       // A 1 V step taken at exactly 1e6 V/s.
       {"v1 in 0 pwl(0 0 1n 1)\na1 in out s\n.model s slew(rise_slope=1e6)\n", 2e-6, 0.5e-6, 0.5, 1e-6},
+      // 1/(s + 1) from its initial condition 0 after a unit step.
+      {"v1 in 0 1\na1 in out x\n.model x s_xfer(num_coeff=[1] den_coeff=[1 1])\n", 1.0, 1.0, 1.0 - std::exp(-1.0),
+       1e-3},
+      // 1/(2s + 2): k = 1/2 and a = [1 1], so half of the step above.
+      {"v1 in 0 1\na1 in out x\n.model x s_xfer(num_coeff=[1] den_coeff=[2 2])\n", 1.0, 1.0,
+       0.5 * (1.0 - std::exp(-1.0)), 1e-3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);
     std::ostringstream tran;
     tran << ".tran " << c.stop / 1000 << " " << c.stop << "\n";
-    ASSERT_EQ(Run(std::string("* blocks\n") + c.cards + tran.str() + ".end\n"), 14) << ErrorFile();
+    ASSERT_EQ(Run(std::string("* blocks\n") + c.cards + tran.str() + ".end\n"), rsSuccess) << ErrorFile();
     ExpectRelative(At(Chart(), "out", c.time), c.out, c.tolerance);
   }
 }
@@ -101,11 +109,50 @@ TEST_F(ModelOpRun, IntegratorAndFollowerHoldTheirOperatingPoints) {
   } cases[] = {
       {"int(out_ic=0.5 out_lower_limit=0 out_upper_limit=0.2)", 0.2},
       {"slew", 1.0},
+      // The stages hold their initial conditions at the operating point; a
+      // missing one reads 0.
+      {"s_xfer(num_coeff=[1] den_coeff=[1 1])", 0.0},
+      {"s_xfer(num_coeff=[1] den_coeff=[1 3 2] int_ic=[0.25 0.5])", 0.5},
+      {"s_xfer(num_coeff=[1] den_coeff=[1 3 2] int_ic=[0.25])", 0.0},
+      // s^2/(s^2 + 3s + 2): the top stage is u less the lower stages' terms.
+      {"s_xfer(num_coeff=[1 0 0] den_coeff=[1 3 2] int_ic=[0.25 0.5])", 1.0 - 3.0 * 0.25 - 2.0 * 0.5},
+      // A proper transfer: the input passes b_N y_N through.
+      {"s_xfer(num_coeff=[2 1] den_coeff=[1 1] int_ic=[0.5])", 2.0 * (1.0 - 0.5) + 0.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    ASSERT_EQ(Run(std::string("* op\nv1 in 0 1\na1 in out x\n.model x ") + c.model + "\n.op\n.end\n"), 14)
+    ASSERT_EQ(Run(std::string("* op\nv1 in 0 1\na1 in out x\n.model x ") + c.model + "\n.op\n.end\n"), rsSuccess)
         << ErrorFile();
     ExpectRelative(Chart().At(0, "out"), c.expected, 1e-6);
+  }
+}
+
+using ModelAcRun = TNamedRun<"cmodel-ac", "AC_Analysis">;
+
+TEST_F(ModelAcRun, TransferFunctionDenormalisesItsCoefficients) {
+  ASSERT_EQ(Run("* s_xfer\nv1 in 0 0 ac 1\na1 in out x\n.model x s_xfer(num_coeff=[1] den_coeff=[1 1] "
+                "denormalized_freq=1000)\n.ac lin 1 159.1549431 159.1549431\n.end\n"),
+            rsSuccess)
+      << ErrorFile();
+  const std::complex<double> g = Complex(Chart(), "out").at(0);
+  EXPECT_NEAR(g.real(), 0.5, 1e-9);
+  EXPECT_NEAR(g.imag(), -0.5, 1e-9);
+}
+
+TEST_F(ModelOpRun, TransferFunctionRefusesBadCoefficients) {
+  const struct {
+    const char* coefficients;
+    const char* message;
+  } cases[] = {
+      {"num_coeff=[1] den_coeff=[0 1]", "the leading denominator coefficient must not be 0"},
+      {"num_coeff=[1 0] den_coeff=[1]", "Numerator coefficient array size greater than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coefficients);
+    ASSERT_EQ(
+        Run(std::string("* s_xfer\nv1 in 0 1\na1 in out x\n.model x s_xfer(") + c.coefficients + ")\n.op\n.end\n"),
+        rsErrors);
+    EXPECT_NE(ErrorFile().find(c.message), std::string::npos) << ErrorFile();
+    EXPECT_EQ(Chart().At(0, "out"), 0.0);
   }
 }

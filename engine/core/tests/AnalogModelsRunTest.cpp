@@ -3,6 +3,7 @@
 // transient at given times.
 #include <cmath>
 #include <complex>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,5 +155,108 @@ TEST_F(ModelOpRun, TransferFunctionRefusesBadCoefficients) {
         rsErrors);
     EXPECT_NE(ErrorFile().find(c.message), std::string::npos) << ErrorFile();
     EXPECT_EQ(Chart().At(0, "out"), 0.0);
+  }
+}
+
+// One block at one point: its output at the operating point and its AC gain,
+// which must equal the slope of the operating points around it.
+class ModelPointRun : public TWholeRun {
+protected:
+  ModelPointRun() : TWholeRun("cmodel-point", "Operating_Point") {}
+
+  // The deck with its swept value in place of "{}".
+  static std::string At(std::string deck, double value) {
+    std::ostringstream text;
+    text << std::setprecision(17) << value;
+    return deck.replace(deck.find("{}"), 2, text.str());
+  }
+  double OpValue(const std::string& deck, const std::string& column) {
+    EXPECT_EQ(Run("* point\n" + deck + ".op\n.end\n"), rsSuccess) << ErrorFile();
+    return Chart().At(0, column);
+  }
+  std::complex<double> AcGain(const std::string& deck, const std::string& column) {
+    EXPECT_EQ(Run("* point\n" + deck + ".ac lin 1 1 1\n.end\n"), rsSuccess) << ErrorFile();
+    TTable table;
+    for (const auto& entry : fs::directory_iterator(Dir))
+      if (entry.path().extension() == ".csv" &&
+          entry.path().filename().string().find("AC_Analysis") != std::string::npos)
+        ReadChart(entry.path(), table);
+    std::vector<std::complex<double>> values = Complex(table, column);
+    return values.empty() ? NAN : values[0];
+  }
+};
+
+TEST_F(ModelPointRun, OutputsAndGainsAtSinglePoints) {
+  // The swept source carries the AC stimulus; the column is the output read.
+  const struct {
+    const char* deck;
+    double at;
+    const char* column;
+    double value, gain;
+  } cases[] = {
+      {"v1 in 0 {} ac 1\na1 in out p\n.model p pwl(x_array=[0 1 2] y_array=[0 1 0])\n", 1.0, "out", 0.995, 0.0},
+      {"v1 in 0 {} ac 1\na1 in out p\n.model p pwl(x_array=[0 1 2] y_array=[0 1 0])\n", 1.005, "out", 0.99375, -0.5},
+      // Past the ends of the table the end segments go on.
+      {"v1 in 0 {} ac 1\na1 in out p\n.model p pwl(x_array=[0 1 3] y_array=[1 2 0])\n", 4.0, "out", -1.0, -1.0},
+      {"v1 in 0 {} ac 1\na1 in out p\n.model p pwl(x_array=[0 1 3] y_array=[1 2 0])\n", -2.0, "out", -1.0, 1.0},
+      // The switch across 1 V: the source's current is -V/r.
+      {"v1 c 0 0.5\nv2 o 0 {} ac 1\na1 c o 0 s\n.model s aswitch\n", 1.0, "v2#branch", -1e-6, -1e-6},
+      {"v1 c 0 1\nv2 o 0 {} ac 1\na1 c o 0 s\n.model s aswitch\n", 1.0, "v2#branch", -1.0, -1.0},
+      {"v1 c 0 0.5\nv2 o 0 {} ac 1\na1 c o 0 s\n.model s aswitch(log=false)\n", 1.0, "v2#branch",
+       -1.0 / 5.000000000005e11, -1.0 / 5.000000000005e11},
+      // The control's gain: the log law's d(V/r)/dx = ln(r_off/r_on) V/r.
+      {"v1 c 0 {} ac 1\nv2 o 0 1\na1 c o 0 s\n.model s aswitch\n", 0.5, "v2#branch", -1e-6, -std::log(1e12) * 1e-6},
+      // An on resistance below 1 mohm is taken as 1 mohm.
+      {"v1 c 0 1\nv2 o 0 {} ac 1\na1 c o 0 s\n.model s aswitch(r_on=0)\n", 1e-3, "v2#branch", -1.0, -1000.0},
+      // The linear law driven past its end keeps 1 mohm.
+      {"v1 c 0 3\nv2 o 0 {} ac 1\na1 c o 0 s\n.model s aswitch(log=false r_off=10 r_on=1)\n", 1.0, "v2#branch", -1000.0,
+       -1000.0},
+      // The zener across a source: its current is the source's, reversed.
+      {"v1 k 0 {} ac 1\na1 k 0 z\n.model z zener(v_breakdown=5)\n", -5.0, "v1#branch", 2.0001000e-2, -(1.0 + 1e-6 / 5)},
+      {"v1 k 0 {} ac 1\na1 k 0 z\n.model z zener(v_breakdown=5)\n", -1.0, "v1#branch", 2.0000108e-7, NAN},
+      {"v1 k 0 {} ac 1\na1 k 0 z\n.model z zener(v_breakdown=5)\n", 0.7, "v1#branch", -0.49265610, NAN},
+      // Limiting the Newton steps changes the path, not the answer.
+      {"v1 k 0 {} ac 1\na1 k 0 z\n.model z zener(v_breakdown=5 limit_switch=true)\n", 0.7, "v1#branch", -0.49265610,
+       NAN},
+      // Breakdown below the forward knee: the two exponentials meet at 0 V.
+      {"v1 k 0 {} ac 1\na1 k 0 z\n.model z zener(v_breakdown=0.05 i_sat=1e-9)\n", -0.04, "v1#branch", NAN, NAN},
+      {"v1 k 0 {} ac 1\na1 k 0 z\n.model z zener(v_breakdown=0.05 i_sat=1e-9)\n", 0.04, "v1#branch", NAN, NAN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(At(c.deck, c.at));
+    const double value = OpValue(At(c.deck, c.at), c.column);
+    if (!std::isnan(c.value)) ExpectRelative(value, c.value, 1e-6);
+    const std::complex<double> gain = AcGain(At(c.deck, c.at), c.column);
+    if (!std::isnan(c.gain)) ExpectRelative(gain.real(), c.gain, 1e-6);
+    EXPECT_EQ(gain.imag(), 0.0);
+    const double h = 1e-6 * std::max(1.0, std::fabs(c.at));
+    const double slope = (OpValue(At(c.deck, c.at + h), c.column) - OpValue(At(c.deck, c.at - h), c.column)) / (2 * h);
+    EXPECT_NEAR(gain.real(), slope, 1e-4 * std::fabs(slope) + 1e-9) << "central difference";
+  }
+}
+
+TEST_F(ModelOpRun, BlocksRefuseParametersTheyCannotUse) {
+  const struct {
+    const char* cards;
+    const char* column;
+    const char* message;
+  } cases[] = {
+      {"v1 in 0 0.5\na1 in out h\n.model h hyst(in_low=1 in_high=1)\n", "out", "in_high must differ from in_low"},
+      {"v1 in 0 0.5\na1 in out p\n.model p pwl(x_array=[0 2 1] y_array=[0 1 2])\n", "out",
+       "PWL: x_array is not strictly increasing!"},
+      {"v1 in 0 0.5\na1 in out p\n.model p pwl(x_array=[0 1 1] y_array=[0 1 2])\n", "out",
+       "PWL: x_array is not strictly increasing!"},
+      {"v1 in 0 0.5\na1 in out p\n.model p pwl(x_array=[0 1 2] y_array=[0 1])\n", "out",
+       "PWL: y_array has fewer elements than x_array!"},
+      {"v1 c 0 0.5\nv2 o 0 1\na1 c o 0 s\n.model s aswitch(r_off=0)\n", "v2#branch",
+       "ASWITCH: r_off must be above 0 with the log law"},
+      {"v1 c 0 0.5\nv2 o 0 1\na1 c o 0 s\n.model s aswitch(cntl_on=0)\n", "v2#branch",
+       "ASWITCH: CONTROL voltage delta less than 1.0e-12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    ASSERT_EQ(Run(std::string("* refused\n") + c.cards + ".op\n.end\n"), rsErrors) << ErrorFile();
+    EXPECT_NE(ErrorFile().find(c.message), std::string::npos) << ErrorFile();
+    EXPECT_EQ(Chart().At(0, c.column), 0.0);
   }
 }

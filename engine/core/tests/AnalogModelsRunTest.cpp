@@ -260,3 +260,40 @@ TEST_F(ModelOpRun, BlocksRefuseParametersTheyCannotUse) {
     EXPECT_EQ(Chart().At(0, c.column), 0.0);
   }
 }
+
+// The current limiter's output and supply currents on four sources: the AC
+// gain from each source to each current is the slope of that current at the
+// operating point. Different sourcing and sinking resistances, with a wide
+// resistance step, make the resistance's own slope count.
+TEST_F(ModelPointRun, CurrentLimiterGainsAreTheSlopesOfItsCurrents) {
+  const char* kModel =
+      "a1 in p n o l\n.model l ilimit(r_out_source=2 r_out_sink=0.5 r_out_domain=0.5 i_limit_source=0.1 "
+      "i_limit_sink=0.1 v_pwr_range=0.2 i_source_range=0.05 i_sink_range=0.05)\n";
+  const char* sources[] = {"vi in", "vp p", "vn n", "vo o"};
+  const char* currents[] = {"vo#branch", "vp#branch", "vn#branch"};
+  // Sourcing near the upper rail, sinking near the lower one, sinking near
+  // the upper one.
+  const double points[][4] = {{1.0, 1.1, -5.0, 0.9}, {-1.0, 5.0, -1.1, -0.9}, {1.0, 1.1, -5.0, 1.1}};
+  for (const auto& point : points)
+    for (int swept = 0; swept < 4; ++swept) {
+      auto deck = [&](double shift, bool ac) {
+        std::ostringstream text;
+        text << std::setprecision(17);
+        for (int s = 0; s < 4; ++s)
+          text << sources[s] << " 0 " << point[s] + (s == swept ? shift : 0.0) << (s == swept && ac ? " ac 1" : "")
+               << "\n";
+        return text.str() + kModel;
+      };
+      SCOPED_TRACE(deck(0.0, true));
+      const double h = 1e-6;
+      std::vector<double> up, down;
+      ASSERT_EQ(Run("* ilimit\n" + deck(h, false) + ".op\n.end\n"), rsSuccess) << ErrorFile();
+      for (const char* column : currents) up.push_back(Chart().At(0, column));
+      ASSERT_EQ(Run("* ilimit\n" + deck(-h, false) + ".op\n.end\n"), rsSuccess) << ErrorFile();
+      for (const char* column : currents) down.push_back(Chart().At(0, column));
+      for (std::size_t c = 0; c < 3; ++c) {
+        const double slope = (up[c] - down[c]) / (2 * h);
+        EXPECT_NEAR(AcGain(deck(0.0, true), currents[c]).real(), slope, 1e-4 * std::fabs(slope) + 1e-8) << currents[c];
+      }
+    }
+}

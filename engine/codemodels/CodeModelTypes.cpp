@@ -156,7 +156,9 @@ const TCmParameterInfo kSxferParams[] = {
     Real("gain", "gain", 1.0),
     Real("num_coeff", "numerator poly coef", 0.0).NoDefault().Array(1),
     Real("den_coeff", "denominator poly coef", 0.0).NoDefault().Array(1),
-    Real("int_ic", "int stage init. cond", 0.0).Array(),
+    // Left off, the stages start at 0: a defaulted array without a connection
+    // would refuse every card that leaves it out.
+    Real("int_ic", "int stage init. cond", 0.0).NoDefault().Array(),
     Real("denormalized_freq", "frequency (radians/second) at which to denormalize coefficients", 1.0),
 };
 const TCmParameterInfo kSlewParams[] = {
@@ -613,7 +615,7 @@ const TCodeModelDescriptor kCodeModels[] = {
      kAdcParams,
      {},
      cm_adc_bridge},
-    {"aswitch", "Tcm_aswitch_info", "analog switch", kAswitchConnections, kAswitchParams, {}, nullptr},
+    {"aswitch", "Tcm_aswitch_info", "analog switch", kAswitchConnections, kAswitchParams, {}, cm_aswitch},
     {"capacitor",
      "Tcm_capacitor_info",
      "Capacitor with voltage initial condition",
@@ -711,9 +713,8 @@ const TCodeModelDescriptor kCodeModels[] = {
      kLmeterInstVars, nullptr},
     {"mult", "Tcm_mult_info", "multiplier block", kSummerConnections, kSummerParams, {}, cm_mult},
     {"oneshot", "Tcm_oneshot_info", "one-shot", kOneshotConnections, kOneshotParams, {}, nullptr},
-    {"pwl", "Tcm_pwl_info", "piecwise linear controlled source", kAnalogConnections, kPwlParams, kPwlInstVars, nullptr},
-    // cm_s_xfer still gives 0 at DC: kept out of the build until it is right.
-    {"s_xfer", "Tcm_s_xfer_info", "s-domain transfer function block", kSxferConnections, kSxferParams, {}, nullptr},
+    {"pwl", "Tcm_pwl_info", "piecwise linear controlled source", kAnalogConnections, kPwlParams, kPwlInstVars, cm_pwl},
+    {"s_xfer", "Tcm_s_xfer_info", "s-domain transfer function block", kSxferConnections, kSxferParams, {}, cm_s_xfer},
     {"sine", "Tcm_sine_info", "controlled sine wave oscillator", kOscillatorConnections, kSineParams, {}, nullptr},
     {"slew", "Tcm_slew_info", "a simple slew rate follower block", kAnalogConnections, kSlewParams, {}, cm_slew},
     {"square",
@@ -731,7 +732,7 @@ const TCodeModelDescriptor kCodeModels[] = {
      kTriangleParams,
      {},
      nullptr},
-    {"zener", "Tcm_zener_info", "zener diode", kZenerConnections, kZenerParams, kZenerInstVars, nullptr},
+    {"zener", "Tcm_zener_info", "zener diode", kZenerConnections, kZenerParams, kZenerInstVars, cm_zener},
     {"d_to_real",
      "Tucm_d_to_real_info",
      "Node bridge from digital to real with enable",

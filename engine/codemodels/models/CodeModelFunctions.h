@@ -53,4 +53,8 @@ void LimitOutput(const TOutputLimits& limits, double* y, double* slope);
 void cm_s_xfer(TCodeModelPrivate* call);
 void cm_slew(TCodeModelPrivate* call);
 
+void cm_pwl(TCodeModelPrivate* call);
+void cm_aswitch(TCodeModelPrivate* call);
+void cm_zener(TCodeModelPrivate* call);
+
 void cm_d_source(TCodeModelPrivate* call);

@@ -88,6 +88,25 @@ void cm_climit(TCodeModelPrivate* call) {
   SetSlope(call, o, cntl_lower, pl);
 }
 
+namespace {
+// The gain stage x clamped smoothly between the rails, with its partials. A
+// rail carries its corner with it, so there its partial is 1 less the
+// corner's slope (the smooth limiter's step over half the corner is twice
+// as steep).
+void InternalVoltage(double x, double g, double hi, double lo, double r, double* veq, double* ein, double* epos,
+                     double* eneg) {
+  double d = 1.0;
+  *veq = x, *ein = g, *epos = *eneg = 0.0;
+  if (x < lo + r) {
+    if (x <= lo - r) *veq = lo, *ein = 0.0, *eneg = 1.0;
+    else cm_corner_smoothing(x, lo, lo, r, 0.0, 1.0, veq, &d), *ein = g * d, *eneg = 1.0 - d;
+  } else if (x > hi - r) {
+    if (x >= hi + r) *veq = hi, *ein = 0.0, *epos = 1.0;
+    else cm_corner_smoothing(x, hi, hi, r, 1.0, 0.0, veq, &d), *ein = g * d, *epos = 1.0 - d;
+  }
+}
+}  // namespace
+
 void cm_ilimit(TCodeModelPrivate* call) {
   enum { in, pos_pwr, neg_pwr, out };
   enum {
@@ -107,8 +126,8 @@ void cm_ilimit(TCodeModelPrivate* call) {
   const double vpos = hasPos ? In(call, pos_pwr) : 1e6, vneg = hasNeg ? In(call, neg_pwr) : -1e6;
   double veq = 0.5 * (vpos - vneg), ein = 0.0, epos = 0.0, eneg = 0.0;
   if (!call->init)
-    cm_smooth_limiter(In(call, in), Real(call, in_offset), vpos, vneg, 0.0, 0.0, Real(call, v_pwr_range),
-                      Real(call, gain), 0, &veq, &ein, &eneg, &epos);
+    InternalVoltage((In(call, in) + Real(call, in_offset)) * Real(call, gain), Real(call, gain), vpos, vneg,
+                    Real(call, v_pwr_range), &veq, &ein, &epos, &eneg);
   const double u = veq - vout;
   double ro = Real(call, r_out_source), dro = 0.0;
   if (Real(call, r_out_source) != Real(call, r_out_sink))

@@ -127,16 +127,22 @@ TEST_F(DigitalStorageRun, StorageTypesFollowTheirRules) {
 }
 
 // 1 MHz from the oscillator (ONE in the second half of each cycle, 1 ns
-// rise delay), divided by three (1 ns more), ramped by the bridge.
+// rise delay), divided by three (1 ns more), ramped by the bridge. With
+// i_count 1 the divider starts high and the first edge (count 2) ends it.
 TEST_F(DigitalStorageRun, OscillatorThroughDividerEdges) {
-  const std::string deck =
-      "v1 c 0 0\na1 c o osc\na2 o f div\na3 [f] [vf] dac\nr1 vf 0 1k\n"
-      ".model osc d_osc cntl_array=[-1 1] freq_array=[0 2e6]\n.model div d_fdiv div_factor=3\n.model dac dac_bridge\n";
-  const TCheck cases[] = {{"0.4u", 0, kLevel}, {"0.5025u", 0.5, kEdge}, {"1u", 1, kLevel},  {"1.5025u", 0.5, kEdge},
-                          {"2.8u", 0, kLevel}, {"3.5025u", 0.5, kEdge}, {"4.2u", 1, kLevel}};
+  const struct {
+    const char* divider;
+    const char* stop;
+    double v, tolerance;
+  } cases[] = {{"", "0.4u", 0, kLevel},        {"", "0.5025u", 0.5, kEdge},       {"", "1u", 1, kLevel},
+               {"", "1.5025u", 0.5, kEdge},    {"", "2.8u", 0, kLevel},           {"", "3.5025u", 0.5, kEdge},
+               {"", "4.2u", 1, kLevel},        {" i_count=1", "0.4u", 1, kLevel}, {" i_count=1", "0.5025u", 0.5, kEdge},
+               {" i_count=1", "1u", 0, kLevel}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.stop);
-    Run(deck + ".tran 10n " + c.stop + "\n");
+    SCOPED_TRACE(std::string(c.divider) + " " + c.stop);
+    Run(std::string("v1 c 0 0\na1 c o osc\na2 o f div\na3 [f] [vf] dac\nr1 vf 0 1k\n"
+                    ".model osc d_osc cntl_array=[-1 1] freq_array=[0 2e6]\n.model div d_fdiv div_factor=3") +
+        c.divider + "\n.model dac dac_bridge\n.tran 10n " + c.stop + "\n");
     ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
     EXPECT_NEAR(V("vf"), c.v, c.tolerance);
   }

@@ -73,16 +73,14 @@ struct TPhase {
 
 TPhase PhaseState(TCodeModelPrivate* call) {
   TPhase s;
-  if (call->init) {
-    s.phase = s.previous = static_cast<double*>(cm_analog_alloc(0, sizeof(double)));
-    s.rise = static_cast<double*>(cm_analog_alloc(1, sizeof(double)));
-    s.fall = static_cast<double*>(cm_analog_alloc(2, sizeof(double)));
-  } else {
-    s.phase = static_cast<double*>(cm_analog_get_ptr(0, 0));
-    s.previous = static_cast<double*>(cm_analog_get_ptr(0, 1));
-    s.rise = static_cast<double*>(cm_analog_get_ptr(1, 0));
-    s.fall = static_cast<double*>(cm_analog_get_ptr(2, 0));
-  }
+  // Each allocation may move the state vectors: the pointers come after the last.
+  if (call->init)
+    for (int32_t tag = 0; tag < 3; ++tag)
+      if (!cm_analog_alloc(tag, sizeof(double))) return s;
+  s.phase = static_cast<double*>(cm_analog_get_ptr(0, 0));
+  s.previous = call->init ? s.phase : static_cast<double*>(cm_analog_get_ptr(0, 1));
+  s.rise = static_cast<double*>(cm_analog_get_ptr(1, 0));
+  s.fall = static_cast<double*>(cm_analog_get_ptr(2, 0));
   return s;
 }
 

@@ -25,6 +25,13 @@ struct TCodeModelConvergence {
   double lastValue = 1e30;
 };
 
+// What a model function keeps with its instance besides its event and
+// analog state (tables read once, working arrays); freed with the instance.
+class TCodeModelWorkData {
+public:
+  virtual ~TCodeModelWorkData() = default;
+};
+
 class TPellarDeviceInfo : public TDeviceInfo {
 public:
   explicit TPellarDeviceInfo(const TCodeModelDescriptor& descriptor);
@@ -102,6 +109,7 @@ public:
   int32_t analog = 0;
   int32_t eventDriven = 0;
   int32_t instIndex = 0;
+  std::unique_ptr<TCodeModelWorkData> workData;
 
 private:
   const TCodeModelDescriptor& Descriptor;

@@ -25,6 +25,18 @@ void cm_d_pull(TCodeModelPrivate* call);
 // ZERO and ONE swap; UNKNOWN stays.
 void ToggleDigitalState(int32_t& state);
 
+// The flip-flops by row: d, jk, sr, toggle; the latches: d, sr.
+enum : int32_t { kFlipFlopD, kFlipFlopJK, kFlipFlopSR, kFlipFlopT };
+template <int32_t Row>
+void cm_d_flipflop(TCodeModelPrivate* call);
+enum : int32_t { kLatchD, kLatchSR };
+template <int32_t Row>
+void cm_d_latch(TCodeModelPrivate* call);
+void cm_d_fdiv(TCodeModelPrivate* call);
+void cm_d_osc(TCodeModelPrivate* call);
+void cm_d_ram(TCodeModelPrivate* call);
+void cm_d_state(TCodeModelPrivate* call);
+
 void cm_adc_bridge(TCodeModelPrivate* call);
 void cm_dac_bridge(TCodeModelPrivate* call);
 

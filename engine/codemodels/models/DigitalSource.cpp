@@ -21,7 +21,6 @@
 
 namespace {
 constexpr double kLead = 1e-10;  // a row is posted this long before its time
-constexpr int kLineBytes = 200;
 const char* const kOpenFailure = "\n***ERROR***\nD_STATE: Unable to open the specified input_file\n";
 const char* const kReadFailure = "\n***ERROR***\nD_SOURCE: source.in file was not read successfully.\n";
 
@@ -31,15 +30,6 @@ struct THeader {
   int32_t count;
 };
 
-// A 4-bit value code: state + 3 * strength.
-int32_t ValueCode(const char* token) {
-  static const char* const kTokens[] = {"0s", "1s", "us", "0r", "1r", "ur", "0z", "1z", "uz", "0u", "1u", "uu"};
-  for (int32_t code = 0; code < 12; ++code)
-    if (std::strlen(token) == 2 && std::tolower(static_cast<unsigned char>(token[0])) == kTokens[code][0] &&
-        std::tolower(static_cast<unsigned char>(token[1])) == kTokens[code][1])
-      return code;
-  return -1;
-}
 // The tags lie packed in one block, so the times may sit off 8-byte bounds.
 double TimeAt(const char* times, int32_t row) {
   double t;
@@ -53,38 +43,13 @@ void SetCode(uint16_t* cells, int32_t index, int32_t code) {
   cells[index / 4] = static_cast<uint16_t>((cells[index / 4] & ~(0xF << shift)) | (code << shift));
 }
 
-// A line holding only white space and "*" is skipped; one starting with "*" is a comment.
-bool IsDataLine(const char* line) {
-  if (line[0] == '*') return false;
-  for (const char* p = line; *p; ++p)
-    if (*p != '*' && !std::isspace(static_cast<unsigned char>(*p))) return true;
-  return false;
-}
-
-std::vector<std::string> Tokens(const char* line) {
-  std::vector<std::string> tokens;
-  while (char* token = ReadFileToken(&line)) {
-    tokens.emplace_back(token);
-    EngineFreeAndNil(token);
-  }
-  return tokens;
-}
-
-int32_t CountDataLines(TEngineFile* file) {
-  char line[kLineBytes];
-  int32_t count = 0;
-  while (FileGets(line, kLineBytes, file))
-    if (IsDataLine(line)) ++count;
-  return count;
-}
-
 // Reads the rows into the blocks; false on a bad row (the caller clears them).
 bool ReadTable(TEngineFile* file, const THeader& h, uint16_t* cells, char* times) {
-  char line[kLineBytes];
+  char line[kFileLineBytes];
   int32_t row = 0;
-  while (row < h.count && FileGets(line, kLineBytes, file)) {
+  while (row < h.count && FileGets(line, kFileLineBytes, file)) {
     if (!IsDataLine(line)) continue;
-    const std::vector<std::string> tokens = Tokens(line);
+    const std::vector<std::string> tokens = LineTokens(line);
     if (static_cast<int32_t>(tokens.size()) != h.width + 1) return false;
     double time = 0.0;
     ReadSpiceNumber(tokens[0].c_str(), &time);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/EngineHeap.h"
+#include "runtime/Stdio.h"
 
 namespace {
 bool IsSeparator(char c) { return (c >= 9 && c <= 13) || c == ' ' || c == '(' || c == ')' || c == ',' || c == '='; }
@@ -63,4 +64,38 @@ bool ReadSpiceNumber(const char* text, double* value) {
   const double scale = IsLetter(*p) ? Scale(p) : 1.0;
   *value = static_cast<float>(static_cast<double>(number) * scale);
   return true;
+}
+
+bool IsDataLine(const char* line) {
+  if (line[0] == '*') return false;
+  for (const char* p = line; *p; ++p)
+    if (*p != '*' && !std::isspace(static_cast<unsigned char>(*p))) return true;
+  return false;
+}
+
+int32_t CountDataLines(TEngineFile* file) {
+  char line[kFileLineBytes];
+  int32_t count = 0;
+  while (FileGets(line, kFileLineBytes, file))
+    if (IsDataLine(line)) ++count;
+  return count;
+}
+
+std::vector<std::string> LineTokens(const char* line) {
+  std::vector<std::string> tokens;
+  while (char* token = ReadFileToken(&line)) {
+    tokens.emplace_back(token);
+    EngineFreeAndNil(token);
+  }
+  return tokens;
+}
+
+int32_t ValueCode(const char* token) {
+  static const char* const kTokens[] = {"0s", "1s", "us", "0r", "1r", "ur", "0z", "1z", "uz", "0u", "1u", "uu"};
+  if (std::strlen(token) != 2) return -1;
+  for (int32_t code = 0; code < 12; ++code)
+    if (std::tolower(static_cast<unsigned char>(token[0])) == kTokens[code][0] &&
+        std::tolower(static_cast<unsigned char>(token[1])) == kTokens[code][1])
+      return code;
+  return -1;
 }

@@ -1,0 +1,45 @@
+#pragma once
+// Digital port access the event-driven models share: input states, output
+// values and strengths, and outputs that post nothing this call.
+#include <cstddef>
+#include <cstdint>
+
+#include "EventNodeTypes.h"
+#include "TCodeModelData.h"
+
+namespace dkit {
+enum : int32_t { kZero = 0, kOne = 1, kUnknown = 2 };
+enum : int32_t { kStrong = 0, kResistive = 1, kHiImpedance = 2, kUndetermined = 3 };
+
+inline double Real(const TCodeModelPrivate* call, int p) { return call->param[p].element[0].rvalue; }
+inline int32_t Integer(const TCodeModelPrivate* call, int p) { return call->param[p].element[0].ivalue; }
+inline int32_t Size(const TCodeModelPrivate* call, int c) {
+  return call->conn[c].isNull ? 0 : static_cast<int32_t>(call->conn[c].port.size());
+}
+inline bool Connected(const TCodeModelPrivate* call, int c, int i = 0) {
+  return i < Size(call, c) && !call->conn[c].port[static_cast<std::size_t>(i)].isNull;
+}
+inline TCodeModelPort& Port(TCodeModelPrivate* call, int c, int i = 0) {
+  return call->conn[c].port[static_cast<std::size_t>(i)];
+}
+inline int32_t InputState(const TCodeModelPort& port) {
+  const auto* value = static_cast<const TDigitalValue*>(port.input.pvalue);
+  return value && value->state >= kZero && value->state <= kUnknown ? value->state : kUnknown;
+}
+inline int32_t State(TCodeModelPrivate* call, int c, int i = 0) { return InputState(Port(call, c, i)); }
+// An analog call of a hybrid model has no output value to write.
+inline void SetState(TCodeModelPort& port, int32_t state) {
+  if (auto* value = static_cast<TDigitalValue*>(port.output.pvalue)) value->state = state;
+}
+inline void SetStrength(TCodeModelPort& port, int32_t strength) {
+  if (auto* value = static_cast<TDigitalValue*>(port.output.pvalue)) value->strength = strength;
+}
+inline void Drive(TCodeModelPort& port, int32_t state, int32_t strength) {
+  SetState(port, state);
+  SetStrength(port, strength);
+}
+// Every port of connection c posts nothing this call.
+inline void HoldAll(TCodeModelPrivate* call, int c) {
+  for (int i = 0; i < Size(call, c); ++i) Port(call, c, i).changed = 0;
+}
+}  // namespace dkit

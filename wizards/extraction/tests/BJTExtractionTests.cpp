@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BJT_DC_Parameter_Extraction.h"
+#include "EscapeDuringRun.h"
+#include "FloatChecks.h"
+#include "SysUtils.h"
+
+namespace {
+
+TDataGrid Grid(std::vector<std::string> captions) {
+  TDataGrid g;
+  g.Captions = std::move(captions);
+  return g;
+}
+
+// Measured data drawn from the model: a Gummel plot with RB 5 and RE 0.5 in
+// the terminal voltage, two Early tables of VAF 60 and straight RC, RE rows.
+struct TMeasured {
+  TDataGrid gummel = Grid({"Vbe (V)", "Ic (A)", "Ib (A)"});
+  TDataGrid early1 = Grid({"Vbe (V)", "Ic (A)"}), early2 = Grid({"Vbe (V)", "Ic (A)"});
+  TDataGrid rc = Grid({"Ib (A)", "Vbe (V)"}), re = Grid({"Ib (A)", "Vce (V)"});
+
+  TMeasured() {
+    TBJTParameters p;
+    p.IS = 1e-15;
+    p.BF = 150;
+    p.IKF = 0.05;
+    p.ISE = 2e-13;
+    p.NE = 1.8;
+    for (int k = 0; k < 10; ++k) {
+      double vbe = 0.40 + 0.05 * k;
+      double ic = ModelCollectorCurrent(p, vbe, 0), ib = ModelBaseCurrent(p, vbe, 0);
+      gummel.Rows.push_back({Format("%.6f", vbe + 5 * ib + 0.5 * (ib + ic)), Format("%.4g", ic), Format("%.4g", ib)});
+    }
+    TBJTParameters e;
+    e.IS = 1e-15;
+    e.VAF = 60;
+    for (int k = 0; k < 4; ++k) {
+      double vbe = 0.55 + 0.05 * k;
+      early1.Rows.push_back({Format("%.2f", vbe), Format("%.6g", ModelCollectorCurrent(e, vbe, -1))});
+      early2.Rows.push_back({Format("%.2f", vbe), Format("%.6g", ModelCollectorCurrent(e, vbe, -5))});
+    }
+    for (double ib : {1e-4, 2e-4, 5e-4, 1e-3, 2e-3, 5e-3}) {
+      rc.Rows.push_back({FloatToStr(ib), FloatToStr(0.7 + 2 * ib)});
+      re.Rows.push_back({FloatToStr(ib), FloatToStr(0.05 + 0.5 * ib)});
+    }
+  }
+
+  void Load(TBJTExtractDcParameters& x) {
+    std::string m;
+    ASSERT_TRUE(x.LoadForwardGummelData(gummel, m)) << m;
+    ASSERT_TRUE(x.LoadVafData(early1, early2, "-1", "-5", m)) << m;
+    ASSERT_TRUE(x.LoadRcData(rc, m)) << m;
+    ASSERT_TRUE(x.LoadReData(re, m)) << m;
+  }
+};
+
+void ExpectRelative(double actual, double expected, double tolerance, const char* name) {
+  EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << name;
+}
+
+}  // namespace
+
+TEST(BJTExtraction, ForwardRouteFromMeasuredCurves) {
+  TMeasured data;
+  TBJTExtractDcParameters x;
+  data.Load(x);
+  x.ResetParameters();
+  x.ExtractForward();
+  ASSERT_TRUE(x.Completed);
+  const TBJTParameters& p = x.Parameters;
+  struct Expect {
+    const char* name;
+    double actual, expected;
+  } expects[] = {{"IS", p.IS, 1.00227e-15},   {"NF", p.NF, 1.00011},  {"BF", p.BF, 145.810},
+                 {"ISE", p.ISE, 1.92970e-13}, {"NE", p.NE, 1.79504},  {"VAF", p.VAF, 59.8102},
+                 {"RC", p.RC, 2.0000},        {"RE", p.RE, 0.515073}, {"IKF", p.IKF, 0.053}};
+  for (const Expect& e : expects) ExpectRelative(e.actual, e.expected, 1e-5, e.name);
+  EXPECT_NEAR(p.RB, 4.68172, 1e-4);
+  x.ComputeForwardGummelCurve();
+  EXPECT_TRUE(x.Completed);
+  EXPECT_GT(x.ForwardCurve.V.size(), 100u);
+}
+
+TEST(BJTExtraction, EscapeAfterTheEarlyVoltageKeepsTheDefaults) {
+  TMeasured data;
+  TBJTExtractDcParameters x;
+  data.Load(x);
+  x.ResetParameters();
+  {
+    TEscapeWhen escape([&] { return x.Parameters.VAF != 1e30; });
+    x.ExtractForward();
+  }
+  EXPECT_FALSE(x.Completed);
+  ExpectRelative(x.Parameters.VAF, 59.8102, 1e-5, "VAF");
+  EXPECT_EQ(x.Parameters.IS, 1e-16);
+  EXPECT_EQ(x.Parameters.BF, 100);
+  EXPECT_EQ(x.Parameters.RB, 0);
+  EXPECT_EQ(x.Parameters.IKF, 1e30);
+}
+
+TEST(BJTExtraction, DataSheetRoute) {
+  TBJTExtractDcParameters x;
+  TDataGrid junction = Grid({"Ic (A)", "Vbe (V)"});
+  junction.Rows = {{"1e-5", "0.5958"}, {"1e-4", "0.6555"}, {"1e-3", "0.716"}, {"1e-2", "0.7847"}, {"0.1", "0.9175"}};
+  TDataGrid hfe = Grid({"Ic (A)", "hFE"});
+  hfe.Rows = {{"1e-5", "72.2"},  {"1e-4", "107.9"}, {"1e-3", "129.2"},
+              {"1e-2", "119.5"}, {"0.03", "91.5"},  {"0.1", "49.5"}};
+  std::string m;
+  ASSERT_TRUE(x.LoadJunctionVoltageData(junction, "10", m)) << m;
+  EXPECT_DOUBLE_EQ(x.ForwardData.Ib[3], 1e-3);
+  ASSERT_TRUE(x.LoadBetaData(hfe, m)) << m;
+  x.ResetParameters();
+  x.ExtractFromDataSheet();
+  ASSERT_TRUE(x.Completed);
+  const TBJTParameters& p = x.Parameters;
+  struct Expect {
+    const char* name;
+    double actual, expected;
+  } expects[] = {{"IS", p.IS, 1.22716e-15}, {"NF", p.NF, 1.00875}, {"BF", p.BF, 148.034},
+                 {"IKF", p.IKF, 0.0510337}, {"NE", p.NE, 1.86021}, {"ISE", p.ISE, 2.99409e-13}};
+  for (const Expect& e : expects) ExpectRelative(e.actual, e.expected, 1e-5, e.name);
+  EXPECT_NEAR(p.RE, 0.4822, 1e-4);
+  x.ComputeBetaCurve();
+  EXPECT_EQ(x.BetaData.Calculated.size(), 6u);
+}

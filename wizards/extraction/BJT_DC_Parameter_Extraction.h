@@ -96,8 +96,7 @@ public:
   void ComputeReverseGummelCurve();
   void ComputeBetaCurve();
 
-private:
-  // Fitting routines, in forward terms; the reverse routes pass the reverse
+  // The routes' steps, in forward terms; the reverse routes pass the reverse
   // data and exchanged parameters.
   void FitIdealDiodeTerm(const std::vector<double>& x, const std::vector<double>& y, double& isat, double& n);
   double MaxLogRatio(const std::vector<double>& lnI1, const std::vector<double>& lnI2);
@@ -120,6 +119,7 @@ private:
   void OptimizeDataSheetParameter(const std::string& name);
   double ScanEmitterResistance();
 
+private:
   void ComputeGummelCurve(const TGummelData& d, const TBJTParameters& p, TGummelCurve& curve);
   bool LoadEarly(TDataGrid& one, TDataGrid& two, const std::string& u1, const std::string& u2, const char* name,
                  TEarlyData& into, std::string& message);

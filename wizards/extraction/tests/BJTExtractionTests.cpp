@@ -126,3 +126,66 @@ TEST(BJTExtraction, DataSheetRoute) {
   x.ComputeBetaCurve();
   EXPECT_EQ(x.BetaData.Calculated.size(), 6u);
 }
+
+TEST(BJTFittingSteps, ResistanceFromSlopes) {
+  struct Case {
+    std::vector<double> ib, v;
+    double expected;
+  } cases[] = {
+      {{1e-4, 2e-4}, {0.7002, 0.7004}, 2.0},                                // two rows: the one slope
+      {{1e-4, 2e-4, 5e-4, 1e-3}, {0.05005, 0.0501, 0.05025, 0.0505}, 0.5},  // equal slopes
+      {{1e-4, 2e-4, 3e-4, 4e-4}, {0.0, 1e-4, 6e-4, 0.0106}, 52.5},          // wide spread: stops after the last two
+  };
+  for (const Case& c : cases) {
+    TBJTExtractDcParameters x;
+    TResistanceData d{true, c.ib, c.v};
+    EXPECT_NEAR(x.ResistanceFromSlopes(d), c.expected, 1e-9 * c.expected);
+    EXPECT_TRUE(x.Completed);
+  }
+}
+
+TEST(BJTFittingSteps, DegenerateDataFaultsOrEnds) {
+  TBJTExtractDcParameters x;
+  // Early tables of equal saturation current.
+  TEarlyData early;
+  early.One = early.Two = {{0.55, 0.6, 0.65}, {-14.0, -12.0, -10.1}};
+  early.U1 = -1;
+  early.U2 = -5;
+  EXPECT_THROW(x.EarlyVoltage(early), EZeroDivide);
+
+  // Without roll-off in the data the knee scan gives up: IKF stays 1e30.
+  TBJTParameters p;
+  p.IS = 1e-15;
+  TGummelData d;
+  for (double vbe : {0.5, 0.55, 0.6}) {
+    double ic = ModelCollectorCurrent(p, vbe, 0), ib = ModelBaseCurrent(p, vbe, 0);
+    d.V.push_back(vbe);
+    d.Ib.push_back(ib);
+    d.Main.push_back(ic);
+    d.Other.push_back(-(ib + ic));
+    d.LnIb.push_back(std::log(ib));
+    d.LnMain.push_back(std::log(ic));
+  }
+  EXPECT_EQ(x.ScanKneeCurrent(d, p), 1e30);
+  EXPECT_TRUE(x.Completed);
+
+  // A zero parameter is one candidate; a leakage fit of one point keeps its inputs.
+  p.ISE = 0;
+  EXPECT_EQ(x.GridSearchParameter(3, "ISE", d, p), 0);
+  EXPECT_TRUE(x.Completed);
+  double isl = 3e-14, nl = 1.7;
+  x.FitLeakageTerm(1, d, p, isl, nl);
+  EXPECT_EQ(isl, 3e-14);
+  EXPECT_EQ(nl, 1.7);
+
+  // Two points on the line: rounding noise does not count, so the defaults.
+  double isat = 0, n = 0;
+  x.FitIdealDiodeTerm({0.6, 0.7}, {-20.1, -16.3}, isat, n);
+  EXPECT_EQ(isat, 1e-16);
+  EXPECT_EQ(n, 1.0);
+
+  // ln Ib of 0 at 1 A divides by nothing.
+  TGummelData amp = d;
+  amp.LnIb[0] = 0;
+  EXPECT_NO_THROW(x.CountIdealRegion(amp, p.IS, 1, 100));
+}

@@ -189,3 +189,31 @@ TEST(BJTFittingSteps, DegenerateDataFaultsOrEnds) {
   amp.LnIb[0] = 0;
   EXPECT_NO_THROW(x.CountIdealRegion(amp, p.IS, 1, 100));
 }
+
+TEST(BJTExtraction, LoaderMessages) {
+  TBJTExtractDcParameters x;
+  TMeasured data;
+  std::string m;
+  struct Case {
+    const char* u1;
+    const char* u2;
+    std::string message;
+  } cases[] = {{"", "-5", "Enter a value."},
+               {"-1", "x", "Enter a value."},
+               {"-2", "-2", "Vbc values cannot be equal. Please enter another value."}};
+  for (const Case& c : cases) {
+    EXPECT_FALSE(x.LoadVafData(data.early1, data.early2, c.u1, c.u2, m));
+    EXPECT_EQ(m, c.message);
+  }
+  EXPECT_FALSE(x.LoadVarData(data.early1, data.early2, "1", "1", m));
+  EXPECT_EQ(m, "Vbe values cannot be equal. Please enter another value.");
+  TDataGrid junction = Grid({"Ic (A)", "Vbe (V)"});
+  junction.Rows = {{"0.01", "0.78"}, {"0.001", "0.7"}};
+  EXPECT_FALSE(x.LoadJunctionVoltageData(junction, "", m));
+  EXPECT_EQ(m, "Enter a value.");
+  ASSERT_TRUE(x.LoadJunctionVoltageData(junction, "50", m));
+  EXPECT_DOUBLE_EQ(x.ForwardData.Ib[1], 2e-4);  // sorted: 0.01 A is the second row
+  x.ClearForwardGummelData();
+  EXPECT_TRUE(x.ForwardData.Accepted);
+  EXPECT_EQ(x.ForwardData.Count(), 0);
+}

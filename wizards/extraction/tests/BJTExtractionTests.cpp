@@ -217,3 +217,30 @@ TEST(BJTExtraction, LoaderMessages) {
   EXPECT_TRUE(x.ForwardData.Accepted);
   EXPECT_EQ(x.ForwardData.Count(), 0);
 }
+
+TEST(BJTExtraction, ReverseRouteMirrorsTheForwardOne) {
+  // The forward data read as reverse data, with the resistance tables
+  // exchanged, give the forward figures in the reverse parameters.
+  TMeasured data;
+  TBJTExtractDcParameters x;
+  std::string m;
+  ASSERT_TRUE(x.LoadReverseGummelData(data.gummel, m)) << m;
+  ASSERT_TRUE(x.LoadVarData(data.early1, data.early2, "-1", "-5", m)) << m;
+  ASSERT_TRUE(x.LoadRcData(data.re, m)) << m;
+  ASSERT_TRUE(x.LoadReData(data.rc, m)) << m;
+  x.ResetParameters();
+  x.ExtractReverse();
+  ASSERT_TRUE(x.Completed);
+  const TBJTParameters& p = x.Parameters;
+  struct Expect {
+    const char* name;
+    double actual, expected;
+  } expects[] = {{"IS", p.IS, 1.00227e-15}, {"NR", p.NR, 1.00011},   {"BR", p.BR, 145.810}, {"ISC", p.ISC, 1.92970e-13},
+                 {"NC", p.NC, 1.79504},     {"VAR", p.VAR, 59.8102}, {"RE", p.RE, 2.0000},  {"RC", p.RC, 0.515073},
+                 {"IKR", p.IKR, 0.053},     {"BF", p.BF, 100},       {"VAF", p.VAF, 1e30}};
+  for (const Expect& e : expects) ExpectRelative(e.actual, e.expected, 1e-5, e.name);
+  EXPECT_NEAR(p.RB, 4.68172, 1e-4);
+  x.ComputeReverseGummelCurve();
+  EXPECT_TRUE(x.Completed);
+  EXPECT_FALSE(x.ReverseCurve.V.empty());
+}

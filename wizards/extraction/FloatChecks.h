@@ -1,0 +1,34 @@
+#pragma once
+// The wizards' arithmetic never traps, so the faults the extractors must
+// report are raised here by hand: a NaN would pass every strict comparison
+// and let a scan end "completed" with a meaningless value.
+#include "SysUtils.h"
+
+class EMathError : public Exception {
+  using Exception::Exception;
+};
+class EZeroDivide : public EMathError {
+  using EMathError::EMathError;
+};
+class EInvalidOp : public EMathError {
+  using EMathError::EMathError;
+};
+class EOverflow : public EMathError {
+  using EMathError::EMathError;
+};
+
+// a / b; EZeroDivide for b = 0, EOverflow or EInvalidOp for a result that is
+// not finite.
+double CheckedDivide(double a, double b);
+// ln x; EInvalidOp for x <= 0 or NaN.
+double CheckedLn(double x);
+// log10 x; EInvalidOp for x <= 0 or NaN.
+double CheckedLog10(double x);
+// exp x; EOverflow when it exceeds the double range.
+double CheckedExp(double x);
+// sqrt x; EInvalidOp below 0.
+double CheckedSqrt(double x);
+// pow(x, y); EInvalidOp or EOverflow for a result that is not finite.
+double CheckedPower(double x, double y);
+// Any computed value: EInvalidOp for NaN, EOverflow for infinity.
+double CheckedResult(double x);

@@ -1,0 +1,9 @@
+#include "Process.h"
+
+#include "Forms.h"
+#include "MessageBoxes.h"
+
+bool TProcess::CheckCancelled() {
+  Application().ProcessMessages();
+  return IsEscapeDown();
+}

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BJT_DC_Parameter_Extraction.h"
+#include "EscapeDuringRun.h"
+#include "FloatChecks.h"
+#include "SysUtils.h"
+
+namespace {
+
+TDataGrid Grid(std::vector<std::string> captions) {
+  TDataGrid g;
+  g.Captions = std::move(captions);
+  return g;
+}
+
+// Measured data drawn from the model: a Gummel plot with RB 5 and RE 0.5 in
+// the terminal voltage, two Early tables of VAF 60 and straight RC, RE rows.
+struct TMeasured {
+  TDataGrid gummel = Grid({"Vbe (V)", "Ic (A)", "Ib (A)"});
+  TDataGrid early1 = Grid({"Vbe (V)", "Ic (A)"}), early2 = Grid({"Vbe (V)", "Ic (A)"});
+  TDataGrid rc = Grid({"Ib (A)", "Vbe (V)"}), re = Grid({"Ib (A)", "Vce (V)"});
+
+  TMeasured() {
+    TBJTParameters p;
+    p.IS = 1e-15;
+    p.BF = 150;
+    p.IKF = 0.05;
+    p.ISE = 2e-13;
+    p.NE = 1.8;
+    for (int k = 0; k < 10; ++k) {
+      double vbe = 0.40 + 0.05 * k;
+      double ic = ModelCollectorCurrent(p, vbe, 0), ib = ModelBaseCurrent(p, vbe, 0);
+      gummel.Rows.push_back({Format("%.6f", vbe + 5 * ib + 0.5 * (ib + ic)), Format("%.4g", ic), Format("%.4g", ib)});
+    }
+    TBJTParameters e;
+    e.IS = 1e-15;
+    e.VAF = 60;
+    for (int k = 0; k < 4; ++k) {
+      double vbe = 0.55 + 0.05 * k;
+      early1.Rows.push_back({Format("%.2f", vbe), Format("%.6g", ModelCollectorCurrent(e, vbe, -1))});
+      early2.Rows.push_back({Format("%.2f", vbe), Format("%.6g", ModelCollectorCurrent(e, vbe, -5))});
+    }
+    for (double ib : {1e-4, 2e-4, 5e-4, 1e-3, 2e-3, 5e-3}) {
+      rc.Rows.push_back({FloatToStr(ib), FloatToStr(0.7 + 2 * ib)});
+      re.Rows.push_back({FloatToStr(ib), FloatToStr(0.05 + 0.5 * ib)});
+    }
+  }
+
+  void Load(TBJTExtractDcParameters& x) {
+    std::string m;
+    ASSERT_TRUE(x.LoadForwardGummelData(gummel, m)) << m;
+    ASSERT_TRUE(x.LoadVafData(early1, early2, "-1", "-5", m)) << m;
+    ASSERT_TRUE(x.LoadRcData(rc, m)) << m;
+    ASSERT_TRUE(x.LoadReData(re, m)) << m;
+  }
+};
+
+void ExpectRelative(double actual, double expected, double tolerance, const char* name) {
+  EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << name;
+}
+
+}  // namespace
+
+TEST(BJTExtraction, ForwardRouteFromMeasuredCurves) {
+  TMeasured data;
+  TBJTExtractDcParameters x;
+  data.Load(x);
+  x.ResetParameters();
+  x.ExtractForward();
+  ASSERT_TRUE(x.Completed);
+  const TBJTParameters& p = x.Parameters;
+  struct Expect {
+    const char* name;
+    double actual, expected;
+  } expects[] = {{"IS", p.IS, 1.00227e-15},   {"NF", p.NF, 1.00011},  {"BF", p.BF, 145.810},
+                 {"ISE", p.ISE, 1.92970e-13}, {"NE", p.NE, 1.79504},  {"VAF", p.VAF, 59.8102},
+                 {"RC", p.RC, 2.0000},        {"RE", p.RE, 0.515073}, {"IKF", p.IKF, 0.053}};
+  for (const Expect& e : expects) ExpectRelative(e.actual, e.expected, 1e-5, e.name);
+  EXPECT_NEAR(p.RB, 4.68172, 1e-4);
+  x.ComputeForwardGummelCurve();
+  EXPECT_TRUE(x.Completed);
+  EXPECT_GT(x.ForwardCurve.V.size(), 100u);
+}
+
+TEST(BJTExtraction, EscapeAfterTheEarlyVoltageKeepsTheDefaults) {
+  TMeasured data;
+  TBJTExtractDcParameters x;
+  data.Load(x);
+  x.ResetParameters();
+  {
+    TEscapeWhen escape([&] { return x.Parameters.VAF != 1e30; });
+    x.ExtractForward();
+  }
+  EXPECT_FALSE(x.Completed);
+  ExpectRelative(x.Parameters.VAF, 59.8102, 1e-5, "VAF");
+  EXPECT_EQ(x.Parameters.IS, 1e-16);
+  EXPECT_EQ(x.Parameters.BF, 100);
+  EXPECT_EQ(x.Parameters.RB, 0);
+  EXPECT_EQ(x.Parameters.IKF, 1e30);
+}
+
+TEST(BJTExtraction, DataSheetRoute) {
+  TBJTExtractDcParameters x;
+  TDataGrid junction = Grid({"Ic (A)", "Vbe (V)"});
+  junction.Rows = {{"1e-5", "0.5958"}, {"1e-4", "0.6555"}, {"1e-3", "0.716"}, {"1e-2", "0.7847"}, {"0.1", "0.9175"}};
+  TDataGrid hfe = Grid({"Ic (A)", "hFE"});
+  hfe.Rows = {{"1e-5", "72.2"},  {"1e-4", "107.9"}, {"1e-3", "129.2"},
+              {"1e-2", "119.5"}, {"0.03", "91.5"},  {"0.1", "49.5"}};
+  std::string m;
+  ASSERT_TRUE(x.LoadJunctionVoltageData(junction, "10", m)) << m;
+  EXPECT_DOUBLE_EQ(x.ForwardData.Ib[3], 1e-3);
+  ASSERT_TRUE(x.LoadBetaData(hfe, m)) << m;
+  x.ResetParameters();
+  x.ExtractFromDataSheet();
+  ASSERT_TRUE(x.Completed);
+  const TBJTParameters& p = x.Parameters;
+  struct Expect {
+    const char* name;
+    double actual, expected;
+  } expects[] = {{"IS", p.IS, 1.22716e-15}, {"NF", p.NF, 1.00875}, {"BF", p.BF, 148.034},
+                 {"IKF", p.IKF, 0.0510337}, {"NE", p.NE, 1.86021}, {"ISE", p.ISE, 2.99409e-13}};
+  for (const Expect& e : expects) ExpectRelative(e.actual, e.expected, 1e-5, e.name);
+  EXPECT_NEAR(p.RE, 0.4822, 1e-4);
+  x.ComputeBetaCurve();
+  EXPECT_EQ(x.BetaData.Calculated.size(), 6u);
+}
+
+TEST(BJTFittingSteps, ResistanceFromSlopes) {
+  struct Case {
+    std::vector<double> ib, v;
+    double expected;
+  } cases[] = {
+      {{1e-4, 2e-4}, {0.7002, 0.7004}, 2.0},                                // two rows: the one slope
+      {{1e-4, 2e-4, 5e-4, 1e-3}, {0.05005, 0.0501, 0.05025, 0.0505}, 0.5},  // equal slopes
+      {{1e-4, 2e-4, 3e-4, 4e-4}, {0.0, 1e-4, 6e-4, 0.0106}, 52.5},          // wide spread: stops after the last two
+  };
+  for (const Case& c : cases) {
+    TBJTExtractDcParameters x;
+    TResistanceData d{true, c.ib, c.v};
+    EXPECT_NEAR(x.ResistanceFromSlopes(d), c.expected, 1e-9 * c.expected);
+    EXPECT_TRUE(x.Completed);
+  }
+}
+
+TEST(BJTFittingSteps, DegenerateDataFaultsOrEnds) {
+  TBJTExtractDcParameters x;
+  // Early tables of equal saturation current.
+  TEarlyData early;
+  early.One = early.Two = {{0.55, 0.6, 0.65}, {-14.0, -12.0, -10.1}};
+  early.U1 = -1;
+  early.U2 = -5;
+  EXPECT_THROW(x.EarlyVoltage(early), EZeroDivide);
+
+  // Without roll-off in the data the knee scan gives up: IKF stays 1e30.
+  TBJTParameters p;
+  p.IS = 1e-15;
+  TGummelData d;
+  for (double vbe : {0.5, 0.55, 0.6}) {
+    double ic = ModelCollectorCurrent(p, vbe, 0), ib = ModelBaseCurrent(p, vbe, 0);
+    d.V.push_back(vbe);
+    d.Ib.push_back(ib);
+    d.Main.push_back(ic);
+    d.Other.push_back(-(ib + ic));
+    d.LnIb.push_back(std::log(ib));
+    d.LnMain.push_back(std::log(ic));
+  }
+  EXPECT_EQ(x.ScanKneeCurrent(d, p), 1e30);
+  EXPECT_TRUE(x.Completed);
+
+  // A zero parameter is one candidate; a leakage fit of one point keeps its inputs.
+  p.ISE = 0;
+  EXPECT_EQ(x.GridSearchParameter(3, "ISE", d, p), 0);
+  EXPECT_TRUE(x.Completed);
+  double isl = 3e-14, nl = 1.7;
+  x.FitLeakageTerm(1, d, p, isl, nl);
+  EXPECT_EQ(isl, 3e-14);
+  EXPECT_EQ(nl, 1.7);
+
+  // Two points on the line: rounding noise does not count, so the defaults.
+  double isat = 0, n = 0;
+  x.FitIdealDiodeTerm({0.6, 0.7}, {-20.1, -16.3}, isat, n);
+  EXPECT_EQ(isat, 1e-16);
+  EXPECT_EQ(n, 1.0);
+
+  // ln Ib of 0 at 1 A divides by nothing.
+  TGummelData amp = d;
+  amp.LnIb[0] = 0;
+  EXPECT_NO_THROW(x.CountIdealRegion(amp, p.IS, 1, 100));
+}
+
+TEST(BJTExtraction, LoaderMessages) {
+  TBJTExtractDcParameters x;
+  TMeasured data;
+  std::string m;
+  struct Case {
+    const char* u1;
+    const char* u2;
+    std::string message;
+  } cases[] = {{"", "-5", "Enter a value."},
+               {"-1", "x", "Enter a value."},
+               {"-2", "-2", "Vbc values cannot be equal. Please enter another value."}};
+  for (const Case& c : cases) {
+    EXPECT_FALSE(x.LoadVafData(data.early1, data.early2, c.u1, c.u2, m));
+    EXPECT_EQ(m, c.message);
+  }
+  EXPECT_FALSE(x.LoadVarData(data.early1, data.early2, "1", "1", m));
+  EXPECT_EQ(m, "Vbe values cannot be equal. Please enter another value.");
+  TDataGrid junction = Grid({"Ic (A)", "Vbe (V)"});
+  junction.Rows = {{"0.01", "0.78"}, {"0.001", "0.7"}};
+  EXPECT_FALSE(x.LoadJunctionVoltageData(junction, "", m));
+  EXPECT_EQ(m, "Enter a value.");
+  ASSERT_TRUE(x.LoadJunctionVoltageData(junction, "50", m));
+  EXPECT_DOUBLE_EQ(x.ForwardData.Ib[1], 2e-4);  // sorted: 0.01 A is the second row
+  x.ClearForwardGummelData();
+  EXPECT_TRUE(x.ForwardData.Accepted);
+  EXPECT_EQ(x.ForwardData.Count(), 0);
+}
+
+TEST(BJTExtraction, ReverseRouteMirrorsTheForwardOne) {
+  // The forward data read as reverse data, with the resistance tables
+  // exchanged, give the forward figures in the reverse parameters.
+  TMeasured data;
+  TBJTExtractDcParameters x;
+  std::string m;
+  ASSERT_TRUE(x.LoadReverseGummelData(data.gummel, m)) << m;
+  ASSERT_TRUE(x.LoadVarData(data.early1, data.early2, "-1", "-5", m)) << m;
+  ASSERT_TRUE(x.LoadRcData(data.re, m)) << m;
+  ASSERT_TRUE(x.LoadReData(data.rc, m)) << m;
+  x.ResetParameters();
+  x.ExtractReverse();
+  ASSERT_TRUE(x.Completed);
+  const TBJTParameters& p = x.Parameters;
+  struct Expect {
+    const char* name;
+    double actual, expected;
+  } expects[] = {{"IS", p.IS, 1.00227e-15}, {"NR", p.NR, 1.00011},   {"BR", p.BR, 145.810}, {"ISC", p.ISC, 1.92970e-13},
+                 {"NC", p.NC, 1.79504},     {"VAR", p.VAR, 59.8102}, {"RE", p.RE, 2.0000},  {"RC", p.RC, 0.515073},
+                 {"IKR", p.IKR, 0.053},     {"BF", p.BF, 100},       {"VAF", p.VAF, 1e30}};
+  for (const Expect& e : expects) ExpectRelative(e.actual, e.expected, 1e-5, e.name);
+  EXPECT_NEAR(p.RB, 4.68172, 1e-4);
+  x.ComputeReverseGummelCurve();
+  EXPECT_TRUE(x.Completed);
+  EXPECT_FALSE(x.ReverseCurve.V.empty());
+}

@@ -3,22 +3,14 @@
 // over a table of output state, strength and delay per input state.
 #include "CMevt.h"
 #include "CodeModelFunctions.h"
+#include "DigitalKit.h"
 #include "EventNodeTypes.h"
 #include "TCodeModelRunInfo.h"
 
 namespace {
-enum : int32_t { kZero = 0, kOne = 1, kUnknown = 2 };
-enum : int32_t { kStrong = 0, kResistive = 1, kHiImpedance = 2, kUndetermined = 3 };
+using namespace dkit;
 
-double Real(const TCodeModelPrivate* call, int p) { return call->param[p].element[0].rvalue; }
-TCodeModelPort& Port(TCodeModelPrivate* call, int c, int i = 0) {
-  return call->conn[c].port[static_cast<std::size_t>(i)];
-}
 TDigitalValue& Output(TCodeModelPort& port) { return *static_cast<TDigitalValue*>(port.output.pvalue); }
-int32_t InputState(const TCodeModelPort& port) {
-  const auto* value = static_cast<const TDigitalValue*>(port.input.pvalue);
-  return value ? value->state : kUnknown;
-}
 
 // The present and previous digital state of a stateful model; the first
 // call allocates it and sets the loads of connection "in".

@@ -206,7 +206,7 @@ void cm_smooth_limiter(double input, double inputOffset, double upperControl, do
   if (percent != 0) limitRange *= upper - lower;
   const double thLower = lower + limitRange, thUpper = upper - limitRange;
   const double out = gain * (inputOffset + input);
-  double y = out, dIn = gain, dLower = 0.0, dUpper = 0.0, d = 0.0, unused = 0.0;
+  double y = out, dIn = gain, dLower = 0.0, dUpper = 0.0, d = 0.0;
   if (out < thLower) {
     if (out <= lower - limitRange) {
       y = lower;
@@ -215,7 +215,8 @@ void cm_smooth_limiter(double input, double inputOffset, double upperControl, do
     } else {
       cm_corner_smoothing(out, lower, lower, limitRange, 0.0, 1.0, &y, &d);
       dIn = gain * d;
-      cm_step_smoothing(out, lower, 1.0, thLower, 0.0, &dLower, &unused);
+      // A level carries its corner with it: y = level + q(out - level).
+      dLower = 1.0 - d;
     }
   } else if (out > thUpper) {
     if (out >= upper + limitRange) {
@@ -225,7 +226,7 @@ void cm_smooth_limiter(double input, double inputOffset, double upperControl, do
     } else {
       cm_corner_smoothing(out, upper, upper, limitRange, 1.0, 0.0, &y, &d);
       dIn = gain * d;
-      cm_step_smoothing(out, thUpper, 0.0, upper, 1.0, &dUpper, &unused);
+      dUpper = 1.0 - d;
     }
   }
   *output = y;

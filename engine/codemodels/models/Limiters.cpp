@@ -65,47 +65,16 @@ void cm_climit(TCodeModelPrivate* call) {
       cm_report_message("\r**** ERROR ****\r* CLIMIT function linear range less than zero. *\r");
     return;
   }
-  const double g = Real(call, gain), x = (In(call, in) + Real(call, in_offset)) * g;
-  double y = x, pin = g, pl = 0.0, pu = 0.0, unused = 0.0;
-  if (x < tl) {
-    if (x <= lo - r) y = lo, pin = 0.0, pl = 1.0;
-    else {
-      cm_corner_smoothing(x, lo, lo, r, 0.0, 1.0, &y, &pin), pin *= g;
-      cm_step_smoothing(x, lo, 1.0, tl, 0.0, &pl, &unused);
-    }
-  } else if (x > tu) {
-    if (x < hi + r) {
-      cm_corner_smoothing(x, hi, hi, r, 1.0, 0.0, &y, &pin), pin *= g;
-      cm_step_smoothing(x, tu, 0.0, hi, 1.0, &pu, &unused);
-    } else {
-      y = hi, pin = 0.0, pu = 1.0;
-    }
-  }
+  double y = 0.0, pin = 0.0, pl = 0.0, pu = 0.0;
+  cm_smooth_limiter(In(call, in), Real(call, in_offset), In(call, cntl_upper), In(call, cntl_lower),
+                    Real(call, lower_delta), Real(call, upper_delta), Real(call, limit_range), Real(call, gain),
+                    call->param[fraction].element[0].bvalue, &y, &pin, &pl, &pu);
   TCodeModelPort& o = Port(call, out);
   SetOutput(call, o, y);
   SetSlope(call, o, in, pin);
   SetSlope(call, o, cntl_upper, pu);
   SetSlope(call, o, cntl_lower, pl);
 }
-
-namespace {
-// The gain stage x clamped smoothly between the rails, with its partials. A
-// rail carries its corner with it, so there its partial is 1 less the
-// corner's slope (the smooth limiter's step over half the corner is twice
-// as steep).
-void InternalVoltage(double x, double g, double hi, double lo, double r, double* veq, double* ein, double* epos,
-                     double* eneg) {
-  double d = 1.0;
-  *veq = x, *ein = g, *epos = *eneg = 0.0;
-  if (x < lo + r) {
-    if (x <= lo - r) *veq = lo, *ein = 0.0, *eneg = 1.0;
-    else cm_corner_smoothing(x, lo, lo, r, 0.0, 1.0, veq, &d), *ein = g * d, *eneg = 1.0 - d;
-  } else if (x > hi - r) {
-    if (x >= hi + r) *veq = hi, *ein = 0.0, *epos = 1.0;
-    else cm_corner_smoothing(x, hi, hi, r, 1.0, 0.0, veq, &d), *ein = g * d, *epos = 1.0 - d;
-  }
-}
-}  // namespace
 
 void cm_ilimit(TCodeModelPrivate* call) {
   enum { in, pos_pwr, neg_pwr, out };
@@ -126,8 +95,8 @@ void cm_ilimit(TCodeModelPrivate* call) {
   const double vpos = hasPos ? In(call, pos_pwr) : 1e6, vneg = hasNeg ? In(call, neg_pwr) : -1e6;
   double veq = 0.5 * (vpos - vneg), ein = 0.0, epos = 0.0, eneg = 0.0;
   if (!call->init)
-    InternalVoltage((In(call, in) + Real(call, in_offset)) * Real(call, gain), Real(call, gain), vpos, vneg,
-                    Real(call, v_pwr_range), &veq, &ein, &epos, &eneg);
+    cm_smooth_limiter(In(call, in), Real(call, in_offset), vpos, vneg, 0.0, 0.0, Real(call, v_pwr_range),
+                      Real(call, gain), 0, &veq, &ein, &eneg, &epos);
   const double u = veq - vout;
   double ro = Real(call, r_out_source), dro = 0.0;
   if (Real(call, r_out_source) != Real(call, r_out_sink))

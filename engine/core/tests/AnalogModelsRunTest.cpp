@@ -199,6 +199,11 @@ TEST_F(ModelPointRun, OutputsAndGainsAtSinglePoints) {
       // Past the ends of the table the end segments go on.
       {"v1 in 0 {} ac 1\na1 in out p\n.model p pwl(x_array=[0 1 3] y_array=[1 2 0])\n", 4.0, "out", -1.0, -1.0},
       {"v1 in 0 {} ac 1\na1 in out p\n.model p pwl(x_array=[0 1 3] y_array=[1 2 0])\n", -2.0, "out", -1.0, 1.0},
+      // The controlled limiter at its corners: a level moves its corner along.
+      {"v1 in 0 1\nv2 hi 0 {} ac 1\nv3 lo 0 0\na1 in hi lo out c\n.model c climit(limit_range=0.1)\n", 1.0, "out",
+       0.975, 0.5},
+      {"v1 in 0 0\nv2 lo 0 {} ac 1\nv3 hi 0 1\na1 in hi lo out c\n.model c climit(limit_range=0.1)\n", 0.0, "out",
+       0.025, 0.5},
       // The switch across 1 V: the source's current is -V/r.
       {"v1 c 0 0.5\nv2 o 0 {} ac 1\na1 c o 0 s\n.model s aswitch\n", 1.0, "v2#branch", -1e-6, -1e-6},
       {"v1 c 0 1\nv2 o 0 {} ac 1\na1 c o 0 s\n.model s aswitch\n", 1.0, "v2#branch", -1.0, -1.0},

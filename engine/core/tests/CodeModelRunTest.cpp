@@ -427,12 +427,14 @@ TEST(CodeModelSmoothing, TheLimiterClampsWithSmoothCorners) {
     int32_t percent;
     double output, dIn, dLower, dUpper;
   } cases[] = {
-      {0.5, 1, 0, 0.5, 1.0, 0.0, 0.0},    // linear
-      {-1.0, 1, 0, 0.0, 0.0, 1.0, 0.0},   // below the lower corner
-      {2.0, 1, 0, 1.0, 0.0, 0.0, 1.0},    // above the upper corner
-      {0.0, 1, 0, 0.025, 0.5, 1.0, 0.0},  // at the lower level: mid corner
-      {1.0, 1, 0, 0.975, 0.5, 0.0, 1.0},  // at the upper level
-      {0.0, 2, 1, 0.05, 0.5, 1.0, 0.0},   // range 10% of the span 2
+      {0.5, 1, 0, 0.5, 1.0, 0.0, 0.0},   // linear
+      {-1.0, 1, 0, 0.0, 0.0, 1.0, 0.0},  // below the lower corner
+      {2.0, 1, 0, 1.0, 0.0, 0.0, 1.0},   // above the upper corner
+      // A level carries its corner: its slope is 1 less the input's.
+      {0.0, 1, 0, 0.025, 0.5, 0.5, 0.0},        // at the lower level: mid corner
+      {1.0, 1, 0, 0.975, 0.5, 0.0, 0.5},        // at the upper level
+      {0.0, 2, 1, 0.05, 0.5, 0.5, 0.0},         // range 10% of the span 2
+      {-0.05, 1, 0, 0.00625, 0.25, 0.75, 0.0},  // a quarter into the corner
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

@@ -5,6 +5,7 @@
 #include "CommandWords.h"
 #include "ControlInterpreter.h"
 #include "EngineHooks.h"
+#include "Fourier.h"
 #include "Plots.h"
 #include "ResourceUsage.h"
 #include "RunReports.h"
@@ -56,7 +57,7 @@ constexpr TCommandEntry Rows[] = {
     {"destroy", nullptr, Destroy, 0, Many},
     {"rusage", nullptr, Rusage, 0, Many},
     {"cdump", nullptr, Cdump, 0, 0},
-    {"fourier", nullptr, NotImplemented, 1, Many},
+    {"fourier", nullptr, FourierHandler, 1, Many},
     {"alter", nullptr, NotImplemented, 0, Many},
     {"tol", nullptr, NotImplemented, 0, Many},
     {"mc", nullptr, NotImplemented, 0, Many},

@@ -306,6 +306,7 @@ TElements ElementsOf(const TDataVector* v) {
   e.Real = v->RealData;
   e.Cx = v->ComplexData;
   e.Length = v->Length;
+  e.Source = v;
   return e;
 }
 
@@ -362,6 +363,7 @@ TDataVector* apply_func(const TFunctionEntry* function, const TVectorParseNode* 
     out->PlotType = v->PlotType;
     out->NumDims = v->NumDims;
     std::memcpy(out->Dims, v->Dims, sizeof out->Dims);
+    if (out->Length != v->Length) out->NumDims = 0;  // one dimension of the result length
     if (Variables().DebugClasses[dcEval])
       ErrorLine(std::string("Error: apply_func() func ") + fn + " to " + v->Name + " len " +
                 std::to_string(out->Length) + ", type " + std::to_string(result->Complex ? 2 : 1));

@@ -6,6 +6,8 @@
 
 #include "TComplex.h"
 
+class TDataVector;
+
 namespace vexpr {
 
 struct TElements {
@@ -13,6 +15,9 @@ struct TElements {
   std::vector<double> Real;
   std::vector<TComplex> Cx;
   int Length = 0;
+  // The argument vector itself: interpolate and deriv read its plot's scale
+  // and its grouping (first dimension).
+  const TDataVector* Source = nullptr;
 };
 
 using TVectorRoutine = std::optional<TElements> (*)(const TElements& argument);

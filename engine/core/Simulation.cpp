@@ -31,6 +31,7 @@
 #include "EngineRandom.h"
 #include "EngineReferences.h"
 #include "EngineReports.h"
+#include "Fourier.h"
 #include "HostLinks.h"
 #include "KestraAPI.h"
 #include "NIiter.h"
@@ -202,11 +203,16 @@ std::string FormatRunSeconds(double seconds) {
 // ---------------------------------------------------------------------------
 // TSimulation
 
+namespace {
+void SendFourierChart(const TPlot& plot);
+}
+
 TSimulation::TSimulation() {
   SimApiPushStatus();
   Prefs = std::make_unique<TKestraPreferences>();
   Prefs->Load();
   SetRandomSeed(17);
+  SetFourierPlotSender(SendFourierChart);
   BeginEngineRun(this);
   Variables = std::make_unique<TAbstractVariableList>();
   VariableHooks().SimulationVariables = &OptionVariables;
@@ -486,10 +492,50 @@ int TSimulation::RunPostRunCards() {
   return 0;
 }
 
-void TSimulation::RunFourierCard(wordlist*, int lineNumber) {
-  AddHostMessage(mkWarning, "Warning: Fourier analysis is not available: the .four card is ignored", lineNumber);
-  WarningsWritten = true;
+void TSimulation::RunFourierCard(wordlist* words, int) {
+  FourierCommand(words->Next);
+  WriteSimLine("", false, false);
+  WriteSimLine("", false, false);
+  vec_gc();
 }
+
+namespace {
+// The viewer's "Fourier Analysis" chart of a fourier plot: a waveform per
+// analysed vector and a point per harmonic; the last elements (the
+// distortion and the grid size) are never sent.
+void SendFourierChart(const TPlot& plot) {
+  auto* sim = dynamic_cast<TSimulation*>(CurrentSimulation());
+  const TDataVector* scale = plot.ScaleVector;
+  if (!sim || !sim->GetViewerActive() || !scale || !scale->IsComplex() || scale->Length < 2) return;
+  const TPlotwellChart chart = sim->ViewerNewChart("Fourier Analysis", 0, 4);
+  sim->ViewerInitializeXAxis(chart, "Frequency", 0, scale->ComplexData[scale->Length - 2].Real, 0, "Hz");
+  sim->ViewerSetActiveChart(chart);
+  std::vector<const TDataVector*> vectors;
+  std::vector<int32_t> waves;
+  for (const TDataVector* v = plot.FirstVector; v; v = v->Next) {
+    if (v == scale) continue;
+    const std::string name = !v->Name.empty() && v->Name[0] == '@' ? v->Name.substr(1) : v->Name;
+    vectors.push_back(v);
+    waves.push_back(
+        sim->ViewerNewWaveform(chart, name.c_str(), "V", true, IsUnrequestedOutput("TRAN", name), name.c_str()));
+  }
+  sim->ViewerUpdateChart(chart);
+  sim->ViewerSetFourierFlag(chart, 1);
+  for (int k = 0; k < scale->Length; ++k) {
+    std::vector<int32_t> sent;
+    std::vector<double> re, im;
+    for (std::size_t i = 0; i < vectors.size(); ++i)
+      if (vectors[i]->IsComplex() && k < vectors[i]->Length - 1) {
+        sent.push_back(waves[i]);
+        re.push_back(vectors[i]->ComplexData[k].Real);
+        im.push_back(vectors[i]->ComplexData[k].Imag);
+      }
+    const TComplex x = scale->ComplexData[k];
+    sim->ViewerNewChartPoint(chart, x.Real, x.Imag, static_cast<int32_t>(sent.size()), sent.data(), re.data(),
+                             im.data());
+  }
+}
+}  // namespace
 
 void TSimulation::FinishDump() {
   if (!DumpEnabled || !DumpFile.IsOpen()) return;

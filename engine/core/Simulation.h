@@ -191,7 +191,8 @@ protected:
   virtual bool SelectLastPlotOfType(const char* analysis);
   // The operating-point listing of the post-run output (option "list").
   void ListOperatingPoint();
-  // Base: no Fourier analysis in this build, which the card's line says.
+  // The Fourier command on the card's words (after ".four") and the newest
+  // transient plot, then two blank lines.
   virtual void RunFourierCard(wordlist* words, int lineNumber);
   // Seam: the output layer's end of the data.
   virtual void ViewerDataComplete();

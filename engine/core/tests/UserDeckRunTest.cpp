@@ -65,8 +65,8 @@ TEST_F(UserDeckRun, PostRunCardsFindThePlotsOfTheAnalysesThatRan) {
        ".PRINT no dc analysis found."},
       {"plot of an analysis that did not run", kRc + ".op\n.plot tran v(out)\n.end\n", rsErrors, "[Error]",
        ".PLOT no tran analysis found."},
-      {"four after tran", kRc + ".tran 10u 1m\n.four 1k v(out)\n.end\n", rsWarnings, "[Warning]",
-       "Warning: Fourier analysis is not available: the .four card is ignored"},
+      // The Fourier table is a marked listing.
+      {"four after tran", kRc + ".tran 10u 1m\n.four 1k v(out)\n.end\n", rsWarnings, nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

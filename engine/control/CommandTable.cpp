@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "AlterCommand.h"
 #include "CommandWords.h"
 #include "ControlInterpreter.h"
 #include "EngineHooks.h"
@@ -22,6 +23,7 @@ void History(const char*, wordlist* words) { HistoryCommand(words); }
 void Destroy(const char*, wordlist* words) { DestroyPlots(words); }
 void Rusage(const char*, wordlist* words) { ShowResourceUsage(words); }
 void Cdump(const char*, wordlist*) { CdumpCommand(); }
+void Alter(const char*, wordlist* words) { AlterCommand(words); }
 void Save(const char*, wordlist* words) {
   if (runControl) runControl->AddSaves(words);
 }
@@ -57,7 +59,7 @@ constexpr TCommandEntry Rows[] = {
     {"rusage", nullptr, Rusage, 0, Many},
     {"cdump", nullptr, Cdump, 0, 0},
     {"fourier", nullptr, NotImplemented, 1, Many},
-    {"alter", nullptr, NotImplemented, 0, Many},
+    {"alter", nullptr, Alter, 0, Many},
     {"tol", nullptr, NotImplemented, 0, Many},
     {"mc", nullptr, NotImplemented, 0, Many},
     {"sweep", nullptr, NotImplemented, 0, Many},

@@ -391,6 +391,16 @@ public:
   }
   void AddSaves(const wordlist* words) override { ::AddSaves(words); }
   void ClearRunFlags() override { Simulation.ClearRunInProgress(); }
+  TAbstractTask* GetTask() const override { return Simulation.GetTask(); }
+  const TCard* GetDeck() const override { return Simulation.GetDeck(); }
+  bool GetKeepLastSetup() const override { return Simulation.GetKeepLastSetup(); }
+  void SetKeepLastSetup(bool keep) override { Simulation.SetKeepLastSetup(keep); }
+  void SetViewerOutput(bool on) override { Simulation.SetViewerActive(on); }
+  void SetMultiRun(int32_t runs, int32_t runNumber, char kind, const std::string& description) override {
+    Simulation.SetMultiRun(runs, runNumber, kind, description);
+  }
+  void WriteSweepLine(const std::string& text) override { Simulation.WriteSweepLine(text); }
+  void ShowStatus(const std::string& text) override { Simulation.ShowStatus(text); }
 
 private:
   TSimulation& Simulation;

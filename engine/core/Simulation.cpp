@@ -395,7 +395,12 @@ public:
   const TCard* GetDeck() const override { return Simulation.GetDeck(); }
   bool GetKeepLastSetup() const override { return Simulation.GetKeepLastSetup(); }
   void SetKeepLastSetup(bool keep) override { Simulation.SetKeepLastSetup(keep); }
-  void SetViewerOutput(bool on) override { Simulation.SetViewerActive(on); }
+  // A hidden run leaves the chart the later runs write to as it was.
+  void SetViewerOutput(bool on) override {
+    if (!on) HiddenChart = Simulation.GetCurrentChart();
+    Simulation.SetViewerActive(on);
+    if (on) Simulation.SetCurrentChart(HiddenChart);
+  }
   void SetMultiRun(int32_t runs, int32_t runNumber, char kind, const std::string& description) override {
     Simulation.SetMultiRun(runs, runNumber, kind, description);
   }
@@ -404,6 +409,7 @@ public:
 
 private:
   TSimulation& Simulation;
+  TPlotwellChart HiddenChart = 0;
 };
 }  // namespace
 

@@ -86,3 +86,12 @@ TEST(ControlOptions, UnknownTimingKindGivesDefaultScaleFactors) {
 }
 
 }  // namespace
+
+#include "MonteCarloRandom.h"
+
+TEST(MonteCarloRandom, SeedMinusOneSequence) {
+  ResetRandomState();
+  int seed = -1;
+  const double expected[] = {0.41599935685098, 0.09196489075756, 0.75641048595142, 0.52970019333516};
+  for (double e : expected) EXPECT_NEAR(UniformDeviate(seed), e, 1e-13);
+}

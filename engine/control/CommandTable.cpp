@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "AlterCommand.h"
 #include "CommandWords.h"
+#include "Command_Sweep.h"
 #include "ControlInterpreter.h"
 #include "EngineHooks.h"
 #include "Fourier.h"
+#include "MonteCarlo.h"
 #include "Plots.h"
 #include "ResourceUsage.h"
 #include "RunReports.h"
@@ -23,6 +26,9 @@ void History(const char*, wordlist* words) { HistoryCommand(words); }
 void Destroy(const char*, wordlist* words) { DestroyPlots(words); }
 void Rusage(const char*, wordlist* words) { ShowResourceUsage(words); }
 void Cdump(const char*, wordlist*) { CdumpCommand(); }
+void Alter(const char*, wordlist* words) { AlterCommand(words); }
+void Tolerance(const char*, wordlist* words) { ToleranceCommand(words); }
+void MonteCarlo(const char*, wordlist* words) { MonteCarloCommand(words); }
 void Save(const char*, wordlist* words) {
   if (runControl) runControl->AddSaves(words);
 }
@@ -58,10 +64,10 @@ constexpr TCommandEntry Rows[] = {
     {"rusage", nullptr, Rusage, 0, Many},
     {"cdump", nullptr, Cdump, 0, 0},
     {"fourier", nullptr, FourierHandler, 1, Many},
-    {"alter", nullptr, NotImplemented, 0, Many},
-    {"tol", nullptr, NotImplemented, 0, Many},
-    {"mc", nullptr, NotImplemented, 0, Many},
-    {"sweep", nullptr, NotImplemented, 0, Many},
+    {"alter", nullptr, Alter, 0, Many},
+    {"tol", nullptr, Tolerance, 0, Many},
+    {"mc", nullptr, MonteCarlo, 0, Many},
+    {"sweep", CreateCommand<TSweepCommand>, nullptr, 0, Many},
     {"save", nullptr, Save, 0, Many},
     {"let", nullptr, NotImplemented, 0, Many},
     {"reshape", nullptr, NotImplemented, 1, Many},

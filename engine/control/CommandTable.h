@@ -3,11 +3,15 @@
 // command class or handler and its limits on argument words. Commands built
 // as classes derive from TCommand; the others are handlers. The analysis
 // commands go back to the simulation's run control.
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "TPellarObject.h"
 
+struct TCard;
 struct wordlist;
+class TAbstractTask;
 
 class TAbstractCommand : public TPellarObject {
 public:
@@ -61,6 +65,19 @@ public:
   virtual void AddSaves(const wordlist* words) = 0;
   // After every command line: the run-in-progress flag goes.
   virtual void ClearRunFlags() = 0;
+
+  // What the sweep and Monte Carlo commands use of the run; the defaults
+  // serve a control block without a simulation.
+  virtual TAbstractTask* GetTask() const { return nullptr; }
+  virtual const TCard* GetDeck() const { return nullptr; }
+  virtual bool GetKeepLastSetup() const { return false; }
+  virtual void SetKeepLastSetup(bool) {}
+  virtual void SetViewerOutput(bool) {}
+  // The run count (0: no multi-run command), the run number, its kind letter
+  // and description, with which the output layer marks the waveforms.
+  virtual void SetMultiRun(int32_t, int32_t, char, const std::string&) {}
+  virtual void WriteSweepLine(const std::string&) {}
+  virtual void ShowStatus(const std::string&) {}
 };
 void SetRunControl(TAbstractRunControl* control);
 TAbstractRunControl* RunControl();

@@ -4,6 +4,8 @@
 #include "ControlHooks.h"
 #include "ControlInterpreter.h"
 #include "EngineRandom.h"
+#include "MonteCarlo.h"
+#include "MonteCarloRandom.h"
 #include "RunClock.h"
 #include "RunReports.h"
 #include "Variables.h"
@@ -16,6 +18,8 @@ void ResetControlLanguage() {
   ResetControlStack();
   vexpr::ResetVectorParser();
   SetRandomSeed(0);
+  ResetMonteCarloState();
+  ResetRandomState();
   InstallControlHooks();
   InstallEngineReports();
 }

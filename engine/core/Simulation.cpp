@@ -397,9 +397,25 @@ public:
   }
   void AddSaves(const wordlist* words) override { ::AddSaves(words); }
   void ClearRunFlags() override { Simulation.ClearRunInProgress(); }
+  TAbstractTask* GetTask() const override { return Simulation.GetTask(); }
+  const TCard* GetDeck() const override { return Simulation.GetDeck(); }
+  bool GetKeepLastSetup() const override { return Simulation.GetKeepLastSetup(); }
+  void SetKeepLastSetup(bool keep) override { Simulation.SetKeepLastSetup(keep); }
+  // A hidden run leaves the chart the later runs write to as it was.
+  void SetViewerOutput(bool on) override {
+    if (!on) HiddenChart = Simulation.GetCurrentChart();
+    Simulation.SetViewerActive(on);
+    if (on) Simulation.SetCurrentChart(HiddenChart);
+  }
+  void SetMultiRun(int32_t runs, int32_t runNumber, char kind, const std::string& description) override {
+    Simulation.SetMultiRun(runs, runNumber, kind, description);
+  }
+  void WriteSweepLine(const std::string& text) override { Simulation.WriteSweepLine(text); }
+  void ShowStatus(const std::string& text) override { Simulation.ShowStatus(text); }
 
 private:
   TSimulation& Simulation;
+  TPlotwellChart HiddenChart = 0;
 };
 }  // namespace
 

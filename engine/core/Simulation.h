@@ -81,6 +81,7 @@ public:
   // The circuit under simulation; none until a circuit is built.
   TAbstractCircuit* GetCircuit() const override;
   TAbstractTask* GetTask() const { return Task.get(); }
+  const TCard* GetDeck() const { return Deck; }
   // The task whose cards are being read: .set cards reach its options job
   // before the built circuit is adopted.
   TAbstractTask* GetTaskBeingBuilt() const { return TaskBeingBuilt; }

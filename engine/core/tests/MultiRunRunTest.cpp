@@ -1,0 +1,120 @@
+// The commands that rerun a deck's analyses on the whole road: alter, sweep
+// and Monte Carlo, with the run marks of their waveforms and the sweep data
+// file (.swd).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "RunStatus.h"
+#include "WholeRunFixture.h"
+
+namespace {
+
+using MultiRun = TNamedRun<"multi-run", "Operating_Point">;
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  return all;
+}
+
+std::string Deck(const char* circuit, const std::vector<std::string>& control) {
+  std::string text = circuit;
+  text += ".control\n";
+  for (const std::string& line : control) text += line + "\n";
+  return text + ".endc\n.end\n";
+}
+
+// The deck's operating point chart holds the marked waveforms of the
+// multi-run commands; each later "op" adds its own columns: the value of
+// the last column of that name.
+double LastValue(const TTable& chart, const std::string& name) {
+  for (std::size_t c = chart.Header.size(); c-- > 0;)
+    if (chart.Header[c] == name && !chart.Rows.empty()) return chart.Rows[0][c];
+  ADD_FAILURE() << "no " << name;
+  return NAN;
+}
+
+const char* const Divider = "* divider\nv1 1 0 dc 1\nr1 1 2 1k\nr2 2 0 1k\n.op\n";
+
+TEST_F(MultiRun, AlterSetsTheValueALaterOperatingPointUses) {
+  for (const char* alter : {"alter r1 = 2k", "alter r1 resistance = 2k", "alter @r1[resistance] = 2k"}) {
+    EXPECT_EQ(Run(Deck(Divider, {alter, "op"})), rsSuccess) << alter << "\n" << ErrorFile();
+    EXPECT_NEAR(LastValue(Chart(), "V(2)"), 1.0 / 3.0, 1e-9) << alter;
+  }
+}
+
+TEST_F(MultiRun, AlterReportsWhatItCannotSet) {
+  EXPECT_EQ(Run(Deck(Divider, {"alter r1", "alter nosuch = 1"})), rsErrors);
+  EXPECT_EQ(ErrorFile(), "Error: invalid command: alter r1\nError: No such device, model or parameter name nosuch\n");
+}
+
+const char* const Sweep = "* sweep\nv1 1 0 dc 1\nr1 1 2 1k\nr2 2 0 1.23456789k\n.op\n.options list\n";
+
+TEST_F(MultiRun, SweepMarksEachRunAndRestoresTheExactValue) {
+  EXPECT_EQ(Run(Deck(Sweep, {"sweep op r2 1k 10k 3k", "op", "set numdgt = 12"})), rsWarnings) << ErrorFile();
+  const TTable chart = Chart();
+  const double expected[] = {0.5, 0.8, 0.875, 0.9090909091};
+  for (int n = 1; n <= 4; ++n)
+    EXPECT_NEAR(chart.At(0, "V(2)_p" + std::to_string(n)), expected[n - 1], expected[n - 1] * 1e-9) << n;
+  const std::vector<std::string> swd = Lines(fs::path(Netlist).replace_extension(".swd"));
+  ASSERT_GE(swd.size(), 3u + 4 * 4 + 2) << Joined(swd);
+  for (int n = 1; n <= 4; ++n) {
+    const std::size_t at = 3 + (n - 1) * 4;
+    EXPECT_EQ(swd[at], "") << Joined(swd);
+    EXPECT_EQ(swd[at + 1], "*OP sweep r2[resistance] run " + std::to_string(n) + " of 4 (p" + std::to_string(n) + ")");
+    EXPECT_EQ(swd[at + 2], "");
+    EXPECT_EQ(swd[at + 3].rfind("r2 ", 0), 0u) << swd[at + 3];
+  }
+  EXPECT_EQ(std::vector<std::string>(swd.begin() + 19, swd.end()), (std::vector<std::string>{"", ""}));
+  // 1234.56789 ohm again, not its six-digit form (5.524866081617e-01).
+  const std::vector<std::string> listing = Lines(fs::path(Netlist).replace_extension(".sim"));
+  auto last = std::find(listing.rbegin(), listing.rend(), "\tV(2)\t5.524861855954e-01");
+  EXPECT_NE(last, listing.rend()) << Joined(listing);
+}
+
+TEST_F(MultiRun, SweepSyntaxAndMissingSetup) {
+  EXPECT_EQ(Run(Deck(Sweep, {"sweep op r2 1 1 1", "sweep ac r2 1k 2k 1k"})), rsErrors);
+  EXPECT_EQ(ErrorFile(),
+            "Error: Invalid Sweep syntax:\n\tsweep op r2 1 1 1\n"
+            "Error: AC setup needed for Sweep analysis:\n\tsweep ac r2 1k 2k 1k\n");
+}
+
+TEST_F(MultiRun, MonteCarloDrawsFromSeedAndRestoresNominal) {
+  EXPECT_EQ(Run(Deck(Divider, {"tol r1 dev=10%", "mc 3 op", "op"})), rsSuccess) << ErrorFile();
+  const TTable chart = Chart();
+  const double expected[] = {0.521269625, 0.487500488, 0.498519397};
+  for (int n = 1; n <= 3; ++n) EXPECT_NEAR(chart.At(0, "V(2)_m" + std::to_string(n)), expected[n - 1], 1e-9) << n;
+  EXPECT_NEAR(LastValue(chart, "V(2)"), 0.5, 1e-12);
+  const std::vector<std::string> swd = Lines(fs::path(Netlist).replace_extension(".swd"));
+  ASSERT_GE(swd.size(), 3u + 3 * 3) << Joined(swd);
+  for (int n = 1; n <= 3; ++n) {
+    const std::size_t at = 3 + (n - 1) * 3;
+    EXPECT_EQ(swd[at], "") << Joined(swd);
+    EXPECT_EQ(swd[at + 1], "*OP Monte Carlo run " + std::to_string(n) + " of 3 (m" + std::to_string(n) + ")");
+    EXPECT_EQ(swd[at + 2].rfind("r1 dev=10% : ", 0), 0u) << swd[at + 2];
+  }
+}
+
+TEST_F(MultiRun, MonteCarloSeedRepeatsAndBadCount) {
+  EXPECT_EQ(Run(Deck(Divider, {"tol r1 dev=10%", "mc 3 op seed=5", "mc 3 op seed=5", "mc 0"})), rsErrors);
+  EXPECT_EQ(ErrorFile(), "Error: Invalid Monte Carlo syntax:\tmc 0\n");
+  const std::vector<std::string> swd = Lines(fs::path(Netlist).replace_extension(".swd"));
+  std::vector<std::string> reports;
+  for (const std::string& line : swd)
+    if (line.rfind("r1 dev=10% : ", 0) == 0) reports.push_back(line.substr(line.find("-> ") + 3));
+  EXPECT_EQ(reports, (std::vector<std::string>{" 1.03k", " 1.08k", " 1.08k", " 1.03k", " 1.08k", " 1.08k"}))
+      << Joined(swd);
+}
+
+}  // namespace

@@ -86,8 +86,7 @@ bool NetlistComponent(IComponentImplementation* implementation) {
     CheckHost(implementation->SetDatafileLink(0, Utf8ToWide(model),
                                               Utf8ToWide(library ? "LB" : GetDesignatorPrefix(implementation))),
               "SetDatafileLink");
-  } else
-    CheckHost(implementation->SetDatafileLinkCount(0), "SetDatafileLinkCount");
+  } else CheckHost(implementation->SetDatafileLinkCount(0), "SetDatafileLinkCount");
   return ok;
 }
 

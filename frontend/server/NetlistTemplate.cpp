@@ -187,9 +187,9 @@ std::unique_ptr<TAbstractNetlistTemplateToken> TAbstractNetlistTemplateParser::N
         return nullptr;
       }
       bool withElse = !second.empty();
-      auto token = NewToken(special == '?' ? (withElse ? ntIfDefinedElse : ntIfDefined)
-                                           : (withElse ? ntIfUndefinedElse : ntIfUndefined),
-                            name);
+      auto token = NewToken(
+          special == '?' ? (withElse ? ntIfDefinedElse : ntIfDefined) : (withElse ? ntIfUndefinedElse : ntIfUndefined),
+          name);
       token->First = SubParser(first);
       if (withElse) token->Second = SubParser(second);
       return token;

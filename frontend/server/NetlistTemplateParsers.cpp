@@ -107,9 +107,8 @@ std::string TNetlistTemplateParser_Sch::ResolveNetName(const std::string& pinId,
 
 std::unique_ptr<TAbstractNetlistTemplateParser> TNetlistTemplateParser_Sch_NoNetNames::CreateSubParser(
     const std::string& text) {
-  return std::make_unique<TNetlistTemplateParser_Sch_NoNetNames>(text, implementation_.Get(), partId_,
-                                                                 component_.Get(), silent_, callback_, callbackData_,
-                                                                 warnings_, errors_);
+  return std::make_unique<TNetlistTemplateParser_Sch_NoNetNames>(text, implementation_.Get(), partId_, component_.Get(),
+                                                                 silent_, callback_, callbackData_, warnings_, errors_);
 }
 
 std::string TNetlistTemplateParser_Sch_NoNetNames::ResolveNetName(const std::string& pinId,
@@ -132,8 +131,8 @@ TNetlistTemplateParser_Model::TNetlistTemplateParser_Model(const std::string& te
       component_(libraryComponent) {}
 
 std::unique_ptr<TAbstractNetlistTemplateParser> TNetlistTemplateParser_Model::CreateSubParser(const std::string& text) {
-  return std::make_unique<TNetlistTemplateParser_Model>(text, implementation_.Get(), partId_, component_.Get(),
-                                                        silent_, callback_, callbackData_, warnings_, errors_);
+  return std::make_unique<TNetlistTemplateParser_Model>(text, implementation_.Get(), partId_, component_.Get(), silent_,
+                                                        callback_, callbackData_, warnings_, errors_);
 }
 
 void TNetlistTemplateParser_Model::ClearNetNamesAvailable() {
@@ -147,8 +146,7 @@ std::string TNetlistTemplateParser_Model::ResolveParameter(const std::string& na
   if (!p) {
     if (SameText(name, "Designator")) {
       std::string error;
-      std::string designator =
-          SpiceDesignator(GetSchSpicePrefix(implementation_.Get()), kDesignatorPlaceholder, error);
+      std::string designator = SpiceDesignator(GetSchSpicePrefix(implementation_.Get()), kDesignatorPlaceholder, error);
       if (!error.empty()) {
         if (!silent_) AddError(error);
         return {};

@@ -9,8 +9,8 @@
 class TNetlistTemplateParser_Sch : public TAbstractNetlistTemplateParser {
 public:
   TNetlistTemplateParser_Sch(const std::string& text, ISch_Implementation* implementation, int partId,
-                             ISch_Component* component, bool silent, TNetNameMapCallback callback,
-                             int32_t callbackData, TStringList* warnings, TStringList* errors);
+                             ISch_Component* component, bool silent, TNetNameMapCallback callback, int32_t callbackData,
+                             TStringList* warnings, TStringList* errors);
   bool NetNamesAvailable() override { return netNames_; }
   void ClearNetNamesAvailable();
 
@@ -61,8 +61,8 @@ private:
 class TNetlistTemplateParser_Wksp : public TAbstractNetlistTemplateParser {
 public:
   TNetlistTemplateParser_Wksp(const std::string& text, IComponentImplementation* implementation,
-                              IInterface* secondObject, bool silent, TNetNameMapCallback callback,
-                              int32_t callbackData, TStringList* warnings, TStringList* errors);
+                              IInterface* secondObject, bool silent, TNetNameMapCallback callback, int32_t callbackData,
+                              TStringList* warnings, TStringList* errors);
   // Lists in the errors the parameters the template needs that the
   // implementation lacks; true when none (needs an errors list).
   bool CheckParameters();

@@ -7,8 +7,8 @@
 #include "HostParameters.h"
 #include "HostRunReport.h"
 #include "HostSim.h"
-#include "HostWorkspace.h"
 #include "HostTrace.h"
+#include "HostWorkspace.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
 #include "WinDialogs.h"
@@ -803,7 +803,8 @@ TIntf<IWorkspace> HostWorkspace(THalvardHost::Impl& impl) {
     if (!get && m.library && SameText(ExtractFileName(m.path), "Quaystone.so"))
       get = reinterpret_cast<TGetWorkspace>(GetProcAddress(m.library, "GetWorkspace"));
   TIntf<IWorkspace> workspace;
-  if (!get || !Succeeded(get(workspace.Put())) || !workspace) TraceFailure("no workspace manager to compile the project");
+  if (!get || !Succeeded(get(workspace.Put())) || !workspace)
+    TraceFailure("no workspace manager to compile the project");
   return workspace;
 }
 
@@ -845,8 +846,7 @@ bool THalvardHost::NetlistCheck(const std::string& project, std::vector<std::str
   auto sim = ModuleInterface<ISimModelServer>(*impl_, "SIM");
   auto workspace = HostWorkspace(*impl_);
   TIntf<IMessagesManager> messages;
-  if (!sim || !workspace || !Checked(workspace->GetMessagesManager(messages.Put()), "GetMessagesManager"))
-    return false;
+  if (!sim || !workspace || !Checked(workspace->GetMessagesManager(messages.Put()), "GetMessagesManager")) return false;
   int32_t before = 0;
   messages->GetMessageCount(before);
   bool ok = ForEachSimImplementation(*impl_, project, [&](const std::string& designator, IComponentImplementation* i) {

@@ -9,8 +9,8 @@
 namespace {
 struct TTable {
   std::map<std::string, std::string> nets{{"1", "IN"}, {"2", "OUT"}};
-  std::map<std::string, std::string> values{{"DESIGNATOR", "R1"}, {"MODEL", "RMOD"}, {"VALUE", "1k"},
-                                            {"TC1", "0.001"},      {"TC2", "0.002"}};
+  std::map<std::string, std::string> values{
+      {"DESIGNATOR", "R1"}, {"MODEL", "RMOD"}, {"VALUE", "1k"}, {"TC1", "0.001"}, {"TC2", "0.002"}};
 };
 
 class TTableParser : public TAbstractNetlistTemplateParser {

@@ -1,5 +1,6 @@
 #include "SimModelReportInfo.h"
 #include <array>
+#include "CharacteristicCircuits.h"
 #include "ClientHolder.h"
 #include "SchObjects.h"
 #include "ServerModule.h"
@@ -90,7 +91,14 @@ HRESULT TSimModelReportInfo::Reserved7(IInterface** out) { return Nil(out); }
 HRESULT TSimModelReportInfo::GetCircuitCount(int32_t& count) {
   count = 0;
   return HostCall([&] {
-    if (component_ && implementation_ && LibraryReportAllows(u"Sim")) count = int32_t(circuits_.size());
+    if (!component_ || !implementation_ || !LibraryReportAllows(u"Sim")) return;
+    if (!circuitsBuilt_) {
+      std::vector<TCharacteristicCircuit*> fitting;
+      GetCharacteristicCircuitManager().FindForComponent(component_.Get(), implementation_->Implementation(), fitting);
+      for (auto* circuit : fitting) circuits_.push_back(circuit->Title);
+      circuitsBuilt_ = true;
+    }
+    count = int32_t(circuits_.size());
   });
 }
 

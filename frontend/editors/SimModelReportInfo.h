@@ -38,8 +38,9 @@ private:
   std::string FieldValue(int32_t index) const;
   TIntf<ISch_Component> component_;
   std::unique_ptr<TImplementationData_Sch> implementation_;
-  // The characteristic circuits that fit the component; none are kept yet.
+  // The titles of the characteristic circuits that fit, found on first use.
   std::vector<std::string> circuits_;
+  bool circuitsBuilt_ = false;
 };
 
 // The model type's description from the library server; "Simulation"

@@ -1,5 +1,6 @@
 #include "SimModelServer.h"
 #include "ClientHolder.h"
+#include "ComponentNetlister.h"
 #include "ReaderKestraLib.h"
 #include "ServerModels.h"
 #include "ServerModule.h"
@@ -9,8 +10,7 @@ TReportInfoFactory& ReportInfoFactory() {
   static TReportInfoFactory f;
   return f;
 }
-// Editing, netlisting, port names and previews come with the editor dialog,
-// the template parser and the painter; until then the host hears "not
+// Editing and previews come with the editor dialog and the painter; until then the host hears "not
 // implemented" and gets no answer.
 HRESULT NotYet(bool& ok) {
   ok = false;
@@ -55,8 +55,21 @@ HRESULT TSimModelServer::GetReportInfo(int32_t library, int32_t component, int32
 HRESULT TSimModelServer::EditSchImplementation(ISch_Implementation*, ISch_Component*, int32_t, bool& ok) {
   return NotYet(ok);
 }
-HRESULT TSimModelServer::NetlistComponent(IInterface*, bool& ok) { return NotYet(ok); }
-HRESULT TSimModelServer::GetModelPortNames(IInterface*, IServerModel** out) { return NotYet(out); }
+HRESULT TSimModelServer::NetlistComponent(IInterface* implementation, bool& ok) {
+  ok = true;
+  return HostCall([&] {
+    TIntf<IInterface> object(implementation);
+    ok = ::NetlistComponent(object.As<IComponentImplementation>().Get());
+  });
+}
+HRESULT TSimModelServer::GetModelPortNames(IInterface* implementation, IServerModel** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return HostCall([&] {
+    TIntf<IInterface> object(implementation);
+    if (auto model = ::GetModelPortNames(object.As<IComponentImplementation>().Get())) *out = model.Detach();
+  });
+}
 HRESULT TSimModelServer::CreatePainterView(IInterface** out) { return NotYet(out); }
 HRESULT TSimModelServer::EditModelImplementation(IInterface*, IInterface*, IInterface*, bool& ok) { return NotYet(ok); }
 HRESULT TSimModelServer::SetPainterViewModel(IInterface*, IInterface*, bool& ok) { return NotYet(ok); }

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include "HostModule.h"
 #include "HostParameters.h"
 #include "HostRunReport.h"
 #include "HostSim.h"
 #include "HostTrace.h"
+#include "HostWorkspace.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
 #include "WinDialogs.h"
@@ -792,6 +794,109 @@ bool THalvardHost::ReportInfo(const std::string& schLib, const std::string& libR
   Trace("report-info " + Quote(libRef) + " " + Quote(model) + " " + std::to_string(count) + " fields, " +
         std::to_string(circuits) + " circuits");
   return true;
+}
+
+namespace {
+TIntf<IWorkspace> HostWorkspace(THalvardHost::Impl& impl) {
+  TGetWorkspace get = nullptr;
+  for (auto& m : impl.modules)
+    if (!get && m.library && SameText(ExtractFileName(m.path), "Quaystone.so"))
+      get = reinterpret_cast<TGetWorkspace>(GetProcAddress(m.library, "GetWorkspace"));
+  TIntf<IWorkspace> workspace;
+  if (!get || !Succeeded(get(workspace.Put())) || !workspace)
+    TraceFailure("no workspace manager to compile the project");
+  return workspace;
+}
+
+// Every SIM implementation of every component of the compiled project.
+bool ForEachSimImplementation(THalvardHost::Impl& impl, const std::string& project,
+                              const std::function<void(const std::string&, IComponentImplementation*)>& visit) {
+  auto workspace = HostWorkspace(impl);
+  TIntf<IProject> prj;
+  if (!workspace || !Checked(workspace->OpenProject(Utf8ToWide(project), prj.Put()), "OpenProject") || !prj)
+    return false;
+  int32_t documents = 0;
+  prj->GetLogicalDocumentCount(documents);
+  for (int32_t d = 0; d < documents; ++d) {
+    TIntf<IDocument> doc;
+    prj->GetLogicalDocument(d, doc.Put());
+    int32_t components = 0;
+    if (doc) doc->GetComponentCount(components);
+    for (int32_t c = 0; c < components; ++c) {
+      TIntf<IComponent> component;
+      doc->GetComponent(c, component.Put());
+      WideString designator;
+      component->GetDesignator(designator);
+      int32_t count = 0;
+      component->GetImplementationCount(count);
+      for (int32_t i = 0; i < count; ++i) {
+        TIntf<IComponentImplementation> implementation;
+        component->GetImplementation(i, implementation.Put());
+        WideString type;
+        if (implementation) implementation->GetModelType(type);
+        if (SameText(W(type), "SIM")) visit(W(designator), implementation.Get());
+      }
+    }
+  }
+  return true;
+}
+}  // namespace
+
+bool THalvardHost::NetlistCheck(const std::string& project, std::vector<std::string>& lines) {
+  auto sim = ModuleInterface<ISimModelServer>(*impl_, "SIM");
+  auto workspace = HostWorkspace(*impl_);
+  TIntf<IMessagesManager> messages;
+  if (!sim || !workspace || !Checked(workspace->GetMessagesManager(messages.Put()), "GetMessagesManager")) return false;
+  int32_t before = 0;
+  messages->GetMessageCount(before);
+  bool ok = ForEachSimImplementation(*impl_, project, [&](const std::string& designator, IComponentImplementation* i) {
+    bool fine = false;
+    if (!Checked(sim->NetlistComponent(i, fine), "NetlistComponent")) return;
+    WideString model;
+    i->GetModelName(model);
+    std::string line = designator + " " + W(model) + (fine ? " ok" : " failed");
+    int32_t links = 0;
+    i->GetDatafileLinkCount(links);
+    for (int32_t l = 0; l < links; ++l) {
+      WideString entity, kind;
+      i->GetDatafileLink(l, entity, kind);
+      line += " link " + W(kind) + " " + W(entity);
+    }
+    lines.push_back(line);
+  });
+  int32_t after = 0;
+  messages->GetMessageCount(after);
+  for (int32_t m = before; m < after; ++m) {
+    WideString text;
+    int32_t kind = 0;
+    messages->GetMessageText(m, text);
+    messages->GetMessageImageIndex(m, kind);
+    lines.push_back("message " + std::to_string(kind) + " " + W(text));
+  }
+  Trace("netlist-check " + Quote(project) + " " + std::to_string(lines.size()) + " lines");
+  return ok;
+}
+
+bool THalvardHost::PortNames(const std::string& project, const std::string& designator,
+                             std::vector<std::string>& names) {
+  auto sim = ModuleInterface<ISimModelServer>(*impl_, "SIM");
+  if (!sim) return false;
+  bool found = false;
+  bool ok = ForEachSimImplementation(*impl_, project, [&](const std::string& d, IComponentImplementation* i) {
+    if (found || !SameText(d, designator)) return;
+    found = true;
+    TIntf<IServerModel> model;
+    if (!Checked(sim->GetModelPortNames(i, model.Put()), "GetModelPortNames") || !model) return;
+    int32_t count = 0;
+    model->GetNameCount(count);
+    for (int32_t n = 0; n < count; ++n) {
+      const char* name = nullptr;
+      if (Succeeded(model->GetName(n, name)) && name) names.push_back(name);
+    }
+  });
+  if (ok && !found) TraceFailure("no component " + designator + " with a SIM model in " + project);
+  Trace("port-names " + Quote(designator) + " " + std::to_string(names.size()) + " names");
+  return ok && found;
 }
 
 std::u16string THalvardHost::StatusPane(int pane) { return impl_->statusBar->Pane(pane); }

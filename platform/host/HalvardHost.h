@@ -53,6 +53,12 @@ public:
   bool ReadModels(const std::string& file, std::vector<std::string>& names);
   bool ReportInfo(const std::string& schLib, const std::string& libRef, const std::string& model,
                   std::vector<std::string>& fields);
+  // The netlister's component check of every SIM implementation of the
+  // compiled project: one line per implementation (its links too), then the
+  // messages the check added with their kinds.
+  bool NetlistCheck(const std::string& project, std::vector<std::string>& lines);
+  // The model pins the template of the component's SIM implementation names.
+  bool PortNames(const std::string& project, const std::string& designator, std::vector<std::string>& names);
   // The report of a `run` hears of the panel, the boxes and the documents
   // opened; none while it is null.
   void SetRunReport(THostRunReport* report);

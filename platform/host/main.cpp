@@ -36,6 +36,9 @@
 //   read-models FILE           ask SIM for the model names FILE defines; one a line on stdout
 //   report-info SCHLIB LIBREF MODEL  ask SIM for the library-report fields of
 //                              the component's model; "Caption=Value" a line on stdout
+//   netlist-check PRJ          ask SIM to check every SIM implementation of the compiled
+//                              project for the netlister; a line each, then "message KIND TEXT"
+//   port-names PRJ DESIGNATOR  ask SIM for the model pins of the component's template; one a line
 //   expect-pane N TEXT         fail unless status-bar pane N shows TEXT
 //   expect-answer NAME VALUE   fail unless the last run answered NAME=VALUE
 // The exit code is 0 only when every action succeeded.
@@ -128,10 +131,14 @@ bool RunScript(const std::string& file) {
     } else if (cmd == "echo") {
       std::printf("%s\n", rest.c_str());
       Trace("echo " + rest);
-    } else if (cmd == "read-models" || cmd == "report-info") {
+    } else if (cmd == "read-models" || cmd == "report-info" || cmd == "netlist-check" || cmd == "port-names") {
       std::vector<std::string> lines;
       if (cmd == "read-models") step = Host().ReadModels(Resolve(folder, rest), lines);
-      else {
+      else if (cmd == "netlist-check") step = Host().NetlistCheck(Resolve(folder, rest), lines);
+      else if (cmd == "port-names") {
+        std::string project = Resolve(folder, Word(rest));
+        step = Host().PortNames(project, rest, lines);
+      } else {
         std::string lib = Resolve(folder, Word(rest)), ref = Word(rest);
         step = Host().ReportInfo(lib, ref, rest, lines);
       }

@@ -115,17 +115,51 @@ public:
     std::string full = file[0] == '/' ? file : folder_ + file;
     return Put(FileExists(full) ? full : std::string(), location);
   }
+  // The links start as the sheet's; the netlister's changes stay in the compiled project.
+  HRESULT GetDatafileLinkCount(int32_t& c) override {
+    c = 0;
+    while (!Link(c, "Entity").empty() || !Link(c, "Location").empty() || !Link(c, "Kind").empty()) ++c;
+    return S_OK;
+  }
+  HRESULT SetDatafileLinkCount(int32_t count) override {
+    int32_t now = 0;
+    GetDatafileLinkCount(now);
+    for (int32_t i = count; i < now; ++i)
+      for (const char* part : {"Entity", "Location", "Kind"}) data_.SetField(LinkKey(i, part), "");
+    // A new link holds a blank until it is set, so that it counts.
+    for (int32_t i = now; i < count; ++i) data_.SetField(LinkKey(i, "Kind"), " ");
+    return S_OK;
+  }
+  HRESULT GetDatafileLink(int32_t i, WideString& entity, WideString& kind) override {
+    int32_t c = 0;
+    GetDatafileLinkCount(c);
+    if (i < 0 || i >= c) return E_FAIL;
+    Put(Link(i, "Entity"), entity);
+    return Put(Trim(Link(i, "Kind")), kind);
+  }
+  HRESULT SetDatafileLink(int32_t i, const WideString& entity, const WideString& kind) override {
+    int32_t c = 0;
+    GetDatafileLinkCount(c);
+    if (i < 0 || i >= c) return E_FAIL;
+    data_.SetField(LinkKey(i, "Entity"), W(entity));
+    data_.SetField(LinkKey(i, "Kind"), W(kind));
+    return S_OK;
+  }
   std::vector<TIntf<TParameter>> Parameters;
 
 private:
+  static std::string LinkKey(int32_t i, const char* part) { return "DatafileLink" + std::to_string(i) + part; }
+  std::string Link(int32_t i, const char* part) const { return data_.Field(LinkKey(i, part)); }
   TSchObjectData data_;  // a copy of the sheet object's fields
   IComponent* owner_;    // the component holds its implementations
   std::string folder_;
 };
 
+class TDocument;
 class TComponent : public TInterfacedObject<IComponent> {
 public:
-  explicit TComponent(std::string designator) : designator_(std::move(designator)) {}
+  TComponent(std::string designator, IDocument* document) : designator_(std::move(designator)), document_(document) {}
+  HRESULT GetOwnerDocument(IDocument** out) override { return ReturnIntf(document_, out); }
   HRESULT GetDesignator(WideString& d) override { return Put(designator_, d); }
   HRESULT GetImplementationCount(int32_t& c) override {
     c = int32_t(Implementations.size());
@@ -150,6 +184,7 @@ public:
 
 private:
   std::string designator_;
+  IDocument* document_;  // the document holds its components
 };
 
 class TDocument : public TInterfacedObject<IDocument> {
@@ -247,7 +282,7 @@ TIntf<IDocument> CompileSchematicDocument(const std::string& path) {
     else if (NamedList(kind) >= 0)
       points.push_back({data->IntField("X"), data->IntField("Y"), nullptr, NamedList(kind), data->Field("Text")});
     if (kind != eSchComponent) continue;
-    TIntf<TComponent> component(new TComponent(data->Field("Designator")));
+    TIntf<TComponent> component(new TComponent(data->Field("Designator"), doc.Get()));
     for (auto& part : data->Children()) {
       int32_t k = 0;
       part->GetObjectId(k);

@@ -26,6 +26,11 @@ public:
     return S_OK;
   }
   HRESULT GetMessageText(int32_t index, WideString& text) override;
+  HRESULT GetMessageImageIndex(int32_t index, int32_t& kind) override {
+    bool inside = index >= 0 && size_t(index) < messages_.size();
+    kind = inside ? messages_[size_t(index)].ImageIndex : 0;
+    return inside ? S_OK : E_FAIL;
+  }
   const std::vector<TWorkspaceMessage>& Messages() const { return messages_; }
   void SetListener(TMessageListener listener) { listener_ = listener; }
   // The log file: messages.log in the run folder.

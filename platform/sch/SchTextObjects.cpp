@@ -87,6 +87,11 @@ public:
   HRESULT GetSourceLibraryName(WideString& v) override { return Get("SourceLibraryName", v); }
   HRESULT GetLibraryIdentifier(WideString& v) override { return Get("LibraryIdentifier", v); }
   HRESULT GetLibraryItemId(WideString& v) override { return Get("LibraryItemId", v); }
+  HRESULT SetDesignatorText(const WideString& v) override { return Put("Designator", v); }
+  HRESULT SetCurrentPartId(int32_t v) override {
+    SetField("CurrentPartId", std::to_string(v));
+    return S_OK;
+  }
 };
 
 class TSchParameter : public TSchObject<ISch_Parameter> {

@@ -6,6 +6,7 @@
 
 class INet;
 class IComponent;
+class IDocument;
 
 class IParameter : public IInterface {
 public:
@@ -53,6 +54,11 @@ public:
   // The location of the model file of a link for a model name and file kind.
   virtual HRESULT GetDatafileLocation(int32_t link, const WideString& modelName, const WideString& kind,
                                       WideString& location) = 0;
+  // The model-file links the netlister writes: entity (model name) and kind.
+  virtual HRESULT GetDatafileLinkCount(int32_t&) { return E_NOTIMPL; }
+  virtual HRESULT SetDatafileLinkCount(int32_t) { return E_NOTIMPL; }
+  virtual HRESULT GetDatafileLink(int32_t, WideString&, WideString&) { return E_NOTIMPL; }
+  virtual HRESULT SetDatafileLink(int32_t, const WideString&, const WideString&) { return E_NOTIMPL; }
 };
 
 class IComponent : public IInterface {
@@ -65,6 +71,8 @@ public:
   virtual HRESULT GetParameter(int32_t index, IParameter** out) = 0;
   virtual HRESULT GetPinCount(int32_t& count) = 0;
   virtual HRESULT GetPin(int32_t index, IPin** out) = 0;
+  // The document the component lies on.
+  virtual HRESULT GetOwnerDocument(IDocument**) { return E_NOTIMPL; }
 };
 
 class IDocument : public IInterface {

@@ -54,6 +54,8 @@ public:
   virtual HRESULT GetSourceLibraryName(WideString&) { return E_NOTIMPL; }
   virtual HRESULT GetLibraryIdentifier(WideString&) { return E_NOTIMPL; }
   virtual HRESULT GetLibraryItemId(WideString&) { return E_NOTIMPL; }
+  virtual HRESULT SetDesignatorText(const WideString&) { return E_NOTIMPL; }
+  virtual HRESULT SetCurrentPartId(int32_t) { return E_NOTIMPL; }
 };
 
 class ISch_Parameter : public ISch_GraphicalObject {

@@ -29,6 +29,8 @@ public:
   virtual HRESULT ClearMessages() = 0;
   virtual HRESULT GetMessageCount(int32_t& count) = 0;
   virtual HRESULT GetMessageText(int32_t index, WideString& text) = 0;
+  // The message's kind (its image index).
+  virtual HRESULT GetMessageImageIndex(int32_t, int32_t&) { return E_NOTIMPL; }
 };
 
 class IWorkspace : public IInterface {

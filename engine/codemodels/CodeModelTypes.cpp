@@ -4,8 +4,8 @@
 
 #include "CodeModelRows.h"
 #include "DevicePellar.h"
-#include "TextCompare.h"
 #include "SimCodeDevice.h"
+#include "TextCompare.h"
 #include "models/CodeModelFunctions.h"
 
 namespace {

@@ -130,7 +130,8 @@ void LoadTable(TCodeModelPrivate* call, TXsourceTable& table) {
     table.maxState = std::max(table.maxState, v.rvalue);
   }
   table.threshold = (table.minState + table.maxState) / 2;
-  for (TCodeModelValue& v : call->param[pStrength].element) v.rvalue = std::max(v.rvalue, call->param[pRmin].element[0].rvalue);
+  for (TCodeModelValue& v : call->param[pStrength].element)
+    v.rvalue = std::max(v.rvalue, call->param[pRmin].element[0].rvalue);
 }
 
 void OutputRow(TCodeModelPrivate* call, const TXsourceTable& table, int32_t row, double delay) {

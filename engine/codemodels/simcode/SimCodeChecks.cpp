@@ -64,7 +64,8 @@ bool TSimCodeRun::SetupCheck(int32_t op, int32_t at) {
   const int32_t message = Word(at + 1);
   const int32_t clock = InputNumber(Word(at + 2), Word(at + 3));
   const bool rising = (op & 0x40) != 0;
-  const bool edge = rising ? a_.InCur[clock] == 1 && a_.InOld[clock] == 0 : a_.InCur[clock] == 0 && a_.InOld[clock] == 1;
+  const bool edge =
+      rising ? a_.InCur[clock] == 1 && a_.InOld[clock] == 0 : a_.InCur[clock] == 0 && a_.InOld[clock] == 1;
   if (!edge || !(op & 0x7)) return false;
   bool has0 = false, has1 = false;
   const double limit0 = Slot(at + 4, has0), tsh = Slot(at + 6, has1);
@@ -126,7 +127,8 @@ bool TSimCodeRun::WidthCheck(int32_t op, int32_t at) {
     const double w = Real(13 + p_.n_in + p_.n_out + pin);
     if (!(w > 0)) continue;
     std::string detail;
-    if ((op & 1) && hasL && a_.InOld[pin] == 0 && w <= twl) detail = "TWL " + Number(w) + "s < LIMIT " + Number(twl) + "s";
+    if ((op & 1) && hasL && a_.InOld[pin] == 0 && w <= twl)
+      detail = "TWL " + Number(w) + "s < LIMIT " + Number(twl) + "s";
     else if ((op & 2) && hasH && a_.InOld[pin] == 1 && w <= twh)
       detail = "TWH " + Number(w) + "s < LIMIT " + Number(twh) + "s";
     if (detail.empty()) continue;

@@ -164,7 +164,9 @@ bool Fetch(TXSimState& s) {
 
 // Checked variable access: a program read from a library may be shorter
 // than the device's pins need.
-int16_t* ShortAt(TSimCodeProgram& p, int32_t n) { return p.shorts && n >= 0 && n < p.n_shorts ? &p.shorts[n] : nullptr; }
+int16_t* ShortAt(TSimCodeProgram& p, int32_t n) {
+  return p.shorts && n >= 0 && n < p.n_shorts ? &p.shorts[n] : nullptr;
+}
 double* RealAt(TSimCodeProgram& p, int32_t n) { return p.reals && n >= 0 && n < p.n_reals ? &p.reals[n] : nullptr; }
 void SetReal(TSimCodeProgram& p, int32_t n, double v) {
   if (double* r = RealAt(p, n)) *r = v;
@@ -249,8 +251,7 @@ void CheckSupply(TSimCodeProgram& p, double supply, double t, const TSimCodeRunA
   if (p.flags & flag) return;
   p.flags = static_cast<uint16_t>((p.flags & ~(scfSupplyLowReported | scfSupplyHighReported)) | flag);
   PrintTextLines(std::string("Power supply ") + (high ? "greater" : "less") + " than " +
-                 Number(high ? p.supply_max : p.supply_min) + "V at " + Number(t) + "s for " +
-                 SimCodeDeviceName(args));
+                 Number(high ? p.supply_max : p.supply_min) + "V at " + Number(t) + "s for " + SimCodeDeviceName(args));
 }
 
 void HoldOutputs(TCodeModelPrivate* call, int32_t nOut) {

@@ -18,11 +18,16 @@ struct TOpcodeName {
   const char* Name;
 };
 constexpr TOpcodeName kGroupNames[] = {
-    {0x14, "SET CAPACITANCE"},   {0x15, "LOAD_STATEMENT"},    {0x16, "DRIVE_STATEMENT"},  {0x17, "SET DELAY"},
-    {0x18, "CASE DELAY"},        {0x19, "NO_CHANGE"},         {0x1b, "IF THEN STATEMENT"}, {0x1c, "IF GOTO STATEMENT"},
-    {0x1d, "WHILE STATEMENT"},   {0x1e, "TABLE"},             {0x1f, "EXTENDED TABLE"},   {0x20, "GOTO STATEMENT"},
-    {0x21, "GOSUB STATEMENT"},   {0x22, "RETURN STATEMENT"},  {0x36, "SETUP/HOLD CHECK"}, {0x37, "WIDTH CHECK"},
-    {0x38, "PROMPT STATEMENT"},  {0x39, "MESSAGE_STATEMENT"}, {0x3b, "FREQUENCY CHECK"},  {0x3c, "SET EVENT"},
+    {0x14, "SET CAPACITANCE"},   {0x15, "LOAD_STATEMENT"},
+    {0x16, "DRIVE_STATEMENT"},   {0x17, "SET DELAY"},
+    {0x18, "CASE DELAY"},        {0x19, "NO_CHANGE"},
+    {0x1b, "IF THEN STATEMENT"}, {0x1c, "IF GOTO STATEMENT"},
+    {0x1d, "WHILE STATEMENT"},   {0x1e, "TABLE"},
+    {0x1f, "EXTENDED TABLE"},    {0x20, "GOTO STATEMENT"},
+    {0x21, "GOSUB STATEMENT"},   {0x22, "RETURN STATEMENT"},
+    {0x36, "SETUP/HOLD CHECK"},  {0x37, "WIDTH CHECK"},
+    {0x38, "PROMPT STATEMENT"},  {0x39, "MESSAGE_STATEMENT"},
+    {0x3b, "FREQUENCY CHECK"},   {0x3c, "SET EVENT"},
 };
 
 int32_t Group(int32_t opcode) { return (opcode >> 8) & 0xFF; }
@@ -32,13 +37,19 @@ const char* SimCodeOpcodeName(int32_t opcode) {
   const int32_t low = opcode & 0xFF;
   switch (Group(opcode)) {
     case 0x10:
-      return low == 0 ? "SET STATE EXPRESSION" : low == 1 ? "SET STATE ZERO" : low == 2 ? "SET STATE ONE" : "SET STATE UNKNOWN";
+      return low == 0   ? "SET STATE EXPRESSION"
+             : low == 1 ? "SET STATE ZERO"
+             : low == 2 ? "SET STATE ONE"
+                        : "SET STATE UNKNOWN";
     case 0x11: return "SET STATE_BIT";
     case 0x12:
-      return low == 0 ? "SET LEVEL EXPRESSION" : low == 1 ? "SET LEVEL ZERO" : low == 2 ? "SET LEVEL ONE" : "SET LEVEL UNKNOWN";
+      return low == 0   ? "SET LEVEL EXPRESSION"
+             : low == 1 ? "SET LEVEL ZERO"
+             : low == 2 ? "SET LEVEL ONE"
+                        : "SET LEVEL UNKNOWN";
     case 0x13: {
-      static const char* const kStrength[] = {"SET STRENGTH EXPRESSION", "SET STRENGTH STRONG", "SET STRENGTH RESISTIVE",
-                                              "SET STRENGTH HI_IMPEDANCE"};
+      static const char* const kStrength[] = {"SET STRENGTH EXPRESSION", "SET STRENGTH STRONG",
+                                              "SET STRENGTH RESISTIVE", "SET STRENGTH HI_IMPEDANCE"};
       const int32_t v = low & ~0x10;
       return v < 4 ? kStrength[v] : "SET STRENGTH UNDETERMINED";
     }
@@ -172,8 +183,7 @@ void TSimCodeRun::SetStrength(int32_t pin, const double* resistance, int32_t str
 
 void TSimCodeRun::SetLoad(int32_t pin, bool pair, int32_t code, int32_t block) {
   TXdValue& out = a_.Outputs[pin];
-  const double v0 = Real(block), r0 = Real(block + 1), v1 = Real(block + 2), r1 = Real(block + 3),
-               io = Real(block + 5);
+  const double v0 = Real(block), r0 = Real(block + 1), v1 = Real(block + 2), r1 = Real(block + 3), io = Real(block + 5);
   if (!pair) {
     out.voltage = v0;
     out.resistance = r0;

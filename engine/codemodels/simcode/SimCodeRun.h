@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EventNodeTypes.h"
-#include "SimCodeProgram.h"
 #include "SimCodeDevice.h"
+#include "SimCodeProgram.h"
 #include "TCodeModelData.h"
 
 struct TSimCodeRunArgs {

@@ -12,8 +12,6 @@
 #include "runtime/EngineUtils.h"
 #include "runtime/Wordlist.h"
 
-int SimCodeParamIndex(const char*, const char*) { return -1; }
-
 TMultiRunAnalyses::~TMultiRunAnalyses() {
   for (wordlist* words : {AcWords, DcWords, TranWords, NoiseWords}) FreeWordList(words);
   for (wordlist* words : TfWords) FreeWordList(words);

@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "simcode/SimCodeDevice.h"
+
 struct TCard;
 struct wordlist;
 
-// A SimCode value parameter's index (0 to 6), a plain SimCode name's (-2 to
-// -8), -1 for anything else. The code models own the names; until they
-// publish them every designation is an ordinary one.
-int SimCodeParamIndex(const char* device, const char* parameter);
 
 class TMultiRunAnalyses {
 public:

@@ -48,6 +48,8 @@
 #include "RunReports.h"
 #include "RunStatus.h"
 #include "SaveRequests.h"
+#include "SimCodeReader.h"
+#include "SimCodeServices.h"
 #include "SimInterface.h"
 #include "Simulator.h"
 #include "SimulatorOptions.h"
@@ -143,6 +145,42 @@ bool HasDevices(const TAbstractCircuit* circuit) {
   return false;
 }
 
+// What the SimCode devices read of this simulation: its options, plots and
+// compile settings.
+TSimulation* simCodeSimulation = nullptr;
+const TOptionValues* SimCodeOptions() {
+  TAbstractTask* task = simCodeSimulation ? simCodeSimulation->GetTask() : nullptr;
+  TAbstractTaskOptions* options = task ? task->GetOptions() : nullptr;
+  return options ? &options->Values() : nullptr;
+}
+void InstallSimCodeServices(TSimulation* simulation) {
+  simCodeSimulation = simulation;
+  TSimCodeServices& services = SimCodeServices();
+  services = TSimCodeServices();
+  services.MinTypMaxOverride = [](int32_t kind) {
+    const TOptionValues* o = SimCodeOptions();
+    if (!o) return 0;
+    const int32_t values[] = {o->TpMnTyMx,  o->TtMnTyMx,  o->LdMnTyMx,   o->IMnTyMx,
+                              o->DrvMnTyMx, o->VthMnTyMx, o->UserMnTyMx, o->SimWarn};
+    return kind >= 0 && kind < 8 ? values[kind] : 0;
+  };
+  services.ScaleFactorPair = [](int32_t kind, double& min, double& max) {
+    const TOptionValues* o = SimCodeOptions();
+    if (!o || kind < 0 || kind > 6) return false;
+    const double pairs[7][2] = {{o->PropMns, o->PropMxs},   {o->TranMns, o->TranMxs},       {o->LoadMns, o->LoadMxs},
+                                {o->DriveMns, o->DriveMxs}, {o->CurrentMns, o->CurrentMxs}, {o->VthMns, o->VthMxs},
+                                {o->UserMns, o->UserMxs}};
+    min = pairs[kind][0];
+    max = pairs[kind][1];
+    return true;
+  };
+  services.PlotCount = [] { return static_cast<int32_t>(Plots().PlotsAdded); };
+  if (!simulation) return;
+  services.CompilePath = simulation->Preferences().SimcodeCompilePath;
+  services.SettingsFolder = std::filesystem::path(GetKestraIniPath()).parent_path().string();
+  services.CreateCompiledOutput = simulation->Preferences().SimcodeCreateCompiledOutput;
+}
+
 }  // namespace
 
 const TEngineConstants& EngineConstants() { return coreState.Constants; }
@@ -154,6 +192,8 @@ void BeginEngineRun(TSimulation* simulation) {
   coreState = TEngineCoreState{};
   // The module resets of every unit that keeps state across runs.
   ResetEngineUtils();
+  ResetSimCodeState();
+  InstallSimCodeServices(simulation);
   ResetDeckReader();
   ResetModelCards();
   FreeInputBuffers();

@@ -70,3 +70,8 @@ void cm_aswitch(TCodeModelPrivate* call);
 void cm_zener(TCodeModelPrivate* call);
 
 void cm_d_source(TCodeModelPrivate* call);
+
+void cm_xadc_bridge(TCodeModelPrivate* call);
+void cm_xdac_bridge(TCodeModelPrivate* call);
+void cm_xdav_bridge(TCodeModelPrivate* call);
+void cm_xsource(TCodeModelPrivate* call);

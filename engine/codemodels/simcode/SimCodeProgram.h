@@ -38,6 +38,9 @@ struct TSimCodeProgram {
   double vol_delta, voh_delta, min_swing;
   int16_t stamp;
   double next_event;
+  // The variables' values after loading, which every initialisation restores.
+  int16_t* initial_shorts;
+  double* initial_reals;
 };
 
 // Allocates the four arrays for the counts of the record (io pairs only with

@@ -58,3 +58,8 @@ void cm_aswitch(TCodeModelPrivate* call);
 void cm_zener(TCodeModelPrivate* call);
 
 void cm_d_source(TCodeModelPrivate* call);
+
+void ucm_d_to_real(TCodeModelPrivate* call);
+void ucm_real_to_v(TCodeModelPrivate* call);
+void ucm_real_gain(TCodeModelPrivate* call);
+void ucm_real_delay(TCodeModelPrivate* call);

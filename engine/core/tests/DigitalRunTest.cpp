@@ -132,20 +132,29 @@ TEST_F(DigitalRun, VectorFileFaultsLeaveTheSourceSilent) {
 }
 
 // Every analysis of a run starts the file again from its first row, though
-// the source's event state is kept across the jobs.
-TEST_F(DigitalRun, EveryTransientPlaysTheVectorFileFromItsStart) {
+// the source's event state is kept across the jobs: after a transient that
+// played the whole file, a shorter one (two transient cards run the later
+// first), a transfer function (which applies no initial conditions) and a
+// transient of the control block each see the first row again.
+TEST_F(DigitalRun, EveryAnalysisPlaysTheVectorFileFromItsStart) {
   std::ofstream(Dir / "source.txt") << "0 1s\n10n 0s\n";
   const struct {
     const char* analyses;
-    double out;
-  } cases[] = {{".tran 0.1n 20n\n.tran 0.1n 5n\n", 1.0}, {".tran 0.1n 5n\n.tran 0.1n 20n\n", 0.0}};
+    std::size_t jobs;
+  } cases[] = {
+      {".tran 0.1n 5n\n.tran 0.1n 20n\n", 2},
+      {".tf v(out) v1\n.tran 0.1n 20n\n", 2},
+      {".tf v(out) v1\n", 1},
+      {".tran 0.1n 20n\n.control\nrun\ntran 0.1n 5n\n.endc\n", 3},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.analyses);
-    Run("a1 [s] src\na2 [s] [out] dac\nr1 out 0 1k\n.model src d_source\n.model dac dac_bridge\n" +
+    Run("v1 a 0 1\nr1 a 0 1k\na1 [s] src\na2 [s] [out] dac\nr2 out 0 1k\n.model src d_source\n"
+        ".model dac dac_bridge\n" +
         std::string(c.analyses));
     ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
-    EXPECT_EQ(Events().Jobs.size(), 2u);
-    EXPECT_NEAR(V("out"), c.out, 1e-9);
+    EXPECT_EQ(Events().Jobs.size(), c.jobs);
+    EXPECT_NEAR(V("out"), 1.0, 1e-9);
   }
 }
 

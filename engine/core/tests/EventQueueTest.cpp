@@ -5,9 +5,9 @@
 #include <string>
 
 #include "CMevt.h"
+#include "EVTsetup.h"
 #include "EventDeckFixture.h"
 #include "EventNodeTypes.h"
-#include "EVTsetup.h"
 #include "EventQueues.h"
 #include "RunStatus.h"
 #include "TCodeModelRunInfo.h"

@@ -67,7 +67,9 @@ void ucm_real_to_v(TCodeModelPrivate* call) {
     Port(call, out).output.rvalue = t == 0.0 ? input : reached();
     return;
   }
-  if (t <= 0.0) return;
+  // A hybrid is event-called after every analog step too; only a new input
+  // value starts a ramp.
+  if (t <= 0.0 || input == levels[1]) return;
   levels[0] = reached();
   levels[1] = input;
   times[0] = t;

@@ -81,8 +81,10 @@ void ucm_real_gain(TCodeModelPrivate* call) {
   enum { in_offset, gain, out_offset, delay, ic };
   TCodeModelPort& y = Port(call, out);
   if (call->analysisType == cmAnalysisDC) {
+    // Every operating point asks, not only the first call: the event state
+    // outlives the analysis, and the queue drops a repeat for the same time.
     SetReal(y, Real(call, ic));
-    if (call->init) cm_event_queue(Real(call, delay));
+    cm_event_queue(Real(call, delay));
     return;
   }
   SetReal(y, Real(call, gain) * (RealInput(Port(call, in)) + Real(call, in_offset)) + Real(call, out_offset));

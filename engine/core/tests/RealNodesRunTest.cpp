@@ -57,12 +57,14 @@ TEST_F(RealNodesRun, RealToVoltageRampsOverTheTransitionTime) {
 }
 
 // The operating point posts the initial condition; the call the gain asked
-// for at its delay posts the gained input one delay later.
+// for at its delay posts the gained input one delay later, in every
+// transient of the run (two transient cards run the later first).
 TEST_F(RealNodesRun, RealGainStartsFromItsInitialCondition) {
   const struct {
     const char* analysis;
     double out;
-  } cases[] = {{".op", 7.0}, {".tran 0.1n 3.9n", 7.0}, {".tran 0.1n 10n", 9.5}};
+  } cases[] = {
+      {".op", 7.0}, {".tran 0.1n 3.9n", 7.0}, {".tran 0.1n 10n", 9.5}, {".tran 0.1n 10n\n.tran 0.1n 3.9n", 9.5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.analysis);
     Run(std::string("v1 a 0 0.9\nr1 a 0 1k\na1 [a] [d] adc\na2 d NULL r dtr\na3 r g gain\na4 g out rtv\n"

@@ -978,6 +978,9 @@ int32_t TCircuit::DoJobs(bool restart, TAbstractTask* task) {
     TAbstractJob* job = jobs->Get(i);
     CurrentJob = job;
     int32_t code = job->Init(this);
+    // Every job starts the event side afresh (queues, statistics, port
+    // bindings), also one that applies no initial conditions.
+    if (code == 0 && !job->GetDoIc()) code = EVTsetup(this);
     if (code == 0 && job->GetDoIc()) {
       if (Simulation && job->GetName()) Simulation->ShowStatus(job->GetName());
       code = SetInitialConditions();

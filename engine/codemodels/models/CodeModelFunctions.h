@@ -75,3 +75,7 @@ void cm_xadc_bridge(TCodeModelPrivate* call);
 void cm_xdac_bridge(TCodeModelPrivate* call);
 void cm_xdav_bridge(TCodeModelPrivate* call);
 void cm_xsource(TCodeModelPrivate* call);
+void ucm_d_to_real(TCodeModelPrivate* call);
+void ucm_real_to_v(TCodeModelPrivate* call);
+void ucm_real_gain(TCodeModelPrivate* call);
+void ucm_real_delay(TCodeModelPrivate* call);

@@ -4,37 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <string>
 
+#include "EventDeckFixture.h"
 #include "RunStatus.h"
-#include "Simulation.h"
-#include "SimulationRunFixture.h"
-#include "TAbstractCircuit.h"
-#include "TNode.h"
 #include "codemodels/models/FileTokens.h"
 
 namespace {
-class DigitalRun : public TSimulationRun {
+enum : int32_t { kZero = 0, kOne = 1, kUnknown = 2 };
+
+class DigitalRun : public TEventDeckRun {
 protected:
-  DigitalRun() : TSimulationRun("pellar-digital") {}
-  void TearDown() override {
-    Sim.reset();
-    TSimulationRun::TearDown();
-  }
-  void Run(const std::string& cards) {
-    Sim.reset();  // one simulation at a time
-    Sim = std::make_unique<TNsxSimulation>();
-    TSimulationRun::Run(*Sim, "digital\n" + cards + ".end\n");
-  }
-  double V(const char* node) {
-    TAbstractCircuit* circuit = Sim->GetCircuit();
-    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
-      if (n->Name && std::string(n->Name) == node) return circuit->GetRhsOld()[n->Number];
-    ADD_FAILURE() << "no node " << node;
-    return 0;
-  }
-  std::unique_ptr<TNsxSimulation> Sim;
+  DigitalRun() : TEventDeckRun("pellar-digital") {}
 };
 
 // An analog source through an adc_bridge, a gate and a dac_bridge into 1k.
@@ -147,5 +128,75 @@ TEST_F(DigitalRun, VectorFileFaultsLeaveTheSourceSilent) {
     EXPECT_NEAR(V("out"), c.out, 1e-9);
     Sim.reset();  // closes the .err
     EXPECT_EQ(ErrorFile().find("source.in file was not read successfully") != std::string::npos, c.readFailure);
+  }
+}
+
+// Every analysis of a run starts the file again from its first row, though
+// the source's event state is kept across the jobs: after a transient that
+// played the whole file, a shorter one (two transient cards run the later
+// first), a transfer function (which applies no initial conditions) and a
+// transient of the control block each see the first row again.
+TEST_F(DigitalRun, EveryAnalysisPlaysTheVectorFileFromItsStart) {
+  std::ofstream(Dir / "source.txt") << "0 1s\n10n 0s\n";
+  const struct {
+    const char* analyses;
+    std::size_t jobs;
+  } cases[] = {
+      {".tran 0.1n 5n\n.tran 0.1n 20n\n", 2},
+      {".tf v(out) v1\n.tran 0.1n 20n\n", 2},
+      {".tf v(out) v1\n", 1},
+      {".tran 0.1n 20n\n.control\nrun\ntran 0.1n 5n\n.endc\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.analyses);
+    Run("v1 a 0 1\nr1 a 0 1k\na1 [s] src\na2 [s] [out] dac\nr2 out 0 1k\n.model src d_source\n"
+        ".model dac dac_bridge\n" +
+        std::string(c.analyses));
+    ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
+    EXPECT_EQ(Events().Jobs.size(), c.jobs);
+    EXPECT_NEAR(V("out"), 1.0, 1e-9);
+  }
+}
+
+// The adc_bridge's thresholds at the operating point, and the delay of an
+// unknown state by where it comes from: rise_delay after 0, fall_delay after 1.
+TEST_F(DigitalRun, AdcBridgeLevelsAndTheDelayOfUnknown) {
+  const struct {
+    const char* source;
+    const char* analysis;
+    int32_t state;
+  } cases[] = {
+      {"0.1", ".op", kZero},
+      {"0.5", ".op", kUnknown},
+      {"0.9", ".op", kOne},
+      {"pulse(0 0.5 10n 1p 1p 100n 200n)", ".tran 0.1n 14.9n", kZero},
+      {"pulse(0 0.5 10n 1p 1p 100n 200n)", ".tran 0.1n 15.1n", kUnknown},
+      {"pulse(1 0.5 10n 1p 1p 100n 200n)", ".tran 0.1n 11.9n", kOne},
+      {"pulse(1 0.5 10n 1p 1p 100n 200n)", ".tran 0.1n 12.1n", kUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " " + c.analysis);
+    Run(std::string("v1 a 0 ") + c.source +
+        "\nr1 a 0 1k\na1 [a] [d] adc\n.model adc adc_bridge rise_delay=5n fall_delay=2n\n" + c.analysis + "\n");
+    ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
+    EXPECT_EQ(State("d"), c.state);
+  }
+}
+
+// Given out_low and out_high but no out_undef, the model's unknown level is
+// their middle, for every instance of the model.
+TEST_F(DigitalRun, DacBridgeUnknownLevelFromTheGivenLevels) {
+  const struct {
+    const char* params;
+    double out;
+  } cases[] = {{" out_low=0 out_high=5", 2.5}, {" out_low=0 out_high=5 out_undef=1", 1.0}, {" out_high=5", 0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params);
+    Run(std::string("v1 a 0 0.5\nr1 a 0 1k\na1 [a] [d] adc\na2 [d] [o1] dac\na3 [d] [o2] dac\nr2 o1 0 1k\n"
+                    "r3 o2 0 1k\n.model adc adc_bridge\n.model dac dac_bridge") +
+        c.params + "\n.op\n");
+    ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
+    EXPECT_NEAR(V("o1"), c.out, 1e-9);
+    EXPECT_NEAR(V("o2"), c.out, 1e-9);
   }
 }

@@ -1,0 +1,54 @@
+#pragma once
+// Decks of code models run in-process, one simulation at a time, with the
+// analog node voltages and the event node values read back after the run.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "EventNodeTypes.h"
+#include "Simulation.h"
+#include "SimulationRunFixture.h"
+#include "TAbstractCircuit.h"
+#include "TEvtCircuitData.h"
+#include "TNode.h"
+
+class TEventDeckRun : public TSimulationRun {
+protected:
+  using TSimulationRun::TSimulationRun;
+  void TearDown() override {
+    Sim.reset();
+    TSimulationRun::TearDown();
+  }
+  void Run(const std::string& cards) {
+    Sim.reset();
+    Sim = std::make_unique<TNsxSimulation>();
+    TSimulationRun::Run(*Sim, "event deck\n" + cards + ".end\n");
+  }
+  double V(const char* node) {
+    TAbstractCircuit* circuit = Sim->GetCircuit();
+    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
+      if (n->Name && std::string(n->Name) == node) return circuit->GetRhsOld()[n->Number];
+    ADD_FAILURE() << "no node " << node;
+    return 0;
+  }
+  TEvtCircuitData& Events() { return *Sim->GetCircuit()->GetEventData(); }
+  // The present value of the named event node; none fails the test.
+  const void* EventValue(const char* node) {
+    TEvtCircuitData& events = Events();
+    for (std::size_t n = 0; n < events.Nodes.size(); ++n)
+      if (events.Nodes[n].Name == node && events.NodeData) return events.NodeData->RhsOld[n].NodeValue;
+    ADD_FAILURE() << "no event node " << node;
+    return nullptr;
+  }
+  int32_t State(const char* node) {
+    const void* value = EventValue(node);
+    return value ? static_cast<const TDigitalValue*>(value)->state : -1;
+  }
+  double RealValue(const char* node) {
+    const void* value = EventValue(node);
+    return value ? *static_cast<const double*>(value) : -1.0;
+  }
+
+  std::unique_ptr<TNsxSimulation> Sim;
+};

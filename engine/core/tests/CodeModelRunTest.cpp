@@ -294,6 +294,8 @@ TEST_F(CodeModelCardTest, SetupRefusals) {
 
 TEST_F(CodeModelCardTest, AnalogStateTagsAreUnique) {
   Read({"a1 x y g", ".model g gain"});
+  // A run earlier in the process leaves its analysis type behind.
+  ResetCodeModelRunInfo();
   TCodeModelRunInfo& context = CodeModelRunInfo();
   context.Circuit = circuit.get();
   context.Instance = FindInstance(circuit.get(), FindDeviceType("gain"), "a1");

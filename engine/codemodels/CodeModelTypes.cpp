@@ -183,7 +183,16 @@ const TCmParameterInfo kSquareParams[] = {
     Real("rise_time", "rise time", 1e-9),
     Real("fall_time", "fall time", 1e-9),
 };
-// The variant's own model parameter table over the square wave's tables.
+// The variant's slots by their pairs meaning, so a slot the card leaves out
+// holds the default of that meaning; its own model parameter table sets them.
+const TCmParameterInfo kIsSpiceSquareParams[] = {
+    Real("cntl_freq_array", "control/freq in array", 0.0).NoDefault().NotNull().Array(4),
+    Real("out_low", "output low value", -1.0),
+    Real("out_high", "output high value", 1.0),
+    Real("duty_cycle", "duty cycle", 0.5).Limits(1e-6, 0.999999),
+    Real("rise_time", "rise time", 1e-9),
+    Real("fall_time", "fall time", 1e-9),
+};
 const TParameterDescriptor kIsSpiceSquareModelParams[] = {
     {"cntl_freq_array", 0, ptAskSet | ptReal | ptVector, "control/freq in array"},
     {"out_low", 1, ptAskSet | ptReal, "output low value"},
@@ -712,10 +721,10 @@ const TCodeModelDescriptor kCodeModels[] = {
     {"lmeter", "Tcm_lmeter_info", "ATESSE 1 compatible inductance meter", kMeterConnections, kLmeterParams,
      kLmeterInstVars, nullptr},
     {"mult", "Tcm_mult_info", "multiplier block", kSummerConnections, kSummerParams, {}, cm_mult},
-    {"oneshot", "Tcm_oneshot_info", "one-shot", kOneshotConnections, kOneshotParams, {}, nullptr},
+    {"oneshot", "Tcm_oneshot_info", "one-shot", kOneshotConnections, kOneshotParams, {}, cm_oneshot},
     {"pwl", "Tcm_pwl_info", "piecwise linear controlled source", kAnalogConnections, kPwlParams, kPwlInstVars, cm_pwl},
     {"s_xfer", "Tcm_s_xfer_info", "s-domain transfer function block", kSxferConnections, kSxferParams, {}, cm_s_xfer},
-    {"sine", "Tcm_sine_info", "controlled sine wave oscillator", kOscillatorConnections, kSineParams, {}, nullptr},
+    {"sine", "Tcm_sine_info", "controlled sine wave oscillator", kOscillatorConnections, kSineParams, {}, cm_sine},
     {"slew", "Tcm_slew_info", "a simple slew rate follower block", kAnalogConnections, kSlewParams, {}, cm_slew},
     {"square",
      "Tcm_square_info",
@@ -723,7 +732,7 @@ const TCodeModelDescriptor kCodeModels[] = {
      kOscillatorConnections,
      kSquareParams,
      {},
-     nullptr},
+     cm_square},
     {"summer", "Tcm_summer_info", "summer block", kSummerConnections, kSummerParams, {}, cm_summer},
     {"triangle",
      "Tcm_triangle_info",
@@ -731,7 +740,7 @@ const TCodeModelDescriptor kCodeModels[] = {
      kOscillatorConnections,
      kTriangleParams,
      {},
-     nullptr},
+     cm_triangle},
     {"zener", "Tcm_zener_info", "zener diode", kZenerConnections, kZenerParams, kZenerInstVars, cm_zener},
     {"d_to_real",
      "Tucm_d_to_real_info",
@@ -765,9 +774,9 @@ const TCodeModelDescriptor kCodeModels[] = {
      "Tcm_square_info_IsSpice",
      "controlled square wave oscillator",
      kOscillatorConnections,
-     kSquareParams,
+     kIsSpiceSquareParams,
      {},
-     nullptr,
+     cm_square_pairs,
      kIsSpiceSquareModelParams},
 };
 }  // namespace

@@ -58,3 +58,11 @@ void cm_aswitch(TCodeModelPrivate* call);
 void cm_zener(TCodeModelPrivate* call);
 
 void cm_d_source(TCodeModelPrivate* call);
+
+// The oscillators and the one-shot; the pairs form of the square wave reads
+// its table as one array of (control, frequency) pairs.
+void cm_sine(TCodeModelPrivate* call);
+void cm_square(TCodeModelPrivate* call);
+void cm_square_pairs(TCodeModelPrivate* call);
+void cm_triangle(TCodeModelPrivate* call);
+void cm_oneshot(TCodeModelPrivate* call);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,4 +198,135 @@ TEST_F(WaveOpRun, OscillatorTablesOfDifferentSizesAreRefused) {
   EXPECT_NE(ErrorFile().find("ERROR: Size of SINE control array different than frequency array"), std::string::npos)
       << ErrorFile();
   EXPECT_EQ(Chart().At(0, "out"), 0.0);
+}
+
+namespace {
+// A winding of 10 turns on a linear core: L = N^2 mu area / length = 1 mH.
+const char* const kWinding =
+    "r1 in w 1\na1 w 0 m 0 lc\n.model lc lcouple(num_turns=10)\na2 m 0 cr\n"
+    ".model cr core(H_array=[-1e6 1e6] B_array=[-1e3 1e3] area=1e-3 length=0.1)\n";
+}  // namespace
+
+TEST_F(WaveAcRun, WindingOnItsCoreIsAnInductor) {
+  ASSERT_EQ(Run(std::string("* winding\nv1 in 0 0 ac 1\n") + kWinding + ".ac lin 1 1k 1k\n.end\n"), rsSuccess)
+      << ErrorFile();
+  const std::complex<double> v = Complex(Chart(), "w").at(0);
+  EXPECT_NEAR(v.real(), 0.97529548, 1e-7);
+  EXPECT_NEAR(v.imag(), 0.15522310, 1e-7);
+}
+
+TEST_F(WaveOpRun, WindingShortsAndCoreFollowsItsCurve) {
+  const struct {
+    const char* cards;
+    const char* column;
+    double value;
+  } cases[] = {
+      {"v1 in 0 1\n", "w", 0.0},
+      // N times the winding's 1 A on the magnetic loop.
+      {"v1 in 0 1\n", "m", 10.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    ASSERT_EQ(Run(std::string("* winding\n") + c.cards + kWinding + ".op\n.end\n"), rsSuccess) << ErrorFile();
+    EXPECT_NEAR(Chart().At(0, c.column), c.value, 1e-9);
+  }
+  // The hysteresis curve of the mmf itself, with no area or length scaling.
+  ASSERT_EQ(Run("* core\nv1 m 0 0.5\na1 m 0 cr\n.model cr core(H_array=[0 1] B_array=[0 1] area=5 length=3 "
+                "mode=2)\n.op\n.end\n"),
+            rsSuccess)
+      << ErrorFile();
+  EXPECT_NEAR(Chart().At(0, "v1#branch"), -0.4, 1e-9);
+}
+
+TEST_F(WaveTranRun, CapacitorRampsInItsInitialCondition) {
+  ASSERT_EQ(Run("* ramp\na1 n 0 c1\n.model c1 capacitor(c=1u ic=2)\nr1 n 0 1k\n.options ramptime=1m\n"
+                ".tran 10u 2m\n.end\n"),
+            rsSuccess)
+      << ErrorFile();
+  TTable chart = Chart();
+  std::vector<double> time = chart.Values("time (s)"), v = chart.Values("n");
+  for (std::size_t i = 0; i < time.size() && time[i] < 1e-3; ++i)
+    ASSERT_NEAR(v[i], 2.0 * time[i] / 1e-3, 1e-9) << "t = " << time[i];
+  EXPECT_NEAR(Crossing(chart, "n", 1.0), 0.5e-3, 1e-12);
+  // Then it discharges through 1 kohm from the voltage reached.
+  std::size_t k = 0;
+  while (time[k] < 1e-3) ++k;
+  EXPECT_NEAR(v.back(), v[k] * std::exp(-(time.back() - time[k]) / 1e-3), 1e-2);
+}
+
+TEST_F(WaveTranRun, InductorStartsFromItsCurrent) {
+  ASSERT_EQ(Run("* inductor\na1 n 0 l1\n.model l1 inductor(l=1m ic=1)\nr1 n 0 1\n.tran 10u 1m\n.end\n"), rsSuccess)
+      << ErrorFile();
+  TTable chart = Chart();
+  EXPECT_NEAR(std::fabs(chart.Values("n").back()), std::exp(-1.0), 2e-3);
+}
+
+TEST_F(WaveAcRun, StorageElementsGiveTheirReactance) {
+  const struct {
+    const char* cards;
+    double frequency;
+  } cases[] = {
+      // The capacitor's impedance on its hd port, the inductor's admittance
+      // on its gd port: -j at these frequencies.
+      {"i1 0 n 0 ac 1\na1 n 0 c1\n.model c1 capacitor(c=1u)\n", 1e6 / (2 * M_PI)},
+      {"v1 n 0 0 ac 1\na1 n 0 l1\n.model l1 inductor(l=1m)\n", 1e3 / (2 * M_PI)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    std::ostringstream ac;
+    ac << std::setprecision(17) << ".ac lin 1 " << c.frequency << " " << c.frequency << "\n";
+    ASSERT_EQ(Run(std::string("* reactance\n") + c.cards + ac.str() + ".end\n"), rsSuccess) << ErrorFile();
+    const TTable chart = Chart();
+    const std::complex<double> g = Complex(chart, chart.Header.back().substr(0, chart.Header.back().find('.'))).at(0);
+    EXPECT_NEAR(std::abs(g), 1.0, 1e-9);
+  }
+}
+
+TEST_F(WaveOpRun, MetersReadTheirNode) {
+  const struct {
+    const char* cards;
+    double out;
+  } cases[] = {
+      {"v1 n 0 1\nc1 n 0 1p\nc2 n 0 2p\na1 n out m\n.model m cmeter(gain=1e12)\n", 3.0},
+      // Behind a 0 V ammeter source as well.
+      {"v1 n 0 1\nc1 n 0 1p\nvm n x 0\nc2 x 0 2p\na1 n out m\n.model m cmeter(gain=1e12)\n", 3.0},
+      {"v1 n 0 1\nl1 n a 1u\nr1 a 0 1\nl2 n b 2u\nr2 b 0 1\na1 n out m\n.model m lmeter(gain=1e6)\n", 0.66666667},
+      {"r1 n 0 1\na1 n out m\n.model m lmeter(gain=1e-12)\n", 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    ASSERT_EQ(Run(std::string("* meter\n") + c.cards + ".op\n.end\n"), rsSuccess) << ErrorFile();
+    EXPECT_NEAR(Chart().At(0, "out"), c.out, 1e-7);
+  }
+  ASSERT_EQ(Run("* meter\nv1 n 0 1\nc1 n 0 1p\nc2 n 0 2p\na1 n out m\n.model m cmeter(gain=1e12)\n"
+                ".save all @a1[c]\n.op\n.end\n"),
+            rsSuccess)
+      << ErrorFile();
+  EXPECT_NEAR(Chart().At(0, "a1[c]"), 3e-12, 1e-20);
+}
+
+TEST_F(WaveOpRun, StorageAndCoreRefuseValuesTheyCannotUse) {
+  const char* kCore = "v1 m 0 0.5\na1 m 0 cr\n.model cr core(";
+  const struct {
+    std::string cards;
+    const char* message;
+  } cases[] = {
+      {"r1 n 0 1k\na1 n 0 c1\n.model c1 capacitor(c=0)\n", "ERROR - capacitor - c must not be 0"},
+      {"v1 n 0 1\na1 n 0 l1\n.model l1 inductor(l=0)\n", "ERROR - inductor - l must not be 0"},
+      {std::string(kCore) + "H_array=[0 1] B_array=[0 1] area=1 length=0)\n", "CORE: length must not be 0!"},
+      {std::string(kCore) + "H_array=[0 1] B_array=[0 1] area=1 length=1 mode=2 in_low=1)\n",
+       "ERROR - core - in_high must differ from in_low"},
+      {std::string(kCore) + "H_array=[0 1 2] B_array=[0 1] area=1 length=1)\n",
+       "CORE: B_array has fewer elements than H_array!"},
+      {std::string(kCore) + "H_array=[0 2 1] B_array=[0 1 2] area=1 length=1)\n",
+       "CORE: H_array is not strictly increasing!"},
+      // Unlike the pwl source the first segment is held to the 50 % rule.
+      {std::string(kCore) + "H_array=[0 0.015 1] B_array=[0 1 2] area=1 length=1 fraction=false)\n",
+       "CORE: Violation of 50% rule in breakpoints!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    ASSERT_EQ(Run("* refused\n" + c.cards + ".op\n.end\n"), rsErrors) << ErrorFile();
+    EXPECT_NE(ErrorFile().find(c.message), std::string::npos) << ErrorFile();
+  }
 }

@@ -275,8 +275,8 @@ TEST_F(CodeModelCardTest, SetupRefusals) {
     int32_t code;
     const char* message;
   } cases[] = {
-      {"a1 x y l", ".model l sine(cntl_array=[0 1] freq_array=[1 2])", rcNotSupported,
-       "Error: device type \"sine\" is not available in this build"},
+      {"a1 x y l", ".model l d_osc(cntl_array=[0 1] freq_array=[1 2])", rcNotSupported,
+       "Error: device type \"d_osc\" is not available in this build"},
       {"a1 %vnam vx y g", ".model g gain", rcBadParameter, "a1: unknown controlling source vx"},
   };
   for (const auto& c : cases) {

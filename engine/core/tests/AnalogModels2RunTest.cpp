@@ -265,20 +265,22 @@ TEST_F(WaveAcRun, StorageElementsGiveTheirReactance) {
   const struct {
     const char* cards;
     double frequency;
+    const char* column;
+    std::complex<double> value;
   } cases[] = {
       // The capacitor's impedance on its hd port, the inductor's admittance
       // on its gd port: -j at these frequencies.
-      {"i1 0 n 0 ac 1\na1 n 0 c1\n.model c1 capacitor(c=1u)\n", 1e6 / (2 * M_PI)},
-      {"v1 n 0 0 ac 1\na1 n 0 l1\n.model l1 inductor(l=1m)\n", 1e3 / (2 * M_PI)},
+      {"i1 0 n 0 ac 1\na1 n 0 c1\n.model c1 capacitor(c=1u)\n", 1e6, "n", {0.0, -1.0}},
+      {"v1 n 0 0 ac 1\na1 n 0 l1\n.model l1 inductor(l=1m)\n", 1e3, "v1#branch", {0.0, 1.0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);
     std::ostringstream ac;
-    ac << std::setprecision(17) << ".ac lin 1 " << c.frequency << " " << c.frequency << "\n";
+    ac << std::setprecision(17) << ".ac lin 1 " << c.frequency / (2 * M_PI) << " " << c.frequency / (2 * M_PI) << "\n";
     ASSERT_EQ(Run(std::string("* reactance\n") + c.cards + ac.str() + ".end\n"), rsSuccess) << ErrorFile();
-    const TTable chart = Chart();
-    const std::complex<double> g = Complex(chart, chart.Header.back().substr(0, chart.Header.back().find('.'))).at(0);
-    EXPECT_NEAR(std::abs(g), 1.0, 1e-9);
+    const std::complex<double> g = Complex(Chart(), c.column).at(0);
+    EXPECT_NEAR(g.real(), c.value.real(), 1e-9);
+    EXPECT_NEAR(g.imag(), c.value.imag(), 1e-9);
   }
 }
 

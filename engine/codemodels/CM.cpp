@@ -141,6 +141,13 @@ int32_t cm_analog_add_breakpoint(double time) {
   return 0;
 }
 
+double* CodeModelWorkTable(int32_t count) {
+  TPellarDeviceInstance* instance = Current();
+  if (!instance || count < 0) return nullptr;
+  if (instance->work.size() < static_cast<std::size_t>(count)) instance->work.resize(static_cast<std::size_t>(count));
+  return instance->work.data();
+}
+
 void cm_analog_flag_nonconvergence() {
   if (TAbstractCircuit* circuit = Context().Circuit) circuit->SetNonConvergence(circuit->GetNonConvergence() + 1);
 }

@@ -16,6 +16,13 @@ int32_t cm_analog_set_temp_bkpt(double time);
 int32_t cm_analog_add_breakpoint(double time);
 void cm_analog_flag_nonconvergence();
 void cm_report_message(const char* text);
+// The capacitance, or the inductance in parallel from 1e12 H, found on the
+// node of the current instance's first port.
+double cm_node_capacitance();
+double cm_node_inductance();
+// Doubles the current instance keeps between calls for its working tables,
+// at least count of them; none outside an instance.
+double* CodeModelWorkTable(int32_t count);
 
 void cm_corner_smoothing(double x, double xCenter, double yCenter, double domain, double lowerSlope, double upperSlope,
                          double* y, double* dydx);

@@ -105,6 +105,7 @@ public:
   std::vector<TCodeModelAnalogState> state;
   std::vector<int32_t> integral;  // byte offsets in state vector 0
   std::vector<TCodeModelConvergence> conv;
+  std::vector<double> work;  // a model's working tables, filled on its first call
   int32_t initialized = 0;
   int32_t analog = 0;
   int32_t eventDriven = 0;

@@ -50,6 +50,9 @@ struct THysteresisCurve {
   double inLow, inHigh, hyst, outLow, outHigh, domain;
 };
 bool HysteresisCurve(const THysteresisCurve& curve, double x, int32_t& rising, double* y, double* slope);
+// The curve at x on the branch kept under tag 1 (chosen on the first call),
+// the branch turned where the curve says; false without the state.
+bool HysteresisStep(TCodeModelPrivate* call, const THysteresisCurve& curve, double x, double* y, double* slope);
 
 void cm_int(TCodeModelPrivate* call);
 void cm_d_dt(TCodeModelPrivate* call);
@@ -79,3 +82,21 @@ void ucm_d_to_real(TCodeModelPrivate* call);
 void ucm_real_to_v(TCodeModelPrivate* call);
 void ucm_real_gain(TCodeModelPrivate* call);
 void ucm_real_delay(TCodeModelPrivate* call);
+// The oscillators and the one-shot; the pairs form of the square wave reads
+// its table as one array of (control, frequency) pairs.
+void cm_sine(TCodeModelPrivate* call);
+void cm_square(TCodeModelPrivate* call);
+void cm_square_pairs(TCodeModelPrivate* call);
+void cm_triangle(TCodeModelPrivate* call);
+void cm_oneshot(TCodeModelPrivate* call);
+
+void cm_core(TCodeModelPrivate* call);
+void cm_lcouple(TCodeModelPrivate* call);
+
+// The storage elements by row: capacitor, inductor; and the meters by row:
+// capacitance, inductance.
+enum : int32_t { kStorageCapacitor, kStorageInductor };
+template <int32_t Row>
+void cm_storage(TCodeModelPrivate* call);
+template <int32_t Row>
+void cm_meter(TCodeModelPrivate* call);

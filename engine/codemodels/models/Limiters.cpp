@@ -30,6 +30,22 @@ bool HysteresisCurve(const THysteresisCurve& c, double x, int32_t& rising, doubl
   return turned;
 }
 
+bool HysteresisStep(TCodeModelPrivate* call, const THysteresisCurve& c, double x, double* y, double* s) {
+  if (call->init) {
+    if (!cm_analog_alloc(1, sizeof(int32_t))) return false;
+    auto* first = static_cast<int32_t*>(cm_analog_get_ptr(1, 1));
+    if (first) *first = x < c.inHigh + c.hyst + c.domain ? 1 : 0;
+  }
+  // Fetched after the allocation: the state vectors move when they grow.
+  auto* now = static_cast<int32_t*>(cm_analog_get_ptr(1, 0));
+  auto* last = static_cast<int32_t*>(cm_analog_get_ptr(1, 1));
+  if (!now || !last) return false;
+  *now = *last;
+  int32_t branch = *last;
+  if (HysteresisCurve(c, x, branch, y, s)) *now = branch;
+  return true;
+}
+
 void cm_limit(TCodeModelPrivate* call) {
   enum { in, out };
   enum { in_offset, gain, out_lower_limit, out_upper_limit, limit_range, fraction };
@@ -165,20 +181,8 @@ void cm_hyst(TCodeModelPrivate* call) {
     return;
   }
   if (call->param[fraction].element[0].bvalue) c.domain *= c.inHigh - c.inLow;
-  const double x = In(call, in);
-  if (call->init) {
-    if (!cm_analog_alloc(1, sizeof(int32_t))) return;
-    auto* first = static_cast<int32_t*>(cm_analog_get_ptr(1, 1));
-    if (first) *first = x < c.inHigh + c.hyst + c.domain ? 1 : 0;
-  }
-  // Fetched after the allocation: the state vectors move when they grow.
-  auto* now = static_cast<int32_t*>(cm_analog_get_ptr(1, 0));
-  auto* last = static_cast<int32_t*>(cm_analog_get_ptr(1, 1));
-  if (!now || !last) return;
-  *now = *last;
-  int32_t branch = *last;
   double y = 0.0, s = 0.0;
-  if (HysteresisCurve(c, x, branch, &y, &s)) *now = branch;
+  if (!HysteresisStep(call, c, In(call, in), &y, &s)) return;
   TCodeModelPort& o = Port(call, out);
   SetOutput(call, o, y);
   SetSlope(call, o, in, s);

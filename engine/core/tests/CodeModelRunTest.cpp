@@ -177,6 +177,8 @@ TEST_F(CodeModelRun, IntegratesAndStopsAtItsBreakpoints) {
 
 namespace {
 class CodeModelCardTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {};
+// A type whose model function is not part of the build.
+const TCodeModelDescriptor kUnbuilt{"test_unbuilt", "TTestUnbuiltInfo", "", kIntegratorConnections, {}, {}, nullptr};
 }  // namespace
 
 TEST_F(CodeModelCardTest, CardParserRefusals) {
@@ -275,10 +277,12 @@ TEST_F(CodeModelCardTest, SetupRefusals) {
     int32_t code;
     const char* message;
   } cases[] = {
-      {"a1 x y l", ".model l sine(cntl_array=[0 1] freq_array=[1 2])", rcNotSupported,
-       "Error: device type \"sine\" is not available in this build"},
+      {"a1 x y l", ".model l test_unbuilt", rcNotSupported,
+       "Error: device type \"test_unbuilt\" is not available in this build"},
       {"a1 %vnam vx y g", ".model g gain", rcBadParameter, "a1: unknown controlling source vx"},
   };
+  // Each SetUp makes a circuit that knows the types added so far.
+  Simulator.GetDeviceInfoList()->Add(std::make_unique<TPellarDeviceInfo>(kUnbuilt));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.card);
     TearDown();

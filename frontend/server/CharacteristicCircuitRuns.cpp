@@ -268,6 +268,38 @@ std::string CharacteristicRunError(int32_t status) {
   }
 }
 
+bool ProjectNetlistExists(const TCharacteristicCircuit& circuit) {
+  const std::string& path = circuit.ProjectFileName;
+  if (!FileExists(path)) return false;
+  auto client = GetClient();
+  TIntf<IServerDocument> opened;
+  bool open = false;
+  if (client) CheckHost(client->IsDocumentOpen(Utf8ToWide(path), open), "IsDocumentOpen");
+  // A host that cannot show the project still lets the workspace compile it.
+  if (client && !open) client->OpenDocument(Utf8ToWide(GetDocumentKindOf(path)), Utf8ToWide(path), false, opened.Put());
+  struct TClosed {
+    IClient* client;
+    IServerDocument* document;
+    ~TClosed() {
+      if (client && document) client->CloseDocument(document);
+    }
+  } closed{client.Get(), opened.Get()};
+  TIntf<IWorkspace> workspace;
+  if (!Succeeded(GetWorkspaceInterface(workspace)) || !workspace) return false;
+  TIntf<IProject> project;
+  const WideString wide = Utf8ToWide(path);
+  if (!Succeeded(workspace->GetProjectByPath(wide, project.Put())) || !project)
+    CheckHost(workspace->OpenProject(wide, project.Put()), "OpenProject");
+  if (!project) return false;
+  int32_t documents = 0;
+  CheckHost(project->GetLogicalDocumentCount(documents), "GetLogicalDocumentCount");  // compiles it
+  bool success = false;
+  WideString files;
+  CheckHost(project->GenerateOutput(u"KestraNetlist", success, files), "GenerateOutput");
+  const std::string list = W(files);
+  return success && FileExists(list.substr(0, list.find(',')));
+}
+
 bool SimulateCharacteristicCircuit(const TCharacteristicCircuit& circuit, std::string& error) {
   error.clear();
   if (RunFlags().IsSimulationRunning) return Fail(error, "A simulation is running");

@@ -281,3 +281,28 @@ TEST_F(CircuitBuilds, LibraryReportRunsEveryFittingCircuitUntilEscape) {
   dlclose(workspace);
   (void)engine;
 }
+
+TEST_F(CircuitBuilds, ProjectNetlistComesFromTheProjectsOutput) {
+  void* workspace = LoadPeer("Quaystone.so");
+  struct Case {
+    const char *project, *netlist;
+    bool exists;
+  };
+  const Case cases[] = {{"[Document1]\nDocumentPath=diode/diode.nsx\n", "diode.nsx", true},
+                        {"[Document1]\nDocumentPath=diode/other.nsx\n", "other.nsx", false},
+                        {"[Document1]\nDocumentPath=a.SchDoc\n", "", false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.project);
+    const fs::path project = dir_ / ("p" + std::to_string(n++) + ".PrjPcb");
+    std::ofstream(project) << c.project;
+    circuit_.ProjectFileName = project.string();
+    client_.documents.clear();
+    EXPECT_EQ(ProjectNetlistExists(circuit_), c.exists);
+    ASSERT_EQ(client_.documents.size(), 2u);  // opened here, so closed again
+    EXPECT_EQ(client_.documents[1], "close " + project.string());
+  }
+  circuit_.ProjectFileName = (dir_ / "missing.PrjPcb").string();
+  EXPECT_FALSE(ProjectNetlistExists(circuit_));
+  dlclose(workspace);
+}

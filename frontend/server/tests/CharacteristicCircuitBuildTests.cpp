@@ -306,3 +306,28 @@ TEST_F(CircuitBuilds, ProjectNetlistComesFromTheProjectsOutput) {
   EXPECT_FALSE(ProjectNetlistExists(circuit_));
   dlclose(workspace);
 }
+
+TEST_F(CircuitBuilds, IntegratedLibraryLocatesAModelItsLinkMisses) {
+  void* ravelin = LoadPeer("Ravelin.so");
+  auto factory = reinterpret_cast<int32_t (*)(IClient*, IServerModule**)>(dlsym(ravelin, "ServerFactory"));
+  ASSERT_NE(factory, nullptr);
+  TIntf<IServerModule> library;
+  ASSERT_EQ(factory(&client_, library.Put()), S_OK);
+  fs::create_directories(dir_ / "lib");
+  fs::remove(dir_ / "diode.mdl");
+  std::ofstream(dir_ / "lib/D1N4148.mdl") << kDiodeModels;
+  std::ofstream(dir_ / "lib/lib.IntLib") << "Component=../diodes.SchLib|D1N4148\n";
+  TLibraryModel model = Model();
+  auto component = TCharacteristicCircuit::LoadLibraryComponent(model);
+  ASSERT_TRUE(component);
+  auto implementation = TCharacteristicCircuit::FindSimImplementation("D1N4148", component.Get());
+  ASSERT_TRUE(implementation);
+  EXPECT_EQ(circuit_.GetModelFileLocation(model, implementation.Get()), (dir_ / "diode.mdl").string());
+  model.SourceLibrary = (dir_ / "lib/lib.IntLib").string();
+  EXPECT_EQ(circuit_.GetModelFileLocation(model, implementation.Get()), (dir_ / "lib/D1N4148.mdl").string());
+  std::string error;
+  EXPECT_TRUE(BuildForLibraryPart(circuit_, model, 1, error, nullptr)) << error;
+  component.Reset();
+  library.Reset();
+  dlclose(ravelin);
+}

@@ -313,7 +313,7 @@ std::string TCharacteristicCircuit::GetComponentModelFileLocation(ISch_Component
   WideString document, library;
   std::string folder;
   if (component && Succeeded(component->GetOwnerDocumentPath(document))) folder = ExtractFilePath(W(document));
-  if (component) CheckHost(component->GetSourceLibraryName(library), "GetSourceLibraryName");
+  if (component && !Succeeded(component->GetSourceLibraryName(library))) library.clear();
   return ModelFileLocation(implementation, folder, W(library));
 }
 

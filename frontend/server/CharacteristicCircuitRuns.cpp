@@ -1,4 +1,5 @@
 #include "CharacteristicCircuitRuns.h"
+#include <functional>
 #include <vector>
 #include "ClientHolder.h"
 #include "HostSim.h"
@@ -8,6 +9,7 @@
 #include "ParameterData.h"
 #include "ParameterList.h"
 #include "PortMapping.h"
+#include "RunStatus.h"
 #include "SchObjects.h"
 #include "SimCommands.h"
 #include "SimLookups.h"
@@ -128,13 +130,16 @@ bool WriteTempNetlist(const TCharacteristicCircuit& circuit, ISch_Component* com
   return netlist.SaveAs(circuit.TempNetlistFileName());
 }
 
+// The model file is found as the caller says: the copy of a placed component
+// no longer lies on its sheet, a loaded one is the library's.
 bool BuildWith(const TCharacteristicCircuit& circuit, ISch_Component* copy, const std::string& modelName,
-               std::string& error, const TParameterDataList* parameters, int partId) {
+               std::string& error, const TParameterDataList* parameters, int partId,
+               const std::function<std::string(ISch_Implementation*)>& modelFileOf) {
   CheckHost(copy->SetCurrentPartId(partId), "SetCurrentPartId");
   auto implementation = TCharacteristicCircuit::FindSimImplementation(modelName, copy);
   if (!implementation) return Fail(error, "New model implementation not found");
   if (!CheckImplementation(implementation.Get(), copy, error, parameters)) return false;
-  std::string modelFile = circuit.GetComponentModelFileLocation(copy, implementation.Get());
+  std::string modelFile = modelFileOf(implementation.Get());
   return WriteTempNetlist(circuit, copy, implementation.Get(), error, parameters, modelName, modelFile);
 }
 
@@ -194,7 +199,9 @@ bool BuildForComponent(const TCharacteristicCircuit& circuit, ISch_Component* co
   }
   WideString name;
   CheckHost(implementation->GetModelName(name), "GetModelName");
-  return BuildWith(circuit, copy.component.Get(), W(name), error, parameters, partId);
+  return BuildWith(circuit, copy.component.Get(), W(name), error, parameters, partId, [&](ISch_Implementation*) {
+    return circuit.GetComponentModelFileLocation(component, implementation);
+  });
 }
 
 bool BuildForLibraryPart(const TCharacteristicCircuit& circuit, const TLibraryModel& model, int partId,
@@ -202,7 +209,8 @@ bool BuildForLibraryPart(const TCharacteristicCircuit& circuit, const TLibraryMo
   if (!FileExists(circuit.NetlistFileName)) return Fail(error, "Netlist missing");
   TReleased loaded{TCharacteristicCircuit::LoadLibraryComponent(model)};
   if (!loaded.component) return Fail(error, "New symbol not found");
-  return BuildWith(circuit, loaded.component.Get(), model.ModelName, error, parameters, partId);
+  return BuildWith(circuit, loaded.component.Get(), model.ModelName, error, parameters, partId,
+                   [&](ISch_Implementation* i) { return circuit.GetModelFileLocation(model, i); });
 }
 
 bool BuildForModelFile(const TCharacteristicCircuit& circuit, const std::string& modelName,
@@ -245,19 +253,51 @@ bool BuildForModelFile(const TCharacteristicCircuit& circuit, const std::string&
 
 std::string CharacteristicRunError(int32_t status) {
   switch (status) {
-    case 1: return "Pellar could not locate Kestra.dll";
-    case 5: return "Pellar could not allocate required memory";
-    case 8: return "Pellar could not locate the netlist file";
-    case 9: return "Pellar could not open the netlist file";
-    case 10: return "Pellar could not open the sim output file";
-    case 11: return "Pellar could not open the error output file";
-    case 13:
-    case 14:
-    case 15: return {};
-    case 16: return "Pellar could not locate Plotwell server";
+    case rsExportsMissing: return "Pellar could not locate Kestra.dll";
+    case rsNoEngineHeap: return "Pellar could not allocate required memory";
+    case rsNoNetlist: return "Pellar could not locate the netlist file";
+    case rsNetlistNotOpened: return "Pellar could not open the netlist file";
+    case rsListingNotOpened: return "Pellar could not open the sim output file";
+    case rsErrorFileNotOpened: return "Pellar could not open the error output file";
+    case rsInterrupted:
+    case rsSuccess:
+    case rsWarnings: return {};
+    case rsNoViewer: return "Pellar could not locate Plotwell server";
     case kStatusNotBound: return "Pellar could not be loaded: " + EngineLoadPath() + " (" + EngineLoadFailure() + ")";
     default: return "Pellar simulation errors occurred";
   }
+}
+
+bool ProjectNetlistExists(const TCharacteristicCircuit& circuit) {
+  const std::string& path = circuit.ProjectFileName;
+  if (!FileExists(path)) return false;
+  auto client = GetClient();
+  TIntf<IServerDocument> opened;
+  bool open = false;
+  if (client) CheckHost(client->IsDocumentOpen(Utf8ToWide(path), open), "IsDocumentOpen");
+  // A host that cannot show the project still lets the workspace compile it.
+  if (client && !open) client->OpenDocument(Utf8ToWide(GetDocumentKindOf(path)), Utf8ToWide(path), false, opened.Put());
+  struct TClosed {
+    IClient* client;
+    IServerDocument* document;
+    ~TClosed() {
+      if (client && document) client->CloseDocument(document);
+    }
+  } closed{client.Get(), opened.Get()};
+  TIntf<IWorkspace> workspace;
+  if (!Succeeded(GetWorkspaceInterface(workspace)) || !workspace) return false;
+  TIntf<IProject> project;
+  const WideString wide = Utf8ToWide(path);
+  if (!Succeeded(workspace->GetProjectByPath(wide, project.Put())) || !project)
+    CheckHost(workspace->OpenProject(wide, project.Put()), "OpenProject");
+  if (!project) return false;
+  int32_t documents = 0;
+  CheckHost(project->GetLogicalDocumentCount(documents), "GetLogicalDocumentCount");  // compiles it
+  bool success = false;
+  WideString files;
+  CheckHost(project->GenerateOutput(u"KestraNetlist", success, files), "GenerateOutput");
+  const std::string list = W(files);
+  return success && FileExists(list.substr(0, list.find(',')));
 }
 
 bool SimulateCharacteristicCircuit(const TCharacteristicCircuit& circuit, std::string& error) {

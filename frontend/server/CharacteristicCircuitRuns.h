@@ -14,6 +14,8 @@ bool BuildForLibraryPart(const TCharacteristicCircuit& circuit, const TLibraryMo
                          std::string& error, const TParameterDataList* parameters);
 bool BuildForModelFile(const TCharacteristicCircuit& circuit, const std::string& modelName,
                        const std::string& modelFile, std::string& error);
+// Has the circuit's project generate its netlist; true when the netlist file is there.
+bool ProjectNetlistExists(const TCharacteristicCircuit& circuit);
 bool SimulateCharacteristicCircuit(const TCharacteristicCircuit& circuit, std::string& error);
 bool ExtractModelNameFromInstanceLine(const std::string& line, std::string& modelName);
 // The error text of an engine status; empty for the statuses of a run that counts.

@@ -4,6 +4,7 @@
 #include <set>
 #include "ClientApi.h"
 #include "ClientHolder.h"
+#include "HostSim.h"
 #include "IniFiles.h"
 #include "SchObjects.h"
 #include "SettingsPaths.h"
@@ -276,8 +277,8 @@ TIntf<ISch_Component> TCharacteristicCircuit::LoadLibraryComponent(const TLibrar
   return component;
 }
 
-std::string TCharacteristicCircuit::GetComponentModelFileLocation(ISch_Component* component,
-                                                                  ISch_Implementation* implementation) const {
+std::string TCharacteristicCircuit::ModelFileLocation(ISch_Implementation* implementation, const std::string& folder,
+                                                      const std::string& sourceLibrary) const {
   int32_t links = 0;
   CheckHost(implementation->GetDatafileLinkCount(links), "GetDatafileLinkCount");
   std::string location;
@@ -287,26 +288,43 @@ std::string TCharacteristicCircuit::GetComponentModelFileLocation(ISch_Component
     location = W(file);
   }
   // A relative link lies beside the sheet or library of the component.
-  WideString document;
+  if (!location.empty() && location[0] != '/' && !folder.empty()) location = FullPath(folder, location);
+  if (!location.empty() && FileExists(location)) return location;
+  WideString name;
+  CheckHost(implementation->GetModelName(name), "GetModelName");
+  const std::string model = W(name);
+  const std::string ext = StartsText("SIMetrix_", model) || StartsText("SIMPLIS_", model) ? "lb"
+                          : SameText(ModelType, "Subckt")                                 ? "ckt"
+                                                                                          : "mdl";
+  // An integrated library knows where its models are.
+  if (IsIntLibraryFile(sourceLibrary))
+    if (auto manager = GetLibraryManager().As<ILibraryManager>()) {
+      WideString found;
+      CheckHost(manager->LocateModelFile(Utf8ToWide(sourceLibrary), name, Utf8ToWide(UpperCase(ext)), found),
+                "LocateModelFile");
+      if (!found.empty()) return W(found);
+    }
+  const std::string beside = folder + model + "." + ext;
+  return !folder.empty() && FileExists(beside) ? beside : location;
+}
+
+std::string TCharacteristicCircuit::GetComponentModelFileLocation(ISch_Component* component,
+                                                                  ISch_Implementation* implementation) const {
+  WideString document, library;
   std::string folder;
   if (component && Succeeded(component->GetOwnerDocumentPath(document))) folder = ExtractFilePath(W(document));
-  if (!location.empty() && location[0] != '/' && !folder.empty()) location = FullPath(folder, location);
-  if (location.empty() || !FileExists(location)) {
-    WideString name;
-    CheckHost(implementation->GetModelName(name), "GetModelName");
-    std::string model = W(name);
-    std::string ext = StartsText("SIMetrix_", model) || StartsText("SIMPLIS_", model) ? "lb"
-                      : SameText(ModelType, "Subckt")                                 ? "ckt"
-                                                                                      : "mdl";
-    std::string beside = folder + model + "." + ext;
-    if (!folder.empty() && FileExists(beside)) location = beside;
-  }
-  return location;
+  if (component && !Succeeded(component->GetSourceLibraryName(library))) library.clear();
+  return ModelFileLocation(implementation, folder, W(library));
+}
+
+std::string TCharacteristicCircuit::GetModelFileLocation(const TLibraryModel& model,
+                                                         ISch_Implementation* implementation) const {
+  return ModelFileLocation(implementation, ExtractFilePath(model.SchLibrary), model.SourceLibrary);
 }
 
 void TCharacteristicCircuit::GetComponentModelInfo(ISch_Component* component, ISch_Implementation* implementation,
-                                                   std::string& modelType, std::string& deviceFunction,
-                                                   bool& usesModel) const {
+                                                   std::string& modelType, std::string& deviceFunction, bool& usesModel,
+                                                   const TLibraryModel* model) const {
   modelType = "Unknown";
   deviceFunction = GetSchDeviceFunction(implementation);
   usesModel = UsesModel(GetComponentNetlistTemplate(implementation));
@@ -314,15 +332,23 @@ void TCharacteristicCircuit::GetComponentModelInfo(ISch_Component* component, IS
   WideString name;
   CheckHost(implementation->GetModelName(name), "GetModelName");
   modelType.clear();
-  GetModelTypeFromFile(W(name), GetComponentModelFileLocation(component, implementation), modelType);
+  GetModelTypeFromFile(
+      W(name),
+      model ? GetModelFileLocation(*model, implementation) : GetComponentModelFileLocation(component, implementation),
+      modelType);
 }
 
 bool TCharacteristicCircuit::MatchesComponent(ISch_Component* component, ISch_Implementation* implementation) const {
+  return Matches(component, implementation, nullptr);
+}
+
+bool TCharacteristicCircuit::Matches(ISch_Component* component, ISch_Implementation* implementation,
+                                     const TLibraryModel* model) const {
   const std::string key = Key();
   if (key.empty() || !component || !implementation) return false;
   std::string modelType, deviceFunction;
   bool usesModel = false;
-  GetComponentModelInfo(component, implementation, modelType, deviceFunction, usesModel);
+  GetComponentModelInfo(component, implementation, modelType, deviceFunction, usesModel, model);
   const bool byFunction = !deviceFunction.empty();
   if (byFunction) {
     if (!SameText(key, deviceFunction)) return false;
@@ -342,7 +368,7 @@ bool TCharacteristicCircuit::MatchesComponent(ISch_Component* component, ISch_Im
 bool TCharacteristicCircuit::MatchesModel(const TLibraryModel& model) const {
   auto component = LoadLibraryComponent(model);
   auto implementation = component ? FindSimImplementation(model.ModelName, component.Get()) : nullptr;
-  bool fits = implementation && MatchesComponent(component.Get(), implementation.Get());
+  bool fits = implementation && Matches(component.Get(), implementation.Get(), &model);
   if (component)
     if (auto server = GetSchServer()) server->DestroySchObject(component.Get());
   return fits;

@@ -66,9 +66,11 @@ public:
   bool MatchesModel(const TLibraryModel& model) const;
   bool MatchesComponent(ISch_Component* component, ISch_Implementation* implementation) const;
   bool MatchesModelFile(const std::string& modelName, const std::string& modelFile) const;
+  // With a library model, its model file is looked up as the library's (GetModelFileLocation).
   void GetComponentModelInfo(ISch_Component* component, ISch_Implementation* implementation, std::string& modelType,
-                             std::string& deviceFunction, bool& usesModel) const;
+                             std::string& deviceFunction, bool& usesModel, const TLibraryModel* model = nullptr) const;
   std::string GetComponentModelFileLocation(ISch_Component* component, ISch_Implementation* implementation) const;
+  std::string GetModelFileLocation(const TLibraryModel& model, ISch_Implementation* implementation) const;
   static TIntf<ISch_Implementation> FindSimImplementation(const std::string& modelName, ISch_Component* component);
   static TIntf<ISch_Component> LoadLibraryComponent(const TLibraryModel& model);
   std::string TempNetlistFileName() const;
@@ -77,6 +79,13 @@ public:
       NetlistTemplate, ReplaceComponent;
   TNetlistPinMapInfo NetlistPinMap;
   std::string BaseFolder;
+
+private:
+  bool Matches(ISch_Component* component, ISch_Implementation* implementation, const TLibraryModel* model) const;
+  // The first link, relative to the folder; else the integrated library's
+  // answer; else a file named after the model in the folder.
+  std::string ModelFileLocation(ISch_Implementation* implementation, const std::string& folder,
+                                const std::string& sourceLibrary) const;
 };
 
 class TCharacteristicCircuitManager {

@@ -788,9 +788,16 @@ bool THalvardHost::ReportInfo(const std::string& schLib, const std::string& libR
     info->GetFieldValue(i, value);
     fields.push_back(W(caption) + "=" + W(value));
   }
-  // The circuits go to the trace; the fields are what the command prints.
+  // The fitting circuits follow the fields, one "Circuit=<name>" each.
   int32_t circuits = 0;
-  if (auto list = info.As<ILibraryReportCircuits>()) Checked(list->GetCircuitCount(circuits), "GetCircuitCount");
+  if (auto list = info.As<ILibraryReportCircuits>()) {
+    Checked(list->GetCircuitCount(circuits), "GetCircuitCount");
+    for (int32_t i = 0; i < circuits; ++i) {
+      WideString name;
+      list->GetCircuitName(i, name);
+      fields.push_back("Circuit=" + W(name));
+    }
+  }
   Trace("report-info " + Quote(libRef) + " " + Quote(model) + " " + std::to_string(count) + " fields, " +
         std::to_string(circuits) + " circuits");
   return true;

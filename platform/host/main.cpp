@@ -35,7 +35,8 @@
 //   echo TEXT                  write TEXT to stdout and the trace
 //   read-models FILE           ask SIM for the model names FILE defines; one a line on stdout
 //   report-info SCHLIB LIBREF MODEL  ask SIM for the library-report fields of
-//                              the component's model; "Caption=Value" a line on stdout
+//                              the component's model; "Caption=Value" a line on stdout,
+//                              then "Circuit=NAME" for each fitting characteristic circuit
 //   netlist-check PRJ          ask SIM to check every SIM implementation of the compiled
 //                              project for the netlister; a line each, then "message KIND TEXT"
 //   port-names PRJ DESIGNATOR  ask SIM for the model pins of the component's template; one a line

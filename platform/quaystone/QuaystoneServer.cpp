@@ -29,6 +29,15 @@ std::string ProjectNetlist(const TProject& project) {
   return {};
 }
 
+HRESULT TProject::GenerateOutput(const WideString& kind, bool& success, WideString& files) {
+  files.clear();
+  success = false;
+  if (!SameText(WideToUtf8(kind), "KestraNetlist")) return E_FAIL;
+  files = Utf8ToWide(ProjectNetlist(*this));
+  success = !files.empty();
+  return S_OK;
+}
+
 void GenerateReport(IServerView* view, const char* parameters, IClient* client) {
   THostParameters list(parameters ? parameters : "");
   std::string kind;

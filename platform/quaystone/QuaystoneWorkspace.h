@@ -66,6 +66,8 @@ public:
     if (out) *out = nullptr;
     return E_FAIL;
   }
+  // The netlist output answers the project's .nsx document.
+  HRESULT GenerateOutput(const WideString& kind, bool& success, WideString& files) override;
   const std::string& Path() const { return path_; }
   const std::vector<std::string>& Documents() const { return documents_; }
   bool Save() const;

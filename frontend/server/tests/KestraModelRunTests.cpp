@@ -92,3 +92,32 @@ TEST_F(KestraModels, ReportInfoGivesTheModelFieldsOfALibraryComponent) {
   EXPECT_EQ(r.out, fields);
   EXPECT_EQ(r.trace.find("peer load \"Ravelin.so\""), std::string::npos);
 }
+
+// The store beside the program lists the circuits; the diode fits the first
+// (its key, two pins and the pin names of its map), not the transistor's.
+TEST_F(KestraModels, ReportInfoListsTheFittingCircuitsOfTheStore) {
+  fs::path bin = dir_ / "bin", store = bin / "Library/Sim/Oculon";
+  fs::create_directories(store / "diode");
+  for (const auto& e : fs::directory_iterator(KESTRA_ENGINE_DIR)) fs::copy(e.path(), bin / e.path().filename());
+  std::ofstream(store / "Oculon.ini") << "[CharacteristicCircuit0]\nTitle=Diode IV\nModelType=D\nSpicePrefix=D\n"
+                                         "NetlistFileName=diode\\diode.nsx\nNetlistTemplate=@DESIGNATOR %1 %2 @MODEL\n"
+                                         "NetlistPinMap=1:A:2|2:K:0\nReplaceComponent=D1\n"
+                                         "[CharacteristicCircuit1]\nTitle=BJT gain\nModelType=NPN\n"
+                                         "NetlistTemplate=@DESIGNATOR %1 %2 %3 @MODEL\n"
+                                         "[CharacteristicCircuit2]\nTitle=Diode by pins\nModelType=D\n"
+                                         "NetlistTemplate=@DESIGNATOR %1 %2 @MODEL\nNetlistPinMap=1:ANODE:2\n"
+                                         "[CharacteristicCircuit3]\nTitle=Diode reverse\nModelType=D\n"
+                                         "NetlistTemplate=@DESIGNATOR %2 %1 @MODEL\nNetlistPinMap=2:K:1|1::0\n";
+  std::ofstream(dir_ / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n)\n";
+  std::ofstream(dir_ / "diodes.SchLib") << "Component\nLibReference=D1N4148\nDesignator=D?\n"
+                                           "Pin\nDesignator=1\nName=A\nPin\nDesignator=2\nName=K\n"
+                                           "Implementation\nModelName=D1N4148\nModelType=SIM\nIsCurrent=True\n"
+                                           "PortMap=(1:1),(2:2)\nDatafileLink0Location=diode.mdl\n"
+                                           "Parameter\nName=Netlist\nText=@DESIGNATOR %1 %2 @MODEL\n"
+                                           "Parameter\nName=Spice Prefix\nText=D\n";
+  RunResult r = RunScript("report-info diodes.SchLib D1N4148 D1N4148\n", bin);
+  EXPECT_EQ(r.code, 0) << r.trace;
+  EXPECT_NE(r.out.find("Spice Prefix=D\nCircuit=Diode IV\nCircuit=Diode reverse\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Circuit=BJT"), std::string::npos);
+  EXPECT_NE(r.trace.find("7 fields, 2 circuits"), std::string::npos) << r.trace;
+}

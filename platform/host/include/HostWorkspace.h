@@ -17,6 +17,13 @@ public:
   virtual HRESULT GetLogicalDocument(int32_t index, IDocument** out) = 0;
   virtual HRESULT GetPhysicalDocumentCount(int32_t& count) = 0;
   virtual HRESULT GetPhysicalDocument(int32_t index, IDocument** out) = 0;
+  // Generates the project's output of a kind ("KestraNetlist"): whether it
+  // succeeded and the files it wrote, comma-separated.
+  virtual HRESULT GenerateOutput(const WideString&, bool& success, WideString& files) {
+    success = false;
+    files.clear();
+    return E_NOTIMPL;
+  }
 };
 
 class IMessagesManager : public IInterface {

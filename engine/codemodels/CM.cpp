@@ -144,8 +144,14 @@ int32_t cm_analog_add_breakpoint(double time) {
 double* CodeModelWorkTable(int32_t count) {
   TPellarDeviceInstance* instance = Current();
   if (!instance || count < 0) return nullptr;
-  if (instance->work.size() < static_cast<std::size_t>(count)) instance->work.resize(static_cast<std::size_t>(count));
-  return instance->work.data();
+  auto* table = dynamic_cast<TCodeModelWorkTable*>(instance->workData.get());
+  if (!table) {
+    auto fresh = std::make_unique<TCodeModelWorkTable>();
+    table = fresh.get();
+    instance->workData = std::move(fresh);
+  }
+  if (table->Values.size() < static_cast<std::size_t>(count)) table->Values.resize(static_cast<std::size_t>(count));
+  return table->Values.data();
 }
 
 void cm_analog_flag_nonconvergence() {

@@ -31,6 +31,11 @@ class TCodeModelWorkData {
 public:
   virtual ~TCodeModelWorkData() = default;
 };
+// Working doubles a model asks for by count.
+class TCodeModelWorkTable : public TCodeModelWorkData {
+public:
+  std::vector<double> Values;
+};
 
 class TPellarDeviceInfo : public TDeviceInfo {
 public:
@@ -105,7 +110,6 @@ public:
   std::vector<TCodeModelAnalogState> state;
   std::vector<int32_t> integral;  // byte offsets in state vector 0
   std::vector<TCodeModelConvergence> conv;
-  std::vector<double> work;  // a model's working tables, filled on its first call
   int32_t initialized = 0;
   int32_t analog = 0;
   int32_t eventDriven = 0;

@@ -101,17 +101,13 @@ def read_our_steps(folder, name):
     return (int(acc.group(1)), int(rej.group(1))) if acc and rej else None
 
 
-def at(times, values, corners, t):
-    """Our waveform at time t: the polynomial through the (up to) four nearest
-    of our points between the stimulus corners that bracket t, since the
-    waveform's slope jumps at a corner."""
+def at(times, values, t):
+    """Our waveform at time t: the cubic through the four nearest of our
+    points (the source is smooth, so nothing bends between them)."""
     i = bisect.bisect_left(times, t)
     if i < len(times) and times[i] == t: return values[i]
-    c = bisect.bisect_right(corners, t)
-    first = bisect.bisect_left(times, corners[c - 1]) if c > 0 else 0
-    last = bisect.bisect_right(times, corners[c]) if c < len(corners) else len(times)
-    lo, hi = max(first, i - 2), min(last, i + 2)
-    xs, ys = times[lo:hi], values[lo:hi]
+    lo = max(0, min(i - 2, len(times) - 4))
+    xs, ys = times[lo:lo + 4], values[lo:lo + 4]
     total = 0.0
     for k in range(len(xs)):
         term = ys[k]
@@ -145,7 +141,7 @@ def check(deck, ours_times, our_column, their_times, their_columns):
         ours, theirs = our_column(node), their_columns.get(node.lower())
         if ours is None or theirs is None: return False, f"{node} missing"
         for t, v in zip(their_times, theirs):
-            d = abs(at(ours_times, ours, deck["corners"], t) - v)
+            d = abs(at(ours_times, ours, t) - v)
             if d > worst: worst, where = d, f"{node} at {t:.4g} s"
     return worst <= VOLTAGE_TOLERANCE, f"max |dv| {worst:.2e} V ({where})" if where else "max |dv| 0"
 

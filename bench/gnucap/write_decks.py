@@ -16,6 +16,12 @@ FAMILIES = {"ladder": (250, 1000, 4000), "mesh": (25, 50, 100), "ring": (11, 51,
 # of the ring is about 0.62 ns per stage.
 RING_PERIOD_PER_STAGE = 0.62e-9
 RING_PERIODS = 20
+# The print step bounds both sides' steps. The other side steps onto every
+# printed point and its period follows that step: of ring101 it reads 63.2 ns
+# at 100 points a period, 61.5 ns at 400, where both sides read 61.2 ns at
+# reltol 1e-6 and 4,000 points; ours, bound by its truncation error, reads
+# 62.0 ns at 100 or 400.
+RING_STEPS_PER_PERIOD = 400
 
 MOS_MODELS = (
     ".model nch nmos level=1 vto=0.8 kp=5e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10 cj=2e-4 pb=0.8",
@@ -23,19 +29,22 @@ MOS_MODELS = (
 )
 
 
-# The ladder's and the mesh's source, and the times where its slope jumps (a
-# waveform is compared between them only).
-PULSE = (0.0, 1.0, 0.0, 10e-9, 10e-9, 50e-6, 100e-6)
-PULSE_CARD = "pulse(0 1 0 10n 10n 50u 100u)"
+# The ladder's and the mesh's source: three sines in series whose first four
+# derivatives vanish at t=0, so the start from the operating point has no
+# corner, and none follows (a pulse's 10 ns edges leave both sides'
+# truncation errors near 1e-3 V at default tolerances). Both sides step at
+# their 1 us print step here; the trapezoidal error grows with the square of
+# the frequency, so the fundamental is slow enough that each side lands within
+# about 1e-5 V of a 1e-8 s step run: a period over the ladder's run, half a
+# period over the mesh's. Peak 0.99 V.
+SOURCE_TERMS = ((0.6, 1), (-0.48, 2), (0.12, 3))  # amplitude, harmonic
+SOURCE_HZ = {"ladder": 1e3, "mesh": 2.5e3}
 
 
-def pulse_corners(stop):
-    _, _, delay, rise, fall, width, period = PULSE
-    corners, start = [], delay
-    while start <= stop:
-        corners += [start, start + rise, start + rise + width, start + rise + width + fall]
-        start += period
-    return [c for c in corners if c <= stop]
+def source(family, node):
+    nodes = [node] + [f"src{k}" for k in range(1, len(SOURCE_TERMS))] + ["0"]
+    return [f"v{k + 1} {nodes[k]} {nodes[k + 1]} sin(0 {amp:g} {harmonic * SOURCE_HZ[family]:g})"
+            for k, (amp, harmonic) in enumerate(SOURCE_TERMS)]
 
 
 # The other side's print line holds about 620 columns; it prints every node
@@ -54,8 +63,8 @@ def sample(nodes, probe):
 
 
 def ladder(sections):
-    """RC ladder, 1k and 1n per section, driven by a pulse; node n<i> after section i."""
-    cards = [f"v1 n0 0 {PULSE_CARD}"]
+    """RC ladder, 1k and 1n per section, driven at n0; node n<i> after section i."""
+    cards = source("ladder", "n0")
     for i in range(1, sections + 1):
         cards += [f"r{i} n{i - 1} n{i} 1k", f"c{i} n{i} 0 1n"]
     nodes = [f"n{i}" for i in range(sections + 1)]
@@ -66,7 +75,7 @@ def mesh(side):
     """side x side RC mesh, 1k between neighbours and 1n to ground at every
     node, driven at one corner through 1k."""
     name = lambda r, c: f"m{r}_{c}"
-    cards = [f"v1 in 0 {PULSE_CARD}", f"rin in {name(0, 0)} 1k"]
+    cards = source("mesh", "in") + [f"rin in {name(0, 0)} 1k"]
     for r in range(side):
         for c in range(side):
             if c + 1 < side: cards.append(f"rh{r}_{c} {name(r, c)} {name(r, c + 1)} 1k")
@@ -91,7 +100,7 @@ def ring(stages):
     cards += list(MOS_MODELS)
     period = RING_PERIOD_PER_STAGE * stages
     nodes = ["vdd"] + [f"n{i}" for i in range(1, stages + 1)]
-    return f"ring of {stages} cmos inverters", cards, nodes, (period / 100, period * RING_PERIODS), "n1"
+    return f"ring of {stages} cmos inverters", cards, nodes, (period / RING_STEPS_PER_PERIOD, period * RING_PERIODS), "n1"
 
 
 BUILDERS = {"ladder": ladder, "mesh": mesh, "ring": ring}
@@ -132,8 +141,7 @@ def write_pair(outdir, family, size):
         with open(paths[key], "w") as f:
             f.write("\n".join(lines) + "\n")
     return {"name": name, "family": family, "size": size, "folder": folder, "ours": paths["ours"],
-            "theirs": paths["theirs"], "all": paths["all"], "printed": printed, "probe": probe,
-            "corners": pulse_corners(stop) if family != "ring" else []}
+            "theirs": paths["theirs"], "all": paths["all"], "printed": printed, "probe": probe}
 
 
 def all_decks():

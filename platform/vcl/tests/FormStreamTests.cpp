@@ -4,9 +4,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "ExtCtrls.h"
 #include "FormStreams.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "WinClock.h"
+#include "WinInject.h"
 
 namespace {
 // Writes a root form definition whose body is given, signature first.
@@ -45,6 +48,41 @@ void SettingsForm(TWriter& w) {
   w.WritePropName("ModalResult"), w.WriteIdent("mrOk");
   w.WriteListEnd(), w.WriteListEnd();
   w.WriteListEnd();
+}
+
+// A form class publishing its handlers, as a module's form registers them;
+// the derived class adds its own and keeps the base's.
+class TEventsForm : public TForm {
+public:
+  using TForm::TForm;
+  std::vector<std::string> calls;
+  void OkClick(TObject* sender) { calls.push_back("OkClick " + dynamic_cast<TComponent*>(sender)->Name()); }
+  void ValueChange(TObject*) { calls.push_back("ValueChange"); }
+  void ValueKeyDown(TObject*, WORD& key, TShiftState) { calls.push_back("ValueKeyDown " + std::to_string(key)); }
+  void FormCloseQuery(TObject*, bool& canClose) { canClose = false; }
+  void Tick(TObject*) { calls.push_back("Tick"); }
+};
+class TDerivedEventsForm : public TEventsForm {
+public:
+  using TEventsForm::TEventsForm;
+  void CancelClick(TObject*) { calls.push_back("CancelClick"); }
+};
+const bool kMethodsRegistered = [] {
+  RegisterMethodTable(
+      {IsInstanceOf<TEventsForm>,
+       {PublishedMethod("OkClick", &TEventsForm::OkClick), PublishedMethod("ValueChange", &TEventsForm::ValueChange),
+        PublishedMethod("ValueKeyDown", &TEventsForm::ValueKeyDown),
+        PublishedMethod("FormCloseQuery", &TEventsForm::FormCloseQuery), PublishedMethod("Tick", &TEventsForm::Tick)}});
+  RegisterMethodTable(
+      {IsInstanceOf<TDerivedEventsForm>, {PublishedMethod("CancelClick", &TDerivedEventsForm::CancelClick)}});
+  return true;
+}();
+
+// Writes one child of the root: class, name and its properties.
+void Child(TWriter& w, const char* className, const char* name, const std::function<void(TWriter&)>& properties) {
+  w.BeginComponent(className, name);
+  properties(w);
+  w.WriteListEnd(), w.WriteListEnd();
 }
 
 struct TReadStrings {
@@ -143,6 +181,8 @@ TEST(FormStreamTest, FaultyStreamsRaiseReadErrors) {
        "Error reading Settings.Left: Invalid property value"},
       {"unknown identifier", [](TWriter& w) { w.WritePropName("BorderStyle"), w.WriteIdent("bsRound"); },
        "Error reading Settings.BorderStyle: Invalid property value"},
+      {"method of a class publishing none", [](TWriter& w) { w.WritePropName("OnClick"), w.WriteIdent("FormClick"); },
+       "Error reading Settings.OnClick: Invalid property value"},
       {"unknown class",
        [](TWriter& w) {
          w.WriteListEnd();
@@ -162,4 +202,70 @@ TEST(FormStreamTest, FaultyStreamsRaiseReadErrors) {
   TMemoryStream empty;
   std::unique_ptr<TForm> form(new TForm(nullptr));
   EXPECT_THROW(ReadComponentFromStream(empty, form.get()), EReadError);
+}
+
+TEST(FormStreamTest, EventPropertiesBindTheRootsPublishedMethodsByName) {
+  ASSERT_TRUE(kMethodsRegistered);
+  struct TVirtualTime {
+    TVirtualTime() { UseVirtualClock(true, 1000); }
+    ~TVirtualTime() { UseVirtualClock(false); }
+  } time;  // the timer fires when the script says
+  std::unique_ptr<TDerivedEventsForm> form(new TDerivedEventsForm(nullptr));
+  ReadComponentFromStream(*FormStream([](TWriter& w) {
+    w.WritePropName("OnCloseQuery"), w.WriteIdent("FormCloseQuery");
+    w.WriteListEnd();
+    Child(w, "TEdit", "ValueEdit", [](TWriter& w) {
+      w.WritePropName("OnChange"), w.WriteIdent("ValueChange");
+      w.WritePropName("OnKeyDown"), w.WriteIdent("valuekeydown");  // names ignore case
+    });
+    Child(w, "TButton", "OkButton", [](TWriter& w) { w.WritePropName("OnClick"), w.WriteIdent("OkClick"); });
+    Child(w, "TButton", "CancelButton", [](TWriter& w) { w.WritePropName("OnClick"), w.WriteIdent("CancelClick"); });
+    Child(w, "TButton", "NoneButton", [](TWriter& w) { w.WritePropName("OnClick"), w.WriteIdent("nil"); });
+    Child(w, "TTimer", "Ticker", [](TWriter& w) {
+      w.WritePropName("Interval"), w.WriteInteger(250);
+      w.WritePropName("OnTimer"), w.WriteIdent("Tick");
+    });
+    w.WriteListEnd();
+  }),
+                          form.get());
+
+  auto* edit = dynamic_cast<TEdit*>(form->FindComponent("ValueEdit"));
+  auto* ok = dynamic_cast<TButton*>(form->FindComponent("OkButton"));
+  auto* cancel = dynamic_cast<TButton*>(form->FindComponent("CancelButton"));
+  auto* none = dynamic_cast<TButton*>(form->FindComponent("NoneButton"));
+  ASSERT_TRUE(edit && ok && cancel && none);
+  EXPECT_FALSE(none->OnClick);
+  edit->SetText("12.5");
+  WORD key = 13;
+  edit->OnKeyDown(edit, key, 0);
+  ok->Click();
+  cancel->Click();
+  InjectAdvanceClock(300);
+  Application().ProcessMessages();
+  std::vector<std::string> calls = {"ValueChange", "ValueKeyDown 13", "OkClick OkButton", "CancelClick", "Tick"};
+  EXPECT_EQ(form->calls, calls);
+  EXPECT_EQ(dynamic_cast<TTimer*>(form->FindComponent("Ticker"))->Interval(), 250u);
+  EXPECT_FALSE(form->CloseQuery());
+
+  // A name the root does not publish, or one of another signature, is refused.
+  struct {
+    const char* name;
+    std::function<void(TWriter&)> value;
+  } faults[] = {{"missing", [](TWriter& w) { w.WriteIdent("HelpClick"); }},
+                {"other signature", [](TWriter& w) { w.WriteIdent("ValueKeyDown"); }},
+                {"a string", [](TWriter& w) { w.WriteString("OkClick"); }}};
+  for (const auto& f : faults) {
+    std::unique_ptr<TEventsForm> base(new TEventsForm(nullptr));
+    try {
+      ReadComponentFromStream(*FormStream([&](TWriter& w) {
+        w.WriteListEnd();
+        Child(w, "TButton", "OkButton", [&](TWriter& w) { w.WritePropName("OnClick"), f.value(w); });
+        w.WriteListEnd();
+      }),
+                              base.get());
+      ADD_FAILURE() << f.name;
+    } catch (const EReadError& e) {
+      EXPECT_STREQ(e.what(), "Error reading OkButton.OnClick: Invalid property value") << f.name;
+    }
+  }
 }

@@ -7,11 +7,18 @@
 #include "ExtCtrls.h"
 #include "FormStreams.h"
 #include "Forms.h"
+#include "ResourceStreams.h"
 #include "StdCtrls.h"
 #include "WinClock.h"
 #include "WinInject.h"
 
 namespace {
+// Time moves only as the script says: timers fire and clicks land when it does.
+struct TVirtualTime {
+  TVirtualTime() { UseVirtualClock(true, 1000); }
+  ~TVirtualTime() { UseVirtualClock(false); }
+};
+
 // Writes a root form definition whose body is given, signature first.
 std::unique_ptr<TMemoryStream> FormStream(const std::function<void(TWriter&)>& body) {
   auto stream = std::make_unique<TMemoryStream>();
@@ -84,6 +91,27 @@ void Child(TWriter& w, const char* className, const char* name, const std::funct
   properties(w);
   w.WriteListEnd(), w.WriteListEnd();
 }
+
+// A form designed as a definition the module embeds (res/probe_dialog.form,
+// the RCDATA resource TPROBEDIALOG):
+//   ProbeDialog: TProbeDialog  'Probe', bsDialog, client 240 x 100, OnCreate = FormCreate
+//     ValueLabel: TLabel   at 8, 12: '&Value:'
+//     ValueEdit: TEdit     at 64, 8, 120 x 21: '12.5', TabOrder 0
+//     OkButton: TButton    at 80, 64, 75 x 25: 'OK', Default, mrOk, TabOrder 1, OnClick = OkButtonClick
+class TProbeDialog : public TForm {
+public:
+  explicit TProbeDialog(TComponent* owner) : TForm(owner) { read = InitInheritedComponent(this, HInstance()); }
+  bool read = false;
+  int created = 0, clicks = 0;
+  void FormCreate(TObject*) { ++created; }
+  void OkButtonClick(TObject*) { ++clicks; }
+};
+const bool kProbeDialogRegistered = [] {
+  RegisterMethodTable({IsInstanceOf<TProbeDialog>,
+                       {PublishedMethod("FormCreate", &TProbeDialog::FormCreate),
+                        PublishedMethod("OkButtonClick", &TProbeDialog::OkButtonClick)}});
+  return true;
+}();
 
 struct TReadStrings {
   std::vector<std::pair<std::string, std::string>> seen;  // property, text
@@ -206,10 +234,7 @@ TEST(FormStreamTest, FaultyStreamsRaiseReadErrors) {
 
 TEST(FormStreamTest, EventPropertiesBindTheRootsPublishedMethodsByName) {
   ASSERT_TRUE(kMethodsRegistered);
-  struct TVirtualTime {
-    TVirtualTime() { UseVirtualClock(true, 1000); }
-    ~TVirtualTime() { UseVirtualClock(false); }
-  } time;  // the timer fires when the script says
+  TVirtualTime time;
   std::unique_ptr<TDerivedEventsForm> form(new TDerivedEventsForm(nullptr));
   ReadComponentFromStream(*FormStream([](TWriter& w) {
     w.WritePropName("OnCloseQuery"), w.WriteIdent("FormCloseQuery");
@@ -268,4 +293,42 @@ TEST(FormStreamTest, EventPropertiesBindTheRootsPublishedMethodsByName) {
       EXPECT_STREQ(e.what(), "Error reading OkButton.OnClick: Invalid property value") << f.name;
     }
   }
+}
+
+TEST(FormStreamTest, FormReadsItsDefinitionFromTheModulesResource) {
+  ASSERT_TRUE(kProbeDialogRegistered);
+  TVirtualTime time;
+  std::unique_ptr<TProbeDialog> form(new TProbeDialog(nullptr));
+  ASSERT_TRUE(form->read);
+  EXPECT_EQ(form->created, 1);  // OnCreate runs once the definition is read
+  EXPECT_EQ(form->Name(), "ProbeDialog");
+  EXPECT_EQ(form->Caption(), "Probe");
+  EXPECT_EQ(form->BorderStyle(), bsDialog);
+  EXPECT_EQ(form->ClientWidth(), 240);
+  auto* label = dynamic_cast<TLabel*>(form->FindComponent("ValueLabel"));
+  auto* edit = dynamic_cast<TEdit*>(form->FindComponent("ValueEdit"));
+  auto* ok = dynamic_cast<TButton*>(form->FindComponent("OkButton"));
+  ASSERT_TRUE(label && edit && ok);
+  struct {
+    TControl* control;
+    int left, top;
+  } places[] = {{label, 8, 12}, {edit, 64, 8}, {ok, 80, 64}};
+  for (const auto& p : places) {
+    EXPECT_EQ(p.control->Parent(), form.get()) << p.control->Name();
+    EXPECT_EQ(p.control->Left(), p.left) << p.control->Name();
+    EXPECT_EQ(p.control->Top(), p.top) << p.control->Name();
+  }
+  EXPECT_EQ(label->Caption(), "&Value:");
+  EXPECT_EQ(edit->Text(), "12.5");
+  EXPECT_TRUE(ok->Default());
+
+  // A click on OK runs the streamed handler, and its streamed result ends the modal loop.
+  InjectClick(ok->Handle(), 10, 10);
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(form->clicks, 1);
+  ClearInjected();
+
+  // A class the module holds no definition for reads nothing.
+  std::unique_ptr<TForm> plain(new TForm(nullptr));
+  EXPECT_FALSE(InitInheritedComponent(plain.get(), HInstance()));
 }

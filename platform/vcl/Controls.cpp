@@ -456,6 +456,11 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p) {
 }
 void TWinControl::CreateHandle() {
   if (handle_) return;
+  // A child's window needs its parent's, and making that one makes the children's.
+  if (Parent() && !Parent()->handle_) {
+    Parent()->CreateHandle();
+    if (handle_) return;
+  }
   ControlState |= csCreating;
   CreateWnd();
   ControlState &= ~csCreating;

@@ -16,6 +16,21 @@ T* As(TPersistent* p) {
   return static_cast<T*>(dynamic_cast<T*>(p));
 }
 
+// An event property: the reader binds the named method of the root to the member.
+template <class M>
+struct TMemberOf;
+template <class C, class T>
+struct TMemberOf<T C::*> {
+  using Class = C;
+  using Type = T;
+};
+template <auto Member>
+TPublishedProperty Event(const char* name) {
+  using M = TMemberOf<decltype(Member)>;
+  return {name,
+          [](TPersistent* p, TReader& r) { As<typename M::Class>(p)->*Member = r.ReadMethod<typename M::Type>(); }};
+}
+
 struct TIdent {
   const char* name;
   int value;
@@ -110,10 +125,24 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"ParentColor", [](P p, R r) { As<TControl>(p)->SetParentColor(r.ReadBoolean()); }},
         {"ParentFont", [](P p, R r) { As<TControl>(p)->SetParentFont(r.ReadBoolean()); }},
         {"Font", nullptr, [](P p) -> P { return As<TControl>(p)->Font(); }},
-        {"Tag", [](P p, R r) { As<TControl>(p)->Tag = r.ReadInteger(); }}}},
+        {"Tag", [](P p, R r) { As<TControl>(p)->Tag = r.ReadInteger(); }},
+        Event<&TControl::OnClick>("OnClick"),
+        Event<&TControl::OnDblClick>("OnDblClick"),
+        Event<&TControl::OnResize>("OnResize"),
+        Event<&TControl::OnMouseEnter>("OnMouseEnter"),
+        Event<&TControl::OnMouseLeave>("OnMouseLeave"),
+        Event<&TControl::OnMouseDown>("OnMouseDown"),
+        Event<&TControl::OnMouseUp>("OnMouseUp"),
+        Event<&TControl::OnMouseMove>("OnMouseMove"),
+        Event<&TControl::OnContextPopup>("OnContextPopup")}},
       {Is<TWinControl>,
        {{"TabOrder", [](P p, R r) { As<TWinControl>(p)->SetTabOrder(r.ReadInteger()); }},
-        {"TabStop", [](P p, R r) { As<TWinControl>(p)->SetTabStop(r.ReadBoolean()); }}}},
+        {"TabStop", [](P p, R r) { As<TWinControl>(p)->SetTabStop(r.ReadBoolean()); }},
+        Event<&TWinControl::OnEnter>("OnEnter"),
+        Event<&TWinControl::OnExit>("OnExit"),
+        Event<&TWinControl::OnKeyDown>("OnKeyDown"),
+        Event<&TWinControl::OnKeyUp>("OnKeyUp"),
+        Event<&TWinControl::OnKeyPress>("OnKeyPress")}},
       {Is<TCustomLabel>,
        {{"AutoSize", [](P p, R r) { As<TCustomLabel>(p)->SetAutoSize(r.ReadBoolean()); }},
         {"Alignment", [](P p, R r) { As<TCustomLabel>(p)->SetAlignment(TAlignment(IdentValue(r, kAlignments))); }},
@@ -123,10 +152,18 @@ std::vector<TPropertyTable> StandardPropertyTables() {
       {Is<TCustomEdit>,
        {{"MaxLength", [](P p, R r) { As<TCustomEdit>(p)->MaxLength = r.ReadInteger(); }},
         {"ReadOnly", [](P p, R r) { As<TCustomEdit>(p)->ReadOnly = r.ReadBoolean(); }},
-        {"AutoSelect", [](P p, R r) { As<TCustomEdit>(p)->AutoSelect = r.ReadBoolean(); }}}},
+        {"AutoSelect", [](P p, R r) { As<TCustomEdit>(p)->AutoSelect = r.ReadBoolean(); }},
+        Event<&TCustomEdit::OnChange>("OnChange")}},
       {Is<TMemo>, {{"Lines", nullptr, [](P p) -> P { return As<TMemo>(p)->Lines(); }}}},
-      {Is<TCustomListBox>, {{"Items", nullptr, [](P p) -> P { return As<TCustomListBox>(p)->Items(); }}}},
-      {Is<TCustomComboBox>, {{"Items", nullptr, [](P p) -> P { return As<TCustomComboBox>(p)->Items(); }}}},
+      {Is<TCustomListBox>,
+       {{"Items", nullptr, [](P p) -> P { return As<TCustomListBox>(p)->Items(); }},
+        Event<&TCustomListBox::OnDrawItem>("OnDrawItem")}},
+      {Is<TCustomComboBox>,
+       {{"Items", nullptr, [](P p) -> P { return As<TCustomComboBox>(p)->Items(); }},
+        Event<&TCustomComboBox::OnSelect>("OnSelect"),
+        Event<&TCustomComboBox::OnDropDown>("OnDropDown"),
+        Event<&TCustomComboBox::OnCloseUp>("OnCloseUp"),
+        Event<&TCustomComboBox::OnDrawItem>("OnDrawItem")}},
       {Is<TButton>,
        {{"Default", [](P p, R r) { As<TButton>(p)->SetDefault(r.ReadBoolean()); }},
         {"Cancel", [](P p, R r) { As<TButton>(p)->Cancel = r.ReadBoolean(); }},
@@ -147,7 +184,20 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"Position", [](P p, R r) { As<TCustomForm>(p)->Position = TPosition(IdentValue(r, kPositions)); }},
         {"KeyPreview", [](P p, R r) { As<TCustomForm>(p)->KeyPreview = r.ReadBoolean(); }},
         {"PixelsPerInch", [](P, R r) { r.ReadInteger(); }},  // forms are read at the screen's 96
-        {"TextHeight", [](P, R r) { r.ReadInteger(); }}}},
+        {"TextHeight", [](P, R r) { r.ReadInteger(); }},
+        Event<&TCustomForm::OnCreate>("OnCreate"),
+        Event<&TCustomForm::OnDestroy>("OnDestroy"),
+        Event<&TCustomForm::OnShow>("OnShow"),
+        Event<&TCustomForm::OnHide>("OnHide"),
+        Event<&TCustomForm::OnActivate>("OnActivate"),
+        Event<&TCustomForm::OnDeactivate>("OnDeactivate"),
+        Event<&TCustomForm::OnPaint>("OnPaint"),
+        Event<&TCustomForm::OnClose>("OnClose"),
+        Event<&TCustomForm::OnCloseQuery>("OnCloseQuery")}},
+      {Is<TTimer>,
+       {{"Enabled", [](P p, R r) { As<TTimer>(p)->SetEnabled(r.ReadBoolean()); }},
+        {"Interval", [](P p, R r) { As<TTimer>(p)->SetInterval(unsigned(r.ReadInteger())); }},
+        {"OnTimer", [](P p, R r) { As<TTimer>(p)->SetOnTimer(r.ReadMethod<TNotifyEvent>()); }}}},
   };
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include "Forms.h"
 #include "ResourceStreams.h"
 
 namespace {
@@ -11,6 +12,10 @@ std::string Upper(std::string s) {
 }
 std::vector<TPropertyTable>& Tables() {
   static std::vector<TPropertyTable> tables = StandardPropertyTables();
+  return tables;
+}
+std::vector<TMethodTable>& MethodTables() {
+  static std::vector<TMethodTable> tables;
   return tables;
 }
 std::map<std::string, TComponentFactory>& Factories() {
@@ -63,6 +68,18 @@ const TPublishedProperty* FindPublishedProperty(TPersistent* instance, const std
       if (SameText(p.name, name)) return &p;
   }
   return nullptr;
+}
+
+void RegisterMethodTable(TMethodTable table) { MethodTables().push_back(std::move(table)); }
+
+std::any FindMethod(TComponent* root, const std::string& name) {
+  if (!root) return {};
+  for (const TMethodTable& table : MethodTables()) {
+    if (!table.is(root)) continue;
+    for (const TPublishedMethod& m : table.methods)
+      if (SameText(m.name, name)) return m.bind(root);
+  }
+  return {};
 }
 
 void RegisterComponentClass(const std::string& className, TComponentFactory factory) {
@@ -440,5 +457,6 @@ bool InitInheritedComponent(TComponent* instance, HMODULE module) {
   if (!FindResourceA(module, name.c_str(), RT_RCDATA)) return false;
   TResourceStream stream(module, name, RT_RCDATA);
   ReadComponentFromStream(stream, instance);
+  if (auto* form = dynamic_cast<TCustomForm*>(instance); form && form->OnCreate) form->OnCreate(form);
   return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Streamed component definitions: the binary form format, its reader and a
 // small writer, and the published properties they set by name.
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Classes.h"
 #include "WinTypes.h"
@@ -57,6 +59,36 @@ struct TPropertyTable {
 void RegisterPropertyTable(TPropertyTable table);
 const TPublishedProperty* FindPublishedProperty(TPersistent* instance, const std::string& name);
 
+// The published methods of a form class, which the event properties of its
+// definition name: each binds to the root being read. A lookup searches every
+// table whose class the root is, ignoring case as method names do.
+struct TPublishedMethod {
+  const char* name;
+  std::function<std::any(TComponent* root)> bind;  // the event bound to root, as its std::function
+};
+struct TMethodTable {
+  bool (*is)(TPersistent* instance);
+  std::vector<TPublishedMethod> methods;
+};
+void RegisterMethodTable(TMethodTable table);
+// The named method bound to root, empty when root's classes publish none.
+std::any FindMethod(TComponent* root, const std::string& name);
+
+template <class T>
+bool IsInstanceOf(TPersistent* instance) {
+  return dynamic_cast<T*>(instance) != nullptr;
+}
+// A table entry for a member function of Form; it binds to events of its own
+// signature (a TNotifyEvent handler takes TObject* sender, and so on).
+template <class Form, class... Args>
+TPublishedMethod PublishedMethod(const char* name, void (Form::*method)(Args...)) {
+  return {name, [method](TComponent* root) -> std::any {
+            Form* self = dynamic_cast<Form*>(root);
+            return std::function<void(Args...)>(
+                [self, method](Args... args) { (self->*method)(std::forward<Args>(args)...); });
+          }};
+}
+
 // Classes a form stream may name, created with the owner being read.
 using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
 void RegisterComponentClass(const std::string& className, TComponentFactory factory);
@@ -94,6 +126,19 @@ public:
   std::vector<std::string> ReadSet();
   std::vector<uint8_t> ReadBinary();
   void SkipValue();
+  // An event property's value: nil, or the name of a published method of the
+  // root, which must take the event's arguments (EReadError "Invalid
+  // property value" for a name without such a method).
+  template <class Event>
+  Event ReadMethod() {
+    if (NextValue() == vaNil) {
+      ReadValue();
+      return nullptr;
+    }
+    std::any bound = FindMethod(root_, ReadIdent());
+    if (const Event* event = std::any_cast<Event>(&bound)) return *event;
+    throw EReadError("Invalid property value");
+  }
 
   // Reads the root's definition into root (which must match the stream's
   // class), its children owned by root; Loaded runs on each at the end.
@@ -149,7 +194,8 @@ private:
 };
 
 // Reads a module's form resource named after instance's class (upper case,
-// RCDATA) into it; false when the module has none.
+// RCDATA) into it, then runs a form's OnCreate (its construction ends with
+// its definition); false when the module has none.
 bool InitInheritedComponent(TComponent* instance, HMODULE module);
 // Reads a whole definition (signature first) from a stream into root.
 void ReadComponentFromStream(TStream& stream, TComponent* root);

@@ -4,11 +4,21 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "ExtCtrls.h"
 #include "FormStreams.h"
 #include "Forms.h"
+#include "ResourceStreams.h"
 #include "StdCtrls.h"
+#include "WinClock.h"
+#include "WinInject.h"
 
 namespace {
+// Time moves only as the script says: timers fire and clicks land when it does.
+struct TVirtualTime {
+  TVirtualTime() { UseVirtualClock(true, 1000); }
+  ~TVirtualTime() { UseVirtualClock(false); }
+};
+
 // Writes a root form definition whose body is given, signature first.
 std::unique_ptr<TMemoryStream> FormStream(const std::function<void(TWriter&)>& body) {
   auto stream = std::make_unique<TMemoryStream>();
@@ -46,6 +56,62 @@ void SettingsForm(TWriter& w) {
   w.WriteListEnd(), w.WriteListEnd();
   w.WriteListEnd();
 }
+
+// A form class publishing its handlers, as a module's form registers them;
+// the derived class adds its own and keeps the base's.
+class TEventsForm : public TForm {
+public:
+  using TForm::TForm;
+  std::vector<std::string> calls;
+  void OkClick(TObject* sender) { calls.push_back("OkClick " + dynamic_cast<TComponent*>(sender)->Name()); }
+  void ValueChange(TObject*) { calls.push_back("ValueChange"); }
+  void ValueKeyDown(TObject*, WORD& key, TShiftState) { calls.push_back("ValueKeyDown " + std::to_string(key)); }
+  void FormCloseQuery(TObject*, bool& canClose) { canClose = false; }
+  void Tick(TObject*) { calls.push_back("Tick"); }
+};
+class TDerivedEventsForm : public TEventsForm {
+public:
+  using TEventsForm::TEventsForm;
+  void CancelClick(TObject*) { calls.push_back("CancelClick"); }
+};
+const bool kMethodsRegistered = [] {
+  RegisterMethodTable(
+      {IsInstanceOf<TEventsForm>,
+       {PublishedMethod("OkClick", &TEventsForm::OkClick), PublishedMethod("ValueChange", &TEventsForm::ValueChange),
+        PublishedMethod("ValueKeyDown", &TEventsForm::ValueKeyDown),
+        PublishedMethod("FormCloseQuery", &TEventsForm::FormCloseQuery), PublishedMethod("Tick", &TEventsForm::Tick)}});
+  RegisterMethodTable(
+      {IsInstanceOf<TDerivedEventsForm>, {PublishedMethod("CancelClick", &TDerivedEventsForm::CancelClick)}});
+  return true;
+}();
+
+// Writes one child of the root: class, name and its properties.
+void Child(TWriter& w, const char* className, const char* name, const std::function<void(TWriter&)>& properties) {
+  w.BeginComponent(className, name);
+  properties(w);
+  w.WriteListEnd(), w.WriteListEnd();
+}
+
+// A form designed as a definition the module embeds (res/probe_dialog.form,
+// the RCDATA resource TPROBEDIALOG):
+//   ProbeDialog: TProbeDialog  'Probe', bsDialog, client 240 x 100, OnCreate = FormCreate
+//     ValueLabel: TLabel   at 8, 12: '&Value:'
+//     ValueEdit: TEdit     at 64, 8, 120 x 21: '12.5', TabOrder 0
+//     OkButton: TButton    at 80, 64, 75 x 25: 'OK', Default, mrOk, TabOrder 1, OnClick = OkButtonClick
+class TProbeDialog : public TForm {
+public:
+  explicit TProbeDialog(TComponent* owner) : TForm(owner) { read = InitInheritedComponent(this, HInstance()); }
+  bool read = false;
+  int created = 0, clicks = 0;
+  void FormCreate(TObject*) { ++created; }
+  void OkButtonClick(TObject*) { ++clicks; }
+};
+const bool kProbeDialogRegistered = [] {
+  RegisterMethodTable({IsInstanceOf<TProbeDialog>,
+                       {PublishedMethod("FormCreate", &TProbeDialog::FormCreate),
+                        PublishedMethod("OkButtonClick", &TProbeDialog::OkButtonClick)}});
+  return true;
+}();
 
 struct TReadStrings {
   std::vector<std::pair<std::string, std::string>> seen;  // property, text
@@ -143,6 +209,8 @@ TEST(FormStreamTest, FaultyStreamsRaiseReadErrors) {
        "Error reading Settings.Left: Invalid property value"},
       {"unknown identifier", [](TWriter& w) { w.WritePropName("BorderStyle"), w.WriteIdent("bsRound"); },
        "Error reading Settings.BorderStyle: Invalid property value"},
+      {"method of a class publishing none", [](TWriter& w) { w.WritePropName("OnClick"), w.WriteIdent("FormClick"); },
+       "Error reading Settings.OnClick: Invalid property value"},
       {"unknown class",
        [](TWriter& w) {
          w.WriteListEnd();
@@ -162,4 +230,105 @@ TEST(FormStreamTest, FaultyStreamsRaiseReadErrors) {
   TMemoryStream empty;
   std::unique_ptr<TForm> form(new TForm(nullptr));
   EXPECT_THROW(ReadComponentFromStream(empty, form.get()), EReadError);
+}
+
+TEST(FormStreamTest, EventPropertiesBindTheRootsPublishedMethodsByName) {
+  ASSERT_TRUE(kMethodsRegistered);
+  TVirtualTime time;
+  std::unique_ptr<TDerivedEventsForm> form(new TDerivedEventsForm(nullptr));
+  ReadComponentFromStream(*FormStream([](TWriter& w) {
+    w.WritePropName("OnCloseQuery"), w.WriteIdent("FormCloseQuery");
+    w.WriteListEnd();
+    Child(w, "TEdit", "ValueEdit", [](TWriter& w) {
+      w.WritePropName("OnChange"), w.WriteIdent("ValueChange");
+      w.WritePropName("OnKeyDown"), w.WriteIdent("valuekeydown");  // names ignore case
+    });
+    Child(w, "TButton", "OkButton", [](TWriter& w) { w.WritePropName("OnClick"), w.WriteIdent("OkClick"); });
+    Child(w, "TButton", "CancelButton", [](TWriter& w) { w.WritePropName("OnClick"), w.WriteIdent("CancelClick"); });
+    Child(w, "TButton", "NoneButton", [](TWriter& w) { w.WritePropName("OnClick"), w.WriteIdent("nil"); });
+    Child(w, "TTimer", "Ticker", [](TWriter& w) {
+      w.WritePropName("Interval"), w.WriteInteger(250);
+      w.WritePropName("OnTimer"), w.WriteIdent("Tick");
+    });
+    w.WriteListEnd();
+  }),
+                          form.get());
+
+  auto* edit = dynamic_cast<TEdit*>(form->FindComponent("ValueEdit"));
+  auto* ok = dynamic_cast<TButton*>(form->FindComponent("OkButton"));
+  auto* cancel = dynamic_cast<TButton*>(form->FindComponent("CancelButton"));
+  auto* none = dynamic_cast<TButton*>(form->FindComponent("NoneButton"));
+  ASSERT_TRUE(edit && ok && cancel && none);
+  EXPECT_FALSE(none->OnClick);
+  edit->SetText("12.5");
+  WORD key = 13;
+  edit->OnKeyDown(edit, key, 0);
+  ok->Click();
+  cancel->Click();
+  InjectAdvanceClock(300);
+  Application().ProcessMessages();
+  std::vector<std::string> calls = {"ValueChange", "ValueKeyDown 13", "OkClick OkButton", "CancelClick", "Tick"};
+  EXPECT_EQ(form->calls, calls);
+  EXPECT_EQ(dynamic_cast<TTimer*>(form->FindComponent("Ticker"))->Interval(), 250u);
+  EXPECT_FALSE(form->CloseQuery());
+
+  // A name the root does not publish, or one of another signature, is refused.
+  struct {
+    const char* name;
+    std::function<void(TWriter&)> value;
+  } faults[] = {{"missing", [](TWriter& w) { w.WriteIdent("HelpClick"); }},
+                {"other signature", [](TWriter& w) { w.WriteIdent("ValueKeyDown"); }},
+                {"a string", [](TWriter& w) { w.WriteString("OkClick"); }}};
+  for (const auto& f : faults) {
+    std::unique_ptr<TEventsForm> base(new TEventsForm(nullptr));
+    try {
+      ReadComponentFromStream(*FormStream([&](TWriter& w) {
+        w.WriteListEnd();
+        Child(w, "TButton", "OkButton", [&](TWriter& w) { w.WritePropName("OnClick"), f.value(w); });
+        w.WriteListEnd();
+      }),
+                              base.get());
+      ADD_FAILURE() << f.name;
+    } catch (const EReadError& e) {
+      EXPECT_STREQ(e.what(), "Error reading OkButton.OnClick: Invalid property value") << f.name;
+    }
+  }
+}
+
+TEST(FormStreamTest, FormReadsItsDefinitionFromTheModulesResource) {
+  ASSERT_TRUE(kProbeDialogRegistered);
+  TVirtualTime time;
+  std::unique_ptr<TProbeDialog> form(new TProbeDialog(nullptr));
+  ASSERT_TRUE(form->read);
+  EXPECT_EQ(form->created, 1);  // OnCreate runs once the definition is read
+  EXPECT_EQ(form->Name(), "ProbeDialog");
+  EXPECT_EQ(form->Caption(), "Probe");
+  EXPECT_EQ(form->BorderStyle(), bsDialog);
+  EXPECT_EQ(form->ClientWidth(), 240);
+  auto* label = dynamic_cast<TLabel*>(form->FindComponent("ValueLabel"));
+  auto* edit = dynamic_cast<TEdit*>(form->FindComponent("ValueEdit"));
+  auto* ok = dynamic_cast<TButton*>(form->FindComponent("OkButton"));
+  ASSERT_TRUE(label && edit && ok);
+  struct {
+    TControl* control;
+    int left, top;
+  } places[] = {{label, 8, 12}, {edit, 64, 8}, {ok, 80, 64}};
+  for (const auto& p : places) {
+    EXPECT_EQ(p.control->Parent(), form.get()) << p.control->Name();
+    EXPECT_EQ(p.control->Left(), p.left) << p.control->Name();
+    EXPECT_EQ(p.control->Top(), p.top) << p.control->Name();
+  }
+  EXPECT_EQ(label->Caption(), "&Value:");
+  EXPECT_EQ(edit->Text(), "12.5");
+  EXPECT_TRUE(ok->Default());
+
+  // A click on OK runs the streamed handler, and its streamed result ends the modal loop.
+  InjectClick(ok->Handle(), 10, 10);
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(form->clicks, 1);
+  ClearInjected();
+
+  // A class the module holds no definition for reads nothing.
+  std::unique_ptr<TForm> plain(new TForm(nullptr));
+  EXPECT_FALSE(InitInheritedComponent(plain.get(), HInstance()));
 }

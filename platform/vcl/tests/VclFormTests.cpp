@@ -205,6 +205,17 @@ TEST(Form, TabOrderMovesFocusAsSet) {
   EXPECT_TRUE(f.check->Checked());
 }
 
+TEST(Form, AChildsHandleAskedFirstMakesItsParentsAndOneWindowOfItsOwn) {
+  TTestForm f;
+  HWND ok = f.ok->Handle();
+  EXPECT_TRUE(f.form->HandleAllocated());
+  EXPECT_EQ(GetParent(ok), f.form->Handle());
+  int windows = 0;
+  for (HWND h = GetWindow(f.form->Handle(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    windows += FindControl(h) == f.ok;
+  EXPECT_EQ(windows, 1);
+}
+
 TEST(Form, ControlsInAGroupBoxMoveWithIt) {
   TTestForm f;
   f.form->Show();

@@ -401,6 +401,7 @@ public:
   const TCard* GetDeck() const override { return Simulation.GetDeck(); }
   bool GetKeepLastSetup() const override { return Simulation.GetKeepLastSetup(); }
   void SetKeepLastSetup(bool keep) override { Simulation.SetKeepLastSetup(keep); }
+  bool GetViewerOutput() const override { return Simulation.GetViewerActive(); }
   // A hidden run leaves the chart the later runs write to as it was.
   void SetViewerOutput(bool on) override {
     if (!on) HiddenChart = Simulation.GetCurrentChart();

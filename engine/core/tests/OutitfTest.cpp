@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -287,6 +288,40 @@ TEST_F(OutputLayer, SweepRunsFindTheirWaveformsByName) {
     EXPECT_NE(dump.find(std::string("PlotwellAPI_NewWaveform -> WaveName:") + name + " "), std::string::npos) << name;
   EXPECT_EQ(dump.find("WaveName:time_p1"), std::string::npos);  // scales are not repeated per run
   EXPECT_NE(dump.find(" RY:1.2000000E+01 IY:0.0000000E+00 WaveIndex:4 WaveName:V(1)_p3 "), std::string::npos) << dump;
+}
+
+// With the option KeepLastSetup on, "sweep" and "tol" first run an operating
+// point the viewer does not see, and the option goes off; a later "run"
+// still runs the deck's job.
+TEST_F(OutputLayer, SweepAndTolFirstRunAHiddenOperatingPoint) {
+  class TStatusSimulation : public TFakeJobSimulation {
+  public:
+    std::vector<std::string> States;
+    void ShowStatus(const std::string& text) override {
+      States.push_back(text);
+      TFakeJobSimulation::ShowStatus(text);
+    }
+  };
+  const struct {
+    const char *Options, *Command;
+    int HiddenRuns;
+  } cases[] = {
+      {"", "sweep r1 1 5 1", 1}, {"", "tol r1 dev=10%", 1}, {".options KeepLastSetup=False\n", "tol r1 dev=10%", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Options) + c.Command);
+    {
+      TStatusSimulation sim;
+      sim.EnableDump();
+      Run(sim, std::string(Divider) + c.Options + ".control\n" + c.Command + "\n.endc\n");
+      EXPECT_EQ(std::count(sim.States.begin(), sim.States.end(), "Operating Point"), c.HiddenRuns);
+      EXPECT_FALSE(sim.GetKeepLastSetup());
+      EXPECT_EQ(sim.RunCommand("run", nullptr), 0);
+      EXPECT_EQ(sim.Report.Runs, 2);
+    }
+    const std::string dump = ReadFile(Result(".txt"));
+    EXPECT_NE(dump.find("Chart:Transient Analysis"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Chart:Operating Point"), std::string::npos) << dump;
+  }
 }
 
 // The engine's stop flag set as "mc" shows its second run: that run is the

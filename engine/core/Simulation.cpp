@@ -34,6 +34,7 @@
 #include "Fourier.h"
 #include "HostLinks.h"
 #include "KestraAPI.h"
+#include "MonteCarlo.h"
 #include "NIiter.h"
 #include "Outitf.h"
 #include "OutputNames.h"
@@ -967,6 +968,7 @@ int TNsxSimulation::ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard
 void TSimulation::FreeRunLists() {
   ClearVariables();
   FreeSaveList();
+  FreeToleranceList();
 }
 
 bool TSimulation::SelectLastPlotOfType(const char* analysis) { return SelectPlotByPrefix(analysis); }

@@ -72,6 +72,7 @@ public:
   virtual const TCard* GetDeck() const { return nullptr; }
   virtual bool GetKeepLastSetup() const { return false; }
   virtual void SetKeepLastSetup(bool) {}
+  virtual bool GetViewerOutput() const { return false; }
   virtual void SetViewerOutput(bool) {}
   // The run count (0: no multi-run command), the run number, its kind letter
   // and description, with which the output layer marks the waveforms.

@@ -155,6 +155,7 @@ std::string TSweepCommand::CommandLine() const {
 
 void TSweepCommand::Execute() {
   if (EngineStopRequested()) return;
+  ResetLastSetup();
   while (Cursor && Analyses.TakeKeyword(Cursor->Word)) Cursor = Cursor->Next;
   Analyses.SelectAllWhenNone();
   TAbstractRunControl* control = RunControl();

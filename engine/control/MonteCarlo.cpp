@@ -233,6 +233,7 @@ void RunMonteCarloAnalysis(const char* analysis, const char* keyword, wordlist* 
 }  // namespace
 
 void ToleranceCommand(const wordlist* words) {
+  ResetLastSetup();
   const std::string text = Joined(words);
   const std::size_t dev = FindNoCase(text, " dev"), lot = FindNoCase(text, " lot");
   std::string designation = words && words->Word ? words->Word : "";

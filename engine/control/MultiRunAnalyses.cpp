@@ -1,6 +1,7 @@
 #include "MultiRunAnalyses.h"
 
 #include <cstring>
+#include <memory>
 
 #include "CommandTable.h"
 #include "CommandWords.h"
@@ -8,6 +9,7 @@
 #include "EngineHooks.h"
 #include "OutputNames.h"
 #include "Plots.h"
+#include "TAbstractJob.h"
 #include "TextCompare.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/Wordlist.h"
@@ -75,14 +77,39 @@ bool TMultiRunAnalyses::Runnable() const {
   return Op || AcWords || DcWords || TranWords || NoiseWords || !TfWords.empty();
 }
 
+namespace {
+// Sets the task's jobs aside while it lives: the hidden operating point
+// replaces them by its own, and a later "run" must find the deck's.
+class TKeptJobs {
+public:
+  explicit TKeptJobs(TAbstractTask* task) : Jobs(task ? task->GetJobs() : nullptr) {
+    if (Jobs)
+      for (int i = 0; i < Jobs->Count(); ++i) Kept.push_back(Jobs->Take(i));
+  }
+  ~TKeptJobs() {
+    if (!Jobs) return;
+    Jobs->Clear();
+    for (auto& job : Kept) Jobs->Add(std::move(job));
+  }
+  TKeptJobs(const TKeptJobs&) = delete;
+  TKeptJobs& operator=(const TKeptJobs&) = delete;
+
+private:
+  TAbstractJobList* Jobs;
+  std::vector<std::unique_ptr<TAbstractJob>> Kept;
+};
+}  // namespace
+
 void ResetLastSetup() {
   TAbstractRunControl* control = RunControl();
   if (!control || !control->GetKeepLastSetup()) return;
+  TKeptJobs kept(control->GetTask());
+  const bool viewer = control->GetViewerOutput();
   control->SetViewerOutput(false);
   RunAnalysisCommand("op", nullptr);
+  control->SetViewerOutput(viewer);
   DestroyPlots(nullptr);
   control->SetKeepLastSetup(false);
-  control->SetViewerOutput(true);
 }
 
 bool HasOutputNames(const char* analysis, const wordlist* cardWords, const char* warningFormat) {

@@ -57,7 +57,7 @@ private:
 };
 
 // With the option KeepLastSetup on: an operating point without the viewer,
-// whose plot goes, and the option off.
+// whose plot goes, and the option off. The task's jobs stay the deck's.
 void ResetLastSetup();
 // Whether a run of the analysis has results to show: the vectors of the
 // current plot for OP (and NOISE and TF with card words), the deck's plot

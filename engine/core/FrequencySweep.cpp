@@ -32,6 +32,9 @@ int32_t TFrequencySweep::Begin(double linearIntervals, double relTol) {
       break;
     default: return rcBadParameter;
   }
+  // A job built without its bounds would sweep from 0 Hz until stopped.
+  for (double* bound : {&StartFrequency, &StopFrequency})
+    if (int32_t code = SetBound(*bound, *bound)) return code;
   Tolerance = Logarithmic() ? FrequencyStep * StopFrequency * relTol : relTol * FrequencyStep;
   LastPercent = 0;
   return rcOk;

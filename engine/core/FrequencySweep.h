@@ -20,7 +20,7 @@ public:
   // fewer than one taken as one) or the increment (linear: the span over
   // linearIntervals, 0 for none, which ends the sweep after the start), the
   // stop tolerance from relTol, and the progress from 0. 7 when no step kind
-  // is set, else 0.
+  // is set, 11 as SetStart gives for a bound never set, else 0.
   int32_t Begin(double linearIntervals, double relTol);
 
   bool Logarithmic() const { return StepType != stLinear; }

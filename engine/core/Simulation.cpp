@@ -34,6 +34,7 @@
 #include "Fourier.h"
 #include "HostLinks.h"
 #include "KestraAPI.h"
+#include "MonteCarlo.h"
 #include "NIiter.h"
 #include "Outitf.h"
 #include "OutputNames.h"
@@ -441,6 +442,7 @@ public:
   const TCard* GetDeck() const override { return Simulation.GetDeck(); }
   bool GetKeepLastSetup() const override { return Simulation.GetKeepLastSetup(); }
   void SetKeepLastSetup(bool keep) override { Simulation.SetKeepLastSetup(keep); }
+  bool GetViewerOutput() const override { return Simulation.GetViewerActive(); }
   // A hidden run leaves the chart the later runs write to as it was.
   void SetViewerOutput(bool on) override {
     if (!on) HiddenChart = Simulation.GetCurrentChart();
@@ -1006,6 +1008,7 @@ int TNsxSimulation::ParseDeckCards(TCircuit* circuit, TAbstractTask* task, TCard
 void TSimulation::FreeRunLists() {
   ClearVariables();
   FreeSaveList();
+  FreeToleranceList();
 }
 
 bool TSimulation::SelectLastPlotOfType(const char* analysis) { return SelectPlotByPrefix(analysis); }

@@ -13,6 +13,7 @@
 #include "AnalysisRun.h"
 #include "Circuit.h"
 #include "EngineReferences.h"
+#include "FrequencySweep.h"
 #include "Outitf.h"
 #include "ResultCodes.h"
 #include "Simulator.h"
@@ -165,6 +166,30 @@ TEST_F(AnalysisJobsTest, AcStepFlagsFrequenciesAndRefusedFrequency) {
   // No step type: refused before any solution.
   EXPECT_EQ(Set(ac, "lin", TIntegerValue(0)), 0);
   EXPECT_EQ(ac->Run(&circuit, true), 7);
+}
+
+// A sweep whose bounds were never set is refused as a frequency of 0, not
+// swept from 0 Hz until stopped.
+TEST_F(AnalysisJobsTest, SweepWithoutItsBoundsIsRefused) {
+  const struct {
+    double Start, Stop;
+    int32_t Code;
+  } cases[] = {{0, 1e3, 11}, {10, 0, 11}, {10, 1e3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Start);
+    TFrequencySweep sweep;
+    sweep.StepType = TFrequencySweep::stDecade;
+    sweep.StartFrequency = c.Start;
+    sweep.StopFrequency = c.Stop;
+    EngineRunState().PendingMessage.clear();
+    EXPECT_EQ(sweep.Begin(0, 1e-3), c.Code);
+    EXPECT_EQ(EngineRunState().PendingMessage, c.Code ? "Frequency of 0 is invalid" : "");
+  }
+  // An AC job of step kind and stop only: refused before any solution.
+  TAbstractJob* ac = New(2, "ac");
+  EXPECT_EQ(Set(ac, "dec", TIntegerValue(1)), 0);
+  EXPECT_EQ(Set(ac, "stop", TRealValue(1e3)), 0);
+  EXPECT_EQ(ac->Run(&circuit, true), 11);
 }
 
 TEST_F(AnalysisJobsTest, DistortionParametersAndRefusedFrequency) {

@@ -83,6 +83,19 @@ TEST_F(MultiRun, SweepMarksEachRunAndRestoresTheExactValue) {
   EXPECT_NE(last, listing.rend()) << Joined(listing);
 }
 
+// "rel" adds the initial value to the value set (a swept value keeps six
+// digits: 2234.57 ohm), in the inner and in the outer loop.
+TEST_F(MultiRun, RelativeSweepAddsTheInitialValue) {
+  EXPECT_EQ(Run(Deck(Sweep, {"sweep op r2 rel 1k 2k 1k r1 rel 1k 2k 1k"})), rsWarnings) << ErrorFile();
+  const TTable chart = Chart();
+  const double r2[] = {2234.57, 3234.57}, r1[] = {2000, 3000};
+  for (int o = 0; o < 2; ++o)
+    for (int i = 0; i < 2; ++i) {
+      const int n = 1 + i + 2 * o;
+      EXPECT_NEAR(chart.At(0, "V(2)_p" + std::to_string(n)), r2[i] / (r1[o] + r2[i]), 1e-12) << n;
+    }
+}
+
 TEST_F(MultiRun, SweepSyntaxAndMissingSetup) {
   EXPECT_EQ(Run(Deck(Sweep, {"sweep op r2 1 1 1", "sweep ac r2 1k 2k 1k"})), rsErrors);
   EXPECT_EQ(ErrorFile(),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,10 +20,12 @@
 #include "Plots.h"
 #include "RunStatus.h"
 #include "SaveRequests.h"
+#include "SimInterface.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
+#include "Variables.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineRunState.h"
 #include "runtime/Wordlist.h"
@@ -285,6 +288,67 @@ TEST_F(OutputLayer, SweepRunsFindTheirWaveformsByName) {
     EXPECT_NE(dump.find(std::string("PlotwellAPI_NewWaveform -> WaveName:") + name + " "), std::string::npos) << name;
   EXPECT_EQ(dump.find("WaveName:time_p1"), std::string::npos);  // scales are not repeated per run
   EXPECT_NE(dump.find(" RY:1.2000000E+01 IY:0.0000000E+00 WaveIndex:4 WaveName:V(1)_p3 "), std::string::npos) << dump;
+}
+
+// With the option KeepLastSetup on, "sweep" and "tol" first run an operating
+// point the viewer does not see, and the option goes off; a later "run"
+// still runs the deck's job.
+TEST_F(OutputLayer, SweepAndTolFirstRunAHiddenOperatingPoint) {
+  class TStatusSimulation : public TFakeJobSimulation {
+  public:
+    std::vector<std::string> States;
+    void ShowStatus(const std::string& text) override {
+      States.push_back(text);
+      TFakeJobSimulation::ShowStatus(text);
+    }
+  };
+  const struct {
+    const char *Options, *Command;
+    int HiddenRuns;
+  } cases[] = {
+      {"", "sweep r1 1 5 1", 1}, {"", "tol r1 dev=10%", 1}, {".options KeepLastSetup=False\n", "tol r1 dev=10%", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Options) + c.Command);
+    {
+      TStatusSimulation sim;
+      sim.EnableDump();
+      Run(sim, std::string(Divider) + c.Options + ".control\n" + c.Command + "\n.endc\n");
+      EXPECT_EQ(std::count(sim.States.begin(), sim.States.end(), "Operating Point"), c.HiddenRuns);
+      EXPECT_FALSE(sim.GetKeepLastSetup());
+      EXPECT_EQ(sim.RunCommand("run", nullptr), 0);
+      EXPECT_EQ(sim.Report.Runs, 2);
+    }
+    const std::string dump = ReadFile(Result(".txt"));
+    EXPECT_NE(dump.find("Chart:Transient Analysis"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Chart:Operating Point"), std::string::npos) << dump;
+  }
+}
+
+// The engine's stop flag set as "mc" shows its second run: that run is the
+// last, and the circuit is back at its nominal values.
+TEST_F(OutputLayer, StopDuringMonteCarloRestoresNominalValues) {
+  class TStoppingSimulation : public TNsxSimulation {
+  public:
+    std::vector<std::string> Runs;
+    void ShowStatus(const std::string& text) override {
+      if (text.find("Monte Carlo run") != std::string::npos) Runs.push_back(text);
+      if (text == "*OP Monte Carlo run 2 of 5") EngineRunState().StopFlag = -1;
+      TNsxSimulation::ShowStatus(text);
+    }
+  };
+  {
+    TStoppingSimulation sim;
+    Run(sim, "mc\nv1 1 0 dc 1\nr1 1 2 1k\nr2 2 0 1k\n.op\n.control\ntol r1 dev=10%\nmc 5 op\n.endc\n");
+    EngineRunState().StopFlag = 0;
+    EXPECT_EQ(sim.Runs, (std::vector<std::string>{"*OP Monte Carlo run 1 of 5", "*OP Monte Carlo run 2 of 5"}));
+    TShellVariable* r1 = spif_getparam(sim.GetCircuit(), "r1", "resistance", true, false, 0);
+    ASSERT_NE(r1, nullptr);
+    EXPECT_EQ(r1->Value.Real, 1000.0);
+    FreeVariableList(r1);
+  }
+  const std::string swd = ReadFile(Result(".swd"));
+  EXPECT_NE(swd.find("*OP Monte Carlo run 2 of 5 (m2)\n"), std::string::npos) << swd;
+  EXPECT_EQ(swd.find("run 3 of 5"), std::string::npos) << swd;
 }
 
 TEST_F(OutputLayer, RunCommandKeywords) {

@@ -292,6 +292,8 @@ TSimulation::~TSimulation() {
   FreeCardList(OptionCards);
   FreeWordList(PostRunCards);
   FreeWordList(ControlLines);
+  // The plot requests too: the next run would free them again otherwise.
+  ResetPlotRequestList();
   Deck = UnexpandedDeck = OptionCards = nullptr;
   PostRunCards = ControlLines = nullptr;
   FreeCircuit();

@@ -189,6 +189,16 @@ TEST_F(OutputLayer, PlotCardsShowTheNodesTheyName) {
     EXPECT_EQ(IsUnrequestedOutput("Transient Analysis", name), hidden) << name;
 }
 
+TEST_F(OutputLayer, PlotRequestsEndWithTheirRun) {
+  // The requests live on the run's heap: a second run in the process must
+  // not free them again (it aborted here).
+  for (const char* deck : {"title\n*PLOT TRAN 0 1 a=v(out)\nr1 out 0 1k\n", "title\nr1 out 0 1k\n"}) {
+    TFakeJobSimulation sim;
+    Run(sim, deck);
+    EXPECT_EQ(sim.Report.BeginResult, 0);
+  }
+}
+
 TEST_F(OutputLayer, NothingSavedRefusesTheAnalysis) {
   {
     TFakeJobSimulation sim;

@@ -73,11 +73,7 @@ const TParameterDescriptor kModelParams[] = {
     {"af", jfetAf, kRealRow, "Flicker Noise Exponent"},
 };
 static_assert(std::size(kModelParams) == 20);
-struct TDefault {
-  int32_t Id;
-  double Value;
-};
-const TDefault kModelDefaults[] = {
+const TFETdefault kModelDefaults[] = {
     {jfetVt0, -2.0}, {jfetBeta, 1e-4}, {jfetPb, 1.0}, {jfetIsat, 1e-14}, {jfetFc, 0.5}, {jfetAf, 1.0}, {jfetB, 1.0},
 };
 
@@ -95,28 +91,15 @@ double PbFactor(double t) {
 
 // --- model
 
-TJFETmodel::TJFETmodel(int32_t lineNumber) : TFETmodel(lineNumber) {
-  for (const TDefault& d : kModelDefaults) Param(d.Id)->Install(d.Value);
-}
-
-TGivenValue* TJFETmodel::Param(int32_t id) {
-  if (id < jfetVt0 || id > jfetB || id == jfetNjf || id == jfetPjf) return nullptr;
-  return &Values[id - jfetVt0];
-}
+TJFETmodel::TJFETmodel(int32_t lineNumber) : TFETheldModel(lineNumber, kModelDefaults) {}
 
 int32_t TJFETmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == jfetNjf || id == jfetPjf) {
-    if (value->AsInteger()) deviceType = id == jfetNjf ? 1 : -1;
-    return rcOk;
-  }
-  return SetHeldParam(Param(id), value, id == jfetTnom ? kCelsiusOffset : 0.0);
+  return SetFlagOrHeld(id, value, id == jfetTnom ? kCelsiusOffset : 0.0);
 }
 
 int32_t TJFETmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  if (AskFrameParam(id, "njf", "pjf", value)) return rcOk;
   switch (id) {
-    case jfetGd: value = RealValue(drainConductance); return rcOk;
-    case jfetGs: value = RealValue(sourceConductance); return rcOk;
-    case jfetType: value = std::make_unique<TStringValue>(deviceType == 1 ? "njf" : "pjf"); return rcOk;
     case jfetKf:
     case jfetAf: return rcBadParameter;
     default: return AskHeldParam(Param(id), value, id == jfetTnom);
@@ -126,37 +109,19 @@ int32_t TJFETmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr
 // --- instance
 
 int32_t TJFETinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  switch (id) {
-    case jfetArea: area.Set(value); return rcOk;
-    case jfetIcVds: icVDS.Set(value); return rcOk;
-    case jfetIcVgs: icVGS.Set(value); return rcOk;
-    case jfetIc: return SetInitialConditions(value);
-    case jfetOff: off = value->AsInteger() != 0; return rcOk;
-    case jfetTemp: temp.Set(value, kCelsiusOffset); return rcOk;
-    default: return rcBadParameter;
-  }
+  if (id != jfetTemp) return SetFrameParam(id, value);
+  temp.Set(value, kCelsiusOffset);
+  return rcOk;
 }
 
 int32_t TJFETinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                 int32_t) {
-  auto integer = [&](int32_t n) {
-    value = std::make_unique<TIntegerValue>(n);
-    return rcOk;
-  };
+  if (AskFrameParam(id, jfetDrainNode, value)) return rcOk;
   // The state offsets of the asks jfetVgs to jfetCqgd, in id order.
   static const int32_t kStateAsks[] = {fetVgs, fetVgd, fetCg,  fetCd,   fetCgd, fetGm,  fetGds,
                                        fetGgs, fetGgd, fetQgs, fetCqgs, fetQgd, fetCqgd};
   switch (id) {
-    case jfetArea: value = area.Ask(); return rcOk;
-    case jfetIcVds: value = icVDS.Ask(); return rcOk;
-    case jfetIcVgs: value = icVGS.Ask(); return rcOk;
     case jfetTemp: value = temp.AskWithoutOffset(); return rcOk;
-    case jfetOff: return integer(off ? 1 : 0);
-    case jfetDrainNode: return integer(drainNode());
-    case jfetGateNode: return integer(gateNode());
-    case jfetSourceNode: return integer(sourceNode());
-    case jfetDrainPrimeNode: return integer(drainPrimeNode);
-    case jfetSourcePrimeNode: return integer(sourcePrimeNode);
     case jfetP:
       if (InJob(circuit, jtAC)) return RefuseAcAsk("JFETask");
       value = RealValue(Power(circuit));

@@ -12,11 +12,11 @@
 
 // Instance parameters by id.
 enum TJFETinstanceParam : int32_t {
-  jfetArea = 1,
-  jfetIcVds,
-  jfetIcVgs,
-  jfetIc,
-  jfetOff,
+  jfetArea = fetArea,
+  jfetIcVds = fetIcVds,
+  jfetIcVgs = fetIcVgs,
+  jfetIc = fetIc,
+  jfetOff = fetOff,
   jfetTemp,
   jfetDrainNode = 301,
   jfetGateNode,
@@ -42,7 +42,7 @@ enum TJFETinstanceParam : int32_t {
 
 // Model parameters by id; 101 to 116 other than 111 and 112 are held.
 enum TJFETmodelParam : int32_t {
-  jfetVt0 = 101,
+  jfetVt0 = fetFirstHeld,
   jfetBeta,
   jfetLambda,
   jfetRd,
@@ -58,12 +58,12 @@ enum TJFETmodelParam : int32_t {
   jfetKf,
   jfetAf,
   jfetB,
-  jfetGd = 301,
-  jfetGs,
-  jfetType = 305
+  jfetGd = fetModelGd,
+  jfetGs = fetModelGs,
+  jfetType = fetModelType
 };
 
-class TJFETmodel : public TFETmodel {
+class TJFETmodel : public TFETheldModel<jfetB, jfetNjf, jfetPjf> {
 public:
   explicit TJFETmodel(int32_t lineNumber);
   const char* ClassName() const override { return "TJFETmodel"; }
@@ -75,12 +75,6 @@ public:
   double FlickerCoefficient() override { return Value(jfetKf); }
   double FlickerExponent() override { return Value(jfetAf); }
 
-  // The held value of a model parameter id, nullptr for any other id.
-  devkit::TGivenValue* Param(int32_t id);
-  double Value(int32_t id) { return Param(id)->Real(); }
-  bool Given(int32_t id) { return Param(id)->Given != 0; }
-
-  devkit::TGivenValue Values[jfetB - jfetVt0 + 1];  // by id - 101
   double f2 = 0, f3 = 0, bFactor = 0;
 };
 

@@ -75,11 +75,7 @@ const TParameterDescriptor kModelParams[] = {
 };
 static_assert(std::size(kModelParams) == 22);
 
-struct TDefault {
-  int32_t Id;
-  double Value;
-};
-const TDefault kModelDefaults[] = {
+const TFETdefault kModelDefaults[] = {
     {mesVt0, -2.0}, {mesAlpha, 2.0},  {mesBeta, 2.5e-3}, {mesB, 0.3},
     {mesPb, 1.0},   {mesIsat, 1e-14}, {mesFc, 0.5},      {mesAf, 1.0},
 };
@@ -89,30 +85,15 @@ TMESmodel* ModelOf(TAbstractDeviceModel* model) { return static_cast<TMESmodel*>
 
 // --- model
 
-TMESmodel::TMESmodel(int32_t lineNumber) : TFETmodel(lineNumber) {
-  for (const TDefault& d : kModelDefaults) Param(d.Id)->Install(d.Value);
-}
+TMESmodel::TMESmodel(int32_t lineNumber) : TFETheldModel(lineNumber, kModelDefaults) {}
 
-TGivenValue* TMESmodel::Param(int32_t id) {
-  if (id < mesVt0 || id > mesAf || id == mesNmf || id == mesPmf) return nullptr;
-  return &Values[id - mesVt0];
-}
-
-int32_t TMESmodel::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id == mesNmf || id == mesPmf) {
-    if (value->AsInteger()) deviceType = id == mesNmf ? 1 : -1;
-    return rcOk;
-  }
-  return SetHeldParam(Param(id), value);
-}
+int32_t TMESmodel::SetModelParam(int32_t id, TAbstractValue* value) { return SetFlagOrHeld(id, value); }
 
 int32_t TMESmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
+  if (AskFrameParam(id, "nmf", "pmf", value)) return rcOk;
   switch (id) {
-    case mesGd: value = RealValue(drainConductance); return rcOk;
-    case mesGs: value = RealValue(sourceConductance); return rcOk;
     case mesDeplCap: value = RealValue(depletionCap); return rcOk;
     case mesVcrit: value = RealValue(vcrit); return rcOk;
-    case mesType: value = std::make_unique<TStringValue>(deviceType == 1 ? "nmf" : "pmf"); return rcOk;
     case mesKf:
     case mesAf: return rcBadParameter;
     default: return AskHeldParam(Param(id), value);
@@ -121,32 +102,11 @@ int32_t TMESmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<
 
 // --- instance
 
-int32_t TMESinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  switch (id) {
-    case mesArea: area.Set(value); return rcOk;
-    case mesIcVds: icVDS.Set(value); return rcOk;
-    case mesIcVgs: icVGS.Set(value); return rcOk;
-    case mesIc: return SetInitialConditions(value);
-    case mesOff: off = value->AsInteger() != 0; return rcOk;
-    default: return rcBadParameter;
-  }
-}
+int32_t TMESinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) { return SetFrameParam(id, value); }
 
 int32_t TMESinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value, int32_t) {
-  auto integer = [&](int32_t n) {
-    value = std::make_unique<TIntegerValue>(n);
-    return rcOk;
-  };
+  if (AskFrameParam(id, mesDrainNode, value)) return rcOk;
   switch (id) {
-    case mesArea: value = area.Ask(); return rcOk;
-    case mesIcVds: value = icVDS.Ask(); return rcOk;
-    case mesIcVgs: value = icVGS.Ask(); return rcOk;
-    case mesOff: return integer(off ? 1 : 0);
-    case mesDrainNode: return integer(drainNode());
-    case mesGateNode: return integer(gateNode());
-    case mesSourceNode: return integer(sourceNode());
-    case mesDrainPrimeNode: return integer(drainPrimeNode);
-    case mesSourcePrimeNode: return integer(sourcePrimeNode);
     case mesIs:
     case mesP:
       if (InJob(circuit, jtAC)) {

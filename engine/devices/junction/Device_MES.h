@@ -14,11 +14,11 @@
 
 // Instance parameters by id.
 enum TMESinstanceParam : int32_t {
-  mesArea = 1,
-  mesIcVds,
-  mesIcVgs,
-  mesIc,
-  mesOff,
+  mesArea = fetArea,
+  mesIcVds = fetIcVds,
+  mesIcVgs = fetIcVgs,
+  mesIc = fetIc,
+  mesOff = fetOff,
   mesIs,
   mesP,
   mesDrainNode = 201,
@@ -43,7 +43,7 @@ enum TMESinstanceParam : int32_t {
 
 // Model parameters by id; 101 to 116 other than 113 and 114 are held.
 enum TMESmodelParam : int32_t {
-  mesVt0 = 101,
+  mesVt0 = fetFirstHeld,
   mesAlpha,
   mesBeta,
   mesLambda,
@@ -59,14 +59,14 @@ enum TMESmodelParam : int32_t {
   mesPmf,
   mesKf,
   mesAf,
-  mesGd = 301,
-  mesGs,
+  mesGd = fetModelGd,
+  mesGs = fetModelGs,
   mesDeplCap,
   mesVcrit,
-  mesType
+  mesType = fetModelType
 };
 
-class TMESmodel : public TFETmodel {
+class TMESmodel : public TFETheldModel<mesAf, mesNmf, mesPmf> {
 public:
   explicit TMESmodel(int32_t lineNumber);
   const char* ClassName() const override { return "TMESmodel"; }
@@ -78,11 +78,6 @@ public:
   double FlickerCoefficient() override { return Value(mesKf); }
   double FlickerExponent() override { return Value(mesAf); }
 
-  // The held value of a model parameter id, nullptr for any other id.
-  devkit::TGivenValue* Param(int32_t id);
-  double Value(int32_t id) { return Param(id)->Real(); }
-
-  devkit::TGivenValue Values[mesAf - mesVt0 + 1];  // by id - 101
   double depletionCap = 0, vcrit = 0;
 };
 

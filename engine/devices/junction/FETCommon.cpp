@@ -24,6 +24,41 @@ void TFETmodel::UpdateConductances() {
   sourceConductance = rs != 0.0 ? 1.0 / rs : 0.0;
 }
 
+bool TFETmodel::AskFrameParam(int32_t id, const char* nName, const char* pName,
+                              std::unique_ptr<TAbstractValue>& value) const {
+  switch (id) {
+    case fetModelGd: value = RealValue(drainConductance); return true;
+    case fetModelGs: value = RealValue(sourceConductance); return true;
+    case fetModelType: value = std::make_unique<TStringValue>(deviceType == 1 ? nName : pName); return true;
+    default: return false;
+  }
+}
+
+int32_t TFETinstance::SetFrameParam(int32_t id, TAbstractValue* value) {
+  switch (id) {
+    case fetArea: area.Set(value); return rcOk;
+    case fetIcVds: icVDS.Set(value); return rcOk;
+    case fetIcVgs: icVGS.Set(value); return rcOk;
+    case fetIc: return SetInitialConditions(value);
+    case fetOff: off = value->AsInteger() != 0; return rcOk;
+    default: return rcBadParameter;
+  }
+}
+
+bool TFETinstance::AskFrameParam(int32_t id, int32_t drainNodeId, std::unique_ptr<TAbstractValue>& value) const {
+  const int32_t nodes[] = {drainNode(), gateNode(), sourceNode(), drainPrimeNode, sourcePrimeNode};
+  switch (id) {
+    case fetArea: value = area.Ask(); return true;
+    case fetIcVds: value = icVDS.Ask(); return true;
+    case fetIcVgs: value = icVGS.Ask(); return true;
+    case fetOff: value = std::make_unique<TIntegerValue>(off ? 1 : 0); return true;
+    default:
+      if (id < drainNodeId || id >= drainNodeId + 5) return false;
+      value = std::make_unique<TIntegerValue>(nodes[id - drainNodeId]);
+      return true;
+  }
+}
+
 int32_t TFETinstance::SetInitialConditions(const TAbstractValue* vector) {
   const int count = vector->Count();
   if (count != 1 && count != 2) return rcBadParameter;

@@ -7,6 +7,7 @@
 // its bias through the hooks.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "Device.h"
@@ -57,6 +58,17 @@ enum TFETelement : int32_t {
 
 constexpr int32_t kFETnoiseSources = 5;
 
+// The parameter ids both devices give alike: the instance's own, the first
+// held model parameter and the model's asks of the frame's values.
+enum TFETframeParam : int32_t { fetArea = 1, fetIcVds, fetIcVgs, fetIc, fetOff };
+enum TFETframeModelParam : int32_t { fetFirstHeld = 101, fetModelGd = 301, fetModelGs, fetModelType = 305 };
+
+// A model parameter's value before the card sets it.
+struct TFETdefault {
+  int32_t Id;
+  double Value;
+};
+
 class TFETmodel : public TDeviceModel {
 public:
   using TDeviceModel::TDeviceModel;
@@ -73,6 +85,42 @@ public:
 
   int32_t deviceType = 1;  // +1 n-channel, -1 p-channel
   double drainConductance = 0, sourceConductance = 0;
+
+protected:
+  // gd, gs and the type by the card names of its two flags; false for any
+  // other id.
+  bool AskFrameParam(int32_t id, const char* nName, const char* pName, std::unique_ptr<TAbstractValue>& value) const;
+};
+
+// A model whose real parameters are held by id from 101 to Last, but for
+// the two channel-type flags NFlag and PFlag.
+template <int32_t Last, int32_t NFlag, int32_t PFlag>
+class TFETheldModel : public TFETmodel {
+public:
+  TFETheldModel(int32_t lineNumber, std::span<const TFETdefault> defaults) : TFETmodel(lineNumber) {
+    for (const TFETdefault& d : defaults) Param(d.Id)->Install(d.Value);
+  }
+
+  // The held value of a model parameter id, nullptr for any other id.
+  devkit::TGivenValue* Param(int32_t id) {
+    if (id < fetFirstHeld || id > Last || id == NFlag || id == PFlag) return nullptr;
+    return &Values[id - fetFirstHeld];
+  }
+  double Value(int32_t id) { return Param(id)->Real(); }
+  bool Given(int32_t id) { return Param(id)->Given != 0; }
+
+  devkit::TGivenValue Values[Last - fetFirstHeld + 1];  // by id - 101
+
+protected:
+  // A set flag makes the type its own (a cleared one leaves it); any other
+  // id is held, a temperature with its offset.
+  int32_t SetFlagOrHeld(int32_t id, TAbstractValue* value, double offset = 0.0) {
+    if (id == NFlag || id == PFlag) {
+      if (value->AsInteger()) deviceType = id == NFlag ? 1 : -1;
+      return rcOk;
+    }
+    return devkit::SetHeldParam(Param(id), value, offset);
+  }
 };
 
 class TFETinstance : public TDeviceInstance {
@@ -91,6 +139,13 @@ public:
   double noiseVars[3][kFETnoiseSources] = {};
 
 protected:
+  // area, the two initial voltages, ic and off by the frame's ids;
+  // rcBadParameter for any other id.
+  int32_t SetFrameParam(int32_t id, TAbstractValue* value);
+  // area, the two initial voltages and off, and the five node numbers in
+  // the order drain, gate, source, drain prime, source prime from the id
+  // drainNodeId on; false for any other id.
+  bool AskFrameParam(int32_t id, int32_t drainNodeId, std::unique_ptr<TAbstractValue>& value) const;
   // The "ic" vector: one item is the drain-source voltage, two add the
   // gate-source voltage; any other count is refused.
   int32_t SetInitialConditions(const TAbstractValue* vector);

@@ -9,12 +9,6 @@ const TParameterDescriptor kModelParams[] = {
 };
 }  // namespace
 
-TVSWITCHinfo::TVSWITCHinfo() : TDeviceInfoOf("PSpice Switch", "PSpice compatible voltage controlled switch") {
+TVSWITCHinfo::TVSWITCHinfo() : TPSpiceSwitchInfoOf("PSpice Switch", "PSpice compatible voltage controlled switch") {
   SetModelParams(kModelParams);
-}
-
-double TVSWITCHinfo::SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit*, double x, double,
-                                       TSwitchInstance*) {
-  auto* own = dynamic_cast<TVSWITCHmodel*>(model);
-  return own ? 1.0 / PSpiceSwitchResistance(*own, x) : 1.0;
 }

@@ -9,10 +9,8 @@ public:
   const char* ClassName() const override { return "TVSWITCHmodel"; }
 };
 
-class TVSWITCHinfo : public TDeviceInfoOf<TVSWITCHmodel, TSWBaseInstance, TSWBaseInfo> {
+class TVSWITCHinfo : public TPSpiceSwitchInfoOf<TVSWITCHmodel, TSWBaseInstance, TSWBaseInfo> {
 public:
   TVSWITCHinfo();
   const char* ClassName() const override { return "TVSWITCHinfo"; }
-  double SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit* circuit, double x, double state,
-                           TSwitchInstance* instance) override;
 };

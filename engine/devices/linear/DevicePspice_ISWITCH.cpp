@@ -9,12 +9,7 @@ const TParameterDescriptor kModelParams[] = {
 };
 }  // namespace
 
-TISWITCHinfo::TISWITCHinfo() : TDeviceInfoOf("PSpice CSwitch", "PSpice compatible current controlled ideal switch") {
+TISWITCHinfo::TISWITCHinfo()
+    : TPSpiceSwitchInfoOf("PSpice CSwitch", "PSpice compatible current controlled ideal switch") {
   SetModelParams(kModelParams);
-}
-
-double TISWITCHinfo::SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit*, double x, double,
-                                       TSwitchInstance*) {
-  auto* own = dynamic_cast<TISWITCHmodel*>(model);
-  return own ? 1.0 / PSpiceSwitchResistance(*own, x) : 1.0;
 }

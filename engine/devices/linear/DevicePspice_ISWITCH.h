@@ -9,10 +9,8 @@ public:
   const char* ClassName() const override { return "TISWITCHmodel"; }
 };
 
-class TISWITCHinfo : public TDeviceInfoOf<TISWITCHmodel, TCSWBaseInstance, TCSWBaseInfo> {
+class TISWITCHinfo : public TPSpiceSwitchInfoOf<TISWITCHmodel, TCSWBaseInstance, TCSWBaseInfo> {
 public:
   TISWITCHinfo();
   const char* ClassName() const override { return "TISWITCHinfo"; }
-  double SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit* circuit, double x, double state,
-                           TSwitchInstance* instance) override;
 };

@@ -48,9 +48,6 @@ TCSWBaseInfo::TCSWBaseInfo(const char* name, const char* description) : TSwitchI
   SetInstanceParams(kInstanceParams);
 }
 
-TCSWinfo::TCSWinfo() : TDeviceInfoOf("CSwitch", "Current controlled ideal switch") { SetModelParams(kModelParams); }
-
-double TCSWinfo::SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit* circuit, double x, double state,
-                                   TSwitchInstance* instance) {
-  return SpiceSwitchConductance(*static_cast<TCSWmodel*>(model), circuit, x, state, instance);
+TCSWinfo::TCSWinfo() : TSpiceSwitchInfoOf("CSwitch", "Current controlled ideal switch") {
+  SetModelParams(kModelParams);
 }

@@ -41,10 +41,8 @@ protected:
   TCSWBaseInfo(const char* name, const char* description);
 };
 
-class TCSWinfo : public TDeviceInfoOf<TCSWmodel, TCSWinstance, TCSWBaseInfo> {
+class TCSWinfo : public TSpiceSwitchInfoOf<TCSWmodel, TCSWinstance, TCSWBaseInfo> {
 public:
   TCSWinfo();
   const char* ClassName() const override { return "TCSWinfo"; }
-  double SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit* circuit, double x, double state,
-                           TSwitchInstance* instance) override;
 };

@@ -53,9 +53,4 @@ TSWBaseInfo::TSWBaseInfo(const char* name, const char* description) : TSwitchInf
   SetInstanceParams(kInstanceParams);
 }
 
-TSWinfo::TSWinfo() : TDeviceInfoOf("Switch", "Ideal voltage controlled switch") { SetModelParams(kModelParams); }
-
-double TSWinfo::SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit* circuit, double x, double state,
-                                  TSwitchInstance* instance) {
-  return SpiceSwitchConductance(*static_cast<TSWmodel*>(model), circuit, x, state, instance);
-}
+TSWinfo::TSWinfo() : TSpiceSwitchInfoOf("Switch", "Ideal voltage controlled switch") { SetModelParams(kModelParams); }

@@ -37,10 +37,8 @@ protected:
   TSWBaseInfo(const char* name, const char* description);
 };
 
-class TSWinfo : public TDeviceInfoOf<TSWmodel, TSWinstance, TSWBaseInfo> {
+class TSWinfo : public TSpiceSwitchInfoOf<TSWmodel, TSWinstance, TSWBaseInfo> {
 public:
   TSWinfo();
   const char* ClassName() const override { return "TSWinfo"; }
-  double SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit* circuit, double x, double state,
-                           TSwitchInstance* instance) override;
 };

@@ -127,3 +127,27 @@ double SpiceSwitchConductance(const TSpiceSwitchModel& model, TAbstractCircuit* 
 // The PSpice form's resistance: Ron at and beyond the on value, Roff at and
 // beyond the off value, a cubic in log resistance between.
 double PSpiceSwitchResistance(const TPSpiceSwitchModel& model, double x);
+
+// A SPICE-form descriptor over a control kind's base.
+template <class TModel, class TInstance, class TBase>
+class TSpiceSwitchInfoOf : public TDeviceInfoOf<TModel, TInstance, TBase> {
+public:
+  using TDeviceInfoOf<TModel, TInstance, TBase>::TDeviceInfoOf;
+  double SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit* circuit, double x, double state,
+                           TSwitchInstance* instance) override {
+    return SpiceSwitchConductance(*static_cast<TModel*>(model), circuit, x, state, instance);
+  }
+};
+
+// A PSpice-form descriptor over a control kind's base; a model of another
+// type conducts 1.
+template <class TModel, class TInstance, class TBase>
+class TPSpiceSwitchInfoOf : public TDeviceInfoOf<TModel, TInstance, TBase> {
+public:
+  using TDeviceInfoOf<TModel, TInstance, TBase>::TDeviceInfoOf;
+  double SwitchConductance(TAbstractDeviceModel* model, TAbstractCircuit*, double x, double,
+                           TSwitchInstance*) override {
+    auto* own = dynamic_cast<TModel*>(model);
+    return own ? 1.0 / PSpiceSwitchResistance(*own, x) : 1.0;
+  }
+};

@@ -4,48 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
-#include <string>
+#include <utility>
 
+#include "BsimParamsProbe.h"
 #include "Device_BSIM1.h"
-#include "ResultCodes.h"
-#include "TValue.h"
 
 namespace {
 
-struct TDevice {
-  TB1model Model{1};
+struct TDevice : TModelProbe<TB1model> {
   TB1instance Here{&Model, 2};
 
-  void Set(int32_t id, double x) {
-    TRealValue v(x);
-    EXPECT_EQ(Model.SetModelParam(id, &v), rcOk) << id;
-  }
-  double AskModel(int32_t id, int32_t expected = rcOk) {
-    std::unique_ptr<TAbstractValue> value;
-    EXPECT_EQ(Model.AskModelParam(nullptr, id, value), expected) << id;
-    return value ? value->AsReal() : NAN;
-  }
-  double Ask(int32_t id, int32_t expected = rcOk) {
-    std::unique_ptr<TAbstractValue> value;
-    EXPECT_EQ(Here.AskParam(nullptr, id, value, 0), expected) << id;
-    return value ? value->AsReal() : NAN;
-  }
+  double Ask(int32_t id, int32_t expected = rcOk) { return AskInstance(Here, id, expected); }
 };
 
 }  // namespace
 
 TEST(B1ParametersTest, TablesSpellOutTheFamilies) {
   TBSIM1info info;
-  ASSERT_EQ(info.GetInstanceParamCount(), 17);
-  ASSERT_EQ(info.GetModelParamCount(), 89);
-  struct TRow {
-    int32_t Index;
-    const char* Keyword;
-    int32_t Id;
-    const char* Description;
-  };
-  const TRow rows[] = {
+  const TModelRow rows[] = {
       {0, "vfb", 101, "Flat band voltage"},
       {1, "lvfb", 102, "Length dependence of vfb"},
       {2, "wvfb", 103, "Width dependence of vfb"},
@@ -56,16 +32,7 @@ TEST(B1ParametersTest, TablesSpellOutTheFamilies) {
       {60, "tox", 161, "Gate oxide thickness in um"},
       {88, "W", 189, "channel width"},
   };
-  for (const TRow& r : rows) {
-    TParameterDescriptor row;
-    info.GetModelParam(r.Index, row);
-    EXPECT_STREQ(row.Keyword, r.Keyword);
-    EXPECT_EQ(row.Id, r.Id);
-    EXPECT_STREQ(row.Description, r.Description);
-  }
-  std::string name;
-  info.GetName(name);
-  EXPECT_EQ(name, "BSIM1");
+  ExpectTables(info, 17, 89, rows, "BSIM1");
 }
 
 TEST(B1ParametersTest, SetAndAskWithTheirRefusals) {

@@ -5,18 +5,14 @@
 
 #include <cmath>
 #include <memory>
-#include <string>
 #include <utility>
 
+#include "BsimParamsProbe.h"
 #include "Device_BSIM2.h"
-#include "ResultCodes.h"
-#include "TValue.h"
 
 namespace {
 
-struct TDevice {
-  TB2model Model{1};
-
+struct TDevice : TModelProbe<TB2model> {
   TB2instance& Add(double l, double w) {
     auto here = std::make_unique<TB2instance>(&Model, 2);
     TRealValue lv(l), wv(w);
@@ -26,37 +22,15 @@ struct TDevice {
     Model.GetInstances()->Add(std::move(here));
     return ref;
   }
-  void Set(int32_t id, double x) {
-    TRealValue v(x);
-    EXPECT_EQ(Model.SetModelParam(id, &v), rcOk) << id;
-  }
-  double AskModel(int32_t id, int32_t expected = rcOk) {
-    std::unique_ptr<TAbstractValue> value;
-    EXPECT_EQ(Model.AskModelParam(nullptr, id, value), expected) << id;
-    if (!value) return NAN;
-    return value->GetKind() == vkInteger ? value->AsInteger() : value->AsReal();
-  }
 };
 
-double Ask(TB2instance& here, int32_t id, int32_t expected = rcOk) {
-  std::unique_ptr<TAbstractValue> value;
-  EXPECT_EQ(here.AskParam(nullptr, id, value, 0), expected) << id;
-  return value ? value->AsReal() : NAN;
-}
+double Ask(TB2instance& here, int32_t id, int32_t expected = rcOk) { return AskInstance(here, id, expected); }
 
 }  // namespace
 
 TEST(B2ParametersTest, TablesSpellOutTheFamilies) {
   TBSIM2info info;
-  ASSERT_EQ(info.GetInstanceParamCount(), 17);
-  ASSERT_EQ(info.GetModelParamCount(), 145);
-  struct TRow {
-    int32_t Index;
-    const char* Keyword;
-    int32_t Id;
-    const char* Description;
-  };
-  const TRow rows[] = {
+  const TModelRow rows[] = {
       {0, "vfb", 101, "Flat band voltage"},
       {1, "lvfb", 102, "Length dependence of vfb"},
       {18, "dl", 119, "Channel length reduction in um"},
@@ -69,16 +43,7 @@ TEST(B2ParametersTest, TablesSpellOutTheFamilies) {
       {118, "vbb", 219, "Maximum Vbs "},
       {144, "W", 245, "channel width"},
   };
-  for (const TRow& r : rows) {
-    TParameterDescriptor row;
-    info.GetModelParam(r.Index, row);
-    EXPECT_STREQ(row.Keyword, r.Keyword);
-    EXPECT_EQ(row.Id, r.Id);
-    EXPECT_STREQ(row.Description, r.Description);
-  }
-  std::string name;
-  info.GetName(name);
-  EXPECT_EQ(name, "BSIM2");
+  ExpectTables(info, 17, 145, rows, "BSIM2");
 }
 
 TEST(B2ParametersTest, SetAndAskWithTheirRefusals) {

@@ -37,8 +37,8 @@ const char* kLibrary =
     "# SUPPLY source\n"
     "INPUTS VCC, GND, A;\n"
     "OUTPUTS Y;\n"
-    "PWR_GND_PINS = (VCC, GND);\n"
-    "SUPPLY_MIN_MAX = (0.0, 4.5);\n"
+    "PWR_GND_PINS (VCC, GND);\n"
+    "SUPPLY_MIN_MAX (0.0, 4.5);\n"
     "STATE Y = ZERO;\n"
     "DELAY Y = 1n;\n"
     "EXIT;\n"
@@ -55,6 +55,15 @@ const char* kLibrary =
     "DELAY Y = 1n;\n"
     "EXIT;\n";
 
+class TMessageKeepingSimulation : public TNsxSimulation {
+public:
+  void AddHostMessage(int kind, const std::string& text, int lineNumber) override {
+    Messages += text + "\n";
+    TNsxSimulation::AddHostMessage(kind, text, lineNumber);
+  }
+  std::string Messages;
+};
+
 class SimCodeRun : public TSimulationRun {
 protected:
   SimCodeRun() : TSimulationRun("pellar-simcode") {}
@@ -67,13 +76,18 @@ protected:
     Sim.reset();
     TSimulationRun::TearDown();
   }
+  // The AND2 shape: a source of A and B, the model under test, a bridge into 1k.
   void Run(const std::string& func, const std::string& analysis, const std::string& extra = "") {
+    RunDeck(
+        "a1 null [a b] src\na2 [a b] [y] and2\na3 [y] [vy] dav\nr1 vy 0 1k\n"
+        ".model src xsource state=[0 5] strength=[100 10]\n"
+        ".model and2 xsimcode func=" +
+        func + extra + "\n.model dav xdav\n" + analysis);
+  }
+  void RunDeck(const std::string& cards) {
     Sim.reset();
-    Sim = std::make_unique<TNsxSimulation>();
-    TSimulationRun::Run(*Sim, "simcode\na1 [a b] src\na2 [a b] [y] and2\na3 [y] [vy] dav\nr1 vy 0 1k\n" +
-                                  std::string(".model src xsource state=[0 5] strength=[100 10]\n") +
-                                  ".model and2 xsimcode func=" + func + extra + "\n.model dav xdav\n" + analysis +
-                                  ".end\n");
+    Sim = std::make_unique<TMessageKeepingSimulation>();
+    TSimulationRun::Run(*Sim, "simcode\n" + cards + ".end\n");
   }
   double V(const char* node) {
     TAbstractCircuit* circuit = Sim->GetCircuit();
@@ -82,7 +96,13 @@ protected:
     ADD_FAILURE() << "no node " << node;
     return 0;
   }
-  std::unique_ptr<TNsxSimulation> Sim;
+  // The host messages, the listing and the error file of the run, which ends here.
+  std::string Reports() {
+    std::string all = Sim->Messages;
+    Sim.reset();
+    return all + ReadFile(Result(".sim")) + ErrorFile();
+  }
+  std::unique_ptr<TMessageKeepingSimulation> Sim;
 };
 }  // namespace
 
@@ -93,29 +113,67 @@ TEST_F(SimCodeRun, And2OutputRampsFromVolToVohAfterItsDelay) {
     const char* stop;
     double vy, tolerance;
   } cases[] = {
-      {"5n", 0.15, 1e-9}, {"19.9n", 0.15, 1e-9}, {"20.5n", 2.325, 2e-2}, {"21n", 4.5, 2e-2}, {"25n", 4.5, 1e-9}};
+      {"5n", 0.15, 1e-9}, {"19.9n", 0.15, 1e-9}, {"20.5n", 2.325, 1e-4}, {"21n", 4.5, 1e-4}, {"25n", 4.5, 1e-9}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stop);
     Run("AND2", std::string(".tran 0.1n ") + c.stop + "\n");
-    ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile() << [&] {
-      std::string all;
-      for (auto& e : std::filesystem::directory_iterator(Dir))
-        all += e.path().string() + "\n" + (e.is_regular_file() ? ReadFile(e.path()) : "") + "\n";
-      return all;
-    }();
+    if (Sim->GetStatus() != rsSuccess) FAIL() << Reports();
     EXPECT_NEAR(V("vy"), c.vy, c.tolerance);
   }
 }
 
+// A source whose input connection is left out cannot be read: the run ends
+// incomplete and says why.
+TEST_F(SimCodeRun, SourceWithoutItsInputConnectionEndsIncompleteAndSaysWhy) {
+  RunDeck(
+      "a1 [a b] src\na2 [a b] [y] and2\n.model src xsource state=[0 5] strength=[100 10]\n"
+      ".model and2 xsimcode func=AND2\n.tran 0.1n 5n\n");
+  EXPECT_EQ(Sim->GetStatus(), rsIncomplete);
+  const std::string reports = Reports();
+  EXPECT_NE(reports.find("Error on line 2: a1 [a b] src"), std::string::npos) << reports;
+  EXPECT_NE(reports.find("Missing connections on A device"), std::string::npos) << reports;
+}
+
 TEST_F(SimCodeRun, ZeroDelayStopsTheRunWithItsErrorText) {
   Run("ZERODELAY", ".tran 0.1n 5n\n");
-  const std::string errors = ErrorFile();
+  EXPECT_EQ(Sim->GetStatus(), rsErrors);
+  const std::string errors = Reports();
   EXPECT_NE(errors.find("XSIMCODE: Run-Time error encountered in sim-code."), std::string::npos) << errors;
   EXPECT_NE(errors.find("DELAY MUST BE_GREATER THAN ZERO in SET DELAY @ PC="), std::string::npos) << errors;
 }
 
 TEST_F(SimCodeRun, PowGivesEightInBothEvaluators) {
   Run("POW", ".tran 0.1n 5n\n");
-  ASSERT_EQ(Sim->GetStatus(), rsSuccess) << ErrorFile();
+  if (Sim->GetStatus() != rsSuccess) FAIL() << Reports();
   EXPECT_NEAR(V("vy"), 4.5, 1e-9);
+}
+
+// The supply from the pins: 5 V is above the model's 4.5 V and is reported
+// once, and again after a return into range (4 V, then 5 V from 10 ns, 4 V
+// from 20 ns, 5 V from 30 ns); with
+// the supply fixed on the model line there is nothing to report.
+TEST_F(SimCodeRun, SupplyOutsideTheRangeIsReportedOncePerExcursion) {
+  std::ofstream(Dir / "supply.txt") << "0 2 0 0\n10n 1 0 1\n20n 2 0 0\n30n 1 0 1\n";
+  const struct {
+    const char* supply;
+    int reports;
+  } cases[] = {{"", 2}, {" pwr=5 gnd=0", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.supply);
+    RunDeck(std::string("a1 null [vcc gnd a] src\n.model src xsource file=supply.txt state=[0 5 4] strength=[1 1]\n"
+                        "a2 [vcc gnd a] [y] chk\n.model chk xsimcode func=SUPPLY") +
+            c.supply + "\na3 [y] [vy] dav\nr1 vy 0 1k\n.model dav xdav\n.tran 0.1n 40n\n");
+    const int status = Sim->GetStatus();
+    const std::string reports = Reports();
+    EXPECT_EQ(status, rsSuccess) << reports;
+    int found = 0;
+    for (std::size_t at = reports.find("Power supply"); at != std::string::npos;
+         at = reports.find("Power supply", at + 1))
+      ++found;
+    EXPECT_EQ(found, c.reports) << reports;
+    if (c.reports) {
+      EXPECT_NE(reports.find("Power supply greater than 4.5V at 10ns for A2 (SUPPLY)"), std::string::npos) << reports;
+      EXPECT_NE(reports.find("Power supply greater than 4.5V at 30ns for A2 (SUPPLY)"), std::string::npos) << reports;
+    }
+  }
 }

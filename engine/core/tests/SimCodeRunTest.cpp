@@ -315,3 +315,21 @@ TEST_F(SimCodeRun, CompiledHeaderWithImpossibleCountsIsRefused) {
   const std::string reports = Reports();
   EXPECT_NE(reports.find("SIMCODE: Invalid binary simcode data"), std::string::npos) << reports;
 }
+
+// An analog voltage into an xd drive and back into a node through 1k: the
+// drive's 10 mOhm and the load divide it; a transient follows the source to
+// within the sampling step.
+TEST_F(SimCodeRun, AdcAndDacBridgesCarryAVoltageThroughAnXdNode) {
+  const struct {
+    const char* analysis;
+    double out;
+  } cases[] = {{".op\n", 2.0 * 1e3 / (1e3 + 0.01)}, {".tran 0.1n 30n\n", 5.0 * 1e3 / (1e3 + 0.01)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.analysis);
+    RunDeck(std::string("v1 in 0 2 pwl(0 2 10n 2 20n 5)\nr0 in 0 1k\na1 [in] [x] adc\na2 [x] [out] dac\n"
+                        "r1 out 0 1k\n.model adc xadc\n.model dac xdac\n") +
+            c.analysis);
+    if (Sim->GetStatus() != rsSuccess) FAIL() << Reports();
+    EXPECT_NEAR(V("out"), c.out, 1e-6);
+  }
+}

@@ -20,6 +20,15 @@ const TXdValue& Input(TCodeModelPrivate* call, int c, std::size_t i) {
   const auto* v = static_cast<const TXdValue*>(Port(call, c, i).input.pvalue);
   return v ? *v : none;
 }
+// A sampled voltage as a whole drive record: the event value may be a
+// recycled one that still holds another node's fields.
+TXdValue Drive(double voltage, double resistance, double transition) {
+  TXdValue v;
+  v.voltage = v.v0 = v.v1 = v.vth = voltage;
+  v.resistance = v.r0 = v.r1 = resistance;
+  v.ttlh = v.tthl = transition;
+  return v;
+}
 }  // namespace
 
 void cm_xadc_bridge(TCodeModelPrivate* call) {
@@ -44,10 +53,8 @@ void cm_xadc_bridge(TCodeModelPrivate* call) {
   for (std::size_t i = 0; i < n; ++i) inputs[i] = Port(call, in, i).input.rvalue;
   if (call->time == 0.0) {
     for (std::size_t i = 0; i < n; ++i) {
-      if (auto* v = static_cast<TXdValue*>(Port(call, out, i).output.pvalue)) {
-        v->voltage = inputs[i];
-        v->resistance = Real(call, r_out);
-      }
+      if (auto* v = static_cast<TXdValue*>(Port(call, out, i).output.pvalue))
+        *v = Drive(inputs[i], Real(call, r_out), Real(call, t_time));
       posted[i] = inputs[i];
     }
     return;
@@ -68,13 +75,7 @@ void cm_xadc_bridge(TCodeModelPrivate* call) {
       continue;
     }
     posted[i] = inputs[i];
-    // A whole record: the spare event value may hold another node's fields.
-    TXdValue v;
-    v.voltage = v.v0 = v.v1 = inputs[i];
-    v.resistance = v.r0 = v.r1 = Real(call, r_out);
-    v.vth = inputs[i];
-    v.ttlh = v.tthl = Real(call, t_time);
-    *static_cast<TXdValue*>(y.output.pvalue) = v;
+    if (auto* v = static_cast<TXdValue*>(y.output.pvalue)) *v = Drive(inputs[i], Real(call, r_out), Real(call, t_time));
     y.delay = Real(call, t_time);
   }
 }

@@ -14,7 +14,8 @@ namespace {
 TCodeModelPort& Port(TCodeModelPrivate* call, int c, std::size_t i) { return call->conn[c].port[i]; }
 double Real(const TCodeModelPrivate* call, int p) { return call->param[p].element[0].rvalue; }
 std::size_t Size(const TCodeModelPrivate* call, int c) { return static_cast<std::size_t>(call->conn[c].size); }
-int32_t Bytes(std::size_t n, std::size_t size) { return static_cast<int32_t>(n * size); }
+// A multiple of 8 bytes, so that the event blocks after it stay aligned.
+int32_t Bytes(std::size_t n, std::size_t size) { return static_cast<int32_t>((n * size + 7) / 8 * 8); }
 const TXdValue& Input(TCodeModelPrivate* call, int c, std::size_t i) {
   static const TXdValue none;
   const auto* v = static_cast<const TXdValue*>(Port(call, c, i).input.pvalue);
@@ -38,8 +39,10 @@ void cm_xadc_bridge(TCodeModelPrivate* call) {
   const std::size_t n = Size(call, in);
   double *inputs = nullptr, *sampled = nullptr, *posted = nullptr, *old = nullptr;
   if (call->init) {
-    inputs = static_cast<double*>(cm_analog_alloc(0, Bytes(n, 8)));
-    sampled = static_cast<double*>(cm_analog_alloc(1, Bytes(n, 8)));
+    // Each analog allocation may move the state vectors: take both blocks after the last.
+    if (!cm_analog_alloc(0, Bytes(n, 8)) || !cm_analog_alloc(1, Bytes(n, 8))) return;
+    inputs = static_cast<double*>(cm_analog_get_ptr(0, 0));
+    sampled = static_cast<double*>(cm_analog_get_ptr(1, 0));
     posted = old = static_cast<double*>(cm_event_alloc(1, Bytes(n, 8)));
     if (!inputs || !sampled || !posted) return;
     for (std::size_t i = 0; i < n; ++i) sampled[i] = Port(call, in, i).input.rvalue;

@@ -14,11 +14,21 @@ namespace {
 TCodeModelPort& Port(TCodeModelPrivate* call, int c, std::size_t i) { return call->conn[c].port[i]; }
 double Real(const TCodeModelPrivate* call, int p) { return call->param[p].element[0].rvalue; }
 std::size_t Size(const TCodeModelPrivate* call, int c) { return static_cast<std::size_t>(call->conn[c].size); }
-int32_t Bytes(std::size_t n, std::size_t size) { return static_cast<int32_t>(n * size); }
+// A multiple of 8 bytes, so that the event blocks after it stay aligned.
+int32_t Bytes(std::size_t n, std::size_t size) { return static_cast<int32_t>((n * size + 7) / 8 * 8); }
 const TXdValue& Input(TCodeModelPrivate* call, int c, std::size_t i) {
   static const TXdValue none;
   const auto* v = static_cast<const TXdValue*>(Port(call, c, i).input.pvalue);
   return v ? *v : none;
+}
+// A sampled voltage as a whole drive record: the event value may be a
+// recycled one that still holds another node's fields.
+TXdValue Drive(double voltage, double resistance, double transition) {
+  TXdValue v;
+  v.voltage = v.v0 = v.v1 = v.vth = voltage;
+  v.resistance = v.r0 = v.r1 = resistance;
+  v.ttlh = v.tthl = transition;
+  return v;
 }
 }  // namespace
 
@@ -29,8 +39,10 @@ void cm_xadc_bridge(TCodeModelPrivate* call) {
   const std::size_t n = Size(call, in);
   double *inputs = nullptr, *sampled = nullptr, *posted = nullptr, *old = nullptr;
   if (call->init) {
-    inputs = static_cast<double*>(cm_analog_alloc(0, Bytes(n, 8)));
-    sampled = static_cast<double*>(cm_analog_alloc(1, Bytes(n, 8)));
+    // Each analog allocation may move the state vectors: take both blocks after the last.
+    if (!cm_analog_alloc(0, Bytes(n, 8)) || !cm_analog_alloc(1, Bytes(n, 8))) return;
+    inputs = static_cast<double*>(cm_analog_get_ptr(0, 0));
+    sampled = static_cast<double*>(cm_analog_get_ptr(1, 0));
     posted = old = static_cast<double*>(cm_event_alloc(1, Bytes(n, 8)));
     if (!inputs || !sampled || !posted) return;
     for (std::size_t i = 0; i < n; ++i) sampled[i] = Port(call, in, i).input.rvalue;
@@ -44,10 +56,8 @@ void cm_xadc_bridge(TCodeModelPrivate* call) {
   for (std::size_t i = 0; i < n; ++i) inputs[i] = Port(call, in, i).input.rvalue;
   if (call->time == 0.0) {
     for (std::size_t i = 0; i < n; ++i) {
-      if (auto* v = static_cast<TXdValue*>(Port(call, out, i).output.pvalue)) {
-        v->voltage = inputs[i];
-        v->resistance = Real(call, r_out);
-      }
+      if (auto* v = static_cast<TXdValue*>(Port(call, out, i).output.pvalue))
+        *v = Drive(inputs[i], Real(call, r_out), Real(call, t_time));
       posted[i] = inputs[i];
     }
     return;
@@ -68,13 +78,7 @@ void cm_xadc_bridge(TCodeModelPrivate* call) {
       continue;
     }
     posted[i] = inputs[i];
-    // A whole record: the spare event value may hold another node's fields.
-    TXdValue v;
-    v.voltage = v.v0 = v.v1 = inputs[i];
-    v.resistance = v.r0 = v.r1 = Real(call, r_out);
-    v.vth = inputs[i];
-    v.ttlh = v.tthl = Real(call, t_time);
-    *static_cast<TXdValue*>(y.output.pvalue) = v;
+    if (auto* v = static_cast<TXdValue*>(y.output.pvalue)) *v = Drive(inputs[i], Real(call, r_out), Real(call, t_time));
     y.delay = Real(call, t_time);
   }
 }

@@ -1,5 +1,6 @@
 // The SimCode expression evaluators (16-bit and real) and their operands,
 // with the texts of PROMPT and MESSAGE and the READ_DATA file reader.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -465,8 +466,9 @@ std::string TSimCodeRun::FormatText(int32_t& at) {
       case 'f': {
         std::string number_text;
         PrintNumber(number_text, false, value);
-        const int width = std::atoi(flags.c_str());
-        out += PadLeft(number_text, width < 0 ? -width : width);
+        // The width comes from the program: no wider than a SimCode string.
+        const long width = std::labs(std::strtol(flags.c_str(), nullptr, 10));
+        out += PadLeft(number_text, static_cast<int>(std::min(width, 255L)));
         break;
       }
       case 's': out += named; break;

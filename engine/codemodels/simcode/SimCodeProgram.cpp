@@ -164,7 +164,11 @@ bool ParseCompiledHeader(const std::string& fields, TSimCodeProgram& p) {
   for (double* d : {&p.vil, &p.vih, &p.supply_min, &p.supply_max, &p.vol_delta, &p.voh_delta, &p.min_swing}) {
     if (!NextField(rest, token) || !ReadSingle(token, *d)) return false;
   }
-  return p.n_in >= 0 && p.n_out >= 0 && p.n_reals >= 0 && p.n_shorts >= 0 && p.code_len >= 0;
+  // Counts no 16-bit operand could reach are a corrupt header, not an allocation.
+  constexpr int32_t kMaxCount = 1 << 16;
+  for (int32_t n : {p.n_in, p.n_out, p.n_reals, p.n_shorts, p.code_len})
+    if (n < 0 || n > kMaxCount) return false;
+  return true;
 }
 
 int ReadCompiledSimCode(std::FILE* file, TSimCodeProgram& p) {

@@ -174,7 +174,8 @@ void FourierCommand(const wordlist* words) {
     ErrorLine("Error: fourier - no vectors loaded.");
     return;
   }
-  const int harmonics = Setting("nfreqs", 10, [](int n) { return n >= 1; });
+  // Capped: every harmonic is a pass over the grid and a listing row.
+  const int harmonics = Setting("nfreqs", 10, [](int n) { return n >= 1 && n <= 10000; });
   const int degree = Setting("polydegree", 1, [](int n) { return n >= 0; });
   int gridSize = Setting("fourgridsize", 200, [](int n) { return n >= 1; });
   const TDataVector* scale = current->ScaleVector;

@@ -304,7 +304,7 @@ void MonteCarloCommand(const wordlist* words) {
     if (!CiPrefix("seed=", w->Word)) break;
     int given = 0;
     TryStrToInt(w->Word + 5, given);
-    seed = given == 0 ? -1 : given > 0 ? -given : given;
+    seed = given == 0 ? -1 : given > 0 ? -given : std::max(given, -2147483647);  // the generator negates it
   }
   analyses.SelectAllWhenNone();
   TAbstractRunControl* control = RunControl();

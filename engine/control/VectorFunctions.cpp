@@ -1,6 +1,7 @@
 #include "VectorFunctions.h"
 
 #include <strings.h>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -216,21 +217,25 @@ TResult Normalise(const TElements& in) {
   return out;
 }
 
-// 0 .. |k| - 1 for k = floor(x); 0 draws nothing.
-double RandomBelow(double x) {
-  const int k = static_cast<int>(std::floor(x));
+// 0 .. |k| - 1 for k = floor(x); 0 draws nothing; a k beyond an int is refused.
+std::optional<double> RandomBelow(double x) {
+  const double f = std::floor(x);
+  if (!(std::fabs(f) <= INT_MAX)) return std::nullopt;
+  const int k = static_cast<int>(f);
   return k == 0 ? 0.0 : static_cast<double>(NextRandom() % k);
 }
 TResult RandomIntegers(const TElements& in) {
-  if (!in.Complex) {
-    TElements out = Real(in.Length);
-    for (int i = 0; i < in.Length; i++) out.Real[i] = RandomBelow(in.Real[i]);
-    return out;
-  }
-  TElements out = Complex(in.Length);
+  TElements out = in.Complex ? Complex(in.Length) : Real(in.Length);
   for (int i = 0; i < in.Length; i++) {
-    const double re = RandomBelow(in.Cx[i].Real);
-    out.Cx[i] = {re, RandomBelow(in.Cx[i].Imag)};
+    const std::optional<double> re = RandomBelow(in.Complex ? in.Cx[i].Real : in.Real[i]);
+    if (!re) return OutOfRange("rnd");
+    if (!in.Complex) {
+      out.Real[i] = *re;
+      continue;
+    }
+    const std::optional<double> im = RandomBelow(in.Cx[i].Imag);
+    if (!im) return OutOfRange("rnd");
+    out.Cx[i] = {*re, *im};
   }
   return out;
 }
@@ -249,19 +254,27 @@ TResult Mean(const TElements& in) {
   return out;
 }
 
-// The length asked by the first element, 1 for less than 1.
-int AskedLength(const TElements& in) {
+// The length asked by the first element, 1 for less than 1; none beyond the
+// cap, so a typing slip cannot ask for gigabytes.
+constexpr double kMaxAskedLength = 10000000;
+std::optional<int> AskedLength(const TElements& in) {
   if (in.Length == 0) return 1;
-  const int k = static_cast<int>(in.Complex ? Magnitude(in.Cx[0]) : std::fabs(in.Real[0]));
+  const double asked = in.Complex ? Magnitude(in.Cx[0]) : std::fabs(in.Real[0]);
+  if (!(asked < kMaxAskedLength + 1)) return std::nullopt;
+  const int k = static_cast<int>(asked);
   return k == 0 ? 1 : k;
 }
 TResult IndexVector(const TElements& in) {
-  TElements out = Real(AskedLength(in));
+  const std::optional<int> length = AskedLength(in);
+  if (!length) return OutOfRange("vector");
+  TElements out = Real(*length);
   for (int i = 0; i < out.Length; i++) out.Real[i] = i;
   return out;
 }
 TResult UnitVector(const TElements& in) {
-  TElements out = Real(AskedLength(in));
+  const std::optional<int> length = AskedLength(in);
+  if (!length) return OutOfRange("unitvec");
+  TElements out = Real(*length);
   out.Real.assign(out.Length, 1.0);
   return out;
 }

@@ -25,6 +25,10 @@ bool Fail(std::string& error, const std::string& text) {
   return false;
 }
 
+bool SaveTemporary(TNetlistFile& netlist, const TCharacteristicCircuit& circuit, std::string& error) {
+  return netlist.SaveAs(circuit.TempNetlistFileName()) || Fail(error, "Could not write the temporary netlist");
+}
+
 bool UsesModel(const std::string& t) {
   std::string upper = UpperCase(t);
   return upper.find("@MODEL") != std::string::npos || upper.find("&MODEL") != std::string::npos;
@@ -127,7 +131,7 @@ bool WriteTempNetlist(const TCharacteristicCircuit& circuit, ISch_Component* com
     if (!SameText(type, circuit.ModelType) && !SameText(type, "Subckt")) return Fail(error, "Model of wrong type");
     if (!CopyModel(netlist, models, start, end, modelName, error)) return false;
   }
-  return netlist.SaveAs(circuit.TempNetlistFileName());
+  return SaveTemporary(netlist, circuit, error);
 }
 
 // The model file is found as the caller says: the copy of a placed component
@@ -246,9 +250,8 @@ bool BuildForModelFile(const TCharacteristicCircuit& circuit, const std::string&
     if (last > 0) words[size_t(last)] = modelName;
     for (const auto& w : words) rebuilt += (rebuilt.empty() ? "" : " ") + w;
     netlist.SetString(line, rebuilt);
-  } else error = "Error extracting model name";
-  netlist.SaveAs(circuit.TempNetlistFileName());
-  return true;
+  } else error = "Error extracting model name";  // still written: the run may show why
+  return SaveTemporary(netlist, circuit, error);
 }
 
 std::string CharacteristicRunError(int32_t status) {

@@ -142,7 +142,10 @@ HRESULT TLibraryManager::LocateModelFile(const WideString& library, const WideSt
         location = Utf8ToWide(m.location);
         return S_OK;
       }
+  // The name comes from library content: it must not lead out of the library's folder.
+  if (model.find_first_of("/\\") != std::string::npos || model.find("..") != std::string::npos) return S_FALSE;
   std::string beside = ExtractFilePath(ExpandFileName(lib)) + model + "." + LowerCase(W(kind));
-  if (FileExists(beside)) location = Utf8ToWide(beside);
+  if (!FileExists(beside)) return S_FALSE;
+  location = Utf8ToWide(beside);
   return S_OK;
 }

@@ -13,9 +13,10 @@ int32_t ExchangeOne(uint8_t mode, TPcbObjectHandle handle, const char* name, TPc
   return Board().Exchange(mode, handle, spec, values);
 }
 
-int32_t PadLayerQuery(TPcbObjectHandle handle, uint8_t layer, auto&& read) {
+// A caller's null output fails like an unknown pad.
+int32_t PadLayerQuery(TPcbObjectHandle handle, uint8_t layer, bool outputsGiven, auto&& read) {
   TVeskerPadLayer l;
-  if (!Board().PadLayer(handle, layer, l)) return 1;
+  if (!outputsGiven || !Board().PadLayer(handle, layer, l)) return 1;
   read(l);
   return 0;
 }
@@ -70,23 +71,24 @@ PCB_EXPORT int32_t PcbApi_QueryPadStackMode(uint8_t mode, TPcbObjectHandle handl
 }
 
 PCB_EXPORT int32_t PcbApi_QueryPadOrViaShapeOnLayer(TPcbObjectHandle handle, uint8_t layer, uint8_t* shape) {
-  return PadLayerQuery(handle, layer, [&](const TVeskerPadLayer& l) { *shape = l.Shape; });
+  return PadLayerQuery(handle, layer, shape != nullptr, [&](const TVeskerPadLayer& l) { *shape = l.Shape; });
 }
 
 PCB_EXPORT int32_t PcbApi_QueryPadOrViaSizeOnLayer(TPcbObjectHandle handle, uint8_t layer, int32_t* xSize,
                                                    int32_t* ySize) {
-  return PadLayerQuery(handle, layer, [&](const TVeskerPadLayer& l) {
+  return PadLayerQuery(handle, layer, xSize && ySize, [&](const TVeskerPadLayer& l) {
     *xSize = l.XSize;
     *ySize = l.YSize;
   });
 }
 
 PCB_EXPORT int32_t PcbApi_QueryPadCornerRadiusOnLayer(TPcbObjectHandle handle, uint8_t layer, int32_t* radius) {
-  return PadLayerQuery(handle, layer, [&](const TVeskerPadLayer& l) { *radius = l.Radius; });
+  return PadLayerQuery(handle, layer, radius != nullptr, [&](const TVeskerPadLayer& l) { *radius = l.Radius; });
 }
 
 PCB_EXPORT int32_t PcbApi_QueryPadCRPercentageOnLayer(TPcbObjectHandle handle, uint8_t layer, uint8_t* percentage) {
-  return PadLayerQuery(handle, layer, [&](const TVeskerPadLayer& l) { *percentage = l.Percentage; });
+  return PadLayerQuery(handle, layer, percentage != nullptr,
+                       [&](const TVeskerPadLayer& l) { *percentage = l.Percentage; });
 }
 
 PCB_EXPORT int32_t PcbApi_SetPadShapeOnLayer(TPcbObjectHandle handle, uint8_t layer, uint8_t shape) {

@@ -110,7 +110,6 @@ TEST_F(FourierCommandTest, ExactSamplesListTenPercentDistortion) {
 }
 
 TEST_F(FourierCommandTest, FailuresEndTheCommandWithoutAPlot) {
-  int one = 1;
   const struct {
     const char* Words;
     const char* Errors;
@@ -128,11 +127,23 @@ TEST_F(FourierCommandTest, FailuresEndTheCommandWithoutAPlot) {
     EXPECT_EQ(Plots().CurrentPlot, Tran);
     EXPECT_TRUE(sent.empty());
   }
+}
+
+TEST_F(FourierCommandTest, HarmonicCountOutsideItsRangeFallsBackToTen) {
   // One harmonic: only the DC row, no distortion.
-  cp_vset("nfreqs", 2, &one);
-  Fourier("1k v(2)");
-  cp_remvar("nfreqs");
-  EXPECT_NE(Sink.Listing.find("  No. Harmonics: 1, THD: 0 %"), std::string::npos) << Sink.Listing;
+  const struct {
+    int Nfreqs;
+    const char* Header;
+  } cases[] = {{1, "  No. Harmonics: 1, THD: 0 %"}, {10001, "  No. Harmonics: 10, "}, {0, "  No. Harmonics: 10, "}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.Nfreqs);
+    Sink.Listing.clear();
+    Plots().CurrentPlot = Tran;
+    cp_vset("nfreqs", 2, &c.Nfreqs);
+    Fourier("1k v(2)");
+    cp_remvar("nfreqs");
+    EXPECT_NE(Sink.Listing.find(c.Header), std::string::npos) << Sink.Listing;
+  }
 }
 
 TEST(FourierCoreTest, CosineHasPhase90AndNoFundamentalNoDistortion) {

@@ -130,4 +130,20 @@ TEST_F(MultiRun, MonteCarloSeedRepeatsAndBadCount) {
       << Joined(swd);
 }
 
+// The most negative int cannot be negated: it draws as the one above it.
+TEST_F(MultiRun, MonteCarloSeedAtTheIntLimit) {
+  EXPECT_EQ(
+      Run(Deck(Divider, {"tol r1 dev=10%", "mc 4 op seed=-2147483648", "mc 4 op seed=-2147483647", "mc 4 op seed=1"})),
+      rsSuccess)
+      << ErrorFile();
+  std::vector<std::string> reports;
+  for (const std::string& line : Lines(fs::path(Netlist).replace_extension(".swd")))
+    if (line.rfind("r1 dev=10% : ", 0) == 0) reports.push_back(line.substr(line.find("-> ") + 3));
+  ASSERT_EQ(reports.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(reports.begin(), reports.begin() + 4),
+            std::vector<std::string>(reports.begin() + 4, reports.begin() + 8));
+  EXPECT_NE(std::vector<std::string>(reports.begin(), reports.begin() + 4),
+            std::vector<std::string>(reports.begin() + 8, reports.end()));
+}
+
 }  // namespace

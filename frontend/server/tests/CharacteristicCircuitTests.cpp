@@ -134,6 +134,13 @@ TEST_F(CharacteristicCircuits, ModelFileBuildChangesOnlyTheModelWord) {
   circuit.ReplaceComponent = "W1";
   EXPECT_TRUE(BuildForModelFile(circuit, "RLOAD", (dir_ / "lib.ckt").string(), error));
   EXPECT_EQ(error, "Error extracting model name");
+  // A temporary netlist that cannot be written fails the build.
+  fs::remove(dir_ / "diode/load_tmp.nsx");
+  fs::create_directory(dir_ / "diode/load_tmp.nsx");
+  circuit.ReplaceComponent = "X1";
+  std::ofstream(netlist) << "t\nX1 2 0 SUB\n.END\n";
+  EXPECT_FALSE(BuildForModelFile(circuit, "RLOAD", (dir_ / "lib.ckt").string(), error));
+  EXPECT_EQ(error, "Could not write the temporary netlist");
 }
 
 TEST(CharacteristicRuns, InstanceLinesAndStatuses) {

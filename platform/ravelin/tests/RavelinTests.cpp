@@ -38,9 +38,21 @@ TEST(RavelinLibrary, ComponentsAndModelFilesBesideTheLibrary) {
   EXPECT_EQ(WideToUtf8(schLib), (dir / "sub" / "x.SchLib").string());
   EXPECT_EQ(manager->GetComponentName(lib, 2, name), E_FAIL);
   WideString location;
-  manager->LocateModelFile(lib, u"q1", u"MDL", location);
+  EXPECT_EQ(manager->LocateModelFile(lib, u"q1", u"MDL", location), S_OK);
   EXPECT_EQ(WideToUtf8(location), (dir / "q1.mdl").string());
-  manager->LocateModelFile(lib, u"q2", u"MDL", location);
-  EXPECT_EQ(WideToUtf8(location), "");
+  // Missing, or a name that would lead out of the library's folder: nothing found.
+  fs::create_directories(dir / "in");
+  const WideString inner = Utf8ToWide((dir / "in" / "lib.IntLib").string());
+  std::ofstream(dir / "in" / "lib.IntLib") << "";
+  const struct {
+    const WideString& library;
+    const char16_t* model;
+  } missing[] = {{lib, u"q2"}, {inner, u"../q1"}, {inner, u"..\\q1"}, {inner, u"sub/../../q1"}};
+  for (const auto& m : missing) {
+    SCOPED_TRACE(WideToUtf8(m.model));
+    location = u"stale";
+    EXPECT_EQ(manager->LocateModelFile(m.library, m.model, u"MDL", location), S_FALSE);
+    EXPECT_EQ(WideToUtf8(location), "");
+  }
   fs::remove_all(dir);
 }

@@ -62,6 +62,12 @@ TEST_F(Vesker, PadLayersMembersAndReferences) {
   EXPECT_EQ(xs, 600);
   EXPECT_EQ(ys, 200);
   EXPECT_EQ(size(11, 83, &xs, &ys), 1);
+  // A null output: 1, like the other exports.
+  EXPECT_EQ(size(11, 1, &xs, nullptr), 1);
+  EXPECT_EQ(size(11, 1, nullptr, &ys), 1);
+  EXPECT_EQ(Fn<decltype(&PcbApi_QueryPadOrViaShapeOnLayer)>("PcbApi_QueryPadOrViaShapeOnLayer")(11, 1, nullptr), 1);
+  EXPECT_EQ(Fn<decltype(&PcbApi_QueryPadCornerRadiusOnLayer)>("PcbApi_QueryPadCornerRadiusOnLayer")(11, 1, nullptr), 1);
+  EXPECT_EQ(Fn<decltype(&PcbApi_QueryPadCRPercentageOnLayer)>("PcbApi_QueryPadCRPercentageOnLayer")(11, 1, nullptr), 1);
   ASSERT_EQ(Fn<decltype(&PcbApi_SetPadSizeOnLayer)>("PcbApi_SetPadSizeOnLayer")(11, 1, 700, 300), 0);
   EXPECT_EQ(Value(11, "L1"), "1,700,300,30,50");
 

@@ -54,6 +54,17 @@ public:
     Items = nullptr;
     Count = 0;
   }
+  // Takes the memory of another array as its own (as many whole items as
+  // it holds), leaving that one empty: pages the process touched already are
+  // not cleared again by the system, as fresh ones would be.
+  template <class U>
+  void TakeOver(THeapArray<U>& from) {
+    EngineFree(Items);
+    Items = static_cast<T*>(static_cast<void*>(from.Items));
+    Count = from.Count * sizeof(U) / sizeof(T);
+    from.Items = nullptr;
+    from.Count = 0;
+  }
   void Swap(THeapArray& other) {
     std::swap(Items, other.Items);
     std::swap(Count, other.Count);
@@ -65,6 +76,8 @@ public:
   bool Empty() const { return Items == nullptr; }
 
 private:
+  template <class>
+  friend class THeapArray;
   T* Items = nullptr;
   std::size_t Count = 0;
 };

@@ -68,10 +68,15 @@ public:
     Pool[size_t(at)] = Pool[size_t(last)];
     if (HasSide) Side[size_t(at)] = Side[size_t(last)];
   }
-  // The pools go back to the heap; Reset makes them again.
+  // The pools go back to the heap, or to take(array) for another use;
+  // Reset makes them again.
   void Release() {
-    Pool.Free();
-    Side.Free();
+    Release([](auto& array) { array.Free(); });
+  }
+  template <class Take>
+  void Release(Take&& take) {
+    take(Pool);
+    take(Side);
     Lists = 0;
     Used = 0;
   }

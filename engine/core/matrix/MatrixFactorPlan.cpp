@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <algorithm>
-
 #include "TMatrixFrame.h"
 
 // The shared element arithmetic, with where each kind keeps its packed
@@ -56,13 +54,24 @@ void TMatrixFactorPlan::EndCounts() {
     RStart[i] += RStart[i - 1];
   }
   const int32_t nu = UStart[n + 1], nl = LStart[n + 1];
-  // these Place fills whole
+  // these Place fills whole; the widest go into the spares first, largest to largest
+  if (nu >= nl) {
+    SizeFromSpare(UElem, nu);
+    SizeFromSpare(RVal, nu);
+    SizeFromSpare(LElem, nl);
+    SizeFromSpare(LVal, nl);
+  } else {
+    SizeFromSpare(LElem, nl);
+    SizeFromSpare(LVal, nl);
+    SizeFromSpare(UElem, nu);
+    SizeFromSpare(RVal, nu);
+  }
+  for (int32_t k = 0; k < SpareCount; ++k) Spares[k].Free();
+  SpareCount = 0;
   URow.ResizeUninitialized(nu);
   UPos.ResizeUninitialized(nu);
-  UElem.ResizeUninitialized(nu);
   RCol.ResizeUninitialized(nu);
   LRow.ResizeUninitialized(nl);
-  LElem.ResizeUninitialized(nl);
   UNext.Resize(n + 1);
   LNext.Resize(n + 1);
   RNext.Resize(n + 1);
@@ -79,8 +88,6 @@ void TMatrixFactorPlan::EndCounts() {
   DElem.Resize(n + 1);
   for (int32_t i = 0; i <= n; ++i) DElem[i] = nullptr;
   DInv.Resize(n + 1);
-  LVal.ResizeUninitialized(nl);
-  RVal.ResizeUninitialized(nu);
   Work.Resize(n + 1);
   // complex storage only once a complex factorisation needs it
   DInvC.Free();
@@ -88,6 +95,19 @@ void TMatrixFactorPlan::EndCounts() {
   RValC.Free();
   WorkC.Free();
   if (PlacedComplex) EnsureComplexStorage();
+}
+
+// The array sized to count items in the largest spare left, if any.
+template <class T>
+void TMatrixFactorPlan::SizeFromSpare(THeapArray<T>& array, int32_t count) {
+  int32_t best = -1;
+  for (int32_t k = 0; k < SpareCount; ++k)
+    if (best < 0 || Spares[k].Size() > Spares[best].Size()) best = k;
+  if (best >= 0) {
+    array.TakeOver(Spares[best]);
+    Spares[best].Swap(Spares[--SpareCount]);
+  }
+  array.ResizeUninitialized(size_t(count));
 }
 
 void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, int32_t count) {

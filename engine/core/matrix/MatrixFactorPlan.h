@@ -23,6 +23,14 @@ public:
   // takes the factor values of the kind given to BeginCounts), then Finish.
   // Only BeginCounts and EndCounts allocate.
   void BeginCounts(int32_t n, bool complex);
+  // Memory of an array done with, for EndCounts to build the largest lists
+  // in (its pages are touched already); what it does not use it frees.
+  template <class U>
+  void Reuse(THeapArray<U>& from) {
+    if (from.Empty()) return;
+    if (SpareCount == MaxSpares) from.Free();
+    else Spares[SpareCount++].TakeOver(from);
+  }
   void Count(int32_t row, int32_t col) {
     if (row < col) {
       ++UStart[col + 1];
@@ -101,6 +109,8 @@ private:
   template <class Kind>
   void SolveTransposedImpl(double* rhs, double* irhs);
   void EnsureComplexStorage();
+  template <class T>
+  void SizeFromSpare(THeapArray<T>& array, int32_t count);
   void SortByRow(int32_t* rows, TMatrixElement** elems, int32_t count);
 
   friend struct TRealKind;
@@ -134,6 +144,9 @@ private:
   // packed factors and the work vector, real and complex
   THeapArray<double> DInv, LVal, RVal, Work;
   THeapArray<TMatrixComplexValue> DInvC, LValC, RValC, WorkC;
+  static constexpr int32_t MaxSpares = 4;
+  THeapArray<unsigned char> Spares[MaxSpares];
+  int32_t SpareCount = 0;
 };
 
 template <class Link>

@@ -197,10 +197,18 @@ void TMatrixFrame::BeginPositions(int32_t step) {
 void TMatrixFrame::EndPositions(bool withPlan) {
   if (!InPositions) return;
   PutActiveValuesInElements();
-  // the entries are done with: their memory goes back before the plan takes its own
-  Entries.Release();
-  ColEntries.Release();
-  ElementById.Free();
+  // the entries are done with: the plan is built in their memory, whose
+  // pages are touched already, or it goes back to the heap
+  if (withPlan) {
+    auto reuse = [this](auto& array) { Plan.Reuse(array); };
+    Entries.Release(reuse);
+    ColEntries.Release(reuse);
+    Plan.Reuse(ElementById);
+  } else {
+    Entries.Release();
+    ColEntries.Release();
+    ElementById.Free();
+  }
   InPositions = false;
   PlanValid = false;
   RowsLinked = true;

@@ -146,8 +146,8 @@ bool HasDevices(const TAbstractCircuit* circuit) {
   return false;
 }
 
-// What the SimCode devices read of this simulation: its options, plots and
-// compile settings.
+// What the SimCode devices read of this simulation: its options, plots,
+// compile settings and the variation of sweeps and Monte Carlo runs.
 TSimulation* simCodeSimulation = nullptr;
 const TOptionValues* SimCodeOptions() {
   TAbstractTask* task = simCodeSimulation ? simCodeSimulation->GetTask() : nullptr;
@@ -174,6 +174,10 @@ void InstallSimCodeServices(TSimulation* simulation) {
     min = pairs[kind][0];
     max = pairs[kind][1];
     return true;
+  };
+  // A swept or Monte Carlo varied SimCode value reaches the instance here.
+  services.ParameterVariation = [](const std::string& instance, int32_t kind, double& value) {
+    ApplyParameterVariation(instance.c_str(), kind, value);
   };
   services.PlotCount = [] { return static_cast<int32_t>(Plots().PlotsAdded); };
   if (!simulation) return;

@@ -146,4 +146,51 @@ TEST_F(MultiRun, MonteCarloSeedAtTheIntLimit) {
             std::vector<std::string>(reports.begin() + 8, reports.end()));
 }
 
+// A gate whose output is high when its user value (typically 1) exceeds 1.5.
+const char* const kUserGate =
+    "# UGATE source\nINPUTS A, B;\nOUTPUTS Y;\nREALS u;\n"
+    "u = (MIN_TYP_MAX(user_param: null, 1.0, null));\nSTATE Y = ZERO;\n"
+    "IF (u > 1.5) THEN BEGIN\n  STATE Y = ONE;\nEND;\n"
+    "DRIVE Y = (v0=vol_param, v1=voh_param, ttlh=1n, tthl=1n);\nDELAY Y = 1n;\nEXIT;\n";
+
+const char* const kUserGateDeck =
+    "* simcode\na1 null [a b] src\na2 [a b] [y] ugate\na3 [y] [vy] dav\nr1 vy 0 1k\n"
+    ".model src xsource state=[0 5] strength=[100 10]\n.model ugate xsimcode func=UGATE\n"
+    ".model dav xdav\n.op\n.control\n";
+
+// A sweep or Monte Carlo run of a SimCode value reaches the gate's
+// MIN_TYP_MAX in each run; the op after them sees the typical value again.
+TEST_F(MultiRun, SweptAndVariedUserValueReachesTheGateAndIsRestored) {
+  std::ofstream(Dir / "sim_code.txt") << kUserGate;
+  std::ofstream(Dir / "source.txt") << "// A and B\n0 0 0\n";
+  const struct {
+    const char* command;
+    char kind;
+    std::vector<double> vy;
+    const char* swd;
+  } cases[] = {
+      {"sweep op a2[user_val] 1 3 2", 'p', {0.15, 4.5}, "a2[user_val]: "},
+      {"sweep op a2[user_val] rel 0 2 2", 'p', {0.15, 4.5}, "a2[user_val]: "},
+      // Factors -0.816, 0.513, 0.059 of 200%: the first value is limited.
+      {"tol a2[user_val] dev=200%\nmc 3 op", 'm', {0.15, 4.5, 0.15}, " <limited>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::string deck = kUserGateDeck;
+    deck.append(c.command).append("\nop\n.endc\n.end\n");
+    Run(deck);
+    const TTable chart = Chart();
+    std::string header;
+    for (const std::string& h : chart.Header) header.append(h).append(" ");
+    for (std::size_t n = 1; n <= c.vy.size(); ++n) {
+      std::string name = "vy_";
+      name.append(1, c.kind).append(std::to_string(n));
+      EXPECT_NEAR(chart.At(0, name), c.vy[n - 1], 1e-6) << header << ErrorFile();
+    }
+    EXPECT_NEAR(LastValue(chart, "vy"), 0.15, 1e-6) << header;
+    const std::string text = Joined(Lines(fs::path(Netlist).replace_extension(".swd")));
+    EXPECT_NE(text.find(c.swd), std::string::npos) << text;
+  }
+}
+
 }  // namespace

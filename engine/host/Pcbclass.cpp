@@ -499,6 +499,11 @@ void TPcbNet::SetText(int op, const std::string& value) {
   if (op == 62) Name_.Set(value);
 }
 
+namespace {
+// The most members a class read from the editor holds.
+constexpr int32_t kMaxClassMembers = 65536;
+}  // namespace
+
 TPCBObjectClass::TPCBObjectClass(TPcbObjectHandle handle) : TPCBObject(handle) { Kind_ = 15; }
 
 int32_t TPCBObjectClass::Exchange(uint8_t mode) {
@@ -509,15 +514,16 @@ int32_t TPCBObjectClass::Exchange(uint8_t mode) {
     for (const std::string& name : Members_) result = api::PcbApi_AddMemberToClass(Handle_, name);
     return result;
   }
-  // Any answer but 0 ends the list: an error code too.
+  // Any answer but 0 ends the list: an error code too. An editor that never
+  // ends it fails, as the end of the list does, after the most members read.
   Members_.clear();
-  for (int32_t i = 0;; ++i) {
+  for (int32_t i = 0; i < kMaxClassMembers; ++i) {
     std::string name;
     result = api::PcbApi_GetMemberFromClassAt(Handle_, i, name);
-    if (result != 0) break;
+    if (result != 0) return result;
     Members_.push_back(name);
   }
-  return result;
+  return 1;
 }
 
 std::string TPCBObjectClass::GetText(int op) const { return op == 62 ? Name_.Get() : std::string(); }

@@ -105,7 +105,7 @@ HRESULT TSimModelReportInfo::GetCircuitCount(int32_t& count) {
 HRESULT TSimModelReportInfo::GetCircuitName(int32_t index, WideString& name) {
   bool inside = index >= 0 && size_t(index) < circuits_.size();
   name = inside ? Utf8ToWide(circuits_[size_t(index)]) : WideString();
-  return S_OK;
+  return inside ? S_OK : E_FAIL;
 }
 
 // The preview comes with the model painter.

@@ -273,6 +273,8 @@ void TNetlistTemplateParser_Wksp::CheckTokens(const TAbstractNetlistTemplatePars
         CheckTokens(*token.First);
         CheckTokens(*token.Second);
         break;
+      case ntFirstGroup:
+      case ntSecondGroup: CheckTokens(*token.First); break;
       default: break;
     }
   }

@@ -1,4 +1,5 @@
 #include "PortMapping.h"
+#include <cctype>
 #include <map>
 #include "SchPinList.h"
 #include "SysUtils.h"
@@ -65,7 +66,10 @@ bool TemplateRefersToPin(const std::string& netlistTemplate, const std::string& 
       continue;
     }
     size_t end = i + 1;
-    while (end < netlistTemplate.size() && netlistTemplate[end] >= '0' && netlistTemplate[end] <= '9') ++end;
+    // The template's pin ids: letters, digits and '_'.
+    while (end < netlistTemplate.size() &&
+           (std::isalnum((unsigned char)netlistTemplate[end]) || netlistTemplate[end] == '_'))
+      ++end;
     if (end > i + 1 && SameText(netlistTemplate.substr(i + 1, end - i - 1), pin)) return true;
   }
   return false;

@@ -28,5 +28,5 @@ private:
   std::vector<std::string> modelPins_, schematicPins_;
 };
 
-// The template holds "%" + the pin's digits, not followed by another digit.
+// The template holds "%" + the pin's id, not followed by another id character.
 bool TemplateRefersToPin(const std::string& netlistTemplate, const std::string& pin);

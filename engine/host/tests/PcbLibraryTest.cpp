@@ -376,6 +376,15 @@ TEST_F(PcbEditor, FactoryAndExchange) {
   EXPECT_EQ(component->Layer(), 1u);
 }
 
+TEST(PcbClassMembers, AnEditorThatNeverEndsTheListFailsAfterTheMostMembers) {
+  void* editor = dlopen(NEVER_ENDING_EDITOR, RTLD_NOW);
+  ASSERT_NE(editor, nullptr) << dlerror();
+  TPCBObjectClass members(13);
+  EXPECT_EQ(members.Exchange(kPcbRead), 1);
+  EXPECT_EQ(members.Members().size(), 65536u);
+  dlclose(editor);
+}
+
 template <class... T>
 void ExchangeEach(TPcbObjectHandle handle) {
   auto one = [&]<class C>(C* = nullptr) {

@@ -90,40 +90,38 @@ bool TBJTExtractDcParameters::EditHoldsNumber(const std::string& text) {
   return TryStrToFloat(text, v);
 }
 
-bool TBJTExtractDcParameters::LoadRcData(TDataGrid& grid, std::string& message) {
+bool TBJTExtractDcParameters::LoadResistance(TDataGrid& grid, TResistanceData& into, std::string& message) {
   TResistanceData d;
   d.Accepted = ReadGrid(grid, CheckGridNegative, kBlankRows, message, [&](int r) {
     d.Ib.push_back(Cell(grid, r, 0));
     d.V.push_back(Cell(grid, r, 1));
   });
-  if (d.Accepted) RcData = d;
-  return RcData.Accepted = d.Accepted;
+  if (d.Accepted) into = d;
+  return into.Accepted = d.Accepted;
+}
+
+bool TBJTExtractDcParameters::LoadGummel(TDataGrid& grid, TGummelData& into, std::string& message) {
+  TGummelData d;
+  d.Accepted = ReadGrid(grid, Positive, kBlankRows, message,
+                        [&](int r) { AddGummelRow(d, Cell(grid, r, 0), Cell(grid, r, 1), Cell(grid, r, 2)); });
+  if (d.Accepted) into = d;
+  return into.Accepted = d.Accepted;
+}
+
+bool TBJTExtractDcParameters::LoadRcData(TDataGrid& grid, std::string& message) {
+  return LoadResistance(grid, RcData, message);
 }
 
 bool TBJTExtractDcParameters::LoadReData(TDataGrid& grid, std::string& message) {
-  TResistanceData d;
-  d.Accepted = ReadGrid(grid, CheckGridNegative, kBlankRows, message, [&](int r) {
-    d.Ib.push_back(Cell(grid, r, 0));
-    d.V.push_back(Cell(grid, r, 1));
-  });
-  if (d.Accepted) ReData = d;
-  return ReData.Accepted = d.Accepted;
+  return LoadResistance(grid, ReData, message);
 }
 
 bool TBJTExtractDcParameters::LoadForwardGummelData(TDataGrid& grid, std::string& message) {
-  TGummelData d;
-  d.Accepted = ReadGrid(grid, Positive, kBlankRows, message,
-                        [&](int r) { AddGummelRow(d, Cell(grid, r, 0), Cell(grid, r, 1), Cell(grid, r, 2)); });
-  if (d.Accepted) ForwardData = d;
-  return ForwardData.Accepted = d.Accepted;
+  return LoadGummel(grid, ForwardData, message);
 }
 
 bool TBJTExtractDcParameters::LoadReverseGummelData(TDataGrid& grid, std::string& message) {
-  TGummelData d;
-  d.Accepted = ReadGrid(grid, Positive, kBlankRows, message,
-                        [&](int r) { AddGummelRow(d, Cell(grid, r, 0), Cell(grid, r, 1), Cell(grid, r, 2)); });
-  if (d.Accepted) ReverseData = d;
-  return ReverseData.Accepted = d.Accepted;
+  return LoadGummel(grid, ReverseData, message);
 }
 
 bool TBJTExtractDcParameters::LoadEarly(TDataGrid& one, TDataGrid& two, const std::string& u1, const std::string& u2,

@@ -123,4 +123,7 @@ private:
   void ComputeGummelCurve(const TGummelData& d, const TBJTParameters& p, TGummelCurve& curve);
   bool LoadEarly(TDataGrid& one, TDataGrid& two, const std::string& u1, const std::string& u2, const char* name,
                  TEarlyData& into, std::string& message);
+  // One grid into the table; the table keeps its rows where the grid is refused.
+  bool LoadResistance(TDataGrid& grid, TResistanceData& into, std::string& message);
+  bool LoadGummel(TDataGrid& grid, TGummelData& into, std::string& message);
 };

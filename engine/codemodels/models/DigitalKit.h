@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CMevt.h"
 #include "EventNodeTypes.h"
 #include "TCodeModelData.h"
 
@@ -37,6 +38,20 @@ inline void SetStrength(TCodeModelPort& port, int32_t strength) {
 inline void Drive(TCodeModelPort& port, int32_t state, int32_t strength) {
   SetState(port, state);
   SetStrength(port, strength);
+}
+// The one-word states tagged 0 to count - 1: made on the first call, then this
+// call's and the last accepted ones. False where one is missing.
+inline bool StateWords(TCodeModelPrivate* call, int32_t count, int32_t* now[], int32_t* old[]) {
+  for (int32_t t = 0; t < count; ++t) {
+    if (call->init) {
+      now[t] = old[t] = static_cast<int32_t*>(cm_event_alloc(t, sizeof(int32_t)));
+    } else {
+      now[t] = static_cast<int32_t*>(cm_event_get_ptr(t, 0));
+      old[t] = static_cast<int32_t*>(cm_event_get_ptr(t, 1));
+    }
+    if (!now[t] || !old[t]) return false;
+  }
+  return true;
 }
 // Every port of connection c posts nothing this call.
 inline void HoldAll(TCodeModelPrivate* call, int c) {

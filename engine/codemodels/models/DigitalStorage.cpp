@@ -1,6 +1,5 @@
 #include "DigitalStorage.h"
 
-#include "CMevt.h"
 #include "CodeModelFunctions.h"
 #include "DigitalKit.h"
 
@@ -56,15 +55,7 @@ TStorage::TStorage(TCodeModelPrivate* c, const TStorageRow& r, bool isLatch) : c
   const int32_t tags = first + 4;
   int32_t* now[6] = {};
   int32_t* old[6] = {};
-  for (int32_t t = 0; t < tags; ++t) {
-    if (call->init) {
-      now[t] = old[t] = static_cast<int32_t*>(cm_event_alloc(t, sizeof(int32_t)));
-    } else {
-      now[t] = static_cast<int32_t*>(cm_event_get_ptr(t, 0));
-      old[t] = static_cast<int32_t*>(cm_event_get_ptr(t, 1));
-    }
-    if (!now[t] || !old[t]) return;
-  }
+  if (!StateWords(call, tags, now, old)) return;
   if (call->init) {
     for (int32_t k = 0; k < n; ++k) Port(call, k).load = Real(call, Param(kDataLoad));
     Port(call, Conn(0)).load = Real(call, Param(kControlLoad));

@@ -1,6 +1,5 @@
 // The digital frequency divider: ONE from rising edge 1 to edge high_cycles
 // of every div_factor input edges, ZERO for the rest.
-#include "CMevt.h"
 #include "CodeModelFunctions.h"
 #include "DigitalKit.h"
 
@@ -11,15 +10,7 @@ void cm_d_fdiv(TCodeModelPrivate* call) {
   enum { div_factor, high_cycles, i_count, rise_delay, fall_delay, freq_in_load };
   int32_t* now[3] = {};
   int32_t* old[3] = {};  // input, output, edge count
-  for (int32_t t = 0; t < 3; ++t) {
-    if (call->init) {
-      now[t] = old[t] = static_cast<int32_t*>(cm_event_alloc(t, sizeof(int32_t)));
-    } else {
-      now[t] = static_cast<int32_t*>(cm_event_get_ptr(t, 0));
-      old[t] = static_cast<int32_t*>(cm_event_get_ptr(t, 1));
-    }
-    if (!now[t] || !old[t]) return;
-  }
+  if (!StateWords(call, 3, now, old)) return;
   if (call->init) Port(call, freq_in).load = Real(call, freq_in_load);
   TCodeModelPort& y = Port(call, freq_out);
   SetStrength(y, kStrong);

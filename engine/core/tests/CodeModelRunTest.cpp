@@ -28,28 +28,10 @@
 #include "runtime/EngineRunState.h"
 
 namespace {
-class CodeModelRun : public TSimulationRun {
+class CodeModelRun : public TOwnedSimulationRun<> {
 protected:
-  CodeModelRun() : TSimulationRun("pellar-codemodel") {}
-  void TearDown() override {
-    Sim.reset();
-    TSimulationRun::TearDown();
-  }
-  void Run(const std::string& deck) {
-    Sim = std::make_unique<TNsxSimulation>();
-    TSimulationRun::Run(*Sim, deck);
-  }
-  // The last solution at the node: the operating point, or the real part of
-  // the last AC point.
-  double V(const char* node, bool imaginary = false) {
-    TAbstractCircuit* circuit = Sim->GetCircuit();
-    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
-      if (n->Name && std::string(n->Name) == node)
-        return (imaginary ? circuit->GetIrhsOld() : circuit->GetRhsOld())[n->Number];
-    ADD_FAILURE() << "no node " << node;
-    return 0;
-  }
-  std::unique_ptr<TNsxSimulation> Sim;
+  CodeModelRun() : TOwnedSimulationRun("pellar-codemodel") {}
+  void Run(const std::string& deck) { RunDeck(deck); }
 };
 }  // namespace
 
@@ -149,7 +131,7 @@ TEST_F(CodeModelRun, IntegratesAndStopsAtItsBreakpoints) {
     SCOPED_TRACE(options);
     gIntegratorTimes.clear();
     // A sine input: the output follows its integral, (1 - cos wt)/w.
-    Sim = std::make_unique<TNsxSimulation>();
+    NewSimulation();
     EngineReferences().Simulator->GetDeviceInfoList()->Add(std::make_unique<TPellarDeviceInfo>(kIntegrator));
     TSimulationRun::Run(*Sim, std::string("integrate\n") + options +
                                   "v1 x 0 sin(0 1 1k)\na1 x y t\n.model t test_integrator\nr1 y 0 1k\n"

@@ -15,32 +15,16 @@
 #include "TNode.h"
 
 namespace {
-class DigitalStorageRun : public TSimulationRun {
+class DigitalStorageRun : public TOwnedSimulationRun<> {
 protected:
-  DigitalStorageRun() : TSimulationRun("pellar-digital-storage") {}
-  void TearDown() override {
-    Sim.reset();
-    TSimulationRun::TearDown();
-  }
-  void Run(const std::string& cards) {
-    Sim.reset();  // one simulation at a time
-    Sim = std::make_unique<TNsxSimulation>();
-    TSimulationRun::Run(*Sim, "digital storage\n" + cards + ".end\n");
-  }
+  DigitalStorageRun() : TOwnedSimulationRun("pellar-digital-storage") {}
+  void Run(const std::string& cards) { RunDeck("digital storage\n" + cards + ".end\n"); }
   void File(const char* name, const std::string& text) { std::ofstream(Dir / name) << text; }
-  double V(const char* node) {
-    TAbstractCircuit* circuit = Sim->GetCircuit();
-    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
-      if (n->Name && std::string(n->Name) == node) return circuit->GetRhsOld()[n->Number];
-    ADD_FAILURE() << "no node " << node;
-    return 0;
-  }
   // The error file, complete once the simulation is gone.
   std::string Errors() {
     Sim.reset();
     return ErrorFile();
   }
-  std::unique_ptr<TNsxSimulation> Sim;
 };
 
 struct TCheck {

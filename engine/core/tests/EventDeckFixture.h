@@ -3,35 +3,17 @@
 // analog node voltages and the event node values read back after the run.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "EventNodeTypes.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
-#include "TAbstractCircuit.h"
 #include "TEvtCircuitData.h"
-#include "TNode.h"
 
-class TEventDeckRun : public TSimulationRun {
+class TEventDeckRun : public TOwnedSimulationRun<> {
 protected:
-  using TSimulationRun::TSimulationRun;
-  void TearDown() override {
-    Sim.reset();
-    TSimulationRun::TearDown();
-  }
-  void Run(const std::string& cards) {
-    Sim.reset();
-    Sim = std::make_unique<TNsxSimulation>();
-    TSimulationRun::Run(*Sim, "event deck\n" + cards + ".end\n");
-  }
-  double V(const char* node) {
-    TAbstractCircuit* circuit = Sim->GetCircuit();
-    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
-      if (n->Name && std::string(n->Name) == node) return circuit->GetRhsOld()[n->Number];
-    ADD_FAILURE() << "no node " << node;
-    return 0;
-  }
+  using TOwnedSimulationRun::TOwnedSimulationRun;
+  void Run(const std::string& cards) { RunDeck("event deck\n" + cards + ".end\n"); }
   TEvtCircuitData& Events() { return *Sim->GetCircuit()->GetEventData(); }
   // The present value of the named event node; none fails the test.
   const void* EventValue(const char* node) {
@@ -49,6 +31,4 @@ protected:
     const void* value = EventValue(node);
     return value ? *static_cast<const double*>(value) : -1.0;
   }
-
-  std::unique_ptr<TNsxSimulation> Sim;
 };

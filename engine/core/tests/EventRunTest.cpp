@@ -69,28 +69,17 @@ public:
   std::string Messages;
 };
 
-class EventRun : public TSimulationRun {
+class EventRun : public TOwnedSimulationRun<TMessageKeepingSimulation> {
 protected:
-  EventRun() : TSimulationRun("pellar-events") {}
-  void TearDown() override {
-    Sim.reset();
-    TSimulationRun::TearDown();
-  }
+  EventRun() : TOwnedSimulationRun("pellar-events") {}
   void Run(const std::string& cards) {
     Sim.reset();
     gDacCalls.clear();
-    Sim = std::make_unique<TMessageKeepingSimulation>();
+    NewSimulation();
     TAbstractDeviceInfoList* types = EngineReferences().Simulator->GetDeviceInfoList();
     types->Add(std::make_unique<TPellarDeviceInfo>(kComparator));
     types->Add(std::make_unique<TPellarDeviceInfo>(kDac));
     TSimulationRun::Run(*Sim, "events\n" + cards + ".end\n");
-  }
-  double V(const char* node) {
-    TAbstractCircuit* circuit = Sim->GetCircuit();
-    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
-      if (n->Name && std::string(n->Name) == node) return circuit->GetRhsOld()[n->Number];
-    ADD_FAILURE() << "no node " << node;
-    return 0;
   }
   // The host messages and the error file of the run, which ends here.
   std::string Reports() {
@@ -98,7 +87,6 @@ protected:
     Sim.reset();
     return all + ErrorFile();
   }
-  std::unique_ptr<TMessageKeepingSimulation> Sim;
 };
 }  // namespace
 

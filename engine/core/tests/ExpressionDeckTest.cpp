@@ -307,26 +307,11 @@ TEST_F(ExpressionDeckTest, AcOperatingPointSolvesWithTheDcValues) {
 
 // Whole decks through the simulation's own road: read, build, operating point.
 namespace {
-class ExpressionRun : public TSimulationRun {
+class ExpressionRun : public TOwnedSimulationRun<> {
 protected:
-  ExpressionRun() : TSimulationRun("pellar-expr") {}
-  void TearDown() override {
-    Sim.reset();
-    TSimulationRun::TearDown();
-  }
-  void Run(const std::string& deck) {
-    Sim = std::make_unique<TNsxSimulation>();
-    TSimulationRun::Run(*Sim, deck);
-  }
-  double V(const char* node) {
-    TAbstractCircuit* circuit = Sim->GetCircuit();
-    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
-      if (n->Name && std::string(n->Name) == node) return circuit->GetRhsOld()[n->Number];
-    ADD_FAILURE() << "no node " << node;
-    return 0;
-  }
+  ExpressionRun() : TOwnedSimulationRun("pellar-expr") {}
+  void Run(const std::string& deck) { RunDeck(deck); }
   std::string Errors() const { return ErrorFile(); }
-  std::unique_ptr<TNsxSimulation> Sim;
 };
 }  // namespace
 

@@ -31,17 +31,10 @@ public:
   std::vector<TRunMessage> Messages;
 };
 
-class RefusedDeck : public TSimulationRun {
+class RefusedDeck : public TOwnedSimulationRun<TMessageKeepingSimulation> {
 protected:
-  RefusedDeck() : TSimulationRun("pellar-refused") {}
-  void TearDown() override {
-    Sim.reset();
-    TSimulationRun::TearDown();
-  }
-  void Run(const std::string& deck) {
-    Sim = std::make_unique<TMessageKeepingSimulation>();
-    TSimulationRun::Run(*Sim, deck);
-  }
+  RefusedDeck() : TOwnedSimulationRun("pellar-refused") {}
+  void Run(const std::string& deck) { RunDeck(deck); }
   std::string AllMessages() const {
     std::string all;
     for (const TRunMessage& m : Sim->Messages)
@@ -53,7 +46,6 @@ protected:
       if (m.Kind == kind && m.Text == text && m.Line == line) return true;
     return false;
   }
-  std::unique_ptr<TMessageKeepingSimulation> Sim;
 };
 }  // namespace
 

@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "RunFolderFixture.h"
 #include "Simulation.h"
+#include "TAbstractCircuit.h"
+#include "TNode.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineRunState.h"
 
@@ -45,4 +48,34 @@ protected:
   virtual bool BeforeHeap(TSimulation&) { return true; }
 
   std::filesystem::path Netlist;
+};
+
+// A run that owns its simulation of kind TSim, one at a time: the previous one
+// goes before the next is made, and the last one with the test.
+template <class TSim = TNsxSimulation>
+class TOwnedSimulationRun : public TSimulationRun {
+protected:
+  using TSimulationRun::TSimulationRun;
+  void TearDown() override {
+    Sim.reset();
+    TSimulationRun::TearDown();
+  }
+  TSim& NewSimulation() {
+    Sim.reset();
+    Sim = std::make_unique<TSim>();
+    return *Sim;
+  }
+  void RunDeck(const std::string& deck) { TSimulationRun::Run(NewSimulation(), deck); }
+  // The last solution at the node: the operating point, or the real (or the
+  // imaginary) part of the last AC point.
+  double V(const char* node, bool imaginary = false) {
+    TAbstractCircuit* circuit = Sim->GetCircuit();
+    for (TNode* n = circuit->GetNodes(); n; n = n->Next)
+      if (n->Name && std::string(n->Name) == node)
+        return (imaginary ? circuit->GetIrhsOld() : circuit->GetRhsOld())[n->Number];
+    ADD_FAILURE() << "no node " << node;
+    return 0;
+  }
+
+  std::unique_ptr<TSim> Sim;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 
 #include "BJT_DC_Parameter_Extraction.h"
 #include "EscapeDuringRun.h"
@@ -60,6 +61,14 @@ struct TMeasured {
 void ExpectRelative(double actual, double expected, double tolerance, const char* name) {
   EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << name;
 }
+struct TExpected {
+  const char* name;
+  double actual, expected;
+};
+template <std::size_t N>
+void ExpectRelative(const TExpected (&expects)[N], double tolerance) {
+  for (const TExpected& e : expects) ExpectRelative(e.actual, e.expected, tolerance, e.name);
+}
 
 }  // namespace
 
@@ -71,13 +80,10 @@ TEST(BJTExtraction, ForwardRouteFromMeasuredCurves) {
   x.ExtractForward();
   ASSERT_TRUE(x.Completed);
   const TBJTParameters& p = x.Parameters;
-  struct Expect {
-    const char* name;
-    double actual, expected;
-  } expects[] = {{"IS", p.IS, 1.00227e-15},   {"NF", p.NF, 1.00011},  {"BF", p.BF, 145.810},
-                 {"ISE", p.ISE, 1.92970e-13}, {"NE", p.NE, 1.79504},  {"VAF", p.VAF, 59.8102},
-                 {"RC", p.RC, 2.0000},        {"RE", p.RE, 0.515073}, {"IKF", p.IKF, 0.053}};
-  for (const Expect& e : expects) ExpectRelative(e.actual, e.expected, 1e-5, e.name);
+  const TExpected expects[] = {{"IS", p.IS, 1.00227e-15},   {"NF", p.NF, 1.00011},  {"BF", p.BF, 145.810},
+                               {"ISE", p.ISE, 1.92970e-13}, {"NE", p.NE, 1.79504},  {"VAF", p.VAF, 59.8102},
+                               {"RC", p.RC, 2.0000},        {"RE", p.RE, 0.515073}, {"IKF", p.IKF, 0.053}};
+  ExpectRelative(expects, 1e-5);
   EXPECT_NEAR(p.RB, 4.68172, 1e-4);
   x.ComputeForwardGummelCurve();
   EXPECT_TRUE(x.Completed);
@@ -116,12 +122,9 @@ TEST(BJTExtraction, DataSheetRoute) {
   x.ExtractFromDataSheet();
   ASSERT_TRUE(x.Completed);
   const TBJTParameters& p = x.Parameters;
-  struct Expect {
-    const char* name;
-    double actual, expected;
-  } expects[] = {{"IS", p.IS, 1.22716e-15}, {"NF", p.NF, 1.00875}, {"BF", p.BF, 148.034},
-                 {"IKF", p.IKF, 0.0510337}, {"NE", p.NE, 1.86021}, {"ISE", p.ISE, 2.99409e-13}};
-  for (const Expect& e : expects) ExpectRelative(e.actual, e.expected, 1e-5, e.name);
+  const TExpected expects[] = {{"IS", p.IS, 1.22716e-15}, {"NF", p.NF, 1.00875}, {"BF", p.BF, 148.034},
+                               {"IKF", p.IKF, 0.0510337}, {"NE", p.NE, 1.86021}, {"ISE", p.ISE, 2.99409e-13}};
+  ExpectRelative(expects, 1e-5);
   EXPECT_NEAR(p.RE, 0.4822, 1e-4);
   x.ComputeBetaCurve();
   EXPECT_EQ(x.BetaData.Calculated.size(), 6u);
@@ -232,13 +235,11 @@ TEST(BJTExtraction, ReverseRouteMirrorsTheForwardOne) {
   x.ExtractReverse();
   ASSERT_TRUE(x.Completed);
   const TBJTParameters& p = x.Parameters;
-  struct Expect {
-    const char* name;
-    double actual, expected;
-  } expects[] = {{"IS", p.IS, 1.00227e-15}, {"NR", p.NR, 1.00011},   {"BR", p.BR, 145.810}, {"ISC", p.ISC, 1.92970e-13},
-                 {"NC", p.NC, 1.79504},     {"VAR", p.VAR, 59.8102}, {"RE", p.RE, 2.0000},  {"RC", p.RC, 0.515073},
-                 {"IKR", p.IKR, 0.053},     {"BF", p.BF, 100},       {"VAF", p.VAF, 1e30}};
-  for (const Expect& e : expects) ExpectRelative(e.actual, e.expected, 1e-5, e.name);
+  const TExpected expects[] = {{"IS", p.IS, 1.00227e-15},   {"NR", p.NR, 1.00011},  {"BR", p.BR, 145.810},
+                               {"ISC", p.ISC, 1.92970e-13}, {"NC", p.NC, 1.79504},  {"VAR", p.VAR, 59.8102},
+                               {"RE", p.RE, 2.0000},        {"RC", p.RC, 0.515073}, {"IKR", p.IKR, 0.053},
+                               {"BF", p.BF, 100},           {"VAF", p.VAF, 1e30}};
+  ExpectRelative(expects, 1e-5);
   EXPECT_NEAR(p.RB, 4.68172, 1e-4);
   x.ComputeReverseGummelCurve();
   EXPECT_TRUE(x.Completed);

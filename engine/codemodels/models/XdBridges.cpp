@@ -164,7 +164,8 @@ void cm_xdac_bridge(TCodeModelPrivate* call) {
       port.output.rvalue = (v - x.v0) / r0 + (v - x.v1) / r1;
       port.partial[rout][i] = 1.0 / r0 + 1.0 / r1;
     } else {
-      const double r = y.resistance + u[i] * (x.resistance - y.resistance);
+      // An unconnected input's default drive has no resistance.
+      const double r = std::max(Real(call, rmin), y.resistance + u[i] * (x.resistance - y.resistance));
       const double vs = y.voltage + u[i] * (x.voltage - y.voltage);
       port.output.rvalue = (v - vs) / r;
       port.partial[rout][i] = 1.0 / r;

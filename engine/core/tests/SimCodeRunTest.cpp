@@ -333,3 +333,14 @@ TEST_F(SimCodeRun, AdcAndDacBridgesCarryAVoltageThroughAnXdNode) {
     EXPECT_NEAR(V("out"), c.out, 1e-6);
   }
 }
+
+// A drive without resistance (a source of zero strength) into the analog
+// bridge: its minimum resistance stands in, so the node stays finite.
+TEST_F(SimCodeRun, DacBridgeClampsADriveWithoutResistance) {
+  std::ofstream(Dir / "drive.txt") << "0 1\n";
+  RunDeck(
+      "a1 null [x] src\na2 [x] [out] dac\nr1 out 0 1k\n"
+      ".model src xsource file=drive.txt state=[0 5] strength=[0 0] rmin=0\n.model dac xdac\n.op\n");
+  if (Sim->GetStatus() != rsSuccess) FAIL() << Reports();
+  EXPECT_NEAR(V("out"), 5.0 * 1e3 / (1e3 + 0.001), 1e-6);
+}

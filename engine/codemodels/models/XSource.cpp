@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,12 @@ std::vector<std::string> Tokens(const std::string& line) {
   return tokens;
 }
 
-// Reads the rows; an empty text on success, else the reason.
-std::string ReadRows(std::FILE* file, int32_t outputs, int32_t states, int32_t strengths, std::vector<TRow>& rows,
+// Reads the rows; an empty text on success, else the reason (line counts from 1).
+std::string ReadRows(std::istream& file, int32_t outputs, int32_t states, int32_t strengths, std::vector<TRow>& rows,
                      int32_t& line) {
-  char piece[255];
-  line = 0;
-  for (; std::fgets(piece, sizeof piece, file); ++line) {
-    const std::vector<std::string> tokens = Tokens(piece);
+  std::string text;
+  for (line = 1; std::getline(file, text); ++line) {
+    const std::vector<std::string> tokens = Tokens(text);
     if (tokens.empty() || tokens[0].rfind("//", 0) == 0) continue;
     TRow row;
     row.Time = StrToFloatScaled(tokens[0]);
@@ -104,12 +104,11 @@ void LoadTable(TCodeModelPrivate* call, TXsourceTable& table) {
   const char* given = call->param[pFile].element[0].svalue;
   const std::string name = ResolveRelativePath(simulation ? simulation->GetName() : "", given ? given : "");
   const std::string head = "\r***ERROR***\rXSOURCE: ";
-  std::FILE* file = std::fopen(name.c_str(), "r");
+  std::ifstream file(name);
   if (!file) return Fail(table, head + "Unable to open the specified source_file" + ": " + (given ? given : "") + "\r");
   std::vector<TRow> rows;
   int32_t line = 0;
   const std::string reason = ReadRows(file, table.numOut, table.numStates, table.numStrengths, rows, line);
-  std::fclose(file);
   if (!reason.empty())
     return Fail(table, head + reason + "\r on line " + std::to_string(line) + "\rin file " + name + "\r");
   table.numRows = static_cast<int32_t>(rows.size());

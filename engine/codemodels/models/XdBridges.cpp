@@ -3,12 +3,15 @@
 // turned into ramped voltages.
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 
 #include "CM.h"
 #include "CMevt.h"
 #include "CodeModelFunctions.h"
+#include "DevicePellar.h"
 #include "EventNodeTypes.h"
 #include "SimCodeDevice.h"
+#include "TCodeModelRunInfo.h"
 
 namespace {
 TCodeModelPort& Port(TCodeModelPrivate* call, int c, std::size_t i) { return call->conn[c].port[i]; }
@@ -30,12 +33,29 @@ TXdValue Drive(double voltage, double resistance, double transition) {
   v.ttlh = v.tthl = transition;
   return v;
 }
+
+// Whether this instance printed its pending error: kept with the instance and
+// cleared by its first call, so every instance of every run reports once.
+struct TBridgeNotes : TCodeModelWorkData {
+  bool Reported = false;
+};
+bool Stopped(TCodeModelPrivate* call, const char* model) {
+  auto* instance = dynamic_cast<TPellarDeviceInstance*>(CodeModelRunInfo().Instance);
+  bool unkept = false;
+  if (!instance) return ReportCodeModelError(model, unkept);
+  auto* notes = dynamic_cast<TBridgeNotes*>(instance->workData.get());
+  if (!notes || call->init) {
+    auto fresh = std::make_unique<TBridgeNotes>();
+    notes = fresh.get();
+    instance->workData = std::move(fresh);
+  }
+  return ReportCodeModelError(model, notes->Reported);
+}
 }  // namespace
 
 void cm_xadc_bridge(TCodeModelPrivate* call) {
   enum { in, out };
   enum { r_out, t_time, min_step };
-  static bool reported = false;
   const std::size_t n = Size(call, in);
   double *inputs = nullptr, *sampled = nullptr, *posted = nullptr, *old = nullptr;
   if (call->init) {
@@ -52,7 +72,7 @@ void cm_xadc_bridge(TCodeModelPrivate* call) {
     posted = static_cast<double*>(cm_event_get_ptr(1, 0));
     old = static_cast<double*>(cm_event_get_ptr(1, 1));
   }
-  if (ReportCodeModelError("XADC", reported) || !inputs || !sampled || !posted || !old) return;
+  if (Stopped(call, "XADC") || !inputs || !sampled || !posted || !old) return;
   for (std::size_t i = 0; i < n; ++i) inputs[i] = Port(call, in, i).input.rvalue;
   if (call->time == 0.0) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -87,7 +107,6 @@ void cm_xdac_bridge(TCodeModelPrivate* call) {
   enum { din, rout };
   enum { rmin, tmin, rtran };
   constexpr double lo = 1e-10, hi = 0.9999999999, span = 0.9999999998;
-  static bool reported = false;
   const std::size_t n = Size(call, din);
   int32_t *state = nullptr, *oldState = nullptr;
   TXdValue *copy = nullptr, *oldCopy = nullptr;
@@ -110,7 +129,7 @@ void cm_xdac_bridge(TCodeModelPrivate* call) {
     oldCopy = static_cast<TXdValue*>(cm_event_get_ptr(1, 1));
     u = static_cast<double*>(cm_analog_get_ptr(0, 0));
     oldU = static_cast<double*>(cm_analog_get_ptr(0, 1));
-    if (ReportCodeModelError("XDAC", reported) || !state || !oldState || !copy || !oldCopy || !u || !oldU) return;
+    if (Stopped(call, "XDAC") || !state || !oldState || !copy || !oldCopy || !u || !oldU) return;
     for (std::size_t i = 0; i < n; ++i) {
       copy[i] = Input(call, din, i);
       state[i] = stateOf(copy[i]);
@@ -145,7 +164,8 @@ void cm_xdac_bridge(TCodeModelPrivate* call) {
       port.output.rvalue = (v - x.v0) / r0 + (v - x.v1) / r1;
       port.partial[rout][i] = 1.0 / r0 + 1.0 / r1;
     } else {
-      const double r = y.resistance + u[i] * (x.resistance - y.resistance);
+      // An unconnected input's default drive has no resistance.
+      const double r = std::max(Real(call, rmin), y.resistance + u[i] * (x.resistance - y.resistance));
       const double vs = y.voltage + u[i] * (x.voltage - y.voltage);
       port.output.rvalue = (v - vs) / r;
       port.partial[rout][i] = 1.0 / r;
@@ -156,7 +176,6 @@ void cm_xdac_bridge(TCodeModelPrivate* call) {
 void cm_xdav_bridge(TCodeModelPrivate* call) {
   enum { in, out };
   enum { tmin };
-  static bool reported = false;
   const std::size_t n = Size(call, in);
   TXdValue *copy = nullptr, *oldCopy = nullptr;
   double *level = nullptr, *oldLevel = nullptr;
@@ -169,7 +188,7 @@ void cm_xdav_bridge(TCodeModelPrivate* call) {
     level = static_cast<double*>(cm_analog_get_ptr(0, 0));
     oldLevel = static_cast<double*>(cm_analog_get_ptr(0, 1));
   }
-  if (ReportCodeModelError("XDAV", reported) || !copy || !oldCopy || !level || !oldLevel) return;
+  if (Stopped(call, "XDAV") || !copy || !oldCopy || !level || !oldLevel) return;
   for (std::size_t i = 0; i < n; ++i) copy[i] = Input(call, in, i);
   if (call->callType == 1) {
     for (std::size_t i = 0; i < n; ++i)

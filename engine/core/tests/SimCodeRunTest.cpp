@@ -333,3 +333,40 @@ TEST_F(SimCodeRun, AdcAndDacBridgesCarryAVoltageThroughAnXdNode) {
     EXPECT_NEAR(V("out"), c.out, 1e-6);
   }
 }
+
+// A drive without resistance (a source of zero strength) into the analog
+// bridge: its minimum resistance stands in, so the node stays finite.
+TEST_F(SimCodeRun, DacBridgeClampsADriveWithoutResistance) {
+  std::ofstream(Dir / "drive.txt") << "0 1\n";
+  RunDeck(
+      "a1 null [x] src\na2 [x] [out] dac\nr1 out 0 1k\n"
+      ".model src xsource file=drive.txt state=[0 5] strength=[0 0] rmin=0\n.model dac xdac\n.op\n");
+  if (Sim->GetStatus() != rsSuccess) FAIL() << Reports();
+  EXPECT_NEAR(V("out"), 5.0 * 1e3 / (1e3 + 0.001), 1e-6);
+}
+
+// A source row is a whole line however wide the bus, and a bad row is named
+// by its line in the file, counted from 1.
+TEST_F(SimCodeRun, SourceReadsWholeRowsAndNamesTheBadLine) {
+  const int width = 150;
+  std::string bus, row = "0";
+  for (int k = 0; k < width; ++k) {
+    bus += " n" + std::to_string(k);
+    row += " 1";
+  }
+  std::ofstream(Dir / "wide.txt") << "// a wide bus\n" << row << "\n";
+  RunDeck("a1 null [" + bus + "] src\na2 [n" + std::to_string(width - 1) +
+          "] [vy] dav\nr1 vy 0 1k\n.model src xsource file=wide.txt state=[0 5] strength=[100 10]\n"
+          ".model dav xdav\n.tran 0.1n 2n\n");
+  if (Sim->GetStatus() != rsSuccess) FAIL() << Reports();
+  EXPECT_NEAR(V("vy"), 5.0, 1e-9);
+
+  std::ofstream(Dir / "bad.txt") << "// A and B\n0 0 0\n10n 1 7\n";
+  RunDeck(
+      "a1 null [a b] src\na2 [a] [vy] dav\nr1 vy 0 1k\n.model src xsource file=bad.txt state=[0 5] "
+      "strength=[100 10]\n.model dav xdav\n.tran 0.1n 2n\n");
+  EXPECT_NE(Sim->GetStatus(), rsSuccess);
+  const std::string reports = Reports();
+  EXPECT_NE(reports.find("State type in file must be a digit."), std::string::npos) << reports;
+  EXPECT_NE(reports.find("on line 3"), std::string::npos) << reports;
+}

@@ -57,7 +57,8 @@ double Frequency(const TOscillatorTable& table, double u) {
     for (std::size_t i = 0; i + 1 < n; ++i)
       if (x[i] <= u && u < x[i + 1]) f = y[i] + (u - x[i]) / (x[i + 1] - x[i]) * (y[i + 1] - y[i]);
   }
-  if (!(f > 0.0)) {
+  // Equal control points give no slope: an infinite or undefined result takes the floor too.
+  if (!(f > 0.0) || !std::isfinite(f)) {
     cm_report_message(kNegativeFrequency);
     f = kLeastFrequency;
   }

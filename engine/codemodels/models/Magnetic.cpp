@@ -63,7 +63,8 @@ void cm_core(TCodeModelPrivate* call) {
   if (!fractional)
     for (int j = 0; j < n - 1; ++j)
       if (2.0 * domain > h[j + 1] - h[j]) {
-        cm_report_message("\r***ERROR***\rCORE: Violation of 50% rule in breakpoints!\r");
+        // Said once, at the instance's first call, as for the other refusals.
+        if (call->init) cm_report_message("\r***ERROR***\rCORE: Violation of 50% rule in breakpoints!\r");
         return;
       }
   double slope = 0.0;
@@ -95,8 +96,8 @@ void cm_lcouple(TCodeModelPrivate* call) {
   *flux0 = -In(call, mmf_out);
   mmf.output.rvalue = N * In(call, l);
   mmf.partial[l][0] = N;
-  if (call->time != 0.0) {
-    const double delta = call->time - call->t[1];
+  const double delta = call->time - call->t[1];
+  if (call->time != 0.0 && delta > 0.0) {
     *v = N * (*flux0 - *flux1) / delta;
     winding.output.rvalue = *v;
     winding.partial[mmf_out][0] = -N / delta;

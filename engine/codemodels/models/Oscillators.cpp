@@ -77,7 +77,8 @@ double Lookup(const TWaveTable& t, double u) {
     for (int k = 0; k < n - 1; ++k)
       if (t.X(k) <= u && u < t.X(k + 1)) y = t.Y(k) + (u - t.X(k)) / (t.X(k + 1) - t.X(k)) * (t.Y(k + 1) - t.Y(k));
   }
-  if (t.texts->frequency ? !(y > 0.0) : !(y >= 0.0)) {
+  // Equal control points give no slope: an infinite or undefined result takes the floor too.
+  if ((t.texts->frequency ? !(y > 0.0) : !(y >= 0.0)) || !std::isfinite(y)) {
     cm_report_message(t.texts->clampWarning);
     y = t.texts->floor;
   }

@@ -172,6 +172,9 @@ TEST_F(WaveTranRun, LookupsBelowZeroTakeTheFloorWithAWarning) {
        "WARNING: Extrapolated minimum TRIANGLE frequency set to 1e-16 Hz"},
       {"v1 k 0 pwl(0 0 2u 1)\nv2 c 0 3\na1 k c null out o\n.model o oneshot(cntl_array=[0 1] pw_array=[2u 1u])\n",
        "WARNING: Extrapolated ONESHOT Pulse-Width Limited to zero"},
+      // Equal end points have no slope to extrapolate along.
+      {"v1 c 0 -1\na1 c out s\n.model s sine(cntl_array=[0 0] freq_array=[2000 1000])\n",
+       "WARNING: Extrapolated minimum SINE frequency set to 1e-16"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);

@@ -183,7 +183,9 @@ bool FillEntry(TControlLevel& level, wordlist* words) {
     FreeBlocks(entry);
     level.Current = parent;
   } else if (CiEqual(first, "else")) {
-    if (!entry->Parent || entry->Parent->Kind != bkIf) {
+    // A second else of the same if is misplaced too: taking it would drop
+    // the first else part.
+    if (!entry->Parent || entry->Parent->Kind != bkIf || entry->Parent->ElseBlock) {
       ErrorLine("Error: misplaced else.");
       entry->Kind = bkUnfilled;
       return false;

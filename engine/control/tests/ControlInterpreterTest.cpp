@@ -128,6 +128,9 @@ TEST_F(ControlInterpreter, StructuresAndCommands) {
       {{"if 1", "op", "else", "end"}, {"op"}, {}},
       {{"if", "op", "else", "tran", "end"}, {"tran"}, {"Error: missing if condition."}},
       {{"else"}, {}, {"Error: misplaced else.", "Warning: ignoring previous error"}},
+      // A second else keeps the first else part; the next line refills its entry.
+      {{"if 0", "op", "else", "tran", "else", "ac", "end"}, {"tran", "ac"}, {"Error: misplaced else."}},
+      {{"if 1", "op", "else", "else", "end"}, {"op"}, {"Error: misplaced else."}},
       {{"end"}, {}, {"Error: no block to end.", "Warning: ignoring previous error"}},
       {{"op ; end x"}, {"op"}, {"Error: too many args for: end."}},
       {{"label a b"}, {}, {"Warning: ignored extra junk after label."}},

@@ -415,6 +415,11 @@ void PushControlLevel() {
     CurrentLevel() = TControlLevel{};
   } else {
     ErrorLine("Error: stack overflow -- max depth = " + std::to_string(ControlStackDepth));
+    // Back at level 0: the levels above it are abandoned, so free them now.
+    for (int i = 1; i < ControlStackDepth; ++i) {
+      FreeBlocks(stack.Levels[i].First);
+      stack.Levels[i] = TControlLevel{};
+    }
     stack.Level = 0;
   }
   if (Debugging()) ListLine("push: stackp: " + std::to_string(old) + " -> " + std::to_string(stack.Level));

@@ -178,12 +178,22 @@ TEST_F(ControlInterpreter, AStructureLeftOpenNeverRunsAndItsLevelIsFreed) {
 }
 
 TEST_F(ControlInterpreter, TheStackHoldsTwoHundredFiftySixLevels) {
-  for (int i = 0; i < ControlStackDepth - 1; ++i) PushControlLevel();
+  // The levels above 0 hold open structures, which the overflow frees.
+  cp_evloop("label keep");
+  for (int i = 0; i < ControlStackDepth - 1; ++i) {
+    PushControlLevel();
+    cp_evloop("foreach v a");
+  }
   EXPECT_EQ(ControlLevel(), ControlStackDepth - 1);
   EXPECT_TRUE(Sink.Errors.empty());
   PushControlLevel();
   EXPECT_EQ(ControlLevel(), 0);
   EXPECT_EQ(Errors(), std::vector<std::string>{"Error: stack overflow -- max depth = 256"});
+  PushControlLevel();
+  cp_evloop("cdump");
+  cp_popcontrol();
+  cp_evloop("cdump");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"cdump", "label keep", "cdump"}));
 }
 
 TEST_F(ControlInterpreter, TheCommandTableHasOneRowPerCommandWithTheirLimits) {

@@ -114,6 +114,12 @@ TEST_F(ControlInterpreter, StructuresAndCommands) {
       {{"repeat", "op", "break", "end"}, {"op"}, {}},
       {{"repeat -2", "op", "end"}, {}, {"Error: can't repeat a negative number of times"}},
       {{"repeat x", "op", "end"}, {}, {"Error: bad repeat argument x"}},
+      // Counts beyond the int range are held to it.
+      {{"repeat 1e20", "op", "break", "end"}, {"op"}, {}},
+      {{"foreach v a", "break 4294967296", "op", "end"},
+       {},
+       {"Error: break not in loop or too many break levels given"}},
+      {{"continue -4294967297"}, {}, {"Warning: continue -2147483648 a no-op"}},
       // The inner count is used up in the first pass of the outer loop.
       {{"foreach v a b", "repeat 3", "tran $v", "end", "end"}, {"tran a", "tran a", "tran a"}, {}},
       {{"dowhile 0", "op", "end"}, {"op"}, {}},

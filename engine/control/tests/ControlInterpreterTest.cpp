@@ -3,6 +3,8 @@
 // analysis commands reach a run control that records what it was asked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -200,6 +202,21 @@ TEST_F(ControlInterpreter, TheStackHoldsTwoHundredFiftySixLevels) {
   cp_popcontrol();
   cp_evloop("cdump");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"cdump", "label keep", "cdump"}));
+}
+
+// A command word naming a readable file is a script call: the source command
+// it would run is not built, and argc and argv do not outlive the call.
+TEST_F(ControlInterpreter, AScriptCallReportsTheSourceCommandAndLeavesNoArguments) {
+  const std::string script = ::testing::TempDir() + "controlscript";
+  std::ofstream(script) << "op\n";
+  RunBlock({script + " a 2"});
+  std::remove(script.c_str());
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Error: Control command not implemented (source)"});
+  EXPECT_TRUE(Control.Runs.empty());
+  double count = 0;
+  TShellVariable* values = nullptr;
+  EXPECT_FALSE(cp_getvar("argc", VT_REAL, &count));
+  EXPECT_FALSE(cp_getvar("argv", VT_LIST, &values));
 }
 
 TEST_F(ControlInterpreter, TheCommandTableHasOneRowPerCommandWithTheirLimits) {

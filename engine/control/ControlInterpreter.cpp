@@ -1,5 +1,7 @@
 #include "ControlInterpreter.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -80,8 +82,12 @@ wordlist* ExpandRunWords(const wordlist* words) {
 
 bool StopRequested() { return EngineStopRequested(); }
 
-// A signed decimal integer from the leading characters; 0 for none.
-int LeadingInteger(const char* text) { return static_cast<int>(std::strtol(text ? text : "", nullptr, 10)); }
+// A signed decimal integer from the leading characters, held to the int
+// range; 0 for none.
+int LeadingInteger(const char* text) {
+  const long value = std::strtol(text ? text : "", nullptr, 10);
+  return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
 
 TControlBlock* OpenBody(TControlBlock* block) {
   auto* child = new TControlBlock;
@@ -103,7 +109,7 @@ void FillRepeat(TControlBlock* block, const wordlist* words) {
     const char* cursor = word;
     if (std::optional<double> n = ParseNumber(cursor, false)) {
       if (*n < 0) ErrorLine("Error: can't repeat a negative number of times");
-      else block->Count = static_cast<int>(std::trunc(*n));
+      else block->Count = *n < INT_MAX ? static_cast<int>(std::trunc(*n)) : INT_MAX;
     } else {
       ErrorLine(std::string("Error: bad repeat argument ") + word);
     }
@@ -183,7 +189,9 @@ bool FillEntry(TControlLevel& level, wordlist* words) {
     FreeBlocks(entry);
     level.Current = parent;
   } else if (CiEqual(first, "else")) {
-    if (!entry->Parent || entry->Parent->Kind != bkIf) {
+    // A second else of the same if is misplaced too: taking it would drop
+    // the first else part.
+    if (!entry->Parent || entry->Parent->Kind != bkIf || entry->Parent->ElseBlock) {
       ErrorLine("Error: misplaced else.");
       entry->Kind = bkUnfilled;
       return false;
@@ -413,6 +421,11 @@ void PushControlLevel() {
     CurrentLevel() = TControlLevel{};
   } else {
     ErrorLine("Error: stack overflow -- max depth = " + std::to_string(ControlStackDepth));
+    // Back at level 0: the levels above it are abandoned, so free them now.
+    for (int i = 1; i < ControlStackDepth; ++i) {
+      FreeBlocks(stack.Levels[i].First);
+      stack.Levels[i] = TControlLevel{};
+    }
     stack.Level = 0;
   }
   if (Debugging()) ListLine("push: stackp: " + std::to_string(old) + " -> " + std::to_string(stack.Level));

@@ -3,6 +3,8 @@
 // analysis commands reach a run control that records what it was asked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -114,6 +116,12 @@ TEST_F(ControlInterpreter, StructuresAndCommands) {
       {{"repeat", "op", "break", "end"}, {"op"}, {}},
       {{"repeat -2", "op", "end"}, {}, {"Error: can't repeat a negative number of times"}},
       {{"repeat x", "op", "end"}, {}, {"Error: bad repeat argument x"}},
+      // Counts beyond the int range are held to it.
+      {{"repeat 1e20", "op", "break", "end"}, {"op"}, {}},
+      {{"foreach v a", "break 4294967296", "op", "end"},
+       {},
+       {"Error: break not in loop or too many break levels given"}},
+      {{"continue -4294967297"}, {}, {"Warning: continue -2147483648 a no-op"}},
       // The inner count is used up in the first pass of the outer loop.
       {{"foreach v a b", "repeat 3", "tran $v", "end", "end"}, {"tran a", "tran a", "tran a"}, {}},
       {{"dowhile 0", "op", "end"}, {"op"}, {}},
@@ -128,6 +136,9 @@ TEST_F(ControlInterpreter, StructuresAndCommands) {
       {{"if 1", "op", "else", "end"}, {"op"}, {}},
       {{"if", "op", "else", "tran", "end"}, {"tran"}, {"Error: missing if condition."}},
       {{"else"}, {}, {"Error: misplaced else.", "Warning: ignoring previous error"}},
+      // A second else keeps the first else part; the next line refills its entry.
+      {{"if 0", "op", "else", "tran", "else", "ac", "end"}, {"tran", "ac"}, {"Error: misplaced else."}},
+      {{"if 1", "op", "else", "else", "end"}, {"op"}, {"Error: misplaced else."}},
       {{"end"}, {}, {"Error: no block to end.", "Warning: ignoring previous error"}},
       {{"op ; end x"}, {"op"}, {"Error: too many args for: end."}},
       {{"label a b"}, {}, {"Warning: ignored extra junk after label."}},
@@ -175,12 +186,37 @@ TEST_F(ControlInterpreter, AStructureLeftOpenNeverRunsAndItsLevelIsFreed) {
 }
 
 TEST_F(ControlInterpreter, TheStackHoldsTwoHundredFiftySixLevels) {
-  for (int i = 0; i < ControlStackDepth - 1; ++i) PushControlLevel();
+  // The levels above 0 hold open structures, which the overflow frees.
+  cp_evloop("label keep");
+  for (int i = 0; i < ControlStackDepth - 1; ++i) {
+    PushControlLevel();
+    cp_evloop("foreach v a");
+  }
   EXPECT_EQ(ControlLevel(), ControlStackDepth - 1);
   EXPECT_TRUE(Sink.Errors.empty());
   PushControlLevel();
   EXPECT_EQ(ControlLevel(), 0);
   EXPECT_EQ(Errors(), std::vector<std::string>{"Error: stack overflow -- max depth = 256"});
+  PushControlLevel();
+  cp_evloop("cdump");
+  cp_popcontrol();
+  cp_evloop("cdump");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"cdump", "label keep", "cdump"}));
+}
+
+// A command word naming a readable file is a script call: the source command
+// it would run is not built, and argc and argv do not outlive the call.
+TEST_F(ControlInterpreter, AScriptCallReportsTheSourceCommandAndLeavesNoArguments) {
+  const std::string script = ::testing::TempDir() + "controlscript";
+  std::ofstream(script) << "op\n";
+  RunBlock({script + " a 2"});
+  std::remove(script.c_str());
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Error: Control command not implemented (source)"});
+  EXPECT_TRUE(Control.Runs.empty());
+  double count = 0;
+  TShellVariable* values = nullptr;
+  EXPECT_FALSE(cp_getvar("argc", VT_REAL, &count));
+  EXPECT_FALSE(cp_getvar("argv", VT_LIST, &values));
 }
 
 TEST_F(ControlInterpreter, TheCommandTableHasOneRowPerCommandWithTheirLimits) {

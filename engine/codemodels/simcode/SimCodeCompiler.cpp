@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int kMaxReals = 256;
+// Variable numbers travel in signed 16-bit code words.
+constexpr int kMaxShorts = 32768;
 constexpr std::size_t kMaxBlocks = 255;
 constexpr int kPredefinedShorts = 10;
 constexpr int kPredefinedReals = 13;
@@ -405,6 +407,7 @@ void TSimCodeCompiler::VariableDeclaration(bool reals) {
     int& counter = reals ? nextReal_ : nextShort_;
     s.Index = counter;
     if (pass_ == 1) {
+      if (s.Size > (reals ? kMaxReals : kMaxShorts) - counter) Fail(reals ? 27 : 31);
       AddSymbol(s);
       counter += s.Size;
     }

@@ -210,6 +210,12 @@ TEST(SimCodeCompiler, ErrorsOfOneLineModels) {
       {"i = (READ_DATA(i)); EXIT;", 91, "EXPECTED ARRAY VARIABLE"},
       {"DELAY Y = 0.0; EXIT;", 47, "DELAY MUST BE_GREATER THAN ZERO"},
       {"IO_PAIRS(A : Y); LOAD Y = (v0=0.0, r0=1k, t=1n, io=0.0); EXIT;", 97, "EXPECTED POSITIVE VALUE"},
+      // Reals 19 and shorts 14 onwards are free; numbers must fit 256 reals and a 16-bit word.
+      {"REALS w[238]; EXIT;", 27, "TOO MANY DOUBLES"},
+      {"REALS w[237], x; EXIT;", 27, "TOO MANY DOUBLES"},
+      {"INTEGERS w[32755]; EXIT;", 31, "TOO MANY VARIABLES"},
+      {"INTEGERS w[2147483647]; EXIT;", 31, "TOO MANY VARIABLES"},
+      {"INTEGERS v[30000], w[2147483647]; EXIT;", 31, "TOO MANY VARIABLES"},
   };
   for (const TCase& tc : cases) {
     TCompiled c;
@@ -229,6 +235,9 @@ TEST(SimCodeCompiler, LegalEdgeCases) {
       "EXT_TABLE i A B Y O1 ^ X ~-A:R H:S ; EXIT;",
       "SETUP_HOLD(A = LH, B, TS = 1n, TH = 2n, \"late\"); WIDTH(A, TWL = 1n); FREQUENCY(A, MAX = 10meg); EXIT;",
       "MESSAGE(\"%d %5.2f %s\", A, r, INSTANCE); EVENT = (present_time + 1n); EXIT;",
+      // Arrays that fill the reals (from 35) and the shorts (from 30) to the last number.
+      "REALS w[221]; w[220] = (i); EXIT;",
+      "INTEGERS w[32738]; w[32737] = (1); EXIT;",
   };
   for (const char* body : bodies) {
     TCompiled c;

@@ -102,6 +102,7 @@ int TSimCodeCompiler::Constant(double value) {
   std::string name = "#";
   name += FormatGeneral(value, 6);
   if (TSimCodeSymbol* s = symbols_.Find(name, skReal)) return s->Index;
+  if (nextReal_ + 1 > kMaxReals) Fail(27);
   TSimCodeSymbol s;
   s.Name = name;
   s.Kind = skReal;

@@ -254,6 +254,22 @@ TEST(SimCodeCompiler, LegalEdgeCases) {
   EXPECT_EQ(tooMany.Error, 92);
 }
 
+// Each distinct literal takes a real of its own.
+TEST(SimCodeCompiler, LiteralsCountAgainstTheReals) {
+  const auto model = [](int literals) {
+    std::string text = "INPUTS A, B; OUTPUTS Y; REALS r;";  // reals from 19 free
+    for (int k = 0; k < literals; ++k) text += "\nr = (" + std::to_string(k) + ".5);";
+    return text + " EXIT;\n";
+  };
+  TCompiled fits;
+  Compile(fits, model(237), 2, 1);
+  EXPECT_EQ(fits.Error, 0) << SimCodeSourceLineReport(fits.Error, fits.Report);
+  EXPECT_EQ(fits.Program.n_reals, 256);
+  TCompiled over;
+  Compile(over, model(238), 2, 1);
+  EXPECT_EQ(over.Error, 27);
+}
+
 TEST(SimCodeCompiler, CaseFormOfDelay) {
   TCompiled c;
   Compile(c, "INPUTS A; OUTPUTS Y; DELAY Y = CASE (TRAN_LH) : 1n CASE (1) : (2n) END EXIT;\n", 1, 1);

@@ -6,6 +6,7 @@
 
 #include "SimCodeCompiler.h"
 #include "SimCodeErrors.h"
+#include "runtime/EngineHeap.h"
 
 namespace {
 
@@ -268,6 +269,24 @@ TEST(SimCodeCompiler, LiteralsCountAgainstTheReals) {
   TCompiled over;
   Compile(over, model(238), 2, 1);
   EXPECT_EQ(over.Error, 27);
+}
+
+// The device keeps copies of the initial values beside the arrays; freeing the
+// program frees them too.
+TEST(SimCodeCompiler, FreeingTheArraysFreesTheInitialValues) {
+  ASSERT_TRUE(CreateEngineHeap());
+  {
+    TCompiled c;
+    Compile(c, kAnd2, 2, 1);
+    ASSERT_EQ(c.Error, 0);
+    c.Program.initial_shorts = static_cast<int16_t*>(EngineAlloc(sizeof(int16_t) * c.Program.n_shorts));
+    c.Program.initial_reals = static_cast<double*>(EngineAlloc(sizeof(double) * c.Program.n_reals));
+    FreeSimCodeArrays(c.Program);
+    EXPECT_EQ(c.Program.initial_shorts, nullptr);
+    EXPECT_EQ(c.Program.initial_reals, nullptr);
+    EXPECT_EQ(EngineHeapBlockCount(), 0u);
+  }
+  DestroyEngineHeap();
 }
 
 TEST(SimCodeCompiler, CaseFormOfDelay) {

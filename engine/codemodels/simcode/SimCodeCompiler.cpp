@@ -433,7 +433,8 @@ void TSimCodeCompiler::TimesDeclaration() {
     SkipCommas();
     if (reader_.Peek().Is(";")) break;
     const double value = SignedNumber(42);
-    if (s.Index + static_cast<int>(s.Values.size()) + 1 > kMaxReals) Fail(27);
+    // Pass 2 numbers from the final count; the limit was checked in pass 1.
+    if (pass_ == 1 && s.Index + static_cast<int>(s.Values.size()) + 1 > kMaxReals) Fail(27);
     s.Values.push_back(value);
   }
   if (s.Values.empty()) {

@@ -239,6 +239,7 @@ TEST(SimCodeCompiler, LegalEdgeCases) {
       // Arrays that fill the reals (from 35) and the shorts (from 30) to the last number.
       "REALS w[221]; w[220] = (i); EXIT;",
       "INTEGERS w[32738]; w[32737] = (1); EXIT;",
+      "REALS w[211]; TIMES t = 1n, 2n, 3n, 4n, 5n, 6n, 7n, 8n, 9n, 10n; w[210] = (i); EXIT;",
   };
   for (const char* body : bodies) {
     TCompiled c;

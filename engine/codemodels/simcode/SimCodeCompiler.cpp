@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int kMaxReals = 256;
+// Variable numbers travel in signed 16-bit code words.
+constexpr int kMaxShorts = 32768;
 constexpr std::size_t kMaxBlocks = 255;
 constexpr int kPredefinedShorts = 10;
 constexpr int kPredefinedReals = 13;
@@ -100,6 +102,7 @@ int TSimCodeCompiler::Constant(double value) {
   std::string name = "#";
   name += FormatGeneral(value, 6);
   if (TSimCodeSymbol* s = symbols_.Find(name, skReal)) return s->Index;
+  if (nextReal_ + 1 > kMaxReals) Fail(27);
   TSimCodeSymbol s;
   s.Name = name;
   s.Kind = skReal;
@@ -405,6 +408,7 @@ void TSimCodeCompiler::VariableDeclaration(bool reals) {
     int& counter = reals ? nextReal_ : nextShort_;
     s.Index = counter;
     if (pass_ == 1) {
+      if (s.Size > (reals ? kMaxReals : kMaxShorts) - counter) Fail(reals ? 27 : 31);
       AddSymbol(s);
       counter += s.Size;
     }
@@ -429,7 +433,8 @@ void TSimCodeCompiler::TimesDeclaration() {
     SkipCommas();
     if (reader_.Peek().Is(";")) break;
     const double value = SignedNumber(42);
-    if (s.Index + static_cast<int>(s.Values.size()) + 1 > kMaxReals) Fail(27);
+    // Pass 2 numbers from the final count; the limit was checked in pass 1.
+    if (pass_ == 1 && s.Index + static_cast<int>(s.Values.size()) + 1 > kMaxReals) Fail(27);
     s.Values.push_back(value);
   }
   if (s.Values.empty()) {

@@ -108,6 +108,8 @@ void FreeSimCodeArrays(TSimCodeProgram& program) {
   EngineFreeAndNil(program.code);
   EngineFreeAndNil(program.shorts);
   EngineFreeAndNil(program.reals);
+  EngineFreeAndNil(program.initial_shorts);
+  EngineFreeAndNil(program.initial_reals);
 }
 
 void WriteCompiledSimCode(std::FILE* file, const std::string& name, const TSimCodeProgram& p) {

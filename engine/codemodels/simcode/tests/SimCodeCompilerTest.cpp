@@ -6,6 +6,7 @@
 
 #include "SimCodeCompiler.h"
 #include "SimCodeErrors.h"
+#include "runtime/EngineHeap.h"
 
 namespace {
 
@@ -210,6 +211,12 @@ TEST(SimCodeCompiler, ErrorsOfOneLineModels) {
       {"i = (READ_DATA(i)); EXIT;", 91, "EXPECTED ARRAY VARIABLE"},
       {"DELAY Y = 0.0; EXIT;", 47, "DELAY MUST BE_GREATER THAN ZERO"},
       {"IO_PAIRS(A : Y); LOAD Y = (v0=0.0, r0=1k, t=1n, io=0.0); EXIT;", 97, "EXPECTED POSITIVE VALUE"},
+      // Reals 19 and shorts 14 onwards are free; numbers must fit 256 reals and a 16-bit word.
+      {"REALS w[238]; EXIT;", 27, "TOO MANY DOUBLES"},
+      {"REALS w[237], x; EXIT;", 27, "TOO MANY DOUBLES"},
+      {"INTEGERS w[32755]; EXIT;", 31, "TOO MANY VARIABLES"},
+      {"INTEGERS w[2147483647]; EXIT;", 31, "TOO MANY VARIABLES"},
+      {"INTEGERS v[30000], w[2147483647]; EXIT;", 31, "TOO MANY VARIABLES"},
   };
   for (const TCase& tc : cases) {
     TCompiled c;
@@ -229,6 +236,10 @@ TEST(SimCodeCompiler, LegalEdgeCases) {
       "EXT_TABLE i A B Y O1 ^ X ~-A:R H:S ; EXIT;",
       "SETUP_HOLD(A = LH, B, TS = 1n, TH = 2n, \"late\"); WIDTH(A, TWL = 1n); FREQUENCY(A, MAX = 10meg); EXIT;",
       "MESSAGE(\"%d %5.2f %s\", A, r, INSTANCE); EVENT = (present_time + 1n); EXIT;",
+      // Arrays that fill the reals (from 35) and the shorts (from 30) to the last number.
+      "REALS w[221]; w[220] = (i); EXIT;",
+      "INTEGERS w[32738]; w[32737] = (1); EXIT;",
+      "REALS w[211]; TIMES t = 1n, 2n, 3n, 4n, 5n, 6n, 7n, 8n, 9n, 10n; w[210] = (i); EXIT;",
   };
   for (const char* body : bodies) {
     TCompiled c;
@@ -243,6 +254,40 @@ TEST(SimCodeCompiler, LegalEdgeCases) {
           "STATE_BIT O1 O2 O3 O4 O5 O6 O7 O8 O9 O10 O11 O12 O13 O14 O15 O16 O17 = (1); EXIT;",
           1, 17);
   EXPECT_EQ(tooMany.Error, 92);
+}
+
+// Each distinct literal takes a real of its own.
+TEST(SimCodeCompiler, LiteralsCountAgainstTheReals) {
+  const auto model = [](int literals) {
+    std::string text = "INPUTS A, B; OUTPUTS Y; REALS r;";  // reals from 19 free
+    for (int k = 0; k < literals; ++k) text += "\nr = (" + std::to_string(k) + ".5);";
+    return text + " EXIT;\n";
+  };
+  TCompiled fits;
+  Compile(fits, model(237), 2, 1);
+  EXPECT_EQ(fits.Error, 0) << SimCodeSourceLineReport(fits.Error, fits.Report);
+  EXPECT_EQ(fits.Program.n_reals, 256);
+  TCompiled over;
+  Compile(over, model(238), 2, 1);
+  EXPECT_EQ(over.Error, 27);
+}
+
+// The device keeps copies of the initial values beside the arrays; freeing the
+// program frees them too.
+TEST(SimCodeCompiler, FreeingTheArraysFreesTheInitialValues) {
+  ASSERT_TRUE(CreateEngineHeap());
+  {
+    TCompiled c;
+    Compile(c, kAnd2, 2, 1);
+    ASSERT_EQ(c.Error, 0);
+    c.Program.initial_shorts = static_cast<int16_t*>(EngineAlloc(sizeof(int16_t) * c.Program.n_shorts));
+    c.Program.initial_reals = static_cast<double*>(EngineAlloc(sizeof(double) * c.Program.n_reals));
+    FreeSimCodeArrays(c.Program);
+    EXPECT_EQ(c.Program.initial_shorts, nullptr);
+    EXPECT_EQ(c.Program.initial_reals, nullptr);
+    EXPECT_EQ(EngineHeapBlockCount(), 0u);
+  }
+  DestroyEngineHeap();
 }
 
 TEST(SimCodeCompiler, CaseFormOfDelay) {

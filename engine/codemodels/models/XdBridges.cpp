@@ -209,7 +209,9 @@ void cm_xdav_bridge(TCodeModelPrivate* call) {
     const double tr = std::max(Real(call, tmin), x.ttlh), tf = std::max(Real(call, tmin), x.tthl);
     const double l = oldLevel[i];
     double v = l;
-    if (y.voltage < mid) v = l <= x.v0 ? x.v0 : std::max(x.v0, l - dt * span / tf);
+    // A single-level drive has no span to ramp across: the level is its voltage.
+    if (span == 0.0) v = x.voltage;
+    else if (y.voltage < mid) v = l <= x.v0 ? x.v0 : std::max(x.v0, l - dt * span / tf);
     else if (y.voltage > mid) v = l >= x.v1 ? x.v1 : std::min(x.v1, l + dt * span / tr);
     level[i] = v;
     if (y.voltage != x.voltage && span != 0.0) {

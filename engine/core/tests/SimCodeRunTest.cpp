@@ -334,6 +334,33 @@ TEST_F(SimCodeRun, AdcAndDacBridgesCarryAVoltageThroughAnXdNode) {
   }
 }
 
+// A second reader on the xd node, an xdav beside the xdac: every analysis
+// settles, and the xdav follows the drive's voltage (an AC run without an AC
+// source leaves every node at zero).
+TEST_F(SimCodeRun, AdcDriveReadByDacAndDavSettles) {
+  const char* ramp = "v1 in 0 2 pwl(0 2 10n 2 20n 5)\n";
+  const double two = 2.0 * 1e3 / (1e3 + 0.01), five = 5.0 * 1e3 / (1e3 + 0.01);
+  const struct {
+    const char *source, *analysis;
+    double out, o2;
+  } cases[] = {{ramp, ".op\n", two, 2.0},
+               {ramp, ".dc v1 1 2 1\n", two, 2.0},
+               {ramp, ".ac dec 1 1k 10k\n", 0.0, 0.0},
+               {ramp, ".tran 0.1n 30n\n", five, 5.0},
+               // The xdav's level set before the drive came, and never moved by it.
+               {"v1 in 0 5\n", ".options noopalter\n.tran 0.1n 30n\n", five, 5.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.analysis);
+    RunDeck(std::string(c.source) +
+            "r0 in 0 1k\na1 [in] [x] adc\na2 [x] [out] dac\na3 [x] [o2] dav\nr1 out 0 1k\nr2 o2 0 1k\n"
+            ".model adc xadc\n.model dac xdac\n.model dav xdav\n" +
+            c.analysis);
+    if (Sim->GetStatus() != rsSuccess) FAIL() << Reports();
+    EXPECT_NEAR(V("out"), c.out, 1e-6);
+    EXPECT_NEAR(V("o2"), c.o2, 1e-6);
+  }
+}
+
 // A drive without resistance (a source of zero strength) into the analog
 // bridge: its minimum resistance stands in, so the node stays finite.
 TEST_F(SimCodeRun, DacBridgeClampsADriveWithoutResistance) {

@@ -68,30 +68,30 @@ std::size_t FindNoCase(const std::string& text, const char* what) {
   return std::string::npos;
 }
 
-// One "[#track] = value[%] [gauss|worst]" specification; 0 when invalid.
-uint32_t ParseToleranceSpec(const std::string& spec, TDeviation& deviation) {
-  std::size_t p = spec.find_first_not_of(" \t");
+// One "[#track] = value[%] [gauss|worst]" deviation; 0 when invalid.
+uint32_t ParseDeviation(const std::string& text, TDeviation& deviation) {
+  std::size_t p = text.find_first_not_of(" \t");
   uint32_t flags = tfGiven;
-  if (p != std::string::npos && spec[p] == '#') {
-    p = spec.find_first_not_of(" \t", p + 1);
-    if (p == std::string::npos || !std::isdigit(static_cast<unsigned char>(spec[p]))) return 0;
-    deviation.Track = std::atoi(spec.c_str() + p) % 10;
+  if (p != std::string::npos && text[p] == '#') {
+    p = text.find_first_not_of(" \t", p + 1);
+    if (p == std::string::npos || !std::isdigit(static_cast<unsigned char>(text[p]))) return 0;
+    deviation.Track = std::atoi(text.c_str() + p) % 10;
     flags |= tfTracked;
   }
-  const std::size_t equal = spec.find('=', p == std::string::npos ? 0 : p);
+  const std::size_t equal = text.find('=', p == std::string::npos ? 0 : p);
   if (equal == std::string::npos) return 0;
-  const std::size_t start = spec.find_first_not_of(" \t", equal + 1);
+  const std::size_t start = text.find_first_not_of(" \t", equal + 1);
   if (start == std::string::npos) return 0;
-  const std::size_t end = spec.find_first_of(" \t%", start);
-  const std::string number = spec.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const std::size_t end = text.find_first_of(" \t%", start);
+  const std::string number = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
   bool error = number.empty();
   const double value = error ? 0 : ReadNumberStr(number.c_str(), error);
   if (error) return 0;
   deviation.Value = static_cast<float>(value);
-  const std::string after = spec.substr(equal);
+  const std::string after = text.substr(equal);
   if (FindNoCase(after, "gauss") != std::string::npos) flags |= tfGauss;
   else if (FindNoCase(after, "worst") != std::string::npos) flags |= tfWorst;
-  if (spec.find('%', start) != std::string::npos) flags |= tfPercent;
+  if (text.find('%', start) != std::string::npos) flags |= tfPercent;
   return flags;
 }
 
@@ -241,14 +241,14 @@ void ToleranceCommand(const wordlist* words) {
   std::string name = designation.substr(0, designation.find('[')), parameter;
   if (const std::size_t open = designation.find('['); open != std::string::npos)
     parameter = designation.substr(open + 1, designation.find(']', open) - open - 1);
-  auto spec = [&](std::size_t at, std::size_t other) {
+  auto deviationText = [&](std::size_t at, std::size_t other) {
     if (at == std::string::npos) return std::string();
     const std::size_t start = at + 4;
     return text.substr(start, other != std::string::npos && other > at ? other - start : std::string::npos);
   };
-  TDeviation devSpec, lotSpec;
-  const uint32_t devFlags = dev == std::string::npos ? 0 : ParseToleranceSpec(spec(dev, lot), devSpec);
-  const uint32_t lotFlags = lot == std::string::npos ? 0 : ParseToleranceSpec(spec(lot, dev), lotSpec);
+  TDeviation devDeviation, lotDeviation;
+  const uint32_t devFlags = dev == std::string::npos ? 0 : ParseDeviation(deviationText(dev, lot), devDeviation);
+  const uint32_t lotFlags = lot == std::string::npos ? 0 : ParseDeviation(deviationText(lot, dev), lotDeviation);
   TToleranceEntry* entry = nullptr;
   if (!name.empty() && (devFlags || lotFlags)) {
     for (const auto& e : mc.Entries)
@@ -281,8 +281,8 @@ void ToleranceCommand(const wordlist* words) {
     return;
   }
   entry->Flags = (entry->Flags & (tfTemperature | tfModel)) | devFlags | lotFlags << 8;
-  entry->Dev = devSpec;
-  entry->Lot = lotSpec;
+  entry->Dev = devDeviation;
+  entry->Lot = lotDeviation;
   if (entry->Statement.empty()) {
     entry->Statement = text;
     mc.Width = std::max(mc.Width, text.size() + (entry->SimCodeIndex >= 0 ? 16 : 0));

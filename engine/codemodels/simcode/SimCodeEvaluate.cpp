@@ -450,17 +450,17 @@ std::string TSimCodeRun::FormatText(int32_t& at) {
     else if (kind == 256) named = number == 1 ? a_.InstanceName : number == 2 ? a_.Func : number == 3 ? a_.File : "";
     else throw TSimCodeFault{41};
     char piece[128];
-    std::string spec = "%";
-    spec.append(flags, 0, 20);
+    std::string directive = "%";
+    directive.append(flags, 0, 20);
     switch (conversion) {
       case 'd':
       case 'x':
-        std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), static_cast<int>(value));
+        std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), static_cast<int>(value));
         out += piece;
         break;
       case 'e':
       case 'g':
-        std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), value);
+        std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), value);
         out += piece;
         break;
       case 'f': {

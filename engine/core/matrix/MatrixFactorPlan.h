@@ -144,7 +144,7 @@ private:
   // packed factors and the work vector, real and complex
   THeapArray<double> DInv, LVal, RVal, Work;
   THeapArray<TMatrixComplexValue> DInvC, LValC, RValC, WorkC;
-  static constexpr int32_t MaxSpares = 4;
+  static constexpr int32_t MaxSpares = 8;
   THeapArray<unsigned char> Spares[MaxSpares];
   int32_t SpareCount = 0;
 };

@@ -134,13 +134,19 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       TMatrixElement* pivot = SearchForPivot(step);
       if (!pivot) return MatrixIsSingular(step);
       ExchangeRowsAndCols(pivot, step);
-      if (Complex) EliminateStep<TComplexArithmetic>(pivot, step);
-      else EliminateStep<TRealArithmetic>(pivot, step);
+      if (Dense.On) {
+        if (Complex) EliminateDenseStep<TComplexArithmetic>(pivot, step);
+        else EliminateDenseStep<TRealArithmetic>(pivot, step);
+      } else {
+        if (Complex) EliminateStep<TComplexArithmetic>(pivot, step);
+        else EliminateStep<TRealArithmetic>(pivot, step);
+      }
       if (Error > rcFatalLimit) return Error;
       UpdateMarkowitzNumbers();
       RefreshStep();
       RefreshCandidate(PivotsOriginalRow);
       RefreshCandidate(PivotsOriginalCol);
+      if (!Dense.On && DenseWorthIt(step + 1)) EnterDense(step + 1);
     }
     EndPositions(true);
   } catch (const EFatalError&) {
@@ -197,6 +203,7 @@ void TMatrixFrame::BeginPositions(int32_t step) {
 void TMatrixFrame::EndPositions(bool withPlan) {
   if (!InPositions) return;
   PutActiveValuesInElements();
+  LeaveDense(withPlan);
   // the entries are done with: the plan is built in their memory, whose
   // pages are touched already, or it goes back to the heap
   if (withPlan) {
@@ -268,6 +275,10 @@ void TMatrixFrame::RelinkByWalk() {
 // An ordering that ends before its last step (singular, out of memory)
 // leaves the active part's values only in the column entries.
 void TMatrixFrame::PutActiveValuesInElements() {
+  if (Dense.On) {
+    PutDenseValuesInElements();
+    return;
+  }
   const TRowState* rows = RowStates.Data();
   for (int32_t col = 1; col <= Size; ++col) {
     if (ColRetired[col]) continue;
@@ -282,7 +293,7 @@ void TMatrixFrame::PutActiveValuesInElements() {
 TMatrixElement* TMatrixFrame::Current(TMatrixValuedEntry* entry) {
   TMatrixElement* e = ElementById[entry->Id];
   e->Real = entry->Re;
-  if (Complex) e->Imag = *ColEntries.ImOf(entry);
+  if (Complex) e->Imag = *ImOf(entry);
   return e;
 }
 
@@ -294,6 +305,7 @@ int32_t TMatrixFrame::NumberElement(TMatrixElement* e) {
 
 // The active element of two labels, brought up to date, or nil.
 TMatrixElement* TMatrixFrame::CurrentAt(int32_t rowLabel, int32_t colLabel) {
+  if (Dense.On) return DenseCurrentAt(rowLabel, colLabel);
   int32_t count;
   TMatrixValuedEntry* items = ActiveCol(colLabel, count);
   for (int32_t k = 0; k < count; ++k)
@@ -379,6 +391,7 @@ double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
 // entry takes a dropped one's place: the order carries no meaning, and the
 // entries that stay are not moved).
 TMatrixValuedEntry* TMatrixFrame::ActiveCol(int32_t label, int32_t& count) {
+  if (Dense.On) return DenseActiveCol(label, count);
   TMatrixValuedEntry* items = ColEntries.Items(label);
   const int32_t& size = ColEntries.Size(label);
   const TRowState* rows = RowStates.Data();
@@ -391,6 +404,7 @@ TMatrixValuedEntry* TMatrixFrame::ActiveCol(int32_t label, int32_t& count) {
 
 // The entries of a row label, those of retired columns dropped.
 int32_t* TMatrixFrame::ActiveRow(int32_t label, int32_t& count) {
+  if (Dense.On) return DenseActiveRow(label, count);
   int32_t* items = Entries.Items(label);
   int32_t& size = Entries.Size(label);
   const uint8_t* retired = ColRetired.Data();
@@ -807,13 +821,19 @@ void TMatrixFrame::CreateFillin(int32_t row, int32_t col, int32_t pivotRow) {
   ColEntries.Reserve(col, [rows, pivotRow](int32_t, const TMatrixValuedEntry& e) {
     return rows[e.Label].Tag >= 0 || e.Label == pivotRow;
   });
+  TMatrixElement* e = NewFillin(row, col);
+  Entries.Push(row, col);
+  ColEntries.Push(col, {row, NumberElement(e), 0.0}, 0.0);
+}
+
+// A fill-in element of two labels, in front of its row's linked list, with
+// the counts of its row and column.
+TMatrixElement* TMatrixFrame::NewFillin(int32_t row, int32_t col) {
   TMatrixElement* e = TakeFillin();
   ++Fillins;
   ++Elements;
   *e = TMatrixElement{0.0, 0.0, row, col, FirstInRow[row], nullptr};
   FirstInRow[row] = e;
-  Entries.Push(row, col);
-  ColEntries.Push(col, {row, NumberElement(e), 0.0}, 0.0);
   const int32_t r = RowPosOf[row], c = ColPosOf[col];
   if (r == c) Diag[r] = e;
   int32_t* prod = MarkowitzProd.Data();
@@ -821,6 +841,7 @@ void TMatrixFrame::CreateFillin(int32_t row, int32_t col, int32_t pivotRow) {
   prod[r] = Product(MarkowitzRow[r], MarkowitzCol[r]);
   if (++MarkowitzCol[c] == 1) --Singletons;
   prod[c] = Product(MarkowitzRow[c], MarkowitzCol[c]);
+  return e;
 }
 
 // Counts of the rows below and the columns right of the step's pivot.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HeapArray.h"
+#include "MatrixDenseTail.h"
 #include "MatrixEntryLists.h"
 #include "MatrixFactorPlan.h"
 #include "MatrixLoadedValues.h"
@@ -119,7 +120,11 @@ private:
   static int32_t FirstExcept(const int32_t* labels, int32_t count, int32_t except);
   TMatrixElement* Current(TMatrixValuedEntry* entry);
   double Magnitude(const TMatrixValuedEntry* entry) {
-    return Complex ? std::fabs(entry->Re) + std::fabs(*ColEntries.ImOf(entry)) : std::fabs(entry->Re);
+    return Complex ? std::fabs(entry->Re) + std::fabs(*ImOf(entry)) : std::fabs(entry->Re);
+  }
+  // the imaginary part of a column entry, from the lists or from a dense column
+  double* ImOf(const TMatrixValuedEntry* entry) {
+    return Dense.On ? Dense.ColIms.Data() + (entry - Dense.ColItems.Data()) : ColEntries.ImOf(entry);
   }
   int32_t NumberElement(TMatrixElement* e);
   TMatrixElement* CurrentAt(int32_t rowLabel, int32_t colLabel);
@@ -135,6 +140,19 @@ private:
   template <class Kind>
   void EliminateStep(TMatrixElement* pivot, int32_t step);
   void CreateFillin(int32_t row, int32_t col, int32_t pivotRow);
+  TMatrixElement* NewFillin(int32_t row, int32_t col);
+  // the dense tail
+  bool DenseWorthIt(int32_t step);
+  void EnterDense(int32_t step);
+  void LeaveDense(bool withPlan);
+  template <class Kind>
+  void EliminateDenseStep(TMatrixElement* pivot, int32_t step);
+  void CreateDenseFillin(int32_t rowSlot, int32_t colSlot);
+  TMatrixValuedEntry* DenseActiveCol(int32_t label, int32_t& count);
+  int32_t* DenseActiveRow(int32_t label, int32_t& count);
+  TMatrixElement* DenseCurrentAt(int32_t rowLabel, int32_t colLabel);
+  TMatrixElement* DenseCurrent(size_t cell);
+  void PutDenseValuesInElements();
   void UpdateMarkowitzNumbers();
   void BeginPositions(int32_t step);
   void BuildCandidateTrees(int32_t step);
@@ -189,6 +207,8 @@ private:
   // is brought up to date (Current) where an element is handed out.
   TMatrixLabelLists Entries;
   TMatrixValuedEntryLists ColEntries;
+  // the active part once it is dense enough; the lists then hold nothing of it
+  TMatrixDenseTail Dense;
   // the elements by the numbers the column entries give them
   THeapArray<TMatrixElement*> ElementById;
   int32_t ElementIds = 0;

@@ -1,0 +1,237 @@
+// The ordering's dense tail: the switch from the entry lists to dense
+// storage, a step's elimination there, and what the searches read of it.
+// The pivots, the fill-ins and every value come out as the entry lists would
+// give them: each target is updated once per step with the same operation,
+// and every choice the searches make depends on labels and positions only.
+#include <algorithm>
+#include <cstdint>
+
+#include "EFatalError.h"
+#include "MatrixArithmetic.h"
+#include "TMatrixFrame.h"
+
+namespace {
+
+// The active part goes dense once it is at most this many rows and at least
+// this dense: then the dense array costs no more than some ten times the
+// entries it replaces, and the steps left hold most of the updates.
+constexpr int32_t MinDenseSize = 16;
+constexpr int32_t MaxDenseSize = 2000;
+constexpr double DenseFraction = 0.1;
+
+}  // namespace
+
+bool TMatrixFrame::DenseWorthIt(int32_t step) {
+  const int32_t m = Size - step + 1;
+  if (m < MinDenseSize || m > MaxDenseSize || m % 8 != 0) return false;
+  int64_t entries = 0;
+  for (int32_t i = step; i <= Size; ++i) entries += MarkowitzRow[i] + 1;
+  return double(entries) >= DenseFraction * double(m) * double(m);
+}
+
+// Moves the active part of the entry lists into dense storage; when the
+// memory for it is not there the ordering goes on with the lists.
+void TMatrixFrame::EnterDense(int32_t step) {
+  TMatrixDenseTail& d = Dense;
+  const int32_t m = Size - step + 1;
+  const size_t cells = size_t(m) * size_t(m);
+  try {
+    d.M = m;
+    d.Words = (m + 63) / 64;
+    d.RowSlot.ResizeUninitialized(size_t(Size) + 2);
+    d.ColSlot.ResizeUninitialized(size_t(Size) + 2);
+    d.RowLabel.ResizeUninitialized(size_t(m));
+    d.ColLabel.ResizeUninitialized(size_t(m));
+    d.RowBits.Resize(size_t(m) * size_t(d.Words));
+    d.ColBits.Resize(size_t(m) * size_t(d.Words));
+    d.Re.Resize(cells);  // zero: a fill-in starts there
+    if (Complex) d.Im.Resize(cells);
+    d.Id.Resize(cells);
+    d.LowerSlots.ResizeUninitialized(size_t(m));
+    d.UpperSlots.ResizeUninitialized(size_t(m));
+    d.LowerValues.ResizeUninitialized(size_t(m));
+    d.ColItems.ResizeUninitialized(size_t(m));
+    if (Complex) d.ColIms.ResizeUninitialized(size_t(m));
+    d.RowItems.ResizeUninitialized(size_t(m));
+  } catch (const EFatalError&) {
+    d.Free();
+    return;
+  }
+  for (int32_t i = 0; i <= Size + 1; ++i) d.RowSlot[i] = d.ColSlot[i] = -1;
+  for (int32_t k = 0; k < m; ++k) {
+    d.RowLabel[k] = RowLabelAt[step + k];
+    d.ColLabel[k] = ColLabelAt[step + k];
+  }
+  std::sort(d.RowLabel.Data(), d.RowLabel.Data() + m);
+  std::sort(d.ColLabel.Data(), d.ColLabel.Data() + m);
+  for (int32_t k = 0; k < m; ++k) {
+    d.RowSlot[d.RowLabel[k]] = k;
+    d.ColSlot[d.ColLabel[k]] = k;
+  }
+  for (int32_t cs = 0; cs < m; ++cs) {
+    const int32_t label = d.ColLabel[cs];
+    int32_t count;
+    TMatrixValuedEntry* items = ActiveCol(label, count);
+    uint64_t* colBits = d.ColBitsOf(cs);
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t rs = d.RowSlot[items[k].Label];
+      const size_t cell = d.Cell(rs, cs);
+      TMatrixDenseTail::Set(colBits, rs);
+      TMatrixDenseTail::Set(d.RowBitsOf(rs), cs);
+      d.Re[cell] = items[k].Re;
+      if (Complex) d.Im[cell] = *ColEntries.ImOf(&items[k]);
+      d.Id[cell] = items[k].Id + 1;
+    }
+    ColEntries.Close(label);
+  }
+  for (int32_t rs = 0; rs < m; ++rs) Entries.Close(d.RowLabel[rs]);
+  d.On = true;
+}
+
+TMatrixValuedEntry* TMatrixFrame::DenseActiveCol(int32_t label, int32_t& count) {
+  TMatrixDenseTail& d = Dense;
+  const int32_t cs = d.ColSlot[label];
+  TMatrixValuedEntry* items = d.ColItems.Data();
+  count = 0;
+  d.ForEachBit(d.ColBitsOf(cs), [&](int32_t rs) {
+    const size_t cell = d.Cell(rs, cs);
+    if (Complex) d.ColIms[count] = d.Im[cell];
+    items[count++] = {d.RowLabel[rs], d.Id[cell] - 1, d.Re[cell]};
+  });
+  return items;
+}
+
+int32_t* TMatrixFrame::DenseActiveRow(int32_t label, int32_t& count) {
+  TMatrixDenseTail& d = Dense;
+  int32_t* items = d.RowItems.Data();
+  count = 0;
+  d.ForEachBit(d.RowBitsOf(d.RowSlot[label]), [&](int32_t cs) { items[count++] = d.ColLabel[cs]; });
+  return items;
+}
+
+TMatrixElement* TMatrixFrame::DenseCurrentAt(int32_t rowLabel, int32_t colLabel) {
+  TMatrixDenseTail& d = Dense;
+  const int32_t rs = d.RowSlot[rowLabel], cs = d.ColSlot[colLabel];
+  if (rs < 0 || cs < 0 || !TMatrixDenseTail::Has(d.ColBitsOf(cs), rs)) return nullptr;
+  return DenseCurrent(d.Cell(rs, cs));
+}
+
+TMatrixElement* TMatrixFrame::DenseCurrent(size_t cell) {
+  TMatrixElement* e = ElementById[Dense.Id[cell] - 1];
+  e->Real = Dense.Re[cell];
+  if (Complex) e->Imag = Dense.Im[cell];
+  return e;
+}
+
+void TMatrixFrame::PutDenseValuesInElements() {
+  TMatrixDenseTail& d = Dense;
+  for (int32_t cs = 0; cs < d.M; ++cs) {
+    if (ColRetired[d.ColLabel[cs]]) continue;
+    d.ForEachBit(d.ColBitsOf(cs), [&](int32_t rs) { DenseCurrent(d.Cell(rs, cs)); });
+  }
+}
+
+// The dense arrays go to the plan, whose largest lists fit in their pages,
+// or back to the heap.
+void TMatrixFrame::LeaveDense(bool withPlan) {
+  if (withPlan) {
+    Plan.Reuse(Dense.Re);
+    Plan.Reuse(Dense.Id);
+    Plan.Reuse(Dense.Im);
+  }
+  Dense.Free();
+}
+
+template <class Kind>
+void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
+  using S = typename Kind::S;
+  LowerCount = UpperCount = 0;
+  if (Kind::IsZero(Kind::Load(pivot))) {
+    MatrixIsSingular(step);
+    return;
+  }
+  Kind::Store(pivot, Kind::Reciprocal(Kind::Load(pivot)));
+  const S pivotValue = Kind::Load(pivot);
+  TMatrixDenseTail& d = Dense;
+  double* const re = d.Re.Data();
+  double* const im = d.Im.Data();
+  auto load = [re, im](size_t cell) -> S {
+    if constexpr (Kind::IsComplex) return {re[cell], im[cell]};
+    else return re[cell];
+  };
+  auto store = [re, im](size_t cell, S v) {
+    if constexpr (Kind::IsComplex) {
+      re[cell] = v.Re;
+      im[cell] = v.Im;
+    } else {
+      re[cell] = v;
+    }
+  };
+  TRowState* const rows = RowStates.Data();
+  int32_t* const lowerSlots = d.LowerSlots.Data();
+  int32_t* const upperSlots = d.UpperSlots.Data();
+  TMatrixComplexValue* const lowerValues = d.LowerValues.Data();
+  const int32_t pr = d.RowSlot[pivot->Row], pc = d.ColSlot[pivot->Col];
+  uint64_t* const pivotRowBits = d.RowBitsOf(pr);
+  uint64_t* const pivotColBits = d.ColBitsOf(pc);
+  TMatrixDenseTail::Unset(pivotColBits, pr);
+  TMatrixDenseTail::Unset(pivotRowBits, pc);
+  // the lower values are final: into their elements, and kept for the step
+  d.ForEachBit(pivotColBits, [&](int32_t rs) {
+    const size_t cell = d.Cell(rs, pc);
+    DenseCurrent(cell);
+    Kind::In(lowerValues[LowerCount]) = load(cell);
+    lowerSlots[LowerCount] = rs;
+    const int32_t label = d.RowLabel[rs];
+    rows[label].Tag = step;
+    Lowers[LowerCount++] = label;
+  });
+  d.ForEachBit(pivotRowBits, [&](int32_t cs) {
+    upperSlots[UpperCount] = cs;
+    Uppers[UpperCount++] = d.ColLabel[cs];
+  });
+  ColRetired[pivot->Col] = 1;
+  rows[pivot->Row].Tag = -1;
+  // every lower row takes the pivot row's pattern: the bits it gains are its fill-ins
+  for (int32_t k = 0; k < LowerCount; ++k) {
+    const int32_t rs = lowerSlots[k];
+    uint64_t* bits = d.RowBitsOf(rs);
+    TMatrixDenseTail::Unset(bits, pc);
+    for (int32_t w = 0; w < d.Words; ++w) {
+      const uint64_t gained = pivotRowBits[w] & ~bits[w];
+      bits[w] |= pivotRowBits[w];
+      for (uint64_t b = gained; b; b &= b - 1) CreateDenseFillin(rs, w * 64 + __builtin_ctzll(b));
+    }
+  }
+  // every upper is scaled, then the lowers of its column are updated
+  for (int32_t u = 0; u < UpperCount; ++u) {
+    const int32_t cs = upperSlots[u];
+    const size_t upperCell = d.Cell(pr, cs);
+    const S upperValue = Kind::Mul(load(upperCell), pivotValue);
+    store(upperCell, upperValue);
+    DenseCurrent(upperCell);
+    TMatrixDenseTail::Unset(d.ColBitsOf(cs), pr);
+    const size_t base = d.Cell(0, cs);
+    for (int32_t k = 0; k < LowerCount; ++k) {
+      const size_t cell = base + size_t(lowerSlots[k]);
+      S v = load(cell);
+      Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));
+      store(cell, v);
+    }
+    // the searches read a diagonal's element
+    const int32_t pos = ColPosOf[Uppers[u]];
+    const int32_t diagRow = RowLabelAt[pos];
+    if (rows[diagRow].Tag == step) DenseCurrent(d.Cell(d.RowSlot[diagRow], cs));
+  }
+}
+
+template void TMatrixFrame::EliminateDenseStep<TRealArithmetic>(TMatrixElement*, int32_t);
+template void TMatrixFrame::EliminateDenseStep<TComplexArithmetic>(TMatrixElement*, int32_t);
+
+// A fill-in of a dense step (slots); its row's bit is set already.
+void TMatrixFrame::CreateDenseFillin(int32_t rowSlot, int32_t colSlot) {
+  TMatrixDenseTail& d = Dense;
+  TMatrixDenseTail::Set(d.ColBitsOf(colSlot), rowSlot);
+  TMatrixElement* e = NewFillin(d.RowLabel[rowSlot], d.ColLabel[colSlot]);
+  d.Id[d.Cell(rowSlot, colSlot)] = NumberElement(e) + 1;
+}

@@ -131,6 +131,59 @@ void TMatrixFrame::PutDenseValuesInElements() {
   }
 }
 
+// Once half the slots have retired, the active ones are packed down to the
+// front of the arrays, so that a column's update stays within fewer cache
+// lines. In place: a cell only ever moves to a lower index, and the cells
+// are moved in ascending order.
+void TMatrixFrame::PackDense(int32_t step) {
+  TMatrixDenseTail& d = Dense;
+  const int32_t active = Size - step + 1;
+  if (active * 2 > d.M || active < MinDenseSize) return;
+  int32_t* const newRow = d.LowerSlots.Data();  // (free between steps)
+  int32_t* const newCol = d.UpperSlots.Data();
+  int32_t* const rowLabel = d.RowItems.Data();
+  int32_t* const colLabel = Lowers.Data();
+  int32_t rows = 0, cols = 0;
+  for (int32_t s = 0; s < d.M; ++s) {
+    const int32_t r = d.RowLabel[s], c = d.ColLabel[s];
+    newRow[s] = RowStates[r].Tag < 0 ? -1 : rows;
+    if (newRow[s] >= 0) rowLabel[rows++] = r;
+    newCol[s] = ColRetired[c] ? -1 : cols;
+    if (newCol[s] >= 0) colLabel[cols++] = c;
+  }
+  if (rows != active || cols != active) return;
+  const int32_t words = (active + 63) / 64;
+  THeapArray<uint64_t> rowBits, colBits;
+  rowBits.Resize(size_t(active) * size_t(words));
+  colBits.Resize(size_t(active) * size_t(words));
+  for (int32_t cs = 0; cs < d.M; ++cs) {
+    const int32_t to = newCol[cs];
+    if (to < 0) continue;
+    d.ForEachBit(d.ColBitsOf(cs), [&](int32_t rs) {
+      TMatrixDenseTail::Set(colBits.Data() + size_t(to) * size_t(words), newRow[rs]);
+      TMatrixDenseTail::Set(rowBits.Data() + size_t(newRow[rs]) * size_t(words), to);
+    });
+    const size_t from = d.Cell(0, cs), at = size_t(to) * size_t(active);
+    for (int32_t rs = 0; rs < d.M; ++rs) {
+      const int32_t r = newRow[rs];
+      if (r < 0) continue;
+      d.Re[at + size_t(r)] = d.Re[from + size_t(rs)];
+      if (Complex) d.Im[at + size_t(r)] = d.Im[from + size_t(rs)];
+      d.Id[at + size_t(r)] = d.Id[from + size_t(rs)];
+    }
+  }
+  d.RowBits.Swap(rowBits);
+  d.ColBits.Swap(colBits);
+  for (int32_t s = 0; s < d.M; ++s) d.RowSlot[d.RowLabel[s]] = d.ColSlot[d.ColLabel[s]] = -1;
+  for (int32_t s = 0; s < active; ++s) {
+    d.RowLabel[s] = rowLabel[s];
+    d.ColLabel[s] = colLabel[s];
+    d.RowSlot[rowLabel[s]] = d.ColSlot[colLabel[s]] = s;
+  }
+  d.M = active;
+  d.Words = words;
+}
+
 // The dense arrays go to the plan, whose largest lists fit in their pages,
 // or back to the heap.
 void TMatrixFrame::LeaveDense(bool withPlan) {

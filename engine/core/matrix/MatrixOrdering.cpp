@@ -146,7 +146,8 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       RefreshStep();
       RefreshCandidate(PivotsOriginalRow);
       RefreshCandidate(PivotsOriginalCol);
-      if (!Dense.On && DenseWorthIt(step + 1)) EnterDense(step + 1);
+      if (Dense.On) PackDense(step + 1);
+      else if (DenseWorthIt(step + 1)) EnterDense(step + 1);
     }
     EndPositions(true);
   } catch (const EFatalError&) {

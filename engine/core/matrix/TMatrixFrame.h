@@ -145,6 +145,7 @@ private:
   bool DenseWorthIt(int32_t step);
   void EnterDense(int32_t step);
   void LeaveDense(bool withPlan);
+  void PackDense(int32_t step);
   template <class Kind>
   void EliminateDenseStep(TMatrixElement* pivot, int32_t step);
   void CreateDenseFillin(int32_t rowSlot, int32_t colSlot);

@@ -72,7 +72,12 @@ constexpr int32_t NoCandidate = std::numeric_limits<int32_t>::max();
 void TreeSet(int32_t* tree, int32_t base, int32_t pos, int32_t key) {
   int32_t node = base + pos;
   tree[node] = key;
-  for (node /= 2; node >= 1; node /= 2) tree[node] = std::min(tree[2 * node], tree[2 * node + 1]);
+  // an ancestor that keeps its minimum leaves all above it as they are
+  for (node /= 2; node >= 1; node /= 2) {
+    const int32_t least = std::min(tree[2 * node], tree[2 * node + 1]);
+    if (tree[node] == least) break;
+    tree[node] = least;
+  }
 }
 
 // The highest position in [lo, hi] whose key is at most bound, or -1.

@@ -13,11 +13,12 @@
 namespace {
 
 // The active part goes dense once it is at most this many rows and at least
-// this dense: then the dense array costs no more than some ten times the
-// entries it replaces, and the steps left hold most of the updates.
+// this dense: then the dense array (12 bytes a cell) costs about as much as
+// the elements the remaining steps create, and those steps hold most of
+// the updates.
 constexpr int32_t MinDenseSize = 16;
 constexpr int32_t MaxDenseSize = 2000;
-constexpr double DenseFraction = 0.1;
+constexpr double DenseFraction = 0.2;
 
 }  // namespace
 

@@ -132,6 +132,7 @@ private:
   TValueRef Value(bool allowShort = true);
   std::vector<std::optional<TValueRef>> ItemList(std::span<const TSimCodeItemRule> rules, int unknown);
   void EmitPins(const std::vector<int>& numbers);
+  void ArrayElement(const TSimCodeSymbol& array, int literalOpcode, int variableOpcode);
   int InputOrShort(int error, int& kind);
   std::string NameBeforeColon(int error);
   void PackedText(const std::string& text);

@@ -116,6 +116,26 @@ std::vector<std::optional<TSimCodeCompiler::TValueRef>> TSimCodeCompiler::ItemLi
   return items;
 }
 
+// "[index]" after an array's name: a literal index within the array, or a
+// short variable; the opcodes are those of the two forms.
+void TSimCodeCompiler::ArrayElement(const TSimCodeSymbol& array, int literalOpcode, int variableOpcode) {
+  const int base = array.Index, size = array.Size;
+  Expect("[", 84);
+  const TSimCodeToken index = reader_.Next();
+  if (index.Kind == TSimCodeTokenKind::Integer) {
+    if (index.Integer < 0 || index.Integer >= size) Fail(86);
+    Emit(literalOpcode);
+    Emit(base + index.Integer);
+  } else {
+    TSimCodeSymbol* v = index.Kind == TSimCodeTokenKind::Identifier ? Lookup(index.Text, skShort) : nullptr;
+    if (!v) Fail(39);
+    Emit(variableOpcode);
+    Emit(base);
+    Emit(v->Index);
+  }
+  Expect("]", 85);
+}
+
 // A real operand of DRIVE, LOAD, DELAY and the checks: a literal (as a hidden
 // constant), a real variable, a constant group or a short variable holding a
 // real's number.
@@ -176,25 +196,11 @@ void TSimCodeCompiler::Assignment(const TSimCodeToken& token) {
   if (!s) Fail(reader_.Peek().Is("=") || reader_.Peek().Is("[") ? 46 : 30);
   const bool real = s->Kind & (skReal | skRealArray);
   const bool array = s->Kind & (skShortArray | skRealArray);
-  const int base = s->Index, size = s->Size;
   if (!array) {
     Emit(real ? 0x1a01 : 0x1a00);
-    Emit(base);
+    Emit(s->Index);
   } else {
-    Expect("[", 84);
-    const TSimCodeToken index = reader_.Next();
-    if (index.Kind == TSimCodeTokenKind::Integer) {
-      if (index.Integer < 0 || index.Integer >= size) Fail(86);
-      Emit(real ? 0x1a01 : 0x1a00);
-      Emit(base + index.Integer);
-    } else {
-      TSimCodeSymbol* v = index.Kind == TSimCodeTokenKind::Identifier ? Lookup(index.Text, skShort) : nullptr;
-      if (!v) Fail(39);
-      Emit(real ? 0x1a04 : 0x1a02);
-      Emit(base);
-      Emit(v->Index);
-    }
-    Expect("]", 85);
+    ArrayElement(*s, real ? 0x1a01 : 0x1a00, real ? 0x1a04 : 0x1a02);
   }
   Expect("=", 43);
   Expression(array, false);

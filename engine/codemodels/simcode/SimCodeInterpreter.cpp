@@ -1,5 +1,6 @@
 // The SimCode interpreter: the main loop, the statements and the output
 // setters, the only writers of the instance's output records.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -135,15 +136,18 @@ std::vector<int32_t> TSimCodeRun::Pins(int32_t& at, bool viaShorts) {
   if (n < 0 || n > p_.code_len) throw TSimCodeFault{23};
   std::vector<int32_t> pins;
   for (int32_t k = 0; k < n; ++k) {
-    int32_t pin = Word(at++);
-    if (viaShorts) {
-      pin = Short(pin);
-      if (pin < 0 || pin >= p_.n_out) throw TSimCodeFault{15};
-    }
+    const int32_t pin = OutputPin(Word(at++), viaShorts);
     OutPort(pin);
     pins.push_back(pin);
   }
   return pins;
+}
+
+int32_t TSimCodeRun::OutputPin(int32_t word, bool viaShorts) {
+  if (!viaShorts) return word;
+  const int32_t pin = Short(word);
+  if (pin < 0 || pin >= p_.n_out) throw TSimCodeFault{15};
+  return pin;
 }
 
 bool TSimCodeRun::PinChanged(int32_t pin) const {
@@ -228,25 +232,20 @@ void TSimCodeRun::Step(int32_t op) {
       for (std::size_t k = 0; k < pins.size(); ++k) SetState(pins[k], 0, (bits >> k) & 1);
       break;
     }
-    case 0x12: {
+    case 0x12:
+    case 0x13: {
+      // LEVEL and STRENGTH: an expression's value, or a named one (a level
+      // past UNKNOWN is UNKNOWN).
+      const bool level = Group(op) == 0x12;
+      const auto set = level ? &TSimCodeRun::SetLevel : &TSimCodeRun::SetStrength;
       const int32_t v = low & 0xF;
       const std::vector<int32_t> pins = Pins(at, viaShorts);
       if (v == 0) {
         const double x = Evaluate(at, isReal);
-        for (int32_t pin : pins) SetLevel(pin, &x, 0);
+        for (int32_t pin : pins) (this->*set)(pin, &x, 0);
       } else {
-        for (int32_t pin : pins) SetLevel(pin, nullptr, v == 1 ? 0 : v == 2 ? 1 : 2);
-      }
-      break;
-    }
-    case 0x13: {
-      const int32_t v = low & 0xF;
-      const std::vector<int32_t> pins = Pins(at, viaShorts);
-      if (v == 0) {
-        const double r = Evaluate(at, isReal);
-        for (int32_t pin : pins) SetStrength(pin, &r, 0);
-      } else {
-        for (int32_t pin : pins) SetStrength(pin, nullptr, v - 1);
+        const int32_t named = level ? std::min(v - 1, 2) : v - 1;
+        for (int32_t pin : pins) (this->*set)(pin, nullptr, named);
       }
       break;
     }
@@ -351,12 +350,9 @@ void TSimCodeRun::DoLoad(int32_t op) {
   const int32_t n = Word(at++);
   if (n < 0 || n > p_.code_len) throw TSimCodeFault{23};
   for (int32_t k = 0; k < n; ++k) {
-    int32_t pin = Word(at++);
+    const int32_t word = Word(at++);
     const int32_t work = p_.format == 1 ? at++ : -1;
-    if (op & 0x10) {
-      pin = Short(pin);
-      if (pin < 0 || pin >= p_.n_out) throw TSimCodeFault{15};
-    }
+    const int32_t pin = OutputPin(word, (op & 0x10) != 0);
     TCodeModelPort& port = OutPort(pin);
     int32_t code = 3;
     if ((op & 0x40) && pair && p_.io_pairs && (p_.flags & scfIoPairs)) {

@@ -66,6 +66,8 @@ private:
   void Step(int32_t opcode);
   // An output pin list at at (n, then the pins), at is left after it.
   std::vector<int32_t> Pins(int32_t& at, bool viaShorts);
+  // An output pin word, or (viaShorts) the short that holds the pin's number.
+  int32_t OutputPin(int32_t word, bool viaShorts);
   int16_t& CodeWord(int32_t at);
   bool PinChanged(int32_t pin) const;
   void SetState(int32_t pin, int32_t strength, int32_t state);

@@ -73,22 +73,19 @@ int RunSimCode(TSimCodeRunArgs& args, std::string& errorText) {
   return run.Execute(errorText);
 }
 
-int32_t TSimCodeRun::Word(int32_t at) const {
-  if (!p_.code || at < 0 || at >= p_.code_len) throw TSimCodeFault{23};
-  return p_.code[at];
+namespace {
+// An element of one of the program's arrays, or the fault of a bad number.
+template <typename T>
+T& Checked(T* array, int32_t n, int32_t count, int fault) {
+  if (!array || n < 0 || n >= count) throw TSimCodeFault{fault};
+  return array[n];
 }
-int16_t& TSimCodeRun::CodeWord(int32_t at) {
-  if (!p_.code || at < 0 || at >= p_.code_len) throw TSimCodeFault{23};
-  return p_.code[at];
-}
-int16_t& TSimCodeRun::Short(int32_t n) {
-  if (!p_.shorts || n < 0 || n >= p_.n_shorts) throw TSimCodeFault{15};
-  return p_.shorts[n];
-}
-double& TSimCodeRun::Real(int32_t n) {
-  if (!p_.reals || n < 0 || n >= p_.n_reals) throw TSimCodeFault{16};
-  return p_.reals[n];
-}
+}  // namespace
+
+int32_t TSimCodeRun::Word(int32_t at) const { return Checked(p_.code, at, p_.code_len, 23); }
+int16_t& TSimCodeRun::CodeWord(int32_t at) { return Checked(p_.code, at, p_.code_len, 23); }
+int16_t& TSimCodeRun::Short(int32_t n) { return Checked(p_.shorts, n, p_.n_shorts, 15); }
+double& TSimCodeRun::Real(int32_t n) { return Checked(p_.reals, n, p_.n_reals, 16); }
 
 TCodeModelPort& TSimCodeRun::OutPort(int32_t pin) {
   if (pin < 0 || pin >= p_.n_out || a_.Call->numConn < 2 || pin >= a_.Call->conn[1].size) throw TSimCodeFault{18};

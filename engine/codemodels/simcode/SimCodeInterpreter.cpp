@@ -456,13 +456,17 @@ void TSimCodeRun::DoCaseDelay(int32_t op) {
   pc_ = end;
 }
 
-void TSimCodeRun::DoTable(int32_t op) {
+TSimCodeRun::TTableHeader TSimCodeRun::TableHeader() {
   int32_t at = pc_ + 1;
   const int32_t end = Word(at++);
   const int32_t rowVar = Word(at++);
   const int32_t ni = Word(at++), no = Word(at++);
   if (ni < 0 || no < 0 || ni + no > p_.code_len) throw TSimCodeFault{23};
-  const int32_t inputs = at, outputs = at + ni, rows = outputs + no;
+  return {end, rowVar, ni, no, at, at + ni, at + ni + no};
+}
+
+void TSimCodeRun::DoTable(int32_t op) {
+  const auto [end, rowVar, ni, no, inputs, outputs, rows] = TableHeader();
   const int32_t rowWords = (ni + 7) / 8 + (no + 3) / 4;
   if (rowWords <= 0) throw TSimCodeFault{23};
   Short(rowVar) = 0;
@@ -495,12 +499,7 @@ void TSimCodeRun::DoTable(int32_t op) {
 }
 
 void TSimCodeRun::DoExtTable() {
-  int32_t at = pc_ + 1;
-  const int32_t end = Word(at++);
-  const int32_t rowVar = Word(at++);
-  const int32_t ni = Word(at++), no = Word(at++);
-  if (ni < 0 || no < 0 || ni + no > p_.code_len) throw TSimCodeFault{23};
-  const int32_t inputs = at, outputs = at + ni, rows = outputs + no;
+  const auto [end, rowVar, ni, no, inputs, outputs, rows] = TableHeader();
   const int32_t rowWords = (ni + 3) / 4 + no;
   if (rowWords <= 0) throw TSimCodeFault{23};
   std::vector<int32_t> before(static_cast<std::size_t>(p_.n_out));

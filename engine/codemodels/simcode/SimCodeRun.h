@@ -78,6 +78,12 @@ private:
   void DoDrive(int32_t op);
   void DoDelay(int32_t op);
   void DoCaseDelay(int32_t op);
+  // The words after a TABLE or EXT_TABLE opcode: end, row variable, the
+  // counts, and where the inputs, outputs and rows start.
+  struct TTableHeader {
+    int32_t End, RowVar, NIn, NOut, Inputs, Outputs, Rows;
+  };
+  TTableHeader TableHeader();
   void DoTable(int32_t op);
   void DoExtTable();
   void DoText(int32_t op);

@@ -4,6 +4,8 @@
 // statement takes; pass 2 emits the instruction words of the program record.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ struct TSimCodeCompileReport {
 enum { kSimCodeModeXSimCode = 1 };
 
 struct TSimCodeExpressionState;
+struct TSimCodeItemRule;
 
 // Compiles the model text at the stream's position into program. n_in and
 // n_out of program are the device's pins (in library mode they become the
@@ -127,6 +130,9 @@ private:
   TSimCodeSymbol* PeekSymbol(uint16_t mask);
   TPinList OutputList(std::size_t max = 0);
   TValueRef Value(bool allowShort = true);
+  std::vector<std::optional<TValueRef>> ItemList(std::span<const TSimCodeItemRule> rules, int unknown);
+  void EmitPins(const std::vector<int>& numbers);
+  void ArrayElement(const TSimCodeSymbol& array, int literalOpcode, int variableOpcode);
   int InputOrShort(int error, int& kind);
   std::string NameBeforeColon(int error);
   void PackedText(const std::string& text);

@@ -1,5 +1,6 @@
 // The expression compiler: postfix words with strict left-to-right
 // evaluation inside each pair of parentheses, and the operands.
+#include <utility>
 #include <vector>
 
 #include "SimCodeCompiler.h"
@@ -189,21 +190,7 @@ void TSimCodeCompiler::Operand() {
     default: break;
   }
   const bool real = s->Kind == skRealArray;
-  const int base = s->Index, size = s->Size;
-  Expect("[", 84);
-  const TSimCodeToken index = reader_.Next();
-  if (index.Kind == TSimCodeTokenKind::Integer) {
-    if (index.Integer < 0 || index.Integer >= size) Fail(86);
-    Emit(real ? 0x2403 : 0x2402);
-    Emit(base + index.Integer);
-  } else {
-    TSimCodeSymbol* v = index.Kind == TSimCodeTokenKind::Identifier ? Lookup(index.Text, skShort) : nullptr;
-    if (!v) Fail(39);
-    Emit(real ? 0x2406 : 0x2405);
-    Emit(base);
-    Emit(v->Index);
-  }
-  Expect("]", 85);
+  ArrayElement(*s, real ? 0x2403 : 0x2402, real ? 0x2406 : 0x2405);
   state.Real = state.Real || real;
 }
 
@@ -316,6 +303,21 @@ void TSimCodeCompiler::ListOperand(int keyword) {
     number = s->Index;
     kind = s->Kind == skTimes ? static_cast<int>(skReal) : s->Kind;
   };
+  // The (number, kind) items up to ")" behind a count word: the word's
+  // address and the count.
+  auto items = [&](uint16_t mask, int error) {
+    const int count = Emit(0);
+    int n = 0;
+    for (;;) {
+      SkipCommas();
+      if (TakeIf(")")) break;
+      int number = 0, kind = 0;
+      item(mask, error, number, kind);
+      Emit(number), Emit(kind);
+      ++n;
+    }
+    return std::pair{count, n};
+  };
   if (keyword == kwNUMBER || keyword == kwREAD_DATA) {
     const bool read = keyword == kwREAD_DATA;
     Emit(read ? 0x3400 : 0x2c00);
@@ -346,16 +348,7 @@ void TSimCodeCompiler::ListOperand(int keyword) {
     if (!x) Fail(40);
     Emit(0x3200);
     Emit(x->Index);
-    const int count = Emit(0);
-    int n = 0;
-    for (;;) {
-      SkipCommas();
-      if (TakeIf(")")) break;
-      int number = 0, kind = 0;
-      item(skReal | skShort | skTimes, 87, number, kind);
-      Emit(number), Emit(kind);
-      ++n;
-    }
+    const auto [count, n] = items(skReal | skShort | skTimes, 87);
     if (n < 4 || n % 2) Fail(88);
     Patch(count, n);
     return;
@@ -365,16 +358,7 @@ void TSimCodeCompiler::ListOperand(int keyword) {
   if (keyword == kwSELECT_VALUE) {
     Emit(0x2b00);
     Emit(selector->Index);
-    const int count = Emit(0);
-    int n = 0;
-    for (;;) {
-      SkipCommas();
-      if (TakeIf(")")) break;
-      int number = 0, kind = 0;
-      item(skReal | skTimes | skInput | skOutput | skShort, 28, number, kind);
-      Emit(number), Emit(kind);
-      ++n;
-    }
+    const auto [count, n] = items(skReal | skTimes | skInput | skOutput | skShort, 28);
     if (n == 0) Fail(66);
     Patch(count, n);
     return;

@@ -1,5 +1,6 @@
 // The SimCode interpreter: the main loop, the statements and the output
 // setters, the only writers of the instance's output records.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -72,22 +73,19 @@ int RunSimCode(TSimCodeRunArgs& args, std::string& errorText) {
   return run.Execute(errorText);
 }
 
-int32_t TSimCodeRun::Word(int32_t at) const {
-  if (!p_.code || at < 0 || at >= p_.code_len) throw TSimCodeFault{23};
-  return p_.code[at];
+namespace {
+// An element of one of the program's arrays, or the fault of a bad number.
+template <typename T>
+T& Checked(T* array, int32_t n, int32_t count, int fault) {
+  if (!array || n < 0 || n >= count) throw TSimCodeFault{fault};
+  return array[n];
 }
-int16_t& TSimCodeRun::CodeWord(int32_t at) {
-  if (!p_.code || at < 0 || at >= p_.code_len) throw TSimCodeFault{23};
-  return p_.code[at];
-}
-int16_t& TSimCodeRun::Short(int32_t n) {
-  if (!p_.shorts || n < 0 || n >= p_.n_shorts) throw TSimCodeFault{15};
-  return p_.shorts[n];
-}
-double& TSimCodeRun::Real(int32_t n) {
-  if (!p_.reals || n < 0 || n >= p_.n_reals) throw TSimCodeFault{16};
-  return p_.reals[n];
-}
+}  // namespace
+
+int32_t TSimCodeRun::Word(int32_t at) const { return Checked(p_.code, at, p_.code_len, 23); }
+int16_t& TSimCodeRun::CodeWord(int32_t at) { return Checked(p_.code, at, p_.code_len, 23); }
+int16_t& TSimCodeRun::Short(int32_t n) { return Checked(p_.shorts, n, p_.n_shorts, 15); }
+double& TSimCodeRun::Real(int32_t n) { return Checked(p_.reals, n, p_.n_reals, 16); }
 
 TCodeModelPort& TSimCodeRun::OutPort(int32_t pin) {
   if (pin < 0 || pin >= p_.n_out || a_.Call->numConn < 2 || pin >= a_.Call->conn[1].size) throw TSimCodeFault{18};
@@ -135,15 +133,18 @@ std::vector<int32_t> TSimCodeRun::Pins(int32_t& at, bool viaShorts) {
   if (n < 0 || n > p_.code_len) throw TSimCodeFault{23};
   std::vector<int32_t> pins;
   for (int32_t k = 0; k < n; ++k) {
-    int32_t pin = Word(at++);
-    if (viaShorts) {
-      pin = Short(pin);
-      if (pin < 0 || pin >= p_.n_out) throw TSimCodeFault{15};
-    }
+    const int32_t pin = OutputPin(Word(at++), viaShorts);
     OutPort(pin);
     pins.push_back(pin);
   }
   return pins;
+}
+
+int32_t TSimCodeRun::OutputPin(int32_t word, bool viaShorts) {
+  if (!viaShorts) return word;
+  const int32_t pin = Short(word);
+  if (pin < 0 || pin >= p_.n_out) throw TSimCodeFault{15};
+  return pin;
 }
 
 bool TSimCodeRun::PinChanged(int32_t pin) const {
@@ -228,25 +229,20 @@ void TSimCodeRun::Step(int32_t op) {
       for (std::size_t k = 0; k < pins.size(); ++k) SetState(pins[k], 0, (bits >> k) & 1);
       break;
     }
-    case 0x12: {
+    case 0x12:
+    case 0x13: {
+      // LEVEL and STRENGTH: an expression's value, or a named one (a level
+      // past UNKNOWN is UNKNOWN).
+      const bool level = Group(op) == 0x12;
+      const auto set = level ? &TSimCodeRun::SetLevel : &TSimCodeRun::SetStrength;
       const int32_t v = low & 0xF;
       const std::vector<int32_t> pins = Pins(at, viaShorts);
       if (v == 0) {
         const double x = Evaluate(at, isReal);
-        for (int32_t pin : pins) SetLevel(pin, &x, 0);
+        for (int32_t pin : pins) (this->*set)(pin, &x, 0);
       } else {
-        for (int32_t pin : pins) SetLevel(pin, nullptr, v == 1 ? 0 : v == 2 ? 1 : 2);
-      }
-      break;
-    }
-    case 0x13: {
-      const int32_t v = low & 0xF;
-      const std::vector<int32_t> pins = Pins(at, viaShorts);
-      if (v == 0) {
-        const double r = Evaluate(at, isReal);
-        for (int32_t pin : pins) SetStrength(pin, &r, 0);
-      } else {
-        for (int32_t pin : pins) SetStrength(pin, nullptr, v - 1);
+        const int32_t named = level ? std::min(v - 1, 2) : v - 1;
+        for (int32_t pin : pins) (this->*set)(pin, nullptr, named);
       }
       break;
     }
@@ -351,12 +347,9 @@ void TSimCodeRun::DoLoad(int32_t op) {
   const int32_t n = Word(at++);
   if (n < 0 || n > p_.code_len) throw TSimCodeFault{23};
   for (int32_t k = 0; k < n; ++k) {
-    int32_t pin = Word(at++);
+    const int32_t word = Word(at++);
     const int32_t work = p_.format == 1 ? at++ : -1;
-    if (op & 0x10) {
-      pin = Short(pin);
-      if (pin < 0 || pin >= p_.n_out) throw TSimCodeFault{15};
-    }
+    const int32_t pin = OutputPin(word, (op & 0x10) != 0);
     TCodeModelPort& port = OutPort(pin);
     int32_t code = 3;
     if ((op & 0x40) && pair && p_.io_pairs && (p_.flags & scfIoPairs)) {
@@ -463,13 +456,17 @@ void TSimCodeRun::DoCaseDelay(int32_t op) {
   pc_ = end;
 }
 
-void TSimCodeRun::DoTable(int32_t op) {
+TSimCodeRun::TTableHeader TSimCodeRun::TableHeader() {
   int32_t at = pc_ + 1;
   const int32_t end = Word(at++);
   const int32_t rowVar = Word(at++);
   const int32_t ni = Word(at++), no = Word(at++);
   if (ni < 0 || no < 0 || ni + no > p_.code_len) throw TSimCodeFault{23};
-  const int32_t inputs = at, outputs = at + ni, rows = outputs + no;
+  return {end, rowVar, ni, no, at, at + ni, at + ni + no};
+}
+
+void TSimCodeRun::DoTable(int32_t op) {
+  const auto [end, rowVar, ni, no, inputs, outputs, rows] = TableHeader();
   const int32_t rowWords = (ni + 7) / 8 + (no + 3) / 4;
   if (rowWords <= 0) throw TSimCodeFault{23};
   Short(rowVar) = 0;
@@ -502,12 +499,7 @@ void TSimCodeRun::DoTable(int32_t op) {
 }
 
 void TSimCodeRun::DoExtTable() {
-  int32_t at = pc_ + 1;
-  const int32_t end = Word(at++);
-  const int32_t rowVar = Word(at++);
-  const int32_t ni = Word(at++), no = Word(at++);
-  if (ni < 0 || no < 0 || ni + no > p_.code_len) throw TSimCodeFault{23};
-  const int32_t inputs = at, outputs = at + ni, rows = outputs + no;
+  const auto [end, rowVar, ni, no, inputs, outputs, rows] = TableHeader();
   const int32_t rowWords = (ni + 3) / 4 + no;
   if (rowWords <= 0) throw TSimCodeFault{23};
   std::vector<int32_t> before(static_cast<std::size_t>(p_.n_out));

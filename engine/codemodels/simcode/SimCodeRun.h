@@ -66,6 +66,8 @@ private:
   void Step(int32_t opcode);
   // An output pin list at at (n, then the pins), at is left after it.
   std::vector<int32_t> Pins(int32_t& at, bool viaShorts);
+  // An output pin word, or (viaShorts) the short that holds the pin's number.
+  int32_t OutputPin(int32_t word, bool viaShorts);
   int16_t& CodeWord(int32_t at);
   bool PinChanged(int32_t pin) const;
   void SetState(int32_t pin, int32_t strength, int32_t state);
@@ -76,6 +78,12 @@ private:
   void DoDrive(int32_t op);
   void DoDelay(int32_t op);
   void DoCaseDelay(int32_t op);
+  // The words after a TABLE or EXT_TABLE opcode: end, row variable, the
+  // counts, and where the inputs, outputs and rows start.
+  struct TTableHeader {
+    int32_t End, RowVar, NIn, NOut, Inputs, Outputs, Rows;
+  };
+  TTableHeader TableHeader();
   void DoTable(int32_t op);
   void DoExtTable();
   void DoText(int32_t op);

@@ -9,7 +9,7 @@ namespace {
 constexpr double kMinResistance = 1e-10;
 constexpr std::size_t kMaxStateBits = 16;
 
-// A named item of a DRIVE, LOAD or timing-check list.
+// The place of a word among names, in any case; -1 when it is none of them.
 int FindName(const std::string& text, std::initializer_list<const char*> names) {
   int k = 0;
   for (const char* name : names) {
@@ -23,6 +23,47 @@ int StateCode(char c) { return c == 'L' ? 0 : c == 'H' ? 1 : (c == 'U' || c == '
 int StrengthCode(char c) { return c == 'S' ? 0 : c == 'R' ? 1 : c == 'Z' ? 2 : c == 'U' ? 3 : -1; }
 // The strength a literal state has when none is written.
 int DefaultStrength(char c) { return c == 'U' ? 3 : c == 'Z' ? 2 : 0; }
+
+}  // namespace
+
+// An item of a LOAD or DRIVE list: its name, and the error a literal value
+// below its bound gives.
+struct TSimCodeItemRule {
+  enum TBound { kAny, kResistance, kNotNegative, kPositive };
+  const char* Name;
+  TBound Bound = kAny;
+  int Error = 0;
+  bool NeedsIoPairs = false;  // else 98
+};
+
+namespace {
+
+using enum TSimCodeItemRule::TBound;
+
+// In the order of the instruction's words.
+constexpr TSimCodeItemRule kLoadItems[] = {{"v0"},
+                                           {"r0", kResistance, 74},
+                                           {"v1"},
+                                           {"r1", kResistance, 74},
+                                           {"t", kNotNegative, 47},
+                                           {"io", kPositive, 97, true}};
+constexpr TSimCodeItemRule kDriveItems[] = {{"v0"},
+                                            {"r0", kResistance, 74},
+                                            {"v1"},
+                                            {"r1", kResistance, 74},
+                                            {"vth"},
+                                            {"ttlh", kNotNegative, 75},
+                                            {"tthl", kNotNegative, 75}};
+
+bool BelowBound(TSimCodeItemRule::TBound bound, double v) {
+  switch (bound) {
+    case kResistance: return v < kMinResistance;
+    case kNotNegative: return v < 0;
+    case kPositive: return v <= 0;
+    case kAny: break;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -46,6 +87,53 @@ TSimCodeCompiler::TPinList TSimCodeCompiler::OutputList(std::size_t max) {
   }
   if (max && list.Numbers.size() > max) Fail(92);
   return list;
+}
+
+void TSimCodeCompiler::EmitPins(const std::vector<int>& numbers) {
+  Emit(static_cast<int>(numbers.size()));
+  for (int pin : numbers) Emit(pin);
+}
+
+// "(name = value, ...)" up to ")": each item once, a literal within its bound.
+std::vector<std::optional<TSimCodeCompiler::TValueRef>> TSimCodeCompiler::ItemList(
+    std::span<const TSimCodeItemRule> rules, int unknown) {
+  std::vector<std::optional<TValueRef>> items(rules.size());
+  Expect("(", 44);
+  for (;;) {
+    SkipCommas();
+    if (TakeIf(")")) break;
+    const TSimCodeToken name = reader_.Next();
+    std::size_t k = 0;
+    while (k < rules.size() && !CiEqual(name.Text, rules[k].Name)) ++k;
+    if (k == rules.size() || name.Kind != TSimCodeTokenKind::Identifier) Fail(unknown);
+    if (items[k]) Fail(64);
+    Expect("=", 43);
+    const TValueRef v = Value();
+    items[k] = v;
+    if (v.Literal && BelowBound(rules[k].Bound, v.Value)) Fail(rules[k].Error);
+    if (rules[k].NeedsIoPairs && !(directives_ & scfIoPairs)) Fail(98);
+  }
+  return items;
+}
+
+// "[index]" after an array's name: a literal index within the array, or a
+// short variable; the opcodes are those of the two forms.
+void TSimCodeCompiler::ArrayElement(const TSimCodeSymbol& array, int literalOpcode, int variableOpcode) {
+  const int base = array.Index, size = array.Size;
+  Expect("[", 84);
+  const TSimCodeToken index = reader_.Next();
+  if (index.Kind == TSimCodeTokenKind::Integer) {
+    if (index.Integer < 0 || index.Integer >= size) Fail(86);
+    Emit(literalOpcode);
+    Emit(base + index.Integer);
+  } else {
+    TSimCodeSymbol* v = index.Kind == TSimCodeTokenKind::Identifier ? Lookup(index.Text, skShort) : nullptr;
+    if (!v) Fail(39);
+    Emit(variableOpcode);
+    Emit(base);
+    Emit(v->Index);
+  }
+  Expect("]", 85);
 }
 
 // A real operand of DRIVE, LOAD, DELAY and the checks: a literal (as a hidden
@@ -108,25 +196,11 @@ void TSimCodeCompiler::Assignment(const TSimCodeToken& token) {
   if (!s) Fail(reader_.Peek().Is("=") || reader_.Peek().Is("[") ? 46 : 30);
   const bool real = s->Kind & (skReal | skRealArray);
   const bool array = s->Kind & (skShortArray | skRealArray);
-  const int base = s->Index, size = s->Size;
   if (!array) {
     Emit(real ? 0x1a01 : 0x1a00);
-    Emit(base);
+    Emit(s->Index);
   } else {
-    Expect("[", 84);
-    const TSimCodeToken index = reader_.Next();
-    if (index.Kind == TSimCodeTokenKind::Integer) {
-      if (index.Integer < 0 || index.Integer >= size) Fail(86);
-      Emit(real ? 0x1a01 : 0x1a00);
-      Emit(base + index.Integer);
-    } else {
-      TSimCodeSymbol* v = index.Kind == TSimCodeTokenKind::Identifier ? Lookup(index.Text, skShort) : nullptr;
-      if (!v) Fail(39);
-      Emit(real ? 0x1a04 : 0x1a02);
-      Emit(base);
-      Emit(v->Index);
-    }
-    Expect("]", 85);
+    ArrayElement(*s, real ? 0x1a01 : 0x1a00, real ? 0x1a04 : 0x1a02);
   }
   Expect("=", 43);
   Expression(array, false);
@@ -150,8 +224,7 @@ void TSimCodeCompiler::StateLike(int keyword) {
     Fail(11);
   }
   Emit(base + variant + (pins.ShortVars ? 0x10 : 0));
-  Emit(static_cast<int>(pins.Numbers.size()));
-  for (int pin : pins.Numbers) Emit(pin);
+  EmitPins(pins.Numbers);
   if (variant == 0) Expression(false, false);
   EndOfStatement();
 }
@@ -160,8 +233,7 @@ void TSimCodeCompiler::StateBit() {
   const TPinList pins = OutputList(kMaxStateBits);
   Expect("=", 43);
   Emit(0x1100 + (pins.ShortVars ? 0x10 : 0));
-  Emit(static_cast<int>(pins.Numbers.size()));
-  for (int pin : pins.Numbers) Emit(pin);
+  EmitPins(pins.Numbers);
   Expression(false, false);
   EndOfStatement();
 }
@@ -185,8 +257,7 @@ void TSimCodeCompiler::Capacitance() {
   }
   Expect("=", 43);
   Emit(kind == skOutput ? 0x1410 : 0x1400);
-  Emit(static_cast<int>(pins.size()));
-  for (int pin : pins) Emit(pin);
+  EmitPins(pins);
   Expression(false, false);
   EndOfStatement();
 }
@@ -195,32 +266,13 @@ void TSimCodeCompiler::Capacitance() {
 void TSimCodeCompiler::Load() {
   const TPinList pins = OutputList();
   Expect("=", 43);
-  Expect("(", 44);
-  TValueRef items[6];
-  bool given[6] = {};
-  for (;;) {
-    SkipCommas();
-    if (TakeIf(")")) break;
-    const TSimCodeToken name = reader_.Next();
-    const int k = FindName(name.Text, {"v0", "r0", "v1", "r1", "t", "io"});
-    if (k < 0 || name.Kind != TSimCodeTokenKind::Identifier) Fail(72);
-    if (given[k]) Fail(64);
-    Expect("=", 43);
-    items[k] = Value();
-    given[k] = true;
-    const double v = items[k].Value;
-    if (items[k].Literal && (k == 1 || k == 3) && v < kMinResistance) Fail(74);
-    if (items[k].Literal && k == 4 && v < 0) Fail(47);
-    if (k == 5 && items[k].Literal && v <= 0) Fail(97);
-    if (k == 5 && !(directives_ & scfIoPairs)) Fail(98);
-  }
-  const bool base = given[0] && given[1] && given[4];
-  const bool pair = given[2] && given[3];
-  if (!base || given[2] != given[3]) Fail(72);
+  const auto items = ItemList(kLoadItems, 72);
+  const bool pair = items[2] && items[3];
+  if (!items[0] || !items[1] || !items[4] || items[2].has_value() != items[3].has_value()) Fail(72);
   const int block = HiddenBlock(6);
-  Emit(0x1500 + (pins.ShortVars ? 0x10 : 0) + (pair ? 0x20 : 0) + (given[5] ? 0x40 : 0));
+  Emit(0x1500 + (pins.ShortVars ? 0x10 : 0) + (pair ? 0x20 : 0) + (items[5] ? 0x40 : 0));
   Emit(block);
-  for (int k = 0; k < 6; ++k) Emit(given[k] ? items[k].Number : 0);
+  for (const auto& item : items) Emit(item ? item->Number : 0);
   Emit(static_cast<int>(pins.Numbers.size()));
   for (int pin : pins.Numbers) Emit(pin), Emit(0);
   EndOfStatement();
@@ -229,28 +281,11 @@ void TSimCodeCompiler::Load() {
 void TSimCodeCompiler::Drive() {
   const TPinList pins = OutputList();
   Expect("=", 43);
-  Expect("(", 44);
-  TValueRef items[7];
-  bool given[7] = {};
-  for (;;) {
-    SkipCommas();
-    if (TakeIf(")")) break;
-    const TSimCodeToken name = reader_.Next();
-    const int k = FindName(name.Text, {"v0", "r0", "v1", "r1", "vth", "ttlh", "tthl"});
-    if (k < 0 || name.Kind != TSimCodeTokenKind::Identifier) Fail(73);
-    if (given[k]) Fail(64);
-    Expect("=", 43);
-    items[k] = Value();
-    given[k] = true;
-    const double v = items[k].Value;
-    if (items[k].Literal && (k == 1 || k == 3) && v < kMinResistance) Fail(74);
-    if (items[k].Literal && (k == 5 || k == 6) && v < 0) Fail(75);
-  }
-  if (!given[0] || !given[2] || !given[5] || !given[6]) Fail(73);
+  const auto items = ItemList(kDriveItems, 73);
+  if (!items[0] || !items[2] || !items[5] || !items[6]) Fail(73);
   Emit(0x1600 + (pins.ShortVars ? 0x10 : 0));
-  for (int k = 0; k < 7; ++k) Emit(given[k] ? items[k].Number : -1);
-  Emit(static_cast<int>(pins.Numbers.size()));
-  for (int pin : pins.Numbers) Emit(pin);
+  for (const auto& item : items) Emit(item ? item->Number : -1);
+  EmitPins(pins.Numbers);
   EndOfStatement();
 }
 
@@ -262,8 +297,7 @@ void TSimCodeCompiler::Delay() {
   if (reader_.Peek().Is("(")) {
     Emit(0x1702 + sv);
     const int after = Emit(0);
-    Emit(static_cast<int>(pins.Numbers.size()));
-    for (int pin : pins.Numbers) Emit(pin);
+    EmitPins(pins.Numbers);
     Expression(true, false);
     Patch(after, Here());
     EndOfStatement();
@@ -277,8 +311,7 @@ void TSimCodeCompiler::Delay() {
   if (v.Literal && v.Value <= 0) Fail(47);
   Emit((v.Kind == skShort ? 0x1700 : 0x1701) + sv);
   Emit(v.Number);
-  Emit(static_cast<int>(pins.Numbers.size()));
-  for (int pin : pins.Numbers) Emit(pin);
+  EmitPins(pins.Numbers);
   EndOfStatement();
 }
 
@@ -287,8 +320,7 @@ void TSimCodeCompiler::Delay() {
 void TSimCodeCompiler::DelayCases(const TPinList& pins) {
   Emit(0x1800 + (pins.ShortVars ? 1 : 0));
   const int end = Emit(0);
-  Emit(static_cast<int>(pins.Numbers.size()));
-  for (int pin : pins.Numbers) Emit(pin);
+  EmitPins(pins.Numbers);
   int cases = 0;
   while (reader_.Peek().IsKeyword(kwCASE)) {
     reader_.Next();
@@ -324,8 +356,7 @@ void TSimCodeCompiler::DelayCases(const TPinList& pins) {
 void TSimCodeCompiler::NoChange() {
   const TPinList pins = OutputList();
   Emit(0x1900 + (pins.ShortVars ? 0x10 : 0));
-  Emit(static_cast<int>(pins.Numbers.size()));
-  for (int pin : pins.Numbers) Emit(pin);
+  EmitPins(pins.Numbers);
   EndOfStatement();
 }
 

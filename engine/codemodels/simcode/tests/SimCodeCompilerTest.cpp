@@ -172,6 +172,12 @@ TEST(SimCodeCompiler, ErrorsOfOneLineModels) {
        "EXPECTED LOAD DATA (v0, r0, v1, and r1 [optional: t :=<value>])"},
       {"LOAD Y = (v0=0.0, r0=1k, t=-1n); EXIT;", 47, "DELAY MUST BE_GREATER THAN ZERO"},
       {"LOAD Y = (v0=0.0, r0=1k, t=1n, io=10.0); EXIT;", 98, "IO_PAIRS NOT DEFINED"},
+      {"LOAD Y = (v0=0.0, r0=1k, t=1n, io=0.0); EXIT;", 97, "EXPECTED POSITIVE VALUE"},
+      {"LOAD Y = (v0=0.0, r0=1k, t=1n, r1=1k); EXIT;", 72,
+       "EXPECTED LOAD DATA (v0, r0, v1, and r1 [optional: t :=<value>])"},
+      {"LOAD Y = (v0=0.0, vth=1.0); EXIT;", 72, "EXPECTED LOAD DATA (v0, r0, v1, and r1 [optional: t :=<value>])"},
+      {"LOAD Y = (v0=0.0, R0=1k, r0=1k); EXIT;", 64, "DUPLICATE PARAMETER ENTERED"},
+      {"DRIVE Y = (v0=0.0, t=1n); EXIT;", 73, "EXPECTED DRIVE DATA (v0,v1,ttlh and tthl [optional: vth,r0,r1])"},
       {"DRIVE Y = (v0=0.0, v1=5.0, ttlh=1n); EXIT;", 73,
        "EXPECTED DRIVE DATA (v0,v1,ttlh and tthl [optional: vth,r0,r1])"},
       {"DRIVE Y = (v0=0.0, r0=1p, v1=5.0, ttlh=1n, tthl=1n); EXIT;", 74, "ROL/ROH must be greater than 1e-10"},
@@ -321,6 +327,10 @@ TEST(SimCodeCompiler, PackedStatementWords) {
       {"MESSAGE(\"%d at %s\", i, INSTANCE);", {0x3900, 4, 0x6425, 0x6120, 0x2074, 0x7325, 4, 14, 256, 1}},
       // FREQUENCY: its hidden block of one real per pin, then the MIN and MAX slots.
       {"FREQUENCY(A B, MAX = 10meg);", {0x3b02, 14, 0, 20, 8, 0, 0, 19, 8, 2, 0, 1, 1, 1}},
+      // LOAD: a pair (0x20) with io (0x40), the hidden block, the numbers of
+      // v0 r0 v1 r1 t io whatever their order, then each pin and its work word.
+      {"PWR_GND_PINS(A, B); IO_PAIRS(A : Y); LOAD Y Z = (io=2.0, r1=1k, v1=5.0, t=1n, r0=1k, v0=0.0);",
+       {0x1560, 24, 23, 20, 21, 20, 22, 19, 2, 0, 0, 1, 0}},
   };
   for (const TCase& tc : cases) {
     TCompiled c;

@@ -165,22 +165,28 @@ TPcbPoint TPCBObject::LayerAxisEnd(uint8_t layer, int end) const {
   return end == 0 ? TPcbPoint{X_, Y_} : TPcbPoint{SecondX(), SecondY()};
 }
 
-// ---- TPcbTrack
+// ---- TPcbTwoPointObject, TPcbTrack, TPcbFill
 
-TPcbTrack::TPcbTrack(TPcbObjectHandle handle) : TPCBObject(handle) { Kind_ = 4; }
-
-int32_t TPcbTrack::Exchange(uint8_t mode) {
-  ExchangeBitFields(mode);
-  std::vector<TPcbValueRef> v = CommonValues();
-  v.insert(v.end(), {&X2_, &Y2_, &Width_});
-  AppendRow(v, Values_.data(), Values_.size());
-  return api::PcbApi_QueryTrack(mode, Handle_, v);
-}
-
-void TPcbTrack::MoveByXY(int32_t dx, int32_t dy) {
+void TPcbTwoPointObject::MoveByXY(int32_t dx, int32_t dy) {
   TPCBObject::MoveByXY(dx, dy);
   X2_ += dx;
   Y2_ += dy;
+}
+
+std::vector<TPcbValueRef> TPcbTwoPointObject::TwoPointValues() {
+  std::vector<TPcbValueRef> v = CommonValues();
+  v.insert(v.end(), {&X2_, &Y2_});
+  return v;
+}
+
+TPcbTrack::TPcbTrack(TPcbObjectHandle handle) : TPcbTwoPointObject(handle) { Kind_ = 4; }
+
+int32_t TPcbTrack::Exchange(uint8_t mode) {
+  ExchangeBitFields(mode);
+  std::vector<TPcbValueRef> v = TwoPointValues();
+  v.emplace_back(&Width_);
+  AppendRow(v, Values_.data(), Values_.size());
+  return api::PcbApi_QueryTrack(mode, Handle_, v);
 }
 
 int32_t TPcbTrack::GetInt(int op) const {
@@ -193,21 +199,13 @@ void TPcbTrack::SetInt(int op, int32_t value) {
   if (op == 64) Width_ = value;
 }
 
-// ---- TPcbFill
-
-TPcbFill::TPcbFill(TPcbObjectHandle handle) : TPCBObject(handle) { Kind_ = 6; }
+TPcbFill::TPcbFill(TPcbObjectHandle handle) : TPcbTwoPointObject(handle) { Kind_ = 6; }
 
 int32_t TPcbFill::Exchange(uint8_t mode) {
   ExchangeBitFields(mode);
-  std::vector<TPcbValueRef> v = CommonValues();
-  v.insert(v.end(), {&X2_, &Y2_, &Value49_, &Rotation_});
+  std::vector<TPcbValueRef> v = TwoPointValues();
+  v.insert(v.end(), {&Value49_, &Rotation_});
   return api::PcbApi_QueryFill(mode, Handle_, v);
-}
-
-void TPcbFill::MoveByXY(int32_t dx, int32_t dy) {
-  TPCBObject::MoveByXY(dx, dy);
-  X2_ += dx;
-  Y2_ += dy;
 }
 
 int32_t TPcbFill::GetInt(int op) const { return op == 49 ? Value49_ : TPCBObject::GetInt(op); }
@@ -467,7 +465,7 @@ void TPcbText::SetText(int op, const std::string& value) {
 
 // ---- TPcbFromTo, TPcbManualFromTo, TPcbNet, TPCBObjectClass
 
-TPcbFromTo::TPcbFromTo(TPcbObjectHandle handle) : TPCBObject(handle) { Kind_ = 7; }
+TPcbFromTo::TPcbFromTo(TPcbObjectHandle handle) : TPcbTwoPointObject(handle) { Kind_ = 7; }
 
 int32_t TPcbFromTo::Exchange(uint8_t mode) {
   ExchangeBitFields(mode);

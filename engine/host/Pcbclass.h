@@ -125,40 +125,47 @@ class TPcbGroupObject : public TPCBObject {
   using TPCBObject::TPCBObject;
 };
 
-// A line from (X, Y) to the second point.
-class TPcbTrack : public TPCBObject {
+// An object from (X, Y) to a second point; a move takes both points along.
+class TPcbTwoPointObject : public TPCBObject {
 public:
-  explicit TPcbTrack(TPcbObjectHandle handle);
-  int32_t Exchange(uint8_t mode) override;
   void MoveByXY(int32_t dx, int32_t dy) override;
   int32_t SecondX() const override { return X2_; }
   int32_t SecondY() const override { return Y2_; }
   void SetSecondX(int32_t x) override { X2_ = x; }
   void SetSecondY(int32_t y) override { Y2_ = y; }
+
+protected:
+  using TPCBObject::TPCBObject;
+  // The common values followed by the second point.
+  std::vector<TPcbValueRef> TwoPointValues();
+
+  int32_t X2_ = 0, Y2_ = 0;
+};
+
+// A line from (X, Y) to the second point.
+class TPcbTrack : public TPcbTwoPointObject {
+public:
+  explicit TPcbTrack(TPcbObjectHandle handle);
+  int32_t Exchange(uint8_t mode) override;
   int32_t GetInt(int op) const override;
   void SetInt(int op, int32_t value) override;
 
 private:
-  int32_t X2_ = 0, Y2_ = 0, Width_ = 0;
+  int32_t Width_ = 0;
   std::array<int32_t, 3> Values_{};  // operations 49 to 51
 };
 
-class TPcbFill : public TPCBObject {
+class TPcbFill : public TPcbTwoPointObject {
 public:
   explicit TPcbFill(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  void MoveByXY(int32_t dx, int32_t dy) override;
-  int32_t SecondX() const override { return X2_; }
-  int32_t SecondY() const override { return Y2_; }
-  void SetSecondX(int32_t x) override { X2_ = x; }
-  void SetSecondY(int32_t y) override { Y2_ = y; }
   int32_t GetInt(int op) const override;
   void SetInt(int op, int32_t value) override;
   double GetReal(int op) const override;
   void SetReal(int op, double value) override;
 
 private:
-  int32_t X2_ = 0, Y2_ = 0, Value49_ = 0;
+  int32_t Value49_ = 0;
   double Rotation_ = 0;
 };
 
@@ -259,19 +266,14 @@ private:
   std::array<uint8_t, 4> BarCode_{};
 };
 
-class TPcbFromTo : public TPCBObject {
+class TPcbFromTo : public TPcbTwoPointObject {
 public:
   explicit TPcbFromTo(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  int32_t SecondX() const override { return X2_; }
-  int32_t SecondY() const override { return Y2_; }
-  void SetSecondX(int32_t x) override { X2_ = x; }
-  void SetSecondY(int32_t y) override { Y2_ = y; }
   uint8_t GetByte(int op) const override;
   void SetByte(int op, uint8_t value) override;
 
 private:
-  int32_t X2_ = 0, Y2_ = 0;
   uint8_t Byte82_ = 0, Byte83_ = 0;
 };
 

@@ -239,6 +239,27 @@ TEST(PcbObjects, NewObjectsAndSlots) {
   EXPECT_EQ(text.GetText(81).size(), 254u);
 }
 
+TEST(PcbObjects, AMoveTakesTheSecondPointAlong) {
+  TPcbTrack track(0);
+  TPcbFill fill(0);
+  TPcbFromTo fromTo(0);
+  TPcbArc arc(0);  // one point: its second point is the first
+  struct TCase {
+    TPCBObject* Object;
+    TPcbPoint Second;
+  } cases[] = {{&track, {40, -45}}, {&fill, {40, -45}}, {&fromTo, {40, -45}}, {&arc, {11, -3}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Object->ObjectKind()));
+    c.Object->SetX(1);
+    c.Object->SetY(2);
+    c.Object->SetSecondX(30);
+    c.Object->SetSecondY(-40);
+    c.Object->MoveByXY(10, -5);
+    EXPECT_EQ((TPcbPoint{c.Object->X(), c.Object->Y()}), (TPcbPoint{11, -3}));
+    EXPECT_EQ((TPcbPoint{c.Object->SecondX(), c.Object->SecondY()}), c.Second);
+  }
+}
+
 class PcbEditor : public ::testing::Test {
 protected:
   static std::string StandIn() { return std::string(getenv("SUITE_BIN_DIR")) + "/Vesker.so"; }

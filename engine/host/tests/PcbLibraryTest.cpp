@@ -239,6 +239,35 @@ TEST(PcbObjects, NewObjectsAndSlots) {
   EXPECT_EQ(text.GetText(81).size(), 254u);
 }
 
+TEST(PcbObjects, ValuesAreFoundByOperationAndType) {
+  TPcbText text(0);
+  TPcbVia via(0);
+  TPcbPad pad(0);
+  TPcbArc arc(0);
+  TPcbTrack track(0);
+  // A text's 64 and 74 share the width; without a Y size, 67 and 68 give
+  // 66; a pad has no 66; 72 of an arc is a real.
+  struct TCase {
+    TPCBObject* Object;
+    int SetOp, GetOp;
+    int32_t Expected;
+  } cases[] = {{&text, 74, 64, 9}, {&text, 66, 68, 9},  {&via, 66, 67, 9}, {&pad, 66, 66, 0},
+               {&pad, 58, 58, 9},  {&track, 51, 51, 9}, {&arc, 72, 72, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.SetOp);
+    c.Object->SetInt(c.SetOp, 9);
+    EXPECT_EQ(c.Object->GetInt(c.GetOp), c.Expected);
+  }
+  EXPECT_EQ(arc.GetReal(72), 0);
+  pad.SetByte(61, 7);
+  EXPECT_EQ(pad.GetByte(61), 7);
+  EXPECT_EQ(pad.GetInt(61), 0);
+  TPcbNet net(0);
+  net.SetText(62, "GND");
+  EXPECT_EQ(net.GetText(62), "GND");
+  EXPECT_EQ(net.GetText(81), "");
+}
+
 TEST(PcbObjects, AMoveTakesTheSecondPointAlong) {
   TPcbTrack track(0);
   TPcbFill fill(0);

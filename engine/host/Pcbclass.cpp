@@ -399,6 +399,8 @@ std::vector<TPCBObject::TOpValue> TPcbText::OpValues() {
 
 TPcbFromTo::TPcbFromTo(TPcbObjectHandle handle) : TPcbTwoPointObject(handle) { Kind_ = 7; }
 
+void TPcbFromTo::MoveByXY(int32_t dx, int32_t dy) { TPCBObject::MoveByXY(dx, dy); }
+
 int32_t TPcbFromTo::Exchange(uint8_t mode) {
   ExchangeBitFields(mode);
   return api::PcbApi_QueryFromTo(mode, Handle_, {&Word_, &X_, &Y_, &Byte82_, &X2_, &Y2_, &Byte83_, &Int1_});

@@ -143,7 +143,8 @@ class TPcbGroupObject : public TPCBObject {
   using TPCBObject::TPCBObject;
 };
 
-// An object from (X, Y) to a second point; a move takes both points along.
+// An object from (X, Y) to a second point; a move takes both points along
+// (a from-to overrides that).
 class TPcbTwoPointObject : public TPCBObject {
 public:
   void MoveByXY(int32_t dx, int32_t dy) override;
@@ -264,6 +265,8 @@ class TPcbFromTo : public TPcbTwoPointObject {
 public:
   explicit TPcbFromTo(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
+  // A from-to moves its first point only; tracks and fills take their second along.
+  void MoveByXY(int32_t dx, int32_t dy) override;
 
 private:
   std::vector<TOpValue> OpValues() override;

@@ -268,15 +268,16 @@ TEST(PcbObjects, ValuesAreFoundByOperationAndType) {
   EXPECT_EQ(net.GetText(81), "");
 }
 
-TEST(PcbObjects, AMoveTakesTheSecondPointAlong) {
+TEST(PcbObjects, AMoveTakesATrackOrFillsSecondPointAlong) {
   TPcbTrack track(0);
   TPcbFill fill(0);
   TPcbFromTo fromTo(0);
   TPcbArc arc(0);  // one point: its second point is the first
+  // a from-to's second end stays where it is
   struct TCase {
     TPCBObject* Object;
     TPcbPoint Second;
-  } cases[] = {{&track, {40, -45}}, {&fill, {40, -45}}, {&fromTo, {40, -45}}, {&arc, {11, -3}}};
+  } cases[] = {{&track, {40, -45}}, {&fill, {40, -45}}, {&fromTo, {30, -40}}, {&arc, {11, -3}}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(int(c.Object->ObjectKind()));
     c.Object->SetX(1);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 
 namespace api = PCBProcs;
 
@@ -124,14 +125,49 @@ void TPCBObject::SetFlagSlot(int slot, bool value) {
     }
 }
 
-int32_t TPCBObject::GetInt(int op) const { return op == 67 || op == 68 ? GetInt(66) : 0; }
-uint8_t TPCBObject::GetByte(int) const { return 0; }
-double TPCBObject::GetReal(int) const { return 0; }
-std::string TPCBObject::GetText(int) const { return {}; }
-void TPCBObject::SetInt(int, int32_t) {}
-void TPCBObject::SetByte(int, uint8_t) {}
-void TPCBObject::SetReal(int, double) {}
-void TPCBObject::SetText(int, const std::string&) {}
+std::optional<TPcbValueRef> TPCBObject::OpValue(int op, TPcbValueType type) const {
+  // The list is built anew on each call; the getters only read through it.
+  for (const TOpValue& v : const_cast<TPCBObject*>(this)->OpValues())
+    if (v.Op == op && v.Ref.Type == type) return v.Ref;
+  return std::nullopt;
+}
+
+template <class T>
+T TPCBObject::OpGet(int op) const {
+  std::optional<TPcbValueRef> v = OpValue(op, TPcbValueRef(static_cast<T*>(nullptr)).Type);
+  return v ? *static_cast<const T*>(v->Address) : T();
+}
+
+template <class T>
+void TPCBObject::OpSet(int op, T value) {
+  if (std::optional<TPcbValueRef> v = OpValue(op, TPcbValueRef(static_cast<T*>(nullptr)).Type))
+    *static_cast<T*>(v->Address) = value;
+}
+
+int32_t TPCBObject::GetInt(int op) const {
+  if ((op == 67 || op == 68) && !OpValue(op, pvInt)) return GetInt(66);
+  return OpGet<int32_t>(op);
+}
+uint8_t TPCBObject::GetByte(int op) const { return OpGet<uint8_t>(op); }
+double TPCBObject::GetReal(int op) const { return OpGet<double>(op); }
+void TPCBObject::SetInt(int op, int32_t value) { OpSet(op, value); }
+void TPCBObject::SetByte(int op, uint8_t value) { OpSet(op, value); }
+void TPCBObject::SetReal(int op, double value) { OpSet(op, value); }
+
+std::string TPCBObject::GetText(int op) const {
+  std::optional<TPcbValueRef> v = OpValue(op, pvText);
+  if (!v) return {};
+  auto* text = static_cast<const TPcbShortText*>(v->Address);
+  return std::string(text->Chars, std::min<int>(text->Length, v->Capacity));
+}
+
+void TPCBObject::SetText(int op, const std::string& value) {
+  std::optional<TPcbValueRef> v = OpValue(op, pvText);
+  if (!v) return;
+  auto* text = static_cast<TPcbShortText*>(v->Address);
+  text->Length = static_cast<uint8_t>(std::min<std::size_t>(value.size(), std::size_t(v->Capacity)));
+  std::copy_n(value.data(), text->Length, text->Chars);
+}
 
 int32_t TPCBObject::BoundingValue(int which) const {
   std::array<int32_t, 4> r{};
@@ -165,59 +201,44 @@ TPcbPoint TPCBObject::LayerAxisEnd(uint8_t layer, int end) const {
   return end == 0 ? TPcbPoint{X_, Y_} : TPcbPoint{SecondX(), SecondY()};
 }
 
-// ---- TPcbTrack
+// ---- TPcbTwoPointObject, TPcbTrack, TPcbFill
 
-TPcbTrack::TPcbTrack(TPcbObjectHandle handle) : TPCBObject(handle) { Kind_ = 4; }
+void TPcbTwoPointObject::MoveByXY(int32_t dx, int32_t dy) {
+  TPCBObject::MoveByXY(dx, dy);
+  X2_ += dx;
+  Y2_ += dy;
+}
+
+std::vector<TPcbValueRef> TPcbTwoPointObject::TwoPointValues() {
+  std::vector<TPcbValueRef> v = CommonValues();
+  v.insert(v.end(), {&X2_, &Y2_});
+  return v;
+}
+
+TPcbTrack::TPcbTrack(TPcbObjectHandle handle) : TPcbTwoPointObject(handle) { Kind_ = 4; }
 
 int32_t TPcbTrack::Exchange(uint8_t mode) {
   ExchangeBitFields(mode);
-  std::vector<TPcbValueRef> v = CommonValues();
-  v.insert(v.end(), {&X2_, &Y2_, &Width_});
+  std::vector<TPcbValueRef> v = TwoPointValues();
+  v.emplace_back(&Width_);
   AppendRow(v, Values_.data(), Values_.size());
   return api::PcbApi_QueryTrack(mode, Handle_, v);
 }
 
-void TPcbTrack::MoveByXY(int32_t dx, int32_t dy) {
-  TPCBObject::MoveByXY(dx, dy);
-  X2_ += dx;
-  Y2_ += dy;
+std::vector<TPCBObject::TOpValue> TPcbTrack::OpValues() {
+  return {{49, &Values_[0]}, {50, &Values_[1]}, {51, &Values_[2]}, {64, &Width_}};
 }
 
-int32_t TPcbTrack::GetInt(int op) const {
-  if (op >= 49 && op <= 51) return Values_[std::size_t(op - 49)];
-  return op == 64 ? Width_ : TPCBObject::GetInt(op);
-}
-
-void TPcbTrack::SetInt(int op, int32_t value) {
-  if (op >= 49 && op <= 51) Values_[std::size_t(op - 49)] = value;
-  if (op == 64) Width_ = value;
-}
-
-// ---- TPcbFill
-
-TPcbFill::TPcbFill(TPcbObjectHandle handle) : TPCBObject(handle) { Kind_ = 6; }
+TPcbFill::TPcbFill(TPcbObjectHandle handle) : TPcbTwoPointObject(handle) { Kind_ = 6; }
 
 int32_t TPcbFill::Exchange(uint8_t mode) {
   ExchangeBitFields(mode);
-  std::vector<TPcbValueRef> v = CommonValues();
-  v.insert(v.end(), {&X2_, &Y2_, &Value49_, &Rotation_});
+  std::vector<TPcbValueRef> v = TwoPointValues();
+  v.insert(v.end(), {&Value49_, &Rotation_});
   return api::PcbApi_QueryFill(mode, Handle_, v);
 }
 
-void TPcbFill::MoveByXY(int32_t dx, int32_t dy) {
-  TPCBObject::MoveByXY(dx, dy);
-  X2_ += dx;
-  Y2_ += dy;
-}
-
-int32_t TPcbFill::GetInt(int op) const { return op == 49 ? Value49_ : TPCBObject::GetInt(op); }
-void TPcbFill::SetInt(int op, int32_t value) {
-  if (op == 49) Value49_ = value;
-}
-double TPcbFill::GetReal(int op) const { return op == 63 ? Rotation_ : 0; }
-void TPcbFill::SetReal(int op, double value) {
-  if (op == 63) Rotation_ = value;
-}
+std::vector<TPCBObject::TOpValue> TPcbFill::OpValues() { return {{49, &Value49_}, {63, &Rotation_}}; }
 
 // ---- TPcbArc
 
@@ -230,25 +251,8 @@ int32_t TPcbArc::Exchange(uint8_t mode) {
   return api::PcbApi_QueryArc(mode, Handle_, v);
 }
 
-int32_t TPcbArc::GetInt(int op) const {
-  switch (op) {
-    case 71: return Radius_;
-    case 74: return Width_;
-    case 49: return Value49_;
-    default: return TPCBObject::GetInt(op);
-  }
-}
-
-void TPcbArc::SetInt(int op, int32_t value) {
-  if (op == 71) Radius_ = value;
-  if (op == 74) Width_ = value;
-  if (op == 49) Value49_ = value;
-}
-
-double TPcbArc::GetReal(int op) const { return op == 72 ? StartAngle_ : op == 73 ? EndAngle_ : 0; }
-void TPcbArc::SetReal(int op, double value) {
-  if (op == 72) StartAngle_ = value;
-  if (op == 73) EndAngle_ = value;
+std::vector<TPCBObject::TOpValue> TPcbArc::OpValues() {
+  return {{71, &Radius_}, {72, &StartAngle_}, {73, &EndAngle_}, {74, &Width_}, {49, &Value49_}};
 }
 
 // ---- TPcbVia
@@ -265,31 +269,8 @@ int32_t TPcbVia::Exchange(uint8_t mode) {
   return result;
 }
 
-int32_t TPcbVia::GetInt(int op) const {
-  if (op == 66) return Size_;
-  return op == 58 ? Value58_ : TPCBObject::GetInt(op);
-}
-
-void TPcbVia::SetInt(int op, int32_t value) {
-  if (op == 66) Size_ = value;
-  if (op == 58) Value58_ = value;
-}
-
-uint8_t TPcbVia::GetByte(int op) const {
-  switch (op) {
-    case 69: return Byte69_;
-    case 70: return Byte70_;
-    case 27: return Byte27_;
-    case 29: return Byte29_;
-    default: return 0;
-  }
-}
-
-void TPcbVia::SetByte(int op, uint8_t value) {
-  if (op == 69) Byte69_ = value;
-  if (op == 70) Byte70_ = value;
-  if (op == 27) Byte27_ = value;
-  if (op == 29) Byte29_ = value;
+std::vector<TPCBObject::TOpValue> TPcbVia::OpValues() {
+  return {{66, &Size_}, {58, &Value58_}, {69, &Byte69_}, {70, &Byte70_}, {27, &Byte27_}, {29, &Byte29_}};
 }
 
 int32_t TPcbVia::LayerValue(int op, uint8_t layer) const {
@@ -341,31 +322,11 @@ int32_t TPcbPad::Exchange(uint8_t mode) {
   return result;
 }
 
-int32_t TPcbPad::GetInt(int op) const {
-  return op >= 52 && op <= 58 ? Values_[std::size_t(op - 52)] : TPCBObject::GetInt(op);
-}
-void TPcbPad::SetInt(int op, int32_t value) {
-  if (op >= 52 && op <= 58) Values_[std::size_t(op - 52)] = value;
-}
-
-uint8_t TPcbPad::GetByte(int op) const {
-  if (op >= 59 && op <= 61) return Flags59_[std::size_t(op - 59)];
-  return op == 27 ? Byte27_ : op == 29 ? Byte29_ : 0;
-}
-
-void TPcbPad::SetByte(int op, uint8_t value) {
-  if (op >= 59 && op <= 61) Flags59_[std::size_t(op - 59)] = value;
-  if (op == 27) Byte27_ = value;
-  if (op == 29) Byte29_ = value;
-}
-
-double TPcbPad::GetReal(int op) const { return op == 63 ? Rotation_ : 0; }
-void TPcbPad::SetReal(int op, double value) {
-  if (op == 63) Rotation_ = value;
-}
-std::string TPcbPad::GetText(int op) const { return op == 62 ? Name_.Get() : std::string(); }
-void TPcbPad::SetText(int op, const std::string& value) {
-  if (op == 62) Name_.Set(value);
+std::vector<TPCBObject::TOpValue> TPcbPad::OpValues() {
+  std::vector<TOpValue> v = {{62, &Name_}, {63, &Rotation_}, {27, &Byte27_}, {29, &Byte29_}};
+  for (std::size_t i = 0; i < Values_.size(); ++i) v.push_back({int(52 + i), &Values_[i]});
+  for (std::size_t i = 0; i < Flags59_.size(); ++i) v.push_back({int(59 + i), &Flags59_[i]});
+  return v;
 }
 
 void TPcbPad::SetLayerShape(uint8_t layer, uint8_t shape, int32_t xSize, int32_t ySize) {
@@ -428,57 +389,24 @@ int32_t TPcbText::Exchange(uint8_t mode) {
   return result;
 }
 
-int32_t TPcbText::GetInt(int op) const {
-  switch (op) {
-    case 66: return Size_;
-    case 79: return Value79_;
-    case 64:
-    case 74: return Width_;
-    case 50: return Value50_;
-    case 51: return Value51_;
-    default: return TPCBObject::GetInt(op);
-  }
-}
-
-void TPcbText::SetInt(int op, int32_t value) {
-  switch (op) {
-    case 66: Size_ = value; break;
-    case 79: Value79_ = value; break;
-    case 64:
-    case 74: Width_ = value; break;
-    case 50: Value50_ = value; break;
-    case 51: Value51_ = value; break;
-    default: break;
-  }
-}
-
-uint8_t TPcbText::GetByte(int op) const { return op == 80 ? Byte80_ : 0; }
-void TPcbText::SetByte(int op, uint8_t value) {
-  if (op == 80) Byte80_ = value;
-}
-double TPcbText::GetReal(int op) const { return op == 63 ? Rotation_ : 0; }
-void TPcbText::SetReal(int op, double value) {
-  if (op == 63) Rotation_ = value;
-}
-std::string TPcbText::GetText(int op) const { return op == 81 ? Text_.Get() : std::string(); }
-void TPcbText::SetText(int op, const std::string& value) {
-  if (op == 81) Text_.Set(value);
+// Operations 64 and 74 share the width.
+std::vector<TPCBObject::TOpValue> TPcbText::OpValues() {
+  return {{66, &Size_},  {79, &Value79_}, {63, &Rotation_}, {80, &Byte80_}, {81, &Text_},
+          {64, &Width_}, {74, &Width_},   {50, &Value50_},  {51, &Value51_}};
 }
 
 // ---- TPcbFromTo, TPcbManualFromTo, TPcbNet, TPCBObjectClass
 
-TPcbFromTo::TPcbFromTo(TPcbObjectHandle handle) : TPCBObject(handle) { Kind_ = 7; }
+TPcbFromTo::TPcbFromTo(TPcbObjectHandle handle) : TPcbTwoPointObject(handle) { Kind_ = 7; }
+
+void TPcbFromTo::MoveByXY(int32_t dx, int32_t dy) { TPCBObject::MoveByXY(dx, dy); }
 
 int32_t TPcbFromTo::Exchange(uint8_t mode) {
   ExchangeBitFields(mode);
   return api::PcbApi_QueryFromTo(mode, Handle_, {&Word_, &X_, &Y_, &Byte82_, &X2_, &Y2_, &Byte83_, &Int1_});
 }
 
-uint8_t TPcbFromTo::GetByte(int op) const { return op == 82 ? Byte82_ : op == 83 ? Byte83_ : 0; }
-void TPcbFromTo::SetByte(int op, uint8_t value) {
-  if (op == 82) Byte82_ = value;
-  if (op == 83) Byte83_ = value;
-}
+std::vector<TPCBObject::TOpValue> TPcbFromTo::OpValues() { return {{82, &Byte82_}, {83, &Byte83_}}; }
 
 TPcbManualFromTo::TPcbManualFromTo(TPcbObjectHandle handle) : TPCBObject(handle) { Kind_ = 17; }
 
@@ -494,10 +422,7 @@ int32_t TPcbNet::Exchange(uint8_t mode) {
   return api::PcbApi_QueryNet(mode, Handle_, {&Word_, &Name_, &Byte1_, &Byte2_});
 }
 
-std::string TPcbNet::GetText(int op) const { return op == 62 ? Name_.Get() : std::string(); }
-void TPcbNet::SetText(int op, const std::string& value) {
-  if (op == 62) Name_.Set(value);
-}
+std::vector<TPCBObject::TOpValue> TPcbNet::OpValues() { return {{62, &Name_}}; }
 
 namespace {
 // The most members a class read from the editor holds.
@@ -526,10 +451,7 @@ int32_t TPCBObjectClass::Exchange(uint8_t mode) {
   return 1;
 }
 
-std::string TPCBObjectClass::GetText(int op) const { return op == 62 ? Name_.Get() : std::string(); }
-void TPCBObjectClass::SetText(int op, const std::string& value) {
-  if (op == 62) Name_.Set(value);
-}
+std::vector<TPCBObject::TOpValue> TPCBObjectClass::OpValues() { return {{62, &Name_}}; }
 
 // ---- TPcbComponent
 
@@ -552,11 +474,9 @@ int32_t TPcbComponent::Exchange(uint8_t mode) {
   return result;
 }
 
+std::vector<TPCBObject::TOpValue> TPcbComponent::OpValues() { return {{63, &Rotation_}}; }
+
 std::string TPcbComponent::GetText(int op) const { return op == 62 ? GetPcbObjectText(NameHandle_) : std::string(); }
-double TPcbComponent::GetReal(int op) const { return op == 63 ? Rotation_ : 0; }
-void TPcbComponent::SetReal(int op, double value) {
-  if (op == 63) Rotation_ = value;
-}
 
 // ---- TPcbDimension
 

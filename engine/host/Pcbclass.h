@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "PCBProcs.h"
@@ -65,9 +66,10 @@ public:
   int32_t PrimitiveInt2() const { return Int2_; }
   TPcbLayer Layer() const { return Layer_; }
 
-  // Class values by operation number (0, FALSE or empty where the class
-  // holds none; 67 and 68 give 66 unless the class has both sizes). The
-  // setters take the getter's number and store only.
+  // Class values by operation number, looked up in the class's OpValues (0,
+  // FALSE or empty where the class holds none; 67 and 68 give 66 unless the
+  // class has both sizes). The setters take the getter's number and store
+  // only.
   virtual int32_t GetInt(int op) const;       // 49 to 58, 64 to 68, 71, 74, 79
   virtual uint8_t GetByte(int op) const;      // 27, 29, 59 to 61, 69, 70, 80, 82, 83
   virtual double GetReal(int op) const;       // 63, 72, 73
@@ -103,6 +105,14 @@ public:
   void SetPrimitiveInt2(int32_t value) { Int2_ = value; }
 
 protected:
+  // A class value at its place in the object, by its operation number.
+  struct TOpValue {
+    int Op;
+    TPcbValueRef Ref;
+  };
+  // The values the class holds, each with the type its getter answers.
+  virtual std::vector<TOpValue> OpValues() { return {}; }
+
   bool OnLayer(uint8_t layer) const;
   void ExchangeBitFields(uint8_t mode);
   // The values every placed primitive begins with; the second form carries
@@ -119,46 +129,58 @@ protected:
   uint8_t Byte_ = 0;
   int32_t Int1_ = 0, Int2_ = 0;
   TPcbLayer Layer_ = 0;
+
+private:
+  // The value of operation op with that type, if the class holds one.
+  std::optional<TPcbValueRef> OpValue(int op, TPcbValueType type) const;
+  template <class T>
+  T OpGet(int op) const;
+  template <class T>
+  void OpSet(int op, T value);
 };
 
 class TPcbGroupObject : public TPCBObject {
   using TPCBObject::TPCBObject;
 };
 
+// An object from (X, Y) to a second point; a move takes both points along
+// (a from-to overrides that).
+class TPcbTwoPointObject : public TPCBObject {
+public:
+  void MoveByXY(int32_t dx, int32_t dy) override;
+  int32_t SecondX() const override { return X2_; }
+  int32_t SecondY() const override { return Y2_; }
+  void SetSecondX(int32_t x) override { X2_ = x; }
+  void SetSecondY(int32_t y) override { Y2_ = y; }
+
+protected:
+  using TPCBObject::TPCBObject;
+  // The common values followed by the second point.
+  std::vector<TPcbValueRef> TwoPointValues();
+
+  int32_t X2_ = 0, Y2_ = 0;
+};
+
 // A line from (X, Y) to the second point.
-class TPcbTrack : public TPCBObject {
+class TPcbTrack : public TPcbTwoPointObject {
 public:
   explicit TPcbTrack(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  void MoveByXY(int32_t dx, int32_t dy) override;
-  int32_t SecondX() const override { return X2_; }
-  int32_t SecondY() const override { return Y2_; }
-  void SetSecondX(int32_t x) override { X2_ = x; }
-  void SetSecondY(int32_t y) override { Y2_ = y; }
-  int32_t GetInt(int op) const override;
-  void SetInt(int op, int32_t value) override;
 
 private:
-  int32_t X2_ = 0, Y2_ = 0, Width_ = 0;
+  std::vector<TOpValue> OpValues() override;
+  int32_t Width_ = 0;
   std::array<int32_t, 3> Values_{};  // operations 49 to 51
 };
 
-class TPcbFill : public TPCBObject {
+class TPcbFill : public TPcbTwoPointObject {
 public:
   explicit TPcbFill(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  void MoveByXY(int32_t dx, int32_t dy) override;
-  int32_t SecondX() const override { return X2_; }
-  int32_t SecondY() const override { return Y2_; }
-  void SetSecondX(int32_t x) override { X2_ = x; }
-  void SetSecondY(int32_t y) override { Y2_ = y; }
-  int32_t GetInt(int op) const override;
-  void SetInt(int op, int32_t value) override;
-  double GetReal(int op) const override;
-  void SetReal(int op, double value) override;
 
 private:
-  int32_t X2_ = 0, Y2_ = 0, Value49_ = 0;
+  std::vector<TOpValue> OpValues() override;
+  int32_t Value49_ = 0;
   double Rotation_ = 0;
 };
 
@@ -166,12 +188,9 @@ class TPcbArc : public TPCBObject {
 public:
   explicit TPcbArc(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  int32_t GetInt(int op) const override;
-  void SetInt(int op, int32_t value) override;
-  double GetReal(int op) const override;
-  void SetReal(int op, double value) override;
 
 private:
+  std::vector<TOpValue> OpValues() override;
   int32_t Radius_ = 0, Width_ = 0, Value49_ = 0;
   double StartAngle_ = 0, EndAngle_ = 0;
 };
@@ -180,14 +199,11 @@ class TPcbVia : public TPCBObject {
 public:
   explicit TPcbVia(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  int32_t GetInt(int op) const override;
-  void SetInt(int op, int32_t value) override;
-  uint8_t GetByte(int op) const override;
-  void SetByte(int op, uint8_t value) override;
   // 92 and 95 ask the editor for the layer's size and shape.
   int32_t LayerValue(int op, uint8_t layer) const override;
 
 private:
+  std::vector<TOpValue> OpValues() override;
   int32_t Size_ = 0, Value58_ = 0;
   uint8_t Byte69_ = 0, Byte70_ = 0, Byte27_ = 0, Byte29_ = 0;
 };
@@ -196,14 +212,6 @@ class TPcbPad : public TPCBObject {
 public:
   explicit TPcbPad(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  int32_t GetInt(int op) const override;
-  void SetInt(int op, int32_t value) override;
-  uint8_t GetByte(int op) const override;
-  void SetByte(int op, uint8_t value) override;
-  double GetReal(int op) const override;
-  void SetReal(int op, double value) override;
-  std::string GetText(int op) const override;
-  void SetText(int op, const std::string& value) override;
   // 93 to 96 from the per-layer tables, 152 the layer's corner radius; 0
   // above layer 82.
   int32_t LayerValue(int op, uint8_t layer) const override;
@@ -215,6 +223,7 @@ public:
   void SetLayerShape(uint8_t layer, uint8_t shape, int32_t xSize, int32_t ySize);
 
 private:
+  std::vector<TOpValue> OpValues() override;
   std::array<int32_t, 7> Values_{};   // operations 52 to 58
   std::array<uint8_t, 3> Flags59_{};  // operations 59 to 61
   TPcbShortString<20> Name_;
@@ -232,14 +241,6 @@ class TPcbText : public TPCBObject {
 public:
   explicit TPcbText(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  int32_t GetInt(int op) const override;
-  void SetInt(int op, int32_t value) override;
-  uint8_t GetByte(int op) const override;
-  void SetByte(int op, uint8_t value) override;
-  double GetReal(int op) const override;
-  void SetReal(int op, double value) override;
-  std::string GetText(int op) const override;
-  void SetText(int op, const std::string& value) override;
   bool UseTrueTypeFont() const { return UseTrueType_ != 0; }
   std::string FontName() const { return FontName_.Get(); }
   int32_t TrueTypeValue() const { return TrueTypeValue_; }
@@ -247,6 +248,7 @@ public:
   const std::array<uint8_t, 4>& BarCode() const { return BarCode_; }
 
 private:
+  std::vector<TOpValue> OpValues() override;
   int32_t Size_ = 0, Value79_ = 0, Width_ = 0, Value50_ = 0, Value51_ = 0;
   double Rotation_ = 0;
   uint8_t Byte80_ = 0;
@@ -259,19 +261,15 @@ private:
   std::array<uint8_t, 4> BarCode_{};
 };
 
-class TPcbFromTo : public TPCBObject {
+class TPcbFromTo : public TPcbTwoPointObject {
 public:
   explicit TPcbFromTo(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  int32_t SecondX() const override { return X2_; }
-  int32_t SecondY() const override { return Y2_; }
-  void SetSecondX(int32_t x) override { X2_ = x; }
-  void SetSecondY(int32_t y) override { Y2_ = y; }
-  uint8_t GetByte(int op) const override;
-  void SetByte(int op, uint8_t value) override;
+  // A from-to moves its first point only; tracks and fills take their second along.
+  void MoveByXY(int32_t dx, int32_t dy) override;
 
 private:
-  int32_t X2_ = 0, Y2_ = 0;
+  std::vector<TOpValue> OpValues() override;
   uint8_t Byte82_ = 0, Byte83_ = 0;
 };
 
@@ -289,10 +287,9 @@ class TPcbNet : public TPcbGroupObject {
 public:
   explicit TPcbNet(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  std::string GetText(int op) const override;
-  void SetText(int op, const std::string& value) override;
 
 private:
+  std::vector<TOpValue> OpValues() override;
   TPcbShortString<255> Name_;
   uint8_t Byte1_ = 0, Byte2_ = 0;
 };
@@ -301,11 +298,10 @@ class TPCBObjectClass : public TPCBObject {
 public:
   explicit TPCBObjectClass(TPcbObjectHandle handle);
   int32_t Exchange(uint8_t mode) override;
-  std::string GetText(int op) const override;
-  void SetText(int op, const std::string& value) override;
   std::vector<std::string>& Members() { return Members_; }
 
 private:
+  std::vector<TOpValue> OpValues() override;
   TPcbShortString<255> Name_;
   uint8_t Byte1_ = 0, Byte2_ = 0;
   std::vector<std::string> Members_;
@@ -317,13 +313,12 @@ public:
   int32_t Exchange(uint8_t mode) override;
   // 62: the designator text of the component's name text object.
   std::string GetText(int op) const override;
-  double GetReal(int op) const override;
-  void SetReal(int op, double value) override;
   int32_t ChannelOffset() const { return ChannelOffset_; }
   int32_t ComponentKind() const { return ComponentKind_; }
   std::string SourceLink(int index) const { return SourceLinks_.at(std::size_t(index)).Get(); }
 
 private:
+  std::vector<TOpValue> OpValues() override;
   int32_t ChannelOffset_ = 0, ComponentKind_ = 0;
   double Rotation_ = 0;
   uint32_t NameHandle_ = 0, CommentHandle_ = 0;

@@ -239,6 +239,57 @@ TEST(PcbObjects, NewObjectsAndSlots) {
   EXPECT_EQ(text.GetText(81).size(), 254u);
 }
 
+TEST(PcbObjects, ValuesAreFoundByOperationAndType) {
+  TPcbText text(0);
+  TPcbVia via(0);
+  TPcbPad pad(0);
+  TPcbArc arc(0);
+  TPcbTrack track(0);
+  // A text's 64 and 74 share the width; without a Y size, 67 and 68 give
+  // 66; a pad has no 66; 72 of an arc is a real.
+  struct TCase {
+    TPCBObject* Object;
+    int SetOp, GetOp;
+    int32_t Expected;
+  } cases[] = {{&text, 74, 64, 9}, {&text, 66, 68, 9},  {&via, 66, 67, 9}, {&pad, 66, 66, 0},
+               {&pad, 58, 58, 9},  {&track, 51, 51, 9}, {&arc, 72, 72, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.SetOp);
+    c.Object->SetInt(c.SetOp, 9);
+    EXPECT_EQ(c.Object->GetInt(c.GetOp), c.Expected);
+  }
+  EXPECT_EQ(arc.GetReal(72), 0);
+  pad.SetByte(61, 7);
+  EXPECT_EQ(pad.GetByte(61), 7);
+  EXPECT_EQ(pad.GetInt(61), 0);
+  TPcbNet net(0);
+  net.SetText(62, "GND");
+  EXPECT_EQ(net.GetText(62), "GND");
+  EXPECT_EQ(net.GetText(81), "");
+}
+
+TEST(PcbObjects, AMoveTakesATrackOrFillsSecondPointAlong) {
+  TPcbTrack track(0);
+  TPcbFill fill(0);
+  TPcbFromTo fromTo(0);
+  TPcbArc arc(0);  // one point: its second point is the first
+  // a from-to's second end stays where it is
+  struct TCase {
+    TPCBObject* Object;
+    TPcbPoint Second;
+  } cases[] = {{&track, {40, -45}}, {&fill, {40, -45}}, {&fromTo, {30, -40}}, {&arc, {11, -3}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Object->ObjectKind()));
+    c.Object->SetX(1);
+    c.Object->SetY(2);
+    c.Object->SetSecondX(30);
+    c.Object->SetSecondY(-40);
+    c.Object->MoveByXY(10, -5);
+    EXPECT_EQ((TPcbPoint{c.Object->X(), c.Object->Y()}), (TPcbPoint{11, -3}));
+    EXPECT_EQ((TPcbPoint{c.Object->SecondX(), c.Object->SecondY()}), c.Second);
+  }
+}
+
 class PcbEditor : public ::testing::Test {
 protected:
   static std::string StandIn() { return std::string(getenv("SUITE_BIN_DIR")) + "/Vesker.so"; }

@@ -282,10 +282,12 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
 template void TMatrixFrame::EliminateDenseStep<TRealArithmetic>(TMatrixElement*, int32_t);
 template void TMatrixFrame::EliminateDenseStep<TComplexArithmetic>(TMatrixElement*, int32_t);
 
-// A fill-in of a dense step (slots); its row's bit is set already.
+// A fill-in of a dense step (slots); its row's bit is set already. The
+// column's bit only once the element has its number: an ordering that runs
+// out of memory here puts the values of every column bit into elements.
 void TMatrixFrame::CreateDenseFillin(int32_t rowSlot, int32_t colSlot) {
   TMatrixDenseTail& d = Dense;
-  TMatrixDenseTail::Set(d.ColBitsOf(colSlot), rowSlot);
   TMatrixElement* e = NewFillin(d.RowLabel[rowSlot], d.ColLabel[colSlot]);
   d.Id[d.Cell(rowSlot, colSlot)] = NumberElement(e) + 1;
+  TMatrixDenseTail::Set(d.ColBitsOf(colSlot), rowSlot);
 }

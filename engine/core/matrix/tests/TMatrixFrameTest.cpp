@@ -15,6 +15,7 @@
 #include "ResultCodes.h"
 #include "TListingSink.h"
 #include "TMatrixFrame.h"
+#include "runtime/EngineHeap.h"
 
 namespace {
 
@@ -812,5 +813,23 @@ TEST(TMatrixFrame, PivotOrderOfLargerCircuitsStaysAsRecorded) {
     const uint64_t got = OrderingFingerprint(s, c.Complex, true, 1e-3, 0, false);
     if (print) std::printf("%s 0x%016llxull\n", c.Name, (unsigned long long)got);
     else EXPECT_EQ(got, c.Expected) << c.Name;
+  }
+}
+
+// Every allocation of an ordering's steps failing in turn (the dense tail's
+// fill-ins among them): out of memory or done, and the next ordering works.
+TEST(TMatrixFrame, AnAllocationFailingInAnOrderingStepEndsInOutOfMemory) {
+  TStamps s = GridCircuit(12);
+  for (int nth = 25; nth <= 80; ++nth) {
+    int32_t err;
+    TMatrixFrame m(0, err, false);
+    s.Setup(m);
+    s.Load(m);
+    FailEngineAllocation(nth);
+    const int32_t code = m.OrderAndFactorGmin(0, 1e-3, 0);
+    FailEngineAllocation(0);
+    EXPECT_TRUE(code == rcOk || code == rcOutOfMemory) << nth;
+    s.Load(m);
+    EXPECT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), rcOk) << nth;
   }
 }

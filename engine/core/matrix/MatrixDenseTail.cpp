@@ -155,8 +155,12 @@ void TMatrixFrame::PackDense(int32_t step) {
   if (rows != active || cols != active) return;
   const int32_t words = (active + 63) / 64;
   THeapArray<uint64_t> rowBits, colBits;
-  rowBits.Resize(size_t(active) * size_t(words));
-  colBits.Resize(size_t(active) * size_t(words));
+  try {
+    rowBits.Resize(size_t(active) * size_t(words));
+    colBits.Resize(size_t(active) * size_t(words));
+  } catch (const EFatalError&) {
+    return;  // packing only saves time: the slots stay as they are
+  }
   for (int32_t cs = 0; cs < d.M; ++cs) {
     const int32_t to = newCol[cs];
     if (to < 0) continue;

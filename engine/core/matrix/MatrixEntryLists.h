@@ -38,12 +38,11 @@ public:
     if (!side) Side.Free();
     if (int64_t(Pool.Size()) < room) Pool.ResizeUninitialized(size_t(room));
     if (side) Side.ResizeUninitialized(Pool.Size());
-    if (Start.Size() < size_t(count)) {
-      Start.Resize(size_t(count));
-      Count.Resize(size_t(count));
-      Room.Resize(size_t(count));
-      Order.Resize(size_t(count));
-    }
+    // each on its own: one that failed to grow last time is grown now
+    if (Start.Size() < size_t(count)) Start.Resize(size_t(count));
+    if (Count.Size() < size_t(count)) Count.Resize(size_t(count));
+    if (Room.Size() < size_t(count)) Room.Resize(size_t(count));
+    if (Order.Size() < size_t(count)) Order.Resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
       Start[i] = 0;
       Count[i] = 0;

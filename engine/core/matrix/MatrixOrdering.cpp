@@ -167,6 +167,12 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
 }
 
 void TMatrixFrame::BeginPositions(int32_t step) {
+  // the lists, with a quarter more for the first fill-ins; allocated before
+  // anything changes, so that running out of memory leaves the matrix as it was
+  const int64_t room = (int64_t(Elements) + 4 * int64_t(Size + 1)) * 5 / 4;
+  Entries.Reset(Size + 1, room);
+  ColEntries.Reset(Size + 1, room, Complex);
+  ElementById.ResizeUninitialized(size_t(room));
   for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
   // Counts and entries in the blocks' order, which reads memory in sequence;
   // the order of entries within a list carries no meaning. The rows are
@@ -184,11 +190,6 @@ void TMatrixFrame::BeginPositions(int32_t step) {
     FirstInRow[e->Row] = e;
   });
   InPositions = true;
-  // the lists, with a quarter more for the first fill-ins
-  const int64_t room = (int64_t(Elements) + 4 * int64_t(Size + 1)) * 5 / 4;
-  Entries.Reset(Size + 1, room);
-  ColEntries.Reset(Size + 1, room, Complex);
-  ElementById.ResizeUninitialized(size_t(room));
   ElementIds = 0;
   for (int32_t col = 1; col <= Size; ++col) ColEntries.Open(col, colCount[col] + 2);
   for (int32_t row = 1; row <= Size; ++row) Entries.Open(row, rowCount[row] + 2);

@@ -820,7 +820,7 @@ TEST(TMatrixFrame, PivotOrderOfLargerCircuitsStaysAsRecorded) {
 // fill-ins among them): out of memory or done, and the next ordering works.
 TEST(TMatrixFrame, AnAllocationFailingInAnOrderingStepEndsInOutOfMemory) {
   TStamps s = GridCircuit(12);
-  for (int nth = 25; nth <= 80; ++nth) {
+  for (int nth = 1; nth <= 80; ++nth) {
     int32_t err;
     TMatrixFrame m(0, err, false);
     s.Setup(m);

@@ -1,8 +1,46 @@
 #include "WinFontFace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+
+// FreeType would map the whole file; touching its tables would then keep most
+// of it resident. Read from the file, it holds only the tables and glyphs
+// asked for.
+struct TFontFace::TFile {
+  int fd = -1;
+  FT_StreamRec stream{};
+  ~TFile() {
+    if (fd >= 0) close(fd);
+  }
+  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    const int fd = static_cast<int>(stream->descriptor.value);
+    if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 when it can be done
+    size_t done = 0;
+    while (done < count) {
+      const ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
+  bool Open(const char* path) {
+    fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) return false;
+    stream.size = static_cast<unsigned long>(st.st_size);
+    stream.descriptor.value = fd;
+    stream.read = Read;
+    return true;
+  }
+};
 
 namespace {
 FT_Face Face(void* face) { return static_cast<FT_Face>(face); }
@@ -16,8 +54,13 @@ TFontFace::TFontFace(const char* path) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return;
   library_ = library;
+  file_ = std::make_unique<TFile>();
+  if (!file_->Open(path)) return;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &file_->stream;
   FT_Face face = nullptr;
-  if (FT_New_Face(library, path, 0, &face) != 0) return;
+  if (FT_Open_Face(library, &args, 0, &face) != 0) return;
   face_ = face;
 }
 

@@ -311,6 +311,9 @@ TSimulation::~TSimulation() {
   Functions.reset();
   Variables.reset();
 
+  // The circuit and the cards are gone: their pages go back before the viewer
+  // draws its charts, the largest blocks it makes.
+  ReleaseFreedMemory();
   if (ViewerActive) {
     ViewerDataComplete();
     FinishDump();

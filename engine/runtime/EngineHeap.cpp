@@ -7,6 +7,9 @@
 #include <string>
 
 #include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "EFatalError.h"
 #include "runtime/EngineRunState.h"
@@ -151,6 +154,12 @@ int DestroyEngineHeap() {
 }
 
 bool EngineHeapExists() { return state.Heap != nullptr; }
+
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
 
 std::size_t EngineHeapBlockCount() { return state.Heap ? state.Heap->Count : 0; }
 

@@ -129,11 +129,14 @@ std::vector<double> QuantityValues(TQuantity quantity, const TWaveform& wave) {
   double previous = NAN, turns = 0;
   for (size_t i = 0; i < wave.Size(); ++i) {
     const TDataPoint p = wave.Point(i);
-    const double magnitude = std::hypot(p.yRe, p.yIm);
     switch (quantity) {
       case TQuantity::Value: values.push_back(p.yRe); break;
-      case TQuantity::Magnitude: values.push_back(magnitude); break;
-      case TQuantity::MagnitudeDb: values.push_back(magnitude > 0 ? 20 * std::log10(magnitude) : NAN); break;
+      case TQuantity::Magnitude: values.push_back(std::hypot(p.yRe, p.yIm)); break;
+      case TQuantity::MagnitudeDb: {
+        const double magnitude = std::hypot(p.yRe, p.yIm);
+        values.push_back(magnitude > 0 ? 20 * std::log10(magnitude) : NAN);
+        break;
+      }
       case TQuantity::NoiseDensity: values.push_back(p.yRe >= 0 ? std::sqrt(p.yRe) : NAN); break;
       case TQuantity::PhaseDegrees: {
         double phase = std::atan2(p.yIm, p.yRe) * 180 / std::numbers::pi;

@@ -114,11 +114,25 @@ std::vector<TTick> LogTicks(double lo, double hi) {
   return ticks;
 }
 
+// A drawn waveform of a pane. Its points are not copied: they are read from
+// the waveform twice, once for the range and once to draw, so that a long
+// run's chart costs the image and one column of values at a time.
 struct TSeries {
-  std::string name;
+  const TWaveform* wave;
   TColor color;
-  std::vector<std::pair<double, double>> points;
+  size_t count;  // points the X axis can show
 };
+
+// Calls visit(x, y) for each point of the wave the X axis can show, in order.
+template <class TVisit>
+void ForEachPoint(const TWaveform& wave, TQuantity quantity, bool logX, TVisit visit) {
+  const std::vector<double> values = QuantityValues(quantity, wave);
+  for (size_t k = 0; k < values.size(); ++k) {
+    const double vx = wave.X(k);
+    if (logX && !(vx > 0)) continue;
+    visit(vx, values[k]);
+  }
+}
 
 constexpr int kPaneGap = 16, kLegendGap = 14, kTableMargin = 24;
 constexpr double kLineWidth = 1.5;
@@ -169,17 +183,14 @@ private:
       std::vector<TSeries> series;
       TRange yr;
       for (const TWaveform* wave : layout_.drawn) {
-        TSeries s{wave->name, Palette[series.size() % PaletteSize], {}};
-        const std::vector<double> values = QuantityValues(pane.quantity, *wave);
-        for (size_t k = 0; k < values.size(); ++k) {
-          const double vx = wave->X(k), vy = values[k];
-          if (logX && !(vx > 0)) continue;
-          s.points.emplace_back(vx, vy);
+        TSeries s{wave, Palette[series.size() % PaletteSize], 0};
+        ForEachPoint(*wave, pane.quantity, logX, [&](double, double vy) {
+          ++s.count;
           if (!pane.logY || vy > 0) yr.Add(vy);
-        }
+        });
         // Points only left of a log axis (an operating point at 0 Hz) leave
         // nothing to draw or to name in the legend.
-        if (!s.points.empty()) series.push_back(std::move(s));
+        if (s.count) series.push_back(s);
       }
       if (chart_.fourier) yr.Add(0);
       Settle(yr, pane.logY, true);
@@ -188,13 +199,13 @@ private:
       PaintFrame(image, area, x, y, i + 1 == panes ? layout_.xTitle : std::string(), pane.yTitle, i + 1 == panes);
       image.SetClip(area);
       for (const TSeries& s : series) {
-        if (chart_.fourier) PaintStems(image, area, x, y, s);
-        else PaintLine(image, area, x, y, s);
+        if (chart_.fourier) PaintStems(image, area, x, y, s, pane.quantity);
+        else PaintLine(image, area, x, y, s, pane.quantity);
       }
       image.ClearClip();
       if (i == 0) {
         std::vector<std::pair<std::string, TColor>> legend;
-        for (const TSeries& s : series) legend.emplace_back(s.name, s.color);
+        for (const TSeries& s : series) legend.emplace_back(s.wave->name, s.color);
         PaintLegend(image, area.top, bottom, legend, false);
         if (series.empty()) NoteInPlot(image, area, "No visible waveforms");
       }
@@ -202,34 +213,37 @@ private:
     return image;
   }
 
-  void PaintLine(RasterImage& image, const TRect& area, const TAxis& x, const TAxis& y, const TSeries& s) {
+  void PaintLine(RasterImage& image, const TRect& area, const TAxis& x, const TAxis& y, const TSeries& s,
+                 TQuantity quantity) {
     std::vector<TPointF> path;
     bool havePrevious = false;
     double px0 = 0, py0 = 0;
-    for (const auto& [vx, vy] : s.points) {
+    ForEachPoint(*s.wave, quantity, x.log, [&](double vx, double vy) {
       if (!x.Shows(vx) || !y.Shows(vy)) {
         havePrevious = false;  // a gap in the data is a gap in the line
         Flush(image, path, s.color);
-        continue;
+        return;
       }
       const double px = x.Pixel(vx), py = y.Pixel(vy);
       if (havePrevious) AddSegment(image, area, path, px0, py0, px, py, s.color);
-      else if (s.points.size() == 1) AddSegment(image, area, path, px, py, px, py, s.color);
+      else if (s.count == 1) AddSegment(image, area, path, px, py, px, py, s.color);
       px0 = px;
       py0 = py;
       havePrevious = true;
-    }
+    });
     Flush(image, path, s.color);
   }
 
-  void PaintStems(RasterImage& image, const TRect& area, const TAxis& x, const TAxis& y, const TSeries& s) {
+  void PaintStems(RasterImage& image, const TRect& area, const TAxis& x, const TAxis& y, const TSeries& s,
+                  TQuantity quantity) {
     const double base = y.Pixel(std::clamp(0.0, y.lo, y.hi));
     std::vector<TPointF> path;
-    for (const auto& [vx, vy] : s.points)
+    ForEachPoint(*s.wave, quantity, x.log, [&](double vx, double vy) {
       if (x.Shows(vx) && y.Shows(vy)) {
         AddSegment(image, area, path, x.Pixel(vx), base, x.Pixel(vx), y.Pixel(vy), s.color);
         Flush(image, path, s.color);
       }
+    });
   }
 
   static void Flush(RasterImage& image, std::vector<TPointF>& path, TColor color) {

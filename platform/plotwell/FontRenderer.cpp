@@ -13,6 +13,26 @@ FontRenderer::FontRenderer(int pixelSize) : face_(std::make_unique<TFontFace>(Fo
 
 FontRenderer::~FontRenderer() = default;
 
+FontRenderer::TCharacter& FontRenderer::Measured(unsigned char c) {
+  if (characters_.empty()) characters_.resize(256);
+  TCharacter& character = characters_[c];
+  if (!character.measured) {
+    character.glyph = face_->GlyphIndex(c);
+    character.advance = face_->Advance(character.glyph, false);
+    character.measured = true;
+  }
+  return character;
+}
+
+const FontRenderer::TCharacter& FontRenderer::Rendered(unsigned char c) {
+  TCharacter& character = Measured(c);
+  if (!character.rendered) {
+    character.drawable = face_->Render(character.glyph, false, character.bitmap);
+    character.rendered = true;
+  }
+  return character;
+}
+
 TTextMask FontRenderer::Render(const std::string& text) {
   TTextMask mask;
   if (!face_ || text.empty()) return mask;
@@ -21,11 +41,12 @@ TTextMask FontRenderer::Render(const std::string& text) {
   mask.coverage.assign(static_cast<size_t>(mask.width) * mask.height, 0);
   int penX = 0;
   unsigned previous = 0;
-  TFontFace::TGlyph bitmap;
   for (unsigned char c : text) {
-    const unsigned glyph = face_->GlyphIndex(c);
+    const TCharacter& character = Rendered(c);
+    const unsigned glyph = character.glyph;
     penX += face_->Kerning(previous, glyph);
-    if (!face_->Render(glyph, false, bitmap)) continue;
+    if (!character.drawable) continue;
+    const TFontFace::TGlyph& bitmap = character.bitmap;
     for (int row = 0; row < bitmap.height; ++row)
       for (int col = 0; col < bitmap.width; ++col) {
         const int x = penX + bitmap.left + col;
@@ -45,10 +66,10 @@ int FontRenderer::TextWidth(const std::string& text) {
   int width = 0;
   unsigned previous = 0;
   for (unsigned char c : text) {
-    const unsigned glyph = face_->GlyphIndex(c);
-    width += face_->Kerning(previous, glyph);
-    width += face_->Advance(glyph, false);
-    previous = glyph;
+    const TCharacter& character = Measured(c);
+    width += face_->Kerning(previous, character.glyph);
+    width += character.advance;
+    previous = character.glyph;
   }
   return width;
 }

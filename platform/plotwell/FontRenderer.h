@@ -34,7 +34,18 @@ public:
   void DrawUpwards(RasterImage& image, int x, int y, const std::string& text, TColor color);
 
 private:
+  // What FreeType gives for one character, asked once: a chart draws the
+  // same few characters many times, and each load runs the font's hinting.
+  struct TCharacter {
+    unsigned glyph = 0;
+    int advance = 0;
+    bool measured = false, rendered = false, drawable = false;
+    TFontFace::TGlyph bitmap;
+  };
+  TCharacter& Measured(unsigned char c);
+  const TCharacter& Rendered(unsigned char c);
   TTextMask Render(const std::string& text);
   std::unique_ptr<TFontFace> face_;
+  std::vector<TCharacter> characters_;  // by character code, once measured
   int lineHeight_ = 0, ascent_ = 0;
 };

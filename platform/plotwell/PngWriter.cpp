@@ -2,6 +2,6 @@
 
 #include "WinPng.h"
 
-std::string EncodePng(const RasterImage& image) {
-  return EncodePngRgb(image.Width(), image.Height(), image.Pixels().data());
+bool WritePng(const RasterImage& image, std::FILE* file) {
+  return WritePngRgb(file, image.Width(), image.Height(), image.Pixels().data());
 }

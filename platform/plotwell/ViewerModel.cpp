@@ -8,9 +8,12 @@
 #include "ViewerReport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 
 TWaveform* TViewerChart::Waveform(int32_t index) {
   if (index < 1 || index > static_cast<int64_t>(waveforms.size())) return nullptr;
@@ -142,9 +145,8 @@ TViewerChart* ViewerModel::CreateChart(TViewerWindow& window, const std::string&
 
 namespace {
 
-void WritePng(const TViewerChart& chart, std::FILE* out) {
-  const std::string png = EncodePng(RenderChart(chart));
-  std::fwrite(png.data(), 1, png.size(), out);
+void WriteChartPng(const TViewerChart& chart, std::FILE* out) {
+  if (!WritePng(RenderChart(chart), out)) throw std::runtime_error(std::strerror(errno));
 }
 
 struct TChartOutput {
@@ -152,7 +154,7 @@ struct TChartOutput {
   void (*Write)(const TViewerChart&, std::FILE*);
   bool Streamed;  // written while the points come
 };
-constexpr TChartOutput kChartOutputs[] = {{".csv", WriteChartCsv, true}, {".png", WritePng, false}};
+constexpr TChartOutput kChartOutputs[] = {{".csv", WriteChartCsv, true}, {".png", WriteChartPng, false}};
 
 // One output file of a chart, complete or not at all; a failure is reported.
 bool WriteResultFile(const std::string& path, const TViewerChart& chart, const TChartOutput& output) {

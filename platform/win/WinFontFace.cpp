@@ -1,8 +1,79 @@
 #include "WinFontFace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+
+// FreeType would map the whole file; touching its tables would then keep most
+// of it resident. Read from the file, it holds only the tables and glyphs
+// asked for. It reads a few bytes at a time, going back and forth between a
+// glyph's metrics and its outline, so reads go through a few blocks kept here.
+struct TFontFace::TFile {
+  static constexpr unsigned long kBlock = 8192;
+  struct TBlock {
+    std::vector<unsigned char> data;
+    unsigned long start = 0, size = 0;  // the part of the file held
+    unsigned long used = 0;             // when it last served a read
+  };
+  int fd = -1;
+  FT_StreamRec stream{};
+  TBlock blocks[4];
+  unsigned long reads = 0;
+
+  ~TFile() {
+    if (fd >= 0) close(fd);
+  }
+  unsigned long ReadAt(unsigned long offset, unsigned char* buffer, unsigned long count) const {
+    unsigned long done = 0;
+    while (done < count) {
+      const ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<unsigned long>(n);
+    }
+    return done;
+  }
+  unsigned long Read(unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (offset >= stream.size) return 0;
+    if (count >= kBlock) return ReadAt(offset, buffer, count);
+    TBlock* held = nullptr;
+    for (TBlock& b : blocks)
+      if (offset >= b.start && offset + count <= b.start + b.size) held = &b;
+    if (!held) {  // the block used longest ago reads from here on
+      held = &blocks[0];
+      for (TBlock& b : blocks)
+        if (b.used < held->used) held = &b;
+      held->data.resize(kBlock);
+      held->start = offset;
+      held->size = ReadAt(offset, held->data.data(), std::min(kBlock, stream.size - offset));
+    }
+    held->used = ++reads;
+    const unsigned long n = std::min(count, held->size - (offset - held->start));
+    std::memcpy(buffer, held->data.data() + (offset - held->start), n);
+    return n;
+  }
+  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 when it can be done
+    return static_cast<TFile*>(stream->descriptor.pointer)->Read(offset, buffer, count);
+  }
+  bool Open(const char* path) {
+    fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) return false;
+    stream.size = static_cast<unsigned long>(st.st_size);
+    stream.descriptor.pointer = this;
+    stream.read = Read;
+    return true;
+  }
+};
 
 namespace {
 FT_Face Face(void* face) { return static_cast<FT_Face>(face); }
@@ -16,8 +87,13 @@ TFontFace::TFontFace(const char* path) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return;
   library_ = library;
+  file_ = std::make_unique<TFile>();
+  if (!file_->Open(path)) return;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &file_->stream;
   FT_Face face = nullptr;
-  if (FT_New_Face(library, path, 0, &face) != 0) return;
+  if (FT_Open_Face(library, &args, 0, &face) != 0) return;
   face_ = face;
 }
 

@@ -40,6 +40,8 @@ public:
   bool Render(unsigned glyph, bool mono, TGlyph& out) const;
 
 private:
+  struct TFile;  // the font file, read where FreeType asks
+  std::unique_ptr<TFile> file_;
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face
 };

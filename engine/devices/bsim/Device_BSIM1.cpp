@@ -9,16 +9,10 @@ using namespace devkit;
 
 namespace {
 
-constexpr uint32_t kRealRow = ptReal | ptAsk | ptSet;
+constexpr uint32_t kRealRow = kBSIMrealRow;
 
-// A family: the base P with "l"+P and "w"+P after it, and the instance
-// field the three combine into.
-struct TFamily {
-  const char* Keyword;
-  int32_t Id;
-  const char* Description;
-  double TB1instance::*Field;
-};
+// The families and the instance fields they combine into.
+using TFamily = TBSIMfamily<TB1instance>;
 const TFamily kFamilies[] = {
     {"vfb", b1Vfb, "Flat band voltage", &TB1instance::vfb},
     {"phi", b1Phi, "Strong inversion surface potential ", &TB1instance::phi},
@@ -95,51 +89,14 @@ const TBSIMmodelTable<kModelRowCount, b1FirstReal>& ModelTable() {
 
 // --- model
 
-int32_t TB1model::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id >= b1FirstReal && id <= b1LastReal) {
-    Param(id).Set(value);
-    return rcOk;
-  }
-  switch (id) {
-    case b1Nmos:
-    case b1Pmos: PickChannel(value, id == b1Nmos ? 1 : -1); return rcOk;
-    default: break;
-  }
-  if (id >= b1FirstPSpice && id <= b1LastPSpice) {
-    WarnPSpice(KeywordOf(ModelTable().Rows, kModelRowCount, id), LineNumber);
-    return rcOk;
-  }
-  return rcBadParameter;
-}
+int32_t TB1model::SetModelParam(int32_t id, TAbstractValue* value) { return SetShared(id, value, ModelTable().Rows); }
 
 int32_t TB1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   if (id == b1Xpart) {
     value = RealValue(std::trunc(P(b1Xpart)));
     return rcOk;
   }
-  if (id >= b1FirstReal && id <= b1LastReal) {
-    value = Param(id).Ask();
-    return rcOk;
-  }
-  if (id >= b1FirstPSpice && id <= b1LastPSpice) return RefusePSpiceAsk("BSIM1ask");
-  return rcBadParameter;
-}
-
-TBSIMprocess TB1model::Process() const {
-  TBSIMprocess p;
-  p.dl = P(b1Dl);
-  p.rsh = P(b1Rsh);
-  p.js = P(b1Js);
-  p.cj = P(b1Cj);
-  p.cjsw = P(b1Cjsw);
-  p.pb = P(b1Pb);
-  p.pbsw = P(b1Pbsw);
-  p.mj = P(b1Mj);
-  p.mjsw = P(b1Mjsw);
-  p.cgso = P(b1Cgso);
-  p.cgdo = P(b1Cgdo);
-  p.cgbo = P(b1Cgbo);
-  return p;
+  return AskShared(id, value);
 }
 
 // --- instance
@@ -196,13 +153,7 @@ int32_t B1InstanceTemperature(const TB1model& model, TB1instance& here) {
 
 // --- descriptor
 
-TBSIM1info::TBSIM1info() {
-  Name = "BSIM1";
-  Description = "Berkeley Short Channel IGFET Model";
-  SetTerminals(kBSIMterminalNames);
-  Flags = dfStandardDevice;
-  SetParamTables(kBSIMinstanceParams, ModelTable().Rows);
-}
+TBSIM1info::TBSIM1info() { Describe("BSIM1", ModelTable().Rows); }
 
 int32_t TBSIM1info::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {
   if (!models) return rcOk;

@@ -237,17 +237,28 @@ struct TBSIMfamily {
   double Default = 0;
 };
 
-// A model table in id order from First on: the single rows as they stand,
-// each family's base row P with "l"+P and "w"+P spelt out after it, and the
-// member descriptions that do not follow the pattern.
+// The model rows both types carry at consecutive ids from their cgso on:
+// the overlap, sheet and junction values, the channel flags and the
+// PSpice-only keywords, each id the offset from cgso.
+constexpr std::size_t kBSIMsharedModelRowCount = 26;
+extern const TParameterDescriptor kBSIMsharedModelRows[kBSIMsharedModelRowCount];
+
+// A model table in id order from First on: the type's single rows as they
+// stand, the shared rows from the type's cgso on, each family's base row P
+// with "l"+P and "w"+P spelt out after it, and the member descriptions that
+// do not follow the pattern.
 template <std::size_t N, int32_t First>
 struct TBSIMmodelTable {
   TParameterDescriptor Rows[N];
   std::deque<std::string> Texts;  // the keywords and descriptions made here
 
   template <class Singles, class Families, class Odd>
-  TBSIMmodelTable(const Singles& singles, const Families& families, const Odd& odd) {
+  TBSIMmodelTable(const Singles& singles, int32_t cgso, const Families& families, const Odd& odd) {
     for (const TParameterDescriptor& row : singles) Rows[row.Id - First] = row;
+    for (TParameterDescriptor row : kBSIMsharedModelRows) {
+      row.Id += cgso;
+      Rows[row.Id - First] = row;
+    }
     auto text = [&](std::string s) { return Texts.emplace_back(std::move(s)).c_str(); };
     for (const auto& f : families) {
       Rows[f.Id - First] = {f.Keyword, f.Id, kBSIMrealRow, f.Description};

@@ -49,39 +49,14 @@ constexpr TParameterDescriptor kSingleParams[] = {
     {"tox", b1Tox, kRealRow, "Gate oxide thickness in um"},
     {"temp", b1Temp, kRealRow, "Temperature in degree Celcius"},
     {"vdd", b1Vdd, kRealRow, "Supply voltage to specify mus"},
-    {"cgso", b1Cgso, kRealRow | ptAc, "Gate source overlap capacitance per unit channel width(m)"},
-    {"cgdo", b1Cgdo, kRealRow | ptAc, "Gate drain overlap capacitance per unit channel width(m)"},
-    {"cgbo", b1Cgbo, kRealRow | ptAc, "Gate bulk overlap capacitance per unit channel length(m)"},
-    {"xpart", b1Xpart, kRealRow, "Flag for channel charge partitioning"},
-    {"rsh", b1Rsh, kRealRow, "Source drain diffusion sheet resistance in ohm per square"},
-    {"js", b1Js, kRealRow, "Source drain junction saturation current per unit area"},
-    {"pb", b1Pb, kRealRow, "Source drain junction built in potential"},
-    {"mj", b1Mj, kRealRow | ptAc, "Source drain bottom junction capacitance grading coefficient"},
-    {"pbsw", b1Pbsw, kRealRow | ptAc, "Source drain side junction capacitance built in potential"},
-    {"mjsw", b1Mjsw, kRealRow | ptAc, "Source drain side junction capacitance grading coefficient"},
-    {"cj", b1Cj, kRealRow | ptAc, "Source drain bottom junction capacitance per unit area"},
-    {"cjsw", b1Cjsw, kRealRow | ptAc, "Source drain side junction capacitance per unit area"},
-    {"wdf", b1Wdf, kRealRow, "Default width of source drain diffusion in um"},
-    {"dell", b1Dell, kRealRow, "Length reduction of source drain diffusion"},
-    {"nmos", b1Nmos, ptFlag | ptSet, "Flag to indicate NMOS"},
-    {"pmos", b1Pmos, ptFlag | ptSet, "Flag to indicate PMOS"},
-    {"GDSNOI", b1Gdsnoi, kRealRow, "channel shot noise coefficient (use with NLEV=3)"},
-    {"JSSW", b1Jssw, kRealRow, "bulk p-nsaturation sidewall current/length"},
-    {"L", b1L, kRealRow, "channel length"},
-    {"N", b1N, kRealRow, "bulk p-nemission coefficient"},
-    {"NLEV", b1Nlev, kRealRow, "noise equation selector"},
-    {"RB", b1Rb, kRealRow, "bulk ohmic resistance"},
-    {"RDS", b1Rds, kRealRow, "drain-source shunt resistance"},
-    {"RG", b1Rg, kRealRow, "gate ohmic resistance"},
-    {"TT", b1Tt, kRealRow, "bulk p-n transit time"},
-    {"W", b1W, kRealRow, "channel width"},
 };
 
 constexpr int32_t kModelRowCount = b1LastPSpice - b1FirstReal + 1;
-static_assert(kModelRowCount == 89 && std::size(kSingleParams) + 3 * std::size(kFamilies) == 89);
+static_assert(kModelRowCount == 89 &&
+              std::size(kSingleParams) + kBSIMsharedModelRowCount + 3 * std::size(kFamilies) == 89);
 
 const TBSIMmodelTable<kModelRowCount, b1FirstReal>& ModelTable() {
-  static const TBSIMmodelTable<kModelRowCount, b1FirstReal> table(kSingleParams, kFamilies, kOddDescriptions);
+  static const TBSIMmodelTable<kModelRowCount, b1FirstReal> table(kSingleParams, b1Cgso, kFamilies, kOddDescriptions);
   return table;
 }
 

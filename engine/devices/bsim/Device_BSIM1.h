@@ -68,6 +68,8 @@ enum TB1modelParam : int32_t {
   b1LastPSpice = b1W
 };
 static_assert(b1Dell == 177 && b1W == 189);
+// The shared rows stand at consecutive ids from cgso on.
+static_assert(b1W - b1Cgso + 1 == kBSIMsharedModelRowCount);
 
 // The ids the shared model frame reads, in the order TBSIMmodelIds names them.
 inline constexpr TBSIMmodelIds kB1modelIds = {

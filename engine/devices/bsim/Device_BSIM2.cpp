@@ -75,36 +75,11 @@ const TSingle kSingles[] = {
     {{"vgg", b2Vgg, kRealRow, "Maximum Vgs "}, 5},
     // A reverse-bias bound: the evaluation raises vbs to 2·vbb.
     {{"vbb", b2Vbb, kRealRow, "Maximum Vbs "}, -5},
-    {{"cgso", b2Cgso, kRealRow | ptAc, "Gate source overlap capacitance per unit channel width(m)"}, 0},
-    {{"cgdo", b2Cgdo, kRealRow | ptAc, "Gate drain overlap capacitance per unit channel width(m)"}, 0},
-    {{"cgbo", b2Cgbo, kRealRow | ptAc, "Gate bulk overlap capacitance per unit channel length(m)"}, 0},
-    {{"xpart", b2Xpart, kRealRow, "Flag for channel charge partitioning"}, 0},
-    {{"rsh", b2Rsh, kRealRow, "Source drain diffusion sheet resistance in ohm per square"}, 0},
-    {{"js", b2Js, kRealRow, "Source drain junction saturation current per unit area"}, 0},
-    {{"pb", b2Pb, kRealRow, "Source drain junction built in potential"}, 0},
-    {{"mj", b2Mj, kRealRow | ptAc, "Source drain bottom junction capacitance grading coefficient"}, 0},
-    {{"pbsw", b2Pbsw, kRealRow | ptAc, "Source drain side junction capacitance built in potential"}, 0},
-    {{"mjsw", b2Mjsw, kRealRow | ptAc, "Source drain side junction capacitance grading coefficient"}, 0},
-    {{"cj", b2Cj, kRealRow | ptAc, "Source drain bottom junction capacitance per unit area"}, 0},
-    {{"cjsw", b2Cjsw, kRealRow | ptAc, "Source drain side junction capacitance per unit area"}, 0},
-    {{"wdf", b2Wdf, kRealRow, "Default width of source drain diffusion in um"}, 10},
-    {{"dell", b2Dell, kRealRow, "Length reduction of source drain diffusion"}, 0},
-    {{"nmos", b2Nmos, ptFlag | ptSet, "Flag to indicate NMOS"}, 0},
-    {{"pmos", b2Pmos, ptFlag | ptSet, "Flag to indicate PMOS"}, 0},
-    {{"GDSNOI", b2Gdsnoi, kRealRow, "channel shot noise coefficient (use with NLEV=3)"}, 0},
-    {{"JSSW", b2Jssw, kRealRow, "bulk p-nsaturation sidewall current/length"}, 0},
-    {{"L", b2L, kRealRow, "channel length"}, 0},
-    {{"N", b2N, kRealRow, "bulk p-nemission coefficient"}, 0},
-    {{"NLEV", b2Nlev, kRealRow, "noise equation selector"}, 0},
-    {{"RB", b2Rb, kRealRow, "bulk ohmic resistance"}, 0},
-    {{"RDS", b2Rds, kRealRow, "drain-source shunt resistance"}, 0},
-    {{"RG", b2Rg, kRealRow, "gate ohmic resistance"}, 0},
-    {{"TT", b2Tt, kRealRow, "bulk p-n transit time"}, 0},
-    {{"W", b2W, kRealRow, "channel width"}, 0},
 };
 
 constexpr int32_t kModelRowCount = b2LastPSpice - b2FirstReal + 1;
-static_assert(kModelRowCount == 145 && std::size(kSingles) + 3 * std::size(kFamilies) == 145);
+static_assert(kModelRowCount == 145 &&
+              std::size(kSingles) + kBSIMsharedModelRowCount + 3 * std::size(kFamilies) == 145);
 
 struct TSingleRows {
   TParameterDescriptor Rows[std::size(kSingles)];
@@ -115,7 +90,7 @@ struct TSingleRows {
 
 const TBSIMmodelTable<kModelRowCount, b2FirstReal>& ModelTable() {
   static const TSingleRows singles;
-  static const TBSIMmodelTable<kModelRowCount, b2FirstReal> table(singles.Rows, kFamilies, kOddDescriptions);
+  static const TBSIMmodelTable<kModelRowCount, b2FirstReal> table(singles.Rows, b2Cgso, kFamilies, kOddDescriptions);
   return table;
 }
 
@@ -173,8 +148,9 @@ bool FillSizeRecord(const TB2model& model, const TB2instance& here, TB2SizeDepen
 
 TB2model::TB2model(int32_t lineNumber) : TBSIMmodelOf(lineNumber) {
   for (const TFamily& f : kFamilies) Param(f.Id).Install(f.Default);
-  for (const TSingle& s : kSingles)
-    if (s.Row.Id <= b2LastReal) Param(s.Row.Id).Install(s.Default);
+  for (const TSingle& s : kSingles) Param(s.Row.Id).Install(s.Default);
+  // Of the shared rows only the diffusion width has a default beside 0.
+  Param(b2Wdf).Install(10);
 }
 
 int32_t TB2model::SetModelParam(int32_t id, TAbstractValue* value) {

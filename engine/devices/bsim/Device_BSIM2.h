@@ -91,6 +91,8 @@ enum TB2modelParam : int32_t {
   b2LastPSpice = b2W
 };
 static_assert(b2Dell == 233 && b2W == 245);
+// The shared rows stand at consecutive ids from cgso on.
+static_assert(b2W - b2Cgso + 1 == kBSIMsharedModelRowCount);
 
 // The ids the shared model frame reads, in the order TBSIMmodelIds names them.
 inline constexpr TBSIMmodelIds kB2modelIds = {

@@ -83,6 +83,36 @@ const TParameterDescriptor kBSIMinstanceParams[17] = {
 };
 static_assert(std::size(kBSIMinstanceParams) == 17);
 
+// Ids as offsets from a type's cgso.
+const TParameterDescriptor kBSIMsharedModelRows[kBSIMsharedModelRowCount] = {
+    {"cgso", 0, kBSIMrealRow | ptAc, "Gate source overlap capacitance per unit channel width(m)"},
+    {"cgdo", 1, kBSIMrealRow | ptAc, "Gate drain overlap capacitance per unit channel width(m)"},
+    {"cgbo", 2, kBSIMrealRow | ptAc, "Gate bulk overlap capacitance per unit channel length(m)"},
+    {"xpart", 3, kBSIMrealRow, "Flag for channel charge partitioning"},
+    {"rsh", 4, kBSIMrealRow, "Source drain diffusion sheet resistance in ohm per square"},
+    {"js", 5, kBSIMrealRow, "Source drain junction saturation current per unit area"},
+    {"pb", 6, kBSIMrealRow, "Source drain junction built in potential"},
+    {"mj", 7, kBSIMrealRow | ptAc, "Source drain bottom junction capacitance grading coefficient"},
+    {"pbsw", 8, kBSIMrealRow | ptAc, "Source drain side junction capacitance built in potential"},
+    {"mjsw", 9, kBSIMrealRow | ptAc, "Source drain side junction capacitance grading coefficient"},
+    {"cj", 10, kBSIMrealRow | ptAc, "Source drain bottom junction capacitance per unit area"},
+    {"cjsw", 11, kBSIMrealRow | ptAc, "Source drain side junction capacitance per unit area"},
+    {"wdf", 12, kBSIMrealRow, "Default width of source drain diffusion in um"},
+    {"dell", 13, kBSIMrealRow, "Length reduction of source drain diffusion"},
+    {"nmos", 14, ptFlag | ptSet, "Flag to indicate NMOS"},
+    {"pmos", 15, ptFlag | ptSet, "Flag to indicate PMOS"},
+    {"GDSNOI", 16, kBSIMrealRow, "channel shot noise coefficient (use with NLEV=3)"},
+    {"JSSW", 17, kBSIMrealRow, "bulk p-nsaturation sidewall current/length"},
+    {"L", 18, kBSIMrealRow, "channel length"},
+    {"N", 19, kBSIMrealRow, "bulk p-nemission coefficient"},
+    {"NLEV", 20, kBSIMrealRow, "noise equation selector"},
+    {"RB", 21, kBSIMrealRow, "bulk ohmic resistance"},
+    {"RDS", 22, kBSIMrealRow, "drain-source shunt resistance"},
+    {"RG", 23, kBSIMrealRow, "gate ohmic resistance"},
+    {"TT", 24, kBSIMrealRow, "bulk p-n transit time"},
+    {"W", 25, kBSIMrealRow, "channel width"},
+};
+
 const char* TBSIMinstance::InstanceKeyword(int32_t id) const {
   return KeywordOf(kBSIMinstanceParams, std::size(kBSIMinstanceParams), id);
 }

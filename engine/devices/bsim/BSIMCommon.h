@@ -97,6 +97,69 @@ protected:
   void PickChannel(const TAbstractValue* value, int32_t type);
 };
 
+// The keyword of the row with the id, "" when none has it.
+const char* KeywordOf(const TParameterDescriptor* rows, std::size_t count, int32_t id);
+// The warning of a PSpice-only keyword, which is not held.
+void WarnPSpice(const char* keyword, int32_t lineNumber);
+
+// Where a type's model ids stand: the reals it holds, its channel flags,
+// its PSpice-only keywords, the reals of TBSIMprocess and the routine a
+// refused ask names.
+struct TBSIMmodelIds {
+  int32_t FirstReal, LastReal;
+  int32_t Nmos, Pmos;
+  int32_t FirstPSpice, LastPSpice;
+  int32_t Dl, Rsh, Js, Cj, Cjsw, Pb, Pbsw, Mj, Mjsw, Cgso, Cgdo, Cgbo;
+  const char* AskRoutine;
+};
+
+// A model that holds its type's reals by id, with the set, ask and process
+// the types share; a type answers its own odd ids first.
+template <const TBSIMmodelIds& Ids>
+class TBSIMmodelOf : public TBSIMmodel {
+public:
+  using TBSIMmodel::TBSIMmodel;
+
+  devkit::TGivenValue& Param(int32_t id) { return params[id - Ids.FirstReal]; }
+  double P(int32_t id) const { return params[id - Ids.FirstReal].Real(); }
+
+  TBSIMprocess Process() const override {
+    return {P(Ids.Dl),   P(Ids.Rsh), P(Ids.Js),   P(Ids.Cj),   P(Ids.Cjsw), P(Ids.Pb),
+            P(Ids.Pbsw), P(Ids.Mj),  P(Ids.Mjsw), P(Ids.Cgso), P(Ids.Cgdo), P(Ids.Cgbo)};
+  }
+
+protected:
+  // A held real, a channel flag or a PSpice-only keyword (warned about by
+  // its keyword in the type's table); rcBadParameter for any other id.
+  template <std::size_t N>
+  int32_t SetShared(int32_t id, TAbstractValue* value, const TParameterDescriptor (&rows)[N]) {
+    if (id >= Ids.FirstReal && id <= Ids.LastReal) {
+      Param(id).Set(value);
+      return rcOk;
+    }
+    if (id == Ids.Nmos || id == Ids.Pmos) {
+      PickChannel(value, id == Ids.Nmos ? 1 : -1);
+      return rcOk;
+    }
+    if (id >= Ids.FirstPSpice && id <= Ids.LastPSpice) {
+      WarnPSpice(KeywordOf(rows, N, id), LineNumber);
+      return rcOk;
+    }
+    return rcBadParameter;
+  }
+  int32_t AskShared(int32_t id, std::unique_ptr<TAbstractValue>& value) {
+    if (id >= Ids.FirstReal && id <= Ids.LastReal) {
+      value = Param(id).Ask();
+      return rcOk;
+    }
+    if (id >= Ids.FirstPSpice && id <= Ids.LastPSpice) return devkit::RefusePSpiceAsk(Ids.AskRoutine);
+    return rcBadParameter;
+  }
+
+private:
+  devkit::TGivenValue params[Ids.LastReal - Ids.FirstReal + 1];
+};
+
 class TBSIMinstance : public TDeviceInstance {
 public:
   using TDeviceInstance::TDeviceInstance;
@@ -159,24 +222,49 @@ constexpr double kJunctionVt = (27.0 + devkit::kCelsiusOffset) * devkit::kKoverQ
 extern const char* const kBSIMterminalNames[4];
 extern const TParameterDescriptor kBSIMinstanceParams[17];
 
-// A model table in id order from First on: the single rows as they stand,
-// each family's base row P with "l"+P and "w"+P spelt out after it, and the
-// member descriptions that do not follow the pattern.
+// The flags of a real model row.
+constexpr uint32_t kBSIMrealRow = ptReal | ptAsk | ptSet;
+
+// A family: the base P with "l"+P and "w"+P after it, the field of Record
+// the three combine into, and the default of all three (0 where a type
+// gives none).
+template <class Record>
+struct TBSIMfamily {
+  const char* Keyword;
+  int32_t Id;
+  const char* Description;
+  double Record::*Field;
+  double Default = 0;
+};
+
+// The model rows both types carry at consecutive ids from their cgso on:
+// the overlap, sheet and junction values, the channel flags and the
+// PSpice-only keywords, each id the offset from cgso.
+constexpr std::size_t kBSIMsharedModelRowCount = 26;
+extern const TParameterDescriptor kBSIMsharedModelRows[kBSIMsharedModelRowCount];
+
+// A model table in id order from First on: the type's single rows as they
+// stand, the shared rows from the type's cgso on, each family's base row P
+// with "l"+P and "w"+P spelt out after it, and the member descriptions that
+// do not follow the pattern.
 template <std::size_t N, int32_t First>
 struct TBSIMmodelTable {
   TParameterDescriptor Rows[N];
   std::deque<std::string> Texts;  // the keywords and descriptions made here
 
   template <class Singles, class Families, class Odd>
-  TBSIMmodelTable(const Singles& singles, const Families& families, const Odd& odd) {
+  TBSIMmodelTable(const Singles& singles, int32_t cgso, const Families& families, const Odd& odd) {
     for (const TParameterDescriptor& row : singles) Rows[row.Id - First] = row;
+    for (TParameterDescriptor row : kBSIMsharedModelRows) {
+      row.Id += cgso;
+      Rows[row.Id - First] = row;
+    }
     auto text = [&](std::string s) { return Texts.emplace_back(std::move(s)).c_str(); };
-    constexpr uint32_t real = ptReal | ptAsk | ptSet;
     for (const auto& f : families) {
-      Rows[f.Id - First] = {f.Keyword, f.Id, real, f.Description};
-      Rows[f.Id + 1 - First] = {text(std::string("l") + f.Keyword), f.Id + 1, real,
+      Rows[f.Id - First] = {f.Keyword, f.Id, kBSIMrealRow, f.Description};
+      Rows[f.Id + 1 - First] = {text(std::string("l") + f.Keyword), f.Id + 1, kBSIMrealRow,
                                 text(std::string("Length dependence of ") + f.Keyword)};
-      Rows[f.Id + 2 - First] = {text(std::string("w") + f.Keyword), f.Id + 2, real,
+      Rows[f.Id + 2 - First] = {text(std::string("w") + f.Keyword), f.Id + 2, kBSIMrealRow,
                                 text(std::string("Width dependence of ") + f.Keyword)};
     }
     for (const auto& o : odd) Rows[o.Id - First].Description = o.Description;
@@ -189,10 +277,6 @@ struct TBSIModdDescription {
   const char* Description;
 };
 
-// The keyword of the row with the id, "" when none has it.
-const char* KeywordOf(const TParameterDescriptor* rows, std::size_t count, int32_t id);
-// The warning of a PSpice-only keyword, which is not held.
-void WarnPSpice(const char* keyword, int32_t lineNumber);
 // A fatal message of a temperature step (instance may be nullptr for a
 // model's own message): through the front end in a run, straight to the
 // messages outside one.
@@ -216,6 +300,15 @@ public:
                         TAbstractCircuit* circuit, TBSIMdeviceOutputs& out) = 0;
 
 protected:
+  // A type's name and model table; the rest of the description is alike.
+  template <std::size_t N>
+  void Describe(const char* name, const TParameterDescriptor (&modelRows)[N]) {
+    Name = name;
+    Description = "Berkeley Short Channel IGFET Model";
+    SetTerminals(kBSIMterminalNames);
+    Flags = dfStandardDevice;
+    SetParamTables(kBSIMinstanceParams, modelRows);
+  }
   int32_t LoadInstance(TBSIMmodel* model, TBSIMinstance* instance, TAbstractCircuit* circuit);
   // The small-signal stamps from state 0, each capacitive entry K adding
   // K·re to the real and K·im to the imaginary part.

@@ -9,16 +9,10 @@ using namespace devkit;
 
 namespace {
 
-constexpr uint32_t kRealRow = ptReal | ptAsk | ptSet;
+constexpr uint32_t kRealRow = kBSIMrealRow;
 
-// A family: the base P with "l"+P and "w"+P after it, and the instance
-// field the three combine into.
-struct TFamily {
-  const char* Keyword;
-  int32_t Id;
-  const char* Description;
-  double TB1instance::*Field;
-};
+// The families and the instance fields they combine into.
+using TFamily = TBSIMfamily<TB1instance>;
 const TFamily kFamilies[] = {
     {"vfb", b1Vfb, "Flat band voltage", &TB1instance::vfb},
     {"phi", b1Phi, "Strong inversion surface potential ", &TB1instance::phi},
@@ -55,39 +49,14 @@ constexpr TParameterDescriptor kSingleParams[] = {
     {"tox", b1Tox, kRealRow, "Gate oxide thickness in um"},
     {"temp", b1Temp, kRealRow, "Temperature in degree Celcius"},
     {"vdd", b1Vdd, kRealRow, "Supply voltage to specify mus"},
-    {"cgso", b1Cgso, kRealRow | ptAc, "Gate source overlap capacitance per unit channel width(m)"},
-    {"cgdo", b1Cgdo, kRealRow | ptAc, "Gate drain overlap capacitance per unit channel width(m)"},
-    {"cgbo", b1Cgbo, kRealRow | ptAc, "Gate bulk overlap capacitance per unit channel length(m)"},
-    {"xpart", b1Xpart, kRealRow, "Flag for channel charge partitioning"},
-    {"rsh", b1Rsh, kRealRow, "Source drain diffusion sheet resistance in ohm per square"},
-    {"js", b1Js, kRealRow, "Source drain junction saturation current per unit area"},
-    {"pb", b1Pb, kRealRow, "Source drain junction built in potential"},
-    {"mj", b1Mj, kRealRow | ptAc, "Source drain bottom junction capacitance grading coefficient"},
-    {"pbsw", b1Pbsw, kRealRow | ptAc, "Source drain side junction capacitance built in potential"},
-    {"mjsw", b1Mjsw, kRealRow | ptAc, "Source drain side junction capacitance grading coefficient"},
-    {"cj", b1Cj, kRealRow | ptAc, "Source drain bottom junction capacitance per unit area"},
-    {"cjsw", b1Cjsw, kRealRow | ptAc, "Source drain side junction capacitance per unit area"},
-    {"wdf", b1Wdf, kRealRow, "Default width of source drain diffusion in um"},
-    {"dell", b1Dell, kRealRow, "Length reduction of source drain diffusion"},
-    {"nmos", b1Nmos, ptFlag | ptSet, "Flag to indicate NMOS"},
-    {"pmos", b1Pmos, ptFlag | ptSet, "Flag to indicate PMOS"},
-    {"GDSNOI", b1Gdsnoi, kRealRow, "channel shot noise coefficient (use with NLEV=3)"},
-    {"JSSW", b1Jssw, kRealRow, "bulk p-nsaturation sidewall current/length"},
-    {"L", b1L, kRealRow, "channel length"},
-    {"N", b1N, kRealRow, "bulk p-nemission coefficient"},
-    {"NLEV", b1Nlev, kRealRow, "noise equation selector"},
-    {"RB", b1Rb, kRealRow, "bulk ohmic resistance"},
-    {"RDS", b1Rds, kRealRow, "drain-source shunt resistance"},
-    {"RG", b1Rg, kRealRow, "gate ohmic resistance"},
-    {"TT", b1Tt, kRealRow, "bulk p-n transit time"},
-    {"W", b1W, kRealRow, "channel width"},
 };
 
 constexpr int32_t kModelRowCount = b1LastPSpice - b1FirstReal + 1;
-static_assert(kModelRowCount == 89 && std::size(kSingleParams) + 3 * std::size(kFamilies) == 89);
+static_assert(kModelRowCount == 89 &&
+              std::size(kSingleParams) + kBSIMsharedModelRowCount + 3 * std::size(kFamilies) == 89);
 
 const TBSIMmodelTable<kModelRowCount, b1FirstReal>& ModelTable() {
-  static const TBSIMmodelTable<kModelRowCount, b1FirstReal> table(kSingleParams, kFamilies, kOddDescriptions);
+  static const TBSIMmodelTable<kModelRowCount, b1FirstReal> table(kSingleParams, b1Cgso, kFamilies, kOddDescriptions);
   return table;
 }
 
@@ -95,51 +64,14 @@ const TBSIMmodelTable<kModelRowCount, b1FirstReal>& ModelTable() {
 
 // --- model
 
-int32_t TB1model::SetModelParam(int32_t id, TAbstractValue* value) {
-  if (id >= b1FirstReal && id <= b1LastReal) {
-    Param(id).Set(value);
-    return rcOk;
-  }
-  switch (id) {
-    case b1Nmos:
-    case b1Pmos: PickChannel(value, id == b1Nmos ? 1 : -1); return rcOk;
-    default: break;
-  }
-  if (id >= b1FirstPSpice && id <= b1LastPSpice) {
-    WarnPSpice(KeywordOf(ModelTable().Rows, kModelRowCount, id), LineNumber);
-    return rcOk;
-  }
-  return rcBadParameter;
-}
+int32_t TB1model::SetModelParam(int32_t id, TAbstractValue* value) { return SetShared(id, value, ModelTable().Rows); }
 
 int32_t TB1model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
   if (id == b1Xpart) {
     value = RealValue(std::trunc(P(b1Xpart)));
     return rcOk;
   }
-  if (id >= b1FirstReal && id <= b1LastReal) {
-    value = Param(id).Ask();
-    return rcOk;
-  }
-  if (id >= b1FirstPSpice && id <= b1LastPSpice) return RefusePSpiceAsk("BSIM1ask");
-  return rcBadParameter;
-}
-
-TBSIMprocess TB1model::Process() const {
-  TBSIMprocess p;
-  p.dl = P(b1Dl);
-  p.rsh = P(b1Rsh);
-  p.js = P(b1Js);
-  p.cj = P(b1Cj);
-  p.cjsw = P(b1Cjsw);
-  p.pb = P(b1Pb);
-  p.pbsw = P(b1Pbsw);
-  p.mj = P(b1Mj);
-  p.mjsw = P(b1Mjsw);
-  p.cgso = P(b1Cgso);
-  p.cgdo = P(b1Cgdo);
-  p.cgbo = P(b1Cgbo);
-  return p;
+  return AskShared(id, value);
 }
 
 // --- instance
@@ -196,13 +128,7 @@ int32_t B1InstanceTemperature(const TB1model& model, TB1instance& here) {
 
 // --- descriptor
 
-TBSIM1info::TBSIM1info() {
-  Name = "BSIM1";
-  Description = "Berkeley Short Channel IGFET Model";
-  SetTerminals(kBSIMterminalNames);
-  Flags = dfStandardDevice;
-  SetParamTables(kBSIMinstanceParams, ModelTable().Rows);
-}
+TBSIM1info::TBSIM1info() { Describe("BSIM1", ModelTable().Rows); }
 
 int32_t TBSIM1info::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {
   if (!models) return rcOk;

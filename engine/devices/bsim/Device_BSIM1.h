@@ -68,23 +68,23 @@ enum TB1modelParam : int32_t {
   b1LastPSpice = b1W
 };
 static_assert(b1Dell == 177 && b1W == 189);
+// The shared rows stand at consecutive ids from cgso on.
+static_assert(b1W - b1Cgso + 1 == kBSIMsharedModelRowCount);
 
-class TB1model : public TBSIMmodel {
+// The ids the shared model frame reads, in the order TBSIMmodelIds names them.
+inline constexpr TBSIMmodelIds kB1modelIds = {
+    b1FirstReal, b1LastReal, b1Nmos, b1Pmos, b1FirstPSpice, b1LastPSpice, b1Dl,   b1Rsh,  b1Js,      b1Cj,
+    b1Cjsw,      b1Pb,       b1Pbsw, b1Mj,   b1Mjsw,        b1Cgso,       b1Cgdo, b1Cgbo, "BSIM1ask"};
+
+class TB1model : public TBSIMmodelOf<kB1modelIds> {
 public:
-  explicit TB1model(int32_t lineNumber) : TBSIMmodel(lineNumber) {}
+  using TBSIMmodelOf::TBSIMmodelOf;
   const char* ClassName() const override { return "TB1model"; }
   int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
   int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
-  TBSIMprocess Process() const override;
-
-  devkit::TGivenValue& Param(int32_t id) { return params[id - b1FirstReal]; }
-  double P(int32_t id) const { return params[id - b1FirstReal].Real(); }
 
   // Oxide capacitance per area in F/cm², from tox at temperature time.
   double cox = 0;
-
-private:
-  devkit::TGivenValue params[b1LastReal - b1FirstReal + 1];
 };
 
 class TB1instance : public TBSIMinstance {

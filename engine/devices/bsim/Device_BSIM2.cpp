@@ -9,56 +9,50 @@ using namespace devkit;
 
 namespace {
 
-constexpr uint32_t kRealRow = ptReal | ptAsk | ptSet;
+constexpr uint32_t kRealRow = kBSIMrealRow;
 
-// A family: the base P with "l"+P and "w"+P after it, its default, and the
-// size record's field the three combine into (nullptr: combined by hand).
-struct TFamily {
-  const char* Keyword;
-  int32_t Id;
-  const char* Description;
-  double Default;
-  double TB2SizeDependParam::*Field;
-};
+// The families, the size record's fields they combine into, and their
+// defaults.
 using R = TB2SizeDependParam;
+using TFamily = TBSIMfamily<R>;
 const TFamily kFamilies[] = {
-    {"vfb", b2Vfb, "Flat band voltage", -1.0, &R::vfb},
-    {"phi", b2Phi, "Strong inversion surface potential ", 0.75, &R::phi},
-    {"k1", b2K1, "Bulk effect coefficient 1", 0.8, &R::k1},
-    {"k2", b2K2, "Bulk effect coefficient 2", 0, &R::k2},
-    {"eta0", b2Eta0, "VDS dependence of threshold voltage at VDD=0", 0, &R::eta0},
-    {"etab", b2EtaB, "VBS dependence of eta", 0, &R::etaB},
-    {"mu0b", b2Mu0B, "VBS dependence of low-field mobility", 0, &R::beta0B},
-    {"mus0", b2Mus0, "Mobility at VDS=VDD VGS=VTH", 500, &R::betas0},
-    {"musb", b2MusB, "VBS dependence of mus", 0, &R::betasB},
-    {"mu20", b2Mu20, "VDS dependence of mu in tanh term", 1.5, &R::beta20},
-    {"mu2b", b2Mu2B, "VBS dependence of mu2", 0, &R::beta2B},
-    {"mu2g", b2Mu2G, "VGS dependence of mu2", 0, &R::beta2G},
-    {"mu30", b2Mu30, "VDS dependence of mu in linear term", 10, &R::beta30},
-    {"mu3b", b2Mu3B, "VBS dependence of mu3", 0, &R::beta3B},
-    {"mu3g", b2Mu3G, "VGS dependence of mu3", 0, &R::beta3G},
-    {"mu40", b2Mu40, "VDS dependence of mu in linear term", 0, &R::beta40},
-    {"mu4b", b2Mu4B, "VBS dependence of mu4", 0, &R::beta4B},
-    {"mu4g", b2Mu4G, "VGS dependence of mu4", 0, &R::beta4G},
-    {"ua0", b2Ua0, "Linear VGS dependence of mobility", 0.2, &R::ua0},
-    {"uab", b2UaB, "VBS dependence of ua", 0, &R::uaB},
-    {"ub0", b2Ub0, "Quadratic VGS dependence of mobility", 0, &R::ub0},
-    {"ubb", b2UbB, "VBS dependence of ub", 0, &R::ubB},
-    {"u10", b2U10, "VDS depence of mobility", 0.1, &R::u10},
-    {"u1b", b2U1B, "VBS depence of u1", 0, &R::u1B},
-    {"u1d", b2U1D, "VDS depence of u1", 0, &R::u1D},
-    {"n0", b2N0, "Subthreshold slope at VDS=0 VBS=0", 1.4, &R::n0},
-    {"nb", b2NB, "VBS dependence of n", 0.5, &R::nB},
-    {"nd", b2ND, "VDS dependence of n", 0, &R::nD},
-    {"vof0", b2Vof0, "Threshold voltage offset AT VDS=0 VBS=0", 1.8, &R::vof0},
-    {"vofb", b2VofB, "VBS dependence of vof", 0, &R::vofB},
-    {"vofd", b2VofD, "VDS dependence of vof", 0, &R::vofD},
-    {"ai0", b2Ai0, "Pre-factor of hot-electron effect.", 0, &R::ai0},
-    {"aib", b2AiB, "VBS dependence of ai", 0, &R::aiB},
-    {"bi0", b2Bi0, "Exponential factor of hot-electron effect.", 0, &R::bi0},
-    {"bib", b2BiB, "VBS dependence of bi", 0, &R::biB},
-    {"vghigh", b2Vghigh, "Upper bound of the cubic spline function.", 0.2, &R::vghigh},
-    {"vglow", b2Vglow, "Lower bound of the cubic spline function.", -0.15, &R::vglow},
+    {"vfb", b2Vfb, "Flat band voltage", &R::vfb, -1.0},
+    {"phi", b2Phi, "Strong inversion surface potential ", &R::phi, 0.75},
+    {"k1", b2K1, "Bulk effect coefficient 1", &R::k1, 0.8},
+    {"k2", b2K2, "Bulk effect coefficient 2", &R::k2, 0},
+    {"eta0", b2Eta0, "VDS dependence of threshold voltage at VDD=0", &R::eta0, 0},
+    {"etab", b2EtaB, "VBS dependence of eta", &R::etaB, 0},
+    {"mu0b", b2Mu0B, "VBS dependence of low-field mobility", &R::beta0B, 0},
+    {"mus0", b2Mus0, "Mobility at VDS=VDD VGS=VTH", &R::betas0, 500},
+    {"musb", b2MusB, "VBS dependence of mus", &R::betasB, 0},
+    {"mu20", b2Mu20, "VDS dependence of mu in tanh term", &R::beta20, 1.5},
+    {"mu2b", b2Mu2B, "VBS dependence of mu2", &R::beta2B, 0},
+    {"mu2g", b2Mu2G, "VGS dependence of mu2", &R::beta2G, 0},
+    {"mu30", b2Mu30, "VDS dependence of mu in linear term", &R::beta30, 10},
+    {"mu3b", b2Mu3B, "VBS dependence of mu3", &R::beta3B, 0},
+    {"mu3g", b2Mu3G, "VGS dependence of mu3", &R::beta3G, 0},
+    {"mu40", b2Mu40, "VDS dependence of mu in linear term", &R::beta40, 0},
+    {"mu4b", b2Mu4B, "VBS dependence of mu4", &R::beta4B, 0},
+    {"mu4g", b2Mu4G, "VGS dependence of mu4", &R::beta4G, 0},
+    {"ua0", b2Ua0, "Linear VGS dependence of mobility", &R::ua0, 0.2},
+    {"uab", b2UaB, "VBS dependence of ua", &R::uaB, 0},
+    {"ub0", b2Ub0, "Quadratic VGS dependence of mobility", &R::ub0, 0},
+    {"ubb", b2UbB, "VBS dependence of ub", &R::ubB, 0},
+    {"u10", b2U10, "VDS depence of mobility", &R::u10, 0.1},
+    {"u1b", b2U1B, "VBS depence of u1", &R::u1B, 0},
+    {"u1d", b2U1D, "VDS depence of u1", &R::u1D, 0},
+    {"n0", b2N0, "Subthreshold slope at VDS=0 VBS=0", &R::n0, 1.4},
+    {"nb", b2NB, "VBS dependence of n", &R::nB, 0.5},
+    {"nd", b2ND, "VDS dependence of n", &R::nD, 0},
+    {"vof0", b2Vof0, "Threshold voltage offset AT VDS=0 VBS=0", &R::vof0, 1.8},
+    {"vofb", b2VofB, "VBS dependence of vof", &R::vofB, 0},
+    {"vofd", b2VofD, "VDS dependence of vof", &R::vofD, 0},
+    {"ai0", b2Ai0, "Pre-factor of hot-electron effect.", &R::ai0, 0},
+    {"aib", b2AiB, "VBS dependence of ai", &R::aiB, 0},
+    {"bi0", b2Bi0, "Exponential factor of hot-electron effect.", &R::bi0, 0},
+    {"bib", b2BiB, "VBS dependence of bi", &R::biB, 0},
+    {"vghigh", b2Vghigh, "Upper bound of the cubic spline function.", &R::vghigh, 0.2},
+    {"vglow", b2Vglow, "Lower bound of the cubic spline function.", &R::vglow, -0.15},
 };
 
 const TBSIModdDescription kOddDescriptions[] = {
@@ -81,36 +75,11 @@ const TSingle kSingles[] = {
     {{"vgg", b2Vgg, kRealRow, "Maximum Vgs "}, 5},
     // A reverse-bias bound: the evaluation raises vbs to 2·vbb.
     {{"vbb", b2Vbb, kRealRow, "Maximum Vbs "}, -5},
-    {{"cgso", b2Cgso, kRealRow | ptAc, "Gate source overlap capacitance per unit channel width(m)"}, 0},
-    {{"cgdo", b2Cgdo, kRealRow | ptAc, "Gate drain overlap capacitance per unit channel width(m)"}, 0},
-    {{"cgbo", b2Cgbo, kRealRow | ptAc, "Gate bulk overlap capacitance per unit channel length(m)"}, 0},
-    {{"xpart", b2Xpart, kRealRow, "Flag for channel charge partitioning"}, 0},
-    {{"rsh", b2Rsh, kRealRow, "Source drain diffusion sheet resistance in ohm per square"}, 0},
-    {{"js", b2Js, kRealRow, "Source drain junction saturation current per unit area"}, 0},
-    {{"pb", b2Pb, kRealRow, "Source drain junction built in potential"}, 0},
-    {{"mj", b2Mj, kRealRow | ptAc, "Source drain bottom junction capacitance grading coefficient"}, 0},
-    {{"pbsw", b2Pbsw, kRealRow | ptAc, "Source drain side junction capacitance built in potential"}, 0},
-    {{"mjsw", b2Mjsw, kRealRow | ptAc, "Source drain side junction capacitance grading coefficient"}, 0},
-    {{"cj", b2Cj, kRealRow | ptAc, "Source drain bottom junction capacitance per unit area"}, 0},
-    {{"cjsw", b2Cjsw, kRealRow | ptAc, "Source drain side junction capacitance per unit area"}, 0},
-    {{"wdf", b2Wdf, kRealRow, "Default width of source drain diffusion in um"}, 10},
-    {{"dell", b2Dell, kRealRow, "Length reduction of source drain diffusion"}, 0},
-    {{"nmos", b2Nmos, ptFlag | ptSet, "Flag to indicate NMOS"}, 0},
-    {{"pmos", b2Pmos, ptFlag | ptSet, "Flag to indicate PMOS"}, 0},
-    {{"GDSNOI", b2Gdsnoi, kRealRow, "channel shot noise coefficient (use with NLEV=3)"}, 0},
-    {{"JSSW", b2Jssw, kRealRow, "bulk p-nsaturation sidewall current/length"}, 0},
-    {{"L", b2L, kRealRow, "channel length"}, 0},
-    {{"N", b2N, kRealRow, "bulk p-nemission coefficient"}, 0},
-    {{"NLEV", b2Nlev, kRealRow, "noise equation selector"}, 0},
-    {{"RB", b2Rb, kRealRow, "bulk ohmic resistance"}, 0},
-    {{"RDS", b2Rds, kRealRow, "drain-source shunt resistance"}, 0},
-    {{"RG", b2Rg, kRealRow, "gate ohmic resistance"}, 0},
-    {{"TT", b2Tt, kRealRow, "bulk p-n transit time"}, 0},
-    {{"W", b2W, kRealRow, "channel width"}, 0},
 };
 
 constexpr int32_t kModelRowCount = b2LastPSpice - b2FirstReal + 1;
-static_assert(kModelRowCount == 145 && std::size(kSingles) + 3 * std::size(kFamilies) == 145);
+static_assert(kModelRowCount == 145 &&
+              std::size(kSingles) + kBSIMsharedModelRowCount + 3 * std::size(kFamilies) == 145);
 
 struct TSingleRows {
   TParameterDescriptor Rows[std::size(kSingles)];
@@ -121,7 +90,7 @@ struct TSingleRows {
 
 const TBSIMmodelTable<kModelRowCount, b2FirstReal>& ModelTable() {
   static const TSingleRows singles;
-  static const TBSIMmodelTable<kModelRowCount, b2FirstReal> table(singles.Rows, kFamilies, kOddDescriptions);
+  static const TBSIMmodelTable<kModelRowCount, b2FirstReal> table(singles.Rows, b2Cgso, kFamilies, kOddDescriptions);
   return table;
 }
 
@@ -177,10 +146,11 @@ bool FillSizeRecord(const TB2model& model, const TB2instance& here, TB2SizeDepen
 
 // --- model
 
-TB2model::TB2model(int32_t lineNumber) : TBSIMmodel(lineNumber) {
+TB2model::TB2model(int32_t lineNumber) : TBSIMmodelOf(lineNumber) {
   for (const TFamily& f : kFamilies) Param(f.Id).Install(f.Default);
-  for (const TSingle& s : kSingles)
-    if (s.Row.Id <= b2LastReal) Param(s.Row.Id).Install(s.Default);
+  for (const TSingle& s : kSingles) Param(s.Row.Id).Install(s.Default);
+  // Of the shared rows only the diffusion width has a default beside 0.
+  Param(b2Wdf).Install(10);
 }
 
 int32_t TB2model::SetModelParam(int32_t id, TAbstractValue* value) {
@@ -191,20 +161,7 @@ int32_t TB2model::SetModelParam(int32_t id, TAbstractValue* value) {
     Param(id).Given = 1;
     return rcOk;
   }
-  if (id >= b2FirstReal && id <= b2LastReal) {
-    Param(id).Set(value);
-    return rcOk;
-  }
-  switch (id) {
-    case b2Nmos:
-    case b2Pmos: PickChannel(value, id == b2Nmos ? 1 : -1); return rcOk;
-    default: break;
-  }
-  if (id >= b2FirstPSpice && id <= b2LastPSpice) {
-    WarnPSpice(KeywordOf(ModelTable().Rows, kModelRowCount, id), LineNumber);
-    return rcOk;
-  }
-  return rcBadParameter;
+  return SetShared(id, value, ModelTable().Rows);
 }
 
 int32_t TB2model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
@@ -212,29 +169,7 @@ int32_t TB2model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<T
     value = std::make_unique<TIntegerValue>(chargePartition != 0 ? 1 : 0);
     return rcOk;
   }
-  if (id >= b2FirstReal && id <= b2LastReal) {
-    value = Param(id).Ask();
-    return rcOk;
-  }
-  if (id >= b2FirstPSpice && id <= b2LastPSpice) return RefusePSpiceAsk("BSIM2ask");
-  return rcBadParameter;
-}
-
-TBSIMprocess TB2model::Process() const {
-  TBSIMprocess p;
-  p.dl = P(b2Dl);
-  p.rsh = P(b2Rsh);
-  p.js = P(b2Js);
-  p.cj = P(b2Cj);
-  p.cjsw = P(b2Cjsw);
-  p.pb = P(b2Pb);
-  p.pbsw = P(b2Pbsw);
-  p.mj = P(b2Mj);
-  p.mjsw = P(b2Mjsw);
-  p.cgso = P(b2Cgso);
-  p.cgdo = P(b2Cgdo);
-  p.cgbo = P(b2Cgbo);
-  return p;
+  return AskShared(id, value);
 }
 
 // --- temperature
@@ -283,13 +218,7 @@ int32_t B2Temperature(TB2model& model) {
 
 // --- descriptor
 
-TBSIM2info::TBSIM2info() {
-  Name = "BSIM2";
-  Description = "Berkeley Short Channel IGFET Model";
-  SetTerminals(kBSIMterminalNames);
-  Flags = dfStandardDevice;
-  SetParamTables(kBSIMinstanceParams, ModelTable().Rows);
-}
+TBSIM2info::TBSIM2info() { Describe("BSIM2", ModelTable().Rows); }
 
 int32_t TBSIM2info::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {
   if (!models) return rcOk;

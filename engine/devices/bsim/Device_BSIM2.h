@@ -91,6 +91,13 @@ enum TB2modelParam : int32_t {
   b2LastPSpice = b2W
 };
 static_assert(b2Dell == 233 && b2W == 245);
+// The shared rows stand at consecutive ids from cgso on.
+static_assert(b2W - b2Cgso + 1 == kBSIMsharedModelRowCount);
+
+// The ids the shared model frame reads, in the order TBSIMmodelIds names them.
+inline constexpr TBSIMmodelIds kB2modelIds = {
+    b2FirstReal, b2LastReal, b2Nmos, b2Pmos, b2FirstPSpice, b2LastPSpice, b2Dl,   b2Rsh,  b2Js,      b2Cj,
+    b2Cjsw,      b2Pb,       b2Pbsw, b2Mj,   b2Mjsw,        b2Cgso,       b2Cgdo, b2Cgbo, "BSIM2ask"};
 
 // The size-adjusted values of one drawn (l, w) of a model, shared by every
 // instance of that model with exactly that size.
@@ -106,16 +113,12 @@ struct TB2SizeDependParam {
   double sqrtPhi = 0, phis3 = 0, coxLW = 0, oneThirdCoxLW = 0, twoThirdCoxLW = 0, betaArg = 0, vt0 = 0;
 };
 
-class TB2model : public TBSIMmodel {
+class TB2model : public TBSIMmodelOf<kB2modelIds> {
 public:
   explicit TB2model(int32_t lineNumber);
   const char* ClassName() const override { return "TB2model"; }
   int32_t SetModelParam(int32_t id, TAbstractValue* value) override;
   int32_t AskModelParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value) override;
-  TBSIMprocess Process() const override;
-
-  devkit::TGivenValue& Param(int32_t id) { return params[id - b2FirstReal]; }
-  double P(int32_t id) const { return params[id - b2FirstReal].Real(); }
 
   uint8_t chargePartition = 0;
   // Derived at temperature time: the oxide capacitance per area (F/cm²),
@@ -123,9 +126,6 @@ public:
   double cox = 0, vdd2 = 0, vgg2 = 0, vbb2 = 0, vtm = 0;
   // One record per distinct (l, w), in the order the instances met them.
   std::vector<std::unique_ptr<TB2SizeDependParam>> sizeParamList;
-
-private:
-  devkit::TGivenValue params[b2LastReal - b2FirstReal + 1];
 };
 
 class TB2instance : public TBSIMinstance {

@@ -3,11 +3,11 @@
 // differences, and the guards of the degenerate cards.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
 
+#include "BsimSlopes.h"
 #include "Device_BSIM1.h"
 #include "TValue.h"
 
@@ -87,18 +87,10 @@ TEST(B1EvaluateTest, ConductancesAreCentralDifferences) {
       {"triode", 0.3, -1, 2.5},     {"saturation", 3, -1, 2.5},        {"above vdd", 6, -1, 2.5},
       {"subthreshold", 3, -1, 0.4}, {"deep subthreshold", 2, -2, 0.3},
   };
-  const double h = 1e-6;
   for (const TBias& b : biases) {
     SCOPED_TRACE(b.Region);
-    const TBSIMdeviceOutputs at = d.At(b.Vds, b.Vbs, b.Vgs);
-    ASSERT_GT(at.ids, 0.0);
-    auto slope = [&](double dd, double db, double dg) {
-      return (d.At(b.Vds + dd, b.Vbs + db, b.Vgs + dg).ids - d.At(b.Vds - dd, b.Vbs - db, b.Vgs - dg).ids) / (2 * h);
-    };
-    const double scale = at.gm + at.gds + at.gmbs;
-    EXPECT_NEAR(at.gm, slope(0, 0, h), 1e-6 * scale);
-    EXPECT_NEAR(at.gds, slope(h, 0, 0), 1e-6 * scale);
-    EXPECT_NEAR(at.gmbs, slope(0, h, 0), 1e-6 * scale);
+    ASSERT_GT(d.At(b.Vds, b.Vbs, b.Vgs).ids, 0.0);
+    ExpectConductancesAreSlopes(d, b.Vds, b.Vbs, b.Vgs, 1e-6);
   }
 }
 
@@ -118,26 +110,9 @@ TEST(B1EvaluateTest, CapacitancesAreBulkReferencedDifferences) {
   };
   for (double xpart : {0.99, 1.0}) {
     const TDevice d(kShortChannel, {{b1Xpart, xpart}});
-    const double h = 1e-5;
     for (const TBias& b : biases) {
       SCOPED_TRACE(testing::Message() << b.Region << " xpart=" << xpart);
-      const TBSIMdeviceOutputs at = d.At(b.Vds, b.Vbs, b.Vgs, true);
-      // Terminal voltages with the bulk at 0 and the source at -vbs.
-      const double vs = -b.Vbs, vg = b.Vgs + vs, vdr = b.Vds + vs;
-      auto charges = [&](double g, double dr, double s) {
-        const TBSIMdeviceOutputs o = d.At(dr - s, -s, g - s, true);
-        return std::array<double, 3>{o.qg, o.qb, o.qd};
-      };
-      auto slope = [&](int q, double dg, double dd, double ds) {
-        return (charges(vg + dg, vdr + dd, vs + ds)[q] - charges(vg - dg, vdr - dd, vs - ds)[q]) / (2 * h);
-      };
-      const TBSIMcapacitances& c = at.caps;
-      const double rows[3][3] = {{c.cggb, c.cgdb, c.cgsb}, {c.cbgb, c.cbdb, c.cbsb}, {c.cdgb, c.cddb, c.cdsb}};
-      for (int q = 0; q < 3; ++q) {
-        EXPECT_NEAR(rows[q][0], slope(q, h, 0, 0), 1e-6 * d.WLCox()) << q;
-        EXPECT_NEAR(rows[q][1], slope(q, 0, h, 0), 1e-6 * d.WLCox()) << q;
-        EXPECT_NEAR(rows[q][2], slope(q, 0, 0, h), 1e-6 * d.WLCox()) << q;
-      }
+      ExpectCapacitancesAreChargeSlopes(d, b.Vds, b.Vbs, b.Vgs, 1e-5, d.WLCox());
     }
   }
   // Saturation: the drain takes 4/15 of the channel charge below xpart 1,

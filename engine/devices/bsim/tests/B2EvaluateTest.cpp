@@ -4,12 +4,12 @@
 // joins, and the nine capacitances against differences of the charges.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <utility>
 
+#include "BsimSlopes.h"
 #include "Device_BSIM2.h"
 #include "TValue.h"
 
@@ -93,20 +93,10 @@ TEST(B2EvaluateTest, DrainCurrentOfKnownFigures) {
 TEST(B2EvaluateTest, ConductancesAreCentralDifferences) {
   const TDevice cards[] = {TDevice(), TDevice(kEta), TDevice(kMobilityTerms), TDevice(kU1d), TDevice(kHotElectron)};
   const char* const names[] = {"defaults", "eta", "mu2-mu4 terms", "u1d", "hot electrons"};
-  const double h = 1e-6;
   for (std::size_t k = 0; k < std::size(cards); ++k)
     for (const TBias& b : kRegions) {
       SCOPED_TRACE(testing::Message() << names[k] << ", " << b.Region);
-      const TDevice& d = cards[k];
-      const TBSIMdeviceOutputs at = d.At(b.Vds, b.Vbs, b.Vgs);
-      auto slope = [&](double dd, double db, double dg) {
-        return (d.At(b.Vds + dd, b.Vbs + db, b.Vgs + dg).ids - d.At(b.Vds - dd, b.Vbs - db, b.Vgs - dg).ids) / (2 * h);
-      };
-      const double scale = std::fabs(at.gm) + std::fabs(at.gds) + std::fabs(at.gmbs);
-      ASSERT_GT(scale, 0.0);
-      EXPECT_NEAR(at.gm, slope(0, 0, h), 1e-6 * scale);
-      EXPECT_NEAR(at.gds, slope(h, 0, 0), 1e-6 * scale);
-      EXPECT_NEAR(at.gmbs, slope(0, h, 0), 1e-6 * scale);
+      ExpectConductancesAreSlopes(cards[k], b.Vds, b.Vbs, b.Vgs, 1e-6);
     }
 }
 
@@ -148,25 +138,9 @@ TEST(B2EvaluateTest, CapacitancesAreBulkReferencedDifferences) {
       {"below vghigh, linear", 0.02, -1, 1.4}, {"below vghigh, saturation", 2, -1, 1.4},
   };
   const TDevice d(kEta);
-  const double h = 1e-6, scale = d.Here.sizeParams->coxLW;
   for (const TBias& b : biases) {
     SCOPED_TRACE(b.Region);
-    const TBSIMdeviceOutputs at = d.At(b.Vds, b.Vbs, b.Vgs, true);
-    const double vs = -b.Vbs, vg = b.Vgs + vs, vdr = b.Vds + vs;
-    auto charges = [&](double g, double dr, double s) {
-      const TBSIMdeviceOutputs o = d.At(dr - s, -s, g - s, true);
-      return std::array<double, 3>{o.qg, o.qb, o.qd};
-    };
-    auto slope = [&](int q, double dg, double dd, double ds) {
-      return (charges(vg + dg, vdr + dd, vs + ds)[q] - charges(vg - dg, vdr - dd, vs - ds)[q]) / (2 * h);
-    };
-    const TBSIMcapacitances& c = at.caps;
-    const double rows[3][3] = {{c.cggb, c.cgdb, c.cgsb}, {c.cbgb, c.cbdb, c.cbsb}, {c.cdgb, c.cddb, c.cdsb}};
-    for (int q = 0; q < 3; ++q) {
-      EXPECT_NEAR(rows[q][0], slope(q, h, 0, 0), 1e-6 * scale) << q;
-      EXPECT_NEAR(rows[q][1], slope(q, 0, h, 0), 1e-6 * scale) << q;
-      EXPECT_NEAR(rows[q][2], slope(q, 0, 0, h), 1e-6 * scale) << q;
-    }
+    ExpectCapacitancesAreChargeSlopes(d, b.Vds, b.Vbs, b.Vgs, 1e-6, d.Here.sizeParams->coxLW);
   }
 }
 

@@ -147,7 +147,7 @@ void TMatrixFrame::PackDense(int32_t step) {
   int32_t rows = 0, cols = 0;
   for (int32_t s = 0; s < d.M; ++s) {
     const int32_t r = d.RowLabel[s], c = d.ColLabel[s];
-    newRow[s] = RowStates[r].Tag < 0 ? -1 : rows;
+    newRow[s] = RowStates[r] == RowRetired ? -1 : rows;
     if (newRow[s] >= 0) rowLabel[rows++] = r;
     newCol[s] = ColRetired[c] ? -1 : cols;
     if (newCol[s] >= 0) colLabel[cols++] = c;
@@ -225,7 +225,7 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
       re[cell] = v;
     }
   };
-  TRowState* const rows = RowStates.Data();
+  uint8_t* const rows = RowStates.Data();
   int32_t* const lowerSlots = d.LowerSlots.Data();
   int32_t* const upperSlots = d.UpperSlots.Data();
   TMatrixComplexValue* const lowerValues = d.LowerValues.Data();
@@ -241,7 +241,7 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
     Kind::In(lowerValues[LowerCount]) = load(cell);
     lowerSlots[LowerCount] = rs;
     const int32_t label = d.RowLabel[rs];
-    rows[label].Tag = step;
+    rows[label] = RowLower;
     Lowers[LowerCount++] = label;
   });
   d.ForEachBit(pivotRowBits, [&](int32_t cs) {
@@ -249,7 +249,7 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
     Uppers[UpperCount++] = d.ColLabel[cs];
   });
   ColRetired[pivot->Col] = 1;
-  rows[pivot->Row].Tag = -1;
+  rows[pivot->Row] = RowRetired;
   // every lower row takes the pivot row's pattern: the bits it gains are its fill-ins
   for (int32_t k = 0; k < LowerCount; ++k) {
     const int32_t rs = lowerSlots[k];
@@ -279,8 +279,9 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
     // the searches read a diagonal's element
     const int32_t pos = ColPosOf[Uppers[u]];
     const int32_t diagRow = RowLabelAt[pos];
-    if (rows[diagRow].Tag == step) DenseCurrent(d.Cell(d.RowSlot[diagRow], cs));
+    if (rows[diagRow] == RowLower) DenseCurrent(d.Cell(d.RowSlot[diagRow], cs));
   }
+  for (int32_t k = 0; k < LowerCount; ++k) rows[Lowers[k]] = RowActive;
 }
 
 template void TMatrixFrame::EliminateDenseStep<TRealArithmetic>(TMatrixElement*, int32_t);

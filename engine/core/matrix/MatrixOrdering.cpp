@@ -198,7 +198,7 @@ void TMatrixFrame::BeginPositions(int32_t step) {
     if (e->Col >= step) Entries.Push(e->Row, e->Col);
   });
   for (int32_t i = 1; i <= Size; ++i) {
-    RowStates[i].Tag = i < step ? -1 : 0;
+    RowStates[i] = i < step ? RowRetired : RowActive;
     ColRetired[i] = i < step;
   }
 }
@@ -286,13 +286,13 @@ void TMatrixFrame::PutActiveValuesInElements() {
     PutDenseValuesInElements();
     return;
   }
-  const TRowState* rows = RowStates.Data();
+  const uint8_t* rows = RowStates.Data();
   for (int32_t col = 1; col <= Size; ++col) {
     if (ColRetired[col]) continue;
     TMatrixValuedEntry* items = ColEntries.Items(col);
     const int32_t count = ColEntries.Size(col);
     for (int32_t k = 0; k < count; ++k)
-      if (rows[items[k].Label].Tag >= 0) Current(&items[k]);
+      if (rows[items[k].Label] != RowRetired) Current(&items[k]);
   }
 }
 
@@ -401,9 +401,9 @@ TMatrixValuedEntry* TMatrixFrame::ActiveCol(int32_t label, int32_t& count) {
   if (Dense.On) return DenseActiveCol(label, count);
   TMatrixValuedEntry* items = ColEntries.Items(label);
   const int32_t& size = ColEntries.Size(label);
-  const TRowState* rows = RowStates.Data();
+  const uint8_t* rows = RowStates.Data();
   for (int32_t k = 0; k < size;)
-    if (rows[items[k].Label].Tag >= 0) ++k;
+    if (rows[items[k].Label] != RowRetired) ++k;
     else ColEntries.Drop(label, k);
   count = size;
   return items;
@@ -738,7 +738,10 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     return;
   }
   Invert<Kind>(pivot);
-  TRowState* const rows = RowStates.Data();
+  uint8_t* const rows = RowStates.Data();
+  int32_t* const lowerAt = LowerAt.Data();
+  TMatrixComplexValue* const lowerValues = LowerValues.Data();
+  int32_t* const lowerHits = LowerHits.Data();
   int32_t* const lowers = Lowers.Data();
   int32_t* const uppers = Uppers.Data();
   const int32_t pivotRow = pivot->Row;
@@ -747,22 +750,23 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   for (int32_t k = 0; k < count; ++k) {
     TMatrixValuedEntry& entry = pivotCol[k];
     if (entry.Label == pivotRow) continue;
-    // the lower values are final and stay as they are through the step: kept by row
+    // the lower values are final and stay as they are through the step
     const TMatrixElement* lower = Current(&entry);
+    rows[entry.Label] = RowLower;
+    lowerAt[entry.Label] = LowerCount;
+    lowerValues[LowerCount] = {lower->Real, lower->Imag};
     lowers[LowerCount++] = entry.Label;
-    rows[entry.Label].Tag = step;
-    rows[entry.Label].Lower = {lower->Real, lower->Imag};
   }
   const int32_t* rowItems = ActiveRow(pivotRow, count);
   for (int32_t k = 0; k < count; ++k)
     if (rowItems[k] != pivot->Col) uppers[UpperCount++] = rowItems[k];
   ColRetired[pivot->Col] = 1;
-  rows[pivotRow].Tag = -1;
+  rows[pivotRow] = RowRetired;
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t col = uppers[u];
     const int32_t diagRow = RowLabelAt[ColPosOf[col]];
     if (HitSerial == std::numeric_limits<int32_t>::max()) {
-      for (int32_t i = 0; i <= Size; ++i) rows[i].Hit = 0;
+      for (int32_t i = 0; i <= Size; ++i) lowerHits[i] = 0;
       HitSerial = 0;
     }
     const int32_t serial = ++HitSerial;
@@ -784,16 +788,17 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     int32_t hits = 0;
     for (int32_t k = 0; k < size;) {
       TMatrixValuedEntry& entry = colItems[k];
-      TRowState& row = rows[entry.Label];
-      if (row.Tag == step) {
+      const uint8_t state = rows[entry.Label];
+      if (state == RowLower) {
+        const int32_t at = lowerAt[entry.Label];
         typename Kind::S v = EntryValue<Kind>(entry, colIms, k);
-        Kind::MulSub(v, upperValue, Kind::In(row.Lower));
+        Kind::MulSub(v, upperValue, Kind::In(lowerValues[at]));
         SetEntryValue<Kind>(entry, colIms, k, v);
         if (entry.Label == diagRow) Kind::Store(ElementById[entry.Id], v);
-        row.Hit = serial;
+        lowerHits[at] = serial;
         ++hits;
         ++k;
-      } else if (row.Tag < 0) {
+      } else if (state == RowRetired) {
         entry = colItems[--size];
         if constexpr (Kind::IsComplex) colIms[k] = colIms[size];
       } else {
@@ -802,18 +807,18 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     }
     if (hits == LowerCount) continue;
     for (int32_t k = 0; k < LowerCount; ++k) {
-      const int32_t row = lowers[k];
-      if (rows[row].Hit == serial) continue;
-      CreateFillin(row, col, pivotRow);
+      if (lowerHits[k] == serial) continue;
+      CreateFillin(lowers[k], col, pivotRow);
       // a fill-in starts at zero
       typename Kind::S v{};
-      Kind::MulSub(v, upperValue, Kind::In(rows[row].Lower));
+      Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));
       const int32_t last = ColEntries.Size(col) - 1;
       TMatrixValuedEntry& entry = ColEntries.Items(col)[last];
       SetEntryValue<Kind>(entry, Kind::IsComplex ? ColEntries.SideItems(col) : nullptr, last, v);
       Kind::Store(ElementById[entry.Id], v);
     }
   }
+  for (int32_t k = 0; k < LowerCount; ++k) rows[lowers[k]] = RowActive;
   Entries.Close(pivotRow);
   ColEntries.Close(pivot->Col);
 }
@@ -821,12 +826,12 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
 // A fill-in of an ordering step (labels): in front of its row's linked list,
 // appended to the entries of its row and column.
 void TMatrixFrame::CreateFillin(int32_t row, int32_t col, int32_t pivotRow) {
-  const TRowState* rows = RowStates.Data();
+  const uint8_t* rows = RowStates.Data();
   const uint8_t* retired = ColRetired.Data();
   // the step's pivot row stays in the columns until their walk takes its uppers
   Entries.Reserve(row, [retired](int32_t, int32_t col) { return !retired[col]; });
   ColEntries.Reserve(col, [rows, pivotRow](int32_t, const TMatrixValuedEntry& e) {
-    return rows[e.Label].Tag >= 0 || e.Label == pivotRow;
+    return rows[e.Label] != RowRetired || e.Label == pivotRow;
   });
   TMatrixElement* e = NewFillin(row, col);
   Entries.Push(row, col);

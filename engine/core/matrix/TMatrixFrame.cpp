@@ -128,6 +128,9 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   RowPosOf.Free();
   ColPosOf.Free();
   RowStates.Free();
+  LowerAt.Free();
+  LowerValues.Free();
+  LowerHits.Free();
   ColRetired.Free();
   Lowers.Free();
   Uppers.Free();
@@ -251,6 +254,9 @@ void TMatrixFrame::CreateInternalVectors() {
   RowPosOf.Resize(n);
   ColPosOf.Resize(n);
   RowStates.Resize(n);
+  LowerAt.Resize(n);
+  LowerValues.Resize(n);
+  LowerHits.Resize(n);
   ColRetired.Resize(n);
   Lowers.Resize(n);
   Uppers.Resize(n);

@@ -213,16 +213,15 @@ private:
   // the elements by the numbers the column entries give them
   THeapArray<TMatrixElement*> ElementById;
   int32_t ElementIds = 0;
-  // What the elimination asks of a row label, together so that a walk down
-  // a column meets it in one place: Tag is -1 once the row retired, else the
-  // last step that had an element of the row below its pivot (whose value
-  // is then Lower); Hit the last upper whose column update reached the row.
-  struct TRowState {
-    int32_t Tag;
-    int32_t Hit;
-    TMatrixComplexValue Lower;
-  };
-  THeapArray<TRowState> RowStates;
+  // What a walk down a column asks of a row label, in one byte per label so
+  // that the walks find it in the cache: active, below the current step's
+  // pivot (a lower, whose index in the step's lowers is LowerAt), or retired.
+  enum : uint8_t { RowActive = 0, RowLower = 1, RowRetired = 2 };
+  THeapArray<uint8_t> RowStates;
+  THeapArray<int32_t> LowerAt;
+  // by the index of a lower: its value, and the last upper whose column update reached it
+  THeapArray<TMatrixComplexValue> LowerValues;
+  THeapArray<int32_t> LowerHits;
   THeapArray<uint8_t> ColRetired;
   int32_t HitSerial = 0;
   // the row (column) labels of the elements below (right of) the current step's pivot

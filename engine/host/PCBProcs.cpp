@@ -331,7 +331,7 @@ constexpr int32_t QueryDefault(std::string_view name) { return name == "PcbApi_Q
 constexpr bool BindsFirst(std::string_view name) { return name != "PcbApi_QueryDefaultPCB3DModel"; }
 
 template <std::size_t N>
-int32_t CallQuery(std::string_view name, const TPcbValueSpec (&list)[N], uint8_t mode, TPcbObjectHandle handle,
+int32_t CallQuery(std::string_view name, const TPcbValueField (&list)[N], uint8_t mode, TPcbObjectHandle handle,
                   TPcbValues values) {
   if (values.size() != N) throw std::logic_error(std::string(name) + ": wrong number of values");
   std::array<void*, N> addresses{};

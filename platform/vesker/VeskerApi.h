@@ -24,7 +24,7 @@ inline constexpr std::size_t kPcbEmbeddedSize = 4096;
 inline constexpr int kPcbLayerCount = 83;  // fixed layer numbers 0 to 82
 
 enum TPcbValueType : uint8_t { pvByte, pvWord, pvInt, pvReal, pvText, pvBlock };
-struct TPcbValueSpec {
+struct TPcbValueField {
   const char* Name;
   TPcbValueType Type;
 };
@@ -42,73 +42,75 @@ struct TPcbValueSpec {
     "Y", pvInt                                                                                                \
   }
 
-inline constexpr TPcbValueSpec kPcbPrimitiveValues[] = {{"Flags", pvWord}, {"Word", pvWord}, {"Layer", pvInt},
-                                                        {"Int1", pvInt},   {"Int2", pvInt},  {"Byte", pvByte}};
-inline constexpr TPcbValueSpec kPcbTrackValues[] = {PCB_COMMON_VALUES, {"X2", pvInt},  {"Y2", pvInt}, {"Width", pvInt},
-                                                    {"V49", pvInt},    {"V50", pvInt}, {"V51", pvInt}};
-inline constexpr TPcbValueSpec kPcbFillValues[] = {
+inline constexpr TPcbValueField kPcbPrimitiveValues[] = {{"Flags", pvWord}, {"Word", pvWord}, {"Layer", pvInt},
+                                                         {"Int1", pvInt},   {"Int2", pvInt},  {"Byte", pvByte}};
+inline constexpr TPcbValueField kPcbTrackValues[] = {PCB_COMMON_VALUES, {"X2", pvInt},  {"Y2", pvInt}, {"Width", pvInt},
+                                                     {"V49", pvInt},    {"V50", pvInt}, {"V51", pvInt}};
+inline constexpr TPcbValueField kPcbFillValues[] = {
     PCB_COMMON_VALUES, {"X2", pvInt}, {"Y2", pvInt}, {"V49", pvInt}, {"Rotation", pvReal}};
-inline constexpr TPcbValueSpec kPcbArcValues[] = {PCB_COMMON_VALUES,    {"Radius", pvInt}, {"StartAngle", pvReal},
-                                                  {"EndAngle", pvReal}, {"Width", pvInt},  {"V49", pvInt}};
-inline constexpr TPcbValueSpec kPcbViaValues[] = {PCB_FIXED_LAYER_VALUES, {"Size", pvInt}, {"V58", pvInt},
-                                                  {"B69", pvByte},        {"B70", pvByte}, {"B27", pvByte},
-                                                  {"B29", pvByte}};
-inline constexpr TPcbValueSpec kPcbPadValues[] = {
+inline constexpr TPcbValueField kPcbArcValues[] = {PCB_COMMON_VALUES,    {"Radius", pvInt}, {"StartAngle", pvReal},
+                                                   {"EndAngle", pvReal}, {"Width", pvInt},  {"V49", pvInt}};
+inline constexpr TPcbValueField kPcbViaValues[] = {PCB_FIXED_LAYER_VALUES, {"Size", pvInt}, {"V58", pvInt},
+                                                   {"B69", pvByte},        {"B70", pvByte}, {"B27", pvByte},
+                                                   {"B29", pvByte}};
+inline constexpr TPcbValueField kPcbPadValues[] = {
     PCB_COMMON_VALUES,     {"V52", pvInt},        {"V53", pvInt},       {"V54", pvInt},       {"V55", pvInt},
     {"V56", pvInt},        {"V57", pvInt},        {"V58", pvInt},       {"B59", pvByte},      {"B60", pvByte},
     {"B61", pvByte},       {"Name", pvText},      {"Rotation", pvReal}, {"B27", pvByte},      {"B29", pvByte},
     {"TopXSize", pvInt},   {"TopYSize", pvInt},   {"MidXSize", pvInt},  {"MidYSize", pvInt},  {"BotXSize", pvInt},
     {"BotYSize", pvInt},   {"HoleSize", pvInt},   {"TopShape", pvByte}, {"MidShape", pvByte}, {"BotShape", pvByte},
     {"HoleShape", pvByte}, {"DrillType", pvByte}, {"Plated", pvByte}};
-inline constexpr TPcbValueSpec kPcbTextValues[] = {PCB_COMMON_VALUES,    {"Size", pvInt}, {"V79", pvInt},
-                                                   {"Rotation", pvReal}, {"B80", pvByte}, {"Text", pvText},
-                                                   {"Width", pvInt},     {"V50", pvInt},  {"V51", pvInt}};
-inline constexpr TPcbValueSpec kPcbTrueTypeValues[] = {{"UseTrueType", pvByte}, {"FontName", pvText},
-                                                       {"Bold", pvByte},        {"Italic", pvByte},
-                                                       {"Inverted", pvByte},    {"InvertedBorder", pvInt}};
-inline constexpr TPcbValueSpec kPcbBarCodeValues[] = {
+inline constexpr TPcbValueField kPcbTextValues[] = {PCB_COMMON_VALUES,    {"Size", pvInt}, {"V79", pvInt},
+                                                    {"Rotation", pvReal}, {"B80", pvByte}, {"Text", pvText},
+                                                    {"Width", pvInt},     {"V50", pvInt},  {"V51", pvInt}};
+inline constexpr TPcbValueField kPcbTrueTypeValues[] = {{"UseTrueType", pvByte}, {"FontName", pvText},
+                                                        {"Bold", pvByte},        {"Italic", pvByte},
+                                                        {"Inverted", pvByte},    {"InvertedBorder", pvInt}};
+inline constexpr TPcbValueField kPcbBarCodeValues[] = {
     {"BarCode1", pvByte}, {"BarCode2", pvByte}, {"BarCode3", pvByte}, {"BarCode4", pvByte}};
-inline constexpr TPcbValueSpec kPcbRegionValues[] = {PCB_COMMON_VALUES, {"V1", pvInt}, {"V2", pvInt},
-                                                     {"V3", pvInt},     {"V4", pvInt}, {"V5", pvInt}};
-inline constexpr TPcbValueSpec kPcbEmbeddedBoardValues[] = {PCB_COMMON_VALUES, {"V1", pvInt}, {"V2", pvInt},
-                                                            {"V3", pvInt},     {"V4", pvInt}, {"V5", pvInt}};
-inline constexpr TPcbValueSpec kPcbFromToValues[] = {{"Word", pvWord}, {"X", pvInt},  {"Y", pvInt},    {"B82", pvByte},
-                                                     {"X2", pvInt},    {"Y2", pvInt}, {"B83", pvByte}, {"Int1", pvInt}};
-inline constexpr TPcbValueSpec kPcbManualFromToValues[] = {
+inline constexpr TPcbValueField kPcbRegionValues[] = {PCB_COMMON_VALUES, {"V1", pvInt}, {"V2", pvInt},
+                                                      {"V3", pvInt},     {"V4", pvInt}, {"V5", pvInt}};
+inline constexpr TPcbValueField kPcbEmbeddedBoardValues[] = {PCB_COMMON_VALUES, {"V1", pvInt}, {"V2", pvInt},
+                                                             {"V3", pvInt},     {"V4", pvInt}, {"V5", pvInt}};
+inline constexpr TPcbValueField kPcbFromToValues[] = {{"Word", pvWord}, {"X", pvInt},   {"Y", pvInt},
+                                                      {"B82", pvByte},  {"X2", pvInt},  {"Y2", pvInt},
+                                                      {"B83", pvByte},  {"Int1", pvInt}};
+inline constexpr TPcbValueField kPcbManualFromToValues[] = {
     {"Word", pvWord}, {"Text1", pvText}, {"Text2", pvText}, {"Text3", pvText}, {"Text4", pvText}};
-inline constexpr TPcbValueSpec kPcbNetValues[] = {{"Word", pvWord}, {"Name", pvText}, {"B1", pvByte}, {"B2", pvByte}};
-inline constexpr TPcbValueSpec kPcbClassValues[] = {{"Word", pvWord}, {"B1", pvByte}, {"B2", pvByte}, {"Name", pvText}};
-inline constexpr TPcbValueSpec kPcbCoordinateValues[] = {
+inline constexpr TPcbValueField kPcbNetValues[] = {{"Word", pvWord}, {"Name", pvText}, {"B1", pvByte}, {"B2", pvByte}};
+inline constexpr TPcbValueField kPcbClassValues[] = {
+    {"Word", pvWord}, {"B1", pvByte}, {"B2", pvByte}, {"Name", pvText}};
+inline constexpr TPcbValueField kPcbCoordinateValues[] = {
     PCB_COMMON_VALUES, {"V1", pvInt}, {"V2", pvInt}, {"V3", pvInt}, {"V4", pvInt}};
-inline constexpr TPcbValueSpec kPcbDimensionValues[] = {PCB_COMMON_VALUES, {"V1", pvInt}, {"V2", pvInt}, {"V3", pvInt},
-                                                        {"V4", pvInt},     {"V5", pvInt}, {"V6", pvInt}};
-inline constexpr TPcbValueSpec kPcbReferenceValues[] = {{"A", pvInt}, {"B", pvInt}, {"C", pvInt}, {"D", pvInt}};
-inline constexpr TPcbValueSpec kPcbExtDimensionValues[] = {
+inline constexpr TPcbValueField kPcbDimensionValues[] = {PCB_COMMON_VALUES, {"V1", pvInt}, {"V2", pvInt}, {"V3", pvInt},
+                                                         {"V4", pvInt},     {"V5", pvInt}, {"V6", pvInt}};
+inline constexpr TPcbValueField kPcbReferenceValues[] = {{"A", pvInt}, {"B", pvInt}, {"C", pvInt}, {"D", pvInt}};
+inline constexpr TPcbValueField kPcbExtDimensionValues[] = {
     {"E1", pvInt},  {"E2", pvInt},  {"E3", pvInt},  {"E4", pvInt},  {"E5", pvInt},  {"E6", pvInt},  {"E7", pvInt},
     {"E8", pvInt},  {"E9", pvInt},  {"E10", pvInt}, {"E11", pvInt}, {"E12", pvInt}, {"E13", pvInt}, {"E14", pvInt},
     {"E15", pvInt}, {"E16", pvInt}, {"E17", pvInt}, {"E18", pvInt}, {"E19", pvInt}};
-inline constexpr TPcbValueSpec kPcbPolygonValues[] = {PCB_COMMON_VALUES, {"V1", pvInt}, {"V2", pvInt},
-                                                      {"V3", pvInt},     {"V4", pvInt}, {"V5", pvInt},
-                                                      {"V6", pvInt},     {"V7", pvInt}, {"V8", pvInt}};
-inline constexpr TPcbValueSpec kPcbSplitPlaneValues[] = {PCB_COMMON_VALUES};
-inline constexpr TPcbValueSpec kPcbComponentValues[] = {
+inline constexpr TPcbValueField kPcbPolygonValues[] = {PCB_COMMON_VALUES, {"V1", pvInt}, {"V2", pvInt},
+                                                       {"V3", pvInt},     {"V4", pvInt}, {"V5", pvInt},
+                                                       {"V6", pvInt},     {"V7", pvInt}, {"V8", pvInt}};
+inline constexpr TPcbValueField kPcbSplitPlaneValues[] = {PCB_COMMON_VALUES};
+inline constexpr TPcbValueField kPcbComponentValues[] = {
     PCB_FIXED_LAYER_VALUES, {"Rotation", pvReal}, {"NameHandle", pvInt}, {"CommentHandle", pvInt},
     {"Height", pvInt},      {"V1", pvInt},        {"V2", pvInt}};
-inline constexpr TPcbValueSpec kPcbComponentExValues[] = {
+inline constexpr TPcbValueField kPcbComponentExValues[] = {
     {"Ex1", pvInt}, {"Ex2", pvInt}, {"Ex3", pvInt}, {"Ex4", pvInt}};
-inline constexpr TPcbValueSpec kPcbSourceLinkValues[] = {{"Source1", pvText}, {"Source2", pvText}, {"Source3", pvText},
-                                                         {"Source4", pvText}, {"Source5", pvText}, {"Source6", pvText},
-                                                         {"Source7", pvText}, {"Source8", pvText}};
-inline constexpr TPcbValueSpec kPcbDefault3DModelValues[] = {{"Model3D", pvInt}};
-inline constexpr TPcbValueSpec kPcbChannelOffsetValues[] = {{"ChannelOffset", pvInt}};
-inline constexpr TPcbValueSpec kPcbComponentKindValues[] = {{"ComponentKind", pvInt}};
-inline constexpr TPcbValueSpec kPcbEmbeddedValues[] = {{"Value", pvInt}, {"Data", pvBlock}};
-inline constexpr TPcbValueSpec kPcbRuleValues[] = {
+inline constexpr TPcbValueField kPcbSourceLinkValues[] = {{"Source1", pvText}, {"Source2", pvText}, {"Source3", pvText},
+                                                          {"Source4", pvText}, {"Source5", pvText}, {"Source6", pvText},
+                                                          {"Source7", pvText}, {"Source8", pvText}};
+inline constexpr TPcbValueField kPcbDefault3DModelValues[] = {{"Model3D", pvInt}};
+inline constexpr TPcbValueField kPcbChannelOffsetValues[] = {{"ChannelOffset", pvInt}};
+inline constexpr TPcbValueField kPcbComponentKindValues[] = {{"ComponentKind", pvInt}};
+inline constexpr TPcbValueField kPcbEmbeddedValues[] = {{"Value", pvInt}, {"Data", pvBlock}};
+inline constexpr TPcbValueField kPcbRuleValues[] = {
     {"R1", pvInt},  {"R2", pvInt},  {"R3", pvInt},  {"R4", pvInt},  {"R5", pvInt},  {"R6", pvInt},
     {"R7", pvInt},  {"R8", pvInt},  {"R9", pvInt},  {"R10", pvInt}, {"R11", pvInt}, {"R12", pvInt},
     {"R13", pvInt}, {"R14", pvInt}, {"R15", pvInt}, {"R16", pvInt}, {"R17", pvInt}, {"R18", pvInt},
     {"R19", pvInt}, {"R20", pvInt}, {"R21", pvInt}, {"R22", pvInt}, {"R23", pvInt}};
-inline constexpr TPcbValueSpec kPcbViolationValues[] = {
+inline constexpr TPcbValueField kPcbViolationValues[] = {
     {"Name", pvText}, {"Description", pvText}, {"V1", pvInt}, {"V2", pvInt}, {"V3", pvInt}};
 
 #undef PCB_COMMON_VALUES

@@ -28,8 +28,8 @@ std::string JoinList(const std::vector<std::string>& items) {
   return text;
 }
 
-void Fill(const TPcbValueSpec& spec, const std::string& text, void* p) {
-  switch (spec.Type) {
+void Fill(const TPcbValueField& field, const std::string& text, void* p) {
+  switch (field.Type) {
     case pvByte: *static_cast<uint8_t*>(p) = static_cast<uint8_t>(StrToIntDef(text, 0)); break;
     case pvWord: *static_cast<uint16_t*>(p) = static_cast<uint16_t>(StrToIntDef(text, 0)); break;
     case pvInt: *static_cast<int32_t*>(p) = static_cast<int32_t>(StrToIntDef(text, 0)); break;
@@ -44,8 +44,8 @@ void Fill(const TPcbValueSpec& spec, const std::string& text, void* p) {
   }
 }
 
-std::string Read(const TPcbValueSpec& spec, const void* p) {
-  switch (spec.Type) {
+std::string Read(const TPcbValueField& field, const void* p) {
+  switch (field.Type) {
     case pvByte: return std::to_string(*static_cast<const uint8_t*>(p));
     case pvWord: return std::to_string(*static_cast<const uint16_t*>(p));
     case pvInt: return std::to_string(*static_cast<const int32_t*>(p));
@@ -94,7 +94,7 @@ int32_t TVeskerBoard::IntValue(TPcbObjectHandle handle, const std::string& name)
   return StrToIntDef(Value(handle, name), 0);
 }
 
-int32_t TVeskerBoard::Exchange(uint8_t mode, TPcbObjectHandle handle, std::span<const TPcbValueSpec> list,
+int32_t TVeskerBoard::Exchange(uint8_t mode, TPcbObjectHandle handle, std::span<const TPcbValueField> list,
                                void* const* values) {
   if (!Known(handle) || !values) return 1;
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -28,7 +28,7 @@ public:
 
   // Mode 1 fills the caller's variables, any other mode stores them;
   // 1 for an unknown handle.
-  int32_t Exchange(uint8_t mode, TPcbObjectHandle handle, std::span<const TPcbValueSpec> list, void* const* values);
+  int32_t Exchange(uint8_t mode, TPcbObjectHandle handle, std::span<const TPcbValueField> list, void* const* values);
 
   // Pad layers "L<n>=shape,xsize,ysize,radius,pct"; FALSE for an unknown
   // handle or a layer above 82.

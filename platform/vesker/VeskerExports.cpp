@@ -8,9 +8,9 @@
 namespace {
 
 int32_t ExchangeOne(uint8_t mode, TPcbObjectHandle handle, const char* name, TPcbValueType type, void* value) {
-  const TPcbValueSpec spec[] = {{name, type}};
+  const TPcbValueField field[] = {{name, type}};
   void* values[] = {value};
-  return Board().Exchange(mode, handle, spec, values);
+  return Board().Exchange(mode, handle, field, values);
 }
 
 // A caller's null output fails like an unknown pad.
@@ -55,7 +55,7 @@ PCB_EXPORT int32_t PcbApi_GetObjectBitField3(uint8_t mode, TPcbObjectHandle hand
 
 PCB_EXPORT int32_t PcbApi_QueryObjectBoundingRectangle(TPcbObjectHandle handle, int32_t* left, int32_t* bottom,
                                                        int32_t* right, int32_t* top) {
-  static constexpr TPcbValueSpec kRect[] = {{"Left", pvInt}, {"Bottom", pvInt}, {"Right", pvInt}, {"Top", pvInt}};
+  static constexpr TPcbValueField kRect[] = {{"Left", pvInt}, {"Bottom", pvInt}, {"Right", pvInt}, {"Top", pvInt}};
   void* values[] = {left, bottom, right, top};
   return Board().Exchange(1, handle, kRect, values);
 }

@@ -142,15 +142,10 @@ void TMatrixFrame::PackDense(int32_t step) {
   if (active * 2 > d.M || active < MinDenseSize) return;
   int32_t* const newRow = d.LowerSlots.Data();  // (free between steps)
   int32_t* const newCol = d.UpperSlots.Data();
-  int32_t* const rowLabel = d.RowItems.Data();
-  int32_t* const colLabel = Lowers.Data();
   int32_t rows = 0, cols = 0;
   for (int32_t s = 0; s < d.M; ++s) {
-    const int32_t r = d.RowLabel[s], c = d.ColLabel[s];
-    newRow[s] = RowStates[r] == RowRetired ? -1 : rows;
-    if (newRow[s] >= 0) rowLabel[rows++] = r;
-    newCol[s] = ColRetired[c] ? -1 : cols;
-    if (newCol[s] >= 0) colLabel[cols++] = c;
+    newRow[s] = RowStates[d.RowLabel[s]] == RowRetired ? -1 : rows++;
+    newCol[s] = ColRetired[d.ColLabel[s]] ? -1 : cols++;
   }
   if (rows != active || cols != active) return;
   const int32_t words = (active + 63) / 64;
@@ -179,11 +174,13 @@ void TMatrixFrame::PackDense(int32_t step) {
   }
   d.RowBits.Swap(rowBits);
   d.ColBits.Swap(colBits);
-  for (int32_t s = 0; s < d.M; ++s) d.RowSlot[d.RowLabel[s]] = d.ColSlot[d.ColLabel[s]] = -1;
-  for (int32_t s = 0; s < active; ++s) {
-    d.RowLabel[s] = rowLabel[s];
-    d.ColLabel[s] = colLabel[s];
-    d.RowSlot[rowLabel[s]] = d.ColSlot[colLabel[s]] = s;
+  // the labels move down in place too (a slot never moves up)
+  for (int32_t s = 0; s < d.M; ++s) {
+    const int32_t row = d.RowLabel[s], col = d.ColLabel[s];
+    d.RowSlot[row] = newRow[s];
+    d.ColSlot[col] = newCol[s];
+    if (newRow[s] >= 0) d.RowLabel[newRow[s]] = row;
+    if (newCol[s] >= 0) d.ColLabel[newCol[s]] = col;
   }
   d.M = active;
   d.Words = words;

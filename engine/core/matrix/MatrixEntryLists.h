@@ -81,19 +81,21 @@ public:
   }
   int32_t& Size(int32_t list) { return Count[list]; }
   // Makes room for one more entry. A full list moves to the end of the pool
-  // with half as much again; when the pool is full, every list is first
+  // with room for twice what it holds; when the pool is full, every list is first
   // packed down, without the entries keep refuses (those of retired rows or
   // columns), so the pool stays near the live part rather than all it held.
   // Moves lists: pointers to items are stale afterwards.
   template <class Keep>
   void Reserve(int32_t list, Keep&& keep) {
     if (Count[list] < Room[list]) return;
-    const int32_t room = Count[list] + Count[list] / 2 + 4;
+    const int32_t room = 2 * Count[list] + 4;
     if (Used + room > int64_t(Pool.Size())) {
       Pack(keep);
       if (Count[list] < Room[list]) return;
-      // grow rather than pack again soon when the live part fills most of it
-      if ((Used + room) * 4 > int64_t(Pool.Size()) * 3) Grow(room);
+      // Grow rather than pack again soon when the live part fills half of it
+      // or more: each packing walks every live entry, and a grid's ordering
+      // packed some forty times when it grew only past three quarters.
+      if ((Used + room) * 2 > int64_t(Pool.Size())) Grow(room);
     }
     TEntry* items = Pool.Data();
     std::copy(items + Start[list], items + Start[list] + Count[list], items + Used);

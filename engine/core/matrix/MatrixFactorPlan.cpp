@@ -114,12 +114,49 @@ void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, int32_t
   bool sorted = true;
   for (int32_t k = 1; k < count && sorted; ++k) sorted = rows[k - 1] < rows[k];
   if (sorted) return;
+  // most columns are short: sorted in place, without the copies through the room
+  if (count <= 24) {
+    for (int32_t k = 1; k < count; ++k) {
+      const int32_t row = rows[k];
+      TMatrixElement* e = elems[k];
+      int32_t at = k;
+      for (; at > 0 && rows[at - 1] > row; --at) {
+        rows[at] = rows[at - 1];
+        elems[at] = elems[at - 1];
+      }
+      rows[at] = row;
+      elems[at] = e;
+    }
+    return;
+  }
   TRowEntry* room = SortRoom.Data();
   for (int32_t k = 0; k < count; ++k) room[k] = {rows[k], elems[k]};
   std::sort(room, room + count, [](const TRowEntry& a, const TRowEntry& b) { return a.Row < b.Row; });
   for (int32_t k = 0; k < count; ++k) {
     rows[k] = room[k].Row;
     elems[k] = room[k].E;
+  }
+}
+
+void TMatrixFactorPlan::Arrange() {
+  for (int32_t col = N; col >= 1; --col) {
+    const int32_t u0 = UStart[col], u1 = UStart[col + 1];
+    const int32_t l0 = LStart[col], l1 = LStart[col + 1];
+    SortByRow(URow.Data() + u0, UElem.Data() + u0, u1 - u0);
+    SortByRow(LRow.Data() + l0, LElem.Data() + l0, l1 - l0);
+    for (int32_t p = l0; p < l1; ++p) {
+      const TMatrixElement* e = LElem[p];
+      if (PlacedComplex) LValC[p] = {e->Real, e->Imag};
+      else LVal[p] = e->Real;
+    }
+    for (int32_t q = u1 - 1; q >= u0; --q) {
+      const TMatrixElement* e = UElem[q];
+      const int32_t at = --RNext[URow[q]];  // columns come descending: the row fills from its end
+      UPos[q] = at;
+      RCol[at] = col;
+      if (PlacedComplex) RValC[at] = {e->Real, e->Imag};
+      else RVal[at] = e->Real;
+    }
   }
 }
 

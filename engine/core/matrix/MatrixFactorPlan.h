@@ -59,9 +59,8 @@ public:
     }
   }
   // Or, in place of Place: Put for each element in any order after
-  // EndCounts, then Arrange, which sorts each column by row, takes the values
-  // and calls link(e, row, col) with the columns from the last down and each
-  // column's rows descending; then Finish. Neither allocates.
+  // EndCounts, then Arrange, which sorts each column by row and takes the
+  // values, then Finish. Neither allocates.
   void Put(TMatrixElement* e, int32_t row, int32_t col) {
     if (row < col) {
       const int32_t q = UNext[col]++;
@@ -75,9 +74,13 @@ public:
       DElem[col] = e;
     }
   }
-  template <class Link>
-  void Arrange(Link&& link);
+  void Arrange();
   void Finish(TMatrixFrame& frame);
+  // link(e, row, col) for every element of the plan, the columns from the
+  // last down and each column's rows descending: linked lists built front
+  // first from these come out sorted.
+  template <class Link>
+  void ForEachFromLast(Link&& link) const;
   // Takes the factor values from the elements again (the structure is unchanged).
   void LoadFactors(bool complex);
   // Writes the packed factors into the elements, as the last factor left them.
@@ -150,28 +153,10 @@ private:
 };
 
 template <class Link>
-void TMatrixFactorPlan::Arrange(Link&& link) {
+void TMatrixFactorPlan::ForEachFromLast(Link&& link) const {
   for (int32_t col = N; col >= 1; --col) {
-    const int32_t u0 = UStart[col], u1 = UStart[col + 1];
-    const int32_t l0 = LStart[col], l1 = LStart[col + 1];
-    SortByRow(URow.Data() + u0, UElem.Data() + u0, u1 - u0);
-    SortByRow(LRow.Data() + l0, LElem.Data() + l0, l1 - l0);
-    for (int32_t p = l1 - 1; p >= l0; --p) {
-      TMatrixElement* e = LElem[p];
-      if (PlacedComplex) LValC[p] = {e->Real, e->Imag};
-      else LVal[p] = e->Real;
-      link(e, LRow[p], col);
-    }
+    for (int32_t p = LStart[col + 1] - 1; p >= LStart[col]; --p) link(LElem[p], LRow[p], col);
     if (DElem[col]) link(DElem[col], col, col);
-    for (int32_t q = u1 - 1; q >= u0; --q) {
-      TMatrixElement* e = UElem[q];
-      const int32_t row = URow[q];
-      const int32_t at = --RNext[row];  // columns come descending: the row fills from its end
-      UPos[q] = at;
-      RCol[at] = col;
-      if (PlacedComplex) RValC[at] = {e->Real, e->Imag};
-      else RVal[at] = e->Real;
-      link(e, row, col);
-    }
+    for (int32_t q = UStart[col + 1] - 1; q >= UStart[col]; --q) link(UElem[q], URow[q], col);
   }
 }

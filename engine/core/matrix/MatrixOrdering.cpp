@@ -104,6 +104,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
   AbsThreshold = absThreshold;
   int32_t step = 1;
   try {
+    EnsureLinked();
     if (!NeedsOrdering) {
       // Keep the old order while its pivots stay large enough.
       for (; step <= Size; ++step) {
@@ -225,6 +226,7 @@ void TMatrixFrame::EndPositions(bool withPlan) {
   }
   InPositions = false;
   PlanValid = false;
+  LinksPending = false;
   RowsLinked = true;
   bool changed = false;
   try {
@@ -238,10 +240,10 @@ void TMatrixFrame::EndPositions(bool withPlan) {
 }
 
 // The plan is counted from the element blocks, then every element is put in
-// its column of the plan, the columns are sorted by row, and the linked
-// lists are set from them. Only the counting allocates, before any element
-// changes (changed tells), so that running out of memory still leaves the
-// lists to the walk. The plan's arrays are the only sorting room.
+// its column of the plan and the columns are sorted by row; the linked lists
+// are set from them later (EnsureLinked). Only the counting allocates, before
+// any element changes (changed tells), so that running out of memory still
+// leaves the lists to the walk. The plan's arrays are the only sorting room.
 void TMatrixFrame::RelinkWithPlan(bool& changed) {
   Plan.BeginCounts(Size, Complex);
   ForEachElement([&](TMatrixElement* e) { Plan.Count(RowPosOf[e->Row], ColPosOf[e->Col]); });
@@ -252,16 +254,26 @@ void TMatrixFrame::RelinkWithPlan(bool& changed) {
     e->Col = ColPosOf[e->Col];
     Plan.Put(e, e->Row, e->Col);
   });
+  Plan.Arrange();
+  Plan.Finish(*this);
+  PlanValid = true;
+  // the refactors and solves read only the plan: the lists follow when something walks them
+  LinksPending = true;
+}
+
+// Links the lists from the plan, where an ordering left them to it. The
+// plan then stays valid until they are linked: whatever makes it invalid
+// links them first.
+void TMatrixFrame::EnsureLinked() {
+  if (!LinksPending) return;
+  LinksPending = false;
   for (int32_t i = 1; i <= Size; ++i) FirstInRow[i] = FirstInCol[i] = nullptr;
-  // columns from the last down, each from its last row up: both lists come out sorted
-  Plan.Arrange([this](TMatrixElement* e, int32_t row, int32_t col) {
+  Plan.ForEachFromLast([this](TMatrixElement* e, int32_t row, int32_t col) {
     e->NextInCol = FirstInCol[col];
     FirstInCol[col] = e;
     e->NextInRow = FirstInRow[row];
     FirstInRow[row] = e;
   });
-  Plan.Finish(*this);
-  PlanValid = true;
 }
 
 // The relink without memory of its own: the rows' lists, walked from the

@@ -195,6 +195,7 @@ int32_t TMatrixFrame::InternalCol(int32_t extCol) const {
 }
 
 TMatrixElement* TMatrixFrame::FindInCol(int32_t row, int32_t col, bool create) {
+  EnsureLinked();
   TMatrixElement** above = &FirstInCol[col];
   for (TMatrixElement* e = *above; e; e = *above) {
     if (e->Row < row) {
@@ -209,6 +210,7 @@ TMatrixElement* TMatrixFrame::FindInCol(int32_t row, int32_t col, bool create) {
 }
 
 TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin) {
+  EnsureLinked();  // (a no-op: every caller walked a list to find above)
   PutFactorsInElements();
   TMatrixElement* e;
   if (fillin) {
@@ -320,6 +322,7 @@ int32_t TMatrixFrame::MatrixIsSingular(int32_t step) {
 }
 
 bool TMatrixFrame::BuildPlan() {
+  EnsureLinked();
   Loaded.Forget();
   try {
     Plan.Build(*this);
@@ -412,6 +415,7 @@ int32_t TMatrixFrame::CountTwins(int32_t col, TMatrixElement*& twin1, TMatrixEle
 }
 
 void TMatrixFrame::SwapCols(TMatrixElement* twin1, TMatrixElement* twin2) {
+  EnsureLinked();
   const int32_t col1 = twin1->Col, col2 = twin2->Col;
   std::swap(FirstInCol[col1], FirstInCol[col2]);
   for (int32_t col : {col1, col2})
@@ -517,6 +521,7 @@ int32_t TMatrixFrame::AddColumn(int32_t target, int32_t source) {
   const int32_t t = ExtToIntColMap[target], s = ExtToIntColMap[source];
   if (t == -1 || s == -1) return Error;
   PutFactorsInElements();
+  EnsureLinked();
   try {
     TMatrixElement** above = &FirstInCol[t];
     for (TMatrixElement* e = FirstInCol[s]; e; e = e->NextInCol) {
@@ -537,6 +542,7 @@ int32_t TMatrixFrame::ZeroColumn(int32_t col) {
   const int32_t c = ExtToIntColMap[col];
   if (c == -1) return Error;
   PutFactorsInElements();
+  EnsureLinked();
   for (TMatrixElement* e = FirstInCol[c]; e; e = e->NextInCol) e->Real = e->Imag = 0.0;
   return Error;
 }

@@ -161,6 +161,7 @@ private:
   void RefreshStep();
   void EndPositions(bool withPlan = false);
   void RelinkWithPlan(bool& changed);
+  void EnsureLinked();
   void RelinkByWalk();
   bool BuildPlan();
   void SwapCols(TMatrixElement* twin1, TMatrixElement* twin2);
@@ -266,6 +267,8 @@ private:
   // flat refactor/solve over the current order; rebuilt after each ordering
   TMatrixFactorPlan Plan;
   bool PlanValid = false;
+  // The linked lists are not set yet and follow from the plan (EnsureLinked).
+  bool LinksPending = false;
   // What the plan's factors were computed from, to refactor from the first
   // column that changed, or not at all. A skipped refactor leaves the loaded values in the elements and
   // the factors in the plan only; what reads or changes the elements through

@@ -833,3 +833,25 @@ TEST(TMatrixFrame, AnAllocationFailingInAnOrderingStepEndsInOutOfMemory) {
     EXPECT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), rcOk) << nth;
   }
 }
+
+// After an ordering the lists are linked from the plan on first use: every
+// element, fill-ins among them, is found where it lies, and a column added
+// after it joins the lists in order.
+TEST(TMatrixFrame, ListsAfterAnOrderingHoldEveryElement) {
+  TStamps s = GridCircuit(5);
+  int32_t err;
+  TMatrixFrame m(0, err, false);
+  s.Setup(m);
+  s.Load(m);
+  ASSERT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), rcOk);
+  ASSERT_GT(m.FillinCount(), 0);
+  int32_t found = 0;
+  for (int32_t r = 1; r <= s.N; ++r)
+    for (int32_t c = 1; c <= s.N; ++c) found += m.FindElement(r, c, false) != nullptr;
+  EXPECT_EQ(found, m.ElementCount());
+  ASSERT_EQ(m.AddColumn(1, s.N), rcOk);
+  found = 0;
+  for (int32_t r = 1; r <= s.N; ++r)
+    for (int32_t c = 1; c <= s.N; ++c) found += m.FindElement(r, c, false) != nullptr;
+  EXPECT_EQ(found, m.ElementCount());
+}

@@ -151,6 +151,23 @@ void OursRefactor(benchmark::State& state) {
   state.counters["fillins"] = ours.M->FillinCount();
 }
 
+// An ordering that keeps the order found before (every pivot still holds),
+// as a simulation meets it at the start of each analysis.
+void OursOrderKeptAndFactor(benchmark::State& state) {
+  const TCircuit& c = Circuit(state.range(0));
+  TOurs ours(c);
+  ours.Load(c);
+  ours.M->Preorder();
+  ours.M->OrderAndFactorGmin(0, 1e-3, 0);
+  bool odd = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ours.Load(c, (odd = !odd) ? 2.0 : 1.0);
+    state.ResumeTiming();
+    if (ours.M->OrderAndFactorGmin(0, 1e-3, 0) != 0) state.SkipWithError("singular");
+  }
+}
+
 // The clear, the load and the factor of the values last factored (the
 // refactor is skipped), as a linear circuit's Newton iteration meets them.
 void OursUnchangedLoadAndFactor(benchmark::State& state) {
@@ -282,6 +299,7 @@ void Matrices(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(OursOrderAndFactor)->Apply(Matrices);
 BENCHMARK(OursRefactor)->Apply(Matrices);
+BENCHMARK(OursOrderKeptAndFactor)->Apply(Matrices);
 BENCHMARK(OursUnchangedLoadAndFactor)->Apply(Matrices);
 BENCHMARK(OursClear)->Apply(Matrices);
 BENCHMARK(OursSolve)->Apply(Matrices);

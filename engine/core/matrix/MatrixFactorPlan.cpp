@@ -1,6 +1,7 @@
 #include "MatrixFactorPlan.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "TMatrixFrame.h"
 
@@ -222,12 +223,24 @@ int32_t TMatrixFactorPlan::FactorComplex(int32_t first) {
   return FactorImpl<TComplexKind>(first);
 }
 
+int32_t TMatrixFactorPlan::FactorWhilePivotsHold(double relThreshold, bool complex) {
+  if (complex) {
+    EnsureComplexStorage();
+    return FactorWhilePivotsHoldImpl<TComplexKind>(relThreshold);
+  }
+  return FactorWhilePivotsHoldImpl<TRealKind>(relThreshold);
+}
+
+// Column j into the work vector from its elements, with the updates of the
+// steps before until applied (its uppers there scaled, stored in their
+// elements and in the row-wise copy).
+// (a column reads the work vector only where it wrote it first)
 template <class Kind>
-int32_t TMatrixFactorPlan::FactorImpl(int32_t first) {
+void TMatrixFactorPlan::EliminateColumn(int32_t j, int32_t until) {
   using S = typename Kind::S;
   S* const x = Kind::W(*this);
-  S* const d = Kind::D(*this);
-  S* const l = Kind::L(*this);
+  const S* const d = Kind::D(*this);
+  const S* const l = Kind::L(*this);
   S* const r = Kind::R(*this);
   const int32_t* const urow = URow.Data();
   const int32_t* const upos = UPos.Data();
@@ -235,23 +248,32 @@ int32_t TMatrixFactorPlan::FactorImpl(int32_t first) {
   const int32_t* const lrow = LRow.Data();
   TMatrixElement* const* const lelem = LElem.Data();
   const int32_t* const ls = LStart.Data();
+  const int32_t u0 = UStart[j], u1 = UStart[j + 1];
+  for (int32_t q = u0; q < u1; ++q) x[urow[q]] = Kind::Load(uelem[q]);
+  x[j] = Kind::Load(DElem[j]);
+  for (int32_t p = ls[j], pe = ls[j + 1]; p < pe; ++p) x[lrow[p]] = Kind::Load(lelem[p]);
+  for (int32_t q = u0; q < u1 && urow[q] < until; ++q) {
+    const int32_t k = urow[q];
+    const S u = Kind::Mul(x[k], d[k]);
+    Kind::Store(uelem[q], u);
+    r[upos[q]] = u;
+    for (int32_t p = ls[k], pe = ls[k + 1]; p < pe; ++p) Kind::MulSub(x[lrow[p]], u, l[p]);
+  }
+}
+
+template <class Kind>
+int32_t TMatrixFactorPlan::FactorImpl(int32_t first) {
+  using S = typename Kind::S;
+  S* const x = Kind::W(*this);
+  S* const d = Kind::D(*this);
+  S* const l = Kind::L(*this);
+  const int32_t* const lrow = LRow.Data();
+  TMatrixElement* const* const lelem = LElem.Data();
   first = std::max(first, 1);
   StoreImpl<Kind>(1, first - 1);
-  // (a column reads the work vector only where it wrote it first)
   for (int32_t j = first; j <= N; ++j) {
-    const int32_t u0 = UStart[j], u1 = UStart[j + 1];
-    const int32_t l0 = ls[j], l1 = ls[j + 1];
-    for (int32_t q = u0; q < u1; ++q) x[urow[q]] = Kind::Load(uelem[q]);
-    x[j] = Kind::Load(DElem[j]);
-    for (int32_t p = l0; p < l1; ++p) x[lrow[p]] = Kind::Load(lelem[p]);
-    for (int32_t q = u0; q < u1; ++q) {
-      const int32_t k = urow[q];
-      const S u = Kind::Mul(x[k], d[k]);
-      Kind::Store(uelem[q], u);
-      r[upos[q]] = u;
-      for (int32_t p = ls[k], pe = ls[k + 1]; p < pe; ++p) Kind::MulSub(x[lrow[p]], u, l[p]);
-    }
-    for (int32_t p = l0; p < l1; ++p) {
+    EliminateColumn<Kind>(j, j);
+    for (int32_t p = LStart[j], pe = LStart[j + 1]; p < pe; ++p) {
       const S v = x[lrow[p]];
       l[p] = v;
       Kind::Store(lelem[p], v);
@@ -261,6 +283,51 @@ int32_t TMatrixFactorPlan::FactorImpl(int32_t first) {
     Kind::Store(DElem[j], d[j]);
   }
   return 0;
+}
+
+// As the ordering's elimination over an order that stands: a step is taken
+// while its pivot is larger than the rest of its column times the threshold.
+// Where one is not, the columns from there on are left in their elements as
+// the steps before would have left them, for the ordering to go on from it.
+template <class Kind>
+int32_t TMatrixFactorPlan::FactorWhilePivotsHoldImpl(double relThreshold) {
+  using S = typename Kind::S;
+  for (int32_t j = 1; j <= N; ++j)
+    if (!DElem[j]) return -1;
+  S* const x = Kind::W(*this);
+  S* const d = Kind::D(*this);
+  S* const l = Kind::L(*this);
+  const int32_t* const lrow = LRow.Data();
+  TMatrixElement* const* const lelem = LElem.Data();
+  auto magnitude = [](S v) {
+    if constexpr (Kind::IsComplex) return std::fabs(v.Re) + std::fabs(v.Im);
+    else return std::fabs(v);
+  };
+  int32_t stop = N + 1;
+  for (int32_t j = 1; j <= N; ++j) {
+    EliminateColumn<Kind>(j, j);
+    double largest = 0.0;
+    for (int32_t p = LStart[j], pe = LStart[j + 1]; p < pe; ++p) largest = std::max(largest, magnitude(x[lrow[p]]));
+    if (!(largest * relThreshold < magnitude(x[j]))) {
+      stop = j;
+      break;
+    }
+    for (int32_t p = LStart[j], pe = LStart[j + 1]; p < pe; ++p) {
+      const S v = x[lrow[p]];
+      l[p] = v;
+      Kind::Store(lelem[p], v);
+    }
+    d[j] = Kind::Reciprocal(x[j]);
+    Kind::Store(DElem[j], d[j]);
+  }
+  for (int32_t j = stop; j <= N; ++j) {
+    if (j > stop) EliminateColumn<Kind>(j, stop);
+    for (int32_t q = UStart[j], qe = UStart[j + 1]; q < qe; ++q)
+      if (URow[q] >= stop) Kind::Store(UElem[q], x[URow[q]]);
+    Kind::Store(DElem[j], x[j]);
+    for (int32_t p = LStart[j], pe = LStart[j + 1]; p < pe; ++p) Kind::Store(lelem[p], x[lrow[p]]);
+  }
+  return stop;
 }
 
 void TMatrixFactorPlan::SolveReal(double* rhs) { SolveImpl<TRealKind>(rhs, nullptr); }

@@ -91,6 +91,13 @@ public:
   // on success, else the internal step of a zero pivot.
   int32_t FactorReal(int32_t first);
   int32_t FactorComplex(int32_t first);
+  // The factor of an ordering that keeps this order: the steps from the
+  // first are taken while each pivot is larger than relThreshold times the
+  // largest below it. Answers the first step whose pivot is not, N + 1 when
+  // all were (the factors stand, in the plan and the elements), -1 when the
+  // plan lacks a diagonal. From a step that fails on, the elements hold what
+  // the steps before leave of them, as the ordering's own elimination would.
+  int32_t FactorWhilePivotsHold(double relThreshold, bool complex);
 
   // Vectors are indexed by external equation number; solution replaces rhs.
   void SolveReal(double* rhs);
@@ -103,6 +110,10 @@ public:
 private:
   template <class Kind>
   int32_t FactorImpl(int32_t first);
+  template <class Kind>
+  void EliminateColumn(int32_t j, int32_t until);
+  template <class Kind>
+  int32_t FactorWhilePivotsHoldImpl(double relThreshold);
   template <class Kind>
   void LoadImpl();
   template <class Kind>

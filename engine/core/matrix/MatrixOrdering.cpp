@@ -104,26 +104,39 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
   AbsThreshold = absThreshold;
   int32_t step = 1;
   try {
-    EnsureLinked();
     if (!NeedsOrdering) {
-      // Keep the old order while its pivots stay large enough.
-      for (; step <= Size; ++step) {
-        TMatrixElement* pivot = Diag[step];
-        if (!pivot) break;
-        const double largest = FindLargestInCol(pivot->NextInCol);
-        if (!(largest * RelThreshold < Magnitude(pivot))) break;
-        if (Complex) RowColElimination<TComplexArithmetic>(pivot);
-        else RowColElimination<TRealArithmetic>(pivot);
-        if (Error > rcFatalLimit) return Error;
-      }
-      if (step > Size) {
+      // Keep the old order while its pivots stay large enough: on the plan's
+      // flat arrays, which take the same steps as the lists would.
+      const int32_t held = PlanValid ? Plan.FactorWhilePivotsHold(RelThreshold, Complex) : -1;
+      if (held > Size) {
         Reordered = true;
         Factored = true;
-        if (PlanValid) Plan.LoadFactors(Complex);
-        else if (!BuildPlan()) return Error;
         return Error;
       }
+      if (held >= 1) {
+        step = held;
+      } else {
+        EnsureLinked();
+        for (; step <= Size; ++step) {
+          TMatrixElement* pivot = Diag[step];
+          if (!pivot) break;
+          const double largest = FindLargestInCol(pivot->NextInCol);
+          if (!(largest * RelThreshold < Magnitude(pivot))) break;
+          if (Complex) RowColElimination<TComplexArithmetic>(pivot);
+          else RowColElimination<TRealArithmetic>(pivot);
+          if (Error > rcFatalLimit) return Error;
+        }
+        if (step > Size) {
+          Reordered = true;
+          Factored = true;
+          if (PlanValid) Plan.LoadFactors(Complex);
+          else if (!BuildPlan()) return Error;
+          return Error;
+        }
+      }
     }
+    // (an ordering that starts relinks them, and the plan is about to go)
+    EnsureLinked();
     if (!InternalVectorsAllocated) CreateInternalVectors();
     PlanValid = false;
     // Whatever way the ordering ends, the lists are left in position order.

@@ -855,3 +855,27 @@ TEST(TMatrixFrame, ListsAfterAnOrderingHoldEveryElement) {
     for (int32_t c = 1; c <= s.N; ++c) found += m.FindElement(r, c, false) != nullptr;
   EXPECT_EQ(found, m.ElementCount());
 }
+
+// An ordering that keeps the old order (every pivot holds) factors as the
+// first ordering did: the same solutions and, in the elements, the same
+// factors, bit for bit, real and complex.
+TEST(TMatrixFrame, AnOrderThatStandsFactorsAsTheFirstOrdering) {
+  for (const TSolveKind kind : {TSolveKind::Real, TSolveKind::Complex}) {
+    const bool complex = kind == TSolveKind::Complex;
+    TStamps s = GridCircuit(6);
+    int32_t err;
+    TMatrixFrame m(0, err, complex);
+    s.Setup(m);
+    s.Load(m);
+    ASSERT_EQ(OrderAndFactorFor(m, kind), rcOk);
+    const auto b = RandomVector(s.N, 5, complex);
+    const auto first = SolveWith(m, kind, b);
+    std::vector<std::string> firstLines, againLines;
+    m.PrintToStrings(firstLines, true, true, false);
+    s.Load(m);
+    ASSERT_EQ(OrderAndFactorFor(m, kind), rcOk);
+    EXPECT_EQ(SolveWith(m, kind, b), first);
+    m.PrintToStrings(againLines, true, true, false);
+    EXPECT_EQ(againLines, firstLines);
+  }
+}

@@ -80,15 +80,25 @@ void TreeSet(int32_t* tree, int32_t base, int32_t pos, int32_t key) {
   }
 }
 
-// The highest position in [lo, hi] whose key is at most bound, or -1.
-int32_t TreeHighest(const int32_t* tree, int32_t node, int32_t nodeLo, int32_t nodeHi, int32_t lo, int32_t hi,
-                    int32_t bound) {
-  if (nodeHi < lo || nodeLo > hi || tree[node] > bound) return -1;
-  if (nodeLo == nodeHi) return nodeLo;
-  const int32_t mid = nodeLo + (nodeHi - nodeLo) / 2;
-  const int32_t right = TreeHighest(tree, 2 * node + 1, mid + 1, nodeHi, lo, hi, bound);
-  if (right >= 0) return right;
-  return TreeHighest(tree, 2 * node, nodeLo, mid, lo, hi, bound);
+// The highest position in [lo, hi] whose key is at most bound, or -1: up
+// from hi's leaf to the first left sibling that holds such a key, then down
+// it by the right-hand children where they hold one.
+int32_t TreeHighest(const int32_t* tree, int32_t base, int32_t lo, int32_t hi, int32_t bound) {
+  if (hi < lo) return -1;
+  int32_t node = base + hi;
+  if (tree[node] > bound) {
+    for (;;) {
+      if (node == 1) return -1;
+      if ((node & 1) && tree[node - 1] <= bound) {
+        --node;
+        break;
+      }
+      node /= 2;
+    }
+    while (node < base) node = tree[2 * node + 1] <= bound ? 2 * node + 1 : 2 * node;
+  }
+  const int32_t pos = node - base;
+  return pos >= lo ? pos : -1;
 }
 
 }  // namespace
@@ -494,7 +504,7 @@ TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
       first = false;
       if (prod[step] == 0) return step;
     }
-    const int32_t i = TreeHighest(ZeroTree.Data(), 1, 0, TreeBase - 1, step, high, 0);
+    const int32_t i = TreeHighest(ZeroTree.Data(), TreeBase, step, high, 0);
     high = i - 1;
     return i;
   };
@@ -543,7 +553,7 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
       if (DiagTree[TreeBase + step] < minProduct) i = step;
     }
     if (i < 0) {
-      i = TreeHighest(DiagTree.Data(), 1, 0, TreeBase - 1, step + 1, high, minProduct - 1);
+      i = TreeHighest(DiagTree.Data(), TreeBase, step + 1, high, minProduct - 1);
       if (i < 0) break;
       high = i - 1;
     }
@@ -588,7 +598,7 @@ TMatrixElement* TMatrixFrame::SearchDiagonal(int32_t step) {
       if (DiagTree[TreeBase + step] <= bound) i = step;
     }
     if (i < 0) {
-      i = TreeHighest(DiagTree.Data(), 1, 0, TreeBase - 1, step + 1, high, bound);
+      i = TreeHighest(DiagTree.Data(), TreeBase, step + 1, high, bound);
       if (i < 0) break;
       high = i - 1;
     }

@@ -39,6 +39,13 @@ public:
       ++LStart[col + 1];
     }
   }
+  // In place of Count for every element: the counts of a position, its
+  // column's entries below and above the diagonal and its row's right of it.
+  void SetCounts(int32_t pos, int32_t below, int32_t above, int32_t right) {
+    LStart[pos + 1] = below;
+    UStart[pos + 1] = above;
+    RStart[pos + 1] = right;
+  }
   void EndCounts();
   void Place(TMatrixElement* e, int32_t row, int32_t col) {
     if (row < col) {

@@ -155,6 +155,9 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       ~TPositionsGuard() { M->EndPositions(); }
     } guard{this};
     BeginPositions(step);
+    CountedBySteps = step == 1;
+    if (CountedBySteps)
+      for (int32_t i = 0; i <= Size; ++i) UpperSteps[i] = 0;
     CountMarkowitz(step);
     MarkowitzProducts(step);
     BuildCandidateTrees(step);
@@ -171,6 +174,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
         else EliminateStep<TRealArithmetic>(pivot, step);
       }
       if (Error > rcFatalLimit) return Error;
+      if (CountedBySteps) CountFactorEntries(step);
       UpdateMarkowitzNumbers();
       RefreshStep();
       RefreshCandidate(PivotsOriginalRow);
@@ -269,7 +273,10 @@ void TMatrixFrame::EndPositions(bool withPlan) {
 // leaves the lists to the walk. The plan's arrays are the only sorting room.
 void TMatrixFrame::RelinkWithPlan(bool& changed) {
   Plan.BeginCounts(Size, Complex);
-  ForEachElement([&](TMatrixElement* e) { Plan.Count(RowPosOf[e->Row], ColPosOf[e->Col]); });
+  if (CountedBySteps)
+    for (int32_t pos = 1; pos <= Size; ++pos) Plan.SetCounts(pos, LowersAt[pos], UpperSteps[ColLabelAt[pos]], UppersAt[pos]);
+  else
+    ForEachElement([&](TMatrixElement* e) { Plan.Count(RowPosOf[e->Row], ColPosOf[e->Col]); });
   Plan.EndCounts();
   changed = true;
   ForEachElement([&](TMatrixElement* e) {
@@ -889,6 +896,14 @@ TMatrixElement* TMatrixFrame::NewFillin(int32_t row, int32_t col) {
   if (++MarkowitzCol[c] == 1) --Singletons;
   prod[c] = Product(MarkowitzRow[c], MarkowitzCol[c]);
   return e;
+}
+
+// Every element but the pivots leaves the active part once, as a lower of
+// its column's step or an upper of its row's: so the steps count the plan.
+void TMatrixFrame::CountFactorEntries(int32_t step) {
+  LowersAt[step] = LowerCount;
+  UppersAt[step] = UpperCount;
+  for (int32_t k = 0; k < UpperCount; ++k) ++UpperSteps[Uppers[k]];
 }
 
 // Counts of the rows below and the columns right of the step's pivot.

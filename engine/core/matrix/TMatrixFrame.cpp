@@ -133,6 +133,9 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   LowerHits.Free();
   ColRetired.Free();
   Lowers.Free();
+  LowersAt.Free();
+  UppersAt.Free();
+  UpperSteps.Free();
   Uppers.Free();
   Scratch.Free();
   DiagTree.Free();
@@ -262,6 +265,9 @@ void TMatrixFrame::CreateInternalVectors() {
   ColRetired.Resize(n);
   Lowers.Resize(n);
   Uppers.Resize(n);
+  LowersAt.Resize(n);
+  UppersAt.Resize(n);
+  UpperSteps.Resize(n);
   Scratch.Resize(n);
   TreeBase = 1;
   while (size_t(TreeBase) < n) TreeBase *= 2;

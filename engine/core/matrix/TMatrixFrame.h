@@ -228,6 +228,12 @@ private:
   // the row (column) labels of the elements below (right of) the current step's pivot
   THeapArray<int32_t> Lowers;
   THeapArray<int32_t> Uppers;
+  // What the steps of an ordering from the first make of the factors: by
+  // position the lowers and the uppers of its step, by column label how many
+  // steps had it as an upper; these are the plan's counts.
+  THeapArray<int32_t> LowersAt, UppersAt, UpperSteps;
+  bool CountedBySteps = false;
+  void CountFactorEntries(int32_t step);
   int32_t LowerCount = 0;
   int32_t UpperCount = 0;
   THeapArray<TMatrixElement*> Scratch;

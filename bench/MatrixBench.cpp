@@ -134,74 +134,65 @@ void OursOrderAndFactor(benchmark::State& state) {
   state.counters["n"] = c.N;
 }
 
-// Values that differ from the last factor's at every pass, so the refactor runs.
-void OursRefactor(benchmark::State& state) {
+// A matrix loaded and ordered once, as the benchmarks after the first start from.
+std::unique_ptr<TOurs> Ordered(const TCircuit& c) {
+  auto ours = std::make_unique<TOurs>(c);
+  ours->Load(c);
+  ours->M->Preorder();
+  ours->M->OrderAndFactorGmin(0, 1e-3, 0);
+  return ours;
+}
+
+// factor(matrix) at every pass, on values that differ from the last pass's.
+template <class Factor>
+void OnChangingValues(benchmark::State& state, Factor&& factor) {
   const TCircuit& c = Circuit(state.range(0));
-  TOurs ours(c);
-  ours.Load(c);
-  ours.M->Preorder();
-  ours.M->OrderAndFactorGmin(0, 1e-3, 0);
+  auto ours = Ordered(c);
   bool odd = false;
   for (auto _ : state) {
     state.PauseTiming();
-    ours.Load(c, (odd = !odd) ? 2.0 : 1.0);
+    ours->Load(c, (odd = !odd) ? 2.0 : 1.0);
     state.ResumeTiming();
-    if (ours.M->FactorGmin(0, 0) != 0) state.SkipWithError("singular");
+    if (factor(*ours->M) != 0) state.SkipWithError("singular");
   }
-  state.counters["fillins"] = ours.M->FillinCount();
+  state.counters["fillins"] = ours->M->FillinCount();
+}
+
+// The refactor runs, as the values changed.
+void OursRefactor(benchmark::State& state) {
+  OnChangingValues(state, [](TMatrixFrame& m) { return m.FactorGmin(0, 0); });
 }
 
 // An ordering that keeps the order found before (every pivot still holds),
 // as a simulation meets it at the start of each analysis.
 void OursOrderKeptAndFactor(benchmark::State& state) {
-  const TCircuit& c = Circuit(state.range(0));
-  TOurs ours(c);
-  ours.Load(c);
-  ours.M->Preorder();
-  ours.M->OrderAndFactorGmin(0, 1e-3, 0);
-  bool odd = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ours.Load(c, (odd = !odd) ? 2.0 : 1.0);
-    state.ResumeTiming();
-    if (ours.M->OrderAndFactorGmin(0, 1e-3, 0) != 0) state.SkipWithError("singular");
-  }
+  OnChangingValues(state, [](TMatrixFrame& m) { return m.OrderAndFactorGmin(0, 1e-3, 0); });
 }
 
 // The clear, the load and the factor of the values last factored (the
 // refactor is skipped), as a linear circuit's Newton iteration meets them.
 void OursUnchangedLoadAndFactor(benchmark::State& state) {
   const TCircuit& c = Circuit(state.range(0));
-  TOurs ours(c);
-  ours.Load(c);
-  ours.M->Preorder();
-  ours.M->OrderAndFactorGmin(0, 1e-3, 0);
+  auto ours = Ordered(c);
   for (auto _ : state) {
-    ours.Load(c);
-    if (ours.M->FactorGmin(0, 0) != 0) state.SkipWithError("singular");
+    ours->Load(c);
+    if (ours->M->FactorGmin(0, 0) != 0) state.SkipWithError("singular");
   }
 }
 
 // The clear alone, over every element and fill-in.
 void OursClear(benchmark::State& state) {
-  const TCircuit& c = Circuit(state.range(0));
-  TOurs ours(c);
-  ours.Load(c);
-  ours.M->Preorder();
-  ours.M->OrderAndFactorGmin(0, 1e-3, 0);
-  for (auto _ : state) ours.M->Clear();
+  auto ours = Ordered(Circuit(state.range(0)));
+  for (auto _ : state) ours->M->Clear();
 }
 
 void OursSolve(benchmark::State& state) {
   const TCircuit& c = Circuit(state.range(0));
-  TOurs ours(c);
-  ours.Load(c);
-  ours.M->Preorder();
-  ours.M->OrderAndFactorGmin(0, 1e-3, 0);
+  auto ours = Ordered(c);
   std::vector<double> b(c.N + 1, 1.0), x(c.N + 1);
   for (auto _ : state) {
     std::copy(b.begin(), b.end(), x.begin());
-    ours.M->Solve(x.data(), nullptr);
+    ours->M->Solve(x.data(), nullptr);
     benchmark::DoNotOptimize(x.data());
   }
 }

@@ -792,11 +792,13 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   for (int32_t k = 0; k < count; ++k) {
     TMatrixValuedEntry& entry = pivotCol[k];
     if (entry.Label == pivotRow) continue;
-    // the lower values are final and stay as they are through the step
-    const TMatrixElement* lower = Current(&entry);
+    // The lower values are final and stay as they are through the step;
+    // they are taken from the entry (the element is written, not read back:
+    // reading it waits for memory).
+    Current(&entry);
     rows[entry.Label] = RowLower;
     lowerAt[entry.Label] = LowerCount;
-    lowerValues[LowerCount] = {lower->Real, lower->Imag};
+    lowerValues[LowerCount] = {entry.Re, Kind::IsComplex ? *ImOf(&entry) : 0.0};
     lowers[LowerCount++] = entry.Label;
   }
   const int32_t* rowItems = ActiveRow(pivotRow, count);
@@ -822,9 +824,8 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
       ActiveCol(col, count);
       continue;
     }
-    TMatrixElement* upper = Current(&colItems[at]);
-    Scale<Kind>(upper, pivot);
-    const typename Kind::S upperValue = Kind::Load(upper);
+    const typename Kind::S upperValue = Kind::Mul(EntryValue<Kind>(colItems[at], colIms, at), Kind::Load(pivot));
+    Kind::Store(ElementById[colItems[at].Id], upperValue);
     // one walk updates the lowers and drops the entries of retired rows,
     // the upper's among them (the last entry takes a dropped one's place)
     int32_t hits = 0;

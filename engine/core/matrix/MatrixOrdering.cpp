@@ -266,9 +266,10 @@ void TMatrixFrame::EndPositions(bool withPlan) {
   }
 }
 
-// The plan is counted from the element blocks, then every element is put in
-// its column of the plan and the columns are sorted by row; the linked lists
-// are set from them later (EnsureLinked). Only the counting allocates, before
+// The plan is counted by the steps (or, after an ordering that began further
+// on, from the element blocks), then every element is put in its column of
+// the plan and the columns are sorted by row; the linked lists are set from
+// them later (EnsureLinked). Only the counting allocates, before
 // any element changes (changed tells), so that running out of memory still
 // leaves the lists to the walk. The plan's arrays are the only sorting room.
 void TMatrixFrame::RelinkWithPlan(bool& changed) {

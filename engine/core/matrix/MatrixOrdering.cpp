@@ -117,7 +117,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
     if (!NeedsOrdering) {
       // Keep the old order while its pivots stay large enough: on the plan's
       // flat arrays, which take the same steps as the lists would.
-      const int32_t held = PlanValid ? Plan.FactorWhilePivotsHold(RelThreshold, Complex) : -1;
+      const int32_t held = PlanValid && OrderWhole ? Plan.FactorWhilePivotsHold(RelThreshold, Complex) : -1;
       if (held > Size) {
         Reordered = true;
         Factored = true;
@@ -137,6 +137,8 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
           if (Error > rcFatalLimit) return Error;
         }
         if (step > Size) {
+          // (the elimination made every fill-in the order needs)
+          OrderWhole = true;
           Reordered = true;
           Factored = true;
           if (PlanValid) Plan.LoadFactors(Complex);
@@ -147,6 +149,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
     }
     // (an ordering that starts relinks them, and the plan is about to go)
     EnsureLinked();
+    OrderWhole = false;
     if (!InternalVectorsAllocated) CreateInternalVectors();
     PlanValid = false;
     // Whatever way the ordering ends, the lists are left in position order.
@@ -188,6 +191,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
     return Error;
   }
   NeedsOrdering = false;
+  OrderWhole = true;
   Reordered = true;
   Factored = true;
   if (!PlanValid) BuildPlan();

@@ -222,8 +222,9 @@ TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixEle
   } else {
     e = TakeElement();
     NeedsOrdering = true;
-    PlanValid = false;
   }
+  // the plan's structure lacks the new entry either way
+  PlanValid = false;
   *e = TMatrixElement{0.0, 0.0, row, col, nullptr, *above};
   *above = e;
   if (row == col) Diag[row] = e;
@@ -342,7 +343,9 @@ bool TMatrixFrame::BuildPlan() {
 
 int32_t TMatrixFrame::FactorImpl() {
   if (!IsValid()) return rcInvalidMatrix;
-  if (NeedsOrdering) return OrderAndFactorImpl(0.0, 0.0);
+  // An ordering that stopped part way left steps without pivots or fill-ins:
+  // no plan can be built on them, so the next factor orders, as the first does.
+  if (NeedsOrdering || !OrderWhole) return OrderAndFactorImpl(0.0, 0.0);
   if (!PlanValid && !BuildPlan()) return Error;
   if (Size == 0) {
     Factored = true;

@@ -246,6 +246,11 @@ private:
   int32_t TreeBase = 0;
   int32_t MaxRowCountInLowerTri = -1;
   bool NeedsOrdering = true;
+  // The order in force came whole out of an ordering, so its structure holds
+  // every fill-in that order needs: not so after one that stopped part way
+  // (singular, out of memory), whose remaining steps made none. Only a whole
+  // order is kept on the plan, which cannot make them.
+  bool OrderWhole = false;
   bool NumberOfInterchangesIsOdd = false;
   int32_t PivotsOriginalCol = 0;
   int32_t PivotsOriginalRow = 0;

@@ -879,3 +879,34 @@ TEST(TMatrixFrame, AnOrderThatStandsFactorsAsTheFirstOrdering) {
     EXPECT_EQ(againLines, firstLines);
   }
 }
+
+// An ordering that stops part way (its active part all zero) leaves an order
+// whose last steps made no fill-ins. The next factor must not run on a
+// structure without them: it makes them, and solves right.
+TEST(TMatrixFrame, AFactorAfterAnOrderingThatStoppedPartWaySolvesRight) {
+  int32_t failures = 0, stopped = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    TStamps s = RandomSparse(6 + int32_t(seed % 20), seed);
+    int32_t err;
+    TMatrixFrame m(0, err, false);
+    s.Setup(m);
+    s.Load(m);
+    if (m.OrderAndFactorGmin(0, 1e-3, 0) != rcOk) continue;
+    // every entry of the last third of the rows and columns zero
+    TStamps zeroed = s;
+    const int32_t from = s.N - s.N / 3;
+    for (auto& it : zeroed.Items)
+      if (it.Row >= from && it.Col >= from) it.Re = 0;
+    zeroed.Load(m);
+    if (m.OrderAndFactorGmin(0, 1e-3, 0) != rcSingularMatrix) continue;
+    ++stopped;
+    s.Load(m);
+    const bool ordered = seed % 2 ? m.FactorGmin(0, 0) == rcOk : m.OrderAndFactorGmin(0, 1e-3, 0) == rcOk;
+    if (!ordered) continue;
+    const auto b = RandomVector(s.N, seed, false);
+    const auto x = SolveWith(m, TSolveKind::Real, b);
+    failures += !(BackwardError(s, x, b, false) < 1e-9);
+  }
+  EXPECT_GT(stopped, 20);
+  EXPECT_EQ(failures, 0);
+}

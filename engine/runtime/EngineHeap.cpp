@@ -67,10 +67,14 @@ void Unlink(TBlockHeader* h) {
 
 std::string Decimal(long long v) { return std::to_string(v); }
 
-// Large blocks (the matrix's pools and factor lists) get mappings of their
-// own in large pages: first touching them then costs a page fault per 2 MiB
-// rather than per 4 KiB, and freeing them gives the memory back at once.
-constexpr std::size_t LargeBlock = std::size_t(4) << 20;
+// Large blocks (the big matrices' pools and factor lists) get mappings of
+// their own in large pages: first touching them then costs a page fault per
+// 2 MiB rather than per 4 KiB, and freeing them gives the memory back at
+// once. Smaller ones come from the C heap, which hands the pages of blocks
+// freed before to the next (a matrix ordered again, the next analysis's),
+// so that the system does not clear fresh ones; the C heap itself maps
+// blocks on their own from this size.
+constexpr std::size_t LargeBlock = std::size_t(32) << 20;
 constexpr std::size_t LargePage = std::size_t(2) << 20;
 
 std::size_t MappedLength(std::size_t total) { return (total + LargePage - 1) / LargePage * LargePage; }

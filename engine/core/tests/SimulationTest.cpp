@@ -320,6 +320,20 @@ TEST(EngineHeap, ZeroFillRaiseAndRelease) {
   EXPECT_FALSE(EngineHeapExists());
 }
 
+// A block grown from the C heap into a mapping of its own, grown again and
+// shrunk keeps its contents at every size.
+TEST(EngineHeap, ResizeAcrossTheLargeBlockSizeKeepsContents) {
+  const std::size_t sizes[] = {1000, std::size_t(40) << 20, std::size_t(80) << 20, 1000};
+  auto* p = static_cast<unsigned char*>(EngineAlloc(sizes[0]));
+  for (std::size_t i = 0; i < sizes[0]; ++i) p[i] = static_cast<unsigned char>(i * 7);
+  for (std::size_t size : sizes) {
+    p = static_cast<unsigned char*>(EngineGrow(p, size));
+    p[size - 1] = 0x5A;  // the whole new size is usable
+    for (std::size_t i = 0; i + 1 < sizes[0]; ++i) ASSERT_EQ(p[i], static_cast<unsigned char>(i * 7)) << size;
+  }
+  EngineFree(p);
+}
+
 TEST(EngineHeap, FailureHookFailsTheNthRequestOnly) {
   FailEngineAllocation(2);
   auto* p = static_cast<double*>(EngineAlloc(sizeof(double)));

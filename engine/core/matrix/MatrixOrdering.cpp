@@ -570,8 +570,9 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
       high = i - 1;
     }
     TMatrixElement* diag = Diag[i];
-    const double mag = Magnitude(diag);
     if (prod[i] == 1) {
+      // (the value is read only here: a candidate's element is seldom in cache)
+      const double mag = Magnitude(diag);
       // One other element in the row and one in the column, placed
       // symmetrically and no larger: take it without further search.
       int32_t count;
@@ -813,6 +814,8 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   rows[pivotRow] = RowRetired;
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t col = uppers[u];
+    // the next column's entries are on their way while this one is walked
+    if (u + 1 < UpperCount) __builtin_prefetch(ColEntries.Items(uppers[u + 1]));
     const int32_t diagRow = RowLabelAt[ColPosOf[col]];
     if (HitSerial == std::numeric_limits<int32_t>::max()) {
       for (int32_t i = 0; i <= Size; ++i) lowerHits[i] = 0;

@@ -22,6 +22,8 @@ struct TRealArithmetic {
   static S Mul(S a, S b) { return a * b; }
   static void MulSub(S& t, S a, S b) { t -= a * b; }
   static bool IsZero(S v) { return v == 0.0; }
+  // the size the pivot tests compare
+  static double Magnitude(S v) { return std::fabs(v); }
   static S Reciprocal(S v) { return 1.0 / v; }
 };
 
@@ -39,7 +41,8 @@ struct TComplexArithmetic {
     t.Re -= a.Re * b.Re - a.Im * b.Im;
     t.Im -= a.Re * b.Im + a.Im * b.Re;
   }
-  static bool IsZero(S v) { return std::fabs(v.Re) + std::fabs(v.Im) == 0.0; }
+  static bool IsZero(S v) { return Magnitude(v) == 0.0; }
+  static double Magnitude(S v) { return std::fabs(v.Re) + std::fabs(v.Im); }
   // Divides by the larger part first so that the square never overflows.
   static S Reciprocal(S d) {
     if (std::fabs(d.Re) >= std::fabs(d.Im)) {

@@ -1,7 +1,6 @@
 #include "MatrixFactorPlan.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "TMatrixFrame.h"
 
@@ -261,23 +260,32 @@ void TMatrixFactorPlan::EliminateColumn(int32_t j, int32_t until) {
   }
 }
 
+// Column j's lowers, as the work vector holds them after its elimination,
+// into the packed factors and their elements.
+template <class Kind>
+void TMatrixFactorPlan::StoreLowers(int32_t j) {
+  using S = typename Kind::S;
+  const S* const x = Kind::W(*this);
+  S* const l = Kind::L(*this);
+  const int32_t* const lrow = LRow.Data();
+  TMatrixElement* const* const lelem = LElem.Data();
+  for (int32_t p = LStart[j], pe = LStart[j + 1]; p < pe; ++p) {
+    const S v = x[lrow[p]];
+    l[p] = v;
+    Kind::Store(lelem[p], v);
+  }
+}
+
 template <class Kind>
 int32_t TMatrixFactorPlan::FactorImpl(int32_t first) {
   using S = typename Kind::S;
   S* const x = Kind::W(*this);
   S* const d = Kind::D(*this);
-  S* const l = Kind::L(*this);
-  const int32_t* const lrow = LRow.Data();
-  TMatrixElement* const* const lelem = LElem.Data();
   first = std::max(first, 1);
   StoreImpl<Kind>(1, first - 1);
   for (int32_t j = first; j <= N; ++j) {
     EliminateColumn<Kind>(j, j);
-    for (int32_t p = LStart[j], pe = LStart[j + 1]; p < pe; ++p) {
-      const S v = x[lrow[p]];
-      l[p] = v;
-      Kind::Store(lelem[p], v);
-    }
+    StoreLowers<Kind>(j);
     if (Kind::IsZero(x[j])) return j;
     d[j] = Kind::Reciprocal(x[j]);
     Kind::Store(DElem[j], d[j]);
@@ -296,27 +304,19 @@ int32_t TMatrixFactorPlan::FactorWhilePivotsHoldImpl(double relThreshold) {
     if (!DElem[j]) return -1;
   S* const x = Kind::W(*this);
   S* const d = Kind::D(*this);
-  S* const l = Kind::L(*this);
   const int32_t* const lrow = LRow.Data();
   TMatrixElement* const* const lelem = LElem.Data();
-  auto magnitude = [](S v) {
-    if constexpr (Kind::IsComplex) return std::fabs(v.Re) + std::fabs(v.Im);
-    else return std::fabs(v);
-  };
   int32_t stop = N + 1;
   for (int32_t j = 1; j <= N; ++j) {
     EliminateColumn<Kind>(j, j);
     double largest = 0.0;
-    for (int32_t p = LStart[j], pe = LStart[j + 1]; p < pe; ++p) largest = std::max(largest, magnitude(x[lrow[p]]));
-    if (!(largest * relThreshold < magnitude(x[j]))) {
+    for (int32_t p = LStart[j], pe = LStart[j + 1]; p < pe; ++p)
+      largest = std::max(largest, Kind::Magnitude(x[lrow[p]]));
+    if (!(largest * relThreshold < Kind::Magnitude(x[j]))) {
       stop = j;
       break;
     }
-    for (int32_t p = LStart[j], pe = LStart[j + 1]; p < pe; ++p) {
-      const S v = x[lrow[p]];
-      l[p] = v;
-      Kind::Store(lelem[p], v);
-    }
+    StoreLowers<Kind>(j);
     d[j] = Kind::Reciprocal(x[j]);
     Kind::Store(DElem[j], d[j]);
   }

@@ -120,6 +120,8 @@ private:
   template <class Kind>
   void EliminateColumn(int32_t j, int32_t until);
   template <class Kind>
+  void StoreLowers(int32_t j);
+  template <class Kind>
   int32_t FactorWhilePivotsHoldImpl(double relThreshold);
   template <class Kind>
   void LoadImpl();

@@ -213,7 +213,6 @@ TMatrixElement* TMatrixFrame::FindInCol(int32_t row, int32_t col, bool create) {
 }
 
 TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin) {
-  EnsureLinked();  // (a no-op: every caller walked a list to find above)
   PutFactorsInElements();
   TMatrixElement* e;
   if (fillin) {

@@ -845,15 +845,15 @@ TEST(TMatrixFrame, ListsAfterAnOrderingHoldEveryElement) {
   s.Load(m);
   ASSERT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), rcOk);
   ASSERT_GT(m.FillinCount(), 0);
-  int32_t found = 0;
-  for (int32_t r = 1; r <= s.N; ++r)
-    for (int32_t c = 1; c <= s.N; ++c) found += m.FindElement(r, c, false) != nullptr;
-  EXPECT_EQ(found, m.ElementCount());
+  auto found = [&] {
+    int32_t n = 0;
+    for (int32_t r = 1; r <= s.N; ++r)
+      for (int32_t c = 1; c <= s.N; ++c) n += m.FindElement(r, c, false) != nullptr;
+    return n;
+  };
+  EXPECT_EQ(found(), m.ElementCount());
   ASSERT_EQ(m.AddColumn(1, s.N), rcOk);
-  found = 0;
-  for (int32_t r = 1; r <= s.N; ++r)
-    for (int32_t c = 1; c <= s.N; ++c) found += m.FindElement(r, c, false) != nullptr;
-  EXPECT_EQ(found, m.ElementCount());
+  EXPECT_EQ(found(), m.ElementCount());
 }
 
 // An ordering that keeps the old order (every pivot holds) factors as the

@@ -39,12 +39,14 @@ function(suite_deliverable module)
   suite_program_folder_search(${module})
 endfunction()
 
-# suite_test(<name> SOURCES ... LIBS ...)
+# suite_test(<name> [SEPARATE] SOURCES ... LIBS ...)
+# SEPARATE: the program's files are compiled one by one (their file-local
+# names clash).
 function(suite_test name)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SEPARATE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
@@ -53,6 +55,11 @@ function(suite_test name)
   # costs a third of their compile time and buys nothing. The code under test
   # keeps the build's level in its libraries.
   target_compile_options(${name} PRIVATE -O1)
+  # A test program's files share most of their headers: compiled in batches,
+  # each batch parses them once.
+  if(SUITE_UNITY_TESTS AND NOT A_SEPARATE)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   # GoogleTest's headers are a quarter of a test file's compile time: they are
   # precompiled once and shared by every test program.
   if(NOT TARGET suite_test_pch)

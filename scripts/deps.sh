@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the benchmarks, the fuzz
-# targets (clang with its libFuzzer runtime) and the display test (a private X
-# server, Xvfb, driven through XTest) need.
+# targets (clang with its libFuzzer runtime), the display test (a private X
+# server, Xvfb, driven through XTest) and the compiler cache (ccache) need.
 set -euo pipefail
-pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+pkgs=(g++ python3 cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
       libfreetype-dev fonts-dejavu-core libsuitesparse-dev
       libx11-dev libxtst-dev xvfb xauth
-      clang libclang-rt-14-dev)
+      clang libclang-rt-14-dev ccache)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -16,14 +16,20 @@ cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=c
 cmake --build "$dir" -j "$(nproc)"
 rm -rf "$dir/artifacts"
 mkdir -p "$dir/artifacts"
-for target in deck expression; do
+# The targets run side by side, each with its own log, printed when both end.
+targets=(deck expression)
+for target in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$target"
-  echo "--- fuzz_$target for ${seconds}s"
   # Forked jobs, so that the run goes on after a hang; what they find is
   # judged by the inputs they leave.
   "$dir/bin/fuzz_$target" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -max_len=8192 -artifact_prefix="$dir/artifacts/$target-" \
-    "$dir/corpus/$target" "fuzz/corpus/$target" 2>&1 | grep -vE '^(#|  NEW_FUNC|INFO:)' || true
+    "$dir/corpus/$target" "fuzz/corpus/$target" > "$dir/fuzz_$target.log" 2>&1 &
+done
+wait
+for target in "${targets[@]}"; do
+  echo "--- fuzz_$target for ${seconds}s"
+  grep -vE '^(#|  NEW_FUNC|INFO:)' "$dir/fuzz_$target.log" || true
 done
 ls -l "$dir/artifacts"
 failed=0

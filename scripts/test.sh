@@ -6,9 +6,10 @@ bash scripts/deps.sh
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   # Line tables are all the sanitizers' reports need; full debug info would
-  # add a fifth to the build.
+  # add a fifth to the build. -O1 keeps the reports' stacks close to the
+  # source and builds faster than -O2.
   bash scripts/build.sh "$dir" -DSUITE_SANITIZE=ON -DSUITE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else

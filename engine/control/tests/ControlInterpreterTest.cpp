@@ -13,6 +13,7 @@
 #include "CommandTable.h"
 #include "ControlInterpreter.h"
 #include "EngineHooks.h"
+#include "RecordingSink.h"
 #include "Plots.h"
 #include "Variables.h"
 #include "runtime/Wordlist.h"
@@ -25,14 +26,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   for (std::string line; std::getline(s, line);) lines.push_back(line);
   return lines;
 }
-
-struct TSink : TAbstractMessageSink {
-  std::string Errors, Listing;
-  void AddHostMessage(int, const std::string&, int) override {}
-  void WriteError(const std::string& text) override { Errors += text; }
-  void WriteErrorLine(const std::string& text) override { Errors += text + "\n"; }
-  void WriteSim(const std::string& text, bool) override { Listing += text; }
-};
 
 // Records each analysis command as its words joined by blanks.
 struct TRecordingRunControl : TAbstractRunControl {
@@ -74,7 +67,7 @@ protected:
   std::vector<std::string> Errors() const { return SplitLines(Sink.Errors); }
   std::vector<std::string> Listing() const { return SplitLines(Sink.Listing); }
 
-  TSink Sink;
+  TRecordingSink Sink;
   TRecordingRunControl Control;
 };
 

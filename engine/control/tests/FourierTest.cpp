@@ -11,20 +11,13 @@
 #include "CommandTable.h"
 #include "CommandWords.h"
 #include "EngineHooks.h"
+#include "RecordingSink.h"
 #include "Fourier.h"
 #include "Plots.h"
 #include "Variables.h"
 #include "runtime/Wordlist.h"
 
 namespace {
-
-struct TSink : TAbstractMessageSink {
-  std::string Errors, Listing;
-  void AddHostMessage(int, const std::string&, int) override {}
-  void WriteError(const std::string& text) override { Errors += text; }
-  void WriteErrorLine(const std::string& text) override { Errors += text + "\n"; }
-  void WriteSim(const std::string& text, bool) override { Listing += text; }
-};
 
 // What the viewer's side was handed: the vectors' names and lengths.
 std::vector<std::string> sent;
@@ -81,7 +74,7 @@ protected:
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-  TSink Sink;
+  TRecordingSink Sink;
   TPlot* Tran = nullptr;
 };
 

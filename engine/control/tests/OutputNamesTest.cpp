@@ -7,18 +7,11 @@
 
 #include "ControlOptions.h"
 #include "EngineHooks.h"
+#include "RecordingSink.h"
 #include "OutputNames.h"
 #include "runtime/Wordlist.h"
 
 namespace {
-
-struct TSink : TAbstractMessageSink {
-  std::string Errors;
-  void AddHostMessage(int, const std::string&, int) override {}
-  void WriteError(const std::string& text) override { Errors += text; }
-  void WriteErrorLine(const std::string& text) override { Errors += text + "\n"; }
-  void WriteSim(const std::string&, bool) override {}
-};
 
 wordlist* Words(const std::vector<std::string>& words) {
   wordlist* list = nullptr;
@@ -36,7 +29,7 @@ class OutputNames : public ::testing::Test {
 protected:
   void SetUp() override { EngineContext().Messages = &Sink; }
   void TearDown() override { EngineContext().Messages = nullptr; }
-  TSink Sink;
+  TRecordingSink Sink;
 };
 
 TEST_F(OutputNames, PrintArgumentsBecomeExpressions) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineHooks.h"
+#include "RecordingSink.h"
 #include "Plots.h"
 #include "VectorEvaluation.h"
 #include "VectorParser.h"
@@ -14,14 +15,6 @@
 using namespace vexpr;
 
 namespace {
-
-struct TSink : TAbstractMessageSink {
-  std::string Errors;
-  void AddHostMessage(int, const std::string&, int) override {}
-  void WriteError(const std::string& text) override { Errors += text; }
-  void WriteErrorLine(const std::string& text) override { Errors += text + "\n"; }
-  void WriteSim(const std::string&, bool) override {}
-};
 
 class VectorExpression : public ::testing::Test {
 protected:
@@ -86,7 +79,7 @@ protected:
     FreeParseTree(list);
     return s;
   }
-  TSink Sink;
+  TRecordingSink Sink;
 };
 
 TEST_F(VectorExpression, PrecedenceAndLexing) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineHooks.h"
+#include "RecordingSink.h"
 #include "EngineRandom.h"
 #include "Plots.h"
 #include "PolynomialFit.h"
@@ -21,14 +22,6 @@ using namespace vexpr;
 using Cx = std::complex<double>;
 
 namespace {
-
-struct TSink : TAbstractMessageSink {
-  std::string Errors;
-  void AddHostMessage(int, const std::string&, int) override {}
-  void WriteError(const std::string& text) override { Errors += text; }
-  void WriteErrorLine(const std::string& text) override { Errors += text + "\n"; }
-  void WriteSim(const std::string&, bool) override {}
-};
 
 struct TCase {
   const char* Text;
@@ -100,7 +93,7 @@ protected:
     FreeParseTree(tree);
     return v && v->IsComplex();
   }
-  TSink Sink;
+  TRecordingSink Sink;
 };
 
 TEST_F(VectorFunctions, ElementFunctions) {

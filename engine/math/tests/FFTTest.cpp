@@ -2,13 +2,12 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <vector>
 
 #include "math/FFT.h"
 
 namespace {
-const double Pi = 3.14159265358979323846;
-
 // The transform against the defining sum, and the inverse as its undoing.
 TEST(FFT, MatchesTheDiscreteSumAndInverts) {
   for (int n : {2, 8, 64}) {
@@ -21,7 +20,7 @@ TEST(FFT, MatchesTheDiscreteSumAndInverts) {
     FFT(n, re.data(), im.data());
     for (int k = 0; k < n; ++k) {
       std::complex<double> sum;
-      for (int j = 0; j < n; ++j) sum += std::complex<double>(re0[j], im0[j]) * std::polar(1.0, -2 * Pi * j * k / n);
+      for (int j = 0; j < n; ++j) sum += std::complex<double>(re0[j], im0[j]) * std::polar(1.0, -2 * std::numbers::pi * j * k / n);
       EXPECT_NEAR(re[k], sum.real(), 1e-6) << n << " " << k;
       EXPECT_NEAR(im[k], sum.imag(), 1e-6) << n << " " << k;
     }
@@ -40,7 +39,7 @@ TEST(FFT, SymmetricSpectrumInvertsToARealCosine) {
   re[3] = re[n - 3] = 0.5 * n;
   InverseFFT(n, re.data(), im.data());
   for (int j = 0; j < n; ++j) {
-    EXPECT_NEAR(re[j], std::cos(2 * Pi * 3 * j / n), 1e-7) << j;
+    EXPECT_NEAR(re[j], std::cos(2 * std::numbers::pi * 3 * j / n), 1e-7) << j;
     EXPECT_NEAR(im[j], 0.0, 1e-7) << j;  // the twiddles' short pi
   }
 }

@@ -93,10 +93,10 @@ protected:
   TCaptureSink Sink;
 };
 
-using Cards = std::vector<std::string>;
+using TCardLines = std::vector<std::string>;
 
 TEST_F(SubcircuitExpanderTest, ParametersBecomeScopedParamCardsWithOverridesAndDefaults) {
-  const Cards out = Expand({
+  const TCardLines out = Expand({
       ".subckt amp in out params: g=2",
       "e1 out 0 in 0 {g}",
       ".ends",
@@ -106,7 +106,7 @@ TEST_F(SubcircuitExpanderTest, ParametersBecomeScopedParamCardsWithOverridesAndD
       // An undeclared parameter of the call is ignored.
       "x3 a d amp params: h=7 g={k*2}",
   });
-  EXPECT_EQ(out, (Cards{
+  EXPECT_EQ(out, (TCardLines{
                      "v1 a 0 1",
                      ".param g\\x1=5",
                      "e1\\x1 b 0 a 0 {g\\x1}",
@@ -120,13 +120,13 @@ TEST_F(SubcircuitExpanderTest, ParametersBecomeScopedParamCardsWithOverridesAndD
 }
 
 TEST_F(SubcircuitExpanderTest, NamesGrowToTheRightThreeDeepWithALocalModel) {
-  const Cards levels = {
+  const TCardLines levels = {
       ".subckt l3 p q", "r1 p mid rm", "r2 mid 0 1k", "r3 mid null 2k", ".model rm r", "q1 p mid 0 qtop", ".ends",
       ".subckt l2 p q", "x3 p q l3",   ".ends",       ".subckt l1 p q", "x2 p q l2",   ".ends",
   };
-  Cards deck = levels;
+  TCardLines deck = levels;
   deck.insert(deck.end(), {".model qtop npn", "x1 a b l1"});
-  const Cards expected = {
+  const TCardLines expected = {
       ".model qtop npn",
       "r1\\x3\\x2\\x1 a mid\\x3\\x2\\x1 rm\\x3\\x2\\x1",
       "r2\\x3\\x2\\x1 mid\\x3\\x2\\x1 0 1k",
@@ -175,7 +175,7 @@ TEST_F(SubcircuitExpanderTest, NestedBodyCallsADefinitionOfTheEnclosingLevel) {
                 ".ends",
                 "xo n outer",
             }),
-            (Cards{"r1\\x2\\x1\\xo mid\\xo 0 1k", "r2\\x1\\xo n mid\\xo 1k"}));
+            (TCardLines{"r1\\x2\\x1\\xo mid\\xo 0 1k", "r2\\x1\\xo n mid\\xo 1k"}));
   EXPECT_TRUE(Sink.Messages.empty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(SubcircuitExpanderTest, LocalModelsAndInternalNodesPerInstance) {
                 "x1 in out inv",
                 "x2 in out2 inv",
             }),
-            (Cards{
+            (TCardLines{
                 "m1\\x1 out in mid\\x1 0 nm\\x1",
                 ".model nm\\x1 nmos",
                 // A local model as the fifth word: three nodes; else four.
@@ -226,7 +226,7 @@ TEST_F(SubcircuitExpanderTest, CardsTranslateByTheirLetter) {
                 ".ends",
                 "x1 p q blk",
             }),
-            (Cards{
+            (TCardLines{
                 "* a comment stays",
                 "e1\\x1 value\\x1 0 p 0 2",
                 "e2\\x1 q 0 value={v(p)*2}",
@@ -255,7 +255,7 @@ TEST_F(SubcircuitExpanderTest, LocalParametersAndFunctionsAreScopedInExpressions
                 ".ends",
                 "x1 a b div",
             }),
-            (Cards{
+            (TCardLines{
                 ".param w\\x1=1k",
                 ".param half\\x1={(w\\x1) / (2)}",
                 ".func dbl\\x1(x) {2*x}",
@@ -314,11 +314,11 @@ TEST_F(SubcircuitExpanderTest, RecursionIsRefused) {
 
   // Calling itself twice, or through another definition, is found before any
   // copy is made (passes would double the copies 21 times).
-  const std::vector<Cards> cycles = {
+  const std::vector<TCardLines> cycles = {
       {".subckt amp in out", "x2 a c amp", "x3 a d amp", ".ends", "x1 a b amp"},
       {".subckt p a", "x1 a q", ".ends", ".subckt q a", "x1 a p", ".ends", "x1 n p"},
   };
-  for (const Cards& deck : cycles) {
+  for (const TCardLines& deck : cycles) {
     Sink.Messages.clear();
     EXPECT_TRUE(Expand(deck, &failed).empty());
     EXPECT_TRUE(failed);
@@ -328,7 +328,7 @@ TEST_F(SubcircuitExpanderTest, RecursionIsRefused) {
 
   // A chain of 19 nested calls expands; one of 20 is taken for recursion.
   auto chain = [](int depth) {
-    Cards deck;
+    TCardLines deck;
     for (int k = 1; k <= depth; ++k) {
       deck.push_back(".subckt s" + std::to_string(k) + " a");
       deck.push_back(k < depth ? "x1 a s" + std::to_string(k + 1) : "r1 a 0 1k");
@@ -338,11 +338,11 @@ TEST_F(SubcircuitExpanderTest, RecursionIsRefused) {
     return deck;
   };
   Sink.Messages.clear();
-  const Cards out = Expand(chain(19), &failed);
+  const TCardLines out = Expand(chain(19), &failed);
   EXPECT_FALSE(failed);
   std::string name = "r1";
   for (int k = 0; k < 19; ++k) name += "\\x1";
-  EXPECT_EQ(out, (Cards{name + " n 0 1k"}));
+  EXPECT_EQ(out, (TCardLines{name + " n 0 1k"}));
   EXPECT_TRUE(Errors().empty());
   Expand(chain(20), &failed);
   EXPECT_TRUE(failed);
@@ -392,7 +392,7 @@ TEST_F(SubcircuitExpanderTest, KeywordsComeFromTheControlVariables) {
     snprintf(static_cast<char*>(value), size, "%s", text);
     return true;
   };
-  EXPECT_EQ(Expand({".macro buf a b", "q1 a b 0 qm", ".endm", "u1 p q buf"}), (Cards{"q1\\u1 p q 0 qm\\u1"}));
+  EXPECT_EQ(Expand({".macro buf a b", "q1 a b 0 qm", ".endm", "u1 p q buf"}), (TCardLines{"q1\\u1 p q 0 qm\\u1"}));
 }
 }  // namespace
 

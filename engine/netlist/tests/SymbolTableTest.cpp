@@ -7,7 +7,7 @@
 #include "runtime/EngineUtils.h"
 
 namespace {
-class TFakeCircuit : public TAbstractNodeFactory {
+class TNodeCircuit : public TAbstractNodeFactory {
 public:
   int NewNode(TNode*& node, const char*) override {
     node = reinterpret_cast<TNode*>(++Made);
@@ -60,7 +60,7 @@ TEST_F(SymbolTableTest, InsertNameInternsOnce) {
 }
 
 TEST_F(SymbolTableTest, TerminalsMakeNodesOnce) {
-  TFakeCircuit circuit;
+  TNodeCircuit circuit;
   char* a = CopyString("n1");
   TNode* node1 = nullptr;
   EXPECT_EQ(InsertTerminal(&circuit, a, table, node1), 0);
@@ -76,7 +76,7 @@ TEST_F(SymbolTableTest, TerminalsMakeNodesOnce) {
 }
 
 TEST_F(SymbolTableTest, UniqueNames) {
-  TFakeCircuit circuit;
+  TNodeCircuit circuit;
   TNode* node = reinterpret_cast<TNode*>(0x40);
   char* name = nullptr;
   EXPECT_EQ(NewUniqueName(&circuit, name, "q1", &node, 16, "collector"), 0);

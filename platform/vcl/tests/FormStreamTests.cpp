@@ -9,16 +9,12 @@
 #include "Forms.h"
 #include "ResourceStreams.h"
 #include "StdCtrls.h"
+#include "VirtualTime.h"
 #include "WinClock.h"
 #include "WinInject.h"
 
 namespace {
 // Time moves only as the script says: timers fire and clicks land when it does.
-struct TVirtualTime {
-  TVirtualTime() { UseVirtualClock(true, 1000); }
-  ~TVirtualTime() { UseVirtualClock(false); }
-};
-
 // Writes a root form definition whose body is given, signature first.
 std::unique_ptr<TMemoryStream> FormStream(const std::function<void(TWriter&)>& body) {
   auto stream = std::make_unique<TMemoryStream>();

@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
+#include "VirtualTime.h"
 #include "WinClock.h"
 #include "WinInject.h"
 #include "WinInput.h"
@@ -19,11 +20,6 @@
 
 namespace {
 // Time moves only as the script says, so clicks and timers are deterministic.
-struct TVirtualTime {
-  TVirtualTime() { UseVirtualClock(true, 1000); }
-  ~TVirtualTime() { UseVirtualClock(false); }
-};
-
 // The test form: a label, an edit, a check box, OK and Cancel, a page control
 // with two sheets and a group box holding a button.
 struct TTestForm {

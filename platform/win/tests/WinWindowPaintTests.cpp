@@ -16,7 +16,7 @@
 #include "WinWindows.h"
 
 namespace {
-constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kYellow = RGB(255, 255, 0);
+constexpr COLORREF kRedBody = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kYellow = RGB(255, 255, 0);
 
 // Paints its client area's top-left 20 x 10 in the colour kept in its user
 // data, over the class background; prints the same way.
@@ -51,7 +51,7 @@ const char* FormClass() {
   return "PaintingForm";
 }
 
-void Pump() {
+void DispatchPending() {
   MSG m;
   while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
 }
@@ -72,7 +72,7 @@ struct TPaintForm {
   }
   ~TPaintForm() {
     DestroyWindow(form);
-    Pump();
+    DispatchPending();
   }
   // The pixel of the form's surface under a point of a window's client area.
   COLORREF At(HWND h, int x, int y) const {
@@ -126,16 +126,16 @@ TPng ReadPng(const std::string& path) {
 
 TEST(WindowPaint, BackgroundAndProcedureDrawingLandWhereTheWindowLies) {
   TPaintForm f;
-  HWND child = Child(f.form, 10, 20, 40, 30, kRed);
-  Pump();
+  HWND child = Child(f.form, 10, 20, 40, 30, kRedBody);
+  DispatchPending();
   POINT origin{0, 0};
   ClientToScreen(f.form, &origin);
   EXPECT_EQ(origin.x - 50, 4);
   EXPECT_EQ(origin.y - 60, 23);
   EXPECT_EQ(f.At(f.form, 0, 0), kFace);   // the class's system colour brush
   EXPECT_EQ(f.At(f.form, 9, 20), kFace);  // left of the child
-  EXPECT_EQ(f.At(child, 0, 0), kRed);     // the procedure's FillRect
-  EXPECT_EQ(f.At(child, 19, 9), kRed);
+  EXPECT_EQ(f.At(child, 0, 0), kRedBody);     // the procedure's FillRect
+  EXPECT_EQ(f.At(child, 19, 9), kRedBody);
   EXPECT_EQ(f.At(child, 20, 9), kBlue);  // the child's class brush
   EXPECT_EQ(f.At(child, 39, 29), kBlue);
   EXPECT_EQ(f.At(f.form, 50, 50), kFace);
@@ -145,12 +145,12 @@ TEST(WindowPaint, BackgroundAndProcedureDrawingLandWhereTheWindowLies) {
   TPng png = ReadPng(path);
   ASSERT_EQ(png.width, 40);
   ASSERT_EQ(png.height, 30);
-  EXPECT_EQ(png.At(0, 0), kRed);
+  EXPECT_EQ(png.At(0, 0), kRedBody);
   EXPECT_EQ(png.At(25, 5), kBlue);
   ASSERT_TRUE(WriteWindowPng(f.form, path.c_str()));
   png = ReadPng(path);
   ASSERT_EQ(png.width, 200);
-  EXPECT_EQ(png.At(4 + 10, 23 + 20), kRed);
+  EXPECT_EQ(png.At(4 + 10, 23 + 20), kRedBody);
   EXPECT_EQ(png.At(4 + 9, 23 + 20), kFace);
   std::filesystem::remove(path);
 }
@@ -160,16 +160,16 @@ TEST(WindowPaint, ChildrenAreClippedByTheParentAndBySiblingsAsTheirStylesSay) {
     DWORD lowerStyle, formStyle;
     COLORREF overlap, underChild;
   } cases[] = {
-      {WS_CLIPSIBLINGS, WS_CLIPCHILDREN, kRed, kGreen},  // the lower one stays under; the form spares its child
+      {WS_CLIPSIBLINGS, WS_CLIPCHILDREN, kRedBody, kGreen},  // the lower one stays under; the form spares its child
       {0, 0, kYellow, kFace},                            // the lower one paints over; the form over its child
   };
   for (const TCase& c : cases) {
     TPaintForm f(c.formStyle);
     HWND lower = Child(f.form, 10, 10, 40, 40, kYellow, c.lowerStyle);
-    HWND upper = Child(f.form, 15, 15, 40, 40, kRed);
+    HWND upper = Child(f.form, 15, 15, 40, 40, kRedBody);
     HWND inner = Child(upper, 30, 30, 30, 30, kGreen);  // reaches past its parent's client area
-    Pump();
-    EXPECT_EQ(f.At(upper, 0, 0), kRed);
+    DispatchPending();
+    EXPECT_EQ(f.At(upper, 0, 0), kRedBody);
     EXPECT_EQ(f.At(inner, 0, 0), kGreen);
     EXPECT_EQ(f.At(inner, 9, 0), kGreen);
     EXPECT_EQ(f.At(inner, 10, 0), kFace);  // beyond the parent: the form's background
@@ -187,28 +187,28 @@ TEST(WindowPaint, WhatAWindowLeavesIsRepaintedByWhatWasUnder) {
   for (TAction action : {Hide, Destroy, Move, Raise}) {
     TPaintForm f;
     HWND lower = Child(f.form, 10, 10, 40, 40, kYellow);
-    HWND upper = Child(f.form, 15, 15, 40, 40, kRed);
-    Pump();
-    ASSERT_EQ(f.At(f.form, 20, 16), kRed);
+    HWND upper = Child(f.form, 15, 15, 40, 40, kRedBody);
+    DispatchPending();
+    ASSERT_EQ(f.At(f.form, 20, 16), kRedBody);
     switch (action) {
       case Hide: ShowWindow(upper, SW_HIDE); break;
       case Destroy: DestroyWindow(upper); break;
       case Move: SetWindowPos(upper, 0, 100, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER); break;
       case Raise: SetWindowPos(lower, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
     }
-    Pump();
+    DispatchPending();
     EXPECT_EQ(f.At(f.form, 20, 16), kYellow) << action;  // the lower child's body
     EXPECT_EQ(f.At(f.form, 52, 52), action == Raise ? kBlue : kFace) << action;
     if (action == Move) {
-      EXPECT_EQ(f.At(f.form, 100, 60), kRed);
+      EXPECT_EQ(f.At(f.form, 100, 60), kRedBody);
     }
   }
 }
 
 TEST(WindowPaint, TheCaretInvertsItsPlaceOnceThroughPaints) {
   TPaintForm f;
-  HWND child = Child(f.form, 10, 10, 40, 30, kRed);
-  Pump();
+  HWND child = Child(f.form, 10, 10, 40, 30, kRedBody);
+  DispatchPending();
   const COLORREF inverted = RGB(255, 255, 0);  // blue inverted
   ASSERT_TRUE(CreateCaret(child, 0, 2, 8));
   SetCaretPos(25, 5);
@@ -226,8 +226,8 @@ TEST(WindowPaint, TheCaretInvertsItsPlaceOnceThroughPaints) {
 
 TEST(WindowPaint, GetUpdateRectErasesOnlyTheUpdateRegion) {
   TPaintForm f;
-  HWND child = Child(f.form, 10, 10, 40, 30, kRed);
-  Pump();
+  HWND child = Child(f.form, 10, 10, 40, 30, kRedBody);
+  DispatchPending();
   HDC dc = GetDC(child);
   RECT all{0, 0, 40, 30};
   FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
@@ -245,9 +245,9 @@ TEST(WindowPaint, GetUpdateRectErasesOnlyTheUpdateRegion) {
 
 TEST(WindowPaint, PrintDrawsTheFrameTheClientAndTheChildrenAtTheirPlaces) {
   TPaintForm f;
-  HWND child = Child(f.form, 10, 20, 40, 30, kRed);
+  HWND child = Child(f.form, 10, 20, 40, 30, kRedBody);
   Child(child, 25, 0, 10, 10, kGreen);
-  Pump();
+  DispatchPending();
   HDC mem = CreateCompatibleDC(0);
   BITMAPINFO info{};
   info.bmiHeader = {40, 200, -150, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -258,7 +258,7 @@ TEST(WindowPaint, PrintDrawsTheFrameTheClientAndTheChildrenAtTheirPlaces) {
     LPARAM flags;
     COLORREF child, grandChild, caption;
   } cases[] = {
-      {PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN, kRed, kGreen, GetSysColor(COLOR_ACTIVECAPTION)},
+      {PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN, kRedBody, kGreen, GetSysColor(COLOR_ACTIVECAPTION)},
       {PRF_ERASEBKGND | PRF_CLIENT, kFace, kFace, RGB(0, 0, 0)},
   };
   for (const TCase& c : cases) {
@@ -267,7 +267,7 @@ TEST(WindowPaint, PrintDrawsTheFrameTheClientAndTheChildrenAtTheirPlaces) {
     SendMessageA(f.form, WM_PRINT, WPARAM(mem), c.flags);
     EXPECT_EQ(GetPixel(mem, 4 + 10, 23 + 20), c.child);
     EXPECT_EQ(GetPixel(mem, 4 + 10 + 25, 23 + 20), c.grandChild);
-    EXPECT_EQ(GetPixel(mem, 4 + 10 + 35, 23 + 20), c.child == kRed ? kBlue : kFace);
+    EXPECT_EQ(GetPixel(mem, 4 + 10 + 35, 23 + 20), c.child == kRedBody ? kBlue : kFace);
     EXPECT_EQ(GetPixel(mem, 4 + 5, 23 + 5), kFace);
     EXPECT_EQ(GetPixel(mem, 100, 4), c.caption);
     EXPECT_EQ(GetPixel(mem, 2, 2), c.caption == RGB(0, 0, 0) ? RGB(0, 0, 0) : kFace);
@@ -282,7 +282,7 @@ TEST(WindowPaint, TheCaptionShowsTheWindowText) {
   auto textPixels = [&](const char* caption) {
     TPaintForm f(WS_CLIPCHILDREN, caption);
     SetActiveWindow(f.form);
-    Pump();
+    DispatchPending();
     HDC dc = GetWindowDC(f.form);
     int n = 0;
     for (int y = 4; y < 22; ++y)
@@ -296,7 +296,7 @@ TEST(WindowPaint, TheCaptionShowsTheWindowText) {
 
 TEST(WindowPaint, TheScreenAndWindowDCsKnowTheirWindows) {
   TPaintForm f;
-  HWND child = Child(f.form, 10, 20, 40, 30, kRed);
+  HWND child = Child(f.form, 10, 20, 40, 30, kRedBody);
   HDC screen = GetDC(0);
   ASSERT_NE(screen, 0u);
   EXPECT_EQ(WindowFromDC(screen), GetDesktopWindow());

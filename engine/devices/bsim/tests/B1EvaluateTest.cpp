@@ -25,11 +25,11 @@ constexpr TCard kShortChannel = {{b1Vfb, -0.8},   {b1Phi, 0.7},   {b1K1, 0.6},  
                                  {b1Tox, 0.02},   {b1Vdd, 5}};
 
 // A 10u/2u device of a card, size-adjusted.
-struct TDevice {
+struct TB1Device {
   TB1model Model{1};
   TB1instance Here{&Model, 2};
 
-  explicit TDevice(TCard card, TCard more = {}) {
+  explicit TB1Device(TCard card, TCard more = {}) {
     for (TCard c : {card, more})
       for (auto [id, x] : c) {
         TRealValue v(x);
@@ -54,12 +54,12 @@ struct TDevice {
 // The figures of the two cards at Vds below, at and above the saturation
 // voltage; the second card also above vdd, where beta grows linearly.
 TEST(B1EvaluateTest, DrainCurrentOfKnownCards) {
-  const TDevice plain(kPlain);
+  const TB1Device plain(kPlain);
   EXPECT_NEAR(plain.Model.cox, 1.7265e-7, 1e-13);
   EXPECT_NEAR(plain.Here.betaZero, 5.1795e-4, 1e-10);
-  const TDevice shortChannel(kShortChannel);
+  const TB1Device shortChannel(kShortChannel);
   struct TCase {
-    const TDevice& Device;
+    const TB1Device& Device;
     double Vds, Vbs, Vgs, Ids;
   };
   const TCase cases[] = {
@@ -78,7 +78,7 @@ TEST(B1EvaluateTest, DrainCurrentOfKnownCards) {
 // gm, gds and gmbs are the derivatives of Ids in strong inversion and in
 // subthreshold (with a reverse body bias, where Vpb follows vbs).
 TEST(B1EvaluateTest, ConductancesAreCentralDifferences) {
-  const TDevice d(kShortChannel);
+  const TB1Device d(kShortChannel);
   struct TBias {
     const char* Region;
     double Vds, Vbs, Vgs;
@@ -109,7 +109,7 @@ TEST(B1EvaluateTest, CapacitancesAreBulkReferencedDifferences) {
       {"saturation", 3, -1, 2.5},
   };
   for (double xpart : {0.99, 1.0}) {
-    const TDevice d(kShortChannel, {{b1Xpart, xpart}});
+    const TB1Device d(kShortChannel, {{b1Xpart, xpart}});
     for (const TBias& b : biases) {
       SCOPED_TRACE(testing::Message() << b.Region << " xpart=" << xpart);
       ExpectCapacitancesAreChargeSlopes(d, b.Vds, b.Vbs, b.Vgs, 1e-5, d.WLCox());
@@ -118,7 +118,7 @@ TEST(B1EvaluateTest, CapacitancesAreBulkReferencedDifferences) {
   // Saturation: the drain takes 4/15 of the channel charge below xpart 1,
   // none at 1.
   const double vgt = 2.5 - (-0.8 + 0.7 + 0.6 * std::sqrt(1.7));
-  const TDevice split(kShortChannel, {{b1Xpart, 0.99}}), whole(kShortChannel, {{b1Xpart, 1.0}});
+  const TB1Device split(kShortChannel, {{b1Xpart, 0.99}}), whole(kShortChannel, {{b1Xpart, 1.0}});
   EXPECT_NEAR(split.At(3, -1, 2.5, true).qd, -4.0 / 15.0 * split.WLCox() * vgt, 1e-9 * split.WLCox());
   EXPECT_EQ(whole.At(3, -1, 2.5, true).qd, 0.0);
 }
@@ -142,25 +142,25 @@ TEST(B1EvaluateTest, DegenerateCardsStayFinite) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    const TDevice d(c.Card);
+    const TB1Device d(c.Card);
     const TBSIMdeviceOutputs o = d.At(c.Vds, c.Vbs, c.Vgs, true);
     for (double x : {o.ids, o.gm, o.gds, o.gmbs, o.qg, o.qb, o.qd, o.caps.cggb, o.caps.cbgb, o.caps.cgsb})
       EXPECT_TRUE(std::isfinite(x));
   }
   // Without k1 the depletion charge is its limit, 0.
-  const TDevice flat(cases[0].Card);
+  const TB1Device flat(cases[0].Card);
   const TBSIMdeviceOutputs o = flat.At(0.5, 0, -0.5, true);
   EXPECT_EQ(o.qg, 0.0);
   EXPECT_EQ(o.caps.cggb, 0.0);
   // Without a mobility there is no current at all.
-  EXPECT_EQ(TDevice(cases[1].Card).At(1, 0, 0.2).ids, 0.0);
+  EXPECT_EQ(TB1Device(cases[1].Card).At(1, 0, 0.2).ids, 0.0);
   // Without vdd beta is the linear branch from vds = 0 on: Ids at vds = 0 is 0.
-  EXPECT_EQ(TDevice(cases[2].Card).At(0, 0, 3).ids, 0.0);
+  EXPECT_EQ(TB1Device(cases[2].Card).At(0, 0, 3).ids, 0.0);
 }
 
 // The quadratic and the linear mobility branches meet at vds = vdd.
 TEST(B1EvaluateTest, MobilityBranchesMeetAtVdd) {
-  const TDevice d(kShortChannel);
+  const TB1Device d(kShortChannel);
   const double below = d.At(5 - 1e-9, -1, 2.5).ids, at = d.At(5, -1, 2.5).ids, above = d.At(5 + 1e-9, -1, 2.5).ids;
   EXPECT_NEAR(at, below, 1e-9 * at);
   EXPECT_NEAR(at, above, 1e-9 * at);

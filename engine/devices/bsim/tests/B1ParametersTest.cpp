@@ -11,7 +11,7 @@
 
 namespace {
 
-struct TDevice : TModelProbe<TB1model> {
+struct TB1Probe : TModelProbe<TB1model> {
   TB1instance Here{&Model, 2};
 
   double Ask(int32_t id, int32_t expected = rcOk) { return AskInstance(Here, id, expected); }
@@ -36,7 +36,7 @@ TEST(B1ParametersTest, TablesSpellOutTheFamilies) {
 }
 
 TEST(B1ParametersTest, SetAndAskWithTheirRefusals) {
-  TDevice d;
+  TB1Probe d;
   // The channel flags: a false flag changes nothing, pmos picks -1.
   TIntegerValue no(0), yes(1);
   EXPECT_EQ(d.Model.SetModelParam(b1Nmos, &no), rcOk);
@@ -66,7 +66,7 @@ TEST(B1ParametersTest, SetAndAskWithTheirRefusals) {
 }
 
 TEST(B1ParametersTest, SizeAdjustmentClampsAndRefuses) {
-  TDevice d;
+  TB1Probe d;
   d.Set(b1Tox, 0.02);
   d.Set(b1Phi, 0.05);
   d.Set(b1K1, 0.2);
@@ -89,6 +89,6 @@ TEST(B1ParametersTest, SizeAdjustmentClampsAndRefuses) {
   // dl = 6 µm leaves no channel of 5 µm; no oxide is no device.
   d.Set(b1Dl, 6);
   EXPECT_EQ(B1InstanceTemperature(d.Model, d.Here), rcBadParameter);
-  TDevice bare;
+  TB1Probe bare;
   EXPECT_EQ(B1ModelTemperature(bare.Model), rcBadParameter);
 }

@@ -25,11 +25,11 @@ TB2instance& Adopt(TB2model& model) {
 }
 
 // A 10u/2u device of a card over the defaults, size-adjusted.
-struct TDevice {
+struct TB2Device {
   TB2model Model{1};
   TB2instance& Here = Adopt(Model);
 
-  explicit TDevice(TCard card = {}, TCard more = {}) {
+  explicit TB2Device(TCard card = {}, TCard more = {}) {
     for (TCard c : {TCard{{b2Vfb, -0.5}}, card, more})
       for (auto [id, x] : c) {
         TRealValue v(x);
@@ -70,9 +70,9 @@ constexpr TBias kRegions[] = {
 // vbb not given is the reverse bound -5; given as 5 it raises every Vbs to
 // 10 V.
 TEST(B2EvaluateTest, DrainCurrentOfKnownFigures) {
-  const TDevice plain, forward({{b2Vbb, 5}});
+  const TB2Device plain, forward({{b2Vbb, 5}});
   struct TCase {
-    const TDevice& Device;
+    const TB2Device& Device;
     double Vds, Vbs, Vgs, Ids, Tolerance;
   };
   const TCase cases[] = {
@@ -91,7 +91,7 @@ TEST(B2EvaluateTest, DrainCurrentOfKnownFigures) {
 // gm, gds and gmbs are the derivatives of Ids in every region, with each
 // bias term of the card switched on in turn.
 TEST(B2EvaluateTest, ConductancesAreCentralDifferences) {
-  const TDevice cards[] = {TDevice(), TDevice(kEta), TDevice(kMobilityTerms), TDevice(kU1d), TDevice(kHotElectron)};
+  const TB2Device cards[] = {TB2Device(), TB2Device(kEta), TB2Device(kMobilityTerms), TB2Device(kU1d), TB2Device(kHotElectron)};
   const char* const names[] = {"defaults", "eta", "mu2-mu4 terms", "u1d", "hot electrons"};
   for (std::size_t k = 0; k < std::size(cards); ++k)
     for (const TBias& b : kRegions) {
@@ -106,7 +106,7 @@ TEST(B2EvaluateTest, ConductancesAreCentralDifferences) {
 // the vertical-field and velocity factors Uvert·T3v of the strong-inversion
 // one: a step of some 0.5% with the defaults.
 TEST(B2EvaluateTest, CurrentAndGmAreContinuousAtTheJoins) {
-  for (const TDevice& d : {TDevice(), TDevice(kU1d)}) {
+  for (const TB2Device& d : {TB2Device(), TB2Device(kU1d)}) {
     const TB2SizeDependParam& p = *d.Here.sizeParams;
     const double vth = d.At(2, -1, 1.0).von;
     const double e = 1e-9;
@@ -137,7 +137,7 @@ TEST(B2EvaluateTest, CapacitancesAreBulkReferencedDifferences) {
       {"inversion, linear", 0.3, -1, 2.5},     {"inversion, saturation", 3, -1, 2.5},
       {"below vghigh, linear", 0.02, -1, 1.4}, {"below vghigh, saturation", 2, -1, 1.4},
   };
-  const TDevice d(kEta);
+  const TB2Device d(kEta);
   for (const TBias& b : biases) {
     SCOPED_TRACE(b.Region);
     ExpectCapacitancesAreChargeSlopes(d, b.Vds, b.Vbs, b.Vgs, 1e-6, d.Here.sizeParams->coxLW);
@@ -149,7 +149,7 @@ TEST(B2EvaluateTest, CapacitancesAreBulkReferencedDifferences) {
 // negative one carries no current; no channel keeps the saturation voltage
 // given; a drain above 2·vdd is evaluated at 2·vdd.
 TEST(B2EvaluateTest, EdgesOfTheDriveAndTheBounds) {
-  const TDevice d({{b2N0, 0}, {b2Vglow, 0.1}});
+  const TB2Device d({{b2N0, 0}, {b2Vglow, 0.1}});
   const double vth = d.At(2, -1, 1.0).von, h = 1e-6;
   const TBSIMdeviceOutputs weak = d.At(2, -1, vth + 0.05);
   EXPECT_GT(weak.ids, 1e-9);
@@ -163,7 +163,7 @@ TEST(B2EvaluateTest, EdgesOfTheDriveAndTheBounds) {
   EXPECT_EQ(off.gds, 1e-20);
   EXPECT_EQ(off.gm, 0.0);
   EXPECT_EQ(off.vdsat, 0.25);
-  const TDevice plain;
+  const TB2Device plain;
   EXPECT_EQ(plain.At(12, 0, 3).ids, plain.At(10, 0, 3).ids);
   EXPECT_LT(plain.At(9, 0, 3).ids, plain.At(10, 0, 3).ids);
 }

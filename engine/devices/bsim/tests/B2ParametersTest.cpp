@@ -12,7 +12,7 @@
 
 namespace {
 
-struct TDevice : TModelProbe<TB2model> {
+struct TB2Probe : TModelProbe<TB2model> {
   TB2instance& Add(double l, double w) {
     auto here = std::make_unique<TB2instance>(&Model, 2);
     TRealValue lv(l), wv(w);
@@ -47,7 +47,7 @@ TEST(B2ParametersTest, TablesSpellOutTheFamilies) {
 }
 
 TEST(B2ParametersTest, SetAndAskWithTheirRefusals) {
-  TDevice d;
+  TB2Probe d;
   TB2instance& here = d.Add(5e-6, 5e-6);
   // Defaults; vbb not given is the reverse bound.
   EXPECT_EQ(d.AskModel(b2Vbb), -5.0);
@@ -80,7 +80,7 @@ TEST(B2ParametersTest, SetAndAskWithTheirRefusals) {
 }
 
 TEST(B2ParametersTest, SizeRecordsAreSharedPerExactSize) {
-  TDevice d;
+  TB2Probe d;
   d.Set(b2Pb, 0.05);
   d.Set(b2Rsh, 10);
   d.Set(b2Mus0, 100);   // below 1.01·mu0

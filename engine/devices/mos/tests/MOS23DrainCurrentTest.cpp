@@ -68,7 +68,7 @@ TCurrent Of(const TMos3DrainInputs& card) {
   return [card](double vgs, double vds, double vbs) { return Mos3DrainCurrent(Biased(card, vgs, vds, vbs)); };
 }
 
-struct TCard {
+struct TNamedCurrent {
   const char* name;
   TCurrent current;
 };
@@ -89,7 +89,7 @@ void ExpectNear(double value, double expected, double tolerance, const std::stri
 }  // namespace
 
 TEST(Mos23DrainCurrent, ConductancesAreTheDerivativesOfTheCurrent) {
-  const TCard cards[] = {
+  const TNamedCurrent cards[] = {
       {"level 2 lambda", Of(With(Level2(), [](auto& in) { in.lambda = 0.02; }))},
       {"level 2 uexp", Of(With(Level2(), [](auto& in) { in.uexp = 0.2; }))},
       {"level 2 depletion modulation", Of(Level2())},
@@ -97,7 +97,7 @@ TEST(Mos23DrainCurrent, ConductancesAreTheDerivativesOfTheCurrent) {
       {"level 3", Of(Level3())},
   };
   const double h = 1e-5;
-  for (const TCard& card : cards) {
+  for (const TNamedCurrent& card : cards) {
     for (const double vds : {0.4, 5.0}) {
       const std::string what = std::string(card.name) + " vds=" + std::to_string(vds);
       const double vgs = 3.0, vbs = -1.0;
@@ -120,7 +120,7 @@ TEST(Mos23DrainCurrent, ConductancesAreTheDerivativesOfTheCurrent) {
 // leave out: the current itself must still be continuous where the regions
 // meet.
 TEST(Mos23DrainCurrent, CurrentIsContinuousAcrossVdsatAndVon) {
-  const TCard cards[] = {
+  const TNamedCurrent cards[] = {
       {"level 2 vmax xj", Of(With(Level2(),
                                   [](auto& in) {
                                     in.vmax = 5e4;
@@ -139,7 +139,7 @@ TEST(Mos23DrainCurrent, CurrentIsContinuousAcrossVdsatAndVon) {
   // The depletion-width modulation grows with the root of vds - vdsat: a
   // step of 1e-14 leaves a jump far below the tolerance.
   const double vbs = -1.0, eps = 1e-14;
-  for (const TCard& card : cards) {
+  for (const TNamedCurrent& card : cards) {
     const std::string what = card.name;
     const double vdsat = card.current(3.0, 5.0, vbs).vdsat;
     ASSERT_GT(vdsat, 0.0) << what;
@@ -154,9 +154,9 @@ TEST(Mos23DrainCurrent, CurrentIsContinuousAcrossVdsatAndVon) {
 }
 
 TEST(Mos23DrainCurrent, ExchangedDrainAndSourceNegateTheCurrent) {
-  const TCard cards[] = {{"level 2", Of(With(Level2(), [](auto& in) { in.nfs = 1e11; }))},
+  const TNamedCurrent cards[] = {{"level 2", Of(With(Level2(), [](auto& in) { in.nfs = 1e11; }))},
                          {"level 3", Of(With(Level3(), [](auto& in) { in.eta = 1; }))}};
-  for (const TCard& card : cards) {
+  for (const TNamedCurrent& card : cards) {
     for (const double vds : {0.4, 5.0}) {
       const double vgs = 3.0, vbs = -1.0;
       const TMOSchannel forward = card.current(vgs, vds, vbs);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "WinGdi.h"
 #include "WinModules.h"
+#include "WinPng.h"
 #include "WinWindowDC.h"
 
 namespace {
@@ -46,6 +50,25 @@ struct TDib {
   }
 };
 constexpr COLORREF kRed = RGB(255, 0, 0), kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+
+// Small pictures side by side, each pixel a zoom-sized square, a grey line
+// between the pixels: for a person to look at single pixels.
+void WriteZoomedPng(const std::vector<std::unique_ptr<TDib>>& pictures, int zoom, const char* name) {
+  int width = 0, height = 0;
+  for (const auto& p : pictures) width += p->width * zoom + zoom, height = std::max(height, p->height * zoom);
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 255);
+  int left = 0;
+  for (const auto& p : pictures) {
+    for (int y = 0; y < p->height * zoom; ++y)
+      for (int x = 0; x < p->width * zoom; ++x) {
+        const COLORREF c = x % zoom == 0 || y % zoom == 0 ? RGB(160, 160, 160) : p->At(x / zoom, y / zoom);
+        uint8_t* out = &rgb[(size_t(y) * size_t(width) + size_t(left + x)) * 3];
+        out[0] = GetRValue(c), out[1] = GetGValue(c), out[2] = GetBValue(c);
+      }
+    left += p->width * zoom + zoom;
+  }
+  std::ofstream(name, std::ios::binary) << EncodePngRgb(width, height, rgb.data());
+}
 }  // namespace
 
 TEST(GdiDrawing, RectangleWithOnePixelPenSetsTheTwelveBorderPixels) {
@@ -75,6 +98,56 @@ TEST(GdiDrawing, LinesLeaveOutTheirLastPixelAndFollowRop2) {
   MoveToEx(dib.dc, 1, 1, nullptr);
   LineTo(dib.dc, 3, 1);
   EXPECT_EQ(dib.Mask(kWhite), ".....\n#..#.\n.....\n");
+}
+
+// A polygon fills the pixels whose corner point lies inside, less those on its
+// right and bottom boundary (the null-pen rule); a one-pixel pen adds exactly
+// the outline, so an outline in the brush's colour closes onto the fill.
+TEST(GdiDrawing, PolygonsFillRowsUpToTheirSlantedEdgesAndMeetTheirOutline) {
+  const std::vector<POINT> triangle{{0, 0}, {6, 0}, {0, 6}}, arrow{{0, 0}, {7, 0}, {3, 4}};
+  struct TCase {
+    const char* what;
+    const std::vector<POINT>& points;
+    bool pen;
+    const char* mask;
+  } cases[] = {
+      {"triangle, null pen", triangle, false,
+       "######..\n#####...\n####....\n###.....\n##......\n#.......\n........\n"},
+      {"arrow, null pen", arrow, false, "#######..\n.#####...\n..###....\n...#.....\n.........\n"},
+      {"triangle, outlined", triangle, true,
+       "#######.\n######..\n#####...\n####....\n###.....\n##......\n#.......\n"},
+      {"arrow, outlined", arrow, true, "########.\n.######..\n.#####...\n..###....\n...#.....\n"},
+  };
+  std::vector<std::unique_ptr<TDib>> pictures;
+  for (const TCase& c : cases) {
+    const int width = c.points[1].x + 2, height = std::max(c.points[2].y, c.points[1].y) + 1;
+    TDib& dib = *pictures.emplace_back(std::make_unique<TDib>(width, height, kWhite));
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HPEN pen = CreatePen(c.pen ? PS_SOLID : PS_NULL, 1, kRed);
+    SelectObject(dib.dc, brush);
+    SelectObject(dib.dc, pen);
+    ASSERT_TRUE(Polygon(dib.dc, c.points.data(), int(c.points.size())));
+    EXPECT_EQ(dib.Mask(kRed), c.mask) << c.what;
+    SelectObject(dib.dc, GetStockObject(BLACK_PEN));
+    SelectObject(dib.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(pen);
+    DeleteObject(brush);
+  }
+  WriteZoomedPng(pictures, 12, "wingdi_polygons.png");
+  // A region made from the polygon holds the same pixels as the null-pen fill.
+  TDib dib(8, 7, kWhite);
+  HRGN region = CreatePolygonRgn(triangle.data(), 3, ALTERNATE);
+  HBRUSH red = CreateSolidBrush(kRed);
+  ASSERT_TRUE(FillRgn(dib.dc, region, red));
+  EXPECT_EQ(dib.Mask(kRed), cases[0].mask);
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(region, &box), COMPLEXREGION);
+  EXPECT_EQ(box.right, 6);
+  EXPECT_EQ(box.bottom, 6);
+  EXPECT_TRUE(PtInRegion(region, 5, 0));
+  EXPECT_FALSE(PtInRegion(region, 6, 0));
+  DeleteObject(red);
+  DeleteObject(region);
 }
 
 TEST(GdiDrawing, FocusRectDrawnTwiceRestoresTheImage) {

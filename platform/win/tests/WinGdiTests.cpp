@@ -111,11 +111,9 @@ TEST(GdiDrawing, PolygonsFillRowsUpToTheirSlantedEdgesAndMeetTheirOutline) {
     bool pen;
     const char* mask;
   } cases[] = {
-      {"triangle, null pen", triangle, false,
-       "######..\n#####...\n####....\n###.....\n##......\n#.......\n........\n"},
+      {"triangle, null pen", triangle, false, "######..\n#####...\n####....\n###.....\n##......\n#.......\n........\n"},
       {"arrow, null pen", arrow, false, "#######..\n.#####...\n..###....\n...#.....\n.........\n"},
-      {"triangle, outlined", triangle, true,
-       "#######.\n######..\n#####...\n####....\n###.....\n##......\n#.......\n"},
+      {"triangle, outlined", triangle, true, "#######.\n######..\n#####...\n####....\n###.....\n##......\n#.......\n"},
       {"arrow, outlined", arrow, true, "########.\n.######..\n.#####...\n..###....\n...#.....\n"},
   };
   std::vector<std::unique_ptr<TDib>> pictures;
@@ -512,4 +510,93 @@ TEST(GdiFrames, RadioBoxesAreRoundWithTheDotWhenChecked) {
   TDib clear(12, 12, kRed);
   ASSERT_TRUE(DrawFrameControl(clear.dc, &r, DFC_BUTTON, DFCS_BUTTONRADIO));
   EXPECT_EQ(clear.At(5, 5), GetSysColor(COLOR_WINDOW));
+}
+
+namespace {
+// What a caption button of the given size shows inside its two-pixel edge: '#'
+// where the colour is.
+struct TCaptionButton {
+  TDib dib;
+  TCaptionButton(int w, int h, UINT state) : dib(w, h, kRed) {
+    RECT r{0, 0, w, h};
+    EXPECT_TRUE(DrawFrameControl(dib.dc, &r, DFC_CAPTION, state));
+  }
+  // A picture of Inside's form moved one pixel down and right.
+  static std::string Shifted(const std::string& mask) {
+    const size_t row = mask.find('\n') + 1;
+    std::string out(mask.size(), '.');
+    for (size_t i = 0; i < mask.size(); ++i)
+      if (mask[i] == '\n') out[i] = '\n';
+      else if (i % row + 1 < row - 1 && i + row + 1 < mask.size()) out[i + row + 1] = mask[i];
+    return out;
+  }
+  std::string Inside(int sysColor) const {
+    std::string s;
+    for (int y = 2; y < dib.height - 2; ++y) {
+      for (int x = 2; x < dib.width - 2; ++x) s += dib.At(x, y) == GetSysColor(sysColor) ? '#' : '.';
+      s += '\n';
+    }
+    return s;
+  }
+};
+}  // namespace
+
+TEST(GdiFrames, CaptionButtonsShowTheirGlyphs) {
+  struct {
+    UINT kind;
+    const char* glyph;  // inside the edge of the classic 16 x 14 button
+  } cases[] = {
+      {DFCS_CAPTIONCLOSE,
+       "............\n..##....##..\n...##..##...\n....####....\n.....##.....\n....####....\n...##..##...\n"
+       "..##....##..\n............\n............\n"},
+      {DFCS_CAPTIONMIN,
+       "............\n............\n............\n............\n............\n............\n...######...\n"
+       "...######...\n............\n............\n"},
+      {DFCS_CAPTIONMAX,
+       ".#########..\n.#########..\n.#.......#..\n.#.......#..\n.#.......#..\n.#.......#..\n.#.......#..\n"
+       ".#.......#..\n.#########..\n............\n"},
+      {DFCS_CAPTIONRESTORE,
+       "....######..\n....######..\n....#....#..\n.######..#..\n.######..#..\n.#....####..\n.#....#.....\n"
+       ".#....#.....\n.######.....\n............\n"},
+      {DFCS_CAPTIONHELP,
+       "....####....\n...##..##...\n.......##...\n......##....\n.....##.....\n.....##.....\n............\n"
+       ".....##.....\n.....##.....\n............\n"},
+  };
+  std::vector<std::unique_ptr<TDib>> pictures;
+  for (const auto& c : cases) {
+    TCaptionButton active(16, 14, c.kind);
+    EXPECT_EQ(active.Inside(COLOR_BTNTEXT), c.glyph) << c.kind;
+    EXPECT_EQ(active.dib.At(0, 0), GetSysColor(COLOR_BTNHIGHLIGHT)) << c.kind;  // on the raised face
+    EXPECT_EQ(active.dib.At(15, 13), GetSysColor(COLOR_3DDKSHADOW)) << c.kind;
+    // Greyed: the same glyph in the shadow colour, a highlight copy one pixel
+    // below and right of it, and nothing in the text colour.
+    TCaptionButton grey(16, 14, c.kind | DFCS_INACTIVE);
+    EXPECT_EQ(grey.Inside(COLOR_BTNSHADOW), c.glyph) << c.kind;
+    EXPECT_EQ(grey.Inside(COLOR_BTNTEXT).find('#'), std::string::npos) << c.kind;
+    const std::string light = grey.Inside(COLOR_BTNHIGHLIGHT);
+    EXPECT_NE(light.find('#'), std::string::npos) << c.kind;
+    const std::string below = TCaptionButton::Shifted(c.glyph);
+    for (size_t i = 0; i < light.size(); ++i) EXPECT_TRUE(light[i] != '#' || below[i] == '#') << c.kind << " at " << i;
+    // Pushed: the glyph one pixel down and right.
+    TCaptionButton pushed(16, 14, c.kind | DFCS_PUSHED);
+    EXPECT_EQ(pushed.Inside(COLOR_BTNTEXT), TCaptionButton::Shifted(c.glyph)) << c.kind;
+    for (auto* b : {&active, &grey}) {
+      pictures.push_back(std::make_unique<TDib>(16, 14));
+      BitBlt(pictures.back()->dc, 0, 0, 16, 14, b->dib.dc, 0, 0, SRCCOPY);
+    }
+  }
+  WriteZoomedPng(pictures, 8, "wingdi_caption_buttons.png");
+  // The glyphs grow and shrink with the button: the cross's box and stroke.
+  struct {
+    int w, h, crossWidth, crossHeight, stroke;
+  } sizes[] = {{16, 14, 8, 7, 2}, {13, 11, 5, 5, 1}, {26, 22, 13, 11, 3}};
+  for (const auto& s : sizes) {
+    TCaptionButton b(s.w, s.h, DFCS_CAPTIONCLOSE);
+    const std::string m = b.Inside(COLOR_BTNTEXT);
+    const size_t row = size_t(s.w - 4 + 1), first = m.find('#'), last = m.rfind('#');
+    ASSERT_NE(first, std::string::npos) << s.h;
+    EXPECT_EQ(last / row - first / row + 1, size_t(s.crossHeight)) << s.h;
+    EXPECT_EQ(last % row - first % row + 1, size_t(s.crossWidth)) << s.h;
+    EXPECT_EQ(m.find('.', first) - first, size_t(s.stroke)) << s.h;
+  }
 }

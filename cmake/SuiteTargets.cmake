@@ -2,6 +2,7 @@
 # as plug-in modules named <Module>.so, GoogleTest executables run by CTest.
 
 set(SUITE_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../scripts)
+set(SUITE_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/win/tests/support)
 
 # suite_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR dir])
 function(suite_library name)
@@ -42,10 +43,11 @@ function(suite_deliverable module)
 endfunction()
 
 # What every test program may include: SuiteTestEnvironment.h reads the
-# folders that the tests' ENVIRONMENT below hands them.
+# folders that the tests' ENVIRONMENT below hands them; XTestClient.h is the
+# display tests' second client of the X server.
 if(NOT TARGET suite_test_support)
   add_library(suite_test_support INTERFACE)
-  target_include_directories(suite_test_support INTERFACE ${CMAKE_CURRENT_LIST_DIR}/../platform/win/tests/support)
+  target_include_directories(suite_test_support INTERFACE ${SUITE_TEST_SUPPORT_DIR})
 endif()
 
 # suite_test(<name> SOURCES ... LIBS ...)
@@ -93,14 +95,15 @@ endfunction()
 
 # suite_display_test(<name> SOURCES ... LIBS ...)
 # A test program on a private X server (scripts/xvfb_test.sh starts it; exit
-# 77 skips where Xvfb is missing). Not discovered: listing needs the server.
+# 77 skips where Xvfb is missing), with the X client of the tests' support.
+# Not discovered: listing needs the server.
 function(suite_display_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   find_package(X11 QUIET)
   if(NOT SUITE_TESTS OR NOT TARGET platform_winx11 OR NOT X11_XTest_FOUND)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${SUITE_TEST_SUPPORT_DIR}/XTestClient.cpp)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} X11::X11 X11::Xtst GTest::gtest GTest::gtest_main suite_test_support)
   target_link_options(${name} PRIVATE -Wl,-rpath,${SUITE_BIN_DIR})

@@ -1,6 +1,9 @@
 # Helpers shared by every folder: one static library per folder, deliverables
 # as plug-in modules named <Module>.so, GoogleTest executables run by CTest.
 
+set(SUITE_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../scripts)
+set(SUITE_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/win/tests/support)
+
 # suite_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR dir])
 function(suite_library name)
   cmake_parse_arguments(A "" "INCLUDE_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
@@ -39,6 +42,14 @@ function(suite_deliverable module)
   suite_program_folder_search(${module})
 endfunction()
 
+# What every test program may include: SuiteTestEnvironment.h reads the
+# folders that the tests' ENVIRONMENT below hands them; XTestClient.h is the
+# display tests' second client of the X server.
+if(NOT TARGET suite_test_support)
+  add_library(suite_test_support INTERFACE)
+  target_include_directories(suite_test_support INTERFACE ${SUITE_TEST_SUPPORT_DIR})
+endif()
+
 # suite_test(<name> [SEPARATE] SOURCES ... LIBS ...)
 # SEPARATE: the program's files are compiled one by one (their file-local
 # names clash).
@@ -49,7 +60,7 @@ function(suite_test name)
   cmake_parse_arguments(A "SEPARATE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main suite_test_support)
   target_link_options(${name} PRIVATE -Wl,-rpath,${SUITE_BIN_DIR})
   # The test programs' own code is mostly assertion templates: optimising it
   # costs a third of their compile time and buys nothing. The code under test
@@ -74,6 +85,39 @@ function(suite_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# suite_test_without_environment(<target> <gtest filter>)
+# The program run by hand, as a person would, without the folders ctest hands
+# it: it must fail naming the variable, not crash on a null.
+function(suite_test_without_environment target filter)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_test(NAME ${target}.WithoutSuiteEnvironment
+    COMMAND env -u SUITE_BIN_DIR -u SUITE_SOURCE_DIR $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set_tests_properties(${target}.WithoutSuiteEnvironment PROPERTIES
+    PASS_REGULAR_EXPRESSION "SUITE_BIN_DIR is not set" FAIL_REGULAR_EXPRESSION "construction from null")
+endfunction()
+
+# suite_display_test(<name> SOURCES ... LIBS ...)
+# A test program on a private X server (scripts/xvfb_test.sh starts it; exit
+# 77 skips where Xvfb is missing), with the X client of the tests' support.
+# Not discovered: listing needs the server.
+function(suite_display_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(X11 QUIET)
+  if(NOT SUITE_TESTS OR NOT TARGET platform_winx11 OR NOT X11_XTest_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES} ${SUITE_TEST_SUPPORT_DIR}/XTestClient.cpp)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} X11::X11 X11::Xtst GTest::gtest GTest::gtest_main suite_test_support)
+  target_link_options(${name} PRIVATE -Wl,-rpath,${SUITE_BIN_DIR})
+  add_dependencies(${name} platform_winx11)
+  add_test(NAME ${name} COMMAND bash ${SUITE_SCRIPTS_DIR}/xvfb_test.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77
+    ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # suite_embed_resources(<target> (BITMAP|ALPHA|RCDATA <name> <file>)...)

@@ -180,29 +180,56 @@ void TPageControl::Dispatch(TMessage& m) {
   }
   TCustomControl::Dispatch(m);
 }
+namespace {
+void FillSys(HDC dc, int l, int t, int r, int b, int sysColor) {
+  const RECT rect{l, t, r, b};
+  FillRect(dc, &rect, GetSysColorBrush(sysColor));
+}
+}  // namespace
+
+// The page's raised edge starts at the tabs' foot; the inactive tabs stand on
+// it, and the active one, drawn last over its neighbours, 2 pixels taller and
+// wider on each side, breaks through it into its page.
 void TPageControl::Paint() {
   TCanvas* c = Canvas();
   TRect r = ClientRect();
   c->Brush()->SetColor(Color());
   c->FillRect(r);
-  TRect frame{r.left, r.top + TabHeight() + 2, r.right, r.bottom};
-  DrawEdge(c->Handle(), &frame, EDGE_RAISED, BF_RECT);
+  RECT frame{r.left, r.top + 2 + TabHeight(), r.right, r.bottom};
+  DrawEdge(c->Handle(), &frame, EDGE_RAISED, BF_RECT | BF_SOFT);
+  const int active = ActivePageIndex();
+  for (int i = 0; i < PageCount(); ++i)
+    if (i != active) PaintTab(i, false);
+  if (active >= 0) PaintTab(active, true);
+}
+
+// A classic tab: cut top corners, highlight left and top, shadow and dark
+// shadow down the right.
+void TPageControl::PaintTab(int index, bool active) {
+  TRect t = TabRect(index);
+  if (t.right == t.left) return;
+  HDC dc = Canvas()->Handle();
+  const int foot = t.bottom;
+  if (active) t = {t.left - 2, t.top - 2, t.right + 2, t.bottom};
+  FillSys(dc, t.left, t.top, t.right, foot, COLOR_BTNFACE);
+  // The active tab's edges run on through the page's top edge, which breaks
+  // between them.
+  const int edgeEnd = active ? foot + 1 : foot;
+  if (active) FillSys(dc, t.left + 1, foot, t.right - 2, foot + 2, COLOR_BTNFACE);
+  FillSys(dc, t.left, t.top + 2, t.left + 1, edgeEnd, COLOR_BTNHIGHLIGHT);
+  FillSys(dc, t.left + 1, t.top + 1, t.left + 2, t.top + 2, COLOR_BTNHIGHLIGHT);
+  FillSys(dc, t.left + 2, t.top, t.right - 2, t.top + 1, COLOR_BTNHIGHLIGHT);
+  FillSys(dc, t.right - 2, t.top + 1, t.right - 1, t.top + 2, COLOR_3DDKSHADOW);
+  FillSys(dc, t.right - 2, t.top + 2, t.right - 1, edgeEnd, COLOR_BTNSHADOW);
+  FillSys(dc, t.right - 1, t.top + 2, t.right, edgeEnd, COLOR_3DDKSHADOW);
+  TCanvas* c = Canvas();
   c->Brush()->SetStyle(TBrushStyle::bsClear);
-  for (int i = 0; i < PageCount(); ++i) {
-    TRect t = TabRect(i);
-    if (t.right == t.left) continue;
-    bool active = pages_[size_t(i)] == active_;
-    if (active) t = {t.left - 2, t.top - 2, t.right + 2, t.bottom + 1};  // the chosen tab stands out
-    c->Brush()->SetStyle(TBrushStyle::bsSolid);
-    c->FillRect(t);
-    DrawEdge(c->Handle(), &t, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
-    c->Brush()->SetStyle(TBrushStyle::bsClear);
-    c->Font()->SetColor(pages_[size_t(i)]->Enabled() ? Font()->Color() : clGrayText);
-    TRect text = t;
-    c->TextRect(text, pages_[size_t(i)]->Caption(), DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-    if (active && Focused()) {
-      TRect focus{t.left + 3, t.top + 3, t.right - 3, t.bottom - 2};
-      DrawFocusRect(c->Handle(), &focus);
-    }
+  c->Font()->SetColor(pages_[size_t(index)]->Enabled() ? Font()->Color() : clGrayText);
+  TRect text = t;
+  c->TextRect(text, pages_[size_t(index)]->Caption(), DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  c->Brush()->SetStyle(TBrushStyle::bsSolid);
+  if (active && Focused()) {
+    TRect focus{t.left + 3, t.top + 3, t.right - 3, t.bottom - 2};
+    DrawFocusRect(dc, &focus);
   }
 }

@@ -54,6 +54,7 @@ protected:
 private:
   friend class TTabSheet;
   int TabHeight();
+  void PaintTab(int index, bool active);
   // A tab change the user asked for: OnChanging may refuse it.
   void ChangeTo(TTabSheet* page);
   std::vector<TTabSheet*> pages_;

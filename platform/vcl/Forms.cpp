@@ -57,6 +57,8 @@ void TCustomForm::CreateParams(TCreateParams& p) {
     if (BorderIcons & biMinimize) p.Style |= WS_MINIMIZEBOX;
     if (BorderIcons & biMaximize) p.Style |= WS_MAXIMIZEBOX;
   }
+  // The help button shows only where no minimise or maximise box does.
+  if (icons && (BorderIcons & biHelp) && !(p.Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) p.ExStyle |= WS_EX_CONTEXTHELP;
   if (FormStyle == fsStayOnTop) p.ExStyle |= WS_EX_TOPMOST;
   // Owned by the window it was placed in, else by the active form.
   TCustomForm* active = Screen().ActiveForm();

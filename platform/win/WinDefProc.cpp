@@ -2,6 +2,7 @@
 // procedure leaves alone.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include "WinGdi.h"
 #include "WinInput.h"
 #include "WinMetrics.h"
@@ -28,6 +29,35 @@ int CaptionHeight(DWORD style, DWORD exStyle) {
   return (exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
 }
 
+// The caption's buttons, right to left as the classic look places them: close,
+// then maximise and minimise side by side (both shown when either is asked
+// for, the other greyed), or the help button where neither is.
+struct TCaptionButton {
+  RECT rect;
+  UINT state;  // DrawFrameControl's DFCS_CAPTION*
+  LRESULT hit;
+};
+std::vector<TCaptionButton> CaptionButtons(const TWnd& w, const RECT& bar) {
+  std::vector<TCaptionButton> out;
+  if (!(w.style & WS_SYSMENU)) return out;
+  const int height = bar.bottom - bar.top - 4, width = height + 2;
+  int right = bar.right - 2;
+  auto add = [&](UINT state, LRESULT hit, int gap) {
+    right -= gap;
+    out.push_back({{right - width, bar.top + 2, right, bar.top + 2 + height}, state, hit});
+    right -= width;
+  };
+  add(DFCS_CAPTIONCLOSE, HTCLOSE, 0);
+  if (w.exStyle & WS_EX_TOOLWINDOW) return out;
+  if (w.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
+    const UINT max = w.style & WS_MAXIMIZE ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX;
+    add(max | (w.style & WS_MAXIMIZEBOX ? 0 : DFCS_INACTIVE), HTMAXBUTTON, 2);
+    const UINT min = w.style & WS_MINIMIZE ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN;
+    add(min | (w.style & WS_MINIMIZEBOX ? 0 : DFCS_INACTIVE), HTMINBUTTON, 0);
+  } else if (w.exStyle & WS_EX_CONTEXTHELP) add(DFCS_CAPTIONHELP, HTHELP, 2);
+  return out;
+}
+
 LRESULT HitTest(HWND h, POINT s) {
   TWnd* w = FindWnd(h);
   RECT r;
@@ -50,8 +80,8 @@ LRESULT HitTest(HWND h, POINT s) {
   int top = r.top + f;
   int cap = CaptionHeight(w->style, w->exStyle);
   if (cap && s.y >= top && s.y < top + cap) {
-    int btn = cap - 2;
-    if ((w->style & WS_SYSMENU) && s.x >= r.right - f - btn - 2) return HTCLOSE;
+    for (const TCaptionButton& b : CaptionButtons(*w, {r.left + f, top, r.right - f, top + cap - 1}))
+      if (s.x >= b.rect.left && s.x < b.rect.right && s.y >= b.rect.top && s.y < b.rect.bottom) return b.hit;
     if ((w->style & WS_SYSMENU) && !(w->exStyle & WS_EX_TOOLWINDOW) && s.x < r.left + f + cap) return HTSYSMENU;
     return HTCAPTION;
   }
@@ -73,17 +103,15 @@ void Frame(HDC dc, RECT& r, int width, int topLeft, int bottomRight) {
   }
 }
 
-// The caption's close button (where WM_NCHITTEST answers HTCLOSE) and its text.
+// The caption's buttons (where WM_NCHITTEST finds them) and its text.
 void PaintCaption(const TWnd& w, HDC dc, const RECT& bar, bool active) {
   const bool tool = w.exStyle & WS_EX_TOOLWINDOW;
   RECT text{bar.left + 2, bar.top, bar.right - 2, bar.bottom};
-  if (w.style & WS_SYSMENU) {
-    const int size = bar.bottom - bar.top + 1 - 2;
-    RECT close{bar.right - 2 - size, bar.top + 2, bar.right - 2, bar.bottom - 2};
-    DrawFrameControl(dc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
-    text.right = close.left - 2;
-    if (!tool) text.left += GetSystemMetrics(SM_CXSMICON) + 2;  // the system menu's place
+  for (TCaptionButton& b : CaptionButtons(w, bar)) {
+    DrawFrameControl(dc, &b.rect, DFC_CAPTION, b.state);
+    text.right = b.rect.left - 2;
   }
+  if ((w.style & WS_SYSMENU) && !tool) text.left += GetSystemMetrics(SM_CXSMICON) + 2;  // the system menu's place
   NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
@@ -271,6 +299,10 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (wp == HTCAPTION) return SendMessageA(h, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lp);
       if (wp >= HTLEFT && wp <= HTBOTTOMRIGHT) return SendMessageA(h, WM_SYSCOMMAND, SC_SIZE + (wp - HTLEFT + 1), lp);
       if (wp == HTCLOSE) return SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, lp);
+      if (wp == HTMINBUTTON && (w->style & WS_MINIMIZEBOX))
+        return SendMessageA(h, WM_SYSCOMMAND, w->style & WS_MINIMIZE ? SC_RESTORE : SC_MINIMIZE, lp);
+      if (wp == HTMAXBUTTON && (w->style & WS_MAXIMIZEBOX))
+        return SendMessageA(h, WM_SYSCOMMAND, w->style & WS_MAXIMIZE ? SC_RESTORE : SC_MAXIMIZE, lp);
       return 0;
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {

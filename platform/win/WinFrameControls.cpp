@@ -1,5 +1,6 @@
 // DrawEdge and DrawFrameControl in the classic look.
 #include <algorithm>
+#include <vector>
 
 #include "WinDC.h"
 #include "WinRaster.h"
@@ -97,6 +98,64 @@ void RadioBox(HDC dc, int x, int y, int wellColour) {
     }
 }
 
+// A caption button's glyph as rectangles in a box of its own. Every glyph
+// scales with one size: n, the height of the close cross (odd, half the
+// button's height: 7 on the 14-pixel button), and t, its stroke (2 there).
+struct TCaptionGlyph {
+  int width = 0, height = 0;
+  std::vector<RECT> parts;
+  void Add(int l, int t, int r, int b) { parts.push_back({l, t, r, b}); }
+  // A window: one-pixel sides and bottom, a title bar of the stroke's height.
+  void Window(int x, int y, int size, int stroke) {
+    Add(x, y, x + size, y + stroke);
+    Add(x, y, x + 1, y + size);
+    Add(x + size - 1, y, x + size, y + size);
+    Add(x, y + size - 1, x + size, y + size);
+  }
+};
+
+// The question mark at the 14-pixel button; other sizes take it scaled.
+constexpr const char* kQuestion[] = {".####.", "##..##", "....##", "...##.", "..##..",
+                                     "..##..", "......", "..##..", "..##.."};
+
+TCaptionGlyph CaptionGlyph(UINT kind, int buttonHeight) {
+  const int half = std::max(3, buttonHeight / 2), n = half % 2 ? half : half - 1, t = std::max(1, n / 3);
+  TCaptionGlyph g;
+  switch (kind) {
+    case DFCS_CAPTIONCLOSE:  // two strokes corner to corner
+      g.width = n + t - 1, g.height = n;
+      for (int i = 0; i < n; ++i) g.Add(i, i, i + t, i + 1), g.Add(n - 1 - i, i, n - 1 - i + t, i + 1);
+      break;
+    case DFCS_CAPTIONMIN:  // a bar along the bottom
+      g.width = n + t - 1, g.height = n;
+      g.Add(t / 2, n - t, t / 2 + n - 1, n);
+      break;
+    case DFCS_CAPTIONMAX: g.width = g.height = n + 2, g.Window(0, 0, n + 2, t); break;
+    case DFCS_CAPTIONRESTORE: {  // a window behind another, its hidden lines left out
+      const int size = n - 1, shift = n + 2 - size;
+      g.width = g.height = n + 2;
+      g.Add(shift, 0, shift + size, t);
+      g.Add(shift, 0, shift + 1, shift);
+      g.Add(shift + size - 1, 0, shift + size, size);
+      g.Add(size, size - 1, shift + size, size);
+      g.Window(0, shift, size, t);
+      break;
+    }
+    case DFCS_CAPTIONHELP: {
+      g.width = n - 1, g.height = n + 2;
+      for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+          if (kQuestion[y * 9 / g.height][x * 6 / g.width] == '#') g.Add(x, y, x + 1, y + 1);
+      break;
+    }
+  }
+  return g;
+}
+
+void PaintGlyph(HDC dc, const TCaptionGlyph& g, int x, int y, int sysColor) {
+  for (const RECT& p : g.parts) Fill(dc, x + p.left, y + p.top, x + p.right, y + p.bottom, sysColor);
+}
+
 void PushFace(HDC dc, RECT* rect, UINT state) {
   RECT r = *rect;
   if (state & (DFCS_PUSHED | DFCS_CHECKED)) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | BF_ADJUST);
@@ -146,7 +205,19 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
       }
       return 1;
     }
-    case DFC_CAPTION: PushFace(dc, rect, state); return 1;
+    case DFC_CAPTION: {
+      const RECT button = *rect;
+      PushFace(dc, rect, state);
+      const int w = button.right - button.left, h = button.bottom - button.top;
+      const TCaptionGlyph g = CaptionGlyph(kind, h);
+      const int shift = state & DFCS_PUSHED ? 1 : 0;
+      const int x = button.left + (w - g.width) / 2 + shift, y = button.top + (h - g.height) / 2 + shift;
+      if (state & DFCS_INACTIVE) {  // greyed: engraved, a highlight below and right of the shadow
+        PaintGlyph(dc, g, x + 1, y + 1, COLOR_BTNHIGHLIGHT);
+        PaintGlyph(dc, g, x, y, COLOR_BTNSHADOW);
+      } else PaintGlyph(dc, g, x, y, COLOR_BTNTEXT);
+      return 1;
+    }
     default: return 0;
   }
 }

@@ -201,8 +201,12 @@ TRegion PolygonRegion(const std::vector<POINT>& points, int fillMode) {
   if (points.size() < 3) return {};
   int top = points[0].y, bottom = points[0].y;
   for (const POINT& p : points) top = std::min(top, int(p.y)), bottom = std::max(bottom, int(p.y));
+  // A pixel is in when its corner point (x, y) is: inside, or on a left or top
+  // edge. Sampling pixel centres would lose the last pixel of every row that
+  // ends on a slanted right edge, and leave a gap to the outline a pen draws
+  // through those same corner points.
   return TRegion::FromRows(top, bottom, [&](int y) -> TSpans {
-    const double py = y + 0.5;
+    const double py = y;
     std::vector<std::pair<double, int>> cross;  // x, winding direction
     for (size_t i = 0; i < points.size(); ++i) {
       const POINT& p = points[i];
@@ -219,7 +223,7 @@ TRegion PolygonRegion(const std::vector<POINT>& points, int fillMode) {
     for (size_t i = 0; i + 1 < cross.size(); ++i) {
       winding += cross[i].second;
       const bool inside = fillMode == WINDING ? winding != 0 : i % 2 == 0;
-      if (inside) spans.push_back({int(std::ceil(cross[i].first - 0.5)), int(std::ceil(cross[i + 1].first - 0.5))});
+      if (inside) spans.push_back({int(std::ceil(cross[i].first)), int(std::ceil(cross[i + 1].first))});
     }
     return spans;
   });

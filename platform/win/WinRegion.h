@@ -30,7 +30,8 @@ private:
   std::vector<RECT> rects_;
 };
 
-// The pixel rows of shapes, sampled at pixel centres.
+// The pixel rows of shapes: ellipses and round corners sampled at pixel
+// centres, polygons at pixel corners (the points their outline goes through).
 TRegion EllipseRegion(const RECT& box);
 TRegion RoundRectRegion(const RECT& box, int cornerWidth, int cornerHeight);
 TRegion PolygonRegion(const std::vector<POINT>& points, int fillMode);

@@ -14,6 +14,7 @@
 #include "RT_FileOwnership.h"
 #include "Rt_Plotwell.h"
 #include "RunFolderFixture.h"
+#include "SuiteTestEnvironment.h"
 #include "WinSystem.h"
 
 namespace fs = std::filesystem;
@@ -157,7 +158,7 @@ TEST(RtPlotwell, WithoutTheViewerEveryWrapperAnswersItsDefault) {
 }
 
 TEST(RtPlotwell, BindsTheLoadedViewerWithoutTakingAReference) {
-  std::string path = std::string(getenv("SUITE_BIN_DIR")) + "/Plotwell.so";
+  std::string path = suite_test::BinDir() + "/Plotwell.so";
   void* viewer = dlopen(path.c_str(), RTLD_NOW);
   ASSERT_NE(viewer, nullptr) << dlerror();
   ASSERT_TRUE(BindPlotwellApi());

@@ -12,6 +12,7 @@
 #include "PCBProcs.h"
 #include "Pcbclass.h"
 #include "Pcbtypes.h"
+#include "SuiteTestEnvironment.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST(PcbObjects, AMoveTakesATrackOrFillsSecondPointAlong) {
 
 class PcbEditor : public ::testing::Test {
 protected:
-  static std::string StandIn() { return std::string(getenv("SUITE_BIN_DIR")) + "/Vesker.so"; }
+  static std::string StandIn() { return suite_test::BinDir() + "/Vesker.so"; }
   void Load() {
     Lib = dlopen(StandIn().c_str(), RTLD_NOW);
     ASSERT_NE(Lib, nullptr) << dlerror();

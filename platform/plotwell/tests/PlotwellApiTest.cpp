@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "SuiteTestEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -72,9 +73,7 @@ struct TViewerApi {
 class PlotwellTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* bin = std::getenv("SUITE_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    api.module = dlopen((std::string(bin) + "/Plotwell.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    api.module = dlopen((suite_test::BinDir() + "/Plotwell.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(api.module, nullptr) << dlerror();
 #define PLOTWELL_BIND(name) api.Bind(api.name, "PlotwellAPI_" #name);
     PLOTWELL_API_NAMES(PLOTWELL_BIND)

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include "SuiteTestEnvironment.h"
 #include "VeskerApi.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 class Vesker : public ::testing::Test {
 protected:
   void SetUp() override {
-    lib_ = dlopen((std::string(getenv("SUITE_BIN_DIR")) + "/Vesker.so").c_str(), RTLD_NOW);
+    lib_ = dlopen((suite_test::BinDir() + "/Vesker.so").c_str(), RTLD_NOW);
     ASSERT_NE(lib_, nullptr) << dlerror();
     ASSERT_EQ(Fn<decltype(&VeskerHost_LoadFixture)>("VeskerHost_LoadFixture")(VESKER_FIXTURE), 0);
   }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "WinGdi.h"
 #include "WinModules.h"
+#include "WinPng.h"
 #include "WinWindowDC.h"
 
 namespace {
@@ -46,6 +50,25 @@ struct TDib {
   }
 };
 constexpr COLORREF kRed = RGB(255, 0, 0), kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+
+// Small pictures side by side, each pixel a zoom-sized square, a grey line
+// between the pixels: for a person to look at single pixels.
+void WriteZoomedPng(const std::vector<std::unique_ptr<TDib>>& pictures, int zoom, const char* name) {
+  int width = 0, height = 0;
+  for (const auto& p : pictures) width += p->width * zoom + zoom, height = std::max(height, p->height * zoom);
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 255);
+  int left = 0;
+  for (const auto& p : pictures) {
+    for (int y = 0; y < p->height * zoom; ++y)
+      for (int x = 0; x < p->width * zoom; ++x) {
+        const COLORREF c = x % zoom == 0 || y % zoom == 0 ? RGB(160, 160, 160) : p->At(x / zoom, y / zoom);
+        uint8_t* out = &rgb[(size_t(y) * size_t(width) + size_t(left + x)) * 3];
+        out[0] = GetRValue(c), out[1] = GetGValue(c), out[2] = GetBValue(c);
+      }
+    left += p->width * zoom + zoom;
+  }
+  std::ofstream(name, std::ios::binary) << EncodePngRgb(width, height, rgb.data());
+}
 }  // namespace
 
 TEST(GdiDrawing, RectangleWithOnePixelPenSetsTheTwelveBorderPixels) {
@@ -75,6 +98,54 @@ TEST(GdiDrawing, LinesLeaveOutTheirLastPixelAndFollowRop2) {
   MoveToEx(dib.dc, 1, 1, nullptr);
   LineTo(dib.dc, 3, 1);
   EXPECT_EQ(dib.Mask(kWhite), ".....\n#..#.\n.....\n");
+}
+
+// A polygon fills the pixels whose corner point lies inside, less those on its
+// right and bottom boundary (the null-pen rule); a one-pixel pen adds exactly
+// the outline, so an outline in the brush's colour closes onto the fill.
+TEST(GdiDrawing, PolygonsFillRowsUpToTheirSlantedEdgesAndMeetTheirOutline) {
+  const std::vector<POINT> triangle{{0, 0}, {6, 0}, {0, 6}}, arrow{{0, 0}, {7, 0}, {3, 4}};
+  struct TCase {
+    const char* what;
+    const std::vector<POINT>& points;
+    bool pen;
+    const char* mask;
+  } cases[] = {
+      {"triangle, null pen", triangle, false, "######..\n#####...\n####....\n###.....\n##......\n#.......\n........\n"},
+      {"arrow, null pen", arrow, false, "#######..\n.#####...\n..###....\n...#.....\n.........\n"},
+      {"triangle, outlined", triangle, true, "#######.\n######..\n#####...\n####....\n###.....\n##......\n#.......\n"},
+      {"arrow, outlined", arrow, true, "########.\n.######..\n.#####...\n..###....\n...#.....\n"},
+  };
+  std::vector<std::unique_ptr<TDib>> pictures;
+  for (const TCase& c : cases) {
+    const int width = c.points[1].x + 2, height = std::max(c.points[2].y, c.points[1].y) + 1;
+    TDib& dib = *pictures.emplace_back(std::make_unique<TDib>(width, height, kWhite));
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HPEN pen = CreatePen(c.pen ? PS_SOLID : PS_NULL, 1, kRed);
+    SelectObject(dib.dc, brush);
+    SelectObject(dib.dc, pen);
+    ASSERT_TRUE(Polygon(dib.dc, c.points.data(), int(c.points.size())));
+    EXPECT_EQ(dib.Mask(kRed), c.mask) << c.what;
+    SelectObject(dib.dc, GetStockObject(BLACK_PEN));
+    SelectObject(dib.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(pen);
+    DeleteObject(brush);
+  }
+  WriteZoomedPng(pictures, 12, "wingdi_polygons.png");
+  // A region made from the polygon holds the same pixels as the null-pen fill.
+  TDib dib(8, 7, kWhite);
+  HRGN region = CreatePolygonRgn(triangle.data(), 3, ALTERNATE);
+  HBRUSH red = CreateSolidBrush(kRed);
+  ASSERT_TRUE(FillRgn(dib.dc, region, red));
+  EXPECT_EQ(dib.Mask(kRed), cases[0].mask);
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(region, &box), COMPLEXREGION);
+  EXPECT_EQ(box.right, 6);
+  EXPECT_EQ(box.bottom, 6);
+  EXPECT_TRUE(PtInRegion(region, 5, 0));
+  EXPECT_FALSE(PtInRegion(region, 6, 0));
+  DeleteObject(red);
+  DeleteObject(region);
 }
 
 TEST(GdiDrawing, FocusRectDrawnTwiceRestoresTheImage) {
@@ -439,4 +510,93 @@ TEST(GdiFrames, RadioBoxesAreRoundWithTheDotWhenChecked) {
   TDib clear(12, 12, kRed);
   ASSERT_TRUE(DrawFrameControl(clear.dc, &r, DFC_BUTTON, DFCS_BUTTONRADIO));
   EXPECT_EQ(clear.At(5, 5), GetSysColor(COLOR_WINDOW));
+}
+
+namespace {
+// What a caption button of the given size shows inside its two-pixel edge: '#'
+// where the colour is.
+struct TCaptionButton {
+  TDib dib;
+  TCaptionButton(int w, int h, UINT state) : dib(w, h, kRed) {
+    RECT r{0, 0, w, h};
+    EXPECT_TRUE(DrawFrameControl(dib.dc, &r, DFC_CAPTION, state));
+  }
+  // A picture of Inside's form moved one pixel down and right.
+  static std::string Shifted(const std::string& mask) {
+    const size_t row = mask.find('\n') + 1;
+    std::string out(mask.size(), '.');
+    for (size_t i = 0; i < mask.size(); ++i)
+      if (mask[i] == '\n') out[i] = '\n';
+      else if (i % row + 1 < row - 1 && i + row + 1 < mask.size()) out[i + row + 1] = mask[i];
+    return out;
+  }
+  std::string Inside(int sysColor) const {
+    std::string s;
+    for (int y = 2; y < dib.height - 2; ++y) {
+      for (int x = 2; x < dib.width - 2; ++x) s += dib.At(x, y) == GetSysColor(sysColor) ? '#' : '.';
+      s += '\n';
+    }
+    return s;
+  }
+};
+}  // namespace
+
+TEST(GdiFrames, CaptionButtonsShowTheirGlyphs) {
+  struct {
+    UINT kind;
+    const char* glyph;  // inside the edge of the classic 16 x 14 button
+  } cases[] = {
+      {DFCS_CAPTIONCLOSE,
+       "............\n..##....##..\n...##..##...\n....####....\n.....##.....\n....####....\n...##..##...\n"
+       "..##....##..\n............\n............\n"},
+      {DFCS_CAPTIONMIN,
+       "............\n............\n............\n............\n............\n............\n...######...\n"
+       "...######...\n............\n............\n"},
+      {DFCS_CAPTIONMAX,
+       ".#########..\n.#########..\n.#.......#..\n.#.......#..\n.#.......#..\n.#.......#..\n.#.......#..\n"
+       ".#.......#..\n.#########..\n............\n"},
+      {DFCS_CAPTIONRESTORE,
+       "....######..\n....######..\n....#....#..\n.######..#..\n.######..#..\n.#....####..\n.#....#.....\n"
+       ".#....#.....\n.######.....\n............\n"},
+      {DFCS_CAPTIONHELP,
+       "....####....\n...##..##...\n.......##...\n......##....\n.....##.....\n.....##.....\n............\n"
+       ".....##.....\n.....##.....\n............\n"},
+  };
+  std::vector<std::unique_ptr<TDib>> pictures;
+  for (const auto& c : cases) {
+    TCaptionButton active(16, 14, c.kind);
+    EXPECT_EQ(active.Inside(COLOR_BTNTEXT), c.glyph) << c.kind;
+    EXPECT_EQ(active.dib.At(0, 0), GetSysColor(COLOR_BTNHIGHLIGHT)) << c.kind;  // on the raised face
+    EXPECT_EQ(active.dib.At(15, 13), GetSysColor(COLOR_3DDKSHADOW)) << c.kind;
+    // Greyed: the same glyph in the shadow colour, a highlight copy one pixel
+    // below and right of it, and nothing in the text colour.
+    TCaptionButton grey(16, 14, c.kind | DFCS_INACTIVE);
+    EXPECT_EQ(grey.Inside(COLOR_BTNSHADOW), c.glyph) << c.kind;
+    EXPECT_EQ(grey.Inside(COLOR_BTNTEXT).find('#'), std::string::npos) << c.kind;
+    const std::string light = grey.Inside(COLOR_BTNHIGHLIGHT);
+    EXPECT_NE(light.find('#'), std::string::npos) << c.kind;
+    const std::string below = TCaptionButton::Shifted(c.glyph);
+    for (size_t i = 0; i < light.size(); ++i) EXPECT_TRUE(light[i] != '#' || below[i] == '#') << c.kind << " at " << i;
+    // Pushed: the glyph one pixel down and right.
+    TCaptionButton pushed(16, 14, c.kind | DFCS_PUSHED);
+    EXPECT_EQ(pushed.Inside(COLOR_BTNTEXT), TCaptionButton::Shifted(c.glyph)) << c.kind;
+    for (auto* b : {&active, &grey}) {
+      pictures.push_back(std::make_unique<TDib>(16, 14));
+      BitBlt(pictures.back()->dc, 0, 0, 16, 14, b->dib.dc, 0, 0, SRCCOPY);
+    }
+  }
+  WriteZoomedPng(pictures, 8, "wingdi_caption_buttons.png");
+  // The glyphs grow and shrink with the button: the cross's box and stroke.
+  struct {
+    int w, h, crossWidth, crossHeight, stroke;
+  } sizes[] = {{16, 14, 8, 7, 2}, {13, 11, 5, 5, 1}, {26, 22, 13, 11, 3}};
+  for (const auto& s : sizes) {
+    TCaptionButton b(s.w, s.h, DFCS_CAPTIONCLOSE);
+    const std::string m = b.Inside(COLOR_BTNTEXT);
+    const size_t row = size_t(s.w - 4 + 1), first = m.find('#'), last = m.rfind('#');
+    ASSERT_NE(first, std::string::npos) << s.h;
+    EXPECT_EQ(last / row - first / row + 1, size_t(s.crossHeight)) << s.h;
+    EXPECT_EQ(last % row - first % row + 1, size_t(s.crossWidth)) << s.h;
+    EXPECT_EQ(m.find('.', first) - first, size_t(s.stroke)) << s.h;
+  }
 }

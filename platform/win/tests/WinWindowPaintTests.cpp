@@ -11,6 +11,7 @@
 
 #include "WinCaret.h"
 #include "WinGdi.h"
+#include "WinInject.h"
 #include "WinInput.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
@@ -310,4 +311,129 @@ TEST(WindowPaint, TheScreenAndWindowDCsKnowTheirWindows) {
   HDC mem = CreateCompatibleDC(0);
   EXPECT_EQ(WindowFromDC(mem), 0u);
   DeleteDC(mem);
+}
+
+namespace {
+// A run of one hit-test answer along a window's caption, its rectangle found
+// by asking WM_NCHITTEST, in window coordinates.
+struct THitRun {
+  LRESULT hit;
+  RECT rect;
+};
+std::vector<THitRun> CaptionHits(HWND h) {
+  RECT w;
+  GetWindowRect(h, &w);
+  POINT client{0, 0};
+  ClientToScreen(h, &client);
+  auto hit = [&](int x, int y) { return SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(w.left + x, w.top + y)); };
+  // Down the middle of the caption, left to right; then each run's height.
+  int frame = 0;
+  while (hit(w.right - w.left - 1 - frame, (client.y - w.top) / 2) != HTCAPTION && frame < 8) ++frame;
+  const int y = (client.y - w.top + frame) / 2;
+  std::vector<THitRun> runs;
+  for (int x = 0; x < w.right - w.left; ++x) {
+    const LRESULT code = hit(x, y);
+    if (runs.empty() || runs.back().hit != code) runs.push_back({code, {x, y, x + 1, y + 1}});
+    else runs.back().rect.right = x + 1;
+  }
+  for (THitRun& r : runs) {
+    while (r.rect.top > 0 && hit(r.rect.left, r.rect.top - 1) == r.hit) --r.rect.top;
+    while (hit(r.rect.left, r.rect.bottom) == r.hit) ++r.rect.bottom;
+  }
+  return runs;
+}
+}  // namespace
+
+// Each caption button is where the hit test finds it and shows what
+// DrawFrameControl draws for it: the form's style says which ones there are.
+TEST(WindowPaint, CaptionButtonsShowTheirGlyphsWhereTheHitTestFindsThem) {
+  struct TButton {
+    LRESULT hit;
+    UINT state;
+  };
+  struct TCase {
+    const char* what;
+    DWORD style, exStyle;
+    bool maximised;
+    std::vector<TButton> buttons;  // left to right
+  } cases[] = {
+      {"sizeable",
+       WS_OVERLAPPEDWINDOW,
+       0,
+       false,
+       {{HTMINBUTTON, DFCS_CAPTIONMIN}, {HTMAXBUTTON, DFCS_CAPTIONMAX}, {HTCLOSE, DFCS_CAPTIONCLOSE}}},
+      {"maximised",
+       WS_OVERLAPPEDWINDOW,
+       0,
+       true,
+       {{HTMINBUTTON, DFCS_CAPTIONMIN}, {HTMAXBUTTON, DFCS_CAPTIONRESTORE}, {HTCLOSE, DFCS_CAPTIONCLOSE}}},
+      {"minimise box only",
+       WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+       0,
+       false,
+       {{HTMINBUTTON, DFCS_CAPTIONMIN}, {HTMAXBUTTON, DFCS_CAPTIONMAX | DFCS_INACTIVE}, {HTCLOSE, DFCS_CAPTIONCLOSE}}},
+      {"dialog with help",
+       WS_CAPTION | WS_SYSMENU,
+       WS_EX_DLGMODALFRAME | WS_EX_CONTEXTHELP,
+       false,
+       {{HTHELP, DFCS_CAPTIONHELP}, {HTCLOSE, DFCS_CAPTIONCLOSE}}},
+      {"tool window",
+       WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+       WS_EX_TOOLWINDOW,
+       false,
+       {{HTCLOSE, DFCS_CAPTIONCLOSE}}},
+      {"no system menu", WS_CAPTION | WS_THICKFRAME, 0, false, {}},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    HWND form = CreateWindowExA(c.exStyle, FormClass(), c.what, c.style, 50, 60, 240, 120, 0, 0, nullptr, nullptr);
+    ShowWindow(form, c.maximised ? SW_SHOWMAXIMIZED : SW_SHOW);
+    Pump();
+    std::vector<THitRun> buttons;
+    for (const THitRun& r : CaptionHits(form))
+      if (r.hit != HTCAPTION && r.hit != HTSYSMENU && r.hit != HTLEFT && r.hit != HTRIGHT && r.hit != HTBORDER &&
+          r.hit != HTTOPLEFT && r.hit != HTTOPRIGHT)
+        buttons.push_back(r);
+    ASSERT_EQ(buttons.size(), c.buttons.size()) << c.what;
+    HDC dc = GetWindowDC(form);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const RECT& r = buttons[i].rect;
+      EXPECT_EQ(buttons[i].hit, c.buttons[i].hit) << c.what << " button " << i;
+      const int w = r.right - r.left, h = r.bottom - r.top;
+      EXPECT_EQ(w, h + 2) << c.what << " button " << i;
+      HDC mem = CreateCompatibleDC(dc);
+      HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+      HGDIOBJ old = SelectObject(mem, bitmap);
+      RECT face{0, 0, w, h};
+      DrawFrameControl(mem, &face, DFC_CAPTION, c.buttons[i].state);
+      int differing = 0, glyph = 0;
+      const COLORREF ink = GetSysColor(c.buttons[i].state & DFCS_INACTIVE ? COLOR_BTNSHADOW : COLOR_BTNTEXT);
+      for (int y = 2; y < h - 2; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+          differing += GetPixel(dc, r.left + x, r.top + y) != GetPixel(mem, x, y);
+          glyph += GetPixel(dc, r.left + x, r.top + y) == ink;
+        }
+      EXPECT_EQ(differing, 0) << c.what << " button " << i;
+      EXPECT_GT(glyph, 8) << c.what << " button " << i;
+      SelectObject(mem, old);
+      DeleteObject(bitmap);
+      DeleteDC(mem);
+    }
+    ReleaseDC(form, dc);
+    // The maximise button toggles the window; a greyed one does nothing.
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      if (buttons[i].hit != HTMAXBUTTON) continue;
+      RECT w;
+      GetWindowRect(form, &w);
+      const RECT& r = buttons[i].rect;
+      InjectClick(0, w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2);
+      Pump();
+      EXPECT_EQ(bool(IsZoomed(form)), c.buttons[i].state & DFCS_INACTIVE ? c.maximised : !c.maximised) << c.what;
+    }
+    const std::string path =
+        (std::filesystem::current_path() / ("winpaint_caption_" + std::to_string(n++) + ".png")).string();
+    EXPECT_TRUE(WriteWindowPng(form, path.c_str()));
+    DestroyWindow(form);
+    Pump();
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "WinClock.h"
 #include "WinGdi.h"
@@ -12,11 +13,7 @@
 #include "WinPaint.h"
 #include "WinWindows.h"
 #include "WinX11.h"
-// Xlib's macros (None, Bool ...) come after everything else.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "XTestClient.h"
 
 namespace {
 struct TSeen {
@@ -65,29 +62,19 @@ TEST(Display, XServerClickAndKeyReachTheButtonProcedure) {
   MSG m;
   while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);  // paints: the X window is up now
 
-  Display* x = XOpenDisplay(nullptr);
-  ASSERT_NE(x, nullptr);
+  TXTestClient x;
+  ASSERT_TRUE(x.Open());
   POINT at{30, 12};
   ClientToScreen(button, &at);
   // The button's pixels are on the display where the layer has it.
-  XImage* pixel = XGetImage(x, DefaultRootWindow(x), at.x, at.y, 1, 1, AllPlanes, ZPixmap);
-  ASSERT_NE(pixel, nullptr);
-  EXPECT_EQ(XGetPixel(pixel, 0, 0) & 0xFFFFFF, 0xFF0000u);
-  XDestroyImage(pixel);
-
-  XTestFakeMotionEvent(x, DefaultScreen(x), at.x, at.y, 0);
-  XTestFakeButtonEvent(x, 1, True, 0);
-  XTestFakeButtonEvent(x, 1, False, 0);
-  KeyCode a = XKeysymToKeycode(x, XK_a);
-  XTestFakeKeyEvent(x, a, True, 0);
-  XTestFakeKeyEvent(x, a, False, 0);
-  XSync(x, False);
+  EXPECT_EQ(x.Pixels(at.x, at.y, 1, 1), std::vector<COLORREF>{RGB(255, 0, 0)});
+  x.Click(at.x, at.y);
+  x.Key("a");
   RunModalLoop(form, SeenEnough, nullptr, &error);
   EXPECT_EQ(g_seen.down.x, 30);
   EXPECT_EQ(g_seen.down.y, 12);
   EXPECT_TRUE(g_seen.up);
   EXPECT_EQ(g_seen.chars, "a");
-  XCloseDisplay(x);
   DestroyWindow(form);
   SetDisplayHooks(nullptr);
   UseVirtualClock(false);

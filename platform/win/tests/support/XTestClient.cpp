@@ -1,0 +1,49 @@
+#include "XTestClient.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+Display* Of(void* display) { return static_cast<Display*>(display); }
+}  // namespace
+
+TXTestClient::TXTestClient() : display_(XOpenDisplay(nullptr)) {}
+
+TXTestClient::~TXTestClient() {
+  if (display_) XCloseDisplay(Of(display_));
+}
+
+std::vector<COLORREF> TXTestClient::Pixels(int x, int y, int width, int height) const {
+  if (!display_ || width <= 0 || height <= 0) return {};
+  Display* d = Of(display_);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<COLORREF> out;
+  out.reserve(size_t(width) * size_t(height));
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);  // 0xRRGGBB on the tests' 24-bit screen
+      out.push_back(COLORREF(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16)));
+    }
+  XDestroyImage(image);
+  return out;
+}
+
+void TXTestClient::Click(int x, int y) const {
+  if (!display_) return;
+  Display* d = Of(display_);
+  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, 0);
+  XTestFakeButtonEvent(d, 1, True, 0);
+  XTestFakeButtonEvent(d, 1, False, 0);
+  XSync(d, False);
+}
+
+void TXTestClient::Key(const std::string& keysym) const {
+  if (!display_) return;
+  Display* d = Of(display_);
+  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym.c_str()));
+  XTestFakeKeyEvent(d, code, True, 0);
+  XTestFakeKeyEvent(d, code, False, 0);
+  XSync(d, False);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A second client of the X server that the layer shows its windows on, for
+// the display tests: it reads the screen as a person sees it and makes input
+// as a person would (XTest). Xlib stays inside it: its macros and types
+// (None, Bool, Screen ...) clash with the layers' names.
+#include <string>
+#include <vector>
+
+#include "WinTypes.h"
+
+class TXTestClient {
+public:
+  TXTestClient();  // opens $DISPLAY
+  ~TXTestClient();
+  TXTestClient(const TXTestClient&) = delete;
+  TXTestClient& operator=(const TXTestClient&) = delete;
+  bool Open() const { return display_ != nullptr; }
+  // The screen's pixels in the rectangle, row by row; empty when unreadable.
+  std::vector<COLORREF> Pixels(int x, int y, int width, int height) const;
+  // Moves the pointer there, presses and releases button 1.
+  void Click(int x, int y) const;
+  // Presses and releases the key of the keysym named ("a", "Return" ...).
+  void Key(const std::string& keysym) const;
+
+private:
+  void* display_ = nullptr;
+};

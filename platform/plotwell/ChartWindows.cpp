@@ -2,8 +2,10 @@
 
 #include "ChartRenderer.h"
 #include "ViewerModel.h"
+#include "ViewerReport.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <set>
@@ -103,13 +105,26 @@ void TChartWindows::Drawn(const TViewerChart& chart, const RasterImage& picture)
   shown.revision = chart.revision;
 }
 
-void TChartWindows::Update(bool now) {
+void TChartWindows::Update(bool now) noexcept {
   // The windows live on the thread that showed them; a paint or a pump inside
   // an update must not start another.
   if (!shown_ || updating_ || std::this_thread::get_id() != thread_) return;
   const uint64_t start = GetTickCount64();
   if (!now && start < nextUpdate_) return;
   updating_ = true;
+  try {
+    Refresh();
+  } catch (const std::exception& e) {
+    ReportViewerFailure("could not show", "the charts", e.what());
+  } catch (...) {
+    ReportViewerFailure("could not show", "the charts", "unknown failure");
+  }
+  const uint64_t end = GetTickCount64();
+  nextUpdate_ = end + std::max(kUpdateInterval, kDrawingShare * (end - start));
+  updating_ = false;
+}
+
+void TChartWindows::Refresh() {
   std::vector<TView> views;
   std::set<int32_t> live;
   {
@@ -143,9 +158,6 @@ void TChartWindows::Update(bool now) {
   }
   for (TView& view : views) Apply(view);
   PumpInput();
-  const uint64_t end = GetTickCount64();
-  nextUpdate_ = end + std::max(kUpdateInterval, kDrawingShare * (end - start));
-  updating_ = false;
 }
 
 void TChartWindows::Apply(TView& view) {
@@ -253,6 +265,7 @@ void TChartWindows::Destroyed(HWND window) {
 }
 
 TChartWindows& TheChartWindows() {
+  TheViewer();  // made first, so it outlives the windows, which unhook from it as they go
   static TChartWindows windows;
   return windows;
 }

@@ -28,11 +28,11 @@ public:
   ~TChartWindows();
   // From now on charts get windows, on the calling thread's queue.
   void Show();
-  bool Shown() const { return shown_; }
   // Brings the windows up to date with the model and lets them take their
   // input. Unless `now`, only when the last update is a while ago (the
   // layer's clock), so a run keeps its speed. Call without the model's lock.
-  void Update(bool now);
+  // A failure is reported, never thrown: the engine's calls end here.
+  void Update(bool now) noexcept;
   // The chart windows open now (after an update).
   int OpenCount() const;
   // Destroys every window: the library is about to go.
@@ -55,6 +55,7 @@ private:
     std::string caption;
   };
   struct TView;
+  void Refresh();
   void Apply(TView& view);
   void Place(TShownChart& shown, int width, int height);
   void PumpInput();

@@ -3,6 +3,7 @@
 // person closes it; XTest plays the person, clicking each close button where
 // the layer's non-client layout puts it. After the last window the run ends
 // as it does headless.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/select.h>
@@ -94,16 +95,17 @@ struct TChild {
   }
 };
 
+// Starts the program of args[0] with its output (both streams) going to `output`.
 pid_t Start(const std::vector<std::string>& args, const fs::path& output) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  FILE* out = std::fopen(output.c_str(), "w");
-  if (out) {
-    dup2(fileno(out), 1);
-    dup2(fileno(out), 2);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out >= 0) {
+    dup2(out, 1);
+    dup2(out, 2);
   }
   execv(argv[0], argv.data());
   _exit(127);

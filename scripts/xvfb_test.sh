@@ -6,4 +6,5 @@ if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; t
   echo "SKIPPED: Xvfb is not installed (scripts/deps.sh installs xvfb and xauth)"
   exit 77
 fi
-exec xvfb-run -a -s "-screen 0 640x480x24" "$@"
+# The layer's one screen is 1280 x 1024: a window fits on X where it fits there.
+exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"

@@ -320,9 +320,13 @@ struct TViewerHost {
   using TOpen = int32_t (*)(const char*);
   using TClose = void (*)(const char*);
   using TCloseAll = void (*)();
+  using TShow = void (*)();
+  using TCount = int32_t (*)();
   TOpen open = nullptr;
   TClose close = nullptr;
   TCloseAll closeAll = nullptr;
+  TShow show = nullptr;
+  TCount windowCount = nullptr;
 };
 
 // The workspace manager's panel, bound from the loaded Quaystone.so.
@@ -677,6 +681,9 @@ void THalvardHost::LoadPeers() {
       impl_->viewer.open = reinterpret_cast<TViewerHost::TOpen>(GetProcAddress(h, "PlotwellHost_OpenDocument"));
       impl_->viewer.close = reinterpret_cast<TViewerHost::TClose>(GetProcAddress(h, "PlotwellHost_CloseDocument"));
       impl_->viewer.closeAll = reinterpret_cast<TViewerHost::TCloseAll>(GetProcAddress(h, "PlotwellHost_CloseAll"));
+      impl_->viewer.show = reinterpret_cast<TViewerHost::TShow>(GetProcAddress(h, "PlotwellHost_ShowCharts"));
+      impl_->viewer.windowCount =
+          reinterpret_cast<TViewerHost::TCount>(GetProcAddress(h, "PlotwellHost_ChartWindowCount"));
     }
     if (SameText(peer, "Quaystone.so")) {
       impl_->setPanelListener =
@@ -705,6 +712,26 @@ void THalvardHost::QueueProcess(const std::string& process, const std::string& p
 void THalvardHost::Pump() {
   MSG msg;
   while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+void THalvardHost::ShowViewerWindows() {
+  if (!impl_->viewer.show) return;
+  impl_->viewer.show();
+  Trace("viewer show");
+}
+
+void THalvardHost::WaitForViewerWindows() {
+  if (!impl_->viewer.windowCount) return;
+  int open = impl_->viewer.windowCount();
+  Trace("viewer wait " + std::to_string(open) + " windows");
+  MSG msg;
+  // GetMessage answers -1 when nothing can come any more (no window on the display).
+  while (open > 0 && GetMessageA(&msg, 0, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    open = impl_->viewer.windowCount();
+  }
+  Trace("viewer closed");
 }
 
 bool THalvardHost::OpenDocument(const std::string& kind, const std::string& path) {

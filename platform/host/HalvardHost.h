@@ -43,6 +43,11 @@ public:
   // named by the parameters instead).
   void QueueProcess(const std::string& process, const std::string& parameters);
   void Pump();
+  // With the windows on a display: the viewer shows each chart in a window,
+  // and the host waits (pumping messages and the display's input) until the
+  // user has closed the last of them.
+  void ShowViewerWindows();
+  void WaitForViewerWindows();
   // Opens a document of a kind; closes one after notifying the modules (code 8).
   bool OpenDocument(const std::string& kind, const std::string& path);
   bool CloseDocument(const std::string& path);

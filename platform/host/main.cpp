@@ -18,7 +18,9 @@
 //   --plugin PATH          load an extra plug-in
 //   --verbose              echo the trace on stdout
 //   --show                 show the top-level windows on $DISPLAY and take
-//                          their input there (headless without it)
+//                          their input there (headless without it); the
+//                          viewer shows each chart in a window, and halvard
+//                          exits once the user has closed the last of them
 //
 // Script grammar, one command per line ("#" starts a comment line; paths are
 // relative to the script's folder):
@@ -205,11 +207,12 @@ int main(int argc, char** argv) {
   OpenTrace(runDir, options.verbose);
   CreateHost(options);
   std::string displayError;
-  if (show && !ShowOnDisplay(&displayError))
-    std::fprintf(stderr, "halvard: --show: %s; the windows stay headless\n", displayError.c_str());
+  const bool shown = show && ShowOnDisplay(&displayError);
+  if (show && !shown) std::fprintf(stderr, "halvard: --show: %s; the windows stay headless\n", displayError.c_str());
 
   bool ok = true;
   Host().LoadPeers();
+  if (shown) Host().ShowViewerWindows();
   if (!deck.empty()) {
     std::string kestra = options.exeFolder + "Kestra.so";
     if (!FileExists(kestra)) {
@@ -226,6 +229,7 @@ int main(int argc, char** argv) {
   }
   if (!script.empty()) ok = RunScript(script) && ok;
   Host().Pump();
+  if (shown) Host().WaitForViewerWindows();
 
   // The viewer writes its charts as the host goes; then the run's files are all there.
   DestroyHost();

@@ -3,6 +3,7 @@
 // reported, and data a chart could not keep marks its files incomplete.
 #include "PlotwellApi.h"
 
+#include "ChartWindows.h"
 #include "ViewerModel.h"
 #include "ViewerReport.h"
 
@@ -36,7 +37,7 @@ void Guarded(F&& body) {
 }
 
 // Runs body on the chart of that window and marks the window changed; points
-// that body added are streamed to the chart's files.
+// that body added are streamed to the chart's files. Shown charts follow.
 template <class F>
 void ChangeChart(int32_t window, int32_t chart, F&& body, bool addsPoints = false) {
   Guarded([&](ViewerModel& viewer) {
@@ -44,6 +45,7 @@ void ChangeChart(int32_t window, int32_t chart, F&& body, bool addsPoints = fals
     if (!c) return;
     TViewerWindow& w = *viewer.FindWindow(window);
     w.dirty = true;
+    ++c->revision;
     try {
       body(*c);
     } catch (...) {
@@ -53,17 +55,20 @@ void ChangeChart(int32_t window, int32_t chart, F&& body, bool addsPoints = fals
     }
     if (addsPoints) viewer.PointsAdded(w, *c);
   });
+  TheChartWindows().Update(false);
 }
 
 int32_t CreateChart(int32_t window, const char* title, uint8_t kind, int32_t option, bool keep, bool fourier) {
   if (kind > 2) return 0;
-  return Guarded(0, [&](ViewerModel& viewer) {
+  const int32_t id = Guarded(0, [&](ViewerModel& viewer) {
     TViewerWindow* w = viewer.FindWindow(window);
     if (!w) return 0;
     TViewerChart* chart = viewer.CreateChart(*w, Text(title), static_cast<TChartKind>(kind), option, keep);
     chart->fourier = fourier;
     return chart->id;
   });
+  TheChartWindows().Update(false);
+  return id;
 }
 
 void CopyOut(const std::string& text, char** buffer) {
@@ -97,6 +102,7 @@ void PlotwellAPI_SetDocumentName(int32_t window, const char* documentPath) {
     std::replace(w->documentPath.begin(), w->documentPath.end(), '\\', '/');
     w->dirty = true;
   });
+  TheChartWindows().Update(false);
 }
 
 void PlotwellAPI_SetActiveChart(int32_t window, int32_t chart) {
@@ -256,6 +262,7 @@ void PlotwellAPI_DataComplete(int32_t window, int32_t /*option*/, const char* ti
     w->caption = Text(title);
     viewer.WriteOutputs(*w);
   });
+  TheChartWindows().Update(true);  // the whole picture, however soon after the last
 }
 
 void PlotwellAPI_GetWaveYUnitStr(int32_t chart, int32_t wave, char** buffer) {
@@ -283,6 +290,8 @@ void PlotwellAPI_SetFourierFlag(int32_t chart, int32_t flag) {
     TViewerChart* c = viewer.FindChart(chart);
     if (!c) return;
     c->fourier = flag != 0;
+    ++c->revision;
     viewer.OwnerOf(chart)->dirty = true;
   });
+  TheChartWindows().Update(false);
 }

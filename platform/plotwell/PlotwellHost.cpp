@@ -1,5 +1,6 @@
 #include "PlotwellHost.h"
 
+#include "ChartWindows.h"
 #include "ViewerModel.h"
 #include "ViewerReport.h"
 
@@ -32,8 +33,11 @@ int32_t PlotwellHost_OpenDocument(const char* sdfPath) {
 
 void PlotwellHost_CloseDocument(const char* sdfPath) {
   try {
-    std::lock_guard<std::mutex> hold(TheViewer().lock);
-    if (sdfPath) TheViewer().CloseDocument(sdfPath);
+    {
+      std::lock_guard<std::mutex> hold(TheViewer().lock);
+      if (sdfPath) TheViewer().CloseDocument(sdfPath);
+    }
+    TheChartWindows().Update(true);
   } catch (...) {
     ReportHostCallFailure(sdfPath);
   }
@@ -41,9 +45,31 @@ void PlotwellHost_CloseDocument(const char* sdfPath) {
 
 void PlotwellHost_CloseAll(void) {
   try {
-    std::lock_guard<std::mutex> hold(TheViewer().lock);
-    TheViewer().CloseAll();
+    {
+      std::lock_guard<std::mutex> hold(TheViewer().lock);
+      TheViewer().CloseAll();
+    }
+    TheChartWindows().CloseAll();
   } catch (...) {
     ReportHostCallFailure("(all)");
+  }
+}
+
+void PlotwellHost_ShowCharts(void) {
+  try {
+    TheChartWindows().Show();
+    TheChartWindows().Update(true);
+  } catch (...) {
+    ReportHostCallFailure("(all)");
+  }
+}
+
+int32_t PlotwellHost_ChartWindowCount(void) {
+  try {
+    TheChartWindows().Update(true);
+    return TheChartWindows().OpenCount();
+  } catch (...) {
+    ReportHostCallFailure("(all)");
+    return 0;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The host stand-in's side of the viewer: it opens a window when a data
-// document ("SimData") is created and closes it with the document.
+// document ("SimData") is created and closes it with the document. With the
+// host's windows on a display, each chart is shown in a window of its own.
 #include <cstdint>
 
 #define PLOTWELL_HOST_EXPORT extern "C" __attribute__((visibility("default")))
@@ -11,5 +12,12 @@ PLOTWELL_HOST_EXPORT int32_t PlotwellHost_OpenDocument(const char* sdfPath);
 // Writes the document's outputs unless nothing changed since they were last
 // written, then drops its window.
 PLOTWELL_HOST_EXPORT void PlotwellHost_CloseDocument(const char* sdfPath);
-// Closes every document as above (the host calls it at exit).
+// Closes every document as above and every chart window (the host calls it
+// at exit).
 PLOTWELL_HOST_EXPORT void PlotwellHost_CloseAll(void);
+// From now on each chart of an open document is shown in a top-level window
+// of the layer, on the calling thread, until the user or its document closes
+// it (the host calls it when its windows are on a display).
+PLOTWELL_HOST_EXPORT void PlotwellHost_ShowCharts(void);
+// Brings the chart windows up to date and answers how many are open.
+PLOTWELL_HOST_EXPORT int32_t PlotwellHost_ChartWindowCount(void);

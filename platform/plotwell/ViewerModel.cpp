@@ -145,23 +145,28 @@ TViewerChart* ViewerModel::CreateChart(TViewerWindow& window, const std::string&
 
 namespace {
 
-void WriteChartPng(const TViewerChart& chart, std::FILE* out) {
-  if (!WritePng(RenderChart(chart), out)) throw std::runtime_error(std::strerror(errno));
+void WriteCsv(const ViewerModel&, const TViewerChart& chart, std::FILE* out) { WriteChartCsv(chart, out); }
+
+void WritePicture(const ViewerModel& viewer, const TViewerChart& chart, std::FILE* out) {
+  const RasterImage picture = RenderChart(chart);
+  if (!WritePng(picture, out)) throw std::runtime_error(std::strerror(errno));
+  if (viewer.pictureDrawn) viewer.pictureDrawn(chart, picture);
 }
 
 struct TChartOutput {
   const char* Extension;
-  void (*Write)(const TViewerChart&, std::FILE*);
+  void (*Write)(const ViewerModel&, const TViewerChart&, std::FILE*);
   bool Streamed;  // written while the points come
 };
-constexpr TChartOutput kChartOutputs[] = {{".csv", WriteChartCsv, true}, {".png", WriteChartPng, false}};
+constexpr TChartOutput kChartOutputs[] = {{".csv", WriteCsv, true}, {".png", WritePicture, false}};
 
 // One output file of a chart, complete or not at all; a failure is reported.
-bool WriteResultFile(const std::string& path, const TViewerChart& chart, const TChartOutput& output) {
+bool WriteResultFile(const ViewerModel& viewer, const std::string& path, const TViewerChart& chart,
+                     const TChartOutput& output) {
   try {
     TOutputFile file(path);
     if (file.Stream()) {
-      output.Write(chart, file.Stream());
+      output.Write(viewer, chart, file.Stream());
       if (file.Commit()) return true;
     }
     ReportViewerFailure("could not write", path, file.Error().c_str());
@@ -191,7 +196,7 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       std::error_code ec;
       if (!chart->HasData() && std::filesystem::exists(path, ec)) continue;
       if (output.Streamed && stream && stream->Finish(path, *chart, complete)) continue;
-      ok = WriteResultFile(path, *chart, output) && ok;
+      ok = WriteResultFile(*this, path, *chart, output) && ok;
     }
   }
   window.dirty = false;

@@ -1,16 +1,18 @@
 #pragma once
 // The viewer's data: one window per data document, charts with ids unique
 // across windows, waveforms with their points, pole-zero roots and hints.
-// The stand-in has no screen: a window's charts are written as CSV and PNG
-// files beside its data document when the data are complete or it closes
-// (the CSV streamed while the points come).
+// A window's charts are written as CSV and PNG files beside its data
+// document when the data are complete or it closes (the CSV streamed while
+// the points come); on a display they are shown too (ChartWindows.h).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "RasterImage.h"
 #include "WaveformData.h"
 
 enum class TChartKind : int32_t { Waveform = 0, Table = 1, PoleZero = 2 };
@@ -70,6 +72,7 @@ struct TViewerChart {
   std::vector<TWaveform> waveforms;                // index = position + 1
   std::vector<TPoleZeroRoot> roots;                // index = position
   bool lostData = false;                           // a point or root could not be kept
+  uint64_t revision = 0;                           // counts the changes: views redraw when it moved
   std::shared_ptr<TXGrid> lastGrid;                // where the last point went: a new waveform starts there
 
   // Adds a point to a waveform of this chart.
@@ -132,8 +135,12 @@ public:
   void PointsAdded(const TViewerWindow& window, const TViewerChart& chart);
   void CloseDocument(const std::string& path);
   void CloseAll();
+  const std::map<int32_t, std::unique_ptr<TViewerWindow>>& Windows() const { return windows_; }
 
   int32_t currentWindow = 0;  // last opened or activated
+  // Hears of each picture drawn for a chart's PNG, as it is drawn (under the
+  // lock): a view of the chart need not draw the same again.
+  std::function<void(const TViewerChart&, const RasterImage&)> pictureDrawn;
 
 private:
   void Drop(int32_t windowId);

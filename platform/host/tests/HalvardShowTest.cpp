@@ -1,0 +1,267 @@
+// halvard --show on a private X server (run by scripts/xvfb_test.sh): the
+// viewer shows each chart of a run in a window of its own, shown until a
+// person closes it; XTest plays the person, clicking each close button where
+// the layer's non-client layout puts it. After the last window the run ends
+// as it does headless.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ChartWindows.h"
+#include "HostRunFixture.h"
+#include "WinMessages.h"
+#include "WinPng.h"
+#include "WinWindows.h"
+// Xlib's macros (None, Bool ...) come after everything else.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Long enough for a slow sanitizer build; a hang fails instead of blocking CI.
+constexpr auto kPatience = std::chrono::seconds(120);
+
+// The close button's centre in a window of the viewer's style and that outer
+// size, where the layer's hit test answers HTCLOSE.
+POINT CloseButtonCentre(int width, int height) {
+  WNDCLASSA cls{0, DefWindowProcA, 0, 0, nullptr, 0, IDC_ARROW, 0, nullptr, "ShowTestProbe"};
+  RegisterClassA(&cls);
+  HWND probe = CreateWindowExA(0, "ShowTestProbe", "", kChartWindowStyle, 0, 0, width, height, 0, 0, nullptr, nullptr);
+  RECT close{width, height, -1, -1};
+  for (int y = 0; y < std::min(height, 64); ++y)
+    for (int x = 0; x < width; ++x)
+      if (SendMessageA(probe, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+        close = {std::min<LONG>(close.left, x), std::min<LONG>(close.top, y), std::max<LONG>(close.right, x),
+                 std::max<LONG>(close.bottom, y)};
+  DestroyWindow(probe);
+  return {(close.left + close.right) / 2, (close.top + close.bottom) / 2};
+}
+
+struct TShownWindow {
+  Window id;
+  std::string title;
+  int x, y, width, height;  // on the screen
+};
+
+// The top-level windows on the display, bottom to top.
+std::vector<TShownWindow> ShownWindows(Display* x) {
+  std::vector<TShownWindow> shown;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return shown;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    char* name = nullptr;
+    if (!XGetWindowAttributes(x, children[i], &a) || a.map_state != IsViewable) continue;
+    if (!XFetchName(x, children[i], &name) || !name) continue;
+    int sx = 0, sy = 0;
+    Window child;
+    XTranslateCoordinates(x, children[i], root, 0, 0, &sx, &sy, &child);
+    shown.push_back({children[i], name, sx, sy, a.width, a.height});
+    XFree(name);
+  }
+  if (children) XFree(children);
+  return shown;
+}
+
+// The child halvard; killed if the test leaves it running.
+struct TChild {
+  pid_t pid = -1;
+  int status = -1;
+  bool Exited() {
+    if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) pid = -1;
+    return pid < 0;
+  }
+  ~TChild() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+  }
+};
+
+// Starts the program of args[0] with its output (both streams) going to `output`.
+pid_t Start(const std::vector<std::string>& args, const fs::path& output) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out >= 0) {
+    dup2(out, 1);
+    dup2(out, 2);
+  }
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// Waits for the display's next event or a short while, whichever is first:
+// the pace of every poll below.
+void AwaitDisplay(Display* x) {
+  XFlush(x);
+  if (XPending(x)) {
+    XEvent e;
+    while (XPending(x)) XNextEvent(x, &e);
+    return;
+  }
+  fd_set read;
+  FD_ZERO(&read);
+  FD_SET(ConnectionNumber(x), &read);
+  timeval timeout{0, 20000};
+  select(ConnectionNumber(x) + 1, &read, nullptr, nullptr, &timeout);
+}
+
+// RGB rows of a PNG the viewer wrote (truecolour, no filter).
+std::vector<uint8_t> ReadViewerPng(const fs::path& file, int& width, int& height) {
+  const std::string png = ReadWholeFile(file);
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+           uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
+  };
+  width = int(be32(16)), height = int(be32(20));
+  std::string idat;
+  for (size_t at = 8; at + 12 <= png.size(); at += 12 + be32(at))
+    if (png.compare(at + 4, 4, "IDAT") == 0) idat += png.substr(at + 8, be32(at));
+  std::vector<uint8_t> raw(size_t(height) * (1 + size_t(width) * 3));
+  uLongf size = raw.size();
+  if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) != Z_OK) return {};
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = raw.data() + size_t(y) * (1 + size_t(width) * 3) + 1;
+    rgb.insert(rgb.end(), row, row + size_t(width) * 3);
+  }
+  return rgb;
+}
+
+// The chart's PNG beside the deck: <deck>_<n>_<title with '_' for the rest>.png.
+fs::path ChartPng(const fs::path& folder, const std::string& caption) {
+  std::string title = caption.substr(0, caption.rfind(" - "));
+  for (char& c : title)
+    if (!isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > title.size() + 5 && name.ends_with("_" + title + ".png")) return entry.path();
+  }
+  return {};
+}
+
+// Captures the window as the display shows it (written to `screen` for a
+// person) and counts the pixels of its client area that differ from the
+// chart's PNG; the client area must have the chart's size, framed by the
+// layer's non-client parts.
+size_t PixelsNotTheChart(Display* x, const TShownWindow& w, const fs::path& chartPng, const fs::path& screen) {
+  int width = 0, height = 0;
+  const std::vector<uint8_t> chart = ReadViewerPng(chartPng, width, height);
+  XImage* image = XGetImage(x, w.id, 0, 0, unsigned(w.width), unsigned(w.height), AllPlanes, ZPixmap);
+  if (!image) return SIZE_MAX;
+  std::vector<uint8_t> shot(size_t(w.width) * size_t(w.height) * 3);
+  for (int py = 0; py < w.height; ++py)
+    for (int px = 0; px < w.width; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      uint8_t* out = shot.data() + (size_t(py) * size_t(w.width) + size_t(px)) * 3;
+      out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
+    }
+  XDestroyImage(image);
+  std::ofstream(screen, std::ios::binary) << EncodePngRgb(w.width, w.height, shot.data());
+  RECT outer{0, 0, width, height};
+  AdjustWindowRectEx(&outer, kChartWindowStyle, 0, 0);
+  if (chart.empty() || w.width != outer.right - outer.left || w.height != outer.bottom - outer.top) return SIZE_MAX;
+  size_t differ = 0;
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px) {
+      const uint8_t* s = shot.data() + (size_t(py - outer.top) * size_t(w.width) + size_t(px - outer.left)) * 3;
+      const uint8_t* c = chart.data() + (size_t(py) * size_t(width) + size_t(px)) * 3;
+      differ += s[0] != c[0] || s[1] != c[1] || s[2] != c[2];
+    }
+  return differ;
+}
+
+TEST(Display, ViewerShowsEachChartUntilItsCloseButtonIsClicked) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run (scripts/xvfb_test.sh)";
+  const fs::path dir = FreshTestFolder("halvard_show");
+  fs::copy_file(DECK_PATH, dir / "rc_lowpass.nsx");
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);  // windows coming and going wake the polls
+
+  TChild halvard;
+  halvard.pid = Start({HALVARD_PATH, "--show", "--run-dir", dir.string(), "run", (dir / "rc_lowpass.nsx").string()},
+                      dir / "output.txt");
+  ASSERT_GT(halvard.pid, 0);
+  const auto deadline = Clock::now() + kPatience;
+  auto trace = [&] { return ReadWholeFile(dir / "trace.log"); };
+  // The run is over and halvard waits for the person.
+  while (trace().find("viewer wait") == std::string::npos && !halvard.Exited() && Clock::now() < deadline)
+    AwaitDisplay(x);
+  ASSERT_FALSE(halvard.Exited()) << "halvard ended without waiting:\n" << ReadWholeFile(dir / "output.txt") << trace();
+  ASSERT_LT(Clock::now(), deadline) << "the run did not end:\n" << trace();
+
+  // One window per chart the run wrote.
+  std::vector<TShownWindow> windows = ShownWindows(x);
+  size_t charts = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) charts += entry.path().extension() == ".png";
+  ASSERT_GE(charts, 1u);
+  EXPECT_EQ(windows.size(), charts);
+
+  // The person looks at each and closes it, topmost first. A window the one
+  // above covered shows its chart again once halvard has repainted it.
+  fs::create_directories(dir / "screen");
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    SCOPED_TRACE(it->title);
+    const fs::path png = ChartPng(dir, it->title);
+    ASSERT_FALSE(png.empty()) << "no chart PNG for the window";
+    const fs::path screen = dir / "screen" / png.filename();
+    size_t differ = 0;
+    while ((differ = PixelsNotTheChart(x, *it, png, screen)) != 0 && Clock::now() < deadline) AwaitDisplay(x);
+    EXPECT_EQ(differ, 0u) << "pixels of the window's client area that are not the chart's (see " << screen << ")";
+
+    const POINT at = CloseButtonCentre(it->width, it->height);
+    XTestFakeMotionEvent(x, DefaultScreen(x), it->x + at.x, it->y + at.y, 0);
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XTestFakeButtonEvent(x, 1, False, 0);
+    XSync(x, False);
+    auto shown = [&] {
+      for (const TShownWindow& w : ShownWindows(x))
+        if (w.id == it->id) return true;
+      return false;
+    };
+    while (shown() && Clock::now() < deadline) AwaitDisplay(x);
+    ASSERT_FALSE(shown()) << "the click on the close button left the window";
+    if (std::next(it) != windows.rend()) {
+      EXPECT_FALSE(halvard.Exited()) << "halvard ended with windows open";
+    }
+  }
+  while (!halvard.Exited() && Clock::now() < deadline) AwaitDisplay(x);
+  ASSERT_TRUE(halvard.Exited()) << "halvard still runs after the last window closed:\n" << trace();
+  XCloseDisplay(x);
+
+  EXPECT_TRUE(WIFEXITED(halvard.status) && WEXITSTATUS(halvard.status) == 0)
+      << ReadWholeFile(dir / "output.txt") << trace();
+  const std::string out = ReadWholeFile(dir / "output.txt");
+  EXPECT_NE(out.find("success"), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(dir / "rc_lowpass.sim"));
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".png") continue;
+    fs::path csv = entry.path();
+    EXPECT_TRUE(fs::exists(csv.replace_extension(".csv"))) << csv;
+  }
+  EXPECT_NE(trace().find("viewer closed"), std::string::npos);
+}
+
+}  // namespace

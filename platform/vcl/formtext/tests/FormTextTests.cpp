@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 #include "FormStreams.h"
+#include "FormTextCheck.h"
 #include "FormTextParser.h"
 #include "FormTextWriter.h"
 
@@ -166,4 +168,59 @@ TEST(FormTextTest, FaultsFailTheToolNamingFileAndLine) {
     EXPECT_EQ(ReadAll(err), in + ":" + std::to_string(c.line) + ": error: " + c.message + "\n") << c.what;
     EXPECT_NE(access(out.c_str(), F_OK), 0) << c.what;
   }
+}
+
+namespace {
+// A component with a collection property, registered in this process as a
+// later library registers its classes for the converter.
+struct TColumn : TPersistent {
+  int width = 0;
+};
+class TColumnsProbe : public TComponent {
+public:
+  using TComponent::TComponent;
+  std::vector<std::unique_ptr<TColumn>> columns;
+};
+const bool kColumnsRegistered = [] {
+  RegisterComponentClass("TColumnsProbe", [](TComponent* owner) -> TComponent* { return new TColumnsProbe(owner); });
+  RegisterPropertyTable({IsInstanceOf<TColumnsProbe>,
+                         {{"Columns", nullptr, nullptr, [](TPersistent* p) -> TPersistent* {
+                             auto& columns = dynamic_cast<TColumnsProbe*>(p)->columns;
+                             return columns.emplace_back(std::make_unique<TColumn>()).get();
+                           }}}});
+  RegisterPropertyTable(
+      {IsInstanceOf<TColumn>,
+       {{"Width", [](TPersistent* p, TReader& r) { dynamic_cast<TColumn*>(p)->width = r.ReadInteger(); }}}});
+  return true;
+}();
+}  // namespace
+
+TEST(FormTextTest, CollectionItemsAreCheckedAgainstTheItemsClass) {
+  ASSERT_TRUE(kColumnsRegistered);
+  struct {
+    const char* columns;
+    int line;  // of the fault, 0 for none
+    const char* message;
+  } cases[] = {
+      {"<\n item\n Width = 40\n end>", 0, ""},
+      {"nil", 0, ""},
+      {"<\n item\n Width = 40\n end\n item\n Height = 4\n end>", 8,
+       "unknown property Height of an item of C (TColumnsProbe).Columns"},
+      {"40", 3, "property Columns of C (TColumnsProbe) takes a collection < item ... end >"},
+  };
+  for (const auto& c : cases) {
+    std::string text = std::string("object F: TForm\n  object C: TColumnsProbe\n    Columns = ") + c.columns +
+                       "\n  end\nend\n";
+    try {
+      CheckFormText(ParseFormText(text));
+      EXPECT_EQ(c.line, 0) << c.columns;
+    } catch (const EFormTextError& e) {
+      EXPECT_EQ(e.Line(), c.line) << c.columns;
+      EXPECT_STREQ(e.what(), c.message) << c.columns;
+    }
+  }
+  // A registered root class is checked as itself, any other as a form.
+  EXPECT_NO_THROW(CheckFormText(ParseFormText("object C: TColumnsProbe\n  Columns = <>\nend")));
+  EXPECT_THROW(CheckFormText(ParseFormText("object C: TColumnsProbe\n  Caption = 'x'\nend")), EFormTextError);
+  EXPECT_NO_THROW(CheckFormText(ParseFormText("object P: TProbeForm\n  Caption = 'x'\nend")));
 }

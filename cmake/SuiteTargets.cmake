@@ -120,13 +120,15 @@ function(suite_display_test name)
     ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# suite_embed_resources(<target> (BITMAP|ALPHA|RCDATA <name> <file>)...)
+# suite_embed_resources(<target> (BITMAP|ALPHA|RCDATA|FORM <name> <file>)...)
 # Embeds files of the repository as the target's named resources, found through
 # its module handle (FindResourceA, LoadBitmapA, TResourceStream). PNG artwork
 # becomes a bitmap resource's DIB (BITMAP) or the zlib-packed 32-bit alpha
-# image (ALPHA, type RCDATA); RCDATA files are kept as they are. The target is
-# a module (a deliverable, an executable or a test library): its table
-# registers itself when the module loads.
+# image (ALPHA, type RCDATA); RCDATA files are kept as they are; a FORM is a
+# text form definition, converted by suite_formtext to the binary stream and
+# embedded as RCDATA (a fault in it fails the build naming its line). The
+# target is a module (a deliverable, an executable or a test library): its
+# table registers itself when the module loads.
 function(suite_embed_resources target)
   set(items ${ARGN})
   list(LENGTH items count)
@@ -144,6 +146,13 @@ function(suite_embed_resources target)
     list(GET items ${at_name} name)
     list(GET items ${at_file} file)
     get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(kind STREQUAL "FORM")
+      set(binary ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}.form.bin)
+      add_custom_command(OUTPUT ${binary} COMMAND suite_formtext ${file} ${binary}
+        DEPENDS suite_formtext ${file} COMMENT "Converting the form ${name} of ${target}" VERBATIM)
+      set(kind RCDATA)
+      set(file ${binary})
+    endif()
     list(APPEND arguments ${kind} ${name} ${file})
     list(APPEND inputs ${file})
   endforeach()
@@ -152,4 +161,15 @@ function(suite_embed_resources target)
     DEPENDS suite_rescomp ${inputs} COMMENT "Embedding the resources of ${target}" VERBATIM)
   target_sources(${target} PRIVATE ${out})
   target_link_libraries(${target} PRIVATE platform_win)
+endfunction()
+
+# suite_form_classes(<library> <function>)
+# Lets form definitions name the classes a library registers: the converter
+# links the library and calls its registration function, a global
+# `void <function>()` that calls RegisterComponentClass and
+# RegisterPropertyTable (the library's modules call it too, before their
+# forms are read). Call it after the library is defined.
+function(suite_form_classes library function)
+  target_link_libraries(suite_formtext PRIVATE ${library})
+  set_property(TARGET suite_formtext APPEND PROPERTY SUITE_FORM_REGISTRARS ${function})
 endfunction()

@@ -11,6 +11,7 @@ TTabSheet::TTabSheet(TComponent* owner) : TCustomControl(owner) {
 }
 TTabSheet::~TTabSheet() { SetPageControl(nullptr); }
 void TTabSheet::SetPageControl(TPageControl* control) {
+  if (control && control == pageControl_) return;  // it keeps its place
   if (pageControl_) {
     auto& v = pageControl_->pages_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -28,6 +29,10 @@ void TTabSheet::SetPageControl(TPageControl* control) {
   else SetVisible(false);
   control->Realign();
   control->Invalidate();
+}
+void TTabSheet::SetParentComponent(TComponent* parent) {
+  if (auto* control = dynamic_cast<TPageControl*>(parent)) SetPageControl(control);
+  else TCustomControl::SetParentComponent(parent);
 }
 int TTabSheet::PageIndex() const {
   if (!pageControl_) return -1;

@@ -18,6 +18,8 @@ public:
   bool TabVisible() const { return tabVisible_; }
   void SetTabVisible(bool v);
   void Dispatch(TMessage& m) override;
+  // A sheet read nested in a page control is one of its pages.
+  void SetParentComponent(TComponent* parent) override;
 
 private:
   friend class TPageControl;

@@ -1,9 +1,11 @@
 // The published properties of the library's controls, as form streams set them.
 #include <utility>
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "FormStreams.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "Menus.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -212,4 +214,72 @@ std::vector<std::pair<std::string, TComponentFactory>> StandardComponentClasses(
           {"TGroupBox", make((TGroupBox*)nullptr)}, {"TPanel", make((TPanel*)nullptr)},
           {"TBevel", make((TBevel*)nullptr)},       {"TImage", make((TImage*)nullptr)},
           {"TTimer", make((TTimer*)nullptr)}};
+}
+
+namespace {
+// A property naming another component: read as the name, set once the root
+// is read (nil clears it at once). Set answers the target, of Target's class.
+template <class Owner, class Target, void (*Set)(Owner*, Target*)>
+TPublishedProperty Reference(const char* name) {
+  return {name, [](TPersistent* p, TReader& r) {
+            Owner* owner = As<Owner>(p);
+            std::string target = r.ReadIdent();
+            if (SameText(target, "nil")) return Set(owner, nullptr);
+            r.AddFixup(target, [owner](TComponent* c) {
+              auto* t = dynamic_cast<Target*>(c);
+              if (t) Set(owner, t);
+              return t != nullptr;
+            });
+          }};
+}
+void SetFocusControl(TCustomLabel* l, TWinControl* c) { l->FocusControl = c; }
+void SetPopupMenu(TControl* control, TPopupMenu* menu) { control->SetPopupMenu(menu); }
+void SetActiveControl(TCustomForm* form, TWinControl* c) { form->SetActiveControl(c); }
+void SetActivePage(TPageControl* control, TTabSheet* page) { control->SetActivePage(page); }
+void SetPageControl(TTabSheet* page, TPageControl* control) { page->SetPageControl(control); }
+
+const TIdent kPopupAlignments[] = {{"paLeft", paLeft}, {"paRight", paRight}, {"paCenter", paCenter}};
+}  // namespace
+
+std::vector<TPropertyTable> PageMenuAndLinkPropertyTables() {
+  using R = TReader&;
+  using P = TPersistent*;
+  return {
+      {Is<TControl>, {Reference<TControl, TPopupMenu, SetPopupMenu>("PopupMenu")}},
+      {Is<TCustomLabel>, {Reference<TCustomLabel, TWinControl, SetFocusControl>("FocusControl")}},
+      {Is<TCustomForm>, {Reference<TCustomForm, TWinControl, SetActiveControl>("ActiveControl")}},
+      {Is<TPageControl>,
+       {Reference<TPageControl, TTabSheet, SetActivePage>("ActivePage"), Event<&TPageControl::OnChange>("OnChange"),
+        Event<&TPageControl::OnChanging>("OnChanging")}},
+      {Is<TTabSheet>,
+       {Reference<TTabSheet, TPageControl, SetPageControl>("PageControl"),
+        {"PageIndex", [](P p, R r) { As<TTabSheet>(p)->SetPageIndex(r.ReadInteger()); }},
+        {"TabVisible", [](P p, R r) { As<TTabSheet>(p)->SetTabVisible(r.ReadBoolean()); }}}},
+      {Is<TMenuItem>,
+       {{"Caption", [](P p, R r) { As<TMenuItem>(p)->Caption = r.ReadString(); }},
+        {"Checked", [](P p, R r) { As<TMenuItem>(p)->Checked = r.ReadBoolean(); }},
+        {"Enabled", [](P p, R r) { As<TMenuItem>(p)->Enabled = r.ReadBoolean(); }},
+        {"Visible", [](P p, R r) { As<TMenuItem>(p)->Visible = r.ReadBoolean(); }},
+        {"Default", [](P p, R r) { As<TMenuItem>(p)->Default = r.ReadBoolean(); }},
+        {"RadioItem", [](P p, R r) { As<TMenuItem>(p)->RadioItem = r.ReadBoolean(); }},
+        {"GroupIndex", [](P p, R r) { As<TMenuItem>(p)->GroupIndex = r.ReadInteger(); }},
+        {"Tag", [](P p, R r) { As<TMenuItem>(p)->Tag = r.ReadInteger(); }},
+        Event<&TMenuItem::OnClick>("OnClick")}},
+      {Is<TPopupMenu>,
+       {{"Alignment",
+         [](P p, R r) { As<TPopupMenu>(p)->Alignment = TPopupAlignment(IdentValue(r, kPopupAlignments)); }},
+        {"AutoPopup", [](P p, R r) { As<TPopupMenu>(p)->AutoPopup = r.ReadBoolean(); }},
+        {"Tag", [](P p, R r) { As<TPopupMenu>(p)->Tag = r.ReadInteger(); }},
+        Event<&TPopupMenu::OnPopup>("OnPopup")}},
+  };
+}
+
+std::vector<std::pair<std::string, TComponentFactory>> PageAndMenuComponentClasses() {
+  auto make = [](auto* tag) -> TComponentFactory {
+    return [](TComponent* owner) -> TComponent* { return new std::remove_pointer_t<decltype(tag)>(owner); };
+  };
+  return {{"TPageControl", make((TPageControl*)nullptr)},
+          {"TTabSheet", make((TTabSheet*)nullptr)},
+          {"TPopupMenu", make((TPopupMenu*)nullptr)},
+          {"TMenuItem", make((TMenuItem*)nullptr)}};
 }

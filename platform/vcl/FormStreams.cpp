@@ -11,7 +11,11 @@ std::string Upper(std::string s) {
   return s;
 }
 std::vector<TPropertyTable>& Tables() {
-  static std::vector<TPropertyTable> tables = StandardPropertyTables();
+  static std::vector<TPropertyTable> tables = [] {
+    std::vector<TPropertyTable> all = StandardPropertyTables();
+    for (TPropertyTable& t : PageMenuAndLinkPropertyTables()) all.push_back(std::move(t));
+    return all;
+  }();
   return tables;
 }
 std::vector<TMethodTable>& MethodTables() {
@@ -22,6 +26,7 @@ std::map<std::string, TComponentFactory>& Factories() {
   static std::map<std::string, TComponentFactory> factories = [] {
     std::map<std::string, TComponentFactory> standard;
     for (auto& [name, factory] : StandardComponentClasses()) standard[Upper(name)] = factory;
+    for (auto& [name, factory] : PageAndMenuComponentClasses()) standard[Upper(name)] = factory;
     return standard;
   }();
   return factories;
@@ -378,10 +383,25 @@ void TReader::ReadRootComponent(TComponent* root) {
   root->BeginLoading();
   loaded_.assign(1, root);
   ReadComponentInto(root);
+  ResolveFixups();
   std::vector<TComponent*> loaded;
   loaded.swap(loaded_);
   for (TComponent* c : loaded) c->Loaded();
   owner_ = nullptr;
+}
+
+void TReader::AddFixup(const std::string& name, std::function<bool(TComponent*)> set) {
+  fixups_.push_back({(component_ ? component_->Name() : std::string()) + "." + propName_, name, std::move(set)});
+}
+
+void TReader::ResolveFixups() {
+  std::vector<TFixup> fixups;
+  fixups.swap(fixups_);
+  for (const TFixup& f : fixups) {
+    TComponent* target = SameText(f.name, root_->Name()) ? root_ : root_->FindComponent(f.name);
+    if (!target) throw EReadError("Error reading " + f.where + ": Component '" + f.name + "' not found");
+    if (!f.set(target)) throw EReadError("Error reading " + f.where + ": Invalid property value");
+  }
 }
 
 void TWriter::WriteValue(TValueType type) {
@@ -406,6 +426,67 @@ void TWriter::WriteInteger(int64_t v) {
   WriteValue(bytes == 1 ? vaInt8 : bytes == 2 ? vaInt16 : bytes == 4 ? vaInt32 : vaInt64);
   for (int i = 0; i < bytes; ++i) b[i] = uint8_t(uint64_t(v) >> (8 * i));
   Put(b, bytes);
+}
+
+void TWriter::WriteFloat(long double v) {
+  // Sign, then the exponent biased by 16383, then the mantissa with its
+  // integer bit; zero is all zero bits.
+  uint8_t b[10] = {};
+  uint16_t top = std::signbit(v) ? 0x8000 : 0;
+  v = std::fabs(v);
+  if (v != 0) {
+    int exponent = 0;
+    long double fraction = std::frexp(v, &exponent);  // [0.5, 1)
+    uint64_t mantissa = uint64_t(std::ldexp(fraction, 64));
+    for (int i = 0; i < 8; ++i) b[i] = uint8_t(mantissa >> (8 * i));
+    top |= uint16_t(exponent - 1 + 16383);
+  }
+  b[8] = uint8_t(top), b[9] = uint8_t(top >> 8);
+  WriteValue(vaExtended);
+  Put(b, 10);
+}
+
+void TWriter::WriteSingle(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = uint8_t(bits >> (8 * i));
+  WriteValue(vaSingle);
+  Put(b, 4);
+}
+
+void TWriter::WriteCurrency(int64_t tenThousandths) {
+  uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = uint8_t(uint64_t(tenThousandths) >> (8 * i));
+  WriteValue(vaCurrency);
+  Put(b, 8);
+}
+
+void TWriter::WriteDate(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = uint8_t(bits >> (8 * i));
+  WriteValue(vaDate);
+  Put(b, 8);
+}
+
+void TWriter::WriteWideString(const std::u16string& s) {
+  WriteValue(vaWString);
+  uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = uint8_t(s.size() >> (8 * i));
+  Put(b, 4);
+  for (char16_t c : s) {
+    uint8_t unit[2] = {uint8_t(c), uint8_t(c >> 8)};
+    Put(unit, 2);
+  }
+}
+
+void TWriter::WritePrefix(uint8_t flags, int childPos) {
+  if (!flags) return;
+  uint8_t b = uint8_t(0xF0 | flags);
+  Put(&b, 1);
+  if (flags & ffChildPos) WriteInteger(childPos);
 }
 
 void TWriter::WriteString(const std::string& s) {

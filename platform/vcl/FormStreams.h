@@ -100,6 +100,10 @@ TComponent* CreateComponentOfClass(const std::string& className, TComponent* own
 // The library's own controls, registered before any other.
 std::vector<TPropertyTable> StandardPropertyTables();
 std::vector<std::pair<std::string, TComponentFactory>> StandardComponentClasses();
+// The page control, its sheets and the popup menu with its items, and the
+// properties that name other components (FocusControl, PopupMenu, ActiveControl).
+std::vector<TPropertyTable> PageMenuAndLinkPropertyTables();
+std::vector<std::pair<std::string, TComponentFactory>> PageAndMenuComponentClasses();
 
 // Runs around each string property value read; `read` reads it unhooked.
 using TReadStringHook = std::function<std::string(TReader& reader, const std::function<std::string()>& read)>;
@@ -143,6 +147,10 @@ public:
   // Reads the root's definition into root (which must match the stream's
   // class), its children owned by root; Loaded runs on each at the end.
   void ReadRootComponent(TComponent* root);
+  // A property naming another component of the root: set runs with it when
+  // the root's reading ends, before Loaded, and answers false for a component
+  // of the wrong class. A name the root owns no component of is a read error.
+  void AddFixup(const std::string& name, std::function<bool(TComponent*)> set);
   TComponent* Root() const { return root_; }
   // The component whose definitions own what is read (the root), nil outside one.
   TComponent* Owner() const { return owner_; }
@@ -163,6 +171,12 @@ private:
   TComponent *root_ = nullptr, *owner_ = nullptr, *parent_ = nullptr, *component_ = nullptr;
   std::string propName_;
   std::vector<TComponent*> loaded_;
+  struct TFixup {
+    std::string where, name;  // "Component.Property", the named component
+    std::function<bool(TComponent*)> set;
+  };
+  void ResolveFixups();
+  std::vector<TFixup> fixups_;
 };
 
 // Writes the same format; values are written in their smallest form.
@@ -173,14 +187,24 @@ public:
   void WriteStr(const std::string& s);
   void WriteValue(TValueType type);
   void WriteInteger(int64_t value);
+  void WriteFloat(long double value);  // extended: 64-bit mantissa, 15-bit exponent
+  void WriteSingle(float value);
+  void WriteCurrency(int64_t tenThousandths);
+  void WriteDate(double value);
   void WriteBoolean(bool value) { WriteValue(value ? vaTrue : vaFalse); }
   void WriteString(const std::string& s);
+  void WriteWideString(const std::u16string& s);
   void WriteIdent(const std::string& ident);
   void WriteSet(const std::vector<std::string>& members);
   void WriteBinary(const std::vector<uint8_t>& data);
   void WriteListBegin() { WriteValue(vaList); }
   void WriteListEnd() { WriteValue(vaNull); }
   void WritePropName(const std::string& name) { WriteStr(name); }
+  // A collection: items, each a list of properties, then WriteListEnd.
+  void WriteCollectionBegin() { WriteValue(vaCollection); }
+  // A component entry's prefix (ffInherited, ffChildPos, ffInline), written
+  // before its class when any flag is set; childPos goes with ffChildPos.
+  void WritePrefix(uint8_t flags, int childPos = 0);
   // A component entry: class and name, then its properties and children,
   // each ended by WriteListEnd.
   void BeginComponent(const std::string& className, const std::string& name) {

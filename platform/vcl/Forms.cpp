@@ -82,6 +82,10 @@ TRect TCustomForm::ClientRect() const {
               std::max(0, Height() - (frame.bottom - frame.top)));
 }
 void TCustomForm::SetActiveControl(TWinControl* c) {
+  if (ComponentState() & csLoading) {  // a definition names it: focused when the form shows
+    activeControl_ = c;
+    return;
+  }
   if (c && (!ContainsControl(c) || !c->CanFocus()))
     throw EInvalidOperation("Cannot focus a disabled or invisible window");
   if (c && HandleAllocated() && IsWindowVisible(Handle())) ::SetFocus(c->Handle());

@@ -27,6 +27,8 @@ public:
   int IndexOf(TMenuItem* item) const;
   bool IsLine() const { return Caption == "-"; }
   virtual void Click();
+  // An item read nested in a menu or an item is one of its items.
+  void SetParentComponent(TComponent* parent) override;
 
 private:
   TMenuItem* parent_ = nullptr;

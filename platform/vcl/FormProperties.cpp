@@ -1,5 +1,6 @@
 // The published properties of the library's controls, as form streams set them.
 #include <utility>
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "FormStreams.h"
 #include "Forms.h"
@@ -88,6 +89,15 @@ const TIdent kFontStyles[] = {
 const TIdent kModalResults[] = {{"mrNone", mrNone},   {"mrOk", mrOk},       {"mrCancel", mrCancel},
                                 {"mrAbort", mrAbort}, {"mrRetry", mrRetry}, {"mrIgnore", mrIgnore},
                                 {"mrYes", mrYes},     {"mrNo", mrNo}};
+template <size_t N>
+std::string IdentText(int value, const TIdent (&idents)[N]) {
+  for (const TIdent& i : idents)
+    if (i.value == value) return i.name;
+  return IntToStr(value);
+}
+std::string BoolText(bool v) { return v ? "True" : "False"; }
+std::string NameOf(const TComponent* c) { return c ? c->Name() : std::string(); }
+
 const TIdent kCharsets[] = {
     {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}, {"SHIFTJIS_CHARSET", 128}};
 }  // namespace
@@ -103,8 +113,13 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"Color", [](P p, R r) { As<TFont>(p)->SetColor(ReadColor(r)); }},
         {"Style", [](P p, R r) { As<TFont>(p)->SetStyle(TFontStyles(SetValue(r, kFontStyles))); }},
         {"Charset",
-         [](P, R r) { r.NextValue() == vaIdent ? void(IdentValue(r, kCharsets)) : void(r.ReadInteger()); }}}},
-      {Is<TStringList>, {{"Strings", [](P p, R r) { ReadLines(As<TStringList>(p), r); }}}},
+         [](P, R r) { r.NextValue() == vaIdent ? void(IdentValue(r, kCharsets)) : void(r.ReadInteger()); }}},
+       {{"Name", [](P p) { return As<TFont>(p)->Name(); }},
+        {"Height", [](P p) { return IntToStr(As<TFont>(p)->Height()); }},
+        {"Size", [](P p) { return IntToStr(As<TFont>(p)->Size()); }}}},
+      {Is<TStringList>,
+       {{"Strings", [](P p, R r) { ReadLines(As<TStringList>(p), r); }}},
+       {{"Count", [](P p) { return IntToStr(As<TStringList>(p)->Count()); }}}},
       {Is<TControl>,
        {{"Left", [](P p, R r) { As<TControl>(p)->SetLeft(r.ReadInteger()); }},
         {"Top", [](P p, R r) { As<TControl>(p)->SetTop(r.ReadInteger()); }},
@@ -134,7 +149,20 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         Event<&TControl::OnMouseDown>("OnMouseDown"),
         Event<&TControl::OnMouseUp>("OnMouseUp"),
         Event<&TControl::OnMouseMove>("OnMouseMove"),
-        Event<&TControl::OnContextPopup>("OnContextPopup")}},
+        Event<&TControl::OnContextPopup>("OnContextPopup")},
+       {{"Left", [](P p) { return IntToStr(As<TControl>(p)->Left()); }},
+        {"Top", [](P p) { return IntToStr(As<TControl>(p)->Top()); }},
+        {"Width", [](P p) { return IntToStr(As<TControl>(p)->Width()); }},
+        {"Height", [](P p) { return IntToStr(As<TControl>(p)->Height()); }},
+        {"ClientWidth", [](P p) { return IntToStr(As<TControl>(p)->ClientWidth()); }},
+        {"ClientHeight", [](P p) { return IntToStr(As<TControl>(p)->ClientHeight()); }},
+        {"Caption", [](P p) { return As<TControl>(p)->Caption(); }},
+        {"Text", [](P p) { return As<TControl>(p)->Text(); }},
+        {"Hint", [](P p) { return As<TControl>(p)->Hint(); }},
+        {"Visible", [](P p) { return BoolText(As<TControl>(p)->Visible()); }},
+        {"Enabled", [](P p) { return BoolText(As<TControl>(p)->Enabled()); }},
+        {"Align", [](P p) { return IdentText(As<TControl>(p)->Align(), kAligns); }},
+        {"Tag", [](P p) { return IntToStr(As<TControl>(p)->Tag); }}}},
       {Is<TWinControl>,
        {{"TabOrder", [](P p, R r) { As<TWinControl>(p)->SetTabOrder(r.ReadInteger()); }},
         {"TabStop", [](P p, R r) { As<TWinControl>(p)->SetTabStop(r.ReadBoolean()); }},
@@ -142,38 +170,51 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         Event<&TWinControl::OnExit>("OnExit"),
         Event<&TWinControl::OnKeyDown>("OnKeyDown"),
         Event<&TWinControl::OnKeyUp>("OnKeyUp"),
-        Event<&TWinControl::OnKeyPress>("OnKeyPress")}},
+        Event<&TWinControl::OnKeyPress>("OnKeyPress")},
+       {{"TabOrder", [](P p) { return IntToStr(As<TWinControl>(p)->TabOrder()); }},
+        {"TabStop", [](P p) { return BoolText(As<TWinControl>(p)->TabStop()); }}}},
       {Is<TCustomLabel>,
        {{"AutoSize", [](P p, R r) { As<TCustomLabel>(p)->SetAutoSize(r.ReadBoolean()); }},
         {"Alignment", [](P p, R r) { As<TCustomLabel>(p)->SetAlignment(TAlignment(IdentValue(r, kAlignments))); }},
         {"WordWrap", [](P p, R r) { As<TCustomLabel>(p)->SetWordWrap(r.ReadBoolean()); }},
         {"Transparent", [](P p, R r) { As<TCustomLabel>(p)->SetTransparent(r.ReadBoolean()); }},
-        {"ShowAccelChar", [](P p, R r) { As<TCustomLabel>(p)->ShowAccelChar = r.ReadBoolean(); }}}},
+        {"ShowAccelChar", [](P p, R r) { As<TCustomLabel>(p)->ShowAccelChar = r.ReadBoolean(); }}},
+       {{"AutoSize", [](P p) { return BoolText(As<TCustomLabel>(p)->AutoSize()); }},
+        {"FocusControl", [](P p) { return NameOf(As<TCustomLabel>(p)->FocusControl); }}}},
       {Is<TCustomEdit>,
        {{"MaxLength", [](P p, R r) { As<TCustomEdit>(p)->MaxLength = r.ReadInteger(); }},
         {"ReadOnly", [](P p, R r) { As<TCustomEdit>(p)->ReadOnly = r.ReadBoolean(); }},
         {"AutoSelect", [](P p, R r) { As<TCustomEdit>(p)->AutoSelect = r.ReadBoolean(); }},
-        Event<&TCustomEdit::OnChange>("OnChange")}},
+        Event<&TCustomEdit::OnChange>("OnChange")},
+       {{"MaxLength", [](P p) { return IntToStr(As<TCustomEdit>(p)->MaxLength); }},
+        {"ReadOnly", [](P p) { return BoolText(As<TCustomEdit>(p)->ReadOnly); }},
+        {"SelText", [](P p) { return As<TCustomEdit>(p)->SelText(); }}}},
       {Is<TMemo>, {{"Lines", nullptr, [](P p) -> P { return As<TMemo>(p)->Lines(); }}}},
       {Is<TCustomListBox>,
        {{"Items", nullptr, [](P p) -> P { return As<TCustomListBox>(p)->Items(); }},
-        Event<&TCustomListBox::OnDrawItem>("OnDrawItem")}},
+        Event<&TCustomListBox::OnDrawItem>("OnDrawItem")},
+       {{"ItemIndex", [](P p) { return IntToStr(As<TCustomListBox>(p)->ItemIndex()); }}}},
       {Is<TCustomComboBox>,
        {{"Items", nullptr, [](P p) -> P { return As<TCustomComboBox>(p)->Items(); }},
         Event<&TCustomComboBox::OnSelect>("OnSelect"),
         Event<&TCustomComboBox::OnDropDown>("OnDropDown"),
         Event<&TCustomComboBox::OnCloseUp>("OnCloseUp"),
-        Event<&TCustomComboBox::OnDrawItem>("OnDrawItem")}},
+        Event<&TCustomComboBox::OnDrawItem>("OnDrawItem")},
+       {{"ItemIndex", [](P p) { return IntToStr(As<TCustomComboBox>(p)->ItemIndex()); }}}},
       {Is<TButton>,
        {{"Default", [](P p, R r) { As<TButton>(p)->SetDefault(r.ReadBoolean()); }},
         {"Cancel", [](P p, R r) { As<TButton>(p)->Cancel = r.ReadBoolean(); }},
         {"ModalResult",
          [](P p, R r) {
            As<TButton>(p)->ModalResult = r.NextValue() == vaIdent ? IdentValue(r, kModalResults) : r.ReadInteger();
-         }}}},
+         }}},
+       {{"Default", [](P p) { return BoolText(As<TButton>(p)->Default()); }},
+        {"Cancel", [](P p) { return BoolText(As<TButton>(p)->Cancel); }},
+        {"ModalResult", [](P p) { return IdentText(As<TButton>(p)->ModalResult, kModalResults); }}}},
       {Is<TCustomCheckBox>,
        {{"Checked", [](P p, R r) { As<TCustomCheckBox>(p)->SetChecked(r.ReadBoolean()); }},
-        {"AllowGrayed", [](P p, R r) { As<TCustomCheckBox>(p)->AllowGrayed = r.ReadBoolean(); }}}},
+        {"AllowGrayed", [](P p, R r) { As<TCustomCheckBox>(p)->AllowGrayed = r.ReadBoolean(); }}},
+       {{"Checked", [](P p) { return BoolText(As<TCustomCheckBox>(p)->Checked()); }}}},
       {Is<TCustomPanel>,
        {{"BevelWidth", [](P p, R r) { As<TCustomPanel>(p)->BevelWidth = r.ReadInteger(); }},
         {"BorderWidth", [](P p, R r) { As<TCustomPanel>(p)->BorderWidth = r.ReadInteger(); }},
@@ -193,7 +234,19 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         Event<&TCustomForm::OnDeactivate>("OnDeactivate"),
         Event<&TCustomForm::OnPaint>("OnPaint"),
         Event<&TCustomForm::OnClose>("OnClose"),
-        Event<&TCustomForm::OnCloseQuery>("OnCloseQuery")}},
+        Event<&TCustomForm::OnCloseQuery>("OnCloseQuery")},
+       {{"BorderStyle", [](P p) { return IdentText(As<TCustomForm>(p)->BorderStyle(), kBorderStyles); }},
+        {"ActiveControl", [](P p) { return NameOf(As<TCustomForm>(p)->ActiveControl()); }},
+        {"ModalResult", [](P p) { return IdentText(As<TCustomForm>(p)->ModalResult(), kModalResults); }}}},
+      // Read by scripts only so far.
+      {Is<TPageControl>,
+       {},
+       {{"ActivePage", [](P p) { return NameOf(As<TPageControl>(p)->ActivePage()); }},
+        {"ActivePageIndex", [](P p) { return IntToStr(As<TPageControl>(p)->ActivePageIndex()); }}}},
+      {Is<TTabSheet>,
+       {},
+       {{"PageIndex", [](P p) { return IntToStr(As<TTabSheet>(p)->PageIndex()); }},
+        {"TabVisible", [](P p) { return BoolText(As<TTabSheet>(p)->TabVisible()); }}}},
       {Is<TTimer>,
        {{"Enabled", [](P p, R r) { As<TTimer>(p)->SetEnabled(r.ReadBoolean()); }},
         {"Interval", [](P p, R r) { As<TTimer>(p)->SetInterval(unsigned(r.ReadInteger())); }},

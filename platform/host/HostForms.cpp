@@ -13,7 +13,8 @@ std::string Describe(const RECT& r) { return Format("%d,%d,%d,%d", r.left, r.top
 
 std::string SnapLine(const TScriptComponent& c) {
   return c.name + " " + c.className + " " + (c.control ? Describe(c.rect) : std::string("-")) + " " +
-         (c.visible ? "visible" : "hidden") + " " + (c.enabled ? "enabled" : "disabled") + " " + Quote(c.text);
+         (!c.hasState ? "-" : c.visible ? "visible" : "hidden") + " " +
+         (!c.hasState ? "-" : c.enabled ? "enabled" : "disabled") + " " + Quote(c.text);
 }
 }  // namespace
 
@@ -86,6 +87,7 @@ bool THostForms::ClickAt(const RECT& r, int button, bool twice) {
   if (r.right <= r.left || r.bottom <= r.top) return false;
   const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
   for (int i = 0; i < (twice ? 2 : 1); ++i) InjectClick(0, x, y, button);
+  Trace(Format("input click %d,%d%s%s", x, y, button == VK_RBUTTON ? " right" : "", twice ? " twice" : ""));
   return true;
 }
 

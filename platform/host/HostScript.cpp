@@ -336,7 +336,9 @@ bool THostScript::Click(THostArgs& a) { return Press(a, VK_LBUTTON, false); }
 bool THostScript::DblClick(THostArgs& a) { return Press(a, VK_LBUTTON, true); }
 bool THostScript::RClick(THostArgs& a) { return Press(a, VK_RBUTTON, false); }
 bool THostScript::Type(THostArgs& a) {
-  InjectText(a.Text().c_str());
+  std::string text = a.Text();
+  InjectText(text.c_str());
+  Trace(Format("input type %d characters", int(text.size())));
   return true;
 }
 bool THostScript::Key(THostArgs& a) {
@@ -349,6 +351,7 @@ bool THostScript::Key(THostArgs& a) {
   }
   if (strokes.empty()) return Fail("no keys");
   for (const TKeyStroke& s : strokes) InjectKeyStroke(s.key, s.modifiers);
+  Trace(Format("input %d keys", int(strokes.size())));
   return true;
 }
 bool THostScript::Select(THostArgs& a) {

@@ -27,6 +27,18 @@ bool FindListBoxItem(TControl* c, const std::string& item, RECT& r, std::string&
   return true;
 }
 
+// A combo box's items are rows of its list, which drops down to show them.
+bool FindComboItem(TControl* c, const std::string& item, RECT& r, std::string& error) {
+  auto* combo = static_cast<TCustomComboBox*>(c);
+  combo->SetDroppedDown(true);
+  TCustomListBox* list = combo->DropList();
+  if (!list) return error = "the list does not drop down", false;
+  if (!FindListBoxItem(list, item, r, error)) return false;
+  TPoint from = list->ClientToScreen({0, 0}), to = combo->ClientToScreen({0, 0});
+  r = {r.left + from.x - to.x, r.top + from.y - to.y, r.right + from.x - to.x, r.bottom + from.y - to.y};
+  return true;
+}
+
 bool FindTab(TControl* c, const std::string& item, RECT& r, std::string& error) {
   auto* pages = static_cast<TPageControl*>(c);
   std::vector<std::string> captions;
@@ -42,6 +54,7 @@ std::vector<TScriptItemSource>& Sources() {
   static std::vector<TScriptItemSource> sources = {
       {IsInstanceOf<TCustomListBox>, false, FindListBoxItem},
       {IsInstanceOf<TPageControl>, false, FindTab},
+      {IsInstanceOf<TCustomComboBox>, false, FindComboItem},
   };
   return sources;
 }
@@ -104,12 +117,13 @@ TScriptComponent Describe(TComponent* c) {
   d.name = c->Name();
   d.className = c->ClassName();
   if (auto* control = dynamic_cast<TControl*>(c)) {
-    d.control = true;
+    d.control = d.hasState = true;
     d.rect = ScreenRect(control);
     d.visible = control->IsShowing();
     d.enabled = control->Enabled();
     d.text = control->Text();
   } else if (auto* item = dynamic_cast<TMenuItem*>(c)) {
+    d.hasState = true;
     d.visible = item->Visible;
     d.enabled = item->Enabled;
     d.text = item->Caption;

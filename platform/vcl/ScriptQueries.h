@@ -25,11 +25,12 @@ enum class TScriptQueryKind {
 };
 
 // A component as a script sees it; the rectangle is on the screen (empty for
-// components that are no controls).
+// components that are no controls); visible and enabled hold for controls
+// and menu items (hasState).
 struct TScriptComponent {
   std::string name, className, text;
   RECT rect{0, 0, 0, 0};
-  bool control = false, visible = false, enabled = false;
+  bool control = false, hasState = false, visible = false, enabled = false;
 };
 
 struct TScriptQuery {

@@ -625,7 +625,11 @@ THalvardHost::~THalvardHost() {
 }
 
 IClient* THalvardHost::Client() { return &impl_->client; }
-void THalvardHost::SetAnswer(const std::string& p, const std::string& a) { options_.answers[p] = a; }
+void THalvardHost::SetAnswer(const std::string& p, const std::string& a) {
+  // Names are matched ignoring case: a later answer replaces the earlier one however it is written.
+  std::erase_if(options_.answers, [&](const auto& entry) { return SameText(entry.first, p); });
+  options_.answers[p] = a;
+}
 void THalvardHost::SetDialogsWaitForScript(bool wait) { impl_->dialogsWaitForScript = wait; }
 const THalvardHost::TShownBox& THalvardHost::LastMessageBox() const { return impl_->lastBox; }
 

@@ -168,6 +168,9 @@ TEST_F(HostScript, VerbsDriveTheProbe) {
        "expect-trace Confirm=7\nexpect-box confirmation Proceed?\n"},
       {"a dialog takes the answer of a later line",
        "run Probe:OpenFile\nanswer Dialog:Open Result=True|FileName=/decks/a.nsx\nexpect-trace File=/decks/a.nsx\n"},
+      {"answer holds from its line on",
+       "answer Dialog:Open Result=True|FileName=/a.nsx\nrun Probe:OpenFile\nexpect-trace File=/a.nsx\n"
+       "answer dialog:open Result=False\nrun Probe:OpenFile\nexpect-trace File=(cancelled)\n"},
       {"clipboard", "clipboard \"some text\"\nrun Probe:Clipboard\nexpect-trace \"Clipboard=some text\"\n"},
       {"registry", "regvalue HKCU Software\\Probe Colour \"dark blue\"\nexpect-reg HKCU Software\\Probe Colour dark blue\n"},
       {"ini", "expect-ini probe.ini Units Time ms\n"},

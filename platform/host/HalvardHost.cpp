@@ -356,6 +356,8 @@ struct THalvardHost::Impl {
   TIntf<THostDocument> current;
   std::vector<Queued> queue;
   HWND window = 0;
+  THalvardHost::TShownBox lastBox;
+  bool dialogsWaitForScript = false;
   explicit Impl(THostOptions& o) : options(o) {}
 
   Module* FindModule(const std::string& name) {
@@ -550,6 +552,7 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
     if (r.buttons & (1u << id)) buttons += std::string(buttons.empty() ? "" : ",") + names[id];
   Trace(std::string("messagebox ") + kinds[int(r.kind)] + " [" + buttons + "] " + Quote(r.caption) + " " +
         Quote(r.text));
+  if (HostPtr()) HostPtr()->impl()->lastBox = {kinds[int(r.kind)], r.caption, r.text};
   // There is no screen: errors and warnings also go where a person sees them.
   if (r.kind == TMessageBoxKind::Error || r.kind == TMessageBoxKind::Warning)
     std::fprintf(stderr, "halvard: %s: %s\n", r.caption.c_str(), r.text.c_str());
@@ -574,7 +577,8 @@ bool CommonDialogProvider(const TCommonDialogRequest& r, TCommonDialogAnswer& a)
   auto& answers = HostPtr()->Options().answers;
   auto it = std::find_if(answers.begin(), answers.end(), [&](auto& x) { return SameText(x.first, name); });
   if (it == answers.end()) {
-    TraceFailure("no scripted answer for dialog " + name);
+    if (HostPtr()->impl()->dialogsWaitForScript) Trace("dialog " + name + " waits for an answer");
+    else TraceFailure("no scripted answer for dialog " + name);
     return false;
   }
   THostParameters p(it->second);
@@ -625,7 +629,13 @@ THalvardHost::~THalvardHost() {
 }
 
 IClient* THalvardHost::Client() { return &impl_->client; }
-void THalvardHost::SetAnswer(const std::string& p, const std::string& a) { options_.answers[p] = a; }
+void THalvardHost::SetAnswer(const std::string& p, const std::string& a) {
+  // Names are matched ignoring case: a later answer replaces the earlier one however it is written.
+  std::erase_if(options_.answers, [&](const auto& entry) { return SameText(entry.first, p); });
+  options_.answers[p] = a;
+}
+void THalvardHost::SetDialogsWaitForScript(bool wait) { impl_->dialogsWaitForScript = wait; }
+const THalvardHost::TShownBox& THalvardHost::LastMessageBox() const { return impl_->lastBox; }
 
 bool THalvardHost::LoadPlugin(const std::string& path) {
   HMODULE lib = LoadLibraryA(path.c_str());

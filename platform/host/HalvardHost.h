@@ -32,6 +32,17 @@ public:
   IClient* Client();
   const THostOptions& Options() const { return options_; }
   void SetAnswer(const std::string& process, const std::string& parameters);
+  // The answer to Yes/No boxes from now on: IDYES, IDNO, or 0 for none.
+  void SetConfirm(int answer) { options_.confirm = answer; }
+  // While a script runs, a common dialog without an answer waits for the
+  // script's next lines instead of failing at once.
+  void SetDialogsWaitForScript(bool wait);
+  // The last message box shown ("warning", "error", "information",
+  // "confirmation" or "none"); an empty kind before the first.
+  struct TShownBox {
+    std::string kind, caption, text;
+  };
+  const TShownBox& LastMessageBox() const;
 
   // Loads a plug-in by path and calls its ServerFactory; false on failure.
   bool LoadPlugin(const std::string& path);

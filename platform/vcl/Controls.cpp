@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Menus.h"
 #include "ResourceStreams.h"
+#include "ScriptQueries.h"
 #include "WinInput.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
@@ -512,6 +513,7 @@ LRESULT TWinControl::WindowProcedure(HWND h, UINT msg, WPARAM w, LPARAM l) {
     SetPropA(h, kControlProp, c);
   }
   if (!c) return DefWindowProcA(h, msg, w, l);
+  if (msg == ScriptQueryMessage() && l) return AnswerScriptQuery(c, *reinterpret_cast<TScriptQuery*>(l));
   TMessage m{msg, w, l, 0};
   try {
     c->WndProc(m);

@@ -75,6 +75,22 @@ const TPublishedProperty* FindPublishedProperty(TPersistent* instance, const std
   return nullptr;
 }
 
+bool PublishedPropertyText(TPersistent* instance, const std::string& name, std::string& text) {
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) {
+    const TPublishedProperty* p = FindPublishedProperty(instance, name.substr(0, dot));
+    return p && p->object && PublishedPropertyText(p->object(instance), name.substr(dot + 1), text);
+  }
+  const TPublishedGetter* found = nullptr;
+  for (const TPropertyTable& table : Tables()) {
+    if (!table.is(instance)) continue;
+    for (const TPublishedGetter& g : table.getters)
+      if (SameText(g.name, name)) found = &g;
+  }
+  if (found) text = found->text(instance);
+  return found != nullptr;
+}
+
 void RegisterMethodTable(TMethodTable table) { MethodTables().push_back(std::move(table)); }
 
 std::any FindMethod(TComponent* root, const std::string& name) {

@@ -50,14 +50,26 @@ struct TPublishedProperty {
   TPersistent* (*addItem)(TPersistent* instance) = nullptr;
 };
 
+// A published property's value as text, as scripts read it: numbers in
+// decimal, booleans True/False, identifiers and component names as written.
+struct TPublishedGetter {
+  const char* name;
+  std::string (*text)(TPersistent* instance);
+};
+
 // The published properties of one class; `is` tells its instances. A lookup
 // searches every table whose class the instance is.
 struct TPropertyTable {
   bool (*is)(TPersistent* instance);
   std::vector<TPublishedProperty> properties;
+  std::vector<TPublishedGetter> getters = {};
 };
 void RegisterPropertyTable(TPropertyTable table);
 const TPublishedProperty* FindPublishedProperty(TPersistent* instance, const std::string& name);
+// The text of a published property; "Font.Name" reads through the object
+// property. The last table that has a getter answers (a subclass's, as tables
+// of subclasses follow their bases'); false when none has one.
+bool PublishedPropertyText(TPersistent* instance, const std::string& name, std::string& text);
 
 // The published methods of a form class, which the event properties of its
 // definition name: each binds to the root being read. A lookup searches every

@@ -1,5 +1,7 @@
 #include "Menus.h"
 #include <algorithm>
+#include "FormStreams.h"
+#include "ScriptQueries.h"
 #include "StdCtrls.h"
 #include "WinInput.h"
 #include "WinMessages.h"
@@ -184,9 +186,29 @@ void CollectVisible(TMenuItem* parent, std::vector<TMenuItem*>& out) {
     else out.push_back(m);
   }
 }
+
+// A script finds a row of the menu on screen by its caption, '&' left out.
+bool FindMenuRow(TControl* c, const std::string& item, RECT& r, std::string& error) {
+  auto* w = static_cast<TMenuWindow*>(c);
+  std::vector<std::string> captions;
+  for (TMenuItem* m : w->items_) {
+    std::string plain;
+    for (size_t i = 0; i < m->Caption.size(); ++i) {
+      if (m->Caption[i] == '&' && i + 1 < m->Caption.size()) ++i;  // "&x" shows x, "&&" a '&'
+      plain += m->Caption[i];
+    }
+    captions.push_back(plain);
+  }
+  int i = ScriptItemIndex(captions, item);
+  if (i < 0) return error = "no menu item \"" + item + "\"", false;
+  r = w->RowRect(i);
+  return true;
+}
 }  // namespace
 
 void TPopupMenu::Popup(int x, int y) {
+  static const bool scriptable = (RegisterScriptItems({IsInstanceOf<TMenuWindow>, false, FindMenuRow}), true);
+  (void)scriptable;
   picked_ = nullptr;
   if (OnPopup) OnPopup(this);
   std::vector<TMenuItem*> items;

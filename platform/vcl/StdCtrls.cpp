@@ -617,6 +617,7 @@ private:
 
 TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomEdit(owner) { SetBounds(0, 0, 145, 21); }
 TCustomComboBox::~TCustomComboBox() { delete list_; }
+TCustomListBox* TCustomComboBox::DropList() const { return list_; }
 void TCustomComboBox::SetItemIndex(int v) {
   v = std::clamp(v, -1, items_.Count() - 1);
   itemIndex_ = v;

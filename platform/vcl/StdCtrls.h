@@ -196,6 +196,8 @@ public:
   int DropDownCount = 8, ItemHeight = 13;
   bool DroppedDown() const { return list_ != nullptr; }
   void SetDroppedDown(bool v);
+  // The list while it is dropped down, else nullptr.
+  TCustomListBox* DropList() const;
   TNotifyEvent OnSelect, OnDropDown, OnCloseUp;
   TDrawItemEvent OnDrawItem;
   void Dispatch(TMessage& m) override;

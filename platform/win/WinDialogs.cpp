@@ -1,4 +1,5 @@
 #include "WinDialogs.h"
+#include "WinMessages.h"
 
 namespace {
 TCommonDialogProvider& Provider() {
@@ -15,10 +16,13 @@ const char* CommonDialogName(TCommonDialogKind kind) {
 }
 
 bool RunCommonDialog(const TCommonDialogRequest& request, TCommonDialogAnswer& answer, std::string* error) {
-  answer = {};
-  if (Provider() && Provider()(request, answer)) return true;
-  if (error)
-    *error = std::string("no scripted answer for the ") + CommonDialogName(request.kind) + " dialog \"" +
-             request.title + "\"";
+  const std::string waiting = std::string("the ") + CommonDialogName(request.kind) + " dialog \"" + request.title + "\"";
+  std::string failure;
+  // A script may give the answer on a later line: it goes on until it does.
+  do {
+    answer = {};
+    if (Provider() && Provider()(request, answer)) return true;
+  } while (RequestMoreInput(waiting, false, &failure));
+  if (error) *error = !failure.empty() ? failure : "no scripted answer for " + waiting;
   return false;
 }

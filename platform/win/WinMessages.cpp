@@ -190,17 +190,37 @@ UINT RegisterWindowMessageA(const char* name) {
   return it->second;
 }
 
+namespace {
+TInputProvider& InputProvider() {
+  static TInputProvider p;
+  return p;
+}
+}  // namespace
+
+TInputProvider SetInputProvider(TInputProvider provider) {
+  TInputProvider old = std::move(InputProvider());
+  InputProvider() = std::move(provider);
+  return old;
+}
+
+bool RequestMoreInput(const std::string& waiting, bool displayCanAnswer, std::string* failure) {
+  return InputProvider() && InputProvider()(waiting, displayCanAnswer, failure);
+}
+
 int RunModalLoop(HWND window, TModalDone done, void* context, std::string* error) {
   MSG m;
   while (!done || !done(context)) {
     if (!PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
-      if (TakeDisplayInput(true)) continue;  // a person at the display answers
       char name[256] = "", cls[256] = "";
       GetWindowTextA(window, name, sizeof name);
       GetClassNameA(window, cls, sizeof cls);
+      const std::string waiting = std::string("window \"") + name + "\" (class " + cls + ")";
+      std::string failure;
+      if (RequestMoreInput(waiting, true, &failure)) continue;  // the script's next line
+      if (TakeDisplayInput(true)) continue;                      // a person at the display answers
       if (error)
-        *error = std::string("the modal loop of window \"") + name + "\" (class " + cls +
-                 ") is idle and the scripted input has run out";
+        *error = !failure.empty() ? failure
+                                  : "the modal loop of " + waiting + " is idle and the scripted input has run out";
       return -1;
     }
     if (m.message == WM_QUIT) {

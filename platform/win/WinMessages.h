@@ -5,6 +5,7 @@
 // injection interface), WM_PAINT and WM_TIMER. Time passes, on the virtual
 // clock, only by scripted steps and only when nothing else is waiting. A
 // plug-in pumping inside a long call thereby runs what the host posted.
+#include <functional>
 #include <string>
 #include "WinTypes.h"
 
@@ -51,9 +52,21 @@ WINAPI_EXPORT DWORD GetCurrentThreadId();
 // clipboard's registered formats.
 WINAPI_EXPORT UINT RegisterWindowMessageA(const char* name);
 
+// More input for something modal that waits (a modal loop, a common dialog):
+// the host's script runs its next line. `waiting` names what waits, as in
+// 'window "Settings" (class TForm)'; displayCanAnswer says a person at the
+// display could go on instead. True when the provider did something (look
+// again), false when it has nothing more, with the failure it reported.
+using TInputProvider =
+    std::function<bool(const std::string& waiting, bool displayCanAnswer, std::string* failure)>;
+// Null removes it; the previous provider is answered (a nested script's host restores it).
+WINAPI_EXPORT TInputProvider SetInputProvider(TInputProvider provider);
+// Asks the provider; false without one.
+WINAPI_EXPORT bool RequestMoreInput(const std::string& waiting, bool displayCanAnswer, std::string* failure);
+
 // A dialog-style modal loop: pumps until done(context) answers true (1), or
 // WM_QUIT arrives (0; the quit is posted again for the outer loop). When the
-// loop falls idle with no scripted input left it ends with -1 and an error
-// naming its window, never waiting.
+// loop falls idle it asks the input provider, then a display, for more; with
+// none it ends with -1 and an error naming its window, never waiting.
 using TModalDone = bool (*)(void* context);
 WINAPI_EXPORT int RunModalLoop(HWND window, TModalDone done, void* context, std::string* error);

@@ -91,18 +91,21 @@ TEST_F(TranLineRun, NoStepOfAnLcLineExceedsItsDelay) {
 }
 
 TEST_F(TranLineRun, LongRlcLineSettlesToItsDcDivider) {
-  // beta = 2e8 /s: past 3.5 us the Bessel products alone would overflow.
+  // beta = 2e8 /s: past 3.5 us the Bessel products alone would overflow. The
+  // convolution's cost grows with the square of the steps, so the run ends
+  // soon after that.
   ASSERT_EQ(Run("rlc line\nv1 src 0 pulse(0 1 0 1n 1n 1 2)\nr1 src in 50\no1 in 0 out 0 rlc\n"
-                ".model rlc ltra r=100 l=250n c=100p len=1\nr2 out 0 50\n.tran 100n 20u\n.end\n"),
+                ".model rlc ltra r=100 l=250n c=100p len=1\nr2 out 0 50\n.tran 100n 5u\n.end\n"),
             14)
       << ErrorFile();
   TTable chart = Chart();
   std::vector<double> t = chart.Values("time (s)"), out = chart.Values("out");
   ASSERT_GT(t.size(), 100u);
   for (std::size_t i = 0; i < t.size(); ++i) ASSERT_TRUE(std::isfinite(out[i])) << t[i];
-  EXPECT_NEAR(t.back(), 20e-6, 1e-12);
-  // Any fixed error in h2's integral would drift the level with sqrt(t).
-  EXPECT_NEAR(out.back(), 0.25, 1e-3);
+  EXPECT_NEAR(t.back(), 5e-6, 1e-12);
+  // Any fixed error in h2's integral would drift the level with sqrt(t): a
+  // run a quarter as long sees half the drift, so the bound is tighter.
+  EXPECT_NEAR(out.back(), 0.25, 2e-4);
 }
 
 TEST_F(RefusedLineRun, LinesWithoutTheirDefiningValuesAreRefusedByName) {

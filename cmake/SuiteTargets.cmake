@@ -70,6 +70,9 @@ function(suite_test name)
   # each batch parses them once.
   if(SUITE_UNITY_TESTS AND NOT A_SEPARATE)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Included into a batch, a file's fixtures in the anonymous namespace look
+    # to the compiler like a header's.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   # GoogleTest's headers are a quarter of a test file's compile time: they are
   # precompiled once and shared by every test program.

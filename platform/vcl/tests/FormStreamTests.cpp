@@ -9,12 +9,11 @@
 #include "Forms.h"
 #include "ResourceStreams.h"
 #include "StdCtrls.h"
-#include "VirtualTime.h"
+#include "VclTestSupport.h"
 #include "WinClock.h"
 #include "WinInject.h"
 
 namespace {
-// Time moves only as the script says: timers fire and clicks land when it does.
 // Writes a root form definition whose body is given, signature first.
 std::unique_ptr<TMemoryStream> FormStream(const std::function<void(TWriter&)>& body) {
   auto stream = std::make_unique<TMemoryStream>();

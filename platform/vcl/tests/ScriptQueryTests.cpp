@@ -10,6 +10,7 @@
 #include "Menus.h"
 #include "ScriptQueries.h"
 #include "StdCtrls.h"
+#include "VclTestSupport.h"
 #include "WinClock.h"
 #include "WinDialogs.h"
 #include "WinInject.h"
@@ -81,7 +82,6 @@ struct TQueryForm {
   TPopupMenu* menu = new TPopupMenu(form);
 };
 
-void Pump() { Application().ProcessMessages(); }
 }  // namespace
 
 // A component's rectangle, graphic controls too, is where a click reaches it.

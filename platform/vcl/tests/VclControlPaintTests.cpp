@@ -5,17 +5,13 @@
 #include <string>
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "VclTestSupport.h"
 #include "WinClock.h"
 #include "WinGdi.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
 
 namespace {
-struct TVirtualTime {
-  TVirtualTime() { UseVirtualClock(true, 1000); }
-  ~TVirtualTime() { UseVirtualClock(false); }
-};
-
 COLORREF WindowPixel(HWND h, int x, int y) {
   HDC dc = GetDC(h);
   const COLORREF p = GetPixel(dc, x, y);

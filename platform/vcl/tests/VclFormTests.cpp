@@ -10,7 +10,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
-#include "VirtualTime.h"
+#include "VclTestSupport.h"
 #include "WinClock.h"
 #include "WinInject.h"
 #include "WinInput.h"
@@ -19,7 +19,6 @@
 #include "WinWindows.h"
 
 namespace {
-// Time moves only as the script says, so clicks and timers are deterministic.
 // The test form: a label, an edit, a check box, OK and Cancel, a page control
 // with two sheets and a group box holding a button.
 struct TTestForm {
@@ -95,7 +94,6 @@ int Differing(TControl* c, TRect r, COLORREF color) {
     for (int x = r.left; x < r.right; ++x) n += ScreenPixel(c, x, y) != color;
   return n;
 }
-void Pump() { Application().ProcessMessages(); }
 }  // namespace
 
 TEST(Form, RendersEveryControlInItsPlace) {

@@ -5,78 +5,27 @@
 //   OpenFile   the Open dialog: "File=<name>" or "File=(cancelled)"
 //   Clipboard  the clipboard's text: "Clipboard=<text>"
 #include <memory>
-#include "ComCtrls.h"
 #include "Dialogs.h"
+#include "FormStreams.h"
 #include "Forms.h"
 #include "HostModule.h"
-#include "Menus.h"
+#include "ResourceStreams.h"
 #include "StdCtrls.h"
 #include "WinClipboard.h"
 
 namespace {
+// The probe form as its definition (probe/ScriptProbe.form) lays it out.
 class TProbeForm : public TForm {
 public:
-  explicit TProbeForm(TComponent* owner);
-};
-
-template <class T>
-T* Place(TProbeForm* form, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-  T* c = new T(form);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(left, top, width, height);
-  return c;
-}
-
-// The probe's components, names and layout: the one place that makes them.
-void BuildProbeForm(TProbeForm* f) {
-  f->SetName("Probe");
-  f->SetCaption("Probe");
-  f->SetBorderStyle(bsDialog);
-  f->Position = poScreenCenter;
-  f->SetClientSize(320, 220);
-
-  auto* label = Place<TLabel>(f, f, "Label1", 8, 12, 0, 0);
-  label->SetCaption("&Value:");
-  auto* edit = Place<TEdit>(f, f, "Edit1", 56, 8, 120, 21);
-  edit->SetText("");
-  label->FocusControl = edit;
-  Place<TCheckBox>(f, f, "CheckBox1", 192, 10, 120, 17)->SetCaption("Enabled");
-  auto* list = Place<TListBox>(f, f, "List1", 8, 40, 100, 135);
-  for (const char* item : {"first", "second", "third"}) list->Items()->Add(item);
-
-  auto* pages = Place<TPageControl>(f, f, "Page", 116, 40, 196, 135);
-  const struct {
-    const char *sheet, *caption, *label, *text;
-  } kSheets[] = {{"TabOne", "One", "LabelOne", "Page one"}, {"TabTwo", "Two", "LabelTwo", "Page two"}};
-  for (const auto& s : kSheets) {
-    auto* sheet = new TTabSheet(f);
-    sheet->SetName(s.sheet);
-    sheet->SetCaption(s.caption);
-    sheet->SetPageControl(pages);
-    Place<TLabel>(f, sheet, s.label, 8, 8, 0, 0)->SetCaption(s.text);
+  explicit TProbeForm(TComponent* owner) : TForm(owner) {
+    static const bool registered = (RegisterMethodTable({IsInstanceOf<TProbeForm>,
+                                                         {PublishedMethod("ClearItemClick", &TProbeForm::ClearItemClick)}}),
+                                    true);
+    (void)registered;
+    InitInheritedComponent(this, HInstance());
   }
-  pages->SetActivePageIndex(0);
-
-  auto* ok = Place<TButton>(f, f, "Button_OK", 156, 186, 75, 25);
-  ok->SetCaption("OK");
-  ok->SetDefault(true);
-  ok->ModalResult = mrOk;
-  auto* cancel = Place<TButton>(f, f, "Button_Cancel", 237, 186, 75, 25);
-  cancel->SetCaption("Cancel");
-  cancel->Cancel = true;
-  cancel->ModalResult = mrCancel;
-
-  auto* menu = new TPopupMenu(f);
-  menu->SetName("PopupMenu1");
-  TMenuItem* clear = NewItem(f, "Clear", [edit](TObject*) { edit->SetText(""); });
-  clear->SetName("ClearItem");
-  menu->Items()->Add(clear);
-  f->SetPopupMenu(menu);
-  f->SetActiveControl(edit);
-}
-
-TProbeForm::TProbeForm(TComponent* owner) : TForm(owner) { BuildProbeForm(this); }
+  void ClearItemClick(TObject*) { static_cast<TEdit*>(FindComponent("Edit1"))->SetText(""); }
+};
 
 class TProbeModule : public THostModule {
 public:

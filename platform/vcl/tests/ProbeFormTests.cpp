@@ -19,7 +19,14 @@ namespace {
 // RCDATA resource SCRIPTPROBE, holds the same form written byte by byte.
 class TProbeForm : public TForm {
 public:
-  explicit TProbeForm(TComponent* owner) : TForm(owner) { read = InitInheritedComponent(this, HInstance()); }
+  explicit TProbeForm(TComponent* owner) : TForm(owner) {
+    static const bool registered = (RegisterMethodTable({IsInstanceOf<TProbeForm>,
+                                                         {PublishedMethod("ClearItemClick", &TProbeForm::ClearItemClick)}}),
+                                    true);
+    (void)registered;
+    read = InitInheritedComponent(this, HInstance());
+  }
+  void ClearItemClick(TObject*) { Find<TEdit>("Edit1")->SetText(""); }
   bool read = false;
   template <class T>
   T* Find(const char* name) {
@@ -132,6 +139,9 @@ TEST(ProbeFormTest, ReadingResolvesTheComponentsPropertiesName) {
   EXPECT_FALSE(two->Visible());
   ASSERT_EQ(menu->Items()->Count(), 1);
   EXPECT_EQ(menu->Items()->Items(0), form->Find<TMenuItem>("ClearItem"));
+  form->Find<TEdit>("Edit1")->SetText("12.5");
+  form->Find<TMenuItem>("ClearItem")->Click();
+  EXPECT_EQ(form->Find<TEdit>("Edit1")->Text(), "");
   EXPECT_EQ(menu->Items()->Items(0)->Caption, "Clear");
   auto* list = form->Find<TListBox>("List1");
   ASSERT_TRUE(list);

@@ -12,20 +12,13 @@
 #include "EngineReports.h"
 #include "OutputNames.h"
 #include "Plots.h"
+#include "RecordingSink.h"
 #include "SweepRunCounts.h"
 #include "Variables.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/Wordlist.h"
 
 namespace {
-
-struct TRecordingSink : TAbstractMessageSink {
-  std::string Errors, Listing;
-  void AddHostMessage(int, const std::string&, int) override {}
-  void WriteError(const std::string& text) override { Errors += text; }
-  void WriteErrorLine(const std::string& text) override { Errors += text + "\n"; }
-  void WriteSim(const std::string& text, bool) override { Listing += text; }
-};
 
 class PlotsFixture : public ::testing::Test {
 protected:

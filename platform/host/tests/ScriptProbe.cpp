@@ -6,27 +6,13 @@
 //   Clipboard  the clipboard's text: "Clipboard=<text>"
 #include <memory>
 #include "Dialogs.h"
-#include "FormStreams.h"
 #include "Forms.h"
 #include "HostModule.h"
-#include "ResourceStreams.h"
+#include "ScriptProbeForm.h"
 #include "StdCtrls.h"
 #include "WinClipboard.h"
 
 namespace {
-// The probe form as its definition (probe/ScriptProbe.form) lays it out.
-class TProbeForm : public TForm {
-public:
-  explicit TProbeForm(TComponent* owner) : TForm(owner) {
-    static const bool registered = (RegisterMethodTable({IsInstanceOf<TProbeForm>,
-                                                         {PublishedMethod("ClearItemClick", &TProbeForm::ClearItemClick)}}),
-                                    true);
-    (void)registered;
-    InitInheritedComponent(this, HInstance());
-  }
-  void ClearItemClick(TObject*) { static_cast<TEdit*>(FindComponent("Edit1"))->SetText(""); }
-};
-
 class TProbeModule : public THostModule {
 public:
   explicit TProbeModule(IClient* client) : THostModule(client, "Probe") {

@@ -9,30 +9,13 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "ResourceStreams.h"
+#include "ScriptProbeForm.h"
 #include "StdCtrls.h"
 #include "WinPaint.h"
 
 namespace {
-// The probe form the host's scripts drive, read from the module's TPROBEFORM
-// resource: the build's conversion of its text definition
-// (platform/host/tests/probe/ScriptProbe.form). res/script_probe.bin, the
-// RCDATA resource SCRIPTPROBE, holds the same form written byte by byte.
-class TProbeForm : public TForm {
-public:
-  explicit TProbeForm(TComponent* owner) : TForm(owner) {
-    static const bool registered = (RegisterMethodTable({IsInstanceOf<TProbeForm>,
-                                                         {PublishedMethod("ClearItemClick", &TProbeForm::ClearItemClick)}}),
-                                    true);
-    (void)registered;
-    read = InitInheritedComponent(this, HInstance());
-  }
-  void ClearItemClick(TObject*) { Find<TEdit>("Edit1")->SetText(""); }
-  bool read = false;
-  template <class T>
-  T* Find(const char* name) {
-    return dynamic_cast<T*>(FindComponent(name));
-  }
-};
+// res/script_probe.bin, the RCDATA resource SCRIPTPROBE, holds the probe
+// form written byte by byte.
 
 // A stream as the sequence of what it holds, one line per object, property
 // and value, each value with its kind (so that an int8 and an int16 differ).

@@ -10,13 +10,12 @@
 
 #include "CKTop.h"
 #include "DeckFixture.h"
+#include "DeviceDeckSupport.h"
 #include "Device_BJT.h"
 #include "TAbstractJob.h"
 #include "TValue.h"
 
 namespace {
-constexpr uint32_t kOpJunction = MODEDCOP | MODEINITJCT;
-constexpr uint32_t kOpFloat = MODEDCOP | MODEINITFLOAT;
 // The thermal voltage at the default 27 degrees.
 const double kVt = 300.15 * 1.3806226e-23 / 1.6021918e-19;
 

@@ -16,23 +16,18 @@
 #include <vector>
 
 #include "DeckFixture.h"
+#include "DeviceDeckSupport.h"
 #include "Device_BSIM3.h"
 #include "MessageKinds.h"
 #include "ResultCodes.h"
+#include "RunFolderFixture.h"
 #include "TValue.h"
 #include "runtime/EngineRunState.h"
 
 namespace {
 
-constexpr int32_t kBsim3 = 16;
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class Bsim3DeviceTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {
 protected:

@@ -10,13 +10,12 @@
 #include "B3Load.h"
 #include "CKTop.h"
 #include "DeckFixture.h"
+#include "DeviceDeckSupport.h"
 #include "Device_BSIM3.h"
 #include "TAbstractJob.h"
 
 namespace {
 
-constexpr uint32_t kOpJunction = MODEDCOP | MODEINITJCT;
-constexpr uint32_t kOpFloat = MODEDCOP | MODEINITFLOAT;
 
 class Bsim3LoadTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {
 protected:

@@ -10,13 +10,13 @@
 
 #include "CKTop.h"
 #include "DeckFixture.h"
+#include "DeviceDeckSupport.h"
 #include "Device_BSIM3.h"
 #include "TAbstractJob.h"
 #include "TAbstractMatrixFrame.h"
 
 namespace {
 
-constexpr int32_t kBsim3 = 16;
 const char* const kModel =
     ".model n1 nmos level=7 vth0=0.7 k1=0.53 k2=-0.0186 cgso=2e-10 cgdo=2e-10 cgbo=1e-10 cj=5e-4 cjsw=5e-10";
 

@@ -25,7 +25,7 @@ const TParameterDescriptor kTestInstanceParams[] = {
     {"R", 2, ptAskSet | ptReal, "second row of the same keyword"},
 };
 const TParameterDescriptor kTestModelParams[] = {{"tc1", 101, ptAskSet | ptReal, "model"}};
-const char* const kTerminals[] = {"a", "b"};
+const char* const kTestTerminals[] = {"a", "b"};
 
 class TTestModel : public TDeviceModel {
 public:
@@ -56,7 +56,7 @@ public:
   TTestInfo(std::string name, std::vector<std::string>& log) : Log(log) {
     Name = std::move(name);
     TerminalCount = TerminalNameCount = 2;
-    TerminalNames = kTerminals;
+    TerminalNames = kTestTerminals;
     InstanceParamCount = 2;
     InstanceParams = kTestInstanceParams;
     ModelParamCount = 1;

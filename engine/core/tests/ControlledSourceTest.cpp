@@ -12,6 +12,7 @@
 #include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
+#include "DeviceDeckSupport.h"
 #include "Device_CCVS.h"
 #include "Device_VCVS.h"
 #include "EngineHooks.h"
@@ -30,7 +31,7 @@
 #include "runtime/EngineUtils.h"
 
 namespace {
-constexpr int32_t kCCCS = 18, kCCVS = 19, kResistor = 32, kVCCS = 35, kVCVS = 36;
+constexpr int32_t kCCCS = 18, kCCVS = 19, kVCCS = 35, kVCVS = 36;
 constexpr int32_t kLoadedTypes[] = {kCCCS, kCCVS, kResistor, kVCCS, kVCVS};
 
 class ControlledSourceTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {

@@ -52,7 +52,7 @@ public:
   TRecorded Set;
 };
 
-const char* const kTerminals[] = {"a", "b", "c", "d"};
+const char* const kFakeTerminals[] = {"a", "b", "c", "d"};
 
 // A built type with the given parameter rows.
 class TFakeInfo : public TDeviceInfo {
@@ -61,7 +61,7 @@ public:
       : InstanceRows(std::move(instance)), ModelRows(std::move(model)) {
     Name = name;
     TerminalCount = TerminalNameCount = 4;
-    TerminalNames = kTerminals;
+    TerminalNames = kFakeTerminals;
     InstanceParamCount = static_cast<int32_t>(InstanceRows.size());
     InstanceParams = InstanceRows.data();
     ModelParamCount = static_cast<int32_t>(ModelRows.size());

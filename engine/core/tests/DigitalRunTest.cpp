@@ -11,7 +11,6 @@
 #include "codemodels/models/FileTokens.h"
 
 namespace {
-enum : int32_t { kZero = 0, kOne = 1, kUnknown = 2 };
 
 class DigitalRun : public TEventDeckRun {
 protected:

@@ -3,12 +3,16 @@
 // analog node voltages and the event node values read back after the run.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "EventNodeTypes.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
 #include "TEvtCircuitData.h"
+
+// A digital node's states as State() reads them.
+enum : int32_t { kZero = 0, kOne = 1, kUnknown = 2 };
 
 class TEventDeckRun : public TOwnedSimulationRun<> {
 protected:

@@ -15,7 +15,6 @@
 namespace {
 constexpr const char* kFiveOutputs =
     "v1 a 0 0.9\nr1 a 0 1k\na1 [a a a a a] [d1 d2 d3 d4 d5] adc\n.model adc adc_bridge\n.op\n";
-enum : int32_t { kZero = 0, kOne = 1, kUnknown = 2 };
 
 class EventQueue : public TEventDeckRun {
 protected:

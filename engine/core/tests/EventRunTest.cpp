@@ -17,6 +17,7 @@
 #include "EVTsetup.h"
 #include "EngineReferences.h"
 #include "EventNodeTypes.h"
+#include "MessageKeepingSimulation.h"
 #include "RunStatus.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
@@ -60,14 +61,6 @@ constexpr const char* kMixedCards =
     "a1 x d1 cmp\na2 d1 y dac\nr1 y 0 1k\n.model cmp test_comparator\n.model dac test_dac\n";
 
 // The simulation with its messages kept, as the host's panel would show them.
-class TMessageKeepingSimulation : public TNsxSimulation {
-public:
-  void AddHostMessage(int kind, const std::string& text, int lineNumber) override {
-    Messages += text + "\n";
-    TNsxSimulation::AddHostMessage(kind, text, lineNumber);
-  }
-  std::string Messages;
-};
 
 class EventRun : public TOwnedSimulationRun<TMessageKeepingSimulation> {
 protected:

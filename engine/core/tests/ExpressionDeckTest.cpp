@@ -17,6 +17,7 @@
 #include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
+#include "DeviceDeckSupport.h"
 #include "Device_ASRC.h"
 #include "Device_RES.h"
 #include "EFatalError.h"
@@ -38,7 +39,7 @@
 #include "runtime/EngineUtils.h"
 
 namespace {
-constexpr int32_t kASRC = 12, kResistor = 32;
+constexpr int32_t kASRC = 12;
 
 class ExpressionDeckTest : public ::testing::Test {
 protected:

@@ -12,14 +12,13 @@
 
 #include "CKTop.h"
 #include "DeckFixture.h"
+#include "DeviceDeckSupport.h"
 #include "DevicePSpice_JFET.h"
 #include "Device_JFET.h"
 #include "TAbstractJob.h"
 #include "TValue.h"
 
 namespace {
-constexpr uint32_t kOpJunction = MODEDCOP | MODEINITJCT;
-constexpr uint32_t kOpFloat = MODEDCOP | MODEINITFLOAT;
 
 class JfetDeckTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {
 protected:
@@ -59,9 +58,6 @@ std::vector<std::string> Biased(double vds, const std::string& model, const std:
   return {"vd d 0 dc " + std::to_string(vds), card, ".model jm njf " + model};
 }
 
-void ExpectRelative(double actual, double expected, double tolerance) {
-  EXPECT_NEAR(actual, expected, std::fabs(expected) * tolerance) << "expected " << expected;
-}
 }  // namespace
 
 // Vgs = 0 with vto = -2: vgst = 2, saturation at 5 V, linear at 1 V. The

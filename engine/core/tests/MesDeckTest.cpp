@@ -11,13 +11,12 @@
 
 #include "CKTop.h"
 #include "DeckFixture.h"
+#include "DeviceDeckSupport.h"
 #include "Device_MES.h"
 #include "TAbstractJob.h"
 #include "TValue.h"
 
 namespace {
-constexpr uint32_t kOpJunction = MODEDCOP | MODEINITJCT;
-constexpr uint32_t kOpFloat = MODEDCOP | MODEINITFLOAT;
 
 class MesDeckTest : public TDeckFixture<TDeckJobCircuit, TSimulator, TDeckMessageLog> {
 protected:
@@ -46,9 +45,6 @@ protected:
   }
 };
 
-void ExpectRelative(double actual, double expected, double tolerance) {
-  EXPECT_NEAR(actual, expected, std::fabs(expected) * tolerance) << "expected " << expected;
-}
 }  // namespace
 
 TEST_F(MesDeckTest, DefaultModelDrainCurrentByRegion) {

@@ -14,6 +14,7 @@
 #include "DeckReader.h"
 #include "Device.h"
 #include "DeviceCards.h"
+#include "DeviceDeckSupport.h"
 #include "Device_RES.h"
 #include "EVTop.h"
 #include "EngineHooks.h"
@@ -141,8 +142,6 @@ struct TMessage {
   std::string Text;
 };
 
-constexpr uint32_t kOpJunction = MODEDCOP | MODEINITJCT;
-constexpr uint32_t kOpFloat = MODEDCOP | MODEINITFLOAT;
 
 class NewtonTest : public TDeckFixture<TOpCircuit, TNewtonSimulator, TDeckMessageLog> {
 protected:

@@ -19,7 +19,7 @@ protected:
   OutOfMemoryRun() : TSimulationRun("pellar-oom") {}
 };
 
-class TMessageKeepingSimulation : public TNsxSimulation {
+class TErrorKeepingSimulation : public TNsxSimulation {
 public:
   void AddHostMessage(int kind, const std::string& text, int lineNumber) override {
     if (kind == mkError) Errors.push_back(text);
@@ -48,7 +48,7 @@ TEST_F(OutOfMemoryRun, EndsAsIncompleteWithItsMessageWhereverItStrikes) {
     int status = rsNone;
     bool said = false;
     {
-      TMessageKeepingSimulation sim;
+      TErrorKeepingSimulation sim;
       FailEngineAllocation(nth);
       Run(sim, kDeck);
       FailEngineAllocation(0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Circuit.h"
+#include "DeviceDeckSupport.h"
 #include "DevicePSpice_BJT.h"
 #include "Device_RES.h"
 #include "Simulation.h"
@@ -17,15 +18,6 @@
 #include "TValue.h"
 
 namespace {
-std::vector<std::string> Keywords(const TDeviceInfo& info) {
-  std::vector<std::string> keywords;
-  TParameterDescriptor row;
-  for (int32_t i = 0; i < info.GetModelParamCount(); ++i) {
-    info.GetModelParam(i, row);
-    keywords.emplace_back(row.Keyword);
-  }
-  return keywords;
-}
 
 double Ask(TAbstractDeviceModel& model, int32_t id) {
   std::unique_ptr<TAbstractValue> value;

@@ -6,19 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "DeviceDeckSupport.h"
 #include "DevicePSpice_DIO.h"
 #include "TValue.h"
 
 namespace {
-std::vector<std::string> Keywords(const TDeviceInfo& info) {
-  std::vector<std::string> keywords;
-  TParameterDescriptor row;
-  for (int32_t i = 0; i < info.GetModelParamCount(); ++i) {
-    info.GetModelParam(i, row);
-    keywords.emplace_back(row.Keyword);
-  }
-  return keywords;
-}
 
 double Ask(TPSpiceDIOmodel& model, int32_t id) {
   std::unique_ptr<TAbstractValue> value;

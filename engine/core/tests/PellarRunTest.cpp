@@ -25,14 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TPanelLine {
+struct TPellarPanelLine {
   std::string Kind, Text, Source, Document, Process, Parameters;
   int Image;
 };
 
 std::vector<std::string> states;
 int pushes = 0, pops = 0;
-std::vector<TPanelLine> panel;
+std::vector<TPellarPanelLine> panel;
 std::vector<std::string> boxes;
 // What a test does when the run shows "Simulate: ..." on the status bar.
 std::function<void()> onSimulate;
@@ -211,7 +211,7 @@ TEST_F(PellarRun, MessagesReachThePanelOneLineEach) {
   EXPECT_EQ(Start(Block().c_str()), 12);
   EXPECT_EQ(states.back(), "Unable to complete simulation");
   ASSERT_EQ(panel.size(), 1u);
-  const TPanelLine& w = panel[0];
+  const TPellarPanelLine& w = panel[0];
   EXPECT_EQ(w.Kind, "[Warning]");
   EXPECT_EQ(w.Text, "No netlist lines in " + Netlist.string());
   EXPECT_EQ(w.Source, "Pellar");
@@ -226,7 +226,7 @@ TEST_F(PellarRun, MessagesReachThePanelOneLineEach) {
   WriteDeck("title\nr1 1 0 1k\nt1 1 0 2 0 z0=50 td=1n \x01\nm1 2 1 0 0 mm\n.model mm nosuch\n.op\n");
   EXPECT_EQ(Start(Block().c_str()), 17);  // the card's errors are reported
   bool sawCardError = false, sawModel = false;
-  for (const TPanelLine& l : panel) {
+  for (const TPellarPanelLine& l : panel) {
     sawModel = sawModel || l.Text.find("Unknown model type nosuch - ignored") != std::string::npos;
     EXPECT_EQ(l.Kind, "[Error]");
     EXPECT_EQ(l.Image, 74);

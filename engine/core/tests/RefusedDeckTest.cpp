@@ -22,7 +22,7 @@ struct TRunMessage {
 };
 
 // The simulation with its messages kept, as the host's panel would show them.
-class TMessageKeepingSimulation : public TNsxSimulation {
+class TMessageListSimulation : public TNsxSimulation {
 public:
   void AddHostMessage(int kind, const std::string& text, int lineNumber) override {
     Messages.push_back({kind, text, lineNumber});
@@ -31,7 +31,7 @@ public:
   std::vector<TRunMessage> Messages;
 };
 
-class RefusedDeck : public TOwnedSimulationRun<TMessageKeepingSimulation> {
+class RefusedDeck : public TOwnedSimulationRun<TMessageListSimulation> {
 protected:
   RefusedDeck() : TOwnedSimulationRun("pellar-refused") {}
   void Run(const std::string& deck) { RunDeck(deck); }

@@ -10,6 +10,7 @@
 #include "DeckFixture.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
+#include "DeviceDeckSupport.h"
 #include "Device_RES.h"
 #include "EngineHooks.h"
 #include "EngineReferences.h"
@@ -32,7 +33,7 @@ public:
   void SetTemp(double kelvin) { Temp = kelvin; }
 };
 
-constexpr int32_t kPSpiceResistor = 3, kResistor = 32;
+constexpr int32_t kPSpiceResistor = 3;
 
 class ResistorTest : public TDeckFixture<TWarmCircuit, TSimulator, TDeckMessageLog> {
 protected:

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "MessageKeepingSimulation.h"
 #include "RunStatus.h"
 #include "Simulation.h"
 #include "SimulationRunFixture.h"
@@ -99,14 +100,6 @@ std::string CompiledGate(int word = -1, int value = 0, const char* header = "0 0
   return text + "\n";
 }
 
-class TMessageKeepingSimulation : public TNsxSimulation {
-public:
-  void AddHostMessage(int kind, const std::string& text, int lineNumber) override {
-    Messages += text + "\n";
-    TNsxSimulation::AddHostMessage(kind, text, lineNumber);
-  }
-  std::string Messages;
-};
 
 class SimCodeRun : public TSimulationRun {
 protected:

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "DeckFixture.h"
+#include "DeviceDeckSupport.h"
 #include "TValue.h"
 
 namespace {
-constexpr int32_t kCapacitor = 17, kDiode = 21, kResistor = 32;
+constexpr int32_t kCapacitor = 17, kDiode = 21;
 
 class UrcTest : public TDeckFixture<TCircuit, TSimulator, TDeckMessageLog> {
 protected:

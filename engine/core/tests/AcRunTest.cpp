@@ -7,13 +7,11 @@
 #include <numbers>
 
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 
 using AcRun = TNamedRun<"ac-run", "AC_Analysis">;
-
-constexpr double kPi = std::numbers::pi;
-const char* const kRcLowPass = "rc low-pass\nv1 1 0 dc 0 ac 1\nr1 1 2 1k\nc1 2 0 1u\n";
 
 std::complex<double> RcResponse(double f) { return 1.0 / std::complex<double>(1.0, 2 * kPi * f * 1e-3); }
 }  // namespace

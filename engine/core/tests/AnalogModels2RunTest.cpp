@@ -29,7 +29,7 @@ using WaveAcRun = TNamedRun<"cmodel2-ac", "AC_Analysis">;
 
 // The time at which the column first crosses the level, linear between the
 // two points around it.
-double Crossing(const TTable& chart, const std::string& column, double level, double after = 0.0) {
+double ChartCrossing(const TTable& chart, const std::string& column, double level, double after = 0.0) {
   std::vector<double> time = chart.Values("time (s)"), v = chart.Values(column);
   for (std::size_t i = 1; i < time.size(); ++i)
     if (time[i - 1] >= after && (v[i - 1] - level) * (v[i] - level) <= 0.0 && v[i] != v[i - 1])
@@ -85,8 +85,8 @@ TEST_F(WaveTranRun, SquareLandsOnEveryCorner) {
   std::vector<double> time = chart.Values("time (s)"), out = chart.Values("out");
   for (double t : {0.5e-3, 0.5e-3 + 1e-9, 1e-3, 1e-3 + 1e-9}) EXPECT_TRUE(HasPoint(time, t)) << t;
   for (std::size_t i = 0; i < time.size() && time[i] <= 0.5e-3; ++i) ASSERT_EQ(out[i], -1.0) << time[i];
-  EXPECT_NEAR(Crossing(chart, "out", 0.0), 0.5000005e-3, 1e-12);
-  EXPECT_NEAR(Crossing(chart, "out", 0.0, 0.75e-3), 1.0000005e-3, 1e-12);
+  EXPECT_NEAR(ChartCrossing(chart, "out", 0.0), 0.5000005e-3, 1e-12);
+  EXPECT_NEAR(ChartCrossing(chart, "out", 0.0, 0.75e-3), 1.0000005e-3, 1e-12);
 }
 
 TEST_F(WaveTranRun, PairsSquareIsTheSquareOfItsPairs) {
@@ -105,7 +105,7 @@ TEST_F(WaveTranRun, PairsSquareIsTheSquareOfItsPairs) {
     std::vector<double> wave = chart.Values("time (s)"), out = chart.Values("out");
     wave.insert(wave.end(), out.begin(), out.end());
     waves.push_back(wave);
-    EXPECT_NEAR(Crossing(chart, "out", 0.0), 1.0 / 3000 + 0.5e-9, 1e-12);
+    EXPECT_NEAR(ChartCrossing(chart, "out", 0.0), 1.0 / 3000 + 0.5e-9, 1e-12);
   }
   EXPECT_EQ(waves[1], waves[0]);
   EXPECT_EQ(waves[2], waves[0]);
@@ -144,12 +144,12 @@ TEST_F(WaveTranRun, OneshotFiresOnceForEachRisingCrossing) {
   const char* kModel = ".model o oneshot(cntl_array=[0 1] pw_array=[1u 1u])\n.tran 10n 8u\n.end\n";
   ASSERT_EQ(Run(std::string("* oneshot\n") + kClock + "a1 k null null out o\n" + kModel), rsSuccess) << ErrorFile();
   TTable chart = Chart();
-  const double rise = Crossing(chart, "out", 0.5), fall = Crossing(chart, "out", 0.5, rise + 1e-9);
+  const double rise = ChartCrossing(chart, "out", 0.5), fall = ChartCrossing(chart, "out", 0.5, rise + 1e-9);
   EXPECT_GT(rise, 1.0e-6 + 0.5e-9);
   EXPECT_LT(rise, 1.0e-6 + 30e-9);
   // Rise 1 ns, width 1 us, fall delay 1 ns: the half-level points 1.002 us apart.
   EXPECT_NEAR(fall - rise, 1.002e-6, 1e-12);
-  const double again = Crossing(chart, "out", 0.5, fall + 1e-9);
+  const double again = ChartCrossing(chart, "out", 0.5, fall + 1e-9);
   EXPECT_GT(again, 5.0e-6);
   EXPECT_LT(again, 5.0e-6 + 30e-9);
   // Held low while clear is above the trigger level.
@@ -192,7 +192,7 @@ TEST_F(WaveTranRun, ZeroEdgesAreRaisedToOnePicosecond) {
   TTable chart = Chart();
   for (double v : chart.Values("out")) ASSERT_TRUE(std::isfinite(v));
   EXPECT_TRUE(HasPoint(chart.Values("time (s)"), 0.5e-3 + 1e-12));
-  EXPECT_NEAR(Crossing(chart, "out", 0.0), 0.5e-3 + 0.5e-12, 1e-13);
+  EXPECT_NEAR(ChartCrossing(chart, "out", 0.0), 0.5e-3 + 0.5e-12, 1e-13);
 }
 
 TEST_F(WaveOpRun, OscillatorTablesOfDifferentSizesAreRefused) {
@@ -250,7 +250,7 @@ TEST_F(WaveTranRun, CapacitorRampsInItsInitialCondition) {
   std::vector<double> time = chart.Values("time (s)"), v = chart.Values("n");
   for (std::size_t i = 0; i < time.size() && time[i] < 1e-3; ++i)
     ASSERT_NEAR(v[i], 2.0 * time[i] / 1e-3, 1e-9) << "t = " << time[i];
-  EXPECT_NEAR(Crossing(chart, "n", 1.0), 0.5e-3, 1e-12);
+  EXPECT_NEAR(ChartCrossing(chart, "n", 1.0), 0.5e-3, 1e-12);
   // Then it discharges through 1 kohm from the voltage reached.
   std::size_t k = 0;
   while (time[k] < 1e-3) ++k;

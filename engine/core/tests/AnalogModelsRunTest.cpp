@@ -15,12 +15,12 @@ namespace {
 using ModelOpRun = TNamedRun<"cmodel-op", "Operating_Point">;
 using ModelTranRun = TNamedRun<"cmodel-tran", "Transient">;
 
-void ExpectRelative(double actual, double expected, double tolerance) {
+void ExpectRelativeAboveFloor(double actual, double expected, double tolerance) {
   EXPECT_NEAR(actual, expected, std::max(std::fabs(expected), 1e-12) * tolerance) << "expected " << expected;
 }
 
 // The column's value at time t, linear between the two points around it.
-double At(const TTable& chart, const std::string& column, double t) {
+double ChartAt(const TTable& chart, const std::string& column, double t) {
   std::vector<double> time = chart.Values("time (s)"), v = chart.Values(column);
   for (std::size_t i = 1; i < time.size(); ++i)
     if (time[i] >= t) return v[i - 1] + (v[i] - v[i - 1]) * (t - time[i - 1]) / (time[i] - time[i - 1]);
@@ -48,7 +48,7 @@ TEST_F(ModelOpRun, LimitersClampTheirOperatingPoints) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);
     ASSERT_EQ(Run(std::string("* limiters\n") + c.cards + ".op\n.end\n"), rsSuccess) << ErrorFile();
-    ExpectRelative(Chart().At(0, "out"), c.expected, 1e-6);
+    ExpectRelativeAboveFloor(Chart().At(0, "out"), c.expected, 1e-6);
   }
 }
 
@@ -60,7 +60,7 @@ TEST_F(ModelTranRun, HysteresisTurnsItsBranchAtTheEnds) {
   const struct { double time, out; } cases[] = {{0.5, 0.4}, {1.05, 0.95}, {1.35, 1.0}, {1.9, 0.6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.time);
-    EXPECT_NEAR(At(chart, "out", c.time), c.out, 1e-9);
+    EXPECT_NEAR(ChartAt(chart, "out", c.time), c.out, 1e-9);
   }
   // Turned to the falling branch past 1.11 V, back to rising below -0.11 V.
   std::vector<double> in = chart.Values("in"), out = chart.Values("out");
@@ -99,7 +99,7 @@ TEST_F(ModelTranRun, IntegratorsAndFollowersTrackTheirInputs) {
     std::ostringstream tran;
     tran << ".tran " << c.stop / 1000 << " " << c.stop << "\n";
     ASSERT_EQ(Run(std::string("* blocks\n") + c.cards + tran.str() + ".end\n"), rsSuccess) << ErrorFile();
-    ExpectRelative(At(Chart(), "out", c.time), c.out, c.tolerance);
+    ExpectRelativeAboveFloor(ChartAt(Chart(), "out", c.time), c.out, c.tolerance);
   }
 }
 
@@ -124,7 +124,7 @@ TEST_F(ModelOpRun, IntegratorAndFollowerHoldTheirOperatingPoints) {
     SCOPED_TRACE(c.model);
     ASSERT_EQ(Run(std::string("* op\nv1 in 0 1\na1 in out x\n.model x ") + c.model + "\n.op\n.end\n"), rsSuccess)
         << ErrorFile();
-    ExpectRelative(Chart().At(0, "out"), c.expected, 1e-6);
+    ExpectRelativeAboveFloor(Chart().At(0, "out"), c.expected, 1e-6);
   }
 }
 
@@ -230,9 +230,9 @@ TEST_F(ModelPointRun, OutputsAndGainsAtSinglePoints) {
   for (const auto& c : cases) {
     SCOPED_TRACE(At(c.deck, c.at));
     const double value = OpValue(At(c.deck, c.at), c.column);
-    if (!std::isnan(c.value)) ExpectRelative(value, c.value, 1e-6);
+    if (!std::isnan(c.value)) ExpectRelativeAboveFloor(value, c.value, 1e-6);
     const std::complex<double> gain = AcGain(At(c.deck, c.at), c.column);
-    if (!std::isnan(c.gain)) ExpectRelative(gain.real(), c.gain, 1e-6);
+    if (!std::isnan(c.gain)) ExpectRelativeAboveFloor(gain.real(), c.gain, 1e-6);
     EXPECT_EQ(gain.imag(), 0.0);
     const double h = 1e-6 * std::max(1.0, std::fabs(c.at));
     const double slope = (OpValue(At(c.deck, c.at + h), c.column) - OpValue(At(c.deck, c.at - h), c.column)) / (2 * h);

@@ -6,11 +6,11 @@
 #include <numbers>
 
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 using BjtRun = TNamedRun<"bjt-run", "AC_Analysis">;
 
-const double kVt = 300.15 * 1.3806226e-23 / 1.6021918e-19;
 }  // namespace
 
 // The source drives the base through rs; the collector works into rc. With

@@ -8,19 +8,13 @@
 
 #include "RunStatus.h"
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 
 using ControlBlockRun = TNamedRun<"control-block", "">;
 
-std::vector<std::string> Lines(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-const char* const Divider = "* divider\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\ni1 0 2 dc 1m\n";
+const char* const kControlDivider = "* divider\nv1 1 0 dc 10\nr1 1 2 1k\nr2 2 0 3k\ni1 0 2 dc 1m\n";
 
 std::string Block(const std::vector<std::string>& lines) {
   std::string text = ".control\n";
@@ -29,7 +23,8 @@ std::string Block(const std::vector<std::string>& lines) {
 }
 
 TEST_F(ControlBlockRun, ListingsInNumdgtDigitsAfterTheBlock) {
-  EXPECT_EQ(Run(std::string(Divider) + ".op\n.options list\n" + Block({"set numdgt = 3"})), rsWarnings) << ErrorFile();
+  EXPECT_EQ(Run(std::string(kControlDivider) + ".op\n.options list\n" + Block({"set numdgt = 3"})), rsWarnings)
+      << ErrorFile();
   EXPECT_FALSE(fs::exists(fs::path(Netlist).replace_extension(".err")));
   const std::vector<std::string> listing = Lines(fs::path(Netlist).replace_extension(".sim"));
   std::string all;
@@ -46,9 +41,10 @@ TEST_F(ControlBlockRun, ListingsInNumdgtDigitsAfterTheBlock) {
 }
 
 TEST_F(ControlBlockRun, BlockMessagesGoToTheErrorFile) {
-  EXPECT_EQ(Run(std::string(Divider) + Block({"foreach v a b", "destroy $v", "if 1", "break", "end", "end",
-                                              "set l = ( 1 two 3 )", "destroy $l[3-1] {x,y}z", "print", "x = 1"})),
-            rsErrors);
+  EXPECT_EQ(
+      Run(std::string(kControlDivider) + Block({"foreach v a b", "destroy $v", "if 1", "break", "end", "end",
+                                                "set l = ( 1 two 3 )", "destroy $l[3-1] {x,y}z", "print", "x = 1"})),
+      rsErrors);
   EXPECT_EQ(ErrorFile(),
             "Error: no such plot a\nError: no such plot 3\nError: no such plot two\nError: no such plot 1\n"
             "Error: no such plot xz\nError: no such plot yz\nError: too few args for: print.\n"
@@ -56,7 +52,7 @@ TEST_F(ControlBlockRun, BlockMessagesGoToTheErrorFile) {
 }
 
 TEST_F(ControlBlockRun, CdumpListsTheBlockToTheListing) {
-  EXPECT_EQ(Run(std::string(Divider) +
+  EXPECT_EQ(Run(std::string(kControlDivider) +
                 Block({"if 0", "echo x", "else", "echo y", "end", "while 0", "break 2", "end", "cdump"})),
             rsErrors);
   EXPECT_EQ(ErrorFile(), "Error: Control command not implemented (echo)\n");
@@ -67,7 +63,7 @@ TEST_F(ControlBlockRun, CdumpListsTheBlockToTheListing) {
 }
 
 TEST_F(ControlBlockRun, AnalysisCommandsRunThroughRunControl) {
-  EXPECT_EQ(Run(std::string(Divider) + Block({"op ; tran 1n 1u"})), rsSuccess) << ErrorFile();
+  EXPECT_EQ(Run(std::string(kControlDivider) + Block({"op ; tran 1n 1u"})), rsSuccess) << ErrorFile();
   const std::vector<std::string> listing = Lines(fs::path(Netlist).replace_extension(".sim"));
   auto charts = std::find_if(listing.begin(), listing.end(),
                              [](const std::string& l) { return l.rfind("Charts of this run", 0) == 0; });

@@ -7,21 +7,17 @@
 #include <numbers>
 
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 
 // The thermal voltage at the nominal temperature, from the engine's constants.
-constexpr double kVt = 300.15 * 1.3806226e-23 / 1.6021918e-19;
 constexpr double kGmin = 1e-12;
 
 std::string Number(double x) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", x);
   return text;
-}
-
-void ExpectRelative(double actual, double expected, double tolerance) {
-  EXPECT_NEAR(actual, expected, std::fabs(expected) * tolerance) << "expected " << expected;
 }
 
 class DiodeOpRun : public TWholeRun {

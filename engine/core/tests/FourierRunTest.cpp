@@ -8,17 +8,11 @@
 
 #include "RunStatus.h"
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 
 using FourierRun = TNamedRun<"fourier-run", "Fourier_Analysis">;
-
-std::vector<std::string> Lines(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A 1 V sine at 1 kHz with a tenth of it at 3 kHz: 10 % distortion.
 const std::string kTwoTones = "* two tones\nv1 1 0 sin(0 1 1k)\nv2 2 1 sin(0 0.1 3k)\nr1 2 0 1k\n.tran 1u 10m 0 1u\n";

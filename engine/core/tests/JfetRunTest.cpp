@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
-constexpr double kBoltzmann = 1.3806226e-23, kTemp = 300.15;
 
 using FetAcRun = TNamedRun<"fet-ac", "AC_Analysis">;
 using FetNoiseRun = TNamedRun<"fet-noise", "Noise_Spectral_Density">;
@@ -20,9 +20,6 @@ protected:
   FetPoleZeroRun() : TWholeRun("fet-pz", "") {}
 };
 
-void ExpectRelative(double actual, double expected, double tolerance) {
-  EXPECT_NEAR(actual, expected, std::fabs(expected) * tolerance) << "expected " << expected;
-}
 }  // namespace
 
 // The gate at -1 V (MESFET) or -3 V (JFET), drain and source grounded: the

@@ -14,10 +14,10 @@ using MosfetDcSweep = TNamedRun<"mosfet-dc", "DC_Sweep">;
 using MosfetAc = TNamedRun<"mosfet-ac", "AC_Analysis">;
 using MosfetTransient = TNamedRun<"mosfet-tran", "Transient">;
 
-const std::string kModel = ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02\n";
+const std::string kNmosModel = ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02\n";
 
 // Where a sampled curve first crosses the level, linearly interpolated.
-double Crossing(const std::vector<double>& x, const std::vector<double>& y, double level) {
+double CurveCrossing(const std::vector<double>& x, const std::vector<double>& y, double level) {
   for (std::size_t i = 1; i < x.size(); ++i)
     if ((y[i - 1] - level) * (y[i] - level) <= 0.0 && y[i] != y[i - 1])
       return x[i - 1] + (x[i] - x[i - 1]) * (level - y[i - 1]) / (y[i] - y[i - 1]);
@@ -45,7 +45,7 @@ TEST_F(MosfetOperatingPoint, SquareLawInBothRegionsAndInReverseMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.card) + " vds=" + std::to_string(c.vds));
-    ASSERT_EQ(Run("* mos1\nvd d 0 dc " + std::to_string(c.vds) + "\nvg g 0 dc 3\n" + c.card + "\n" + kModel +
+    ASSERT_EQ(Run("* mos1\nvd d 0 dc " + std::to_string(c.vds) + "\nvg g 0 dc 3\n" + c.card + "\n" + kNmosModel +
                   ".save all @m1[id] @m1[is] @m1[p]\n.op\n.end\n"),
               14)
         << ErrorFile();
@@ -97,7 +97,7 @@ TEST_F(MosfetDcSweep, CmosInverterTransferCurveCrossesWhereTheSquareLawSays) {
   for (const Case& c : {Case{"10u", 2.5}, Case{"40u", 2.0}}) {
     SCOPED_TRACE(c.nWidth);
     ASSERT_EQ(Run(std::string("* inverter\nvdd vdd 0 dc 5\nvin in 0 dc 0\n") + "mn out in 0 0 nch w=" + c.nWidth +
-                  " l=2u\nmp out in vdd vdd pch w=10u l=2u\n" + kModel +
+                  " l=2u\nmp out in vdd vdd pch w=10u l=2u\n" + kNmosModel +
                   ".model pch pmos level=1 vto=-1 kp=1e-4 lambda=0.02\n.dc vin 0 5 0.01\n.end\n"),
               14)
         << ErrorFile();
@@ -107,14 +107,14 @@ TEST_F(MosfetDcSweep, CmosInverterTransferCurveCrossesWhereTheSquareLawSays) {
     EXPECT_NEAR(vout.front(), 5.0, 1e-6);
     EXPECT_NEAR(vout.back(), 0.0, 1e-6);
     for (std::size_t i = 1; i < vout.size(); ++i) ASSERT_LE(vout[i], vout[i - 1] + 1e-9) << "vin = " << vin[i];
-    EXPECT_NEAR(Crossing(vin, vout, 2.5), c.threshold, 1e-3);
+    EXPECT_NEAR(CurveCrossing(vin, vout, 2.5), c.threshold, 1e-3);
   }
 }
 
 // A common-source stage: in saturation gm = Beta·Vov·(1 + λ·Vds) and
 // gds = λ·Beta/2·Vov², so the low-frequency gain is −gm/(1/Rd + gds).
 TEST_F(MosfetAc, CommonSourceGainIsGmTimesTheLoad) {
-  ASSERT_EQ(Run("* cs amp\nvdd vdd 0 dc 5\nvg g 0 dc 2 ac 1\nrd vdd d 2k\nm1 d g 0 0 nch w=10u l=2u\n" + kModel +
+  ASSERT_EQ(Run("* cs amp\nvdd vdd 0 dc 5\nvg g 0 dc 2 ac 1\nrd vdd d 2k\nm1 d g 0 0 nch w=10u l=2u\n" + kNmosModel +
                 ".ac lin 1 1k 1k\n.end\n"),
             14)
       << ErrorFile();
@@ -164,7 +164,7 @@ TEST_F(MosfetTransient, InverterSwitchesWithMeyerAndJunctionCharges) {
   ASSERT_GT(t.size(), 40u);
   EXPECT_NEAR(vout.front(), 5.0, 1e-6);
   // High input from 2n to 22n, low again from 23n.
-  const double fall = Crossing(t, vout, 2.5);
+  const double fall = CurveCrossing(t, vout, 2.5);
   EXPECT_GT(fall, 1.5e-9);
   EXPECT_LT(fall, 4e-9);
   auto at = [&](double time) -> double {

@@ -10,17 +10,11 @@
 
 #include "RunStatus.h"
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 
 using MultiRun = TNamedRun<"multi-run", "Operating_Point">;
-
-std::vector<std::string> Lines(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
@@ -45,17 +39,17 @@ double LastValue(const TTable& chart, const std::string& name) {
   return NAN;
 }
 
-const char* const Divider = "* divider\nv1 1 0 dc 1\nr1 1 2 1k\nr2 2 0 1k\n.op\n";
+const char* const kMultiRunDivider = "* divider\nv1 1 0 dc 1\nr1 1 2 1k\nr2 2 0 1k\n.op\n";
 
 TEST_F(MultiRun, AlterSetsTheValueALaterOperatingPointUses) {
   for (const char* alter : {"alter r1 = 2k", "alter r1 resistance = 2k", "alter @r1[resistance] = 2k"}) {
-    EXPECT_EQ(Run(Deck(Divider, {alter, "op"})), rsSuccess) << alter << "\n" << ErrorFile();
+    EXPECT_EQ(Run(Deck(kMultiRunDivider, {alter, "op"})), rsSuccess) << alter << "\n" << ErrorFile();
     EXPECT_NEAR(LastValue(Chart(), "V(2)"), 1.0 / 3.0, 1e-9) << alter;
   }
 }
 
 TEST_F(MultiRun, AlterReportsWhatItCannotSet) {
-  EXPECT_EQ(Run(Deck(Divider, {"alter r1", "alter nosuch = 1"})), rsErrors);
+  EXPECT_EQ(Run(Deck(kMultiRunDivider, {"alter r1", "alter nosuch = 1"})), rsErrors);
   EXPECT_EQ(ErrorFile(), "Error: invalid command: alter r1\nError: No such device, model or parameter name nosuch\n");
 }
 
@@ -104,7 +98,7 @@ TEST_F(MultiRun, SweepSyntaxAndMissingSetup) {
 }
 
 TEST_F(MultiRun, MonteCarloDrawsFromSeedAndRestoresNominal) {
-  EXPECT_EQ(Run(Deck(Divider, {"tol r1 dev=10%", "mc 3 op", "op"})), rsSuccess) << ErrorFile();
+  EXPECT_EQ(Run(Deck(kMultiRunDivider, {"tol r1 dev=10%", "mc 3 op", "op"})), rsSuccess) << ErrorFile();
   const TTable chart = Chart();
   const double expected[] = {0.521269625, 0.487500488, 0.498519397};
   for (int n = 1; n <= 3; ++n) EXPECT_NEAR(chart.At(0, "V(2)_m" + std::to_string(n)), expected[n - 1], 1e-9) << n;
@@ -120,7 +114,7 @@ TEST_F(MultiRun, MonteCarloDrawsFromSeedAndRestoresNominal) {
 }
 
 TEST_F(MultiRun, MonteCarloSeedRepeatsAndBadCount) {
-  EXPECT_EQ(Run(Deck(Divider, {"tol r1 dev=10%", "mc 3 op seed=5", "mc 3 op seed=5", "mc 0"})), rsErrors);
+  EXPECT_EQ(Run(Deck(kMultiRunDivider, {"tol r1 dev=10%", "mc 3 op seed=5", "mc 3 op seed=5", "mc 0"})), rsErrors);
   EXPECT_EQ(ErrorFile(), "Error: Invalid Monte Carlo syntax:\tmc 0\n");
   const std::vector<std::string> swd = Lines(fs::path(Netlist).replace_extension(".swd"));
   std::vector<std::string> reports;
@@ -132,9 +126,9 @@ TEST_F(MultiRun, MonteCarloSeedRepeatsAndBadCount) {
 
 // The most negative int cannot be negated: it draws as the one above it.
 TEST_F(MultiRun, MonteCarloSeedAtTheIntLimit) {
-  EXPECT_EQ(
-      Run(Deck(Divider, {"tol r1 dev=10%", "mc 4 op seed=-2147483648", "mc 4 op seed=-2147483647", "mc 4 op seed=1"})),
-      rsSuccess)
+  EXPECT_EQ(Run(Deck(kMultiRunDivider,
+                     {"tol r1 dev=10%", "mc 4 op seed=-2147483648", "mc 4 op seed=-2147483647", "mc 4 op seed=1"})),
+            rsSuccess)
       << ErrorFile();
   std::vector<std::string> reports;
   for (const std::string& line : Lines(fs::path(Netlist).replace_extension(".swd")))

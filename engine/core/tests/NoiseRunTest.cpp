@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ class NoiseRun : public TWholeRun {
 protected:
   NoiseRun() : TWholeRun("noise-run", "Noise_Spectral_Density") {}
 };
-
-constexpr double kBoltzmann = 1.3806226e-23, kCharge = 1.6021918e-19, kTemp = 300.15;
 
 // Two 1k resistors: the output sees 500 ohm, and half the source voltage.
 const char* const kDivider = "divider\nv1 in 0 dc 0 ac 1\nr1 in out 1k\nr2 out 0 1k\n";

@@ -22,7 +22,7 @@ protected:
   }
 };
 
-const std::string kModel =
+const std::string kNpnModel =
     ".model mod npn is=1e-16 bf=100 rco=1k rb=20 gamma=1e-11 qco=1p vo=5 cje=1p cjc=0.5p tf=0.1n";
 }  // namespace
 
@@ -33,7 +33,7 @@ TEST_F(PSpiceBjtRun, AcGainIsTheSlopeOfTheDcTransfer) {
   const double dv = 2e-4;
   ASSERT_EQ(Run(std::string("ce stage\n.options reltol=1e-6 vntol=1e-12 abstol=1e-15\nvb b 0 dc 0.78 ac 1\n"
                             "vcc vcc 0 dc 5\nrl vcc c 1k\nq1 c b 0 mod\n") +
-                kModel + " rc=5\n.dc vb 0.7798 0.7802 2e-4\n.ac dec 1 1 10\n.end\n"),
+                kNpnModel + " rc=5\n.dc vb 0.7798 0.7802 2e-4\n.ac dec 1 1 10\n.end\n"),
             14)
       << ErrorFile();
   const std::vector<double> vc = ChartOf("DC").Values("c");
@@ -51,7 +51,7 @@ TEST_F(PSpiceBjtRun, AcGainIsTheSlopeOfTheDcTransfer) {
 TEST_F(PSpiceBjtRun, TransientSettlesAtTheDcSolution) {
   ASSERT_EQ(Run(std::string("step\nvb1 b1 0 pulse(0.7 0.78 1u 10n 10n 1 2)\nvb2 b2 0 dc 0.78\nvcc vcc 0 dc 5\n"
                             "rl1 vcc c1 1k\nrl2 vcc c2 1k\nq1 c1 b1 0 mod\nq2 c2 b2 0 mod\n") +
-                kModel + "\n.tran 0.1u 20u\n.end\n"),
+                kNpnModel + "\n.tran 0.1u 20u\n.end\n"),
             14)
       << ErrorFile();
   const TTable chart = ChartOf("Transient");
@@ -84,7 +84,7 @@ TEST_F(PSpiceBjtRun, TemperatureSweepReachesTheExpressions) {
 TEST_F(PSpiceBjtRun, AskedTerminalCurrentsAndPowerThroughAStep) {
   ASSERT_EQ(Run(std::string("step\nvb b 0 pulse(0.7 0.75 100n 10n 10n 1 2)\nvcc vcc 0 dc 1.5\nrl vcc c 1k\n"
                             "rx x 0 1k\ncx x 0 cp 1p\n.model cp cap c=1\nq1 c b 0 mod\n") +
-                kModel + "\n.save all @q1[ic] @q1[ib] @q1[p]\n.tran 1n 300n\n.end\n"),
+                kNpnModel + "\n.save all @q1[ic] @q1[ib] @q1[p]\n.tran 1n 300n\n.end\n"),
             14)
       << ErrorFile();
   const TTable chart = ChartOf("Transient");

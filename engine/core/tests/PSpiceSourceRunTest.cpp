@@ -6,13 +6,13 @@
 #include <numbers>
 
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 using PSpiceSourceDcRun = TNamedRun<"pspice-source-dc", "DC_Sweep">;
 using PSpiceSourceAcRun = TNamedRun<"pspice-source-ac", "AC_Analysis">;
 using PSpiceSourceTranRun = TNamedRun<"pspice-source-tran", "Transient">;
 
-constexpr double kPi = std::numbers::pi;
 // One source of each form, all reading V(2).
 const char* const kSources =
     "e1 1 0 table {v(2)} = (1,5) (0,0)\nr1 1 0 1k\n"

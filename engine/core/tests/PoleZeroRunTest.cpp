@@ -6,6 +6,7 @@
 #include <complex>
 
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ protected:
   }
 };
 
-const char* const kRcLowPass = "rc low-pass\nv1 1 0 dc 0 ac 1\nr1 1 2 1k\nc1 2 0 1u\n";
 const char* const kSeriesRlc = "series rlc\nv1 1 0 ac 1\nr1 1 2 10\nl1 2 3 1m\nc1 3 0 1u\n";
 
 }  // namespace

@@ -9,17 +9,11 @@
 
 #include "RunStatus.h"
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 
 using SetCardRun = TNamedRun<"set-cards", "">;
-
-std::vector<std::string> Lines(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST_F(SetCardRun, SetAndOptionCardsAreListedAfterSelectedOptions) {
   const std::string deck =

@@ -8,7 +8,7 @@ namespace {
 using SimCodeTransientRun = TNamedRun<"simcode-tran", "Transient">;
 
 // The value of a column at time t, linear between the rows around it.
-double At(const TTable& chart, const std::vector<double>& times, const std::string& name, double t) {
+double SimCodeAt(const TTable& chart, const std::vector<double>& times, const std::string& name, double t) {
   const std::vector<double> v = chart.Values(name);
   for (std::size_t i = 1; i < times.size(); ++i)
     if (times[i] >= t) return v[i - 1] + (v[i] - v[i - 1]) * (t - times[i - 1]) / (times[i] - times[i - 1]);
@@ -37,5 +37,5 @@ TEST_F(SimCodeTransientRun, And2OutputRampsFromVolToVohAfterItsDelay) {
     double time, vy, tolerance;
   } cases[] = {
       {5e-9, 0.15, 1e-9}, {19.9e-9, 0.15, 1e-9}, {20.5e-9, 2.325, 1e-3}, {21e-9, 4.5, 1e-3}, {24e-9, 4.5, 1e-9}};
-  for (const auto& c : cases) EXPECT_NEAR(At(chart, t, "vy", c.time), c.vy, c.tolerance) << "t = " << c.time;
+  for (const auto& c : cases) EXPECT_NEAR(SimCodeAt(chart, t, "vy", c.time), c.vy, c.tolerance) << "t = " << c.time;
 }

@@ -5,6 +5,7 @@
 #include <complex>
 
 #include "WholeRunFixture.h"
+#include "WholeRunHelpers.h"
 
 namespace {
 using SwitchTransientRun = TNamedRun<"switch-tran", "Transient">;
@@ -14,9 +15,6 @@ using SwitchOpRun = TNamedRun<"switch-op", "Operating_Point">;
 using SwitchNoiseRun = TNamedRun<"switch-noise", "Noise_Spectral_Density">;
 using SwitchPoleZeroRun = TNamedRun<"switch-pz", "">;
 
-void ExpectRelative(double actual, double expected, double tolerance) {
-  EXPECT_NEAR(actual, expected, std::fabs(expected) * tolerance) << "expected " << expected;
-}
 }  // namespace
 
 // Open and closed, the load voltage of 1 V across the switch and 1k.

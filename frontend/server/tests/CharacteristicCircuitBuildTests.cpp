@@ -16,16 +16,13 @@
 #include "SchTextObjects.h"
 #include "SimCommands.h"
 #include "Simulator.h"
+#include "TestText.h"
 #include "WinMessageBox.h"
 #include "WinSystem.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string Read(const fs::path& file) {
-  std::ifstream is(file);
-  return std::string(std::istreambuf_iterator<char>(is), {});
-}
 
 class FakeDocument : public TInterfacedObject<IServerDocument> {
 public:

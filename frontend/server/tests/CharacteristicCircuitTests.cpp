@@ -8,14 +8,11 @@
 #include "CharacteristicCircuits.h"
 #include "IniFiles.h"
 #include "Simulator.h"
+#include "TestText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string Read(const fs::path& file) {
-  std::ifstream is(file);
-  return std::string(std::istreambuf_iterator<char>(is), {});
-}
 
 class CharacteristicCircuits : public ::testing::Test {
 protected:

@@ -10,17 +10,11 @@
 #include <sstream>
 #include <vector>
 #include "HostRunFixture.h"
+#include "TestText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& p) {
-  std::ifstream is(p);
-  std::stringstream ss;
-  ss << is.rdbuf();
-  return ss.str();
-}
 
 class KestraRun : public ::testing::Test {
 protected:

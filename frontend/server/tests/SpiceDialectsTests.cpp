@@ -1,14 +1,7 @@
 // Which dialects a model text may not suit; the comment above a model.
 #include <gtest/gtest.h>
 #include "SpiceDialects.h"
-
-namespace {
-TStringList Lines(std::initializer_list<const char*> lines) {
-  TStringList l;
-  for (auto* s : lines) l.Add(s);
-  return l;
-}
-}  // namespace
+#include "TestText.h"
 
 TEST(SpiceDialects, IncompatibleDialectsOfModelTexts) {
   struct Case {

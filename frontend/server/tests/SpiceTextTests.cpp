@@ -5,14 +5,7 @@
 #include "SchPinList.h"
 #include "SpiceText.h"
 #include "SysUtils.h"
-
-namespace {
-TStringList Lines(std::initializer_list<const char*> lines) {
-  TStringList l;
-  for (auto* s : lines) l.Add(s);
-  return l;
-}
-}  // namespace
+#include "TestText.h"
 
 TEST(SpiceText, NumbersReadWithScaleSuffixes) {
   struct Case {

@@ -10,7 +10,7 @@
 
 namespace {
 
-TDataGrid Grid(std::vector<std::string> captions) {
+TDataGrid BjtGrid(std::vector<std::string> captions) {
   TDataGrid g;
   g.Captions = std::move(captions);
   return g;
@@ -19,9 +19,9 @@ TDataGrid Grid(std::vector<std::string> captions) {
 // Measured data drawn from the model: a Gummel plot with RB 5 and RE 0.5 in
 // the terminal voltage, two Early tables of VAF 60 and straight RC, RE rows.
 struct TMeasured {
-  TDataGrid gummel = Grid({"Vbe (V)", "Ic (A)", "Ib (A)"});
-  TDataGrid early1 = Grid({"Vbe (V)", "Ic (A)"}), early2 = Grid({"Vbe (V)", "Ic (A)"});
-  TDataGrid rc = Grid({"Ib (A)", "Vbe (V)"}), re = Grid({"Ib (A)", "Vce (V)"});
+  TDataGrid gummel = BjtGrid({"Vbe (V)", "Ic (A)", "Ib (A)"});
+  TDataGrid early1 = BjtGrid({"Vbe (V)", "Ic (A)"}), early2 = BjtGrid({"Vbe (V)", "Ic (A)"});
+  TDataGrid rc = BjtGrid({"Ib (A)", "Vbe (V)"}), re = BjtGrid({"Ib (A)", "Vce (V)"});
 
   TMeasured() {
     TBJTParameters p;
@@ -109,9 +109,9 @@ TEST(BJTExtraction, EscapeAfterTheEarlyVoltageKeepsTheDefaults) {
 
 TEST(BJTExtraction, DataSheetRoute) {
   TBJTExtractDcParameters x;
-  TDataGrid junction = Grid({"Ic (A)", "Vbe (V)"});
+  TDataGrid junction = BjtGrid({"Ic (A)", "Vbe (V)"});
   junction.Rows = {{"1e-5", "0.5958"}, {"1e-4", "0.6555"}, {"1e-3", "0.716"}, {"1e-2", "0.7847"}, {"0.1", "0.9175"}};
-  TDataGrid hfe = Grid({"Ic (A)", "hFE"});
+  TDataGrid hfe = BjtGrid({"Ic (A)", "hFE"});
   hfe.Rows = {{"1e-5", "72.2"},  {"1e-4", "107.9"}, {"1e-3", "129.2"},
               {"1e-2", "119.5"}, {"0.03", "91.5"},  {"0.1", "49.5"}};
   std::string m;
@@ -210,7 +210,7 @@ TEST(BJTExtraction, LoaderMessages) {
   }
   EXPECT_FALSE(x.LoadVarData(data.early1, data.early2, "1", "1", m));
   EXPECT_EQ(m, "Vbe values cannot be equal. Please enter another value.");
-  TDataGrid junction = Grid({"Ic (A)", "Vbe (V)"});
+  TDataGrid junction = BjtGrid({"Ic (A)", "Vbe (V)"});
   junction.Rows = {{"0.01", "0.78"}, {"0.001", "0.7"}};
   EXPECT_FALSE(x.LoadJunctionVoltageData(junction, "", m));
   EXPECT_EQ(m, "Enter a value.");

@@ -58,6 +58,12 @@ struct TShownWindow {
   int x, y, width, height;  // on the screen
 };
 
+// A window may close between the tree query and the reads of its
+// attributes: such a read fails instead of ending the test through Xlib's
+// default handler.
+XErrorHandler defaultXErrors = nullptr;
+int IgnoreVanishedWindows(Display* x, XErrorEvent* e) { return e->error_code == BadWindow ? 0 : defaultXErrors(x, e); }
+
 // The top-level windows on the display, bottom to top.
 std::vector<TShownWindow> ShownWindows(Display* x) {
   std::vector<TShownWindow> shown;
@@ -71,8 +77,8 @@ std::vector<TShownWindow> ShownWindows(Display* x) {
     if (!XFetchName(x, children[i], &name) || !name) continue;
     int sx = 0, sy = 0;
     Window child;
-    XTranslateCoordinates(x, children[i], root, 0, 0, &sx, &sy, &child);
-    shown.push_back({children[i], name, sx, sy, a.width, a.height});
+    if (XTranslateCoordinates(x, children[i], root, 0, 0, &sx, &sy, &child))
+      shown.push_back({children[i], name, sx, sy, a.width, a.height});
     XFree(name);
   }
   if (children) XFree(children);
@@ -198,6 +204,7 @@ TEST(Display, ViewerShowsEachChartUntilItsCloseButtonIsClicked) {
   fs::copy_file(DECK_PATH, dir / "rc_lowpass.nsx");
   Display* x = XOpenDisplay(nullptr);
   ASSERT_NE(x, nullptr);
+  defaultXErrors = XSetErrorHandler(IgnoreVanishedWindows);
   XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);  // windows coming and going wake the polls
 
   TChild halvard;

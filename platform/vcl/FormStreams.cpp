@@ -433,15 +433,19 @@ void TWriter::WriteStr(const std::string& s) {
   Put(s.data(), n);
 }
 
-void TWriter::WriteInteger(int64_t v) {
+void TWriter::PutValue(TValueType kind, uint64_t bits, int bytes) {
   uint8_t b[8];
+  for (int i = 0; i < bytes; ++i) b[i] = uint8_t(bits >> (8 * i));
+  WriteValue(kind);
+  Put(b, bytes);
+}
+
+void TWriter::WriteInteger(int64_t v) {
   int bytes = v >= INT8_MIN && v <= INT8_MAX     ? 1
               : v >= INT16_MIN && v <= INT16_MAX ? 2
               : v >= INT32_MIN && v <= INT32_MAX ? 4
                                                  : 8;
-  WriteValue(bytes == 1 ? vaInt8 : bytes == 2 ? vaInt16 : bytes == 4 ? vaInt32 : vaInt64);
-  for (int i = 0; i < bytes; ++i) b[i] = uint8_t(uint64_t(v) >> (8 * i));
-  Put(b, bytes);
+  PutValue(bytes == 1 ? vaInt8 : bytes == 2 ? vaInt16 : bytes == 4 ? vaInt32 : vaInt64, uint64_t(v), bytes);
 }
 
 void TWriter::WriteFloat(long double v) {
@@ -465,26 +469,15 @@ void TWriter::WriteFloat(long double v) {
 void TWriter::WriteSingle(float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, 4);
-  uint8_t b[4];
-  for (int i = 0; i < 4; ++i) b[i] = uint8_t(bits >> (8 * i));
-  WriteValue(vaSingle);
-  Put(b, 4);
+  PutValue(vaSingle, bits, 4);
 }
 
-void TWriter::WriteCurrency(int64_t tenThousandths) {
-  uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = uint8_t(uint64_t(tenThousandths) >> (8 * i));
-  WriteValue(vaCurrency);
-  Put(b, 8);
-}
+void TWriter::WriteCurrency(int64_t tenThousandths) { PutValue(vaCurrency, uint64_t(tenThousandths), 8); }
 
 void TWriter::WriteDate(double v) {
   uint64_t bits;
   std::memcpy(&bits, &v, 8);
-  uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = uint8_t(bits >> (8 * i));
-  WriteValue(vaDate);
-  Put(b, 8);
+  PutValue(vaDate, bits, 8);
 }
 
 void TWriter::WriteWideString(const std::u16string& s) {

@@ -226,6 +226,8 @@ public:
 
 private:
   void Put(const void* data, int64_t count) { stream_.WriteBuffer(data, count); }
+  // A value of the kind, its low bytes little-endian.
+  void PutValue(TValueType kind, uint64_t bits, int bytes);
   TStream& stream_;
 };
 

@@ -130,8 +130,10 @@ endfunction()
 # image (ALPHA, type RCDATA); RCDATA files are kept as they are; a FORM is a
 # text form definition, converted by suite_formtext to the binary stream and
 # embedded as RCDATA (a fault in it fails the build naming its line). The
-# target is a module (a deliverable, an executable or a test library): its
-# table registers itself when the module loads.
+# target is a module (a deliverable, an executable or a test library), whose
+# table registers itself when the module loads, or a static library: then
+# every module that links it, directly or through other libraries, carries
+# the table as its own and finds the resources through its own handle.
 function(suite_embed_resources target)
   set(items ${ARGN})
   list(LENGTH items count)
@@ -162,8 +164,19 @@ function(suite_embed_resources target)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   add_custom_command(OUTPUT ${out} COMMAND suite_rescomp ${out} ${arguments}
     DEPENDS suite_rescomp ${inputs} COMMENT "Embedding the resources of ${target}" VERBATIM)
-  target_sources(${target} PRIVATE ${out})
-  target_link_libraries(${target} PRIVATE platform_win)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    # An archive member that no code references is never linked: the table
+    # goes in as an object file on each module's own link line instead, so
+    # its registration runs in every deliverable that links the library.
+    add_library(${target}_resources OBJECT ${out})
+    target_link_libraries(${target}_resources PRIVATE platform_win)
+    target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${target}_resources>)
+    add_dependencies(${target} ${target}_resources)
+  else()
+    target_sources(${target} PRIVATE ${out})
+    target_link_libraries(${target} PRIVATE platform_win)
+  endif()
 endfunction()
 
 # suite_form_classes(<library> <function>)

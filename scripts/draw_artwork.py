@@ -53,11 +53,25 @@ def wizard_top_back(x, y):
     return (v, v, v, 255)
 
 
+# The controls' test glyph: a disc with a soft edge (alpha falling from 255
+# to 0 over its rim), red at the top turning blue at the bottom, a white
+# centre and a black bar, so that blending, greying and rereading show.
+def test_glyph(x, y):
+    d = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+    alpha = round(255 * min(1.0, max(0.0, 7.5 - d)))
+    if d < 2.5:
+        return (255, 255, 255, alpha)
+    if 11 <= y <= 12 and 4 <= x <= 11:
+        return (0, 0, 0, alpha)
+    return (255 - 16 * y, 64, 16 * y, alpha)
+
+
 PICTURES = {
     "platform/win/tests/res/probe.png": (3, 2, opaque_probe),
     "platform/win/tests/res/probe_alpha.png": (3, 2, probe),
     "hostlib/controls/res/wizard_topback.png": (17, 74, wizard_top_back),
     "hostlib/controls/res/wizard_keyline.png": (17, 1, lambda x, y: (223, 223, 223, 255)),
+    "hostlib/controls/tests/res/test_glyph.png": (16, 16, test_glyph),
 }
 
 if __name__ == "__main__":

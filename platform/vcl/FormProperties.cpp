@@ -216,6 +216,21 @@ std::vector<TPropertyTable> StandardPropertyTables() {
        {{"Checked", [](P p, R r) { As<TCustomCheckBox>(p)->SetChecked(r.ReadBoolean()); }},
         {"AllowGrayed", [](P p, R r) { As<TCustomCheckBox>(p)->AllowGrayed = r.ReadBoolean(); }}},
        {{"Checked", [](P p) { return BoolText(As<TCustomCheckBox>(p)->Checked()); }}}},
+      // A picture's graphic travels as its form data (class name, stored form).
+      {Is<TImage>,
+       {{"Picture", nullptr, [](P p) -> P { return As<TImage>(p)->Picture(); }},
+        {"Stretch", [](P p, R r) { As<TImage>(p)->Stretch = r.ReadBoolean(); }},
+        {"Center", [](P p, R r) { As<TImage>(p)->Center = r.ReadBoolean(); }},
+        {"Transparent", [](P p, R r) { As<TImage>(p)->Transparent = r.ReadBoolean(); }}}},
+      {Is<TPicture>,
+       {{"Data",
+         [](P p, R r) {
+           const std::vector<uint8_t> data = r.ReadBinary();
+           TMemoryStream s;
+           s.WriteBuffer(data.data(), int64_t(data.size()));
+           s.SetPosition(0);
+           As<TPicture>(p)->ReadData(s);
+         }}}},
       {Is<TCustomPanel>,
        {{"BevelWidth", [](P p, R r) { As<TCustomPanel>(p)->BevelWidth = r.ReadInteger(); }},
         {"BorderWidth", [](P p, R r) { As<TCustomPanel>(p)->BorderWidth = r.ReadInteger(); }},

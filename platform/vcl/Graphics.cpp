@@ -614,6 +614,22 @@ void TBitmap::SaveToStream(TStream& stream) {
   if (h > 0) stream.WriteBuffer(image_->bits, int64_t(stride) * h);  // the rows are bottom-up already
 }
 
+void TBitmap::ReadData(TStream& stream) {
+  uint32_t size = 0;
+  stream.ReadBuffer(&size, sizeof size);
+  TMemoryStream file;  // the file alone: its loader seeks within it
+  file.CopyFrom(stream, size);
+  file.SetPosition(0);
+  LoadFromStream(file);
+}
+void TBitmap::WriteData(TStream& stream) {
+  TMemoryStream file;
+  SaveToStream(file);
+  const uint32_t size = uint32_t(file.Size());
+  stream.WriteBuffer(&size, sizeof size);
+  stream.WriteBuffer(file.Memory(), size);
+}
+
 // ---- Pictures.
 namespace {
 struct TFileFormat {
@@ -692,4 +708,28 @@ void TPicture::LoadFromFile(const std::string& path) {
 }
 void TPicture::SaveToFile(const std::string& path) {
   if (graphic_) graphic_->SaveToFile(path);
+}
+void TPicture::ReadData(TStream& stream) {
+  uint8_t length = 0;
+  stream.ReadBuffer(&length, 1);
+  std::string className(length, '\0');
+  stream.ReadBuffer(className.data(), length);
+  std::unique_ptr<TGraphic> g;
+  if (!className.empty()) {
+    for (auto& f : FileFormatList())
+      if (f.className == className) g.reset(f.factory());
+    if (!g && className == "TBitmap") g = std::make_unique<TBitmap>();  // known even while unregistered
+    if (!g) throw EInvalidGraphic("Unknown picture class " + className);
+    g->ReadData(stream);
+    g->OnChange = [this](TObject*) { Changed(); };
+  }
+  graphic_ = std::move(g);
+  Changed();
+}
+void TPicture::WriteData(TStream& stream) {
+  const std::string className = graphic_ ? graphic_->ClassName() : std::string();
+  const uint8_t length = uint8_t(className.size());
+  stream.WriteBuffer(&length, 1);
+  stream.WriteBuffer(className.data(), length);
+  if (graphic_) graphic_->WriteData(stream);
 }

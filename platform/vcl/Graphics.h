@@ -292,6 +292,9 @@ public:
   void LoadFromResourceName(HINSTANCE instance, const std::string& name);
   void LoadFromResourceID(HINSTANCE instance, int id);
   void SaveToStream(TStream& stream) override;
+  // The stored form inside forms: the file's byte count, then the file.
+  void ReadData(TStream& stream) override;
+  void WriteData(TStream& stream) override;
   void Draw(TCanvas* canvas, const TRect& r) override;
 
 private:
@@ -323,6 +326,11 @@ public:
   TNotifyEvent OnChange;
   void LoadFromFile(const std::string& path);
   void SaveToFile(const std::string& path);
+  // The picture's form data ("Data"): the graphic's class name as a short
+  // string (empty for none), then the graphic's own stored form. A class no
+  // format registers is EInvalidGraphic.
+  void ReadData(TStream& stream);
+  void WriteData(TStream& stream);
 
   // Extensions without the dot, matched ignoring case; a new registration of
   // an extension replaces the old one. The class name identifies the class

@@ -1,5 +1,9 @@
 #include "CKTop.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "ConvergedPoint.h"
 #include "EngineHooks.h"
 #include "NIiter.h"
 #include "ResultCodes.h"
@@ -19,6 +23,15 @@ void SetLastAttempt(TAbstractCircuit* circuit, bool last) {
   if (TConvergenceAidData* aid = circuit->GetEnhancementData()) aid->LastAttempt = last ? 1 : 0;
 }
 
+// Both steppings walk their parameter in ticks: a whole step is
+// kTicksPerStep of them, and a step that fails is retried from the last
+// converged point at half the size, down to one tick. While every step
+// converges the walk is the plain one of whole steps.
+constexpr int32_t kTicksPerStep = 64;
+
+// The size of the next step after one that converged: back towards a whole one.
+int32_t Grown(int32_t ticks) { return std::min(2 * ticks, kTicksPerStep); }
+
 // Starts with a large conductance on every diagonal and lowers it tenfold
 // per converged step; the last attempt has none. 0 when that one converged.
 int32_t GminStepping(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t continueMode, int32_t maxIter) {
@@ -27,14 +40,29 @@ int32_t GminStepping(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t con
   double diagGmin = circuit->GetGmin();
   for (int32_t i = 0; i < steps; ++i) diagGmin *= 10.0;
   circuit->SetDiagGmin(diagGmin);
-  for (int32_t i = 0; i <= steps; ++i) {
+  TConvergedPoint good;
+  double goodGmin = 0.0;
+  int32_t remaining = steps * kTicksPerStep;  // decades still to go, in ticks
+  int32_t stepTicks = kTicksPerStep;
+  for (;;) {
     circuit->SetNonConvergence(1);
-    if (NewtonIterate(circuit, maxIter) != 0) {
-      circuit->SetDiagGmin(0.0);
-      break;
+    if (NewtonIterate(circuit, maxIter) == 0) {
+      good.Keep(circuit);
+      goodGmin = circuit->GetDiagGmin();
+      circuit->SetMode(continueMode);
+      if (remaining == 0) break;
+      stepTicks = std::min(Grown(stepTicks), remaining);
+    } else {
+      // A diverged attempt leaves nothing worth starting from: go back to the
+      // last converged conductance, or give up when there is none or the step
+      // is as small as it gets.
+      if (!good.Restore(circuit) || stepTicks == 1) break;
+      remaining += stepTicks;
+      stepTicks /= 2;
     }
-    circuit->SetDiagGmin(circuit->GetDiagGmin() / 10.0);
-    circuit->SetMode(continueMode);
+    remaining -= stepTicks;
+    const double ratio = stepTicks == kTicksPerStep ? 10.0 : std::pow(10.0, double(stepTicks) / kTicksPerStep);
+    circuit->SetDiagGmin(goodGmin / ratio);
   }
   circuit->SetDiagGmin(0.0);
   SetLastAttempt(circuit, circuit->GetNumSrcSteps() < 1);
@@ -51,19 +79,31 @@ int32_t GminStepping(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t con
 // Raises every independent source from 0 to its full value in srcsteps steps.
 int32_t SourceStepping(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t continueMode, int32_t maxIter) {
   const int32_t steps = circuit->GetNumSrcSteps();
+  const int32_t total = steps * kTicksPerStep;
   circuit->SetMode(firstMode);
-  for (int32_t i = 0; i <= steps; ++i) {
-    circuit->SetSrcFact(static_cast<double>(i) / steps);
+  TConvergedPoint good;
+  int32_t goodTicks = 0, stepTicks = 0;
+  for (;;) {
+    const int32_t ticks = goodTicks + stepTicks;
+    circuit->SetSrcFact(static_cast<double>(ticks) / total);
     SetLastAttempt(circuit, true);
     const int32_t code = NewtonIterate(circuit, maxIter);
     circuit->SetMode(continueMode);
-    if (code != 0) {
+    if (code == 0) {
+      good.Keep(circuit);
+      goodTicks = ticks;
+      if (goodTicks == total) break;
+      stepTicks = std::min(stepTicks == 0 ? kTicksPerStep : Grown(stepTicks), total - goodTicks);
+      continue;
+    }
+    if (stepTicks <= 1 || !good.Restore(circuit)) {
       circuit->SetSrcFact(1.0);
       circuit->SetCurrentAnalysis(kTransientInProgress);
       Message(circuit, 3, "source stepping failed");
       SetLastAttempt(circuit, false);
       return code;
     }
+    stepTicks /= 2;
   }
   Message(circuit, 5, "Source stepping completed");
   circuit->SetSrcFact(1.0);

@@ -1,5 +1,6 @@
 #include "NIiter.h"
 
+#include <cmath>
 #include <utility>
 
 #include "EngineHooks.h"
@@ -15,10 +16,12 @@
 
 namespace {
 // The node pair of the last singular-matrix warning, so that a matrix that
-// stays singular over many points is reported once.
+// stays singular over many points is reported once; likewise the node of the
+// last overflow.
 struct TSingularReportState {
   int32_t Row = -1;
   int32_t Col = -1;
+  int32_t OverflowNode = -1;
 };
 TSingularReportState singularReport;
 
@@ -43,6 +46,27 @@ void ReportSingularMatrix(TAbstractCircuit* circuit, TAbstractMatrixFrame* matri
     simulation->AddFormattedMessage(mkWarning, -1, "singular matrix:  check nodes %s and %s", first.c_str(),
                                     second.c_str());
   else EngineMessages().AddHostMessage(mkWarning, "singular matrix:  check nodes " + first + " and " + second, -1);
+}
+
+// The first equation whose value is an infinity or a NaN, 0 when none is.
+int32_t FirstNonFinite(const double* values, int32_t size) {
+  for (int32_t i = 1; i <= size; ++i)
+    if (!std::isfinite(values[i])) return i;
+  return 0;
+}
+
+// An overflowed load or solve says nothing about the matrix: factoring it
+// would only end in a pivot search that finds no number and names a
+// singular node. The iteration stops with the real cause instead.
+int32_t ReportOverflow(TAbstractCircuit* circuit, int32_t node) {
+  if (node != singularReport.OverflowNode) {
+    singularReport.OverflowNode = node;
+    const std::string name = circuit->GetNodeName(node);
+    if (TAbstractSimulation* simulation = circuit->GetSimulation())
+      simulation->AddFormattedMessage(mkWarning, -1, "magnitude overflow at node %s", name.c_str());
+    else EngineMessages().AddHostMessage(mkWarning, "magnitude overflow at node " + name, -1);
+  }
+  return rcMagnitudeOverflow;
 }
 
 void SetIterationLimitText() { SetPendingMessage("Too many iterations without convergence"); }
@@ -72,6 +96,8 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
     int32_t code = circuit->Load();
     ++iteration;
     if (code) return leave(code);
+    const int32_t size = matrix->GetSize();
+    if (int32_t node = FirstNonFinite(circuit->GetRhs(), size)) return leave(ReportOverflow(circuit, node));
 
     if (!(circuit->GetNiState() & NIDIDPREORDER)) {
       if (int32_t preorder = matrix->Preorder()) return leave(preorder);
@@ -108,6 +134,7 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
     circuit->GetRhs()[0] = 0.0;
     circuit->GetRhsSpare()[0] = 0.0;
     circuit->GetRhsOld()[0] = 0.0;
+    if (int32_t node = FirstNonFinite(circuit->GetRhs(), size)) return leave(ReportOverflow(circuit, node));
 
     if (iteration > maxIter) {
       SetIterationLimitText();

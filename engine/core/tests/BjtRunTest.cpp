@@ -4,12 +4,29 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <sstream>
+#include <string>
 
+#include "RunStatus.h"
 #include "WholeRunFixture.h"
 #include "WholeRunHelpers.h"
 
 namespace {
 using BjtRun = TNamedRun<"bjt-run", "AC_Analysis">;
+using BjtOpRun = TNamedRun<"bjt-op", "Operating_Point">;
+
+// A chain of resistor-transistor inverters: each stage's base through rb
+// from the collector before it, its collector through rc to vcc, the
+// first base from vcc.
+std::string InverterChain(int stages) {
+  std::ostringstream deck;
+  deck << "inverter chain\nvcc vcc 0 5\nvin c0 0 5\n";
+  for (int i = 1; i <= stages; ++i)
+    deck << "rb" << i << " c" << i - 1 << " b" << i << " 4.7k\nrc" << i << " vcc c" << i << " 1k\nq" << i << " c" << i
+         << " b" << i << " 0 q\n";
+  deck << ".model q npn\n.op\n.end\n";
+  return deck.str();
+}
 
 }  // namespace
 
@@ -223,4 +240,35 @@ TEST_F(BjtNoiseRun, CommonEmitterOutputNoiseFromEachSource) {
     const double gain = gm * rc / (1 + rb * gpi);
     EXPECT_NEAR(in[i], expected / (gain * gain), 1e-5 * expected / (gain * gain)) << "f = " << f[i];
   }
+}
+
+// A long chain only settles once its stages have left the active region,
+// where every stage multiplies a Newton step by its gain. The levels follow
+// by hand from the transport model (is 1e-16, bf 100, br 1): a stage whose
+// driver is off takes ib = (voff - vbe) / rb and saturates with
+// ic = (vcc - vce) / rc; e^(vbe/vt) is = (ic + (1 + br) ib) / (1 + (1 + br) / bf)
+// and e^(vbc/vt) is = br (ib - is e^(vbe/vt) / bf), and the off collector
+// carries the next base current: voff = vcc - rc (voff - vbe) / rb.
+TEST_F(BjtOpRun, HundredInvertersAlternateBetweenSaturationAndCutOff) {
+  const int stages = 100;
+  ASSERT_EQ(Run(InverterChain(stages)), rsSuccess) << ErrorFile();
+  const double vcc = 5, rb = 4.7e3, rc = 1e3, is = 1e-16, bf = 100, br = 1;
+  double vbe = 0.8, vce = 0.06, voff = 4.3;
+  for (int pass = 0; pass < 20; ++pass) {
+    voff = (vcc * rb + rc * vbe) / (rb + rc);
+    const double ib = (voff - vbe) / rb, ic = (vcc - vce) / rc;
+    const double forward = (ic + (1 + br) * ib) / (1 + (1 + br) / bf);
+    vbe = kVt * std::log(forward / is);
+    vce = vbe - kVt * std::log(br * (ib - forward / bf) / is);
+  }
+  TTable chart = Chart();
+  // The first stage is driven from the supply itself and the last one has
+  // no load: the stages between repeat in pairs.
+  for (int i = 3; i < stages; ++i) {
+    SCOPED_TRACE("stage " + std::to_string(i));
+    const bool on = i % 2 == 1;
+    EXPECT_NEAR(chart.At(0, "b" + std::to_string(i)), on ? vbe : vce, 1e-3);
+    EXPECT_NEAR(chart.At(0, "c" + std::to_string(i)), on ? vce : voff, 1e-3);
+  }
+  EXPECT_NEAR(chart.At(0, "c" + std::to_string(stages)), vcc, 1e-6);
 }

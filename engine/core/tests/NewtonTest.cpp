@@ -363,6 +363,54 @@ TEST_F(NewtonTest, FailedOperatingPointWalksTheSteppingTheOptionsAsk) {
   }
 }
 
+// A circuit that follows the diagonal conductance only in small steps: an
+// attempt converges when its conductance is within a factor of 5 of the last
+// one that converged (and the first from any start). The stepping has to
+// shorten its decades where they fail, from the point that converged, and
+// still end on gmin and then on none.
+TEST_F(NewtonTest, GminSteppingShortensTheStepsThatFail) {
+  Divider();
+  Add(kStubbornType, "d1", "1", "0");
+  struct TFollower {
+    double Converged = -1.0;  // the conductance of the last converged attempt, -1 for none
+    double Attempt = -2.0;    // that of the attempt under way
+    bool Refusing = false;
+  };
+  auto follower = std::make_shared<TFollower>();
+  Simulator.Stubborn()->Refuses = [follower](const TAbstractCircuit& c) {
+    TFollower& f = *follower;
+    const double g = c.GetDiagGmin();
+    if (g != f.Attempt) {
+      f.Attempt = g;
+      const bool first = f.Converged < 0.0 && g > 0.0;
+      const bool nearLast = f.Converged > 0.0 && g > 0.0 && g * 5.0 > f.Converged;
+      const bool endOfRamp = g == 0.0 && f.Converged > 0.0 && f.Converged <= c.GetGmin() * (1.0 + 1e-9);
+      f.Refusing = !(first || nearLast || endOfRamp);
+      if (!f.Refusing) f.Converged = g;
+    }
+    return f.Refusing;
+  };
+  Prepare();
+  circuit->SetSteps(3, 0);
+
+  EXPECT_EQ(SolveOperatingPoint(circuit.get(), kOpJunction, kOpFloat, 20), 0);
+  ASSERT_EQ(Log.Lines.size(), 1u);
+  EXPECT_EQ(Log.Lines[0].Text, "Gmin stepping completed");
+  EXPECT_NEAR(V("1"), 4.0, 1e-9);
+  // Every attempt of the ramp, once: it starts three decades up, each one
+  // below a refused one lies between it and the last converged one.
+  std::vector<double> attempts;
+  for (double g : Simulator.Stubborn()->DiagGmins)
+    if (g > 0.0 && (attempts.empty() || attempts.back() != g)) attempts.push_back(g);
+  ASSERT_GE(attempts.size(), 6u);
+  EXPECT_DOUBLE_EQ(attempts.front(), circuit->GetGmin() * 1e3);
+  EXPECT_DOUBLE_EQ(attempts[1], circuit->GetGmin() * 1e2);                 // a decade: refused
+  EXPECT_DOUBLE_EQ(attempts[2], circuit->GetGmin() * std::pow(10.0, 2.5));  // half of it
+  EXPECT_NEAR(attempts.back(), circuit->GetGmin(), circuit->GetGmin() * 1e-9);
+  EXPECT_EQ(Simulator.Stubborn()->DiagGmins.back(), 0.0);
+  EXPECT_EQ(circuit->GetDiagGmin(), 0.0);
+}
+
 TEST_F(NewtonTest, ConvergenceTestHoldsEachEquationToItsTolerance) {
   Resistor("r1", "a", "0", 1e3);
   Prepare();

@@ -11,20 +11,35 @@
 using namespace devkit;
 
 namespace {
+// Past this many thermal voltages the exponential goes on as its tangent.
+// No operating point comes near it (e^100 times any saturation current is
+// beyond every real junction); only an iterate far off the solution does,
+// and there a finite current and conductance keep the matrix a matrix
+// instead of overflowing into infinities.
+constexpr double kMaxJunctionExponent = 100.0;
+
+// e^x and its slope, the slope constant past the largest exponent.
+double JunctionExp(double x, double& slope) {
+  slope = std::exp(std::fmin(x, kMaxJunctionExponent));
+  return x > kMaxJunctionExponent ? slope * (1.0 + x - kMaxJunctionExponent) : slope;
+}
+
 // A diode's current and conductance with its leakage part. Far in reverse
 // the junction is a conductance, so no exponential underflows.
 void Junction(double v, double vtn, double csat, double leak, double vtl, double gmin, double& c, double& g, double& cn,
               double& gn) {
   if (v > -5.0 * vtn) {
-    const double ev = std::exp(v / vtn);
+    double slope = 0.0;
+    const double ev = JunctionExp(v / vtn, slope);
     c = csat * (ev - 1.0) + gmin * v;
-    g = csat * ev / vtn + gmin;
+    g = csat * slope / vtn + gmin;
     if (leak == 0.0) {
       cn = gn = 0.0;
     } else {
-      const double evn = std::exp(v / vtl);
+      double slope = 0.0;
+      const double evn = JunctionExp(v / vtl, slope);
       cn = leak * (evn - 1.0);
-      gn = leak * evn / vtl;
+      gn = leak * slope / vtl;
     }
   } else {
     g = -csat / v + gmin;

@@ -3,6 +3,7 @@
 #include <set>
 #include "ControlsTestSupport.h"
 #include "SmoothText.h"
+#include "XPGraphics.h"
 
 namespace smooth_text_tests {
 using controls_test::InkBox;
@@ -204,5 +205,86 @@ TEST(SmoothTextVertical, TopToBottomStartsAtTheTopAndBottomToTopAtTheBottom) {
       EXPECT_GE(ink.bottom, r.bottom - 3);
     }
   }
+}
+}  // namespace smooth_text_tests
+
+namespace smooth_text_tests {
+TEST(SmoothTextVertical, TheSystemPathTurnsTheTextToo) {
+#if !HOSTLIB_CONTROLS_WORLD_TRANSFORMS
+  GTEST_SKIP() << "the layer has no world transforms: vertical text is drawn flat on the system path";
+#endif
+  struct {
+    BYTE flags;
+    bool atTop;
+  } cases[] = {{kTextVertical | kTextTopToBottom, true}, {kTextVertical, false}};
+  for (auto& k : cases) {
+    TTextSheet sheet(40, 160);
+    const TRect r = Rect(5, 5, 35, 155);
+    sheet.Draw(u"Vertical", k.flags, r, kAlignLeft);
+    controls_test::WritePng(*sheet.bitmap, k.atTop ? "system_vertical_down.png" : "system_vertical_up.png");
+    const TRect ink = InkBox(*sheet.bitmap);
+    EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));
+    if (k.atTop) {
+      EXPECT_LE(ink.top, r.top + 3);
+    } else {
+      EXPECT_GE(ink.bottom, r.bottom - 3);
+    }
+  }
+}
+
+// Rows of texts in both paths, for a person to look at; each row must show ink
+// inside its own rectangle only.
+TEST(SmoothTextSheet, EachCaseDrawsInsideItsRectangle) {
+  struct {
+    const char16_t* text;
+    BYTE flags;
+    int hAlign, ellipsis;
+  } rows[] = {
+      {u"&File (smooth)", kTextSmooth, kAlignLeft, kEllipsisNone},
+      {u"&File (system)", 0, kAlignLeft, kEllipsisNone},
+      {u"&Disabled smooth", kTextSmooth | kTextDisabled, kAlignLeft, kEllipsisNone},
+      {u"&Disabled system", kTextDisabled, kAlignLeft, kEllipsisNone},
+      {u"Focused", kTextSmooth | kTextFocusRect, kAlignCenter, kEllipsisNone},
+      {u"Right", kTextSmooth, kAlignRight, kEllipsisNone},
+      {u"C:\\dir\\file.txt", kTextSmooth, kAlignLeft, kEllipsisPath},
+      {u"C:\\dir\\file.txt", 0, kAlignLeft, kEllipsisPath},
+      {u"Words that wrap onto lines", kTextSmooth | kTextWordWrap, kAlignLeft, kEllipsisNone},
+  };
+  const int rowHeight = 36, width = 150;
+  TTextSheet sheet(width + 20, int(std::size(rows)) * rowHeight + 10, -13);
+  // A gradient under the smooth rows shows the blending over a background.
+  TCanvas* c = sheet.Canvas();
+  GradientFillRect(c, Rect(0, 0, width + 20, sheet.bitmap->Height()), TColor(RGB(255, 255, 255)), true,
+                   TColor(RGB(190, 210, 240)));
+  std::vector<TRect> boxes;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const int top = 5 + int(i) * rowHeight;
+    TRect r = Rect(10, top + 4, rows[i].ellipsis ? 70 : 10 + width - 10, top + rowHeight - 4);
+    boxes.push_back(r);
+    sheet.Draw(rows[i].text, rows[i].flags, r, rows[i].hAlign, kAlignMiddle, rows[i].ellipsis);
+  }
+  controls_test::WritePng(*sheet.bitmap, "smooth_text_sheet.png");
+  std::unique_ptr<TBitmap> background(NewBitmap(sheet.bitmap->Width(), sheet.bitmap->Height()));
+  GradientFillRect(background->Canvas(), Rect(0, 0, width + 20, sheet.bitmap->Height()), TColor(RGB(255, 255, 255)),
+                   true, TColor(RGB(190, 210, 240)));
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const TRect& r = boxes[i];
+    int inside = 0, outside = 0;
+    const int top = 5 + int(i) * rowHeight;
+    for (int y = top; y < top + rowHeight; ++y)
+      for (int x = 0; x < sheet.bitmap->Width(); ++x) {
+        if (PixelAt(*sheet.bitmap, x, y) == PixelAt(*background, x, y)) continue;
+        const bool in = x >= r.left - 1 && x < r.right + 2 && y >= r.top - 1 && y < r.bottom + 2;
+        ++(in ? inside : outside);
+      }
+    EXPECT_GT(inside, 20) << WideToUtf8(rows[i].text);
+    EXPECT_EQ(outside, 0) << WideToUtf8(rows[i].text);
+  }
+  // The disabled look: highlight under shadow.
+  std::set<COLORREF> disabled;
+  for (int y = boxes[2].top; y < boxes[2].bottom; ++y)
+    for (int x = boxes[2].left; x < boxes[2].right; ++x) disabled.insert(PixelAt(*sheet.bitmap, x, y));
+  EXPECT_TRUE(disabled.count(ColorToRGB(clBtnShadow)));
+  EXPECT_TRUE(disabled.count(ColorToRGB(clBtnHighlight)));
 }
 }  // namespace smooth_text_tests

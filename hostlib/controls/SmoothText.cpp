@@ -61,7 +61,12 @@ std::u16string TrimTrailingBlanks(std::u16string s) {
   while (!s.empty() && IsBlank(s.back())) s.pop_back();
   return s;
 }
-bool IsWordCharacter(char16_t c) { return c == u'_' || std::iswalnum(wint_t(c)); }
+// ASCII letters and digits, "_", and the letters from Latin-1 up (the
+// multiplication and division signs excepted).
+bool IsWordCharacter(char16_t c) {
+  if (c < 0x80) return c == u'_' || std::iswalnum(wint_t(c));
+  return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+}
 
 std::shared_ptr<TSmoothSymbolSet> SetOf(TFont* font) { return State().sets[size_t(SmoothSymbolSetSlot(font))]; }
 TSmoothSymbolSet& SetOfCanvas(TCanvas* canvas) { return *SmoothSymbolSet(SmoothSymbolSetSlot(canvas->Font())); }

@@ -134,6 +134,29 @@ TEST(SmoothTextCache, FontsAreMatchedBySizeNameAndStyleAndTheThousandAndFirstEvi
   EXPECT_EQ(SmoothSymbolSet(1), nullptr);
 }
 
+TEST(SmoothTextCache, CoveragePastTheLimitEvictsInTurnThoughSlotsAreFree) {
+  FreeSmoothSymbolSets();
+  TFont fonts[4];
+  for (int i = 0; i < 4; ++i) fonts[i].SetHeight(30 + i);
+  auto fill = [](int slot) {
+    TSmoothGlyph big;
+    big.Rows = 1001;
+    big.Columns = 1000;
+    big.Bits.assign(size_t(big.Rows) * size_t(big.Columns), 255);
+    SmoothSymbolSet(slot)->Store(u'W', std::move(big));
+  };
+  ASSERT_EQ(SmoothSymbolSetSlot(&fonts[0]), 1);
+  fill(1);
+  EXPECT_EQ(SmoothSymbolSetSlot(&fonts[1]), 1);  // the first eviction takes slot 1
+  EXPECT_EQ(FindSmoothSymbolSet(&fonts[0]), 0);
+  EXPECT_EQ(SmoothSymbolSetSlot(&fonts[2]), 2);  // under the limit again
+  fill(1);
+  EXPECT_EQ(SmoothSymbolSetSlot(&fonts[3]), 2);  // the slot after the last evicted one
+  EXPECT_EQ(FindSmoothSymbolSet(&fonts[2]), 0);
+  EXPECT_EQ(FindSmoothSymbolSet(&fonts[1]), 1);
+  FreeSmoothSymbolSets();
+}
+
 TEST(SmoothTextLayout, LinesBreakAtWordsAndCrLfAndAnEmptyLineIsNoWidth) {
   TTextSheet sheet(10, 10);
   TCanvas* c = sheet.Canvas();

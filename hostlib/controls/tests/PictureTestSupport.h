@@ -1,23 +1,12 @@
 #pragma once
-// What the picture tests share: the library's formats registered for the
-// length of a test, streams of bytes, and pixels of 32-bit images.
+// What the picture tests share: streams of bytes and pixels of 32-bit images.
+// The library's formats are registered when the test program loads, as in a
+// deliverable.
 #include <cstdint>
 #include <string>
 #include <vector>
 #include "AlphaImage.h"
 #include "XPImages.h"
-
-// Registered as a deliverable's load does it, undone as its unload does.
-struct TLibraryFormats {
-  TLibraryFormats() {
-    InitXPImages();
-    InitAlphaImage();
-  }
-  ~TLibraryFormats() {
-    FinalizeAlphaImage();
-    FinalizeXPImages();
-  }
-};
 
 inline std::vector<uint8_t> BytesOf(TMemoryStream& s) { return {s.Memory(), s.Memory() + s.Size()}; }
 inline void Rewind(TMemoryStream& s, const std::vector<uint8_t>& bytes) {

@@ -38,25 +38,24 @@ std::string ClassLoadedFor(const std::string& extension) {
 }  // namespace xpimages_tests
 using namespace xpimages_tests;
 
-TEST(PictureFormats, RegisteredInLoadOrderAndThePlainBitmapRestoredAtUnload) {
-  const std::vector<std::string> plain{"bmp (Bitmaps)"};
-  ASSERT_EQ(TPicture::FileFormats(), plain);
-  {
-    TLibraryFormats formats;
-    EXPECT_EQ(TPicture::FileFormats(),
-              (std::vector<std::string>{"bmp (Bitmaps)", "bmpx (Bitmaps)", "img (Compressed bitmaps with alpha channel)"}));
-    EXPECT_EQ(ClassLoadedFor("bmp"), "TCompressedBitmap");
-    EXPECT_EQ(ClassLoadedFor("BMPX"), "TBitmap");
-  }
-  // "bmpx" stays; "bmp" is the plain bitmap's again, registered last.
+TEST(PictureFormats, RegisteredAtLoadInOrderAndThePlainBitmapRestoredAtUnload) {
+  const std::vector<std::string> loaded{"bmp (Bitmaps)", "bmpx (Bitmaps)",
+                                        "img (Compressed bitmaps with alpha channel)"};
+  EXPECT_EQ(TPicture::FileFormats(), loaded);
+  EXPECT_EQ(ClassLoadedFor("bmp"), "TCompressedBitmap");
+  EXPECT_EQ(ClassLoadedFor("BMPX"), "TBitmap");
+  // The unload's order: "bmpx" stays; "bmp" is the plain bitmap's again, registered last.
+  FinalizeAlphaImage();
+  FinalizeXPImages();
   EXPECT_EQ(TPicture::FileFormats(), (std::vector<std::string>{"bmpx (Bitmaps)", "bmp (Bitmaps)"}));
   EXPECT_EQ(ClassLoadedFor("bmp"), "TBitmap");
-  TPicture::UnregisterGraphicClass("TBitmap");
-  TPicture::RegisterFileFormat("bmp", "Bitmaps", "TBitmap", [] { return new TBitmap; });
+  // A second load registers the same formats in the same order.
+  InitXPImages();
+  InitAlphaImage();
+  EXPECT_EQ(TPicture::FileFormats(), loaded);
 }
 
 TEST(CompressedBitmap, FormDataIsZlibAtLevelNineAndRereadsIdentical) {
-  TLibraryFormats formats;
   TCompressedBitmap original;
   Paint(original);
   // Its file stays a plain BMP file.
@@ -99,7 +98,6 @@ TEST(CompressedBitmap, FormDataIsZlibAtLevelNineAndRereadsIdentical) {
 }
 
 TEST(CompressedBitmap, DamagedFormDataRaises) {
-  TLibraryFormats formats;
   TCompressedBitmap b;
   Paint(b);
   TMemoryStream data;

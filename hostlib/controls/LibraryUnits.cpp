@@ -1,0 +1,60 @@
+#include "LibraryUnits.h"
+#include <iterator>
+#include "AlphaImage.h"
+#include "SmoothText.h"
+#include "WinPaint.h"
+#include "XPGraphics.h"
+#include "XPImages.h"
+
+namespace {
+// One row per unit, in load order.
+const TLibraryUnit kUnits[] = {
+    {"SmoothText", StartSmoothText, ShutdownSmoothText},
+    {"XPGraphics", StartXPGraphics, ShutdownXPGraphics},
+    {"XPImages", InitXPImages, FinalizeXPImages},
+    {"AlphaImage", InitAlphaImage, FinalizeAlphaImage},
+};
+
+// The layer keeps its DCs, GDI objects and fonts in tables made on first use.
+// Made here, before the run object below is complete, they are torn down after
+// it when the process exits, so that the shutdowns still find them.
+void TouchLayerTables() {
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(0, screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 1, 1);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, u"X", 1, &size);
+  TextOutW(dc, 0, 0, u"X", 1);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+}  // namespace
+
+struct TLibraryUnitsRun {
+  TLibraryUnitsRun() {
+    TouchLayerTables();
+    for (const TLibraryUnit& unit : kUnits)
+      if (unit.Startup) unit.Startup();
+  }
+  ~TLibraryUnitsRun() {
+    for (auto unit = std::rbegin(kUnits); unit != std::rend(kUnits); ++unit)
+      if (unit->Shutdown) unit->Shutdown();
+  }
+};
+
+// Named by the library's link options, so that every module takes this file.
+extern "C" {
+TLibraryUnitsRun HostlibControlsUnitTable;
+}
+
+const TLibraryUnit* LibraryUnits(size_t& count) {
+  count = std::size(kUnits);
+  return kUnits;
+}

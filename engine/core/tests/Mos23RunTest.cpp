@@ -1,6 +1,9 @@
 // Level-2 and level-3 MOSFET decks through the whole road: the drain
-// current of one card in both regions, with drain and source exchanged.
+// current of one card in both regions, with drain and source exchanged,
+// and the operating point of a level-3 amplifier.
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,22 @@ TEST_F(Mos23OperatingPoint, PmosOfBothLevelsMirrorsTheNmos) {
         << ErrorFile();
     EXPECT_NEAR(Chart().Values("vd#branch")[0], 1.0e-3, 1e-9);
   }
+}
+
+// The sample two-stage op-amp of 24 level-3 transistors (every short-channel
+// term but vmax on) follows its input at 0 V with a systematic offset of
+// 5.1899 mV, the figure an independent simulator gives for the same deck.
+// Its high-gain loop needs the exact conductances of every region to settle
+// at the default options.
+TEST_F(Mos23OperatingPoint, TwoStageAmplifierSettlesAtItsOffset) {
+  std::ifstream file(std::string(SUITE_SOURCE) + "/examples/cmos_opamp.nsx");
+  ASSERT_TRUE(file) << "examples/cmos_opamp.nsx";
+  std::stringstream deck;
+  deck << file.rdbuf();
+  ASSERT_EQ(Run(deck.str()), 14) << ErrorFile();
+  TTable chart = Chart();
+  ASSERT_EQ(chart.Rows.size(), 1u);
+  EXPECT_NEAR(chart.Values("out")[0], 5.1899e-3, 1e-6);
 }
 
 // A resistor-loaded inverter with gate, bulk-junction and overlap charges

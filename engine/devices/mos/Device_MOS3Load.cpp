@@ -58,7 +58,8 @@ TMOSchannel Mos3DrainCurrent(const TMos3DrainInputs& in) {
   const double ofb = 1.0 / (1.0 + fb);
   const double fb1 = -fbs * s1 / s + fbs * fs1 / fs;
   const double qb = gs * s + in.narrowFactor * phibs / in.w;
-  const double qb1 = gs * s1 + in.gamma * fs1 * s - in.narrowFactor / in.w;
+  // dphibs/dvb is 2·s·s' on both sides of vb = 0 (-1 where vb <= 0).
+  const double qb1 = gs * s1 + in.gamma * fs1 * s + in.narrowFactor * 2.0 * s * s1 / in.w;
 
   // 5./6. Threshold and turn-on voltage.
   const double vth = in.type * in.vbi - etaS * vdm + qb;
@@ -115,7 +116,9 @@ TMOSchannel Mos3DrainCurrent(const TMos3DrainInputs& in) {
     return out;
   }
 
-  // 10. Linear-region current.
+  // 10. Linear-region current. The conductances are kept as partials in
+  // vg, in vd where it enters explicitly (through eta), in vdx and in vb; in
+  // saturation vdx is vdsat, and the chain through vdsat comes at the end.
   const double co = vgx - vth - 0.5 * (1.0 + fb) * vdx;
   const double cob = -dvthb - 0.5 * fb1 * vdx;
   const double cn = co * vdx;
@@ -123,53 +126,60 @@ TMOSchannel Mos3DrainCurrent(const TMos3DrainInputs& in) {
   beta *= fg;
   double cdrain = beta * cn;
   double gm = beta * vdx + fgg * c1;
-  double gds = beta * (vgx - vth - (1.0 + fb + dvthd) * vdx) + fgd * c1;
-  double gmbs = beta * cob * vdx;
+  double gd = -beta * dvthd * vdx + fgd * c1;
+  double gx = beta * (vgx - vth - (1.0 + fb) * vdx);
+  double gmbs = beta * cob * vdx + fgb * c1;
 
   // 11. Velocity saturation.
-  double fd = 0.0, fdg = 0.0, fdd = 0.0, fdb = 0.0;
+  double fd = 0.0, fdg = 0.0, fdd = 0.0, fdx = 0.0, fdb = 0.0;
   if (velocity) {
     fd = 1.0 / (1.0 + vdx * odsc);
     const double fd2 = fd * fd;
     const double a = fd2 * vdx * odsc * ofg;
     fdg = -fgg * a;
-    fdd = -fgd * a - fd2 * odsc;
+    fdd = -fgd * a;
+    fdx = -fd2 * odsc;
     fdb = -fgb * a;
     gm = fd * gm + fdg * cdrain;
-    gds = fd * gds + fdd * cdrain;
+    gd = fd * gd + fdd * cdrain;
+    gx = fd * gx + fdx * cdrain;
     gmbs = fd * gmbs + fdb * cdrain;
     cdrain *= fd;
   }
 
   // 12. Channel-length modulation in saturation.
-  double gds0 = 0.0;
   const bool saturated = vdm > vdsat;
   if (saturated && !(velocity && in.alpha == 0.0)) {
-    double dl, ldd, dlg, dld, dlb;
+    double dl, dlg, dld, dlx, dlb;
     if (velocity) {
       const double csat = cdrain;
-      const double gsat = std::fmax(csat * (1.0 - fd) * odsc, 1e-12);
-      const double kc = gsat / csat, kf = gsat / (1.0 - fd), kg = gsat * ofg;
+      const double rawGsat = csat * (1.0 - fd) * odsc;
+      const double gsat = std::fmax(rawGsat, 1e-12);
+      // The floor is a constant: no slope of its own.
+      const double live = rawGsat > 1e-12 ? 1.0 : 0.0;
+      const double kc = live * gsat / csat, kf = live * gsat / (1.0 - fd), kg = live * gsat * ofg;
       const double Gg = kc * gm - kf * fdg + kg * fgg;
-      const double Gd = kc * gds - kf * fdd + kg * fgd;
+      const double Gd = kc * gd - kf * fdd + kg * fgd;
+      const double Gx = kc * gx - kf * fdx;
       const double Gb = kc * gmbs - kf * fdb + kg * fgb;
       const double e = (in.badMos3 ? 1.0 : in.kappa) * csat * oL / gsat;
       const double ec = e / csat, eg = e / gsat;
-      const double Eg = ec * gm - eg * Gg, Ed = ec * gds - eg * Gd, Eb = ec * gmbs - eg * Gb;
       const double a = 0.5 * e * in.alpha;
       const double ka = in.kappa * in.alpha;
       const double b = std::sqrt(a * a + ka * (vdm - vdsat));
       dl = b - a;
-      ldd = ka / (b + b);
+      const double ldd = ka / (b + b);
       const double le = 0.5 * (a / b - 1.0) * in.alpha;
-      dlg = le * Eg;
-      dld = le * Ed - ldd;
-      dlb = le * Eb;
+      dlg = le * (ec * gm - eg * Gg);
+      dld = le * (ec * gd - eg * Gd) + ldd;
+      dlx = le * (ec * gx - eg * Gx) - ldd;
+      dlb = le * (ec * gmbs - eg * Gb);
     } else {
       dl = std::sqrt(in.kappa * (vdm - vdsat) * in.alpha);
-      ldd = 0.5 * dl / (vdm - vdsat);
+      const double ldd = 0.5 * dl / (vdm - vdsat);
       dlg = 0.0;
-      dld = -ldd;
+      dld = ldd;
+      dlx = -ldd;
       dlb = 0.0;
     }
     if (dl > 0.5 * L) {
@@ -178,21 +188,30 @@ TMOSchannel Mos3DrainCurrent(const TMos3DrainInputs& in) {
       const double a = 4.0 * (L - dl) * (L - dl) / (L * L);
       dlg *= a;
       dld *= a;
+      dlx *= a;
       dlb *= a;
-      ldd *= a;
     }
     const double xf = 1.0 / (1.0 - dl * oL);
     cdrain *= xf;
     const double di = cdrain / (L - dl);
     gm = gm * xf + di * dlg;
-    gds0 = gds * xf + di * dld;
+    gd = gd * xf + di * dld;
+    gx = gx * xf + di * dlx;
     gmbs = gmbs * xf + di * dlb;
-    gm += gds0 * sg;
-    gmbs += gds0 * sb;
-    gds = gds0 * sd + di * ldd;
+  }
+  // vdx follows vdm below vdsat and vdsat above it.
+  double gds;
+  if (saturated) {
+    gm += gx * sg;
+    gmbs += gx * sb;
+    gds = gd + gx * sd;
+  } else {
+    gds = gd + gx;
   }
 
-  // 13. Weak inversion.
+  // 13. Weak inversion: vgx is held at von, so the gate acts only through
+  // the exponential, and von's own slopes carry the strong-inversion
+  // transconductance.
   if (vg < von) {
     const double oxn = 1.0 / xn, ovt = oxn / in.vt;
     const double wf = std::exp((vg - von) * ovt);
@@ -200,7 +219,6 @@ TMOSchannel Mos3DrainCurrent(const TMos3DrainInputs& in) {
     const double gsw = gm * wf;
     const double gw = cdrain * ovt;
     gm = gw;
-    if (saturated) gm += gds0 * sg * wf;
     gds = gds * wf + (gsw - gw) * dvond;
     gmbs = gmbs * wf + (gsw - gw) * dvonb - gw * (vg - von) * oxn * xn1;
   }

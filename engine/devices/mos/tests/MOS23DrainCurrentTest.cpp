@@ -1,7 +1,7 @@
 // The level-2 and level-3 drain currents: their conductances against
-// central differences of the current, the continuity of the current
-// across vdsat and von where the conductances leave terms out, and the
-// current of a device with drain and source exchanged.
+// central differences of the current (level 3 over every region and every
+// term of the model), the continuity of the current across vdsat and von,
+// and the current of a device with drain and source exchanged.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,9 +116,100 @@ TEST(Mos23DrainCurrent, ConductancesAreTheDerivativesOfTheCurrent) {
   }
 }
 
-// eta, theta, vmax and nfs (and xj at level 2) bring terms the conductances
-// leave out: the current itself must still be continuous where the regions
-// meet.
+// The three level-3 conductances are the slopes of the current in vgs, vds
+// and vbs at biases inside each region, for cards that switch on each term
+// of the model. In inverse mode the device answers in its own frame (gate
+// and bulk against the drain), so the slopes are mapped back to the
+// source-referenced terminal voltages.
+TEST(Mos23DrainCurrent, Level3ConductancesAreTheSlopesInEveryRegion) {
+  enum TRegion { kLinear, kSaturated, kWeakLinear, kWeakSaturated, kCutOff };
+  struct TBias {
+    const char* name;
+    double vgs, vds, vbs;
+    TRegion region;
+  };
+  const TBias biases[] = {
+      {"linear", 3.0, 0.3, -1.0, kLinear},
+      {"saturated", 3.0, 4.0, -1.0, kSaturated},
+      {"saturated near threshold", 1.5, 2.0, 0.0, kSaturated},
+      {"bulk forward-biased", 1.5, 2.0, 0.3, kSaturated},
+      {"bulk forward-biased linear", 2.5, 0.2, 0.35, kLinear},
+      {"inverse linear", 2.0, -0.3, 0.0, kLinear},
+      {"inverse saturated", 1.5, -3.0, -0.5, kSaturated},
+      {"below threshold saturated", 0.6, 1.0, -0.5, kWeakSaturated},
+      {"below threshold linear", 0.6, 0.01, -0.5, kWeakLinear},
+  };
+  const auto level3 = [](const std::function<void(TMos3DrainInputs&)>& change) { return With(Level3(), change); };
+  const double nsub14 = 2.0 * 1.035943139907e-10 / (1.6021918e-19 * 1e20);  // alpha at nsub = 1e14
+  const struct {
+    const char* name;
+    TMos3DrainInputs card;
+  } cards[] = {
+      {"plain", Level3()},
+      {"theta", level3([](auto& in) { in.theta = 0.1; })},
+      {"eta", level3([](auto& in) { in.eta = 0.5; })},
+      {"nfs", level3([](auto& in) { in.nfs = 1e11; })},
+      {"vmax", level3([](auto& in) { in.vmax = 1e5; })},
+      {"vmax without nsub", level3([](auto& in) {
+         in.vmax = 1e5;
+         in.alpha = in.xd = 0.0;
+       })},
+      {"xj", level3([](auto& in) { in.xj = 0.3e-6; })},
+      {"punch-through", level3([&](auto& in) {
+         in.alpha = nsub14;
+         in.kappa = 1.0;
+       })},
+      {"punch-through vmax", level3([&](auto& in) {
+         in.alpha = nsub14;
+         in.kappa = 1.0;
+         in.vmax = 1e5;
+       })},
+      {"every term", level3([](auto& in) {
+         in.theta = 0.1;
+         in.eta = 0.5;
+         in.nfs = 1e11;
+         in.vmax = 1e5;
+         in.xj = 0.3e-6;
+         in.kappa = 0.5;
+       })},
+  };
+  const double h = 1e-6;
+  for (const auto& card : cards) {
+    const TCurrent device = Of(card.card);
+    // The terminal current into the drain, whatever the mode.
+    const auto current = [&](double vgs, double vds, double vbs) {
+      return (vds >= 0 ? 1.0 : -1.0) * device(vgs, vds, vbs).cdrain;
+    };
+    for (const TBias& b : biases) {
+      const std::string what = std::string(card.name) + ", " + b.name;
+      const TMOSchannel at = device(b.vgs, b.vds, b.vbs);
+      const bool inverse = b.vds < 0;
+      const double vg = inverse ? b.vgs - b.vds : b.vgs;
+      const bool weak = vg < at.von, saturated = std::fabs(b.vds) > at.vdsat;
+      const bool cutOff = weak && card.card.nfs == 0.0;
+      const TRegion region = cutOff ? kCutOff
+                             : weak ? (saturated ? kWeakSaturated : kWeakLinear)
+                                    : (saturated ? kSaturated : kLinear);
+      // Below threshold without nfs the device is cut off: nothing to compare.
+      const TRegion expected = (card.card.nfs == 0.0 && b.region >= kWeakLinear) ? kCutOff : b.region;
+      EXPECT_EQ(region, expected) << what;
+      const double gm = inverse ? -at.gm : at.gm;
+      const double gmbs = inverse ? -at.gmbs : at.gmbs;
+      const double gds = inverse ? at.gm + at.gmbs + at.gds : at.gds;
+      auto slope = [&](double dg, double dd, double db) {
+        return (current(b.vgs + dg, b.vds + dd, b.vbs + db) - current(b.vgs - dg, b.vds - dd, b.vbs - db)) / (2.0 * h);
+      };
+      const double sg = slope(h, 0, 0), sd = slope(0, h, 0), sb = slope(0, 0, h);
+      const double scale = std::fmax(std::fmax(std::fabs(sg), std::fabs(sd)), std::fmax(std::fabs(sb), 1e-15));
+      EXPECT_NEAR(gm, sg, 1e-5 * scale) << what << " gm";
+      EXPECT_NEAR(gds, sd, 1e-5 * scale) << what << " gds";
+      EXPECT_NEAR(gmbs, sb, 1e-5 * scale) << what << " gmbs";
+    }
+  }
+}
+
+// eta, theta, vmax and nfs (and xj at level 2) change how the regions
+// meet: the current itself must be continuous there.
 TEST(Mos23DrainCurrent, CurrentIsContinuousAcrossVdsatAndVon) {
   const TNamedCurrent cards[] = {
       {"level 2 vmax xj", Of(With(Level2(),

@@ -86,8 +86,9 @@ function(suite_test name)
   endif()
   target_precompile_headers(${name} REUSE_FROM suite_test_pch)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # One variable only: the discovery splits a list of them into separate
+  # properties. The source tree is found from the program folder.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR}")
 endfunction()
 
 # suite_test_without_environment(<target> <gtest filter>)

@@ -1,9 +1,12 @@
 #pragma once
-// The folders ctest hands every test (cmake/SuiteTargets.cmake): the program
-// folder with the built modules, and the source tree. A test program started
-// by hand without them fails naming the variable, instead of reading null.
+// The folders of every test: the program folder with the built modules, which
+// ctest hands over (cmake/SuiteTargets.cmake), and the source tree, which
+// SUITE_SOURCE_DIR names or else the configure step wrote beside the modules.
+// A test program started by hand without them fails naming the variable,
+// instead of reading null.
 // Kept in the lowest folder's tests so that every test folder may include it.
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -16,5 +19,12 @@ inline std::string EnvironmentFolder(const char* name) {
   return value;
 }
 inline std::string BinDir() { return EnvironmentFolder("SUITE_BIN_DIR"); }
-inline std::string SourceDir() { return EnvironmentFolder("SUITE_SOURCE_DIR"); }
+inline std::string SourceDir() {
+  const char* value = std::getenv("SUITE_SOURCE_DIR");
+  if (value && *value) return value;
+  std::ifstream written(BinDir() + "/suite_source_dir.txt");
+  std::string folder;
+  if (std::getline(written, folder) && !folder.empty()) return folder;
+  return EnvironmentFolder("SUITE_SOURCE_DIR");
+}
 }  // namespace suite_test

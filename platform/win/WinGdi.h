@@ -329,3 +329,14 @@ WINAPI_EXPORT int GetGraphicsMode(HDC dc);
 WINAPI_EXPORT BOOL SetWorldTransform(HDC dc, const XFORM* xform);
 WINAPI_EXPORT BOOL GetWorldTransform(HDC dc, XFORM* xform);
 WINAPI_EXPORT BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode);
+
+// ---- Character ABC widths: A the space before the glyph's ink, B the ink,
+// C the space after it; A + B + C is the advance the text calls use.
+struct ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+};
+WINAPI_EXPORT BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths);
+// Characters the Western code page lacks measure as '?', as they are drawn.
+WINAPI_EXPORT BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);

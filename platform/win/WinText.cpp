@@ -195,6 +195,22 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths) {
 
 BOOL GetCharWidthA(HDC dc, UINT first, UINT last, int* widths) { return GetCharWidth32A(dc, first, last, widths); }
 
+ABC CharABC(TFontInstance& font, unsigned char c) {
+  TFontFace::TGlyph g;
+  const int advance = font.widths[c];
+  if (!font.face.Render(font.face.GlyphIndex(WesternCodePoint(c)), font.mono, g) || g.width == 0)
+    return {0, 0, advance};
+  return {g.left, UINT(g.width), advance - g.left - g.width};
+}
+
+BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths) {
+  TDC* d = FindDC(dc);
+  TFontInstance* font = d ? FontOfDC(*d) : nullptr;
+  if (!font || !widths || first > last || last > 255) return 0;
+  for (UINT c = first; c <= last; ++c) widths[c - first] = CharABC(*font, uint8_t(c));
+  return 1;
+}
+
 int GetTextFaceA(HDC dc, int size, char* face) {
   TDC* d = FindDC(dc);
   TGdiObject* o = d ? FindGdiObject(d->state.font, OBJ_FONT) : nullptr;

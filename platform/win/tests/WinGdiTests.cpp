@@ -339,6 +339,53 @@ TEST(GdiText, CourierIsFixedPitchAndTextDrawsInTheTextColour) {
   DeleteObject(courier);
 }
 
+TEST(GdiText, AbcWidthsAddUpToTheAdvanceAndBoundTheInk) {
+  const struct {
+    const char* face;
+    int height;
+    BYTE quality;
+  } fonts[] = {{"Arial", -13, DEFAULT_QUALITY}, {"Tahoma", -24, ANTIALIASED_QUALITY}, {"Courier New", -13, 0}};
+  for (const auto& f : fonts) {
+    TDib dib(60, 40, kWhite);
+    HFONT font = CreateFontA(f.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, f.quality, 0, f.face);
+    HGDIOBJ old = SelectObject(dib.dc, font);
+    SetBkMode(dib.dc, TRANSPARENT);
+    for (const char c : std::string("AWjfi1 ")) {
+      ABC abc{};
+      int advance = 0;
+      ASSERT_TRUE(GetCharABCWidthsA(dib.dc, uint8_t(c), uint8_t(c), &abc));
+      GetCharWidth32A(dib.dc, uint8_t(c), uint8_t(c), &advance);
+      EXPECT_EQ(abc.abcA + int(abc.abcB) + abc.abcC, advance) << f.face << " " << c;
+      // The ink's columns are B wide, A after the pen position.
+      RECT all{0, 0, 60, 40};
+      FillRect(dib.dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+      TextOutA(dib.dc, 20, 4, &c, 1);
+      int left = 60, right = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+          if (dib.At(x, y) != kWhite) left = std::min(left, x), right = std::max(right, x + 1);
+      if (c == ' ') {
+        EXPECT_EQ(right, 0) << "a space has no ink";
+      } else {
+        EXPECT_EQ(left - 20, abc.abcA) << f.face << " " << c;
+        EXPECT_EQ(right - left, int(abc.abcB)) << f.face << " " << c;
+      }
+    }
+    // Wide characters measure as the Western byte they are drawn as.
+    ABC euro[2]{}, unknown[2]{};
+    GetCharABCWidthsA(dib.dc, 0x80, 0x80, euro);
+    GetCharABCWidthsW(dib.dc, 0x20AC, 0x20AC, euro + 1);
+    GetCharABCWidthsA(dib.dc, '?', '?', unknown);
+    GetCharABCWidthsW(dib.dc, 0x4E00, 0x4E00, unknown + 1);
+    EXPECT_EQ(euro[0].abcB, euro[1].abcB);
+    EXPECT_EQ(euro[0].abcA, euro[1].abcA);
+    EXPECT_EQ(unknown[0].abcB, unknown[1].abcB);
+    EXPECT_EQ(unknown[0].abcC, unknown[1].abcC);
+    EXPECT_FALSE(GetCharABCWidthsA(dib.dc, 'b', 'a', euro));
+    DeleteObject(SelectObject(dib.dc, old));
+  }
+}
+
 TEST(GdiText, DrawTextEllipsesBreaksAndCalcRect) {
   TDib dib(200, 60, kWhite);
   HFONT font = SansFont(13);

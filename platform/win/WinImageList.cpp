@@ -10,7 +10,7 @@
 #include "WinGdiObjects.h"
 
 namespace {
-struct TImageList {
+struct TImageStore {
   int cx = 0, cy = 0, grow = 0, count = 0;
   UINT flags = 0;
   COLORREF background = CLR_NONE;
@@ -27,15 +27,15 @@ struct TImageList {
   }
 };
 
-std::map<HIMAGELIST, std::unique_ptr<TImageList>>& Lists() {
-  static std::map<HIMAGELIST, std::unique_ptr<TImageList>> lists;
+std::map<HIMAGELIST, std::unique_ptr<TImageStore>>& Lists() {
+  static std::map<HIMAGELIST, std::unique_ptr<TImageStore>> lists;
   return lists;
 }
-TImageList* Find(HIMAGELIST h) {
+TImageStore* Find(HIMAGELIST h) {
   auto it = Lists().find(h);
   return it == Lists().end() ? nullptr : it->second.get();
 }
-HIMAGELIST Add(std::unique_ptr<TImageList> list) {
+HIMAGELIST Add(std::unique_ptr<TImageStore> list) {
   const HIMAGELIST h = NextGdiHandle();
   Lists()[h] = std::move(list);
   return h;
@@ -48,7 +48,7 @@ const TSurface* SurfaceOf(HBITMAP bitmap) {
 // Copies image `first + i` from column i * cx of the bitmaps; which pixels
 // are transparent says `clear` (source x, y).
 template <typename Clear>
-void Store(TImageList& l, int index, const TSurface& image, int column, Clear clear) {
+void Store(TImageStore& l, int index, const TSurface& image, int column, Clear clear) {
   uint32_t* out = l.Image(index);
   uint8_t* mask = l.Mask(index);
   const bool alpha = (l.flags & 0xFE) == ILC_COLOR32;
@@ -87,7 +87,7 @@ int RowsOf(int count) { return (count + kPerRow - 1) / kPerRow; }
 int StrideOf(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
 
 // A BMP block of the list's grid: 32-bit pixels or the 1-bit mask.
-void PutBmp(std::vector<uint8_t>& out, TImageList& l, bool maskBits) {
+void PutBmp(std::vector<uint8_t>& out, TImageStore& l, bool maskBits) {
   const int width = kPerRow * l.cx, height = l.cy * RowsOf(l.count), bits = maskBits ? 1 : 32;
   const int stride = StrideOf(width, bits), palette = maskBits ? 8 : 0;
   const uint32_t data = uint32_t(stride) * uint32_t(height);
@@ -135,7 +135,7 @@ private:
 
 // Reads a BMP block of the list's grid into its images or mask; false when
 // the block is not exactly what the list's header says.
-bool ReadBmp(TReaderOf& in, TImageList& l, bool maskBits) {
+bool ReadBmp(TReaderOf& in, TImageStore& l, bool maskBits) {
   const int width = kPerRow * l.cx, height = l.cy * RowsOf(l.count), bits = maskBits ? 1 : 32;
   const int stride = StrideOf(width, bits), palette = maskBits ? 8 : 0;
   uint8_t head[kFileHeader + kInfoHeader];
@@ -168,7 +168,7 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 24;
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int grow) {
   if (cx <= 0 || cy <= 0 || cx > kMaxSide || cy > kMaxSide) return 0;
-  auto l = std::make_unique<TImageList>();
+  auto l = std::make_unique<TImageStore>();
   l->cx = cx, l->cy = cy, l->flags = flags, l->grow = std::max(grow, 0);
   return Add(std::move(l));
 }
@@ -176,7 +176,7 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int grow) {
 BOOL ImageList_Destroy(HIMAGELIST list) { return Lists().erase(list) == 1; }
 
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   const TSurface* s = SurfaceOf(image);
   if (!l || !s || (mask && !SurfaceOf(mask))) return -1;
   const TSurface* m = mask ? SurfaceOf(mask) : nullptr;
@@ -187,7 +187,7 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
 }
 
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF color) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   const TSurface* s = SurfaceOf(image);
   if (!l || !s) return -1;
   const uint32_t key = PixelOfColor(color);
@@ -203,7 +203,7 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF color) {
 }
 
 BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   const TSurface* s = SurfaceOf(image);
   if (!l || !s || index < 0 || index >= l->count || (mask && !SurfaceOf(mask))) return 0;
   const TSurface* m = mask ? SurfaceOf(mask) : nullptr;
@@ -212,7 +212,7 @@ BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask) 
 }
 
 BOOL ImageList_Remove(HIMAGELIST list, int index) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   if (!l || index < -1 || index >= l->count) return 0;
   if (index == -1) {
     l->Resize(0);
@@ -226,26 +226,26 @@ BOOL ImageList_Remove(HIMAGELIST list, int index) {
 }
 
 int ImageList_GetImageCount(HIMAGELIST list) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   return l ? l->count : 0;
 }
 
 BOOL ImageList_SetImageCount(HIMAGELIST list, UINT count) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   if (!l || count > 0xFFFF) return 0;
   l->Resize(int(count));
   return 1;
 }
 
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   if (!l || !cx || !cy) return 0;
   *cx = l->cx, *cy = l->cy;
   return 1;
 }
 
 BOOL ImageList_SetIconSize(HIMAGELIST list, int cx, int cy) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   if (!l || cx <= 0 || cy <= 0 || cx > kMaxSide || cy > kMaxSide) return 0;
   l->Resize(0);
   l->cx = cx, l->cy = cy;
@@ -253,7 +253,7 @@ BOOL ImageList_SetIconSize(HIMAGELIST list, int cx, int cy) {
 }
 
 COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   if (!l) return CLR_NONE;
   const COLORREF old = l->background;
   l->background = color;
@@ -261,13 +261,13 @@ COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color) {
 }
 
 COLORREF ImageList_GetBkColor(HIMAGELIST list) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   return l ? l->background : CLR_NONE;
 }
 
 BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int width, int height, COLORREF background,
                       COLORREF foreground, UINT style) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   if (!l || index < 0 || index >= l->count || !FindDC(dc)) return 0;
   TCanvas c = CanvasOf(dc);
   if (!c) return 1;
@@ -302,12 +302,12 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
 }
 
 HIMAGELIST ImageList_Duplicate(HIMAGELIST list) {
-  TImageList* l = Find(list);
-  return l ? Add(std::make_unique<TImageList>(*l)) : 0;
+  TImageStore* l = Find(list);
+  return l ? Add(std::make_unique<TImageStore>(*l)) : 0;
 }
 
 BOOL ImageList_Write(HIMAGELIST list, IStream* stream) {
-  TImageList* l = Find(list);
+  TImageStore* l = Find(list);
   if (!l || !stream || l->count > 0xFFFF) return 0;
   std::vector<uint8_t> out = {'I', 'L'};
   PutWord(out, kVersion, 2), PutWord(out, uint32_t(l->count), 2), PutWord(out, uint32_t(l->grow), 2);
@@ -324,7 +324,7 @@ HIMAGELIST ImageList_Read(IStream* stream) {
   TReaderOf in(stream);
   uint8_t magic[2] = {};
   if (!in.Bytes(magic, 2) || magic[0] != 'I' || magic[1] != 'L' || in.Word(2) != kVersion) return 0;
-  auto l = std::make_unique<TImageList>();
+  auto l = std::make_unique<TImageStore>();
   const int count = int(in.Word(2));
   l->grow = int(in.Word(2));
   l->cx = int(in.Word(2)), l->cy = int(in.Word(2));

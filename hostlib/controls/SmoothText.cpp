@@ -529,7 +529,6 @@ RECT CalcTextRect(HDC dc, const std::u16string& text, RECT r, UINT format) {
 }
 }  // namespace
 
-#if HOSTLIB_CONTROLS_WORLD_TRANSFORMS
 namespace {
 // The quarter turn of vertical text, and the working rectangle that it maps
 // onto rect (the text's width along rect's height).
@@ -542,7 +541,6 @@ XFORM VerticalTransform(const TRect& r, BYTE flags, TRect& working) {
   return {0, -1, 1, 0, FLOAT(r.left - r.top), FLOAT(r.top + r.right)};
 }
 }  // namespace
-#endif
 
 void DrawOrientedText(HDC dc, const TRect& rect, const std::u16string& text, int ellipsis, BYTE flags, int vAlign,
                       int hAlign, TColor color, TFont* font) {
@@ -553,14 +551,12 @@ void DrawOrientedText(HDC dc, const TRect& rect, const std::u16string& text, int
   SetBkMode(dc, TRANSPARENT);
   const UINT format = OrientedFormat(ellipsis, flags);
   TRect area = rect;
-#if HOSTLIB_CONTROLS_WORLD_TRANSFORMS
   const bool turned = IsVertical(flags);
   if (turned) {
     const XFORM transform = VerticalTransform(rect, flags, area);
     SetGraphicsMode(dc, GM_ADVANCED);
     SetWorldTransform(dc, &transform);
   }
-#endif
   RECT placed = CalcTextRect(dc, text, area, format);
   const int freeWidth = (area.right - area.left) - (placed.right - placed.left);
   const int freeHeight = (area.bottom - area.top) - (placed.bottom - placed.top);
@@ -578,13 +574,11 @@ void DrawOrientedText(HDC dc, const TRect& rect, const std::u16string& text, int
     draw(placed, color);
   }
   if ((flags & kTextFocusRect) && !text.empty()) DrawFocusFrame(dc, placed, area);
-#if HOSTLIB_CONTROLS_WORLD_TRANSFORMS
   if (turned) {
     const XFORM identity{1, 0, 0, 1, 0, 0};
     SetWorldTransform(dc, &identity);
     SetGraphicsMode(dc, GM_COMPATIBLE);
   }
-#endif
   RestoreDC(dc, saved);
 }
 

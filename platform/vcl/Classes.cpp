@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <typeinfo>
+#include "FormStreams.h"
 
 std::string TObject::ClassName() const {
   int status = 0;
@@ -23,6 +24,8 @@ void TPersistent::Assign(TPersistent* source) {
   if (source) source->AssignTo(this);
   else AssignTo(this);
 }
+void TPersistent::DefineProperties(TFiler*) {}
+
 void TPersistent::AssignTo(TPersistent* dest) {
   std::string from = dest == this ? std::string("nil") : ClassName();
   throw EConvertError("Cannot assign a " + from + " to a " + dest->ClassName());
@@ -125,6 +128,31 @@ void TComponent::SetDesigning(bool designing) {
   else state_ &= ~csDesigning;
   for (TComponent* c : components_) c->SetDesigning(designing);
 }
+void TComponent::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
+  if (root != this) return;
+  for (TComponent* c : components_) proc(c);
+}
+
+namespace {
+// Left and Top of the design position: the low and high word of DesignInfo.
+void DefineDesignWord(TFiler* filer, TComponent* c, const char* name, int shift) {
+  auto word = [shift](const TComponent* x) { return int16_t(uint32_t(x->DesignInfo) >> shift); };
+  const auto* ancestor = dynamic_cast<const TComponent*>(filer->Ancestor);
+  filer->DefineProperty(
+      name,
+      [c, shift](TReader* r) {
+        const uint32_t keep = uint32_t(c->DesignInfo) & (0xFFFF0000u >> shift);
+        c->DesignInfo = int32_t(keep | (uint32_t(uint16_t(r->ReadInteger())) << shift));
+      },
+      [c, word](TWriter* w) { w->WriteInteger(word(c)); }, ancestor ? word(ancestor) != word(c) : word(c) != 0);
+}
+}  // namespace
+
+void TComponent::DefineProperties(TFiler* filer) {
+  DefineDesignWord(filer, this, "Left", 0);
+  DefineDesignWord(filer, this, "Top", 16);
+}
+
 void TComponent::Notification(TComponent* c, TOperation operation) {
   if (operation == opRemove && c) RemoveFreeNotification(c);
   for (TComponent* owned : components_)

@@ -7,6 +7,8 @@
 #include <vector>
 #include "SysUtils.h"
 
+class TFiler;
+
 class TObject {
 public:
   virtual ~TObject() = default;
@@ -28,6 +30,9 @@ public:
   // Copies what it can of source; a class that knows neither side raises
   // EConvertError "Cannot assign a X to a Y".
   virtual void Assign(TPersistent* source);
+  // Names the values a form stream holds beyond the published properties
+  // (TFiler::DefineProperty, DefineBinaryProperty); the filer reads or writes them.
+  virtual void DefineProperties(TFiler* filer);
 
 protected:
   virtual void AssignTo(TPersistent* dest);
@@ -76,15 +81,25 @@ public:
   // Reading a form's definition ends by calling Loaded on each component.
   void BeginLoading() { state_ |= csLoading; }
   virtual void Loaded() { state_ &= ~csLoading; }
+  // A writer marks what it writes (csWriting).
+  void BeginWriting() { state_ |= csWriting; }
+  void EndWriting() { state_ &= ~csWriting; }
   void SetDesigning(bool designing);
   // A component read from a form stream is placed inside the one it was nested in.
   virtual void SetParentComponent(TComponent*) {}
+  // The components written as this one's children: by default, for the
+  // root being written, the components it owns.
+  virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root);
+  // A non-visual component's place on its form's design surface ("Left" and
+  // "Top" in form streams): left in the low word, top in the high word.
+  int32_t DesignInfo = 0;
   intptr_t Tag = 0;
 
 protected:
   // Told of components inserted into or removed from the owner, and of the
   // end of those this one asked to hear about.
   virtual void Notification(TComponent* component, TOperation operation);
+  void DefineProperties(TFiler* filer) override;
 
 private:
   TComponent* owner_ = nullptr;

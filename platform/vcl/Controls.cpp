@@ -6,6 +6,7 @@
 #include "WinInput.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
+#include "WindowDC.h"
 
 namespace {
 const char* const kControlProp = "VclControl";
@@ -922,7 +923,16 @@ void TWinControl::DefaultHandler(TMessage& m) {
     m.Result = 0;
     return;
   }
+  if (m.Msg == WM_NCPAINT) return PaintNonClient(m);
   m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
+}
+
+// The layer's frame and caption, drawn into the DC this module's entry gives.
+void TWinControl::PaintNonClient(TMessage& m) {
+  HDC dc = VclGetWindowDC(handle_);
+  if (dc) DefWindowProcA(handle_, WM_PRINT, WPARAM(dc), PRF_NONCLIENT);
+  ReleaseDC(handle_, dc);
+  m.Result = 0;
 }
 
 void TWinControl::PaintHandler(TMessage& m) {

@@ -308,6 +308,8 @@ public:
   void WndProc(TMessage& m) override;
   void Dispatch(TMessage& m) override;
   void DefaultHandler(TMessage& m) override;
+  // WM_NCPAINT: the frame through this module's GetWindowDC entry.
+  void PaintNonClient(TMessage& m);
   void PaintTo(HDC dc, int x, int y);
 
   // Key handling as the form sees it: true when the key was taken.

@@ -5,6 +5,7 @@
 #include "FormStreams.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "ImgList.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
@@ -113,8 +114,7 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"Size", [](P p, R r) { As<TFont>(p)->SetSize(r.ReadInteger()); }},
         {"Color", [](P p, R r) { As<TFont>(p)->SetColor(ReadColor(r)); }},
         {"Style", [](P p, R r) { As<TFont>(p)->SetStyle(TFontStyles(SetValue(r, kFontStyles))); }},
-        {"Charset",
-         [](P, R r) { r.NextValue() == vaIdent ? void(IdentValue(r, kCharsets)) : void(r.ReadInteger()); }}},
+        {"Charset", [](P, R r) { r.NextValue() == vaIdent ? void(IdentValue(r, kCharsets)) : void(r.ReadInteger()); }}},
        {{"Name", [](P p) { return As<TFont>(p)->Name(); }},
         {"Height", [](P p) { return IntToStr(As<TFont>(p)->Height()); }},
         {"Size", [](P p) { return IntToStr(As<TFont>(p)->Size()); }}}},
@@ -263,6 +263,10 @@ std::vector<TPropertyTable> StandardPropertyTables() {
        {},
        {{"PageIndex", [](P p) { return IntToStr(As<TTabSheet>(p)->PageIndex()); }},
         {"TabVisible", [](P p) { return BoolText(As<TTabSheet>(p)->TabVisible()); }}}},
+      {Is<TCustomImageList>,
+       {{"Width", [](P p, R r) { As<TCustomImageList>(p)->SetWidth(r.ReadInteger()); }},
+        {"Height", [](P p, R r) { As<TCustomImageList>(p)->SetHeight(r.ReadInteger()); }}},
+       {{"Count", [](P p) { return IntToStr(As<TCustomImageList>(p)->Count()); }}}},
       {Is<TTimer>,
        {{"Enabled", [](P p, R r) { As<TTimer>(p)->SetEnabled(r.ReadBoolean()); }},
         {"Interval", [](P p, R r) { As<TTimer>(p)->SetInterval(unsigned(r.ReadInteger())); }},
@@ -280,7 +284,7 @@ std::vector<std::pair<std::string, TComponentFactory>> StandardComponentClasses(
           {"TListBox", make((TListBox*)nullptr)},   {"TComboBox", make((TComboBox*)nullptr)},
           {"TGroupBox", make((TGroupBox*)nullptr)}, {"TPanel", make((TPanel*)nullptr)},
           {"TBevel", make((TBevel*)nullptr)},       {"TImage", make((TImage*)nullptr)},
-          {"TTimer", make((TTimer*)nullptr)}};
+          {"TTimer", make((TTimer*)nullptr)},       {"TImageList", make((TImageList*)nullptr)}};
 }
 
 namespace {

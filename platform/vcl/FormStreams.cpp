@@ -330,6 +330,7 @@ void TReader::ReadPropValue(TPersistent* instance, const std::string& path) {
   size_t dot = path.find('.');
   std::string head = path.substr(0, dot);
   const TPublishedProperty* p = FindPublishedProperty(instance, head);
+  if (!p && dot == std::string::npos && ReadDefinedProperty(instance, head)) return;
   if (!p) throw EReadError("Property " + head + " does not exist");
   if (dot != std::string::npos) {
     if (!p->object) throw EReadError("Property " + path + " does not exist");
@@ -341,6 +342,30 @@ void TReader::ReadPropValue(TPersistent* instance, const std::string& path) {
   } else {
     throw EReadError("Property " + path + " does not exist");
   }
+}
+
+bool TReader::ReadDefinedProperty(TPersistent* instance, const std::string& name) {
+  defining_ = name;
+  instance->DefineProperties(this);
+  const bool read = defining_.empty();
+  defining_.clear();
+  return read;
+}
+
+void TReader::DefineProperty(const std::string& name, const TReaderProc& read, const TWriterProc&, bool) {
+  if (defining_.empty() || !read || !SameText(name, defining_)) return;
+  defining_.clear();
+  read(this);
+}
+
+void TReader::DefineBinaryProperty(const std::string& name, const TStreamProc& read, const TStreamProc&, bool) {
+  if (defining_.empty() || !read || !SameText(name, defining_)) return;
+  defining_.clear();
+  const std::vector<uint8_t> data = ReadBinary();
+  TMemoryStream bytes;
+  bytes.WriteBuffer(data.data(), int64_t(data.size()));
+  bytes.SetPosition(0);
+  read(&bytes);
 }
 
 void TReader::ReadProperty(TPersistent* instance) {
@@ -534,6 +559,73 @@ void TWriter::WriteBinary(const std::vector<uint8_t>& data) {
   for (int i = 0; i < 4; ++i) b[i] = uint8_t(data.size() >> (8 * i));
   Put(b, 4);
   Put(data.data(), int64_t(data.size()));
+}
+
+void TWriter::DefineProperty(const std::string& name, const TReaderProc&, const TWriterProc& write, bool hasData) {
+  if (!hasData || !write) return;
+  WritePropName(name);
+  write(this);
+}
+
+void TWriter::DefineBinaryProperty(const std::string& name, const TStreamProc&, const TStreamProc& write,
+                                   bool hasData) {
+  if (!hasData || !write) return;
+  TMemoryStream bytes;
+  write(&bytes);
+  WritePropName(name);
+  WriteBinary(std::vector<uint8_t>(bytes.Memory(), bytes.Memory() + bytes.Size()));
+}
+
+void TWriter::WriteProperties(TPersistent* instance) {
+  instance->DefineProperties(this);
+  WriteListEnd();
+}
+
+void TWriter::WriteComponent(TComponent* component) {
+  TPersistent* const outer = Ancestor;
+  TComponent* ancestor = component == root_ ? rootAncestor_
+                         : rootAncestor_    ? rootAncestor_->FindComponent(component->Name())
+                                            : nullptr;
+  Ancestor = ancestor;
+  component->BeginWriting();
+  WritePrefix(ancestor && component != root_ ? ffInherited : 0);
+  BeginComponent(component->ClassName(), component->Name());
+  WriteProperties(component);
+  component->GetChildren([this](TComponent* child) { WriteComponent(child); }, root_);
+  WriteListEnd();
+  component->EndWriting();
+  Ancestor = outer;
+}
+
+void TWriter::WriteDescendent(TComponent* root, TComponent* ancestor) {
+  root_ = root;
+  rootAncestor_ = ancestor;
+  WriteSignature();
+  WriteComponent(root);
+  root_ = rootAncestor_ = nullptr;
+  Ancestor = nullptr;
+}
+
+namespace {
+// Asks a class for its defined properties' names without reading or writing any.
+class TDefinedNames : public TFiler {
+public:
+  explicit TDefinedNames(TStream& stream) : TFiler(stream) {}
+  std::vector<std::pair<std::string, bool>> names;
+  void DefineProperty(const std::string& name, const TReaderProc&, const TWriterProc&, bool) override {
+    names.emplace_back(name, false);
+  }
+  void DefineBinaryProperty(const std::string& name, const TStreamProc&, const TStreamProc&, bool) override {
+    names.emplace_back(name, true);
+  }
+};
+}  // namespace
+
+std::vector<std::pair<std::string, bool>> DefinedPropertyNames(TPersistent* instance) {
+  TMemoryStream none;
+  TDefinedNames filer(none);
+  instance->DefineProperties(&filer);
+  return filer.names;
 }
 
 void ReadComponentFromStream(TStream& stream, TComponent* root) {

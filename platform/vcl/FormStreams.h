@@ -121,9 +121,38 @@ std::vector<std::pair<std::string, TComponentFactory>> PageAndMenuComponentClass
 using TReadStringHook = std::function<std::string(TReader& reader, const std::function<std::string()>& read)>;
 void SetReadStringHook(TReadStringHook hook);
 
-class TReader {
+class TWriter;
+
+// What reading and writing share: the stream, the root and the ancestor, and
+// the properties a class defines beyond its published ones. A defined
+// property is read when the stream holds a value of its name that no
+// published property takes, and written when hasData says it has a value.
+class TFiler {
 public:
-  explicit TReader(TStream& stream) : stream_(stream) {}
+  using TReaderProc = std::function<void(TReader* reader)>;
+  using TWriterProc = std::function<void(TWriter* writer)>;
+  using TStreamProc = std::function<void(TStream* stream)>;
+  explicit TFiler(TStream& stream) : stream_(stream) {}
+  virtual ~TFiler() = default;
+  // A value of any kind the procs read and write through the filer.
+  virtual void DefineProperty(const std::string& name, const TReaderProc& read, const TWriterProc& write,
+                              bool hasData) = 0;
+  // Raw data: a binary value whose bytes the procs read from and write to a stream.
+  virtual void DefineBinaryProperty(const std::string& name, const TStreamProc& read, const TStreamProc& write,
+                                    bool hasData) = 0;
+  TComponent* Root() const { return root_; }
+  // While writing: what the component being written inherits from (the
+  // ancestor form's component of the same name), nil when nothing.
+  TPersistent* Ancestor = nullptr;
+
+protected:
+  TStream& stream_;
+  TComponent* root_ = nullptr;
+};
+
+class TReader : public TFiler {
+public:
+  explicit TReader(TStream& stream) : TFiler(stream) {}
 
   TValueType ReadValue();
   TValueType NextValue();
@@ -163,7 +192,6 @@ public:
   // the root's reading ends, before Loaded, and answers false for a component
   // of the wrong class. A name the root owns no component of is a read error.
   void AddFixup(const std::string& name, std::function<bool(TComponent*)> set);
-  TComponent* Root() const { return root_; }
   // The component whose definitions own what is read (the root), nil outside one.
   TComponent* Owner() const { return owner_; }
   TComponent* Parent() const { return parent_; }
@@ -179,9 +207,14 @@ private:
   void ReadCollection(TPersistent* instance, const TPublishedProperty& property);
   std::string ReadStringUnhooked();
   void Need(void* buffer, int64_t count) { stream_.ReadBuffer(buffer, count); }
-  TStream& stream_;
-  TComponent *root_ = nullptr, *owner_ = nullptr, *parent_ = nullptr, *component_ = nullptr;
+  void DefineProperty(const std::string& name, const TReaderProc& read, const TWriterProc& write,
+                      bool hasData) override;
+  void DefineBinaryProperty(const std::string& name, const TStreamProc& read, const TStreamProc& write,
+                            bool hasData) override;
+  bool ReadDefinedProperty(TPersistent* instance, const std::string& name);
+  TComponent *owner_ = nullptr, *parent_ = nullptr, *component_ = nullptr;
   std::string propName_;
+  std::string defining_;  // the defined property looked for; cleared once read
   std::vector<TComponent*> loaded_;
   struct TFixup {
     std::string where, name;  // "Component.Property", the named component
@@ -192,9 +225,24 @@ private:
 };
 
 // Writes the same format; values are written in their smallest form.
-class TWriter {
+// Components are written with their defined properties (published values
+// come from text definitions, which the build converts).
+class TWriter : public TFiler {
 public:
-  explicit TWriter(TStream& stream) : stream_(stream) {}
+  explicit TWriter(TStream& stream) : TFiler(stream) {}
+  // Signature and root; with an ancestor (an inherited form's), each child
+  // that the ancestor has too is written as inherited, and Ancestor is that
+  // child while its properties are written.
+  void WriteDescendent(TComponent* root, TComponent* ancestor);
+  void WriteRootComponent(TComponent* root) { WriteDescendent(root, nullptr); }
+  // A component entry: prefix, class, name, defined properties, children.
+  void WriteComponent(TComponent* component);
+  // The defined properties of instance, then the end of the list.
+  void WriteProperties(TPersistent* instance);
+  void DefineProperty(const std::string& name, const TReaderProc& read, const TWriterProc& write,
+                      bool hasData) override;
+  void DefineBinaryProperty(const std::string& name, const TStreamProc& read, const TStreamProc& write,
+                            bool hasData) override;
   void WriteSignature();
   void WriteStr(const std::string& s);
   void WriteValue(TValueType type);
@@ -228,7 +276,7 @@ private:
   void Put(const void* data, int64_t count) { stream_.WriteBuffer(data, count); }
   // A value of the kind, its low bytes little-endian.
   void PutValue(TValueType kind, uint64_t bits, int bytes);
-  TStream& stream_;
+  TComponent* rootAncestor_ = nullptr;
 };
 
 // Reads a module's form resource named after instance's class (upper case,
@@ -237,3 +285,6 @@ private:
 bool InitInheritedComponent(TComponent* instance, HMODULE module);
 // Reads a whole definition (signature first) from a stream into root.
 void ReadComponentFromStream(TStream& stream, TComponent* root);
+// The names of the properties instance defines (whether or not they have
+// data), each with whether it is raw binary data.
+std::vector<std::pair<std::string, bool>> DefinedPropertyNames(TPersistent* instance);

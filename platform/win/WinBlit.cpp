@@ -35,7 +35,7 @@ public:
     key_ = PixelOfColor(source.dc->state.bkColor);
   }
   uint32_t At(int x, int y) const {
-    const uint32_t p = source_.surface->Get(x, y);
+    const uint32_t p = source_.Get(x, y);
     if (monoToColour_) return (p & kWhitePixel) ? back_ : fore_;
     if (colourToMono_) return (p & kWhitePixel) == key_ ? kWhitePixel : 0;
     return p;
@@ -77,16 +77,16 @@ BOOL RopBlt(HDC dc, int x, int y, int w, int h, HDC src, int sx, int sy, int sw,
   const TBrushSource brush(*d.dc, d.dc->state.brush);
   std::optional<TSourceReader> reader;
   if (needSource) reader.emplace(s, d);
-  const POINT origin = d.dc->origin;
   const int left = x + d.dx, top = y + d.dy;
   return ForEachBlitPixel(
       d, {x, w, sx, sw}, {y, h, sy, sh}, needSource ? &s : nullptr, [&](int px, int py, int qx, int qy) {
         BYTE code = fore;
         if (maskObject && !(maskObject->bitmap.surface->Get(mx + px - left, my + py - top) & kWhitePixel)) code = back;
         uint32_t p = 0;
-        brush.Sample(px - origin.x, py - origin.y, p);
+        const POINT device = d.DevicePixel(px, py);
+        brush.Sample(device.x, device.y, p);
         const uint32_t sp = reader ? reader->At(qx, qy) : 0;
-        d.surface->Set(px, py, Rop3(code, p, sp, d.surface->Get(px, py)));
+        d.Set(px, py, Rop3(code, p, sp, d.Get(px, py)));
       });
 }
 
@@ -120,7 +120,7 @@ BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sx,
   const uint32_t sca = blend.SourceConstantAlpha;
   const bool perPixel = blend.AlphaFormat & AC_SRC_ALPHA;
   return ForEachBlitPixel(d, {x, width, sx, sw}, {y, height, sy, sh}, &s, [&](int px, int py, int qx, int qy) {
-    const uint32_t sp = s.surface->Get(qx, qy), dp = d.surface->Get(px, py);
+    const uint32_t sp = s.Get(qx, qy), dp = d.Get(px, py);
     uint32_t out = 0;
     // Premultiplied source: dest = src * sca + dest * (1 - srcAlpha * sca).
     const uint32_t srcAlpha = perPixel ? Mul255(Channel(sp, 24), sca) : sca;
@@ -129,7 +129,7 @@ BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sx,
       const uint32_t v = Mul255(sc, sca) + Mul255(Channel(dp, shift), 255 - srcAlpha);
       out |= std::min(v, 255u) << shift;
     }
-    d.surface->Set(px, py, out);
+    d.Set(px, py, out);
   });
 }
 
@@ -141,8 +141,8 @@ BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int
   const TSourceReader reader(s, d);
   const uint32_t key = PixelOfColor(transparent);
   return ForEachBlitPixel(d, {x, width, sx, sw}, {y, height, sy, sh}, &s, [&](int px, int py, int qx, int qy) {
-    const uint32_t p = s.surface->Get(qx, qy);
-    if ((p & kWhitePixel) != key) d.surface->Set(px, py, reader.At(qx, qy));
+    const uint32_t p = s.Get(qx, qy);
+    if ((p & kWhitePixel) != key) d.Set(px, py, reader.At(qx, qy));
   });
 }
 
@@ -172,8 +172,7 @@ void GradientRect(const TCanvas& c, const TRIVERTEX& a, const TRIVERTEX& b, bool
   const TRegion area = c.clip.Intersect(r);
   for (const RECT& part : area.Rects())
     for (int y = part.top; y < part.bottom; ++y)
-      for (int x = part.left; x < part.right; ++x)
-        c.surface->Set(x, y, Mix(from, to, vertical ? y - r.top : x - r.left, n));
+      for (int x = part.left; x < part.right; ++x) c.Set(x, y, Mix(from, to, vertical ? y - r.top : x - r.left, n));
 }
 
 void GradientTriangle(const TCanvas& c, const TRIVERTEX& a, const TRIVERTEX& b, const TRIVERTEX& v3) {
@@ -200,7 +199,7 @@ void GradientTriangle(const TCanvas& c, const TRIVERTEX& a, const TRIVERTEX& b, 
         }
         uint32_t out = 0;
         for (int k = 0; k < 4; ++k) out |= uint32_t(std::clamp(ch[k] + 0.5, 0.0, 255.0)) << (8 * k);
-        c.surface->Set(x, y, out);
+        c.Set(x, y, out);
       }
 }
 }  // namespace

@@ -60,6 +60,10 @@ TRegion DeviceBounds(const TDC& dc) {
   return bounds;
 }
 
+TQuarterTurn LogicalToDevice(const TDCState& s) {
+  return s.world.Shifted(s.viewportOrg.x - s.windowOrg.x, s.viewportOrg.y - s.windowOrg.y);
+}
+
 TCanvas CanvasOf(HDC handle) {
   TCanvas c;
   TDC* dc = FindDC(handle);
@@ -68,10 +72,15 @@ TCanvas CanvasOf(HDC handle) {
   c.surface = dc->surface.get();
   TRegion clip = DeviceBounds(*dc);
   if (dc->state.clip) clip = TRegion::Combine(clip, *dc->state.clip, RGN_AND);
-  clip.Offset(dc->origin.x, dc->origin.y);
-  c.clip = std::move(clip);
-  c.dx = dc->origin.x + dc->state.viewportOrg.x - dc->state.windowOrg.x;
-  c.dy = dc->origin.y + dc->state.viewportOrg.y - dc->state.windowOrg.y;
+  const TQuarterTurn toSurface = LogicalToDevice(dc->state).Shifted(dc->origin.x, dc->origin.y);
+  if (toSurface.Turned()) {
+    c.turn = toSurface;
+    c.clip = TurnRegion(LogicalToDevice(dc->state).Inverse(), clip);
+  } else {
+    clip.Offset(dc->origin.x, dc->origin.y);
+    c.clip = std::move(clip);
+    c.dx = toSurface.dx, c.dy = toSurface.dy;
+  }
   return c;
 }
 
@@ -235,17 +244,15 @@ BOOL GetBrushOrgEx(HDC dc, POINT* p) { return ReadPoint(dc, &TDCState::brushOrg,
 BOOL LPtoDP(HDC dc, POINT* points, int count) {
   TDC* d = FindDC(dc);
   if (!d || !points) return 0;
-  for (int i = 0; i < count; ++i)
-    points[i].x += d->state.viewportOrg.x - d->state.windowOrg.x,
-        points[i].y += d->state.viewportOrg.y - d->state.windowOrg.y;
+  const TQuarterTurn t = LogicalToDevice(d->state);
+  for (int i = 0; i < count; ++i) points[i] = t.Point(points[i].x, points[i].y);
   return 1;
 }
 
 BOOL DPtoLP(HDC dc, POINT* points, int count) {
   TDC* d = FindDC(dc);
   if (!d || !points) return 0;
-  for (int i = 0; i < count; ++i)
-    points[i].x -= d->state.viewportOrg.x - d->state.windowOrg.x,
-        points[i].y -= d->state.viewportOrg.y - d->state.windowOrg.y;
+  const TQuarterTurn t = LogicalToDevice(d->state).Inverse();
+  for (int i = 0; i < count; ++i) points[i] = t.Point(points[i].x, points[i].y);
   return 1;
 }

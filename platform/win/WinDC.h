@@ -9,6 +9,7 @@
 #include "WinGdi.h"
 #include "WinRegion.h"
 #include "WinSurface.h"
+#include "WinWorldTransform.h"
 
 struct TDCState {
   HPEN pen = 0;
@@ -21,7 +22,11 @@ struct TDCState {
   UINT textAlign = TA_LEFT | TA_TOP;
   POINT position{0, 0}, viewportOrg{0, 0}, windowOrg{0, 0}, brushOrg{0, 0};
   std::optional<TRegion> clip;  // device units
+  int graphicsMode = GM_COMPATIBLE;
+  TQuarterTurn world;
 };
+// Logical to device units: the world transform, then the window and viewport origins.
+TQuarterTurn LogicalToDevice(const TDCState& state);
 
 struct TDC {
   HWND window = 0;
@@ -40,15 +45,32 @@ void ForEachDC(const std::function<void(const TDC&)>& visit);
 // surface; a window DC's visible part.
 TRegion DeviceBounds(const TDC& dc);
 
-// What a drawing call needs of a DC: the pixels, where it may draw (surface
-// pixels) and the shift from logical to surface coordinates.
+// What a drawing call needs of a DC: the pixels, where it may draw and the
+// shift from logical to canvas coordinates. Canvas pixels are the surface's
+// unless a world transform turns the DC: then they are logical units, and
+// Get, Set and the clip carry the turn.
 struct TCanvas {
   TDC* dc = nullptr;
   TSurface* surface = nullptr;
-  TRegion clip;
+  TRegion clip;  // canvas pixels
   int dx = 0, dy = 0;
+  TQuarterTurn turn;  // canvas to surface pixels
   explicit operator bool() const { return surface != nullptr; }
-  RECT ToSurface(const RECT& r) const { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
-  bool Visible(int sx, int sy) const { return clip.Contains(sx, sy); }
+  RECT ToCanvas(const RECT& r) const { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+  bool Visible(int cx, int cy) const { return clip.Contains(cx, cy); }
+  POINT SurfacePixel(int cx, int cy) const { return turn.Turned() ? turn.Pixel(cx, cy) : POINT{cx, cy}; }
+  // Device pixels, where brush patterns and dither line up.
+  POINT DevicePixel(int cx, int cy) const {
+    const POINT p = SurfacePixel(cx, cy);
+    return {p.x - dc->origin.x, p.y - dc->origin.y};
+  }
+  uint32_t Get(int cx, int cy) const {
+    const POINT p = SurfacePixel(cx, cy);
+    return surface->Get(p.x, p.y);
+  }
+  void Set(int cx, int cy, uint32_t pixel) const {
+    const POINT p = SurfacePixel(cx, cy);
+    surface->Set(p.x, p.y, pixel);
+  }
 };
 TCanvas CanvasOf(HDC dc);

@@ -158,11 +158,11 @@ int DrawTextExA(HDC dc, char* text, int count, RECT* rect, UINT format, DRAWTEXT
   const int offset = y - area.top;
   TCanvas c = CanvasOf(dc);
   if (!c) return offset + height;
-  if (!(format & DT_NOCLIP)) c.clip = c.clip.Intersect(c.ToSurface(*rect));
+  if (!(format & DT_NOCLIP)) c.clip = c.clip.Intersect(c.ToCanvas(*rect));
   for (const TLine& line : lines) {
     const int w = TextWidth(*font, line.text);
     const int x = format & DT_CENTER ? area.left + (width - w) / 2 : format & DT_RIGHT ? area.right - w : area.left;
-    const RECT box = c.ToSurface(RECT{x, y, x + w, y + lineHeight});
+    const RECT box = c.ToCanvas(RECT{x, y, x + w, y + lineHeight});
     if (!(format & DT_PREFIXONLY)) {
       if (d->state.bkMode == OPAQUE) FillSurfaceRect(c, box, TBrushSource(d->state.bkColor), 0xF0);
       DrawGlyphs(c, *font, box.left, box.top, line.text);

@@ -313,3 +313,30 @@ WINAPI_EXPORT BOOL GetTextExtentExPointW(HDC dc, const WCHAR* text, int count, i
                                          SIZE* size);
 WINAPI_EXPORT int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format);
 WINAPI_EXPORT int DrawTextExW(HDC dc, WCHAR* text, int count, RECT* rect, UINT format, DRAWTEXTPARAMS* params);
+
+// ---- World transforms: the identity and the two quarter turns (eM11 0,
+// eM12 1, eM21 -1, eM22 0 and its inverse), shifted by whole pixels; any other
+// transform is refused. Clip regions stay in device units.
+using FLOAT = float;
+struct XFORM {
+  FLOAT eM11, eM12, eM21, eM22, eDx, eDy;
+};
+constexpr int GM_COMPATIBLE = 1, GM_ADVANCED = 2;
+constexpr DWORD MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3;
+WINAPI_EXPORT int SetGraphicsMode(HDC dc, int mode);
+WINAPI_EXPORT int GetGraphicsMode(HDC dc);
+// Only in GM_ADVANCED.
+WINAPI_EXPORT BOOL SetWorldTransform(HDC dc, const XFORM* xform);
+WINAPI_EXPORT BOOL GetWorldTransform(HDC dc, XFORM* xform);
+WINAPI_EXPORT BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode);
+
+// ---- Character ABC widths: A the space before the glyph's ink, B the ink,
+// C the space after it; A + B + C is the advance the text calls use.
+struct ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+};
+WINAPI_EXPORT BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths);
+// Characters the Western code page lacks measure as '?', as they are drawn.
+WINAPI_EXPORT BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);

@@ -35,10 +35,15 @@ int FindLoaded(dl_phdr_info* info, size_t, void* data) {
   }
   return 0;
 }
-// System modules whose exports live in this library: msimg32's blits and gradients.
+// System modules whose exports live in this library: msimg32's blits and
+// gradients, the common controls' image lists and version.
 bool IsBuiltInModule(const char* name) {
-  const std::string base = BaseName(name);
-  return strcasecmp(base.c_str(), "msimg32.dll") == 0 || strcasecmp(base.c_str(), "msimg32") == 0;
+  static const char* const kBuiltIn[] = {"msimg32", "comctl32"};
+  std::string base = BaseName(name);
+  if (EndsWithNoCase(base, ".dll")) base.resize(base.size() - 4);
+  for (const char* b : kBuiltIn)
+    if (strcasecmp(base.c_str(), b) == 0) return true;
+  return false;
 }
 HMODULE OpenThisLibrary() {
   Dl_info info{};

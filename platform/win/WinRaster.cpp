@@ -94,13 +94,13 @@ bool TBrushSource::Sample(int devX, int devY, uint32_t& pixel) const {
 void FillSurfaceRegion(const TCanvas& canvas, const TRegion& region, const TBrushSource& brush, BYTE rop) {
   if (!canvas || (brush.Null() && RopUsesPattern(rop))) return;
   const TRegion area = TRegion::Combine(region, canvas.clip, RGN_AND);
-  const POINT origin = canvas.dc->origin;
   for (const RECT& r : area.Rects())
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) {
         uint32_t p = 0;
-        if (!brush.Sample(x - origin.x, y - origin.y, p) && RopUsesPattern(rop)) continue;
-        canvas.surface->Set(x, y, Rop3(rop, p, 0, canvas.surface->Get(x, y)));
+        const POINT device = canvas.DevicePixel(x, y);
+        if (!brush.Sample(device.x, device.y, p) && RopUsesPattern(rop)) continue;
+        canvas.Set(x, y, Rop3(rop, p, 0, canvas.Get(x, y)));
       }
 }
 
@@ -153,7 +153,7 @@ void DrawSurfaceLine(const TCanvas& canvas, POINT from, POINT to, const TPenInfo
       const uint32_t color = on ? pen.color : gap;
       for (int py = y - half; py < y - half + pen.width; ++py)
         for (int px = x - half; px < x - half + pen.width; ++px)
-          if (canvas.Visible(px, py)) canvas.surface->Set(px, py, Rop2(s.rop2, color, canvas.surface->Get(px, py)));
+          if (canvas.Visible(px, py)) canvas.Set(px, py, Rop2(s.rop2, color, canvas.Get(px, py)));
     }
     ++step;
     const int e2 = 2 * err;

@@ -1,6 +1,6 @@
 #pragma once
 // Pixel rules shared by the drawing calls: raster operations, brush patterns
-// and pen lines, all in surface pixels and within the canvas's clip.
+// and pen lines, all in canvas pixels and within the canvas's clip.
 #include "WinDC.h"
 
 // ROP3: bit (P<<2 | S<<1 | D) of the code's index byte gives each result bit.
@@ -31,7 +31,7 @@ private:
   POINT brushOrg_{0, 0};
 };
 
-// Fills the region (surface pixels) from the brush through the ROP3.
+// Fills the region (canvas pixels) from the brush through the ROP3.
 void FillSurfaceRegion(const TCanvas& canvas, const TRegion& region, const TBrushSource& brush, BYTE rop);
 void FillSurfaceRect(const TCanvas& canvas, const RECT& rect, const TBrushSource& brush, BYTE rop);
 
@@ -44,5 +44,5 @@ struct TPenInfo {
   std::vector<int> dashes;  // on, off, on ... in pixels; empty draws solid
 };
 TPenInfo PenOf(const TDC& dc);
-// A line in surface pixels; the end point itself is left out.
+// A line in canvas pixels; the end point itself is left out.
 void DrawSurfaceLine(const TCanvas& canvas, POINT from, POINT to, const TPenInfo& pen);

@@ -21,10 +21,7 @@ RECT Ordered(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b
 TRegion ClipOrBounds(const TDC& dc) { return dc.state.clip ? *dc.state.clip : DeviceBounds(dc); }
 int ClipKind(const TDC& dc) { return TRegion::Combine(ClipOrBounds(dc), DeviceBounds(dc), RGN_AND).Kind(); }
 // Logical rectangles become device rectangles for the clip calls.
-RECT ToDevice(const TDC& dc, RECT r) {
-  const int dx = dc.state.viewportOrg.x - dc.state.windowOrg.x, dy = dc.state.viewportOrg.y - dc.state.windowOrg.y;
-  return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
+RECT ToDevice(const TDC& dc, RECT r) { return LogicalToDevice(dc.state).Rect(r); }
 }  // namespace
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
@@ -141,10 +138,8 @@ int GetClipBox(HDC dc, RECT* box) {
   TDC* d = FindDC(dc);
   if (!d || !box) return ERROR;
   TRegion visible = TRegion::Combine(ClipOrBounds(*d), DeviceBounds(*d), RGN_AND);
-  RECT b = visible.Box();
   // Answered in logical units.
-  const int dx = d->state.viewportOrg.x - d->state.windowOrg.x, dy = d->state.viewportOrg.y - d->state.windowOrg.y;
-  *box = {b.left - dx, b.top - dy, b.right - dx, b.bottom - dy};
+  *box = LogicalToDevice(d->state).Inverse().Rect(visible.Box());
   return visible.Kind();
 }
 
@@ -155,7 +150,7 @@ BOOL PtVisible(HDC dc, int x, int y) {
 
 BOOL RectVisible(HDC dc, const RECT* rect) {
   TCanvas c = CanvasOf(dc);
-  return c && rect && c.clip.Intersects(c.ToSurface(*rect));
+  return c && rect && c.clip.Intersects(c.ToCanvas(*rect));
 }
 
 std::vector<RECT> WinGdi_RegionRects(HRGN region) {

@@ -30,7 +30,7 @@ void PaintPen(const TCanvas& c, const TRegion& region, uint32_t color) {
   const int rop2 = c.dc->state.rop2;
   for (const RECT& r : area.Rects())
     for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) c.surface->Set(x, y, Rop2(rop2, color, c.surface->Get(x, y)));
+      for (int x = r.left; x < r.right; ++x) c.Set(x, y, Rop2(rop2, color, c.Get(x, y)));
 }
 
 // A closed shape: the brush inside, the pen's width around it. makeShape
@@ -39,7 +39,7 @@ template <typename MakeShape>
 BOOL DrawClosedShape(HDC dc, RECT box, MakeShape makeShape) {
   TCanvas c = CanvasOf(dc);
   if (!c) return FindDC(dc) != nullptr;
-  box = c.ToSurface(box);
+  box = c.ToCanvas(box);
   const TPenInfo pen = PenOf(*c.dc);
   const TBrushSource brush(*c.dc, c.dc->state.brush);
   const BYTE rop = Rop3OfRop2(c.dc->state.rop2);
@@ -58,7 +58,7 @@ BOOL DrawClosedShape(HDC dc, RECT box, MakeShape makeShape) {
   return 1;
 }
 
-TRegion LogicalToSurface(const TCanvas& c, const TRegion& region) {
+TRegion LogicalToCanvas(const TCanvas& c, const TRegion& region) {
   TRegion r = region;
   r.Offset(c.dx, c.dy);
   return r;
@@ -70,8 +70,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   if (!c) return CLR_INVALID;
   const int sx = x + c.dx, sy = y + c.dy;
   if (!c.Visible(sx, sy)) return CLR_INVALID;
-  c.surface->Set(sx, sy, PixelOfColor(color));
-  return ColorOfPixel(c.surface->Get(sx, sy)) & 0xFFFFFF;
+  c.Set(sx, sy, PixelOfColor(color));
+  return ColorOfPixel(c.Get(sx, sy)) & 0xFFFFFF;
 }
 
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) { return SetPixel(dc, x, y, color) != CLR_INVALID; }
@@ -81,7 +81,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   if (!c) return CLR_INVALID;
   const int sx = x + c.dx, sy = y + c.dy;
   if (!c.Visible(sx, sy)) return CLR_INVALID;
-  return ColorOfPixel(c.surface->Get(sx, sy)) & 0xFFFFFF;
+  return ColorOfPixel(c.Get(sx, sy)) & 0xFFFFFF;
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* old) {
@@ -156,7 +156,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   TCanvas c = CanvasOf(dc);
   if (!rect || !FindDC(dc)) return 0;
   if (!c) return 1;
-  FillSurfaceRect(c, c.ToSurface(*rect), TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
+  FillSurfaceRect(c, c.ToCanvas(*rect), TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
   return 1;
 }
 
@@ -164,7 +164,7 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   TCanvas c = CanvasOf(dc);
   if (!rect || !FindDC(dc)) return 0;
   if (!c) return 1;
-  const RECT outer = c.ToSurface(*rect);
+  const RECT outer = c.ToCanvas(*rect);
   const TRegion frame = TRegion::Combine(TRegion(outer), TRegion(Deflated(outer, 1)), RGN_DIFF);
   FillSurfaceRegion(c, frame, TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
   return 1;
@@ -173,7 +173,7 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
 BOOL InvertRect(HDC dc, const RECT* rect) {
   TCanvas c = CanvasOf(dc);
   if (!rect || !FindDC(dc)) return 0;
-  if (c) FillSurfaceRect(c, c.ToSurface(*rect), TBrushSource(0), Rop3Index(DSTINVERT));
+  if (c) FillSurfaceRect(c, c.ToCanvas(*rect), TBrushSource(0), Rop3Index(DSTINVERT));
   return 1;
 }
 
@@ -182,14 +182,15 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect) {
   if (!rect || !FindDC(dc)) return 0;
   if (!c) return 1;
   // Every other pixel of the one-pixel frame, inverted: twice restores it.
-  const RECT outer = c.ToSurface(*rect);
+  const RECT outer = c.ToCanvas(*rect);
   const TRegion frame = TRegion::Combine(TRegion(outer), TRegion(Deflated(outer, 1)), RGN_DIFF);
   const TRegion area = TRegion::Combine(frame, c.clip, RGN_AND);
-  const POINT o = c.dc->origin;
   for (const RECT& r : area.Rects())
     for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x)
-        if (((x - o.x + y - o.y) & 1) == 0) c.surface->Set(x, y, c.surface->Get(x, y) ^ kWhitePixel);
+      for (int x = r.left; x < r.right; ++x) {
+        const POINT device = c.DevicePixel(x, y);
+        if (((device.x + device.y) & 1) == 0) c.Set(x, y, c.Get(x, y) ^ kWhitePixel);
+      }
   return 1;
 }
 
@@ -198,7 +199,7 @@ BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
   TCanvas c = CanvasOf(dc);
   if (!r || !FindDC(dc)) return 0;
   if (c)
-    FillSurfaceRegion(c, LogicalToSurface(c, r->region), TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
+    FillSurfaceRegion(c, LogicalToCanvas(c, r->region), TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
   return 1;
 }
 
@@ -211,7 +212,7 @@ BOOL InvertRgn(HDC dc, HRGN region) {
   TGdiObject* r = FindGdiObject(region, OBJ_REGION);
   TCanvas c = CanvasOf(dc);
   if (!r || !FindDC(dc)) return 0;
-  if (c) FillSurfaceRegion(c, LogicalToSurface(c, r->region), TBrushSource(0), Rop3Index(DSTINVERT));
+  if (c) FillSurfaceRegion(c, LogicalToCanvas(c, r->region), TBrushSource(0), Rop3Index(DSTINVERT));
   return 1;
 }
 
@@ -228,6 +229,6 @@ BOOL FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height) {
     inner = TRegion::Combine(inner, moved, RGN_AND);
   }
   const TRegion frame = TRegion::Combine(r->region, inner, RGN_DIFF);
-  FillSurfaceRegion(c, LogicalToSurface(c, frame), TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
+  FillSurfaceRegion(c, LogicalToCanvas(c, frame), TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
   return 1;
 }

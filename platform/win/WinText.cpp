@@ -105,13 +105,13 @@ void DrawGlyphs(const TCanvas& c, TFontInstance& font, int x, int top, const std
           const int cover = g.coverage[size_t(row) * size_t(g.width) + size_t(col)];
           const int px = penX + g.left + col, py = baseline - g.top + row;
           if (!cover || !c.Visible(px, py)) continue;
-          const uint32_t d = c.surface->Get(px, py);
+          const uint32_t d = c.Get(px, py);
           uint32_t out = 0;
           for (int shift = 0; shift < 24; shift += 8) {
             const int a = int((color >> shift) & 0xFF), b = int((d >> shift) & 0xFF);
             out |= uint32_t(b + (a - b) * cover / 255) << shift;
           }
-          c.surface->Set(px, py, out | (d & 0xFF000000));
+          c.Set(px, py, out | (d & 0xFF000000));
         }
     penX += advances ? advances[i] : font.widths[ch];
   }
@@ -140,10 +140,10 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const cha
   if (d->state.textAlign & TA_UPDATECP)
     d->state.position.x = h == TA_RIGHT ? x - width : h == TA_CENTER ? x : x + width;
   if (!c) return 1;
-  if (rect && (options & ETO_OPAQUE)) FillSurfaceRect(c, c.ToSurface(*rect), TBrushSource(d->state.bkColor), 0xF0);
-  if (rect && (options & ETO_CLIPPED)) c.clip = c.clip.Intersect(c.ToSurface(*rect));
+  if (rect && (options & ETO_OPAQUE)) FillSurfaceRect(c, c.ToCanvas(*rect), TBrushSource(d->state.bkColor), 0xF0);
+  if (rect && (options & ETO_CLIPPED)) c.clip = c.clip.Intersect(c.ToCanvas(*rect));
   if (!font || s.empty()) return 1;
-  const RECT box = c.ToSurface(RECT{left, top, left + width, top + height});
+  const RECT box = c.ToCanvas(RECT{left, top, left + width, top + height});
   if (d->state.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
     FillSurfaceRect(c, box, TBrushSource(d->state.bkColor), 0xF0);
   DrawGlyphs(c, *font, box.left, box.top, s, dx);
@@ -194,6 +194,22 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths) {
 }
 
 BOOL GetCharWidthA(HDC dc, UINT first, UINT last, int* widths) { return GetCharWidth32A(dc, first, last, widths); }
+
+ABC CharABC(TFontInstance& font, unsigned char c) {
+  TFontFace::TGlyph g;
+  const int advance = font.widths[c];
+  if (!font.face.Render(font.face.GlyphIndex(WesternCodePoint(c)), font.mono, g) || g.width == 0)
+    return {0, 0, advance};
+  return {g.left, UINT(g.width), advance - g.left - g.width};
+}
+
+BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths) {
+  TDC* d = FindDC(dc);
+  TFontInstance* font = d ? FontOfDC(*d) : nullptr;
+  if (!font || !widths || first > last || last > 255) return 0;
+  for (UINT c = first; c <= last; ++c) widths[c - first] = CharABC(*font, uint8_t(c));
+  return 1;
+}
 
 int GetTextFaceA(HDC dc, int size, char* face) {
   TDC* d = FindDC(dc);

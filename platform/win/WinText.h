@@ -21,6 +21,8 @@ char WesternByte(unsigned codePoint);
 // The instance for the DC's selected font; null when no face loads.
 TFontInstance* FontOfDC(const TDC& dc);
 int TextWidth(TFontInstance& font, const std::string& text);
-// Draws text with its cell's top left at the surface point, in the DC's text colour.
+// The byte's glyph measured as it is drawn, its advance the text's.
+ABC CharABC(TFontInstance& font, unsigned char c);
+// Draws text with its cell's top left at the canvas point, in the DC's text colour.
 void DrawGlyphs(const TCanvas& canvas, TFontInstance& font, int x, int top, const std::string& text,
                 const int* advances = nullptr);

@@ -42,6 +42,14 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCH
   return ExtTextOutA(dc, x, y, options, rect, n.bytes.data(), UINT(n.bytes.size()), dx ? advances.data() : nullptr);
 }
 
+BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths) {
+  TDC* d = FindDC(dc);
+  TFontInstance* font = d ? FontOfDC(*d) : nullptr;
+  if (!font || !widths || first > last || last > 0x10FFFF) return 0;
+  for (UINT c = first; c <= last; ++c) widths[c - first] = CharABC(*font, uint8_t(WesternByte(c)));
+  return 1;
+}
+
 BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int count) {
   return count >= 0 && ExtTextOutW(dc, x, y, 0, nullptr, text, UINT(count), nullptr);
 }

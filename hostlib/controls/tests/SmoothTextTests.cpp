@@ -233,9 +233,6 @@ TEST(SmoothTextVertical, TopToBottomStartsAtTheTopAndBottomToTopAtTheBottom) {
 
 namespace smooth_text_tests {
 TEST(SmoothTextVertical, TheSystemPathTurnsTheTextToo) {
-#if !HOSTLIB_CONTROLS_WORLD_TRANSFORMS
-  GTEST_SKIP() << "the layer has no world transforms: vertical text is drawn flat on the system path";
-#endif
   struct {
     BYTE flags;
     bool atTop;

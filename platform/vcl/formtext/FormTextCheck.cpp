@@ -45,6 +45,7 @@ private:
       target = object->object(target);
     }
     const TPublishedProperty* property = FindPublishedProperty(target, path);
+    if (!property && target == instance && Defined(instance, p, owner)) return;
     if (!property) throw unknown();
     if (property->addItem) {
       if (p.value.kind == TTextValue::Ident && SameText(p.value.ident, "nil")) return;
@@ -56,6 +57,18 @@ private:
       throw EFormTextError(p.line, "property " + p.name + " of " + owner + " is an object: set its own properties (" +
                                        p.name + ".Name = ...)");
     }
+  }
+
+  // A property the class defines itself has no table entry: its value is
+  // whatever its read proc takes, raw data { ... } for a binary one.
+  static bool Defined(TPersistent* instance, const TTextProperty& p, const std::string& owner) {
+    for (const auto& [name, binary] : DefinedPropertyNames(instance)) {
+      if (!SameText(name, p.name)) continue;
+      if (binary && p.value.kind != TTextValue::Binary)
+        throw EFormTextError(p.line, "property " + p.name + " of " + owner + " takes binary data { ... }");
+      return true;
+    }
+    return false;
   }
 
   TComponent* root_;

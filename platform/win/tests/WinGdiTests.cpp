@@ -8,67 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "GdiTestSupport.h"
 #include "WinGdi.h"
 #include "WinModules.h"
 #include "WinPng.h"
 #include "WinWindowDC.h"
 
 namespace {
-// A memory DC over a 32-bit top-down DIB section, filled with one colour.
-struct TDib {
-  HDC dc = 0;
-  HBITMAP bitmap = 0, previous = 0;
-  uint32_t* bits = nullptr;
-  int width, height;
-  TDib(int w, int h, COLORREF fill = RGB(0, 0, 0), bool topDown = true) : width(w), height(h) {
-    BITMAPINFO info{};
-    info.bmiHeader = {40, w, topDown ? -h : h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* p = nullptr;
-    bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    dc = CreateCompatibleDC(0);
-    previous = SelectObject(dc, bitmap);
-    HBRUSH b = CreateSolidBrush(fill);
-    RECT all{0, 0, w, h};
-    FillRect(dc, &all, b);
-    DeleteObject(b);
-  }
-  ~TDib() {
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
-  // The picture as rows of '#' (the colour) and '.' (anything else).
-  std::string Mask(COLORREF c) const {
-    std::string s;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) s += At(x, y) == c ? '#' : '.';
-      s += '\n';
-    }
-    return s;
-  }
-};
+using gdi_test::TDib;
+using gdi_test::WriteZoomedPng;
 constexpr COLORREF kRed = RGB(255, 0, 0), kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
-
-// Small pictures side by side, each pixel a zoom-sized square, a grey line
-// between the pixels: for a person to look at single pixels.
-void WriteZoomedPng(const std::vector<std::unique_ptr<TDib>>& pictures, int zoom, const char* name) {
-  int width = 0, height = 0;
-  for (const auto& p : pictures) width += p->width * zoom + zoom, height = std::max(height, p->height * zoom);
-  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 255);
-  int left = 0;
-  for (const auto& p : pictures) {
-    for (int y = 0; y < p->height * zoom; ++y)
-      for (int x = 0; x < p->width * zoom; ++x) {
-        const COLORREF c = x % zoom == 0 || y % zoom == 0 ? RGB(160, 160, 160) : p->At(x / zoom, y / zoom);
-        uint8_t* out = &rgb[(size_t(y) * size_t(width) + size_t(left + x)) * 3];
-        out[0] = GetRValue(c), out[1] = GetGValue(c), out[2] = GetBValue(c);
-      }
-    left += p->width * zoom + zoom;
-  }
-  std::ofstream(name, std::ios::binary) << EncodePngRgb(width, height, rgb.data());
-}
 }  // namespace
 
 TEST(GdiDrawing, RectangleWithOnePixelPenSetsTheTwelveBorderPixels) {
@@ -388,6 +337,53 @@ TEST(GdiText, CourierIsFixedPitchAndTextDrawsInTheTextColour) {
     EXPECT_TRUE(mask[i] == '#' || white[i] == '#' || mask[i] == '\n');  // no grey
   SelectObject(dib.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(courier);
+}
+
+TEST(GdiText, AbcWidthsAddUpToTheAdvanceAndBoundTheInk) {
+  const struct {
+    const char* face;
+    int height;
+    BYTE quality;
+  } fonts[] = {{"Arial", -13, DEFAULT_QUALITY}, {"Tahoma", -24, ANTIALIASED_QUALITY}, {"Courier New", -13, 0}};
+  for (const auto& f : fonts) {
+    TDib dib(60, 40, kWhite);
+    HFONT font = CreateFontA(f.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, f.quality, 0, f.face);
+    HGDIOBJ old = SelectObject(dib.dc, font);
+    SetBkMode(dib.dc, TRANSPARENT);
+    for (const char c : std::string("AWjfi1 ")) {
+      ABC abc{};
+      int advance = 0;
+      ASSERT_TRUE(GetCharABCWidthsA(dib.dc, uint8_t(c), uint8_t(c), &abc));
+      GetCharWidth32A(dib.dc, uint8_t(c), uint8_t(c), &advance);
+      EXPECT_EQ(abc.abcA + int(abc.abcB) + abc.abcC, advance) << f.face << " " << c;
+      // The ink's columns are B wide, A after the pen position.
+      RECT all{0, 0, 60, 40};
+      FillRect(dib.dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+      TextOutA(dib.dc, 20, 4, &c, 1);
+      int left = 60, right = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+          if (dib.At(x, y) != kWhite) left = std::min(left, x), right = std::max(right, x + 1);
+      if (c == ' ') {
+        EXPECT_EQ(right, 0) << "a space has no ink";
+      } else {
+        EXPECT_EQ(left - 20, abc.abcA) << f.face << " " << c;
+        EXPECT_EQ(right - left, int(abc.abcB)) << f.face << " " << c;
+      }
+    }
+    // Wide characters measure as the Western byte they are drawn as.
+    ABC euro[2]{}, unknown[2]{};
+    GetCharABCWidthsA(dib.dc, 0x80, 0x80, euro);
+    GetCharABCWidthsW(dib.dc, 0x20AC, 0x20AC, euro + 1);
+    GetCharABCWidthsA(dib.dc, '?', '?', unknown);
+    GetCharABCWidthsW(dib.dc, 0x4E00, 0x4E00, unknown + 1);
+    EXPECT_EQ(euro[0].abcB, euro[1].abcB);
+    EXPECT_EQ(euro[0].abcA, euro[1].abcA);
+    EXPECT_EQ(unknown[0].abcB, unknown[1].abcB);
+    EXPECT_EQ(unknown[0].abcC, unknown[1].abcC);
+    EXPECT_FALSE(GetCharABCWidthsA(dib.dc, 'b', 'a', euro));
+    DeleteObject(SelectObject(dib.dc, old));
+  }
 }
 
 TEST(GdiText, DrawTextEllipsesBreaksAndCalcRect) {

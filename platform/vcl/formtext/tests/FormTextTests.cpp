@@ -12,6 +12,7 @@
 #include "FormTextCheck.h"
 #include "FormTextParser.h"
 #include "FormTextWriter.h"
+#include "Forms.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -223,4 +224,62 @@ TEST(FormTextTest, CollectionItemsAreCheckedAgainstTheItemsClass) {
   EXPECT_NO_THROW(CheckFormText(ParseFormText("object C: TColumnsProbe\n  Columns = <>\nend")));
   EXPECT_THROW(CheckFormText(ParseFormText("object C: TColumnsProbe\n  Caption = 'x'\nend")), EFormTextError);
   EXPECT_NO_THROW(CheckFormText(ParseFormText("object P: TProbeForm\n  Caption = 'x'\nend")));
+}
+
+namespace {
+// A component keeping raw data of its own, as an image list keeps its images.
+class TSamplesProbe : public TComponent {
+public:
+  using TComponent::TComponent;
+  Bytes samples;
+  void DefineProperties(TFiler* filer) override {
+    TComponent::DefineProperties(filer);
+    filer->DefineBinaryProperty(
+        "Samples",
+        [this](TStream* s) {
+          samples.resize(size_t(s->Size()));
+          s->ReadBuffer(samples.data(), s->Size());
+        },
+        [this](TStream* s) { s->WriteBuffer(samples.data(), int64_t(samples.size())); }, !samples.empty());
+  }
+};
+const bool kSamplesRegistered = [] {
+  RegisterComponentClass("TSamplesProbe", [](TComponent* owner) -> TComponent* { return new TSamplesProbe(owner); });
+  return true;
+}();
+}  // namespace
+
+TEST(FormTextTest, DefinedPropertiesTakeTheirDataOnAnyClass) {
+  ASSERT_TRUE(kSamplesRegistered);
+  const std::string text =
+      "object F: TForm\n  object S: TSamplesProbe\n    Left = 8\n    Samples = {\n      0102FF}\n"
+      "  end\nend\n";
+  CheckFormText(ParseFormText(text));
+  TMemoryStream stream;
+  WriteFormBinary(ParseFormText(text), stream);
+  stream.SetPosition(0);
+  TForm form(nullptr);
+  ReadComponentFromStream(stream, &form);
+  auto* probe = dynamic_cast<TSamplesProbe*>(form.FindComponent("S"));
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->samples, (Bytes{1, 2, 0xFF}));
+  EXPECT_EQ(probe->DesignInfo, 8);
+
+  const struct {
+    const char* value;
+    const char* message;
+  } faults[] = {
+      {"Samples = 12", "property Samples of S (TSamplesProbe) takes binary data { ... }"},
+      {"Noise = { 01 }", "unknown property Noise of S (TSamplesProbe)"},
+  };
+  for (const auto& f : faults) {
+    try {
+      CheckFormText(
+          ParseFormText(std::string("object F: TForm\n  object S: TSamplesProbe\n    ") + f.value + "\n  end\nend\n"));
+      ADD_FAILURE() << f.value;
+    } catch (const EFormTextError& e) {
+      EXPECT_EQ(e.Line(), 3) << f.value;
+      EXPECT_STREQ(e.what(), f.message);
+    }
+  }
 }

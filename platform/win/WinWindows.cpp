@@ -241,6 +241,21 @@ TRectSet VisibleWindowOnSurface(HWND h) {
   return set;
 }
 
+void BroadcastSystemChange(UINT message, WPARAM wParam, LPARAM lParam, bool repaint) {
+  std::vector<HWND> topLevel, hidden;
+  for (auto& [h, w] : State().windows) {
+    if (IsTopLevel(*w)) topLevel.push_back(h);
+    else if (!w->cls && IsMessageOnly(*w)) hidden.push_back(h);
+  }
+  // A receiver may destroy windows: each is looked up again before it hears.
+  for (const auto* list : {&topLevel, &hidden})
+    for (HWND h : *list)
+      if (FindWnd(h)) SendMessageA(h, message, wParam, lParam);
+  if (repaint)
+    for (HWND h : topLevel)
+      if (FindWnd(h)) RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 // ---- classes ----
 ATOM RegisterClassExA(const WNDCLASSEXA* c) {
   if (!c || !c->lpszClassName) return 0;

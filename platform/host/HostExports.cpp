@@ -8,6 +8,7 @@
 #include "HalvardHost.h"
 #include "HostTrace.h"
 #include "SysUtils.h"
+#include "WinLook.h"
 
 #define HOST_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -36,7 +37,7 @@ HOST_EXPORT void ClientAPI_GetClientInterface(IClient** out) {
   *out = Host().Client();
   (*out)->AddRef();
 }
-HOST_EXPORT int32_t ClientAPI_GetPrefUseLuna() { return 1; }
+HOST_EXPORT int32_t ClientAPI_GetPrefUseLuna() { return GetHostLookPreference(); }
 HOST_EXPORT int32_t ClientAPI_GetPrefHideFloatingPanels() { return Prefs().hideFloatingPanels; }
 HOST_EXPORT void ClientAPI_SetPrefHideFloatingPanels(int32_t v) { Prefs().hideFloatingPanels = v != 0; }
 HOST_EXPORT int32_t ClientAPI_GetUseExternalWebBrowser() { return 0; }

@@ -21,6 +21,10 @@
 //                          their input there (headless without it); the
 //                          viewer shows each chart in a window, and halvard
 //                          exits once the user has closed the last of them
+//   --look 0|1|2           the system the controls see: 0 classic (version
+//                          5.1, visual styles off; as without the option),
+//                          1 the library's own look (version 5.0, the
+//                          host's look preference on), 2 visual styles on
 //
 // The script's grammar is at the top of HostScript.h: the host's commands, the
 // form verbs (click, type, key, select, cell, menu, snap ...) and the checks.
@@ -33,6 +37,7 @@
 #include "HostScript.h"
 #include "HostTrace.h"
 #include "SysUtils.h"
+#include "WinLook.h"
 #include "WinModules.h"
 #include "WinSystem.h"
 #include "WinX11.h"
@@ -41,7 +46,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: halvard [--run-dir DIR] [--answer PROCESS:PARAMS] [--confirm yes|no] [--plugin PATH] "
-               "[--verbose] [--show] (run DECK | --script FILE)\n");
+               "[--verbose] [--show] [--look 0|1|2] (run DECK | --script FILE)\n");
   return 2;
 }
 
@@ -77,6 +82,10 @@ int main(int argc, char** argv) {
     else if (a == "--verbose") options.verbose = true;
     else if (a == "--script") script = next();
     else if (a == "--show") show = true;
+    else if (a == "--look") {
+      const std::string level = next();
+      if (level.size() != 1 || !SetSystemLook(level[0] - '0')) return Usage();
+    }
     else if (a == "run") deck = next();
     else return Usage();
   }

@@ -849,6 +849,10 @@ void TWinControl::Dispatch(TMessage& m) {
       m.Result = 1;
       return;
     }
+    case WM_PRINTCLIENT:
+      // A parent drawn under a child (DrawThemeParentBackground, WM_PRINT) paints its client into the given DC.
+      if (!(m.LParam & PRF_CHECKVISIBLE) || IsWindowVisible(handle_)) PaintHandler(m);
+      return;
     case WM_SETCURSOR: {
       POINT p;
       GetCursorPos(&p);

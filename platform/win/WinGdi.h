@@ -9,6 +9,9 @@ WINAPI_EXPORT BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop
 WINAPI_EXPORT BOOL InvertRect(HDC dc, const RECT* rect);
 WINAPI_EXPORT DWORD GetSysColor(int index);
 WINAPI_EXPORT HBRUSH GetSysColorBrush(int index);
+// Sets system colours and tells every top-level window (WM_SYSCOLORCHANGE);
+// false, nothing changed, when an index is unknown.
+WINAPI_EXPORT BOOL SetSysColors(int count, const int* indices, const COLORREF* colors);
 
 // ---- Records, as Windows lays them out.
 using USHORT = uint16_t;

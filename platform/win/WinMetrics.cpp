@@ -144,5 +144,3 @@ BOOL SystemParametersInfoA(UINT action, UINT, void* out, UINT) {
 }
 
 UINT GetDoubleClickTime() { return 500; }
-BOOL IsThemeActive() { return 0; }
-BOOL IsAppThemed() { return 0; }

@@ -1,6 +1,7 @@
 #pragma once
 // System metrics and parameters of a classic desktop at 96 dpi: one
-// 1280 x 1024 screen, visual styles off.
+// 1280 x 1024 screen.
+#include "WinThemes.h"  // IsThemeActive, IsAppThemed
 #include "WinUser.h"
 
 struct NONCLIENTMETRICSA {
@@ -21,6 +22,3 @@ WINAPI_EXPORT int GetSystemMetrics(int index);
 WINAPI_EXPORT BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 WINAPI_EXPORT UINT GetDoubleClickTime();
 WINAPI_EXPORT UINT GetCaretBlinkTime();
-// Visual styles are never active: the unthemed paths run.
-WINAPI_EXPORT BOOL IsThemeActive();
-WINAPI_EXPORT BOOL IsAppThemed();

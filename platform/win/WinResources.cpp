@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 #include "WinGdi.h"
+#include "WinSystemBitmaps.h"
 
 namespace {
 struct TModuleTable {
@@ -119,6 +120,7 @@ void* LockResource(HGLOBAL data) { return data; }
 BOOL FreeResource(HGLOBAL) { return 0; }  // module-held bytes: nothing to free
 
 HBITMAP LoadBitmapA(HMODULE module, const char* name) {
+  if (!module && name && IS_INTRESOURCE(name)) return LoadSystemBitmap(WORD(uintptr_t(name)));
   return HBITMAP(LoadImageA(module, name, IMAGE_BITMAP, 0, 0, 0));
 }
 

@@ -41,8 +41,11 @@ WINAPI_EXPORT HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 WINAPI_EXPORT void* LockResource(HGLOBAL data);
 WINAPI_EXPORT BOOL FreeResource(HGLOBAL data);
 
-// A bitmap resource as a DIB section in its stored format (24 or 32 bits).
+// A bitmap resource as a DIB section in its stored format (24 or 32 bits);
+// with no module and an OBM_ id, the system's own bitmap.
 WINAPI_EXPORT HBITMAP LoadBitmapA(HMODULE module, const char* name);
+// Check boxes and radio buttons: 4 x 3 cells of 13 x 13 pixels, 52 x 39.
+constexpr WORD OBM_CHECKBOXES = 32759;
 // IMAGE_BITMAP from a resource or, with LR_LOADFROMFILE, a .bmp file; a
 // non-zero size other than the stored one stretches it.
 WINAPI_EXPORT HANDLE LoadImageA(HMODULE module, const char* name, UINT type, int cx, int cy, UINT flags);

@@ -1,7 +1,8 @@
-// The classic colour scheme and one brush per system colour.
+// The system colours, the classic scheme at start, and one brush per colour.
 #include <vector>
 
 #include "WinGdiObjects.h"
+#include "WinWindowState.h"
 
 namespace {
 constexpr COLORREF kClassic[] = {
@@ -38,21 +39,45 @@ constexpr COLORREF kClassic[] = {
     RGB(212, 208, 200),  // COLOR_MENUBAR
 };
 constexpr int kColorCount = int(sizeof kClassic / sizeof kClassic[0]);
+
+struct TSysColorsState {
+  std::vector<COLORREF> colors{std::begin(kClassic), std::end(kClassic)};
+  std::vector<HBRUSH> brushes;
+};
+TSysColorsState& State() {
+  static TSysColorsState s;
+  return s;
+}
+bool Known(int index) { return index >= 0 && index < kColorCount; }
 }  // namespace
 
-DWORD GetSysColor(int index) { return index >= 0 && index < kColorCount ? kClassic[index] : 0; }
+DWORD GetSysColor(int index) { return Known(index) ? State().colors[size_t(index)] : 0; }
 
 HBRUSH GetSysColorBrush(int index) {
-  static const std::vector<HBRUSH> brushes = [] {
-    std::vector<HBRUSH> b;
-    for (int i = 0; i < kColorCount; ++i) {
+  auto& s = State();
+  if (s.brushes.empty())
+    for (COLORREF c : s.colors) {
       TGdiObject o;
       o.type = OBJ_BRUSH;
       o.stock = true;  // never deleted, as Windows' system brushes
-      o.brush.color = kClassic[i];
-      b.push_back(AddGdiObject(std::move(o)));
+      o.brush.color = c;
+      s.brushes.push_back(AddGdiObject(std::move(o)));
     }
-    return b;
-  }();
-  return index >= 0 && index < kColorCount ? brushes[size_t(index)] : 0;
+  return Known(index) ? s.brushes[size_t(index)] : 0;
+}
+
+BOOL SetSysColors(int count, const int* indices, const COLORREF* colors) {
+  if (count < 0 || (count > 0 && (!indices || !colors))) return 0;
+  for (int i = 0; i < count; ++i)
+    if (!Known(indices[i])) return 0;
+  auto& s = State();
+  for (int i = 0; i < count; ++i) {
+    const size_t at = size_t(indices[i]);
+    s.colors[at] = colors[i] & 0xFFFFFF;
+    // The brushes keep their handles and take the new colour, as Windows' do.
+    if (!s.brushes.empty())
+      if (TGdiObject* b = FindGdiObject(s.brushes[at], OBJ_BRUSH)) b->brush.color = s.colors[at];
+  }
+  BroadcastSystemChange(WM_SYSCOLORCHANGE, 0, 0, true);
+  return 1;
 }

@@ -67,6 +67,10 @@ TRectSet VisibleClientOnSurface(HWND window, bool clipChildren);
 TRectSet VisibleWindowOnSurface(HWND window);
 // Calls the window's procedure through hooks and trace.
 LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A system-wide change told to every top-level window, then to AllocateHWnd's
+// windows (the class library makes those as hidden top-level windows); with
+// repaint, every top-level window is then invalidated with its frame and children.
+void BroadcastSystemChange(UINT message, WPARAM wParam, LPARAM lParam, bool repaint);
 
 // Borders, caption and scroll bars a style puts around the client area.
 RECT NonClientInsets(DWORD style, DWORD exStyle);

@@ -1,4 +1,5 @@
 #include "WinWindows.h"
+#include <dlfcn.h>
 #include <algorithm>
 #include <cstring>
 #include "WinInput.h"
@@ -239,6 +240,30 @@ TRectSet VisibleWindowOnSurface(HWND h) {
   TRectSet set(OnSurface(h, w->rect, w->parent));
   ClipByTree(set, h);
   return set;
+}
+
+namespace {
+// A module that made a window and never destroyed it (a never-destroyed
+// object of an unloaded plug-in) leaves a procedure that is nowhere now.
+bool ProcedureLoaded(WNDPROC proc) {
+  Dl_info info;
+  return proc && dladdr(reinterpret_cast<void*>(proc), &info) != 0;
+}
+}  // namespace
+
+void BroadcastSystemChange(UINT message, WPARAM wParam, LPARAM lParam, bool repaint) {
+  std::vector<HWND> topLevel, hidden;
+  for (auto& [h, w] : State().windows) {
+    if (IsTopLevel(*w)) topLevel.push_back(h);
+    else if (!w->cls && IsMessageOnly(*w)) hidden.push_back(h);
+  }
+  // A receiver may destroy windows: each is looked up again before it hears.
+  for (const auto* list : {&topLevel, &hidden})
+    for (HWND h : *list)
+      if (TWnd* w = FindWnd(h); w && ProcedureLoaded(w->proc)) SendMessageA(h, message, wParam, lParam);
+  if (repaint)
+    for (HWND h : topLevel)
+      if (FindWnd(h)) RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 // ---- classes ----

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include "HostRunFixture.h"
+#include "WinThemes.h"
 
 namespace fs = std::filesystem;
 
@@ -15,10 +16,10 @@ protected:
   void SetUp() override { dir_ = FreshTestFolder("hostscript"); }
   void TearDown() override { fs::remove_all(dir_); }
 
-  RunResult RunScript(const std::string& script) {
+  RunResult RunScript(const std::string& script, const std::string& options = "") {
     std::ofstream(dir_ / "probe.script") << script;
     return RunHost("XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + HALVARD_PATH, dir_,
-                   std::string("--plugin ") + SCRIPT_PROBE_PATH + " --script " + (dir_ / "probe.script").string());
+                   options + " --plugin " + SCRIPT_PROBE_PATH + " --script " + (dir_ / "probe.script").string());
   }
   fs::path dir_;
 };
@@ -208,4 +209,32 @@ TEST_F(HostScript, ChecksReportWhatTheyFound) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(std::string("halvard: ") + c.err), std::string::npos) << r.err;
   }
+}
+
+// Each look's inputs as the plug-in sees them: the version, the visual
+// styles with the stand-in's edit colours, and the host's look preference.
+TEST_F(HostScript, LookOptionSetsWhatThePluginSees) {
+  SetVisualStyles(1);
+  const HTHEME edit = OpenThemeData(0, u"EDIT");
+  COLORREF readOnly = 0;
+  ASSERT_EQ(GetThemeColor(edit, EP_EDITTEXT, ETS_READONLY, TMT_FILLCOLOR, &readOnly), 0);
+  CloseThemeData(edit);
+  SetVisualStyles(0);
+  const std::string themed = "ReadOnlyEdit=" + std::to_string(GetRValue(readOnly)) + "," +
+                             std::to_string(GetGValue(readOnly)) + "," + std::to_string(GetBValue(readOnly));
+  struct {
+    const char* options;
+    std::string seen;
+  } cases[] = {{"", "Look=5.1 Themes=0 Luna=1 ReadOnlyEdit=none"},
+               {"--look 0", "Look=5.1 Themes=0 Luna=1 ReadOnlyEdit=none"},
+               {"--look 1", "Look=5.0 Themes=0 Luna=1 ReadOnlyEdit=none"},
+               {"--look 2", "Look=5.1 Themes=1 Luna=1 " + themed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    RunResult r = RunScript("run Probe:Look\nexpect-trace \"" + c.seen + "\"\n", c.options);
+    EXPECT_EQ(r.code, 0) << r.err << r.trace;
+  }
+  RunResult bad = RunScript("run Probe:Look\n", "--look 3");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("[--look 0|1|2]"), std::string::npos) << bad.err;
 }

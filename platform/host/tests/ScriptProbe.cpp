@@ -4,13 +4,18 @@
 //   Confirm    a Yes/No box: "Confirm=<answer>"
 //   OpenFile   the Open dialog: "File=<name>" or "File=(cancelled)"
 //   Clipboard  the clipboard's text: "Clipboard=<text>"
+//   Look       what the look is chosen from, as a plug-in sees it:
+//              "Look=<major>.<minor> Themes=<0|1> Luna=<0|1> ReadOnlyEdit=<r,g,b|none>"
 #include <memory>
 #include "Dialogs.h"
 #include "Forms.h"
 #include "HostModule.h"
 #include "ScriptProbeForm.h"
 #include "StdCtrls.h"
+#include "Themes.h"
 #include "WinClipboard.h"
+#include "WinModules.h"
+#include "WinVersion.h"
 
 namespace {
 class TProbeModule : public THostModule {
@@ -38,6 +43,20 @@ public:
         CloseClipboard();
       }
       Report("Clipboard=" + text);
+    });
+    RegisterCommand("Look", [this](IServerView*, const char*) {
+      OSVERSIONINFOA v{};
+      v.dwOSVersionInfoSize = sizeof v;
+      GetVersionExA(&v);
+      using TGetBool = int32_t (*)();
+      auto luna = reinterpret_cast<TGetBool>(GetProcAddress(GetModuleHandleA(nullptr), "ClientAPI_GetPrefUseLuna"));
+      TColor fill = clNone;
+      std::string edit = "none";
+      if (ThemeServices().GetColor(TThemeServices::GetElementDetails(TThemedEditText::ReadOnly), TMT_FILLCOLOR, fill))
+        edit = Format("%d,%d,%d", GetRValue(fill), GetGValue(fill), GetBValue(fill));
+      Report(Format("Look=%u.%u Themes=%d Luna=%d ReadOnlyEdit=", v.dwMajorVersion, v.dwMinorVersion,
+                    int(ThemeServices().ThemesEnabled()), luna ? int(luna() != 0) : -1) +
+             edit);
     });
   }
 

@@ -1,0 +1,50 @@
+#include "WinThemeClasses.h"
+
+namespace {
+constexpr COLORREF kPaper = RGB(255, 255, 255), kInk = RGB(0, 0, 0);
+constexpr COLORREF kSlate = RGB(118, 134, 150);  // a resting frame
+
+// "EDIT": one stretching part, a framed field. Disabled and read-only fields
+// are filled in their own shades, so that a person tells them apart.
+constexpr TThemeState kEditTextStates[] = {
+    {ETS_NORMAL, {{TMT_FILLCOLOR, kPaper}, {TMT_BORDERCOLOR, kSlate}, {TMT_TEXTCOLOR, kInk}}},
+    {ETS_HOT, {{TMT_FILLCOLOR, kPaper}, {TMT_BORDERCOLOR, RGB(86, 128, 184)}, {TMT_TEXTCOLOR, kInk}}},
+    {ETS_SELECTED, {{TMT_FILLCOLOR, kPaper}, {TMT_BORDERCOLOR, RGB(70, 110, 170)}, {TMT_TEXTCOLOR, kInk}}},
+    {ETS_DISABLED,
+     {{TMT_FILLCOLOR, RGB(234, 233, 228)}, {TMT_BORDERCOLOR, RGB(168, 172, 176)}, {TMT_TEXTCOLOR, RGB(140, 140, 132)}}},
+    {ETS_FOCUSED, {{TMT_FILLCOLOR, kPaper}, {TMT_BORDERCOLOR, RGB(40, 92, 168)}, {TMT_TEXTCOLOR, kInk}}},
+    {ETS_READONLY, {{TMT_FILLCOLOR, RGB(244, 242, 236)}, {TMT_BORDERCOLOR, kSlate}, {TMT_TEXTCOLOR, kInk}}},
+};
+constexpr TThemePart kEditParts[] = {
+    {EP_EDITTEXT, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kEditTextStates},
+};
+
+constexpr TThemeClass kClasses[] = {
+    {"EDIT", kEditParts},
+};
+}  // namespace
+
+std::span<const TThemeClass> ThemeClasses() { return kClasses; }
+
+const TThemePart* FindThemePart(const TThemeClass& cls, int part) {
+  for (const TThemePart& p : cls.parts)
+    if (p.part == part) return &p;
+  return nullptr;
+}
+
+const TThemeState* FindThemeState(const TThemePart& part, int state) {
+  for (const TThemeState& s : part.states)
+    if (s.state == state) return &s;
+  return nullptr;
+}
+
+bool FindThemeColor(const TThemeState& state, int property, COLORREF& color) {
+  for (const TThemeColor& c : state.colors) {
+    if (c.property == 0) break;
+    if (c.property == property) {
+      color = c.color;
+      return true;
+    }
+  }
+  return false;
+}

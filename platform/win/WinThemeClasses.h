@@ -1,0 +1,39 @@
+#pragma once
+// The visual-styles stand-in's artwork as data: each theme class lists its
+// parts, each part its states, each state its colours by property id. A
+// class is added by adding its rows to the table; WinThemes draws from it.
+#include <span>
+#include "WinThemes.h"
+
+// How a part is painted: our own flat look, drawn in code.
+enum class TThemeArt {
+  FramedFill,  // TMT_FILLCOLOR inside a 1-pixel TMT_BORDERCOLOR frame
+};
+
+struct TThemeColor {
+  int property = 0;  // TMT_*; 0 ends a state's list
+  COLORREF color = 0;
+};
+struct TThemeState {
+  int state;
+  TThemeColor colors[4];
+};
+struct TThemePart {
+  int part;
+  TThemeArt art;
+  RECT contentMargins;  // insets of the content from the bounds
+  SIZE trueSize;        // {0, 0}: the part stretches to any size
+  bool partlyTransparent;
+  std::span<const TThemeState> states;
+};
+struct TThemeClass {
+  const char* name;  // matched ignoring case
+  std::span<const TThemePart> parts;
+};
+
+std::span<const TThemeClass> ThemeClasses();
+// Null when the class has no such part, or the part no such state.
+const TThemePart* FindThemePart(const TThemeClass& cls, int part);
+const TThemeState* FindThemeState(const TThemePart& part, int state);
+// False when the state does not define the property.
+bool FindThemeColor(const TThemeState& state, int property, COLORREF& color);

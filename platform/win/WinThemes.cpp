@@ -1,0 +1,205 @@
+#include "WinThemes.h"
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+
+#include "WinPaint.h"
+#include "WinThemeClasses.h"
+#include "WinWindowState.h"
+#include "WinWindows.h"
+
+namespace {
+struct TThemesState {
+  bool visualStyles = false;
+  std::map<HTHEME, const TThemeClass*> open;
+  HTHEME next = 0x7E000001;
+};
+TThemesState& State() {
+  static TThemesState s;
+  return s;
+}
+
+bool SameName(const std::u16string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (a[i] > 0x7F || std::toupper(int(a[i])) != std::toupper((unsigned char)b[i])) return false;
+  return i == a.size() && !b[i];
+}
+
+std::u16string Trimmed(std::u16string s) {
+  while (!s.empty() && s.back() == u' ') s.pop_back();
+  s.erase(0, std::min(s.size(), s.find_first_not_of(u' ')));
+  return s;
+}
+
+const TThemeClass* ClassOf(HTHEME theme) {
+  auto it = State().open.find(theme);
+  return it == State().open.end() ? nullptr : it->second;
+}
+
+// The state a call names, or the failure to answer.
+HRESULT Find(HTHEME theme, int part, int state, const TThemePart** p, const TThemeState** s) {
+  const TThemeClass* cls = ClassOf(theme);
+  if (!cls) return E_HANDLE;
+  *p = FindThemePart(*cls, part);
+  if (!*p) return E_INVALIDARG;
+  *s = FindThemeState(**p, state);
+  return *s ? 0 : E_INVALIDARG;
+}
+
+COLORREF ColorOr(const TThemeState& s, int property, COLORREF fallback) {
+  COLORREF c = fallback;
+  FindThemeColor(s, property, c);
+  return c;
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF color) {
+  HBRUSH b = CreateSolidBrush(color);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+void Paint(HDC dc, const TThemePart& part, const TThemeState& s, const RECT& r) {
+  switch (part.art) {
+    case TThemeArt::FramedFill: {
+      HBRUSH frame = CreateSolidBrush(ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
+      FrameRect(dc, &r, frame);
+      DeleteObject(frame);
+      const RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+      if (inside.left < inside.right && inside.top < inside.bottom)
+        Fill(dc, inside, ColorOr(s, TMT_FILLCOLOR, RGB(255, 255, 255)));
+      break;
+    }
+  }
+}
+}  // namespace
+
+void SetVisualStyles(BOOL on) {
+  if (State().visualStyles == (on != 0)) return;
+  State().visualStyles = on != 0;
+  BroadcastSystemChange(WM_THEMECHANGED, 0, 0, true);
+}
+BOOL IsThemeActive() { return State().visualStyles; }
+BOOL IsAppThemed() { return State().visualStyles; }
+
+HTHEME OpenThemeData(HWND, const WCHAR* classList) {
+  if (!State().visualStyles || !classList) return 0;
+  std::u16string list(classList);
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = std::min(list.find(u';', start), list.size());
+    const std::u16string name = Trimmed(list.substr(start, end - start));
+    for (const TThemeClass& cls : ThemeClasses())
+      if (SameName(name, cls.name)) {
+        HTHEME h = State().next++;
+        State().open[h] = &cls;
+        return h;
+      }
+    start = end + 1;
+  }
+  return 0;
+}
+
+HRESULT CloseThemeData(HTHEME theme) { return State().open.erase(theme) ? 0 : E_HANDLE; }
+
+HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip) {
+  const TThemePart* p;
+  const TThemeState* s;
+  if (HRESULT r = Find(theme, part, state, &p, &s); r < 0) return r;
+  if (!rect) return E_INVALIDARG;
+  int saved = SaveDC(dc);
+  if (!saved) return E_HANDLE;
+  if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+  Paint(dc, *p, *s, *rect);
+  RestoreDC(dc, saved);
+  return 0;
+}
+
+HRESULT DrawThemeParentBackground(HWND window, HDC dc, const RECT* rect) {
+  if (!(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) return E_INVALIDARG;
+  HWND parent = GetAncestor(window, GA_PARENT);
+  POINT at{0, 0};
+  MapWindowPoints(window, parent, &at, 1);
+  int saved = SaveDC(dc);
+  if (!saved) return E_HANDLE;
+  if (rect) IntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom);
+  // The parent paints in its own client coordinates.
+  OffsetWindowOrgEx(dc, at.x, at.y, nullptr);
+  SendMessageA(parent, WM_ERASEBKGND, WPARAM(dc), 0);
+  SendMessageA(parent, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT);
+  RestoreDC(dc, saved);
+  return 0;
+}
+
+BOOL IsThemeBackgroundPartiallyTransparent(HTHEME theme, int part, int state) {
+  const TThemePart* p;
+  const TThemeState* s;
+  return Find(theme, part, state, &p, &s) >= 0 && p->partlyTransparent;
+}
+
+HRESULT GetThemeColor(HTHEME theme, int part, int state, int property, COLORREF* color) {
+  const TThemePart* p;
+  const TThemeState* s;
+  if (HRESULT r = Find(theme, part, state, &p, &s); r < 0) return r;
+  if (!color) return E_INVALIDARG;
+  return FindThemeColor(*s, property, *color) ? 0 : E_PROP_ID_UNSUPPORTED;
+}
+
+HRESULT GetThemePartSize(HTHEME theme, HDC, int part, int state, const RECT* rect, THEMESIZE kind, SIZE* size) {
+  const TThemePart* p;
+  const TThemeState* s;
+  if (HRESULT r = Find(theme, part, state, &p, &s); r < 0) return r;
+  if (!size) return E_INVALIDARG;
+  const RECT& m = p->contentMargins;
+  const SIZE least{m.left + m.right, m.top + m.bottom};
+  const bool stretches = p->trueSize.cx == 0 && p->trueSize.cy == 0;
+  switch (kind) {
+    case TS_MIN: *size = stretches ? least : p->trueSize; break;
+    case TS_TRUE:
+    case TS_DRAW:
+      if (!stretches) *size = p->trueSize;
+      else if (rect) *size = {rect->right - rect->left, rect->bottom - rect->top};
+      else *size = least;
+      break;
+    default: return E_INVALIDARG;
+  }
+  return 0;
+}
+
+HRESULT GetThemeBackgroundContentRect(HTHEME theme, HDC, int part, int state, const RECT* bounds, RECT* content) {
+  const TThemePart* p;
+  const TThemeState* s;
+  if (HRESULT r = Find(theme, part, state, &p, &s); r < 0) return r;
+  if (!bounds || !content) return E_INVALIDARG;
+  const RECT& m = p->contentMargins;
+  *content = {bounds->left + m.left, bounds->top + m.top, bounds->right - m.right, bounds->bottom - m.bottom};
+  return 0;
+}
+
+HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, const WCHAR* text, int count, DWORD flags,
+                      DWORD flags2, const RECT* rect) {
+  const TThemePart* p;
+  const TThemeState* s;
+  if (HRESULT r = Find(theme, part, state, &p, &s); r < 0) return r;
+  if (!text || !rect) return E_INVALIDARG;
+  const COLORREF color = flags2 & DTT_GRAYED ? GetSysColor(COLOR_GRAYTEXT) : ColorOr(*s, TMT_TEXTCOLOR, GetTextColor(dc));
+  const COLORREF oldColor = SetTextColor(dc, color);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  RECT r = *rect;
+  DrawTextW(dc, text, count, &r, flags & ~UINT(DT_CALCRECT));
+  SetBkMode(dc, oldMode);
+  SetTextColor(dc, oldColor);
+  return 0;
+}
+
+HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, const WCHAR* text, int count, DWORD flags,
+                           const RECT* bounds, RECT* extent) {
+  const TThemePart* p;
+  const TThemeState* s;
+  if (HRESULT r = Find(theme, part, state, &p, &s); r < 0) return r;
+  if (!text || !extent) return E_INVALIDARG;
+  RECT r = bounds ? *bounds : RECT{0, 0, 0, 0};
+  DrawTextW(dc, text, count, &r, flags | DT_CALCRECT);
+  *extent = r;
+  return 0;
+}

@@ -1,0 +1,252 @@
+// The visual-styles stand-in: theme handles, the edit class's parts and
+// states as they draw, and the switch with its WM_THEMECHANGED.
+#include <gtest/gtest.h>
+#include <fstream>
+#include <vector>
+#include "WinGdi.h"
+#include "WinPng.h"
+#include "WinThemes.h"
+#include "WinWindows.h"
+
+namespace win_theme_tests {
+// A memory DC over a 32-bit top-down DIB section, filled with one colour.
+struct TPicture {
+  HDC dc = CreateCompatibleDC(0);
+  HBITMAP bitmap = 0;
+  HGDIOBJ previous = 0;
+  int width, height;
+  TPicture(int w, int h, COLORREF fill) : width(w), height(h) {
+    BITMAPINFO info{};
+    info.bmiHeader = {40, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    previous = SelectObject(dc, bitmap);
+    Fill({0, 0, w, h}, fill);
+  }
+  ~TPicture() {
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  void Fill(const RECT& r, COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+  // Every pixel of r has colour c.
+  bool All(const RECT& r, COLORREF c) const {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (At(x, y) != c) return false;
+    return true;
+  }
+  void WritePng(const char* path) const {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        COLORREF c = At(x, y);
+        rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+      }
+    std::ofstream(path, std::ios::binary) << EncodePngRgb(width, height, rgb.data());
+  }
+};
+
+// Visual styles on for one test, the edit class open.
+struct TEditTheme {
+  HTHEME theme = 0;
+  TEditTheme() {
+    SetVisualStyles(1);
+    theme = OpenThemeData(0, u"Edit");
+  }
+  ~TEditTheme() {
+    CloseThemeData(theme);
+    SetVisualStyles(0);
+  }
+  COLORREF Color(int state, int property) const {
+    COLORREF c = CLR_INVALID;
+    EXPECT_EQ(GetThemeColor(theme, EP_EDITTEXT, state, property, &c), 0) << state << " " << property;
+    return c;
+  }
+};
+
+constexpr COLORREF kBack = RGB(255, 0, 255);
+constexpr int kStates[] = {ETS_NORMAL, ETS_HOT, ETS_SELECTED, ETS_DISABLED, ETS_FOCUSED, ETS_READONLY};
+
+std::vector<std::pair<HWND, UINT>> g_heard;
+LRESULT Listener(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_THEMECHANGED || m == WM_SYSCOLORCHANGE) g_heard.emplace_back(h, m);
+  return DefWindowProcA(h, m, w, l);
+}
+
+TEST(Themes, OpenOnlyKnownClassesWhileVisualStylesAreOn) {
+  EXPECT_FALSE(IsThemeActive());
+  EXPECT_EQ(OpenThemeData(0, u"EDIT"), 0u);  // styles off
+  SetVisualStyles(1);
+  EXPECT_TRUE(IsThemeActive());
+  EXPECT_TRUE(IsAppThemed());
+  struct {
+    const char16_t* list;
+    bool opens;
+  } cases[] = {{u"EDIT", true}, {u"edit", true}, {u"Frobnitz; eDiT", true}, {u"Frobnitz", false}, {u"", false},
+               {u"EDITX", false}};
+  for (const auto& c : cases) {
+    HTHEME t = OpenThemeData(0, c.list);
+    EXPECT_EQ(t != 0, c.opens) << std::string(c.list, c.list + std::char_traits<char16_t>::length(c.list));
+    if (t) {
+      EXPECT_EQ(CloseThemeData(t), 0);
+      EXPECT_EQ(CloseThemeData(t), E_HANDLE);  // closed once only
+    }
+  }
+  COLORREF c;
+  EXPECT_EQ(GetThemeColor(0x1234, EP_EDITTEXT, ETS_NORMAL, TMT_FILLCOLOR, &c), E_HANDLE);
+  SetVisualStyles(0);
+  EXPECT_FALSE(IsThemeActive());
+}
+
+TEST(Themes, EditStatesHaveTheirOwnColoursAndRefuseWhatTheyLack) {
+  TEditTheme edit;
+  ASSERT_NE(edit.theme, 0u);
+  const COLORREF normalFill = edit.Color(ETS_NORMAL, TMT_FILLCOLOR);
+  EXPECT_NE(edit.Color(ETS_DISABLED, TMT_FILLCOLOR), normalFill);
+  EXPECT_NE(edit.Color(ETS_READONLY, TMT_FILLCOLOR), normalFill);
+  EXPECT_NE(edit.Color(ETS_READONLY, TMT_FILLCOLOR), edit.Color(ETS_DISABLED, TMT_FILLCOLOR));
+  EXPECT_NE(edit.Color(ETS_DISABLED, TMT_TEXTCOLOR), edit.Color(ETS_NORMAL, TMT_TEXTCOLOR));
+  for (int state : kStates) EXPECT_NE(edit.Color(state, TMT_TEXTCOLOR), edit.Color(state, TMT_FILLCOLOR)) << state;
+  COLORREF c;
+  EXPECT_EQ(GetThemeColor(edit.theme, EP_EDITTEXT, ETS_NORMAL, 3804, &c), E_PROP_ID_UNSUPPORTED);
+  EXPECT_EQ(GetThemeColor(edit.theme, EP_EDITTEXT, 7, TMT_FILLCOLOR, &c), E_INVALIDARG);
+  EXPECT_EQ(GetThemeColor(edit.theme, 2, ETS_NORMAL, TMT_FILLCOLOR, &c), E_INVALIDARG);
+  EXPECT_FALSE(IsThemeBackgroundPartiallyTransparent(edit.theme, EP_EDITTEXT, ETS_NORMAL));
+}
+
+// Each state drawn over a rectangle: its frame in the border colour, the
+// content rectangle in the fill colour, nothing outside the rectangle or the clip.
+TEST(Themes, EditPartDrawsItsStateInsideTheRectangle) {
+  TEditTheme edit;
+  constexpr int kW = 60, kH = 24, kGap = 8;
+  TPicture picture(6 * (kW + kGap) + kGap, kH + 2 * kGap, kBack);
+  for (int i = 0; i < 6; ++i) {
+    const int state = kStates[i];
+    SCOPED_TRACE(state);
+    const RECT r{kGap + i * (kW + kGap), kGap, kGap + i * (kW + kGap) + kW, kGap + kH};
+    ASSERT_EQ(DrawThemeBackground(edit.theme, picture.dc, EP_EDITTEXT, state, &r, nullptr), 0);
+    RECT content;
+    ASSERT_EQ(GetThemeBackgroundContentRect(edit.theme, picture.dc, EP_EDITTEXT, state, &r, &content), 0);
+    EXPECT_TRUE(content.left > r.left && content.top > r.top && content.right < r.right && content.bottom < r.bottom);
+    EXPECT_TRUE(picture.All(content, edit.Color(state, TMT_FILLCOLOR)));
+    const COLORREF border = edit.Color(state, TMT_BORDERCOLOR);
+    EXPECT_NE(border, edit.Color(state, TMT_FILLCOLOR));
+    EXPECT_TRUE(picture.All({r.left, r.top, r.right, r.top + 1}, border));
+    EXPECT_TRUE(picture.All({r.left, r.bottom - 1, r.right, r.bottom}, border));
+    EXPECT_TRUE(picture.All({r.left - 1, r.top, r.left, r.bottom}, kBack));
+    EXPECT_TRUE(picture.All({r.right, r.top, r.right + 1, r.bottom}, kBack));
+    DrawThemeText(edit.theme, picture.dc, EP_EDITTEXT, state, u"Text", -1, DT_SINGLELINE | DT_VCENTER, 0, &content);
+  }
+  picture.WritePng("win_theme_edit_states.png");  // kept for a person to look at
+
+  TPicture clipped(20, 10, kBack);
+  const RECT all{0, 0, 20, 10}, left{0, 0, 8, 10};
+  ASSERT_EQ(DrawThemeBackground(edit.theme, clipped.dc, EP_EDITTEXT, ETS_NORMAL, &all, &left), 0);
+  EXPECT_TRUE(clipped.All({8, 0, 20, 10}, kBack));
+  EXPECT_EQ(clipped.At(4, 5), edit.Color(ETS_NORMAL, TMT_FILLCOLOR));
+  EXPECT_EQ(DrawThemeBackground(edit.theme, clipped.dc, EP_EDITTEXT, 9, &all, nullptr), E_INVALIDARG);
+}
+
+TEST(Themes, EditPartStretchesAndMeasuresItsText) {
+  TEditTheme edit;
+  const RECT r{0, 0, 80, 21};
+  SIZE size{};
+  ASSERT_EQ(GetThemePartSize(edit.theme, 0, EP_EDITTEXT, ETS_NORMAL, &r, TS_TRUE, &size), 0);
+  EXPECT_EQ(size.cx, 80);
+  EXPECT_EQ(size.cy, 21);
+  ASSERT_EQ(GetThemePartSize(edit.theme, 0, EP_EDITTEXT, ETS_NORMAL, nullptr, TS_MIN, &size), 0);
+  RECT content;
+  GetThemeBackgroundContentRect(edit.theme, 0, EP_EDITTEXT, ETS_NORMAL, &r, &content);
+  // The least size holds the frame and nothing more: the content is what is left over.
+  EXPECT_EQ(size.cx, (r.right - r.left) - (content.right - content.left));
+  EXPECT_EQ(size.cy, (r.bottom - r.top) - (content.bottom - content.top));
+
+  TPicture picture(80, 20, RGB(255, 255, 255));
+  RECT extent;
+  ASSERT_EQ(GetThemeTextExtent(edit.theme, picture.dc, EP_EDITTEXT, ETS_DISABLED, u"Mm", -1, DT_SINGLELINE, nullptr,
+                               &extent), 0);
+  SIZE plain;
+  GetTextExtentPoint32W(picture.dc, u"Mm", 2, &plain);
+  EXPECT_EQ(extent.right - extent.left, plain.cx);
+  EXPECT_EQ(extent.bottom - extent.top, plain.cy);
+  const RECT box{2, 2, 78, 18};
+  ASSERT_EQ(DrawThemeText(edit.theme, picture.dc, EP_EDITTEXT, ETS_DISABLED, u"Mm", -1, DT_SINGLELINE, 0, &box), 0);
+  int inked = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (picture.At(x, y) != RGB(255, 255, 255)) {
+        ++inked;
+        EXPECT_EQ(picture.At(x, y), edit.Color(ETS_DISABLED, TMT_TEXTCOLOR)) << x << "," << y;
+      }
+  EXPECT_GT(inked, 10);
+  EXPECT_EQ(GetBkMode(picture.dc), OPAQUE);  // the DC is left as it was
+}
+
+TEST(Themes, ParentBackgroundIsTheParentsEraseAndClientPainting) {
+  WNDCLASSA cls{};
+  cls.lpszClassName = "ThemeTestParent";
+  cls.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    HDC dc = HDC(w);
+    if (m == WM_ERASEBKGND) {
+      RECT r;
+      GetClientRect(h, &r);
+      HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+      FillRect(dc, &r, b);
+      DeleteObject(b);
+      return 1;
+    }
+    if (m == WM_PRINTCLIENT) {
+      const RECT square{10, 10, 20, 20};  // parent client coordinates
+      HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+      FillRect(dc, &square, b);
+      DeleteObject(b);
+      return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+  };
+  RegisterClassA(&cls);
+  cls.lpszClassName = "ThemeTestChild";
+  cls.lpfnWndProc = DefWindowProcA;
+  RegisterClassA(&cls);
+  HWND parent = CreateWindowExA(0, "ThemeTestParent", "", WS_POPUP, 0, 0, 100, 100, 0, 0, nullptr, nullptr);
+  HWND child = CreateWindowExA(0, "ThemeTestChild", "", WS_CHILD, 5, 5, 30, 30, parent, 0, nullptr, nullptr);
+  TPicture picture(30, 30, kBack);
+  ASSERT_EQ(DrawThemeParentBackground(child, picture.dc, nullptr), 0);
+  EXPECT_TRUE(picture.All({5, 5, 15, 15}, RGB(0, 0, 255)));
+  EXPECT_TRUE(picture.All({15, 0, 30, 30}, RGB(255, 0, 0)));
+  TPicture limited(30, 30, kBack);
+  const RECT left{0, 0, 10, 30};
+  ASSERT_EQ(DrawThemeParentBackground(child, limited.dc, &left), 0);
+  EXPECT_TRUE(limited.All({10, 0, 30, 30}, kBack));
+  EXPECT_EQ(limited.At(7, 7), RGB(0, 0, 255));
+  EXPECT_EQ(DrawThemeParentBackground(parent, limited.dc, nullptr), E_INVALIDARG);  // no parent to show
+  DestroyWindow(parent);
+}
+
+TEST(Themes, SwitchingTellsTopLevelAndHiddenWindowsOnce) {
+  WNDCLASSA cls{};
+  cls.lpszClassName = "ThemeTestListener";
+  cls.lpfnWndProc = Listener;
+  RegisterClassA(&cls);
+  HWND top = CreateWindowExA(0, "ThemeTestListener", "", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0, nullptr, nullptr);
+  HWND child = CreateWindowExA(0, "ThemeTestListener", "", WS_CHILD, 0, 0, 5, 5, top, 0, nullptr, nullptr);
+  HWND hidden = AllocateHWnd(Listener);
+  g_heard.clear();
+  SetVisualStyles(1);
+  SetVisualStyles(1);  // no change, nothing said
+  const std::vector<std::pair<HWND, UINT>> once{{top, WM_THEMECHANGED}, {hidden, WM_THEMECHANGED}};
+  EXPECT_EQ(g_heard, once);
+  g_heard.clear();
+  SetVisualStyles(0);
+  EXPECT_EQ(g_heard, once);
+  (void)child;
+  DestroyWindow(hidden);
+  DestroyWindow(top);
+}
+}  // namespace win_theme_tests

@@ -97,7 +97,7 @@ void PutBmp(std::vector<uint8_t>& out, TImageStore& l, bool maskBits) {
   PutWord(out, kFileHeader + kInfoHeader + palette, 4);
   PutWord(out, kInfoHeader, 4), PutWord(out, uint32_t(width), 4), PutWord(out, uint32_t(height), 4);
   PutWord(out, 1, 2), PutWord(out, uint32_t(bits), 2), PutWord(out, BI_RGB, 4), PutWord(out, data, 4);
-  PutWord(out, 0, 16);
+  PutWord(out, 0, 4), PutWord(out, 0, 4), PutWord(out, 0, 4), PutWord(out, 0, 4);
   if (maskBits) PutWord(out, 0, 4), PutWord(out, kWhitePixel, 4);
   for (int row = height - 1; row >= 0; --row) {
     std::vector<uint8_t> line(size_t(stride), 0);

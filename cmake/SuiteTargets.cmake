@@ -50,14 +50,15 @@ if(NOT TARGET suite_test_support)
   target_include_directories(suite_test_support INTERFACE ${SUITE_TEST_SUPPORT_DIR})
 endif()
 
-# suite_test(<name> [SEPARATE] SOURCES ... LIBS ...)
+# suite_test(<name> [SEPARATE] [ISOLATED] SOURCES ... LIBS ...)
 # SEPARATE: the program's files are compiled one by one (their file-local
-# names clash).
+# names clash). ISOLATED: each test needs a process of its own (it binds
+# process-wide state once), also where SUITE_TEST_SHARDS shares processes.
 function(suite_test name)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "SEPARATE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SEPARATE;ISOLATED" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main suite_test_support)
@@ -85,6 +86,15 @@ function(suite_test name)
     target_precompile_headers(suite_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${name} REUSE_FROM suite_test_pch)
+  if(SUITE_TEST_SHARDS GREATER 0 AND NOT A_ISOLATED)
+    math(EXPR last "${SUITE_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.shard${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}.shard${shard} PROPERTIES ENVIRONMENT
+        "SUITE_BIN_DIR=${SUITE_BIN_DIR};GTEST_TOTAL_SHARDS=${SUITE_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+    return()
+  endif()
   include(GoogleTest)
   # One variable only: the discovery splits a list of them into separate
   # properties. The source tree is found from the program folder.

@@ -697,6 +697,7 @@ void TMatrixFrame::ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step) {
   PivotsOriginalRow = row;
   PivotsOriginalCol = col;
   if (row == step && col == step) return;
+  if (HomeSize == 0) KeepHomeOrder();
   int32_t* prod = MarkowitzProd.Data();
   auto track = [&](int32_t i, int32_t old) {
     prod[i] = Product(MarkowitzRow[i], MarkowitzCol[i]);

@@ -510,6 +510,55 @@ TEST(TMatrixFrame, GminIsAddedToEveryDiagonal) {
   EXPECT_EQ(d->Real, 0.25);
 }
 
+// A load far off any solution (tiny diagonals beside huge couplings) leads
+// the pivot search off the diagonal, and later orderings start from that
+// order. A sane load with gmin must still give the matrix plus gmin on the
+// circuit's own diagonal (the twin columns of Preorder included), and a
+// fresh ordering must leave the matrix as a new one would be.
+TEST(TMatrixFrame, GminAndFreshOrdersFollowTheCircuitsDiagonalNotThePivots) {
+  const TStamps sane = RandomCircuit(40, 10, 5, false);
+  TStamps wild = sane;
+  for (auto& it : wild.Items) it.Re *= it.Row == it.Col ? 1e-12 : 1e6;
+  int32_t err;
+  TMatrixFrame m(0, err, false), fresh(0, err, false);
+  TStamps forM = sane, forFresh = sane;
+  wild.Setup(m);
+  forM.Setup(m);
+  forFresh.Setup(fresh);
+  ASSERT_EQ(m.Preorder(), rcOk);
+  ASSERT_EQ(fresh.Preorder(), rcOk);
+  auto order = [&](TMatrixFrame& f) {
+    std::vector<int32_t> rows;
+    for (int32_t e = 1; e <= sane.N; ++e) rows.push_back(f.InternalRow(e) * 1000 + f.InternalCol(e));
+    return rows;
+  };
+
+  const double gmin = 0.3;
+  const auto b = RandomVector(sane.N, 11, false);
+  forFresh.Load(fresh);
+  ASSERT_EQ(fresh.FactorGmin(0, gmin), rcOk);  // orders first
+  const auto expected = SolveWith(fresh, TSolveKind::Real, b);
+
+  wild.Load(m);
+  ASSERT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), rcOk);
+  ASSERT_NE(order(m), order(fresh));
+  // (ordering again, since a refactor on that order would be unstable)
+  forM.Load(m);
+  ASSERT_EQ(m.OrderAndFactorGmin(0, 1e-3, gmin), rcOk);
+  const auto x = SolveWith(m, TSolveKind::Real, b);
+  for (int32_t i = 1; i <= sane.N; ++i) EXPECT_NEAR(x[i].real(), expected[i].real(), 1e-9) << "equation " << i;
+
+  m.OrderAfresh();
+  EXPECT_EQ(m.FillinCount(), 0);
+  EXPECT_TRUE(m.NeedsReordering());
+  forM.Load(m);
+  ASSERT_EQ(m.FactorGmin(0, gmin), rcOk);
+  EXPECT_EQ(order(m), order(fresh));
+  EXPECT_EQ(m.FillinCount(), fresh.FillinCount());
+  const auto again = SolveWith(m, TSolveKind::Real, b);
+  for (int32_t i = 1; i <= sane.N; ++i) EXPECT_EQ(again[i].real(), expected[i].real()) << "equation " << i;
+}
+
 TEST(TMatrixFrame, PreorderPutsVoltageSourceTwinsOnTheDiagonal) {
   TStamps s = RandomCircuit(40, 10, 77, false);
   int32_t err;

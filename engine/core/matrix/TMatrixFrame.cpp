@@ -141,6 +141,8 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   UpperSteps.Free();
   Uppers.Free();
   Scratch.Free();
+  RowSmallest.Free();
+  ColSmallest.Free();
   DiagTree.Free();
   ZeroTree.Free();
   InternalVectorsAllocated = false;
@@ -272,6 +274,8 @@ void TMatrixFrame::CreateInternalVectors() {
   UppersAt.Resize(n);
   UpperSteps.Resize(n);
   Scratch.Resize(n);
+  RowSmallest.Resize(n);
+  ColSmallest.Resize(n);
   TreeBase = 1;
   while (size_t(TreeBase) < n) TreeBase *= 2;
   DiagTree.Resize(2 * size_t(TreeBase));
@@ -390,7 +394,7 @@ void TMatrixFrame::SolveTransposed(double* rhs, double* irhs, double*, double*) 
 }
 
 void TMatrixFrame::WhereSingular(int32_t& row, int32_t& col) {
-  if (Error == rcSingularMatrix) {
+  if (Error == rcSingularMatrix || Error == rcMagnitudeOverflow) {
     row = SingularRow;
     col = SingularCol;
   } else {

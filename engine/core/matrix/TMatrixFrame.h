@@ -109,6 +109,7 @@ private:
   int32_t OrderAndFactorImpl(double relThreshold, double absThreshold);
   int32_t FactorImpl();
   int32_t MatrixIsSingular(int32_t step);
+  int32_t NoPivotLeft(int32_t step);
   // Markowitz ordering
   void CountMarkowitz(int32_t step);
   void MarkowitzProducts(int32_t step);
@@ -242,6 +243,10 @@ private:
   int32_t LowerCount = 0;
   int32_t UpperCount = 0;
   THeapArray<TMatrixElement*> Scratch;
+  // by label, the smallest nonzero magnitude of each row and column of the
+  // active part as an ordering found it, and the largest of them all
+  THeapArray<double> RowSmallest, ColSmallest;
+  double ActiveLargest = 0.0;
   // Minimum trees over the positions, so that the searches find the next
   // candidate in their scan order without walking the whole product array:
   // the product of a usable diagonal (else the largest int), and whether the

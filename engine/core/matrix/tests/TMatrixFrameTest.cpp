@@ -437,6 +437,47 @@ TEST(TMatrixFrame, SingularSystemsNameTheirRow) {
   }
 }
 
+// Rows and columns 1 and 2 couple by G, with 1e-3 more on their diagonals
+// and 1e-3 links to rows and columns that pivot first (3 to 6, singletons).
+// The matrix is regular for any G, but beside G = 1e29 the 1e-3 rounds away:
+// the ordering runs out of pivots at 1 or 2 and tells that, rather than a
+// singular circuit.
+TEST(TMatrixFrame, PivotsThatRoundingWipedOutAreNoSingularCircuit) {
+  struct TCase {
+    double G;
+    int32_t Code;
+  };
+  for (const TCase c : {TCase{1e3, rcOk}, TCase{1e29, rcMagnitudeOverflow}}) {
+    SCOPED_TRACE(c.G);
+    TStamps s;
+    s.N = 6;
+    s.Add(1, 1, c.G + 1e-3);
+    s.Add(1, 2, -c.G);
+    s.Add(2, 1, -c.G);
+    s.Add(2, 2, c.G + 1e-3);
+    for (int32_t k = 3; k <= 6; ++k) s.Add(k, k, 1);
+    s.Add(2, 3, 1e-3);
+    s.Add(4, 2, 1e-3);
+    s.Add(1, 5, 1e-3);
+    s.Add(6, 1, 1e-3);
+    int32_t err;
+    TMatrixFrame m(0, err, false);
+    s.Setup(m);
+    s.Load(m);
+    EXPECT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), c.Code);
+    int32_t row, col;
+    m.WhereSingular(row, col);
+    if (c.Code == rcOk) {
+      EXPECT_EQ(row, 0);
+      const auto b = RandomVector(s.N, 3, false);
+      EXPECT_LT(BackwardError(s, SolveWith(m, TSolveKind::Real, b), b, false), 1e-12);
+    } else {
+      EXPECT_TRUE(row == 1 || row == 2) << row;
+      EXPECT_EQ(col, row);
+    }
+  }
+}
+
 TEST(TMatrixFrame, RefactorKeepsOrderAndOrderingReordersFromTheFailingStep) {
   // [[2 1 0] [1 2 1] [0 1 2]]: diagonal pivots first.
   TStamps s;

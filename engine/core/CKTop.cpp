@@ -27,10 +27,16 @@ void SetLastAttempt(TAbstractCircuit* circuit, bool last) {
 // kTicksPerStep of them, and a step that fails is retried from the last
 // converged point at half the size, down to one tick. While every step
 // converges the walk is the plain one of whole steps.
-constexpr int32_t kTicksPerStep = 64;
+//
+// A long cascade of gain stages needs the small end: where its stages pass
+// through their active region together, the solution moves across a
+// parameter range that narrows with the number of stages (a thousand
+// inverters take a gmin step of a few 1e-4 of a decade), and only there;
+// past it the steps grow back.
+constexpr int64_t kTicksPerStep = int64_t(1) << 16;
 
 // The size of the next step after one that converged: back towards a whole one.
-int32_t Grown(int32_t ticks) { return std::min(2 * ticks, kTicksPerStep); }
+int64_t Grown(int64_t ticks) { return std::min(2 * ticks, kTicksPerStep); }
 
 // Starts with a large conductance on every diagonal and lowers it tenfold
 // per converged step; the last attempt has none. 0 when that one converged.
@@ -42,8 +48,8 @@ int32_t GminStepping(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t con
   circuit->SetDiagGmin(diagGmin);
   TConvergedPoint good;
   double goodGmin = 0.0;
-  int32_t remaining = steps * kTicksPerStep;  // decades still to go, in ticks
-  int32_t stepTicks = kTicksPerStep;
+  int64_t remaining = steps * kTicksPerStep;  // decades still to go, in ticks
+  int64_t stepTicks = kTicksPerStep;
   for (;;) {
     circuit->SetNonConvergence(1);
     if (NewtonIterate(circuit, maxIter) == 0) {
@@ -79,12 +85,12 @@ int32_t GminStepping(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t con
 // Raises every independent source from 0 to its full value in srcsteps steps.
 int32_t SourceStepping(TAbstractCircuit* circuit, uint32_t firstMode, uint32_t continueMode, int32_t maxIter) {
   const int32_t steps = circuit->GetNumSrcSteps();
-  const int32_t total = steps * kTicksPerStep;
+  const int64_t total = steps * kTicksPerStep;
   circuit->SetMode(firstMode);
   TConvergedPoint good;
-  int32_t goodTicks = 0, stepTicks = 0;
+  int64_t goodTicks = 0, stepTicks = 0;
   for (;;) {
-    const int32_t ticks = goodTicks + stepTicks;
+    const int64_t ticks = goodTicks + stepTicks;
     circuit->SetSrcFact(static_cast<double>(ticks) / total);
     SetLastAttempt(circuit, true);
     const int32_t code = NewtonIterate(circuit, maxIter);

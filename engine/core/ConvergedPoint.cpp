@@ -30,6 +30,8 @@ void TConvergedPoint::Keep(const TAbstractCircuit* circuit) {
 
 bool TConvergedPoint::Restore(TAbstractCircuit* circuit) const {
   if (Empty()) return false;
+  // The pivot order the diverged iterates led to suits them, not this point.
+  if (TAbstractMatrixFrame* matrix = circuit->GetMatrix()) matrix->OrderAfresh();
   CopyIn(Rhs, circuit->GetRhs());
   CopyIn(RhsOld, circuit->GetRhsOld());
   CopyIn(State0, circuit->GetState(0));

@@ -57,7 +57,8 @@ int32_t FirstNonFinite(const double* values, int32_t size) {
 
 // An overflowed load or solve says nothing about the matrix: factoring it
 // would only end in a pivot search that finds no number and names a
-// singular node. The iteration stops with the real cause instead.
+// singular node. The iteration stops with the real cause instead; so does an
+// ordering whose last pivots rounding wiped out beside far larger values.
 int32_t ReportOverflow(TAbstractCircuit* circuit, int32_t node) {
   if (node != singularReport.OverflowNode) {
     singularReport.OverflowNode = node;
@@ -111,6 +112,11 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
       const double start = ElapsedSeconds();
       code = matrix->OrderAndFactorGmin(circuit->GetPivotAbsTol(), circuit->GetPivotRelTol(), circuit->GetDiagGmin());
       statistics->AddReorderTime(ElapsedSeconds() - start);
+      if (code == rcMagnitudeOverflow) {
+        int32_t row = 0, col = 0;
+        matrix->WhereSingular(row, col);
+        return leave(ReportOverflow(circuit, row));
+      }
       if (code) {
         ReportSingularMatrix(circuit, matrix);
         return leave(code);

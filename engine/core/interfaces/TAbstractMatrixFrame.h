@@ -45,4 +45,7 @@ public:
   virtual int32_t GetError() = 0;
   virtual void Print(bool printReordered, bool data, bool header) = 0;
   virtual void PrintToStrings(std::vector<std::string>& lines, bool printReordered, bool data, bool header) = 0;
+  // Drops the pivot order and the fill-ins of the orderings so far: the next
+  // factorisation orders from the matrix's own structure and values.
+  virtual void OrderAfresh() = 0;
 };

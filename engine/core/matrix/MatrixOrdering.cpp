@@ -167,7 +167,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
     MaxRowCountInLowerTri = -1;
     for (; step <= Size; ++step) {
       TMatrixElement* pivot = SearchForPivot(step);
-      if (!pivot) return MatrixIsSingular(step);
+      if (!pivot) return NoPivotLeft(step);
       ExchangeRowsAndCols(pivot, step);
       if (Dense.On) {
         if (Complex) EliminateDenseStep<TComplexArithmetic>(pivot, step);
@@ -198,6 +198,18 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
   return Error;
 }
 
+// No pivot is left when the active part is zero. Where the failing row and
+// column held nothing but values that rounding loses beside the largest the
+// ordering started with, the zeros are what is left of them (an iterate far
+// off any solution loads such values): that is the cause to report, not a
+// singular circuit. An empty row or column is singular whatever the values.
+int32_t TMatrixFrame::NoPivotLeft(int32_t step) {
+  MatrixIsSingular(step);
+  const double resolved = ActiveLargest * std::numeric_limits<double>::epsilon();
+  if (RowSmallest[RowLabelAt[step]] < resolved && ColSmallest[ColLabelAt[step]] < resolved) Error = rcMagnitudeOverflow;
+  return Error;
+}
+
 void TMatrixFrame::BeginPositions(int32_t step) {
   // the lists, with a quarter more for the first fill-ins; allocated before
   // anything changes, so that running out of memory leaves the matrix as it was
@@ -211,16 +223,27 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   // linked on the way (in no order) for the relink at the end.
   int32_t* rowCount = MarkowitzRow.Data();
   int32_t* colCount = MarkowitzCol.Data();
+  double* const rowSmallest = RowSmallest.Data();
+  double* const colSmallest = ColSmallest.Data();
+  double largest = 0.0;
   for (int32_t i = 0; i <= Size; ++i) {
     rowCount[i] = colCount[i] = 0;
     FirstInRow[i] = nullptr;
+    rowSmallest[i] = colSmallest[i] = HUGE_VAL;
   }
   ForEachElement([&](TMatrixElement* e) {
     rowCount[e->Row] += e->Col >= step;
     colCount[e->Col] += e->Row >= step;
     e->NextInRow = FirstInRow[e->Row];
     FirstInRow[e->Row] = e;
+    if (e->Row < step || e->Col < step) return;
+    if (const double mag = Magnitude(e); mag != 0.0) {
+      largest = std::max(largest, mag);
+      rowSmallest[e->Row] = std::min(rowSmallest[e->Row], mag);
+      colSmallest[e->Col] = std::min(colSmallest[e->Col], mag);
+    }
   });
+  ActiveLargest = largest;
   InPositions = true;
   ElementIds = 0;
   for (int32_t col = 1; col <= Size; ++col) ColEntries.Open(col, colCount[col] + 2);
@@ -697,6 +720,7 @@ void TMatrixFrame::ExchangeRowsAndCols(TMatrixElement* pivot, int32_t step) {
   PivotsOriginalRow = row;
   PivotsOriginalCol = col;
   if (row == step && col == step) return;
+  if (HomeSize == 0) KeepHomeOrder();
   int32_t* prod = MarkowitzProd.Data();
   auto track = [&](int32_t i, int32_t old) {
     prod[i] = Product(MarkowitzRow[i], MarkowitzCol[i]);

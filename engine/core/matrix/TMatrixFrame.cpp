@@ -44,10 +44,10 @@ TMatrixFrame::TMatrixFrame(int32_t size, int32_t& error, bool complex) {
       ExtToIntColMap[i] = ExtToIntRowMap[i] = -1;
     }
     ExtToIntColMap[0] = ExtToIntRowMap[0] = 0;
-    NextElement = NewBlock(6 * AllocatedSize);
+    NextElement = NewBlock(6 * AllocatedSize, false);
     ElementBlock = BlockCount - 1;
     ElementsRemaining = 6 * AllocatedSize;
-    NextFillin = NewBlock(4 * AllocatedSize);
+    NextFillin = NewBlock(4 * AllocatedSize, true);
     FillinBlock = BlockCount - 1;
     FillinsRemaining = 4 * AllocatedSize;
   } catch (const EFatalError&) {
@@ -61,26 +61,29 @@ TMatrixFrame::~TMatrixFrame() {
   IdentityMark = 0;
 }
 
-TMatrixElement* TMatrixFrame::NewBlock(int32_t count) {
+TMatrixElement* TMatrixFrame::NewBlock(int32_t count, bool fillins) {
   if (size_t(BlockCount) == Blocks.Size()) {
     Blocks.Resize(std::max<size_t>(16, Blocks.Size() * 2));
     BlockSizes.Resize(Blocks.Size());
+    BlockHoldsFillins.Resize(Blocks.Size());
   }
   count = std::max(count, 1);
   // every element is written whole when it is taken
   auto* block = static_cast<TMatrixElement*>(EngineAllocUninitialized(sizeof(TMatrixElement) * size_t(count)));
   Blocks[BlockCount] = block;
+  BlockHoldsFillins[BlockCount] = fillins;
   BlockSizes[BlockCount++] = count;
   return block;
 }
 
 TMatrixElement* TMatrixFrame::TakeElement() {
   if (ElementsRemaining == 0) {
-    NextElement = NewBlock(ElementsPerBlock);
+    NextElement = NewBlock(ElementsPerBlock, false);
     ElementBlock = BlockCount - 1;
     ElementsRemaining = ElementsPerBlock;
   }
   --ElementsRemaining;
+  ++StructureChanges;
   return NextElement++;
 }
 
@@ -89,7 +92,7 @@ TMatrixElement* TMatrixFrame::TakeFillin() {
     // An ordering can make many times the elements it started with; blocks
     // that grow with the fill-ins made so far keep that to a few allocations.
     const int32_t count = std::max(ElementsPerBlock, std::min(Fillins, MaximumFillinBlock));
-    NextFillin = NewBlock(count);
+    NextFillin = NewBlock(count, true);
     FillinBlock = BlockCount - 1;
     FillinsRemaining = count;
   }
@@ -138,6 +141,8 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   UpperSteps.Free();
   Uppers.Free();
   Scratch.Free();
+  RowSmallest.Free();
+  ColSmallest.Free();
   DiagTree.Free();
   ZeroTree.Free();
   InternalVectorsAllocated = false;
@@ -269,6 +274,8 @@ void TMatrixFrame::CreateInternalVectors() {
   UppersAt.Resize(n);
   UpperSteps.Resize(n);
   Scratch.Resize(n);
+  RowSmallest.Resize(n);
+  ColSmallest.Resize(n);
   TreeBase = 1;
   while (size_t(TreeBase) < n) TreeBase *= 2;
   DiagTree.Resize(2 * size_t(TreeBase));
@@ -289,12 +296,6 @@ void TMatrixFrame::Clear() {
   Factored = false;
   SingularRow = SingularCol = 0;
   PreviousMatrixWasComplex = Complex;
-}
-
-void TMatrixFrame::AddGmin(double gmin) {
-  if (gmin == 0.0) return;
-  for (int32_t i = Size; i >= 1; --i)
-    if (Diag[i]) Diag[i]->Real += gmin;
 }
 
 int32_t TMatrixFrame::Factor(double) {
@@ -393,7 +394,7 @@ void TMatrixFrame::SolveTransposed(double* rhs, double* irhs, double*, double*) 
 }
 
 void TMatrixFrame::WhereSingular(int32_t& row, int32_t& col) {
-  if (Error == rcSingularMatrix) {
+  if (Error == rcSingularMatrix || Error == rcMagnitudeOverflow) {
     row = SingularRow;
     col = SingularCol;
   } else {

@@ -54,6 +54,7 @@ public:
   int32_t GetError() override { return Error; }
   void Print(bool printReordered, bool data, bool header) override;
   void PrintToStrings(std::vector<std::string>& lines, bool printReordered, bool data, bool header) override;
+  void OrderAfresh() override;
 
   // Read-only figures for callers that report on the matrix.
   bool IsValid() const { return IdentityMark == ValidMark; }
@@ -81,7 +82,7 @@ private:
   TMatrixElement* CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin);
   TMatrixElement* TakeElement();
   TMatrixElement* TakeFillin();
-  TMatrixElement* NewBlock(int32_t count);
+  TMatrixElement* NewBlock(int32_t count, bool fillins);
   // Every element, in the order the blocks hold them (memory order).
   template <class F>
   void ForEachElement(F&& f) {
@@ -95,7 +96,11 @@ private:
   }
   void LinkRows();
   void CreateInternalVectors();
+  // home order, gmin diagonal and fresh orderings (MatrixHomeOrder.cpp)
+  void KeepHomeOrder();
   void AddGmin(double gmin);
+  void FindGminDiagonal();
+  void FreeFillinBlocks();
   double Magnitude(const TMatrixElement* e) const {
     return Complex ? std::fabs(e->Real) + std::fabs(e->Imag) : std::fabs(e->Real);
   }
@@ -104,6 +109,7 @@ private:
   int32_t OrderAndFactorImpl(double relThreshold, double absThreshold);
   int32_t FactorImpl();
   int32_t MatrixIsSingular(int32_t step);
+  int32_t NoPivotLeft(int32_t step);
   // Markowitz ordering
   void CountMarkowitz(int32_t step);
   void MarkowitzProducts(int32_t step);
@@ -237,6 +243,10 @@ private:
   int32_t LowerCount = 0;
   int32_t UpperCount = 0;
   THeapArray<TMatrixElement*> Scratch;
+  // by label, the smallest nonzero magnitude of each row and column of the
+  // active part as an ordering found it, and the largest of them all
+  THeapArray<double> RowSmallest, ColSmallest;
+  double ActiveLargest = 0.0;
   // Minimum trees over the positions, so that the searches find the next
   // candidate in their scan order without walking the whole product array:
   // the product of a usable diagonal (else the largest int), and whether the
@@ -274,6 +284,22 @@ private:
   int32_t ElementsRemaining = 0;
   TMatrixElement* NextFillin = nullptr;
   int32_t FillinsRemaining = 0;
+
+  // The order before the first pivot exchange, which is the circuit's own
+  // (with the twin columns Preorder swapped): by internal index the external
+  // row and column. Its diagonal takes gmin whatever order the pivots took
+  // since, so the matrix a load and a gmin give does not depend on where
+  // earlier iterates led the pivot search; a fresh ordering starts from it.
+  THeapArray<int32_t> HomeRowAt, HomeColAt;
+  THeapArray<int32_t> HomeColOfRow;  // by external row, -1 for none
+  int32_t HomeSize = 0;  // 0: no exchange yet, the present order is the home one
+  bool HomeInterchangesOdd = false;
+  // the circuit's elements on the home diagonal, found again when elements were made
+  THeapArray<TMatrixElement*> GminDiagonal;
+  int32_t GminDiagonalCount = 0;
+  uint64_t GminDiagonalKey = ~uint64_t(0);
+  uint64_t StructureChanges = 0;  // elements made
+  THeapArray<uint8_t> BlockHoldsFillins;
 
   // flat refactor/solve over the current order; rebuilt after each ordering
   TMatrixFactorPlan Plan;

@@ -243,15 +243,15 @@ TEST_F(BjtNoiseRun, CommonEmitterOutputNoiseFromEachSource) {
 }
 
 // A long chain only settles once its stages have left the active region,
-// where every stage multiplies a Newton step by its gain. The levels follow
-// by hand from the transport model (is 1e-16, bf 100, br 1): a stage whose
-// driver is off takes ib = (voff - vbe) / rb and saturates with
-// ic = (vcc - vce) / rc; e^(vbe/vt) is = (ic + (1 + br) ib) / (1 + (1 + br) / bf)
-// and e^(vbc/vt) is = br (ib - is e^(vbe/vt) / bf), and the off collector
+// where every stage multiplies a Newton step by its gain; the longer the
+// chain, the narrower the stretch of gmin over which its stages pass that
+// region together. The levels follow by hand from the transport model
+// (is 1e-16, bf 100, br 1): a stage whose driver is off takes
+// ib = (voff - vbe) / rb and saturates with ic = (vcc - vce) / rc;
+// e^(vbe/vt) is = (ic + (1 + br) ib) / (1 + (1 + br) / bf) and
+// e^(vbc/vt) is = br (ib - is e^(vbe/vt) / bf), and the off collector
 // carries the next base current: voff = vcc - rc (voff - vbe) / rb.
-TEST_F(BjtOpRun, HundredInvertersAlternateBetweenSaturationAndCutOff) {
-  const int stages = 100;
-  ASSERT_EQ(Run(InverterChain(stages)), rsSuccess) << ErrorFile();
+TEST_F(BjtOpRun, InverterChainsAlternateBetweenSaturationAndCutOff) {
   const double vcc = 5, rb = 4.7e3, rc = 1e3, is = 1e-16, bf = 100, br = 1;
   double vbe = 0.8, vce = 0.06, voff = 4.3;
   for (int pass = 0; pass < 20; ++pass) {
@@ -261,14 +261,18 @@ TEST_F(BjtOpRun, HundredInvertersAlternateBetweenSaturationAndCutOff) {
     vbe = kVt * std::log(forward / is);
     vce = vbe - kVt * std::log(br * (ib - forward / bf) / is);
   }
-  TTable chart = Chart();
-  // The first stage is driven from the supply itself and the last one has
-  // no load: the stages between repeat in pairs.
-  for (int i = 3; i < stages; ++i) {
-    SCOPED_TRACE("stage " + std::to_string(i));
-    const bool on = i % 2 == 1;
-    EXPECT_NEAR(chart.At(0, "b" + std::to_string(i)), on ? vbe : vce, 1e-3);
-    EXPECT_NEAR(chart.At(0, "c" + std::to_string(i)), on ? vce : voff, 1e-3);
+  for (int stages : {100, 300}) {
+    SCOPED_TRACE(std::to_string(stages) + " stages");
+    ASSERT_EQ(Run(InverterChain(stages)), rsSuccess) << ErrorFile();
+    TTable chart = Chart();
+    // The first stage is driven from the supply itself and the last one has
+    // no load: the stages between repeat in pairs.
+    for (int i = 3; i < stages; ++i) {
+      SCOPED_TRACE("stage " + std::to_string(i));
+      const bool on = i % 2 == 1;
+      EXPECT_NEAR(chart.At(0, "b" + std::to_string(i)), on ? vbe : vce, 1e-3);
+      EXPECT_NEAR(chart.At(0, "c" + std::to_string(i)), on ? vce : voff, 1e-3);
+    }
+    EXPECT_NEAR(chart.At(0, "c" + std::to_string(stages)), vcc, 1e-6);
   }
-  EXPECT_NEAR(chart.At(0, "c" + std::to_string(stages)), vcc, 1e-6);
 }

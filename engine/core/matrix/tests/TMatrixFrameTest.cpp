@@ -437,6 +437,47 @@ TEST(TMatrixFrame, SingularSystemsNameTheirRow) {
   }
 }
 
+// Rows and columns 1 and 2 couple by G, with 1e-3 more on their diagonals
+// and 1e-3 links to rows and columns that pivot first (3 to 6, singletons).
+// The matrix is regular for any G, but beside G = 1e29 the 1e-3 rounds away:
+// the ordering runs out of pivots at 1 or 2 and tells that, rather than a
+// singular circuit.
+TEST(TMatrixFrame, PivotsThatRoundingWipedOutAreNoSingularCircuit) {
+  struct TCase {
+    double G;
+    int32_t Code;
+  };
+  for (const TCase c : {TCase{1e3, rcOk}, TCase{1e29, rcMagnitudeOverflow}}) {
+    SCOPED_TRACE(c.G);
+    TStamps s;
+    s.N = 6;
+    s.Add(1, 1, c.G + 1e-3);
+    s.Add(1, 2, -c.G);
+    s.Add(2, 1, -c.G);
+    s.Add(2, 2, c.G + 1e-3);
+    for (int32_t k = 3; k <= 6; ++k) s.Add(k, k, 1);
+    s.Add(2, 3, 1e-3);
+    s.Add(4, 2, 1e-3);
+    s.Add(1, 5, 1e-3);
+    s.Add(6, 1, 1e-3);
+    int32_t err;
+    TMatrixFrame m(0, err, false);
+    s.Setup(m);
+    s.Load(m);
+    EXPECT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), c.Code);
+    int32_t row, col;
+    m.WhereSingular(row, col);
+    if (c.Code == rcOk) {
+      EXPECT_EQ(row, 0);
+      const auto b = RandomVector(s.N, 3, false);
+      EXPECT_LT(BackwardError(s, SolveWith(m, TSolveKind::Real, b), b, false), 1e-12);
+    } else {
+      EXPECT_TRUE(row == 1 || row == 2) << row;
+      EXPECT_EQ(col, row);
+    }
+  }
+}
+
 TEST(TMatrixFrame, RefactorKeepsOrderAndOrderingReordersFromTheFailingStep) {
   // [[2 1 0] [1 2 1] [0 1 2]]: diagonal pivots first.
   TStamps s;
@@ -508,6 +549,55 @@ TEST(TMatrixFrame, GminIsAddedToEveryDiagonal) {
   d->Real = 2;
   ASSERT_EQ(m.FactorGmin(0, 2), rcOk);
   EXPECT_EQ(d->Real, 0.25);
+}
+
+// A load far off any solution (tiny diagonals beside huge couplings) leads
+// the pivot search off the diagonal, and later orderings start from that
+// order. A sane load with gmin must still give the matrix plus gmin on the
+// circuit's own diagonal (the twin columns of Preorder included), and a
+// fresh ordering must leave the matrix as a new one would be.
+TEST(TMatrixFrame, GminAndFreshOrdersFollowTheCircuitsDiagonalNotThePivots) {
+  const TStamps sane = RandomCircuit(40, 10, 5, false);
+  TStamps wild = sane;
+  for (auto& it : wild.Items) it.Re *= it.Row == it.Col ? 1e-12 : 1e6;
+  int32_t err;
+  TMatrixFrame m(0, err, false), fresh(0, err, false);
+  TStamps forM = sane, forFresh = sane;
+  wild.Setup(m);
+  forM.Setup(m);
+  forFresh.Setup(fresh);
+  ASSERT_EQ(m.Preorder(), rcOk);
+  ASSERT_EQ(fresh.Preorder(), rcOk);
+  auto order = [&](TMatrixFrame& f) {
+    std::vector<int32_t> rows;
+    for (int32_t e = 1; e <= sane.N; ++e) rows.push_back(f.InternalRow(e) * 1000 + f.InternalCol(e));
+    return rows;
+  };
+
+  const double gmin = 0.3;
+  const auto b = RandomVector(sane.N, 11, false);
+  forFresh.Load(fresh);
+  ASSERT_EQ(fresh.FactorGmin(0, gmin), rcOk);  // orders first
+  const auto expected = SolveWith(fresh, TSolveKind::Real, b);
+
+  wild.Load(m);
+  ASSERT_EQ(m.OrderAndFactorGmin(0, 1e-3, 0), rcOk);
+  ASSERT_NE(order(m), order(fresh));
+  // (ordering again, since a refactor on that order would be unstable)
+  forM.Load(m);
+  ASSERT_EQ(m.OrderAndFactorGmin(0, 1e-3, gmin), rcOk);
+  const auto x = SolveWith(m, TSolveKind::Real, b);
+  for (int32_t i = 1; i <= sane.N; ++i) EXPECT_NEAR(x[i].real(), expected[i].real(), 1e-9) << "equation " << i;
+
+  m.OrderAfresh();
+  EXPECT_EQ(m.FillinCount(), 0);
+  EXPECT_TRUE(m.NeedsReordering());
+  forM.Load(m);
+  ASSERT_EQ(m.FactorGmin(0, gmin), rcOk);
+  EXPECT_EQ(order(m), order(fresh));
+  EXPECT_EQ(m.FillinCount(), fresh.FillinCount());
+  const auto again = SolveWith(m, TSolveKind::Real, b);
+  for (int32_t i = 1; i <= sane.N; ++i) EXPECT_EQ(again[i].real(), expected[i].real()) << "equation " << i;
 }
 
 TEST(TMatrixFrame, PreorderPutsVoltageSourceTwinsOnTheDiagonal) {

@@ -136,6 +136,20 @@ bool IsWarningText(const std::string& text) {
   return start != std::string::npos && CiPrefix("warning", text.c_str() + start);
 }
 
+// A card whose every message is a warning (a card not read, an obsolete one).
+bool CardWarnsOnly(const TCard* card) {
+  std::string rest = card->ErrorText ? card->ErrorText : "", line;
+  bool warnsOnly = true;
+  while (TSimulation::SplitFirstLine(rest, line)) warnsOnly = warnsOnly && IsWarningText(line);
+  return warnsOnly;
+}
+
+bool HasRefusedCard(const TCard* deck) {
+  for (const TCard* card = deck; card; card = card->Next)
+    if (card->ErrorText && !CardWarnsOnly(card)) return true;
+  return false;
+}
+
 void AppendWord(wordlist*& list, const char* text) { list = AppendWordList(list, NewWordFrom(text)); }
 
 bool HasDevices(const TAbstractCircuit* circuit) {
@@ -935,13 +949,11 @@ void TNsxSimulation::StoreDeck() {
   if (!DeckBuilt) ClearFunctionList(Functions.get());
   for (TCard* card = Deck; card; card = card->Next) {
     if (!card->ErrorText) continue;
-    // A card that only warns (a card not read, an obsolete one) is no error.
-    bool warnsOnly = true;
-    std::string rest = card->ErrorText, line;
-    while (SplitFirstLine(rest, line)) warnsOnly = warnsOnly && IsWarningText(line);
+    // A card that only warns is no error.
+    const bool warnsOnly = CardWarnsOnly(card);
     const int kind = warnsOnly ? mkWarning : mkError;
     if (warnsOnly) WarningsWritten = true;
-    rest = card->ErrorText;
+    std::string rest = card->ErrorText, line;
     bool first = true;
     while (SplitFirstLine(rest, line)) {
       if (first) {
@@ -966,7 +978,8 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
       WarningsWritten = true;
     };
     if (ControlLines || !deck || !deck->Next) return;
-    if (!TaskHasJobs()) warn("No analysis cards: nothing to simulate");
+    // A refused analysis card has said why nothing runs.
+    if (!TaskHasJobs() && !HasRefusedCard(deck)) warn("No analysis cards: nothing to simulate");
     if (!HasDevices(Circuit.get())) warn("No devices in the circuit");
   };
   bool nothingToBuild = OptionCards == nullptr;

@@ -695,14 +695,34 @@ void TSimulation::AddFormattedMessage(int kind, int lineNumber, const char* form
 
 void TSimulation::ShowStatus(const std::string& text) { SimApiSetState(text.c_str()); }
 
+namespace {
+// The code models' reports break their lines with a bare CR (or LF CR); in
+// the file each break is the file's own line end, so that it reads anywhere.
+std::string WithFileLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      out += c;
+      continue;
+    }
+    out += '\n';
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if ((next == '\r' || next == '\n') && next != c) ++i;  // one break, written as two codes
+  }
+  return out;
+}
+}  // namespace
+
 void TSimulation::WriteError(const std::string& text, bool show) {
-  if (ErrFile.IsOpen()) ErrFile.Write(text);
+  if (ErrFile.IsOpen()) ErrFile.Write(WithFileLineEnds(text));
   if (show) ShowStatus(text);
   NoteErrorFileText(text);
 }
 
 void TSimulation::WriteErrorLine(const std::string& text, bool show) {
-  if (ErrFile.IsOpen()) ErrFile.Write(text + "\n");
+  if (ErrFile.IsOpen()) ErrFile.Write(WithFileLineEnds(text) + "\n");
   if (show) ShowStatus(text);
   NoteErrorFileText(text);
 }

@@ -145,6 +145,6 @@ TEST_F(RefusedDeck, FaultsThatPassedSilentlyGetAMessageOnTheirLine) {
 TEST_F(RefusedDeck, ARefusedAnalysisCardIsNotAlsoAMissingOne) {
   Run("refused\nv1 1 0 1\nr1 1 0 1k\n.tran 0 5m\n.end\n");
   EXPECT_NE(Sim->GetStatus(), rsSuccess);
-  EXPECT_TRUE(HasMessage(mkError, "the .tran step must be above 0", 4)) << AllMessages();
+  EXPECT_TRUE(HasMessage(mkError, "Error: the .tran step must be above 0", 4)) << AllMessages();
   EXPECT_FALSE(HasMessage(mkWarning, "No analysis cards: nothing to simulate", -1)) << AllMessages();
 }

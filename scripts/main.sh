@@ -9,7 +9,7 @@ deck=${1:+$(realpath -m "$1")}
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build-main -G Ninja -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF >/dev/null
-cmake --build build-main -j "$(nproc)" --target halvard platform_win Plotwell Quaystone Kestra Pellar
+cmake --build build-main -j "$(nproc)" --target halvard platform_win Plotwell Quaystone Sch Ravelin Kestra Pellar
 mkdir -p run
 if [ -z "$deck" ]; then
   cp examples/rc_lowpass.nsx run/

@@ -1,5 +1,6 @@
 #include "CM.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -163,6 +164,10 @@ void cm_report_message(const char* text) {
   TAbstractSimulation* simulation = circuit ? circuit->GetSimulation() : nullptr;
   if (!simulation || !text) return;
   const std::string message = text;
+  if (TPellarDeviceInstance* instance = Current()) {
+    if (std::find(instance->reported.begin(), instance->reported.end(), message) != instance->reported.end()) return;
+    instance->reported.push_back(message);
+  }
   const std::string name = Context().Instance && Context().Instance->GetName() ? Context().Instance->GetName() : "";
   std::string upper;
   for (char c : message) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);

@@ -111,6 +111,9 @@ public:
   std::vector<int32_t> integral;  // byte offsets in state vector 0
   std::vector<TCodeModelConvergence> conv;
   int32_t initialized = 0;
+  // The reports this instance made in the run: a model that reports at
+  // every evaluation (a bad coefficient count, crossed controls) is heard once.
+  std::vector<std::string> reported;
   int32_t analog = 0;
   int32_t eventDriven = 0;
   int32_t instIndex = 0;

@@ -310,6 +310,7 @@ int32_t TPellarDeviceInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceMo
     instance->state.clear();
     instance->integral.clear();
     instance->conv.clear();
+    instance->reported.clear();
     // The cleared tables are made again by the next first call.
     instance->initialized = 0;
     if (!instance->analog) return rcOk;

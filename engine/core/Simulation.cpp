@@ -136,6 +136,20 @@ bool IsWarningText(const std::string& text) {
   return start != std::string::npos && CiPrefix("warning", text.c_str() + start);
 }
 
+// A card whose every message is a warning (a card not read, an obsolete one).
+bool CardWarnsOnly(const TCard* card) {
+  std::string rest = card->ErrorText ? card->ErrorText : "", line;
+  bool warnsOnly = true;
+  while (TSimulation::SplitFirstLine(rest, line)) warnsOnly = warnsOnly && IsWarningText(line);
+  return warnsOnly;
+}
+
+bool HasRefusedCard(const TCard* deck) {
+  for (const TCard* card = deck; card; card = card->Next)
+    if (card->ErrorText && !CardWarnsOnly(card)) return true;
+  return false;
+}
+
 void AppendWord(wordlist*& list, const char* text) { list = AppendWordList(list, NewWordFrom(text)); }
 
 bool HasDevices(const TAbstractCircuit* circuit) {
@@ -681,14 +695,34 @@ void TSimulation::AddFormattedMessage(int kind, int lineNumber, const char* form
 
 void TSimulation::ShowStatus(const std::string& text) { SimApiSetState(text.c_str()); }
 
+namespace {
+// The code models' reports break their lines with a bare CR (or LF CR); in
+// the file each break is the file's own line end, so that it reads anywhere.
+std::string WithFileLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      out += c;
+      continue;
+    }
+    out += '\n';
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if ((next == '\r' || next == '\n') && next != c) ++i;  // one break, written as two codes
+  }
+  return out;
+}
+}  // namespace
+
 void TSimulation::WriteError(const std::string& text, bool show) {
-  if (ErrFile.IsOpen()) ErrFile.Write(text);
+  if (ErrFile.IsOpen()) ErrFile.Write(WithFileLineEnds(text));
   if (show) ShowStatus(text);
   NoteErrorFileText(text);
 }
 
 void TSimulation::WriteErrorLine(const std::string& text, bool show) {
-  if (ErrFile.IsOpen()) ErrFile.Write(text + "\n");
+  if (ErrFile.IsOpen()) ErrFile.Write(WithFileLineEnds(text) + "\n");
   if (show) ShowStatus(text);
   NoteErrorFileText(text);
 }
@@ -935,13 +969,11 @@ void TNsxSimulation::StoreDeck() {
   if (!DeckBuilt) ClearFunctionList(Functions.get());
   for (TCard* card = Deck; card; card = card->Next) {
     if (!card->ErrorText) continue;
-    // A card that only warns (a card not read, an obsolete one) is no error.
-    bool warnsOnly = true;
-    std::string rest = card->ErrorText, line;
-    while (SplitFirstLine(rest, line)) warnsOnly = warnsOnly && IsWarningText(line);
+    // A card that only warns is no error.
+    const bool warnsOnly = CardWarnsOnly(card);
     const int kind = warnsOnly ? mkWarning : mkError;
     if (warnsOnly) WarningsWritten = true;
-    rest = card->ErrorText;
+    std::string rest = card->ErrorText, line;
     bool first = true;
     while (SplitFirstLine(rest, line)) {
       if (first) {
@@ -966,7 +998,8 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
       WarningsWritten = true;
     };
     if (ControlLines || !deck || !deck->Next) return;
-    if (!TaskHasJobs()) warn("No analysis cards: nothing to simulate");
+    // A refused analysis card has said why nothing runs.
+    if (!TaskHasJobs() && !HasRefusedCard(deck)) warn("No analysis cards: nothing to simulate");
     if (!HasDevices(Circuit.get())) warn("No devices in the circuit");
   };
   bool nothingToBuild = OptionCards == nullptr;

@@ -555,7 +555,7 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
   if (HostPtr()) HostPtr()->impl()->lastBox = {kinds[int(r.kind)], r.caption, r.text};
   // There is no screen: errors and warnings also go where a person sees them.
   if (r.kind == TMessageBoxKind::Error || r.kind == TMessageBoxKind::Warning)
-    std::fprintf(stderr, "halvard: %s: %s\n", r.caption.c_str(), r.text.c_str());
+    std::fprintf(stderr, "halvard: %s: %s\n", r.caption.c_str(), OneTerminalLine(r.text).c_str());
   if (r.kind == TMessageBoxKind::Error && HostPtr() && HostPtr()->impl()->report)
     HostPtr()->impl()->report->ErrorBox(r.text);
   if (r.buttons == (1u << IDOK)) return IDOK;
@@ -565,7 +565,8 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
     Trace(std::string("messagebox answer ") + (confirm == IDYES ? "Yes" : "No"));
     return confirm;
   }
-  TraceFailure("no scripted answer for message box " + Quote(r.caption));
+  // The question is what the user must see to script its answer.
+  TraceFailure("no scripted answer for message box " + Quote(r.caption) + ": " + OneTerminalLine(r.text));
   return DefaultMessageBoxAnswer(r.buttons);
 }
 // A common dialog takes the answer scripted for "Dialog:<Kind>", e.g.
@@ -665,13 +666,24 @@ bool THalvardHost::LoadPlugin(const std::string& path) {
 }
 
 void THalvardHost::LoadPeers() {
-  // The system looks its peers up by handle only, so they load first.
-  for (const char* peer : {"Plotwell.so", "Quaystone.so", "Sch.so", "Ravelin.so", "Vesker.so"}) {
+  // The system looks its peers up by handle only, so they load first. The
+  // host runs without any of them, but what needs one then does nothing, so
+  // a missing peer is said; the PCB editor's stand-in is there only for its tests.
+  struct TPeer {
+    const char* file;
+    bool expected;
+  };
+  constexpr TPeer kPeers[] = {
+      {"Plotwell.so", true}, {"Quaystone.so", true}, {"Sch.so", true}, {"Ravelin.so", true}, {"Vesker.so", false}};
+  for (const auto& [peer, expected] : kPeers) {
     std::string path = options_.exeFolder + peer;
-    if (!FileExists(path)) continue;
+    if (!FileExists(path)) {
+      if (expected) TraceWarning("peer " + std::string(peer) + " is missing from " + options_.exeFolder);
+      continue;
+    }
     HMODULE h = LoadLibraryA(path.c_str());
     if (!h) {
-      TraceFailure("cannot load peer " + path + ": " + GetLastModuleError());
+      TraceWarning("cannot load peer " + path + ": " + GetLastModuleError());
       continue;
     }
     Trace(std::string("peer load ") + Quote(peer));
@@ -682,7 +694,7 @@ void THalvardHost::LoadPeers() {
     if (auto factory = reinterpret_cast<TServerFactory>(GetProcAddress(h, "ServerFactory"))) {
       int32_t r = factory(&impl_->client, module.Put());
       if (!Succeeded(r) || !module) {
-        TraceFailure(Format("ServerFactory of %s failed (code 0x%08X)", peer, unsigned(r)));
+        TraceWarning(Format("ServerFactory of %s failed (code 0x%08X)", peer, unsigned(r)));
         module.Reset();
       } else module->GetModuleName(name);
     }

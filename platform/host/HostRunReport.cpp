@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include "HostParameters.h"
 #include "SysUtils.h"
 
@@ -41,6 +43,44 @@ std::string WithoutKindWord(const std::string& text, const std::string& word) {
   return text;
 }
 
+// The text trimmed and without a leading kind word ("Error: ", "ERROR - ",
+// "Warning on line 4: "), as the panel's and the error file's lines compare.
+std::string WithoutAnyKindWord(const std::string& text) {
+  const std::string trimmed = Trim(text);
+  for (const auto& k : kKinds) {
+    std::string rest = WithoutKindWord(trimmed, k.word);
+    if (rest != trimmed) return Trim(rest);
+  }
+  return trimmed;
+}
+
+// "Error on line 4: text" -> 4; 0 for a text that names no line of the deck.
+int LineOfText(const std::string& text) {
+  for (const auto& k : kKinds) {
+    const std::string head = std::string(k.word) + " on line ";
+    if (StartsText(head, text))
+      return StrToIntDef(text.substr(head.size(), text.find(':', head.size()) - head.size()), 0);
+  }
+  return 0;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// What the run writes beside the deck: the listing, the errors, the sweep
+// data and the regression dump by the deck's name, the charts with a suffix.
+constexpr const char* kDeckFileExtensions[] = {".sim", ".err", ".swd", ".txt"};
+constexpr const char* kChartFileExtensions[] = {".csv", ".png"};
+
 std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 // The listing, error and sweep files first, then the rest by name.
@@ -61,6 +101,15 @@ std::string TerminalLine(const TPanelMessage& m) {
   return where + ": " + kind->word + ": " + text;
 }
 
+std::string OneTerminalLine(const std::string& text) {
+  std::string line;
+  for (const auto& part : SplitLines(text)) {
+    std::string piece = Trim(part);
+    if (!piece.empty()) line += (line.empty() ? "" : "; ") + piece;
+  }
+  return line;
+}
+
 THostRunReport::THostRunReport(std::string deck)
     : deck_(std::move(deck)), folder_(ExtractFileDir(deck_)), base_(ChangeFileExt(ExtractFileName(deck_), "")) {
   before_ = Snapshot();
@@ -69,11 +118,13 @@ THostRunReport::THostRunReport(std::string deck)
 void THostRunReport::PanelMessage(const TPanelMessage& m) {
   const TKind* kind = KindOf(m.Kind);
   if (!kind) return;
+  for (const auto& line : SplitLines(m.Text))
+    if (!Trim(line).empty()) panelTexts_.push_back(WithoutAnyKindWord(line));
   if (kind->severity == TSeverity::Error) ++errors_;
   if (kind->severity == TSeverity::Warning) ++warnings_;
 }
 
-void THostRunReport::ErrorBox(const std::string& text) { errorBoxes_.push_back(text); }
+void THostRunReport::ErrorBox(const std::string& text) { errorBoxes_.push_back(OneTerminalLine(text)); }
 
 void THostRunReport::DocumentOpened(const std::string& kind, const std::string& file) {
   // The front end opens the listing for a run that ended with warnings.
@@ -96,7 +147,36 @@ std::map<std::string, THostRunReport::TFileStamp> THostRunReport::Snapshot() con
 bool THostRunReport::IsResultName(const std::string& name) const {
   if (name == ExtractFileName(deck_) || name.size() <= base_.size() || name.compare(0, base_.size(), base_) != 0)
     return false;
-  return name[base_.size()] == '.' || name[base_.size()] == '_';
+  // A user's own file of the deck's name (a shell's "2> deck.e") is none of the run's.
+  const std::string ext = ExtractFileExt(name);
+  auto among = [&ext](const auto& list) {
+    return std::any_of(std::begin(list), std::end(list), [&ext](const char* e) { return SameText(ext, e); });
+  };
+  if (name[base_.size()] == '.') return name.size() == base_.size() + ext.size() && among(kDeckFileExtensions);
+  return name[base_.size()] == '_' && among(kChartFileExtensions);
+}
+
+std::string THostRunReport::ErrorFile() const {
+  for (const auto& f : results_)
+    if (SameText(ExtractFileExt(f), ".err")) return f;
+  return {};
+}
+
+std::vector<std::string> THostRunReport::ErrorFileLines() const {
+  std::vector<std::string> lines;
+  const std::string file = ErrorFile();
+  if (file.empty()) return lines;
+  const std::string deckName = ExtractFileName(deck_);
+  std::ifstream in(std::filesystem::path(folder_.empty() ? "." : folder_) / file, std::ios::binary);
+  std::stringstream whole;
+  whole << in.rdbuf();
+  for (const auto& raw : SplitLines(whole.str())) {
+    const std::string text = Trim(raw);
+    if (text.empty() || std::count(panelTexts_.begin(), panelTexts_.end(), WithoutAnyKindWord(text))) continue;
+    const int line = LineOfText(text);
+    lines.push_back(deckName + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + text);
+  }
+  return lines;
 }
 
 void THostRunReport::CollectResults() {
@@ -112,9 +192,7 @@ void THostRunReport::CollectResults() {
 bool THostRunReport::Failed() const {
   // The engine keeps its error file only when it wrote messages to it; when
   // they were warnings only, the front end shows the listing instead.
-  bool errorFile = std::any_of(results_.begin(), results_.end(),
-                               [](const std::string& f) { return SameText(ExtractFileExt(f), ".err"); });
-  return !errorBoxes_.empty() || errors_ > 0 || (errorFile && !listingShown_);
+  return !errorBoxes_.empty() || errors_ > 0 || (!ErrorFile().empty() && !listingShown_);
 }
 
 std::string THostRunReport::Summary() const {
@@ -122,7 +200,10 @@ std::string THostRunReport::Summary() const {
   if (!errorBoxes_.empty()) outcome = "failed: " + errorBoxes_.front();
   else if (Failed()) outcome = errors_ > 0 ? "failed with " + Plural(errors_, "error") : "failed with errors";
   else if (warnings_ > 0) outcome = "success with " + Plural(warnings_, "warning");
-  else outcome = listingShown_ ? "success with warnings" : "success";
+  // A listing asked for (".options list") is shown as a run with warnings is;
+  // with no warning anywhere it is only the listing.
+  else if (listingShown_) outcome = ErrorFile().empty() ? "success, listing written" : "success with warnings";
+  else outcome = "success";
   if (warnings_ > 0 && Failed()) outcome += ", " + Plural(warnings_, "warning");
 
   std::vector<std::string> parts;

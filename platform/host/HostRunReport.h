@@ -20,6 +20,10 @@ struct TPanelMessage {
 // for the other kinds.
 std::string TerminalLine(const TPanelMessage& message);
 
+// A box's or file's text on one terminal line: its line breaks (CR, LF or
+// both) become "; ", blank lines go.
+std::string OneTerminalLine(const std::string& text);
+
 class THostRunReport {
 public:
   // Notes the files beside the deck as they are before the run.
@@ -31,6 +35,9 @@ public:
 
   // Call once the run's files are written (the viewer's at its close).
   void CollectResults();
+  // The lines of the error file this run wrote that did not reach the panel,
+  // each as "deck.nsx: text" ("deck.nsx:4: text" where it names its line).
+  std::vector<std::string> ErrorFileLines() const;
   // An error box, error messages or an error file: the run did not succeed.
   bool Failed() const;
   // "rc_lowpass: success, results in /dir (rc_lowpass.sim, 3 CSV, 3 PNG)"
@@ -43,11 +50,13 @@ private:
   };
   std::map<std::string, TFileStamp> Snapshot() const;
   bool IsResultName(const std::string& name) const;
+  std::string ErrorFile() const;  // the error file among the results, or empty
 
   std::string deck_, folder_, base_;
   std::map<std::string, TFileStamp> before_;
   std::vector<std::string> results_;  // file names this run wrote
   std::vector<std::string> errorBoxes_;
+  std::vector<std::string> panelTexts_;  // what the panel showed, without kind words
   int errors_ = 0, warnings_ = 0;
   bool listingShown_ = false;  // the front end opened the listing: a run with warnings
 };

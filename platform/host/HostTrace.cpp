@@ -30,6 +30,10 @@ void TraceFailure(const std::string& line) {
   Trace("FAIL " + line);
   std::fprintf(stderr, "halvard: %s\n", line.c_str());
 }
+void TraceWarning(const std::string& line) {
+  Trace("WARN " + line);
+  std::fprintf(stderr, "halvard: warning: %s\n", line.c_str());
+}
 int TraceFailureCount() { return State().failures; }
 void CloseTrace() { State().file.close(); }
 std::string Quote(const std::string& text) {

@@ -6,6 +6,7 @@
 void OpenTrace(const std::string& runFolder, bool verbose);
 void Trace(const std::string& line);
 void TraceFailure(const std::string& line);  // "FAIL " + line, also on stderr
+void TraceWarning(const std::string& line);  // "WARN " + line, also on stderr; not a failure
 int TraceFailureCount();
 void CloseTrace();
 std::string Quote(const std::string& text);

@@ -90,7 +90,15 @@ int main(int argc, char** argv) {
     else return Usage();
   }
   if (deck.empty() == script.empty()) return Usage();
-  if (!deck.empty()) deck = ExpandFileName(deck);
+  if (!deck.empty()) {
+    deck = ExpandFileName(deck);
+    // Nothing to run: no run folder, trace or preferences appear beside a deck that is not there.
+    if (!FileExists(deck)) {
+      std::fprintf(stderr, "halvard: error: the deck %s does not exist\n", deck.c_str());
+      std::printf("%s: failed: no deck %s\n", ChangeFileExt(ExtractFileName(deck), "").c_str(), deck.c_str());
+      return 1;
+    }
+  }
   if (runDir.empty()) runDir = deck.empty() ? std::string(".") : ExtractFileDir(deck);
   runDir = ExpandFileName(runDir);
   if (!ForceDirectories(runDir)) {
@@ -132,6 +140,7 @@ int main(int argc, char** argv) {
   DestroyHost();
   if (report) {
     report->CollectResults();
+    for (const auto& line : report->ErrorFileLines()) std::fprintf(stderr, "%s\n", line.c_str());
     std::printf("%s\n", report->Summary().c_str());
     Trace("summary " + Quote(report->Summary()));
     if (report->Failed()) ok = false;

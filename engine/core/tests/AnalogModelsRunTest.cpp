@@ -302,3 +302,22 @@ TEST_F(ModelPointRun, CurrentLimiterGainsAreTheSlopesOfItsCurrents) {
       }
     }
 }
+
+// Reports a block makes at every evaluation of a transient are in the error
+// file once, their lines broken by the file's own line ends.
+TEST_F(ModelTranRun, ABlockThatCannotWorkSaysSoOnceInReadableLines) {
+  const struct {
+    const char* cards;
+    const char* report;
+  } cases[] = {
+      {"v1 in 0 1\na1 in out x\n.model x s_xfer(num_coeff=[1 1 1] den_coeff=[1 1])\n",
+       "\n***ERROR***\nS_XFER: Numerator coefficient array size greater than\ndenominator coefficiant array size.\n"},
+      {"v1 in 0 1\nv2 hi 0 1\na1 in hi hi out l\n.model l climit\n",
+       "\n**** ERROR ****\n* CLIMIT function linear range less than zero. *\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    EXPECT_EQ(Run(std::string("* reports\n") + c.cards + "r1 out 0 1k\n.tran 10u 1m\n.end\n"), rsErrors);
+    EXPECT_EQ(ErrorFile(), std::string(c.report) + " for\n  Device instance: a1\n");
+  }
+}

@@ -139,3 +139,12 @@ TEST_F(RefusedDeck, FaultsThatPassedSilentlyGetAMessageOnTheirLine) {
     Sim.reset();
   }
 }
+
+// A refused analysis card says why nothing runs; the deck is not also
+// reported as having no analysis.
+TEST_F(RefusedDeck, ARefusedAnalysisCardIsNotAlsoAMissingOne) {
+  Run("refused\nv1 1 0 1\nr1 1 0 1k\n.tran 0 5m\n.end\n");
+  EXPECT_NE(Sim->GetStatus(), rsSuccess);
+  EXPECT_TRUE(HasMessage(mkError, "Error: the .tran step must be above 0", 4)) << AllMessages();
+  EXPECT_FALSE(HasMessage(mkWarning, "No analysis cards: nothing to simulate", -1)) << AllMessages();
+}

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 #include "HostRunFixture.h"
 
 namespace fs = std::filesystem;
@@ -12,8 +15,9 @@ protected:
   void SetUp() override { dir_ = FreshTestFolder("halvard"); }
   void TearDown() override { fs::remove_all(dir_); }
 
-  RunResult Run(const std::string& args, const std::string& halvard = HALVARD_PATH) {
-    return RunHost(halvard, dir_, args);
+  RunResult Run(const std::string& args, const std::string& halvard = HALVARD_PATH,
+                const fs::path& userStderr = {}) {
+    return RunHost(halvard, dir_, args, userStderr);
   }
   fs::path dir_;
 };
@@ -31,40 +35,87 @@ TEST_F(Halvard, RunReportsTheMissingFrontEnd) {
 }
 
 // `halvard run` through the real road: what the terminal shows and the exit
-// code, for a good deck, a deck with warnings, one with an error on a line
-// and a deck that is not there. A chart left by an earlier run is no result.
+// code, for a good deck, decks with warnings, errors on a line, errors only
+// the error file holds (with and without an answer to the front end's
+// question), and a deck that is not there. A chart left by an earlier run is
+// no result, nor is the user's own file of the deck's name.
 TEST_F(Halvard, RunTellsTheTerminalHowTheRunWent) {
   struct Case {
     const char* name;
-    const char* cards;  // after the title; nullptr: no deck file at all
+    std::optional<std::string> cards;  // after the title; none: no deck file at all
+    std::string options;
     int code;
-    std::string summary;  // the line on stdout, after "deck: "
-    std::string err;      // a line expected on stderr; empty: stderr stays empty
+    std::string summary;           // the line on stdout, after "deck: "
+    std::vector<std::string> err;  // lines expected on stderr; none: stderr stays empty
+    std::string absent = {};       // a text stderr must not show
+    const char* userStderr = nullptr;  // stderr goes to this file beside the deck
   };
   const std::string dir = dir_.string();
+  const std::string question =
+      "halvard: no scripted answer for message box \"Confirm\": Errors occured during simulation. Do you want to "
+      "view the errors now?";
+  const std::string missingInclude = "deck.nsx: Error: .include file \"nothere.lib\" could not be opened.";
+  const std::string notImplemented = "deck.nsx: Error: Control command not implemented (print)";
+  const std::string op = "v1 1 0 1\nr1 1 0 1k\n";
   const Case cases[] = {
-      {"good", "v1 in 0 dc 1\nr1 in out 1k\nc1 out 0 1u\n.op\n.tran 10u 1m\n.end\n", 0,
-       "success, results in " + dir + " (deck.sim, 2 CSV, 2 PNG)", ""},
-      {"listing", "v1 1 0 1\nr1 1 0 1k\n.options list\n.op\n.end\n", 0,
-       "success with warnings, results in " + dir + " (deck.sim, 1 CSV, 1 PNG)", ""},
-      {"warnings in the error file only", "v1 1 0 1\nr1 1 0 1k\n.options limpts=100 itl5=0\n.op\n.end\n", 0,
-       "success with warnings, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)", ""},
-      {"typo'd model", "v1 1 0 1\nr1 1 2 1k\nd1 2 0 d1n4148x\n.op\n.end\n", 1,
+      {"good", "v1 in 0 dc 1\nr1 in out 1k\nc1 out 0 1u\n.op\n.tran 10u 1m\n.end\n", "", 0,
+       "success, results in " + dir + " (deck.sim, 2 CSV, 2 PNG)", {}},
+      {"listing", "v1 1 0 1\nr1 1 0 1k\n.options list\n.op\n.end\n", "", 0,
+       "success, listing written, results in " + dir + " (deck.sim, 1 CSV, 1 PNG)", {}},
+      {"warnings in the error file only", "v1 1 0 1\nr1 1 0 1k\n.options limpts=100 itl5=0\n.op\n.end\n", "", 0,
+       "success with warnings, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)",
+       {"deck.nsx: Warning: OPTION LIMPTS is obsolete.\n"}},
+      {"typo'd model", "v1 1 0 1\nr1 1 2 1k\nd1 2 0 d1n4148x\n.op\n.end\n", "", 1,
        "failed with 2 errors, results in " + dir + " (deck.sim, 1 CSV, 1 PNG)",
-       "deck.nsx:4: error: unable to find definition of model d1n4148x - default assumed\n"},
-      {"missing deck", nullptr, 1, "failed: Pellar could not locate the netlist file, no results in " + dir,
-       "halvard: Error: Pellar could not locate the netlist file\n"},
+       {"deck.nsx:4: error: unable to find definition of model d1n4148x - default assumed\n"}},
+      {"the user's own stderr file", "v1 1 0 1\nr1 1 2 1k\nd1 2 0 d1n4148x\n.op\n.end\n", "", 1,
+       "failed with 2 errors, results in " + dir + " (deck.sim, 1 CSV, 1 PNG)", {}, "", "deck.e"},
+      {"refused analysis", op + ".tran 0 5m\n.end\n", "", 1, "failed with 2 errors, results in " + dir + " (deck.sim)",
+       {"deck.nsx:4: error: the .tran step must be above 0\n"}, "nothing to simulate"},
+      {"missing include", ".include nothere.lib\n" + op + ".op\n.end\n", "", 1,
+       "failed with errors, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)",
+       {question, missingInclude + "\n"}},
+      {"missing include, answered", ".include nothere.lib\n" + op + ".op\n.end\n", "--confirm no", 1,
+       "failed with errors, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)", {missingInclude + "\n"},
+       "message box"},
+      {"failing control command", op + ".control\nop\nprint v(1)\n.endc\n.end\n", "", 1,
+       "failed with errors, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)",
+       {question, notImplemented + "\n"}},
+      {"failing control command, answered", op + ".control\nop\nprint v(1)\n.endc\n.end\n", "--confirm no", 1,
+       "failed with errors, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)", {notImplemented + "\n"},
+       "message box"},
+      {"missing deck", std::nullopt, "", 1, "failed: no deck " + dir + "/deck.nsx",
+       {"halvard: error: the deck " + dir + "/deck.nsx does not exist\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
-    if (c.cards) std::ofstream(dir_ / "deck.nsx") << "test deck\n" << c.cards;
+    if (c.cards) std::ofstream(dir_ / "deck.nsx") << "test deck\n" << *c.cards;
     std::ofstream(dir_ / "deck_9_Old_Analysis.csv") << "time,v(x)\n";
-    RunResult r = Run("run " + (dir_ / "deck.nsx").string(),
-                      "XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + SUITE_BIN_PATH + "/halvard");
+    const fs::path userStderr = c.userStderr ? dir_ / c.userStderr : fs::path();
+    RunResult r = Run(c.options + " run " + (dir_ / "deck.nsx").string(),
+                      "XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + SUITE_BIN_PATH + "/halvard", userStderr);
     EXPECT_EQ(r.code, c.code) << r.err << r.trace;
     EXPECT_EQ(r.out, "deck: " + c.summary + "\n");
-    if (c.err.empty()) EXPECT_EQ(r.err, "");
-    else EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (c.err.empty() && !c.userStderr) {
+      EXPECT_EQ(r.err, "");
+    }
+    for (const auto& line : c.err) EXPECT_NE(r.err.find(line), std::string::npos) << line << "\nin\n" << r.err;
+    if (!c.absent.empty()) {
+      EXPECT_EQ(r.err.find(c.absent), std::string::npos) << r.err;
+    }
+    if (c.userStderr) {
+      EXPECT_NE(r.err.find("d1n4148x"), std::string::npos) << r.err;
+    }
   }
+}
+
+// A deck in a folder that does not exist: nothing is made for it, neither
+// the folder nor the host's own files.
+TEST_F(Halvard, RunOfAMissingDeckMakesNoFolder) {
+  const fs::path folder = dir_ / "new";
+  RunResult r = RunHost(std::string(SUITE_BIN_PATH) + "/halvard", folder, "run " + (folder / "deck.nsx").string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find((folder / "deck.nsx").string()), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(folder));
 }

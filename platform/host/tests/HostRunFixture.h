@@ -39,11 +39,16 @@ inline std::string ReadWholeFile(const std::filesystem::path& file) {
 
 // Runs "<host> --run-dir <runDir> <args>", the host command given with
 // whatever precedes it on the shell line. Its error output goes to a
-// temporary file outside the run folder, which keeps only what the host wrote.
-inline RunResult RunHost(const std::string& host, const std::filesystem::path& runDir, const std::string& args) {
-  std::string errFile = (std::filesystem::temp_directory_path() / "halvard-stderr-XXXXXX").string();
-  int fd = mkstemp(errFile.data());
-  if (fd >= 0) close(fd);
+// temporary file outside the run folder, which keeps only what the host
+// wrote, or to stderrFile where one is named (kept, as a user's would be).
+inline RunResult RunHost(const std::string& host, const std::filesystem::path& runDir, const std::string& args,
+                         const std::filesystem::path& stderrFile = {}) {
+  std::string errFile = stderrFile.string();
+  if (errFile.empty()) {
+    errFile = (std::filesystem::temp_directory_path() / "halvard-stderr-XXXXXX").string();
+    int fd = mkstemp(errFile.data());
+    if (fd >= 0) close(fd);
+  }
   const std::string cmd = host + " --run-dir " + runDir.string() + " " + args + " 2>" + errFile;
   RunResult r{};
   FILE* p = popen(cmd.c_str(), "r");
@@ -53,6 +58,6 @@ inline RunResult RunHost(const std::string& host, const std::filesystem::path& r
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.trace = ReadWholeFile(runDir / "trace.log");
   r.err = ReadWholeFile(errFile);
-  std::filesystem::remove(errFile);
+  if (stderrFile.empty()) std::filesystem::remove(errFile);
   return r;
 }

@@ -4,6 +4,7 @@
 #include "SmoothText.h"
 #include "WinPaint.h"
 #include "XPGraphics.h"
+#include "XPControls.h"
 #include "XPImages.h"
 
 namespace {
@@ -13,6 +14,8 @@ const TLibraryUnit kUnits[] = {
     {"XPGraphics", StartXPGraphics, ShutdownXPGraphics},
     {"XPImages", InitXPImages, FinalizeXPImages},
     {"AlphaImage", InitAlphaImage, FinalizeAlphaImage},
+    {"XPControls look levels and colours", CreateXPMessageWindow, FreeXPMessageWindow},
+    {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
 };
 
 // The layer keeps its DCs, GDI objects and fonts in tables made on first use.

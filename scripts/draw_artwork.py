@@ -66,12 +66,29 @@ def test_glyph(x, y):
     return (255 - 16 * y, 64, 16 * y, alpha)
 
 
+# The system-colour cells: white, silver, grey and black, the four artwork
+# colours that system-colour images trade for the button colours.
+SYS_COLOR_CELLS = [(255, 255, 255), (192, 192, 192), (128, 128, 128), (0, 0, 0)]
+
+
+# The gallery's backdrop: a sky from steel blue to sand with dark green
+# diagonal stripes, nothing like a text or face colour, so that what shows
+# through a transparent control is plain to see.
+def gallery_backdrop(x, y):
+    if (x + y) % 24 < 6:
+        return (40, 90, 60, 255)
+    t = y / 149
+    return (round(70 + 180 * t), round(130 + 70 * t), round(180 - 60 * t), 255)
+
+
 PICTURES = {
     "platform/win/tests/res/probe.png": (3, 2, opaque_probe),
     "platform/win/tests/res/probe_alpha.png": (3, 2, probe),
     "hostlib/controls/res/wizard_topback.png": (17, 74, wizard_top_back),
     "hostlib/controls/res/wizard_keyline.png": (17, 1, lambda x, y: (223, 223, 223, 255)),
     "hostlib/controls/tests/res/test_glyph.png": (16, 16, test_glyph),
+    "hostlib/controls/tests/res/sys_color_cells.png": (4, 1, lambda x, y: SYS_COLOR_CELLS[x] + (255,)),
+    "hostlib/controls/tests/res/gallery_backdrop.png": (240, 150, gallery_backdrop),
 }
 
 if __name__ == "__main__":

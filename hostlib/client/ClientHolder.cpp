@@ -2,6 +2,7 @@
 #include "ClientApi.h"
 #include "ModuleNames.h"
 #include "ParameterList.h"
+#include "ResourceStreams.h"
 #include "WinModules.h"
 
 namespace {
@@ -12,6 +13,7 @@ struct ClientHolderState {
   void* workspaceModule = nullptr;
   TGetWorkspace getWorkspace = nullptr;
   bool initialised = false;
+  bool lunaRead = false, useLuna = false;
 };
 ClientHolderState& State() {
   static ClientHolderState s;
@@ -45,6 +47,7 @@ void InitClientLibrary() {
   s.initialised = true;
   BindVfsApi();
   BindClientApi();
+  InitHostModuleFlag();
   TIntf<IClient> client;
   Client_GetClientInterface(client);
   if (client) s.client = client;
@@ -55,6 +58,17 @@ void FinalizeClientLibrary() {
   ResetParameterListState();
   State() = ClientHolderState{};
 }
+
+void InitHostModuleFlag() {
+  auto& s = State();
+  if (s.lunaRead) return;
+  s.lunaRead = true;
+  if (HInstance() == GetModuleHandleA(nullptr)) return;
+  BindClientApi();
+  s.useLuna = Client_GetPrefUseLuna();
+}
+bool HostUseLuna() { return State().useLuna; }
+void SetHostUseLuna(bool on) { State().useLuna = on; }
 
 HRESULT GetWorkspaceInterface(TIntf<IWorkspace>& workspace) {
   workspace.Reset();

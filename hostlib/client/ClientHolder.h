@@ -29,6 +29,14 @@ void InitClientLibrary();
 // Library unload: releases the held references and clears the tables.
 void FinalizeClientLibrary();
 
+// Start-up step (part of InitClientLibrary, and run by whatever needs it
+// earlier): the host's preference for the control library's own XP look,
+// read from the host once. It stays false without the host's export and in
+// a process whose executable is this module itself.
+void InitHostModuleFlag();
+bool HostUseLuna();
+void SetHostUseLuna(bool on);
+
 // Looks the workspace manager up by handle only (never loads it).
 HRESULT GetWorkspaceInterface(TIntf<IWorkspace>& workspace);
 TIntf<IServerView> GetCurrentView();

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 #include "ResourceStreams.h"
+#include "XPGraphics.h"
 #include "ZLibStreams.h"
 
 namespace {
@@ -282,11 +283,11 @@ void TAlphaBitmap::DrawAt(TCanvas* canvas, int x, int y) {
 void TAlphaBitmap::DrawPart(TCanvas* canvas, const TRect& s, const TRect& d) {
   if (Empty()) return;
   HDC dc = canvas->Handle(), source = Canvas()->Handle();
-  if (hasAlpha_) return BlendFromDC(dc, source, s, d);
   SetStretchBltMode(dc, HALFTONE);
+  if (hasAlpha_) return BlendFromDC(dc, source, s, d);
   const COLORREF key = GetPixel(source, 0, Height() - 1);
-  TransparentBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, source, s.left, s.top, s.right - s.left,
-                 s.bottom - s.top, key);
+  TransparentStretchDraw(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, source, s.left, s.top,
+                         s.right - s.left, s.bottom - s.top, TColor(key));
 }
 
 void TAlphaBitmap::ReadAlphaData(TStream& stream) {

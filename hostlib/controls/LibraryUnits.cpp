@@ -2,8 +2,10 @@
 #include <iterator>
 #include "AlphaImage.h"
 #include "SmoothText.h"
+#include "WinMessages.h"
 #include "WinPaint.h"
 #include "XPGraphics.h"
+#include "XPControls.h"
 #include "XPImages.h"
 
 namespace {
@@ -13,9 +15,11 @@ const TLibraryUnit kUnits[] = {
     {"XPGraphics", StartXPGraphics, ShutdownXPGraphics},
     {"XPImages", InitXPImages, FinalizeXPImages},
     {"AlphaImage", InitAlphaImage, FinalizeAlphaImage},
+    {"XPControls look levels and colours", CreateXPMessageWindow, FreeXPMessageWindow},
+    {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
 };
 
-// The layer keeps its DCs, GDI objects and fonts in tables made on first use.
+// The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.
 // Made here, before the run object below is complete, they are torn down after
 // it when the process exits, so that the shutdowns still find them.
 void TouchLayerTables() {
@@ -34,6 +38,9 @@ void TouchLayerTables() {
   DeleteObject(font);
   DeleteObject(bitmap);
   DeleteDC(dc);
+  // The message queues too: the message window's end forgets its messages.
+  MSG message{};
+  PeekMessageA(&message, 0, 0, 0, PM_NOREMOVE);
 }
 }  // namespace
 

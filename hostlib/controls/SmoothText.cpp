@@ -264,7 +264,7 @@ int SmoothGlyphFactor(int xHeight) { return xHeight < 51 ? 16 : xHeight < 101 ? 
 void BuildSmoothGlyph(TSmoothSymbolSet& set, char16_t code) {
   TBitmap& bitmap = WorkBitmap();
   TCanvas* canvas = bitmap.Canvas();
-  int h0 = 0, extent = 0, overhang = 0, space = 0;
+  int h0 = 0, extent = 0, inkWidth = 0, space = 0;
   {
     HDC dc = canvas->Handle();
     TSelectedFont normal(dc, set.Font());
@@ -281,13 +281,18 @@ void BuildSmoothGlyph(TSmoothSymbolSet& set, char16_t code) {
     TSelectedFont selected(dc, &large);
     extent = ExtentOf(dc, &code, 1).cx;
     space = ExtentOf(dc, u" ", 1).cx;
+    // The cell holds the ink where it reaches past the advance (italics):
+    // A + B where the font has ABC widths, else the font's overhang.
     TEXTMETRICA metrics{};
     GetTextMetricsA(dc, &metrics);
-    overhang = metrics.tmOverhang;
+    ABC abc{};
+    if ((metrics.tmPitchAndFamily & TMPF_TRUETYPE) && GetCharABCWidthsW(dc, code, code, &abc))
+      inkWidth = abc.abcA + int(abc.abcB);
+    else inkWidth = extent + metrics.tmOverhang;
   }
   TSmoothGlyph glyph;
   glyph.Rows = h0;
-  glyph.Columns = std::max(0, int(std::max(extent, extent + overhang) / double(factor) + 0.99));
+  glyph.Columns = std::max(0, int(std::max(extent, inkWidth) / double(factor) + 0.99));
   glyph.Advance = int(extent / double(factor) + 0.99);
   if (glyph.Columns > 0 && h0 > 0) {
     const int bw = factor * glyph.Columns, bh = factor * h0;

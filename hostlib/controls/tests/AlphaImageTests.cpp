@@ -199,6 +199,14 @@ TEST(AlphaBitmap, PlainBmpLoadsColourKeyedByItsBottomLeftPixel) {
     EXPECT_EQ(ground.Canvas()->Pixels(0, 1), RGB(255, 255, 255));
     EXPECT_EQ(ground.Canvas()->Pixels(1, 0), RGB(255, 255, 255));
     EXPECT_EQ(ground.Canvas()->Pixels(0, 0), RGB(255, 0, 0));
+    // Stretched to twice the size, each keyed cell leaves two by two pixels.
+    TBitmap twice(6, 4);
+    b.Draw(twice.Canvas(), Rect(0, 0, 6, 4));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(twice.Canvas()->Pixels(x, y), colours[y / 2][x / 2] == key ? RGB(255, 255, 255)
+                                                                              : ColorToRGB(colours[y / 2][x / 2]))
+            << x << "," << y;
     // Without Transparent every pixel is opaque.
     b.SetTransparent(false);
     EXPECT_EQ(PixelAt(b.Bits(), 3, 2, 0, 1).a, 255);

@@ -103,6 +103,29 @@ TEST(SmoothTextGlyphs, TheXHeightChoosesTheFactorAndTheGlyphKeepsTheNormalRows) 
   ADD_FAILURE() << "no font height gives an X of 50 pixels";
 }
 
+// An italic letter's ink reaches past its advance: its cell is as wide as
+// the ink (A + B), and the ink at the cell's right edge is kept.
+TEST(SmoothTextGlyphs, ACellHoldsInkThatReachesPastTheAdvance) {
+  TTextSheet sheet(10, 10, -48);  // large enough for an overhang of pixels
+  sheet.font.SetStyle(fsItalic);
+  sheet.Canvas()->Font()->Assign(&sheet.font);
+  char16_t letter = 0;
+  for (char16_t c = u'a'; c <= u'z' && !letter; ++c) {
+    ABC abc{};
+    ASSERT_TRUE(GetCharABCWidthsW(sheet.Canvas()->Handle(), c, c, &abc));
+    if (abc.abcC < 0) letter = c;
+  }
+  ASSERT_NE(letter, 0) << "no italic letter overhangs its advance";
+  TSmoothSymbolSet* set = SmoothSymbolSet(SmoothSymbolSetSlot(&sheet.font));
+  const TSmoothGlyph& glyph = SmoothGlyph(*set, letter);
+  EXPECT_GT(glyph.Columns, glyph.Advance) << char(letter);
+  bool inkAtRight = false;
+  for (int row = 0; row < glyph.Rows; ++row)
+    for (int col = glyph.Advance; col < glyph.Columns; ++col)
+      inkAtRight = inkAtRight || glyph.Bits[size_t(row * glyph.Columns + col)] < 255;
+  EXPECT_TRUE(inkAtRight) << char(letter);
+}
+
 TEST(SmoothTextCache, FontsAreMatchedBySizeNameAndStyleAndTheThousandAndFirstEvictsInTurn) {
   TFont a, b;
   a.SetHeight(-11);

@@ -1,0 +1,160 @@
+// The gallery's whole road: halvard runs the gallery script with the
+// gallery plug-in at each look, and the text page's snapshot is checked
+// where its probe drew.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include "GalleryTextCells.h"
+#include "HostRunFixture.h"
+#include "TestPng.h"
+#include "WinThemes.h"
+
+namespace fs = std::filesystem;
+
+namespace gallery_script_tests {
+namespace {
+constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kStripe = 40 | 90 << 8 | 60 << 16;
+
+struct TSnapEntry {
+  long left = 0, top = 0;
+  std::string text;
+};
+std::map<std::string, TSnapEntry> ReadSnap(const fs::path& file) {
+  std::map<std::string, TSnapEntry> entries;
+  std::ifstream is(file);
+  for (std::string line; std::getline(is, line);) {
+    std::istringstream s(line);
+    std::string name, className, rect, visible, enabled;
+    TSnapEntry e;
+    s >> name >> className >> rect >> visible >> enabled >> std::ws;
+    std::getline(s, e.text);
+    std::sscanf(rect.c_str(), "%ld,%ld", &e.left, &e.top);
+    entries[name] = e;
+  }
+  return entries;
+}
+
+// A cell of the probe in the snapshot: its pixels, and where its ink lies.
+struct TCellView {
+  const TTestPng& png;
+  int x0, y0;  // the probe's top left in the picture
+  TGalleryCell cell;
+  uint32_t At(int x, int y) const { return png.At(x0 + x, y0 + y); }
+  std::set<uint32_t> Colours() const {
+    std::set<uint32_t> all;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x) all.insert(At(x, y));
+    return all;
+  }
+  TGalleryCell Ink() const {
+    TGalleryCell box{cell.right, cell.bottom, cell.left, cell.top};
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x)
+        if (At(x, y) != kWhite) {
+          box.left = std::min(box.left, x), box.top = std::min(box.top, y);
+          box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
+        }
+    return box;
+  }
+};
+
+bool IsGrey(uint32_t c) {
+  const uint32_t r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
+  return r == g && g == b && r != 0 && r != 255;
+}
+
+// The stand-in's edit colours in the normal state, as the gallery reports them.
+std::string StandInEditColours() {
+  SetVisualStyles(1);
+  const HTHEME edit = OpenThemeData(0, u"EDIT");
+  COLORREF fill = 0, text = 0;
+  GetThemeColor(edit, EP_EDITTEXT, ETS_NORMAL, TMT_FILLCOLOR, &fill);
+  GetThemeColor(edit, EP_EDITTEXT, ETS_NORMAL, TMT_TEXTCOLOR, &text);
+  CloseThemeData(edit);
+  SetVisualStyles(0);
+  auto rgb = [](COLORREF c) {
+    return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
+  };
+  return rgb(fill) + "/" + rgb(text);
+}
+
+class GalleryScript : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = FreshTestFolder("gallery");
+    fs::copy_file(GALLERY_SCRIPT, dir_ / "gallery.script");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  RunResult Run(const std::string& options, const fs::path& script) {
+    return RunHost("XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + HALVARD_PATH, dir_ / "run",
+                   options + " --plugin " + UI_GALLERY_PATH + " --script " + script.string());
+  }
+  fs::path dir_;
+};
+}  // namespace
+
+TEST_F(GalleryScript, TheTextPageAtEachLook) {
+  struct {
+    int look;
+    std::string seen;
+  } cases[] = {{0, "Level=0 Face=212,208,200"},
+               {1, "Level=1 Face=239,235,222"},
+               {2, "Level=2 Face=212,208,200 Edit=" + StandInEditColours()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.look);
+    RunResult r = Run("--look " + std::to_string(c.look), dir_ / "gallery.script");
+    ASSERT_EQ(r.code, 0) << r.err << r.trace;
+    EXPECT_EQ(r.err, "");
+    const fs::path png = dir_ / "gallery_text.png";
+    // Kept for a person to look at.
+    fs::copy_file(png, fs::current_path() / ("gallery_text_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
+    EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
+    EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";
+    const TTestPng picture = ReadTestPng(png.string());
+    ASSERT_FALSE(picture.Empty());
+    const int x0 = int(snap["TextProbe"].left - snap["Gallery"].left), y0 = int(snap["TextProbe"].top - snap["Gallery"].top);
+    auto view = [&](const TGalleryCell& cell) { return TCellView{picture, x0, y0, cell}; };
+
+    // Smooth "&File": grey edges, and the underline's row under "F" alone.
+    const TCellView smooth = view(kSmoothCell);
+    const std::set<uint32_t> smoothColours = smooth.Colours();
+    EXPECT_GT(smoothColours.size(), 3u);
+    EXPECT_TRUE(std::any_of(smoothColours.begin(), smoothColours.end(), IsGrey));
+    const TGalleryCell ink = smooth.Ink();
+    ASSERT_GT(ink.right, ink.left);
+    int underlineRight = ink.left;
+    for (int x = ink.left; x < ink.right; ++x)
+      if (smooth.At(x, ink.bottom - 1) != kWhite) underlineRight = x + 1;
+    EXPECT_LT(underlineRight - ink.left, (ink.right - ink.left) * 2 / 5) << "under F only";
+    // The system path: two colours.
+    EXPECT_EQ(view(kSystemCell).Colours(), (std::set<uint32_t>{kWhite, kBlack}));
+    // Vertical text, top to bottom and left-aligned: starts at the top.
+    const TGalleryCell vertical = view(kVerticalCell).Ink();
+    EXPECT_LE(vertical.top, kVerticalCell.top + 3);
+    EXPECT_GT(vertical.bottom - vertical.top, 2 * (vertical.right - vertical.left));
+    EXPECT_LE(view(kPathCell).Ink().right, kPathCell.left + 60);
+    // The bitmap shows through the transparent probe.
+    EXPECT_TRUE(view(kClearCell).Colours().count(kStripe));
+  }
+}
+
+TEST_F(GalleryScript, RenderWritesAPageAndNamesAMissingOne) {
+  std::ofstream(dir_ / "render.script") << "run Gallery:Render Page=Text|File=" << (dir_ / "text.png").string()
+                                        << "\nexpect-trace \"Rendered Text\"\n";
+  RunResult r = Run("", dir_ / "render.script");
+  EXPECT_EQ(r.code, 0) << r.err << r.trace;
+  const TTestPng page = ReadTestPng((dir_ / "text.png").string());
+  EXPECT_GT(page.width, kTextProbeBounds.right);
+
+  std::ofstream(dir_ / "missing.script") << "run Gallery:Render Page=Nowhere|File=" << (dir_ / "x.png").string()
+                                         << "\n";
+  r = Run("", dir_ / "missing.script");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE((r.err + r.trace).find("no page \\\"Nowhere\\\""), std::string::npos) << r.err << r.trace;
+  EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+}  // namespace gallery_script_tests

@@ -1,7 +1,6 @@
 // Windows drawing through GDI end to end: what their procedures paint lands on
 // the top-level surface at the right place, clipped as the styles ask.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPng.h"
 #include "WinCaret.h"
 #include "WinGdi.h"
 #include "WinInject.h"
@@ -90,39 +90,6 @@ struct TPaintForm {
 
 const COLORREF kFace = GetSysColor(COLOR_BTNFACE);
 
-// Width, height and RGB rows of a PNG written by the surface export.
-struct TPng {
-  int width = 0, height = 0;
-  std::string rgb;
-  COLORREF At(int x, int y) const {
-    const size_t i = size_t(y) * (size_t(width) * 3 + 1) + 1 + size_t(x) * 3;
-    return RGB(uint8_t(rgb[i]), uint8_t(rgb[i + 1]), uint8_t(rgb[i + 2]));
-  }
-};
-
-TPng ReadPng(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto be32 = [&](size_t at) {
-    return uint32_t(uint8_t(file[at])) << 24 | uint32_t(uint8_t(file[at + 1])) << 16 |
-           uint32_t(uint8_t(file[at + 2])) << 8 | uint32_t(uint8_t(file[at + 3]));
-  };
-  TPng png;
-  std::string packed;
-  for (size_t at = 8; at + 8 <= file.size();) {
-    const uint32_t length = be32(at);
-    const std::string type = file.substr(at + 4, 4);
-    if (type == "IHDR") png.width = int(be32(at + 8)), png.height = int(be32(at + 12));
-    if (type == "IDAT") packed += file.substr(at + 8, length);
-    at += 12 + length;
-  }
-  uLongf size = uLongf(png.height) * (uLongf(png.width) * 3 + 1);
-  png.rgb.assign(size, '\0');
-  if (uncompress(reinterpret_cast<Bytef*>(png.rgb.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                 uLong(packed.size())) != Z_OK)
-    png = {};
-  return png;
-}
 }  // namespace
 
 TEST(WindowPaint, BackgroundAndProcedureDrawingLandWhereTheWindowLies) {
@@ -143,13 +110,13 @@ TEST(WindowPaint, BackgroundAndProcedureDrawingLandWhereTheWindowLies) {
   // The export writes the same pixels: the child alone, and the form with it.
   const std::string path = (std::filesystem::current_path() / "winpaint_child.png").string();
   ASSERT_TRUE(WriteWindowPng(child, path.c_str()));
-  TPng png = ReadPng(path);
+  TTestPng png = ReadTestPng(path);
   ASSERT_EQ(png.width, 40);
   ASSERT_EQ(png.height, 30);
   EXPECT_EQ(png.At(0, 0), kRedBody);
   EXPECT_EQ(png.At(25, 5), kBlue);
   ASSERT_TRUE(WriteWindowPng(f.form, path.c_str()));
-  png = ReadPng(path);
+  png = ReadTestPng(path);
   ASSERT_EQ(png.width, 200);
   EXPECT_EQ(png.At(4 + 10, 23 + 20), kRedBody);
   EXPECT_EQ(png.At(4 + 9, 23 + 20), kFace);

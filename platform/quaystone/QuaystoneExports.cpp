@@ -18,10 +18,5 @@ QUAYSTONE_EXPORT void QuaystoneHost_SetMessageListener(TMessageListener listener
 }
 
 QUAYSTONE_EXPORT int32_t ServerFactory(IClient* client, IServerModule** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return GuardHostCall([&] {
-    TIntf<IServerModule> module(new TQuaystoneServerModule(client));
-    *out = module.Detach();
-  });
+  return CreateServerModule<TQuaystoneServerModule>(client, out);
 }

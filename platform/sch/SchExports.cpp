@@ -2,10 +2,5 @@
 #include "SchServer.h"
 
 extern "C" __attribute__((visibility("default"))) int32_t ServerFactory(IClient* client, IServerModule** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return GuardHostCall([&] {
-    TIntf<IServerModule> module(new TSchServerModule(client));
-    *out = module.Detach();
-  });
+  return CreateServerModule<TSchServerModule>(client, out);
 }

@@ -117,3 +117,9 @@ HRESULT THostModule::AddView(IServerView* view) {
   if (view) views_.emplace_back(view);
   return S_OK;
 }
+
+void ReportInStatusBar(IClient* client, const std::string& text) {
+  TIntf<IUserInterfaceManager> ui;
+  CheckHostCall(client->GetUserInterfaceManager(ui.Put()), "GetUserInterfaceManager");
+  CheckHostCall(ui->SetStatusBarText(4, Utf8ToWide(text)), "SetStatusBarText");
+}

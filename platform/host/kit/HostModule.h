@@ -122,3 +122,18 @@ private:
   TCounter counter_;
   std::vector<TIntf<IServerView>> views_;
 };
+
+// The body of a module's ServerFactory export: a new module for the host.
+template <class TModule>
+int32_t CreateServerModule(IClient* client, IServerModule** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return GuardHostCall([&] {
+    TIntf<IServerModule> module(new TModule(client));
+    *out = module.Detach();
+  });
+}
+
+// Shows a text in status-bar pane 4, where the host's trace records it: the
+// test plug-ins report what they saw that way.
+void ReportInStatusBar(IClient* client, const std::string& text);

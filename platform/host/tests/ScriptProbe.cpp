@@ -61,19 +61,10 @@ public:
   }
 
 private:
-  void Report(const std::string& text) {
-    TIntf<IUserInterfaceManager> ui;
-    CheckHostCall(Client()->GetUserInterfaceManager(ui.Put()), "GetUserInterfaceManager");
-    CheckHostCall(ui->SetStatusBarText(4, Utf8ToWide(text)), "SetStatusBarText");
-  }
+  void Report(const std::string& text) { ReportInStatusBar(Client(), text); }
 };
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t ServerFactory(IClient* client, IServerModule** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return GuardHostCall([&] {
-    TIntf<IServerModule> module(new TProbeModule(client));
-    *out = module.Detach();
-  });
+  return CreateServerModule<TProbeModule>(client, out);
 }

@@ -6,6 +6,7 @@
 #include "XPGraphics.h"
 #include "XPControls.h"
 #include "XPImages.h"
+#include "WinXPButtons.h"
 
 namespace {
 // One row per unit, in load order.
@@ -16,6 +17,7 @@ const TLibraryUnit kUnits[] = {
     {"AlphaImage", InitAlphaImage, FinalizeAlphaImage},
     {"XPControls look levels and colours", CreateXPMessageWindow, FreeXPMessageWindow},
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
+    {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
 };
 
 // The layer keeps its DCs, GDI objects and fonts in tables made on first use.

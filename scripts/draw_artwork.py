@@ -91,6 +91,130 @@ PICTURES = {
     "hostlib/controls/tests/res/gallery_backdrop.png": (240, 150, gallery_backdrop),
 }
 
+
+# ---- Buttons, check boxes and radio buttons: skin cells stacked vertically.
+def _mix(a, b, t):
+    return tuple(round(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+# Push button, 20 x 23 per cell: normal, hot, pressed, disabled, defaulted.
+# Each cell has its own frame colour (its corner pixels too), so that a
+# drawing shows which cell it came from.
+PUSH_CELLS = [  # frame, top fill, bottom fill, inner ring or None
+    ((0, 60, 116), (255, 255, 255), (226, 222, 207), None),
+    ((0, 60, 120), (255, 255, 255), (226, 222, 207), (248, 179, 48)),
+    ((0, 56, 110), (220, 217, 204), (242, 241, 236), None),
+    ((201, 199, 186), (245, 244, 234), (245, 244, 234), None),
+    ((0, 46, 140), (255, 255, 255), (226, 222, 207), (105, 130, 238)),
+]
+
+
+def push_button(x, y):
+    frame, top, bottom, ring = PUSH_CELLS[y // 23]
+    y %= 23
+    edge = x in (0, 19) or y in (0, 22)
+    if x in (0, 19) and y in (0, 22):
+        return _mix(frame, (236, 233, 216), 0.6) + (255,)
+    if edge:
+        return frame + (255,)
+    if ring and (x in (1, 18) or y in (1, 21)):
+        return ring + (255,)
+    return _mix(top, bottom, (y - 1) / 20) + (255,)
+
+
+# Check box, 13 x 13 per cell: unchecked, checked, mixed, each normal, hot,
+# pressed, disabled. Radio button likewise with unchecked and checked.
+CHECK_LOOKS = [  # frame, fill, mark, ring
+    ((28, 81, 128), (245, 244, 240), (33, 161, 33), None),
+    ((28, 81, 128), (245, 244, 240), (33, 161, 33), (248, 179, 48)),
+    ((28, 81, 128), (200, 198, 186), (33, 161, 33), None),
+    ((202, 200, 187), (255, 255, 255), (202, 200, 187), None),
+]
+
+
+def check_box(x, y):
+    cell, y = divmod(y, 13)
+    value, look = divmod(cell, 4)
+    frame, fill, mark, ring = CHECK_LOOKS[look]
+    if x in (0, 12) or y in (0, 12):
+        return frame + (255,)
+    if ring and (x in (1, 11) or y in (1, 11)):
+        return ring + (255,)
+    tick = (3 <= x <= 5 and y in (x + 3, x + 4)) or (5 <= x <= 9 and y in (13 - x - 1, 13 - x))
+    if value == 1 and tick:
+        return mark + (255,)
+    if value == 2 and 3 <= x <= 9 and 3 <= y <= 9:
+        return mark + (255,)
+    return fill + (255,)
+
+
+def radio_button(x, y):
+    cell, y = divmod(y, 13)
+    value, look = divmod(cell, 4)
+    frame, fill, mark, ring = CHECK_LOOKS[look]
+    d = ((x - 6) ** 2 + (y - 6) ** 2) ** 0.5
+    alpha = round(255 * min(1.0, max(0.0, 6.9 - d)))
+    if d > 5.4:
+        return frame + (alpha,)
+    if ring and d > 4.4:
+        return ring + (255,)
+    if value == 1 and d < 2.6:
+        return mark + (255,)
+    return fill + (255,)
+
+
+# Kind glyphs: two 18 x 18 images side by side, normal and disabled, on a
+# key colour (the bottom-left pixel) that the glyph list keys out.
+GLYPH_KEY = (255, 0, 255)
+
+
+def _ok(x, y):
+    return (3 <= x <= 7 and y in (x + 5, x + 6)) or (7 <= x <= 14 and y in (19 - x, 20 - x))
+
+
+def _cross(x, y):
+    return 3 <= x <= 14 and 3 <= y <= 14 and (abs(x - y) <= 1 or abs(x + y - 17) <= 1)
+
+
+def _disc(x, y, r):
+    return ((x - 8.5) ** 2 + (y - 8.5) ** 2) ** 0.5 <= r
+
+
+KIND_GLYPHS = {  # name: (colour, shape)
+    "bbok": ((0, 128, 0), _ok),
+    "bbcancel": ((192, 0, 0), _cross),
+    "bbhelp": ((0, 64, 192), lambda x, y: _disc(x, y, 7) and not (7 <= x <= 10 and (4 <= y <= 10 or 12 <= y <= 13))),
+    "bbyes": ((0, 128, 0), _ok),
+    "bbno": ((192, 0, 0), lambda x, y: (_disc(x, y, 7.5) and not _disc(x, y, 5.5)) or (_disc(x, y, 6) and abs(x - y) <= 1)),
+    "bbclose": ((128, 64, 0), lambda x, y: 4 <= x <= 13 and 2 <= y <= 15 and not (x == 11 and y == 9)),
+    "bbabort": ((192, 0, 0), lambda x, y: _disc(x, y, 7) and not (4 <= x <= 13 and 8 <= y <= 9)),
+    "bbretry": ((0, 128, 0), lambda x, y: _disc(x, y, 7) and not _disc(x, y, 4.5) and not (x >= 9 and y <= 8)),
+    "bbignore": ((96, 96, 96), lambda x, y: 3 <= x <= 14 and abs(x + y - 17) <= 1),
+    "bball": ((0, 128, 0), lambda x, y: _ok(x - 2, y) or _ok(x + 2, y - 3)),
+}
+
+
+def kind_glyph(colour, shape):
+    def pixel(x, y):
+        disabled, x = divmod(x, 18)
+        if not shape(x, y):
+            if disabled and x > 0 and y > 0 and shape(x - 1, y - 1):
+                return (255, 255, 255, 255)
+            return GLYPH_KEY + (255,)
+        return ((128, 128, 128) if disabled else colour) + (255,)
+    return pixel
+
+
+BUTTON_PICTURES = {
+    "hostlib/controls/res/xppushbutton.png": (20, 115, push_button),
+    "hostlib/controls/res/xpcheckbox.png": (13, 156, check_box),
+    "hostlib/controls/res/xpradiobutton.png": (13, 104, radio_button),
+}
+for _name, (_colour, _shape) in KIND_GLYPHS.items():
+    BUTTON_PICTURES["platform/vcl/res/%s.png" % _name] = (36, 18, kind_glyph(_colour, _shape))
+
+PICTURES.update(BUTTON_PICTURES)
+
 if __name__ == "__main__":
     for rel, (w, h, f) in PICTURES.items():
         write_png(os.path.join(ROOT, rel), w, h, f)

@@ -7,6 +7,7 @@
 #include "XPGraphics.h"
 #include "XPControls.h"
 #include "XPImages.h"
+#include "WinXPButtons.h"
 
 namespace {
 // One row per unit, in load order.
@@ -17,6 +18,7 @@ const TLibraryUnit kUnits[] = {
     {"AlphaImage", InitAlphaImage, FinalizeAlphaImage},
     {"XPControls look levels and colours", CreateXPMessageWindow, FreeXPMessageWindow},
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
+    {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

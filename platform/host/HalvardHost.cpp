@@ -12,6 +12,7 @@
 #include "IniFiles.h"
 #include "SysUtils.h"
 #include "WinDialogs.h"
+#include "WinHelp.h"
 #include "WinMessageBox.h"
 #include "WinMessages.h"
 #include "WinModules.h"
@@ -543,6 +544,13 @@ LRESULT HostWindowProc(HWND, UINT message, WPARAM, LPARAM lParam) {
   return 0;
 }
 
+// There is no help viewer: a request is answered with its trace line.
+bool HelpProvider(const THelpRequest& r) {
+  Trace("help " + std::to_string(r.command) + " context " + std::to_string(r.data) +
+        (r.file.empty() ? std::string() : " file " + Quote(r.file)));
+  return true;
+}
+
 int MessageBoxProvider(const TMessageBoxRequest& r) {
   static const char* kinds[] = {"none", "warning", "error", "information", "confirmation"};
   std::string buttons;
@@ -615,6 +623,7 @@ THalvardHost::THalvardHost(const THostOptions& options) : options_(options), imp
   impl_->modules.push_back({nullptr, impl_->scrivel, "Scrivel", ""});
   SetMessageBoxProvider(MessageBoxProvider);
   SetCommonDialogProvider(CommonDialogProvider);
+  SetHelpProvider(HelpProvider);
 }
 
 THalvardHost::~THalvardHost() {
@@ -627,6 +636,7 @@ THalvardHost::~THalvardHost() {
   DestroyWindow(impl_->window);
   SetMessageBoxProvider(nullptr);
   SetCommonDialogProvider(nullptr);
+  SetHelpProvider(nullptr);
 }
 
 IClient* THalvardHost::Client() { return &impl_->client; }

@@ -2,6 +2,16 @@
 #include <algorithm>
 #include "StdCtrls.h"
 
+const TBitBtnKindInfo& BitBtnKindInfo(TBitBtnKind kind) {
+  static const TBitBtnKindInfo kKinds[kBitBtnKindCount] = {
+      {nullptr, nullptr, mrNone},        {"BBOK", "OK", mrOk},           {"BBCANCEL", "Cancel", mrCancel},
+      {"BBHELP", "&Help", mrNone},       {"BBYES", "&Yes", mrYes},       {"BBNO", "&No", mrNo},
+      {"BBCLOSE", "&Close", mrNone},     {"BBABORT", "Abort", mrAbort},  {"BBRETRY", "&Retry", mrRetry},
+      {"BBIGNORE", "&Ignore", mrIgnore}, {"BBALL", "&All", mrAll},
+  };
+  return kKinds[kind >= bkCustom && kind <= bkAll ? kind : bkCustom];
+}
+
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
   SetBounds(0, 0, 23, 22);
   ControlStyle = csCaptureMouse | csDoubleClicks | csSetCaption;

@@ -6,6 +6,18 @@
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
+// The standard kinds of bit buttons: each has a caption, a glyph (two
+// 18 x 18 images, normal and disabled, embedded with this library) and a
+// modal result.
+enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
+constexpr int kBitBtnKindCount = bkAll + 1;
+struct TBitBtnKindInfo {
+  const char* GlyphName;  // bitmap resource; null for bkCustom
+  const char* Caption;    // null for bkCustom
+  int ModalResult;
+};
+const TBitBtnKindInfo& BitBtnKindInfo(TBitBtnKind kind);
+
 class TSpeedButton : public TGraphicControl {
 public:
   explicit TSpeedButton(TComponent* owner);

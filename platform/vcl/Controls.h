@@ -186,6 +186,8 @@ public:
   TContextPopupEvent OnContextPopup;
   unsigned ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   unsigned ControlState = 0;
+  // The help topic of the control; 0 defers to its parent.
+  int HelpContext = 0;
 
   // Sends a message straight to WndProc.
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

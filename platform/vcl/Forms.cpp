@@ -1,4 +1,5 @@
 #include "Forms.h"
+#include "WinHelp.h"
 #include <algorithm>
 #include <new>
 #include "WinInput.h"
@@ -341,6 +342,9 @@ TApplication::~TApplication() {
   TControl::SetMouseControlListener(nullptr);
   SetControlExceptionHandler(nullptr);
   DestroyWindow(timerWindow_);
+}
+bool TApplication::HelpContext(int context) {
+  return WinHelpA(Handle, HelpFile.c_str(), HELP_CONTEXT, uintptr_t(context)) != 0;
 }
 void TApplication::ProcessMessages() {
   MSG msg;

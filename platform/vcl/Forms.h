@@ -138,6 +138,9 @@ public:
   // Idle processing: the OnIdle handler.
   void DoIdle();
   std::string ExeName() const;
+  // Asks the system's help (WinHelp) for the topic of HelpFile; false when refused.
+  std::string HelpFile;
+  bool HelpContext(int context);
   // OnException, else the error shown through the message-box provider.
   void HandleException(const std::exception& e);
   void ShowException(const std::exception& e);

@@ -19,8 +19,42 @@ constexpr TThemePart kEditParts[] = {
     {EP_EDITTEXT, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kEditTextStates},
 };
 
+// "BUTTON": push faces in blue-grey frames (hot and defaulted frames of their
+// own), check and radio boxes whose mark is green when checked and grey
+// when mixed, and the group box's frame.
+constexpr COLORREF kFace = RGB(236, 235, 230), kBoxFrame = RGB(28, 81, 128), kDimFrame = RGB(190, 188, 180),
+                   kDimText = RGB(161, 161, 146), kMark = RGB(33, 161, 33), kMixed = RGB(140, 140, 140);
+constexpr TThemeState kPushStates[] = {
+    {PBS_NORMAL, {{TMT_FILLCOLOR, kFace}, {TMT_BORDERCOLOR, RGB(0, 60, 116)}, {TMT_TEXTCOLOR, kInk}}},
+    {PBS_HOT, {{TMT_FILLCOLOR, RGB(250, 248, 240)}, {TMT_BORDERCOLOR, RGB(230, 140, 20)}, {TMT_TEXTCOLOR, kInk}}},
+    {PBS_PRESSED, {{TMT_FILLCOLOR, RGB(214, 212, 202)}, {TMT_BORDERCOLOR, RGB(0, 60, 116)}, {TMT_TEXTCOLOR, kInk}}},
+    {PBS_DISABLED, {{TMT_FILLCOLOR, RGB(245, 244, 234)}, {TMT_BORDERCOLOR, kDimFrame}, {TMT_TEXTCOLOR, kDimText}}},
+    {PBS_DEFAULTED, {{TMT_FILLCOLOR, kFace}, {TMT_BORDERCOLOR, RGB(60, 90, 220)}, {TMT_TEXTCOLOR, kInk}}},
+};
+// Normal, hot, pressed and disabled looks of one value of a box.
+#define BOX_STATES(first, glyph)                                                                            \
+  {first, {{TMT_FILLCOLOR, kPaper}, {TMT_BORDERCOLOR, kBoxFrame}, {TMT_TEXTCOLOR, kInk}, glyph}},           \
+      {first + 1, {{TMT_FILLCOLOR, RGB(255, 240, 207)}, {TMT_BORDERCOLOR, kBoxFrame}, {TMT_TEXTCOLOR, kInk}, glyph}}, \
+      {first + 2, {{TMT_FILLCOLOR, RGB(214, 212, 202)}, {TMT_BORDERCOLOR, kBoxFrame}, {TMT_TEXTCOLOR, kInk}, glyph}}, \
+      {first + 3, {{TMT_FILLCOLOR, kPaper}, {TMT_BORDERCOLOR, kDimFrame}, {TMT_TEXTCOLOR, kDimText}, glyph}}
+constexpr TThemeState kRadioStates[] = {BOX_STATES(1, {}), BOX_STATES(5, (TThemeColor{TMT_GLYPHCOLOR, kMark}))};
+constexpr TThemeState kCheckStates[] = {BOX_STATES(1, {}), BOX_STATES(5, (TThemeColor{TMT_GLYPHCOLOR, kMark})),
+                                        BOX_STATES(9, (TThemeColor{TMT_GLYPHCOLOR, kMixed}))};
+#undef BOX_STATES
+constexpr TThemeState kGroupStates[] = {
+    {GBS_NORMAL, {{TMT_BORDERCOLOR, RGB(208, 208, 191)}, {TMT_TEXTCOLOR, RGB(0, 70, 213)}}},
+    {GBS_DISABLED, {{TMT_BORDERCOLOR, kDimFrame}, {TMT_TEXTCOLOR, kDimText}}},
+};
+constexpr TThemePart kButtonParts[] = {
+    {BP_PUSHBUTTON, TThemeArt::FramedFill, {3, 3, 3, 3}, {0, 0}, false, kPushStates},
+    {BP_RADIOBUTTON, TThemeArt::RadioBox, {0, 0, 0, 0}, {13, 13}, true, kRadioStates},
+    {BP_CHECKBOX, TThemeArt::CheckBox, {0, 0, 0, 0}, {13, 13}, true, kCheckStates},
+    {BP_GROUPBOX, TThemeArt::Frame, {2, 2, 2, 2}, {0, 0}, true, kGroupStates},
+};
+
 constexpr TThemeClass kClasses[] = {
     {"EDIT", kEditParts},
+    {"BUTTON", kButtonParts},
 };
 }  // namespace
 

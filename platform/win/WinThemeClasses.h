@@ -8,6 +8,12 @@
 // How a part is painted: our own flat look, drawn in code.
 enum class TThemeArt {
   FramedFill,  // TMT_FILLCOLOR inside a 1-pixel TMT_BORDERCOLOR frame
+  Frame,       // the 1-pixel TMT_BORDERCOLOR frame alone
+  // A framed box of the part's true size at the left, centred vertically,
+  // with a square (CheckBox) or round (RadioBox) mark in TMT_GLYPHCOLOR
+  // when the state has one.
+  CheckBox,
+  RadioBox,
 };
 
 struct TThemeColor {

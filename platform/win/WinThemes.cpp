@@ -71,6 +71,43 @@ void Paint(HDC dc, const TThemePart& part, const TThemeState& s, const RECT& r) 
         Fill(dc, inside, ColorOr(s, TMT_FILLCOLOR, RGB(255, 255, 255)));
       break;
     }
+    case TThemeArt::Frame: {
+      HBRUSH frame = CreateSolidBrush(ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
+      FrameRect(dc, &r, frame);
+      DeleteObject(frame);
+      break;
+    }
+    case TThemeArt::CheckBox:
+    case TThemeArt::RadioBox: {
+      const int w = part.trueSize.cx, h = part.trueSize.cy;
+      const RECT box{r.left, r.top + (r.bottom - r.top - h) / 2, r.left + w, r.top + (r.bottom - r.top - h) / 2 + h};
+      const bool round = part.art == TThemeArt::RadioBox;
+      HBRUSH fill = CreateSolidBrush(ColorOr(s, TMT_FILLCOLOR, RGB(255, 255, 255)));
+      HPEN pen = CreatePen(PS_SOLID, 1, ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
+      HGDIOBJ oldBrush = SelectObject(dc, fill), oldPen = SelectObject(dc, pen);
+      if (round) Ellipse(dc, box.left, box.top, box.right, box.bottom);
+      else Rectangle(dc, box.left, box.top, box.right, box.bottom);
+      COLORREF mark;
+      if (FindThemeColor(s, TMT_GLYPHCOLOR, mark)) {
+        const RECT in{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
+        if (round) {
+          HBRUSH b = CreateSolidBrush(mark);
+          HPEN p = CreatePen(PS_SOLID, 1, mark);
+          SelectObject(dc, b);
+          SelectObject(dc, p);
+          Ellipse(dc, in.left, in.top, in.right, in.bottom);
+          SelectObject(dc, fill);
+          SelectObject(dc, pen);
+          DeleteObject(b);
+          DeleteObject(p);
+        } else Fill(dc, in, mark);
+      }
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldPen);
+      DeleteObject(fill);
+      DeleteObject(pen);
+      break;
+    }
   }
 }
 }  // namespace

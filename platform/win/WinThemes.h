@@ -12,12 +12,19 @@ constexpr HRESULT E_INVALIDARG = int32_t(0x80070057u), E_HANDLE = int32_t(0x8007
                   E_PROP_ID_UNSUPPORTED = int32_t(0x80070490u);
 
 enum THEMESIZE { TS_MIN = 0, TS_TRUE = 1, TS_DRAW = 2 };
-constexpr int TMT_BORDERCOLOR = 3801, TMT_FILLCOLOR = 3802, TMT_TEXTCOLOR = 3803;
+constexpr int TMT_BORDERCOLOR = 3801, TMT_FILLCOLOR = 3802, TMT_TEXTCOLOR = 3803, TMT_GLYPHCOLOR = 3825;
 constexpr DWORD DTT_GRAYED = 0x1;  // DrawThemeText: the grey text of a disabled part
 
 // The edit class "EDIT".
 constexpr int EP_EDITTEXT = 1;
 constexpr int ETS_NORMAL = 1, ETS_HOT = 2, ETS_SELECTED = 3, ETS_DISABLED = 4, ETS_FOCUSED = 5, ETS_READONLY = 6;
+
+// The button class "BUTTON": push button, radio button, check box, group box.
+constexpr int BP_PUSHBUTTON = 1, BP_RADIOBUTTON = 2, BP_CHECKBOX = 3, BP_GROUPBOX = 4;
+constexpr int PBS_NORMAL = 1, PBS_HOT = 2, PBS_PRESSED = 3, PBS_DISABLED = 4, PBS_DEFAULTED = 5;
+// Radio states 1..8 and check states 1..12: normal, hot, pressed, disabled
+// for each value in turn (unchecked, checked, mixed).
+constexpr int GBS_NORMAL = 1, GBS_DISABLED = 2;
 
 // Visual styles are off at start. Switching them sends WM_THEMECHANGED to
 // every top-level window (AllocateHWnd's too) and repaints the windows.

@@ -1,0 +1,18 @@
+#include "WinHelp.h"
+#include <cstdio>
+
+namespace {
+THelpProvider& Provider() {
+  static THelpProvider p;
+  return p;
+}
+}  // namespace
+
+void SetHelpProvider(THelpProvider provider) { Provider() = std::move(provider); }
+
+BOOL WinHelpA(HWND, const char* file, UINT command, uintptr_t data) {
+  THelpRequest r{file ? file : "", command, data};
+  if (Provider()) return Provider()(r) ? 1 : 0;
+  std::fprintf(stderr, "help request %u for %zu in [%s]\n", command, size_t(data), r.file.c_str());
+  return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Help requests go to a provider the host sets; there is no help viewer.
+// Without a provider a request is written to stderr and refused.
+#include <functional>
+#include <string>
+#include "WinTypes.h"
+
+constexpr UINT HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_FINDER = 0x000B;
+
+struct THelpRequest {
+  std::string file;
+  UINT command = HELP_CONTEXT;
+  uintptr_t data = 0;  // the help context for HELP_CONTEXT
+};
+using THelpProvider = std::function<bool(const THelpRequest&)>;
+
+WINAPI_EXPORT void SetHelpProvider(THelpProvider provider);
+WINAPI_EXPORT BOOL WinHelpA(HWND window, const char* file, UINT command, uintptr_t data);

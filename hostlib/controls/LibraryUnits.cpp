@@ -6,6 +6,7 @@
 #include "XPGraphics.h"
 #include "XPControls.h"
 #include "XPImages.h"
+#include "XPTypes.h"
 
 namespace {
 // One row per unit, in load order.
@@ -16,6 +17,7 @@ const TLibraryUnit kUnits[] = {
     {"AlphaImage", InitAlphaImage, FinalizeAlphaImage},
     {"XPControls look levels and colours", CreateXPMessageWindow, FreeXPMessageWindow},
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
+    {"XPExtCtrls", nullptr, FreeUpDownImageSet},
 };
 
 // The layer keeps its DCs, GDI objects and fonts in tables made on first use.

@@ -2,6 +2,7 @@
 #include <iterator>
 #include "AlphaImage.h"
 #include "SmoothText.h"
+#include "WinMessages.h"
 #include "WinPaint.h"
 #include "XPGraphics.h"
 #include "XPControls.h"
@@ -17,7 +18,7 @@ const TLibraryUnit kUnits[] = {
     {"AlphaImage", InitAlphaImage, FinalizeAlphaImage},
     {"XPControls look levels and colours", CreateXPMessageWindow, FreeXPMessageWindow},
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
-    {"XPExtCtrls", nullptr, FreeUpDownImageSet},
+    {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
 };
 
 // The layer keeps its DCs, GDI objects and fonts in tables made on first use.
@@ -39,6 +40,9 @@ void TouchLayerTables() {
   DeleteObject(font);
   DeleteObject(bitmap);
   DeleteDC(dc);
+  // The message queues too: the message window's shutdown still empties them.
+  MSG message;
+  PeekMessageA(&message, 0, 0, 0, PM_NOREMOVE);
 }
 }  // namespace
 

@@ -134,3 +134,4 @@ void LoadUpDownImageSet() {
 
 TUpDownImageSet* UpDownImageSet() { return ImageSet().get(); }
 void FreeUpDownImageSet() { ImageSet().reset(); }
+void InitUpDownImageSet() { (void)ImageSet(); }

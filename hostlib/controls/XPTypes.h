@@ -29,3 +29,5 @@ void LoadUpDownImageSet();
 // Null until LoadUpDownImageSet ran.
 TUpDownImageSet* UpDownImageSet();
 void FreeUpDownImageSet();
+// Unit start-up: makes the set's holder, so that it outlives the shutdown.
+void InitUpDownImageSet();

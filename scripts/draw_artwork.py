@@ -215,6 +215,85 @@ for _name, (_colour, _shape) in KIND_GLYPHS.items():
 
 PICTURES.update(BUTTON_PICTURES)
 
+# ---- Up-down, splitter and transparent buttons.
+# Spin button cells, 15 x 16 each, side by side: normal, hot, pressed,
+# disabled. A soft blue face in a darker rim with cut corners.
+SPIN_FACES = [((226, 234, 253), (187, 205, 246), (146, 168, 226)),
+              ((240, 246, 255), (206, 222, 253), (165, 188, 240)),
+              ((170, 190, 236), (190, 208, 248), (120, 140, 200)),
+              ((244, 243, 238), (234, 232, 226), (201, 199, 186))]
+
+
+def spin_button(x, y):
+    top, bottom, rim = SPIN_FACES[x // 15]
+    cx = x % 15
+    if (cx in (0, 14)) and (y in (0, 15)):
+        return (0, 0, 0, 0)
+    if cx in (0, 14) or y in (0, 15):
+        return rim + (255,)
+    t = y / 15
+    return tuple(round(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+
+
+# Spin glyph cells: a small solid triangle, one colour per state.
+SPIN_INK = [(77, 97, 133), (40, 70, 150), (255, 255, 255), (161, 161, 146)]
+
+
+def spin_glyph(direction, cell_w):
+    def draw(x, y):
+        ink = SPIN_INK[x // cell_w]
+        cx = x % cell_w
+        # Depth 0 is the tip row (or column); each step widens by one per side.
+        if direction in ("up", "down"):
+            depth = y - 1 if direction == "up" else 4 - y
+            inside = 0 <= depth <= 3 and abs(cx - 3) <= depth
+        else:
+            depth = cx - 1 if direction == "left" else 4 - cx
+            inside = 0 <= depth <= 3 and abs(y - 3) <= depth
+        return ink + (255,) if inside else (0, 0, 0, 0)
+    return draw
+
+
+# The classic arrows, 8 x 8 cells on magenta: column 0 enabled (black),
+# column 1 disabled (grey); rows down, up, right, left.
+def std_arrows(x, y):
+    row, cx, cy = y // 8, x % 8, y % 8
+    ink = (0, 0, 0) if x < 8 else (128, 128, 128)
+    if row in (0, 1):
+        depth = (cy - 2) if row == 1 else (5 - cy)
+        inside = 0 <= depth <= 3 and abs(cx - 3) <= depth
+    else:
+        depth = (5 - cx) if row == 2 else (cx - 2)
+        inside = 0 <= depth <= 3 and abs(cy - 3) <= depth
+    return ink + (255,) if inside else (255, 0, 255, 255)
+
+
+# The transparent buttons' test strips: 16 x 16 cells on a magenta key, each
+# a disc of its own colour (plain: normal, hot; toggle: up, up hot, down,
+# down hot).
+TRANS_CELLS = [(40, 120, 200), (250, 160, 30), (30, 160, 80), (200, 40, 60)]
+
+
+def trans_strip(x, y):
+    d = ((x % 16 - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+    return TRANS_CELLS[x // 16] + (255,) if d < 6 else (255, 0, 255, 255)
+
+
+PICTURES.update({
+    "hostlib/controls/res/xpspinbtnup.png": (60, 16, spin_button),
+    "hostlib/controls/res/xpspinbtndown.png": (60, 16, spin_button),
+    "hostlib/controls/res/xpspinbtnleft.png": (60, 16, spin_button),
+    "hostlib/controls/res/xpspinbtnright.png": (60, 16, spin_button),
+    "hostlib/controls/res/xpspinglyphup.png": (28, 6, spin_glyph("up", 7)),
+    "hostlib/controls/res/xpspinglyphdown.png": (28, 6, spin_glyph("down", 7)),
+    "hostlib/controls/res/xpspinglyphleft.png": (24, 7, spin_glyph("left", 6)),
+    "hostlib/controls/res/xpspinglyphright.png": (24, 7, spin_glyph("right", 6)),
+    "hostlib/controls/res/stdarrows.png": (16, 32, std_arrows),
+    "hostlib/controls/tests/res/trans_plain.png": (32, 16, trans_strip),
+    "hostlib/controls/tests/res/trans_toggle.png": (64, 16, trans_strip),
+})
+
+
 if __name__ == "__main__":
     for rel, (w, h, f) in PICTURES.items():
         write_png(os.path.join(ROOT, rel), w, h, f)

@@ -8,6 +8,7 @@
 #include "XPControls.h"
 #include "XPImages.h"
 #include "WinXPButtons.h"
+#include "XPTypes.h"
 
 namespace {
 // One row per unit, in load order.
@@ -19,6 +20,7 @@ const TLibraryUnit kUnits[] = {
     {"XPControls look levels and colours", CreateXPMessageWindow, FreeXPMessageWindow},
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
+    {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.
@@ -40,7 +42,7 @@ void TouchLayerTables() {
   DeleteObject(font);
   DeleteObject(bitmap);
   DeleteDC(dc);
-  // The message queues too: the message window's end forgets its messages.
+  // The message queues too: the message window's shutdown still empties them.
   MSG message{};
   PeekMessageA(&message, 0, 0, 0, PM_NOREMOVE);
 }

@@ -1,5 +1,6 @@
 #include "WinClock.h"
 #include <chrono>
+#include <thread>
 
 namespace {
 struct ClockState {
@@ -32,3 +33,7 @@ void UseVirtualClock(bool on, uint64_t start) {
   State().virtualMs = start;
 }
 void AdvanceVirtualClock(uint64_t ms) { State().virtualMs += ms; }
+void Sleep(DWORD ms) {
+  if (State().virtualOn) State().virtualMs += ms;
+  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

@@ -9,3 +9,5 @@ WINAPI_EXPORT BOOL QueryPerformanceCounter(int64_t* count);
 WINAPI_EXPORT BOOL QueryPerformanceFrequency(int64_t* frequency);
 WINAPI_EXPORT void UseVirtualClock(bool on, uint64_t startMilliseconds = 0);
 WINAPI_EXPORT void AdvanceVirtualClock(uint64_t milliseconds);
+// Waits: on the virtual clock the time moves on at once; otherwise it sleeps.
+WINAPI_EXPORT void Sleep(DWORD milliseconds);

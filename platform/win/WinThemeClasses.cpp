@@ -52,9 +52,33 @@ constexpr TThemePart kButtonParts[] = {
     {BP_GROUPBOX, TThemeArt::Frame, {2, 2, 2, 2}, {0, 0}, true, kGroupStates},
 };
 
+// "SPIN": the four arrow buttons share one set of framed faces per state
+// (normal, hot, pressed, disabled).
+constexpr TThemeState kSpinStates[] = {
+    {1, {{TMT_FILLCOLOR, RGB(214, 224, 245)}, {TMT_BORDERCOLOR, kSlate}}},
+    {2, {{TMT_FILLCOLOR, RGB(232, 240, 255)}, {TMT_BORDERCOLOR, RGB(86, 128, 184)}}},
+    {3, {{TMT_FILLCOLOR, RGB(170, 190, 230)}, {TMT_BORDERCOLOR, RGB(40, 92, 168)}}},
+    {4, {{TMT_FILLCOLOR, RGB(234, 233, 228)}, {TMT_BORDERCOLOR, RGB(168, 172, 176)}}},
+};
+constexpr TThemePart kSpinParts[] = {
+    {1, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
+    {2, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
+    {3, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
+    {4, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
+};
+// "TAB": the pane under the pages (part 9), one state.
+constexpr TThemeState kTabPaneStates[] = {
+    {1, {{TMT_FILLCOLOR, RGB(252, 252, 254)}, {TMT_BORDERCOLOR, RGB(145, 155, 156)}}},
+};
+constexpr TThemePart kTabParts[] = {
+    {9, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kTabPaneStates},
+};
+
 constexpr TThemeClass kClasses[] = {
     {"EDIT", kEditParts},
     {"BUTTON", kButtonParts},
+    {"SPIN", kSpinParts},
+    {"TAB", kTabParts},
 };
 }  // namespace
 

@@ -41,6 +41,10 @@ struct TWnd {
   std::vector<BYTE> extra;
   std::map<std::string, HANDLE> props;
   TRectSet update;  // invalid part, client coordinates
+  // The window region (SetWindowRgn): its shape in window coordinates, and
+  // the handle the window was given, which it owns and deletes.
+  HRGN region = 0;
+  TRectSet shape;
   bool erase = false, frame = false, internalPaint = false;
   bool destroying = false, redraw = true;
   std::thread::id thread;

@@ -130,6 +130,7 @@ void FreeWnd(HWND h) {
   auto& s = State();
   auto it = s.windows.find(h);
   if (it == s.windows.end()) return;
+  if (it->second->region) DeleteObject(it->second->region);  // the window owned it
   Unlink(*it->second);
   s.windows.erase(it);
 }
@@ -202,11 +203,24 @@ RECT OnSurface(HWND h, const RECT& inParent, HWND parent) {
   return RectOffset(inParent, p.x - top.x, p.y - top.y);
 }
 
+// What of a window's rectangle (in its parent's client coordinates) its
+// region leaves, on the top-level surface.
+TRectSet ShapeOnSurface(const TWnd& w) {
+  TRectSet set(OnSurface(w.handle, w.rect, w.parent));
+  if (!w.region) return set;
+  TRectSet shape = w.shape;
+  const RECT origin = OnSurface(w.handle, w.rect, w.parent);
+  shape.Offset(origin.left, origin.top);
+  set.Intersect(shape);
+  return set;
+}
+
 // Clips a set on a top-level surface to what of window h's own rectangle
-// (whole, or client) the ancestors and siblings leave.
+// (whole, or client) the ancestors, their regions and the siblings leave.
 void ClipByTree(TRectSet& set, HWND h) {
   TWnd* w = FindWnd(h);
   while (w && !IsTopLevel(*w)) {
+    if (w->region) set.Intersect(ShapeOnSurface(*w));
     TWnd* p = FindWnd(w->parent);
     if (!p) break;
     set.Intersect(OnSurface(p->handle, p->client, p->parent));
@@ -214,7 +228,9 @@ void ClipByTree(TRectSet& set, HWND h) {
       for (HWND s : p->children) {
         if (s == w->handle) break;  // siblings above come first
         TWnd* sw = FindWnd(s);
-        if (sw && (sw->style & WS_VISIBLE)) set.Subtract(OnSurface(s, sw->rect, p->handle));
+        if (!sw || !(sw->style & WS_VISIBLE)) continue;
+        const TRectSet shape = ShapeOnSurface(*sw);
+        for (const RECT& r : shape.Rects()) set.Subtract(r);
       }
     w = p;
   }
@@ -229,7 +245,9 @@ TRectSet VisibleClientOnSurface(HWND h, bool clipChildren) {
   if (clipChildren)
     for (HWND c : w->children) {
       TWnd* cw = FindWnd(c);
-      if (cw && (cw->style & WS_VISIBLE)) set.Subtract(OnSurface(c, cw->rect, h));
+      if (!cw || !(cw->style & WS_VISIBLE)) continue;
+      const TRectSet shape = ShapeOnSurface(*cw);
+      for (const RECT& r : shape.Rects()) set.Subtract(r);
     }
   return set;
 }
@@ -778,7 +796,9 @@ namespace {
 bool InWindowRect(HWND h, POINT screen) {
   RECT r;
   GetWindowRect(h, &r);
-  return screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
+  if (screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom) return false;
+  TWnd* w = FindWnd(h);
+  return !w->region || w->shape.Contains({screen.x - r.left, screen.y - r.top});
 }
 
 HWND DeepestAt(HWND h, POINT screen) {

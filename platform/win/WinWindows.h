@@ -51,6 +51,12 @@ WINAPI_EXPORT BOOL BringWindowToTop(HWND window);
 
 // Window rectangle in screen coordinates; client rectangle at (0,0).
 WINAPI_EXPORT BOOL GetWindowRect(HWND window, RECT* rect);
+// The window's shape, in window coordinates: painting and hit testing keep
+// inside it. The window owns the region from then on (0 removes it); redraw
+// repaints what changed. GetWindowRgn copies it into region and answers its
+// kind, or ERROR when the window has none.
+WINAPI_EXPORT int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+WINAPI_EXPORT int GetWindowRgn(HWND window, HRGN region);
 WINAPI_EXPORT BOOL GetClientRect(HWND window, RECT* rect);
 WINAPI_EXPORT BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 // Zero windows stand for the screen. Answers the offset (dy << 16 | dx).

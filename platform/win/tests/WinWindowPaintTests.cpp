@@ -404,3 +404,33 @@ TEST(WindowPaint, CaptionButtonsShowTheirGlyphsWhereTheHitTestFindsThem) {
     Pump();
   }
 }
+
+TEST(WindowPaint, AWindowRegionClipsPaintingAndHitTestingAndBelongsToTheWindow) {
+  TPaintForm f;
+  HWND child = Child(f.form, 10, 10, 40, 40, kRedBody);
+  SetWindowLongPtrA(child, GWLP_USERDATA, LONG_PTR(kRedBody));
+  HRGN none = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(child, none), ERROR);
+  // A round rectangle: its corners are the form's again, its middle the child's.
+  EXPECT_EQ(SetWindowRgn(child, CreateRoundRectRgn(0, 0, 41, 41, 12, 12), 1), 1);
+  DispatchPending();
+  EXPECT_EQ(f.At(child, 0, 0), kFace);
+  EXPECT_EQ(f.At(child, 5, 5), kRedBody);
+  EXPECT_EQ(f.At(child, 20, 20), kBlue);
+  POINT corner{0, 0}, middle{20, 20};
+  ClientToScreen(child, &corner);
+  ClientToScreen(child, &middle);
+  EXPECT_EQ(WindowFromPoint(corner), f.form);
+  EXPECT_EQ(WindowFromPoint(middle), child);
+  // The window hands out copies; its own handle stays its own.
+  EXPECT_EQ(GetWindowRgn(child, none), COMPLEXREGION);
+  EXPECT_FALSE(PtInRegion(none, 0, 0));
+  EXPECT_TRUE(PtInRegion(none, 20, 20));
+  // Removed: the whole rectangle again.
+  EXPECT_EQ(SetWindowRgn(child, 0, 1), 1);
+  DispatchPending();
+  EXPECT_EQ(f.At(child, 0, 0), kRedBody);
+  EXPECT_EQ(WindowFromPoint(corner), child);
+  EXPECT_EQ(GetWindowRgn(child, none), ERROR);
+  DeleteObject(none);
+}

@@ -276,6 +276,13 @@ TEST(Timers, ThreePeriodsFireThreeTimes) {
   InjectAdvanceClock(500);
   Pump();
   EXPECT_EQ(Count(f.form, WM_TIMER), 4u);
+  // Sleep moves the virtual clock on, as a wait of that long would.
+  SetTimer(f.form, 6, 100, nullptr);
+  const DWORD before = GetTickCount();
+  Sleep(250);
+  EXPECT_EQ(GetTickCount() - before, 250u);
+  Pump();
+  EXPECT_EQ(Count(f.form, WM_TIMER), 5u);
 }
 
 namespace {

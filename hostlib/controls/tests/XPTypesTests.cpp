@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "WinClock.h"
 #include "WinGdi.h"
+#include "WinPaint.h"
 #include "XPTypes.h"
 
 namespace xp_types_tests {

@@ -1,4 +1,5 @@
 #include "XPExtCtrls.h"
+#include "WinResources.h"
 #include "WinThemes.h"
 #include "XPGraphics.h"
 #include "XPTypes.h"
@@ -228,4 +229,49 @@ void TXPUpDown::DrawThemed(const TRect& r, bool pressed, bool isUp, bool hot, bo
   const int state = !halfEnabled ? 4 : pressed ? 3 : hot ? 2 : 1;
   DrawThemeBackground(theme, dc, part, state, &r, nullptr);
   CloseThemeData(theme);
+}
+
+TXPTransButton::TXPTransButton(TComponent* owner, bool toggle, const std::string& resourceName)
+    : TGraphicControl(owner), bitmap_(std::make_unique<TBitmap>()), isToggle_(toggle) {
+  ControlStyle &= ~unsigned(csDoubleClicks);
+  SetAnchors(akTop | akRight);
+  SetResourceName(resourceName);
+}
+
+void TXPTransButton::SetResourceName(const std::string& name) {
+  bitmap_->LoadFromResourceName(HINSTANCE(FindResourceModule(name, RT_BITMAP)), name);
+  SetBounds(Left(), Top(), CellWidth(), bitmap_->Height());
+  Invalidate();
+}
+
+void TXPTransButton::SetDown(bool v) {
+  if (!isToggle_ || inSetDown_ || down_ == v) return;
+  inSetDown_ = true;
+  down_ = v;
+  Invalidate();
+  Click();
+  inSetDown_ = false;
+}
+
+void TXPTransButton::Click() {
+  if (inClick_) return;
+  inClick_ = true;
+  // The flip's own click is swallowed by the guard, so OnClick fires once.
+  if (isToggle_ && !inSetDown_) SetDown(!down_);
+  TGraphicControl::Click();
+  inClick_ = false;
+}
+
+void TXPTransButton::Paint() {
+  const int cell = (down_ ? 2 : 0) + (hot_ ? 1 : 0), w = CellWidth(), h = bitmap_->Height();
+  TCanvas* strip = bitmap_->Canvas();
+  TransparentDraw(Canvas()->Handle(), 0, 0, w, h, strip->Handle(), cell * w, 0, TColor(strip->Pixels(0, h - 1)));
+}
+
+void TXPTransButton::Dispatch(TMessage& m) {
+  if (m.Msg == CM_MOUSEENTER || m.Msg == CM_MOUSELEAVE) {
+    hot_ = m.Msg == CM_MOUSEENTER;
+    Invalidate();
+  }
+  TGraphicControl::Dispatch(m);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The up-down: a pair of arrow buttons that repeat while held.
+#include <memory>
 #include "ExtCtrls.h"
+#include "Graphics.h"
 #include "XPControls.h"
 
 enum TUpDownKind { udkHorizontal = 0, udkVertical = 1 };
@@ -50,4 +52,28 @@ private:
   bool upHot_ = false, upPressed_ = false, downHot_ = false, downPressed_ = false;
   bool mouseInside_ = false, buttonDown_ = false, pressedUp_ = false;
   TTimer* timer_ = nullptr;  // owned by this control as its component
+};
+
+// A small windowless button showing a cell of a bitmap strip from the
+// resources: normal and hot, and for a toggle the same two while down.
+class TXPTransButton : public TGraphicControl {
+public:
+  TXPTransButton(TComponent* owner, bool toggle, const std::string& resourceName);
+  void SetResourceName(const std::string& name);
+  bool IsToggle() const { return isToggle_; }
+  bool Hot() const { return hot_; }
+  bool Down() const { return down_; }
+  void SetDown(bool v);
+  void Dispatch(TMessage& m) override;
+  void Click() override;
+
+protected:
+  void Paint() override;
+
+private:
+  int CellWidth() { return bitmap_->Width() / (isToggle_ ? 4 : 2); }
+  std::unique_ptr<TBitmap> bitmap_;
+  bool isToggle_, hot_ = false, down_ = false;
+  // Guards against a click raised by SetDown, or by a click handler, coming back round.
+  bool inSetDown_ = false, inClick_ = false;
 };

@@ -131,4 +131,48 @@ TEST(XPUpDown, FacesAtEachLook) {
     InitXPColors();
   }
 }
+
+// The transparent button: the strip's cell for each state, keyed on its
+// bottom-left colour, and one OnClick per flip of a toggle.
+TEST(XPTransButton, CellsOfThePlainAndTheToggleStrip) {
+  const COLORREF blue = RGB(40, 120, 200), orange = RGB(250, 160, 30), green = RGB(30, 160, 80),
+                 red = RGB(200, 40, 60);
+  const struct {
+    bool toggle;
+    const char* resource;
+    bool hot, down;
+    COLORREF centre;
+  } cases[] = {{false, "TESTTRANSPLAIN", false, false, blue}, {false, "TESTTRANSPLAIN", true, false, orange},
+               {true, "TESTTRANSTOGGLE", false, false, blue},  {true, "TESTTRANSTOGGLE", true, false, orange},
+               {true, "TESTTRANSTOGGLE", false, true, green},  {true, "TESTTRANSTOGGLE", true, true, red}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetColor(clWhite);
+    form->SetClientSize(40, 30);
+    auto* button = new TXPTransButton(form.get(), c.toggle, c.resource);
+    button->SetParent(form.get());
+    button->SetLeft(10);
+    button->SetTop(5);
+    EXPECT_EQ(button->Width(), 16);
+    EXPECT_EQ(button->Height(), 16);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    if (c.hot) button->Perform(CM_MOUSEENTER, 0, 0);
+    if (c.down) button->SetDown(true);
+    EXPECT_EQ(clicks, c.down ? 1 : 0);
+    form->Show();
+    Application().ProcessMessages();
+    std::unique_ptr<TBitmap> b(controls_test::NewBitmap(40, 30));
+    form->PaintTo(b->Canvas()->Handle(), 0, 0);
+    controls_test::WritePng(*b, "xptransbutton_" + std::to_string(n++) + ".png");
+    EXPECT_EQ(controls_test::PixelAt(*b, 18, 13), c.centre);
+    EXPECT_EQ(controls_test::PixelAt(*b, 10, 5), RGB(255, 255, 255));
+    // A click flips a toggle and fires OnClick once; a plain button only fires it.
+    button->Click();
+    EXPECT_EQ(button->Down(), c.toggle && !c.down);
+    EXPECT_EQ(clicks, c.down ? 2 : 1);
+  }
+}
 }  // namespace xp_ext_ctrls_tests

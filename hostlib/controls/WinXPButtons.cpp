@@ -96,6 +96,11 @@ void TWinXPCustomButtonControl::SetDown(bool v) {
   down_ = v;
   Invalidate();
 }
+bool TWinXPCustomButtonControl::PaintsEnabled() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Enabled()) return false;
+  return true;
+}
 bool TWinXPCustomButtonControl::IsInputActive() const {
   return mousePressing_ || keyPressing_ || (ComponentState() & csLoading);
 }
@@ -242,7 +247,7 @@ void TWinXPCustomButton::PaintCaption(const TRect& rect, TColor textColor) {
   TRect r = Intersection(rect, Inflated(ClientRect(), -3));
   if (GetXPLookLevel() == 0 && Down()) r = Shifted(r, 1, 1);
   BYTE flags = CaptionFlags(WordWrap(), SmoothDraw());
-  if (!Enabled()) flags |= kTextDisabled;
+  if (!PaintsEnabled()) flags |= kTextDisabled;
   DrawXPText(Canvas(), r, Utf8ToWide(Caption()), kEllipsisNone, flags, kAlignMiddle, kAlignCenter, textColor,
              Font());
 }
@@ -288,12 +293,12 @@ void TWinXPCustomButton::DrawButton(TColor textColor, const TRect& rect, bool wi
 }
 
 void TWinXPCustomButton::Paint() {
-  const TColor textColor = Enabled() ? Font()->Color() : XPColors().XPGrayTextColor;
+  const TColor textColor = PaintsEnabled() ? Font()->Color() : XPColors().XPGrayTextColor;
   TCanvas* c = Canvas();
   TRect r = ClientRect();
   if (style_ == xpbsOffice) {
     TColor pen = FrameColor, brush = Color();
-    if (!Enabled()) pen = XPColors().XPBorderColor, brush = XPColors().XPDisabledColor;
+    if (!PaintsEnabled()) pen = XPColors().XPBorderColor, brush = XPColors().XPDisabledColor;
     else if (Down()) pen = HotFrameColor, brush = PressedColor;
     else if (Hot()) pen = HotFrameColor, brush = HotColor;
     c->Pen()->SetColor(pen);
@@ -306,7 +311,7 @@ void TWinXPCustomButton::Paint() {
     }
     PaintFaceRect(r, textColor);
   } else
-    DrawButton(textColor, r, true, Hot(), Down(), Enabled(), nullptr);
+    DrawButton(textColor, r, true, Hot(), Down(), PaintsEnabled(), nullptr);
   if (Focused()) {
     const TRect f = Inflated(ClientRect(), style_ == xpbsWindows ? -3 : -1);
     ::DrawFocusRect(c->Handle(), &f);
@@ -388,7 +393,7 @@ TBitBtnKind TXPCustomBitBtn::Kind() {
 }
 
 int TXPCustomBitBtn::GetGlyphIndex() {
-  const int index = !Enabled() ? 1 : Down() ? 2 : 0;
+  const int index = !PaintsEnabled() ? 1 : Down() ? 2 : 0;
   return index > numGlyphs_ - 1 ? 0 : index;
 }
 
@@ -418,7 +423,7 @@ void TXPCustomBitBtn::PaintFaceRect(const TRect& rect, TColor textColor) {
   if (images_.Count() > 0) {
     const int index = GetGlyphIndex();
     const int shift = ShiftGlyphWhenDown() && Down() ? 1 : 0;
-    if (Enabled())
+    if (PaintsEnabled())
       images_.Draw(Canvas(), at.x + shift, at.y + shift, index);
     else {
       TAlphaBitmap grey;
@@ -489,7 +494,7 @@ void TXPCheckControl::Paint() {
   if (level == 2) ThemeServices().DrawParentBackground(Handle(), dc, &details, false);
   else ::DrawParentBackground(this, dc, nullptr);
   TColor textColor = Font()->Color();
-  if (!Enabled()) textColor = level == 0 ? clGrayText : XPColors().XPBorderColor;
+  if (!PaintsEnabled()) textColor = level == 0 ? clGrayText : XPColors().XPBorderColor;
 
   const bool glyphLeft = alignment_ == taRightJustify;
   const TPoint size = GlyphSize();
@@ -539,7 +544,7 @@ int TXPCheckBox::StateFor(bool enabled, bool down, bool hot) {
 TAlphaImage* TXPCheckBox::GlyphImage() { return GetCheckBoxImage(); }
 UINT TXPCheckBox::ClassicGlyphFlags() {
   return DFCS_BUTTONCHECK | DFCS_ADJUSTRECT | (Down() ? DFCS_PUSHED : 0) | (state_ != cbUnchecked ? DFCS_CHECKED : 0) |
-         (!Enabled() || state_ == cbGrayed ? DFCS_INACTIVE : 0);
+         (!PaintsEnabled() || state_ == cbGrayed ? DFCS_INACTIVE : 0);
 }
 void TXPCheckBox::Toggle() {
   switch (state_) {
@@ -585,7 +590,7 @@ int TXPRadioButton::StateFor(bool enabled, bool down, bool hot) {
 TAlphaImage* TXPRadioButton::GlyphImage() { return GetRadioButtonImage(); }
 UINT TXPRadioButton::ClassicGlyphFlags() {
   return DFCS_BUTTONRADIO | DFCS_ADJUSTRECT | (Down() ? DFCS_PUSHED : 0) | (checked_ ? DFCS_CHECKED : 0) |
-         (Enabled() ? 0 : DFCS_INACTIVE);
+         (PaintsEnabled() ? 0 : DFCS_INACTIVE);
 }
 void TXPRadioButton::SetChecked(bool v) {
   if (v == checked_) return;

@@ -23,7 +23,9 @@ public:
   bool Hot() const { return hot_; }
   bool MousePressing() const { return mousePressing_; }
   bool KeyPressing() const { return keyPressing_; }
-  int GetState() { return StateFor(Enabled(), down_, hot_); }
+  int GetState() { return StateFor(PaintsEnabled(), down_, hot_); }
+  // Enabled, and so is every parent: a disabled group box greys what it holds.
+  bool PaintsEnabled() const;
   void WndProc(TMessage& m) override;
   void Dispatch(TMessage& m) override;
 

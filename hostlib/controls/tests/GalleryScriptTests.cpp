@@ -1,6 +1,6 @@
 // The gallery's whole road: halvard runs the gallery script with the
-// gallery plug-in at each look, and the text page's snapshot is checked
-// where its probe drew.
+// gallery plug-in at each look; the text page's snapshot is checked where
+// its probe drew, the buttons page's at the faces that tell the looks apart.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <map>
@@ -9,6 +9,7 @@
 #include "GalleryTextCells.h"
 #include "HostRunFixture.h"
 #include "TestPng.h"
+#include "AlphaImage.h"
 #include "WinThemes.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +81,46 @@ std::string StandInEditColours() {
   return rgb(fill) + "/" + rgb(text);
 }
 
+// The push-button skin's top-left pixel of a cell (cells are 23 rows high).
+uint32_t SkinCorner(int cell) {
+  const TAlphaImage skin("XPPUSHBUTTON");
+  const uint8_t* p = skin.Bits() + size_t(skin.Height() - 1 - cell * 23) * skin.Width() * 4;
+  return RGB(p[2], p[1], p[0]);
+}
+
+// The buttons page as the script left it, at look level.
+void CheckButtonsPage(int level, const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  auto at = [&](const char* name, int x, int y) {
+    return picture.At(int(snap[name].left - gx) + x, int(snap[name].top - gy) + y);
+  };
+  constexpr uint32_t kCaptionBlue = 0 | 70 << 8 | 213 << 16;
+  if (level == 0) {
+    EXPECT_EQ(at("OK", 4, 4), RGB(212, 208, 200)) << "the classic face";
+    EXPECT_EQ(at("Cancel", 4, 4), RGB(212, 208, 200));
+  } else if (level == 1) {
+    EXPECT_EQ(at("OK", 0, 0), SkinCorner(4)) << "defaulted";
+    EXPECT_EQ(at("Cancel", 0, 0), SkinCorner(0)) << "normal";
+    // The caption is drawn from x = 8 in the caption colour (its ink one
+    // further at most, the letter's bearing); the frame is not bluish.
+    int first = -1;
+    bool blue = false;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const uint32_t c = at("Group", x, y);
+        const int r = int(c & 0xFF), b = int(c >> 16);
+        if (b - r > 60 && (first < 0 || x < first)) first = x;
+        blue = blue || c == kCaptionBlue;
+      }
+    EXPECT_GE(first, 8);
+    EXPECT_LE(first, 9);
+    EXPECT_TRUE(blue);
+  }
+}
+
 class GalleryScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -95,7 +136,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(GalleryScript, TheTextPageAtEachLook) {
+TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
   struct {
     int look;
     std::string seen;
@@ -111,6 +152,10 @@ TEST_F(GalleryScript, TheTextPageAtEachLook) {
     // Kept for a person to look at.
     fs::copy_file(png, fs::current_path() / ("gallery_text_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
+    fs::copy_file(dir_ / "gallery_buttons.png",
+                  fs::current_path() / ("gallery_buttons_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckButtonsPage(c.look, dir_ / "gallery_buttons.png");
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";

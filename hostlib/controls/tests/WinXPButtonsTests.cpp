@@ -10,6 +10,7 @@
 #include "WinLook.h"
 #include "WinPaint.h"
 #include "WinXPButtons.h"
+#include "XPGroups.h"
 
 namespace win_xp_buttons_tests {
 namespace {
@@ -173,6 +174,60 @@ TEST(WinXPButtons, GlyphStripsSetNumGlyphsOnlyWithinRange) {
     b.SetGlyph(g.get());
     EXPECT_EQ(b.NumGlyphs(), expected) << width;
   }
+}
+
+// The push-button skin's top-left pixel of a cell.
+COLORREF SkinCorner(int cell) {
+  TAlphaImage* skin = GetPushButtonImage();
+  const uint8_t* p = skin->Bits() + size_t(skin->Height() - 1 - cell * 23) * skin->Width() * 4;
+  return RGB(p[2], p[1], p[0]);
+}
+
+std::unique_ptr<TBitmap> Shot(TForm* form) {
+  std::unique_ptr<TBitmap> shot(controls_test::NewBitmap(form->ClientWidth(), form->ClientHeight()));
+  form->PaintTo(shot->Canvas()->Handle(), 0, 0);
+  return shot;
+}
+
+TEST(WinXPButtons, TheSkinCellFollowsHoverAndPress) {
+  TLook look(1);
+  TButtonsForm f;
+  f.Show();
+  InjectMouseMove(f.ok->Handle(), 20, 10);
+  Pump();
+  EXPECT_EQ(controls_test::PixelAt(*Shot(f.form), 10, 10), SkinCorner(1)) << "hot";
+  InjectButton(VK_LBUTTON, true);
+  Pump();
+  EXPECT_EQ(controls_test::PixelAt(*Shot(f.form), 10, 10), SkinCorner(2)) << "pressed";
+  InjectButton(VK_LBUTTON, false);
+  Pump();
+}
+
+TEST(WinXPButtons, DisablingTheGroupBoxRepaintsItsRadioButtonDisabled) {
+  TButtonsForm f;
+  auto* group = new TXPGroupBox(f.form);
+  group->SetParent(f.form);
+  group->SetBounds(200, 60, 185, 105);
+  group->SetCaption("Group");
+  auto* inside = new TXPRadioButton(f.form);
+  inside->SetParent(group);
+  inside->SetBounds(10, 20, 120, 17);
+  inside->SetCaption("Inside");
+  f.Show();
+  auto countIn = [&](TBitmap& shot, COLORREF colour) {
+    int n = 0;
+    for (int y = 80; y < 97; ++y)
+      for (int x = 225; x < 330; ++x) n += controls_test::PixelAt(shot, x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(countIn(*Shot(f.form), RGB(0, 0, 0)), 10);
+  group->SetEnabled(false);
+  EXPECT_FALSE(GetUpdateRects(inside->Handle()).empty()) << "invalidated";
+  Pump();
+  auto shot = Shot(f.form);
+  controls_test::WritePng(*shot, "WinXPButtons_group_disabled.png");
+  EXPECT_EQ(countIn(*shot, RGB(0, 0, 0)), 0);
+  EXPECT_GT(countIn(*shot, RGB(128, 128, 128)), 10);
 }
 
 // The form at each look, with the pixels that tell the looks apart.

@@ -426,12 +426,12 @@ void TXPCustomBitBtn::PaintFaceRect(const TRect& rect, TColor textColor) {
     if (PaintsEnabled())
       images_.Draw(Canvas(), at.x + shift, at.y + shift, index);
     else {
-      TAlphaBitmap grey;
-      grey.SetSize(images_.Width(), images_.Height());
+      // Assigned from a plain bitmap, the alpha image keys out the cell's
+      // white ground (its bottom-left pixel) before it is greyed.
       TBitmap cell;
       images_.GetBitmap(index, &cell);
-      grey.Canvas()->Draw(0, 0, &cell);
-      grey.SetTransparent(true);
+      TAlphaBitmap grey;
+      grey.Assign(&cell);
       grey.SetGrayed(true);
       grey.DrawAt(Canvas(), at.x, at.y);
     }

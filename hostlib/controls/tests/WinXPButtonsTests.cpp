@@ -268,5 +268,33 @@ TEST(WinXPButtons, PaintsAtEachLook) {
     EXPECT_EQ(off->GetGlyphIndex(), 0);
   }
 }
+
+// With one image, a disabled button greys it: black becomes 128 grey.
+TEST(WinXPButtons, ADisabledSingleImageGlyphIsGreyed) {
+  for (int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    TLook look(level);
+    TButtonsForm f;
+    auto* b = new TXPBitBtn(f.form);
+    b->SetParent(f.form);
+    b->SetBounds(200, 100, 40, 30);
+    std::unique_ptr<TBitmap> g(controls_test::NewBitmap(16, 16, clWhite));
+    g->Canvas()->Brush()->SetColor(clBlack);
+    g->Canvas()->FillRect(Rect(3, 3, 13, 13));
+    b->SetGlyph(g.get());
+    ASSERT_EQ(b->NumGlyphs(), 1);
+    b->SetEnabled(false);
+    f.Show();
+    auto shot = Shot(f.form);
+    controls_test::WritePng(*shot, "WinXPButtons_greyed" + std::to_string(level) + ".png");
+    // The glyph is centred: its square covers the button's middle.
+    EXPECT_EQ(controls_test::PixelAt(*shot, 220, 115), RGB(128, 128, 128));
+    int black = 0;
+    for (int y = 105; y < 125; ++y)
+      for (int x = 210; x < 230; ++x) black += controls_test::PixelAt(*shot, x, y) == RGB(0, 0, 0);
+    EXPECT_EQ(black, 0);
+  }
+}
+
 }  // namespace
 }  // namespace win_xp_buttons_tests

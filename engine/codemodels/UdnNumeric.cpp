@@ -19,8 +19,8 @@ struct TNumber {
   }
   static void Compare(const void* a, const void* b, int32_t* equal) { *equal = At(a) == At(b); }
 };
-void Nothing(void*) {}
-void Shows(const void*) {}
+void UdnNumericNothing(void*) {}
+void UdnNumericShows(const void*) {}
 using TReal = TNumber<double>;
 using TInt = TNumber<int32_t>;
 }  // namespace
@@ -28,24 +28,24 @@ using TInt = TNumber<int32_t>;
 const TUdnInfo kUdnReal = {"real",
                            "real valued data",
                            TReal::Create,
-                           Nothing,
+                           UdnNumericNothing,
                            TReal::Initialize,
                            TReal::Invert,
                            TReal::Copy,
                            TReal::Resolve,
                            TReal::Compare,
-                           Shows,
-                           Shows,
-                           Shows};
+                           UdnNumericShows,
+                           UdnNumericShows,
+                           UdnNumericShows};
 const TUdnInfo kUdnInt = {"int",
                           "integer valued data",
                           TInt::Create,
-                          Nothing,
+                          UdnNumericNothing,
                           TInt::Initialize,
                           TInt::Invert,
                           TInt::Copy,
                           TInt::Resolve,
                           TInt::Compare,
-                          Shows,
-                          Shows,
-                          Shows};
+                          UdnNumericShows,
+                          UdnNumericShows,
+                          UdnNumericShows};

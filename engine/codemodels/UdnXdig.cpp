@@ -106,13 +106,13 @@ void XdigResolve(int32_t count, void* const* values, void* out) {
   node.twoLevel = 1;
 }
 
-void Nothing(void*) {}
-void Shows(const void*) {}
+void UdnXdigNothing(void*) {}
+void UdnXdigShows(const void*) {}
 }  // namespace
 
 const TUdnInfo kUdnXd = {"xd",           "extended digital data",
-                         XdigCreate,     Nothing,
-                         XdigInitialize, Nothing,
+                         XdigCreate,     UdnXdigNothing,
+                         XdigInitialize, UdnXdigNothing,
                          XdigCopy,       XdigResolve,
-                         XdigCompare,    Shows,
-                         Shows,          Shows};
+                         XdigCompare,    UdnXdigShows,
+                         UdnXdigShows,          UdnXdigShows};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "BSIMCommon.h"
 #include "B3Tables.h"
 #include "DeviceNodes.h"
 #include "EngineHooks.h"

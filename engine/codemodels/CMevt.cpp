@@ -11,6 +11,7 @@
 #include "TCodeModelRunInfo.h"
 #include "TEvtCircuitData.h"
 #include "runtime/EngineHeap.h"
+#include "CodeModelCall.h"
 
 namespace {
 struct TPendingBlock {
@@ -22,17 +23,12 @@ TAbstractDeviceInstance* pendingInstance = nullptr;
 std::vector<TPendingBlock> pendingBlocks;
 double pendingStep = 0.0;
 
-TCodeModelRunInfo& CMevtContext() { return CodeModelRunInfo(); }
-TPellarDeviceInstance* CMevtCurrent() { return dynamic_cast<TPellarDeviceInstance*>(CMevtContext().Instance); }
-
-template <class T>
-T CMevtFail(const char* text, T result) {
-  CMevtContext().ErrorMessage = std::string(text) + "\r";
-  return result;
-}
+using cmcall::Context;
+using cmcall::Current;
+using cmcall::Fail;
 
 TEvtStateData* States() {
-  TAbstractCircuit* circuit = CMevtContext().Circuit;
+  TAbstractCircuit* circuit = Context().Circuit;
   TEvtCircuitData* data = circuit ? circuit->GetEventData() : nullptr;
   return data ? data->StateData.get() : nullptr;
 }
@@ -52,24 +48,24 @@ void* PendingBlock(const TAbstractDeviceInstance* instance, int32_t tag) {
 }  // namespace
 
 void* cm_event_alloc(int32_t tag, int32_t bytes) {
-  TPellarDeviceInstance* instance = CMevtCurrent();
+  TPellarDeviceInstance* instance = Current();
   TEvtStateData* states = States();
   if (!instance || !states) return nullptr;
   if (instance->initialized)
-    return CMevtFail<void*>("ERROR - cm_event_alloc - Cannot alloc when not initialization pass", nullptr);
+    return Fail<void*>("ERROR - cm_event_alloc - Cannot alloc when not initialization pass", nullptr);
   const std::size_t i = static_cast<std::size_t>(instance->instIndex);
   if (instance != pendingInstance) CommitEventAllocations(pendingInstance);
   // A new setup of the circuit makes the first call again over kept data.
   if (instance != pendingInstance && states->Head[i])
     if (const TEvtStateDesc* d = FindDesc(*states, i, tag))
       return static_cast<char*>((*states->Tail[i])->Block) + d->Offset;
-  if (FindDesc(*states, i, tag)) return CMevtFail<void*>("ERROR - cm_event_alloc - Duplicate tag", nullptr);
+  if (FindDesc(*states, i, tag)) return Fail<void*>("ERROR - cm_event_alloc - Duplicate tag", nullptr);
   states->Desc[i].push_back({tag, bytes, states->TotalSize[i]});
   states->TotalSize[i] += bytes;
   void* block = EngineAlloc(static_cast<std::size_t>(bytes > 0 ? bytes : 1));
   if (!block) return nullptr;
   pendingInstance = instance;
-  pendingStep = CMevtContext().EventStepTime;
+  pendingStep = Context().EventStepTime;
   pendingBlocks.push_back({tag, block});
   return block;
 }
@@ -99,27 +95,27 @@ void CommitEventAllocations(TAbstractDeviceInstance* instance) {
 }
 
 void* cm_event_get_ptr(int32_t tag, int32_t timepoint) {
-  TPellarDeviceInstance* instance = CMevtCurrent();
+  TPellarDeviceInstance* instance = Current();
   if (!instance) return nullptr;
   if (!instance->initialized && timepoint > 0)
-    return CMevtFail<void*>("ERROR - cm_event_get_ptr - Cannot get_ptr(tag,1) during initialization pass", nullptr);
+    return Fail<void*>("ERROR - cm_event_get_ptr - Cannot get_ptr(tag,1) during initialization pass", nullptr);
   if (void* block = PendingBlock(instance, tag)) return block;
   TEvtStateData* states = States();
   const std::size_t i = static_cast<std::size_t>(instance->instIndex);
-  if (!states || !states->Head[i]) return CMevtFail<void*>("ERROR - cm_event_get_ptr - No state data", nullptr);
+  if (!states || !states->Head[i]) return Fail<void*>("ERROR - cm_event_get_ptr - No state data", nullptr);
   const TEvtStateDesc* d = FindDesc(*states, i, tag);
-  if (!d) return CMevtFail<void*>("ERROR - cm_event_get_ptr - Specified tag not found", nullptr);
+  if (!d) return Fail<void*>("ERROR - cm_event_get_ptr - Specified tag not found", nullptr);
   TEvtState* state = *states->Tail[i];
   for (int32_t k = 0; k < timepoint && state->Prev; ++k) state = state->Prev;
   return static_cast<char*>(state->Block) + d->Offset;
 }
 
 int32_t cm_event_queue(double time) {
-  TPellarDeviceInstance* instance = CMevtCurrent();
-  TAbstractCircuit* circuit = CMevtContext().Circuit;
+  TPellarDeviceInstance* instance = Current();
+  TAbstractCircuit* circuit = Context().Circuit;
   if (!instance || !circuit) return 1;
-  const double now = CMevtContext().EventStepTime;
-  if (time <= now) return CMevtFail("ERROR - cm_event_queue - Event time cannot be <= current time", 1);
+  const double now = Context().EventStepTime;
+  if (time <= now) return Fail("ERROR - cm_event_queue - Event time cannot be <= current time", 1);
   QueueInstanceEvent(circuit, instance->instIndex, now, time);
   return 0;
 }

@@ -2,6 +2,7 @@
 // inverted input and summed over the drivers of a node.
 #include "EventNodeTypes.h"
 #include "runtime/EngineHeap.h"
+#include "UdnNoOps.h"
 
 namespace {
 template <class T>
@@ -19,8 +20,8 @@ struct TNumber {
   }
   static void Compare(const void* a, const void* b, int32_t* equal) { *equal = At(a) == At(b); }
 };
-void UdnNumericNothing(void*) {}
-void UdnNumericShows(const void*) {}
+using udn::Nothing;
+using udn::Shows;
 using TReal = TNumber<double>;
 using TInt = TNumber<int32_t>;
 }  // namespace
@@ -28,24 +29,24 @@ using TInt = TNumber<int32_t>;
 const TUdnInfo kUdnReal = {"real",
                            "real valued data",
                            TReal::Create,
-                           UdnNumericNothing,
+                           Nothing,
                            TReal::Initialize,
                            TReal::Invert,
                            TReal::Copy,
                            TReal::Resolve,
                            TReal::Compare,
-                           UdnNumericShows,
-                           UdnNumericShows,
-                           UdnNumericShows};
+                           Shows,
+                           Shows,
+                           Shows};
 const TUdnInfo kUdnInt = {"int",
                           "integer valued data",
                           TInt::Create,
-                          UdnNumericNothing,
+                          Nothing,
                           TInt::Initialize,
                           TInt::Invert,
                           TInt::Copy,
                           TInt::Resolve,
                           TInt::Compare,
-                          UdnNumericShows,
-                          UdnNumericShows,
-                          UdnNumericShows};
+                          Shows,
+                          Shows,
+                          Shows};

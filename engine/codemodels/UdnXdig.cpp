@@ -7,6 +7,7 @@
 #include "EventNodeTypes.h"
 #include "TCodeModelRunInfo.h"
 #include "runtime/EngineHeap.h"
+#include "UdnNoOps.h"
 
 namespace {
 constexpr double kOpenSide = 1e6;
@@ -106,13 +107,13 @@ void XdigResolve(int32_t count, void* const* values, void* out) {
   node.twoLevel = 1;
 }
 
-void UdnXdigNothing(void*) {}
-void UdnXdigShows(const void*) {}
+using udn::Nothing;
+using udn::Shows;
 }  // namespace
 
 const TUdnInfo kUdnXd = {"xd",           "extended digital data",
-                         XdigCreate,     UdnXdigNothing,
-                         XdigInitialize, UdnXdigNothing,
+                         XdigCreate,     Nothing,
+                         XdigInitialize, Nothing,
                          XdigCopy,       XdigResolve,
-                         XdigCompare,    UdnXdigShows,
-                         UdnXdigShows,          UdnXdigShows};
+                         XdigCompare,    Shows,
+                         Shows,          Shows};

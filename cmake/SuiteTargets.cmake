@@ -14,6 +14,16 @@ function(suite_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  # A folder's files share most of their headers: compiled in batches, each
+  # batch parses them once. Each file's own helpers carry names of their own
+  # so that batch neighbours do not clash; a file that cannot share a batch
+  # says so with SKIP_UNITY_BUILD_INCLUSION in its folder.
+  if(SUITE_UNITY_LIBRARIES)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Included into a batch, a file's anonymous-namespace types look to the
+    # compiler like a header's.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
 # suite_program_folder_search(<target>)

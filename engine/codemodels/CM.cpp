@@ -10,16 +10,12 @@
 #include "TCodeModelRunInfo.h"
 #include "math/Breakpoints.h"
 #include "runtime/EngineHeap.h"
+#include "CodeModelCall.h"
 
 namespace {
-TCodeModelRunInfo& Context() { return CodeModelRunInfo(); }
-TPellarDeviceInstance* Current() { return dynamic_cast<TPellarDeviceInstance*>(Context().Instance); }
-
-template <class T>
-T Fail(const char* text, T result) {
-  Context().ErrorMessage = std::string(text) + "\r";
-  return result;
-}
+using cmcall::Context;
+using cmcall::Current;
+using cmcall::Fail;
 
 // The byte offset of p in state vector 0, -1 outside it.
 std::ptrdiff_t StateOffset(TAbstractCircuit* circuit, const double* p) {

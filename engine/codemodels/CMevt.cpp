@@ -11,6 +11,7 @@
 #include "TCodeModelRunInfo.h"
 #include "TEvtCircuitData.h"
 #include "runtime/EngineHeap.h"
+#include "CodeModelCall.h"
 
 namespace {
 struct TPendingBlock {
@@ -22,14 +23,9 @@ TAbstractDeviceInstance* pendingInstance = nullptr;
 std::vector<TPendingBlock> pendingBlocks;
 double pendingStep = 0.0;
 
-TCodeModelRunInfo& Context() { return CodeModelRunInfo(); }
-TPellarDeviceInstance* Current() { return dynamic_cast<TPellarDeviceInstance*>(Context().Instance); }
-
-template <class T>
-T Fail(const char* text, T result) {
-  Context().ErrorMessage = std::string(text) + "\r";
-  return result;
-}
+using cmcall::Context;
+using cmcall::Current;
+using cmcall::Fail;
 
 TEvtStateData* States() {
   TAbstractCircuit* circuit = Context().Circuit;

@@ -2,6 +2,7 @@
 // folding the drivers through the resolution table.
 #include "EventNodeTypes.h"
 #include "runtime/EngineHeap.h"
+#include "UdnNoOps.h"
 
 namespace {
 TDigitalValue& Digital(void* value) { return *static_cast<TDigitalValue*>(value); }
@@ -21,8 +22,8 @@ constexpr int8_t kResolve[12][12] = {
 int32_t Code(const TDigitalValue& v) { return v.state + 3 * v.strength; }
 
 void Create(void** value) { *value = EngineAlloc(sizeof(TDigitalValue)); }
-void Nothing(void*) {}
-void Shows(const void*) {}
+using udn::Nothing;
+using udn::Shows;
 void Initialize(void* value) { Digital(value) = {0, 3}; }
 void Invert(void* value) {
   int32_t& state = Digital(value).state;

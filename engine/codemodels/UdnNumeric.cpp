@@ -2,6 +2,7 @@
 // inverted input and summed over the drivers of a node.
 #include "EventNodeTypes.h"
 #include "runtime/EngineHeap.h"
+#include "UdnNoOps.h"
 
 namespace {
 template <class T>
@@ -19,8 +20,8 @@ struct TNumber {
   }
   static void Compare(const void* a, const void* b, int32_t* equal) { *equal = At(a) == At(b); }
 };
-void Nothing(void*) {}
-void Shows(const void*) {}
+using udn::Nothing;
+using udn::Shows;
 using TReal = TNumber<double>;
 using TInt = TNumber<int32_t>;
 }  // namespace

@@ -7,6 +7,7 @@
 #include "EventNodeTypes.h"
 #include "TCodeModelRunInfo.h"
 #include "runtime/EngineHeap.h"
+#include "UdnNoOps.h"
 
 namespace {
 constexpr double kOpenSide = 1e6;
@@ -106,8 +107,8 @@ void XdigResolve(int32_t count, void* const* values, void* out) {
   node.twoLevel = 1;
 }
 
-void Nothing(void*) {}
-void Shows(const void*) {}
+using udn::Nothing;
+using udn::Shows;
 }  // namespace
 
 const TUdnInfo kUdnXd = {"xd",           "extended digital data",

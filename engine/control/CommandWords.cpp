@@ -17,13 +17,14 @@
 #include "runtime/NumberFormat.h"
 #include "runtime/Quote.h"
 #include "runtime/Wordlist.h"
+#include "ControlText.h"
 
 namespace {
 constexpr std::size_t kMaxWord = 511;
 
 THistoryState history;
 
-void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
+using control_text::ErrorLine;
 
 std::string HomeOf(const std::string& user) {
   if (user.empty()) {

@@ -18,6 +18,7 @@
 #include "runtime/EngineUtils.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/Wordlist.h"
+#include "ControlText.h"
 
 namespace {
 
@@ -47,16 +48,9 @@ bool ReadNumberWord(const wordlist*& words, double& value) {
   return !error;
 }
 
-std::string Printed(double value) {
-  std::string text;
-  PrintNumber(text, true, value);
-  return text;
-}
+using control_text::Printed;
 
-std::string PadRight(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
+using control_text::PadRight;
 
 // "name[parameter]", the name alone for a variable, the display text for a
 // potentiometer.

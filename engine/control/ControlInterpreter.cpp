@@ -20,6 +20,7 @@
 #include "runtime/Quote.h"
 #include "runtime/Stdio.h"
 #include "runtime/Wordlist.h"
+#include "ControlText.h"
 
 namespace {
 
@@ -35,18 +36,11 @@ struct TControlStackState {
 };
 TControlStackState stack;
 
-void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
-void ListLine(const std::string& text) { EngineMessages().WriteSim(text + "\n", true); }
+using control_text::ErrorLine;
+using control_text::ListLine;
 bool Debugging() { return Variables().DebugClasses[dcCshPar]; }
 
-std::string Joined(const wordlist* words) {
-  std::string text;
-  for (const wordlist* w = words; w; w = w->Next) {
-    if (w != words) text += ' ';
-    text += w->Word ? w->Word : "";
-  }
-  return text;
-}
+using control_text::Joined;
 
 void DebugStage(const char* stage, const wordlist* words) {
   if (!Debugging()) return;

@@ -7,10 +7,11 @@
 #include "Variables.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/NumberFormat.h"
+#include "ControlText.h"
 
 namespace {
 
-void ListLine(const std::string& text) { EngineMessages().WriteSim(text + "\n", true); }
+using control_text::ListLine;
 
 // Cut to 511 characters and normalised like a deck card.
 void ListCardText(const char* text) {

@@ -16,6 +16,7 @@
 #include "VectorEvaluation.h"
 #include "VectorParser.h"
 #include "runtime/Wordlist.h"
+#include "ControlText.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ constexpr double kPi = 3.141592653589793;
 
 TFourierPlotSender fourierSender = nullptr;
 
-void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
-void ListLine(const std::string& text) { EngineMessages().WriteSim(text + "\n", true); }
+using control_text::ErrorLine;
+using control_text::ListLine;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {

@@ -21,6 +21,7 @@
 #include "runtime/EngineUtils.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/Wordlist.h"
+#include "ControlText.h"
 
 namespace {
 
@@ -52,14 +53,7 @@ struct TMonteCarloState {
 };
 TMonteCarloState mc;
 
-std::string Joined(const wordlist* words) {
-  std::string text;
-  for (const wordlist* w = words; w; w = w->Next) {
-    if (w != words) text += ' ';
-    if (w->Word) text += w->Word;
-  }
-  return text;
-}
+using control_text::Joined;
 
 std::size_t FindNoCase(const std::string& text, const char* what) {
   const std::size_t n = std::strlen(what);
@@ -120,16 +114,9 @@ void WriteSweepLine(const std::string& text) {
   if (TAbstractRunControl* control = RunControl()) control->WriteSweepLine(text);
 }
 
-std::string Printed(double value) {
-  std::string text;
-  PrintNumber(text, true, value);
-  return text;
-}
+using control_text::Printed;
 
-std::string PadRight(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
+using control_text::PadRight;
 
 void ReportVariation(const std::string& statement, double old, double value, const char* suffix) {
   WriteSweepLine(PadRight(statement, mc.Width + 1) + ": " + PadRight(Printed(old), 12) + "-> " + Printed(value) +

@@ -12,6 +12,7 @@
 #include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/Wordlist.h"
+#include "ControlText.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string Lower(const char* text) {
   return s;
 }
 
-void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
+using control_text::ErrorLine;
 
 bool TypeNameInUse(const std::string& name) {
   for (TPlot* p = plotsState.PlotList; p; p = p->Next)

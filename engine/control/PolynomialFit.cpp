@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "EngineHooks.h"
+#include "ControlText.h"
 
 namespace {
-void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
+using control_text::ErrorLine;
 
 // Fills positions after `last` whose scale value is not beyond x (in the
 // scale's direction) with the polynomial's values.

@@ -18,9 +18,10 @@
 #include "Variables.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
+#include "ControlText.h"
 
 namespace {
-void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
+using control_text::ErrorLine;
 }  // namespace
 
 TCard* ExtractOptionCards(TCard* deck) {

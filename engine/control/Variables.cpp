@@ -14,6 +14,7 @@
 #include "runtime/NumberFormat.h"
 #include "runtime/Quote.h"
 #include "runtime/Wordlist.h"
+#include "ControlText.h"
 
 namespace {
 VariablesState state;
@@ -22,7 +23,7 @@ TVariableHooks hooks;
 constexpr const char* kDebugClassNames[DebugClassCount] = {"siminterface", "cshpar",     "parser",  "eval", "vecdb",
                                                            "graf",         "ginterface", "control", "async"};
 
-void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
+using control_text::ErrorLine;
 
 TShellVariable* Find(TShellVariable* list, const char* name) {
   for (; list; list = list->Next)

@@ -12,11 +12,12 @@
 #include "Variables.h"
 #include "VectorFunctions.h"
 #include "VectorParser.h"
+#include "ControlText.h"
 
 namespace vexpr {
 namespace {
 
-void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
+using control_text::ErrorLine;
 
 TComplex ElementAt(const TDataVector* v, int i) {
   return v->IsReal() ? TComplex{v->RealData[i], 0.0} : v->ComplexData[i];

@@ -12,6 +12,7 @@
 #include "Plots.h"
 #include "PolynomialFit.h"
 #include "Variables.h"
+#include "ControlText.h"
 
 namespace vexpr {
 namespace {
@@ -20,8 +21,8 @@ constexpr double kPi = 3.141592653589793;
 
 using TResult = std::optional<TElements>;
 
-void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
-TResult OutOfRange(const char* what) {
+using control_text::ErrorLine;
+TResult OutOfRangeResult(const char* what) {
   ErrorLine(std::string("Error: argument out of range for ") + what);
   return std::nullopt;
 }
@@ -76,7 +77,7 @@ TResult Decibels(const TElements& in) {
   TElements out = Real(in.Length);
   for (int i = 0; i < in.Length; i++) {
     const double m = in.Complex ? Magnitude(in.Cx[i]) : in.Real[i];
-    if (m <= 0) return OutOfRange("db");
+    if (m <= 0) return OutOfRangeResult("db");
     out.Real[i] = 20.0 * std::log10(m);
   }
   return out;
@@ -88,7 +89,7 @@ TResult Logarithm(const TElements& in, const char* name) {
   if (!in.Complex) {
     TElements out = Real(in.Length);
     for (int i = 0; i < in.Length; i++) {
-      if (in.Real[i] < 0) return OutOfRange(name);
+      if (in.Real[i] < 0) return OutOfRangeResult(name);
       out.Real[i] = in.Real[i] == 0 ? -HUGE_VAL : Log(in.Real[i]);
     }
     return out;
@@ -187,7 +188,7 @@ TResult Tangent(const TElements& in) {
     TElements out = Real(in.Length);
     for (int i = 0; i < in.Length; i++) {
       const double x = AngleIn(in.Real[i]);
-      if (std::cos(x) == 0) return OutOfRange("tan");
+      if (std::cos(x) == 0) return OutOfRangeResult("tan");
       out.Real[i] = std::sin(x) / std::cos(x);
     }
     return out;
@@ -196,7 +197,7 @@ TResult Tangent(const TElements& in) {
   for (int i = 0; i < in.Length; i++) {
     const TComplex z = InDegrees(in.Cx[i]);
     const TComplex s = ComplexSine(z), c = ComplexCosine(z);
-    if (c.Real == 0 || c.Imag == 0) return OutOfRange("tan");
+    if (c.Real == 0 || c.Imag == 0) return OutOfRangeResult("tan");
     out.Cx[i] = Divide(s, c);
   }
   return out;
@@ -228,20 +229,20 @@ TResult RandomIntegers(const TElements& in) {
   TElements out = in.Complex ? Complex(in.Length) : Real(in.Length);
   for (int i = 0; i < in.Length; i++) {
     const std::optional<double> re = RandomBelow(in.Complex ? in.Cx[i].Real : in.Real[i]);
-    if (!re) return OutOfRange("rnd");
+    if (!re) return OutOfRangeResult("rnd");
     if (!in.Complex) {
       out.Real[i] = *re;
       continue;
     }
     const std::optional<double> im = RandomBelow(in.Cx[i].Imag);
-    if (!im) return OutOfRange("rnd");
+    if (!im) return OutOfRangeResult("rnd");
     out.Cx[i] = {*re, *im};
   }
   return out;
 }
 
 TResult Mean(const TElements& in) {
-  if (in.Length == 0) return OutOfRange("mean");
+  if (in.Length == 0) return OutOfRangeResult("mean");
   if (!in.Complex) {
     TElements out = Real(1);
     for (double x : in.Real) out.Real[0] += x;
@@ -266,14 +267,14 @@ std::optional<int> AskedLength(const TElements& in) {
 }
 TResult IndexVector(const TElements& in) {
   const std::optional<int> length = AskedLength(in);
-  if (!length) return OutOfRange("vector");
+  if (!length) return OutOfRangeResult("vector");
   TElements out = Real(*length);
   for (int i = 0; i < out.Length; i++) out.Real[i] = i;
   return out;
 }
 TResult UnitVector(const TElements& in) {
   const std::optional<int> length = AskedLength(in);
-  if (!length) return OutOfRange("unitvec");
+  if (!length) return OutOfRangeResult("unitvec");
   TElements out = Real(*length);
   out.Real.assign(out.Length, 1.0);
   return out;

@@ -14,11 +14,12 @@
 #include "VectorEvaluation.h"
 #include "VectorFunctions.h"
 #include "runtime/Wordlist.h"
+#include "ControlText.h"
 
 namespace vexpr {
 namespace {
 
-void ErrorLine(const std::string& text) { EngineMessages().WriteErrorLine(text); }
+using control_text::ErrorLine;
 
 enum TValueType { vtyNone, vtyNumber, vtyString, vtyNode };
 

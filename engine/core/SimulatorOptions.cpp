@@ -18,7 +18,7 @@
 #include "runtime/Wordlist.h"
 
 namespace {
-void ErrorLine(const std::string& text) {
+void SimulationErrorLine(const std::string& text) {
   if (TAbstractSimulation* simulation = CurrentSimulation()) simulation->WriteErrorLine(text);
 }
 
@@ -109,7 +109,7 @@ bool if_option(TAbstractCircuit* circuit, const char* name, int kind, const void
   }
   TAbstractJob* options = OptionsJob();
   if (!options) {
-    ErrorLine("Warning: Internal error options line not parsed");
+    SimulationErrorLine("Warning: Internal error options line not parsed");
     return false;
   }
   std::string upper = std::string(name).substr(0, 255);
@@ -122,11 +122,11 @@ bool if_option(TAbstractCircuit* circuit, const char* name, int kind, const void
     if (rows[i].Keyword && (rows[i].TypeFlags & ptSet) && CiEqual(rows[i].Keyword, name)) row = &rows[i];
   if (!row) {
     if (IsOneOf(name, {"itl3", "itl5", "lvltim", "maxord", "method"})) {
-      ErrorLine("Warning: OPTION " + upper + " is currently unsupported.");
+      SimulationErrorLine("Warning: OPTION " + upper + " is currently unsupported.");
       return true;
     }
     if (IsOneOf(name, {"limpts", "limtim", "lvlcod"})) {
-      ErrorLine("Warning: OPTION " + upper + " is obsolete.");
+      SimulationErrorLine("Warning: OPTION " + upper + " is obsolete.");
       return true;
     }
     return false;
@@ -134,19 +134,19 @@ bool if_option(TAbstractCircuit* circuit, const char* name, int kind, const void
 
   uint32_t base = row->TypeFlags & ptKindMask;
   if (base != ptFlag && base != ptInteger && base != ptReal && base != ptString) {
-    ErrorLine("Error: if_option bad option type " + std::to_string(row->TypeFlags));
+    SimulationErrorLine("Error: if_option bad option type " + std::to_string(row->TypeFlags));
     return false;
   }
   std::unique_ptr<TAbstractValue> made = value ? OptionValue(base, kind, value) : nullptr;
   if (!made) {
-    ErrorLine(std::string("Error: Bad type (") + GivenKindWord(kind) + ") given for " + ExpectedKindWord(base) +
+    SimulationErrorLine(std::string("Error: Bad type (") + GivenKindWord(kind) + ") given for " + ExpectedKindWord(base) +
               " option " + upper);
-    if (kind == VT_BOOL) ErrorLine("NOTE: An = must be used to separate option and value.");
+    if (kind == VT_BOOL) SimulationErrorLine("NOTE: An = must be used to separate option and value.");
     return false;
   }
   if (!circuit) {
-    ErrorLine("Error: Simulation parameter '" + upper + "' can't be set until");
-    ErrorLine("a circuit has been loaded.");
+    SimulationErrorLine("Error: Simulation parameter '" + upper + "' can't be set until");
+    SimulationErrorLine("a circuit has been loaded.");
     return true;
   }
   if (int32_t code = circuit->SetAnalysisParam(options, row->Id, made.get()))

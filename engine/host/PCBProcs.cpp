@@ -304,21 +304,21 @@ struct TPcbApiBinding {
   TModuleHandle Module = nullptr;
   std::array<void*, kPcbApiExportCount> Procs{};
 };
-TPcbApiBinding binding;
+TPcbApiBinding pcbBinding;
 
 // The export's pointer for this call: the library is looked up again, so a
 // pointer never outlives it. The 3D-model query only uses a binding made
 // by the others.
 void* Resolve(std::size_t index, bool bind = true) {
   TModuleHandle module = FindLoadedModule(std::string(kVeskerModule).c_str());
-  if (module != binding.Module) {
+  if (module != pcbBinding.Module) {
     if (!bind) return nullptr;
     BindPcbApi();
   } else if (module) {
     // The same handle may stand for a library loaded again.
-    binding.Procs[index] = GetPcbApiProc(std::string(kPcbApiNames[index]).c_str());
+    pcbBinding.Procs[index] = GetPcbApiProc(std::string(kPcbApiNames[index]).c_str());
   }
-  return binding.Procs[index];
+  return pcbBinding.Procs[index];
 }
 
 template <class F>
@@ -354,23 +354,23 @@ int32_t CallQuery(std::string_view name, const TPcbValueField (&list)[N], uint8_
 
 }  // namespace
 
-void* GetPcbApiProc(const char* name) { return binding.Module ? GetModuleProc(binding.Module, name) : nullptr; }
+void* GetPcbApiProc(const char* name) { return pcbBinding.Module ? GetModuleProc(pcbBinding.Module, name) : nullptr; }
 
 void BindPcbApi() {
-  binding.Module = FindLoadedModule(std::string(kVeskerModule).c_str());
+  pcbBinding.Module = FindLoadedModule(std::string(kVeskerModule).c_str());
   for (std::size_t i = 0; i < kPcbApiNames.size(); ++i)
-    binding.Procs[i] = GetPcbApiProc(std::string(kPcbApiNames[i]).c_str());
+    pcbBinding.Procs[i] = GetPcbApiProc(std::string(kPcbApiNames[i]).c_str());
 }
 
 void EnsurePcbApiBound() {
-  if (FindLoadedModule(std::string(kVeskerModule).c_str()) != binding.Module) BindPcbApi();
+  if (FindLoadedModule(std::string(kVeskerModule).c_str()) != pcbBinding.Module) BindPcbApi();
 }
 
-bool PcbApiLoaded() { return binding.Module != nullptr; }
+bool PcbApiLoaded() { return pcbBinding.Module != nullptr; }
 
 int PcbApiBoundCount() {
   int n = 0;
-  for (void* p : binding.Procs) n += p != nullptr;
+  for (void* p : pcbBinding.Procs) n += p != nullptr;
   return n;
 }
 

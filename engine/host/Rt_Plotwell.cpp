@@ -58,32 +58,32 @@ struct TPlotwellBinding {
   std::array<void*, pwCount> Procs{};
   void* ChartPoint = nullptr;  // PlotwellAPI_NewChartPoint, where the viewer has it
 };
-TPlotwellBinding binding;
+TPlotwellBinding plotwellBinding;
 
 template <class F>
 F Proc(TPlotwellExport e) {
-  return reinterpret_cast<F>(binding.Procs[e]);
+  return reinterpret_cast<F>(plotwellBinding.Procs[e]);
 }
 
 }  // namespace
 
 void* GetPlotwellProc(const char* name) {
-  if (!binding.Module) return nullptr;
-  return GetModuleProc(binding.Module, name);
+  if (!plotwellBinding.Module) return nullptr;
+  return GetModuleProc(plotwellBinding.Module, name);
 }
 
 bool BindPlotwellApi() {
-  binding.Module = FindLoadedModule(std::string(kPlotwellModule).c_str());
-  for (std::size_t i = 0; i < pwCount; ++i) binding.Procs[i] = GetPlotwellProc(ExportNames[i]);
-  binding.ChartPoint = GetPlotwellProc("PlotwellAPI_NewChartPoint");
-  return binding.Module != 0;
+  plotwellBinding.Module = FindLoadedModule(std::string(kPlotwellModule).c_str());
+  for (std::size_t i = 0; i < pwCount; ++i) plotwellBinding.Procs[i] = GetPlotwellProc(ExportNames[i]);
+  plotwellBinding.ChartPoint = GetPlotwellProc("PlotwellAPI_NewChartPoint");
+  return plotwellBinding.Module != 0;
 }
 
-bool PlotwellLoaded() { return binding.Module != 0; }
+bool PlotwellLoaded() { return plotwellBinding.Module != 0; }
 
 int PlotwellBoundCount() {
   int n = 0;
-  for (void* p : binding.Procs) n += p != nullptr;
+  for (void* p : plotwellBinding.Procs) n += p != nullptr;
   return n;
 }
 
@@ -143,7 +143,7 @@ void Plotwell_NewDataPoint(TPlotwellWindow window, TPlotwellChart chart, int32_t
 void Plotwell_NewChartPoint(TPlotwellWindow window, TPlotwellChart chart, double xRe, double xIm, int32_t count,
                             const int32_t* waves, const double* yRe, const double* yIm) {
   using TChartPoint = void (*)(int32_t, int32_t, double, double, int32_t, const int32_t*, const double*, const double*);
-  if (auto f = reinterpret_cast<TChartPoint>(binding.ChartPoint))
+  if (auto f = reinterpret_cast<TChartPoint>(plotwellBinding.ChartPoint))
     return f(window, chart, xRe, xIm, count, waves, yRe, yIm);
   for (int32_t k = 0; k < count; ++k)
     Plotwell_NewDataPoint(window, chart, waves[k], xRe, xIm, yRe[k], yIm ? yIm[k] : 0);

@@ -39,7 +39,7 @@ struct TAnalysisCardsState {
   wordlist* LastPlotRequest = nullptr;
   std::vector<TOutputNodeCheck> OutputNodeChecks;
 };
-TAnalysisCardsState state;
+TAnalysisCardsState analysisCardsState;
 
 // An analysis card: the reader with the job it creates and sets.
 class TAnalysisCardReader : public TCardReader {
@@ -125,7 +125,7 @@ public:
   // singular, with nothing to tell which card named it).
   TNode* OutputNode(const std::string& name, bool check) {
     TNode* node = Node(name);
-    if (check && node && node->Number != 0) state.OutputNodeChecks.push_back({Card, node});
+    if (check && node && node->Number != 0) analysisCardsState.OutputNodeChecks.push_back({Card, node});
     return node;
   }
 
@@ -374,21 +374,21 @@ void ReadPlotRequestCard(TCard* card) {
 
 void AddPlotRequest(const char* name) {
   if (!name) return;
-  for (wordlist* w = state.PlotRequests; w; w = w->Next)
+  for (wordlist* w = analysisCardsState.PlotRequests; w; w = w->Next)
     if (w->Word && CiEqual(w->Word, name)) return;
   wordlist* word = NewWordFrom(name);
-  if (state.LastPlotRequest) {
-    state.LastPlotRequest->Next = word;
-    word->Prev = state.LastPlotRequest;
+  if (analysisCardsState.LastPlotRequest) {
+    analysisCardsState.LastPlotRequest->Next = word;
+    word->Prev = analysisCardsState.LastPlotRequest;
   } else {
-    state.PlotRequests = word;
+    analysisCardsState.PlotRequests = word;
   }
-  state.LastPlotRequest = word;
+  analysisCardsState.LastPlotRequest = word;
 }
 
 void ResetPlotRequestList() {
-  FreeWordList(state.PlotRequests);
-  state = TAnalysisCardsState{};
+  FreeWordList(analysisCardsState.PlotRequests);
+  analysisCardsState = TAnalysisCardsState{};
 }
 
 void CheckAnalysisOutputNodes(TAbstractCircuit* circuit) {
@@ -400,13 +400,13 @@ void CheckAnalysisOutputNodes(TAbstractCircuit* circuit) {
           for (int32_t node : {instance->GetNode1(), instance->GetNode2(), instance->GetNode3(), instance->GetNode4(),
                                instance->GetNode5()})
             bound.insert(node);
-  for (const TOutputNodeCheck& check : state.OutputNodeChecks)
+  for (const TOutputNodeCheck& check : analysisCardsState.OutputNodeChecks)
     if (!bound.count(check.Node->Number))
       AppendCardError(check.Card, std::string("Error: Output node ") + (check.Node->Name ? check.Node->Name : "") +
                                       " is not in the circuit\r");
-  state.OutputNodeChecks.clear();
+  analysisCardsState.OutputNodeChecks.clear();
 }
 
-wordlist* CopyPlotRequestList() { return CopyWordList(state.PlotRequests); }
+wordlist* CopyPlotRequestList() { return CopyWordList(analysisCardsState.PlotRequests); }
 
 void InstallAnalysisCardParser() { SetDotCardParser(DotCardParser); }

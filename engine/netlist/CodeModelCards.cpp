@@ -33,7 +33,7 @@ bool EndsToken(char c) { return c == '\0' || std::strchr("\t\r %(),<=>[]~", c) !
 struct TCodeModelCardsState {
   std::string LastToken;
 };
-TCodeModelCardsState state;
+TCodeModelCardsState codeModelCardsState;
 
 TAbstractDeviceInfo* InfoOf(int32_t type) {
   TAbstractSimulator* simulator = CurrentSimulator();
@@ -219,25 +219,25 @@ std::unique_ptr<TAbstractValue> MIFgetValue(TAbstractCircuit* circuit, const cha
   int kind = 0;
   std::unique_ptr<TAbstractValue> result;
   if (isVector) {
-    state.LastToken = ReadCodeModelToken(cursor, kind);
+    codeModelCardsState.LastToken = ReadCodeModelToken(cursor, kind);
     if (kind != tkLeftBracket) return errorText = "Array parameter expected - No array delimiter found", nullptr;
     result = EmptyVector(base);
   }
   for (;;) {
-    state.LastToken = ReadCodeModelToken(cursor, kind);
+    codeModelCardsState.LastToken = ReadCodeModelToken(cursor, kind);
     if (kind == tkEnd) return errorText = "Unexpected end of model card", nullptr;
     if (isVector && kind == tkRightBracket) {
       if (result->Count() == 0) return errorText = "Array parameter must have at least one value", nullptr;
       return result;
     }
     std::unique_ptr<TAbstractValue> scalar;
-    if (!ReadElement(circuit, cursor, state.LastToken, kind, base, result.get(), scalar, lineNumber, errorText, table))
+    if (!ReadElement(circuit, cursor, codeModelCardsState.LastToken, kind, base, result.get(), scalar, lineNumber, errorText, table))
       return nullptr;
     if (!isVector) return scalar;
   }
 }
 
-void FreeInputBuffers() { state.LastToken = std::string(); }
+void FreeInputBuffers() { codeModelCardsState.LastToken = std::string(); }
 
 std::string GetCodeModelModel(TAbstractCircuit* circuit, const char* name, TModelDefinition*& definition,
                               TSymbolTable* table) {

@@ -15,7 +15,7 @@
 #include "runtime/Quote.h"
 
 namespace {
-DeckReaderState state;
+DeckReaderState deckState;
 
 TCard* NewCard(char* text, int lineNumber) {
   auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
@@ -34,10 +34,10 @@ std::string CanonicalPath(const std::string& path) {
 class TOpenFileGuard {
 public:
   explicit TOpenFileGuard(std::string path) : Pushed(!path.empty()) {
-    if (Pushed) state.OpenFiles.push_back(std::move(path));
+    if (Pushed) deckState.OpenFiles.push_back(std::move(path));
   }
   ~TOpenFileGuard() {
-    if (Pushed && !state.OpenFiles.empty()) state.OpenFiles.pop_back();
+    if (Pushed && !deckState.OpenFiles.empty()) deckState.OpenFiles.pop_back();
   }
   TOpenFileGuard(const TOpenFileGuard&) = delete;
   TOpenFileGuard& operator=(const TOpenFileGuard&) = delete;
@@ -47,7 +47,7 @@ private:
 };
 
 bool IsOpenFile(const std::string& canonical) {
-  for (const std::string& f : state.OpenFiles)
+  for (const std::string& f : deckState.OpenFiles)
     if (f == canonical) return true;
   return false;
 }
@@ -204,7 +204,7 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
     if (expanded) name = expanded;
     EngineFree(expanded);
   }
-  if (static_cast<int>(state.OpenFiles.size()) >= MaxIncludeDepth) {
+  if (static_cast<int>(deckState.OpenFiles.size()) >= MaxIncludeDepth) {
     EngineMessages().WriteErrorLine("Error: .include file \"" + name + "\" nested too deeply - ignored");
     return false;
   }
@@ -241,7 +241,7 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
 }
 }  // namespace
 
-void ResetDeckReader() { state = DeckReaderState{}; }
+void ResetDeckReader() { deckState = DeckReaderState{}; }
 
 char* ReadCardLine(TTextFile& file, bool* holdsNul) {
   std::string line;
@@ -254,7 +254,7 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
   first = nullptr;
   // The netlist itself counts as open, so that an include of it is refused.
   std::string top;
-  if (state.OpenFiles.empty() && !EngineContext().NetlistName.empty()) top = CanonicalPath(EngineContext().NetlistName);
+  if (deckState.OpenFiles.empty() && !EngineContext().NetlistName.empty()) top = CanonicalPath(EngineContext().NetlistName);
   TOpenFileGuard guard(top);
   TCard* last = nullptr;
   int n = 1;

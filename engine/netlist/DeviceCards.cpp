@@ -33,11 +33,6 @@ bool EndCardOnly(TAbstractCircuit*, TCard* card, TSymbolTable*, TAbstractTask*) 
 }
 TDotCardParser dotCardParser = EndCardOnly;
 
-bool Available(int32_t type) {
-  TAbstractSimulator* simulator = CurrentSimulator();
-  TAbstractDeviceInfo* info = simulator && type >= 0 ? simulator->GetDeviceInfo(type) : nullptr;
-  return info && info->IsAvailable();
-}
 
 std::string TypeName(int32_t type) {
   TAbstractSimulator* simulator = CurrentSimulator();
@@ -114,6 +109,12 @@ std::string PSpiceOnlyDevice(const char* text, int index) {
 }
 
 }  // namespace
+
+bool DeviceTypeAvailable(int32_t type) {
+  TAbstractSimulator* simulator = CurrentSimulator();
+  TAbstractDeviceInfo* info = simulator && type >= 0 ? simulator->GetDeviceInfo(type) : nullptr;
+  return info && info->IsAvailable();
+}
 
 TAbstractDeviceModel* DefaultModel(TAbstractCircuit* circuit, TSymbolTable* table, TDefaultModelSlot slot, int32_t type,
                                    TCard* card) {
@@ -231,9 +232,9 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
       return AppendCardError(card, "Device type " + name + " not supported by this binary\r");
     }
   }
-  bool anyAvailable = Available(type) || Available(variant);
+  bool anyAvailable = DeviceTypeAvailable(type) || DeviceTypeAvailable(variant);
   if (row.Fixed == ffMos)
-    for (const char* mos : kMosTypes) anyAvailable = anyAvailable || Available(FindDeviceType(mos));
+    for (const char* mos : kMosTypes) anyAvailable = anyAvailable || DeviceTypeAvailable(FindDeviceType(mos));
   if (!anyAvailable) return AppendCardError(card, UnavailableDeviceTypeText(row.Type) + "\r");
 
   TCardReader reader(card, circuit, table);
@@ -313,7 +314,7 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
     }
   }
   if (!model) {
-    if (!Available(chosen)) return AppendCardError(card, UnavailableDeviceTypeText(TypeName(chosen)) + "\r");
+    if (!DeviceTypeAvailable(chosen)) return AppendCardError(card, UnavailableDeviceTypeText(TypeName(chosen)) + "\r");
     model = DefaultModel(circuit, table, slot, chosen, card);
     if (!model) return;
   }

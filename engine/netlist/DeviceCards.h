@@ -21,6 +21,8 @@ struct TCard;
 using TDotCardParser = bool (*)(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table, TAbstractTask* task);
 // The analysis and option cards are read by a parser of their own.
 void SetDotCardParser(TDotCardParser parser);
+// Whether the running simulator has the device type and it is not switched off.
+bool DeviceTypeAvailable(int32_t type);
 
 int ParseDeviceCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* table, TAbstractTask* task);
 // Reads one card of a device letter (the letter is the card's first character).

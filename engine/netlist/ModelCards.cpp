@@ -18,7 +18,7 @@
 #include "runtime/EngineUtils.h"
 
 namespace {
-TModelCardsState state;
+TModelCardsState modelCardsState;
 
 // Names compare ignoring ASCII case.
 std::string LowerKey(const char* name) {
@@ -132,11 +132,11 @@ std::string UnknownParameterWarning(const std::string& keyword, int32_t type, do
 }
 }  // namespace
 
-TModelCardsState& ModelCards() { return state; }
+TModelCardsState& ModelCards() { return modelCardsState; }
 
 void ResetModelCards() {
   FreeModelList();
-  state.PSpiceOnlyModels.clear();
+  modelCardsState.PSpiceOnlyModels.clear();
 }
 
 void ParseDotCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* table, TFunctionList* functions,
@@ -207,21 +207,21 @@ int AddModelDefinition(char* name, int32_t deviceType, TCard* card) {
   definition->Name = name;
   definition->DeviceType = deviceType;
   definition->Card = card;
-  if (state.Last) state.Last->Next = definition;
-  else state.First = definition;
-  state.Last = definition;
-  state.ByName.emplace(LowerKey(name), definition);
+  if (modelCardsState.Last) modelCardsState.Last->Next = definition;
+  else modelCardsState.First = definition;
+  modelCardsState.Last = definition;
+  modelCardsState.ByName.emplace(LowerKey(name), definition);
   return rcOk;
 }
 
 TModelDefinition* FindModelDefinition(const char* name) {
   if (!name) return nullptr;
-  auto found = state.ByName.find(LowerKey(name));
-  return found == state.ByName.end() ? nullptr : found->second;
+  auto found = modelCardsState.ByName.find(LowerKey(name));
+  return found == modelCardsState.ByName.end() ? nullptr : found->second;
 }
 
 std::string FindPSpiceOnlyModel(const std::string& name) {
-  for (const std::string& entry : state.PSpiceOnlyModels) {
+  for (const std::string& entry : modelCardsState.PSpiceOnlyModels) {
     std::size_t equals = entry.find('=');
     if (CiEqual(entry.substr(0, equals), name)) return entry;
   }
@@ -280,7 +280,7 @@ std::string DefineModel(TAbstractCircuit*, TCard* card, TSymbolTable* table) {
     return message;
   }
   if (ReportUnsupportedModelType(typeWord, message)) {
-    state.PSpiceOnlyModels.push_back(std::string(name) + "=" + typeWord);
+    modelCardsState.PSpiceOnlyModels.push_back(std::string(name) + "=" + typeWord);
     return message;
   }
   return "Unknown model type " + typeWord + " - ignored\r";
@@ -329,11 +329,11 @@ std::string GetModel(TAbstractCircuit* circuit, const char* name, TModelDefiniti
 }
 
 void FreeModelList() {
-  for (TModelDefinition* d = state.First; d;) {
+  for (TModelDefinition* d = modelCardsState.First; d;) {
     TModelDefinition* next = d->Next;
     EngineFree(d);
     d = next;
   }
-  state.First = state.Last = nullptr;
-  state.ByName.clear();
+  modelCardsState.First = modelCardsState.Last = nullptr;
+  modelCardsState.ByName.clear();
 }

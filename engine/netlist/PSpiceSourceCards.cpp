@@ -38,15 +38,10 @@ struct TSourceLetter {
 const TSourceLetter kVcvs = {'E', "VCVS", "PSpice VCVS", dmE, dmE_PSpice, "voltage-controlled voltage source"};
 const TSourceLetter kVccs = {'G', "VCCS", "PSpice VCCS", dmG, dmG_PSpice, "voltage-controlled current source"};
 
-bool Available(int32_t type) {
-  TAbstractSimulator* simulator = CurrentSimulator();
-  TAbstractDeviceInfo* info = simulator && type >= 0 ? simulator->GetDeviceInfo(type) : nullptr;
-  return info && info->IsAvailable();
-}
 
 void ParseSpiceForm(const TSourceLetter& letter, int32_t type, TAbstractCircuit* circuit, TSymbolTable* table,
                     TCard* card) {
-  if (!Available(type)) return AppendCardError(card, UnavailableDeviceTypeText(letter.SpiceType) + "\r");
+  if (!DeviceTypeAvailable(type)) return AppendCardError(card, UnavailableDeviceTypeText(letter.SpiceType) + "\r");
   TCardReader reader(card, circuit, table);
   int line = card->LineNumber;
   char* name = reader.Name();
@@ -156,7 +151,7 @@ void ReadFreqKeywords(TCardReader& reader, TAbstractCircuit* circuit, TAbstractD
 
 void ParsePSpiceForm(const TSourceLetter& letter, int32_t type, TAbstractCircuit* circuit, TSymbolTable* table,
                      TCard* card) {
-  if (!Available(type)) return AppendCardError(card, UnavailableDeviceTypeText(letter.PSpiceType) + "\r");
+  if (!DeviceTypeAvailable(type)) return AppendCardError(card, UnavailableDeviceTypeText(letter.PSpiceType) + "\r");
   TCardReader reader(card, circuit, table);
   const int line = card->LineNumber;
   char* name = reader.Name();

@@ -10,11 +10,11 @@
 #include "runtime/EngineUtils.h"
 
 namespace {
-ParseFunctionsState state;
+ParseFunctionsState parseFunctionsState;
 
-double T() { return state.LogicThreshold; }
-double TrueValue() { return state.LogicTrue; }
-double FalseValue() { return state.LogicFalse; }
+double T() { return parseFunctionsState.LogicThreshold; }
+double TrueValue() { return parseFunctionsState.LogicTrue; }
+double FalseValue() { return parseFunctionsState.LogicFalse; }
 TComplex Real(double x) { return TComplex{x, 0.0}; }
 double Mag(const TComplex& z) { return ComplexAbs(z); }
 
@@ -347,12 +347,12 @@ bool KeepsArgumentHistory(TAbstractExpressionContext* circuit) {
   return circuit && (circuit->GetMode() & modes) != 0;
 }
 
-ParseFunctionsState& ParseFunctions() { return state; }
+ParseFunctionsState& ParseFunctions() { return parseFunctionsState; }
 
 void SetLogicLevels(double threshold, double trueValue, double falseValue) {
-  state.LogicThreshold = threshold;
-  state.LogicTrue = trueValue;
-  state.LogicFalse = falseValue;
+  parseFunctionsState.LogicThreshold = threshold;
+  parseFunctionsState.LogicTrue = trueValue;
+  parseFunctionsState.LogicFalse = falseValue;
 }
 
-void ResetParseFunctions() { state = ParseFunctionsState{}; }
+void ResetParseFunctions() { parseFunctionsState = ParseFunctionsState{}; }

@@ -14,7 +14,7 @@
 #include "runtime/NumberFormat.h"
 
 namespace {
-ParseTreeState state;
+ParseTreeState parseTreeState;
 
 const char* const nodeTypeNames[] = {
     "eParseNodeType_PlaceHolder", "eParseNodeType_Plus",      "eParseNodeType_Minus",    "eParseNodeType_Times",
@@ -959,8 +959,8 @@ std::unique_ptr<TAbstractParseTree> TParseTree::Clone() const {
   return clone;
 }
 
-ParseTreeState& ParseTrees() { return state; }
-void ResetParseTrees() { state = ParseTreeState{}; }
+ParseTreeState& ParseTrees() { return parseTreeState; }
+void ResetParseTrees() { parseTreeState = ParseTreeState{}; }
 
 std::unique_ptr<TParseTree> ParseExpression(const std::string& text, TAbstractExpressionContext* circuit,
                                             int lineNumber, TSymbolTable* table, bool markNodeExpressions,
@@ -987,12 +987,12 @@ namespace {
 std::unique_ptr<TAbstractParseTree> NumberReaderHook(const std::string& text, TAbstractCircuit* circuit, int lineNumber,
                                                      TSymbolTable* table, bool markNodeExpressions,
                                                      std::string& errorText) {
-  TAbstractExpressionContext* context = circuit && state.Resolver ? state.Resolver(circuit) : nullptr;
+  TAbstractExpressionContext* context = circuit && parseTreeState.Resolver ? parseTreeState.Resolver(circuit) : nullptr;
   return ParseExpression(text, context, lineNumber, table, markNodeExpressions, errorText);
 }
 }  // namespace
 
 void InstallExpressionEngine(TExpressionContextResolver resolver) {
-  state.Resolver = resolver;
+  parseTreeState.Resolver = resolver;
   SetExpressionParser(NumberReaderHook);
 }

@@ -13,7 +13,7 @@
 #include "runtime/EngineUtils.h"
 
 namespace {
-SymbolTableState state;
+SymbolTableState symbolTableState;
 
 constexpr const char* kDefaultModelNames[DefaultModelSlotCount] = {
     "B", "C", "D", "E", "E_PSpice", "F",        "G", "G_PSpice", "H", "I", "J", "K",
@@ -167,7 +167,7 @@ void FreeSymbolTable(TSymbolTable* table) {
   EngineFree(table->TerminalBuckets);
   table->Index->~TSymbolIndex();
   EngineFree(table->Index);
-  if (state.Current == table) state.Current = nullptr;
+  if (symbolTableState.Current == table) symbolTableState.Current = nullptr;
   EngineFree(table);
 }
 
@@ -245,7 +245,7 @@ int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix
                   const char* baseName) {
   std::string text = prefix ? std::string(prefix) + "#" + (baseName ? baseName : "") : (baseName ? baseName : "");
   char* made = CopyPascalString(text);
-  TSymbolTable* table = state.Current;
+  TSymbolTable* table = symbolTableState.Current;
   if (!table || (!InternsName(kind) && kind != 16)) {
     EngineFree(made);
     return table ? rcBadParameter : rcInternalFailure;
@@ -262,8 +262,8 @@ int NewUniqueName(TAbstractNodeFactory* circuit, char*& name, const char* prefix
 }
 
 int DeleteUniqueName(TAbstractNodeFactory*, const char* name, int kind) {
-  if (InternsName(kind)) return RemoveName(name, state.Current);
-  if (kind == 16) return RemoveTerminal(name, state.Current);
+  if (InternsName(kind)) return RemoveName(name, symbolTableState.Current);
+  if (kind == 16) return RemoveTerminal(name, symbolTableState.Current);
   return rcBadParameter;
 }
 
@@ -310,7 +310,7 @@ char* ConcatErrorString(char* first, const std::string& text) {
 
 char* DuplicateText(const char* text) { return CopyString(text); }
 
-SymbolTableState& SymbolTables() { return state; }
-void SetCurrentSymbolTable(TSymbolTable* table) { state.Current = table; }
+SymbolTableState& SymbolTables() { return symbolTableState; }
+void SetCurrentSymbolTable(TSymbolTable* table) { symbolTableState.Current = table; }
 
-void ResetSymbolTables() { state = SymbolTableState{}; }
+void ResetSymbolTables() { symbolTableState = SymbolTableState{}; }

@@ -36,10 +36,10 @@ struct TEngineHeapState {
   TEngineHeap* Heap = nullptr;  // the run's heap; none outside a run
   int FailCountdown = 0;        // the test hook's count, 0 when off
 };
-TEngineHeapState state;
+TEngineHeapState heapState;
 
 // Counts one allocation down for the test hook: true for the one it fails.
-bool HookFails() { return state.FailCountdown > 0 && --state.FailCountdown == 0; }
+bool HookFails() { return heapState.FailCountdown > 0 && --heapState.FailCountdown == 0; }
 
 constexpr std::size_t MaxPayload = std::numeric_limits<std::size_t>::max() / 2 - sizeof(TBlockHeader);
 
@@ -139,15 +139,15 @@ TBlockHeader* ReallocateRaw(TBlockHeader* h, std::size_t total) {
 }  // namespace
 
 bool CreateEngineHeap() {
-  if (state.Heap) return true;
-  state.Heap = new (std::nothrow) TEngineHeap;
-  return state.Heap != nullptr;
+  if (heapState.Heap) return true;
+  heapState.Heap = new (std::nothrow) TEngineHeap;
+  return heapState.Heap != nullptr;
 }
 
 int DestroyEngineHeap() {
-  TEngineHeap* heap = state.Heap;
+  TEngineHeap* heap = heapState.Heap;
   if (!heap) return 0;
-  state.Heap = nullptr;
+  heapState.Heap = nullptr;
   for (TBlockHeader* h = heap->First; h;) {
     TBlockHeader* next = h->Next;
     FreeRaw(h);
@@ -157,7 +157,7 @@ int DestroyEngineHeap() {
   return 0;
 }
 
-bool EngineHeapExists() { return state.Heap != nullptr; }
+bool EngineHeapExists() { return heapState.Heap != nullptr; }
 
 void ReleaseFreedMemory() {
 #ifdef __GLIBC__
@@ -165,9 +165,9 @@ void ReleaseFreedMemory() {
 #endif
 }
 
-std::size_t EngineHeapBlockCount() { return state.Heap ? state.Heap->Count : 0; }
+std::size_t EngineHeapBlockCount() { return heapState.Heap ? heapState.Heap->Count : 0; }
 
-void FailEngineAllocation(int nth) { state.FailCountdown = nth > 0 ? nth : 0; }
+void FailEngineAllocation(int nth) { heapState.FailCountdown = nth > 0 ? nth : 0; }
 
 namespace {
 
@@ -176,7 +176,7 @@ void* Allocate(std::size_t size, bool zeroed) {
   TBlockHeader* raw = size <= MaxPayload && !HookFails() ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed) : nullptr;
   if (!raw) throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
   raw->Size = size;
-  Link(raw, state.Heap);
+  Link(raw, heapState.Heap);
   return raw + 1;
 }
 

@@ -5,20 +5,20 @@
 #include "runtime/EngineRunState.h"
 
 namespace {
-TEnginePumpState state;
+TEnginePumpState pumpState;
 }  // namespace
 
 void ResetEnginePump() {
-  state = TEnginePumpState{};
-  state.LastPumpMs = GetTickCount64();
+  pumpState = TEnginePumpState{};
+  pumpState.LastPumpMs = GetTickCount64();
 }
 
 bool EnginePump() {
-  if (--state.CallsLeft == 0) {
-    state.CallsLeft = kPumpCallsPerClockRead;
+  if (--pumpState.CallsLeft == 0) {
+    pumpState.CallsLeft = kPumpCallsPerClockRead;
     const uint64_t now = GetTickCount64();
-    if (now - state.LastPumpMs >= kPumpIntervalMs) {
-      state.LastPumpMs = now;
+    if (now - pumpState.LastPumpMs >= kPumpIntervalMs) {
+      pumpState.LastPumpMs = now;
       // The same dispatch the progress export runs: the host's queue lives
       // in the platform layer, one per process.
       Application().ProcessMessages();

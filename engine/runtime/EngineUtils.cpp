@@ -9,13 +9,13 @@
 #include "runtime/EngineHeap.h"
 
 namespace {
-EngineUtilsState state;
+EngineUtilsState utilsState;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 int Lower(int c) { return ToLowerAscii(static_cast<unsigned char>(c)); }
 }  // namespace
 
-void ResetEngineUtils() { state = EngineUtilsState{}; }
+void ResetEngineUtils() { utilsState = EngineUtilsState{}; }
 
 bool IsBlank(int c) { return (c >= 9 && c <= 13) || c == 32; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
@@ -245,20 +245,20 @@ char* StrTok(char* text, const char* delimiters) {
   bool map[256] = {};
   map[0] = true;
   for (const unsigned char* d = reinterpret_cast<const unsigned char*>(delimiters); d && *d; ++d) map[*d] = true;
-  char* p = text ? text : state.StrTokPosition;
+  char* p = text ? text : utilsState.StrTokPosition;
   if (!p) return nullptr;
   while (*p && map[static_cast<unsigned char>(*p)]) ++p;
   if (!*p) {
-    state.StrTokPosition = nullptr;
+    utilsState.StrTokPosition = nullptr;
     return nullptr;
   }
   char* token = p;
   while (!map[static_cast<unsigned char>(*p)]) ++p;
   if (*p) {
     *p = '\0';
-    state.StrTokPosition = p + 1;
+    utilsState.StrTokPosition = p + 1;
   } else {
-    state.StrTokPosition = p;
+    utilsState.StrTokPosition = p;
   }
   return token;
 }

@@ -16,9 +16,10 @@
 #include "Simulator.h"
 #include "SpiceText.h"
 #include "StatusBar.h"
+#include "ServerText.h"
 
 namespace {
-std::string W(const WideString& s) { return WideToUtf8(s); }
+using server_text::W;
 
 bool Fail(std::string& error, const std::string& text) {
   error = text;
@@ -29,10 +30,7 @@ bool SaveTemporary(TNetlistFile& netlist, const TCharacteristicCircuit& circuit,
   return netlist.SaveAs(circuit.TempNetlistFileName()) || Fail(error, "Could not write the temporary netlist");
 }
 
-bool UsesModel(const std::string& t) {
-  std::string upper = UpperCase(t);
-  return upper.find("@MODEL") != std::string::npos || upper.find("&MODEL") != std::string::npos;
-}
+using server_text::UsesModel;
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string text;

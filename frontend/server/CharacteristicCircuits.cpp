@@ -10,9 +10,10 @@
 #include "SettingsPaths.h"
 #include "SimLookups.h"
 #include "SpiceText.h"
+#include "ServerText.h"
 
 namespace {
-std::string W(const WideString& s) { return WideToUtf8(s); }
+using server_text::W;
 
 std::string SectionName(int index) { return "CharacteristicCircuit" + std::to_string(index); }
 
@@ -31,10 +32,7 @@ std::string RelativePath(const std::string& base, const std::string& path) {
   return StartsText(base, path) ? path.substr(base.size()) : path;
 }
 
-bool UsesModel(const std::string& netlistTemplate) {
-  std::string upper = UpperCase(netlistTemplate);
-  return upper.find("@MODEL") != std::string::npos || upper.find("&MODEL") != std::string::npos;
-}
+using server_text::UsesModel;
 
 std::string FirstToken(std::string line) {
   std::string token;

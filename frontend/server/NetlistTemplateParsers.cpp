@@ -6,13 +6,10 @@
 #include "SchObjects.h"
 #include "SimLookups.h"
 #include "SpiceText.h"
+#include "ServerText.h"
 
 namespace {
-std::string Text(const std::function<HRESULT(WideString&)>& get, const char* operation) {
-  WideString w;
-  CheckHost(get(w), operation);
-  return WideToUtf8(w);
-}
+using server_text::Text;
 
 std::string SchParameterValue(ISch_Parameter* p) {
   return p ? Text([&](WideString& w) { return p->GetText(w); }, "GetText") : std::string();

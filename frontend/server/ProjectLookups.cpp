@@ -5,13 +5,10 @@
 #include "SchPinList.h"
 #include "SimLookups.h"
 #include "SpiceText.h"
+#include "ServerText.h"
 
 namespace {
-std::string Text(const std::function<HRESULT(WideString&)>& get, const char* operation) {
-  WideString w;
-  CheckHost(get(w), operation);
-  return WideToUtf8(w);
-}
+using server_text::Text;
 
 template <class Owner, class Item>
 TIntf<Item> FindByIndex(Owner* owner, HRESULT (Owner::*count)(int32_t&), HRESULT (Owner::*get)(int32_t, Item**),

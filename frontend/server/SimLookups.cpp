@@ -5,13 +5,10 @@
 #include "SchObjects.h"
 #include "SchPinList.h"
 #include "SpiceText.h"
+#include "ServerText.h"
 
 namespace {
-std::string Text(const std::function<HRESULT(WideString&)>& get, const char* operation) {
-  WideString w;
-  CheckHost(get(w), operation);
-  return WideToUtf8(w);
-}
+using server_text::Text;
 
 // Walks the "(S:M)" pairs; stops at the first S for which found answers true.
 void WalkPortMap(std::string map, const std::string& pinId, const std::function<bool(const std::string&)>& found) {

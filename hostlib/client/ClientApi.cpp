@@ -8,7 +8,7 @@ struct ClientApiState {
   TVfsApiTable vfs;
   std::vector<TIntf<IInterface>> synchronizeObjects;
 };
-ClientApiState& State() {
+ClientApiState& ApiTables() {
   static ClientApiState s;
   return s;
 }
@@ -19,8 +19,8 @@ template <class F, size_t N>
 F Entry(const std::array<void*, N>& entries, size_t index) {
   return reinterpret_cast<F>(entries[index]);
 }
-#define CLIENT_ENTRY(type, name) Entry<type>(State().client.Entries, ApiIndex(kClientApiNames, name))
-#define VFS_ENTRY(type, name) Entry<type>(State().vfs.Entries, ApiIndex(kVfsApiNames, name))
+#define CLIENT_ENTRY(type, name) Entry<type>(ApiTables().client.Entries, ApiIndex(kClientApiNames, name))
+#define VFS_ENTRY(type, name) Entry<type>(ApiTables().vfs.Entries, ApiIndex(kVfsApiNames, name))
 
 bool GetBool(TClientAPI_GetBool f, bool def) { return f ? f() != 0 : def; }
 
@@ -41,7 +41,7 @@ std::string PathPairText(TVFSAPI_PathPairText f, const std::string& a, const std
 }  // namespace
 
 void BindClientApi() {
-  auto& t = State().client;
+  auto& t = ApiTables().client;
   if (t.Bound) return;
   t.HostModule = GetModuleHandleA(nullptr);
   for (size_t i = 0; i < kClientApiNames.size(); ++i)
@@ -51,39 +51,39 @@ void BindClientApi() {
 }
 
 void BindVfsApi() {
-  auto& t = State().vfs;
+  auto& t = ApiTables().vfs;
   t.HostModule = GetModuleHandleA(nullptr);
   if (!t.HostModule) return;
   for (size_t i = 0; i < kVfsApiNames.size(); ++i)
     t.Entries[i] = GetProcAddress(t.HostModule, std::string(kVfsApiNames[i]).c_str());
 }
 
-void ClearVfsApi() { State().vfs = TVfsApiTable{}; }
+void ClearVfsApi() { ApiTables().vfs = TVfsApiTable{}; }
 
 void UnbindClientApi() {
-  auto objects = std::move(State().synchronizeObjects);
+  auto objects = std::move(ApiTables().synchronizeObjects);
   for (auto& o : objects) Client_RemoveSynchronize(o.Get());
   objects.clear();
   ClearVfsApi();
-  State().client = TClientApiTable{};
+  ApiTables().client = TClientApiTable{};
 }
 
-const TClientApiTable& ClientApiTable() { return State().client; }
-const TVfsApiTable& VfsApiTable() { return State().vfs; }
+const TClientApiTable& ClientApiTable() { return ApiTables().client; }
+const TVfsApiTable& VfsApiTable() { return ApiTables().vfs; }
 
 void* ClientApiEntry(std::string_view name) {
   for (size_t i = 0; i < kClientApiNames.size(); ++i)
-    if (kClientApiNames[i] == name) return State().client.Entries[i];
+    if (kClientApiNames[i] == name) return ApiTables().client.Entries[i];
   return nullptr;
 }
 void* VfsApiEntry(std::string_view name) {
   for (size_t i = 0; i < kVfsApiNames.size(); ++i)
-    if (kVfsApiNames[i] == name) return State().vfs.Entries[i];
+    if (kVfsApiNames[i] == name) return ApiTables().vfs.Entries[i];
   return nullptr;
 }
 
 void AddSynchronizeObject(IInterface* object) {
-  if (object) State().synchronizeObjects.emplace_back(object);
+  if (object) ApiTables().synchronizeObjects.emplace_back(object);
 }
 
 void Client_GetClientInterface(TIntf<IClient>& client) {

@@ -15,7 +15,7 @@ struct ClientHolderState {
   bool initialised = false;
   bool lunaRead = false, useLuna = false;
 };
-ClientHolderState& State() {
+ClientHolderState& Holder() {
   static ClientHolderState s;
   return s;
 }
@@ -33,16 +33,16 @@ void CheckHost(HRESULT code, const char* operation) {
   if (!Succeeded(code)) throw EHostError(code, Format("Host call %s failed (code 0x%08X)", operation, unsigned(code)));
 }
 
-TIntf<IClient> GetClient() { return State().client; }
-void SetClient(IClient* client) { State().client = TIntf<IClient>(client); }
-TIntf<IServerModule> GetServerModule() { return TIntf<IServerModule>(State().serverModule); }
-void SetServerModule(IServerModule* module) { State().serverModule = module; }
+TIntf<IClient> GetClient() { return Holder().client; }
+void SetClient(IClient* client) { Holder().client = TIntf<IClient>(client); }
+TIntf<IServerModule> GetServerModule() { return TIntf<IServerModule>(Holder().serverModule); }
+void SetServerModule(IServerModule* module) { Holder().serverModule = module; }
 void ClearServerModule(IServerModule* module) {
-  if (State().serverModule == module) State().serverModule = nullptr;
+  if (Holder().serverModule == module) Holder().serverModule = nullptr;
 }
 
 void InitClientLibrary() {
-  auto& s = State();
+  auto& s = Holder();
   if (s.initialised) return;
   s.initialised = true;
   BindVfsApi();
@@ -56,23 +56,23 @@ void InitClientLibrary() {
 void FinalizeClientLibrary() {
   UnbindClientApi();
   ResetParameterListState();
-  State() = ClientHolderState{};
+  Holder() = ClientHolderState{};
 }
 
 void InitHostModuleFlag() {
-  auto& s = State();
+  auto& s = Holder();
   if (s.lunaRead) return;
   s.lunaRead = true;
   if (HInstance() == GetModuleHandleA(nullptr)) return;
   BindClientApi();
   s.useLuna = Client_GetPrefUseLuna();
 }
-bool HostUseLuna() { return State().useLuna; }
-void SetHostUseLuna(bool on) { State().useLuna = on; }
+bool HostUseLuna() { return Holder().useLuna; }
+void SetHostUseLuna(bool on) { Holder().useLuna = on; }
 
 HRESULT GetWorkspaceInterface(TIntf<IWorkspace>& workspace) {
   workspace.Reset();
-  auto& s = State();
+  auto& s = Holder();
   if (!s.workspaceModule) {
     s.workspaceModule = GetModuleHandleA(std::string(kQuaystoneModule).c_str());
     if (s.workspaceModule)

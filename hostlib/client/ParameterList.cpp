@@ -7,7 +7,7 @@ struct ParameterListState {
   std::unique_ptr<TParameterList> shared;
   std::unique_ptr<std::string> lastText;
 };
-ParameterListState& State() {
+ParameterListState& ParameterLists() {
   static ParameterListState s;
   return s;
 }
@@ -107,7 +107,7 @@ bool TParameterList::BuildParameterString(char* buffer, size_t size) const {
 }
 
 TParameterList& GetSharedParameterList() {
-  auto& s = State();
+  auto& s = ParameterLists();
   if (!s.shared) s.shared = std::make_unique<TParameterList>();
   return *s.shared;
 }
@@ -115,7 +115,7 @@ TParameterList& GetSharedParameterList() {
 bool GetParameterValue(const char* text, const std::string& name, std::string& value) {
   value.clear();
   if (!text || !*text) return false;
-  auto& s = State();
+  auto& s = ParameterLists();
   TParameterList& list = GetSharedParameterList();
   if (!s.lastText || *s.lastText != text) {
     s.lastText = std::make_unique<std::string>(text);
@@ -136,4 +136,4 @@ bool SetParameterValue(char* buffer, size_t size, const std::string& name, const
   return list.BuildParameterString(buffer, size);
 }
 
-void ResetParameterListState() { State() = ParameterListState{}; }
+void ResetParameterListState() { ParameterLists() = ParameterListState{}; }

@@ -10,7 +10,7 @@ namespace {
 struct ServerModuleState {
   TServerModule* current = nullptr;
 };
-ServerModuleState& State() {
+ServerModuleState& Modules() {
   static ServerModuleState s;
   return s;
 }
@@ -78,7 +78,7 @@ std::function<void(TServerModule&)>& TServerModule::DestructionHook() {
 TServerModule::TServerModule(IClient* client, const std::string& moduleName) {
   ::SetClient(client);
   SetServerModule(this);
-  State().current = this;
+  Modules().current = this;
   client_ = TIntf<IClient>(client);
   moduleName_ = moduleName;
 }
@@ -103,10 +103,10 @@ TServerModule::~TServerModule() {
   processControl_.reset();
   pages_.reset();
   ClearServerModule(this);
-  if (State().current == this) State().current = nullptr;
+  if (Modules().current == this) Modules().current = nullptr;
 }
 
-TServerModule* CurrentServerModule() { return State().current; }
+TServerModule* CurrentServerModule() { return Modules().current; }
 
 void TServerModule::RegisterPreferencePage(const std::string& pageName, TOptionsPageFactory factory) {
   if (!pages_) pages_ = std::make_unique<std::map<std::string, TOptionsPageFactory, PageOrder>>();

@@ -15,7 +15,7 @@ struct SettingsPathsState {
   TClientAPI_Cursor beginCursor = nullptr, endCursor = nullptr;
   bool cursorsBound = false;
 };
-SettingsPathsState& State() {
+SettingsPathsState& Paths() {
   static SettingsPathsState s;
   return s;
 }
@@ -23,7 +23,7 @@ SettingsPathsState& State() {
 const char* kDefaultFolderName = "Corvane2004";
 
 std::string PreferenceLocation(const std::string& name) {
-  auto& cache = State().preferenceLocations;
+  auto& cache = Paths().preferenceLocations;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   std::string location;
   TRegistry reg(HKEY_CURRENT_USER);
@@ -43,7 +43,7 @@ std::string PreferenceLocation(const std::string& name) {
 }
 
 void BindCursors() {
-  auto& s = State();
+  auto& s = Paths();
   if (s.cursorsBound) return;
   s.cursorsBound = true;
   HMODULE host = GetModuleHandleA(nullptr);
@@ -79,7 +79,7 @@ unsigned GetSystemPrimaryLanguageId() { return GetSystemDefaultLCID() & ~0xFC00u
 
 unsigned GetMappedLanguageId() {
   unsigned locale = GetSystemDefaultLCID();
-  auto& s = State();
+  auto& s = Paths();
   if (!s.languageMapTried) {
     s.languageMapTried = true;
     std::string file = GetResourcesFolder() + "LanguageMappings.dat";
@@ -129,10 +129,10 @@ bool IsExistingFullPath(const std::string& fileName) {
 void* GetHostModule() { return GetModuleHandleA(nullptr); }
 void BeginHostCursor() {
   BindCursors();
-  if (State().beginCursor) State().beginCursor();
+  if (Paths().beginCursor) Paths().beginCursor();
 }
 void EndHostCursor() {
   BindCursors();
-  if (State().endCursor) State().endCursor();
+  if (Paths().endCursor) Paths().endCursor();
 }
-void ResetSettingsPathsState() { State() = SettingsPathsState{}; }
+void ResetSettingsPathsState() { Paths() = SettingsPathsState{}; }

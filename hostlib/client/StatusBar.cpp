@@ -3,7 +3,7 @@
 #include "ClientHolder.h"
 
 namespace {
-TStatusPercentState& State() {
+TStatusPercentState& Percent() {
   static TStatusPercentState s;
   return s;
 }
@@ -34,11 +34,11 @@ void PopStatusBar() { SetStatusBarText(kStatusPop, u""); }
 void StatusPercentInit(const std::u16string& caption, int total) {
   PushStatusBar();
   SetStatusBarText(kStatusProgressBegin, caption);
-  State() = {true, total, 0, 0};
+  Percent() = {true, total, 0, 0};
 }
 
 void StatusPercentStep() {
-  auto& s = State();
+  auto& s = Percent();
   if (!s.active) return;
   ++s.count;
   int percent = 100;
@@ -52,14 +52,14 @@ void StatusPercentStep() {
 }
 
 void StatusPercentUpdate(int steps) {
-  auto& s = State();
+  auto& s = Percent();
   if (!s.active) return;
   s.count += steps - 1;
   StatusPercentStep();
 }
 
 void StatusPercentFinish() {
-  auto& s = State();
+  auto& s = Percent();
   if (!s.active) return;
   SetStatusBarText(kStatusProgressEnd, u"");
   PopStatusBar();
@@ -72,5 +72,5 @@ void ShowStatusText(const std::u16string& text) {
 }
 void HideStatusText() { PopStatusBar(); }
 
-const TStatusPercentState& StatusPercentState() { return State(); }
-void ResetStatusBarState() { State() = TStatusPercentState{}; }
+const TStatusPercentState& StatusPercentState() { return Percent(); }
+void ResetStatusBarState() { Percent() = TStatusPercentState{}; }

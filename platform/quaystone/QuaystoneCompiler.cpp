@@ -6,9 +6,10 @@
 #include "QuaystoneWorkspace.h"
 #include "SchTextObjects.h"
 #include "SysUtils.h"
+#include "QuaystoneText.h"
 
 namespace {
-std::string W(const WideString& s) { return WideToUtf8(s); }
+using quaystone::W;
 HRESULT Put(const std::string& s, WideString& out) {
   out = Utf8ToWide(s);
   return S_OK;
@@ -89,7 +90,7 @@ private:
 
 HRESULT TPin::GetNet(INet** out) { return ReturnIntf<INet>(Net, out); }
 
-class TComponent;
+class TNetlistComponent;
 class TImplementation : public TInterfacedObject<IComponentImplementation> {
 public:
   TImplementation(TSchObjectData& source, IComponent* owner, std::string folder)
@@ -156,9 +157,9 @@ private:
 };
 
 class TDocument;
-class TComponent : public TInterfacedObject<IComponent> {
+class TNetlistComponent : public TInterfacedObject<IComponent> {
 public:
-  TComponent(std::string designator, IDocument* document) : designator_(std::move(designator)), document_(document) {}
+  TNetlistComponent(std::string designator, IDocument* document) : designator_(std::move(designator)), document_(document) {}
   HRESULT GetOwnerDocument(IDocument** out) override { return ReturnIntf(document_, out); }
   HRESULT GetDesignator(WideString& d) override { return Put(designator_, d); }
   HRESULT GetImplementationCount(int32_t& c) override {
@@ -204,7 +205,7 @@ public:
   HRESULT AddViolation(int32_t kind, const WideString& text) override {
     return Workspace().Messages().AddMessage(u"[Error]", text, u"Compiler", Utf8ToWide(file_), u"", u"", kind, 0, 0, 0);
   }
-  std::vector<TIntf<TComponent>> Components;
+  std::vector<TIntf<TNetlistComponent>> Components;
   std::vector<TIntf<TNet>> Nets;
 
 private:
@@ -282,7 +283,7 @@ TIntf<IDocument> CompileSchematicDocument(const std::string& path) {
     else if (NamedList(kind) >= 0)
       points.push_back({data->IntField("X"), data->IntField("Y"), nullptr, NamedList(kind), data->Field("Text")});
     if (kind != eSchComponent) continue;
-    TIntf<TComponent> component(new TComponent(data->Field("Designator"), doc.Get()));
+    TIntf<TNetlistComponent> component(new TNetlistComponent(data->Field("Designator"), doc.Get()));
     for (auto& part : data->Children()) {
       int32_t k = 0;
       part->GetObjectId(k);

@@ -3,10 +3,11 @@
 #include "IniFiles.h"
 #include "QuaystoneCompiler.h"
 #include "SysUtils.h"
+#include "QuaystoneText.h"
 #include "WinSystem.h"
 
 namespace {
-std::string W(const WideString& s) { return WideToUtf8(s); }
+using quaystone::W;
 std::string Norm(std::string p) {
   for (char& c : p)
     if (c == '\\') c = '/';

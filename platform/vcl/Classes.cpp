@@ -37,7 +37,7 @@ bool IsValidIdent(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(uint8_t(c)) || c == '_'; });
 }
 template <class T>
-void Erase(std::vector<T>& v, const T& x) {
+void EraseFrom(std::vector<T>& v, const T& x) {
   v.erase(std::remove(v.begin(), v.end(), x), v.end());
 }
 }  // namespace
@@ -95,7 +95,7 @@ void TComponent::InsertComponent(TComponent* c) {
 }
 void TComponent::RemoveComponent(TComponent* c) {
   Notification(c, opRemove);
-  Erase(components_, c);
+  EraseFrom(components_, c);
   c->owner_ = nullptr;
 }
 void TComponent::DestroyComponents() {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kBlankRows = 17;
+constexpr int kCapacitanceBlankRows = 17;
 constexpr int kJunctionCandidates = 1990;  // VJ = 0.1 V ... 19.99 V
 // Spreads closer than this are rounding noise and keep the smaller VJ.
 constexpr double kSpreadTie = 1e-12;
@@ -43,7 +43,7 @@ bool TCapParamExtraction::LoadCapacitanceData(TDataGrid& grid, std::string& mess
   if (!CheckGridDuplicates(message, grid) || !CheckGridNegative(message, grid) || !CheckGridPositive(message, grid, 1))
     return Accepted = false;
   if (grid.RowCount() < 2) {
-    AddEmptyRows(grid, kBlankRows);
+    AddEmptyRows(grid, kCapacitanceBlankRows);
     message = "Enter two or more values into the grid.";
     return Accepted = false;
   }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kBlankRows = 17;
+constexpr int kDiodeBlankRows = 17;
 
 double DiodeVoltage(double is, double n, double vt, double rs, double i) {
   return n * vt * CheckedLn(i / is + 1) + rs * i;
@@ -20,7 +20,7 @@ bool TDiodeDcParamExtraction::LoadForwardData(TDataGrid& grid, std::string& mess
   SortGridAndDropIncomplete(grid);
   if (!CheckGridDuplicates(message, grid) || !CheckGridPositive(message, grid)) return Accepted = false;
   if (grid.RowCount() < 2) {
-    AddEmptyRows(grid, kBlankRows);
+    AddEmptyRows(grid, kDiodeBlankRows);
     message = "Enter two or more values into the grid.";
     return Accepted = false;
   }

@@ -1,19 +1,16 @@
 // The stateless arithmetic blocks: gain, summer, multiplier, divider.
 #include "CM.h"
 #include "CodeModelFunctions.h"
+#include "ModelKit.h"
 
 namespace {
-double Real(const TCodeModelPrivate* call, int p, int i = 0) {
-  return call->param[p].element[static_cast<std::size_t>(i)].rvalue;
-}
-TCodeModelPort& Port(TCodeModelPrivate* call, int c, int i = 0) {
-  return call->conn[c].port[static_cast<std::size_t>(i)];
-}
-int Size(const TCodeModelPrivate* call, int c) { return call->conn[c].size; }
-bool IsAc(const TCodeModelPrivate* call) { return call->analysisType == 1; }
+using cmkit::IsAc;
+using cmkit::Port;
+using cmkit::Real;
+int ConnectionSize(const TCodeModelPrivate* call, int c) { return call->conn[c].size; }
 
 // The output's derivative or AC gain with respect to input i of connection c.
-void SetSlope(TCodeModelPrivate* call, TCodeModelPort& out, int c, int i, double slope) {
+void SetInputSlope(TCodeModelPrivate* call, TCodeModelPort& out, int c, int i, double slope) {
   if (IsAc(call)) out.acGain[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = {slope, 0.0};
   else out.partial[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = slope;
 }
@@ -25,7 +22,7 @@ void cm_gain(TCodeModelPrivate* call) {
   TCodeModelPort& y = Port(call, out);
   if (!IsAc(call))
     y.output.rvalue = (Port(call, in).input.rvalue + Real(call, in_offset)) * Real(call, gain) + Real(call, out_offset);
-  SetSlope(call, y, in, 0, Real(call, gain));
+  SetInputSlope(call, y, in, 0, Real(call, gain));
 }
 
 void cm_summer(TCodeModelPrivate* call) {
@@ -33,9 +30,9 @@ void cm_summer(TCodeModelPrivate* call) {
   enum { in_offset, in_gain, out_gain, out_offset };
   TCodeModelPort& y = Port(call, out);
   double sum = 0.0;
-  for (int i = 0; i < Size(call, in); ++i) {
+  for (int i = 0; i < ConnectionSize(call, in); ++i) {
     sum += Real(call, in_gain, i) * (Port(call, in, i).input.rvalue + Real(call, in_offset, i));
-    SetSlope(call, y, in, i, Real(call, in_gain, i) * Real(call, out_gain));
+    SetInputSlope(call, y, in, i, Real(call, in_gain, i) * Real(call, out_gain));
   }
   if (!IsAc(call)) y.output.rvalue = Real(call, out_gain) * sum + Real(call, out_offset);
 }
@@ -45,13 +42,13 @@ void cm_mult(TCodeModelPrivate* call) {
   enum { in_offset, in_gain, out_gain, out_offset };
   TCodeModelPort& y = Port(call, out);
   double gains = 1.0, product = 1.0;
-  for (int i = 0; i < Size(call, in); ++i) {
+  for (int i = 0; i < ConnectionSize(call, in); ++i) {
     gains *= Real(call, in_gain, i);
     product *= Port(call, in, i).input.rvalue + Real(call, in_offset, i);
   }
   const double scaled = Real(call, out_gain) * gains * product;
-  for (int i = 0; i < Size(call, in); ++i)
-    SetSlope(call, y, in, i,
+  for (int i = 0; i < ConnectionSize(call, in); ++i)
+    SetInputSlope(call, y, in, i,
              product != 0.0 ? scaled / (Port(call, in, i).input.rvalue + Real(call, in_offset, i)) : 0.0);
   if (!IsAc(call)) y.output.rvalue = scaled + Real(call, out_offset);
 }
@@ -75,6 +72,6 @@ void cm_divide(TCodeModelPrivate* call) {
   TCodeModelPort& y = Port(call, out);
   const double g = Real(call, out_gain);
   if (!IsAc(call)) y.output.rvalue = g * n / e + Real(call, out_offset);
-  SetSlope(call, y, num, 0, g * Real(call, num_gain) / e);
-  SetSlope(call, y, den, 0, -g * n * Real(call, den_gain) * s / (e * e));
+  SetInputSlope(call, y, num, 0, g * Real(call, num_gain) / e);
+  SetInputSlope(call, y, den, 0, -g * n * Real(call, den_gain) * s / (e * e));
 }

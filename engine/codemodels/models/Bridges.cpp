@@ -4,13 +4,15 @@
 #include "CMevt.h"
 #include "CodeModelFunctions.h"
 #include "EventNodeTypes.h"
+#include "DigitalKit.h"
 
 namespace {
-enum : int32_t { kZero = 0, kOne = 1, kUnknown = 2 };
-
-double Real(const TCodeModelPrivate* call, int p) { return call->param[p].element[0].rvalue; }
-TCodeModelPort& Port(TCodeModelPrivate* call, int c, std::size_t i) { return call->conn[c].port[i]; }
-std::size_t Size(const TCodeModelPrivate* call, int c) { return static_cast<std::size_t>(call->conn[c].size); }
+using cmkit::Port;
+using cmkit::Real;
+using dkit::kOne;
+using dkit::kUnknown;
+using dkit::kZero;
+using cmkit::PortCount;
 
 // A ramp from the old level: down to a floor or up to a ceiling, never past
 // it; a level already beyond it takes it at once.
@@ -23,7 +25,7 @@ double Up(double old, double ceiling, double step) {
 void cm_adc_bridge(TCodeModelPrivate* call) {
   enum { in, out };
   enum { in_low, in_high, rise_delay, fall_delay };
-  const std::size_t n = Size(call, in);
+  const std::size_t n = PortCount(call, in);
   double* inputs = nullptr;
   int32_t *present = nullptr, *previous = nullptr;
   if (call->init) {
@@ -65,7 +67,7 @@ void cm_adc_bridge(TCodeModelPrivate* call) {
 void cm_dac_bridge(TCodeModelPrivate* call) {
   enum { in, out };
   enum { out_low, out_high, out_undef, input_load, t_rise, t_fall };
-  const std::size_t n = Size(call, in);
+  const std::size_t n = PortCount(call, in);
   if (call->init && !call->param[out_low].isNull && !call->param[out_high].isNull && call->param[out_undef].isNull) {
     call->param[out_undef].element[0].rvalue = (Real(call, out_low) + Real(call, out_high)) / 2.0;
     call->param[out_undef].isNull = 0;

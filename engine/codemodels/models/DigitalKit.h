@@ -6,22 +6,22 @@
 
 #include "CMevt.h"
 #include "EventNodeTypes.h"
+#include "ModelKit.h"
 #include "TCodeModelData.h"
 
 namespace dkit {
 enum : int32_t { kZero = 0, kOne = 1, kUnknown = 2 };
 enum : int32_t { kStrong = 0, kResistive = 1, kHiImpedance = 2, kUndetermined = 3 };
 
-inline double Real(const TCodeModelPrivate* call, int p) { return call->param[p].element[0].rvalue; }
+// The analog kit's accessors, so that a batch holding both kits sees one of each.
+using cmkit::Port;
+using cmkit::Real;
 inline int32_t Integer(const TCodeModelPrivate* call, int p) { return call->param[p].element[0].ivalue; }
 inline int32_t Size(const TCodeModelPrivate* call, int c) {
   return call->conn[c].isNull ? 0 : static_cast<int32_t>(call->conn[c].port.size());
 }
 inline bool Connected(const TCodeModelPrivate* call, int c, int i = 0) {
   return i < Size(call, c) && !call->conn[c].port[static_cast<std::size_t>(i)].isNull;
-}
-inline TCodeModelPort& Port(TCodeModelPrivate* call, int c, int i = 0) {
-  return call->conn[c].port[static_cast<std::size_t>(i)];
 }
 inline int32_t InputState(const TCodeModelPort& port) {
   const auto* value = static_cast<const TDigitalValue*>(port.input.pvalue);

@@ -9,6 +9,7 @@ namespace cmkit {
 inline double Real(const TCodeModelPrivate* call, int p, int i = 0) {
   return call->param[p].element[static_cast<std::size_t>(i)].rvalue;
 }
+inline std::size_t PortCount(const TCodeModelPrivate* call, int c) { return static_cast<std::size_t>(call->conn[c].size); }
 inline bool Given(const TCodeModelPrivate* call, int p) { return !call->param[p].isNull; }
 inline int Count(const TCodeModelPrivate* call, int p) { return call->param[p].isNull ? 0 : call->param[p].size; }
 inline TCodeModelPort& Port(TCodeModelPrivate* call, int c, int i = 0) {

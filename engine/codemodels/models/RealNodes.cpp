@@ -5,12 +5,15 @@
 #include "EventNodeTypes.h"
 #include "ModelKit.h"
 #include "TCodeModelRunInfo.h"
+#include "DigitalKit.h"
 
 namespace {
 using cmkit::Port;
 using cmkit::Real;
 
-enum : int32_t { kZero = 0, kOne = 1, kUnknown = 2 };
+using dkit::kOne;
+using dkit::kUnknown;
+using dkit::kZero;
 
 double RealInput(TCodeModelPort& port) {
   const auto* value = static_cast<const double*>(port.input.pvalue);

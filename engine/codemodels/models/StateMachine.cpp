@@ -22,7 +22,7 @@
 
 namespace {
 using namespace dkit;
-enum { in, clk, reset, out };
+enum { in, clk, reset, outPort };
 enum { clk_delay, reset_delay, state_file, reset_state, input_load, clk_load, reset_load };
 enum : int8_t { kMatchZero, kMatchOne, kMatchAny };
 
@@ -124,7 +124,7 @@ bool LoadTable(TCodeModelPrivate* call, TPellarDeviceInstance* instance) {
   auto table = std::make_unique<TStateTable>();
   TStateTable& t = *table;
   t.inputs = Size(call, in);
-  t.outputs = Size(call, out);
+  t.outputs = Size(call, outPort);
   t.rows = CountDataLines(file);
   const std::size_t rows = static_cast<std::size_t>(t.rows);
   t.rowState.assign(rows, 0);
@@ -178,12 +178,12 @@ bool Locate(const TStateTable& t, TMachine& m) {
 void Enter(TCodeModelPrivate* call, const TStateTable& t, TMachine& m, double delay) {
   if (!Locate(t, m)) {
     cm_report_message(kNotContiguous);
-    return HoldAll(call, out);
+    return HoldAll(call, outPort);
   }
-  for (int32_t j = 0; j < t.outputs && j < Size(call, out); ++j) {
+  for (int32_t j = 0; j < t.outputs && j < Size(call, outPort); ++j) {
     const int8_t code = t.outputCodes[static_cast<std::size_t>(m.first) * static_cast<std::size_t>(t.outputs) +
                                       static_cast<std::size_t>(j)];
-    TCodeModelPort& y = Port(call, out, j);
+    TCodeModelPort& y = Port(call, outPort, j);
     Drive(y, code % 3, code / 3);
     if (delay > 0.0) y.delay = delay;
   }
@@ -210,7 +210,7 @@ void cm_d_state(TCodeModelPrivate* call) {
   const auto* table = dynamic_cast<const TStateTable*>(instance->workData.get());
   if (!m || !clock || !resetLine || !table || !CodeModelRunInfo().ErrorMessage.empty()) return;
   // A file without rows gives the machine nothing to drive.
-  if (table->rows == 0) return HoldAll(call, out);
+  if (table->rows == 0) return HoldAll(call, outPort);
   if (call->time == 0.0) {
     m->current = Integer(call, reset_state);
     return Enter(call, *table, *m, 0.0);
@@ -222,15 +222,15 @@ void cm_d_state(TCodeModelPrivate* call) {
   if (Connected(call, reset)) *resetLine = State(call, reset);
   else *resetLine = *reset0 = kZero;
   if (*resetLine != *reset0) {
-    if (*resetLine != kOne) return HoldAll(call, out);
+    if (*resetLine != kOne) return HoldAll(call, outPort);
     m->current = Integer(call, reset_state);
     return Enter(call, *table, *m, Real(call, reset_delay));
   }
-  if (*resetLine == kOne || *clock == *clock0 || *clock != kOne) return HoldAll(call, out);
+  if (*resetLine == kOne || *clock == *clock0 || *clock != kOne) return HoldAll(call, outPort);
   for (int32_t r = m->first; r <= m->last; ++r)
     if (Matches(call, *table, r)) {
       m->current = table->nextState[static_cast<std::size_t>(r)];
       return Enter(call, *table, *m, Real(call, clk_delay));
     }
-  HoldAll(call, out);
+  HoldAll(call, outPort);
 }

@@ -20,7 +20,7 @@
 #include "runtime/EngineUtils.h"
 
 namespace {
-constexpr double kLead = 1e-10;
+constexpr double kXSourceLead = 1e-10;
 enum { data_in, data_out };
 enum { pFile, pCycle, pState, pStrength, pRmin, pVth, pTtlh, pTthl, pClocked };
 
@@ -194,18 +194,18 @@ void cm_xsource(TCodeModelPrivate* call) {
             (table->numIn > 1 && clock[1] == 0 && oldClock[1] != 0);
       if (due && table->row >= table->numRows) table->row = table->numRows - 1;
     } else if (table->row < table->numRows) {
-      const double f = table->times[table->row] + table->timeOffset - kLead;
+      const double f = table->times[table->row] + table->timeOffset - kXSourceLead;
       due = time == f;
       schedule = time <= f;
     }
     if (!due) Hold(call);
-    else OutputRow(call, *table, table->row++, kLead);
+    else OutputRow(call, *table, table->row++, kXSourceLead);
   }
   if (!schedule || clocked) return;
-  if (table->row < table->numRows) cm_event_queue(table->times[table->row] + table->timeOffset - kLead);
+  if (table->row < table->numRows) cm_event_queue(table->times[table->row] + table->timeOffset - kXSourceLead);
   else if (cycle > 0) {
     table->row = 0;
     table->timeOffset += cycle;
-    cm_event_queue(table->times[0] + table->timeOffset - kLead);
+    cm_event_queue(table->times[0] + table->timeOffset - kXSourceLead);
   }
 }

@@ -12,11 +12,12 @@
 #include "EventNodeTypes.h"
 #include "SimCodeDevice.h"
 #include "TCodeModelRunInfo.h"
+#include "ModelKit.h"
 
 namespace {
-TCodeModelPort& Port(TCodeModelPrivate* call, int c, std::size_t i) { return call->conn[c].port[i]; }
-double Real(const TCodeModelPrivate* call, int p) { return call->param[p].element[0].rvalue; }
-std::size_t Size(const TCodeModelPrivate* call, int c) { return static_cast<std::size_t>(call->conn[c].size); }
+using cmkit::Port;
+using cmkit::Real;
+using cmkit::PortCount;
 // A multiple of 8 bytes, so that the event blocks after it stay aligned.
 int32_t Bytes(std::size_t n, std::size_t size) { return static_cast<int32_t>((n * size + 7) / 8 * 8); }
 const TXdValue& Input(TCodeModelPrivate* call, int c, std::size_t i) {
@@ -56,7 +57,7 @@ bool Stopped(TCodeModelPrivate* call, const char* model) {
 void cm_xadc_bridge(TCodeModelPrivate* call) {
   enum { in, out };
   enum { r_out, t_time, min_step };
-  const std::size_t n = Size(call, in);
+  const std::size_t n = PortCount(call, in);
   double *inputs = nullptr, *sampled = nullptr, *posted = nullptr, *old = nullptr;
   if (call->init) {
     // Each analog allocation may move the state vectors: take both blocks after the last.
@@ -107,7 +108,7 @@ void cm_xdac_bridge(TCodeModelPrivate* call) {
   enum { din, rout };
   enum { rmin, tmin, rtran };
   constexpr double lo = 1e-10, hi = 0.9999999999, span = 0.9999999998;
-  const std::size_t n = Size(call, din);
+  const std::size_t n = PortCount(call, din);
   int32_t *state = nullptr, *oldState = nullptr;
   TXdValue *copy = nullptr, *oldCopy = nullptr;
   double *u = nullptr, *oldU = nullptr;
@@ -176,7 +177,7 @@ void cm_xdac_bridge(TCodeModelPrivate* call) {
 void cm_xdav_bridge(TCodeModelPrivate* call) {
   enum { in, out };
   enum { tmin };
-  const std::size_t n = Size(call, in);
+  const std::size_t n = PortCount(call, in);
   TXdValue *copy = nullptr, *oldCopy = nullptr;
   double *level = nullptr, *oldLevel = nullptr;
   if (call->init) {

@@ -5,13 +5,10 @@
 
 #include "SimCodeRun.h"
 #include "runtime/NumberFormat.h"
+#include "SimCodeNumbers.h"
 
 namespace {
-std::string Number(double value) {
-  std::string text;
-  PrintNumber(text, false, value);
-  return text;
-}
+using simcode_text::Number;
 }  // namespace
 
 // A limit slot (number, kind): kind 8 a real, 4 a short holding a real's number, 0 none.

@@ -17,6 +17,8 @@
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineUtils.h"
 #include "runtime/NumberFormat.h"
+#include "SimCodeNumbers.h"
+#include "SimCodeRealSlots.h"
 
 namespace {
 constexpr const char* kRunTimeError = "\n\r***ERROR***\n\rXSIMCODE: Run-Time error encountered in sim-code.\n\r";
@@ -51,8 +53,7 @@ constexpr int32_t kRealParams[] = {pPwr, pGnd, pVil, pVih, pVol, pVoh, pV3s, pRo
 // The selectors tp ... user: parameter and override kind.
 constexpr int32_t kSelectorParams[] = {pTp, pTt, pLd, pDrv, pI, pVth, pUser};
 constexpr int32_t kSelectorKinds[] = {0, 1, 2, 4, 3, 5, 6};
-enum : int32_t { rPresent = 0, rPrevious = 1, rPwr = 2, rGnd = 3, rVil = 4, rVih = 5, rVol = 6, rVoh = 7 };
-enum : int32_t { rRol = 9, rRoh = 10, rSimTemp = 12 };
+using namespace simcode_slots;
 enum : int32_t { sWarn = 7, sInitSim = 8 };
 
 TAbstractSimulation* Simulation() {
@@ -74,7 +75,7 @@ std::string TextParam(const TCodeModelPrivate* call, int32_t id, const char* oth
   const char* text = call->param[id].element.empty() ? nullptr : call->param[id].element[0].svalue;
   return text ? text : otherwise;
 }
-int32_t Size(const TCodeModelPrivate* call, int32_t c) {
+int32_t ConnectedPins(const TCodeModelPrivate* call, int32_t c) {
   return c < call->numConn && !call->conn[c].isNull ? call->conn[c].size : 0;
 }
 double InputVoltage(TCodeModelPrivate* call, int32_t pin) {
@@ -235,11 +236,7 @@ bool HasSupplyPins(const TSimCodeProgram& p, int32_t nIn) {
   return (p.flags & scfPwrGndPins) && p.pwr_pin >= 0 && p.pwr_pin < nIn && p.gnd_pin >= 0 && p.gnd_pin < nIn;
 }
 
-std::string Number(double value) {
-  std::string text;
-  PrintNumber(text, false, value);
-  return text;
-}
+using simcode_text::Number;
 
 void CheckSupply(TSimCodeProgram& p, double supply, double t, const TSimCodeRunArgs& args) {
   if (supply >= p.supply_min && supply <= p.supply_max) {
@@ -310,7 +307,7 @@ void RejectOldSimCode(TCodeModelPrivate*) {
 
 void RunXSimCode(TCodeModelPrivate* call) {
   TCodeModelRunInfo& context = CodeModelRunInfo();
-  const int32_t nIn = Size(call, 0), nOut = Size(call, 1);
+  const int32_t nIn = ConnectedPins(call, 0), nOut = ConnectedPins(call, 1);
   const double t = call->time;
   TXSimState s;
   bool initialise = false;

@@ -73,7 +73,7 @@ double Compare(int32_t op, double a, double b) {
 
 // Predefined variables behind PARAM_SET and the device parameters they stand for.
 constexpr int32_t kShortParams[] = {4, 5, 8, 6, 7, 9, 10, 11};
-constexpr int32_t kRealParams[] = {13, 12, 14, 15, 16, 17, 18, 20, 21, 19};
+constexpr int32_t kRealVariableParams[] = {13, 12, 14, 15, 16, 17, 18, 20, 21, 19};
 }  // namespace
 
 double SimCodePow(double base, double exponent) {
@@ -215,7 +215,7 @@ double TSimCodeRun::Operand(int32_t w, int32_t& pc, bool& isReal) {
       const int32_t number = Word(pc++);
       int32_t id = -1;
       if (w == 0x2a04 && number >= 0 && number < 8) id = kShortParams[number];
-      if (w == 0x2a08 && number >= 2 && number < 12) id = kRealParams[number - 2];
+      if (w == 0x2a08 && number >= 2 && number < 12) id = kRealVariableParams[number - 2];
       return id >= 0 && id < a_.Call->numParam && !a_.Call->param[id].isNull ? 1 : 0;
     }
     case 0x2b00: {

@@ -8,10 +8,11 @@
 #include "SimCodeErrors.h"
 #include "SimCodeRun.h"
 #include "WinMessageBox.h"
+#include "SimCodeRealSlots.h"
 
 namespace {
 constexpr double kMinResistance = 1e-10;
-enum : int32_t { rVil = 4, rVih = 5, rVol = 6, rVoh = 7, rV3s = 8, rRol = 9, rRoh = 10, rR3s = 11, rPwr = 2, rGnd = 3 };
+using namespace simcode_slots;
 constexpr int32_t kTranPin = 9;
 
 struct TOpcodeName {

@@ -14,7 +14,7 @@ constexpr const char* kFuncError = "\r***ERROR***\rSIMCODE: Unable to find the s
 constexpr const char* kPinError = "\r***ERROR***\rSIMCODE: Incorrect number of Input/output pin nodes\r";
 constexpr const char* kDataError = "\r***ERROR***\rSIMCODE: Invalid binary simcode data\r";
 constexpr const char* kSizeError = "\r***ERROR***\rSIMCODE: The number of sim-codes does not match the func Size.\r";
-constexpr int kLinePiece = 255;
+constexpr int kSimCodeLibraryLinePiece = 255;
 
 std::string FileNamePart(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\");
@@ -56,7 +56,7 @@ public:
   }
   // The next line from the present position; its start offset and number.
   bool ReadLine(std::string& line, long& start) {
-    char piece[kLinePiece];
+    char piece[kSimCodeLibraryLinePiece];
     start = std::ftell(file);
     if (!std::fgets(piece, sizeof piece, file)) return false;
     line = piece;

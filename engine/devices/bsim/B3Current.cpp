@@ -11,7 +11,7 @@ namespace {
 constexpr double kExpThreshold = 34.0;
 constexpr double kMinExp = 1.713908431e-15;
 constexpr double kMaxExp = 5.834617425e14;
-constexpr double kEpsSi = 1.03594e-10;
+constexpr double kB3CurrentEpsSi = 1.03594e-10;
 
 // (1 + x) above the bound, else the rational continuation (a + x) / (c + k·x)
 // that meets it smoothly.
@@ -90,7 +90,7 @@ TB3CurrentCore B3DrainCurrent(const TBSIM3model& model, TBSIM3instance& m, doubl
 
   // 9. Subthreshold swing.
   const TB3Dual tmp4 =
-      (p.nfactor * kEpsSi / Xdep + (p.cdsc + p.cdscb * Vbseff + p.cdscd * VdsD) * Theta0 + p.cit) / cox;
+      (p.nfactor * kB3CurrentEpsSi / Xdep + (p.cdsc + p.cdscb * Vbseff + p.cdscd * VdsD) * Theta0 + p.cit) / cox;
   const TB3Dual n = tmp4.v >= -0.5 ? 1.0 + tmp4 : (1.0 + 3.0 * tmp4) / (3.0 + 8.0 * tmp4);
 
   // 10. Poly-gate depletion.

@@ -9,13 +9,13 @@ using namespace devkit;
 
 namespace {
 
-constexpr uint32_t kRealRow = kBSIMrealRow;
+constexpr uint32_t kBSIM2RealRow = kBSIMrealRow;
 
 // The families, the size record's fields they combine into, and their
 // defaults.
 using R = TB2SizeDependParam;
-using TFamily = TBSIMfamily<R>;
-const TFamily kFamilies[] = {
+using TBSIM2Family = TBSIMfamily<R>;
+const TBSIM2Family kBSIM2Families[] = {
     {"vfb", b2Vfb, "Flat band voltage", &R::vfb, -1.0},
     {"phi", b2Phi, "Strong inversion surface potential ", &R::phi, 0.75},
     {"k1", b2K1, "Bulk effect coefficient 1", &R::k1, 0.8},
@@ -55,7 +55,7 @@ const TFamily kFamilies[] = {
     {"vglow", b2Vglow, "Lower bound of the cubic spline function.", &R::vglow, -0.15},
 };
 
-const TBSIModdDescription kOddDescriptions[] = {
+const TBSIModdDescription kBSIM2OddDescriptions[] = {
     {b2Mus0 + 2, "Width dependence of mus"}, {b2U1B + 1, "Length depence of u1b"}, {b2U1B + 2, "Width depence of u1b"},
     {b2U1D + 1, "Length depence of u1d"},    {b2U1D + 2, "Width depence of u1d"},
 };
@@ -66,20 +66,20 @@ struct TSingle {
   double Default;
 };
 const TSingle kSingles[] = {
-    {{"dl", b2Dl, kRealRow, "Channel length reduction in um"}, 0},
-    {{"dw", b2Dw, kRealRow, "Channel width reduction in um"}, 0},
-    {{"mu0", b2Mu0, kRealRow, "Low-field mobility, at VDS=0 VGS=VTH"}, 400},
-    {{"tox", b2Tox, kRealRow, "Gate oxide thickness in um"}, 0.03},
-    {{"temp", b2Temp, kRealRow, "Temperature in degree Celcius"}, 27},
-    {{"vdd", b2Vdd, kRealRow, "Maximum Vds "}, 5},
-    {{"vgg", b2Vgg, kRealRow, "Maximum Vgs "}, 5},
+    {{"dl", b2Dl, kBSIM2RealRow, "Channel length reduction in um"}, 0},
+    {{"dw", b2Dw, kBSIM2RealRow, "Channel width reduction in um"}, 0},
+    {{"mu0", b2Mu0, kBSIM2RealRow, "Low-field mobility, at VDS=0 VGS=VTH"}, 400},
+    {{"tox", b2Tox, kBSIM2RealRow, "Gate oxide thickness in um"}, 0.03},
+    {{"temp", b2Temp, kBSIM2RealRow, "Temperature in degree Celcius"}, 27},
+    {{"vdd", b2Vdd, kBSIM2RealRow, "Maximum Vds "}, 5},
+    {{"vgg", b2Vgg, kBSIM2RealRow, "Maximum Vgs "}, 5},
     // A reverse-bias bound: the evaluation raises vbs to 2·vbb.
-    {{"vbb", b2Vbb, kRealRow, "Maximum Vbs "}, -5},
+    {{"vbb", b2Vbb, kBSIM2RealRow, "Maximum Vbs "}, -5},
 };
 
-constexpr int32_t kModelRowCount = b2LastPSpice - b2FirstReal + 1;
-static_assert(kModelRowCount == 145 &&
-              std::size(kSingles) + kBSIMsharedModelRowCount + 3 * std::size(kFamilies) == 145);
+constexpr int32_t kBSIM2ModelRowCount = b2LastPSpice - b2FirstReal + 1;
+static_assert(kBSIM2ModelRowCount == 145 &&
+              std::size(kSingles) + kBSIMsharedModelRowCount + 3 * std::size(kBSIM2Families) == 145);
 
 struct TSingleRows {
   TParameterDescriptor Rows[std::size(kSingles)];
@@ -88,9 +88,9 @@ struct TSingleRows {
   }
 };
 
-const TBSIMmodelTable<kModelRowCount, b2FirstReal>& ModelTable() {
+const TBSIMmodelTable<kBSIM2ModelRowCount, b2FirstReal>& BSIM2ModelTable() {
   static const TSingleRows singles;
-  static const TBSIMmodelTable<kModelRowCount, b2FirstReal> table(singles.Rows, b2Cgso, kFamilies, kOddDescriptions);
+  static const TBSIMmodelTable<kBSIM2ModelRowCount, b2FirstReal> table(singles.Rows, b2Cgso, kBSIM2Families, kBSIM2OddDescriptions);
   return table;
 }
 
@@ -117,7 +117,7 @@ bool FillSizeRecord(const TB2model& model, const TB2instance& here, TB2SizeDepen
   const double coeffL = 1e-6 / leff, coeffW = 1e-6 / weff;
   p.width = w;
   p.length = l;
-  for (const TFamily& f : kFamilies) p.*f.Field = Combined(model, f.Id, coeffL, coeffW);
+  for (const TBSIM2Family& f : kBSIM2Families) p.*f.Field = Combined(model, f.Id, coeffL, coeffW);
   p.beta0 = model.P(b2Mu0);
   if (1.01 * p.beta0 > p.betas0) p.betas0 = 1.01 * p.beta0;
   // betasB no lower than keeps mus above mu0 down to the reverse bound.
@@ -147,7 +147,7 @@ bool FillSizeRecord(const TB2model& model, const TB2instance& here, TB2SizeDepen
 // --- model
 
 TB2model::TB2model(int32_t lineNumber) : TBSIMmodelOf(lineNumber) {
-  for (const TFamily& f : kFamilies) Param(f.Id).Install(f.Default);
+  for (const TBSIM2Family& f : kBSIM2Families) Param(f.Id).Install(f.Default);
   for (const TSingle& s : kSingles) Param(s.Row.Id).Install(s.Default);
   // Of the shared rows only the diffusion width has a default beside 0.
   Param(b2Wdf).Install(10);
@@ -161,7 +161,7 @@ int32_t TB2model::SetModelParam(int32_t id, TAbstractValue* value) {
     Param(id).Given = 1;
     return rcOk;
   }
-  return SetShared(id, value, ModelTable().Rows);
+  return SetShared(id, value, BSIM2ModelTable().Rows);
 }
 
 int32_t TB2model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
@@ -218,7 +218,7 @@ int32_t B2Temperature(TB2model& model) {
 
 // --- descriptor
 
-TBSIM2info::TBSIM2info() { Describe("BSIM2", ModelTable().Rows); }
+TBSIM2info::TBSIM2info() { Describe("BSIM2", BSIM2ModelTable().Rows); }
 
 int32_t TBSIM2info::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {
   if (!models) return rcOk;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "BSIMCommon.h"
 #include "B3Tables.h"
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
@@ -19,16 +20,12 @@ namespace {
 const char* const kTerminalNames[] = {"Drain", "Gate", "Source", "Bulk", "Charge"};
 
 // The instance's held values that set and ask take as they are.
-const TFieldRow<TBSIM3instance> kHeldParams[] = {
+const TFieldRow<TBSIM3instance> kBSIM3HeldParams[] = {
     {b3iL, &TBSIM3instance::l},     {b3iW, &TBSIM3instance::w},     {b3iAd, &TBSIM3instance::ad},
     {b3iAs, &TBSIM3instance::as},   {b3iPd, &TBSIM3instance::pd},   {b3iPs, &TBSIM3instance::ps},
     {b3iNrd, &TBSIM3instance::nrd}, {b3iNrs, &TBSIM3instance::nrs},
 };
 
-void WarnPSpice(const char* keyword, int32_t lineNumber) {
-  EngineMessages().AddHostMessage(mkWarning, std::string("Unsupported pspice parameter ") + keyword + " ignored.",
-                                  lineNumber);
-}
 
 // Channel dopings given in m^-3 are taken as cm^-3.
 void ScaleDoping(TGivenValue& param, double threshold) {
@@ -122,7 +119,7 @@ int32_t TBSIM3model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_pt
 // --- instance
 
 int32_t TBSIM3instance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
-  if (TGivenValue* held = FieldOfId(*this, kHeldParams, id)) {
+  if (TGivenValue* held = FieldOfId(*this, kBSIM3HeldParams, id)) {
     held->Set(value);
     return rcOk;
   }
@@ -156,7 +153,7 @@ int32_t TBSIM3instance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
 
 int32_t TBSIM3instance::AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                                  int32_t) {
-  if (const TGivenValue* held = FieldOfId(*this, kHeldParams, id)) {
+  if (const TGivenValue* held = FieldOfId(*this, kBSIM3HeldParams, id)) {
     value = held->Ask();
     return rcOk;
   }

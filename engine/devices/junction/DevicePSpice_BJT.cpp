@@ -13,7 +13,7 @@ using namespace devkit;
 namespace {
 constexpr uint32_t kQuasiRow = ptReal | ptAsk | ptUninteresting;
 
-const TParameterDescriptor kAddedModelParams[] = {
+const TParameterDescriptor kPSpiceBJTAddedModelParams[] = {
     {"cn", pbjtCn, kQuasiRow, "quasi-saturation temperature coefficient for hole mobility"},
     {"d", pbjtD, kQuasiRow, "quasi-saturation temperature coefficient for scattering-limited hole carrier velocity"},
     {"gamma", pbjtGamma, kQuasiRow, "epitaxial region doping factor"},
@@ -23,17 +23,17 @@ const TParameterDescriptor kAddedModelParams[] = {
     {"vg", pbjtVg, kQuasiRow, "quasi-saturation extrapolated bandgap voltage at 0\xB0K"},
     {"vo", pbjtVo, kQuasiRow, "carrier mobility knee voltage"},
 };
-static_assert(std::size(kAddedModelParams) == kPSpiceBJTaddedCount);
+static_assert(std::size(kPSpiceBJTAddedModelParams) == kPSpiceBJTaddedCount);
 
 // By slot: qco, cn, d, gamma, quasimod, rco, vg, vo.
-const double kAddedDefaults[kPSpiceBJTaddedCount] = {0, 2.42, 0.87, 1e-11, 0, 0, 1.206, 10};
+const double kPSpiceBJTAddedDefaults[kPSpiceBJTaddedCount] = {0, 2.42, 0.87, 1e-11, 0, 0, 1.206, 10};
 
 // The transistor's rows, then the added ones.
 const std::vector<TParameterDescriptor>& ModelTable() {
   static const std::vector<TParameterDescriptor> table = [] {
     const TBJTtables& bjt = BJTtables();
     std::vector<TParameterDescriptor> rows(bjt.ModelParams, bjt.ModelParams + bjt.ModelParamCount);
-    rows.insert(rows.end(), std::begin(kAddedModelParams), std::end(kAddedModelParams));
+    rows.insert(rows.end(), std::begin(kPSpiceBJTAddedModelParams), std::end(kPSpiceBJTAddedModelParams));
     return rows;
   }();
   return table;
@@ -58,7 +58,7 @@ private:
 TPSpiceBJTmodel::TPSpiceBJTmodel(int32_t lineNumber) : TBJTmodel(lineNumber) {
   // "fc" is copied to the inner transistor as held; no pass installs 0.5 here.
   Param(bjtFc)->Install(0.0);
-  for (int32_t i = 0; i < kPSpiceBJTaddedCount; ++i) QuasiValues[i].Install(kAddedDefaults[i]);
+  for (int32_t i = 0; i < kPSpiceBJTaddedCount; ++i) QuasiValues[i].Install(kPSpiceBJTAddedDefaults[i]);
 }
 
 TGivenValue* TPSpiceBJTmodel::QuasiParam(int32_t id) {

@@ -8,20 +8,20 @@
 using namespace devkit;
 
 namespace {
-const uint32_t kRealRow = ptReal | ptAsk | ptSet;
+const uint32_t kPSpiceDIORealRow = ptReal | ptAsk | ptSet;
 
 const TParameterDescriptor kAddedModelParams[] = {
-    {"ibvl", pdioIbvl, kRealRow, "low-level reverse breakdown knee current"},
-    {"ikf", pdioIkf, kRealRow, "high-injection knee current"},
-    {"isr", pdioIsr, kRealRow, "recombination current parameter"},
-    {"nbv", pdioNbv, kRealRow, "reverse breakdown ideality factor"},
-    {"nbvl", pdioNbvl, kRealRow, "low-level reverse breakdown ideality factor"},
-    {"nr", pdioNr, kRealRow, "emission coefficient for isr"},
-    {"tbv1", pdioTbv1, kRealRow, "bv linear temperature coefficient"},
-    {"tbv2", pdioTbv2, kRealRow, "bv quadratic temperature coefficient"},
-    {"tikf", pdioTikf, kRealRow, "ikf linear temperature coefficient"},
-    {"trs1", pdioTrs1, kRealRow, "rs linear temperature coefficient"},
-    {"trs2", pdioTrs2, kRealRow, "rs quadratic temperature coefficient"},
+    {"ibvl", pdioIbvl, kPSpiceDIORealRow, "low-level reverse breakdown knee current"},
+    {"ikf", pdioIkf, kPSpiceDIORealRow, "high-injection knee current"},
+    {"isr", pdioIsr, kPSpiceDIORealRow, "recombination current parameter"},
+    {"nbv", pdioNbv, kPSpiceDIORealRow, "reverse breakdown ideality factor"},
+    {"nbvl", pdioNbvl, kPSpiceDIORealRow, "low-level reverse breakdown ideality factor"},
+    {"nr", pdioNr, kPSpiceDIORealRow, "emission coefficient for isr"},
+    {"tbv1", pdioTbv1, kPSpiceDIORealRow, "bv linear temperature coefficient"},
+    {"tbv2", pdioTbv2, kPSpiceDIORealRow, "bv quadratic temperature coefficient"},
+    {"tikf", pdioTikf, kPSpiceDIORealRow, "ikf linear temperature coefficient"},
+    {"trs1", pdioTrs1, kPSpiceDIORealRow, "rs linear temperature coefficient"},
+    {"trs2", pdioTrs2, kPSpiceDIORealRow, "rs quadratic temperature coefficient"},
 };
 
 // "ikf" gets 0, which the junction current reads as no knee at all.

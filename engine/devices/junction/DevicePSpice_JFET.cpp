@@ -10,18 +10,18 @@
 using namespace devkit;
 
 namespace {
-const uint32_t kRealRow = ptReal | ptAsk | ptSet;
+const uint32_t kPSpiceJFETRealRow = ptReal | ptAsk | ptSet;
 
 const TParameterDescriptor kAddedModelParams[] = {
-    {"alpha", pjfetAlpha, kRealRow, "ionization coefficient"},
-    {"betatce", pjfetBetatce, kRealRow, "BETA exponential temperature coefficient"},
-    {"isr", pjfetIsr, kRealRow, "gate p-n recombination current parameter"},
-    {"m", pjfetM, kRealRow, "gate p-n grading coefficient"},
-    {"n", pjfetN, kRealRow, "gate p-n emission coefficient"},
-    {"nr", pjfetNr, kRealRow, "emission coefficient for isr"},
-    {"vk", pjfetVk, kRealRow, "ionization knee voltage"},
-    {"vtotc", pjfetVtotc, kRealRow, "VTO temperature coefficient"},
-    {"xti", pjfetXti, kRealRow, "IS temperature coefficient"},
+    {"alpha", pjfetAlpha, kPSpiceJFETRealRow, "ionization coefficient"},
+    {"betatce", pjfetBetatce, kPSpiceJFETRealRow, "BETA exponential temperature coefficient"},
+    {"isr", pjfetIsr, kPSpiceJFETRealRow, "gate p-n recombination current parameter"},
+    {"m", pjfetM, kPSpiceJFETRealRow, "gate p-n grading coefficient"},
+    {"n", pjfetN, kPSpiceJFETRealRow, "gate p-n emission coefficient"},
+    {"nr", pjfetNr, kPSpiceJFETRealRow, "emission coefficient for isr"},
+    {"vk", pjfetVk, kPSpiceJFETRealRow, "ionization knee voltage"},
+    {"vtotc", pjfetVtotc, kPSpiceJFETRealRow, "VTO temperature coefficient"},
+    {"xti", pjfetXti, kPSpiceJFETRealRow, "IS temperature coefficient"},
 };
 
 const double kAddedDefaults[] = {0, 0, 0, 0.5, 1, 2, 0, 0, 3};
@@ -41,7 +41,7 @@ TPSpiceJFETinstance* PInstance(TAbstractDeviceInstance* instance) {
   return static_cast<TPSpiceJFETinstance*>(instance);
 }
 
-double Energy(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108.0); }
+double PSpiceJFETEnergy(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108.0); }
 
 // The depletion charge cz·VJ/(1 - m)·(1 - (1 - v/VJ)^(1 - m)) and its limit
 // -cz·VJ·ln(1 - v/VJ) at m = 1.
@@ -123,7 +123,7 @@ int32_t TPSpiceJFETinfo::Temperature(TAbstractDeviceModelList* models, TAbstract
       j->tempSatCurrent = model->Value(jfetIsat) * std::exp((ratio - 1.0) * 1.11 / (n * vt)) * std::pow(ratio, xti / n);
       j->tempRecombinationCurrent =
           model->PSpiceValue(pjfetIsr) * std::exp((ratio - 1.0) * 1.11 / (nr * vt)) * std::pow(ratio, xti / nr);
-      const double vj = pb * ratio - 3.0 * vt * std::log(ratio) - Energy(tnom) * ratio + Energy(t);
+      const double vj = pb * ratio - 3.0 * vt * std::log(ratio) - PSpiceJFETEnergy(tnom) * ratio + PSpiceJFETEnergy(t);
       j->tempGatePotential = vj;
       const double capFactor = 1.0 + m * (4e-4 * dt + 1.0 - vj / pb);
       j->tempCgs = model->Value(jfetCgs) * capFactor;

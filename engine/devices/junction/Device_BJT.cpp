@@ -15,21 +15,21 @@ using namespace devkit;
 static_assert(bjtKf == 145 && bjtNk == 150 && bjtXcjs == 162 && bjtFc == 142 && bjtTnom == 143);
 
 namespace {
-const char* const kTerminalNames[] = {"collector", "base", "emitter", "substrate"};
+const char* const kBJTTerminalNames[] = {"collector", "base", "emitter", "substrate"};
 
-constexpr uint32_t kRealRow = ptReal | ptAsk | ptSet;
-constexpr uint32_t kAcRow = kRealRow | ptAc;
-constexpr uint32_t kAlias = kRealRow | ptRedundant;
-constexpr uint32_t kAskRow = ptReal | ptAsk;
-constexpr uint32_t kQuiet = ptReal | ptAsk | ptUninteresting;
+constexpr uint32_t kBJTRealRow = ptReal | ptAsk | ptSet;
+constexpr uint32_t kAcRow = kBJTRealRow | ptAc;
+constexpr uint32_t kAlias = kBJTRealRow | ptRedundant;
+constexpr uint32_t kBJTAskRow = ptReal | ptAsk;
+constexpr uint32_t kBJTQuiet = ptReal | ptAsk | ptUninteresting;
 constexpr uint32_t kNodeRow = ptInteger | ptAsk | ptUninteresting;
 
-const TParameterDescriptor kInstanceParams[] = {
+const TParameterDescriptor kBJTInstanceParams[] = {
     {"off", biOff, ptFlag | ptAsk | ptSet | ptUninteresting, "Device initially off"},
     {"icvbe", biIcvbe, kAcRow | ptUninteresting, "Initial B-E voltage"},
     {"icvce", biIcvce, kAcRow | ptUninteresting, "Initial C-E voltage"},
-    {"area", biArea, kRealRow | ptUninteresting, "Area factor"},
-    {"temp", biTemp, kRealRow | ptUninteresting, "instance temperature"},
+    {"area", biArea, kBJTRealRow | ptUninteresting, "Area factor"},
+    {"temp", biTemp, kBJTRealRow | ptUninteresting, "instance temperature"},
     {"ic", biIcVector, ptVector | ptSet, "Initial condition vector"},
     {"sens_area", biSensArea, ptFlag | ptSet, "flag to request sensitivity WRT area"},
     {"colnode", biColNode, kNodeRow, "Number of collector node"},
@@ -39,70 +39,70 @@ const TParameterDescriptor kInstanceParams[] = {
     {"colprimenode", biColPrimeNode, kNodeRow, "Internal collector node"},
     {"baseprimenode", biBasePrimeNode, kNodeRow, "Internal base node"},
     {"emitprimenode", biEmitPrimeNode, kNodeRow, "Internal emitter node"},
-    {"ic", biIc, kAskRow, "Current at collector node"},
-    {"ib", biIb, kAskRow, "Current at base node"},
-    {"ie", biIe, kAskRow, "Emitter current"},
-    {"is", biIs, kQuiet, "Substrate current"},
-    {"vbe", biVbe, kAskRow, "B-E voltage"},
-    {"vbc", biVbc, kAskRow, "B-C voltage"},
-    {"gm", biGm, kAskRow, "Small signal transconductance"},
-    {"gpi", biGpi, kAskRow, "Small signal input conductance - pi"},
-    {"gmu", biGmu, kAskRow, "Small signal conductance - mu"},
-    {"gx", biGx, kAskRow, "Conductance from base to internal base"},
-    {"go", biGo, kAskRow, "Small signal output conductance"},
-    {"geqcb", biGeqcb, kQuiet, "d(Ibe)/d(Vbc)"},
-    {"gccs", biGccs, kQuiet, "Internal C-S cap. equiv. cond."},
-    {"geqbx", biGeqbx, kQuiet, "Internal C-B-base cap. equiv. cond."},
-    {"cpi", biCpi, kAskRow, "Internal base to emitter capactance"},
-    {"cmu", biCmu, kAskRow, "Internal base to collector capactiance"},
-    {"cbx", biCbx, kAskRow, "Base to collector capacitance"},
-    {"ccs", biCcs, kAskRow, "Collector to substrate capacitance"},
-    {"cqbe", biCqbe, kQuiet, "Cap. due to charge storage in B-E jct."},
-    {"cqbc", biCqbc, kQuiet, "Cap. due to charge storage in B-C jct."},
-    {"cqcs", biCqcs, kQuiet, "Cap. due to charge storage in C-S jct."},
-    {"cqbx", biCqbx, kQuiet, "Cap. due to charge storage in B-X jct."},
-    {"cexbc", biCexbc, kQuiet, "Total Capacitance in B-X junction"},
-    {"qbe", biQbe, kQuiet, "Charge storage B-E junction"},
-    {"qbc", biQbc, kQuiet, "Charge storage B-C junction"},
-    {"qcs", biQcs, kQuiet, "Charge storage C-S junction"},
-    {"qbx", biQbx, kQuiet, "Charge storage B-X junction"},
-    {"p", biP, kQuiet, "Power dissipation"},
-    {"sens_dc", biSensDc, kQuiet, "dc sensitivity "},
-    {"sens_real", biSensReal, kQuiet, "real part of ac sensitivity"},
-    {"sens_imag", biSensImag, kQuiet, "dc sens. & imag part of ac sens."},
-    {"sens_mag", biSensMag, kQuiet, "sensitivity of ac magnitude"},
-    {"sens_ph", biSensPh, kQuiet, "sensitivity of ac phase"},
+    {"ic", biIc, kBJTAskRow, "Current at collector node"},
+    {"ib", biIb, kBJTAskRow, "Current at base node"},
+    {"ie", biIe, kBJTAskRow, "Emitter current"},
+    {"is", biIs, kBJTQuiet, "Substrate current"},
+    {"vbe", biVbe, kBJTAskRow, "B-E voltage"},
+    {"vbc", biVbc, kBJTAskRow, "B-C voltage"},
+    {"gm", biGm, kBJTAskRow, "Small signal transconductance"},
+    {"gpi", biGpi, kBJTAskRow, "Small signal input conductance - pi"},
+    {"gmu", biGmu, kBJTAskRow, "Small signal conductance - mu"},
+    {"gx", biGx, kBJTAskRow, "Conductance from base to internal base"},
+    {"go", biGo, kBJTAskRow, "Small signal output conductance"},
+    {"geqcb", biGeqcb, kBJTQuiet, "d(Ibe)/d(Vbc)"},
+    {"gccs", biGccs, kBJTQuiet, "Internal C-S cap. equiv. cond."},
+    {"geqbx", biGeqbx, kBJTQuiet, "Internal C-B-base cap. equiv. cond."},
+    {"cpi", biCpi, kBJTAskRow, "Internal base to emitter capactance"},
+    {"cmu", biCmu, kBJTAskRow, "Internal base to collector capactiance"},
+    {"cbx", biCbx, kBJTAskRow, "Base to collector capacitance"},
+    {"ccs", biCcs, kBJTAskRow, "Collector to substrate capacitance"},
+    {"cqbe", biCqbe, kBJTQuiet, "Cap. due to charge storage in B-E jct."},
+    {"cqbc", biCqbc, kBJTQuiet, "Cap. due to charge storage in B-C jct."},
+    {"cqcs", biCqcs, kBJTQuiet, "Cap. due to charge storage in C-S jct."},
+    {"cqbx", biCqbx, kBJTQuiet, "Cap. due to charge storage in B-X jct."},
+    {"cexbc", biCexbc, kBJTQuiet, "Total Capacitance in B-X junction"},
+    {"qbe", biQbe, kBJTQuiet, "Charge storage B-E junction"},
+    {"qbc", biQbc, kBJTQuiet, "Charge storage B-C junction"},
+    {"qcs", biQcs, kBJTQuiet, "Charge storage C-S junction"},
+    {"qbx", biQbx, kBJTQuiet, "Charge storage B-X junction"},
+    {"p", biP, kBJTQuiet, "Power dissipation"},
+    {"sens_dc", biSensDc, kBJTQuiet, "dc sensitivity "},
+    {"sens_real", biSensReal, kBJTQuiet, "real part of ac sensitivity"},
+    {"sens_imag", biSensImag, kBJTQuiet, "dc sens. & imag part of ac sens."},
+    {"sens_mag", biSensMag, kBJTQuiet, "sensitivity of ac magnitude"},
+    {"sens_ph", biSensPh, kBJTQuiet, "sensitivity of ac phase"},
     {"sens_cplx", biSensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
-    {"collectorconduct", biCollectorConduct, kQuiet, "Collector conductance"},
-    {"emitterconduct", biEmitterConduct, kQuiet, "Emitter conductance"},
+    {"collectorconduct", biCollectorConduct, kBJTQuiet, "Collector conductance"},
+    {"emitterconduct", biEmitterConduct, kBJTQuiet, "Emitter conductance"},
 };
-static_assert(std::size(kInstanceParams) == 50);
+static_assert(std::size(kBJTInstanceParams) == 50);
 
-const TParameterDescriptor kModelParams[] = {
+const TParameterDescriptor kBJTModelParams[] = {
     {"type", bjtType, ptString | ptAsk, "NPN or PNP"},
     {"npn", bjtNpn, ptFlag | ptAsk | ptSet | ptUninteresting, "NPN type device"},
     {"pnp", bjtPnp, ptFlag | ptAsk | ptSet | ptUninteresting, "PNP type device"},
-    {"is", bjtIs, kRealRow, "Saturation Current"},
-    {"bf", bjtBf, kRealRow, "Ideal forward beta"},
-    {"nf", bjtNf, kRealRow, "Forward emission coefficient"},
-    {"vaf", bjtVaf, kRealRow, "Forward Early voltage"},
+    {"is", bjtIs, kBJTRealRow, "Saturation Current"},
+    {"bf", bjtBf, kBJTRealRow, "Ideal forward beta"},
+    {"nf", bjtNf, kBJTRealRow, "Forward emission coefficient"},
+    {"vaf", bjtVaf, kBJTRealRow, "Forward Early voltage"},
     {"va", bjtVaf, kAlias, "Forward Early voltage"},
-    {"ikf", bjtIkf, kRealRow, "Forward beta roll-off corner current"},
+    {"ikf", bjtIkf, kBJTRealRow, "Forward beta roll-off corner current"},
     {"ik", bjtIkf, kAlias, "Forward beta roll-off corner current"},
-    {"ise", bjtIse, kRealRow, "B-E leakage saturation current"},
-    {"ne", bjtNe, kRealRow, "B-E leakage emission coefficient"},
-    {"br", bjtBr, kRealRow, "Ideal reverse beta"},
-    {"nr", bjtNr, kRealRow, "Reverse emission coefficient"},
-    {"var", bjtVar, kRealRow, "Reverse Early voltage"},
+    {"ise", bjtIse, kBJTRealRow, "B-E leakage saturation current"},
+    {"ne", bjtNe, kBJTRealRow, "B-E leakage emission coefficient"},
+    {"br", bjtBr, kBJTRealRow, "Ideal reverse beta"},
+    {"nr", bjtNr, kBJTRealRow, "Reverse emission coefficient"},
+    {"var", bjtVar, kBJTRealRow, "Reverse Early voltage"},
     {"vb", bjtVar, kAlias, "Reverse Early voltage"},
-    {"ikr", bjtIkr, kRealRow, "reverse beta roll-off corner current"},
-    {"isc", bjtIsc, kRealRow, "B-C leakage saturation current"},
-    {"nc", bjtNc, kRealRow, "B-C leakage emission coefficient"},
-    {"rb", bjtRb, kRealRow, "Zero bias base resistance"},
-    {"irb", bjtIrb, kRealRow, "Current for base resistance=(rb+rbm)/2"},
-    {"rbm", bjtRbm, kRealRow, "Minimum base resistance"},
-    {"re", bjtRe, kRealRow, "Emitter resistance"},
-    {"rc", bjtRc, kRealRow, "Collector resistance"},
+    {"ikr", bjtIkr, kBJTRealRow, "reverse beta roll-off corner current"},
+    {"isc", bjtIsc, kBJTRealRow, "B-C leakage saturation current"},
+    {"nc", bjtNc, kBJTRealRow, "B-C leakage emission coefficient"},
+    {"rb", bjtRb, kBJTRealRow, "Zero bias base resistance"},
+    {"irb", bjtIrb, kBJTRealRow, "Current for base resistance=(rb+rbm)/2"},
+    {"rbm", bjtRbm, kBJTRealRow, "Minimum base resistance"},
+    {"re", bjtRe, kBJTRealRow, "Emitter resistance"},
+    {"rc", bjtRc, kBJTRealRow, "Collector resistance"},
     {"cje", bjtCje, kAcRow, "Zero bias B-E depletion capacitance"},
     {"vje", bjtVje, kAcRow, "B-E built in potential"},
     {"pe", bjtVje, kAlias, "B-E built in potential"},
@@ -126,41 +126,41 @@ const TParameterDescriptor kModelParams[] = {
     {"ps", bjtVjs, kAlias, "Substrate junction built in potential"},
     {"mjs", bjtMjs, kAcRow, "Substrate junction grading coefficient"},
     {"ms", bjtMjs, kAlias, "Substrate junction grading coefficient"},
-    {"xtb", bjtXtb, kRealRow, "Forward and reverse beta temp. exp."},
-    {"eg", bjtEg, kRealRow, "Energy gap for IS temp. dependency"},
-    {"xti", bjtXti, kRealRow, "Temp. exponent for IS"},
-    {"fc", bjtFc, kRealRow, "Forward bias junction fit parameter"},
-    {"invearlyvoltf", bjtInvEarlyF, kQuiet, "Inverse early voltage:forward"},
-    {"invearlyvoltr", bjtInvEarlyR, kQuiet, "Inverse early voltage:reverse"},
-    {"invrollofff", bjtInvRollOffF, kQuiet, "Inverse roll off - forward"},
-    {"invrolloffr", bjtInvRollOffR, kQuiet, "Inverse roll off - reverse"},
-    {"transtimevbcfact", bjtTransitVbcFactor, kQuiet, "Transit time VBC factor"},
-    {"excessphasefactor", bjtExcessPhaseFactor, kQuiet, "Excess phase fact."},
-    {"tnom", bjtTnom, kRealRow, "Parameter measurement temperature"},
-    {"kf", bjtKf, kRealRow, "Flicker Noise Coefficient"},
-    {"af", bjtAf, kRealRow, "Flicker Noise Exponent"},
-    {"iss", bjtIss, kQuiet, "substrate p-n saturation current"},
-    {"nk", bjtNk, kQuiet, "high-current roll-off coefficient"},
-    {"ns", bjtNs, kQuiet, "substrate p-n emission coefficient"},
-    {"trb1", bjtTrb1, kQuiet, "RB temperature coefficient (linear)"},
-    {"trb2", bjtTrb2, kQuiet, "RB temperature coefficient (quadratic)"},
-    {"trc1", bjtTrc1, kQuiet, "RC temperature coefficient (linear)"},
-    {"trc2", bjtTrc2, kQuiet, "RC temperature coefficient (quadratic)"},
-    {"tre1", bjtTre1, kQuiet, "RE temperature coefficient (linear)"},
-    {"tre2", bjtTre2, kQuiet, "RE temperature coefficient (quadratic)"},
-    {"trm1", bjtTrm1, kQuiet, "RBM temperature coefficient (linear)"},
-    {"trm2", bjtTrm2, kQuiet, "RBM temperature coefficient (quadratic)"},
-    {"xcjc2", bjtXcjc2, kQuiet, "fraction of CJC connected internally to Rb"},
-    {"xcjs", bjtXcjs, kQuiet, "fraction of CJS connected internally to Rc"},
+    {"xtb", bjtXtb, kBJTRealRow, "Forward and reverse beta temp. exp."},
+    {"eg", bjtEg, kBJTRealRow, "Energy gap for IS temp. dependency"},
+    {"xti", bjtXti, kBJTRealRow, "Temp. exponent for IS"},
+    {"fc", bjtFc, kBJTRealRow, "Forward bias junction fit parameter"},
+    {"invearlyvoltf", bjtInvEarlyF, kBJTQuiet, "Inverse early voltage:forward"},
+    {"invearlyvoltr", bjtInvEarlyR, kBJTQuiet, "Inverse early voltage:reverse"},
+    {"invrollofff", bjtInvRollOffF, kBJTQuiet, "Inverse roll off - forward"},
+    {"invrolloffr", bjtInvRollOffR, kBJTQuiet, "Inverse roll off - reverse"},
+    {"transtimevbcfact", bjtTransitVbcFactor, kBJTQuiet, "Transit time VBC factor"},
+    {"excessphasefactor", bjtExcessPhaseFactor, kBJTQuiet, "Excess phase fact."},
+    {"tnom", bjtTnom, kBJTRealRow, "Parameter measurement temperature"},
+    {"kf", bjtKf, kBJTRealRow, "Flicker Noise Coefficient"},
+    {"af", bjtAf, kBJTRealRow, "Flicker Noise Exponent"},
+    {"iss", bjtIss, kBJTQuiet, "substrate p-n saturation current"},
+    {"nk", bjtNk, kBJTQuiet, "high-current roll-off coefficient"},
+    {"ns", bjtNs, kBJTQuiet, "substrate p-n emission coefficient"},
+    {"trb1", bjtTrb1, kBJTQuiet, "RB temperature coefficient (linear)"},
+    {"trb2", bjtTrb2, kBJTQuiet, "RB temperature coefficient (quadratic)"},
+    {"trc1", bjtTrc1, kBJTQuiet, "RC temperature coefficient (linear)"},
+    {"trc2", bjtTrc2, kBJTQuiet, "RC temperature coefficient (quadratic)"},
+    {"tre1", bjtTre1, kBJTQuiet, "RE temperature coefficient (linear)"},
+    {"tre2", bjtTre2, kBJTQuiet, "RE temperature coefficient (quadratic)"},
+    {"trm1", bjtTrm1, kBJTQuiet, "RBM temperature coefficient (linear)"},
+    {"trm2", bjtTrm2, kBJTQuiet, "RBM temperature coefficient (quadratic)"},
+    {"xcjc2", bjtXcjc2, kBJTQuiet, "fraction of CJC connected internally to Rb"},
+    {"xcjs", bjtXcjs, kBJTQuiet, "fraction of CJS connected internally to Rc"},
 };
-static_assert(std::size(kModelParams) == 73);
+static_assert(std::size(kBJTModelParams) == 73);
 
 // Defaults that are not 0; "tnom" is set apart (degrees Celsius).
-struct TDefault {
+struct TBJTDefault {
   int32_t Id;
   double Value;
 };
-const TDefault kModelDefaults[] = {
+const TBJTDefault kBJTModelDefaults[] = {
     {bjtIs, 1e-16}, {bjtBf, 100},   {bjtNf, 1},     {bjtNe, 1.5},   {bjtBr, 1},   {bjtNr, 1},     {bjtNc, 2},
     {bjtVje, 0.75}, {bjtMje, 0.33}, {bjtVjc, 0.75}, {bjtMjc, 0.33}, {bjtXcjc, 1}, {bjtVjs, 0.75}, {bjtEg, 1.11},
     {bjtXti, 3},    {bjtFc, 0.5},   {bjtAf, 1},     {bjtNk, 0.5},   {bjtNs, 1},   {bjtXcjc2, 1},  {bjtXcjs, 1},
@@ -172,7 +172,7 @@ double InverseOrZero(TBJTmodel* model, int32_t id) {
   return model->Given(id) && x != 0.0 ? 1.0 / x : 0.0;
 }
 
-double Energy(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108.0); }
+double BJTEnergy(double t) { return 1.16 - 7.02e-4 * t * t / (t + 1108.0); }
 
 // A resistance at dT from tnom with its linear and quadratic coefficients.
 double ResistanceAt(TBJTmodel* model, int32_t id, int32_t tc1, double dT) {
@@ -194,7 +194,7 @@ void JunctionAt(double pot, double cap, double grading, double tnom, double t, d
 // --- model
 
 TBJTmodel::TBJTmodel(int32_t lineNumber) : TDeviceModel(lineNumber) {
-  for (const TDefault& d : kModelDefaults) Param(d.Id)->Install(d.Value);
+  for (const TBJTDefault& d : kBJTModelDefaults) Param(d.Id)->Install(d.Value);
   TGivenValue* tnom = Param(bjtTnom);
   tnom->Install(27.0);
   tnom->Value->SetOffset(kCelsiusOffset);
@@ -369,18 +369,18 @@ int32_t TBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 // --- descriptor
 
 const TBJTtables& BJTtables() {
-  static const TBJTtables tables{kTerminalNames,  static_cast<int32_t>(std::size(kTerminalNames)),
-                                 kInstanceParams, static_cast<int32_t>(std::size(kInstanceParams)),
-                                 kModelParams,    static_cast<int32_t>(std::size(kModelParams))};
+  static const TBJTtables tables{kBJTTerminalNames,  static_cast<int32_t>(std::size(kBJTTerminalNames)),
+                                 kBJTInstanceParams, static_cast<int32_t>(std::size(kBJTInstanceParams)),
+                                 kBJTModelParams,    static_cast<int32_t>(std::size(kBJTModelParams))};
   return tables;
 }
 
 TBJTinfo::TBJTinfo() {
   Name = "BJT";
   Description = "Bipolar Junction Transistor";
-  SetTerminals(kTerminalNames);
+  SetTerminals(kBJTTerminalNames);
   Flags = dfStandardDevice;
-  SetParamTables(kInstanceParams, kModelParams);
+  SetParamTables(kBJTInstanceParams, kBJTModelParams);
 }
 
 int32_t TBJTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
@@ -472,7 +472,7 @@ int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
 
       const double vt = t * kKoverQ;
       const double fact2 = t / kReferenceTemp;
-      const double arg = -Energy(t) / (2.0 * kBoltzmann * t) + 1.1150877 / (kBoltzmann * (2.0 * kReferenceTemp));
+      const double arg = -BJTEnergy(t) / (2.0 * kBoltzmann * t) + 1.1150877 / (kBoltzmann * (2.0 * kReferenceTemp));
       const double pbfact = -2.0 * vt * (1.5 * std::log(fact2) + kCharge * arg);
       const double ratlog = std::log(t / tnom);
       const double ratio1 = t / tnom - 1.0;

@@ -13,79 +13,79 @@
 using namespace devkit;
 
 namespace {
-const char* const kTerminalNames[] = {"Drain", "Gate", "Source"};
+const char* const kMESTerminalNames[] = {"Drain", "Gate", "Source"};
 
-constexpr uint32_t kRealRow = ptReal | ptAsk | ptSet;
-constexpr uint32_t kAskRow = ptReal | ptAsk;
-constexpr uint32_t kQuiet = ptReal | ptAsk | ptUninteresting;
-constexpr uint32_t kNodeRow = ptInteger | ptAsk | ptUninteresting;
+constexpr uint32_t kMESRealRow = ptReal | ptAsk | ptSet;
+constexpr uint32_t kMESAskRow = ptReal | ptAsk;
+constexpr uint32_t kMESQuiet = ptReal | ptAsk | ptUninteresting;
+constexpr uint32_t kMESNodeRow = ptInteger | ptAsk | ptUninteresting;
 
-const TParameterDescriptor kInstanceParams[] = {
+const TParameterDescriptor kMESInstanceParams[] = {
     {"off", mesOff, ptFlag | ptAsk | ptUninteresting, "Device initially off"},
-    {"area", mesArea, kRealRow | ptUninteresting, "Area factor"},
+    {"area", mesArea, kMESRealRow | ptUninteresting, "Area factor"},
     {"ic", mesIc, ptSet | ptVector, "Initial condition vector"},
-    {"icvds", mesIcVds, kRealRow | ptAc | ptUninteresting, "Initial D-S voltage"},
-    {"icvgs", mesIcVgs, kRealRow | ptAc | ptUninteresting, "Initial G-S voltage"},
-    {"dnode", mesDrainNode, kNodeRow, "Number of drain node"},
-    {"gnode", mesGateNode, kNodeRow, "Number of gate node"},
-    {"snode", mesSourceNode, kNodeRow, "Number of source node"},
-    {"dprimenode", mesDrainPrimeNode, kNodeRow, "Number of internal drain node"},
-    {"sprimenode", mesSourcePrimeNode, kNodeRow, "Number of internal source node"},
-    {"vgs", mesVgs, kAskRow, "Gate-Source voltage"},
-    {"vgd", mesVgd, kAskRow, "Gate-Drain voltage"},
-    {"cg", mesCg, kAskRow, "Gate capacitance"},
-    {"cd", mesCd, kAskRow, "Drain capacitance"},
-    {"cgd", mesCgd, kAskRow, "Gate-Drain capacitance"},
-    {"gm", mesGm, kAskRow, "Transconductance"},
-    {"gds", mesGds, kAskRow, "Drain-Source conductance"},
-    {"ggs", mesGgs, kAskRow, "Gate-Source conductance"},
-    {"ggd", mesGgd, kAskRow, "Gate-Drain conductance"},
-    {"cqgs", mesCqgs, kAskRow, "Capacitance due to gate-source charge storage"},
-    {"cqgd", mesCqgd, kAskRow, "Capacitance due to gate-drain charge storage"},
-    {"qgs", mesQgs, kQuiet, "Gate-Source charge storage"},
-    {"qgd", mesQgd, kQuiet, "Gate-Drain charge storage"},
-    {"is", mesIs, kAskRow, "Source current"},
-    {"p", mesP, kAskRow, "Power dissipated by the mesfet"},
+    {"icvds", mesIcVds, kMESRealRow | ptAc | ptUninteresting, "Initial D-S voltage"},
+    {"icvgs", mesIcVgs, kMESRealRow | ptAc | ptUninteresting, "Initial G-S voltage"},
+    {"dnode", mesDrainNode, kMESNodeRow, "Number of drain node"},
+    {"gnode", mesGateNode, kMESNodeRow, "Number of gate node"},
+    {"snode", mesSourceNode, kMESNodeRow, "Number of source node"},
+    {"dprimenode", mesDrainPrimeNode, kMESNodeRow, "Number of internal drain node"},
+    {"sprimenode", mesSourcePrimeNode, kMESNodeRow, "Number of internal source node"},
+    {"vgs", mesVgs, kMESAskRow, "Gate-Source voltage"},
+    {"vgd", mesVgd, kMESAskRow, "Gate-Drain voltage"},
+    {"cg", mesCg, kMESAskRow, "Gate capacitance"},
+    {"cd", mesCd, kMESAskRow, "Drain capacitance"},
+    {"cgd", mesCgd, kMESAskRow, "Gate-Drain capacitance"},
+    {"gm", mesGm, kMESAskRow, "Transconductance"},
+    {"gds", mesGds, kMESAskRow, "Drain-Source conductance"},
+    {"ggs", mesGgs, kMESAskRow, "Gate-Source conductance"},
+    {"ggd", mesGgd, kMESAskRow, "Gate-Drain conductance"},
+    {"cqgs", mesCqgs, kMESAskRow, "Capacitance due to gate-source charge storage"},
+    {"cqgd", mesCqgd, kMESAskRow, "Capacitance due to gate-drain charge storage"},
+    {"qgs", mesQgs, kMESQuiet, "Gate-Source charge storage"},
+    {"qgd", mesQgd, kMESQuiet, "Gate-Drain charge storage"},
+    {"is", mesIs, kMESAskRow, "Source current"},
+    {"p", mesP, kMESAskRow, "Power dissipated by the mesfet"},
 };
-static_assert(std::size(kInstanceParams) == 25);
+static_assert(std::size(kMESInstanceParams) == 25);
 
-const TParameterDescriptor kModelParams[] = {
+const TParameterDescriptor kMESModelParams[] = {
     {"type", mesType, ptFlag | ptAsk, "N-type or P-type MESfet model"},
     {"nmf", mesNmf, ptFlag | ptSet, "N type MESfet model"},
     {"pmf", mesPmf, ptFlag | ptSet, "P type MESfet model"},
-    {"vt0", mesVt0, kRealRow, "Pinch-off voltage"},
-    {"vto", mesVt0, kRealRow | ptRedundant, "Pinch-off voltage"},
-    {"alpha", mesAlpha, kRealRow, "Saturation voltage parameter"},
-    {"beta", mesBeta, kRealRow, "Transconductance parameter"},
-    {"lambda", mesLambda, kRealRow, "Channel length modulation parm."},
-    {"b", mesB, kRealRow, "Doping tail extending parameter"},
-    {"rd", mesRd, kRealRow, "Drain ohmic resistance"},
-    {"gd", mesGd, kQuiet, "Drain conductance"},
-    {"rs", mesRs, kRealRow, "Source ohmic resistance"},
-    {"gs", mesGs, kQuiet, "Source conductance"},
-    {"cgs", mesCgsZero, kRealRow | ptAc, "G-S junction capacitance"},
-    {"cgd", mesCgdZero, kRealRow | ptAc, "G-D junction capacitance"},
-    {"pb", mesPb, kRealRow, "Gate junction potential"},
-    {"is", mesIsat, kRealRow, "Junction saturation current"},
-    {"fc", mesFc, kRealRow, "Forward bias junction fit parm."},
-    {"depl_cap", mesDeplCap, kAskRow, "Depletion capacitance"},
-    {"vcrit", mesVcrit, kAskRow, "Critical voltage"},
-    {"kf", mesKf, kRealRow, "Flicker noise coefficient"},
-    {"af", mesAf, kRealRow, "Flicker noise exponent"},
+    {"vt0", mesVt0, kMESRealRow, "Pinch-off voltage"},
+    {"vto", mesVt0, kMESRealRow | ptRedundant, "Pinch-off voltage"},
+    {"alpha", mesAlpha, kMESRealRow, "Saturation voltage parameter"},
+    {"beta", mesBeta, kMESRealRow, "Transconductance parameter"},
+    {"lambda", mesLambda, kMESRealRow, "Channel length modulation parm."},
+    {"b", mesB, kMESRealRow, "Doping tail extending parameter"},
+    {"rd", mesRd, kMESRealRow, "Drain ohmic resistance"},
+    {"gd", mesGd, kMESQuiet, "Drain conductance"},
+    {"rs", mesRs, kMESRealRow, "Source ohmic resistance"},
+    {"gs", mesGs, kMESQuiet, "Source conductance"},
+    {"cgs", mesCgsZero, kMESRealRow | ptAc, "G-S junction capacitance"},
+    {"cgd", mesCgdZero, kMESRealRow | ptAc, "G-D junction capacitance"},
+    {"pb", mesPb, kMESRealRow, "Gate junction potential"},
+    {"is", mesIsat, kMESRealRow, "Junction saturation current"},
+    {"fc", mesFc, kMESRealRow, "Forward bias junction fit parm."},
+    {"depl_cap", mesDeplCap, kMESAskRow, "Depletion capacitance"},
+    {"vcrit", mesVcrit, kMESAskRow, "Critical voltage"},
+    {"kf", mesKf, kMESRealRow, "Flicker noise coefficient"},
+    {"af", mesAf, kMESRealRow, "Flicker noise exponent"},
 };
-static_assert(std::size(kModelParams) == 22);
+static_assert(std::size(kMESModelParams) == 22);
 
-const TFETdefault kModelDefaults[] = {
+const TFETdefault kMESModelDefaults[] = {
     {mesVt0, -2.0}, {mesAlpha, 2.0},  {mesBeta, 2.5e-3}, {mesB, 0.3},
     {mesPb, 1.0},   {mesIsat, 1e-14}, {mesFc, 0.5},      {mesAf, 1.0},
 };
 
-TMESmodel* ModelOf(TAbstractDeviceModel* model) { return static_cast<TMESmodel*>(model); }
+TMESmodel* MESModelOf(TAbstractDeviceModel* model) { return static_cast<TMESmodel*>(model); }
 }  // namespace
 
 // --- model
 
-TMESmodel::TMESmodel(int32_t lineNumber) : TFETheldModel(lineNumber, kModelDefaults) {}
+TMESmodel::TMESmodel(int32_t lineNumber) : TFETheldModel(lineNumber, kMESModelDefaults) {}
 
 int32_t TMESmodel::SetModelParam(int32_t id, TAbstractValue* value) { return SetFlagOrHeld(id, value); }
 
@@ -156,16 +156,16 @@ TMesGateCharge MesGateCharge(double vgs, double vgd, double phib, double vcap, d
 TMESinfo::TMESinfo() {
   Name = "MES";
   Description = "GaAs MESFET model";
-  SetTerminals(kTerminalNames);
+  SetTerminals(kMESTerminalNames);
   Flags = dfStandardDevice;
-  SetParamTables(kInstanceParams, kModelParams);
+  SetParamTables(kMESInstanceParams, kMESModelParams);
 }
 
 int32_t TMESinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit*) {
   if (!models) return rcOk;
   int32_t result = rcOk;
   for (const auto& entry : *models) {
-    TMESmodel* model = ModelOf(entry.get());
+    TMESmodel* model = MESModelOf(entry.get());
     if (!model) continue;
     model->UpdateConductances();
     const double pb = model->Value(mesPb);
@@ -179,7 +179,7 @@ int32_t TMESinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
 }
 
 TFETbias TMESinfo::Bias(TFETmodel* entry, TFETinstance* f) {
-  TMESmodel* model = ModelOf(entry);
+  TMESmodel* model = MESModelOf(entry);
   const double area = f->area.Real();
   TFETbias bias;
   bias.gdpr = model->drainConductance * area;
@@ -193,7 +193,7 @@ TFETbias TMESinfo::Bias(TFETmodel* entry, TFETinstance* f) {
 }
 
 TDrainCurrent TMESinfo::DrainCurrent(TFETmodel* entry, const TFETbias& bias, double vgs, double vgd) {
-  TMESmodel* model = ModelOf(entry);
+  TMESmodel* model = MESModelOf(entry);
   const double alpha = model->Value(mesAlpha), lambda = model->Value(mesLambda), b = model->Value(mesB);
   const double beta = bias.beta, vds = vgs - vgd;
   // Inverse mode is the normal law at (vgd, -vds), its current negated; gm
@@ -230,7 +230,7 @@ TDrainCurrent TMESinfo::DrainCurrent(TFETmodel* entry, const TFETbias& bias, dou
 
 void TMESinfo::GateJunctionCharges(TFETmodel* entry, TFETinstance* f, TAbstractCircuit* circuit, double vgd, double vgs,
                                    double& capgd, double& capgs) {
-  TMESmodel* model = ModelOf(entry);
+  TMESmodel* model = MESModelOf(entry);
   double* s0 = circuit->GetState(0);
   double* s1 = circuit->GetState(1);
   const int32_t x = f->GetStateIndex();

@@ -1,7 +1,7 @@
 #include "DevicePSpice_VCCS.h"
 
 namespace {
-const TPSpiceSourceIds kIds = {.Gain = 11,
+const TPSpiceSourceIds kPSpiceVCCSIds = {.Gain = 11,
                                .SensGain = 4,
                                .PosNode = 1,
                                .NegNode = 2,
@@ -20,10 +20,10 @@ const TPSpiceSourceIds kIds = {.Gain = 11,
                                .CmplxIsRect = 18,
                                .AskRoutine = "VCCSask",
                                .VoltageSource = false};
-const TPSpiceSourceRows kRows = MakePSpiceSourceRows(kIds);
+const TPSpiceSourceRows kPSpiceVCCSRows = MakePSpiceSourceRows(kPSpiceVCCSIds);
 }  // namespace
 
 TPSpiceVCCSinstance::TPSpiceVCCSinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TPSpiceSourceInstance(model, lineNumber, kIds) {}
+    : TPSpiceSourceInstance(model, lineNumber, kPSpiceVCCSIds) {}
 
-TPSpiceVCCSinfo::TPSpiceVCCSinfo() : TDeviceInfoOf("PSpice VCCS", "Voltage controlled current source", kRows.Rows) {}
+TPSpiceVCCSinfo::TPSpiceVCCSinfo() : TDeviceInfoOf("PSpice VCCS", "Voltage controlled current source", kPSpiceVCCSRows.Rows) {}

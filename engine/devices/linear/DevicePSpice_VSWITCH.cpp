@@ -1,7 +1,7 @@
 #include "DevicePSpice_VSWITCH.h"
 
 namespace {
-const TParameterDescriptor kModelParams[] = {
+const TParameterDescriptor kPSpiceVSWITCHModelParams[] = {
     {"vswitch", swModelFlag, ptAsk | ptSet | ptFlag | ptUninteresting, "Switch model"},
     {"von", swOnValue, kSwitchRow, "On voltage"},
     {"voff", swOffValue, kSwitchRow, "Off voltage"},
@@ -10,5 +10,5 @@ const TParameterDescriptor kModelParams[] = {
 }  // namespace
 
 TVSWITCHinfo::TVSWITCHinfo() : TPSpiceSwitchInfoOf("PSpice Switch", "PSpice compatible voltage controlled switch") {
-  SetModelParams(kModelParams);
+  SetModelParams(kPSpiceVSWITCHModelParams);
 }

@@ -42,7 +42,7 @@ const TParameterDescriptor kASRCInstanceParams[] = {
     {"neg_node", asrcNegNode, ptAsk | ptInteger, "Negative Node"},
 };
 
-const char* NameOf(const TAbstractDeviceInstance& instance) { return devkit::NameOf(&instance); }
+const char* ASRCNameOf(const TAbstractDeviceInstance& instance) { return devkit::NameOf(&instance); }
 
 template <class F>
 int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
@@ -117,10 +117,10 @@ int32_t TASRCinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList*
         if (b.ControllingBranch == 0) {
           const char* source = v->AsUid() ? v->AsUid() : "";
           if (const TFrontEndOps* ops = FrontEnd())
-            ops->ErrorReport(ErrFatal, 0, "%s: unknown controlling source %s", NameOf(b), source);
+            ops->ErrorReport(ErrFatal, 0, "%s: unknown controlling source %s", ASRCNameOf(b), source);
           else
             EngineMessages().AddHostMessage(mkFatalError,
-                                            std::string(NameOf(b)) + ": unknown controlling source " + source, -1);
+                                            std::string(ASRCNameOf(b)) + ": unknown controlling source " + source, -1);
           return rcBadParameter;
         }
         b.Columns[static_cast<std::size_t>(i)] = b.ControllingBranch;
@@ -180,7 +180,7 @@ bool TASRCinfo::Evaluate(TASRCinstance& b, TAbstractCircuit* circuit, bool withL
     if (!found) {
       const int line = tree->GetLineNumber();
       EngineMessages().AddHostMessage(mkError, "Error: Unknown variable " + name, withLineNumber ? line : -1);
-      throw EFatalError::CreateFmt(line, "Cannot evaluate device equation for %s", NameOf(b));
+      throw EFatalError::CreateFmt(line, "Cannot evaluate device equation for %s", ASRCNameOf(b));
     }
     if (variable) v->SetTag(variable);
   }

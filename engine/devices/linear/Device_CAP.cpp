@@ -14,32 +14,32 @@
 using namespace devkit;
 
 namespace {
-const char* const kTerminalNames[] = {"C+", "C-"};
+const char* const kCAPTerminalNames[] = {"C+", "C-"};
 
-const uint32_t kReal = ptReal | ptAsk | ptSet;
-const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
+const uint32_t kCAPReal = ptReal | ptAsk | ptSet;
+const uint32_t kCAPSens = ptReal | ptAsk | ptUninteresting;
 
 #define CAP_SENS_ROWS                                                                                           \
-  {"sens_dc", sensDc, kSens, "dc sensitivity "}, {"sens_real", sensReal, kSens, "real part of ac sensitivity"}, \
-      {"sens_imag", sensImag, kSens, "dc sens. & imag part of ac sens."},                                       \
-      {"sens_mag", sensMag, kSens, "sensitivity of ac magnitude"},                                              \
-      {"sens_ph", sensPh, kSens, "sensitivity of ac phase"}, {                                                  \
+  {"sens_dc", sensDc, kCAPSens, "dc sensitivity "}, {"sens_real", sensReal, kCAPSens, "real part of ac sensitivity"}, \
+      {"sens_imag", sensImag, kCAPSens, "dc sens. & imag part of ac sens."},                                       \
+      {"sens_mag", sensMag, kCAPSens, "sensitivity of ac magnitude"},                                              \
+      {"sens_ph", sensPh, kCAPSens, "sensitivity of ac phase"}, {                                                  \
     "sens_cplx", sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"                                \
   }
 
 const TParameterDescriptor kCAPInstanceParams[] = {
-    {"capacitance", capCapacitance, kReal | ptPrincipal | ptAc, "Device capacitance"},
-    {"ic", capIc, kReal | ptAc | ptUninteresting, "Initial capacitor voltage"},
-    {"w", capWidth, kReal | ptAc | ptUninteresting, "Device width"},
-    {"l", capLength, kReal | ptAc | ptUninteresting, "Device length"},
+    {"capacitance", capCapacitance, kCAPReal | ptPrincipal | ptAc, "Device capacitance"},
+    {"ic", capIc, kCAPReal | ptAc | ptUninteresting, "Initial capacitor voltage"},
+    {"w", capWidth, kCAPReal | ptAc | ptUninteresting, "Device width"},
+    {"l", capLength, kCAPReal | ptAc | ptUninteresting, "Device length"},
     {"sens_cap", capSensCap, ptFlag | ptSet, "flag to request sens. WRT cap."},
     {"i", capCurrent, ptReal | ptAsk, "Device current"},
     {"p", capPower, ptReal | ptAsk, "Instantaneous device power"},
     CAP_SENS_ROWS,
 };
 const TParameterDescriptor kPSpiceCAPInstanceParams[] = {
-    {"capacitance", capCapacitance, kReal | ptPrincipal | ptAc, "Device capacitance"},
-    {"ic", capIc, kReal | ptAc | ptUninteresting, "Initial capacitor voltage"},
+    {"capacitance", capCapacitance, kCAPReal | ptPrincipal | ptAc, "Device capacitance"},
+    {"ic", capIc, kCAPReal | ptAc | ptUninteresting, "Initial capacitor voltage"},
     {"sens_cap", capSensCap, ptFlag | ptSet, "flag to request sens. WRT cap."},
     {"i", capCurrent, ptReal | ptAsk, "Device current"},
     {"p", capPower, ptReal | ptAsk, "Instantaneous device power"},
@@ -48,18 +48,18 @@ const TParameterDescriptor kPSpiceCAPInstanceParams[] = {
 #undef CAP_SENS_ROWS
 
 const TParameterDescriptor kCAPModelParams[] = {
-    {"cj", capCj, kReal | ptAc, "Bottom Capacitance per area"},
-    {"cjsw", capCjsw, kReal | ptAc, "Sidewall capacitance per meter"},
-    {"defw", capDefw, kReal | ptNonsense, "Default width"},
+    {"cj", capCj, kCAPReal | ptAc, "Bottom Capacitance per area"},
+    {"cjsw", capCjsw, kCAPReal | ptAc, "Sidewall capacitance per meter"},
+    {"defw", capDefw, kCAPReal | ptNonsense, "Default width"},
     {"c", capModelFlag, ptFlag | ptSet, "Capacitor model"},
-    {"narrow", capNarrow, kReal | ptAc, "width correction factor"},
+    {"narrow", capNarrow, kCAPReal | ptAc, "width correction factor"},
 };
 const TParameterDescriptor kPSpiceCAPModelParams[] = {
-    {"c", psScale, kReal | ptSetQuery, "Capacitance multiplier"},
-    {"tc1", psTc1, kReal | ptSetQuery, "Linear temperature coefficient"},
-    {"tc2", psTc2, kReal | ptOrQuery, "Quadratic temperature coefficient"},
-    {"vc1", psCoefficient1, kReal | ptSetQuery, "Linear voltage coefficient"},
-    {"vc2", psCoefficient2, kReal | ptOrQuery, "Quadratic voltage coefficient"},
+    {"c", psScale, kCAPReal | ptSetQuery, "Capacitance multiplier"},
+    {"tc1", psTc1, kCAPReal | ptSetQuery, "Linear temperature coefficient"},
+    {"tc2", psTc2, kCAPReal | ptOrQuery, "Quadratic temperature coefficient"},
+    {"vc1", psCoefficient1, kCAPReal | ptSetQuery, "Linear voltage coefficient"},
+    {"vc2", psCoefficient2, kCAPReal | ptOrQuery, "Quadratic voltage coefficient"},
     {"cap", psModelFlag, ptFlag | ptSet, "PSpice Capacitor model"},
 };
 
@@ -181,7 +181,7 @@ int32_t TCAPmodel::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<
 
 // --- the shared descriptor
 
-TCapBaseInfo::TCapBaseInfo() { SetTerminals(kTerminalNames); }
+TCapBaseInfo::TCapBaseInfo() { SetTerminals(kCAPTerminalNames); }
 
 int32_t TCapBaseInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                             TAbstractCircuit*) {

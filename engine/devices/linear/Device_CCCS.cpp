@@ -2,7 +2,7 @@
 #include "ResultCodes.h"
 
 namespace {
-const char* const kTerminalNames[] = {"F+", "F-"};
+const char* const kCCCSTerminalNames[] = {"F+", "F-"};
 
 enum TCCCSparam : int32_t {
   cccsGain = 1,
@@ -15,7 +15,7 @@ enum TCCCSparam : int32_t {
   cccsVoltage
 };
 
-const TParameterDescriptor kInstanceParams[] = {
+const TParameterDescriptor kCCCSInstanceParams[] = {
     {"gain", cccsGain, ptReal | ptAsk | ptSet | ptUninteresting, "Gain of source"},
     {"control", cccsControl, ptInstance | ptAsk | ptSet | ptUninteresting, "Name of controlling source"},
     {"sens_gain", cccsSensGain, ptFlag | ptSet, "flag to request sensitivity WRT gain"},
@@ -27,7 +27,7 @@ const TParameterDescriptor kInstanceParams[] = {
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {.Gain = cccsGain,
+const TControlledSourceIds kCCCSIds = {.Gain = cccsGain,
                                    .SensFlag = cccsSensGain,
                                    .Control = cccsControl,
                                    .PosNode = cccsPosNode,
@@ -39,7 +39,7 @@ const TControlledSourceIds kIds = {.Gain = cccsGain,
 }  // namespace
 
 TCCCSinstance::TCCCSinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TControlledSourceInstance(model, lineNumber, kIds) {}
+    : TControlledSourceInstance(model, lineNumber, kCCCSIds) {}
 
 int32_t TCCCSinstance::SetupMatrix(TAbstractMatrixFrame* matrix, TAbstractCircuit* circuit) {
   if (int32_t code = FindControlBranch(circuit, ControlBranch)) return code;
@@ -47,6 +47,6 @@ int32_t TCCCSinstance::SetupMatrix(TAbstractMatrixFrame* matrix, TAbstractCircui
 }
 
 TCCCSinfo::TCCCSinfo() : TDeviceInfoOf("CCCS", "Current controlled current source") {
-  SetTerminals(kTerminalNames);
-  SetInstanceParams(kInstanceParams);
+  SetTerminals(kCCCSTerminalNames);
+  SetInstanceParams(kCCCSInstanceParams);
 }

@@ -2,7 +2,7 @@
 #include "ResultCodes.h"
 
 namespace {
-const char* const kTerminalNames[] = {"H+", "H-"};
+const char* const kCCVSTerminalNames[] = {"H+", "H-"};
 
 enum TCCVSparam : int32_t {
   ccvsGain = 1,
@@ -15,7 +15,7 @@ enum TCCVSparam : int32_t {
   ccvsVoltage
 };
 
-const TParameterDescriptor kInstanceParams[] = {
+const TParameterDescriptor kCCVSInstanceParams[] = {
     {"gain", ccvsGain, ptReal | ptAsk | ptSet | ptUninteresting, "Transresistance (gain)"},
     {"control", ccvsControl, ptInstance | ptAsk | ptSet | ptUninteresting, "Controlling voltage source"},
     {"sens_trans", ccvsSensTrans, ptFlag | ptSet, "flag to request sens. WRT transimpedance"},
@@ -27,7 +27,7 @@ const TParameterDescriptor kInstanceParams[] = {
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {.Gain = ccvsGain,
+const TControlledSourceIds kCCVSIds = {.Gain = ccvsGain,
                                    .SensFlag = ccvsSensTrans,
                                    .Control = ccvsControl,
                                    .PosNode = ccvsPosNode,
@@ -39,7 +39,7 @@ const TControlledSourceIds kIds = {.Gain = ccvsGain,
 }  // namespace
 
 TCCVSinstance::TCCVSinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TControlledSourceInstance(model, lineNumber, kIds) {}
+    : TControlledSourceInstance(model, lineNumber, kCCVSIds) {}
 
 int32_t TCCVSinstance::SetupMatrix(TAbstractMatrixFrame* matrix, TAbstractCircuit* circuit) {
   if (int32_t code = MakeBranch(circuit, Branch)) return code;
@@ -57,6 +57,6 @@ void TCCVSinstance::Stamp(double gain) {
 int32_t TCCVSinstance::OwnBranch(TAbstractCircuit* circuit) { return MakeBranch(circuit, Branch) ? 0 : Branch; }
 
 TCCVSinfo::TCCVSinfo() : TDeviceInfoOf("CCVS", "Linear current controlled current source") {
-  SetTerminals(kTerminalNames);
-  SetInstanceParams(kInstanceParams);
+  SetTerminals(kCCVSTerminalNames);
+  SetInstanceParams(kCCVSInstanceParams);
 }

@@ -15,14 +15,14 @@
 using namespace devkit;
 
 namespace {
-const char* const kTerminalNames[] = {"L+", "L-"};
+const char* const kINDTerminalNames[] = {"L+", "L-"};
 
-const uint32_t kReal = ptReal | ptAsk | ptSet;
-const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
+const uint32_t kINDReal = ptReal | ptAsk | ptSet;
+const uint32_t kINDSens = ptReal | ptAsk | ptUninteresting;
 
 const TParameterDescriptor kINDInstanceParams[] = {
-    {"inductance", indInductance, kReal | ptPrincipal | ptAc, "Inductance of inductor"},
-    {"ic", indIc, kReal | ptAc | ptUninteresting, "Initial current through inductor"},
+    {"inductance", indInductance, kINDReal | ptPrincipal | ptAc, "Inductance of inductor"},
+    {"ic", indIc, kINDReal | ptAc | ptUninteresting, "Initial current through inductor"},
     {"sens_ind", indSensInd, ptFlag | ptSet, "flag to request sensitivity WRT inductance"},
     {"flux", indFlux, ptReal | ptAsk, "Flux through inductor"},
     {"v", indVoltage, ptReal | ptAsk, "Terminal voltage of inductor"},
@@ -30,20 +30,20 @@ const TParameterDescriptor kINDInstanceParams[] = {
     {"i", indCurrent, ptReal | ptAsk, "Current through the inductor"},
     {"current", indCurrent, ptReal | ptAsk | ptRedundant, ""},
     {"p", indPower, ptReal | ptAsk, "instantaneous power dissipated by the inductor"},
-    {"sens_dc", sensDc, kSens, "dc sensitivity sensitivity"},
-    {"sens_real", sensReal, kSens, "real part of ac sensitivity"},
-    {"sens_imag", sensImag, kSens, "dc sensitivity and imag part of ac sensitivty"},
-    {"sens_mag", sensMag, kSens, "sensitivity of AC magnitude"},
-    {"sens_ph", sensPh, kSens, "sensitivity of AC phase"},
+    {"sens_dc", sensDc, kINDSens, "dc sensitivity sensitivity"},
+    {"sens_real", sensReal, kINDSens, "real part of ac sensitivity"},
+    {"sens_imag", sensImag, kINDSens, "dc sensitivity and imag part of ac sensitivty"},
+    {"sens_mag", sensMag, kINDSens, "sensitivity of AC magnitude"},
+    {"sens_ph", sensPh, kINDSens, "sensitivity of AC phase"},
     {"sens_cplx", sensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
 };
 
 const TParameterDescriptor kPSpiceINDModelParams[] = {
-    {"l", psScale, kReal | ptSetQuery, "Inductance multiplier"},
-    {"tc1", psTc1, kReal | ptSetQuery, "Linear temperature coefficient"},
-    {"tc2", psTc2, kReal | ptOrQuery, "Quadratic temperature coefficient"},
-    {"il1", psCoefficient1, kReal | ptSetQuery, "Linear current coefficient"},
-    {"il2", psCoefficient2, kReal | ptOrQuery, "Quadratic current coefficient"},
+    {"l", psScale, kINDReal | ptSetQuery, "Inductance multiplier"},
+    {"tc1", psTc1, kINDReal | ptSetQuery, "Linear temperature coefficient"},
+    {"tc2", psTc2, kINDReal | ptOrQuery, "Quadratic temperature coefficient"},
+    {"il1", psCoefficient1, kINDReal | ptSetQuery, "Linear current coefficient"},
+    {"il2", psCoefficient2, kINDReal | ptOrQuery, "Quadratic current coefficient"},
     {"ind", psModelFlag, ptFlag | ptSet, "PSpice Inductor model"},
 };
 
@@ -115,7 +115,7 @@ int32_t TINDinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 // --- the shared descriptor
 
 TIndBaseInfo::TIndBaseInfo() {
-  SetTerminals(kTerminalNames);
+  SetTerminals(kINDTerminalNames);
   SetInstanceParams(kINDInstanceParams);
 }
 

@@ -11,10 +11,10 @@
 using devkit::Difference;
 
 namespace {
-const char* const kTerminalNames[] = {"I+", "I-"};
+const char* const kISRCTerminalNames[] = {"I+", "I-"};
 
-const uint32_t kFunction = ptSet | ptVector;
-const uint32_t kAskedInteger = ptInteger | ptAsk | ptUninteresting;
+const uint32_t kISRCFunction = ptSet | ptVector;
+const uint32_t kISRCAskedInteger = ptInteger | ptAsk | ptUninteresting;
 
 // "current" shares the id of "distof1" and only sets: setting it sets the f1
 // distortion input, asking the id answers the current loaded last.
@@ -40,18 +40,18 @@ const TParameterDescriptor kISRCInstanceParams[] = {
     {"dc", isrcDc, ptReal | ptAsk | ptSet | ptPrincipal, "DC value of source"},
     {"acmag", isrcAcMag, ptReal | ptAsk | ptSet | ptPrincipal | ptAcOnly, "AC magnitude"},
     {"acphase", isrcAcPhase, ptReal | ptAsk | ptSet | ptUninteresting | ptAcOnly, "AC phase"},
-    {"pulse", srcPulse, kFunction, "Pulse description"},
-    {"sine", srcSine, kFunction, "Sinusoidal source description"},
-    {"sin", srcSine, kFunction, "Sinusoidal source description"},
-    {"exp", srcExp, kFunction, "Exponential source description"},
-    {"pwl", srcPwl, kFunction, "Piecewise linear description"},
-    {"sffm", srcSffm, kFunction, "single freq. FM description"},
-    {"neg_node", isrcNegNode, kAskedInteger, "Negative node of source"},
-    {"pos_node", isrcPosNode, kAskedInteger, "Positive node of source"},
+    {"pulse", srcPulse, kISRCFunction, "Pulse description"},
+    {"sine", srcSine, kISRCFunction, "Sinusoidal source description"},
+    {"sin", srcSine, kISRCFunction, "Sinusoidal source description"},
+    {"exp", srcExp, kISRCFunction, "Exponential source description"},
+    {"pwl", srcPwl, kISRCFunction, "Piecewise linear description"},
+    {"sffm", srcSffm, kISRCFunction, "single freq. FM description"},
+    {"neg_node", isrcNegNode, kISRCAskedInteger, "Negative node of source"},
+    {"pos_node", isrcPosNode, kISRCAskedInteger, "Positive node of source"},
     {"acreal", isrcAcReal, ptReal | ptAsk | ptUninteresting, "AC real part"},
     {"acimag", isrcAcImag, ptReal | ptAsk | ptUninteresting, "AC imaginary part"},
-    {"function", isrcFunction, kAskedInteger, "Function of the source"},
-    {"order", isrcOrder, kAskedInteger, "Order of the source function"},
+    {"function", isrcFunction, kISRCAskedInteger, "Function of the source"},
+    {"order", isrcOrder, kISRCAskedInteger, "Order of the source function"},
     {"coeffs", isrcCoeffs, ptReal | ptAsk | ptVector | ptUninteresting, "Coefficients of the source"},
     {"v", isrcV, ptReal | ptAsk, "Voltage across the supply"},
     {"p", isrcP, ptReal | ptAsk, "Power supplied by the source"},
@@ -106,7 +106,7 @@ int32_t TISRCinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniq
 TISRCinfo::TISRCinfo() {
   Name = "Isource";
   Description = "Independent current source";
-  SetTerminals(kTerminalNames);
+  SetTerminals(kISRCTerminalNames);
   SetInstanceParams(kISRCInstanceParams);
   Flags = dfStandardDevice;
 }

@@ -15,7 +15,7 @@ using namespace ltra;
 
 namespace {
 
-TLTRAmodel* AsModel(const std::unique_ptr<TAbstractDeviceModel>& model) {
+TLTRAmodel* LTRAtranAsModel(const std::unique_ptr<TAbstractDeviceModel>& model) {
   return static_cast<TLTRAmodel*>(model.get());
 }
 
@@ -191,7 +191,7 @@ int32_t LTRAtransientLoad(TAbstractDeviceModelList* models, TAbstractCircuit* ci
   const double* old = circuit->GetRhsOld();
   double* rhs = circuit->GetRhs();
   for (const auto& entry : *models) {
-    TLTRAmodel* m = AsModel(entry);
+    TLTRAmodel* m = LTRAtranAsModel(entry);
     if (!m) continue;
     if (!IsKnownCase(m->Case)) return rcBadParameter;
     const bool remembers = m->Case != ltraCaseRG;
@@ -242,7 +242,7 @@ int32_t LTRAaccept(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) 
   const bool compacting = circuit->GetTryToCompact() && n > 1;
   bool collinear = true;
   for (const auto& entry : *models) {
-    TLTRAmodel* m = AsModel(entry);
+    TLTRAmodel* m = LTRAtranAsModel(entry);
     if (!m) continue;
     if (mode & MODEINITTRAN)
       for (std::vector<double>* c : {&m->C1, &m->C2, &m->C3}) c->assign(10, 0.0);
@@ -286,7 +286,7 @@ int32_t LTRAaccept(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) 
   if (compacting && collinear) {
     // The middle point lies on the line through its neighbours: drop it.
     for (const auto& entry : *models)
-      if (TLTRAmodel* m = AsModel(entry))
+      if (TLTRAmodel* m = LTRAtranAsModel(entry))
         EachInstance(m, [&](TLTRAinstance* t) {
           TLTRAhistory& h = t->History;
           for (std::vector<double>* v : {&h.V1, &h.I1, &h.V2, &h.I2}) (*v)[n - 1] = (*v)[n];
@@ -304,7 +304,7 @@ int32_t LTRAtrunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, d
   const double time = circuit->GetTime();
   const double* x = circuit->GetRhsOld();
   for (const auto& entry : *models) {
-    TLTRAmodel* m = AsModel(entry);
+    TLTRAmodel* m = LTRAtranAsModel(entry);
     if (!m) continue;
     if (!IsKnownCase(m->Case)) return rcBadParameter;
     if (!m->HasDelay()) continue;

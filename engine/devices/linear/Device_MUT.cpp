@@ -13,7 +13,7 @@
 using namespace devkit;
 
 namespace {
-const uint32_t kSens = ptReal | ptAsk | ptUninteresting;
+const uint32_t kMUTSens = ptReal | ptAsk | ptUninteresting;
 
 const TParameterDescriptor kMUTInstanceParams[] = {
     {"k", mutCoefficient, ptReal | ptAsk | ptSet | ptPrincipal | ptAc, "Mutual inductance"},
@@ -21,11 +21,11 @@ const TParameterDescriptor kMUTInstanceParams[] = {
     {"inductor1", mutInductor1, ptInstance | ptAsk | ptSet, "First coupled inductor"},
     {"inductor2", mutInductor2, ptInstance | ptAsk | ptSet, "Second coupled inductor"},
     {"sens_coeff", mutSensCoeff, ptFlag | ptSet, "flag to request sensitivity WRT coupling factor"},
-    {"sens_dc", mutSensDc, kSens, "dc sensitivity "},
-    {"sens_real", mutSensReal, kSens, "real part of ac sensitivity"},
-    {"sens_imag", mutSensImag, kSens, "dc sensitivity and imag part of ac sensitivty"},
-    {"sens_mag", mutSensMag, kSens, "sensitivity of AC magnitude"},
-    {"sens_ph", mutSensPh, kSens, "sensitivity of AC phase"},
+    {"sens_dc", mutSensDc, kMUTSens, "dc sensitivity "},
+    {"sens_real", mutSensReal, kMUTSens, "real part of ac sensitivity"},
+    {"sens_imag", mutSensImag, kMUTSens, "dc sensitivity and imag part of ac sensitivty"},
+    {"sens_mag", mutSensMag, kMUTSens, "sensitivity of AC magnitude"},
+    {"sens_ph", mutSensPh, kMUTSens, "sensitivity of AC phase"},
     {"sens_cplx", mutSensCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity"},
 };
 

@@ -1,7 +1,7 @@
 #include "Device_SW.h"
 
 namespace {
-const char* const kTerminalNames[] = {"S+", "S-", "SC+", "SC-"};
+const char* const kSWTerminalNames[] = {"S+", "S-", "SC+", "SC-"};
 
 enum TSWinstanceParam : int32_t {
   swOn = 1,
@@ -16,7 +16,7 @@ enum TSWinstanceParam : int32_t {
 
 const uint32_t kNodeRow = ptAsk | ptInteger | ptUninteresting;
 
-const TParameterDescriptor kInstanceParams[] = {
+const TParameterDescriptor kSWInstanceParams[] = {
     {"on", swOn, ptSet | ptFlag, "Switch initially closed"},
     {"off", swOff, ptSet | ptFlag, "Switch initially open"},
     {"pos_node", swPosNode, kNodeRow | ptSet, "Positive node of switch"},
@@ -27,7 +27,7 @@ const TParameterDescriptor kInstanceParams[] = {
     {"p", swPower, ptAsk | ptReal, "Switch power"},
 };
 
-const TParameterDescriptor kModelParams[] = {
+const TParameterDescriptor kSWModelParams[] = {
     {"sw", swModelFlag, ptAsk | ptSet | ptFlag | ptUninteresting, "Switch model"},
     {"vt", swThreshold, kSwitchRow, "Threshold voltage"},
     {"vh", swHysteresis, kSwitchRow, "Hysteresis voltage"},
@@ -49,8 +49,8 @@ TSWBaseInstance::TSWBaseInstance(TAbstractDeviceModel* model, int32_t lineNumber
     : TSwitchInstance(model, lineNumber, kIds, keepsState) {}
 
 TSWBaseInfo::TSWBaseInfo(const char* name, const char* description) : TSwitchInfo(name, description) {
-  SetTerminals(kTerminalNames);
-  SetInstanceParams(kInstanceParams);
+  SetTerminals(kSWTerminalNames);
+  SetInstanceParams(kSWInstanceParams);
 }
 
-TSWinfo::TSWinfo() : TSpiceSwitchInfoOf("Switch", "Ideal voltage controlled switch") { SetModelParams(kModelParams); }
+TSWinfo::TSWinfo() : TSpiceSwitchInfoOf("Switch", "Ideal voltage controlled switch") { SetModelParams(kSWModelParams); }

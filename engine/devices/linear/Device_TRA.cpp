@@ -16,7 +16,7 @@
 using namespace devkit;
 
 namespace {
-const char* const kTerminalNames[] = {"P1+", "P1-", "P2+", "P2-"};
+const char* const kTRATerminalNames[] = {"P1+", "P1-", "P2+", "P2-"};
 
 enum TTRAparam : int32_t {
   traZ0 = 1,
@@ -50,7 +50,7 @@ const uint32_t kValue = ptReal | ptAsk | ptSet | ptUninteresting;
 const uint32_t kAcValue = kValue | ptAc;
 const uint32_t kNode = ptInteger | ptAsk | ptUninteresting;
 
-const TParameterDescriptor kInstanceParams[] = {
+const TParameterDescriptor kTRAInstanceParams[] = {
     {"z0", traZ0, kValue, "Characteristic impedance"},
     {"zo", traZ0, ptReal | ptAsk | ptSet | ptRedundant, "Characteristic impedance"},
     {"f", traF, kAcValue, "Frequency"},
@@ -148,7 +148,7 @@ int32_t TTRAinstance::SetParam(int32_t id, TAbstractValue* value, int32_t) {
     return rcOk;
   }
   if (id >= traLen && id <= traC) {
-    for (const TParameterDescriptor& row : kInstanceParams)
+    for (const TParameterDescriptor& row : kTRAInstanceParams)
       if (row.Id == id)
         EngineMessages().AddHostMessage(
             mkWarning, std::string("Unsupported pspice parameter ") + row.Keyword + " ignored.", LineNumber);
@@ -185,8 +185,8 @@ int32_t TTRAinstance::AskParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TA
 TTRAinfo::TTRAinfo() {
   Name = "Tranline";
   Description = "Lossless transmission line";
-  SetTerminals(kTerminalNames);
-  SetInstanceParams(kInstanceParams);
+  SetTerminals(kTRATerminalNames);
+  SetInstanceParams(kTRAInstanceParams);
 }
 
 int32_t TTRAinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t&,

@@ -30,7 +30,7 @@ const TParameterDescriptor kInstanceParams[] = {
     {"gnd", urcGndNode, kNodeRow, "Ground node of URC"},
 };
 
-const TParameterDescriptor kModelParams[] = {
+const TParameterDescriptor kURCModelParams[] = {
     {"k", urcK, kModelRow, "Propagation constant"},
     {"fmax", urcFmax, kModelRow | ptAc, "Maximum frequency of interest"},
     {"rperl", urcRperl, kModelRow, "Resistance per unit length"},
@@ -216,7 +216,7 @@ TURCinfo::TURCinfo() {
   Name = "URC";
   Description = "Uniform R.C. line";
   SetTerminals(kTerminalNames);
-  SetParamTables(kInstanceParams, kModelParams);
+  SetParamTables(kInstanceParams, kURCModelParams);
 }
 
 int32_t TURCinfo::Setup(TAbstractMatrixFrame*, TAbstractDeviceModelList* models, int32_t&, TAbstractCircuit* circuit) {

@@ -2,7 +2,7 @@
 #include "ResultCodes.h"
 
 namespace {
-const char* const kTerminalNames[] = {"V+", "V-", "VC+", "VC-"};
+const char* const kVCCSTerminalNames[] = {"V+", "V-", "VC+", "VC-"};
 
 enum TVCCSparam : int32_t {
   vccsGain = 1,
@@ -17,7 +17,7 @@ enum TVCCSparam : int32_t {
   vccsVoltage
 };
 
-const TParameterDescriptor kInstanceParams[] = {
+const TParameterDescriptor kVCCSInstanceParams[] = {
     {"gain", vccsGain, ptReal | ptAsk | ptSet | ptUninteresting, "Transconductance of source (gain)"},
     {"sens_trans", vccsSensTrans, ptFlag | ptSet, "flag to request sensitivity WRT transconductance"},
     {"pos_node", vccsPosNode, ptInteger | ptAsk | ptUninteresting, "Positive node of source"},
@@ -31,7 +31,7 @@ const TParameterDescriptor kInstanceParams[] = {
     CONTROLLED_SOURCE_SENSITIVITY_ROWS,
 };
 
-const TControlledSourceIds kIds = {.Gain = vccsGain,
+const TControlledSourceIds kVCCSIds = {.Gain = vccsGain,
                                    .SensFlag = vccsSensTrans,
                                    .PosNode = vccsPosNode,
                                    .NegNode = vccsNegNode,
@@ -44,13 +44,13 @@ const TControlledSourceIds kIds = {.Gain = vccsGain,
 }  // namespace
 
 TVCCSinstance::TVCCSinstance(TAbstractDeviceModel* model, int32_t lineNumber)
-    : TControlledSourceInstance(model, lineNumber, kIds) {}
+    : TControlledSourceInstance(model, lineNumber, kVCCSIds) {}
 
 int32_t TVCCSinstance::SetupMatrix(TAbstractMatrixFrame* matrix, TAbstractCircuit*) {
   return Output.Fetch(matrix, Node1, Node2, Node3, Node4) ? rcOk : rcOutOfMemory;
 }
 
 TVCCSinfo::TVCCSinfo() : TDeviceInfoOf("VCCS", "Voltage controlled current source") {
-  SetTerminals(kTerminalNames);
-  SetInstanceParams(kInstanceParams);
+  SetTerminals(kVCCSTerminalNames);
+  SetInstanceParams(kVCCSInstanceParams);
 }

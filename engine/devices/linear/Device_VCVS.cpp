@@ -2,7 +2,7 @@
 #include "ResultCodes.h"
 
 namespace {
-const char* const kTerminalNames[] = {"V+", "V-", "VC+", "VC-"};
+const char* const kVCVSTerminalNames[] = {"V+", "V-", "VC+", "VC-"};
 
 enum TVCVSparam : int32_t {
   vcvsGain = 1,
@@ -61,6 +61,6 @@ void TVCVSinstance::Stamp(double gain) {
 int32_t TVCVSinstance::OwnBranch(TAbstractCircuit* circuit) { return MakeBranch(circuit, Branch) ? 0 : Branch; }
 
 TVCVSinfo::TVCVSinfo() : TDeviceInfoOf("VCVS", "Voltage controlled voltage source") {
-  SetTerminals(kTerminalNames);
+  SetTerminals(kVCVSTerminalNames);
   SetInstanceParams(kInstanceParams);
 }

@@ -13,7 +13,7 @@ using devkit::At;
 using devkit::Difference;
 
 namespace {
-const char* const kTerminalNames[] = {"V+", "V-"};
+const char* const kVSRCTerminalNames[] = {"V+", "V-"};
 
 const uint32_t kFunction = ptSet | ptVector;
 const uint32_t kAskedInteger = ptInteger | ptAsk | ptUninteresting;
@@ -147,7 +147,7 @@ int32_t TVSRCinstance::MakeBranch(TAbstractCircuit* circuit) {
 TVSRCinfo::TVSRCinfo() {
   Name = "Vsource";
   Description = "Independent voltage source";
-  SetTerminals(kTerminalNames);
+  SetTerminals(kVSRCTerminalNames);
   SetInstanceParams(kVSRCInstanceParams);
   Flags = dfStandardDevice;
 }

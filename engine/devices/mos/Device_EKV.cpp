@@ -9,14 +9,14 @@ using namespace devkit;
 
 namespace {
 
-const char* const kTerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
+const char* const kEKVTerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
 
 // Both tables carry the value kind only.
 constexpr uint32_t kR = ptReal;
 constexpr uint32_t kI = ptInteger;
 constexpr uint32_t kF = ptFlag;
 
-constexpr TParameterDescriptor kInstanceParams[] = {
+constexpr TParameterDescriptor kEKVInstanceParams[] = {
     {"l", miL, kR, "Length"},
     {"w", miW, kR, "Width"},
     {"ad", miAd, kR, "Drain area"},
@@ -129,9 +129,9 @@ constexpr TParameterDescriptor kInstanceParams[] = {
     {"sens_w_ph", 257, kR, "sensitivity wrt w of ac phase"},
     {"sens_w_cplx", 258, ptComplex, "ac sensitivity wrt width"},
 };
-static_assert(std::size(kInstanceParams) == 111);
+static_assert(std::size(kEKVInstanceParams) == 111);
 
-constexpr TParameterDescriptor kModelParams[] = {
+constexpr TParameterDescriptor kEKVModelParams[] = {
     {"type", ekvType, ptString, "N-channel or P-channel MOS"},
     {"ekvint", ekvEkvint, kR, "interpolation function selector"},
     {"vto", ekvVto, kR, "Nominal threshold voltage"},
@@ -212,9 +212,9 @@ constexpr TParameterDescriptor kModelParams[] = {
     {"dlat", ekvLd, kR, "Lateral diffusion into channel"},
     {"rl", ekvRsh, kR, "Drain; source sheet resistance"},
 };
-static_assert(std::size(kModelParams) == 79);
+static_assert(std::size(kEKVModelParams) == 79);
 
-const TFieldRow<TEKVmodel> kRealParams[] = {
+const TFieldRow<TEKVmodel> kEKVRealParams[] = {
     {ekvTnom, &TEKVmodel::tnom},     {ekvEkvint, &TEKVmodel::ekvint}, {ekvVto, &TEKVmodel::vto},
     {ekvKp, &TEKVmodel::kp},         {ekvGamma, &TEKVmodel::gamma},   {ekvPhi, &TEKVmodel::phi},
     {ekvCox, &TEKVmodel::cox},       {ekvXj, &TEKVmodel::xj},         {ekvTheta, &TEKVmodel::theta},
@@ -292,7 +292,7 @@ TEKVmodel::TEKVmodel(int32_t lineNumber) : TMOSmodel(lineNumber) {
   mjsw.Install(0.33);
 }
 
-TGivenValue* TEKVmodel::Param(int32_t id) { return FieldOfId(*this, kRealParams, id); }
+TGivenValue* TEKVmodel::Param(int32_t id) { return FieldOfId(*this, kEKVRealParams, id); }
 
 int32_t TEKVmodel::SetModelParam(int32_t id, TAbstractValue* value) {
   switch (id) {
@@ -400,9 +400,9 @@ int32_t TEKVinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::uniqu
 TPSpiceEKVinfo::TPSpiceEKVinfo() {
   Name = "EKV";
   Description = "EPLF-EKV v2.6 MOSFET model";
-  SetTerminals(kTerminalNames);
+  SetTerminals(kEKVTerminalNames);
   Flags = dfStandardDevice;
-  SetParamTables(kInstanceParams, kModelParams);
+  SetParamTables(kEKVInstanceParams, kEKVModelParams);
 }
 
 int32_t TPSpiceEKVinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,

@@ -10,31 +10,31 @@ using namespace devkit;
 
 namespace {
 
-const char* const kTerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
+const char* const kMOS2TerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
 
-constexpr uint32_t kRow = ptReal | ptAsk | ptSet;
-constexpr uint32_t kQuietRow = kRow | ptUninteresting;
+constexpr uint32_t kMOS2Row = ptReal | ptAsk | ptSet;
+constexpr uint32_t kMOS2QuietRow = kMOS2Row | ptUninteresting;
 constexpr uint32_t kAsk = ptReal | ptAsk;
-constexpr uint32_t kQuietAsk = kAsk | ptUninteresting;
+constexpr uint32_t kMOS2QuietAsk = kAsk | ptUninteresting;
 constexpr uint32_t kNodeAsk = ptInteger | ptAsk | ptUninteresting;
 
 constexpr double kSiliconPermittivity = 1.035943139907e-10;  // F/m
 
 // The rows carry the common ids; the table below renumbers them.
-constexpr TParameterDescriptor kCurrentRows[] = {
+constexpr TParameterDescriptor kMOS2CurrentRows[] = {
     {"id", miId, kAsk, "Drain current"},          {"cd", miId, kAsk | ptRedundant, ""},
     {"ibd", miIbd, kAsk, "B-D junction current"}, {"ibs", miIbs, kAsk, "B-S junction current"},
     {"is", miIs, kAsk, "Source current "},        {"ig", miIg, kAsk, "Gate current "},
     {"ib", miIb, kAsk, "Bulk current "},
 };
-constexpr TParameterDescriptor kBiasRows[] = {
-    {"nrd", miNrd, kQuietRow, "Drain squares"},
-    {"nrs", miNrs, kQuietRow, "Source squares"},
+constexpr TParameterDescriptor kMOS2BiasRows[] = {
+    {"nrd", miNrd, kMOS2QuietRow, "Drain squares"},
+    {"nrs", miNrs, kMOS2QuietRow, "Source squares"},
     {"off", miOff, ptFlag | ptSet, "Device initially off"},
-    {"icvds", miIcvds, kQuietRow | ptAc, "Initial D-S voltage"},
-    {"icvgs", miIcvgs, kQuietRow | ptAc, "Initial G-S voltage"},
-    {"icvbs", miIcvbs, kQuietRow | ptAc, "Initial B-S voltage"},
-    {"temp", miTemp, kQuietRow, "Instance operating temperature"},
+    {"icvds", miIcvds, kMOS2QuietRow | ptAc, "Initial D-S voltage"},
+    {"icvgs", miIcvgs, kMOS2QuietRow | ptAc, "Initial G-S voltage"},
+    {"icvbs", miIcvbs, kMOS2QuietRow | ptAc, "Initial B-S voltage"},
+    {"temp", miTemp, kMOS2QuietRow, "Instance operating temperature"},
     {"ic", miIcVector, ptSet | ptVector, "Vector of D-S, G-S, B-S voltages"},
     {"sens_l", miSensL, ptFlag | ptSet, "flag to request sensitivity WRT length"},
     {"sens_w", miSensW, ptFlag | ptSet, "flag to request sensitivity WRT width"},
@@ -49,117 +49,117 @@ constexpr TParameterDescriptor kBiasRows[] = {
     {"von", miVon, kAsk, " "},
     {"vdsat", miVdsat, kAsk, "Saturation drain voltage"},
 };
-constexpr TParameterDescriptor kConductanceRows[] = {
+constexpr TParameterDescriptor kMOS2ConductanceRows[] = {
     {"rs", miRs, kAsk, "Source resistance"},
-    {"sourceconductance", miSourceConductance, kQuietAsk, "Source conductance"},
+    {"sourceconductance", miSourceConductance, kMOS2QuietAsk, "Source conductance"},
     {"rd", miRd, kAsk, "Drain resistance"},
-    {"drainconductance", miDrainConductance, kQuietAsk, "Drain conductance"},
+    {"drainconductance", miDrainConductance, kMOS2QuietAsk, "Drain conductance"},
     {"gm", miGm, kAsk, "Transconductance"},
     {"gds", miGds, kAsk, "Drain-Source conductance"},
     {"gmb", miGmbs, kAsk, "Bulk-Source transconductance"},
     {"gmbs", miGmbs, kAsk | ptRedundant, ""},
-    {"gbd", miGbd, kQuietAsk, "Bulk-Drain conductance"},
-    {"gbs", miGbs, kQuietAsk, "Bulk-Source conductance"},
+    {"gbd", miGbd, kMOS2QuietAsk, "Bulk-Drain conductance"},
+    {"gbs", miGbs, kMOS2QuietAsk, "Bulk-Source conductance"},
     {"cbd", miCbd, kAsk, "Bulk-Drain capacitance"},
     {"cbs", miCbs, kAsk, "Bulk-Source capacitance"},
     {"cgs", miCapgs, kAsk, "Gate-Source capacitance"},
     {"cgd", miCapgd, kAsk, "Gate-Drain capacitance"},
     {"cgb", miCapgb, kAsk, "Gate-Bulk capacitance"},
-    {"cbd0", miCbd0, kQuietAsk, "Zero-Bias B-D junction capacitance"},
-    {"cbdsw0", miCbdsw0, kQuietAsk, " "},
-    {"cbs0", miCbs0, kQuietAsk, "Zero-Bias B-S junction capacitance"},
-    {"cbssw0", miCbssw0, kQuietAsk, " "},
+    {"cbd0", miCbd0, kMOS2QuietAsk, "Zero-Bias B-D junction capacitance"},
+    {"cbdsw0", miCbdsw0, kMOS2QuietAsk, " "},
+    {"cbs0", miCbs0, kMOS2QuietAsk, "Zero-Bias B-S junction capacitance"},
+    {"cbssw0", miCbssw0, kMOS2QuietAsk, " "},
 };
 constexpr TParameterDescriptor kClosingRows[] = {
-    {"qgs", miQgs, kQuietAsk, "Gate-Source charge storage"},
-    {"qgd", miQgd, kQuietAsk, "Gate-Drain charge storage"},
-    {"qgb", miQgb, kQuietAsk, "Gate-Bulk charge storage"},
-    {"qbd", miQbd, kQuietAsk, "Bulk-Drain charge storage"},
-    {"qbs", miQbs, kQuietAsk, "Bulk-Source charge storage"},
-    {"p", miP, kQuietAsk, "Instantaneous power "},
-    {"sens_l_dc", miSensLDc, kQuietAsk, "dc sensitivity wrt length"},
-    {"sens_l_real", miSensLReal, kQuietAsk, "real part of ac sensitivity wrt length"},
-    {"sens_l_imag", miSensLImag, kQuietAsk, "imag part of ac sensitivity wrt length"},
+    {"qgs", miQgs, kMOS2QuietAsk, "Gate-Source charge storage"},
+    {"qgd", miQgd, kMOS2QuietAsk, "Gate-Drain charge storage"},
+    {"qgb", miQgb, kMOS2QuietAsk, "Gate-Bulk charge storage"},
+    {"qbd", miQbd, kMOS2QuietAsk, "Bulk-Drain charge storage"},
+    {"qbs", miQbs, kMOS2QuietAsk, "Bulk-Source charge storage"},
+    {"p", miP, kMOS2QuietAsk, "Instantaneous power "},
+    {"sens_l_dc", miSensLDc, kMOS2QuietAsk, "dc sensitivity wrt length"},
+    {"sens_l_real", miSensLReal, kMOS2QuietAsk, "real part of ac sensitivity wrt length"},
+    {"sens_l_imag", miSensLImag, kMOS2QuietAsk, "imag part of ac sensitivity wrt length"},
     {"sens_l_cplx", miSensLCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt length"},
-    {"sens_l_mag", miSensLMag, kQuietAsk, "sensitivity wrt l of ac magnitude"},
-    {"sens_l_ph", miSensLPh, kQuietAsk, "sensitivity wrt l of ac phase"},
-    {"sens_w_dc", miSensWDc, kQuietAsk, "dc sensitivity wrt width"},
-    {"sens_w_real", miSensWReal, kQuietAsk, "dc sensitivity and real part of ac sensitivity wrt width"},
-    {"sens_w_imag", miSensWImag, kQuietAsk, "imag part of ac sensitivity wrt width"},
-    {"sens_w_mag", miSensWMag, kQuietAsk, "sensitivity wrt w of ac magnitude"},
-    {"sens_w_ph", miSensWPh, kQuietAsk, "sensitivity wrt w of ac phase"},
+    {"sens_l_mag", miSensLMag, kMOS2QuietAsk, "sensitivity wrt l of ac magnitude"},
+    {"sens_l_ph", miSensLPh, kMOS2QuietAsk, "sensitivity wrt l of ac phase"},
+    {"sens_w_dc", miSensWDc, kMOS2QuietAsk, "dc sensitivity wrt width"},
+    {"sens_w_real", miSensWReal, kMOS2QuietAsk, "dc sensitivity and real part of ac sensitivity wrt width"},
+    {"sens_w_imag", miSensWImag, kMOS2QuietAsk, "imag part of ac sensitivity wrt width"},
+    {"sens_w_mag", miSensWMag, kMOS2QuietAsk, "sensitivity wrt w of ac magnitude"},
+    {"sens_w_ph", miSensWPh, kMOS2QuietAsk, "sensitivity wrt w of ac phase"},
     {"sens_w_cplx", miSensWCplx, ptComplex | ptAsk | ptUninteresting, "ac sensitivity wrt width"},
-    {"nrg", miNrg, kQuietRow, "Gate squares"},
-    {"nrb", miNrb, kQuietRow, "Substrate squares"},
-    {"m", miM, kQuietRow, "Parallel device multiplier"},
-    {"n", miN, kQuietRow, "Series device multiplier"},
+    {"nrg", miNrg, kMOS2QuietRow, "Gate squares"},
+    {"nrb", miNrb, kMOS2QuietRow, "Substrate squares"},
+    {"m", miM, kMOS2QuietRow, "Parallel device multiplier"},
+    {"n", miN, kMOS2QuietRow, "Series device multiplier"},
 };
 
-constexpr auto kInstanceParams = mos::WithLevel23Ids(
-    mos::JoinRows(mos::kGeometryRows, kCurrentRows, mos::kTerminalVoltageRows, kBiasRows, mos::kCriticalVoltageRows,
-                  kConductanceRows, mos::kChargeCapacitanceRows, kClosingRows),
+constexpr auto kMOS2InstanceParams = mos::WithLevel23Ids(
+    mos::JoinRows(mos::kGeometryRows, kMOS2CurrentRows, mos::kTerminalVoltageRows, kMOS2BiasRows, mos::kCriticalVoltageRows,
+                  kMOS2ConductanceRows, mos::kChargeCapacitanceRows, kClosingRows),
     false);
-static_assert(sizeof(kInstanceParams.Rows) / sizeof(TParameterDescriptor) == 85);
+static_assert(sizeof(kMOS2InstanceParams.Rows) / sizeof(TParameterDescriptor) == 85);
 
-const TParameterDescriptor kModelParams[] = {
+const TParameterDescriptor kMOS2ModelParams[] = {
     {"type", mos2Type, ptString | ptAsk, "N-channel or P-channel MOS"},
-    {"vto", mos2Vto, kRow, "Threshold voltage"},
-    {"vt0", mos2Vto, kRow | ptRedundant, "Threshold voltage"},
-    {"kp", mos2Kp, kRow, "Transconductance parameter"},
-    {"gamma", mos2Gamma, kRow, "Bulk threshold parameter"},
-    {"phi", mos2Phi, kRow, "Surface potential"},
-    {"lambda", mos2Lambda, kRow, "Channel length modulation"},
-    {"rd", mos2Rd, kRow, "Drain ohmic resistance"},
-    {"rs", mos2Rs, kRow, "Source ohmic resistance"},
-    {"cbd", mos2Cbd, kRow, "B-D junction capacitance"},
-    {"cbs", mos2Cbs, kRow, "B-S junction capacitance"},
-    {"is", mos2Is, kRow, "Bulk junction sat. current"},
-    {"pb", mos2Pb, kRow, "Bulk junction potential"},
-    {"cgso", mos2Cgso, kRow | ptAc, "Gate-source overlap cap."},
-    {"cgdo", mos2Cgdo, kRow | ptAc, "Gate-drain overlap cap."},
-    {"cgbo", mos2Cgbo, kRow | ptAc, "Gate-bulk overlap cap."},
-    {"rsh", mos2Rsh, kRow, "Sheet resistance"},
-    {"cj", mos2Cj, kRow | ptAc, "Bottom junction cap per area"},
-    {"mj", mos2Mj, kRow, "Bottom grading coefficient"},
-    {"cjsw", mos2Cjsw, kRow | ptAc, "Side junction cap per area"},
-    {"mjsw", mos2Mjsw, kRow, "Side grading coefficient"},
-    {"js", mos2Js, kRow, "Bulk jct. sat. current density"},
-    {"tox", mos2Tox, kRow, "Oxide thickness"},
-    {"ld", mos2Ld, kRow, "Lateral diffusion"},
-    {"u0", mos2U0, kRow, "Surface mobility"},
-    {"uo", mos2U0, kRow | ptRedundant, "Surface mobility"},
-    {"fc", mos2Fc, kRow, "Forward bias jct. fit parm."},
+    {"vto", mos2Vto, kMOS2Row, "Threshold voltage"},
+    {"vt0", mos2Vto, kMOS2Row | ptRedundant, "Threshold voltage"},
+    {"kp", mos2Kp, kMOS2Row, "Transconductance parameter"},
+    {"gamma", mos2Gamma, kMOS2Row, "Bulk threshold parameter"},
+    {"phi", mos2Phi, kMOS2Row, "Surface potential"},
+    {"lambda", mos2Lambda, kMOS2Row, "Channel length modulation"},
+    {"rd", mos2Rd, kMOS2Row, "Drain ohmic resistance"},
+    {"rs", mos2Rs, kMOS2Row, "Source ohmic resistance"},
+    {"cbd", mos2Cbd, kMOS2Row, "B-D junction capacitance"},
+    {"cbs", mos2Cbs, kMOS2Row, "B-S junction capacitance"},
+    {"is", mos2Is, kMOS2Row, "Bulk junction sat. current"},
+    {"pb", mos2Pb, kMOS2Row, "Bulk junction potential"},
+    {"cgso", mos2Cgso, kMOS2Row | ptAc, "Gate-source overlap cap."},
+    {"cgdo", mos2Cgdo, kMOS2Row | ptAc, "Gate-drain overlap cap."},
+    {"cgbo", mos2Cgbo, kMOS2Row | ptAc, "Gate-bulk overlap cap."},
+    {"rsh", mos2Rsh, kMOS2Row, "Sheet resistance"},
+    {"cj", mos2Cj, kMOS2Row | ptAc, "Bottom junction cap per area"},
+    {"mj", mos2Mj, kMOS2Row, "Bottom grading coefficient"},
+    {"cjsw", mos2Cjsw, kMOS2Row | ptAc, "Side junction cap per area"},
+    {"mjsw", mos2Mjsw, kMOS2Row, "Side grading coefficient"},
+    {"js", mos2Js, kMOS2Row, "Bulk jct. sat. current density"},
+    {"tox", mos2Tox, kMOS2Row, "Oxide thickness"},
+    {"ld", mos2Ld, kMOS2Row, "Lateral diffusion"},
+    {"u0", mos2U0, kMOS2Row, "Surface mobility"},
+    {"uo", mos2U0, kMOS2Row | ptRedundant, "Surface mobility"},
+    {"fc", mos2Fc, kMOS2Row, "Forward bias jct. fit parm."},
     {"nmos", mos2Nmos, ptFlag | ptSet, "N type MOSfet model"},
     {"pmos", mos2Pmos, ptFlag | ptSet, "P type MOSfet model"},
-    {"nsub", mos2Nsub, kRow, "Substrate doping"},
+    {"nsub", mos2Nsub, kMOS2Row, "Substrate doping"},
     {"tpg", mos2Tpg, ptInteger | ptAsk | ptSet, "Gate type"},
-    {"nss", mos2Nss, kRow, "Surface state density"},
-    {"delta", mos2Delta, kRow, "Width effect on threshold"},
-    {"uexp", mos2Uexp, kRow, "Crit. field exp for mob. deg."},
-    {"ucrit", mos2Ucrit, kRow, "Crit. field for mob. degradation"},
-    {"vmax", mos2Vmax, kRow, "Maximum carrier drift velocity"},
-    {"xj", mos2Xj, kRow, "Junction depth"},
-    {"neff", mos2Neff, kRow, "Total channel charge coeff."},
-    {"nfs", mos2Nfs, kRow, "Fast surface state density"},
-    {"tnom", mos2Tnom, kQuietRow, "Parameter measurement temperature"},
-    {"kf", mos2Kf, kRow, "Flicker noise coefficient"},
-    {"af", mos2Af, kRow, "Flicker noise exponent"},
-    {"GDSNOI", mos2Gdsnoi, kRow, "channel shot noise coefficient (use with NLEV=3)"},
-    {"JSSW", mos2Jssw, kRow, "bulk p-nsaturation sidewall current/length"},
-    {"L", mos2L, kRow, "channel length"},
-    {"N", mos2N, kRow, "bulk p-nemission coefficient"},
-    {"NLEV", mos2Nlev, kRow, "noise equation selector"},
-    {"PBSW", mos2Pbsw, kRow, "bulk p-nsidewall potential"},
-    {"RB", mos2Rb, kRow, "bulk ohmic resistance"},
-    {"RDS", mos2Rds, kRow, "drain-source shunt resistance"},
-    {"RG", mos2Rg, kRow, "gate ohmic resistance"},
-    {"TT", mos2Tt, kRow, "bulk p-n transit time"},
-    {"W", mos2W, kRow, "channel width"},
-    {"WD", mos2Wd, kRow, "lateral diffusion (width)"},
-    {"XQC", mos2Xqc, kRow, "fraction of channel charge attributed to drain"},
+    {"nss", mos2Nss, kMOS2Row, "Surface state density"},
+    {"delta", mos2Delta, kMOS2Row, "Width effect on threshold"},
+    {"uexp", mos2Uexp, kMOS2Row, "Crit. field exp for mob. deg."},
+    {"ucrit", mos2Ucrit, kMOS2Row, "Crit. field for mob. degradation"},
+    {"vmax", mos2Vmax, kMOS2Row, "Maximum carrier drift velocity"},
+    {"xj", mos2Xj, kMOS2Row, "Junction depth"},
+    {"neff", mos2Neff, kMOS2Row, "Total channel charge coeff."},
+    {"nfs", mos2Nfs, kMOS2Row, "Fast surface state density"},
+    {"tnom", mos2Tnom, kMOS2QuietRow, "Parameter measurement temperature"},
+    {"kf", mos2Kf, kMOS2Row, "Flicker noise coefficient"},
+    {"af", mos2Af, kMOS2Row, "Flicker noise exponent"},
+    {"GDSNOI", mos2Gdsnoi, kMOS2Row, "channel shot noise coefficient (use with NLEV=3)"},
+    {"JSSW", mos2Jssw, kMOS2Row, "bulk p-nsaturation sidewall current/length"},
+    {"L", mos2L, kMOS2Row, "channel length"},
+    {"N", mos2N, kMOS2Row, "bulk p-nemission coefficient"},
+    {"NLEV", mos2Nlev, kMOS2Row, "noise equation selector"},
+    {"PBSW", mos2Pbsw, kMOS2Row, "bulk p-nsidewall potential"},
+    {"RB", mos2Rb, kMOS2Row, "bulk ohmic resistance"},
+    {"RDS", mos2Rds, kMOS2Row, "drain-source shunt resistance"},
+    {"RG", mos2Rg, kMOS2Row, "gate ohmic resistance"},
+    {"TT", mos2Tt, kMOS2Row, "bulk p-n transit time"},
+    {"W", mos2W, kMOS2Row, "channel width"},
+    {"WD", mos2Wd, kMOS2Row, "lateral diffusion (width)"},
+    {"XQC", mos2Xqc, kMOS2Row, "fraction of channel charge attributed to drain"},
 };
 
-const TFieldRow<TMOS2model> kRealParams[] = {
+const TFieldRow<TMOS2model> kMOS2RealParams[] = {
     {mos2Vto, &TMOS2model::vto},     {mos2Kp, &TMOS2model::kp},         {mos2Gamma, &TMOS2model::gamma},
     {mos2Phi, &TMOS2model::phi},     {mos2Lambda, &TMOS2model::lambda}, {mos2Rd, &TMOS2model::rd},
     {mos2Rs, &TMOS2model::rs},       {mos2Cbd, &TMOS2model::cbd},       {mos2Cbs, &TMOS2model::cbs},
@@ -176,7 +176,7 @@ const TFieldRow<TMOS2model> kRealParams[] = {
 
 TMOS2model* Level2(TMOSmodel* model) { return static_cast<TMOS2model*>(model); }
 
-const TMOSmodel::TCommonIds kCommonIds = {mos2Tpg,  mos2Type,        mos2Nmos,       mos2Pmos,
+const TMOSmodel::TCommonIds kMOS2CommonIds = {mos2Tpg,  mos2Type,        mos2Nmos,       mos2Pmos,
                                           mos2Tnom, mos2FirstPSpice, mos2LastPSpice, "MOS2ask"};
 
 }  // namespace
@@ -185,14 +185,14 @@ const TMOSmodel::TCommonIds kCommonIds = {mos2Tpg,  mos2Type,        mos2Nmos,  
 
 TMOS2model::TMOS2model(int32_t lineNumber) : TMOSmodel(lineNumber) { mjsw.Install(0.33); }
 
-TGivenValue* TMOS2model::Param(int32_t id) { return FieldOfId(*this, kRealParams, id); }
+TGivenValue* TMOS2model::Param(int32_t id) { return FieldOfId(*this, kMOS2RealParams, id); }
 
 int32_t TMOS2model::SetModelParam(int32_t id, TAbstractValue* value) {
-  return SetCommonParam(kCommonIds, kModelParams, std::size(kModelParams), id, value, Param(id));
+  return SetCommonParam(kMOS2CommonIds, kMOS2ModelParams, std::size(kMOS2ModelParams), id, value, Param(id));
 }
 
 int32_t TMOS2model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
-  return AskCommonParam(kCommonIds, id, value, Param(id));
+  return AskCommonParam(kMOS2CommonIds, id, value, Param(id));
 }
 
 // --- descriptor
@@ -200,9 +200,9 @@ int32_t TMOS2model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr
 TMOS2info::TMOS2info() {
   Name = "Mos2";
   Description = "Level 2 MOSfet model with Meyer capacitance model";
-  SetTerminals(kTerminalNames);
+  SetTerminals(kMOS2TerminalNames);
   Flags = dfStandardDevice;
-  SetParamTables(kInstanceParams.Rows, kModelParams);
+  SetParamTables(kMOS2InstanceParams.Rows, kMOS2ModelParams);
 }
 
 void TMOS2info::DeriveGainDefaults(TMOSmodel* model) {

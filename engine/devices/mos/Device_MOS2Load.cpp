@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr double kCharge = 1.6021918e-19;
-constexpr double kSiliconPermittivity = 1.035943139907e-10;
+using devkit::kCharge;
+constexpr double kMOS2LoadSiliconPermittivity = 1.035943139907e-10;
 constexpr double kPi = 3.14159265358979323846;
 
 // A square root and its first two derivatives with respect to the bulk
@@ -90,7 +90,7 @@ TMOSchannel Mos2DrainCurrent(const TMos2DrainInputs& in) {
   const double sd = drn.s, sd1 = drn.ds, sd2 = drn.d2s;
 
   // 4. Narrow width.
-  const double fw = 0.125 * in.delta * 2.0 * kPi * kSiliconPermittivity / in.cox * L;
+  const double fw = 0.125 * in.delta * 2.0 * kPi * kMOS2LoadSiliconPermittivity / in.cox * L;
   const double eta = 1.0 + fw;
   const double vbin = in.type * in.vbi + fw * psi;
 
@@ -154,7 +154,7 @@ TMOSchannel Mos2DrainCurrent(const TMos2DrainInputs& in) {
   }
 
   // 8. Mobility degraded by the gate field.
-  const double uc = in.ucrit * 100.0 * kSiliconPermittivity / in.coxPerArea;
+  const double uc = in.ucrit * 100.0 * kMOS2LoadSiliconPermittivity / in.coxPerArea;
   double uf = 1.0, mu = in.u0 * 1e-4, ug = 0.0, ub = 0.0;
   const double ud = 0.0;
   if (in.cox > 0.0 && vgst > uc) {

@@ -11,170 +11,170 @@ using namespace devkit;
 
 namespace {
 
-const char* const kTerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
+const char* const kMOS3TerminalNames[] = {"Drain", "Gate", "Source", "Bulk"};
 
-constexpr uint32_t kRow = ptReal | ptAsk | ptSet;
-constexpr uint32_t kQuietRow = kRow | ptUninteresting;
-constexpr uint32_t kAsk = ptReal | ptAsk;
-constexpr uint32_t kQuietAsk = kAsk | ptUninteresting;
-constexpr uint32_t kNodeAsk = ptInteger | ptAsk | ptUninteresting;
+constexpr uint32_t kMOS3Row = ptReal | ptAsk | ptSet;
+constexpr uint32_t kMOS3QuietRow = kMOS3Row | ptUninteresting;
+constexpr uint32_t kMOS3Ask = ptReal | ptAsk;
+constexpr uint32_t kMOS3QuietAsk = kMOS3Ask | ptUninteresting;
+constexpr uint32_t kMOS3NodeAsk = ptInteger | ptAsk | ptUninteresting;
 constexpr uint32_t kComplexAsk = ptComplex | ptAsk | ptUninteresting;
 
-constexpr double kSiliconPermittivity = 1.035943139907e-10;  // F/m
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kMOS3SiliconPermittivity = 1.035943139907e-10;  // F/m
+constexpr double kMOS3Pi = 3.14159265358979323846;
 
 // The rows carry the common ids; the table below renumbers them.
 constexpr TParameterDescriptor kRows[] = {
-    {"l", miL, kQuietRow, "Length"},
-    {"w", miW, kQuietRow, "Width"},
-    {"ad", miAd, kQuietRow, "Drain area"},
-    {"as", miAs, kQuietRow, "Source area"},
-    {"pd", miPd, kQuietRow, "Drain perimeter"},
-    {"ps", miPs, kQuietRow, "Source perimeter"},
-    {"id", miId, kAsk, "Drain current"},
-    {"cd", miId, kAsk | ptRedundant, "Drain current"},
-    {"ibd", miIbd, kQuietAsk, "B-D junction current"},
-    {"ibs", miIbs, kQuietAsk, "B-S junction current"},
-    {"is", miIs, kQuietAsk, "Source current"},
-    {"ig", miIg, kQuietAsk, "Gate current"},
-    {"ib", miIb, kQuietAsk, "Bulk current"},
-    {"vgs", miVgs, kAsk, "Gate-Source voltage"},
-    {"vds", miVds, kAsk, "Drain-Source voltage"},
-    {"vbs", miVbs, kAsk, "Bulk-Source voltage"},
-    {"vbd", miVbd, kQuietAsk, "Bulk-Drain voltage"},
-    {"nrd", miNrd, kQuietRow, "Drain squares"},
-    {"nrs", miNrs, kQuietRow, "Source squares"},
+    {"l", miL, kMOS3QuietRow, "Length"},
+    {"w", miW, kMOS3QuietRow, "Width"},
+    {"ad", miAd, kMOS3QuietRow, "Drain area"},
+    {"as", miAs, kMOS3QuietRow, "Source area"},
+    {"pd", miPd, kMOS3QuietRow, "Drain perimeter"},
+    {"ps", miPs, kMOS3QuietRow, "Source perimeter"},
+    {"id", miId, kMOS3Ask, "Drain current"},
+    {"cd", miId, kMOS3Ask | ptRedundant, "Drain current"},
+    {"ibd", miIbd, kMOS3QuietAsk, "B-D junction current"},
+    {"ibs", miIbs, kMOS3QuietAsk, "B-S junction current"},
+    {"is", miIs, kMOS3QuietAsk, "Source current"},
+    {"ig", miIg, kMOS3QuietAsk, "Gate current"},
+    {"ib", miIb, kMOS3QuietAsk, "Bulk current"},
+    {"vgs", miVgs, kMOS3Ask, "Gate-Source voltage"},
+    {"vds", miVds, kMOS3Ask, "Drain-Source voltage"},
+    {"vbs", miVbs, kMOS3Ask, "Bulk-Source voltage"},
+    {"vbd", miVbd, kMOS3QuietAsk, "Bulk-Drain voltage"},
+    {"nrd", miNrd, kMOS3QuietRow, "Drain squares"},
+    {"nrs", miNrs, kMOS3QuietRow, "Source squares"},
     {"off", miOff, ptFlag | ptSet, "Device initially off"},
-    {"icvds", miIcvds, kQuietRow | ptAc, "Initial D-S voltage"},
-    {"icvgs", miIcvgs, kQuietRow | ptAc, "Initial G-S voltage"},
-    {"icvbs", miIcvbs, kQuietRow | ptAc, "Initial B-S voltage"},
+    {"icvds", miIcvds, kMOS3QuietRow | ptAc, "Initial D-S voltage"},
+    {"icvgs", miIcvgs, kMOS3QuietRow | ptAc, "Initial G-S voltage"},
+    {"icvbs", miIcvbs, kMOS3QuietRow | ptAc, "Initial B-S voltage"},
     {"ic", miIcVector, ptVector | ptAsk | ptSet | ptUninteresting, "Vector of D-S, G-S, B-S voltages"},
-    {"temp", miTemp, kQuietRow, "Instance operating temperature"},
+    {"temp", miTemp, kMOS3QuietRow, "Instance operating temperature"},
     {"sens_l", miSensL, ptFlag | ptSet, "flag to request sensitivity WRT length"},
     {"sens_w", miSensW, ptFlag | ptSet, "flag to request sensitivity WRT width"},
-    {"dnode", miDnode, kNodeAsk, "Number of drain node"},
-    {"gnode", miGnode, kNodeAsk, "Number of gate node"},
-    {"snode", miSnode, kNodeAsk, "Number of source node"},
-    {"bnode", miBnode, kNodeAsk, "Number of bulk node"},
-    {"dnodeprime", miDnodeprime, kNodeAsk, "Number of internal drain node"},
-    {"snodeprime", miSnodeprime, kNodeAsk, "Number of internal source node"},
-    {"von", miVon, kAsk, "Turn-on voltage"},
-    {"vdsat", miVdsat, kAsk, "Saturation drain voltage"},
-    {"sourcevcrit", miSourceVcrit, kQuietAsk, "Critical source voltage"},
-    {"drainvcrit", miDrainVcrit, kQuietAsk, "Critical drain voltage"},
-    {"rs", miRs, kAsk, "Source resistance"},
-    {"sourceconductance", miSourceConductance, kQuietAsk, "Source conductance"},
-    {"rd", miRd, kAsk, "Drain resistance"},
-    {"drainconductance", miDrainConductance, kQuietAsk, "Drain conductance"},
-    {"gm", miGm, kAsk, "Transconductance"},
-    {"gds", miGds, kAsk, "Drain-Source conductance"},
-    {"gmb", miGmbs, kAsk, "Bulk-Source transconductance"},
-    {"gmbs", miGmbs, kAsk | ptRedundant, "Bulk-Source transconductance"},
-    {"gbd", miGbd, kQuietAsk, "Bulk-Drain conductance"},
-    {"gbs", miGbs, kQuietAsk, "Bulk-Source conductance"},
-    {"cbd", miCbd, kAsk, "Bulk-Drain capacitance"},
-    {"cbs", miCbs, kAsk, "Bulk-Source capacitance"},
-    {"cgs", miCapgs, kAsk, "Gate-Source capacitance"},
-    {"cgd", miCapgd, kAsk, "Gate-Drain capacitance"},
-    {"cgb", miCapgb, kAsk, "Gate-Bulk capacitance"},
-    {"cqgs", miCqgs, kQuietAsk, "Capacitance due to gate-source charge storage"},
-    {"cqgd", miCqgd, kQuietAsk, "Capacitance due to gate-drain charge storage"},
-    {"cqgb", miCqgb, kQuietAsk, "Capacitance due to gate-bulk charge storage"},
-    {"cqbd", miCqbd, kQuietAsk, "Capacitance due to bulk-drain charge storage"},
-    {"cqbs", miCqbs, kQuietAsk, "Capacitance due to bulk-source charge storage"},
-    {"cbd0", miCbd0, kQuietAsk, "Zero-Bias B-D junction capacitance"},
-    {"cbdsw0", miCbdsw0, kQuietAsk, "Zero-Bias B-D sidewall capacitance"},
-    {"cbs0", miCbs0, kQuietAsk, "Zero-Bias B-S junction capacitance"},
-    {"cbssw0", miCbssw0, kQuietAsk, "Zero-Bias B-S sidewall capacitance"},
-    {"qbs", miQbs, kQuietAsk, "Bulk-Source charge storage"},
-    {"qgs", miQgs, kQuietAsk, "Gate-Source charge storage"},
-    {"qgd", miQgd, kQuietAsk, "Gate-Drain charge storage"},
-    {"qgb", miQgb, kQuietAsk, "Gate-Bulk charge storage"},
-    {"qbd", miQbd, kQuietAsk, "Bulk-Drain charge storage"},
-    {"p", miP, kQuietAsk, "Instantaneous power"},
-    {"sens_l_dc", miSensLDc, kQuietAsk, "dc sensitivity wrt length"},
-    {"sens_l_real", miSensLReal, kQuietAsk, "real part of ac sensitivity wrt length"},
-    {"sens_l_imag", miSensLImag, kQuietAsk, "imag part of ac sensitivity wrt length"},
+    {"dnode", miDnode, kMOS3NodeAsk, "Number of drain node"},
+    {"gnode", miGnode, kMOS3NodeAsk, "Number of gate node"},
+    {"snode", miSnode, kMOS3NodeAsk, "Number of source node"},
+    {"bnode", miBnode, kMOS3NodeAsk, "Number of bulk node"},
+    {"dnodeprime", miDnodeprime, kMOS3NodeAsk, "Number of internal drain node"},
+    {"snodeprime", miSnodeprime, kMOS3NodeAsk, "Number of internal source node"},
+    {"von", miVon, kMOS3Ask, "Turn-on voltage"},
+    {"vdsat", miVdsat, kMOS3Ask, "Saturation drain voltage"},
+    {"sourcevcrit", miSourceVcrit, kMOS3QuietAsk, "Critical source voltage"},
+    {"drainvcrit", miDrainVcrit, kMOS3QuietAsk, "Critical drain voltage"},
+    {"rs", miRs, kMOS3Ask, "Source resistance"},
+    {"sourceconductance", miSourceConductance, kMOS3QuietAsk, "Source conductance"},
+    {"rd", miRd, kMOS3Ask, "Drain resistance"},
+    {"drainconductance", miDrainConductance, kMOS3QuietAsk, "Drain conductance"},
+    {"gm", miGm, kMOS3Ask, "Transconductance"},
+    {"gds", miGds, kMOS3Ask, "Drain-Source conductance"},
+    {"gmb", miGmbs, kMOS3Ask, "Bulk-Source transconductance"},
+    {"gmbs", miGmbs, kMOS3Ask | ptRedundant, "Bulk-Source transconductance"},
+    {"gbd", miGbd, kMOS3QuietAsk, "Bulk-Drain conductance"},
+    {"gbs", miGbs, kMOS3QuietAsk, "Bulk-Source conductance"},
+    {"cbd", miCbd, kMOS3Ask, "Bulk-Drain capacitance"},
+    {"cbs", miCbs, kMOS3Ask, "Bulk-Source capacitance"},
+    {"cgs", miCapgs, kMOS3Ask, "Gate-Source capacitance"},
+    {"cgd", miCapgd, kMOS3Ask, "Gate-Drain capacitance"},
+    {"cgb", miCapgb, kMOS3Ask, "Gate-Bulk capacitance"},
+    {"cqgs", miCqgs, kMOS3QuietAsk, "Capacitance due to gate-source charge storage"},
+    {"cqgd", miCqgd, kMOS3QuietAsk, "Capacitance due to gate-drain charge storage"},
+    {"cqgb", miCqgb, kMOS3QuietAsk, "Capacitance due to gate-bulk charge storage"},
+    {"cqbd", miCqbd, kMOS3QuietAsk, "Capacitance due to bulk-drain charge storage"},
+    {"cqbs", miCqbs, kMOS3QuietAsk, "Capacitance due to bulk-source charge storage"},
+    {"cbd0", miCbd0, kMOS3QuietAsk, "Zero-Bias B-D junction capacitance"},
+    {"cbdsw0", miCbdsw0, kMOS3QuietAsk, "Zero-Bias B-D sidewall capacitance"},
+    {"cbs0", miCbs0, kMOS3QuietAsk, "Zero-Bias B-S junction capacitance"},
+    {"cbssw0", miCbssw0, kMOS3QuietAsk, "Zero-Bias B-S sidewall capacitance"},
+    {"qbs", miQbs, kMOS3QuietAsk, "Bulk-Source charge storage"},
+    {"qgs", miQgs, kMOS3QuietAsk, "Gate-Source charge storage"},
+    {"qgd", miQgd, kMOS3QuietAsk, "Gate-Drain charge storage"},
+    {"qgb", miQgb, kMOS3QuietAsk, "Gate-Bulk charge storage"},
+    {"qbd", miQbd, kMOS3QuietAsk, "Bulk-Drain charge storage"},
+    {"p", miP, kMOS3QuietAsk, "Instantaneous power"},
+    {"sens_l_dc", miSensLDc, kMOS3QuietAsk, "dc sensitivity wrt length"},
+    {"sens_l_real", miSensLReal, kMOS3QuietAsk, "real part of ac sensitivity wrt length"},
+    {"sens_l_imag", miSensLImag, kMOS3QuietAsk, "imag part of ac sensitivity wrt length"},
     {"sens_l_cplx", miSensLCplx, kComplexAsk, "ac sensitivity wrt length"},
-    {"sens_l_mag", miSensLMag, kQuietAsk, "sensitivity wrt l of ac magnitude"},
-    {"sens_l_ph", miSensLPh, kQuietAsk, "sensitivity wrt l of ac phase"},
-    {"sens_w_dc", miSensWDc, kQuietAsk, "dc sensitivity wrt width"},
-    {"sens_w_real", miSensWReal, kQuietAsk, "real part of ac sensitivity wrt width"},
-    {"sens_w_imag", miSensWImag, kQuietAsk, "imag part of ac sensitivity wrt width"},
-    {"sens_w_mag", miSensWMag, kQuietAsk, "sensitivity wrt w of ac magnitude"},
-    {"sens_w_ph", miSensWPh, kQuietAsk, "sensitivity wrt w of ac phase"},
+    {"sens_l_mag", miSensLMag, kMOS3QuietAsk, "sensitivity wrt l of ac magnitude"},
+    {"sens_l_ph", miSensLPh, kMOS3QuietAsk, "sensitivity wrt l of ac phase"},
+    {"sens_w_dc", miSensWDc, kMOS3QuietAsk, "dc sensitivity wrt width"},
+    {"sens_w_real", miSensWReal, kMOS3QuietAsk, "real part of ac sensitivity wrt width"},
+    {"sens_w_imag", miSensWImag, kMOS3QuietAsk, "imag part of ac sensitivity wrt width"},
+    {"sens_w_mag", miSensWMag, kMOS3QuietAsk, "sensitivity wrt w of ac magnitude"},
+    {"sens_w_ph", miSensWPh, kMOS3QuietAsk, "sensitivity wrt w of ac phase"},
     {"sens_w_cplx", miSensWCplx, kComplexAsk, "ac sensitivity wrt width"},
-    {"nrg", miNrg, kQuietRow, "Gate squares"},
-    {"nrb", miNrb, kQuietRow, "Substrate squares"},
-    {"m", miM, kQuietRow, "Parallel device multiplier"},
-    {"n", miN, kQuietRow, "Series device multiplier"},
+    {"nrg", miNrg, kMOS3QuietRow, "Gate squares"},
+    {"nrb", miNrb, kMOS3QuietRow, "Substrate squares"},
+    {"m", miM, kMOS3QuietRow, "Parallel device multiplier"},
+    {"n", miN, kMOS3QuietRow, "Series device multiplier"},
 };
 
-constexpr auto kInstanceParams = mos::WithLevel23Ids(mos::JoinRows(kRows), true);
-static_assert(sizeof(kInstanceParams.Rows) / sizeof(TParameterDescriptor) == 83);
+constexpr auto kMOS3InstanceParams = mos::WithLevel23Ids(mos::JoinRows(kRows), true);
+static_assert(sizeof(kMOS3InstanceParams.Rows) / sizeof(TParameterDescriptor) == 83);
 
-const TParameterDescriptor kModelParams[] = {
+const TParameterDescriptor kMOS3ModelParams[] = {
     {"type", mos3Type, ptString | ptAsk, "N-channel or P-channel MOS"},
     {"nmos", mos3Nmos, ptFlag | ptSet, "N type MOSfet model"},
     {"pmos", mos3Pmos, ptFlag | ptSet, "P type MOSfet model"},
-    {"vto", mos3Vto, kRow, "Threshold voltage"},
-    {"vt0", mos3Vto, kRow | ptRedundant, "Threshold voltage"},
-    {"kp", mos3Kp, kRow, "Transconductance parameter"},
-    {"gamma", mos3Gamma, kRow, "Bulk threshold parameter"},
-    {"phi", mos3Phi, kRow, "Surface potential"},
-    {"rd", mos3Rd, kRow, "Drain ohmic resistance"},
-    {"rs", mos3Rs, kRow, "Source ohmic resistance"},
-    {"cbd", mos3Cbd, kRow | ptAc, "B-D junction capacitance"},
-    {"cbs", mos3Cbs, kRow | ptAc, "B-S junction capacitance"},
-    {"is", mos3Is, kRow, "Bulk junction sat. current"},
-    {"pb", mos3Pb, kRow, "Bulk junction potential"},
-    {"cgso", mos3Cgso, kRow | ptAc, "Gate-source overlap cap."},
-    {"cgdo", mos3Cgdo, kRow | ptAc, "Gate-drain overlap cap."},
-    {"cgbo", mos3Cgbo, kRow | ptAc, "Gate-bulk overlap cap."},
-    {"rsh", mos3Rsh, kRow, "Sheet resistance"},
-    {"cj", mos3Cj, kRow | ptAc, "Bottom junction cap per area"},
-    {"mj", mos3Mj, kRow, "Bottom grading coefficient"},
-    {"cjsw", mos3Cjsw, kRow | ptAc, "Side junction cap per area"},
-    {"mjsw", mos3Mjsw, kRow, "Side grading coefficient"},
-    {"js", mos3Js, kQuietRow, "Bulk jct. sat. current density"},
-    {"tox", mos3Tox, kRow, "Oxide thickness"},
-    {"ld", mos3Ld, kRow, "Lateral diffusion"},
-    {"u0", mos3U0, kRow, "Surface mobility"},
-    {"uo", mos3U0, kRow | ptRedundant, "Surface mobility"},
-    {"fc", mos3Fc, kRow, "Forward bias jct. fit parm."},
-    {"nsub", mos3Nsub, kRow, "Substrate doping"},
+    {"vto", mos3Vto, kMOS3Row, "Threshold voltage"},
+    {"vt0", mos3Vto, kMOS3Row | ptRedundant, "Threshold voltage"},
+    {"kp", mos3Kp, kMOS3Row, "Transconductance parameter"},
+    {"gamma", mos3Gamma, kMOS3Row, "Bulk threshold parameter"},
+    {"phi", mos3Phi, kMOS3Row, "Surface potential"},
+    {"rd", mos3Rd, kMOS3Row, "Drain ohmic resistance"},
+    {"rs", mos3Rs, kMOS3Row, "Source ohmic resistance"},
+    {"cbd", mos3Cbd, kMOS3Row | ptAc, "B-D junction capacitance"},
+    {"cbs", mos3Cbs, kMOS3Row | ptAc, "B-S junction capacitance"},
+    {"is", mos3Is, kMOS3Row, "Bulk junction sat. current"},
+    {"pb", mos3Pb, kMOS3Row, "Bulk junction potential"},
+    {"cgso", mos3Cgso, kMOS3Row | ptAc, "Gate-source overlap cap."},
+    {"cgdo", mos3Cgdo, kMOS3Row | ptAc, "Gate-drain overlap cap."},
+    {"cgbo", mos3Cgbo, kMOS3Row | ptAc, "Gate-bulk overlap cap."},
+    {"rsh", mos3Rsh, kMOS3Row, "Sheet resistance"},
+    {"cj", mos3Cj, kMOS3Row | ptAc, "Bottom junction cap per area"},
+    {"mj", mos3Mj, kMOS3Row, "Bottom grading coefficient"},
+    {"cjsw", mos3Cjsw, kMOS3Row | ptAc, "Side junction cap per area"},
+    {"mjsw", mos3Mjsw, kMOS3Row, "Side grading coefficient"},
+    {"js", mos3Js, kMOS3QuietRow, "Bulk jct. sat. current density"},
+    {"tox", mos3Tox, kMOS3Row, "Oxide thickness"},
+    {"ld", mos3Ld, kMOS3Row, "Lateral diffusion"},
+    {"u0", mos3U0, kMOS3Row, "Surface mobility"},
+    {"uo", mos3U0, kMOS3Row | ptRedundant, "Surface mobility"},
+    {"fc", mos3Fc, kMOS3Row, "Forward bias jct. fit parm."},
+    {"nsub", mos3Nsub, kMOS3Row, "Substrate doping"},
     {"tpg", mos3Tpg, ptInteger | ptAsk | ptSet, "Gate type"},
-    {"nss", mos3Nss, kRow, "Surface state density"},
-    {"vmax", mos3Vmax, kRow, "Maximum carrier drift velocity"},
-    {"xj", mos3Xj, kRow, "Junction depth"},
-    {"nfs", mos3Nfs, kRow, "Fast surface state density"},
-    {"xd", mos3Xd, kRow, "Depletion layer width"},
-    {"alpha", mos3Alpha, kRow, "Alpha"},
-    {"eta", mos3Eta, kRow, "Vds dependence of threshold voltage"},
-    {"delta", mos3Delta, kRow, "Width effect on threshold"},
-    {"input_delta", mos3InputDelta, kRow | ptRedundant, ""},
-    {"theta", mos3Theta, kRow, "Vgs dependence on mobility"},
-    {"kappa", mos3Kappa, kRow, "Kappa"},
-    {"tnom", mos3Tnom, kQuietRow, "Parameter measurement temperature"},
-    {"kf", mos3Kf, kRow, "Flicker noise coefficient"},
-    {"af", mos3Af, kRow, "Flicker noise exponent"},
-    {"GDSNOI", mos3Gdsnoi, kRow, "channel shot noise coefficient (use with NLEV=3)"},
-    {"JSSW", mos3Jssw, kRow, "bulk p-nsaturation sidewall current/length"},
-    {"L", mos3L, kRow, "channel length"},
-    {"N", mos3N, kRow, "bulk p-nemission coefficient"},
-    {"NLEV", mos3Nlev, kRow, "noise equation selector"},
-    {"PBSW", mos3Pbsw, kRow, "bulk p-nsidewall potential"},
-    {"RB", mos3Rb, kRow, "bulk ohmic resistance"},
-    {"RDS", mos3Rds, kRow, "drain-source shunt resistance"},
-    {"RG", mos3Rg, kRow, "gate ohmic resistance"},
-    {"TT", mos3Tt, kRow, "bulk p-n transit time"},
-    {"W", mos3W, kRow, "channel width"},
-    {"WD", mos3Wd, kRow, "lateral diffusion (width)"},
-    {"XQC", mos3Xqc, kRow, "fraction of channel charge attributed to drain"},
+    {"nss", mos3Nss, kMOS3Row, "Surface state density"},
+    {"vmax", mos3Vmax, kMOS3Row, "Maximum carrier drift velocity"},
+    {"xj", mos3Xj, kMOS3Row, "Junction depth"},
+    {"nfs", mos3Nfs, kMOS3Row, "Fast surface state density"},
+    {"xd", mos3Xd, kMOS3Row, "Depletion layer width"},
+    {"alpha", mos3Alpha, kMOS3Row, "Alpha"},
+    {"eta", mos3Eta, kMOS3Row, "Vds dependence of threshold voltage"},
+    {"delta", mos3Delta, kMOS3Row, "Width effect on threshold"},
+    {"input_delta", mos3InputDelta, kMOS3Row | ptRedundant, ""},
+    {"theta", mos3Theta, kMOS3Row, "Vgs dependence on mobility"},
+    {"kappa", mos3Kappa, kMOS3Row, "Kappa"},
+    {"tnom", mos3Tnom, kMOS3QuietRow, "Parameter measurement temperature"},
+    {"kf", mos3Kf, kMOS3Row, "Flicker noise coefficient"},
+    {"af", mos3Af, kMOS3Row, "Flicker noise exponent"},
+    {"GDSNOI", mos3Gdsnoi, kMOS3Row, "channel shot noise coefficient (use with NLEV=3)"},
+    {"JSSW", mos3Jssw, kMOS3Row, "bulk p-nsaturation sidewall current/length"},
+    {"L", mos3L, kMOS3Row, "channel length"},
+    {"N", mos3N, kMOS3Row, "bulk p-nemission coefficient"},
+    {"NLEV", mos3Nlev, kMOS3Row, "noise equation selector"},
+    {"PBSW", mos3Pbsw, kMOS3Row, "bulk p-nsidewall potential"},
+    {"RB", mos3Rb, kMOS3Row, "bulk ohmic resistance"},
+    {"RDS", mos3Rds, kMOS3Row, "drain-source shunt resistance"},
+    {"RG", mos3Rg, kMOS3Row, "gate ohmic resistance"},
+    {"TT", mos3Tt, kMOS3Row, "bulk p-n transit time"},
+    {"W", mos3W, kMOS3Row, "channel width"},
+    {"WD", mos3Wd, kMOS3Row, "lateral diffusion (width)"},
+    {"XQC", mos3Xqc, kMOS3Row, "fraction of channel charge attributed to drain"},
 };
 
 // Every real parameter that set and ask take as held.
-const TFieldRow<TMOS3model> kRealParams[] = {
+const TFieldRow<TMOS3model> kMOS3RealParams[] = {
     {mos3Vto, &TMOS3model::vto},     {mos3Kp, &TMOS3model::kp},       {mos3Gamma, &TMOS3model::gamma},
     {mos3Phi, &TMOS3model::phi},     {mos3Rd, &TMOS3model::rd},       {mos3Rs, &TMOS3model::rs},
     {mos3Cbd, &TMOS3model::cbd},     {mos3Cbs, &TMOS3model::cbs},     {mos3Is, &TMOS3model::is},
@@ -191,7 +191,7 @@ const TFieldRow<TMOS3model> kRealParams[] = {
 
 TMOS3model* Level3(TMOSmodel* model) { return static_cast<TMOS3model*>(model); }
 
-const TMOSmodel::TCommonIds kCommonIds = {mos3Tpg,  mos3Type,        mos3Nmos,       mos3Pmos,
+const TMOSmodel::TCommonIds kMOS3CommonIds = {mos3Tpg,  mos3Type,        mos3Nmos,       mos3Pmos,
                                           mos3Tnom, mos3FirstPSpice, mos3LastPSpice, "MOS3ask"};
 
 }  // namespace
@@ -205,10 +205,10 @@ TMOS3model::TMOS3model(int32_t lineNumber) : TMOSmodel(lineNumber) {
   tpg = 0;
 }
 
-TGivenValue* TMOS3model::Param(int32_t id) { return FieldOfId(*this, kRealParams, id); }
+TGivenValue* TMOS3model::Param(int32_t id) { return FieldOfId(*this, kMOS3RealParams, id); }
 
 int32_t TMOS3model::SetModelParam(int32_t id, TAbstractValue* value) {
-  return SetCommonParam(kCommonIds, kModelParams, std::size(kModelParams), id, value, Param(id));
+  return SetCommonParam(kMOS3CommonIds, kMOS3ModelParams, std::size(kMOS3ModelParams), id, value, Param(id));
 }
 
 int32_t TMOS3model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr<TAbstractValue>& value) {
@@ -220,7 +220,7 @@ int32_t TMOS3model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr
     // Both can be set, but the ask has never answered them.
     case mos3Kf:
     case mos3Af: return rcBadParameter;
-    default: return AskCommonParam(kCommonIds, id, value, Param(id));
+    default: return AskCommonParam(kMOS3CommonIds, id, value, Param(id));
   }
 }
 
@@ -229,9 +229,9 @@ int32_t TMOS3model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_ptr
 TMOS3info::TMOS3info() {
   Name = "Mos3";
   Description = "Level 3 MOSfet model with Meyer capacitance model";
-  SetTerminals(kTerminalNames);
+  SetTerminals(kMOS3TerminalNames);
   Flags = dfStandardDevice;
-  SetParamTables(kInstanceParams.Rows, kModelParams);
+  SetParamTables(kMOS3InstanceParams.Rows, kMOS3ModelParams);
 }
 
 void TMOS3info::DeriveGainDefaults(TMOSmodel* model) {
@@ -245,10 +245,10 @@ double TMOS3info::GainParameter(TMOSmodel* model) { return Level3(model)->kp.Rea
 void TMOS3info::DeriveModelValues(TMOSmodel* model) {
   TMOS3model* m = Level3(model);
   if (m->nsub.Given) {
-    m->alpha = (kSiliconPermittivity + kSiliconPermittivity) / (kCharge * m->nsub.Real() * 1e6);
+    m->alpha = (kMOS3SiliconPermittivity + kMOS3SiliconPermittivity) / (kCharge * m->nsub.Real() * 1e6);
     m->xd = std::sqrt(m->alpha);
   }
-  m->narrowFactor = m->delta.Real() * 0.5 * kPi * kSiliconPermittivity / m->coxPerArea;
+  m->narrowFactor = m->delta.Real() * 0.5 * kMOS3Pi * kMOS3SiliconPermittivity / m->coxPerArea;
 }
 
 void TMOS3info::FinishInstanceTemperature(TMOSmodel* model, TMOSinstance* m) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kCharge = 1.6021918e-19;
+constexpr double kMOS3LoadCharge = 1.6021918e-19;
 // Fit of the depletion-width correction.
 constexpr double kC0 = 0.0631353, kC1 = 0.8013292, kC2 = -0.01110777;
 
@@ -66,7 +66,7 @@ TMOSchannel Mos3DrainCurrent(const TMos3DrainInputs& in) {
   const double dvthd = -etaS, dvthb = qb1;
   double von = vth, xn = 1.0, xn1 = 0.0, dvond = 0.0, dvonb = 0.0;
   if (in.nfs != 0.0) {
-    const double cs = kCharge * in.nfs * 1e4 * L * in.w / in.cox;
+    const double cs = kMOS3LoadCharge * in.nfs * 1e4 * L * in.w / in.cox;
     const double cd = qb / (phibs + phibs);
     xn = 1.0 + cs + cd;
     von = vth + in.vt * xn;

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "ClientHolder.h"
 #include "Graphics.h"
+#include "WinLook.h"
+#include "XPControls.h"
 #include "WinPng.h"
 
 namespace controls_test {
@@ -52,4 +55,19 @@ inline std::string WritePng(TBitmap& b, const std::string& name) {
   }
   return path;
 }
+// A look for the length of a test (the host's preference on at look 1 unless
+// given), the classic look again afterwards; the colour table follows both.
+struct TLook {
+  explicit TLook(int level) : TLook(level, level == 1) {}
+  TLook(int level, bool luna) {
+    SetSystemLook(level);
+    SetHostUseLuna(luna);
+    InitXPColors();
+  }
+  ~TLook() {
+    SetSystemLook(0);
+    SetHostUseLuna(false);
+    InitXPColors();
+  }
+};
 }  // namespace controls_test

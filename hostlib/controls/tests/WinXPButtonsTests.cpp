@@ -16,18 +16,7 @@ namespace win_xp_buttons_tests {
 namespace {
 void Pump() { Application().ProcessMessages(); }
 
-struct TLook {
-  explicit TLook(int level) {
-    SetSystemLook(level);
-    SetHostUseLuna(level > 0);
-    InitXPColors();
-  }
-  ~TLook() {
-    SetSystemLook(0);
-    SetHostUseLuna(false);
-    InitXPColors();
-  }
-};
+using controls_test::TLook;
 
 // The test form: OK and Cancel kinds, a check box and three radio buttons.
 struct TButtonsForm {

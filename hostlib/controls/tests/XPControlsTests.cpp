@@ -24,18 +24,7 @@ namespace {
 using controls_test::NewBitmap;
 
 // Each test leaves the classic system it found.
-struct TLook {
-  TLook(int level, bool luna) {
-    SetSystemLook(level);
-    SetHostUseLuna(luna);
-    InitXPColors();
-  }
-  ~TLook() {
-    SetSystemLook(0);
-    SetHostUseLuna(false);
-    InitXPColors();
-  }
-};
+using controls_test::TLook;
 
 void Pump() { Application().ProcessMessages(); }
 

@@ -10,18 +10,7 @@
 
 namespace xp_panels_tests {
 namespace {
-struct TLook {
-  explicit TLook(int level) {
-    SetSystemLook(level);
-    SetHostUseLuna(level == 1);
-    InitXPColors();
-  }
-  ~TLook() {
-    SetSystemLook(0);
-    SetHostUseLuna(false);
-    InitXPColors();
-  }
-};
+using controls_test::TLook;
 
 struct TPanelForm {
   TForm* form = new TForm(nullptr);

@@ -1,10 +1,12 @@
 // Lossless and lossy lines through the whole road: matched lines whose
 // AC response is the delay's phase and whose transient response is the
 // source's wave arriving one delay later, and the lines the engine refuses.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "WholeRunFixture.h"
 
@@ -81,6 +83,50 @@ TEST_F(TranLineRun, MatchedLinesDeliverThePulseOneDelayLater) {
     }
     EXPECT_NEAR(ValueAt(t, out, c.td + 0.5e-9), 0.25, 1e-6);
   }
+}
+
+TEST_F(TranLineRun, RampCornersReachTheFarEndAsTimePoints) {
+  // A matched line's far end is half the source one delay earlier: where
+  // the ramp starts or stops there, a point must sit, or the corner is read
+  // between points. The corners fall where no source breakpoint lies.
+  struct TCorner {
+    double time, out;
+  };
+  struct TCase {
+    const char* line;
+    const char* source;
+    std::vector<TCorner> corners;
+  } cases[] = {
+      {"t1 in 0 out 0 z0=50 td=2.5n\n", "pwl(0 0 1n 0 3n 1 20n 1)", {{3.5e-9, 0.0}, {5.5e-9, 0.5}}},
+      {"t1 in 0 out 0 z0=50 td=2.5n\n",
+       "pulse(0 1 0.5n 2n 2n 3n 20n)",
+       {{3e-9, 0.0}, {5e-9, 0.5}, {8e-9, 0.5}, {10e-9, 0.0}}},
+      // The lossy line lets through only bends whose three waves spread by
+      // 50 times the tolerance of their level: the start from 0 does.
+      {kLossyLc, "pwl(0 0 1n 0 3n 1 20n 1)", {{6e-9, 0.0}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + c.source);
+    ASSERT_EQ(Run(Matched(c.line, c.source) + ".tran 0.1n 12n\n.end\n"), 14) << ErrorFile();
+    TTable chart = Chart();
+    std::vector<double> t = chart.Values("time (s)"), out = chart.Values("out");
+    for (const TCorner& corner : c.corners) {
+      auto at = std::find_if(t.begin(), t.end(), [&](double x) { return std::fabs(x - corner.time) <= 1e-12; });
+      ASSERT_NE(at, t.end()) << "no point at " << corner.time;
+      EXPECT_NEAR(out[at - t.begin()], corner.out, 1e-9) << corner.time;
+    }
+  }
+}
+
+TEST_F(TranLineRun, BendsThatArriveWithinAStepCostNoBreakpoint) {
+  // A 1 ps line under 10 ps steps: the peak's arrival is behind the run by
+  // the time the bend is seen, and there is nothing left to land on.
+  ASSERT_EQ(Run(Matched("t1 in 0 out 0 z0=50 td=1p\n", "pwl(0 0 1n 0 3n 1 5n 0 20n 0)") + ".tran 0.1n 10n\n.end\n"), 14)
+      << ErrorFile();
+  TTable chart = Chart();
+  std::vector<double> t = chart.Values("time (s)"), out = chart.Values("out");
+  EXPECT_NEAR(ValueAt(t, out, 2e-9 + 1e-12), 0.25, 1e-6);
+  EXPECT_NEAR(t.back(), 10e-9, 1e-12);
 }
 
 TEST_F(TranLineRun, NoStepOfAnLcLineExceedsItsDelay) {

@@ -8,8 +8,8 @@
 
 #include "Device_LTRA.h"
 #include "LTRACoefficients.h"
+#include "LineBends.h"
 #include "ResultCodes.h"
-#include "math/Breakpoints.h"
 
 using namespace ltra;
 
@@ -174,11 +174,6 @@ bool ComputeInputs(const TLTRAmodel* m, TLTRAinstance* t, const double* T, int32
   t->Input2 = in2;
   return true;
 }
-
-// The slope test of a wave at three points.
-bool SlopeChanged(double d1, double d2, double rel, double abs) {
-  return std::fabs(d1 - d2) >= rel * std::max(std::fabs(d1), std::fabs(d2)) + abs;
-}
 }  // namespace
 
 int32_t LTRAtransientLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
@@ -276,10 +271,10 @@ int32_t LTRAaccept(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) 
         const double d1 = (w0 - w1) / (T[n] - T[n - 1]);
         const double d2 = n > 1 ? (w1 - w2) / (T[n - 1] - T[n - 2]) : 0.0;
         const double spread = std::max({w0, w1, w2}) - std::min({w0, w1, w2});
-        if (SlopeChanged(d1, d2, m->Rel, m->Abs) && spread >= 50.0 * std::fabs(reltol * (w0 + w1 + w2) / 3.0 + abstol))
+        if (SlopeBends(d1, d2, m->Rel, m->Abs) && spread >= 50.0 * std::fabs(reltol * (w0 + w1 + w2) / 3.0 + abstol))
           bend = true;
       }
-      if (bend) code = InsertBreakpoint(circuit, T[n - 1] + m->Td);
+      if (bend) code = InsertArrival(circuit, T[n - 1] + m->Td);
     });
     if (code) return code;
   }
@@ -323,7 +318,7 @@ int32_t LTRAtrunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, d
           auto wave = [&](double vk, double ik) { return m->Attenuation * (m->Y0 * vk + ik); };
           const double u = wave(now, current), un = wave(v[n], i[n]), un1 = wave(v[n - 1], i[n - 1]);
           const double d1 = (u - un) / (time - T[n]), d2 = (un - un1) / (T[n] - T[n - 1]);
-          bend = bend || SlopeChanged(d1, d2, m->Rel, m->Abs);
+          bend = bend || SlopeBends(d1, d2, m->Rel, m->Abs);
         }
         if (bend) timeStep = std::min(timeStep, m->Td);
       });

@@ -6,12 +6,12 @@
 
 #include "DeviceNodes.h"
 #include "EngineHooks.h"
+#include "LineBends.h"
 #include "MessageKinds.h"
 #include "ResultCodes.h"
 #include "TAbstractMatrixFrame.h"
 #include "TFrontEndOps.h"
 #include "TValue.h"
-#include "math/Breakpoints.h"
 
 using namespace devkit;
 
@@ -115,8 +115,7 @@ double EffectiveDelay(const TTRAinstance* t) { return t->Td.Given ? t->Td.Real()
 
 // The slope test of one column: false when the slope changed.
 bool SlopeHolds(double newer, double middle, double older, double step0, double step1, double rel, double abs) {
-  const double d1 = (newer - middle) / step0, d2 = (middle - older) / step1;
-  return std::fabs(d1 - d2) < rel * std::max(std::fabs(d1), std::fabs(d2)) + abs;
+  return !SlopeBends((newer - middle) / step0, (middle - older) / step1, rel, abs);
 }
 
 // The quadratic through three table entries at time t, for each value.
@@ -331,7 +330,7 @@ int32_t TTRAinfo::Accept(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     const double rel = t->Rel.Real(), abs = t->Abs.Real();
     const bool holds = SlopeHolds(d[n].Value1, d[n - 1].Value1, d[n - 2].Value1, step0, step1, rel, abs) &&
                        SlopeHolds(d[n].Value2, d[n - 1].Value2, d[n - 2].Value2, step0, step1, rel, abs);
-    return holds ? rcOk : InsertBreakpoint(circuit, d[n - 1].Time + td);
+    return holds ? rcOk : InsertArrival(circuit, d[n - 1].Time + td);
   });
 }
 

@@ -121,13 +121,20 @@ const std::string kChargeOnly = "vc c 0 dc 0\nq1 c b 0 mod\n.model mod npn is=1e
 
 // On a base ramp the charges' current is C(v)·dv/dt, the charge it moves is
 // the integral of the capacitance, and the AC analysis at a bias on the
-// ramp sees the capacitance the transient does.
+// ramp sees the capacitance the transient does; a PNP mirrors it.
 TEST_F(PSpiceBjtRun, EpitaxialChargesCarryCapacitanceTimesSlope) {
   const double slope = 0.8 / 1e-6;
-  ASSERT_EQ(Run("ramp\nvb b 0 dc 0 pwl(0 0 1u 0.8)\n" + kChargeOnly + ".tran 1n 1u\n.end\n"), 14) << ErrorFile();
+  // A PNP twin on the mirrored ramp carries the mirrored current.
+  ASSERT_EQ(Run("ramp\nvb b 0 dc 0 pwl(0 0 1u 0.8)\n" + kChargeOnly +
+                "vbp bp 0 dc 0 pwl(0 0 1u -0.8)\nq2 c bp 0 modp\n"
+                ".model modp pnp is=1e-30 rco=1m gamma=1e-11 qco=1p\n.tran 1n 1u\n.end\n"),
+            14)
+      << ErrorFile();
   const TTable chart = ChartOf("Transient");
-  const std::vector<double> t = chart.Values("time (s)"), vb = chart.Values("b"), ib = chart.Values("vb#branch");
+  const std::vector<double> t = chart.Values("time (s)"), vb = chart.Values("b"), ib = chart.Values("vb#branch"),
+                            ibp = chart.Values("vbp#branch");
   ASSERT_GT(t.size(), 100u);
+  for (std::size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(ibp[i], -ib[i], 1e-6 * std::fabs(ib[i]) + 1e-15) << i;
   double moved = 0.0, atBias = NAN;
   for (std::size_t i = 1; i < t.size(); ++i) {
     moved -= (ib[i] + ib[i - 1]) / 2 * (t[i] - t[i - 1]);

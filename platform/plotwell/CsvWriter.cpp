@@ -55,17 +55,21 @@ void ValueHeader(std::string& header, const TWaveform& wave, const std::string& 
 
 // The waveforms' names as column names: an analysis the control block
 // repeats brings waveforms of names the chart already has, and the later
-// ones are told apart by a number (V(2), V(2) 2, V(2) 3).
+// ones are told apart by a number (V(2), V(2) 2, V(2) 3). A real and a
+// complex waveform of one name (an operating point before its AC sweep)
+// have their columns apart already (V(2), V(2).re).
 std::vector<std::string> ColumnNames(const std::vector<TWaveform>& waves) {
-  std::set<std::string> taken;
-  for (const TWaveform& wave : waves) taken.insert(wave.name);
-  std::set<std::string> used;
+  using TKey = std::pair<bool, std::string>;
+  std::set<TKey> taken;
+  for (const TWaveform& wave : waves) taken.insert({wave.isComplex, wave.name});
+  std::set<TKey> used;
   std::vector<std::string> names;
   for (const TWaveform& wave : waves) {
     std::string name = wave.name;
     // A made name never takes the name another waveform has of its own.
-    for (int n = 2; used.count(name) || (n > 2 && taken.count(name)); ++n) name = wave.name + " " + std::to_string(n);
-    used.insert(name);
+    for (int n = 2; used.count({wave.isComplex, name}) || (n > 2 && taken.count({wave.isComplex, name})); ++n)
+      name = wave.name + " " + std::to_string(n);
+    used.insert({wave.isComplex, name});
     names.push_back(name);
   }
   return names;

@@ -421,7 +421,8 @@ TEST_F(PlotwellTest, TableFourierAndWildDataChartsStillGiveReadablePlots) {
 // X column named with its unit. A node that merely equals the sweep stays.
 // An analysis run again in one chart brings waveforms of names the chart
 // has: the header numbers the later ones (a complex one too) and passes over
-// a name another waveform has of its own; the viewer keeps the names.
+// a name another waveform has of its own; a real and a complex waveform of
+// one name have columns apart already. The viewer keeps the names.
 TEST_F(PlotwellTest, RepeatedWaveformNamesGetNumberedColumns) {
   struct TCase {
     std::vector<std::pair<const char*, uint8_t>> waves;  // name, complex
@@ -431,6 +432,7 @@ TEST_F(PlotwellTest, RepeatedWaveformNamesGetNumberedColumns) {
       {{{"V(2)", 0}, {"V(2)", 0}, {"V(2)", 0}}, false, "x,V(2),V(2) 2,V(2) 3"},
       {{{"V(2)", 0}, {"V(2) 2", 0}, {"V(2)", 0}}, false, "x,V(2),V(2) 2,V(2) 3"},
       {{{"out", 1}, {"out", 1}}, false, "x,out.re,out.im,out 2.re,out 2.im"},
+      {{{"out", 0}, {"out", 1}, {"out", 1}}, false, "x,out,out.re,out.im,out 2.re,out 2.im"},
       {{{"V(2)_m1", 0}, {"V(2)_m1", 0}}, true, "x:V(2)_m1,V(2)_m1,x:V(2)_m1 2,V(2)_m1 2"},
   };
   int n = 0;

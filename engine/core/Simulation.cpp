@@ -314,6 +314,7 @@ TSimulation::~TSimulation() {
   ResetPlotRequestList();
   Deck = UnexpandedDeck = OptionCards = nullptr;
   PostRunCards = ControlLines = nullptr;
+  ControlLineNumbers.clear();
   FreeCircuit();
   // Both variable lists live on the engine heap, which goes below.
   VariableHooks().SimulationVariables = nullptr;
@@ -492,7 +493,11 @@ void TSimulation::RunControlCommands() {
   std::vector<const char*> lines;
   for (const wordlist* line = ControlLines; line; line = line->Next) lines.push_back(line->Word ? line->Word : "");
   try {
-    for (auto line = lines.rbegin(); line != lines.rend() && !EngineStopRequested(); ++line) cp_evloop(*line);
+    std::size_t index = 0;
+    for (auto line = lines.rbegin(); line != lines.rend() && !EngineStopRequested(); ++line, ++index)
+      cp_evloop(*line, index < ControlLineNumbers.size() ? ControlLineNumbers[index] : -1);
+    // A block cut short by a stop is no fault of the deck.
+    if (!EngineStopRequested()) ReportOpenStructures();
   } catch (...) {
     cp_popcontrol();
     throw;
@@ -853,6 +858,9 @@ int TNsxSimulation::ParseNetlist() {
   if (!NetlistOpen) return 1;
   try {
     ReadDeck();
+    // The control language names the simulator in its messages.
+    const std::u16string program = Simulator ? Simulator->GetName() : std::u16string();
+    cp_vset("program", VT_STRING, std::string(program.begin(), program.end()).c_str());
     ApplySaveCards();
     // A deck that built nothing (no card, a title only, a failed build) has
     // no task whose options the later steps could read.
@@ -915,6 +923,7 @@ void TNsxSimulation::ReadDeck() {
       // Newest first.
       wordlist* line = NewWordFrom(card->Text ? card->Text : "");
       ControlLines = AppendWordList(line, ControlLines);
+      ControlLineNumbers.push_back(card->LineNumber);
       SetPlotBuilding(true);
       remove = true;
     } else if (!card->Text || !*card->Text) {

@@ -1,10 +1,11 @@
 // The buttons page, a 400 x 260 dialog: the bit button's kinds, a
 // four-image glyph and a disabled single-image one, the three-state check
-// box, radio buttons in two groups and in a group box, a vertical up-down,
-// a transparent button, and a gradient panel along the bottom under a
+// box, radio buttons in two groups and in a group box, a vertical up-down
+// with a count of its steps, a transparent button, and a gradient panel along the bottom under a
 // splitter with its notch.
 #include "FormStreams.h"
 #include "GalleryPages.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 #include "WinXPButtons.h"
 #include "XPExtCtrls.h"
@@ -99,7 +100,17 @@ void BuildButtonsPage(TTabSheet* sheet) {
   auto* group = Place<TXPGroupBox>(owner, sheet, "Group", 200, 10, 185, 105);
   group->SetCaption("Group");
   Place<TXPRadioButton>(owner, group, "InGroup", 10, 20, 120, 17)->SetCaption("In the group");
-  Place<TXPUpDown>(owner, sheet, "UpDown", 200, 125, 17, 32)->SetKind(udkVertical);
+  auto* upDown = Place<TXPUpDown>(owner, sheet, "UpDown", 200, 125, 17, 32);
+  upDown->SetKind(udkVertical);
+  // The up-down's steps counted, so that its repeat shows while it is held.
+  auto* steps = new TLabel(owner);
+  steps->SetName("Steps");
+  steps->SetParent(sheet);
+  steps->SetBounds(260, 130, 80, 13);
+  steps->SetCaption("0");
+  auto step = [steps](int by) { steps->SetCaption(IntToStr(StrToInt(steps->Caption()) + by)); };
+  upDown->OnUpClick = [step](TObject*) { step(1); };
+  upDown->OnDownClick = [step](TObject*) { step(-1); };
 
   auto* disabled = Place<TXPBitBtn>(owner, sheet, "Disabled", 125, 145, 70, 25);
   disabled->SetCaption("Off");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Graphics.h"
+#include "WinButton.h"
 #include "WinUser.h"
 
 // The class library's own messages (component and notification messages).
@@ -26,9 +27,6 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_GOTFOC
 constexpr UINT CN_BASE = 0xBC00;
 constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND, CN_NOTIFY = CN_BASE + WM_NOTIFY, CN_KEYDOWN = CN_BASE + WM_KEYDOWN,
                CN_CHAR = CN_BASE + WM_CHAR;
-// WM_GETDLGCODE answers.
-constexpr LRESULT DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4, DLGC_HASSETSEL = 0x8,
-                  DLGC_WANTCHARS = 0x80, DLGC_BUTTON = 0x2000;
 
 // Modal results share their numbers with the message-box answers.
 constexpr int mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY, mrIgnore = IDIGNORE,
@@ -321,6 +319,9 @@ public:
 
 protected:
   virtual void CreateParams(TCreateParams& params);
+  // The window's class is built on a system class (kButtonClassName): what
+  // the control leaves unhandled goes to that class's procedure.
+  void CreateSubClass(TCreateParams& params, const char* className);
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& params);
   virtual void DestroyWnd();
@@ -357,6 +358,7 @@ private:
   bool HandleChar(TMessage& m);
   void TrackMouse(TMessage& m);
   HWND handle_ = 0;
+  WNDPROC defWndProc_ = nullptr;  // null: DefWindowProcA
   bool tabStop_ = false, eatChar_ = false;
   int alignLevel_ = 0;
   TBrush brush_;

@@ -9,12 +9,20 @@
 enum class TThemeArt {
   FramedFill,  // TMT_FILLCOLOR inside a 1-pixel TMT_BORDERCOLOR frame
   Frame,       // the 1-pixel TMT_BORDERCOLOR frame alone
-  // A framed box of the part's true size at the left, centred vertically,
-  // with a square (CheckBox) or round (RadioBox) mark in TMT_GLYPHCOLOR
-  // when the state has one.
+  // A framed box of the part's true size at the left, centred vertically
+  // (square or round), with the state's mark in TMT_GLYPHCOLOR.
   CheckBox,
   RadioBox,
+  // FramedFill with a solid arrow in TMT_GLYPHCOLOR, centred, pointing up,
+  // down, right or left.
+  UpArrow,
+  DownArrow,
+  RightArrow,
+  LeftArrow,
 };
+
+// What a box shows for its value.
+enum class TThemeMark { None, Tick, Square, Dot };
 
 struct TThemeColor {
   int property = 0;  // TMT_*; 0 ends a state's list
@@ -23,6 +31,7 @@ struct TThemeColor {
 struct TThemeState {
   int state;
   TThemeColor colors[4];
+  TThemeMark mark = TThemeMark::None;
 };
 struct TThemePart {
   int part;

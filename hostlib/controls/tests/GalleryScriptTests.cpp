@@ -2,14 +2,15 @@
 // gallery plug-in at each look; the text page's snapshot is checked where
 // its probe drew, the buttons page's at the faces that tell the looks apart.
 #include <gtest/gtest.h>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
+#include "AlphaImage.h"
 #include "GalleryTextCells.h"
 #include "HostRunFixture.h"
 #include "TestPng.h"
-#include "AlphaImage.h"
 #include "WinThemes.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +20,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kStripe = 40 | 90 << 8 | 60 << 16;
 
 struct TSnapEntry {
-  long left = 0, top = 0;
+  long left = 0, top = 0, right = 0, bottom = 0;
   std::string text;
 };
 std::map<std::string, TSnapEntry> ReadSnap(const fs::path& file) {
@@ -31,7 +32,7 @@ std::map<std::string, TSnapEntry> ReadSnap(const fs::path& file) {
     TSnapEntry e;
     s >> name >> className >> rect >> visible >> enabled >> std::ws;
     std::getline(s, e.text);
-    std::sscanf(rect.c_str(), "%ld,%ld", &e.left, &e.top);
+    std::sscanf(rect.c_str(), "%ld,%ld,%ld,%ld", &e.left, &e.top, &e.right, &e.bottom);
     entries[name] = e;
   }
   return entries;
@@ -88,29 +89,96 @@ uint32_t SkinCorner(int cell) {
   return RGB(p[2], p[1], p[0]);
 }
 
-// The buttons page as the script left it, at look level.
+// A colour of the stand-in's art.
+uint32_t StandInColour(const char16_t* cls, int part, int state, int property) {
+  SetVisualStyles(1);
+  const HTHEME theme = OpenThemeData(0, cls);
+  COLORREF c = 0;
+  GetThemeColor(theme, part, state, property, &c);
+  CloseThemeData(theme);
+  SetVisualStyles(0);
+  return c;
+}
+
+// The buttons page, a 400 x 260 dialog, as the script left it at a look:
+// the check box checked, R1 and R3 checked, the pointer over R3.
+struct TButtonsPage {
+  std::map<std::string, TSnapEntry> snap;
+  TTestPng picture;
+  long x0 = 0, y0 = 0;  // the sheet's place in the picture
+  explicit TButtonsPage(const fs::path& png)
+      : snap(ReadSnap(png.string() + ".txt")), picture(ReadTestPng(png.string())) {
+    x0 = snap["ButtonsPage"].left - snap["Gallery"].left;
+    y0 = snap["ButtonsPage"].top - snap["Gallery"].top;
+  }
+  // A control's bounds on the sheet: left, top, width, height.
+  std::array<long, 4> Bounds(const char* name) {
+    const TSnapEntry& e = snap[name];
+    const TSnapEntry& sheet = snap["ButtonsPage"];
+    return {e.left - sheet.left, e.top - sheet.top, e.right - e.left, e.bottom - e.top};
+  }
+  uint32_t At(const char* name, int x, int y) {
+    const auto b = Bounds(name);
+    return picture.At(int(x0 + b[0]) + x, int(y0 + b[1]) + y);
+  }
+  bool Shows(const char* name, uint32_t colour) {
+    const auto b = Bounds(name);
+    for (int y = 0; y < b[3]; ++y)
+      for (int x = 0; x < b[2]; ++x)
+        if (At(name, x, y) == colour) return true;
+    return false;
+  }
+};
+
 void CheckButtonsPage(int level, const fs::path& png) {
-  auto snap = ReadSnap(png.string() + ".txt");
-  const TTestPng picture = ReadTestPng(png.string());
-  ASSERT_FALSE(picture.Empty());
-  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
-  auto at = [&](const char* name, int x, int y) {
-    return picture.At(int(snap[name].left - gx) + x, int(snap[name].top - gy) + y);
-  };
+  TButtonsPage page(png);
+  ASSERT_FALSE(page.picture.Empty());
+  using B = std::array<long, 4>;
+  EXPECT_EQ(page.Bounds("ButtonsPage"), (B{0, 0, 400, 260}));
+  EXPECT_EQ(page.Bounds("OK"), (B{10, 10, 75, 25}));
+  EXPECT_EQ(page.Bounds("Cancel"), (B{95, 10, 75, 25}));
+  EXPECT_EQ(page.Bounds("Group"), (B{200, 10, 185, 105}));
+  EXPECT_EQ(page.Bounds("Gradient"), (B{0, 219, 400, 41}));
+  const auto check = page.Bounds("Check");
+  EXPECT_EQ(check[0], 10);
+  EXPECT_EQ(check[1], 50);
+
+  // The gradient panel's shadow rows, then its face.
+  const uint32_t rows[] = {RGB(64, 64, 64), RGB(153, 150, 146), RGB(182, 179, 173), RGB(205, 201, 193)};
+  for (int y = 0; y < 4; ++y) EXPECT_EQ(page.At("Gradient", 200, y), rows[y]) << "row " << y;
+  if (level < 2) {
+    EXPECT_EQ(page.At("Gradient", 200, 20), level == 0 ? RGB(212, 208, 200) : RGB(239, 235, 222));
+  }
+
+  // The disabled button's one image greyed: red becomes 166, and no red is left.
+  EXPECT_TRUE(page.Shows("Disabled", RGB(166, 166, 166)));
+  EXPECT_FALSE(page.Shows("Disabled", RGB(255, 0, 0)));
+
   constexpr uint32_t kCaptionBlue = 0 | 70 << 8 | 213 << 16;
   if (level == 0) {
-    EXPECT_EQ(at("OK", 4, 4), RGB(212, 208, 200)) << "the classic face";
-    EXPECT_EQ(at("Cancel", 4, 4), RGB(212, 208, 200));
+    EXPECT_EQ(page.At("OK", 4, 4), RGB(212, 208, 200)) << "the classic face";
+    EXPECT_EQ(page.At("Cancel", 4, 4), RGB(212, 208, 200));
+    // Its edges: light at the top left, dark at the bottom right.
+    EXPECT_EQ(page.At("Cancel", 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(page.At("Cancel", 74, 24), RGB(64, 64, 64));
+    EXPECT_EQ(page.At("Cancel", 73, 23), RGB(128, 128, 128));
+    // The check glyph: 13 x 13 at x 0, centred in the box's height.
+    const int top = int(check[3] - 13) / 2;
+    EXPECT_EQ(page.At("Check", 0, top), RGB(128, 128, 128));
+    EXPECT_EQ(page.At("Check", 12, top + 12), RGB(255, 255, 255));
+    EXPECT_EQ(page.At("Check", 0, top - 1), RGB(212, 208, 200));
+    EXPECT_EQ(page.At("Check", 13, top + 6), RGB(212, 208, 200));
+    EXPECT_EQ(page.At("Check", 0, top + 13), RGB(212, 208, 200));
   } else if (level == 1) {
-    EXPECT_EQ(at("OK", 0, 0), SkinCorner(4)) << "defaulted";
-    EXPECT_EQ(at("Cancel", 0, 0), SkinCorner(0)) << "normal";
+    EXPECT_EQ(page.At("OK", 0, 0), SkinCorner(4)) << "defaulted";
+    EXPECT_EQ(page.At("Cancel", 0, 0), SkinCorner(0)) << "normal";
     // The caption is drawn from x = 8 in the caption colour (its ink one
     // further at most, the letter's bearing); the frame is not bluish.
     int first = -1;
     bool blue = false;
     for (int y = 0; y < 14; ++y)
       for (int x = 0; x < 60; ++x) {
-        const uint32_t c = at("Group", x, y);
+        const uint32_t c = page.At("Group", x, y);
         const int r = int(c & 0xFF), b = int(c >> 16);
         if (b - r > 60 && (first < 0 || x < first)) first = x;
         blue = blue || c == kCaptionBlue;
@@ -118,6 +186,24 @@ void CheckButtonsPage(int level, const fs::path& png) {
     EXPECT_GE(first, 8);
     EXPECT_LE(first, 9);
     EXPECT_TRUE(blue);
+    // The frame's top line, in the colour of its left side, runs beside the
+    // caption: before it and after it in one row.
+    const uint32_t frame = page.At("Group", 0, 50);
+    bool topLine = false;
+    for (int y = 0; y < 14; ++y)
+      topLine = topLine || (page.At("Group", 3, y) == frame && page.At("Group", 150, y) == frame);
+    EXPECT_TRUE(topLine);
+  } else {
+    // The stand-in's BUTTON parts: push faces by state, the box marks, the
+    // group frame, and the spin arrows.
+    EXPECT_EQ(page.At("OK", 0, 0), StandInColour(u"BUTTON", BP_PUSHBUTTON, PBS_DEFAULTED, TMT_BORDERCOLOR));
+    EXPECT_EQ(page.At("Cancel", 0, 0), StandInColour(u"BUTTON", BP_PUSHBUTTON, PBS_NORMAL, TMT_BORDERCOLOR));
+    EXPECT_EQ(page.At("Cancel", 4, 4), StandInColour(u"BUTTON", BP_PUSHBUTTON, PBS_NORMAL, TMT_FILLCOLOR));
+    EXPECT_TRUE(page.Shows("Check", StandInColour(u"BUTTON", BP_CHECKBOX, 5, TMT_GLYPHCOLOR))) << "the tick";
+    EXPECT_TRUE(page.Shows("R1", StandInColour(u"BUTTON", BP_RADIOBUTTON, 5, TMT_GLYPHCOLOR))) << "the dot";
+    EXPECT_FALSE(page.Shows("R2", StandInColour(u"BUTTON", BP_RADIOBUTTON, 5, TMT_GLYPHCOLOR)));
+    EXPECT_EQ(page.At("Group", 0, 50), StandInColour(u"BUTTON", BP_GROUPBOX, GBS_NORMAL, TMT_BORDERCOLOR));
+    EXPECT_TRUE(page.Shows("UpDown", StandInColour(u"SPIN", 1, 1, TMT_GLYPHCOLOR))) << "the arrows";
   }
 }
 
@@ -161,7 +247,8 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";
     const TTestPng picture = ReadTestPng(png.string());
     ASSERT_FALSE(picture.Empty());
-    const int x0 = int(snap["TextProbe"].left - snap["Gallery"].left), y0 = int(snap["TextProbe"].top - snap["Gallery"].top);
+    const int x0 = int(snap["TextProbe"].left - snap["Gallery"].left),
+              y0 = int(snap["TextProbe"].top - snap["Gallery"].top);
     auto view = [&](const TGalleryCell& cell) { return TCellView{picture, x0, y0, cell}; };
 
     // Smooth "&File": grey edges, and the underline's row under "F" alone.

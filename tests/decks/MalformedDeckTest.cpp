@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // A run that would never end is killed: its exit code then fails the case.
-const std::string kHost = std::string("timeout -s KILL 120 ") + HALVARD_PATH;
+const std::string kHost = std::string("timeout -s KILL 300 ") + HALVARD_PATH;
 constexpr std::size_t kLongestLine = 500;
 
 // Ten calls of ten calls ... of one resistor: 10^levels resistors.

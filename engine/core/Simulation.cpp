@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "AnalTRAN.h"
@@ -77,6 +78,18 @@ namespace {
 const char* const CallbackProcess = "Scrivel:ShowSimulatorErrors";
 // The callback parameters travel in a buffer of this size.
 constexpr std::size_t CallbackBufferSize = 1024;
+// Cards with messages shown from one included file; the rest are counted.
+constexpr int kShownMessagesPerIncludedFile = 5;
+// A message line quotes at most this much of a card: its beginning and its
+// end, where the messages put what they say about it.
+constexpr std::size_t kMessageLineLength = 400, kMessageLineEnd = 80;
+
+std::string ShortenedMessageLine(const std::string& line) {
+  if (line.size() <= kMessageLineLength) return line;
+  static const std::string kGap = " ... ";
+  return line.substr(0, kMessageLineLength - kMessageLineEnd - kGap.size()) + kGap +
+         line.substr(line.size() - kMessageLineEnd);
+}
 
 struct TEngineCoreState {
   TEngineConstants Constants;
@@ -677,7 +690,7 @@ void TSimulation::AddHostMessage(int kind, const std::string& text, int lineNumb
     while (SplitFirstLine(rest, line)) {
       THostPanelMessage m;
       m.Kind = MessageKinds[kind].Label;
-      m.Text = line;
+      m.Text = ShortenedMessageLine(line);
       m.Source = "Pellar";
       m.Document = document;
       m.CallbackProcess = CallbackProcess;
@@ -976,12 +989,29 @@ void TNsxSimulation::ExpandSubcircuits() {
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;
   if (!DeckBuilt) ClearFunctionList(Functions.get());
+  // A file included that is no netlist (a text, a password file) would give
+  // an error for each of its lines: after the first few, its cards with
+  // messages are only counted, and the count is reported once.
+  struct TIncludedMessages {
+    int Shown = 0, Held = 0, FirstHeldLine = 0;
+    bool HeldErrors = false;
+  };
+  std::map<int, TIncludedMessages> included;
   for (TCard* card = Deck; card; card = card->Next) {
     if (!card->ErrorText) continue;
     // A card that only warns is no error.
     const bool warnsOnly = CardWarnsOnly(card);
     const int kind = warnsOnly ? mkWarning : mkError;
     if (warnsOnly) WarningsWritten = true;
+    if (card->Source && IncludedFileName(card->Source)) {
+      TIncludedMessages& file = included[card->Source];
+      if (file.Shown == kShownMessagesPerIncludedFile) {
+        if (!file.Held++) file.FirstHeldLine = card->LineNumber;
+        file.HeldErrors = file.HeldErrors || !warnsOnly;
+        continue;
+      }
+      ++file.Shown;
+    }
     std::string rest = card->ErrorText, line;
     bool first = true;
     while (SplitFirstLine(rest, line)) {
@@ -993,6 +1023,13 @@ void TNsxSimulation::StoreDeck() {
       AddHostMessage(kind, line, card->LineNumber);
     }
   }
+  for (const auto& [source, file] : included)
+    if (file.Held)
+      AddHostMessage(file.HeldErrors ? mkError : mkWarning,
+                     "... and " + std::to_string(file.Held) +
+                         (file.HeldErrors ? " more errors in " : " more warnings in ") +
+                         FileNamePart(*IncludedFileName(source)),
+                     file.FirstHeldLine);
   RunInProgress = RunDone = false;
   if (DeckBuilt) SetDeckOptions(this, OptionCards);
 }

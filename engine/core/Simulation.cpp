@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "AnalTRAN.h"
@@ -861,6 +862,11 @@ int TNsxSimulation::ParseNetlist() {
   } catch (const EFatalError& e) {
     AddFormattedMessage(mkError, e.LineNumber, "Error: %s", e.what());
     return 1;
+  } catch (const std::bad_alloc&) {
+    // Not the engine heap (that raises its own fatal error): a line or a
+    // list of the reader's own that the machine could not hold.
+    AddHostMessage(mkError, "Error: out of memory while reading the deck", -1);
+    return 1;
   }
   return 0;
 }
@@ -880,6 +886,9 @@ void TNsxSimulation::ApplySaveCards() {
 void TNsxSimulation::ReadDeck() {
   TCard* cards = nullptr;
   ReadNetlistLines(NetlistFile, cards);
+  // An empty file has not even a title: it says so as a title alone does.
+  if (!cards && !EngineStopRequested())
+    AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   if (!cards) return;
   Deck = cards;
   OptionCards = ExtractOptionCards(Deck);

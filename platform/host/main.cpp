@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
     else if (a == "--look") {
       const std::string level = next();
       if (level.size() != 1 || !SetSystemLook(level[0] - '0')) return Usage();
-    }
-    else if (a == "run") deck = next();
+    } else if (a == "run") deck = next();
     else return Usage();
   }
   if (deck.empty() == script.empty()) return Usage();
@@ -112,8 +111,7 @@ int main(int argc, char** argv) {
   CreateHost(options);
   std::string displayError;
   const bool showing = show && ShowOnDisplay(&displayError);
-  if (show && !showing)
-    std::fprintf(stderr, "halvard: --show: %s; the windows stay headless\n", displayError.c_str());
+  if (show && !showing) std::fprintf(stderr, "halvard: --show: %s; the windows stay headless\n", displayError.c_str());
 
   bool ok = true;
   Host().LoadPeers();
@@ -130,7 +128,10 @@ int main(int argc, char** argv) {
   if (ok && !deck.empty()) {
     report = std::make_unique<THostRunReport>(deck);
     Host().SetRunReport(report.get());
-    ok = Host().RunProcess("SIM:RunSimulator", "File1=" + deck);
+    // A host parameter string has no escape for its "|": a deck whose name
+    // holds one is run as the current netlist document instead.
+    if (deck.find('|') == std::string::npos) ok = Host().RunProcess("SIM:RunSimulator", "File1=" + deck);
+    else ok = Host().OpenDocument("NSX", deck) && Host().RunProcess("SIM:RunSimulator", "");
   }
   if (!script.empty()) ok = THostScript(script, showing).Run() && ok;
   Host().Pump();

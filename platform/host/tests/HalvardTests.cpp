@@ -119,3 +119,40 @@ TEST_F(Halvard, RunOfAMissingDeckMakesNoFolder) {
   EXPECT_NE(r.err.find((folder / "deck.nsx").string()), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(folder));
 }
+
+// Decks the engine cannot run say why and fail; decks with bare CR line ends
+// or a "|" in their name run as any other.
+TEST_F(Halvard, RunOfADeckWithNoCircuitFailsAndSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string text;
+    int code;
+    std::string summary;  // after "<deck>: "
+    std::string err;      // a line on stderr; empty: stderr stays empty
+  };
+  const std::string dir = dir_.string();
+  auto noLines = [&dir](const char* file) {
+    return std::string(file) + ": warning: No netlist lines in " + dir + "/" + file + "\n";
+  };
+  const std::string incomplete = "failed: Unable to complete simulation, 1 warning, results in " + dir;
+  const std::string good = "v1 1 0 1\nr1 1 0 1k\n.op\n.end\n";
+  const Case cases[] = {
+      {"empty", "deck.nsx", "", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
+      {"title only", "deck.nsx", "only a title\n", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
+      {".end only", "deck.nsx", ".end\n", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
+      {"bare CR line ends", "deck.nsx", "cr deck\rv1 1 0 1\rr1 1 0 1k\r.op\r.end\r", 0,
+       "success, results in " + dir + " (deck.sim, 1 CSV, 1 PNG)", ""},
+      {"| in the name", "a|b.nsx", "pipe\n" + good, 0, "success, results in " + dir + " (a|b.sim, 1 CSV, 1 PNG)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    std::ofstream(dir_ / c.file, std::ios::binary) << c.text;
+    RunResult r = Run("run '" + (dir_ / c.file).string() + "'",
+                      "XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + SUITE_BIN_PATH + "/halvard");
+    EXPECT_EQ(r.code, c.code) << r.err << r.trace;
+    EXPECT_EQ(r.out, fs::path(c.file).stem().string() + ": " + c.summary + "\n") << r.trace;
+    EXPECT_EQ(r.err, c.err);
+  }
+}

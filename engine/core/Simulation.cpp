@@ -383,6 +383,9 @@ void TSimulation::Initialize() {
 
 void TSimulation::OpenResultFiles() {
   SetStatus(rsNone, "");
+  // A run of this deck that was killed left its hidden partial files.
+  for (const std::string* target : {&SimName, &ErrName, &SwdName}) TResultFile::RemoveAbandoned(*target);
+  if (!DumpName.empty()) TResultFile::RemoveAbandoned(DumpName);
   if (!SimFile.Open(SimName)) {
     SetStatus(rsListingNotOpened, "Unable to open: " + SimName);
     return;

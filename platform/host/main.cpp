@@ -35,6 +35,7 @@
 #include "HalvardHost.h"
 #include "HostRunReport.h"
 #include "HostScript.h"
+#include "HostSignals.h"
 #include "HostTrace.h"
 #include "SysUtils.h"
 #include "WinLook.h"
@@ -130,8 +131,11 @@ int main(int argc, char** argv) {
     Host().SetRunReport(report.get());
     // A host parameter string has no escape for its "|": a deck whose name
     // holds one is run as the current netlist document instead.
+    CatchStopSignals();
+    SetRunInProgress(true);
     if (deck.find('|') == std::string::npos) ok = Host().RunProcess("SIM:RunSimulator", "File1=" + deck);
     else ok = Host().OpenDocument("NSX", deck) && Host().RunProcess("SIM:RunSimulator", "");
+    SetRunInProgress(false);
   }
   if (!script.empty()) ok = THostScript(script, showing).Run() && ok;
   Host().Pump();
@@ -147,7 +151,9 @@ int main(int argc, char** argv) {
     if (report->Failed()) ok = false;
   }
   int failures = TraceFailureCount();
-  Trace(ok && failures == 0 ? "exit 0" : "exit 1");
+  int code = ok && failures == 0 ? 0 : 1;
+  if (int signalCode = StopSignalExitCode()) code = signalCode;
+  Trace("exit " + std::to_string(code));
   CloseTrace();
-  return ok && failures == 0 ? 0 : 1;
+  return code;
 }

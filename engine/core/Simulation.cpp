@@ -897,7 +897,8 @@ void TNsxSimulation::ReadDeck() {
   OptionCards = ExtractOptionCards(Deck);
   UnexpandedDeck = CopyCardList(Deck);
   CircuitTitle = Deck->Text ? Deck->Text : "";
-  if (!Deck->Next) AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
+  const bool titleOnly = !Deck->Next;
+  if (titleOnly) AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   NetlistFile.Close();
   NetlistOpen = false;
 
@@ -955,6 +956,10 @@ void TNsxSimulation::ReadDeck() {
     card = next;
   }
 
+  // With its blank lines and its control block taken out the deck may be a
+  // title alone, and the run fails as for one.
+  if (!Deck->Next && !EngineStopRequested() && !titleOnly)
+    AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   // A stop while the deck was read leaves nothing to build.
   if (Deck->Next && !EngineStopRequested()) {
     TranslatePolySources();

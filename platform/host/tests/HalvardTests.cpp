@@ -151,6 +151,7 @@ TEST_F(Halvard, RunOfADeckWithNoCircuitFailsAndSaysWhy) {
       {"empty", "deck.nsx", "", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
       {"title only", "deck.nsx", "only a title\n", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
       {".end only", "deck.nsx", ".end\n", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
+      {"blank lines after the title", "deck.nsx", "title\n\n \n", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
       {"bare CR line ends", "deck.nsx", "cr deck\rv1 1 0 1\rr1 1 0 1k\r.op\r.end\r", 0,
        "success, results in " + dir + " (deck.sim, 1 CSV, 1 PNG)", ""},
       {"| in the name", "a|b.nsx", "pipe\n" + good, 0, "success, results in " + dir + " (a|b.sim, 1 CSV, 1 PNG)", ""},

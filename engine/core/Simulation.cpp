@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "AnalTRAN.h"
@@ -396,6 +397,9 @@ void TSimulation::Initialize() {
 
 void TSimulation::OpenResultFiles() {
   SetStatus(rsNone, "");
+  // A run of this deck that was killed left its hidden partial files.
+  for (const std::string* target : {&SimName, &ErrName, &SwdName}) TResultFile::RemoveAbandoned(*target);
+  if (!DumpName.empty()) TResultFile::RemoveAbandoned(DumpName);
   if (!SimFile.Open(SimName)) {
     SetStatus(rsListingNotOpened, "Unable to open: " + SimName);
     return;
@@ -882,6 +886,11 @@ int TNsxSimulation::ParseNetlist() {
   } catch (const EFatalError& e) {
     AddFormattedMessage(mkError, e.LineNumber, "Error: %s", e.what());
     return 1;
+  } catch (const std::bad_alloc&) {
+    // Not the engine heap (that raises its own fatal error): a line or a
+    // list of the reader's own that the machine could not hold.
+    AddHostMessage(mkError, "Error: out of memory while reading the deck", -1);
+    return 1;
   }
   return 0;
 }
@@ -901,12 +910,16 @@ void TNsxSimulation::ApplySaveCards() {
 void TNsxSimulation::ReadDeck() {
   TCard* cards = nullptr;
   ReadNetlistLines(NetlistFile, cards);
+  // An empty file has not even a title: it says so as a title alone does.
+  if (!cards && !EngineStopRequested())
+    AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   if (!cards) return;
   Deck = cards;
   OptionCards = ExtractOptionCards(Deck);
   UnexpandedDeck = CopyCardList(Deck);
   CircuitTitle = Deck->Text ? Deck->Text : "";
-  if (!Deck->Next) AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
+  const bool titleOnly = !Deck->Next;
+  if (titleOnly) AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   NetlistFile.Close();
   NetlistOpen = false;
 
@@ -965,6 +978,10 @@ void TNsxSimulation::ReadDeck() {
     card = next;
   }
 
+  // With its blank lines and its control block taken out the deck may be a
+  // title alone, and the run fails as for one.
+  if (!Deck->Next && !EngineStopRequested() && !titleOnly)
+    AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   // A stop while the deck was read leaves nothing to build.
   if (Deck->Next && !EngineStopRequested()) {
     TranslatePolySources();

@@ -46,7 +46,7 @@ public:
   const char* ClassName() const override { return "TRealVariable"; }
   double GetReal() const override { return Value; }
   void SetReal(double value) override { Value = value; }
-  TComplex GetComplex() const override { return TComplex(Value, 0.0); }
+  TComplex GetComplex() const override { return TComplex{Value, 0.0}; }
 
 private:
   double Value;

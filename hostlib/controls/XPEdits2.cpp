@@ -824,6 +824,13 @@ void TCustomXPEdit::FontChanged() {
   Invalidate();
 }
 
+TRect TCustomXPEdit::ClientRect() const {
+  if (!HandleAllocated()) return TXPCustomControl::ClientRect();
+  RECT r;
+  GetClientRect(const_cast<TCustomXPEdit*>(this)->Handle(), &r);
+  return r;
+}
+
 void TCustomXPEdit::GetTextRect(TRect& r) {
   r = ClientRect();
   const int inset = outer_ + inner_;

@@ -79,6 +79,8 @@ public:
   void ClearModified() override { saved_ = text_; }
   TNotifyEvent OnChange;
 
+  // Inside the window's border at look 0.
+  TRect ClientRect() const override;
   void Dispatch(TMessage& m) override;
   void Invalidate() override;
   TPopupMenu* GetPopupMenu() override;

@@ -8,6 +8,7 @@
 #include "ClientHolder.h"
 #include "ControlsTestSupport.h"
 #include "Forms.h"
+#include "WinCaret.h"
 #include "WinClipboard.h"
 #include "WinInject.h"
 #include "WinLook.h"
@@ -415,5 +416,28 @@ TEST(XPEdit, TheFrameAtLookOneIsTheBorderColourAroundWhite) {
   EXPECT_EQ(controls_test::PixelAt(*b, 12, 12), RGB(255, 255, 255));
   EXPECT_EQ(controls_test::PixelAt(*b, 128, 37), RGB(241, 241, 237));
   delete b;
+}
+}  // namespace xp_edits2_tests
+
+namespace xp_edits2_tests {
+TEST(XPEdit, TheCaretStandsAfterTheTypedTextAsHighAsTheTextArea) {
+  TLook look(1);
+  TEditForm f;
+  f.Type("abc");
+  RECT caret{};
+  ASSERT_TRUE(CaretVisible(&caret));
+  HDC dc = GetDC(f.edit->Handle());
+  SelectObject(dc, f.edit->Font()->Handle());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, u"abc", 3, &size);
+  ReleaseDC(f.edit->Handle(), dc);
+  EXPECT_EQ(caret.left, 3 + size.cx);
+  EXPECT_EQ(caret.right - caret.left, 1);
+  EXPECT_EQ(caret.top, 3);
+  EXPECT_EQ(caret.bottom, f.edit->TextRect().bottom);
+  const std::string path = (std::filesystem::current_path() / "xpedit_caret.png").string();
+  ASSERT_TRUE(WriteWindowPng(f.edit->Handle(), path.c_str()));
+  f.edit->Perform(WM_KILLFOCUS);
+  EXPECT_FALSE(CaretVisible(&caret));
 }
 }  // namespace xp_edits2_tests

@@ -87,7 +87,7 @@ void BuildTextPage(TTabSheet* sheet) {
 }
 
 namespace {
-const TGalleryPage kPages[] = {{"Text", BuildTextPage}, {"Buttons", BuildButtonsPage}};
+const TGalleryPage kPages[] = {{"Text", BuildTextPage}, {"Buttons", BuildButtonsPage}, {"Edits", BuildEditsPage}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include "FormStreams.h"
 #include "RT_Hooks.h"
 #include "Themes.h"
 #include "WinCaret.h"
 #include "WinClipboard.h"
+#include "WinCodePages.h"
 #include "WinHooks.h"
 #include "WinInput.h"
 #include "WinMetrics.h"
@@ -76,7 +78,69 @@ LRESULT TransparentEditHook(int code, WPARAM wParam, LPARAM lParam) {
 
 TPopupMenu* XPEditContextMenu() { return Resources().menu.get(); }
 
-void PrepareXPEditResources() { (void)Resources(); }
+void PrepareXPEditResources() {
+  (void)Resources();
+  RegisterXPEditsFormClasses();
+}
+
+namespace {
+struct TEditIdent {
+  const char* name;
+  int value;
+};
+template <size_t N>
+int EditIdent(TReader& r, const TEditIdent (&idents)[N]) {
+  const std::string ident = r.ReadIdent();
+  for (const TEditIdent& i : idents)
+    if (ident == i.name) return i.value;
+  throw EReadError("Invalid property value");
+}
+const TEditIdent kBorderStyles[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
+const TEditIdent kCharCases[] = {{"ecNormal", ecNormal}, {"ecUpperCase", ecUpperCase}, {"ecLowerCase", ecLowerCase}};
+const TEditIdent kNumberTypes[] = {
+    {"ntNone", ntNone}, {"ntUnsignedInt", ntUnsignedInt}, {"ntSignedInt", ntSignedInt}, {"ntFloat", ntFloat}};
+const TEditIdent kRadixes[] = {
+    {"rdxBinary", rdxBinary}, {"rdxOctal", rdxOctal}, {"rdxDecimal", rdxDecimal}, {"rdxHexadecimal", rdxHexadecimal}};
+TCustomXPEdit* AsEdit(TPersistent* p) { return static_cast<TCustomXPEdit*>(p); }
+// A character property: a one-character string, or its code.
+char16_t ReadCharValue(TReader& r) {
+  const TValueType type = r.NextValue();
+  if (type == vaString || type == vaLString || type == vaWString || type == vaUTF8String) {
+    const std::u16string s = Utf8ToWide(r.ReadString());
+    return s.empty() ? 0 : s[0];
+  }
+  return char16_t(r.ReadInteger());
+}
+}  // namespace
+
+void RegisterXPEditsFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterComponentClass("TXPEdit", [](TComponent* owner) -> TComponent* { return new TXPEdit(owner); });
+  using P = TPersistent*;
+  using R = TReader&;
+  RegisterPropertyTable(
+      {IsInstanceOf<TCustomXPEdit>,
+       {{"AutoSelect", [](P p, R r) { AsEdit(p)->SetAutoSelect(r.ReadBoolean()); }},
+        {"AutoSize", [](P p, R r) { AsEdit(p)->SetAutoSize(r.ReadBoolean()); }},
+        {"BorderStyle", [](P p, R r) { AsEdit(p)->SetBorderStyle(TBorderStyle(EditIdent(r, kBorderStyles))); }},
+        {"CharCase", [](P p, R r) { AsEdit(p)->SetCharCase(TEditCharCase(EditIdent(r, kCharCases))); }},
+        {"Ctl3D", [](P p, R r) { AsEdit(p)->SetCtl3D(r.ReadBoolean()); }},
+        {"HideSelection", [](P p, R r) { AsEdit(p)->SetHideSelection(r.ReadBoolean()); }},
+        {"HotTrack", [](P p, R r) { AsEdit(p)->SetHotTrack(r.ReadBoolean()); }},
+        {"MaxLength", [](P p, R r) { AsEdit(p)->SetMaxLength(r.ReadInteger()); }},
+        {"NumberPrecision", [](P p, R r) { AsEdit(p)->SetNumberPrecision(r.ReadInteger()); }},
+        {"NumberRadix", [](P p, R r) { AsEdit(p)->SetNumberRadix(TRadix(EditIdent(r, kRadixes))); }},
+        {"OEMConvert", [](P p, R r) { AsEdit(p)->SetOEMConvert(r.ReadBoolean()); }},
+        {"NumberType", [](P p, R r) { AsEdit(p)->SetNumberType(TNumberTypeEx(EditIdent(r, kNumberTypes))); }},
+        {"PasswordChar", [](P p, R r) { AsEdit(p)->SetPasswordChar(ReadCharValue(r)); }},
+        {"ReadOnly", [](P p, R r) { AsEdit(p)->SetReadOnly(r.ReadBoolean()); }},
+        {"Transparent", [](P p, R r) { AsEdit(p)->SetTransparent(r.ReadBoolean()); }}},
+       {{"ReadOnly", [](P p) -> std::string { return AsEdit(p)->ReadOnly() ? "True" : "False"; }},
+        {"SelStart", [](P p) { return std::to_string(AsEdit(p)->SelStart()); }},
+        {"SelLength", [](P p) { return std::to_string(AsEdit(p)->SelLength()); }}}});
+}
 
 void InitXPEditResources() {
   TEditResources& r = Resources();
@@ -121,7 +185,40 @@ void TCustomXPEdit::Loaded() {
 
 // ---- Text.
 std::string TCustomXPEdit::GetText() const { return WideToUtf8(GetTextW()); }
-std::u16string TCustomXPEdit::GetTextW() const { return text_; }
+std::u16string TCustomXPEdit::GetTextW() const { return FromStored(text_); }
+
+// With OEMConvert the stored text holds the OEM form, a character per byte;
+// only text from outside is converted, so that stored text is never
+// converted twice.
+std::u16string TCustomXPEdit::ToStored(const std::u16string& s) const {
+  if (!oemConvert_ || s.empty()) return s;
+  std::string oem(s.size() * 2, '\0');
+  oem.resize(
+      size_t(WideCharToMultiByte(CP_OEMCP, 0, s.data(), int(s.size()), oem.data(), int(oem.size()), nullptr, nullptr)));
+  std::u16string stored;
+  for (char c : oem) stored.push_back(char16_t(static_cast<unsigned char>(c)));
+  return stored;
+}
+
+std::u16string TCustomXPEdit::FromStored(const std::u16string& s) const {
+  if (!oemConvert_ || s.empty()) return s;
+  std::string oem;
+  for (char16_t c : s) oem.push_back(char(c & 0xFF));
+  std::u16string wide(oem.size(), u'\0');
+  wide.resize(size_t(MultiByteToWideChar(CP_OEMCP, 0, oem.data(), int(oem.size()), wide.data(), int(wide.size()))));
+  return wide;
+}
+
+void TCustomXPEdit::SetOEMConvert(bool v) {
+  if (v == oemConvert_) return;
+  const std::u16string text = GetTextW();
+  const bool armed = undoArmed_;
+  undoArmed_ = false;  // the same text in another form: nothing to undo
+  oemConvert_ = v;
+  AssignTextW(ToStored(text));
+  undoArmed_ = armed;
+  Invalidate();
+}
 
 void TCustomXPEdit::SetText(const std::string& value) {
   SetTextW(Utf8ToWide(value));
@@ -130,7 +227,7 @@ void TCustomXPEdit::SetText(const std::string& value) {
 
 void TCustomXPEdit::SetTextW(const std::u16string& value) {
   const std::u16string before = text_;
-  AssignTextW(value);
+  AssignTextW(ToStored(value));
   if (text_ == before) return;
   Perform(CM_TEXTCHANGED);
   Invalidate();
@@ -148,7 +245,10 @@ void TCustomXPEdit::AssignTextW(const std::u16string& s) {
   RebuildDisplay();
 }
 
-void TCustomXPEdit::RebuildDisplay() { display_ = passwordChar_ ? std::u16string(text_.size(), passwordChar_) : text_; }
+void TCustomXPEdit::RebuildDisplay() {
+  // The OEM form is shown as the text it stands for (one character per byte).
+  display_ = passwordChar_ ? std::u16string(text_.size(), passwordChar_) : FromStored(text_);
+}
 
 void TCustomXPEdit::Clear() { AssignTextW(u""); }
 
@@ -426,7 +526,7 @@ void TCustomXPEdit::InsertText(const std::u16string& inserted) {
   }
   if (maxLength_ > 0 && int(s.size() + t.size()) > maxLength_)
     t.resize(size_t(std::max(0, maxLength_ - int(s.size()))));
-  t = CaseAscii(t, charCase_);
+  t = ToStored(CaseAscii(t, charCase_));
   s.insert(size_t(caret_), t);
   AssignTextW(s);
   internalEdit_ = false;
@@ -439,6 +539,7 @@ void TCustomXPEdit::InsertText(const std::u16string& inserted) {
 
 void TCustomXPEdit::DeleteBefore(int n) {
   if (readOnly_ || caret_ == 0) return;
+  n = std::min(n, caret_);
   CollapseAt(std::max(0, caret_ - n));
   std::u16string s = text_;
   s.erase(size_t(caret_), size_t(n));
@@ -474,7 +575,7 @@ void TCustomXPEdit::DeleteSelection() {
 void TCustomXPEdit::CopyToClipboard() {
   // A masked text stays where it is; so does the clipboard for an empty selection.
   if (passwordChar_ || SelLength() == 0) return;
-  const std::u16string part = text_.substr(size_t(SelStart()), size_t(SelLength()));
+  const std::u16string part = FromStored(text_.substr(size_t(SelStart()), size_t(SelLength())));
   if (!OpenClipboard(HandleAllocated() ? Handle() : 0)) return;
   EmptyClipboard();
   if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (part.size() + 1) * sizeof(char16_t))) {
@@ -632,7 +733,7 @@ TPopupMenu* TCustomXPEdit::GetPopupMenu() {
 
 // ---- Number modes.
 long double TCustomXPEdit::GetNumberValue() const {
-  const std::string text = WideToUtf8(text_);
+  const std::string text = WideToUtf8(GetTextW());
   switch (numberType_) {
     case ntUnsignedInt: {
       // Wraps as unsigned 64 bits and answers signed, as the writer's two's complement reads back.

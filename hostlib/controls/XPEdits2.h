@@ -67,6 +67,8 @@ public:
   void SetNumberType(TNumberTypeEx v);
   char16_t PasswordChar() const { return passwordChar_; }
   void SetPasswordChar(char16_t v);
+  bool OEMConvert() const { return oemConvert_; }
+  void SetOEMConvert(bool v);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool v);
   bool Transparent() const { return transparent_; }
@@ -139,6 +141,8 @@ protected:
 
 private:
   void AssignTextW(const std::u16string& s);
+  std::u16string ToStored(const std::u16string& s) const;
+  std::u16string FromStored(const std::u16string& s) const;
   void RebuildDisplay();
   void SetCaretIndex(int p);
   void SetScrollPos(int s);
@@ -162,7 +166,7 @@ private:
   int textHeight_ = 0, outer_ = 1, inner_ = 2;
   bool mouseSelecting_ = false, hover_ = false, undoArmed_ = true, modified_ = false, internalEdit_ = false;
   bool autoSelect_ = true, autoSize_ = true, hideSelection_ = true, hotTrack_ = false, readOnly_ = false,
-       transparent_ = false, ctl3D_ = true;
+       transparent_ = false, ctl3D_ = true, oemConvert_ = false;
   TBorderStyle borderStyle_ = bsSingle;
   TEditCharCase charCase_ = ecNormal;
   int maxLength_ = 0;
@@ -186,4 +190,6 @@ void InitXPEditResources();
 // Unit start-up and shutdown (LibraryUnits): the start-up makes the
 // resources' holder, so that it outlives the shutdown.
 void PrepareXPEditResources();
+// The edit's class and published properties, for forms.
+void RegisterXPEditsFormClasses();
 void FreeXPEditResources();

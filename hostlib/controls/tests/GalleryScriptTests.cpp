@@ -141,6 +141,12 @@ void CheckEditsPage(int level, const fs::path& png) {
       if (at("Disabled", x, 3) == at("Disabled", 0, 0)) return true;
     return false;
   };
+  // The panel's waves show behind the transparent edit: more than one
+  // colour down a column right of its text, and none of them a ground.
+  std::set<uint32_t> behind;
+  for (int y = 0; y < 21; ++y) behind.insert(at("Clear", 132, y));
+  EXPECT_GT(behind.size(), 1u);
+  EXPECT_FALSE(behind.count(kWhite));
   if (level == 1) {
     EXPECT_EQ(at("Edit", 0, 0), RGB(127, 157, 185)) << "the border";
     EXPECT_EQ(at("Edit", 1, 1), RGB(255, 255, 255)) << "the inner spacing";

@@ -381,6 +381,7 @@ TEST(XPEdit, AutoSizeFollowsTheFontAtEachLook) {
     TLook look(level);
     TEditForm f;
     // A font whose tmHeight is 13, as an 8-point Tahoma has.
+    bool found = false;
     for (int height = -8; height >= -16; --height) {
       f.edit->Font()->SetHeight(height);
       Pump();
@@ -389,8 +390,9 @@ TEST(XPEdit, AutoSizeFollowsTheFontAtEachLook) {
       TEXTMETRICA m{};
       GetTextMetricsA(dc, &m);
       ReleaseDC(f.edit->Handle(), dc);
-      if (m.tmHeight == 13) break;
+      if ((found = m.tmHeight == 13)) break;
     }
+    ASSERT_TRUE(found);
     EXPECT_EQ(f.edit->Height(), 21);
     f.edit->SetAutoSize(false);
     f.edit->SetHeight(40);
@@ -439,5 +441,62 @@ TEST(XPEdit, TheCaretStandsAfterTheTypedTextAsHighAsTheTextArea) {
   ASSERT_TRUE(WriteWindowPng(f.edit->Handle(), path.c_str()));
   f.edit->Perform(WM_KILLFOCUS);
   EXPECT_FALSE(CaretVisible(&caret));
+}
+}  // namespace xp_edits2_tests
+
+namespace xp_edits2_tests {
+TEST(XPEdit, ATransparentHotTrackingEditUnderlinesWhileTheMouseIsOver) {
+  TEditForm f("hot");
+  f.edit->SetTransparent(true);
+  f.edit->SetHotTrack(true);
+  Pump();
+  ASSERT_TRUE(f.edit->HandleAllocated());
+  InjectMouseMove(f.edit->Handle(), 20, 8);
+  Pump();
+  EXPECT_TRUE(f.edit->Hover());
+  EXPECT_TRUE(f.edit->Font()->Style() & fsUnderline);
+  InjectMouseMove(f.form->Handle(), 190, 55);
+  Pump();
+  EXPECT_FALSE(f.edit->Hover());
+  EXPECT_FALSE(f.edit->Font()->Style() & fsUnderline);
+  // An opaque edit keeps its font.
+  f.edit->SetTransparent(false);
+  InjectMouseMove(f.edit->Handle(), 20, 8);
+  Pump();
+  EXPECT_FALSE(f.edit->Font()->Style() & fsUnderline);
+}
+
+TEST(XPEdit, TheParentShowsThroughATransparentEdit) {
+  TLook look(1);
+  TEditForm f("see through");
+  f.form->SetColor(clGreen);
+  f.edit->SetTransparent(true);
+  Pump();
+  TBitmap* b = controls_test::NewBitmap(200, 60);
+  f.form->PaintTo(b->Canvas()->Handle(), 0, 0);
+  controls_test::WritePng(*b, "xpedit_transparent.png");
+  EXPECT_EQ(controls_test::PixelAt(*b, 128, 12), ColorToRGB(clGreen)) << "no ground of its own";
+  EXPECT_EQ(controls_test::PixelAt(*b, 10, 10), ColorToRGB(clGreen)) << "no frame";
+  delete b;
+}
+}  // namespace xp_edits2_tests
+
+namespace xp_edits2_tests {
+TEST(XPEdit, AnOemEditHoldsTheOemFormAndAnswersTheText) {
+  TEditForm f;
+  f.edit->SetOEMConvert(true);
+  f.edit->SetText(
+      "\xC3\xA9\xE2\x82\xAC"
+      "x");  // é, €, x: the euro sign has no place in the OEM page
+  EXPECT_EQ(f.edit->StoredText(), u"\x82?x");
+  EXPECT_EQ(f.edit->Text(), "\xC3\xA9?x");
+  EXPECT_EQ(f.edit->DisplayText(), u"\u00e9?x");
+  f.edit->MoveCaret(3);
+  f.Type("\xC3\xBC");  // ü
+  EXPECT_EQ(f.edit->StoredText(), u"\x82?x\x81");
+  EXPECT_EQ(f.edit->Text(), "\xC3\xA9?x\xC3\xBC");
+  // Back to wide text: the text stays what it was.
+  f.edit->SetOEMConvert(false);
+  EXPECT_EQ(f.edit->StoredText(), u"\u00e9?x\u00fc");
 }
 }  // namespace xp_edits2_tests

@@ -11,6 +11,7 @@
 #include "WinClipboard.h"
 #include "WinCodePages.h"
 #include "WinHooks.h"
+#include "WinIme.h"
 #include "WinInput.h"
 #include "WinMetrics.h"
 #include "WinPaint.h"
@@ -416,6 +417,11 @@ void TCustomXPEdit::UpdateCaret() {
   if (!HandleAllocated()) return;
   const int x = outer_ + inner_ + RunWidth(scroll_, caret_ - scroll_), y = outer_ + inner_;
   if (Focused()) SetCaretPos(x, y);
+  if (HIMC context = ImmGetContext(Handle())) {
+    const COMPOSITIONFORM form{CFS_POINT, {x, y}, {}};
+    ImmSetCompositionWindow(context, &form);
+    ImmReleaseContext(Handle(), context);
+  }
 }
 
 void TCustomXPEdit::CreateEditCaret() {
@@ -642,20 +648,43 @@ void TCustomXPEdit::KeyPress(char& key) {
 void TCustomXPEdit::ProcessChar(char& key) {
   const auto c = static_cast<unsigned char>(key);
   // The ANSI code page is UTF-8 here: a character typed byte by byte is
-  // inserted once it is whole.
+  // taken once it is whole.
+  std::u16string whole;
   if (c >= 0x80) {
     if (Utf8Length(c)) pendingUtf8_.assign(1, char(c));
-    else if (!pendingUtf8_.empty()) {
-      pendingUtf8_ += char(c);
-      if (int(pendingUtf8_.size()) == Utf8Length(static_cast<unsigned char>(pendingUtf8_[0]))) {
-        InsertText(Utf8ToWide(pendingUtf8_));
-        pendingUtf8_.clear();
-      }
+    else if (!pendingUtf8_.empty()) pendingUtf8_ += char(c);
+    if (pendingUtf8_.empty() || int(pendingUtf8_.size()) < Utf8Length(static_cast<unsigned char>(pendingUtf8_[0]))) {
+      key = 0;
+      return;
     }
+    whole = Utf8ToWide(pendingUtf8_);
+    pendingUtf8_.clear();
+  } else {
+    pendingUtf8_.clear();
+    whole.assign(1, char16_t(c));
+  }
+  // An input-method result arrives whole; the characters its default
+  // handling types after it only count down its length.
+  if (imeBytes_ > 0) {
+    imeBytes_ -= 2 * int(whole.size());
+    if (imeBytes_ > 0) {
+      key = 0;
+      return;
+    }
+    imeBytes_ = 0;
+  }
+  if (!imeResult_.empty()) {
+    const std::u16string result = std::move(imeResult_);
+    imeResult_.clear();
+    InsertText(result);
     key = 0;
     return;
   }
-  pendingUtf8_.clear();
+  if (c >= 0x80) {
+    InsertText(whole);
+    key = 0;
+    return;
+  }
   switch (c) {
     case 3: CopyToClipboard(); break;
     case 8:
@@ -669,6 +698,25 @@ void TCustomXPEdit::ProcessChar(char& key) {
       if (c >= 32) InsertText(std::u16string(1, char16_t(c)));
       break;
   }
+}
+
+void TCustomXPEdit::ReadImeResult() {
+  // An error answer leaves nothing pending.
+  imeBytes_ = 0;
+  imeResult_.clear();
+  HIMC context = ImmGetContext(Handle());
+  if (!context) return;
+  const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+  if (bytes > 0) {
+    std::u16string result(size_t(bytes) / 2, u'\0');
+    const LONG read = ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(), DWORD(bytes));
+    if (read > 0) {
+      result.resize(size_t(read) / 2);
+      imeBytes_ = int(read);
+      imeResult_ = result;
+    }
+  }
+  ImmReleaseContext(Handle(), context);
 }
 
 // ---- Mouse.
@@ -1091,6 +1139,20 @@ void TCustomXPEdit::Dispatch(TMessage& m) {
       m.Result = LRESULT(n);
       return;
     }
+    case WM_IME_COMPOSITION:
+      if (m.LParam & GCS_RESULTSTR) ReadImeResult();
+      TXPCustomControl::Dispatch(m);
+      return;
+    case WM_IME_NOTIFY:
+      if (m.WParam == IMN_SETOPENSTATUS || m.WParam == IMN_SETCOMPOSITIONWINDOW)
+        if (HIMC context = ImmGetContext(Handle())) {
+          LOGFONTA font{};
+          GetObjectA(Font()->Handle(), sizeof font, &font);
+          ImmSetCompositionFontA(context, &font);
+          ImmReleaseContext(Handle(), context);
+        }
+      TXPCustomControl::Dispatch(m);
+      return;
     case WM_GETTEXTLENGTH: m.Result = LRESULT(GetText().size()); return;
     case WM_ERASEBKGND:
       if (transparent_ && !(ComponentState() & csDesigning)) DrawParentBackground(this, HDC(m.WParam), nullptr);

@@ -176,6 +176,10 @@ private:
   char16_t passwordChar_ = 0;
   // A UTF-8 character typed byte by byte, until it is whole.
   std::string pendingUtf8_;
+  // An input-method result: its length in bytes still to be typed, and its text.
+  void ReadImeResult();
+  int imeBytes_ = 0;
+  std::u16string imeResult_;
 };
 
 class TXPEdit : public TCustomXPEdit {

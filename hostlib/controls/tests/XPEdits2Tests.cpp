@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "WinCaret.h"
 #include "WinClipboard.h"
+#include "WinIme.h"
 #include "WinInject.h"
 #include "WinLook.h"
 #include "WinPaint.h"
@@ -498,5 +499,36 @@ TEST(XPEdit, AnOemEditHoldsTheOemFormAndAnswersTheText) {
   // Back to wide text: the text stays what it was.
   f.edit->SetOEMConvert(false);
   EXPECT_EQ(f.edit->StoredText(), u"\u00e9?x\u00fc");
+}
+}  // namespace xp_edits2_tests
+
+namespace xp_edits2_tests {
+TEST(XPEdit, AnInputMethodResultArrivesAsOneInsertion) {
+  TEditForm f;
+  InjectImeResult(u"\u65e5\u672c");  // two characters of three UTF-8 bytes each
+  Pump();
+  EXPECT_EQ(f.edit->StoredText(), u"\u65e5\u672c");
+  EXPECT_EQ(f.changes, 1);
+  f.Type("x");
+  EXPECT_EQ(f.edit->StoredText(), u"\u65e5\u672cx");
+  // The composition window follows the caret.
+  COMPOSITIONFORM form{};
+  ASSERT_TRUE(ImeCompositionWindow(f.edit->Handle(), &form));
+  EXPECT_EQ(form.dwStyle, CFS_POINT);
+  POINT caret{};
+  GetCaretPos(&caret);
+  EXPECT_EQ(form.ptCurrentPos.x, caret.x);
+  EXPECT_EQ(form.ptCurrentPos.y, caret.y);
+  f.edit->Perform(WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0);
+  EXPECT_TRUE(ImeCompositionFont(f.edit->Handle(), nullptr));
+}
+
+TEST(XPEdit, ACompositionWithoutAResultLeavesNothingPending) {
+  TEditForm f;
+  // No result in the window's context: the read answers an error.
+  f.edit->Perform(WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
+  f.Type("ab");
+  EXPECT_EQ(f.edit->Text(), "ab");
+  EXPECT_EQ(f.changes, 2);
 }
 }  // namespace xp_edits2_tests

@@ -532,3 +532,68 @@ TEST(XPEdit, ACompositionWithoutAResultLeavesNothingPending) {
   EXPECT_EQ(f.changes, 2);
 }
 }  // namespace xp_edits2_tests
+
+namespace xp_edits2_tests {
+TEST(XPEdit, TransparentEditsRepaintWhenASiblingUnderThemChanges) {
+  const struct {
+    const char* name;
+    bool sameOwner;
+    int left;
+    bool repainted;
+  } cases[] = {{"an overlapping sibling", true, 20, true},
+               {"a sibling elsewhere", true, 150, false},
+               {"a control of another owner", false, 20, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditForm f("clear");
+    TComponent stranger(nullptr);
+    auto* sibling = new TCustomControl(c.sameOwner ? static_cast<TComponent*>(f.form) : &stranger);
+    sibling->SetParent(f.form);
+    sibling->SetBounds(c.left, 5, 30, 10);
+    sibling->SendToBack();
+    f.edit->SetTransparent(true);
+    Pump();
+    RECT r{};
+    ASSERT_FALSE(GetUpdateRect(f.edit->Handle(), &r, 0));
+    SendMessageA(sibling->Handle(), WM_SIZE, 0, 0);
+    EXPECT_EQ(bool(GetUpdateRect(f.edit->Handle(), &r, 0)), c.repainted);
+    f.edit->SetTransparent(false);
+    delete sibling;
+  }
+}
+}  // namespace xp_edits2_tests
+
+namespace xp_edits2_tests {
+TEST(XPEdit, TheSharedMenuIsEnabledForTheEditItIsShownFor) {
+  TEditForm f("abc");
+  TEditForm other("xyz");
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  CloseClipboard();
+  f.edit->SetSelStart(0);
+  f.edit->SetSelLength(0);
+  TPopupMenu* menu = f.edit->GetPopupMenu();
+  EXPECT_EQ(menu, other.edit->GetPopupMenu()) << "one menu for every edit";
+  menu = f.edit->GetPopupMenu();
+  auto enabled = [&] {
+    std::string states;
+    for (int i = 0; i < menu->Items()->Count(); ++i)
+      if (!menu->Items()->Items(i)->IsLine()) states += menu->Items()->Items(i)->Enabled ? '1' : '0';
+    return states;  // Undo, Cut, Copy, Paste, Delete, Select All
+  };
+  EXPECT_EQ(enabled(), "000001");
+  f.edit->SelectAll();
+  PutOnClipboard(u"p");
+  f.edit->GetPopupMenu();
+  EXPECT_EQ(enabled(), "011110") << "nothing typed: no undo";
+  // Its commands act on the edit it was last prepared for.
+  menu->Items()->Items(5)->Click();  // Delete
+  EXPECT_EQ(f.edit->Text(), "");
+  EXPECT_EQ(other.edit->Text(), "xyz");
+  // An own menu is answered as it is.
+  TPopupMenu own(nullptr);
+  f.edit->SetPopupMenu(&own);
+  EXPECT_EQ(f.edit->GetPopupMenu(), &own);
+  f.edit->SetPopupMenu(nullptr);
+}
+}  // namespace xp_edits2_tests

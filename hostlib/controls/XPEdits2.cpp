@@ -802,7 +802,8 @@ long double TCustomXPEdit::GetNumberValue() const {
     case ntFloat: {
       double value = 0;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-      return error == std::errc() && end == text.data() + text.size() ? value : 0;
+      // Only finite numbers: "inf" and "nan" are not numbers an edit holds.
+      return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) ? value : 0;
     }
     case ntNone: break;
   }

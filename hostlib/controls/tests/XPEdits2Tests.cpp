@@ -346,6 +346,10 @@ TEST(XPEdit, ChangingTheRadixReformatsTheNumber) {
   f.edit->SetNumberType(ntFloat);
   EXPECT_EQ(f.edit->NumberRadix(), rdxDecimal);
   EXPECT_EQ(f.edit->Text(), "1.000");
+  for (const char* notANumber : {"nan", "inf", "1.5x", ""}) {
+    f.edit->SetText(notANumber);
+    EXPECT_EQ(double(f.edit->GetNumberValue()), 0.0) << notANumber;
+  }
 }
 
 TEST(XPEdit, TheWindowedTextProtocolStaysInTheBuffer) {

@@ -601,3 +601,39 @@ TEST(XPEdit, TheSharedMenuIsEnabledForTheEditItIsShownFor) {
   f.edit->SetPopupMenu(nullptr);
 }
 }  // namespace xp_edits2_tests
+
+namespace xp_edits2_tests {
+TEST(XPEdit, HitTestingAndCountsAgreeWithTheMeasuredTextAcrossRuns) {
+  // Wider and narrower characters, longer than two runs of 32.
+  std::string text;
+  for (int i = 0; i < 75; ++i) text += "iWm "[i % 4];
+  TEditForm f(text);
+  f.edit->SetWidth(1200);
+  f.Caret(0);
+  Pump();
+  HDC dc = GetDC(f.edit->Handle());
+  SelectObject(dc, f.edit->Font()->Handle());
+  const std::u16string wide = f.edit->DisplayText();
+  auto widthTo = [&](int n) {
+    SIZE s{};
+    GetTextExtentPoint32W(dc, wide.data(), n, &s);
+    return int(s.cx);
+  };
+  const int left = f.edit->TextRect().left;
+  EXPECT_EQ(f.edit->VisibleCount(), 75);
+  for (int i = 0; i <= 75; ++i) EXPECT_EQ(f.edit->CharIndexAt(left + widthTo(i)), i) << i;
+  // Narrower: the last character partly in view counts as visible.
+  const int area = widthTo(40) + 3;
+  const TRect before = f.edit->TextRect();
+  f.edit->SetWidth(f.edit->Width() - int(before.right - before.left) + area);
+  Pump();
+  ASSERT_EQ(f.edit->TextRect().right - f.edit->TextRect().left, area);
+  EXPECT_EQ(f.edit->VisibleCount(), 41);
+  // At the end, the start shows as much as fits before the caret.
+  f.Caret(75);
+  const int s = f.edit->ScrollPos();
+  EXPECT_LE(widthTo(75) - widthTo(s), area);
+  EXPECT_GT(widthTo(75) - widthTo(s - 1), area);
+  ReleaseDC(f.edit->Handle(), dc);
+}
+}  // namespace xp_edits2_tests

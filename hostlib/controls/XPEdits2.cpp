@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include "FormStreams.h"
 #include "RT_Hooks.h"
@@ -1206,3 +1207,142 @@ void TCustomXPEdit::Dispatch(TMessage& m) {
     default: TXPCustomControl::Dispatch(m);
   }
 }
+
+// ---- The spin edit.
+TBaseXPSpinEdit::TBaseXPSpinEdit(TComponent* owner) : TCustomXPEdit(owner) {
+  ControlStyle &= ~csSetCaption;
+  upDown_ = new TXPUpDown(this);
+  upDown_->SetKind(udkVertical);
+  upDown_->SetWidth(19);
+  upDown_->SetParent(this);
+  upDown_->SetAlign(alRight);
+  // The up-down's steps do nothing while the edit is read-only.
+  upDown_->OnUpClick = [this](TObject*) {
+    if (!ReadOnly()) UpClick();
+  };
+  upDown_->OnDownClick = [this](TObject*) {
+    if (!ReadOnly()) DownClick();
+  };
+}
+
+bool TBaseXPSpinEdit::IsValidChar(char key) {
+  const auto c = static_cast<unsigned char>(key);
+  const bool valid = key == '+' || key == '-' || key == '.' || (key >= '0' && key <= '9') || (c < 32 && c != 13);
+  if (!valid) return false;
+  // Without the editor only the editing keys pass (Ctrl+C, Ctrl+V, Ctrl+X).
+  return editorEnabled_ || (c < 32 && c != 8);
+}
+
+void TBaseXPSpinEdit::KeyDown(WORD& key, TShiftState shift) {
+  if (key == VK_UP) upDown_->ClickUp();
+  else if (key == VK_DOWN) upDown_->ClickDown();
+  TCustomXPEdit::KeyDown(key, shift);
+}
+
+void TBaseXPSpinEdit::KeyPress(char& key) {
+  if (!IsValidChar(key)) {
+    key = 0;
+    return;
+  }
+  TCustomXPEdit::KeyPress(key);
+}
+
+void TBaseXPSpinEdit::UpdateUpDownVisibility() {
+  const bool over = Hover() || TControl::MouseControl() == upDown_;
+  upDown_->SetVisible(!Transparent() || (ComponentState() & csDesigning) || Focused() || over);
+}
+
+void TBaseXPSpinEdit::SetTransparent(bool value) {
+  TCustomXPEdit::SetTransparent(value);
+  if (HandleAllocated()) UpdateUpDownVisibility();
+}
+
+void TBaseXPSpinEdit::AdjustClientRect(TRect& r) {
+  const int outer = OuterWidth();
+  r = TRect{r.left + outer, r.top + outer, r.right - outer, r.bottom - outer};
+}
+
+void TBaseXPSpinEdit::GetButtonRect(TRect& r) {
+  r = TRect{upDown_->Left(), upDown_->Top(), upDown_->Left() + upDown_->Width(), upDown_->Top() + upDown_->Height()};
+}
+
+void TBaseXPSpinEdit::GetTextRect(TRect& r) {
+  TCustomXPEdit::GetTextRect(r);
+  if (upDown_->Visible()) r.right -= upDown_->Width();
+}
+
+int TBaseXPSpinEdit::GetContentWidth() {
+  return TCustomXPEdit::GetContentWidth() + (upDown_->Visible() ? upDown_->Width() : 0);
+}
+
+void TBaseXPSpinEdit::Paint() {
+  if (Transparent()) UpdateUpDownVisibility();
+  else {
+    // The spacing between the text and the up-down.
+    TCanvas* c = Canvas();
+    c->Pen()->SetColor(Enabled() ? XPColors().XPWindowColor : XPColors().XPDisabledColor);
+    for (int i = 0; i < InnerWidth(); ++i) {
+      c->MoveTo(upDown_->Left() - 1 - i, OuterWidth());
+      c->LineTo(upDown_->Left() - 1 - i, ClientHeight() - OuterWidth());
+    }
+  }
+  TCustomXPEdit::Paint();
+}
+
+void TBaseXPSpinEdit::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_MOUSEWHEEL:
+      // One step per message, whatever the delta.
+      if (short(HIWORD(m.WParam)) > 0) upDown_->ClickUp();
+      else if (short(HIWORD(m.WParam)) < 0) upDown_->ClickDown();
+      m.Result = 1;
+      return;
+    case WM_CUT:
+    case WM_PASTE:
+      if (EditorEnabled() && !ReadOnly()) TCustomXPEdit::Dispatch(m);
+      return;
+    case CM_TEXTCHANGED:
+      CheckValue();
+      TCustomXPEdit::Dispatch(m);
+      return;
+    case CM_EXIT:
+      // OnExit still sees the text as typed.
+      TCustomXPEdit::Dispatch(m);
+      CheckValue();
+      return;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      TCustomXPEdit::Dispatch(m);
+      UpdateUpDownVisibility();
+      Invalidate();
+      return;
+    case CM_ENABLEDCHANGED:
+      TCustomXPEdit::Dispatch(m);
+      upDown_->SetEnabled(Enabled());
+      return;
+    default: TCustomXPEdit::Dispatch(m);
+  }
+}
+
+int TCustomXPSpinEdit::Value() const {
+  const std::string text = Trim(GetText());
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return text.empty() || error != std::errc() || end != text.data() + text.size() ? MinValue : value;
+}
+
+int64_t TCustomXPSpinEdit::ClampValue(int64_t v) const {
+  if (MinValue == 0 && MaxValue == 0) return v;
+  if (v < MinValue) return MinValue;
+  return v > MaxValue ? MaxValue : v;
+}
+
+void TCustomXPSpinEdit::SetValue(int64_t value) {
+  const int64_t v =
+      std::clamp<int64_t>(ClampValue(value), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  if (value != Value()) SetText(std::to_string(v));
+}
+
+void TCustomXPSpinEdit::CheckValue() { SetValue(ClampValue(Value())); }
+void TCustomXPSpinEdit::UpClick() { SetValue(int64_t(Value()) + Increment); }
+void TCustomXPSpinEdit::DownClick() { SetValue(int64_t(Value()) - Increment); }

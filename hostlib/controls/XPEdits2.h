@@ -8,6 +8,7 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "XPControls.h"
+#include "XPExtCtrls.h"
 #include "XPTypes.h"
 
 class TCustomXPEdit : public TXPCustomControl {
@@ -185,6 +186,56 @@ private:
 class TXPEdit : public TCustomXPEdit {
 public:
   explicit TXPEdit(TComponent* owner) : TCustomXPEdit(owner) {}
+};
+
+// An edit with an up-down at its right edge.
+class TBaseXPSpinEdit : public TCustomXPEdit {
+public:
+  explicit TBaseXPSpinEdit(TComponent* owner);
+  TXPUpDown* UpDown() const { return upDown_; }
+  bool EditorEnabled() const { return editorEnabled_; }
+  void SetEditorEnabled(bool v) { editorEnabled_ = v; }
+  void SetTransparent(bool value) override;
+  void Dispatch(TMessage& m) override;
+
+  virtual void CheckValue() = 0;
+  virtual void UpClick() = 0;
+  virtual void DownClick() = 0;
+  virtual bool IsValidChar(char key);
+
+protected:
+  void Paint() override;
+  void GetButtonRect(TRect& r) override;
+  void GetTextRect(TRect& r) override;
+  int GetContentWidth() override;
+  void AdjustClientRect(TRect& r) override;
+  void KeyDown(WORD& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void UpdateUpDownVisibility();
+
+private:
+  TXPUpDown* upDown_;  // owned as a component
+  bool editorEnabled_ = true;
+};
+
+class TCustomXPSpinEdit : public TBaseXPSpinEdit {
+public:
+  // The text "0" is set here, where checking a value has its meaning.
+  explicit TCustomXPSpinEdit(TComponent* owner) : TBaseXPSpinEdit(owner) { SetText("0"); }
+  int MinValue = 0, MaxValue = 0, Increment = 1;
+  // The text as a number, MinValue when it is none; not clamped.
+  int Value() const;
+  // Written clamped; beyond the integer range it saturates.
+  void SetValue(int64_t value);
+  int64_t ClampValue(int64_t value) const;
+  void CheckValue() override;
+  void UpClick() override;
+  void DownClick() override;
+};
+
+class TXPSpinEdit : public TCustomXPSpinEdit {
+public:
+  explicit TXPSpinEdit(TComponent* owner) : TCustomXPSpinEdit(owner) {}
 };
 
 // The shared context menu, made with the first edit; null before.

@@ -637,3 +637,113 @@ TEST(XPEdit, HitTestingAndCountsAgreeWithTheMeasuredTextAcrossRuns) {
   ReleaseDC(f.edit->Handle(), dc);
 }
 }  // namespace xp_edits2_tests
+
+namespace xp_edits2_tests {
+namespace {
+// A spin edit from 1 to 3 holding 3, beside a plain edit to leave to.
+struct TSpinForm : TEditForm {
+  TXPSpinEdit* spin = new TXPSpinEdit(form);
+  std::string seenOnExit;
+  TSpinForm() {
+    spin->SetParent(form);
+    spin->SetBounds(10, 35, 80, 21);
+    spin->MinValue = 1;
+    spin->MaxValue = 3;
+    spin->SetValue(3);
+    spin->OnExit = [this](TObject*) { seenOnExit = spin->Text(); };
+    Pump();
+    spin->SetFocus();
+    Pump();
+  }
+  void ClickUpHalf() {
+    TXPUpDown* u = spin->UpDown();
+    InjectClick(u->Handle(), u->Width() / 2, 3);
+    Pump();
+  }
+};
+}  // namespace
+
+TEST(XPSpinEdit, StepsStopAtTheBoundsAndATypedValueIsCheckedOnExit) {
+  TSpinForm f;
+  EXPECT_EQ(f.spin->Text(), "3");
+  EXPECT_EQ(f.spin->UpDown()->Width(), 19);
+  f.Keys(VK_UP);
+  EXPECT_EQ(f.spin->Text(), "3");
+  InjectWheel(f.spin->Handle(), 10, 10, 120);
+  Pump();
+  EXPECT_EQ(f.spin->Text(), "3");
+  f.ClickUpHalf();
+  EXPECT_EQ(f.spin->Text(), "3");
+  f.Keys(VK_DOWN);
+  EXPECT_EQ(f.spin->Text(), "2");
+  f.spin->SetFocus();
+  f.spin->SelectAll();
+  f.Type("7");
+  EXPECT_EQ(f.spin->Text(), "7") << "shown as typed while focused";
+  f.edit->SetFocus();
+  Pump();
+  EXPECT_EQ(f.seenOnExit, "7");
+  EXPECT_EQ(f.spin->Text(), "3");
+}
+
+TEST(XPSpinEdit, WithoutTheEditorDigitsAreIgnoredButPastingWorks) {
+  TSpinForm f;
+  f.spin->SetEditorEnabled(false);
+  f.spin->SelectAll();
+  f.Type("2");
+  EXPECT_EQ(f.spin->Text(), "3");
+  f.Type("a");
+  EXPECT_EQ(f.spin->Text(), "3");
+  PutOnClipboard(u"1");
+  f.Keys('V', MK_CONTROL);
+  EXPECT_EQ(f.spin->Text(), "1");
+}
+
+TEST(XPSpinEdit, AReadOnlySpinEditKeepsItsValue) {
+  TSpinForm f;
+  f.spin->SetValue(2);
+  f.spin->SetReadOnly(true);
+  f.Keys(VK_UP);
+  f.Keys(VK_DOWN);
+  InjectWheel(f.spin->Handle(), 10, 10, -120);
+  Pump();
+  f.ClickUpHalf();
+  f.Type("1");
+  EXPECT_EQ(f.spin->Text(), "2");
+}
+
+TEST(XPSpinEdit, StepsBeyondTheIntegerRangeSaturate) {
+  const struct {
+    int start;
+    bool up;
+    const char* text;
+  } cases[] = {{std::numeric_limits<int>::max(), true, "2147483647"},
+               {std::numeric_limits<int>::min(), false, "-2147483648"},
+               {5, true, "6"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TSpinForm f;
+    f.spin->MinValue = f.spin->MaxValue = 0;  // no bounds
+    f.spin->SetValue(c.start);
+    f.spin->Increment = 1;
+    if (c.up) f.spin->UpClick();
+    else f.spin->DownClick();
+    EXPECT_EQ(f.spin->Text(), c.text);
+  }
+}
+
+TEST(XPSpinEdit, ATextThatIsNoIntegerReadsMinValueAndANumberIsClamped) {
+  TSpinForm f;
+  f.spin->MinValue = 2;
+  f.spin->MaxValue = 5;
+  for (const char* text : {"", " ", "x", "1.5"}) {
+    f.spin->SetText(text);
+    EXPECT_EQ(f.spin->Value(), 2) << text;
+    EXPECT_EQ(f.spin->Text(), text) << "already MinValue as read: left alone";
+  }
+  f.spin->SetText("9");
+  EXPECT_EQ(f.spin->Text(), "5");
+  f.spin->SetText("-4");
+  EXPECT_EQ(f.spin->Text(), "2");
+}
+}  // namespace xp_edits2_tests

@@ -1,6 +1,7 @@
 // The edits page: a plain edit to type into, a read-only and a disabled one
 // (holding a selection, shown inverted), a password edit, a hexadecimal
-// number edit and a transparent edit over a wavy panel.
+// number edit, a spin edit from 1 to 3 and a transparent edit over a wavy
+// panel.
 #include "GalleryPages.h"
 #include "XPEdits2.h"
 #include "XPPanels.h"
@@ -30,6 +31,14 @@ void BuildEditsPage(TTabSheet* sheet) {
   hex->SetNumberType(ntUnsignedInt);
   hex->SetNumberRadix(rdxHexadecimal);
   hex->SetText("");  // the mode wrote "0"; text set by the program is taken as it is
+
+  auto* spin = new TXPSpinEdit(owner);
+  spin->SetName("Spin");
+  spin->SetParent(sheet);
+  spin->SetBounds(170, 80, 80, 21);
+  spin->MinValue = 1;
+  spin->MaxValue = 3;
+  spin->SetValue(3);
 
   auto* panel = new TXPExtPanel(owner);
   panel->SetName("Waves");

@@ -142,6 +142,15 @@ void RegisterXPEditsFormClasses() {
        {{"ReadOnly", [](P p) -> std::string { return AsEdit(p)->ReadOnly() ? "True" : "False"; }},
         {"SelStart", [](P p) { return std::to_string(AsEdit(p)->SelStart()); }},
         {"SelLength", [](P p) { return std::to_string(AsEdit(p)->SelLength()); }}}});
+  RegisterComponentClass("TXPSpinEdit", [](TComponent* owner) -> TComponent* { return new TXPSpinEdit(owner); });
+  RegisterPropertyTable(
+      {IsInstanceOf<TCustomXPSpinEdit>,
+       {{"EditorEnabled", [](P p, R r) { static_cast<TCustomXPSpinEdit*>(p)->SetEditorEnabled(r.ReadBoolean()); }},
+        {"Increment", [](P p, R r) { static_cast<TCustomXPSpinEdit*>(p)->Increment = r.ReadInteger(); }},
+        {"MaxValue", [](P p, R r) { static_cast<TCustomXPSpinEdit*>(p)->MaxValue = r.ReadInteger(); }},
+        {"MinValue", [](P p, R r) { static_cast<TCustomXPSpinEdit*>(p)->MinValue = r.ReadInteger(); }},
+        {"Value", [](P p, R r) { static_cast<TCustomXPSpinEdit*>(p)->SetValue(r.ReadInteger()); }}},
+       {{"Value", [](P p) { return std::to_string(static_cast<TCustomXPSpinEdit*>(p)->Value()); }}}});
 }
 
 void InitXPEditResources() {

@@ -1,6 +1,7 @@
 // The gallery's whole road: halvard runs the gallery script with the
 // gallery plug-in at each look; the text page's snapshot is checked where
-// its probe drew, the buttons page's at the faces that tell the looks apart.
+// its probe drew, the buttons page's at the faces that tell the looks apart,
+// the edits page's at their frames, grounds and typed texts.
 #include <gtest/gtest.h>
 #include <array>
 #include <filesystem>
@@ -207,6 +208,56 @@ void CheckButtonsPage(int level, const fs::path& png) {
   }
 }
 
+// The edits page as the script left it: the frame and grounds at each look,
+// the disabled edit's selection inverted, the typed texts.
+void CheckEditsPage(int level, const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  EXPECT_EQ(snap["Edit"].text, "\"hello there\"");
+  EXPECT_EQ(snap["Hex"].text, "\"12F\"");
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  auto at = [&](const char* name, int x, int y) {
+    return picture.At(int(snap[name].left - gx) + x, int(snap[name].top - gy) + y);
+  };
+  // The disabled edit's selection ("text", from character 9) is inverted:
+  // its ground is the disabled text colour, which the border takes too.
+  auto invertedSelection = [&] {
+    for (int x = 40; x < 130; ++x)
+      if (at("Disabled", x, 3) == at("Disabled", 0, 0)) return true;
+    return false;
+  };
+  // The panel's waves show behind the transparent edit: more than one
+  // colour down a column right of its text, and none of them a ground.
+  std::set<uint32_t> behind;
+  for (int y = 0; y < 21; ++y) behind.insert(at("Clear", 132, y));
+  EXPECT_GT(behind.size(), 1u);
+  EXPECT_FALSE(behind.count(kWhite));
+  if (level == 1) {
+    EXPECT_EQ(at("Edit", 0, 0), RGB(127, 157, 185)) << "the border";
+    EXPECT_EQ(at("Edit", 1, 1), RGB(255, 255, 255)) << "the inner spacing";
+    EXPECT_EQ(at("ReadOnly", 2, 2), RGB(241, 241, 237)) << "the read-only ground";
+    EXPECT_EQ(at("Disabled", 130, 3), RGB(241, 241, 237)) << "the disabled ground";
+    EXPECT_TRUE(invertedSelection());
+  } else if (level == 0) {
+    // The sunken client edge: shadow above, highlight below.
+    EXPECT_EQ(at("Edit", 0, 0), RGB(128, 128, 128));
+    EXPECT_EQ(at("Edit", 5, 20), RGB(255, 255, 255));
+    EXPECT_EQ(at("Edit", 4, 4), RGB(255, 255, 255)) << "the window ground";
+  } else {
+    // The stand-in's edit part draws the frame and the ground.
+    SetVisualStyles(1);
+    const HTHEME edit = OpenThemeData(0, u"EDIT");
+    COLORREF fill = 0, border = 0;
+    GetThemeColor(edit, EP_EDITTEXT, ETS_NORMAL, TMT_FILLCOLOR, &fill);
+    GetThemeColor(edit, EP_EDITTEXT, ETS_NORMAL, TMT_BORDERCOLOR, &border);
+    CloseThemeData(edit);
+    SetVisualStyles(0);
+    EXPECT_EQ(at("Hex", 130, 5), fill);
+    EXPECT_EQ(at("Hex", 0, 5), border);
+  }
+}
+
 class GalleryScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -242,6 +293,10 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_buttons_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckButtonsPage(c.look, dir_ / "gallery_buttons.png");
+    fs::copy_file(dir_ / "gallery_edits.png",
+                  fs::current_path() / ("gallery_edits_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckEditsPage(c.look, dir_ / "gallery_edits.png");
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";

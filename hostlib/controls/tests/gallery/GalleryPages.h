@@ -20,6 +20,9 @@ void BuildTextPage(TTabSheet* sheet);
 // splitter, and a transparent button.
 constexpr int kButtonsPageWidth = 400, kButtonsPageHeight = 260;
 void BuildButtonsPage(TTabSheet* sheet);
+// The edits page: plain, read-only, disabled, password, number and
+// transparent edits.
+void BuildEditsPage(TTabSheet* sheet);
 // What the controls' look is chosen from, as a line: "Level=<n>
 // Face=<r,g,b>", and at level 2 " Edit=<fill r,g,b>/<text r,g,b>".
 std::string DescribeLook();

@@ -89,7 +89,8 @@ void BuildTextPage(TTabSheet* sheet) {
 
 namespace {
 const TGalleryPage kPages[] = {{"Text", BuildTextPage},
-                               {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight}};
+                               {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight},
+                               {"Edits", BuildEditsPage}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

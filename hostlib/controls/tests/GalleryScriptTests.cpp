@@ -224,7 +224,7 @@ void CheckEditsPage(int level, const fs::path& png) {
   // its ground is the disabled text colour, which the border takes too.
   auto invertedSelection = [&] {
     for (int x = 40; x < 130; ++x)
-      if (at("Disabled", x, 3) == at("Disabled", 0, 0)) return true;
+      if (at("DisabledEdit", x, 3) == at("DisabledEdit", 0, 0)) return true;
     return false;
   };
   // The panel's waves show behind the transparent edit: more than one
@@ -237,7 +237,7 @@ void CheckEditsPage(int level, const fs::path& png) {
     EXPECT_EQ(at("Edit", 0, 0), RGB(127, 157, 185)) << "the border";
     EXPECT_EQ(at("Edit", 1, 1), RGB(255, 255, 255)) << "the inner spacing";
     EXPECT_EQ(at("ReadOnly", 2, 2), RGB(241, 241, 237)) << "the read-only ground";
-    EXPECT_EQ(at("Disabled", 130, 3), RGB(241, 241, 237)) << "the disabled ground";
+    EXPECT_EQ(at("DisabledEdit", 130, 3), RGB(241, 241, 237)) << "the disabled ground";
     EXPECT_TRUE(invertedSelection());
   } else if (level == 0) {
     // The sunken client edge: shadow above, highlight below.

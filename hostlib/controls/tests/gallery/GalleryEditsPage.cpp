@@ -21,7 +21,7 @@ void BuildEditsPage(TTabSheet* sheet) {
   TComponent* owner = sheet->Owner();
   PlaceEdit(owner, sheet, "Edit", 10, 10, "");
   PlaceEdit(owner, sheet, "ReadOnly", 10, 40, "read only")->SetReadOnly(true);
-  TXPEdit* disabled = PlaceEdit(owner, sheet, "Disabled", 10, 70, "disabled text");
+  TXPEdit* disabled = PlaceEdit(owner, sheet, "DisabledEdit", 10, 70, "disabled text");
   disabled->SetHideSelection(false);
   disabled->SetSelStart(9);
   disabled->SetSelLength(4);

@@ -9,6 +9,7 @@
 #include "XPImages.h"
 #include "WinXPButtons.h"
 #include "XPTypes.h"
+#include "XPTabs.h"
 
 namespace {
 // One row per unit, in load order.
@@ -21,6 +22,7 @@ const TLibraryUnit kUnits[] = {
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
+    {"XPTabs", RegisterXPTabsFormClasses, nullptr},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

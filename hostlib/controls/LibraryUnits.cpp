@@ -4,12 +4,12 @@
 #include "SmoothText.h"
 #include "WinMessages.h"
 #include "WinPaint.h"
-#include "XPGraphics.h"
-#include "XPControls.h"
-#include "XPImages.h"
 #include "WinXPButtons.h"
-#include "XPTypes.h"
+#include "XPControls.h"
+#include "XPGraphics.h"
+#include "XPImages.h"
 #include "XPTabs.h"
+#include "XPTypes.h"
 
 namespace {
 // One row per unit, in load order.

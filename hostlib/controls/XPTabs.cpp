@@ -6,15 +6,15 @@
 #include "SmoothText.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
-#include "XPExtCtrls.h"
-#include "XPGraphics.h"
 #include "WinInput.h"
 #include "WinPaint.h"
+#include "XPExtCtrls.h"
+#include "XPGraphics.h"
 
 namespace {
 // The colours after construction, by role; also the streaming defaults.
-constexpr TColor kDefaultColors[TXPPageCtrlColors::crCount] = {clWindow,   clBtnShadow,  clWindowFrame, clWindow,
-                                                               clBtnFace,  clWindowText, clWindowText};
+constexpr TColor kDefaultColors[TXPPageCtrlColors::crCount] = {clWindow,  clBtnShadow,  clWindowFrame, clWindow,
+                                                               clBtnFace, clWindowText, clWindowText};
 bool IsLoading(const TComponent* c) { return c->ComponentState() & csLoading; }
 bool IsDesigning(const TComponent* c) { return c->ComponentState() & csDesigning; }
 TRect Inflated(const TRect& r, int d) { return Rect(r.left - d, r.top - d, r.right + d, r.bottom + d); }
@@ -388,7 +388,8 @@ void TXPCustomPageControl::MeasureTabs() {
 }
 
 TRect TXPCustomPageControl::TabStripRect() const {
-  return tabPosition_ == xtpTop ? Rect(0, 0, Width(), stripHeight_) : Rect(0, Height() - stripHeight_, Width(), Height());
+  return tabPosition_ == xtpTop ? Rect(0, 0, Width(), stripHeight_)
+                                : Rect(0, Height() - stripHeight_, Width(), Height());
 }
 
 void TXPCustomPageControl::AdjustClientRect(TRect& r) {
@@ -522,10 +523,11 @@ void TXPCustomPageControl::ChangeActivePage(TXPTabSheet* page) {
   if (page) {
     page->BringToFront();
     page->SetVisible(true);
-    if (oldHeldFocus) {
-      if (page->CanFocus()) form->SetActiveControl(page);
-      else if (CanFocus()) form->SetActiveControl(this);
-    }
+  }
+  // Not left on a page that is about to hide.
+  if (oldHeldFocus) {
+    if (page && page->CanFocus()) form->SetActiveControl(page);
+    else if (CanFocus()) form->SetActiveControl(this);
   }
   if (old) old->SetVisible(false);
   activePage_ = page;
@@ -658,12 +660,16 @@ void TXPCustomPageControl::DrawTab(int index, TXPTabSheet* page, const TRect& re
   canvas->Brush()->SetColor(fill);
   int edge;
   if (tabPosition_ == xtpTop) {
-    canvas->Polygon({{L, B}, {L + half - 1, T + odd}, {L + half + odd, T}, {R - half - odd, T}, {R - half, T + odd},
-                     {R - 1, B}});
+    canvas->Polygon(
+        {{L, B}, {L + half - 1, T + odd}, {L + half + odd, T}, {R - half - odd, T}, {R - half, T + odd}, {R - 1, B}});
     edge = B;
   } else {
-    canvas->Polygon({{L, T}, {L + half - 1, B - odd - 1}, {L + half + odd, B - 1}, {R - half - odd, B - 1},
-                     {R - half, B - odd - 1}, {R - 1, T}});
+    canvas->Polygon({{L, T},
+                     {L + half - 1, B - odd - 1},
+                     {L + half + odd, B - 1},
+                     {R - half - odd, B - 1},
+                     {R - half, B - odd - 1},
+                     {R - 1, T}});
     edge = T;
   }
   // Open onto the page.
@@ -739,13 +745,15 @@ void TXPCustomPageControl::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS; return;
     case CM_DIALOGKEY:
+      // A page control inside this one switches its own pages first.
+      TXPCustomTransparentControl::Dispatch(m);
+      if (m.Result) return;
       if (m.WParam == VK_TAB && (TShiftState(m.LParam) & ssCtrl) && HandleAllocated() &&
           (Focused() || IsChild(Handle(), GetFocus()))) {
         SelectNextPage(!(TShiftState(m.LParam) & ssShift));
         m.Result = 1;
-        return;
       }
-      break;
+      return;
     case CM_DIALOGCHAR:
       if (CanFocus())
         for (int i = 0; i < tabs_.Count(); ++i) {
@@ -836,20 +844,18 @@ void RegisterXPTabsFormClasses() {
         {"SmoothDraw", [](P p, R r) { As<TXPCustomPageControl>(p)->SetSmoothDraw(r.ReadBoolean()); }},
         {"Transparent", [](P p, R r) { As<TXPCustomPageControl>(p)->SetTransparent(r.ReadBoolean()); }},
         {"OnChange", [](P p, R r) { As<TXPCustomPageControl>(p)->OnChange = r.ReadMethod<TNotifyEvent>(); }},
-        {"OnChanging",
-         [](P p, R r) { As<TXPCustomPageControl>(p)->OnChanging = r.ReadMethod<TTabChangingEvent>(); }}},
+        {"OnChanging", [](P p, R r) { As<TXPCustomPageControl>(p)->OnChanging = r.ReadMethod<TTabChangingEvent>(); }}},
        {{"ActivePage", [](P p) { return NameOrEmpty(As<TXPCustomPageControl>(p)->ActivePage()); }},
         {"ActivePageIndex", [](P p) { return IntToStr(As<TXPCustomPageControl>(p)->ActivePageIndex()); }},
         {"TabIndex", [](P p) { return IntToStr(As<TXPCustomPageControl>(p)->TabIndex()); }},
         {"FirstVisibleTab", [](P p) { return IntToStr(As<TXPCustomPageControl>(p)->FirstVisibleTab()); }}}});
-  RegisterPropertyTable({IsInstanceOf<TXPTabSheet>,
-                         {{"ImageIndex", [](P p, R r) { As<TXPTabSheet>(p)->SetImageIndex(r.ReadInteger()); }},
-                          {"TabVisible", [](P p, R r) { As<TXPTabSheet>(p)->SetTabVisible(r.ReadBoolean()); }},
-                          {"Transparent", [](P p, R r) { As<TXPTabSheet>(p)->SetTransparent(r.ReadBoolean()); }}},
-                         {{"PageIndex", [](P p) { return IntToStr(As<TXPTabSheet>(p)->PageIndex()); }},
-                          {"TabIndex", [](P p) { return IntToStr(As<TXPTabSheet>(p)->TabIndex()); }},
-                          {"TabVisible", [](P p) -> std::string {
-                             return As<TXPTabSheet>(p)->TabVisible() ? "True" : "False";
-                           }}}});
+  RegisterPropertyTable(
+      {IsInstanceOf<TXPTabSheet>,
+       {{"ImageIndex", [](P p, R r) { As<TXPTabSheet>(p)->SetImageIndex(r.ReadInteger()); }},
+        {"TabVisible", [](P p, R r) { As<TXPTabSheet>(p)->SetTabVisible(r.ReadBoolean()); }},
+        {"Transparent", [](P p, R r) { As<TXPTabSheet>(p)->SetTransparent(r.ReadBoolean()); }}},
+       {{"PageIndex", [](P p) { return IntToStr(As<TXPTabSheet>(p)->PageIndex()); }},
+        {"TabIndex", [](P p) { return IntToStr(As<TXPTabSheet>(p)->TabIndex()); }},
+        {"TabVisible", [](P p) -> std::string { return As<TXPTabSheet>(p)->TabVisible() ? "True" : "False"; }}}});
   RegisterScriptItems({IsInstanceOf<TXPCustomPageControl>, false, FindTab});
 }

@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include "AlphaImage.h"
 #include "GalleryTextCells.h"
 #include "HostRunFixture.h"
 #include "TestPng.h"
-#include "AlphaImage.h"
 #include "WinThemes.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kStripe = 40 | 90 << 8 | 60 << 16;
 
 struct TSnapEntry {
-  long left = 0, top = 0;
+  long left = 0, top = 0, right = 0, bottom = 0;
   std::string text;
 };
 std::map<std::string, TSnapEntry> ReadSnap(const fs::path& file) {
@@ -31,7 +31,7 @@ std::map<std::string, TSnapEntry> ReadSnap(const fs::path& file) {
     TSnapEntry e;
     s >> name >> className >> rect >> visible >> enabled >> std::ws;
     std::getline(s, e.text);
-    std::sscanf(rect.c_str(), "%ld,%ld", &e.left, &e.top);
+    std::sscanf(rect.c_str(), "%ld,%ld,%ld,%ld", &e.left, &e.top, &e.right, &e.bottom);
     entries[name] = e;
   }
   return entries;
@@ -121,6 +121,46 @@ void CheckButtonsPage(int level, const fs::path& png) {
   }
 }
 
+// The pages page as the script left it: in each control's tab row the
+// inactive tabs are face-coloured, the selected one white right of them
+// ("Three") or, scrolled to the first place, left of the next ("Second"),
+// with black outlines.
+void CheckPagesPage(const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  struct TRow {
+    const char* control;
+    int y;  // from the control's top, or from its bottom when negative
+    bool selectedLast;
+  } rows[] = {{"XPPages", 4, true}, {"XPScrolled", -6, false}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.control);
+    const TSnapEntry& c = snap[row.control];
+    const int top = int(c.top - gy), left = int(c.left - gx);
+    const int y = row.y >= 0 ? top + row.y : int(c.bottom - gy) + row.y;
+    // The tabs lie between the first and the last outline pixel, left of the scroller's place.
+    const int right = int(c.right - gx) - 32;
+    int spanFirst = -1, spanLast = -1, black = 0;
+    for (int x = left; x < right; ++x)
+      if (picture.At(x, y) == kBlack) spanLast = x, spanFirst = spanFirst < 0 ? x : spanFirst, ++black;
+    int faceFirst = 10000, faceLast = -1, whiteFirst = 10000, whiteLast = -1;
+    for (int x = spanFirst; x <= spanLast && x >= 0; ++x) {
+      const uint32_t p = picture.At(x, y);
+      if (p == RGB(212, 208, 200)) faceFirst = std::min(faceFirst, x), faceLast = x;
+      if (p == kWhite) whiteFirst = std::min(whiteFirst, x), whiteLast = x;
+    }
+    EXPECT_GT(whiteLast - whiteFirst, 15) << "the selected tab";
+    EXPECT_GT(faceLast - faceFirst, 30) << "the other tabs";
+    EXPECT_GE(black, 4) << "two outlines of two tabs at least";
+    EXPECT_GE(spanFirst - left, 5) << "the first tab's slant starts at x = 5";
+    EXPECT_LE(spanFirst - left, 5 + 9);
+    if (row.selectedLast) EXPECT_GT(whiteFirst, faceLast - 12) << "right of the others";
+    else EXPECT_LT(whiteLast, faceLast) << "left of the next";
+  }
+}
+
 class GalleryScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -156,12 +196,17 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_buttons_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckButtonsPage(c.look, dir_ / "gallery_buttons.png");
+    fs::copy_file(dir_ / "gallery_pages.png",
+                  fs::current_path() / ("gallery_pages_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckPagesPage(dir_ / "gallery_pages.png");
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";
     const TTestPng picture = ReadTestPng(png.string());
     ASSERT_FALSE(picture.Empty());
-    const int x0 = int(snap["TextProbe"].left - snap["Gallery"].left), y0 = int(snap["TextProbe"].top - snap["Gallery"].top);
+    const int x0 = int(snap["TextProbe"].left - snap["Gallery"].left),
+              y0 = int(snap["TextProbe"].top - snap["Gallery"].top);
     auto view = [&](const TGalleryCell& cell) { return TCellView{picture, x0, y0, cell}; };
 
     // Smooth "&File": grey edges, and the underline's row under "F" alone.

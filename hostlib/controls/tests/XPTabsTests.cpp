@@ -3,7 +3,9 @@
 // rules of a switch, and the tabs drawn at each look.
 #include <gtest/gtest.h>
 #include <memory>
+#include "ComCtrls.h"
 #include "ControlsTestSupport.h"
+#include "FormStreams.h"
 #include "Forms.h"
 #include "StdCtrls.h"
 #include "WinInject.h"
@@ -114,8 +116,8 @@ TEST(XPPageControl, ThePageAreaFollowsTheStripAndTheBorder) {
     f.pages->SetBorderStyle(c.border);
     f.pages->SetTabPosition(c.position);
     const int strip = f.sheets[0]->TabHeight();
-    const TRect want = Rect(c.inset, c.inset + (c.stripAbove ? strip : 0), 400 - c.inset,
-                            200 - c.inset - (c.stripBelow ? strip : 0));
+    const TRect want =
+        Rect(c.inset, c.inset + (c.stripAbove ? strip : 0), 400 - c.inset, 200 - c.inset - (c.stripBelow ? strip : 0));
     EXPECT_EQ(Str(f.pages->PageArea()), Str(want)) << c.tabsVisible << c.border << c.position;
     f.pages->SetActivePage(f.sheets[0]);
     EXPECT_EQ(Str(f.sheets[0]->BoundsRect()), Str(want));
@@ -149,7 +151,8 @@ TEST(XPPageControl, CtrlTabCyclesThePagesFromInsideThem) {
   const struct {
     DWORD modifiers;
     int page;
-  } steps[] = {{MK_CONTROL, 1}, {MK_CONTROL, 2}, {MK_CONTROL, 0}, {MK_CONTROL | MK_SHIFT, 2}, {MK_CONTROL | MK_SHIFT, 1}};
+  } steps[] = {
+      {MK_CONTROL, 1}, {MK_CONTROL, 2}, {MK_CONTROL, 0}, {MK_CONTROL | MK_SHIFT, 2}, {MK_CONTROL | MK_SHIFT, 1}};
   int n = 0;
   for (const auto& s : steps) {
     InjectKeyStroke(VK_TAB, s.modifiers);
@@ -166,15 +169,65 @@ TEST(XPPageControl, CtrlTabCyclesThePagesFromInsideThem) {
   EXPECT_EQ(f.pages->ActivePage(), f.sheets[1]);
 }
 
+TEST(XPPageControl, CtrlTabSwitchesTheInnermostPageControl) {
+  for (bool outerIsXP : {false, true}) {
+    SCOPED_TRACE(outerIsXP);
+    TForm form(nullptr);
+    form.SetClientSize(420, 300);
+    TWinControl* outerSheet = nullptr;
+    std::function<TWinControl*()> outerPage;
+    if (outerIsXP) {
+      auto* outer = new TXPPageControl(&form);
+      outer->SetParent(&form);
+      for (const char* caption : {"A", "B"}) {
+        auto* s = new TXPTabSheet(&form);
+        s->SetCaption(caption);
+        s->SetPageControl(outer);
+      }
+      outer->SetActivePage(outer->Pages(0));
+      outerSheet = outer->Pages(0);
+      outerPage = [outer] { return outer->ActivePage(); };
+    } else {
+      auto* outer = new TPageControl(&form);
+      outer->SetParent(&form);
+      for (const char* caption : {"A", "B"}) {
+        auto* s = new TTabSheet(&form);
+        s->SetCaption(caption);
+        s->SetPageControl(outer);
+      }
+      outer->SetActivePageIndex(0);
+      outerSheet = outer->Pages(0);
+      outerPage = [outer] { return outer->ActivePage(); };
+    }
+    outerSheet->SetBounds(0, 0, 400, 280);
+    auto* inner = new TXPPageControl(&form);
+    inner->SetParent(outerSheet);
+    for (const char* caption : {"One", "Two"}) {
+      auto* s = new TXPTabSheet(&form);
+      s->SetCaption(caption);
+      s->SetPageControl(inner);
+    }
+    inner->SetActivePage(inner->Pages(0));
+    auto* edit = new TEdit(&form);
+    edit->SetParent(inner->Pages(0));
+    form.Show();
+    Pump();
+    form.SetActiveControl(edit);
+    Pump();
+    InjectKeyStroke(VK_TAB, MK_CONTROL);
+    Pump();
+    EXPECT_EQ(inner->TabIndex(), 1);
+    EXPECT_EQ(outerPage(), outerSheet);
+  }
+}
+
 TEST(XPPageControl, ArrowsMoveWithoutWrapping) {
   TPagesForm f;
   f.pages->SetTabStop(true);
   f.pages->SetActivePage(f.sheets[0]);
   f.pages->SetFocus();
   Pump();
-  const struct {
-    int key, page;
-  } steps[] = {{VK_LEFT, 0}, {VK_RIGHT, 1}, {VK_RIGHT, 2}, {VK_RIGHT, 2}, {VK_LEFT, 1}};
+  const struct { int key, page; } steps[] = {{VK_LEFT, 0}, {VK_RIGHT, 1}, {VK_RIGHT, 2}, {VK_RIGHT, 2}, {VK_LEFT, 1}};
   for (const auto& s : steps) {
     InjectKeyStroke(s.key);
     Pump();
@@ -277,6 +330,54 @@ TEST(XPPageControl, TheFocusMovesWithTheSwitch) {
   f.pages->SetTabIndex(2);
   Pump();
   EXPECT_EQ(f.form->ActiveControl(), f.pages);
+  // No page at all: the focus does not stay on the page going away.
+  f.sheets[2]->SetEnabled(true);
+  f.form->SetActiveControl(f.sheets[2]);
+  f.pages->SetActivePage(nullptr);
+  EXPECT_EQ(f.form->ActiveControl(), f.pages);
+  EXPECT_FALSE(f.sheets[2]->Visible());
+}
+
+TEST(XPPageControl, AFormDefinitionPlacesItsSheets) {
+  TMemoryStream stream;
+  TWriter w(stream);
+  w.WriteSignature();
+  w.BeginComponent("TForm", "Wizard");
+  w.WritePropName("ClientWidth"), w.WriteInteger(300);
+  w.WritePropName("ClientHeight"), w.WriteInteger(200);
+  w.WriteListEnd();
+  w.BeginComponent("TXPPageControl", "Pages");
+  w.WritePropName("Left"), w.WriteInteger(10);
+  w.WritePropName("Top"), w.WriteInteger(10);
+  w.WritePropName("Width"), w.WriteInteger(200);
+  w.WritePropName("Height"), w.WriteInteger(150);
+  w.WritePropName("ActivePage"), w.WriteIdent("PageTwo");
+  w.WritePropName("BorderStyle"), w.WriteIdent("bsNone");
+  w.WritePropName("TabsVisible"), w.WriteBoolean(false);
+  w.WriteListEnd();
+  for (const char* name : {"PageOne", "PageTwo"}) {
+    w.BeginComponent("TXPTabSheet", name);
+    w.WritePropName("Caption"), w.WriteString(name + 4);
+    w.WriteListEnd(), w.WriteListEnd();
+  }
+  w.WriteListEnd(), w.WriteListEnd();
+  stream.SetPosition(0);
+  TForm form(nullptr);
+  ReadComponentFromStream(stream, &form);
+  auto* pages = dynamic_cast<TXPPageControl*>(form.FindComponent("Pages"));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_EQ(pages->PageCount(), 2);
+  EXPECT_EQ(pages->Pages(1)->Name(), "PageTwo");
+  EXPECT_EQ(pages->ActivePage(), pages->Pages(1));
+  EXPECT_EQ(pages->TabIndex(), 1);
+  EXPECT_EQ(pages->Tabs()->Strings(0), "One");
+  form.Show();
+  Pump();
+  // Without tabs and border, as the wizard sets it, the page fills the control exactly.
+  EXPECT_EQ(Str(pages->ActivePage()->BoundsRect()), "0,0,200,150");
+  // Ctrl+Tab and accelerators still reach the pages through the captions.
+  pages->SelectNextPage(true);
+  EXPECT_EQ(pages->ActivePage(), pages->Pages(0));
 }
 
 TEST(XPPageControl, WideTabsShowTheScrollerAndScroll) {

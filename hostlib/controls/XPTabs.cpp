@@ -797,6 +797,19 @@ T* As(TPersistent* p) {
 }
 std::string NameOrEmpty(TComponent* c) { return c ? c->Name() : ""; }
 
+TColor ReadColorValue(TReader& r) {
+  if (r.NextValue() != vaIdent) return TColor(r.ReadInteger());
+  TColor c;
+  if (!IdentToColor(r.ReadIdent(), c)) throw EReadError("Invalid property value");
+  return c;
+}
+
+// "Colors.<name>" in form definitions, one row per colour role.
+template <TXPPageCtrlColors::TRole Role>
+TPublishedProperty ColorProperty(const char* name) {
+  return {name, [](TPersistent* p, TReader& r) { As<TXPPageCtrlColors>(p)->Set(Role, ReadColorValue(r)); }};
+}
+
 bool FindTab(TControl* control, const std::string& item, RECT& rect, std::string& error) {
   auto* pages = dynamic_cast<TXPCustomPageControl*>(control);
   std::vector<std::string> texts;
@@ -834,6 +847,18 @@ void RegisterXPTabsFormClasses() {
              return page != nullptr;
            });
          }},
+        {"Images",
+         [](P p, R r) {
+           auto* control = As<TXPCustomPageControl>(p);
+           const std::string target = r.ReadIdent();
+           if (SameText(target, "nil")) return control->SetImages(nullptr);
+           r.AddFixup(target, [control](TComponent* c) {
+             auto* images = dynamic_cast<TCustomImageList*>(c);
+             if (images) control->SetImages(images);
+             return images != nullptr;
+           });
+         }},
+        {"Colors", nullptr, [](P p) -> TPersistent* { return As<TXPCustomPageControl>(p)->Colors(); }},
         {"TabsVisible", [](P p, R r) { As<TXPCustomPageControl>(p)->SetTabsVisible(r.ReadBoolean()); }},
         {"BorderStyle",
          [](P p, R r) { As<TXPCustomPageControl>(p)->SetBorderStyle(r.ReadIdent() == "bsNone" ? bsNone : bsSingle); }},
@@ -849,6 +874,13 @@ void RegisterXPTabsFormClasses() {
         {"ActivePageIndex", [](P p) { return IntToStr(As<TXPCustomPageControl>(p)->ActivePageIndex()); }},
         {"TabIndex", [](P p) { return IntToStr(As<TXPCustomPageControl>(p)->TabIndex()); }},
         {"FirstVisibleTab", [](P p) { return IntToStr(As<TXPCustomPageControl>(p)->FirstVisibleTab()); }}}});
+  using C = TXPPageCtrlColors;
+  RegisterPropertyTable(
+      {IsInstanceOf<TXPPageCtrlColors>,
+       {ColorProperty<C::crColor>("Color"), ColorProperty<C::crFrame>("FrameColor"),
+        ColorProperty<C::crTabFrame>("TabFrameColor"), ColorProperty<C::crActiveTab>("ActiveTabColor"),
+        ColorProperty<C::crInactiveTab>("InactiveTabColor"), ColorProperty<C::crActiveText>("ActiveTextColor"),
+        ColorProperty<C::crInactiveText>("InactiveTextColor")}});
   RegisterPropertyTable(
       {IsInstanceOf<TXPTabSheet>,
        {{"ImageIndex", [](P p, R r) { As<TXPTabSheet>(p)->SetImageIndex(r.ReadInteger()); }},

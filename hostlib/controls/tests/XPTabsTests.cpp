@@ -346,6 +346,8 @@ TEST(XPPageControl, AFormDefinitionPlacesItsSheets) {
   w.WritePropName("ClientWidth"), w.WriteInteger(300);
   w.WritePropName("ClientHeight"), w.WriteInteger(200);
   w.WriteListEnd();
+  w.BeginComponent("TImageList", "Glyphs");
+  w.WriteListEnd(), w.WriteListEnd();
   w.BeginComponent("TXPPageControl", "Pages");
   w.WritePropName("Left"), w.WriteInteger(10);
   w.WritePropName("Top"), w.WriteInteger(10);
@@ -354,6 +356,9 @@ TEST(XPPageControl, AFormDefinitionPlacesItsSheets) {
   w.WritePropName("ActivePage"), w.WriteIdent("PageTwo");
   w.WritePropName("BorderStyle"), w.WriteIdent("bsNone");
   w.WritePropName("TabsVisible"), w.WriteBoolean(false);
+  w.WritePropName("Colors.ActiveTabColor"), w.WriteIdent("clYellow");
+  w.WritePropName("Colors.FrameColor"), w.WriteInteger(0x123456);
+  w.WritePropName("Images"), w.WriteIdent("Glyphs");
   w.WriteListEnd();
   for (const char* name : {"PageOne", "PageTwo"}) {
     w.BeginComponent("TXPTabSheet", name);
@@ -371,6 +376,9 @@ TEST(XPPageControl, AFormDefinitionPlacesItsSheets) {
   EXPECT_EQ(pages->ActivePage(), pages->Pages(1));
   EXPECT_EQ(pages->TabIndex(), 1);
   EXPECT_EQ(pages->Tabs()->Strings(0), "One");
+  EXPECT_EQ(pages->Colors()->ActiveTabColor(), clYellow);
+  EXPECT_EQ(pages->Colors()->FrameColor(), TColor(0x123456));
+  EXPECT_EQ(pages->Images(), form.FindComponent("Glyphs"));
   form.Show();
   Pump();
   // Without tabs and border, as the wizard sets it, the page fills the control exactly.

@@ -14,6 +14,10 @@ enum class TThemeArt {
   // when the state has one.
   CheckBox,
   RadioBox,
+  // A tab: TMT_FILLCOLOR framed in TMT_BORDERCOLOR on the left, top and
+  // right, open at the bottom onto its pane, with a 2-pixel band of
+  // TMT_GLYPHCOLOR along the top when the state has one.
+  TabItem,
 };
 
 struct TThemeColor {

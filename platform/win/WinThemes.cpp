@@ -71,6 +71,15 @@ void Paint(HDC dc, const TThemePart& part, const TThemeState& s, const RECT& r) 
         Fill(dc, inside, ColorOr(s, TMT_FILLCOLOR, RGB(255, 255, 255)));
       break;
     }
+    case TThemeArt::TabItem: {
+      if (r.right - r.left < 2 || r.bottom - r.top < 1) break;
+      Fill(dc, r, ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
+      Fill(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom}, ColorOr(s, TMT_FILLCOLOR, RGB(255, 255, 255)));
+      COLORREF band;
+      if (FindThemeColor(s, TMT_GLYPHCOLOR, band))
+        Fill(dc, {r.left, r.top, r.right, std::min(r.top + 2, r.bottom)}, band);
+      break;
+    }
     case TThemeArt::Frame: {
       HBRUSH frame = CreateSolidBrush(ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
       FrameRect(dc, &r, frame);
@@ -219,7 +228,8 @@ HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, const WCHAR* te
   const TThemeState* s;
   if (HRESULT r = Find(theme, part, state, &p, &s); r < 0) return r;
   if (!text || !rect) return E_INVALIDARG;
-  const COLORREF color = flags2 & DTT_GRAYED ? GetSysColor(COLOR_GRAYTEXT) : ColorOr(*s, TMT_TEXTCOLOR, GetTextColor(dc));
+  const COLORREF color =
+      flags2 & DTT_GRAYED ? GetSysColor(COLOR_GRAYTEXT) : ColorOr(*s, TMT_TEXTCOLOR, GetTextColor(dc));
   const COLORREF oldColor = SetTextColor(dc, color);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   RECT r = *rect;

@@ -8,6 +8,7 @@
 #include "XPControls.h"
 #include "XPGraphics.h"
 #include "XPImages.h"
+#include "XPPageControl.h"
 #include "XPTabs.h"
 #include "XPTypes.h"
 
@@ -23,6 +24,7 @@ const TLibraryUnit kUnits[] = {
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},
+    {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

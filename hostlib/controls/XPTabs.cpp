@@ -51,12 +51,23 @@ void TXPTabStrings::CheckIndex(int i, int limit) const {
   if (i < 0 || i > limit) throw Exception("List index out of bounds (" + IntToStr(i) + ")");
 }
 
+std::string TXPTabStrings::Get(int i) const {
+  CheckIndex(i, Count() - 1);
+  return lines_[size_t(i)].text;
+}
+
+TObject* TXPTabStrings::GetObject(int i) const {
+  CheckIndex(i, Count() - 1);
+  return lines_[size_t(i)].object;
+}
+
 void TXPTabStrings::Put(int i, const std::string& text) {
   CheckIndex(i, Count() - 1);
   control_->BeginUpdate();
   lines_[size_t(i)].text = text;
   control_->MeasureTabs();
   control_->EndUpdate();
+  Changed();
 }
 
 void TXPTabStrings::PutObject(int i, TObject* object) {
@@ -64,20 +75,16 @@ void TXPTabStrings::PutObject(int i, TObject* object) {
   control_->BeginUpdate();
   lines_[size_t(i)].object = object;
   control_->EndUpdate();
+  Changed();
 }
 
-int TXPTabStrings::AddObject(const std::string& text, TObject* object) {
-  const int at = Count();
-  InsertObject(at, text, object);
-  return at;
-}
-
-void TXPTabStrings::InsertObject(int i, const std::string& text, TObject* object) {
+void TXPTabStrings::InsertItem(int i, const std::string& text, TObject* object) {
   CheckIndex(i, Count());
   control_->BeginUpdate();
   lines_.insert(lines_.begin() + i, TLine{text, object});
   control_->MeasureTabs();
   control_->EndUpdate();
+  Changed();
 }
 
 void TXPTabStrings::Delete(int i) {
@@ -85,12 +92,14 @@ void TXPTabStrings::Delete(int i) {
   control_->BeginUpdate();
   lines_.erase(lines_.begin() + i);
   control_->EndUpdate();
+  Changed();
 }
 
 void TXPTabStrings::Clear() {
   control_->BeginUpdate();
   lines_.clear();
   control_->EndUpdate();
+  Changed();
 }
 
 void TXPTabStrings::Exchange(int a, int b) {
@@ -99,6 +108,7 @@ void TXPTabStrings::Exchange(int a, int b) {
   control_->BeginUpdate();
   std::swap(lines_[size_t(a)], lines_[size_t(b)]);
   control_->EndUpdate();
+  Changed();
 }
 
 void TXPTabStrings::Move(int from, int to) {
@@ -110,12 +120,7 @@ void TXPTabStrings::Move(int from, int to) {
   lines_.erase(lines_.begin() + from);
   lines_.insert(lines_.begin() + to, line);
   control_->EndUpdate();
-}
-
-int TXPTabStrings::IndexOfObject(TObject* object) const {
-  for (int i = 0; i < Count(); ++i)
-    if (lines_[size_t(i)].object == object) return i;
-  return -1;
+  Changed();
 }
 
 // ---- Sheets.
@@ -224,7 +229,7 @@ void TXPTabSheet::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case CM_TEXTCHANGED:
       TXPCustomTransparentControl::Dispatch(m);
-      if (tabShowing_) pageControl_->tabs_.Put(TabIndex(), Caption());
+      if (tabShowing_) pageControl_->tabs_.SetString(TabIndex(), Caption());
       return;
     case CM_SHOWINGCHANGED:
       // An exception in the handlers goes to the application and the switch goes on.

@@ -41,23 +41,22 @@ private:
 // One line per page whose tab shows, in page order: the caption and the page.
 // Every change runs inside the control's BeginUpdate/EndUpdate; inserting
 // and replacing a line re-measure the tabs first.
-class TXPTabStrings {
+class TXPTabStrings : public TStrings {
 public:
   explicit TXPTabStrings(TXPCustomPageControl* control) : control_(control) {}
-  int Count() const { return int(lines_.size()); }
-  const std::string& Strings(int i) const { return lines_.at(size_t(i)).text; }
-  TObject* Objects(int i) const { return lines_.at(size_t(i)).object; }
-  void Put(int i, const std::string& text);
-  void PutObject(int i, TObject* object);
-  int Add(const std::string& text) { return AddObject(text, nullptr); }
-  int AddObject(const std::string& text, TObject* object);
-  void Insert(int i, const std::string& text) { InsertObject(i, text, nullptr); }
-  void InsertObject(int i, const std::string& text, TObject* object);
-  void Delete(int i);
-  void Clear();
-  void Exchange(int a, int b);
-  void Move(int from, int to);
-  int IndexOfObject(TObject* object) const;
+  void Insert(int i, const std::string& text) override { InsertItem(i, text, nullptr); }
+  void Delete(int i) override;
+  void Clear() override;
+  void Exchange(int a, int b) override;
+  void Move(int from, int to) override;
+
+protected:
+  std::string Get(int i) const override;
+  int GetCount() const override { return int(lines_.size()); }
+  TObject* GetObject(int i) const override;
+  void Put(int i, const std::string& text) override;
+  void PutObject(int i, TObject* object) override;
+  void InsertItem(int i, const std::string& text, TObject* object) override;
 
 private:
   struct TLine {

@@ -440,6 +440,18 @@ TEST(XPPageControl, PagesJoinMoveAndLeave) {
   f.sheets[1]->SetPageIndex(99);
   EXPECT_EQ(f.sheets[1]->PageIndex(), 2);
   EXPECT_THROW(f.sheets[1]->SetPageIndex(-1), Exception);
+  // The caption list reorders the lines as a string list does and tells of it.
+  int listChanges = 0;
+  f.pages->Tabs()->OnChange = [&](TObject*) { ++listChanges; };
+  f.pages->Tabs()->Exchange(1, 2);
+  EXPECT_EQ(f.pages->Tabs()->Strings(1), "Two");
+  f.pages->Tabs()->Move(2, 1);
+  EXPECT_EQ(f.pages->Tabs()->Strings(1), "One");
+  f.pages->Tabs()->Move(1, 2);
+  EXPECT_EQ(f.pages->Tabs()->IndexOfObject(f.sheets[0]), 2);
+  f.pages->Tabs()->Exchange(1, 2);  // back in page order
+  EXPECT_EQ(listChanges, 4);
+  f.pages->Tabs()->OnChange = nullptr;
   // A caption change follows into the line.
   f.sheets[0]->SetCaption("Uno");
   EXPECT_EQ(f.pages->Tabs()->Strings(f.sheets[0]->TabIndex()), "Uno");

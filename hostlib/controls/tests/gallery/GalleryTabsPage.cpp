@@ -1,8 +1,9 @@
 // The pages page: a flat-tab page control with three pages, one of them
 // holding an edit, and beside it a narrow one with its tabs at the bottom,
-// too many to fit, so that its scroller shows.
+// too many to fit, so that its scroller shows, and a themed page control.
 #include "GalleryPages.h"
 #include "StdCtrls.h"
+#include "XPPageControl.h"
 #include "XPTabs.h"
 
 namespace {
@@ -38,4 +39,15 @@ void BuildTabsPage(TTabSheet* sheet) {
   TXPPageControl* scrolled = PlacePages(owner, sheet, "XPScrolled", Rect(240, 10, 390, 110),
                                         {"First", "Second", "Third", "Fourth", "Fifth", "Sixth"});
   scrolled->SetTabPosition(xtpBottom);
+  // The themed page control below the scrolled one.
+  auto* themed = new TWinXPPageControl(owner);
+  themed->SetName("XPThemed");
+  themed->SetParent(sheet);
+  themed->SetBounds(240, 115, 150, 65);
+  for (const char* caption : {"Alpha", "Beta"}) {
+    auto* page = new TWinXPTabSheet(owner);
+    page->SetName(std::string("XPThemed") + caption);
+    page->SetCaption(caption);
+    page->SetPageControl(themed);
+  }
 }

@@ -252,4 +252,27 @@ TEST(WinXPPageControl, ThePaneAndTabsFollowTheLook) {
     }
   }
 }
+
+TEST(WinXPPageControl, BottomTabsAreDrawnTurned) {
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    controls_test::TLook look(level);
+    TThemedForm f;
+    f.pages->SetTabPosition(tpBottom);
+    f.pages->SetTabIndex(1);
+    auto b = f.Render();
+    controls_test::WritePng(*b, "winxppagecontrol_bottom_look" + std::to_string(level) + ".png");
+    const TRect strip = f.pages->StripRect(), pane = f.pages->PaneRect(), selected = f.pages->TabRect(1);
+    EXPECT_EQ(strip.bottom, 200);
+    EXPECT_LT(pane.bottom, strip.bottom);
+    EXPECT_EQ(selected.bottom, strip.bottom);
+    // The band that tops a top tab runs along the bottom.
+    EXPECT_EQ(controls_test::PixelAt(*b, 10 + (selected.left + selected.right) / 2, 10 + selected.bottom - 1),
+              RGB(230, 139, 44));
+    // The pages align to the pane less 4 on every side.
+    const TRect page = f.pages->ActivePage()->BoundsRect();
+    EXPECT_EQ(page.left, pane.left + 4);
+    EXPECT_EQ(page.bottom, pane.bottom - 4);
+  }
+}
 }  // namespace xp_page_control_tests

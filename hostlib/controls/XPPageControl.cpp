@@ -252,6 +252,12 @@ void TWinXPCustomTabControl::Loaded() {
   RefreshTabs();
 }
 
+void TWinXPCustomTabControl::SmoothDrawChanged() {
+  Measure();
+  ScrollToSelected();
+  Invalidate();
+}
+
 void TWinXPCustomTabControl::SetImages(TCustomImageList* images) {
   if (images == images_) return;
   if (images_) {

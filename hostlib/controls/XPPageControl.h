@@ -128,6 +128,8 @@ public:
   void SelectNextPage(bool goForward);
   void Dispatch(TMessage& m) override;
   void Loaded() override;
+  // Smooth captions measure otherwise: re-measured, scrolled, repainted.
+  void SmoothDrawChanged() override;
 
 protected:
   virtual bool CanShowTab(int index);

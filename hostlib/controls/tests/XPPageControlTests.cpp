@@ -6,6 +6,7 @@
 #include <memory>
 #include "ControlsTestSupport.h"
 #include "Forms.h"
+#include "SmoothText.h"
 #include "StdCtrls.h"
 #include "WinInject.h"
 #include "WinThemes.h"
@@ -114,6 +115,13 @@ TEST(WinXPPageControl, TabsAreAtLeast42WideAndTakeTheirPartByNeighbours) {
   TThemedForm f({"A", "Second page", "C"});
   EXPECT_EQ(f.pages->TabWidth(0), 42) << "a short caption";
   EXPECT_GT(f.pages->TabWidth(1), 42);
+  // Smooth captions are measured by the smooth text.
+  f.pages->SetSmoothDraw(true);
+  SIZE smooth{};
+  MeasureXPText(f.pages->Canvas(), Rect(0, 0, 10000, 10000), u"Second page", smooth, kEllipsisNone, kTextSmooth,
+                f.pages->Font());
+  EXPECT_EQ(f.pages->TabWidth(1), std::max<int>(smooth.cx + 12, 42));
+  f.pages->SetSmoothDraw(false);
   EXPECT_EQ(f.pages->TabPart(0), TABP_TOPTABITEMLEFTEDGE);
   EXPECT_EQ(f.pages->TabPart(1), TABP_TOPTABITEM);
   EXPECT_EQ(f.pages->TabPart(2), TABP_TOPTABITEMRIGHTEDGE);

@@ -11,6 +11,7 @@
 #include "XPPageControl.h"
 #include "XPTabs.h"
 #include "XPTypes.h"
+#include "XPWizard.h"
 
 namespace {
 // One row per unit, in load order.
@@ -25,6 +26,7 @@ const TLibraryUnit kUnits[] = {
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},
     {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
+    {"XPWizard", RegisterXPWizardFormClasses, nullptr},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

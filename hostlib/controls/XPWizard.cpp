@@ -1,6 +1,8 @@
 #include "XPWizard.h"
 #include <algorithm>
+#include "FormStreams.h"
 #include "ResourceStreams.h"
+#include "SysUtils.h"
 #include "WinInput.h"
 #include "WinResources.h"
 #include "WinXPButtons.h"
@@ -351,4 +353,77 @@ void TXPWizard::Loaded() {
     band_->SetHeight(captionImages_->Height());
   UpdateState();
   PlaceButtons();
+}
+
+// ---- Form streams and scripts.
+namespace {
+template <class T>
+T* AsW(TPersistent* p) {
+  return dynamic_cast<T*>(p);
+}
+
+// A property naming another component of the form.
+template <class Target, void (TXPWizard::*Set)(Target*)>
+TPublishedProperty WizardReference(const char* name) {
+  return {name, [](TPersistent* p, TReader& r) {
+            auto* wizard = AsW<TXPWizard>(p);
+            const std::string target = r.ReadIdent();
+            if (SameText(target, "nil")) return (wizard->*Set)(nullptr);
+            r.AddFixup(target, [wizard](TComponent* c) {
+              auto* t = dynamic_cast<Target*>(c);
+              if (t) (wizard->*Set)(t);
+              return t != nullptr;
+            });
+          }};
+}
+
+template <TXPWizard::TButton B>
+TPublishedProperty CaptionProperty(const char* name) {
+  return {name, [](TPersistent* p, TReader& r) { AsW<TXPWizard>(p)->SetButtonCaption(B, r.ReadString()); }};
+}
+
+void ReadLinesInto(TStringList* lines, TReader& r) {
+  lines->Clear();
+  r.ReadListBegin();
+  while (!r.EndOfList()) lines->Add(r.ReadString());
+  r.ReadListEnd();
+}
+}  // namespace
+
+void RegisterXPWizardFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterComponentClass("TXPWizard", [](TComponent* owner) { return new TXPWizard(owner); });
+  using P = TPersistent*;
+  using R = TReader&;
+  RegisterPropertyTable(
+      {IsInstanceOf<TXPWizard>,
+       {WizardReference<TXPPageControl, &TXPWizard::SetPageControl>("PageControl"),
+        WizardReference<TCustomImageList, &TXPWizard::SetCaptionImages>("CaptionImages"),
+        {"CaptionOnFirstPage", [](P p, R r) { AsW<TXPWizard>(p)->SetCaptionOnFirstPage(r.ReadBoolean()); }},
+        {"CaptionOnLastPage", [](P p, R r) { AsW<TXPWizard>(p)->SetCaptionOnLastPage(r.ReadBoolean()); }},
+        {"CaptionImageAlignment",
+         [](P p, R r) {
+           AsW<TXPWizard>(p)->SetCaptionImageAlignment(r.ReadIdent() == "taLeftJustify" ? taLeftJustify
+                                                                                        : taRightJustify);
+         }},
+        {"CaptionImageWidth", [](P p, R r) { AsW<TXPWizard>(p)->SetCaptionImageWidth(r.ReadInteger()); }},
+        {"CaptionTextOffset", [](P p, R r) { AsW<TXPWizard>(p)->SetCaptionTextOffset(r.ReadInteger()); }},
+        CaptionProperty<TXPWizard::wbBack>("BackCaption"),
+        CaptionProperty<TXPWizard::wbNext>("NextCaption"),
+        CaptionProperty<TXPWizard::wbCancel>("CancelCaption"),
+        CaptionProperty<TXPWizard::wbFinish>("FinishCaption"),
+        {"CurrentPage", [](P p, R r) { AsW<TXPWizard>(p)->SetCurrentPage(r.ReadInteger()); }},
+        {"PageCaptions", [](P p, R r) { ReadLinesInto(AsW<TXPWizard>(p)->PageCaptions(), r); }},
+        {"PageInstructions", [](P p, R r) { ReadLinesInto(AsW<TXPWizard>(p)->PageInstructions(), r); }},
+        {"OnBackClick", [](P p, R r) { AsW<TXPWizard>(p)->OnBackClick = r.ReadMethod<TNotifyEvent>(); }},
+        {"OnNextClick", [](P p, R r) { AsW<TXPWizard>(p)->OnNextClick = r.ReadMethod<TNotifyEvent>(); }},
+        {"OnFinshClick", [](P p, R r) { AsW<TXPWizard>(p)->OnFinshClick = r.ReadMethod<TNotifyEvent>(); }},
+        {"OnCancelClick", [](P p, R r) { AsW<TXPWizard>(p)->OnCancelClick = r.ReadMethod<TNotifyEvent>(); }},
+        {"OnPageChanging", [](P p, R r) { AsW<TXPWizard>(p)->OnPageChanging = r.ReadMethod<TPageChangingEvent>(); }},
+        {"OnPageChanged", [](P p, R r) { AsW<TXPWizard>(p)->OnPageChanged = r.ReadMethod<TPageChangedEvent>(); }},
+        {"OnFinishedEnabled",
+         [](P p, R r) { AsW<TXPWizard>(p)->OnFinishedEnabled = r.ReadMethod<TOnFinishedEnabled>(); }}},
+       {{"CurrentPage", [](P p) { return IntToStr(AsW<TXPWizard>(p)->CurrentPage()); }}}});
 }

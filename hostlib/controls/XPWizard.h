@@ -96,3 +96,6 @@ private:
   TImage *picture_ = nullptr, *keyLine_ = nullptr;
   TXPBitBtn* buttons_[wbCount] = {};
 };
+
+// Lets form definitions name the frame; the load table calls it.
+void RegisterXPWizardFormClasses();

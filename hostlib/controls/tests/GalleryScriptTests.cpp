@@ -161,6 +161,18 @@ void CheckPagesPage(const fs::path& png) {
   }
 }
 
+// The wizard page on step 1: its band shows, with the first picture (both
+// caption flags are off, so step 1 has picture 0) at the band's right.
+void CheckWizardPage(const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const TSnapEntry& w = snap["Wizard"];
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  EXPECT_EQ(picture.At(int(w.right - gx) - 100, int(w.top - gy) + 30), RGB(70, 130, 180));
+  EXPECT_EQ(picture.At(int(w.left - gx) + 150, int(w.top - gy) + 60), kWhite) << "the band's ground";
+}
+
 class GalleryScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -200,6 +212,10 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_pages_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckPagesPage(dir_ / "gallery_pages.png");
+    fs::copy_file(dir_ / "gallery_wizard.png",
+                  fs::current_path() / ("gallery_wizard_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckWizardPage(dir_ / "gallery_wizard.png");
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";

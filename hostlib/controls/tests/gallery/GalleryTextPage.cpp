@@ -88,7 +88,8 @@ void BuildTextPage(TTabSheet* sheet) {
 }
 
 namespace {
-const TGalleryPage kPages[] = {{"Text", BuildTextPage}, {"Buttons", BuildButtonsPage}, {"Pages", BuildTabsPage}};
+const TGalleryPage kPages[] = {
+    {"Text", BuildTextPage}, {"Buttons", BuildButtonsPage}, {"Pages", BuildTabsPage}, {"Wizard", BuildWizardPage}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

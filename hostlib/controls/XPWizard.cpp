@@ -140,14 +140,11 @@ void TXPWizard::SetCaptionImages(TCustomImageList* v) {
 
 void TXPWizard::Notification(TComponent* component, TOperation operation) {
   TPanel::Notification(component, operation);
-  if (operation != opRemove || (ComponentState() & csDestroying)) return;
-  if (component == pageControl_) {
-    pageControl_ = nullptr;
-    UpdateState();
-  } else if (component == captionImages_) {
-    captionImages_ = nullptr;
-    UpdateState();
-  }
+  if (operation != opRemove) return;
+  if (component == pageControl_) pageControl_ = nullptr;
+  else if (component == captionImages_) captionImages_ = nullptr;
+  else return;
+  UpdateState();  // nothing while the frame goes too
 }
 
 void TXPWizard::SetCaptionImageAlignment(TAlignment v) {

@@ -10,6 +10,7 @@
 #include "XPImages.h"
 #include "XPPageControl.h"
 #include "XPTabs.h"
+#include "XPTabs2.h"
 #include "XPTypes.h"
 #include "XPWizard.h"
 
@@ -27,6 +28,7 @@ const TLibraryUnit kUnits[] = {
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},
     {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},
+    {"XPTabs2", RegisterXPTabs2FormClasses, nullptr},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

@@ -288,6 +288,7 @@ void TWinXPCustomTabControl::Notification(TComponent* component, TOperation oper
 }
 
 void TWinXPCustomTabControl::SetTabPosition(TWinXPTabPosition v) {
+  if (v != tpBottom) v = tpTop;
   if (v == tabPosition_) return;
   tabPosition_ = v;
   UpdateScroller();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "AlphaImage.h"
+#include "ComCtrls.h"
 #include "ImgList.h"
 #include "XPControls.h"
 
@@ -42,7 +43,8 @@ class TWinXPPageControl;
 class TWinXPTabSheet;
 class TXPUpDown;
 
-enum TWinXPTabPosition { tpTop, tpBottom };
+// Top or bottom; the class library's two other sides are taken as top.
+using TWinXPTabPosition = TTabPosition;
 using TWinXPTabChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
 
 // The tab control's captions, kept here; each change refreshes the tabs.

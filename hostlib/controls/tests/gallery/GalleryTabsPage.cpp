@@ -5,6 +5,7 @@
 #include "StdCtrls.h"
 #include "XPPageControl.h"
 #include "XPTabs.h"
+#include "XPTabs2.h"
 
 namespace {
 TXPPageControl* PlacePages(TComponent* owner, TWinControl* parent, const char* name, const TRect& bounds,
@@ -31,7 +32,7 @@ TXPPageControl* PlacePages(TComponent* owner, TWinControl* parent, const char* n
 
 void BuildTabsPage(TTabSheet* sheet) {
   TComponent* owner = sheet->Owner();
-  TXPPageControl* pages = PlacePages(owner, sheet, "XPPages", Rect(10, 10, 230, 180), {"One", "Two", "Three"});
+  TXPPageControl* pages = PlacePages(owner, sheet, "XPPages", Rect(10, 10, 230, 160), {"One", "Two", "Three"});
   auto* edit = new TEdit(owner);
   edit->SetName("XPPagesEdit");
   edit->SetParent(pages->Pages(0));
@@ -39,6 +40,16 @@ void BuildTabsPage(TTabSheet* sheet) {
   TXPPageControl* scrolled = PlacePages(owner, sheet, "XPScrolled", Rect(240, 10, 390, 110),
                                         {"First", "Second", "Third", "Fourth", "Fifth", "Sixth"});
   scrolled->SetTabPosition(xtpBottom);
+  // A tab set under the pages, its selected caption in the window text
+  // colour as the front end sets it.
+  auto* tabSet = new TXPTabSet(owner);
+  tabSet->SetName("XPTabSet");
+  tabSet->SetParent(sheet);
+  tabSet->SetBounds(10, 160, 220, 21);
+  tabSet->Colors()->Set(TXPTabSetColors::crActiveText, clWindowText);
+  tabSet->SetOptions(tabSet->Options() | tsoHotTrack);
+  for (const char* caption : {"Template", "Preview", "Model file"}) tabSet->Tabs()->Add(caption);
+  tabSet->SetTabIndex(0);
   // The themed page control below the scrolled one.
   auto* themed = new TWinXPPageControl(owner);
   themed->SetName("XPThemed");

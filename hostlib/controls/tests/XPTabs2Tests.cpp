@@ -6,6 +6,8 @@
 #include "ControlsTestSupport.h"
 #include "Forms.h"
 #include "XPExtCtrls.h"
+#include "XPPageControl.h"
+#include "XPTabs.h"
 #include "XPTabs2.h"
 
 namespace xp_tabs2_tests {
@@ -158,6 +160,54 @@ TEST(XPTabSet, ACutTabIsNeitherDrawnNorHitUnlessAskedTo) {
     const TPoint inside{f.tabs->TabRect(cut).left + 8, 5};
     EXPECT_EQ(f.tabs->TabAt(inside), partly ? cut : -1);
     EXPECT_EQ(f.tabs->IsCutOff(cut), !partly);
+  }
+}
+
+// The three tab controls on one form, 420 x 300, at each look.
+TEST(TabControls, OneFormAtEachLook) {
+  for (int level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    controls_test::TLook look(level);
+    TForm form(nullptr);
+    form.SetClientSize(420, 300);
+    form.SetColor(clBtnFace);
+    auto* flat = new TXPPageControl(&form);
+    flat->SetParent(&form);
+    flat->SetBounds(5, 5, 200, 150);
+    for (const char* caption : {"One", "Two", "Three"}) {
+      auto* sheet = new TXPTabSheet(&form);
+      sheet->SetCaption(caption);
+      sheet->SetPageControl(flat);
+    }
+    auto* themed = new TWinXPPageControl(&form);
+    themed->SetParent(&form);
+    themed->SetBounds(215, 5, 200, 150);
+    for (const char* caption : {"A", "Bee", "Sea"}) {
+      auto* sheet = new TWinXPTabSheet(&form);
+      sheet->SetCaption(caption);
+      sheet->SetPageControl(themed);
+    }
+    auto* tabSet = new TXPTabSet(&form);
+    tabSet->SetParent(&form);
+    tabSet->SetAlign(alBottom);
+    for (const char* caption : {"Template", "Preview", "Model file"}) tabSet->Tabs()->Add(caption);
+    form.Show();
+    Pump();
+    flat->SetActivePage(flat->Pages(2));
+    tabSet->SetTabIndex(1);
+    Pump();
+    std::unique_ptr<TBitmap> b(controls_test::NewBitmap(420, 300));
+    form.PaintTo(b->Canvas()->Handle(), 0, 0);
+    controls_test::WritePng(*b, "tab_controls_look" + std::to_string(level) + ".png");
+    // The flat tabs: selected white, the others face-coloured, outlined black, from x = 5.
+    const TRect selected = flat->TabRect(2), other = flat->TabRect(0);
+    EXPECT_EQ(other.left, 5);
+    EXPECT_EQ(PixelAt(*b, 5 + (selected.left + selected.right) / 2, 5 + 3), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(*b, 5 + (other.left + other.right) / 2 - 8, 5 + 3), RGB(212, 208, 200));
+    EXPECT_EQ(PixelAt(*b, 5 + (other.left + other.right) / 2 - 8, 5), RGB(0, 0, 0));
+    // The short caption still gives a 42-pixel themed tab; the tab set sits at the bottom.
+    EXPECT_EQ(themed->TabWidth(0), 42);
+    EXPECT_EQ(tabSet->Top() + tabSet->Height(), 300);
   }
 }
 }  // namespace xp_tabs2_tests

@@ -534,7 +534,9 @@ LRESULT TWinControl::WindowProcedure(HWND h, UINT msg, WPARAM w, LPARAM l) {
   return m.Result;
 }
 
+void TControl::ValidateContainer(TWinControl* container) { container->ValidateInsert(this); }
 void TWinControl::InsertControl(TControl* c) {
+  c->ValidateContainer(this);
   if (c->parent_) c->parent_->RemoveControl(c);
   c->parent_ = this;
   controls_.push_back(c);

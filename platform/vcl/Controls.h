@@ -124,6 +124,9 @@ public:
 
   TWinControl* Parent() const { return parent_; }
   virtual void SetParent(TWinControl* parent);
+  // Asked before this control goes into container; raises to refuse. By
+  // default the container is asked (ValidateInsert).
+  virtual void ValidateContainer(TWinControl* container);
   void SetParentComponent(TComponent* parent) override;
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -272,6 +275,8 @@ public:
   int ControlCount() const { return int(controls_.size()); }
   TControl* Controls(int i) const { return controls_.at(size_t(i)); }
   void InsertControl(TControl* control);
+  // Asked before control comes in; raises to refuse it.
+  virtual void ValidateInsert(TControl* control) { (void)control; }
   void RemoveControl(TControl* control);
   bool ContainsControl(TControl* control) const;
   // The child under a client point, visible and (unless allowDisabled) enabled.

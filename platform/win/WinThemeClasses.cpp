@@ -92,13 +92,46 @@ constexpr TThemePart kSpinParts[] = {
     {3, TThemeArt::RightArrow, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
     {4, TThemeArt::LeftArrow, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
 };
-// "TAB": the pane under the pages (part 9), one state.
+// "TAB": the eight tab items share one set of looks per state (normal, hot,
+// selected, disabled, focused): hot and selected tabs carry a band of their
+// own colour at the top; the pane under the pages (part 9), one state.
+constexpr COLORREF kPaneFill = RGB(252, 252, 254), kPaneFrame = RGB(145, 155, 156);
+constexpr TThemeState kTabItemStates[] = {
+    {TIS_NORMAL, {{TMT_FILLCOLOR, RGB(236, 236, 230)}, {TMT_BORDERCOLOR, kPaneFrame}, {TMT_TEXTCOLOR, kInk}}},
+    {TIS_HOT,
+     {{TMT_FILLCOLOR, RGB(248, 248, 244)},
+      {TMT_BORDERCOLOR, kPaneFrame},
+      {TMT_TEXTCOLOR, kInk},
+      {TMT_GLYPHCOLOR, RGB(255, 200, 60)}}},
+    {TIS_SELECTED,
+     {{TMT_FILLCOLOR, kPaneFill},
+      {TMT_BORDERCOLOR, kPaneFrame},
+      {TMT_TEXTCOLOR, kInk},
+      {TMT_GLYPHCOLOR, RGB(230, 139, 44)}}},
+    {TIS_DISABLED, {{TMT_FILLCOLOR, RGB(245, 244, 234)}, {TMT_BORDERCOLOR, kDimFrame}, {TMT_TEXTCOLOR, kDimText}}},
+    {TIS_FOCUSED,
+     {{TMT_FILLCOLOR, kPaneFill},
+      {TMT_BORDERCOLOR, kPaneFrame},
+      {TMT_TEXTCOLOR, kInk},
+      {TMT_GLYPHCOLOR, RGB(40, 92, 168)}}},
+};
 constexpr TThemeState kTabPaneStates[] = {
-    {1, {{TMT_FILLCOLOR, RGB(252, 252, 254)}, {TMT_BORDERCOLOR, RGB(145, 155, 156)}}},
+    {1, {{TMT_FILLCOLOR, kPaneFill}, {TMT_BORDERCOLOR, kPaneFrame}}},
 };
+#define TAB_ITEM(part) \
+  { part, TThemeArt::TabItem, {3, 3, 3, 1}, {0, 0}, true, kTabItemStates }
 constexpr TThemePart kTabParts[] = {
-    {9, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kTabPaneStates},
+    TAB_ITEM(TABP_TABITEM),
+    TAB_ITEM(TABP_TABITEMLEFTEDGE),
+    TAB_ITEM(TABP_TABITEMRIGHTEDGE),
+    TAB_ITEM(TABP_TABITEMBOTHEDGE),
+    TAB_ITEM(TABP_TOPTABITEM),
+    TAB_ITEM(TABP_TOPTABITEMLEFTEDGE),
+    TAB_ITEM(TABP_TOPTABITEMRIGHTEDGE),
+    TAB_ITEM(TABP_TOPTABITEMBOTHEDGE),
+    {TABP_PANE, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kTabPaneStates},
 };
+#undef TAB_ITEM
 
 constexpr TThemeClass kClasses[] = {
     {"EDIT", kEditParts},

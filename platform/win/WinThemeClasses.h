@@ -19,6 +19,10 @@ enum class TThemeArt {
   DownArrow,
   RightArrow,
   LeftArrow,
+  // A tab: TMT_FILLCOLOR framed in TMT_BORDERCOLOR on the left, top and
+  // right, open at the bottom onto its pane, with a 2-pixel band of
+  // TMT_GLYPHCOLOR along the top when the state has one.
+  TabItem,
 };
 
 // What a box shows for its value.

@@ -125,6 +125,15 @@ void Paint(HDC dc, const TThemePart& part, const TThemeState& s, const RECT& r) 
       Arrow(dc, r, int(way.x), int(way.y), ColorOr(s, TMT_GLYPHCOLOR, RGB(0, 0, 0)));
       break;
     }
+    case TThemeArt::TabItem: {
+      if (r.right - r.left < 2 || r.bottom - r.top < 1) break;
+      Fill(dc, r, ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
+      Fill(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom}, ColorOr(s, TMT_FILLCOLOR, RGB(255, 255, 255)));
+      COLORREF band;
+      if (FindThemeColor(s, TMT_GLYPHCOLOR, band))
+        Fill(dc, {r.left, r.top, r.right, std::min(r.top + 2, r.bottom)}, band);
+      break;
+    }
     case TThemeArt::Frame: {
       HBRUSH frame = CreateSolidBrush(ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
       FrameRect(dc, &r, frame);

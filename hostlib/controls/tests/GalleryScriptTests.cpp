@@ -258,6 +258,58 @@ void CheckEditsPage(int level, const fs::path& png) {
   }
 }
 
+// The pages page as the script left it: in each control's tab row the
+// inactive tabs are face-coloured, the selected one white right of them
+// ("Three") or, scrolled to the first place, left of the next ("Second"),
+// with black outlines.
+void CheckPagesPage(const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  struct TRow {
+    const char* control;
+    int y;  // from the control's top, or from its bottom when negative
+    bool selectedLast;
+  } rows[] = {{"XPPages", 4, true}, {"XPScrolled", -6, false}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.control);
+    const TSnapEntry& c = snap[row.control];
+    const int top = int(c.top - gy), left = int(c.left - gx);
+    const int y = row.y >= 0 ? top + row.y : int(c.bottom - gy) + row.y;
+    // The tabs lie between the first and the last outline pixel, left of the scroller's place.
+    const int right = int(c.right - gx) - 32;
+    int spanFirst = -1, spanLast = -1, black = 0;
+    for (int x = left; x < right; ++x)
+      if (picture.At(x, y) == kBlack) spanLast = x, spanFirst = spanFirst < 0 ? x : spanFirst, ++black;
+    int faceFirst = 10000, faceLast = -1, whiteFirst = 10000, whiteLast = -1;
+    for (int x = spanFirst; x <= spanLast && x >= 0; ++x) {
+      const uint32_t p = picture.At(x, y);
+      if (p == RGB(212, 208, 200)) faceFirst = std::min(faceFirst, x), faceLast = x;
+      if (p == kWhite) whiteFirst = std::min(whiteFirst, x), whiteLast = x;
+    }
+    EXPECT_GT(whiteLast - whiteFirst, 15) << "the selected tab";
+    EXPECT_GT(faceLast - faceFirst, 30) << "the other tabs";
+    EXPECT_GE(black, 4) << "two outlines of two tabs at least";
+    EXPECT_GE(spanFirst - left, 5) << "the first tab's slant starts at x = 5";
+    EXPECT_LE(spanFirst - left, 5 + 9);
+    if (row.selectedLast) EXPECT_GT(whiteFirst, faceLast - 12) << "right of the others";
+    else EXPECT_LT(whiteLast, faceLast) << "left of the next";
+  }
+}
+
+// The wizard page on step 1: its band shows, with the first picture (both
+// caption flags are off, so step 1 has picture 0) at the band's right.
+void CheckWizardPage(const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const TSnapEntry& w = snap["Wizard"];
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  EXPECT_EQ(picture.At(int(w.right - gx) - 100, int(w.top - gy) + 30), RGB(70, 130, 180));
+  EXPECT_EQ(picture.At(int(w.left - gx) + 150, int(w.top - gy) + 60), kWhite) << "the band's ground";
+}
+
 class GalleryScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -297,6 +349,14 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_edits_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckEditsPage(c.look, dir_ / "gallery_edits.png");
+    fs::copy_file(dir_ / "gallery_pages.png",
+                  fs::current_path() / ("gallery_pages_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckPagesPage(dir_ / "gallery_pages.png");
+    fs::copy_file(dir_ / "gallery_wizard.png",
+                  fs::current_path() / ("gallery_wizard_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckWizardPage(dir_ / "gallery_wizard.png");
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";

@@ -2,6 +2,7 @@
 // states as they draw, and the switch with its WM_THEMECHANGED.
 #include <gtest/gtest.h>
 #include <fstream>
+#include <string>
 #include <vector>
 #include "WinGdi.h"
 #include "WinPng.h"
@@ -200,6 +201,52 @@ TEST(Themes, BoxMarksAndSpinArrowsShowTheirShape) {
   }
   CloseThemeData(button);
   CloseThemeData(spin);
+}
+
+TEST(Themes, TabItemsOpenOntoThePaneInFiveStates) {
+  SetVisualStyles(1);
+  HTHEME tab = OpenThemeData(0, u"TAB");
+  ASSERT_NE(tab, HTHEME(0));
+  constexpr int kW = 40, kH = 18, kGap = 4;
+  TPicture picture(5 * (kW + kGap) + kGap, 8 * (kH + kGap) + kGap, kBack);
+  for (int part = TABP_TABITEM; part <= TABP_TOPTABITEMBOTHEDGE; ++part)
+    for (int state = TIS_NORMAL; state <= TIS_FOCUSED; ++state) {
+      SCOPED_TRACE(std::to_string(part) + "/" + std::to_string(state));
+      const int x = kGap + (state - 1) * (kW + kGap), y = kGap + (part - 1) * (kH + kGap);
+      const RECT r{x, y, x + kW, y + kH};
+      ASSERT_EQ(DrawThemeBackground(tab, picture.dc, part, state, &r, nullptr), 0);
+      COLORREF fill = 0, border = 0, band = 0;
+      ASSERT_EQ(GetThemeColor(tab, part, state, TMT_FILLCOLOR, &fill), 0);
+      ASSERT_EQ(GetThemeColor(tab, part, state, TMT_BORDERCOLOR, &border), 0);
+      const bool banded = GetThemeColor(tab, part, state, TMT_GLYPHCOLOR, &band) == 0;
+      EXPECT_EQ(banded, state == TIS_HOT || state == TIS_SELECTED || state == TIS_FOCUSED);
+      EXPECT_EQ(picture.At(x, y + 9), border) << "left side";
+      EXPECT_EQ(picture.At(x + kW - 1, y + 9), border) << "right side";
+      EXPECT_EQ(picture.At(x + 20, y), banded ? band : border) << "top";
+      EXPECT_TRUE(picture.All({x + 1, y + kH - 1, x + kW - 1, y + kH}, fill)) << "open at the bottom";
+      RECT content;
+      ASSERT_EQ(GetThemeBackgroundContentRect(tab, picture.dc, part, state, &r, &content), 0);
+      EXPECT_TRUE(picture.All(content, fill));
+    }
+  // The five looks differ from one another.
+  for (int a = TIS_NORMAL; a <= TIS_FOCUSED; ++a)
+    for (int b = a + 1; b <= TIS_FOCUSED; ++b) {
+      COLORREF fa, fb, ba = 0, bb = 0;
+      GetThemeColor(tab, TABP_TOPTABITEM, a, TMT_FILLCOLOR, &fa);
+      GetThemeColor(tab, TABP_TOPTABITEM, b, TMT_FILLCOLOR, &fb);
+      GetThemeColor(tab, TABP_TOPTABITEM, a, TMT_GLYPHCOLOR, &ba);
+      GetThemeColor(tab, TABP_TOPTABITEM, b, TMT_GLYPHCOLOR, &bb);
+      EXPECT_TRUE(fa != fb || ba != bb) << a << " " << b;
+    }
+  picture.WritePng("win_theme_tab_items.png");  // kept for a person to look at
+  // The pane's content lies one pixel inside it.
+  RECT pane{0, 0, 20, 20}, content;
+  ASSERT_EQ(GetThemeBackgroundContentRect(tab, picture.dc, TABP_PANE, 1, &pane, &content), 0);
+  EXPECT_EQ(content.left, 1);
+  EXPECT_EQ(content.top, 1);
+  EXPECT_EQ(content.right, 19);
+  EXPECT_EQ(content.bottom, 19);
+  CloseThemeData(tab);
   SetVisualStyles(0);
 }
 

@@ -23,6 +23,11 @@ void BuildButtonsPage(TTabSheet* sheet);
 // The edits page: plain, read-only, disabled, password, number and
 // transparent edits.
 void BuildEditsPage(TTabSheet* sheet);
+// The pages page: the page control with flat tabs, its tabs at the top and,
+// scrolled, at the bottom.
+void BuildTabsPage(TTabSheet* sheet);
+// The wizard page: a five-page wizard frame.
+void BuildWizardPage(TTabSheet* sheet);
 // What the controls' look is chosen from, as a line: "Level=<n>
 // Face=<r,g,b>", and at level 2 " Edit=<fill r,g,b>/<text r,g,b>".
 std::string DescribeLook();

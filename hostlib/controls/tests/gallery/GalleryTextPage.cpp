@@ -90,7 +90,9 @@ void BuildTextPage(TTabSheet* sheet) {
 namespace {
 const TGalleryPage kPages[] = {{"Text", BuildTextPage},
                                {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight},
-                               {"Edits", BuildEditsPage}};
+                               {"Edits", BuildEditsPage},
+                               {"Pages", BuildTabsPage},
+                               {"Wizard", BuildWizardPage}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

@@ -190,7 +190,9 @@ TEST_F(PSpiceBjtRun, InnerNodesCollapseWhereNothingWouldReachThem) {
     EXPECT_NE(Instance("PSpice Resistor", "q1#RB_BJT"), nullptr);
     auto* inner = static_cast<TBJTmodel*>(Instance("BJT", "q1#bjtmod")->GetModel());
     EXPECT_EQ(inner->Given(bjtRc), !k.ColPrime);
-    if (epi.Active) EXPECT_EQ(epi.Outer, Number(k.Quasi ? "q1#quasiNode" : "c"));
+    if (epi.Active) {
+      EXPECT_EQ(epi.Outer, Number(k.Quasi ? "q1#quasiNode" : "c"));
+    }
     const double ib = -V("vb#branch");
     EXPECT_GT(ib, 0.0);
     EXPECT_NEAR(ib, (0.75 - V("q1#baseprimenode")) / 20, 1e-9 * ib);

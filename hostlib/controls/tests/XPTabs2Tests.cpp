@@ -114,7 +114,9 @@ TEST(XPTabSet, TheFourSidesDrawTheirBaseLinesAndTurnTheSideCaptions) {
     ASSERT_GT(ink.right, ink.left);
     const bool turned = c.position == tpLeft || c.position == tpRight;
     EXPECT_EQ(ink.bottom - ink.top > ink.right - ink.left, turned);
-    if (turned) EXPECT_EQ(f.tabs->Width(), f.tabs->Tabs()->Data(0)->Height + 2) << "the width follows the tab";
+    if (turned) {
+      EXPECT_EQ(f.tabs->Width(), f.tabs->Tabs()->Data(0)->Height + 2) << "the width follows the tab";
+    }
   }
 }
 

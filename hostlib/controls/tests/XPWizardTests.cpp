@@ -106,7 +106,9 @@ TEST(XPWizard, TheBandShowsOnTheMiddlePagesWithTheirPictures) {
     f.wizard->SetCurrentPage(c.page);
     EXPECT_EQ(f.wizard->CaptionBand()->Visible(), c.band);
     EXPECT_EQ(f.wizard->CaptionLabel()->Caption(), "Caption " + std::to_string(c.page));
-    if (c.image >= 0) EXPECT_EQ(f.PictureColour(), RGB(40 * c.image, 200 - 30 * c.image, 100));
+    if (c.image >= 0) {
+      EXPECT_EQ(f.PictureColour(), RGB(40 * c.image, 200 - 30 * c.image, 100));
+    }
   }
   EXPECT_EQ(f.log, "") << "CurrentPage fires no frame event";
   f.wizard->SetCurrentPage(2);

@@ -4,10 +4,11 @@
 #include "SmoothText.h"
 #include "WinMessages.h"
 #include "WinPaint.h"
-#include "XPGraphics.h"
-#include "XPControls.h"
-#include "XPImages.h"
 #include "WinXPButtons.h"
+#include "XPControls.h"
+#include "XPGraphics.h"
+#include "XPImages.h"
+#include "XPSplit.h"
 #include "XPTypes.h"
 
 namespace {
@@ -21,6 +22,7 @@ const TLibraryUnit kUnits[] = {
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
+    {"XPSplit", InitXPSplit, FinalizeXPSplit},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

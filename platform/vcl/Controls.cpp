@@ -125,6 +125,8 @@ void TControl::SetParentComponent(TComponent* parent) {
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  // The new parent may refuse the control (by raising) before anything changes.
+  if (parent) parent->Perform(CM_CONTROLLISTCHANGE, WPARAM(this), 1);
   if (parent_) parent_->RemoveControl(this);
   if (parent) parent->InsertControl(this);
 }
@@ -865,6 +867,7 @@ void TWinControl::Dispatch(TMessage& m) {
       }
       break;
     }
+    case WM_MOVE:
     case WM_SIZE: {
       RECT wr;
       GetWindowRect(handle_, &wr);

@@ -89,3 +89,13 @@ WINAPI_EXPORT HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 WINAPI_EXPORT HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
 WINAPI_EXPORT HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 WINAPI_EXPORT BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
+
+// Deferred positions: a batch of SetWindowPos calls gathered and applied
+// together by EndDeferWindowPos. A position for a window that is not there
+// ends the batch (it is freed) and answers 0.
+struct TDeferredPositions;
+using HDWP = TDeferredPositions*;
+WINAPI_EXPORT HDWP BeginDeferWindowPos(int count);
+WINAPI_EXPORT HDWP DeferWindowPos(HDWP batch, HWND window, HWND insertAfter, int x, int y, int width, int height,
+                                  UINT flags);
+WINAPI_EXPORT BOOL EndDeferWindowPos(HDWP batch);

@@ -1,8 +1,16 @@
-// The splitter's fill, soft bevel and grip dots.
+// The splitter's fill, soft bevel and grip dots; the sections panel: sizes
+// from coefficients, splitter drags in each mode and style, Escape, resizing,
+// visibility, insertion errors and the registry layout.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 #include "ControlsTestSupport.h"
 #include "Forms.h"
+#include "SettingsPaths.h"
+#include "StdCtrls.h"
+#include "WinInject.h"
+#include "WinMessages.h"
+#include "WinRegistry.h"
 #include "XPSplit.h"
 
 namespace xp_split_tests {
@@ -40,6 +48,330 @@ TEST(XPSplitter, FillBevelAndNotch) {
     else EXPECT_NE(controls_test::PixelAt(*b, 0, 10), face);
     // The bevel runs past the ends: the top row's middle is still the fill.
     EXPECT_EQ(controls_test::PixelAt(*b, 3, 0), c.middle);
+  }
+}
+
+namespace {
+// A panel read as from a form: Margin 8, three sections of 100 in a panel 326 high
+// (available 300, the first splitter at y 108), on a form with a focused edit.
+struct TSectionsForm {
+  TForm* form = new TForm(nullptr);
+  TXPCustomSectionsPanel* panel = new TXPCustomSectionsPanel(form);
+  TEdit* edit = new TEdit(form);
+  std::vector<TXPSection*> sections;
+  explicit TSectionsForm(TXPResizeMode mode = xrmAdjacent, TResizeStyle style = rsPattern, int height = 326,
+                         int count = 3) {
+    form->SetClientSize(320, 700);
+    edit->SetParent(form);
+    edit->SetBounds(220, 0, 90, 20);
+    panel->BeginLoading();
+    panel->SetName("P");
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 200, height);
+    panel->SetResizeMode(mode);
+    panel->SetResizeStyle(style);
+    for (int i = 0; i < count; ++i) {
+      auto* s = new TXPSection(form);
+      s->BeginLoading();
+      s->SetParent(panel);
+      s->SetBounds(0, 0, 200, 100);
+      s->Loaded();
+      sections.push_back(s);
+    }
+    panel->Loaded();
+    form->Show();
+    form->SetActiveControl(edit);
+    Application().ProcessMessages();
+  }
+  ~TSectionsForm() { delete form; }
+  std::vector<int> Heights() const {
+    std::vector<int> h;
+    for (TXPSection* s : sections) h.push_back(s->Height());
+    return h;
+  }
+  // Presses on the splitter under section i and moves the mouse by dy.
+  void Press(int i, int dy) {
+    ClearInjected();
+    TXPSectionSplitter* sp = sections[size_t(i)]->Splitter();
+    const int x = 50, y = sp->Top() + 2;
+    InjectMouseMove(panel->Handle(), x, y);
+    InjectButton(VK_LBUTTON, true);
+    InjectMouseMove(panel->Handle(), x, y + dy);
+    Application().ProcessMessages();
+  }
+  void Release() {
+    InjectButton(VK_LBUTTON, false);
+    Application().ProcessMessages();
+  }
+  void Drag(int i, int dy) {
+    Press(i, dy);
+    Release();
+  }
+};
+using THeights = std::vector<int>;
+}  // namespace
+
+TEST(XPSectionsPanel, ThreeSectionsShareTheAvailableHeight) {
+  TSectionsForm f;
+  EXPECT_EQ(f.Heights(), (THeights{100, 100, 100}));
+  EXPECT_EQ(f.sections[0]->Top(), 8);
+  EXPECT_EQ(f.sections[0]->Splitter()->Top(), 108);
+  EXPECT_EQ(f.sections[1]->Top(), 113);
+  EXPECT_EQ(f.sections[2]->Top(), 218);
+  EXPECT_EQ(f.sections[0]->Left(), 8);
+  EXPECT_EQ(f.sections[0]->Width(), 184);
+  // The last section's splitter is hidden, the others show.
+  EXPECT_TRUE(f.sections[1]->Splitter()->Visible());
+  EXPECT_FALSE(f.sections[2]->Splitter()->Visible());
+  // The windows were moved too, not only the controls.
+  RECT r;
+  GetWindowRect(f.sections[2]->Handle(), &r);
+  POINT p{r.left, r.top};
+  ScreenToClient(f.panel->Handle(), &p);
+  EXPECT_EQ(p.y, 218);
+  EXPECT_EQ(r.bottom - r.top, 100);
+  // With borders: a frame in the border colour round each section, the form between them.
+  for (TXPSection* s : f.sections) s->SetShowBorder(true);
+  f.sections[1]->SetBorderColor(clRed);
+  std::unique_ptr<TBitmap> b(controls_test::NewBitmap(320, 700));
+  f.form->PaintTo(b->Canvas()->Handle(), 0, 0);
+  controls_test::WritePng(*b, "xpsections_three.png");
+  const COLORREF shadow = ColorToRGB(clBtnShadow), face = ColorToRGB(f.form->Color());
+  EXPECT_EQ(controls_test::PixelAt(*b, 8, 8), shadow);
+  EXPECT_EQ(controls_test::PixelAt(*b, 191, 107), shadow);
+  EXPECT_EQ(controls_test::PixelAt(*b, 50, 110), face);  // the transparent splitter
+  EXPECT_EQ(controls_test::PixelAt(*b, 50, 113), RGB(255, 0, 0));
+  EXPECT_EQ(controls_test::PixelAt(*b, 50, 60), face);
+}
+
+TEST(XPSectionsPanel, SplitterDragsInEachMode) {
+  const struct {
+    TXPResizeMode mode;
+    int splitter, dy;
+    THeights heights;
+  } cases[] = {
+      {xrmAdjacent, 0, 30, {130, 70, 100}},
+      // The shortfall of the second below its minimum is taken from the third.
+      {xrmAdjacent, 0, 80, {180, 50, 70}},
+      // Upward the drag stops at the first section's top + its MinSize.
+      {xrmAdjacent, 0, -80, {50, 150, 100}},
+      {xrmAdjacent, 1, -30, {100, 70, 130}},
+      // The last resizeable section absorbs the change.
+      {xrmStandard, 0, 30, {130, 100, 70}},
+      {xrmStandard, 0, 100, {150, 100, 50}},
+      {xrmProportional, 0, 30, {130, 85, 85}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " splitter " << c.splitter << " by " << c.dy);
+    TSectionsForm f(c.mode);
+    f.Drag(c.splitter, c.dy);
+    EXPECT_EQ(f.Heights(), c.heights);
+    int sum = 0;
+    for (int h : f.Heights()) sum += h;
+    EXPECT_EQ(sum, 300);
+  }
+}
+
+TEST(XPSectionsPanel, PatternWaitsForTheReleaseUpdateFollowsTheMouse) {
+  {
+    TSectionsForm f(xrmAdjacent, rsPattern);
+    f.Press(0, 30);
+    EXPECT_EQ(f.Heights(), (THeights{100, 100, 100}));
+    EXPECT_TRUE(f.sections[0]->Splitter()->Dragging());
+    f.Release();
+    EXPECT_EQ(f.Heights(), (THeights{130, 70, 100}));
+  }
+  {
+    TSectionsForm f(xrmAdjacent, rsUpdate);
+    f.Press(0, 30);
+    EXPECT_EQ(f.Heights(), (THeights{130, 70, 100}));
+    // Further on from where the splitter now is.
+    InjectMouseMove(f.panel->Handle(), 50, 110 + 40);
+    Application().ProcessMessages();
+    EXPECT_EQ(f.Heights(), (THeights{140, 60, 100}));
+    f.Release();
+    EXPECT_EQ(f.Heights(), (THeights{140, 60, 100}));
+  }
+}
+
+TEST(XPSectionsPanel, EscapeAppliesThePositionReachedAndGivesTheKeyHandlerBack) {
+  TSectionsForm f(xrmAdjacent, rsPattern);
+  int editKeys = 0;
+  f.edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++editKeys; };
+  f.Press(0, 30);
+  InjectKeyStroke('A');
+  Application().ProcessMessages();
+  EXPECT_EQ(editKeys, 1);  // other keys reach the control's own handler
+  InjectKeyStroke(VK_ESCAPE);
+  Application().ProcessMessages();
+  EXPECT_FALSE(f.sections[0]->Splitter()->Dragging());
+  EXPECT_EQ(f.Heights(), (THeights{130, 70, 100}));
+  // The release after Escape changes nothing; the edit has its handler again.
+  InjectMouseMove(f.panel->Handle(), 50, 170);
+  f.Release();
+  EXPECT_EQ(f.Heights(), (THeights{130, 70, 100}));
+  InjectKeyStroke(VK_ESCAPE);
+  Application().ProcessMessages();
+  EXPECT_EQ(editKeys, 2);
+}
+
+TEST(XPSectionsPanel, ExtendedPreviewPlacesEverySplitterBeforeTheRelease) {
+  TSectionsForm f(xrmAdjacent, rsPattern);
+  f.panel->ExtendedResize = true;
+  f.Press(0, 80);
+  EXPECT_EQ(f.Heights(), (THeights{100, 100, 100}));
+  EXPECT_EQ(f.sections[0]->Splitter()->SplitPosition(), 188);
+  EXPECT_EQ(f.sections[1]->Splitter()->SplitPosition(), 243);
+  f.Release();
+  EXPECT_EQ(f.Heights(), (THeights{180, 50, 70}));
+}
+
+TEST(XPSectionsPanel, ResizingKeepsTheRatios) {
+  TSectionsForm f;
+  f.Drag(0, 30);
+  f.panel->SetHeight(626);
+  EXPECT_EQ(f.Heights(), (THeights{260, 140, 200}));
+  f.panel->SetHeight(326);
+  EXPECT_EQ(f.Heights(), (THeights{130, 70, 100}));
+}
+
+TEST(XPSectionsPanel, FixedSectionsMinimumsAndHiding) {
+  TSectionsForm f;
+  // A fixed section keeps its height whatever the panel's size.
+  f.sections[0]->SetResizeable(false);
+  f.panel->SetHeight(426);
+  EXPECT_EQ(f.Heights(), (THeights{100, 150, 150}));
+  // A share below the minimum is held there and the others share the rest.
+  f.sections[1]->SetMinSize(200);
+  f.panel->SetHeight(436);
+  EXPECT_EQ(f.Heights(), (THeights{100, 200, 110}));
+  // Hiding gives the space to the others and hides the splitter above the new last section.
+  f.sections[1]->SetMinSize(50);
+  f.sections[2]->Hide();
+  EXPECT_FALSE(f.sections[2]->Splitter()->Visible());
+  EXPECT_FALSE(f.sections[1]->Splitter()->Visible());
+  EXPECT_EQ(f.sections[1]->Height(), 315);
+  f.sections[2]->Show();
+  EXPECT_TRUE(f.sections[1]->Splitter()->Visible());
+  EXPECT_EQ(f.sections[0]->Height() + f.sections[1]->Height() + f.sections[2]->Height(), 410);
+}
+
+TEST(XPSectionsPanel, HeightSetInCodeBecomesTheShare) {
+  TSectionsForm f(xrmProportional);
+  f.sections[0]->SetHeight(150);
+  EXPECT_EQ(f.Heights(), (THeights{150, 75, 75}));
+  EXPECT_DOUBLE_EQ(f.sections[0]->SizeCoefficient(), 0.5);
+}
+
+TEST(XPSectionsPanel, OnlySectionsAndSplittersGoIn) {
+  TSectionsForm f;
+  TButton* button = new TButton(f.form);
+  try {
+    button->SetParent(f.panel);
+    ADD_FAILURE() << "no exception";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_STREQ(e.what(), "TButton can't be inserted into TXPCustomSectionsPanel.");
+  }
+  EXPECT_EQ(button->Parent(), nullptr);
+  TXPSection* stray = new TXPSection(f.form);
+  try {
+    stray->SetParent(f.form);
+    ADD_FAILURE() << "no exception";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_STREQ(e.what(), "TXPSection can be inserted only in TXPCustomSectionsPanel.");
+  }
+  EXPECT_EQ(stray->Parent(), nullptr);
+  // A section moved from one panel to another takes its splitter along.
+  TXPCustomSectionsPanel* other = new TXPCustomSectionsPanel(f.form);
+  other->SetParent(f.form);
+  other->SetSplitterWidth(7);
+  f.sections[2]->SetParent(other);
+  EXPECT_EQ(f.sections[2]->Splitter()->Parent(), other);
+  EXPECT_EQ(f.sections[2]->Splitter()->Height(), 7);
+  EXPECT_FALSE(f.sections[1]->Splitter()->Visible());
+  EXPECT_EQ(f.sections[0]->Height() + f.sections[1]->Height(), 305);
+}
+
+namespace {
+class TFoo : public TForm {
+public:
+  TFoo() : TForm(nullptr) {}
+};
+std::string FooKey() { return GetFormsSettingsKey() + "\\TFoo"; }
+}  // namespace
+
+TEST(XPSectionsPanel, SaveInRegistryWritesUnderTheFormsKeyAndReadsBackBitForBit) {
+  TRegistry().DeleteKey(FooKey());
+  const double odd = 0.1 + 0.2;  // not a short decimal
+  auto build = [](TFoo* form, std::vector<TXPSection*>& sections) {
+    auto* panel = new TXPCustomSectionsPanel(form);
+    panel->BeginLoading();
+    panel->SetName("P");
+    panel->SaveInRegistry = true;
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 200, 326);
+    for (int i = 0; i < 3; ++i) {
+      auto* s = new TXPSection(form);
+      s->BeginLoading();
+      s->SetParent(panel);
+      s->SetBounds(0, 0, 200, 100);
+      s->Loaded();
+      sections.push_back(s);
+    }
+    panel->Loaded();
+    return panel;
+  };
+  {
+    auto form = std::make_unique<TFoo>();
+    std::vector<TXPSection*> sections;
+    build(form.get(), sections);
+    sections[0]->SetSizeCoefficient(odd);
+    sections[2]->Hide();
+  }
+  TRegistryIniFile ini(FooKey());
+  EXPECT_TRUE(ini.ValueExists("", "P_SizeCoef0"));
+  EXPECT_TRUE(ini.ValueExists("", "P_Visibility0"));
+  EXPECT_TRUE(ini.ValueExists("", "P_SizeCoef2"));
+  EXPECT_FALSE(ini.ReadBool("", "P_Visibility2", true));
+  {
+    auto form = std::make_unique<TFoo>();
+    std::vector<TXPSection*> sections;
+    build(form.get(), sections);
+    EXPECT_EQ(sections[0]->SizeCoefficient(), odd);
+    EXPECT_EQ(sections[1]->SizeCoefficient(), 100);
+    EXPECT_FALSE(sections[2]->Visible());
+    // Values that are not numbers, or negative, leave the coefficients as they are.
+    auto* panel = dynamic_cast<TXPCustomSectionsPanel*>(sections[0]->Parent());
+    panel->SaveInRegistry = false;
+    ini.WriteString("", "P_SizeCoef0", "-3");
+    ini.WriteString("", "P_SizeCoef1", "nan");
+    sections[0]->SetSizeCoefficient(7);
+    EXPECT_TRUE(panel->LoadFromRegistry());
+    EXPECT_EQ(sections[0]->SizeCoefficient(), 7);
+    EXPECT_EQ(sections[1]->SizeCoefficient(), 100);
+  }
+  TRegistry().DeleteKey(FooKey());
+}
+
+TEST(XPSectionsPanel, PanelWithNoRoomKeepsFiniteCoefficients) {
+  // 10 high leaves -16 for the sections, 26 high exactly none.
+  for (int height : {10, 26}) {
+    SCOPED_TRACE(height);
+    for (TXPResizeMode mode : {xrmAdjacent, xrmProportional}) {
+      TSectionsForm f(mode, rsPattern, height);
+      std::vector<double> before;
+      for (TXPSection* s : f.sections) before.push_back(s->SizeCoefficient());
+      f.sections[1]->SetHeight(60);
+      f.panel->SetHeight(height - 1);
+      f.panel->SetHeight(height);
+      for (size_t i = 0; i < f.sections.size(); ++i) {
+        const double c = f.sections[i]->SizeCoefficient();
+        EXPECT_TRUE(std::isfinite(c) && c >= 0) << i << ": " << c;
+        EXPECT_EQ(c, before[i]) << i;
+      }
+      // Each section is still at least its minimum.
+      for (int h : f.Heights()) EXPECT_GE(h, 50);
+    }
   }
 }
 }  // namespace xp_split_tests

@@ -225,6 +225,27 @@ TEST(Form, ControlsInAGroupBoxMoveWithIt) {
   EXPECT_EQ(ScreenPixel(f.inGroup, 99, 24), GetSysColor(COLOR_3DDKSHADOW));
 }
 
+TEST(Form, AWindowMovedByTheLayerMovesItsControlAndAParentMayRefuseAChild) {
+  TTestForm f;
+  f.form->Show();
+  Pump();
+  SetWindowPos(f.group->Handle(), 0, 7, 9, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(f.group->Left(), 7);
+  EXPECT_EQ(f.group->Top(), 9);
+  // The new parent hears of the child before it is inserted, and may raise.
+  struct TRefusing : TPanel {
+    using TPanel::TPanel;
+    void Dispatch(TMessage& m) override {
+      if (m.Msg == CM_CONTROLLISTCHANGE && m.LParam) throw EInvalidOperation("refused");
+      TPanel::Dispatch(m);
+    }
+  };
+  auto* refusing = new TRefusing(f.form);
+  refusing->SetParent(f.form);
+  EXPECT_THROW(f.ok->SetParent(refusing), EInvalidOperation);
+  EXPECT_EQ(f.ok->Parent(), f.form);
+}
+
 namespace {
 // Scripted dialogs: each kind's answer, and what was asked.
 struct TScript {

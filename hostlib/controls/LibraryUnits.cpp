@@ -4,12 +4,12 @@
 #include "SmoothText.h"
 #include "WinMessages.h"
 #include "WinPaint.h"
-#include "WinXPButtons.h"
-#include "XPControls.h"
 #include "XPGraphics.h"
+#include "XPControls.h"
 #include "XPImages.h"
-#include "XPSplit.h"
+#include "WinXPButtons.h"
 #include "XPTypes.h"
+#include "XPSplit.h"
 
 namespace {
 // One row per unit, in load order.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Forms.h"
 #include "SettingsPaths.h"
+#include "WinInput.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
 #include "XPControls.h"
@@ -670,4 +671,325 @@ void TXPCustomSectionsPanel::SaveSectionState(TXPCustomSection* section, TRegist
   const std::string n = std::to_string(index);
   ini.WriteFloat("", Name() + "_SizeCoef" + n, section->sizeCoef_);
   ini.WriteBool("", Name() + "_Visibility" + n, section->Visible());
+}
+
+// ---- Collapse sections.
+void TXPCollapseProperties::Assign(TPersistent* source) {
+  if (auto* p = dynamic_cast<TXPCollapseProperties*>(source)) {
+    AnimationKind = p->AnimationKind, Steps = p->Steps, Interval = p->Interval;
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+TXPArrowButton::TXPArrowButton(TComponent* owner, const std::string& resourceName)
+    : TXPTransButton(owner, false, resourceName) {
+  SetShowHint(true);
+  SetParentShowHint(false);
+  SetAnchors(akLeft | akTop);
+  SetVisible(false);
+}
+
+std::string TXPArrowButton::BuildHint() {
+  TXPSectionList sections;
+  GetSections(sections);
+  std::string hint;
+  if (sections.size() == 1) hint = (IsExpandButton() ? "Show " : "Hide ") + sections[0]->Caption();
+  else if (sections.size() > 1) hint = "Show hidden sections";
+  if (auto* panel = dynamic_cast<TXPCustomCollapseSectionsPanel*>(Parent()); panel && panel->OnGetButtonHint)
+    panel->OnGetButtonHint(panel, sections, IsExpandButton(), hint);
+  return hint;
+}
+
+void TXPArrowButton::Dispatch(TMessage& m) {
+  if (m.Msg == CM_HINTSHOW) {
+    reinterpret_cast<THintInfo*>(m.LParam)->HintStr = BuildHint();
+    m.Result = 0;
+    return;
+  }
+  TXPTransButton::Dispatch(m);
+}
+
+TXPCollapseButton::TXPCollapseButton(TXPCustomCollapseSection* section)
+    : TXPArrowButton(section, "XPCOLLAPSESECTION") {}
+void TXPCollapseButton::GetSections(TXPSectionList& list) {
+  list.clear();
+  if (auto* s = dynamic_cast<TXPCustomCollapseSection*>(Owner())) list.push_back(s);
+}
+
+TXPExpandButton::TXPExpandButton(TComponent* owner) : TXPArrowButton(owner, "XPEXPANDSECTION") {}
+void TXPExpandButton::SetGlyphIndex(int v) {
+  if (v == glyphIndex_) return;
+  glyphIndex_ = v;
+  SetResourceName(v == 0 ? "XPEXPANDSECTION" : "XPEXPANDSECTIONS");
+}
+
+TXPCustomCollapseSection::TXPCustomCollapseSection(TComponent* owner) : TXPCustomSection(owner) {
+  collapseButton_ = new TXPCollapseButton(this);
+  expandButton_ = new TXPExpandButton(this);
+  // The hint shows whatever the button's text: it is built when it shows.
+  collapseButton_->SetHint(" ");
+  expandButton_->SetHint(" ");
+  collapseButton_->FreeNotification(this);
+  expandButton_->FreeNotification(this);
+  collapseButton_->OnClick = [this](TObject*) { SetCollapsedByUser(true); };
+  expandButton_->OnClick = [this](TObject*) {
+    auto* panel = CollapsePanel();
+    TXPExpandButton* b = expandButton_;
+    if (b->GlyphIndex() == 0 || !panel) {
+      if (!b->Sections().empty()) b->Sections()[0]->SetCollapsedByUser(false);
+      return;
+    }
+    TXPExpandPopupMenu* menu = panel->ExpandMenu();
+    menu->Items()->Clear();
+    for (TXPCustomCollapseSection* s : b->Sections())
+      menu->Items()->Add(NewItem(menu, s->Caption(), [s](TObject*) { s->SetCollapsedByUser(false); }));
+    POINT p;
+    GetCursorPos(&p);
+    menu->Popup(p.x, p.y);
+  };
+}
+
+TXPCustomCollapseSection::~TXPCustomCollapseSection() {
+  // The buttons are owned components; they go with the section, first out of the panel.
+  if (collapseButton_) collapseButton_->SetParent(nullptr);
+  if (expandButton_) expandButton_->SetParent(nullptr);
+}
+
+TXPCustomCollapseSectionsPanel* TXPCustomCollapseSection::CollapsePanel() const {
+  return dynamic_cast<TXPCustomCollapseSectionsPanel*>(Parent());
+}
+
+void TXPCustomCollapseSection::Notification(TComponent* component, TOperation operation) {
+  TXPCustomSection::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (component == collapseButton_) collapseButton_ = nullptr;
+  if (component == expandButton_) expandButton_ = nullptr;
+}
+
+void TXPCustomCollapseSection::SetParent(TWinControl* parent) {
+  if (parent == Parent()) return;
+  // The buttons go first, so that the new panel's arrangement finds them in place.
+  if (parent && !dynamic_cast<TXPCustomSectionsPanel*>(parent) && Owner())
+    throw EInvalidOperation(ClassName() + " can be inserted only in TXPCustomSectionsPanel.");
+  if (collapseButton_) collapseButton_->SetParent(parent);
+  if (expandButton_) expandButton_->SetParent(parent);
+  TXPCustomSection::SetParent(parent);
+}
+
+void TXPCustomCollapseSection::SetCollapsed(bool v) {
+  if (!collapsible_) return;
+  if (v) {
+    auto* panel = CollapsePanel();
+    if (panel && !collapsed_ && !panel->CanCollapseSection()) return;
+  }
+  ChangeCollapsed(v);
+}
+
+void TXPCustomCollapseSection::SetCollapsedByUser(bool v) {
+  userAction_ = true;
+  SetCollapsed(v);
+  userAction_ = false;
+}
+
+void TXPCustomCollapseSection::SetCollapsible(bool v) {
+  if (v == collapsible_) return;
+  collapsible_ = v;
+  if (!v) ChangeCollapsed(false);
+  if (TXPCustomSectionsPanel* panel = Panel()) panel->ArrangeSections();
+}
+
+void TXPCustomCollapseSection::ChangeCollapsed(bool value) {
+  if (value == collapsed_) return;
+  collapsed_ = value;
+  value ? DoCollapsing() : DoExpanding();
+  if (auto* panel = CollapsePanel();
+      userAction_ && panel && panel->CollapseProperties()->AnimationKind != xakNone && HandleAllocated())
+    Animate(value);
+  if (HandleAllocated()) {
+    UpdateShowing();
+    std::vector<TXPCustomSection*> shown;
+    if (TXPCustomSectionsPanel* panel = Panel()) panel->GetShownSections(shown);
+    Splitter()->SetVisible(ShowsWindow() && !shown.empty() && shown.back() != this);
+  }
+  if (TXPCustomSectionsPanel* panel = Panel()) panel->ArrangeSections();
+  value ? DoCollapse() : DoExpand();
+}
+
+void TXPCustomCollapseSection::Animate(bool collapsing) {
+  TXPCustomCollapseSectionsPanel* panel = CollapsePanel();
+  const TXPCollapseProperties& props = *panel->CollapseProperties();
+  const TPoint origin = ClientToScreen({0, 0});
+  const TRect sectionRect = Bounds(origin.x, origin.y, Width(), Height());
+  // Collapsing goes to the section's own button; expanding comes from the
+  // last expand button shown among the sections up to this one.
+  TXPArrowButton* button = collapseButton_;
+  if (!collapsing) {
+    button = nullptr;
+    for (TXPCustomSection* s : panel->Sections()) {
+      auto* c = dynamic_cast<TXPCustomCollapseSection*>(s);
+      if (c && c->expandButton_ && c->expandButton_->Visible()) button = c->expandButton_;
+      if (s == this) break;
+    }
+  }
+  if (!button) return;
+  const TPoint b = button->ClientToScreen({0, 0});
+  const TRect buttonRect = Bounds(b.x, b.y, button->Width(), button->Height());
+  const TRect& from = collapsing ? sectionRect : buttonRect;
+  const TRect& to = collapsing ? buttonRect : sectionRect;
+  switch (props.AnimationKind) {
+    case xakFocusRects: AnimateFocusRect(from, to, props.Steps, props.Interval); break;
+    case xakFading: AnimateControlSlide(this, collapsing, from, to, props.Steps, props.Interval); break;
+    case xakSliding:
+      AnimateWindow(Handle(), DWORD(std::max(props.Interval, 0)),
+                    collapsing ? AW_SLIDE | AW_HIDE | AW_VER_NEGATIVE | AW_HOR_POSITIVE
+                               : AW_SLIDE | AW_VER_POSITIVE | AW_HOR_NEGATIVE);
+      break;
+    case xakNone: break;
+  }
+}
+
+void TXPCustomCollapseSection::VisibleChanged() {
+  if (Visible() && collapsible_ && collapsed_) ChangeCollapsed(false);
+  TXPCustomSection::VisibleChanged();
+}
+
+void TXPCustomCollapseSection::Dispatch(TMessage& m) {
+  TXPCustomSection::Dispatch(m);
+  if (m.Msg == WM_WINDOWPOSCHANGED) PlaceCollapseButton();
+}
+
+void TXPCustomCollapseSection::Loaded() {
+  TXPCustomSection::Loaded();
+  PlaceCollapseButton();
+}
+
+void TXPCustomCollapseSection::PlaceCollapseButton() {
+  if (!HandleAllocated() || placing_ || !collapseButton_) return;
+  placing_ = true;
+  collapseButton_->SetBounds(Left() + ClientWidth() + 2, Top() + 2, collapseButton_->Width(),
+                             collapseButton_->Height());
+  placing_ = false;
+}
+
+TXPCustomCollapseSectionsPanel::TXPCustomCollapseSectionsPanel(TComponent* owner)
+    : TXPCustomSectionsPanel(owner), expandMenu_(new TXPExpandPopupMenu(this)) {}
+
+TXPCustomCollapseSectionsPanel::~TXPCustomCollapseSectionsPanel() {
+  // Saved here, while the collapsed states are still this class's to write.
+  if (SaveInRegistry) SaveToRegistry();
+  SaveInRegistry = false;
+}
+
+void TXPCustomCollapseSectionsPanel::SetCanCloseAll(bool v) {
+  canCloseAll_ = v;
+  UpdateButtons();
+}
+
+bool TXPCustomCollapseSectionsPanel::CanCollapseSection() {
+  if (canCloseAll_) return true;
+  std::vector<TXPCustomSection*> shown;
+  GetShownSections(shown);
+  return shown.size() > 1;
+}
+
+std::vector<TXPCustomCollapseSection*> TXPCustomCollapseSectionsPanel::CollapseSections() const {
+  std::vector<TXPCustomCollapseSection*> list;
+  for (TXPCustomSection* s : Sections())
+    if (auto* c = dynamic_cast<TXPCustomCollapseSection*>(s)) list.push_back(c);
+  return list;
+}
+
+bool TXPCustomCollapseSectionsPanel::IsSectionShown(TXPCustomSection* section) {
+  auto* c = dynamic_cast<TXPCustomCollapseSection*>(section);
+  return (section->Visible() && !(c && c->Collapsed())) || (section->ComponentState() & csDesigning);
+}
+
+int TXPCustomCollapseSectionsPanel::GetTopMargin() {
+  const auto all = CollapseSections();
+  const bool anyCollapsible = std::any_of(all.begin(), all.end(), [](auto* s) { return s->Collapsible(); });
+  if (!all.empty() && anyCollapsible && !IsSectionShown(all.front())) return std::max(Margin(), 7);
+  return Margin();
+}
+
+int TXPCustomCollapseSectionsPanel::GetRightMargin() {
+  const auto all = CollapseSections();
+  const bool anyCollapsible = std::any_of(all.begin(), all.end(), [](auto* s) { return s->Collapsible(); });
+  return anyCollapsible ? std::max(Margin(), 13) : Margin();
+}
+
+int TXPCustomCollapseSectionsPanel::GetBottomMargin() {
+  const auto all = CollapseSections();
+  if (!all.empty() && !IsSectionShown(all.back())) return std::max(Margin(), SplitterWidth() + 2);
+  return Margin();
+}
+
+void TXPCustomCollapseSectionsPanel::ArrangeSections() {
+  TXPCustomSectionsPanel::ArrangeSections();
+  UpdateButtons();
+}
+
+void TXPCustomCollapseSectionsPanel::PlaceExpandButton(TXPExpandButton* button, size_t index,
+                                                       const std::vector<TXPCustomCollapseSection*>& all) {
+  int above = -1;
+  for (size_t j = index + 1; j < all.size() && above < 0; ++j)
+    if (IsSectionShown(all[j])) above = all[j]->Top();
+  if (above < 0) {
+    std::vector<TXPCustomSection*> shown;
+    GetShownSections(shown);
+    above = shown.empty() ? GetTopMargin() : shown.back()->Top() + shown.back()->Height() + SplitterWidth();
+  }
+  button->SetBounds(ClientWidth() - GetRightMargin() + 2, above - std::max(SplitterWidth(), button->Height()),
+                    button->Width(), button->Height());
+}
+
+void TXPCustomCollapseSectionsPanel::UpdateButtons() {
+  if (UpdateLock() > 0 || updatingButtons_ || !HandleAllocated()) return;
+  updatingButtons_ = true;
+  DisableAlign();
+  const auto all = CollapseSections();
+  const bool canCollapse = CanCollapseSection();
+  TXPExpandButton* head = nullptr;
+  for (size_t i = 0; i < all.size(); ++i) {
+    TXPCustomCollapseSection* s = all[i];
+    const bool shown = IsSectionShown(s);
+    if (s->CollapseButton()) s->CollapseButton()->SetVisible(canCollapse && shown && s->Collapsible());
+    TXPExpandButton* e = s->ExpandButton();
+    if (!e) continue;
+    e->SetVisible(s->Visible() && !shown && s->Collapsible());
+    if (!e->Visible()) {
+      head = nullptr;  // the run ends here
+      continue;
+    }
+    if (!head) {
+      head = e;
+      e->SetGlyphIndex(0);
+      e->Sections().clear();
+      e->Sections().push_back(s);
+      e->BringToFront();
+    } else {
+      head->Sections().push_back(s);
+      head->SetGlyphIndex(1);
+      e->SetVisible(false);
+    }
+    PlaceExpandButton(head, i, all);
+  }
+  EnableAlign();
+  updatingButtons_ = false;
+}
+
+bool TXPCustomCollapseSectionsPanel::AcceptsChild(TControl* control) {
+  return TXPCustomSectionsPanel::AcceptsChild(control) || dynamic_cast<TXPArrowButton*>(control);
+}
+
+void TXPCustomCollapseSectionsPanel::LoadSectionState(TXPCustomSection* section, TRegistryIniFile& ini, int index) {
+  TXPCustomSectionsPanel::LoadSectionState(section, ini, index);
+  if (auto* c = dynamic_cast<TXPCustomCollapseSection*>(section))
+    c->SetCollapsed(ini.ReadBool("", Name() + "_Collapsed" + std::to_string(index), c->Collapsed()));
+}
+
+void TXPCustomCollapseSectionsPanel::SaveSectionState(TXPCustomSection* section, TRegistryIniFile& ini, int index) {
+  TXPCustomSectionsPanel::SaveSectionState(section, ini, index);
+  if (auto* c = dynamic_cast<TXPCustomCollapseSection*>(section))
+    ini.WriteBool("", Name() + "_Collapsed" + std::to_string(index), c->Collapsed());
 }

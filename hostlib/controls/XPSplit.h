@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 #include "ExtCtrls.h"
+#include "Menus.h"
 #include "Registry.h"
 #include "XPControls.h"
+#include "XPExtCtrls.h"
 
 class TXPSplitter : public TSplitter {
 public:
@@ -185,4 +187,145 @@ private:
   bool arranging_ = false;
   TXPCustomSection* dragged_ = nullptr;
   std::string savedPath_;  // the path as it was while the owner was whole
+};
+
+// ---- Collapse sections: a section can be collapsed out of the layout and
+// expanded again through small arrow buttons in the panel's right margin.
+
+enum TXPAnimationKind { xakNone, xakFocusRects, xakFading, xakSliding };
+
+class TXPCollapseProperties : public TPersistent {
+public:
+  TXPAnimationKind AnimationKind = xakNone;
+  int Steps = 16, Interval = 4;
+  void Assign(TPersistent* source) override;
+};
+
+class TXPCustomCollapseSection;
+class TXPCustomCollapseSectionsPanel;
+using TXPSectionList = std::vector<TXPCustomCollapseSection*>;
+using TXPGetButtonHint =
+    std::function<void(TObject* sender, const TXPSectionList& sections, bool collapsed, std::string& hint)>;
+
+class TXPArrowButton : public TXPTransButton {
+public:
+  TXPArrowButton(TComponent* owner, const std::string& resourceName);
+  virtual void GetSections(TXPSectionList& list) = 0;
+  virtual bool IsExpandButton() = 0;
+  // "Hide ...", "Show ..." or "Show hidden sections", then the panel's say.
+  std::string BuildHint();
+  void Dispatch(TMessage& m) override;
+};
+
+class TXPCollapseButton : public TXPArrowButton {
+public:
+  explicit TXPCollapseButton(TXPCustomCollapseSection* section);
+  void GetSections(TXPSectionList& list) override;
+  bool IsExpandButton() override { return false; }
+};
+
+class TXPExpandButton : public TXPArrowButton {
+public:
+  explicit TXPExpandButton(TComponent* owner);
+  void GetSections(TXPSectionList& list) override { list = sections_; }
+  bool IsExpandButton() override { return true; }
+  int GlyphIndex() const { return glyphIndex_; }
+  void SetGlyphIndex(int v);
+  TXPSectionList& Sections() { return sections_; }
+
+private:
+  TXPSectionList sections_;
+  int glyphIndex_ = 0;
+};
+
+class TXPExpandPopupMenu : public TPopupMenu {
+public:
+  explicit TXPExpandPopupMenu(TComponent* owner) : TPopupMenu(owner) { Alignment = paRight; }
+};
+
+class TXPCustomCollapseSection : public TXPCustomSection {
+public:
+  explicit TXPCustomCollapseSection(TComponent* owner);
+  ~TXPCustomCollapseSection() override;
+  bool Collapsed() const { return collapsed_; }
+  void SetCollapsed(bool v);
+  bool Collapsible() const { return collapsible_; }
+  void SetCollapsible(bool v);
+  TXPCollapseButton* CollapseButton() const { return collapseButton_; }
+  TXPExpandButton* ExpandButton() const { return expandButton_; }
+  // The change as a button or the menu makes it: animated when the panel says so.
+  void SetCollapsedByUser(bool v);
+  TNotifyEvent OnCollapsing, OnCollapse, OnExpanding, OnExpand;
+  void SetParent(TWinControl* parent) override;
+  void Dispatch(TMessage& m) override;
+  void Loaded() override;
+  virtual void PlaceCollapseButton();
+
+protected:
+  void ChangeCollapsed(bool value);
+  virtual void DoCollapse() {
+    if (OnCollapse) OnCollapse(this);
+  }
+  virtual void DoExpand() {
+    if (OnExpand) OnExpand(this);
+  }
+  virtual void DoCollapsing() {
+    if (OnCollapsing) OnCollapsing(this);
+  }
+  virtual void DoExpanding() {
+    if (OnExpanding) OnExpanding(this);
+  }
+  void VisibleChanged() override;
+  bool ShowsWindow() const override { return Visible() && !collapsed_; }
+  void Notification(TComponent* component, TOperation operation) override;
+
+private:
+  TXPCustomCollapseSectionsPanel* CollapsePanel() const;
+  void Animate(bool collapsing);
+  TXPCollapseButton* collapseButton_ = nullptr;  // owned as components
+  TXPExpandButton* expandButton_ = nullptr;
+  bool collapsible_ = true, collapsed_ = false, userAction_ = false, placing_ = false;
+};
+
+class TXPCollapseSection : public TXPCustomCollapseSection {
+public:
+  explicit TXPCollapseSection(TComponent* owner) : TXPCustomCollapseSection(owner) {}
+};
+
+class TXPCustomCollapseSectionsPanel : public TXPCustomSectionsPanel {
+public:
+  explicit TXPCustomCollapseSectionsPanel(TComponent* owner);
+  ~TXPCustomCollapseSectionsPanel() override;
+  bool CanCloseAll() const { return canCloseAll_; }
+  void SetCanCloseAll(bool v);
+  TXPCollapseProperties* CollapseProperties() { return &properties_; }
+  void SetCollapseProperties(TXPCollapseProperties* v) { properties_.Assign(v); }
+  TXPExpandPopupMenu* ExpandMenu() const { return expandMenu_; }
+  TXPGetButtonHint OnGetButtonHint;
+  bool CanCollapseSection();
+  void UpdateButtons();
+
+  std::string GetSectionClass() const override { return "TXPCollapseSection"; }
+  bool IsSectionShown(TXPCustomSection* section) override;
+  int GetTopMargin() override;
+  int GetRightMargin() override;
+  int GetBottomMargin() override;
+  void ArrangeSections() override;
+  void LoadSectionState(TXPCustomSection* section, TRegistryIniFile& ini, int index) override;
+  void SaveSectionState(TXPCustomSection* section, TRegistryIniFile& ini, int index) override;
+
+protected:
+  bool AcceptsChild(TControl* control) override;
+
+private:
+  std::vector<TXPCustomCollapseSection*> CollapseSections() const;
+  void PlaceExpandButton(TXPExpandButton* button, size_t index, const std::vector<TXPCustomCollapseSection*>& all);
+  TXPExpandPopupMenu* expandMenu_;  // owned as a component
+  bool canCloseAll_ = false, updatingButtons_ = false;
+  TXPCollapseProperties properties_;
+};
+
+class TXPCollapseSectionsPanel : public TXPCustomCollapseSectionsPanel {
+public:
+  explicit TXPCollapseSectionsPanel(TComponent* owner) : TXPCustomCollapseSectionsPanel(owner) {}
 };

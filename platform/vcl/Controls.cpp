@@ -482,7 +482,7 @@ void TWinControl::ShowChildren() {
 }
 void TWinControl::UpdateShowing() {
   if (!handle_) return;
-  bool show = Visible() && (!Parent() || Parent()->handle_);
+  bool show = ShowsWindow() && (!Parent() || Parent()->handle_);
   if (bool(IsWindowVisible(handle_)) != show || (show && !(GetWindowLongA(handle_, GWL_STYLE) & WS_VISIBLE)))
     ShowWindow(handle_, show ? SW_SHOWNA : SW_HIDE);
 }
@@ -974,7 +974,7 @@ void TWinControl::PaintTo(HDC dc, int x, int y) {
   Perform(WM_ERASEBKGND, WPARAM(dc), 0);
   Perform(WM_PAINT, WPARAM(dc), 0);
   for (TControl* c : controls_)
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Visible()) w->PaintTo(dc, w->Left(), w->Top());
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->ShowsWindow()) w->PaintTo(dc, w->Left(), w->Top());
   RestoreDC(dc, saved);
 }
 

@@ -8,6 +8,7 @@
 #include "Forms.h"
 #include "SettingsPaths.h"
 #include "StdCtrls.h"
+#include "WinClock.h"
 #include "WinInject.h"
 #include "WinMessages.h"
 #include "WinRegistry.h"
@@ -373,5 +374,226 @@ TEST(XPSectionsPanel, PanelWithNoRoomKeepsFiniteCoefficients) {
       for (int h : f.Heights()) EXPECT_GE(h, 50);
     }
   }
+}
+
+namespace {
+// A collapse-sections panel of four sections "One" to "Four", 100 high each.
+struct TCollapseForm {
+  TForm* form = new TForm(nullptr);
+  TXPCollapseSectionsPanel* panel = new TXPCollapseSectionsPanel(form);
+  std::vector<TXPCollapseSection*> sections;
+  std::string log;
+  explicit TCollapseForm(int count = 4) {
+    UseVirtualClock(true, 1000);
+    form->SetClientSize(320, 500);
+    panel->BeginLoading();
+    panel->SetName("P");
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 220, 16 + count * 100 + (count - 1) * 5);
+    const char* captions[] = {"One", "Two", "Three", "Four"};
+    for (int i = 0; i < count; ++i) {
+      auto* s = new TXPCollapseSection(form);
+      s->BeginLoading();
+      s->SetParent(panel);
+      s->SetCaption(captions[i]);
+      s->SetBounds(0, 0, 200, 100);
+      s->Loaded();
+      s->OnCollapsing = [this, s](TObject*) { log += "collapsing " + s->Caption() + (s->Collapsed() ? " T;" : " F;"); };
+      s->OnCollapse = [this, s](TObject*) {
+        log += "collapse " + s->Caption() + " shown " + std::to_string(s->Splitter()->Visible()) + ";";
+      };
+      sections.push_back(s);
+    }
+    panel->Loaded();
+    form->Show();
+    Application().ProcessMessages();
+  }
+  ~TCollapseForm() {
+    delete form;
+    ClearInjected();
+    UseVirtualClock(false);
+  }
+  void Click(TControl* c) {
+    InjectClick(panel->Handle(), c->Left() + 3, c->Top() + 3);
+    Application().ProcessMessages();
+  }
+  std::string Hint(TControl* c) {
+    THintInfo info{c, c->Hint()};
+    c->Perform(CM_HINTSHOW, 0, LPARAM(&info));
+    return info.HintStr;
+  }
+  std::unique_ptr<TBitmap> Render(const std::string& name) {
+    std::unique_ptr<TBitmap> b(controls_test::NewBitmap(320, 500));
+    form->PaintTo(b->Canvas()->Handle(), 0, 0);
+    controls_test::WritePng(*b, name);
+    return b;
+  }
+};
+}  // namespace
+
+TEST(XPCollapseSections, ARunOfCollapsedSectionsSharesOneExpandButtonWithAMenu) {
+  TCollapseForm f;
+  for (auto* s : f.sections) s->SetShowBorder(true);
+  EXPECT_EQ(f.panel->GetRightMargin(), 13);
+  EXPECT_TRUE(f.sections[0]->CollapseButton()->Visible());
+  EXPECT_EQ(f.sections[0]->CollapseButton()->Left(), 8 + 199 + 2);
+  EXPECT_EQ(f.Hint(f.sections[1]->CollapseButton()), "Hide Two");
+  f.Click(f.sections[1]->CollapseButton());
+  f.Click(f.sections[2]->CollapseButton());
+  EXPECT_TRUE(f.sections[1]->Collapsed());
+  EXPECT_TRUE(f.sections[2]->Collapsed());
+  f.Render("xpcollapse_two_hidden.png");
+  TXPExpandButton* head = f.sections[1]->ExpandButton();
+  EXPECT_TRUE(head->Visible());
+  EXPECT_FALSE(f.sections[2]->ExpandButton()->Visible());
+  EXPECT_EQ(head->GlyphIndex(), 1);
+  EXPECT_EQ(f.Hint(head), "Show hidden sections");
+  // Above the fourth section, in the right margin.
+  EXPECT_EQ(head->Top(), f.sections[3]->Top() - 9);
+  EXPECT_EQ(head->Left(), 220 - 13 + 2);
+  // The two kept sections share the room.
+  EXPECT_EQ(f.sections[0]->Height() + f.sections[3]->Height(), 431 - 16 - 5);
+  // Its menu lists both; the second item expands "Three".
+  InjectClick(f.panel->Handle(), head->Left() + 3, head->Top() + 3);
+  InjectKeyStroke(VK_DOWN);
+  InjectKeyStroke(VK_DOWN);
+  InjectKeyStroke(VK_RETURN);
+  Application().ProcessMessages();
+  TMenuItem* items = f.panel->ExpandMenu()->Items();
+  ASSERT_EQ(items->Count(), 2);
+  EXPECT_EQ(items->Items(0)->Caption, "Two");
+  EXPECT_EQ(items->Items(1)->Caption, "Three");
+  EXPECT_FALSE(f.sections[2]->Collapsed());
+  EXPECT_TRUE(f.sections[1]->Collapsed());
+  EXPECT_EQ(head->GlyphIndex(), 0);
+  EXPECT_EQ(f.Hint(head), "Show Two");
+  EXPECT_EQ(head->Top(), f.sections[2]->Top() - 9);
+  // A single-section button expands at once.
+  f.Click(head);
+  EXPECT_FALSE(f.sections[1]->Collapsed());
+  EXPECT_FALSE(head->Visible());
+  // The panel may change the text.
+  f.panel->OnGetButtonHint = [](TObject*, const TXPSectionList& list, bool collapsed, std::string& hint) {
+    hint += collapsed ? " (expand " : " (collapse ";
+    hint += std::to_string(list.size()) + ")";
+  };
+  EXPECT_EQ(f.Hint(f.sections[0]->CollapseButton()), "Hide One (collapse 1)");
+}
+
+TEST(XPCollapseSections, TheLastShownSectionCannotBeCollapsedUnlessAllMayClose) {
+  TCollapseForm f(2);
+  f.sections[0]->SetCollapsed(true);
+  EXPECT_TRUE(f.sections[0]->Collapsed());
+  EXPECT_FALSE(f.sections[1]->CollapseButton()->Visible());
+  f.sections[1]->SetCollapsed(true);
+  EXPECT_FALSE(f.sections[1]->Collapsed());
+  EXPECT_EQ(f.sections[1]->Height(), 221 - 16);
+  f.panel->SetCanCloseAll(true);
+  EXPECT_TRUE(f.sections[1]->CollapseButton()->Visible());
+  f.sections[1]->SetCollapsed(true);
+  EXPECT_TRUE(f.sections[1]->Collapsed());
+  EXPECT_EQ(f.panel->GetBottomMargin(), 8);
+  f.panel->SetMargin(1);
+  EXPECT_EQ(f.panel->GetBottomMargin(), 7);  // room for the expand buttons
+  EXPECT_EQ(f.panel->GetTopMargin(), 7);
+  EXPECT_EQ(f.panel->GetRightMargin(), 13);
+  // Not collapsible: Collapsed does nothing; switching it off expands.
+  f.sections[1]->SetCollapsible(false);
+  EXPECT_FALSE(f.sections[1]->Collapsed());
+  f.sections[1]->SetCollapsed(true);
+  EXPECT_FALSE(f.sections[1]->Collapsed());
+  // Shown again, a collapsed section is expanded first.
+  f.sections[0]->Hide();
+  f.sections[0]->Show();
+  EXPECT_FALSE(f.sections[0]->Collapsed());
+}
+
+TEST(XPCollapseSections, EventsSeeTheNewStateAndTheArrangement) {
+  TCollapseForm f(3);
+  f.sections[2]->SetCollapsed(true);
+  // OnCollapsing already sees Collapsed; OnCollapse comes after the arrangement hid the new last splitter.
+  EXPECT_EQ(f.log, "collapsing Three T;collapse Three shown 0;");
+  EXPECT_FALSE(f.sections[1]->Splitter()->Visible());
+  EXPECT_FALSE(IsWindowVisible(f.sections[2]->Handle()));
+  EXPECT_TRUE(f.sections[2]->Visible());
+}
+
+TEST(XPCollapseSections, AnimationsRunOnTheClock) {
+  {
+    TCollapseForm f;
+    f.panel->CollapseProperties()->AnimationKind = xakFocusRects;
+    HDC screen = GetDC(0);
+    auto snapshot = [&] {
+      std::vector<COLORREF> px;
+      for (int y = 0; y < 500; y += 3)
+        for (int x = 0; x < 400; x += 3) px.push_back(GetPixel(screen, x, y));
+      return px;
+    };
+    const auto before = snapshot();
+    const uint64_t start = GetTickCount64();
+    f.Click(f.sections[0]->CollapseButton());
+    EXPECT_EQ(GetTickCount64() - start, 128u);
+    EXPECT_EQ(snapshot(), before);
+    ReleaseDC(0, screen);
+    EXPECT_TRUE(f.sections[0]->Collapsed());
+    // Set in code, nothing is animated.
+    const uint64_t again = GetTickCount64();
+    f.sections[1]->SetCollapsed(true);
+    EXPECT_EQ(GetTickCount64(), again);
+  }
+  {
+    TCollapseForm f;
+    TXPCollapseProperties sliding;
+    sliding.AnimationKind = xakSliding;
+    sliding.Interval = 40;
+    f.panel->SetCollapseProperties(&sliding);
+    EXPECT_EQ(f.panel->CollapseProperties()->AnimationKind, xakSliding);
+    const uint64_t start = GetTickCount64();
+    f.Click(f.sections[0]->CollapseButton());
+    EXPECT_EQ(GetTickCount64() - start, 40u);
+    EXPECT_FALSE(IsWindowVisible(f.sections[0]->Handle()));
+    f.Click(f.sections[0]->ExpandButton());
+    EXPECT_EQ(GetTickCount64() - start, 80u);
+    EXPECT_TRUE(IsWindowVisible(f.sections[0]->Handle()));
+  }
+}
+
+TEST(XPCollapseSections, CollapsedStatesAreKeptInTheRegistry) {
+  TRegistry().DeleteKey(FooKey());
+  auto build = [](TFoo* form, std::vector<TXPCollapseSection*>& sections) {
+    auto* panel = new TXPCollapseSectionsPanel(form);
+    panel->BeginLoading();
+    panel->SetName("P");
+    panel->SaveInRegistry = true;
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 200, 326);
+    for (int i = 0; i < 3; ++i) {
+      auto* s = new TXPCollapseSection(form);
+      s->BeginLoading();
+      s->SetParent(panel);
+      s->SetBounds(0, 0, 200, 100);
+      s->Loaded();
+      sections.push_back(s);
+    }
+    panel->Loaded();
+  };
+  {
+    auto form = std::make_unique<TFoo>();
+    std::vector<TXPCollapseSection*> sections;
+    build(form.get(), sections);
+    sections[1]->SetCollapsed(true);
+  }
+  TRegistryIniFile ini(FooKey());
+  for (const char* name : {"P_SizeCoef0", "P_Visibility0", "P_Collapsed0", "P_Collapsed2"})
+    EXPECT_TRUE(ini.ValueExists("", name)) << name;
+  EXPECT_TRUE(ini.ReadBool("", "P_Collapsed1", false));
+  {
+    auto form = std::make_unique<TFoo>();
+    std::vector<TXPCollapseSection*> sections;
+    build(form.get(), sections);
+    EXPECT_TRUE(sections[1]->Collapsed());
+    EXPECT_FALSE(sections[0]->Collapsed());
+  }
+  TRegistry().DeleteKey(FooKey());
 }
 }  // namespace xp_split_tests

@@ -441,6 +441,48 @@ TEST(Application, AHintShowsAfterThePauseAndGoesWhenTheMouseLeaves) {
   EXPECT_EQ(Application().Hint, "");
 }
 
+TEST(Application, AControlMayChangeItsHintTextBeforeItShows) {
+  TTestForm f;
+  f.ok->SetHint("Accept");
+  f.ok->SetShowHint(true);
+  int asked = 0;
+  struct THinting : TButton {
+    using TButton::TButton;
+    int* asked = nullptr;
+    std::string text;
+    void Dispatch(TMessage& m) override {
+      if (m.Msg == CM_HINTSHOW) {
+        ++*asked;
+        reinterpret_cast<THintInfo*>(m.LParam)->HintStr = text;
+        return;
+      }
+      TButton::Dispatch(m);
+    }
+  };
+  auto* b = new THinting(f.form);
+  b->asked = &asked;
+  b->SetParent(f.form);
+  b->SetBounds(200, 150, 60, 20);
+  b->SetHint(" ");
+  b->SetShowHint(true);
+  f.form->Show();
+  Pump();
+  for (const char* text : {"Built late", ""}) {
+    b->text = text;
+    InjectMouseMove(f.edit->Handle(), 5, 5);
+    InjectMouseMove(b->Handle(), 5, 5);
+    InjectAdvanceClock(Application().HintPause + 10);
+    Pump();
+    if (*text) {
+      ASSERT_TRUE(Application().HintWindow());
+      EXPECT_EQ(Application().HintWindow()->Caption(), text);
+    } else {
+      EXPECT_EQ(Application().HintWindow(), nullptr);  // an empty text shows nothing
+    }
+  }
+  EXPECT_EQ(asked, 2);
+}
+
 TEST(Controls, TimerFiresEachPeriodWhileEnabled) {
   TVirtualTime time;
   TTimer timer(nullptr);

@@ -1,7 +1,9 @@
-// Deferred window positions: gathered in a batch, applied in the order given.
+// Deferred window positions, gathered in a batch and applied in the order
+// given, and the window animation on the clock.
 #include <algorithm>
 #include <memory>
 #include <vector>
+#include "WinClock.h"
 #include "WinWindows.h"
 
 struct TDeferredPositions {
@@ -57,4 +59,16 @@ BOOL EndDeferWindowPos(HDWP batch) {
   for (const WINDOWPOS& p : taken->positions)
     if (!SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags)) ok = 0;
   return ok;
+}
+
+BOOL AnimateWindow(HWND window, DWORD milliseconds, DWORD flags) {
+  if (!IsWindow(window)) return 0;
+  // Showing a shown window, or hiding a hidden one, is refused as the system does.
+  const bool shown = GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE;
+  if (bool(flags & AW_HIDE) != shown) return 0;
+  Sleep(milliseconds);
+  if (!IsWindow(window)) return 0;
+  return SetWindowPos(window, 0, 0, 0, 0, 0,
+                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (flags & AW_HIDE ? SWP_HIDEWINDOW : SWP_SHOWWINDOW) |
+                          (flags & AW_ACTIVATE ? 0 : SWP_NOACTIVATE));
 }

@@ -121,6 +121,24 @@ void CheckButtonsPage(int level, const fs::path& png) {
   }
 }
 
+// The sections page after the drag of the first splitter by 20 (56, 20, 32,
+// 36) and the third section collapsed: the other three share 149 by those
+// shares, 74, 27 and 48, and the fourth follows the second.
+void CheckSectionsPage(const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  EXPECT_EQ(snap["S2"].top - snap["S1"].top, 74 + 5);
+  EXPECT_EQ(snap["S4"].top - snap["S2"].top, 27 + 5);
+  EXPECT_EQ(snap["S1"].top - snap["Sections"].top, 8);
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  auto at = [&](const char* name, int x, int y) {
+    return picture.At(int(snap[name].left - gx) + x, int(snap[name].top - gy) + y);
+  };
+  EXPECT_NE(at("S4", 0, 30), at("S4", 3, 30)) << "the border";
+  EXPECT_EQ(at("S4", 3, 30), at("Sections", 2, 2)) << "the panel shows through the section";
+}
+
 class GalleryScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -156,6 +174,10 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_buttons_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckButtonsPage(c.look, dir_ / "gallery_buttons.png");
+    fs::copy_file(dir_ / "gallery_sections.png",
+                  fs::current_path() / ("gallery_sections_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckSectionsPage(dir_ / "gallery_sections.png");
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";

@@ -16,6 +16,8 @@ void BuildTextPage(TTabSheet* sheet);
 // The buttons page: bit buttons, the check box, radio buttons, a group
 // box and an up-down.
 void BuildButtonsPage(TTabSheet* sheet);
+// The sections page: a collapse-sections panel of four sections.
+void BuildSectionsPage(TTabSheet* sheet);
 // What the controls' look is chosen from, as a line: "Level=<n>
 // Face=<r,g,b>", and at level 2 " Edit=<fill r,g,b>/<text r,g,b>".
 std::string DescribeLook();

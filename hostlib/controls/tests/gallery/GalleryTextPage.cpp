@@ -87,7 +87,8 @@ void BuildTextPage(TTabSheet* sheet) {
 }
 
 namespace {
-const TGalleryPage kPages[] = {{"Text", BuildTextPage}, {"Buttons", BuildButtonsPage}};
+const TGalleryPage kPages[] = {{"Text", BuildTextPage}, {"Buttons", BuildButtonsPage},
+                               {"Sections", BuildSectionsPage}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

@@ -262,6 +262,11 @@ TEST(XPSectionsPanel, HeightSetInCodeBecomesTheShare) {
   f.sections[0]->SetHeight(150);
   EXPECT_EQ(f.Heights(), (THeights{150, 75, 75}));
   EXPECT_DOUBLE_EQ(f.sections[0]->SizeCoefficient(), 0.5);
+  // With a fixed section the share left to the others can be below nothing: they get none, not less.
+  f.sections[0]->SetResizeable(false);
+  f.sections[1]->SetHeight(280);
+  EXPECT_EQ(f.sections[2]->SizeCoefficient(), 0);
+  EXPECT_GE(f.sections[2]->Height(), 50);
 }
 
 TEST(XPSectionsPanel, OnlySectionsAndSplittersGoIn) {

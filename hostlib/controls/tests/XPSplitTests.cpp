@@ -563,6 +563,26 @@ TEST(XPCollapseSections, AnimationsRunOnTheClock) {
   }
 }
 
+TEST(XPCollapseSections, FadingRunsItsStepsAndADeletedSectionGivesItsRoomBack) {
+  TCollapseForm f;
+  f.panel->CollapseProperties()->AnimationKind = xakFading;
+  f.panel->CollapseProperties()->Steps = 3;
+  f.panel->CollapseProperties()->Interval = 10;
+  const uint64_t start = GetTickCount64();
+  f.Click(f.sections[0]->CollapseButton());
+  EXPECT_EQ(GetTickCount64() - start, 30u);
+  EXPECT_TRUE(f.sections[0]->Collapsed());
+  // Deleting a section takes its buttons and splitter along; the rest share the panel.
+  delete f.sections[1];
+  f.sections.erase(f.sections.begin() + 1);
+  EXPECT_EQ(f.sections[1]->Height() + f.sections[2]->Height(), 431 - 16 - 5);
+  for (int i = 0; i < f.panel->ControlCount(); ++i) {
+    TControl* c = f.panel->Controls(i);
+    EXPECT_TRUE(c->Owner() == f.form || c->Owner() == f.sections[0] || c->Owner() == f.sections[1] ||
+                c->Owner() == f.sections[2]);
+  }
+}
+
 TEST(XPCollapseSections, CollapsedStatesAreKeptInTheRegistry) {
   TRegistry().DeleteKey(FooKey());
   auto build = [](TFoo* form, std::vector<TXPCollapseSection*>& sections) {

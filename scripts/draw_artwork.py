@@ -355,6 +355,33 @@ PICTURES.update({
 })
 
 
+# The collapse sections' buttons: 9 x 9 cells (normal, hot) on a magenta key.
+# Collapse is a chevron up, expand one chevron down, expand-many two; the hot
+# cell sits on a pale blue square.
+ARROW_INK, ARROW_HOT = (33, 66, 140), (214, 228, 250)
+
+
+def section_arrow(chevrons, up):
+    def pixel(x, y):
+        cx = x % 9
+        for top in ([1, 4] if chevrons == 2 else [2]):
+            d = y - top  # rows of a chevron, two pixels thick
+            spread = d if up else 3 - d
+            if 0 <= d <= 3 and (abs(cx - 4) == spread or abs(cx - 4) == spread - 1) and spread <= 3:
+                return ARROW_INK + (255,)
+        if x >= 9 and 0 < cx < 8 and 0 < y < 8:
+            return ARROW_HOT + (255,)
+        return (255, 0, 255, 255)
+    return pixel
+
+
+PICTURES.update({
+    "hostlib/controls/res/xpcollapsesection.png": (18, 9, section_arrow(1, True)),
+    "hostlib/controls/res/xpexpandsection.png": (18, 9, section_arrow(1, False)),
+    "hostlib/controls/res/xpexpandsections.png": (18, 9, section_arrow(2, False)),
+})
+
+
 if __name__ == "__main__":
     for rel, (w, h, f) in PICTURES.items():
         write_png(os.path.join(ROOT, rel), w, h, f)

@@ -74,6 +74,7 @@ std::string GetProductRegistryKey() {
 }
 std::string GetSettingsRegistryKey() { return GetProductRegistryKey() + "\\Brevant"; }
 std::string GetFormsSettingsKey() { return GetSettingsRegistryKey() + "\\Forms"; }
+void FormsSettingsRoot(std::string& path) { path = GetFormsSettingsKey(); }
 
 unsigned GetSystemPrimaryLanguageId() { return GetSystemDefaultLCID() & ~0xFC00u; }
 

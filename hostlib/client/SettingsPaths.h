@@ -15,6 +15,8 @@ std::string GetUserAppDataFolder();      // created when missing
 std::string GetProductRegistryKey();     // "Software\Corvane2004" by default
 std::string GetSettingsRegistryKey();    // ... + "\Brevant"
 std::string GetFormsSettingsKey();       // ... + "\Forms"
+// The routine the sections panels ask for their settings root: the forms key.
+void FormsSettingsRoot(std::string& path);
 std::string GetLocalizedResourceFolder();
 std::string GetLocalizedHelpFolder();
 std::string ResolveHelpFileName(const std::string& fileName);

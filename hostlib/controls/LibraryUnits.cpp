@@ -14,6 +14,7 @@
 #include "XPTypes.h"
 #include "XPEdits2.h"
 #include "XPWizard.h"
+#include "XPSplit.h"
 
 namespace {
 // One row per unit, in load order.
@@ -31,6 +32,7 @@ const TLibraryUnit kUnits[] = {
     {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},
     {"XPTabs2", RegisterXPTabs2FormClasses, nullptr},
+    {"XPSplit", InitXPSplit, FinalizeXPSplit},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

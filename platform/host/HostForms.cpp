@@ -105,6 +105,26 @@ bool THostForms::Click(const std::string& text, int button, bool twice, std::str
   return true;
 }
 
+bool THostForms::Drag(const std::string& text, int dx, int dy, std::string& error) {
+  THostTarget t;
+  if (!Parse(text, false, t, error)) return false;
+  if (t.hasItem) return error = "a drag takes a component, not [ITEM]", false;
+  TScriptQuery q;
+  q.kind = TScriptQueryKind::Component;
+  HWND window = 0;
+  if (!Ask(t, q, window, error)) return false;
+  const RECT& r = q.component.rect;
+  if (!q.component.visible || r.right <= r.left || r.bottom <= r.top)
+    return error = "it is not on screen in " + DescribeWindow(window), false;
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  InjectMouseMove(0, x, y);
+  InjectButton(VK_LBUTTON, true);
+  InjectMouseMove(0, x + dx, y + dy);
+  InjectButton(VK_LBUTTON, false);
+  Trace(Format("input drag %d,%d by %d,%d", x, y, dx, dy));
+  return true;
+}
+
 bool THostForms::Select(const std::string& target, const std::string& item, std::string& error) {
   if (target.find('[') != std::string::npos) return error = "the item goes after the target, not in it", false;
   return Click(target + "[" + Quote(item) + "]", VK_LBUTTON, false, error);

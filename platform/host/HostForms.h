@@ -27,6 +27,8 @@ public:
   // Each answers false with error naming the target and its window.
   bool Click(const std::string& target, int button, bool twice, std::string& error);
   bool Select(const std::string& target, const std::string& item, std::string& error);
+  // Presses the left button at the target's centre, moves by (dx, dy) and releases.
+  bool Drag(const std::string& target, int dx, int dy, std::string& error);
   // Clicks the cell, types value into it and presses Enter.
   bool Cell(const std::string& target, const std::string& row, const std::string& column, const std::string& value,
             std::string& error);

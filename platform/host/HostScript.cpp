@@ -127,6 +127,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"netlist-check", &THostScript::NetlistCheck, false},
     {"port-names", &THostScript::PortNames, false},
     {"click", &THostScript::Click, true},
+    {"drag", &THostScript::Drag, true},
     {"dblclick", &THostScript::DblClick, true},
     {"rclick", &THostScript::RClick, true},
     {"type", &THostScript::Type, true},
@@ -333,6 +334,12 @@ bool THostScript::Press(THostArgs& a, int button, bool twice) {
   return forms_.Click(target, button, twice, error) || Fail(target + ": " + error);
 }
 bool THostScript::Click(THostArgs& a) { return Press(a, VK_LBUTTON, false); }
+bool THostScript::Drag(THostArgs& a) {
+  std::string target = a.Raw(), dx = a.Arg(), dy = a.Arg(), error;
+  int x = 0, y = 0;
+  if (target.empty() || !TryStrToInt(dx, x) || !TryStrToInt(dy, y)) return Fail("drag takes TARGET DX DY");
+  return forms_.Drag(target, x, y, error) || Fail(target + ": " + error);
+}
 bool THostScript::DblClick(THostArgs& a) { return Press(a, VK_LBUTTON, true); }
 bool THostScript::RClick(THostArgs& a) { return Press(a, VK_RBUTTON, false); }
 bool THostScript::Type(THostArgs& a) {

@@ -125,6 +125,8 @@ void TControl::SetParentComponent(TComponent* parent) {
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  // The new parent may refuse the control (by raising) before anything changes.
+  if (parent) parent->Perform(CM_CONTROLLISTCHANGE, WPARAM(this), 1);
   if (parent_) parent_->RemoveControl(this);
   if (parent) parent->InsertControl(this);
 }
@@ -489,7 +491,7 @@ void TWinControl::ShowChildren() {
 }
 void TWinControl::UpdateShowing() {
   if (!handle_) return;
-  bool show = Visible() && (!Parent() || Parent()->handle_);
+  bool show = ShowsWindow() && (!Parent() || Parent()->handle_);
   if (bool(IsWindowVisible(handle_)) != show || (show && !(GetWindowLongA(handle_, GWL_STYLE) & WS_VISIBLE)))
     ShowWindow(handle_, show ? SW_SHOWNA : SW_HIDE);
 }
@@ -876,6 +878,7 @@ void TWinControl::Dispatch(TMessage& m) {
       }
       break;
     }
+    case WM_MOVE:
     case WM_SIZE: {
       RECT wr;
       GetWindowRect(handle_, &wr);
@@ -983,7 +986,7 @@ void TWinControl::PaintTo(HDC dc, int x, int y) {
   Perform(WM_ERASEBKGND, WPARAM(dc), 0);
   Perform(WM_PAINT, WPARAM(dc), 0);
   for (TControl* c : controls_)
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Visible()) w->PaintTo(dc, w->Left(), w->Top());
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->ShowsWindow()) w->PaintTo(dc, w->Left(), w->Top());
   RestoreDC(dc, saved);
 }
 

@@ -351,6 +351,9 @@ protected:
   virtual void ActivateControl(TWinControl* control);
   virtual void ControlFocused(TWinControl* control) { (void)control; }
   virtual void ControlRemoved(TControl* control) { (void)control; }
+  // Whether the window shows while the control is visible up its chain; a
+  // control may keep its window hidden though it stays Visible.
+  virtual bool ShowsWindow() const { return Visible(); }
   // The window is there: show and order the children's windows.
   void ShowChildren();
   void UpdateShowing();
@@ -411,6 +414,13 @@ protected:
 
 private:
   TControlCanvas canvas_;
+};
+
+// CM_HINTSHOW's LParam: the control may change the text before it shows
+// (an empty text shows nothing); a non-zero answer shows no hint.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  std::string HintStr;
 };
 
 // Runs after each insertion of a control into a parent.

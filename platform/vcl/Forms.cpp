@@ -412,10 +412,12 @@ void TApplication::MouseControlChanged(TControl* c) {
   if (c == hintControl_) return;
   CancelHint();
   hintControl_ = c;
+  hintSource_ = nullptr;
   // The nearest control up the chain with a hint to show.
   for (TControl* h = c; h; h = h->Parent())
     if (!h->Hint().empty()) {
       Hint = h->Hint();
+      hintSource_ = h;
       if (OnHint) OnHint(this);
       if (ShowHint && h->ShowHint()) SetTimer(timerWindow_, kHintShowTimer, HintPause, nullptr);
       return;
@@ -431,6 +433,11 @@ void TApplication::CancelHint() {
 void TApplication::ShowHintNow() {
   KillTimer(timerWindow_, kHintShowTimer);
   if (!hintControl_ || Hint.empty()) return;
+  if (hintSource_) {
+    THintInfo info{hintSource_, Hint};
+    if (hintSource_->Perform(CM_HINTSHOW, 0, LPARAM(&info)) != 0 || info.HintStr.empty()) return;
+    Hint = info.HintStr;
+  }
   if (!hintWindow_) hintWindow_ = new THintWindow(nullptr);
   POINT p;
   GetCursorPos(&p);

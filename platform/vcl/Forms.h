@@ -164,6 +164,7 @@ private:
   void ShowHintNow();
   bool terminated_ = false;
   TControl* hintControl_ = nullptr;
+  TControl* hintSource_ = nullptr;  // the control up the chain whose hint shows
   THintWindow* hintWindow_ = nullptr;
   HWND timerWindow_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "Registry.h"
+#include <charconv>
 #include <vector>
 
 HKEY TRegistry::Base(const std::string& key) const {
@@ -80,7 +81,7 @@ TRegistryIniFile::TRegistryIniFile(const std::string& key, HKEY root) : key_(key
 std::string TRegistryIniFile::ReadString(const std::string& section, const std::string& name,
                                          const std::string& def) const {
   TRegistry r(root_);
-  if (!r.OpenKeyReadOnly(key_ + "\\" + section) || !r.ValueExists(name)) return def;
+  if (!r.OpenKeyReadOnly(SectionKey(section)) || !r.ValueExists(name)) return def;
   try {
     return r.ReadString(name);
   } catch (const ERegistryException&) {
@@ -89,7 +90,7 @@ std::string TRegistryIniFile::ReadString(const std::string& section, const std::
 }
 int TRegistryIniFile::ReadInteger(const std::string& section, const std::string& name, int def) const {
   TRegistry r(root_);
-  if (!r.OpenKeyReadOnly(key_ + "\\" + section) || !r.ValueExists(name)) return def;
+  if (!r.OpenKeyReadOnly(SectionKey(section)) || !r.ValueExists(name)) return def;
   try {
     return r.ReadInteger(name);
   } catch (const ERegistryException&) {
@@ -101,13 +102,32 @@ bool TRegistryIniFile::ReadBool(const std::string& s, const std::string& n, bool
 }
 bool TRegistryIniFile::ValueExists(const std::string& section, const std::string& name) const {
   TRegistry r(root_);
-  return r.OpenKeyReadOnly(key_ + "\\" + section) && r.ValueExists(name);
+  return r.OpenKeyReadOnly(SectionKey(section)) && r.ValueExists(name);
 }
 void TRegistryIniFile::WriteString(const std::string& section, const std::string& name, const std::string& value) {
   TRegistry r(root_);
-  if (r.OpenKey(key_ + "\\" + section, true)) r.WriteString(name, value);
+  if (r.OpenKey(SectionKey(section), true)) r.WriteString(name, value);
 }
 void TRegistryIniFile::WriteInteger(const std::string& section, const std::string& name, int value) {
   TRegistry r(root_);
-  if (r.OpenKey(key_ + "\\" + section, true)) r.WriteInteger(name, value);
+  if (r.OpenKey(SectionKey(section), true)) r.WriteInteger(name, value);
+}
+
+std::string TRegistryIniFile::SectionKey(const std::string& section) const {
+  return section.empty() ? key_ : key_ + "\\" + section;
+}
+void TRegistryIniFile::WriteBool(const std::string& section, const std::string& name, bool value) {
+  WriteInteger(section, name, value ? 1 : 0);
+}
+double TRegistryIniFile::ReadFloat(const std::string& section, const std::string& name, double def) const {
+  if (!ValueExists(section, name)) return def;
+  const std::string text = ReadString(section, name, "");
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : def;
+}
+void TRegistryIniFile::WriteFloat(const std::string& section, const std::string& name, double value) {
+  char text[64];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  WriteString(section, name, error == std::errc() ? std::string(text, end) : std::string());
 }

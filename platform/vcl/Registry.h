@@ -46,8 +46,15 @@ public:
   bool ValueExists(const std::string& section, const std::string& name) const;
   void WriteString(const std::string& section, const std::string& name, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& name, int value);
+  void WriteBool(const std::string& section, const std::string& name, bool value);
+  // Floating values are kept as the shortest text that reads back to the
+  // same bits; a value that is not such a text reads as the default.
+  double ReadFloat(const std::string& section, const std::string& name, double def) const;
+  void WriteFloat(const std::string& section, const std::string& name, double value);
 
 private:
+  // An empty section names the key itself.
+  std::string SectionKey(const std::string& section) const;
   std::string key_;
   HKEY root_;
 };

@@ -89,3 +89,19 @@ WINAPI_EXPORT HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 WINAPI_EXPORT HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
 WINAPI_EXPORT HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 WINAPI_EXPORT BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
+
+// Deferred positions: a batch of SetWindowPos calls gathered and applied
+// together by EndDeferWindowPos. A position for a window that is not there
+// ends the batch (it is freed) and answers 0.
+struct TDeferredPositions;
+using HDWP = TDeferredPositions*;
+WINAPI_EXPORT HDWP BeginDeferWindowPos(int count);
+WINAPI_EXPORT HDWP DeferWindowPos(HDWP batch, HWND window, HWND insertAfter, int x, int y, int width, int height,
+                                  UINT flags);
+WINAPI_EXPORT BOOL EndDeferWindowPos(HDWP batch);
+
+// The system's window animation: the window shows (or with AW_HIDE hides)
+// once the duration has passed on the clock; the sliding itself is not drawn.
+constexpr DWORD AW_HOR_POSITIVE = 0x1, AW_HOR_NEGATIVE = 0x2, AW_VER_POSITIVE = 0x4, AW_VER_NEGATIVE = 0x8,
+                AW_CENTER = 0x10, AW_HIDE = 0x10000, AW_ACTIVATE = 0x20000, AW_SLIDE = 0x40000, AW_BLEND = 0x80000;
+WINAPI_EXPORT BOOL AnimateWindow(HWND window, DWORD milliseconds, DWORD flags);

@@ -310,6 +310,24 @@ void CheckWizardPage(const fs::path& png) {
   EXPECT_EQ(picture.At(int(w.left - gx) + 150, int(w.top - gy) + 60), kWhite) << "the band's ground";
 }
 
+// The sections page after the drag of the first splitter by 20 (56, 20, 32,
+// 36) and the third section collapsed: the other three share 149 by those
+// shares, 74, 27 and 48, and the fourth follows the second.
+void CheckSectionsPage(const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  EXPECT_EQ(snap["S2"].top - snap["S1"].top, 74 + 5);
+  EXPECT_EQ(snap["S4"].top - snap["S2"].top, 27 + 5);
+  EXPECT_EQ(snap["S1"].top - snap["Sections"].top, 8);
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  auto at = [&](const char* name, int x, int y) {
+    return picture.At(int(snap[name].left - gx) + x, int(snap[name].top - gy) + y);
+  };
+  EXPECT_NE(at("S4", 0, 30), at("S4", 3, 30)) << "the border";
+  EXPECT_EQ(at("S4", 3, 30), at("Sections", 2, 2)) << "the panel shows through the section";
+}
+
 class GalleryScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -345,6 +363,10 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_buttons_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckButtonsPage(c.look, dir_ / "gallery_buttons.png");
+    fs::copy_file(dir_ / "gallery_sections.png",
+                  fs::current_path() / ("gallery_sections_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckSectionsPage(dir_ / "gallery_sections.png");
     fs::copy_file(dir_ / "gallery_edits.png",
                   fs::current_path() / ("gallery_edits_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);

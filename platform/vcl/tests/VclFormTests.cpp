@@ -225,6 +225,27 @@ TEST(Form, ControlsInAGroupBoxMoveWithIt) {
   EXPECT_EQ(ScreenPixel(f.inGroup, 99, 24), GetSysColor(COLOR_3DDKSHADOW));
 }
 
+TEST(Form, AWindowMovedByTheLayerMovesItsControlAndAParentMayRefuseAChild) {
+  TTestForm f;
+  f.form->Show();
+  Pump();
+  SetWindowPos(f.group->Handle(), 0, 7, 9, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(f.group->Left(), 7);
+  EXPECT_EQ(f.group->Top(), 9);
+  // The new parent hears of the child before it is inserted, and may raise.
+  struct TRefusing : TPanel {
+    using TPanel::TPanel;
+    void Dispatch(TMessage& m) override {
+      if (m.Msg == CM_CONTROLLISTCHANGE && m.LParam) throw EInvalidOperation("refused");
+      TPanel::Dispatch(m);
+    }
+  };
+  auto* refusing = new TRefusing(f.form);
+  refusing->SetParent(f.form);
+  EXPECT_THROW(f.ok->SetParent(refusing), EInvalidOperation);
+  EXPECT_EQ(f.ok->Parent(), f.form);
+}
+
 namespace {
 // Scripted dialogs: each kind's answer, and what was asked.
 struct TScript {
@@ -418,6 +439,48 @@ TEST(Application, AHintShowsAfterThePauseAndGoesWhenTheMouseLeaves) {
   Pump();
   EXPECT_EQ(Application().HintWindow(), nullptr);  // the hint window goes with the hint
   EXPECT_EQ(Application().Hint, "");
+}
+
+TEST(Application, AControlMayChangeItsHintTextBeforeItShows) {
+  TTestForm f;
+  f.ok->SetHint("Accept");
+  f.ok->SetShowHint(true);
+  int asked = 0;
+  struct THinting : TButton {
+    using TButton::TButton;
+    int* asked = nullptr;
+    std::string text;
+    void Dispatch(TMessage& m) override {
+      if (m.Msg == CM_HINTSHOW) {
+        ++*asked;
+        reinterpret_cast<THintInfo*>(m.LParam)->HintStr = text;
+        return;
+      }
+      TButton::Dispatch(m);
+    }
+  };
+  auto* b = new THinting(f.form);
+  b->asked = &asked;
+  b->SetParent(f.form);
+  b->SetBounds(200, 150, 60, 20);
+  b->SetHint(" ");
+  b->SetShowHint(true);
+  f.form->Show();
+  Pump();
+  for (const char* text : {"Built late", ""}) {
+    b->text = text;
+    InjectMouseMove(f.edit->Handle(), 5, 5);
+    InjectMouseMove(b->Handle(), 5, 5);
+    InjectAdvanceClock(Application().HintPause + 10);
+    Pump();
+    if (*text) {
+      ASSERT_TRUE(Application().HintWindow());
+      EXPECT_EQ(Application().HintWindow()->Caption(), text);
+    } else {
+      EXPECT_EQ(Application().HintWindow(), nullptr);  // an empty text shows nothing
+    }
+  }
+  EXPECT_EQ(asked, 2);
 }
 
 TEST(Controls, TimerFiresEachPeriodWhileEnabled) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include "Classes.h"
 #include "IniFiles.h"
+#include "Registry.h"
 #include "SysUtils.h"
 
 TEST(Formatting, PointDecimalAndBankersRound) {
@@ -47,6 +50,28 @@ TEST(IniFile, CaseInsensitiveAndMissingFileReadsDefaults) {
   TMemIniFile again(path);
   EXPECT_EQ(again.ReadInteger("new", "COUNT", 0), 3);
   std::filesystem::remove(path);
+}
+
+TEST(RegistryIniFile, FloatsReadBackBitForBitAndAnEmptySectionIsTheKeyItself) {
+  const std::string key = "Software\\VclTests\\Floats";
+  TRegistryIniFile ini(key);
+  const double values[] = {0.1 + 0.2, 1.0 / 3, -2.5e-308, 123456789.123456789, 5e-324, 0.0};
+  for (size_t i = 0; i < std::size(values); ++i) ini.WriteFloat("", "F" + std::to_string(i), values[i]);
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const double back = ini.ReadFloat("", "F" + std::to_string(i), 99);
+    EXPECT_EQ(std::memcmp(&back, &values[i], sizeof back), 0) << i;
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(key));
+  EXPECT_TRUE(reg.ValueExists("F0"));
+  reg.CloseKey();
+  // Missing or damaged values read as the default.
+  EXPECT_EQ(ini.ReadFloat("", "Missing", 4.5), 4.5);
+  ini.WriteString("S", "Bad", "1.5x");
+  EXPECT_EQ(ini.ReadFloat("S", "Bad", 4.5), 4.5);
+  ini.WriteBool("S", "B", true);
+  EXPECT_TRUE(ini.ReadBool("S", "B", false));
+  reg.DeleteKey(key);
 }
 
 TEST(StringList, SortedFindIgnoresCaseAndDuplicates) {

@@ -122,6 +122,37 @@ TEST(Windows, GeometryFollowsTheStyleAndTheTree) {
   EXPECT_EQ(Count(f.form, WM_PARENTNOTIFY), 1u);
 }
 
+TEST(Windows, DeferredPositionsWaitForTheEndOfTheBatch) {
+  TForm f;
+  HWND second =
+      CreateWindowExA(0, Class("TestButton"), "2", WS_CHILD | WS_VISIBLE, 10, 40, 40, 20, f.form, 0, nullptr, nullptr);
+  g_log.clear();
+  HDWP batch = BeginDeferWindowPos(2);
+  batch = DeferWindowPos(batch, f.button, 0, 5, 5, 50, 25, SWP_NOZORDER | SWP_NOACTIVATE);
+  batch = DeferWindowPos(batch, second, 0, 5, 35, 50, 25, SWP_NOZORDER | SWP_NOACTIVATE);
+  // A second position for a window replaces its first.
+  batch = DeferWindowPos(batch, second, 0, 5, 30, 50, 25, SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_NE(batch, nullptr);
+  RECT r;
+  GetClientRect(f.button, &r);
+  EXPECT_EQ(r.right, 40);  // nothing moves before the end
+  EXPECT_EQ(Count(f.button, WM_SIZE), 0u);
+  EXPECT_TRUE(EndDeferWindowPos(batch));
+  EXPECT_EQ(Count(f.button, WM_SIZE), 1u);
+  EXPECT_EQ(Count(second, WM_WINDOWPOSCHANGED), 1u);
+  GetWindowRect(second, &r);
+  POINT p{r.left, r.top};
+  ScreenToClient(f.form, &p);
+  EXPECT_EQ(p.y, 30);
+  // An ended batch is gone, and a window that is not there ends a batch.
+  EXPECT_FALSE(EndDeferWindowPos(batch));
+  HDWP stale = BeginDeferWindowPos(1);
+  EXPECT_EQ(DeferWindowPos(stale, HWND(uintptr_t(0xdead)), 0, 0, 0, 1, 1, 0), nullptr);
+  EXPECT_FALSE(EndDeferWindowPos(stale));
+  EXPECT_EQ(BeginDeferWindowPos(-1), nullptr);
+  DestroyWindow(second);
+}
+
 TEST(Windows, SubclassingReplacesTheProcedureAndLongsAndPropertiesStay) {
   TForm f;
   static WNDPROC old = nullptr;

@@ -20,6 +20,8 @@ void BuildTextPage(TTabSheet* sheet);
 // splitter, and a transparent button.
 constexpr int kButtonsPageWidth = 400, kButtonsPageHeight = 260;
 void BuildButtonsPage(TTabSheet* sheet);
+// The sections page: a collapse-sections panel of four sections.
+void BuildSectionsPage(TTabSheet* sheet);
 // The edits page: plain, read-only, disabled, password, number and
 // transparent edits.
 void BuildEditsPage(TTabSheet* sheet);

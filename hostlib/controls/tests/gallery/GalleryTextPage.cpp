@@ -92,7 +92,8 @@ const TGalleryPage kPages[] = {{"Text", BuildTextPage},
                                {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight},
                                {"Edits", BuildEditsPage},
                                {"Pages", BuildTabsPage},
-                               {"Wizard", BuildWizardPage}};
+                               {"Wizard", BuildWizardPage},
+                               {"Sections", BuildSectionsPage}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

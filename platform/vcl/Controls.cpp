@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include <algorithm>
+#include "Forms.h"
 #include "Menus.h"
 #include "ResourceStreams.h"
 #include "ScriptQueries.h"
@@ -829,6 +830,10 @@ bool TWinControl::HandleKeyDown(TMessage& m) {
   if (key >= VK_LEFT && key <= VK_DOWN && (code & DLGC_WANTARROWS)) return false;
   TWinControl* top = TopParent();
   if (top && top->Perform(CM_DIALOGKEY, key, LPARAM(shift))) return eatChar_ = true;
+  HWND dialog = Application().DialogHandle;
+  if (dialog && top && top->handle_ != dialog && (handle_ == dialog || IsChild(dialog, handle_)) &&
+      SendMessageA(dialog, CM_DIALOGKEY, key, LPARAM(shift)))
+    return eatChar_ = true;
   return false;
 }
 bool TWinControl::HandleChar(TMessage& m) {

@@ -883,7 +883,11 @@ void TWinControl::Dispatch(TMessage& m) {
       RECT wr;
       GetWindowRect(handle_, &wr);
       POINT p{wr.left, wr.top};
-      if (Parent()) ::ScreenToClient(Parent()->handle_, &p);
+      // A child window of another module's (an embedded form) sits in that window's client area.
+      HWND parentWindow = Parent()                                          ? Parent()->handle_
+                          : (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD) ? GetParent(handle_)
+                                                                            : 0;
+      if (parentWindow) ::ScreenToClient(parentWindow, &p);
       if (wr.right - wr.left != Width() || wr.bottom - wr.top != Height() || p.x != Left() || p.y != Top()) {
         TControl::SetBounds(p.x, p.y, wr.right - wr.left, wr.bottom - wr.top);  // moved by the window manager
       }

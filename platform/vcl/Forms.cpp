@@ -156,6 +156,12 @@ void TCustomForm::SetVisible(bool v) {
     ShowWindow(Handle(), WindowState == wsMaximized   ? SW_SHOWMAXIMIZED
                          : WindowState == wsMinimized ? SW_SHOWMINIMIZED
                                                       : SW_SHOW);
+    // A form embedded in another's window shows without taking the focus.
+    // Its first tab stop is the one it focuses when asked.
+    if (Embedded()) {
+      if (!activeControl_ || !activeControl_->CanFocus()) activeControl_ = FindNextControl(nullptr, true, true, false);
+      return;
+    }
     SetActiveWindow(Handle());
     // Focus the active control, else the first one in tab order.
     TWinControl* target = activeControl_;

@@ -92,6 +92,11 @@ TEST(ExternalForm, EmbeddingShowsThePageInThePanelAndKeepsThePanelsPlace) {
   EXPECT_EQ(GetParent(page->Handle()), d.holder->Handle());
   EXPECT_TRUE(IsWindowVisible(page->Handle()));
   EXPECT_EQ(page->Width(), 200);  // the panel's size
+  RECT pageRect, holderRect;
+  GetWindowRect(page->Handle(), &pageRect);
+  GetWindowRect(d.holder->Handle(), &holderRect);
+  EXPECT_EQ(pageRect.left, holderRect.left);
+  EXPECT_EQ(pageRect.top, holderRect.top);
   // The panel's window is new, but it stands where the old one stood.
   EXPECT_EQ(d.holder->TabOrder(), 1);
   auto zAfter = ChildWindows(d.form->Handle());

@@ -224,6 +224,9 @@ void TExternalFormComponent::Dispatch(TMessage& m) {
       break;
     case CM_SETTRANSPARENT:
       transparent_ = m.WParam != 0;
+      // A transparent panel is erased, so that the parent shows through.
+      if (transparent_) ControlStyle &= ~csOpaque;
+      else ControlStyle |= csOpaque;
       Invalidate();
       m.Result = 1;
       return;

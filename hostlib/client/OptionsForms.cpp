@@ -5,6 +5,9 @@ bool BroadcastModifiedQuery(TWinControl* parent, WPARAM parameter) {
   bool any = false;
   for (int i = 0; i < parent->ControlCount(); ++i) {
     TControl* c = parent->Controls(i);
+    // For a holder panel the same message switches transparency: asking it
+    // would make it transparent and count as modified.
+    if (dynamic_cast<TExternalFormComponent*>(c)) continue;
     if (c->Perform(WM_USER + 1, parameter, 0)) any = true;
     if (auto* w = dynamic_cast<TWinControl*>(c)) any = BroadcastModifiedQuery(w, parameter) || any;
   }

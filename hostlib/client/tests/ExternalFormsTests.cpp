@@ -176,9 +176,13 @@ TEST(ExternalForm, TransparentPanelShowsTheParentsPainting) {
 
 TEST(OptionsForm, ModifiedByFlagOrControlsAndNotWhileLoading) {
   TPageForm page(nullptr);
+  auto* holder = new TExternalFormComponent(&page);  // not asked: 1025 is its transparency
+  holder->SetParent(&page);
   bool modified = true;
   page.GetModified(modified);
   EXPECT_FALSE(modified);
+  page.SetModified(false);
+  EXPECT_FALSE(holder->Transparent());
   page.first->SetChecked(true);  // the control now says it is modified
   page.GetModified(modified);
   EXPECT_EQ(modified, page.first->Perform(WM_USER + 1, 1) != 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include "HostRunFixture.h"
+#include "TestPng.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +48,18 @@ TEST(PreferencesDialog, OkSavesTheClickedCheckBoxAndShowsThePageInTheHolder) {
   const size_t line = snap.find("CheckBox_Probe");
   EXPECT_NE(snap.substr(line, snap.find('\n', line) - line).find(" visible "), std::string::npos) << snap;
   EXPECT_NE(r.result.trace.find("preferences page Page1"), std::string::npos);
+  // The transparent panel shows the page's stripes: rows 0-3 of every 8 green.
+  const TTestPng png = ReadTestPng((r.dir / "prefs.png").string());
+  ASSERT_FALSE(png.Empty());
+  long left = 0, top = 0, winLeft = 0, winTop = 0;
+  std::sscanf(snap.c_str(), "Preferences %*s %ld,%ld", &winLeft, &winTop);
+  const size_t panel = snap.find("Panel_Transparent");
+  ASSERT_NE(panel, std::string::npos) << snap;
+  std::sscanf(snap.c_str() + panel, "Panel_Transparent %*s %ld,%ld", &left, &top);
+  const uint32_t green = 40 | 90 << 8 | 60 << 16;
+  int greenRows = 0;
+  for (int y = 0; y < 16; ++y) greenRows += png.At(int(left - winLeft) + 30, int(top - winTop) + y) == green;
+  EXPECT_EQ(greenRows, 8);
   EXPECT_NE(r.result.trace.find("preferences save Page1"), std::string::npos);
 }
 

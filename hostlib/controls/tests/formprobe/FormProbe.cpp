@@ -1,6 +1,8 @@
 // A plug-in for the preference dialog's whole-road tests only, server
 // "Probe": one preference page, "Page1", with a check box and a button. The
 // check box is kept as "Checked" (-1 or 0) in section "Probe" of Probe.ini.
+// The page paints green stripes; a transparent holder panel over them lets
+// them show through.
 #include "ClientApi.h"
 #include "ClientHolder.h"
 #include "OptionsForms.h"
@@ -26,6 +28,16 @@ public:
     button->SetCaption("Details");
     button->SetBounds(16, 48, 90, 25);
     button->SetTabStop(true);
+    auto* panel = new TExternalFormComponent(this);
+    panel->SetName("Panel_Transparent");
+    panel->SetParent(this);
+    panel->SetBounds(200, 16, 120, 60);
+    panel->SetTabStop(false);
+    panel->Perform(CM_SETTRANSPARENT, 1);
+    OnPaint = [this](TObject*) {
+      Canvas()->Brush()->SetColor(TColor(RGB(40, 90, 60)));
+      for (int y = 0; y < Height(); y += 8) Canvas()->FillRect(Rect(190, y, 330, y + 4));
+    };
   }
 
 protected:

@@ -3,6 +3,7 @@
 #include "ClientApi.h"
 #include "ClientHolder.h"
 #include "Forms.h"
+#include "OptionsForms.h"
 #include "StatusBar.h"
 #include "WinModules.h"
 
@@ -108,10 +109,12 @@ TServerModule::~TServerModule() {
 
 TServerModule* CurrentServerModule() { return Modules().current; }
 
-void TServerModule::RegisterPreferencePage(const std::string& pageName, TOptionsPageFactory factory) {
-  if (!pages_) pages_ = std::make_unique<std::map<std::string, TOptionsPageFactory, PageOrder>>();
-  pages_->emplace(pageName, std::move(factory));
+void TServerModule::RegisterPreferencePage(const std::string& pageName, TOptionsFormClass formClass) {
+  if (!pages_) pages_ = std::make_unique<std::map<std::string, TOptionsFormClass, PageOrder>>();
+  pages_->emplace(pageName, std::move(formClass));
 }
+
+std::unique_ptr<TDocumentOptionsForm> TServerModule::GetDocumentOptionsForm(const std::string&) { return nullptr; }
 
 std::unique_ptr<TCommandLauncher> TServerModule::CreateCommandLauncher() {
   return std::make_unique<TCommandLauncher>(moduleName_);
@@ -183,9 +186,11 @@ HRESULT TServerModule::GetHandle(void*& module) {
 
 HRESULT TServerModule::CreateDocumentOptionsView(const WideString& name, IInterface** out) {
   if (out) *out = nullptr;
-  // The base has no document-options form, so there is never a view to wrap.
   return HostCall([&] {
-    if (auto form = GetDocumentOptionsForm(WideToUtf8(name)); form && out) *out = form.Detach();
+    auto form = GetDocumentOptionsForm(WideToUtf8(name));
+    if (!form || !out) return;
+    TIntf<IDocumentOptionsView> view(new TDocumentOptionsView(std::move(form)));
+    *out = view.Detach();
   });
 }
 
@@ -201,8 +206,53 @@ HRESULT TServerModule::AddView(IServerView* view) {
 HRESULT TServerModule::CreateOptionsPage(const WideString& pageName, IInterface** out) {
   if (out) *out = nullptr;
   return HostCall([&] {
-    if (!pages_) return;
+    if (!pages_ || !out) return;
     auto it = pages_->find(WideToUtf8(pageName));
-    if (it != pages_->end() && out) *out = it->second().Detach();
+    if (it == pages_->end()) return;
+    TIntf<IOptionsPage> page(new TOptionsPage(it->second()));
+    *out = page.Detach();
   });
 }
+
+// ---- Delayed freeing.
+namespace {
+struct DestroyerState {
+  std::vector<std::unique_ptr<TDelayedDestroyer>> pending;
+  ~DestroyerState() { FreePendingDestroyers(); }
+};
+DestroyerState& Destroyers() {
+  static DestroyerState s;
+  return s;
+}
+}  // namespace
+
+TDelayedDestroyer::TDelayedDestroyer(std::unique_ptr<TCustomForm> form) : form_(std::move(form)) {
+  window_ = AllocateHWnd(&TDelayedDestroyer::WindowProcedure, LPARAM(this));
+  PostMessageA(window_, WM_DELAYEDFREE, 0, 0);
+}
+
+TDelayedDestroyer::~TDelayedDestroyer() {
+  form_.reset();
+  if (window_) DestroyWindow(window_);
+}
+
+LRESULT TDelayedDestroyer::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_DELAYEDFREE) return DefWindowProcA(window, message, wParam, lParam);
+  auto& pending = Destroyers().pending;
+  auto it = std::find_if(pending.begin(), pending.end(), [&](auto& d) { return d->window_ == window; });
+  if (it == pending.end()) return 0;
+  std::unique_ptr<TDelayedDestroyer> self = std::move(*it);
+  pending.erase(it);
+  return 0;  // self frees the form, then the destroyer
+}
+
+void DelayedFree(std::unique_ptr<TCustomForm> form) {
+  if (form) Destroyers().pending.push_back(std::make_unique<TDelayedDestroyer>(std::move(form)));
+}
+
+void FreePendingDestroyers() {
+  auto pending = std::move(Destroyers().pending);
+  pending.clear();
+}
+
+size_t PendingDestroyerCount() { return Destroyers().pending.size(); }

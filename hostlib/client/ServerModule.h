@@ -9,6 +9,11 @@
 #include <vector>
 #include "HostClient.h"
 #include "SysUtils.h"
+#include "WinTypes.h"
+
+class TCustomForm;
+class TOptionsForm;
+class TDocumentOptionsForm;
 
 // Runs a host-called operation; an error becomes E_FAIL with error
 // information (source: this library's file name, description: the message).
@@ -72,9 +77,13 @@ public:
   // runs them right after construction.
   void AfterConstruction();
 
-  // Preference pages: name -> factory of the page interface.
-  using TOptionsPageFactory = std::function<TIntf<IInterface>()>;
-  void RegisterPreferencePage(const std::string& pageName, TOptionsPageFactory factory);
+  // A preference-form class: makes a new form of it, with no owner.
+  using TOptionsFormClass = std::function<std::unique_ptr<TOptionsForm>()>;
+  void RegisterPreferencePage(const std::string& pageName, TOptionsFormClass formClass);
+  template <class TPageForm>
+  void RegisterPreferencePage(const std::string& pageName) {
+    RegisterPreferencePage(pageName, [] { return std::unique_ptr<TOptionsForm>(new TPageForm(nullptr)); });
+  }
   TCommandLauncher& CommandLauncher() { return *launcher_; }
   const std::string& ModuleName() const { return moduleName_; }
   IClient* Client() const { return client_.Get(); }
@@ -140,7 +149,7 @@ protected:
   virtual void DoLoadPreferences() {}
   virtual void RegisterPreferencePages() {}
   // The document-options form of a name; none in the base.
-  virtual TIntf<IInterface> GetDocumentOptionsForm(const std::string&) { return {}; }
+  virtual std::unique_ptr<TDocumentOptionsForm> GetDocumentOptionsForm(const std::string& name);
 
 private:
   TIntf<IClient> client_;
@@ -152,8 +161,31 @@ private:
   struct PageOrder {
     bool operator()(const std::string& a, const std::string& b) const { return CompareText(a, b) < 0; }
   };
-  std::unique_ptr<std::map<std::string, TOptionsPageFactory, PageOrder>> pages_;
+  std::unique_ptr<std::map<std::string, TOptionsFormClass, PageOrder>> pages_;
 };
+
+// Frees a form once the message being handled is done: a hidden window of
+// its own gets the release message and frees the form, then itself.
+class TDelayedDestroyer {
+public:
+  explicit TDelayedDestroyer(std::unique_ptr<TCustomForm> form);
+  ~TDelayedDestroyer();
+  TDelayedDestroyer(const TDelayedDestroyer&) = delete;
+  TDelayedDestroyer& operator=(const TDelayedDestroyer&) = delete;
+  HWND Handle() const { return window_; }
+
+private:
+  static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND window_ = 0;
+  std::unique_ptr<TCustomForm> form_;
+};
+// The class library's release message, which a destroyer posts to itself.
+constexpr UINT WM_DELAYEDFREE = 0xB021;
+void DelayedFree(std::unique_ptr<TCustomForm> form);
+// Frees every form still waiting; the library's unloading runs it, since the
+// waiting messages would reach a window procedure that is gone.
+void FreePendingDestroyers();
+size_t PendingDestroyerCount();
 
 // The library's current module (none outside its life).
 TServerModule* CurrentServerModule();

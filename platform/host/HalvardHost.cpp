@@ -5,6 +5,7 @@
 #include <functional>
 #include "HostModule.h"
 #include "HostParameters.h"
+#include "HostPreferences.h"
 #include "HostRunReport.h"
 #include "HostSim.h"
 #include "HostTrace.h"
@@ -493,6 +494,12 @@ HRESULT THostClient::RunProcess(const char* process, char* parameters, int32_t s
     return E_FAIL;
   }
   std::string server = name.substr(0, colon), command = name.substr(colon + 1);
+  if (SameText(server, "Client") && SameText(command, "SetupPreferences")) {
+    std::string serverName;
+    THostParameters(params).Find("Server", serverName);
+    auto* m = impl_.FindModule(serverName);
+    return RunPreferencesDialog(m ? m->module.Get() : nullptr, params) ? S_OK : E_FAIL;
+  }
   if (SameText(server, "Client")) {
     auto& answers = impl_.options.answers;
     auto it = std::find_if(answers.begin(), answers.end(), [&](auto& a) { return SameText(a.first, name); });

@@ -13,8 +13,23 @@ std::string Describe(const RECT& r) { return Format("%d,%d,%d,%d", r.left, r.top
 
 std::string SnapLine(const TScriptComponent& c) {
   return c.name + " " + c.className + " " + (c.control ? Describe(c.rect) : std::string("-")) + " " +
-         (!c.hasState ? "-" : c.visible ? "visible" : "hidden") + " " +
-         (!c.hasState ? "-" : c.enabled ? "enabled" : "disabled") + " " + Quote(c.text);
+         (!c.hasState ? "-"
+          : c.visible ? "visible"
+                      : "hidden") +
+         " " +
+         (!c.hasState ? "-"
+          : c.enabled ? "enabled"
+                      : "disabled") +
+         " " + Quote(c.text);
+}
+// The windows below a window whose class another module registered: forms
+// of other plug-ins embedded in it, each answering for its own components.
+void EmbeddedForms(HWND window, std::vector<HWND>& out) {
+  const uintptr_t module = GetClassLongPtrA(window, GCLP_HMODULE);
+  for (HWND h = GetWindow(window, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (GetClassLongPtrA(h, GCLP_HMODULE) != module) out.push_back(h);
+    EmbeddedForms(h, out);
+  }
 }
 }  // namespace
 
@@ -79,8 +94,18 @@ bool THostForms::Ask(const THostTarget& t, TScriptQuery& q, HWND& window, std::s
   q.path = t.path;
   if (!SendMessageA(window, ScriptQueryMessage(), 0, LPARAM(&q)))
     return error = DescribeWindow(window) + " answers no queries", false;
-  if (!q.found) return error = q.error + " in " + DescribeWindow(window), false;
-  return true;
+  if (q.found) return true;
+  std::vector<HWND> embedded;
+  EmbeddedForms(window, embedded);
+  for (HWND h : embedded) {
+    TScriptQuery inner = q;
+    inner.found = false;
+    if (SendMessageA(h, ScriptQueryMessage(), 0, LPARAM(&inner)) && inner.found) {
+      q = inner;
+      return true;
+    }
+  }
+  return error = q.error + " in " + DescribeWindow(window), false;
 }
 
 bool THostForms::ClickAt(const RECT& r, int button, bool twice) {
@@ -185,6 +210,14 @@ bool THostForms::Snap(const std::string& name, const std::string& file, std::str
   TScriptQuery all;
   all.kind = TScriptQueryKind::Components;
   SendMessageA(window, ScriptQueryMessage(), 0, LPARAM(&all));
+  std::vector<HWND> embedded;
+  EmbeddedForms(window, embedded);
+  for (HWND h : embedded) {
+    TScriptQuery inner;
+    inner.kind = TScriptQueryKind::Components;
+    if (SendMessageA(h, ScriptQueryMessage(), 0, LPARAM(&inner)))
+      all.components.insert(all.components.end(), inner.components.begin(), inner.components.end());
+  }
   std::ofstream os(file + ".txt", std::ios::trunc);
   os << SnapLine(root.component) << "\n";
   for (const TScriptComponent& c : all.components) os << SnapLine(c) << "\n";

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include <algorithm>
+#include "Forms.h"
 #include "Menus.h"
 #include "ResourceStreams.h"
 #include "ScriptQueries.h"
@@ -833,6 +834,10 @@ bool TWinControl::HandleKeyDown(TMessage& m) {
   if (key >= VK_LEFT && key <= VK_DOWN && (code & DLGC_WANTARROWS)) return false;
   TWinControl* top = TopParent();
   if (top && top->Perform(CM_DIALOGKEY, key, LPARAM(shift))) return eatChar_ = true;
+  HWND dialog = Application().DialogHandle;
+  if (dialog && top && top->handle_ != dialog && (handle_ == dialog || IsChild(dialog, handle_)) &&
+      SendMessageA(dialog, CM_DIALOGKEY, key, LPARAM(shift)))
+    return eatChar_ = true;
   return false;
 }
 bool TWinControl::HandleChar(TMessage& m) {
@@ -883,7 +888,11 @@ void TWinControl::Dispatch(TMessage& m) {
       RECT wr;
       GetWindowRect(handle_, &wr);
       POINT p{wr.left, wr.top};
-      if (Parent()) ::ScreenToClient(Parent()->handle_, &p);
+      // A child window of another module's (an embedded form) sits in that window's client area.
+      HWND parentWindow = Parent()                                          ? Parent()->handle_
+                          : (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD) ? GetParent(handle_)
+                                                                            : 0;
+      if (parentWindow) ::ScreenToClient(parentWindow, &p);
       if (wr.right - wr.left != Width() || wr.bottom - wr.top != Height() || p.x != Left() || p.y != Top()) {
         TControl::SetBounds(p.x, p.y, wr.right - wr.left, wr.bottom - wr.top);  // moved by the window manager
       }

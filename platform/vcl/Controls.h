@@ -87,7 +87,8 @@ enum TControlStateBits : unsigned {
   csCreating = 1u << 6,
   csPaintCopy = 1u << 7,
   csCustomPaint = 1u << 8,
-  csDestroyingHandle = 1u << 9
+  csDestroyingHandle = 1u << 9,
+  csRecreating = 1u << 10  // the window goes and will be made again
 };
 // The standard cursors, as the class library numbers them.
 using TCursor = int;
@@ -332,7 +333,12 @@ protected:
   virtual void DestroyWnd();
   virtual void DestroyWindowHandle();
   void CreateHandle();
+
+public:
+  // Destroys the window (and its children's); the next use makes it anew.
   void DestroyHandle();
+
+protected:
   // The rectangle children align in.
   virtual void AdjustClientRect(TRect& r) { (void)r; }
   virtual void AlignControls(TControl* control, TRect& r);

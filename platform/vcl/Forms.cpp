@@ -1,7 +1,7 @@
 #include "Forms.h"
-#include "WinHelp.h"
 #include <algorithm>
 #include <new>
+#include "WinHelp.h"
 #include "WinInput.h"
 #include "WinMessageBox.h"
 #include "WinMetrics.h"
@@ -61,12 +61,23 @@ void TCustomForm::CreateParams(TCreateParams& p) {
   // The help button shows only where no minimise or maximise box does.
   if (icons && (BorderIcons & biHelp) && !(p.Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) p.ExStyle |= WS_EX_CONTEXTHELP;
   if (FormStyle == fsStayOnTop) p.ExStyle |= WS_EX_TOPMOST;
+  if (Embedded()) {
+    p.Style = (p.Style & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU)) | WS_CHILD;
+    p.ExStyle = WS_EX_CONTROLPARENT;
+  }
   // Owned by the window it was placed in, else by the active form.
   TCustomForm* active = Screen().ActiveForm();
   p.WndParent = ParentWindow                                            ? ParentWindow
                 : active && active != this && active->HandleAllocated() ? active->Handle()
                                                                         : 0;
   p.WinClassName = ClassName();
+}
+bool TCustomForm::AtTabEdge(bool goForward) {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  std::erase_if(list, [](TWinControl* c) { return !c->CanFocus() || !c->TabStop(); });
+  if (list.empty()) return true;
+  return (goForward ? list.back() : list.front()) == activeControl_;
 }
 TRect TCustomForm::ClientRect() const {
   if (const_cast<TCustomForm*>(this)->HandleAllocated()) {
@@ -145,6 +156,12 @@ void TCustomForm::SetVisible(bool v) {
     ShowWindow(Handle(), WindowState == wsMaximized   ? SW_SHOWMAXIMIZED
                          : WindowState == wsMinimized ? SW_SHOWMINIMIZED
                                                       : SW_SHOW);
+    // A form embedded in another's window shows without taking the focus.
+    // Its first tab stop is the one it focuses when asked.
+    if (Embedded()) {
+      if (!activeControl_ || !activeControl_->CanFocus()) activeControl_ = FindNextControl(nullptr, true, true, false);
+      return;
+    }
     SetActiveWindow(Handle());
     // Focus the active control, else the first one in tab order.
     TWinControl* target = activeControl_;
@@ -263,6 +280,12 @@ void TCustomForm::Dispatch(TMessage& m) {
       const TShiftState shift = TShiftState(m.LParam);
       if (!(shift & ssAlt) && !(shift & ssCtrl)) {
         if (key == VK_TAB) {
+          // A form placed in another module's window gives a Tab that would
+          // wrap round to that window, so the focus leaves the page.
+          if (Embedded() && AtTabEdge(!(shift & ssShift))) {
+            m.Result = SendMessageA(ParentWindow, CM_DIALOGKEY, key, m.LParam);
+            return;
+          }
           SelectNext(activeControl_, !(shift & ssShift), true);
           m.Result = 1;
           return;

@@ -59,6 +59,8 @@ public:
   // Frees the form once the messages now waiting are handled.
   void Release();
   void SetFocus() override;
+  // Placed in another module's window: a child window there.
+  bool Embedded() const { return ParentWindow && !Parent(); }
 
   TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
   TCloseEvent OnClose;
@@ -79,6 +81,8 @@ protected:
 
 private:
   int RunModal();
+  // The focus is on the last (first) tab stop, or there is none.
+  bool AtTabEdge(bool goForward);
   TFormBorderStyle borderStyle_ = bsSizeable;
   TWinControl* activeControl_ = nullptr;
   int modalResult_ = 0;
@@ -123,6 +127,9 @@ public:
   TApplication();
   ~TApplication() override;
   HWND Handle = 0;
+  // A dialog window whose tree's dialog keys that no form here takes go to it
+  // (CM_DIALOGKEY), as for a page of ours embedded in another's dialog.
+  HWND DialogHandle = 0;
   std::string Title;
   TCustomForm* MainForm = nullptr;
   // Dispatches every waiting message, then returns. OnMessage sees each one

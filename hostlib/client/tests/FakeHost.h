@@ -61,8 +61,9 @@ public:
     ReturnIntf(namedModule, out);
     return namedModuleResult;
   }
+  bool freeFormsAtOnce = true;
   HRESULT GetFreeFormsAtOnce(bool& v) override {
-    v = true;
+    v = freeFormsAtOnce;
     return S_OK;
   }
   HRESULT GetDocumentKind(const WideString& f, WideString& k) override {

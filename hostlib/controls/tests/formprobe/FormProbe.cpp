@@ -1,0 +1,90 @@
+// A plug-in for the preference dialog's whole-road tests only, server
+// "Probe": one preference page, "Page1", with a check box and a button. The
+// check box is kept as "Checked" (-1 or 0) in section "Probe" of Probe.ini.
+// The page paints green stripes; a transparent holder panel over them lets
+// them show through.
+#include "ClientApi.h"
+#include "ClientHolder.h"
+#include "OptionsForms.h"
+#include "ServerModule.h"
+#include "WinXPButtons.h"
+
+namespace {
+class TProbePage : public TOptionsForm {
+public:
+  explicit TProbePage(TComponent* owner) : TOptionsForm(owner) {
+    SetName("ProbePage");
+    SetCaption("Page1");
+    SetBounds(0, 0, 360, 280);
+    check_ = new TXPCheckBox(this);
+    check_->SetName("CheckBox_Probe");
+    check_->SetParent(this);
+    check_->SetCaption("Probe option");
+    check_->SetBounds(16, 16, 160, 17);
+    check_->SetTabStop(true);
+    auto* button = new TXPBitBtn(this);
+    button->SetName("BitBtn_Probe");
+    button->SetParent(this);
+    button->SetCaption("Details");
+    button->SetBounds(16, 48, 90, 25);
+    button->SetTabStop(true);
+    auto* panel = new TExternalFormComponent(this);
+    panel->SetName("Panel_Transparent");
+    panel->SetParent(this);
+    panel->SetBounds(200, 16, 120, 60);
+    panel->SetTabStop(false);
+    panel->Perform(CM_SETTRANSPARENT, 1);
+    OnPaint = [this](TObject*) {
+      Canvas()->Brush()->SetColor(TColor(RGB(40, 90, 60)));
+      for (int y = 0; y < Height(); y += 8) Canvas()->FillRect(Rect(190, y, 330, y + 4));
+    };
+  }
+
+protected:
+  void LoadControls() override {
+    int32_t value = 0;
+    if (auto reader = Reader()) reader->ReadInteger(u"Probe", u"Checked", 0, value);
+    check_->SetState(value != 0 ? cbChecked : cbUnchecked);
+    // Filling the controls is no change of the user's.
+    SetModified(true);
+  }
+  void DoSaveToPreferences() override {
+    TIntf<IOptionsWriter> writer;
+    if (auto options = Options()) options->GetOptionsWriter(u"Probe", u"", writer.Put());
+    if (writer) writer->WriteInteger(u"Probe", u"Checked", check_->Checked() ? -1 : 0);
+  }
+  void DoSetDefaults() override { check_->SetState(cbUnchecked); }
+
+private:
+  TIntf<IOptionsReader> Reader() {
+    TIntf<IOptionsReader> reader;
+    if (auto options = Options()) options->GetOptionsReader(u"Probe", u"", reader.Put());
+    return reader;
+  }
+  static TIntf<IOptionsManager> Options() {
+    TIntf<IOptionsManager> options;
+    if (auto client = GetClient()) client->GetOptionsManager(options.Put());
+    return options;
+  }
+  TXPCheckBox* check_;
+};
+
+class TProbeModule : public TServerModule {
+public:
+  TProbeModule(IClient* client, const std::string& name) : TServerModule(client, name) {}
+
+protected:
+  TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
+  void RegisterPreferencePages() override { RegisterPreferencePage<TProbePage>("Page1"); }
+};
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int32_t ServerFactory(IClient* client, IServerModule** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return HostCall([&] {
+    InitClientLibrary();
+    auto module = NewServerModule<TProbeModule>(client, "Probe");
+    *out = module.Detach();
+  });
+}

@@ -53,7 +53,7 @@ HBITMAP CheckerBitmap() {
 // Nearest integer, ties to even (the default rounding mode).
 int RoundEven(double v) { return int(std::nearbyint(v)); }
 
-bool IsLoading(const TComponent* c) { return c->ComponentState() & (csLoading | csReading); }
+bool IsReadingOrLoading(const TComponent* c) { return c->ComponentState() & (csLoading | csReading); }
 }  // namespace
 
 void SetSectionsSettingsRoot(TSectionsSettingsRoot hook) { SplitState().settingsRoot = hook; }
@@ -258,7 +258,7 @@ void TXPCustomSection::SetBounds(int left, int top, int width, int height) {
   const TRect before = BoundsRect();
   TXPNonFlickingControl::SetBounds(left, top, width, height);
   TXPCustomSectionsPanel* panel = Panel();
-  if (!panel || aligning_ || panel->arranging_ || IsLoading(this) || IsLoading(panel)) return;
+  if (!panel || aligning_ || panel->arranging_ || IsReadingOrLoading(this) || IsReadingOrLoading(panel)) return;
   const TRect after = BoundsRect();
   if (after.left == before.left && after.top == before.top && after.right == before.right &&
       after.bottom == before.bottom)
@@ -359,7 +359,7 @@ void TXPCustomSectionsPanel::EndUpdate() {
 }
 
 void TXPCustomSectionsPanel::UpdateCoefficients() {
-  if (IsLoading(this) || (ComponentState() & csDestroying)) return;
+  if (IsReadingOrLoading(this) || (ComponentState() & csDestroying)) return;
   NormalizeCoefficients();
   ArrangeSections();
 }
@@ -458,7 +458,7 @@ void TXPCustomSectionsPanel::ComputeSectionSizes(const TSizesAction& action) {
 }
 
 void TXPCustomSectionsPanel::ArrangeSections() {
-  if (updateLock_ > 0 || arranging_ || !HandleAllocated() || IsLoading(this) || (ComponentState() & csDestroying))
+  if (updateLock_ > 0 || arranging_ || !HandleAllocated() || IsReadingOrLoading(this) || (ComponentState() & csDestroying))
     return;
   arranging_ = true;
   const std::vector<TXPCustomSection*> all = Sections();

@@ -21,8 +21,12 @@ TPrefsRun RunPrefsScript(const std::string& script, const std::string& storedIni
     std::ofstream(r.dir / "prefs" / "Probe.ini") << storedIni;
   }
   std::ofstream(r.dir / "prefs.script") << "run Client:SetupPreferences Server=Probe|PageName=Page1\n" << script;
-  r.result = RunHost(HALVARD_PATH, r.dir,
-                     std::string("--plugin ") + FORM_PROBE_PATH + " --script " + (r.dir / "prefs.script").string());
+  // Appended one by one: the one-expression form trips a false bounds warning of g++ 12.
+  std::string args = "--plugin ";
+  args += FORM_PROBE_PATH;
+  args += " --script ";
+  args += (r.dir / "prefs.script").string();
+  r.result = RunHost(HALVARD_PATH, r.dir, args);
   return r;
 }
 

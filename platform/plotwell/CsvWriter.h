@@ -33,7 +33,9 @@ private:
   bool shared_ = true;
   size_t reference_ = 0;  // the waveform whose x the shared column shows
   size_t rows_ = 0;
-  std::vector<bool> scale_;  // asked once: the answer reads every point
+  size_t cells_ = 0;            // cells of a row, x columns included
+  std::vector<bool> scale_;     // asked once: the answer reads every point
+  std::vector<size_t> scales_;  // the waveforms that are the sweep
   std::string header_;
 };
 

@@ -1,21 +1,12 @@
 #include "CsvWriter.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace {
 
-// The longest shortest form of a double ("-2.2250738585072014e-308") and the
-// comma before it.
-constexpr size_t kCellBytes = 25;
-
-// Rows are formatted straight into the text they end up in: the room for a
-// row's widest form is made once, each number written where it goes.
-char* PutNumber(char* at, double value) { return std::to_chars(at, at + kCellBytes, value).ptr; }
-
 void AppendNumber(std::string& out, double value) {
-  char text[kCellBytes];
-  out.append(text, PutNumber(text, value));
+  char text[kCsvCellBytes];
+  out.append(text, PutCsvNumber(text, value));
 }
 
 std::string Field(const std::string& text) {
@@ -63,10 +54,10 @@ void ValueHeader(std::string& header, const TWaveform& wave) {
 char* ValueCells(char* at, const TWaveform& wave, size_t i) {
   const bool have = i < wave.Size();
   *at++ = ',';
-  if (have) at = PutNumber(at, wave.Re(i));
+  if (have) at = PutCsvNumber(at, wave.Re(i));
   if (!wave.isComplex) return at;
   *at++ = ',';
-  if (have) at = PutNumber(at, wave.Im(i));
+  if (have) at = PutCsvNumber(at, wave.Im(i));
   return at;
 }
 
@@ -140,22 +131,33 @@ bool TCsvLayout::SameColumns(const TCsvLayout& other) const {
 void TCsvLayout::AppendRow(const TViewerChart& chart, size_t i, std::string& out) const {
   const std::vector<TWaveform>& waves = chart.waveforms;
   const size_t start = out.size();
-  out.resize(start + cells_ * kCellBytes + 1);
+  out.resize(start + cells_ * kCsvCellBytes + 1);
   char* at = out.data() + start;
   if (shared_) {
-    at = PutNumber(at, waves[reference_].X(i));
+    at = PutCsvNumber(at, waves[reference_].X(i));
     for (size_t w = 0; w < waves.size(); ++w)
       if (!scale_[w]) at = ValueCells(at, waves[w], i);
   } else {
     for (size_t w = 0; w < waves.size(); ++w) {
       const TWaveform& wave = waves[w];
       if (w) *at++ = ',';
-      if (i < wave.Size()) at = PutNumber(at, wave.X(i));
+      if (i < wave.Size()) at = PutCsvNumber(at, wave.X(i));
       if (!scale_[w]) at = ValueCells(at, wave, i);
     }
   }
   *at++ = '\n';
   out.resize(static_cast<size_t>(at - out.data()));
+}
+
+void TCsvLayout::RowValues(const TViewerChart& chart, size_t i, double* out) const {
+  const std::vector<TWaveform>& waves = chart.waveforms;
+  *out++ = waves[reference_].X(i);
+  for (size_t w = 0; w < waves.size(); ++w) {
+    if (scale_[w]) continue;
+    const TWaveform& wave = waves[w];
+    *out++ = wave.Re(i);
+    if (wave.isComplex) *out++ = wave.Im(i);
+  }
 }
 
 bool TCsvLayout::Keeps(const TViewerChart& chart, size_t i) const {

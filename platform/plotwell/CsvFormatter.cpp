@@ -28,14 +28,17 @@ TCsvFormatter::~TCsvFormatter() {
 }
 
 double* TCsvFormatter::NextRow() {
-  if (filling_.size() >= cells_ * blockRows_) Hand();
-  if (filling_.capacity() < cells_ * blockRows_) filling_.reserve(cells_ * blockRows_);
-  filling_.resize(filling_.size() + cells_);
-  return filling_.data() + filling_.size() - cells_;
+  if (filling_.used == filling_.values.size()) {
+    Hand();
+    filling_.values.resize(cells_ * blockRows_);
+  }
+  double* row = filling_.values.data() + filling_.used;
+  filling_.used += cells_;
+  return row;
 }
 
 void TCsvFormatter::Hand() {
-  if (filling_.empty()) return;
+  if (!filling_.used) return;
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return queue_.size() < kQueuedBlocks || failed_; });
   queue_.push_back(std::move(filling_));
@@ -45,7 +48,7 @@ void TCsvFormatter::Hand() {
     filling_ = std::move(spare_.back());
     spare_.pop_back();
   }
-  filling_.clear();
+  filling_.used = 0;
   lock.unlock();
   changed_.notify_all();
 }
@@ -73,10 +76,10 @@ void TCsvFormatter::Work() {
     busy_ = true;
     lock.unlock();
 
-    text.resize(block.size() * kCsvCellBytes);
+    text.resize(block.used * kCsvCellBytes);
     char* at = text.data();
-    for (size_t i = 0; i < block.size(); ++i) {
-      at = PutCsvNumber(at, block[i]);
+    for (size_t i = 0; i < block.used; ++i) {
+      at = PutCsvNumber(at, block.values[i]);
       *at++ = (i + 1) % cells_ ? ',' : '\n';
     }
     const size_t size = static_cast<size_t>(at - text.data());

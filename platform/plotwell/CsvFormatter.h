@@ -28,7 +28,10 @@ public:
   bool Failed();
 
 private:
-  using TBlock = std::vector<double>;
+  struct TBlock {
+    std::vector<double> values;  // room for the block's rows, made once
+    size_t used = 0;
+  };
   void Hand();
   void Work();
 

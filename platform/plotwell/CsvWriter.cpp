@@ -103,8 +103,7 @@ TCsvLayout::TCsvLayout(const TViewerChart& chart, size_t points) {
     }
   }
   for (const TWaveform& wave : waves) scale_.push_back(chart.IsScale(wave, points));
-  for (size_t w = 0; w < waves.size(); ++w)
-    if (scale_[w]) scales_.push_back(w);
+  for (size_t w = 0; w < waves.size(); ++w) (scale_[w] ? scales_ : valued_).push_back(w);
   cells_ = shared_ ? 1 : 0;
   for (size_t w = 0; w < waves.size(); ++w) cells_ += (shared_ ? 0 : 1) + (scale_[w] ? 0 : waves[w].isComplex ? 2 : 1);
   const std::string xTitle = ScaleColumnTitle(chart, points);
@@ -152,11 +151,14 @@ void TCsvLayout::AppendRow(const TViewerChart& chart, size_t i, std::string& out
 void TCsvLayout::RowValues(const TViewerChart& chart, size_t i, double* out) const {
   const std::vector<TWaveform>& waves = chart.waveforms;
   *out++ = waves[reference_].X(i);
-  for (size_t w = 0; w < waves.size(); ++w) {
-    if (scale_[w]) continue;
+  for (size_t w : valued_) {
     const TWaveform& wave = waves[w];
-    *out++ = wave.Re(i);
-    if (wave.isComplex) *out++ = wave.Im(i);
+    if (wave.isComplex) {
+      *out++ = wave.Re(i);
+      *out++ = wave.Im(i);
+    } else {
+      *out++ = wave.values[i];
+    }
   }
 }
 

@@ -49,6 +49,7 @@ private:
   size_t cells_ = 0;            // cells of a row, x columns included
   std::vector<bool> scale_;     // asked once: the answer reads every point
   std::vector<size_t> scales_;  // the waveforms that are the sweep
+  std::vector<size_t> valued_;  // and the others, which have value columns
   std::string header_;
 };
 

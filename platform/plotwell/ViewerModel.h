@@ -32,7 +32,7 @@ struct TWaveform {
   std::shared_ptr<TXGrid> grid;  // x of the points, shared with the waveforms on it
   TValueColumn values;           // y of each point: re, and im when complex
 
-  size_t Size() const { return values.Size() / (isComplex ? 2 : 1); }
+  size_t Size() const { return isComplex ? values.Size() / 2 : values.Size(); }  // no division on every ask
   double X(size_t i) const { return grid->Re(i); }
   double Re(size_t i) const { return values[isComplex ? 2 * i : i]; }
   double Im(size_t i) const { return isComplex ? values[2 * i + 1] : 0; }

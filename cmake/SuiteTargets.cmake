@@ -60,15 +60,21 @@ if(NOT TARGET suite_test_support)
   target_include_directories(suite_test_support INTERFACE ${SUITE_TEST_SUPPORT_DIR})
 endif()
 
-# suite_test(<name> [SEPARATE] [ISOLATED] SOURCES ... LIBS ...)
+# suite_test(<name> [SEPARATE] [ISOLATED] [TIMEOUT <seconds>] SOURCES ... LIBS ...)
 # SEPARATE: the program's files are compiled one by one (their file-local
 # names clash). ISOLATED: each test needs a process of its own (it binds
 # process-wide state once), also where SUITE_TEST_SHARDS shares processes.
+# TIMEOUT: ctest ends a test (or a shard) that runs longer, for programs whose
+# faults are runs that never end.
 function(suite_test name)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "SEPARATE;ISOLATED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SEPARATE;ISOLATED" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  set(timeout)
+  if(A_TIMEOUT)
+    set(timeout TIMEOUT ${A_TIMEOUT})
+  endif()
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main suite_test_support)
@@ -101,14 +107,14 @@ function(suite_test name)
     foreach(shard RANGE ${last})
       add_test(NAME ${name}.shard${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${name}.shard${shard} PROPERTIES ENVIRONMENT
-        "SUITE_BIN_DIR=${SUITE_BIN_DIR};GTEST_TOTAL_SHARDS=${SUITE_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+        "SUITE_BIN_DIR=${SUITE_BIN_DIR};GTEST_TOTAL_SHARDS=${SUITE_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}" ${timeout})
     endforeach()
     return()
   endif()
   include(GoogleTest)
   # One variable only: the discovery splits a list of them into separate
   # properties. The source tree is found from the program folder.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR}" ${timeout})
 endfunction()
 
 # suite_test_without_environment(<target> <gtest filter>)

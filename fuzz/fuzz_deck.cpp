@@ -1,42 +1,51 @@
-// The deck reader and the subcircuit expansion on any bytes: the input is
-// the netlist file, read, cleaned and expanded as the deck driver does.
+// A netlist file on any bytes, run as the engine runs a deck up to its first
+// analysis: read (includes of its own folder, continuations), cleaned, POLY
+// sources translated, subcircuits expanded, the circuit built, and then an
+// operating point in place of the deck's own analyses, under a small
+// iteration limit and a time limit. A loop that never asks whether to stop,
+// or a run that fails without saying why, is what this finds.
+#include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-#include "DeckReader.h"
-#include "EngineHooks.h"
-#include "PolySources.h"
-#include "SubcircuitExpander.h"
+#include "EFatalError.h"
+#include "MessageKinds.h"
+#include "RunStatus.h"
+#include "Simulation.h"
+#include "SimulatorOptions.h"
+#include "WinMessages.h"
+#include "WinTimers.h"
 #include "runtime/EngineHeap.h"
+#include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-void FreeCards(TCard* card) {
-  while (card) {
-    TCard* next = card->Next;
-    EngineFree(card->Text);
-    EngineFree(card->ErrorText);
-    FreeCards(card->Children);
-    EngineFree(card);
-    card = next;
-  }
-}
+// A run longer than this is stopped as the host's stop command would stop it.
+constexpr UINT kRunMilliseconds = 2000;
+constexpr int kIterationLimit = 50;  // itl1, for the operating point
+constexpr int kSteppingLimit = 2;    // gminsteps and srcsteps
+
+constexpr const char* kFolderPrefix = "fuzz_deck.";
 
 // Includes may name only files of the deck's own folder: a path elsewhere
 // (a device, a pipe, the whole disk) tests the machine, not the reader.
 bool IncludesStayInFolder(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
+    std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     bool include = false;
@@ -48,10 +57,27 @@ bool IncludesStayInFolder(std::string_view text) {
   return true;
 }
 
+// Folders of jobs that were killed (a timeout, running out of memory) and
+// could not remove their own.
+void RemoveFoldersOfDeadJobs(const fs::path& temporary) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(temporary, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kFolderPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + std::char_traits<char>::length(kFolderPrefix), nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
+  }
+}
+
 // A folder of this process with a small library that decks may include.
 const fs::path& DeckFolder() {
   static const fs::path folder = [] {
-    fs::path dir = fs::temp_directory_path() / ("fuzz_deck." + std::to_string(::getpid()));
+    const fs::path temporary = fs::temp_directory_path();
+    RemoveFoldersOfDeadJobs(temporary);
+    fs::path dir = temporary / (kFolderPrefix + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "a.lib") << ".subckt div in out\nr1 in out 1k\nr2 out 0 1k\n.ends\n";
     std::atexit([] {
@@ -62,6 +88,37 @@ const fs::path& DeckFolder() {
   }();
   return folder;
 }
+
+// The simulation, noting whether it said anything: a deck that is not built,
+// or an operating point that fails, without a word to the user is a fault.
+class TFuzzSimulation : public TNsxSimulation {
+public:
+  void AddHostMessage(int kind, const std::string& text, int lineNumber) override {
+    Said = Said || kind == mkError || kind == mkWarning;
+    TNsxSimulation::AddHostMessage(kind, text, lineNumber);
+  }
+  void WriteError(const std::string& text, bool show) override {
+    Said = Said || !text.empty();
+    TNsxSimulation::WriteError(text, show);
+  }
+  void WriteErrorLine(const std::string& text, bool show) override {
+    Said = Said || !text.empty();
+    TNsxSimulation::WriteErrorLine(text, show);
+  }
+  void ExpectReason(const char* what) const {
+    if (Said || EngineStopRequested()) return;
+    std::fprintf(stderr, "fuzz_deck: %s and said nothing\n", what);
+    std::abort();
+  }
+  bool Said = false;
+};
+
+LRESULT StopWhenDue(HWND, UINT message, WPARAM, LPARAM) {
+  if (message == WM_TIMER) EngineRunState().StopFlag = -1;
+  return 0;
+}
+
+void SetOption(TSimulation& sim, const char* name, int value) { if_option(sim.GetCircuit(), name, 2, &value); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -70,26 +127,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const fs::path deck = DeckFolder() / "deck.nsx";
   std::ofstream(deck, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(size));
 
-  static TNullMessageSink sink;
-  CreateEngineHeap();
-  ResetDeckReader();
-  ControlHooks().FreeCardList = FreeCards;
-  EngineContext().Messages = &sink;
-  EngineContext().NetlistName = deck.string();
-  TTextFile file;
-  TCard* cards = nullptr;
-  if (OpenTextForRead(file, deck.string())) ReadNetlistLines(file, cards);
-  if (cards) {
-    FreeCards(CopyCardList(cards));
-    for (TCard* card = cards->Next; card; card = card->Next)
-      if (card->Text) NormalizeCardTextQuiet(card->Text);
-    TranslatePolySources(cards->Next);
-    cards->Next = ExpandSubcircuits(cards->Next);
+  static const HWND timerWindow = AllocateHWnd(StopWhenDue);
+  {
+    // Made first: a new simulation resets the engine's state, the stop flag too.
+    TFuzzSimulation sim;
+    EngineRunState().CurrentSimulation = &sim;
+    sim.SetFileName(deck.string());
+    if (CreateEngineHeap()) {
+      SetTimer(timerWindow, 1, kRunMilliseconds, nullptr);
+      sim.OpenResultFiles();
+      // What leaves the parse uncaught would leave the engine's start too:
+      // a run that ends without a reason. It is let through to be found.
+      const bool parsed = sim.GetStatus() == rsNone && sim.ParseNetlist() == 0;
+      if (!parsed) sim.ExpectReason("the deck was not built");
+      if (parsed && sim.GetCircuit()) {
+        SetOption(sim, "itl1", kIterationLimit);
+        SetOption(sim, "gminsteps", kSteppingLimit);
+        SetOption(sim, "srcsteps", kSteppingLimit);
+        // As the simulation's own run catches them.
+        int failed = 1;
+        try {
+          failed = sim.RunCommand("op", nullptr);
+        } catch (const EFatalError&) {
+          sim.Said = true;
+        } catch (const std::exception&) {
+          sim.Said = true;
+        }
+        if (failed) sim.ExpectReason("the operating point failed");
+      }
+      KillTimer(timerWindow, 1);
+    }
+    EngineRunState().CurrentSimulation = nullptr;
   }
-  FreeCards(cards);
-  ResetEngineContext();
-  ResetDeckReader();
-  ControlHooks() = TControlHooks{};
-  DestroyEngineHeap();
   return 0;
 }

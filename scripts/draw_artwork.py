@@ -279,6 +279,67 @@ def trans_strip(x, y):
     return TRANS_CELLS[x // 16] + (255,) if d < 6 else (255, 0, 255, 255)
 
 
+# ---- Themed page control.
+# The page frame, 48 x 48, drawn nine-grid with the inner rectangle
+# (2, 2, 43, 43): a grey-blue rim round a near-white pane whose right and
+# bottom edges darken over their last rows into a soft shadow.
+TAB_RIM = (145, 155, 156)
+TAB_PANE = (252, 252, 254)
+
+
+def tab_pane_edge(x, y):
+    if x in (0, 47) or y in (0, 47):
+        return TAB_RIM + (255,)
+    depth = max(x - 43, y - 43, 0)
+    v = tuple(c - 12 * depth for c in TAB_PANE)
+    return v + (255,)
+
+
+# Tab items, 18 x 90: five 18 x 18 cells from the top (normal, hot, selected,
+# disabled, focused), drawn nine-grid with the inner rectangle (5, 5, 12, 12).
+# Each has round top corners, a rim on the left, top and right and none at
+# the bottom, where the tab opens onto the pane; hot, selected and focused
+# tabs carry a band of their own colour along the top. The edge variants
+# carry the rim down to the bottom corner on their outer side, where the
+# pane's own rim goes on.
+TAB_CELLS = [
+    # fill top, fill bottom, rim, band
+    ((255, 255, 255), (236, 235, 230), TAB_RIM, None),
+    ((255, 255, 255), (248, 248, 244), TAB_RIM, ((255, 200, 60), (248, 179, 48))),
+    (TAB_PANE, TAB_PANE, TAB_RIM, ((230, 139, 44), (255, 200, 60))),
+    ((245, 244, 234), (245, 244, 234), (201, 199, 186), None),
+    (TAB_PANE, TAB_PANE, TAB_RIM, ((40, 92, 168), (110, 150, 220))),
+]
+
+
+def tab_item(left_edge, right_edge):
+    def draw(x, y):
+        top, bottom, rim, band = TAB_CELLS[y // 18]
+        cy = y % 18
+        if (x in (0, 17)) and cy == 0:
+            return (0, 0, 0, 0)
+        if cy == 17 and x in (0, 17):
+            # The bottom corners: the pane's rim goes on only at an outer edge.
+            outer = (x == 0 and left_edge) or (x == 17 and right_edge)
+            return rim + (255,) if outer else bottom + (255,)
+        if band and cy < 2 and 0 < x < 17:
+            return band[cy] + (255,)
+        if x in (0, 17) or cy == 0:
+            return rim + (255,)
+        t = cy / 17
+        return tuple(round(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+    return draw
+
+
+PICTURES.update({
+    "hostlib/controls/res/tabpaneedge.png": (48, 48, tab_pane_edge),
+    "hostlib/controls/res/tabitemtop.png": (18, 90, tab_item(False, False)),
+    "hostlib/controls/res/tabitemtopleft.png": (18, 90, tab_item(True, False)),
+    "hostlib/controls/res/tabitemtopright.png": (18, 90, tab_item(False, True)),
+    "hostlib/controls/res/tabitemtopboth.png": (18, 90, tab_item(True, True)),
+})
+
+
 PICTURES.update({
     "hostlib/controls/res/xpspinbtnup.png": (60, 16, spin_button),
     "hostlib/controls/res/xpspinbtndown.png": (60, 16, spin_button),

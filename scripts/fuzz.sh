@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # fuzz.sh [seconds]: builds the fuzz targets (fuzz/) and runs each for that
 # long (default 60) from the corpus kept in fuzz/corpus/<target>/. A crash,
-# a leak or undefined behaviour fails. A hang or running out of memory is
-# listed and the run goes on: a subcircuit fan-out still grows without bound
-# while it expands. The inputs are left in build-fuzz/artifacts/.
+# a leak, undefined behaviour or a deck that fails without saying why fails.
+# A hang or running out of memory is listed and the run goes on: a subcircuit
+# fan-out still grows without bound while it expands. The inputs are left in
+# build-fuzz/artifacts/.
 # New inputs go to build-fuzz/corpus/<target>/; to keep them, merge:
 #   build-fuzz/bin/fuzz_<target> -merge=1 fuzz/corpus/<target> build-fuzz/corpus/<target>
 set -euo pipefail
@@ -16,13 +17,18 @@ cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=c
 cmake --build "$dir" -j "$(nproc)"
 rm -rf "$dir/artifacts"
 mkdir -p "$dir/artifacts"
+# The jobs' own temporary folders (a deck target's include folder, the
+# fork mode's files) go in a folder of the run, removed at its end: a job
+# killed for a hang cannot remove its own.
+work=$(mktemp -d "$(cd "$dir" && pwd)/tmp.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 # The targets run side by side, each with its own log, printed when both end.
 targets=(deck expression)
 for target in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$target"
   # Forked jobs, so that the run goes on after a hang; what they find is
   # judged by the inputs they leave.
-  "$dir/bin/fuzz_$target" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" \
+  TMPDIR="$work" "$dir/bin/fuzz_$target" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -max_len=8192 -artifact_prefix="$dir/artifacts/$target-" \
     "$dir/corpus/$target" "fuzz/corpus/$target" > "$dir/fuzz_$target.log" 2>&1 &
 done
@@ -37,6 +43,6 @@ for input in "$dir"/artifacts/*-crash-* "$dir"/artifacts/*-leak-*; do
   [ -e "$input" ] || continue
   failed=1
   name=$(basename "$input")
-  "$dir/bin/fuzz_${name%%-*}" "$input" 2>&1 | tail -40 || true  # the report, for the log
+  TMPDIR="$work" "$dir/bin/fuzz_${name%%-*}" "$input" 2>&1 | tail -40 || true  # the report, for the log
 done
 exit $failed

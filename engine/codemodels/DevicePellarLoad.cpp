@@ -16,6 +16,7 @@
 #include "TAbstractSimulator.h"
 #include "TCodeModelRunInfo.h"
 #include "TConvergenceAidData.h"
+#include "runtime/NumberFormat.h"
 
 namespace {
 using devkit::ForEachInstance;
@@ -85,6 +86,41 @@ int32_t SetupDefaults(TPellarDeviceModel* model, const TCodeModelDescriptor& des
         case cmString: e.svalue = const_cast<char*>(row.DefaultValue.svalue); break;
         default: return rcBadParameter;
       }
+  }
+  return rcOk;
+}
+
+// A value the card gave outside the limits of its parameter's row would run
+// the model on a value it is not written for (a divide factor of 0): the
+// setup refuses it, naming the instance, the parameter and the limits.
+int32_t CheckParameterLimits(TPellarDeviceInstance* instance, const TCodeModelDescriptor& descriptor) {
+  const std::vector<TCodeModelParam>& params = instance->GetParams();
+  for (std::size_t i = 0; i < params.size() && i < descriptor.Params.size(); ++i) {
+    const TCmParameterInfo& row = descriptor.Params[i];
+    const TCodeModelParam& p = params[i];
+    const bool integer = row.DataType == cmInteger;
+    if (p.isNull || (!integer && row.DataType != cmReal) || (!row.HasLowerLimit && !row.HasUpperLimit)) continue;
+    auto number = [&](const TCodeModelParseValue& v) {
+      return integer ? std::to_string(v.ivalue) : FormatGeneral(v.rvalue, 6);
+    };
+    for (std::size_t k = 0; k < p.element.size(); ++k) {
+      const TCodeModelValue& e = p.element[k];
+      const double value = integer ? e.ivalue : e.rvalue;
+      const double lower = integer ? row.LowerLimit.ivalue : row.LowerLimit.rvalue;
+      const double upper = integer ? row.UpperLimit.ivalue : row.UpperLimit.rvalue;
+      const bool below = row.HasLowerLimit && value < lower, above = row.HasUpperLimit && value > upper;
+      if (!below && !above && !std::isnan(value)) continue;
+      std::string limits;
+      if (row.HasLowerLimit && row.HasUpperLimit)
+        limits = "outside its limits " + number(row.LowerLimit) + " to " + number(row.UpperLimit);
+      else if (row.HasLowerLimit) limits = "below its lower limit " + number(row.LowerLimit);
+      else limits = "above its upper limit " + number(row.UpperLimit);
+      const std::string element = row.IsArray ? "[" + std::to_string(k) + "]" : "";
+      const std::string given = integer ? std::to_string(e.ivalue) : FormatGeneral(e.rvalue, 6);
+      devkit::ReportSetupError(instance->GetLineNumber(), std::string(devkit::NameOf(instance)) + ": parameter " +
+                                                              row.Name + element + " = " + given + " is " + limits);
+      return rcBadValue;
+    }
   }
   return rcOk;
 }
@@ -313,6 +349,7 @@ int32_t TPellarDeviceInfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceMo
     instance->reported.clear();
     // The cleared tables are made again by the next first call.
     instance->initialized = 0;
+    if (int32_t code = CheckParameterLimits(instance, Descriptor)) return code;
     if (!instance->analog) return rcOk;
     auto& conns = instance->GetConnections();
     for (TCodeModelConnection& out : conns) {

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "CommandTable.h"
 #include "CommandWords.h"
+#include "ControlText.h"
 #include "DeckReader.h"
 #include "EngineHooks.h"
 #include "Plots.h"
@@ -20,7 +22,6 @@
 #include "runtime/Quote.h"
 #include "runtime/Stdio.h"
 #include "runtime/Wordlist.h"
-#include "ControlText.h"
 
 namespace {
 
@@ -299,8 +300,8 @@ std::string GotoLabel(TControlBlock* block) {
 
 void DumpBlocks(const TControlBlock* first);
 
-void DumpBlock(const TControlBlock* b) {
-  const std::string indent(stack.DumpIndent, ' ');
+// The line of a block as cdump lists it.
+std::string BlockLine(const TControlBlock* b) {
   std::string line;
   switch (b->Kind) {
     case bkUnfilled: line = "(unfilled)"; break;
@@ -316,7 +317,12 @@ void DumpBlock(const TControlBlock* b) {
     case bkGoto: line = "goto " + std::string(b->Text && b->Text->Word ? b->Text->Word : ""); break;
     default: line = "bad type " + std::to_string(b->Kind); break;
   }
-  ListLine(indent + line);
+  return line;
+}
+
+void DumpBlock(const TControlBlock* b) {
+  const std::string indent(stack.DumpIndent, ' ');
+  ListLine(indent + BlockLine(b));
   const int k = b->Kind;
   if (k == bkWhile || k == bkDoWhile || k == bkIf || k == bkForeach || k == bkRepeat) {
     stack.DumpIndent += 8;
@@ -443,7 +449,7 @@ wordlist* getcommand(const char* line) {
   return words;
 }
 
-int cp_evloop(const char* line) {
+int cp_evloop(const char* line, int lineNumber) {
   wordlist* words = getcommand(line);
   if (!words) return 0;
   if (!words->Word || !*words->Word) {
@@ -460,9 +466,21 @@ int cp_evloop(const char* line) {
   } else if (!level.Current) {
     level.First = level.Current = new TControlBlock;
   }
+  level.Current->LineNumber = lineNumber;
   if (!FillEntry(level, words)) FreeWordList(words);
   if (!level.Current->Parent) RunOutermost(level, level.Current);
   return 1;
+}
+
+void ReportOpenStructures() {
+  // The current entry's enclosing blocks are the structures still open,
+  // innermost first.
+  std::vector<const TControlBlock*> open;
+  for (const TControlBlock* b = CurrentLevel().Current; b && b->Parent; b = b->Parent) open.push_back(b->Parent);
+  for (auto b = open.rbegin(); b != open.rend(); ++b) {
+    const std::string where = (*b)->LineNumber >= 0 ? " on line " + std::to_string((*b)->LineNumber) : "";
+    ErrorLine("Error" + where + ": \"" + BlockLine(*b) + "\" has no end; the block was not run");
+  }
 }
 
 TControlBlock* FindLabel(const char* name, TControlBlock* first) {

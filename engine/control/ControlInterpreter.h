@@ -36,6 +36,7 @@ struct TControlBlock {
   TControlBlock* ElseBlock = nullptr;
   TControlBlock* Next = nullptr;
   TControlBlock* Previous = nullptr;
+  int LineNumber = -1;  // the deck line that filled it; -1 when not known
 };
 
 // Results of running a block: one of these marks, or the name of the label a
@@ -46,9 +47,12 @@ inline const std::string BlockContinued = "\x03";
 
 constexpr int ControlStackDepth = 256;
 
-// One line of the control language; 0 when it gave no words at all (a "#"
-// comment), 1 otherwise.
-int cp_evloop(const char* line);
+// One line of the control language, from the deck line given (-1 when not
+// known); 0 when it gave no words at all (a "#" comment), 1 otherwise.
+int cp_evloop(const char* line, int lineNumber = -1);
+// At the end of a block: every structure of the current level still open (an
+// "end" missing) is an error naming its line; none of them ran.
+void ReportOpenStructures();
 void PushControlLevel();
 void cp_popcontrol();
 int ControlLevel();

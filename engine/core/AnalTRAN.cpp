@@ -381,6 +381,10 @@ std::optional<int32_t> TTransientAnalysis::SolveTrials(TRun& run) {
   const uint32_t uic = run.Uic;
   const double delMin = run.DelMin;
   for (;;) {
+    // A step that cannot move the time forward (below the time's resolution,
+    // or backwards where the stop time lies before the start) is tried again
+    // and again and never reaches the end: it fails as a collapsed one.
+    if (!(circuit->GetTime() + circuit->GetDelta() > circuit->GetTime())) return StepTooSmall(run);
     circuit->SetCurrentAnalysis(kTransientInProgress);
     run.PreviousTrialStep = circuit->GetDelta();
     circuit->SetTime(circuit->GetTime() + circuit->GetDelta());
@@ -447,18 +451,20 @@ std::optional<int32_t> TTransientAnalysis::SolveTrials(TRun& run) {
 
     // The step collapsed: one last try at the minimum, then give up.
     if (circuit->GetDelta() <= delMin) {
-      if (run.PreviousTrialStep > delMin) {
-        circuit->SetDelta(delMin);
-      } else {
-        circuit->SetCurrentAnalysis(kTransientInProgress);
-        run.Start.Add(statistics);
-        if (char* text = circuit->NonConvergenceMessage("Timestep too small")) {
-          SetPendingMessage(text);
-          EngineFree(text);
-        }
-        return Abandon(rcTimeStepTooSmall);
-      }
+      if (run.PreviousTrialStep > delMin) circuit->SetDelta(delMin);
+      else return StepTooSmall(run);
     }
     if (events) BackupEventState(circuit, circuit->GetTime() + circuit->GetDelta());
   }
+}
+
+int32_t TTransientAnalysis::StepTooSmall(TRun& run) {
+  TAbstractCircuit* circuit = run.Circuit;
+  circuit->SetCurrentAnalysis(kTransientInProgress);
+  run.Start.Add(run.Statistics);
+  if (char* text = circuit->NonConvergenceMessage("Timestep too small")) {
+    SetPendingMessage(text);
+    EngineFree(text);
+  }
+  return Abandon(rcTimeStepTooSmall);
 }

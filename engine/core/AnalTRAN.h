@@ -39,6 +39,8 @@ private:
   double ProcessDueEvents(TRun& run, double delta);
   // Solves trials from that step, shrinking it, until one is accepted.
   std::optional<int32_t> SolveTrials(TRun& run);
+  // The step collapsed: the run fails with "Timestep too small".
+  int32_t StepTooSmall(TRun& run);
 
   double FinalTime = 0.0;
   double Step = 0.0;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "AnalysisCharts.h"
 #include "CircuitStatistics.h"
@@ -35,6 +37,11 @@ struct TOutitfState {
   // The viewer's values of the point being sent, kept between points.
   std::vector<int32_t> PointWaves;
   std::vector<double> PointRe, PointIm;
+  // Run waveforms a multi-run command has written to, by chart and index:
+  // a later command must not write to them too.
+  std::set<std::pair<TPlotwellChart, int32_t>> ClaimedWaves;
+  // The run waveforms of the command running in each chart, by name.
+  std::map<TPlotwellChart, std::map<std::string, int32_t>> CommandWaves;
 };
 TOutitfState outitf;
 
@@ -117,6 +124,31 @@ bool ItemValue(TRunDataItem& item, TRunDesc* run, TAbstractValue* reference, TAb
   return true;
 }
 
+// The waveform of one run of a multi-run command. The single run made one
+// waveform per run of the first such command of the block; a command that
+// finds them taken, or missing, makes its own, so that no run goes without
+// a waveform and no waveform holds the runs of two commands.
+int32_t RunWaveform(TSimulation* sim, TPlotwellChart chart, const std::string& shown, const std::string& unit, bool ac,
+                    bool hidden) {
+  const int32_t count = sim->GetMultiRun(), run = sim->GetRunNumber();
+  const char kind = sim->GetRunKind();
+  std::map<std::string, int32_t>& own = outitf.CommandWaves[chart];
+  const std::string name = shown + RunSuffix(count, run, kind);
+  if (const auto found = own.find(name); found != own.end()) return found->second;
+  const int32_t made = sim->ViewerGetWaveformIndex(chart, name.c_str());
+  if (made > 0 && outitf.ClaimedWaves.insert({chart, made}).second) return own[name] = made;
+  // The first run makes the waveforms of every run of its command at once,
+  // side by side as the single run makes them.
+  const std::string group = shown + RunSuffix(count, 1, kind);
+  for (int32_t r = run == 1 ? 1 : run; r <= (run == 1 ? count : run); ++r) {
+    const std::string runName = shown + RunSuffix(count, r, kind);
+    const int32_t index = sim->ViewerNewWaveform(chart, runName.c_str(), unit.c_str(), ac, hidden, group.c_str());
+    outitf.ClaimedWaves.insert({chart, index});
+    own[runName] = index;
+  }
+  return own[name];
+}
+
 void CreateRunWaveforms(TRunDesc* run) {
   TSimulation* sim = Simulation();
   std::vector<TRunDataItem*> sorted;
@@ -135,6 +167,8 @@ void CreateRunWaveforms(TRunDesc* run) {
     int Count;
   };
   const TRunKind kinds[] = {{'m', counts.MonteCarloRuns}, {'p', counts.SweepRuns}, {'t', counts.TemperatureRuns}};
+  // A command's first run starts its own set of waveforms in this chart.
+  if (sim && sim->GetMultiRun() && sim->GetRunNumber() == 1) outitf.CommandWaves[chart].clear();
   for (TRunDataItem* item : sorted) {
     if (!item->Regular) {
       std::unique_ptr<TAbstractValue> probe;
@@ -146,11 +180,7 @@ void CreateRunWaveforms(TRunDesc* run) {
     const std::string shown = !q.empty() && q[0] == '@' ? q.substr(1) : q;
     if (!sim || !sim->GetViewerActive()) continue;
     if (sim->GetMultiRun()) {
-      int count = 0;
-      for (const TRunKind& k : kinds)
-        if (k.Letter == sim->GetRunKind()) count = k.Count;
-      const std::string name = shown + RunSuffix(count, sim->GetRunNumber(), sim->GetRunKind());
-      item->WaveIndex = sim->ViewerGetWaveformIndex(chart, name.c_str());
+      item->WaveIndex = RunWaveform(sim, chart, shown, unit, ac, hidden);
       if ((sim->GetRunKind() == 'p' || sim->GetRunKind() == 't') && !sim->GetWaveformHint().empty())
         sim->ViewerSetWaveHint(chart, item->WaveIndex, sim->GetWaveformHint().c_str());
       continue;

@@ -9,6 +9,7 @@
 #include "ClientHolder.h"
 #include "HostLinks.h"
 #include "KestraAPI.h"
+#include "ParameterFileNames.h"
 #include "Pcbclass.h"
 #include "RunFloatingPoint.h"
 #include "RunStatus.h"
@@ -58,7 +59,7 @@ int32_t RunFromBlock(const char* params) {
   HostGetParameterValue(params, "ResultPath", resultPath);
   bool dump = HostGetParameterValue(params, "RegressionTest", regression) && IsTrueText(regression);
   if (HostGetParameterValue(params, "NetlistFilename", netlist))
-    return StartSimulation<TNsxSimulation>(netlist, resultPath, dump);
+    return StartSimulation<TNsxSimulation>(ReceivedFileName(netlist), resultPath, dump);
   if (HostGetParameterValue(params, "SchematicFilename", schematic))
     return StartSimulation<TSchSimulation>(schematic, resultPath, dump);
   return rsNoNetlist;

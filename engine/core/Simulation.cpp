@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <new>
 #include <vector>
 
 #include "AnalTRAN.h"
@@ -77,6 +79,18 @@ namespace {
 const char* const CallbackProcess = "Scrivel:ShowSimulatorErrors";
 // The callback parameters travel in a buffer of this size.
 constexpr std::size_t CallbackBufferSize = 1024;
+// Cards with messages shown from one included file; the rest are counted.
+constexpr int kShownMessagesPerIncludedFile = 5;
+// A message line quotes at most this much of a card: its beginning and its
+// end, where the messages put what they say about it.
+constexpr std::size_t kMessageLineLength = 400, kMessageLineEnd = 80;
+
+std::string ShortenedMessageLine(const std::string& line) {
+  if (line.size() <= kMessageLineLength) return line;
+  static const std::string kGap = " ... ";
+  return line.substr(0, kMessageLineLength - kMessageLineEnd - kGap.size()) + kGap +
+         line.substr(line.size() - kMessageLineEnd);
+}
 
 struct TEngineCoreState {
   TEngineConstants Constants;
@@ -314,6 +328,7 @@ TSimulation::~TSimulation() {
   ResetPlotRequestList();
   Deck = UnexpandedDeck = OptionCards = nullptr;
   PostRunCards = ControlLines = nullptr;
+  ControlLineNumbers.clear();
   FreeCircuit();
   // Both variable lists live on the engine heap, which goes below.
   VariableHooks().SimulationVariables = nullptr;
@@ -382,6 +397,9 @@ void TSimulation::Initialize() {
 
 void TSimulation::OpenResultFiles() {
   SetStatus(rsNone, "");
+  // A run of this deck that was killed left its hidden partial files.
+  for (const std::string* target : {&SimName, &ErrName, &SwdName}) TResultFile::RemoveAbandoned(*target);
+  if (!DumpName.empty()) TResultFile::RemoveAbandoned(DumpName);
   if (!SimFile.Open(SimName)) {
     SetStatus(rsListingNotOpened, "Unable to open: " + SimName);
     return;
@@ -492,7 +510,11 @@ void TSimulation::RunControlCommands() {
   std::vector<const char*> lines;
   for (const wordlist* line = ControlLines; line; line = line->Next) lines.push_back(line->Word ? line->Word : "");
   try {
-    for (auto line = lines.rbegin(); line != lines.rend() && !EngineStopRequested(); ++line) cp_evloop(*line);
+    std::size_t index = 0;
+    for (auto line = lines.rbegin(); line != lines.rend() && !EngineStopRequested(); ++line, ++index)
+      cp_evloop(*line, index < ControlLineNumbers.size() ? ControlLineNumbers[index] : -1);
+    // A block cut short by a stop is no fault of the deck.
+    if (!EngineStopRequested()) ReportOpenStructures();
   } catch (...) {
     cp_popcontrol();
     throw;
@@ -672,7 +694,7 @@ void TSimulation::AddHostMessage(int kind, const std::string& text, int lineNumb
     while (SplitFirstLine(rest, line)) {
       THostPanelMessage m;
       m.Kind = MessageKinds[kind].Label;
-      m.Text = line;
+      m.Text = ShortenedMessageLine(line);
       m.Source = "Pellar";
       m.Document = document;
       m.CallbackProcess = CallbackProcess;
@@ -853,6 +875,9 @@ int TNsxSimulation::ParseNetlist() {
   if (!NetlistOpen) return 1;
   try {
     ReadDeck();
+    // The control language names the simulator in its messages.
+    const std::u16string program = Simulator ? Simulator->GetName() : std::u16string();
+    cp_vset("program", VT_STRING, std::string(program.begin(), program.end()).c_str());
     ApplySaveCards();
     // A deck that built nothing (no card, a title only, a failed build) has
     // no task whose options the later steps could read.
@@ -860,6 +885,11 @@ int TNsxSimulation::ParseNetlist() {
     PublishDeckOptions();
   } catch (const EFatalError& e) {
     AddFormattedMessage(mkError, e.LineNumber, "Error: %s", e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // Not the engine heap (that raises its own fatal error): a line or a
+    // list of the reader's own that the machine could not hold.
+    AddHostMessage(mkError, "Error: out of memory while reading the deck", -1);
     return 1;
   }
   return 0;
@@ -880,12 +910,16 @@ void TNsxSimulation::ApplySaveCards() {
 void TNsxSimulation::ReadDeck() {
   TCard* cards = nullptr;
   ReadNetlistLines(NetlistFile, cards);
+  // An empty file has not even a title: it says so as a title alone does.
+  if (!cards && !EngineStopRequested())
+    AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   if (!cards) return;
   Deck = cards;
   OptionCards = ExtractOptionCards(Deck);
   UnexpandedDeck = CopyCardList(Deck);
   CircuitTitle = Deck->Text ? Deck->Text : "";
-  if (!Deck->Next) AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
+  const bool titleOnly = !Deck->Next;
+  if (titleOnly) AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   NetlistFile.Close();
   NetlistOpen = false;
 
@@ -915,6 +949,7 @@ void TNsxSimulation::ReadDeck() {
       // Newest first.
       wordlist* line = NewWordFrom(card->Text ? card->Text : "");
       ControlLines = AppendWordList(line, ControlLines);
+      ControlLineNumbers.push_back(card->LineNumber);
       SetPlotBuilding(true);
       remove = true;
     } else if (!card->Text || !*card->Text) {
@@ -943,6 +978,10 @@ void TNsxSimulation::ReadDeck() {
     card = next;
   }
 
+  // With its blank lines and its control block taken out the deck may be a
+  // title alone, and the run fails as for one.
+  if (!Deck->Next && !EngineStopRequested() && !titleOnly)
+    AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   // A stop while the deck was read leaves nothing to build.
   if (Deck->Next && !EngineStopRequested()) {
     TranslatePolySources();
@@ -967,12 +1006,29 @@ void TNsxSimulation::ExpandSubcircuits() {
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;
   if (!DeckBuilt) ClearFunctionList(Functions.get());
+  // A file included that is no netlist (a text, a password file) would give
+  // an error for each of its lines: after the first few, its cards with
+  // messages are only counted, and the count is reported once.
+  struct TIncludedMessages {
+    int Shown = 0, Held = 0, FirstHeldLine = 0;
+    bool HeldErrors = false;
+  };
+  std::map<int, TIncludedMessages> included;
   for (TCard* card = Deck; card; card = card->Next) {
     if (!card->ErrorText) continue;
     // A card that only warns is no error.
     const bool warnsOnly = CardWarnsOnly(card);
     const int kind = warnsOnly ? mkWarning : mkError;
     if (warnsOnly) WarningsWritten = true;
+    if (card->Source && IncludedFileName(card->Source)) {
+      TIncludedMessages& file = included[card->Source];
+      if (file.Shown == kShownMessagesPerIncludedFile) {
+        if (!file.Held++) file.FirstHeldLine = card->LineNumber;
+        file.HeldErrors = file.HeldErrors || !warnsOnly;
+        continue;
+      }
+      ++file.Shown;
+    }
     std::string rest = card->ErrorText, line;
     bool first = true;
     while (SplitFirstLine(rest, line)) {
@@ -984,6 +1040,13 @@ void TNsxSimulation::StoreDeck() {
       AddHostMessage(kind, line, card->LineNumber);
     }
   }
+  for (const auto& [source, file] : included)
+    if (file.Held)
+      AddHostMessage(file.HeldErrors ? mkError : mkWarning,
+                     "... and " + std::to_string(file.Held) +
+                         (file.HeldErrors ? " more errors in " : " more warnings in ") +
+                         FileNamePart(*IncludedFileName(source)),
+                     file.FirstHeldLine);
   RunInProgress = RunDone = false;
   if (DeckBuilt) SetDeckOptions(this, OptionCards);
 }

@@ -217,9 +217,10 @@ protected:
   TCard* UnexpandedDeck = nullptr;
   TCard* OptionCards = nullptr;
   bool RunInProgress = false, RunDone = false;
-  wordlist* PostRunCards = nullptr;  // texts of .save .op .tf .probe .plot .print .width .four
-  std::vector<int> PostRunLines;     // the deck line of each post-run card
-  wordlist* ControlLines = nullptr;  // the .control block, newest first
+  wordlist* PostRunCards = nullptr;     // texts of .save .op .tf .probe .plot .print .width .four
+  std::vector<int> PostRunLines;        // the deck line of each post-run card
+  wordlist* ControlLines = nullptr;     // the .control block, newest first
+  std::vector<int> ControlLineNumbers;  // the deck line of each, in deck order
   bool InitialRunPending = true, KeepLastSetup = true;
   bool ViewerActive = false;
   int32_t MultiRun = 0, RunNumber = 0;

@@ -4,7 +4,8 @@
 // exclusively beside the target and replaces the target only when the run
 // commits it, so that a crash, a kill or a failed write never leaves a
 // truncated file where a complete one stood. What a crash leaves is the
-// hidden temporary file ".<name>.~XXXXXX", the partial text for a post-mortem.
+// hidden temporary file ".<name>.~XXXXXX", the partial text for a post-mortem,
+// until the next run of the deck removes it.
 #include <string>
 
 #include "runtime/EngineUtils.h"
@@ -29,6 +30,9 @@ public:
   // Drops the text; the target stays as it was.
   void Discard();
   const std::string& Target() const { return TargetName; }
+  // Removes the temporary files of this target that a run which died left
+  // (those that no live process holds).
+  static void RemoveAbandoned(const std::string& target);
 
 private:
   TTextFile File;

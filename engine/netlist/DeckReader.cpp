@@ -227,12 +227,15 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
     ReadNetlistLines(file, included);
   }
   file.Close();
+  deckState.IncludedFiles.push_back(name);
+  const int source = static_cast<int>(deckState.IncludedFiles.size());
   line[0] = '*';
   AppendCard(first, last, NewCard(CopyString(line), n++));
   for (TCard* c = included; c;) {
     TCard* next = c->Next;
     c->Next = nullptr;
     c->LineNumber = n++;
+    if (!c->Source) c->Source = source;  // a nested include's cards keep their own file
     AppendCard(first, last, c);
     c = next;
   }
@@ -242,6 +245,11 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
 }  // namespace
 
 void ResetDeckReader() { deckState = DeckReaderState{}; }
+
+const std::string* IncludedFileName(int source) {
+  if (source < 1 || source > static_cast<int>(deckState.IncludedFiles.size())) return nullptr;
+  return &deckState.IncludedFiles[static_cast<std::size_t>(source - 1)];
+}
 
 char* ReadCardLine(TTextFile& file, bool* holdsNul) {
   std::string line;
@@ -254,7 +262,8 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
   first = nullptr;
   // The netlist itself counts as open, so that an include of it is refused.
   std::string top;
-  if (deckState.OpenFiles.empty() && !EngineContext().NetlistName.empty()) top = CanonicalPath(EngineContext().NetlistName);
+  if (deckState.OpenFiles.empty() && !EngineContext().NetlistName.empty())
+    top = CanonicalPath(EngineContext().NetlistName);
   TOpenFileGuard guard(top);
   TCard* last = nullptr;
   int n = 1;
@@ -331,6 +340,7 @@ TCard* CopyCardList(const TCard* first) {
     TCard* card = NewCard(CopyString(c->Text), c->LineNumber);
     card->ErrorText = c->ErrorText ? CopyString(c->ErrorText) : nullptr;
     card->Children = CopyCardList(c->Children);
+    card->Source = c->Source;
     AppendCard(copy, last, card);
   }
   return copy;

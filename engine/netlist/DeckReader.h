@@ -16,6 +16,7 @@ struct TCard {
   char* ErrorText;  // owned or none; messages joined with carriage returns
   TCard* Next;
   TCard* Children;  // the first line as read, then its continuation lines
+  int Source;       // 0: the netlist; else the number of the included file it came from
 };
 
 // Reads the whole file; first is none for an empty file.
@@ -36,8 +37,14 @@ TCard* CopyCardList(const TCard* first);
 // Deepest include nesting read; deeper includes are refused with a message.
 constexpr int MaxIncludeDepth = 64;
 
-// Module state: the files being read, outermost first, to refuse cycles.
+// The name of an included file, as its .include card gave it, by the number
+// its cards carry as their source; none for the netlist's own cards (0).
+const std::string* IncludedFileName(int source);
+
+// Module state: the files being read, outermost first, to refuse cycles;
+// the included files in the order their reading ended.
 struct DeckReaderState {
   std::vector<std::string> OpenFiles;
+  std::vector<std::string> IncludedFiles;
 };
 void ResetDeckReader();

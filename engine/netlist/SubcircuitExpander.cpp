@@ -20,6 +20,12 @@ void Report(int kind, const std::string& text, int lineNumber) {
   EngineMessages().AddHostMessage(kind, text, lineNumber);
 }
 
+std::size_t CardCount(const TCard* card) {
+  std::size_t count = 0;
+  for (; card; card = card->Next) ++count;
+  return count;
+}
+
 bool IsWordBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string Trim(const std::string& text) {
@@ -212,7 +218,12 @@ TSubcircuitKeywords TSubcircuitKeywords::FromVariables() {
 // ---- the expander ----
 
 TSubcircuitExpander::TSubcircuitExpander(TCard* cards, const TSubcircuitExpander* outer)
-    : Cards(cards), Outer(outer), Keywords(outer ? outer->Keywords : TSubcircuitKeywords::FromVariables()) {}
+    : Cards(cards),
+      Outer(outer),
+      Keywords(outer ? outer->Keywords : TSubcircuitKeywords::FromVariables()),
+      LiveCards(outer ? outer->LiveCards : OwnLiveCards) {
+  if (!outer) OwnLiveCards = CardCount(cards);
+}
 
 TSubcircuitExpander::~TSubcircuitExpander() { FreeCards(Cards); }
 
@@ -402,6 +413,16 @@ TSubcircuitExpander::TCallResult TSubcircuitExpander::ExpandCall(TCard*& previou
   // Left for the expander of an outer level.
   if (!subcircuit) return TCallResult::Unknown;
 
+  // A call replaces its card by the body and one .param card per parameter.
+  const std::size_t added = CardCount(subcircuit->Body) + subcircuit->Params.size();
+  if (LiveCards - 1 + added > MaxExpandedCards) {
+    Report(mkError,
+           "Error: too many instances: the subcircuit calls expand to more than " + std::to_string(MaxExpandedCards) +
+               " cards (instance " + instance + " of " + subcircuit->Name + ")",
+           callLine);
+    return TCallResult::Failed;
+  }
+  LiveCards = LiveCards - 1 + added;
   TCard* copy = CopyCardList(subcircuit->Body);
   TCard* firstBodyCard = copy;
   if (!subcircuit->Params.empty() || !given.empty()) {

@@ -6,6 +6,7 @@
 // cards. Definitions leave the deck. Nested definitions and calls are
 // handled by an expander per body and by repeated passes, so names grow to
 // the right: r1\x2\x1. Every failure is reported at once as a message.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -113,6 +114,10 @@ private:
   std::vector<std::pair<std::string, std::string>> NodeTable;  // formal, actual
   const TSubcircuit* LastLookedUp = nullptr;
   bool LastCallUnknown = false;
+  // The cards of every list of the expansion (the deck's, the bodies'), kept
+  // by the outermost expander and shared by the nested ones.
+  std::size_t OwnLiveCards = 0;
+  std::size_t& LiveCards;
 };
 
 // The deck driver's entry: the cards after the title in, the expanded cards
@@ -132,3 +137,7 @@ int ReadParamValue(std::string& text, std::string& value, bool quiet, int lineNu
 constexpr int MaxSubcircuitPasses = 21;
 constexpr int MaxSubcircuitNodes = 512;
 constexpr std::size_t MaxTranslatedCardLength = 9999;
+// Most cards the expansion makes: far above any real design, and reached by a
+// fan-out of calls (ten calls of ten calls ...) long before its copies take
+// the machine's memory.
+constexpr std::size_t MaxExpandedCards = 2'000'000;

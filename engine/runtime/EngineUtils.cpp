@@ -28,6 +28,7 @@ bool IsLower(int c) { return c >= 'a' && c <= 'z'; }
 void TTextFile::Close() {
   if (Handle) std::fclose(Handle);
   Handle = nullptr;
+  LineEnds = TLineEnds::Unknown;
 }
 
 bool TTextFile::ReadLine(std::string& line) {
@@ -35,10 +36,16 @@ bool TTextFile::ReadLine(std::string& line) {
   if (!Handle) return false;
   int c = std::fgetc(Handle);
   if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
+  for (; c != EOF && c != '\n'; c = std::fgetc(Handle)) {
+    if (c == '\r' && LineEnds != TLineEnds::LineFeed) {
+      const int after = std::fgetc(Handle);
+      if (after != '\n' && after != EOF) std::ungetc(after, Handle);
+      if (LineEnds == TLineEnds::Unknown) LineEnds = after == '\n' ? TLineEnds::LineFeed : TLineEnds::CarriageReturn;
+      return true;
+    }
     line += static_cast<char>(c);
-    c = std::fgetc(Handle);
   }
+  if (LineEnds == TLineEnds::Unknown && c == '\n') LineEnds = TLineEnds::LineFeed;
   if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }

@@ -32,10 +32,16 @@ public:
   ~TTextFile() { Close(); }
   bool IsOpen() const { return Handle != nullptr; }
   void Close();
-  // Next line without its line end (CR LF or LF); false at end of file.
+  // Next line without its line end (CR LF or LF); false at end of file. A
+  // file whose first line end is a CR alone was written with CR line ends
+  // (an old Mac editor): there each CR ends a line. Elsewhere a CR is text.
   bool ReadLine(std::string& line);
   bool Write(const std::string& text);
   std::FILE* Handle = nullptr;
+
+private:
+  enum class TLineEnds { Unknown, LineFeed, CarriageReturn };
+  TLineEnds LineEnds = TLineEnds::Unknown;
 };
 
 bool OpenTextForRead(TTextFile& file, const std::string& name);

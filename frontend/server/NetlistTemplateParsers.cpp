@@ -4,9 +4,9 @@
 #include "ParameterData.h"
 #include "ProjectLookups.h"
 #include "SchObjects.h"
+#include "ServerText.h"
 #include "SimLookups.h"
 #include "SpiceText.h"
-#include "ServerText.h"
 
 namespace {
 using server_text::Text;
@@ -270,9 +270,21 @@ void TNetlistTemplateParser_Wksp::CheckTokens(const TAbstractNetlistTemplatePars
         CheckTokens(*token.First);
         CheckTokens(*token.Second);
         break;
+      // Names inside bracket groups are passed over; a model named there
+      // still keeps the model's file link.
       case ntFirstGroup:
-      case ntSecondGroup: CheckTokens(*token.First); break;
+      case ntSecondGroup: MarkModelUse(*token.First); break;
       default: break;
     }
+  }
+}
+
+void TNetlistTemplateParser_Wksp::MarkModelUse(const TAbstractNetlistTemplateParser& parser) {
+  for (int i = 0; i < parser.Count(); ++i) {
+    const auto& token = parser.Token(i);
+    if ((token.Kind == ntValue || token.Kind == ntOptionalValue) && SameText(token.Text, "MODEL"))
+      token.Parser->SetModelUsed();
+    for (const auto* part : {token.First.get(), token.Second.get()})
+      if (part) MarkModelUse(*part);
   }
 }

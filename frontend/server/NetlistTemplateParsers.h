@@ -75,6 +75,7 @@ protected:
 
 private:
   void CheckTokens(const TAbstractNetlistTemplateParser& parser);
+  void MarkModelUse(const TAbstractNetlistTemplateParser& parser);
   bool HasParameter(const std::string& name) const;
   TIntf<IComponentImplementation> implementation_;
   TIntf<IInterface> second_;

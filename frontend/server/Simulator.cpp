@@ -7,6 +7,7 @@
 #include "IniFiles.h"
 #include "MessageBoxes.h"
 #include "ModuleNames.h"
+#include "ParameterFileNames.h"
 #include "ParameterList.h"
 #include "SettingsPaths.h"
 #include "SimCommands.h"
@@ -113,9 +114,8 @@ bool ReadAlwaysLoadErrorFile() {
 
 std::string CheckNetlistFileName(const std::string& fileName) {
   if (fileName.empty()) return "the netlist file name is empty";
-  // "|" separates the items of the block; blanks and control characters at
-  // the ends would be trimmed away by the engine's reader.
-  if (fileName.find('|') != std::string::npos) return "it contains \"|\"";
+  // Blanks and control characters at the ends would be trimmed away by the
+  // engine's reader. A "|" goes through a descriptor (TParameterFileName).
   if ((unsigned char)fileName.front() <= 32 || (unsigned char)fileName.back() <= 32)
     return "it begins or ends with a blank or control character";
   std::vector<char> block(kEngineBlockSize, 0);
@@ -218,7 +218,8 @@ void TSimulator::AddToProject(const std::string& fileName) {
 int32_t TSimulator::ExecuteEngine() {
   std::vector<char> block(kEngineBlockSize, 0);
   if (RunFlags().IsRegressionRun) SetParameterValue(block.data(), block.size(), "RegressionTest", "True");
-  SetParameterValue(block.data(), block.size(), "NetlistFilename", NetlistFileName);
+  const TParameterFileName netlist(NetlistFileName);
+  SetParameterValue(block.data(), block.size(), "NetlistFilename", netlist.Text());
   std::string sdf = SdfFileName();
   AddToProject(sdf);
   if (auto client = GetClient()) {

@@ -18,7 +18,12 @@ void ExitProcessWithCode(int code) {
 int ShowDialogWithCaption(const std::string& caption, const std::string& message, TMsgDlgType kind,
                           TMsgDlgButtons buttons) {
   if (IsTestModeOn()) {
-    std::printf("ShowDialogWithCaption with%s %s\n", caption.c_str(), message.c_str());
+    // A box breaks its lines at a CR alone, which a terminal or a log file
+    // takes for a return to the start of the same line.
+    std::string text;
+    for (std::size_t i = 0; i < message.size(); ++i)
+      text += message[i] == '\r' && (i + 1 == message.size() || message[i + 1] != '\n') ? '\n' : message[i];
+    std::printf("ShowDialogWithCaption with%s %s\n", caption.c_str(), text.c_str());
     ExitProcessWithCode(1);
   }
   return MessageDlgWithCaption(caption, message, kind, buttons);

@@ -4,11 +4,16 @@
 #include "SmoothText.h"
 #include "WinMessages.h"
 #include "WinPaint.h"
-#include "XPGraphics.h"
-#include "XPControls.h"
-#include "XPImages.h"
 #include "WinXPButtons.h"
+#include "XPControls.h"
+#include "XPGraphics.h"
+#include "XPImages.h"
+#include "XPPageControl.h"
+#include "XPTabs.h"
+#include "XPTabs2.h"
 #include "XPTypes.h"
+#include "XPEdits2.h"
+#include "XPWizard.h"
 
 namespace {
 // One row per unit, in load order.
@@ -21,6 +26,11 @@ const TLibraryUnit kUnits[] = {
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
+    {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
+    {"XPTabs", RegisterXPTabsFormClasses, nullptr},
+    {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
+    {"XPWizard", RegisterXPWizardFormClasses, nullptr},
+    {"XPTabs2", RegisterXPTabs2FormClasses, nullptr},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

@@ -80,7 +80,8 @@ TWinXPCustomButtonControl::TWinXPCustomButtonControl(TComponent* owner) : TXPCus
   CreateButtonImages();
   DoubleBuffered = true;
   SetTabStop(true);
-  ControlStyle = csSetCaption | csCaptureMouse | csClickEvents | csDoubleClicks;
+  // No click events of the class library: a release clicks through BN_CLICKED.
+  ControlStyle = csSetCaption | csCaptureMouse | csDoubleClicks;
 }
 void TWinXPCustomButtonControl::SetWordWrap(bool v) {
   if (v == wordWrap_) return;
@@ -89,7 +90,16 @@ void TWinXPCustomButtonControl::SetWordWrap(bool v) {
 }
 void TWinXPCustomButtonControl::CreateParams(TCreateParams& params) {
   TXPCustomControl::CreateParams(params);
+  CreateSubClass(params, kButtonClassName);
+  params.Style |= BS_PUSHBUTTON;
   if (wordWrap_) params.Style |= BS_MULTILINE;
+}
+void TWinXPCustomButtonControl::DefaultHandler(TMessage& m) {
+  if ((m.Msg == WM_KEYDOWN || m.Msg == WM_KEYUP) && m.WParam == VK_SPACE) {
+    m.Result = 0;
+    return;
+  }
+  TXPCustomControl::DefaultHandler(m);
 }
 void TWinXPCustomButtonControl::SetDown(bool v) {
   if (v == down_) return;
@@ -138,6 +148,10 @@ void TWinXPCustomButtonControl::WndProc(TMessage& m) {
       if (!keyPressing_) PressAt(x, y);
       break;
     case WM_MOUSEMOVE: TrackAt(x, y); break;
+    case CN_COMMAND:
+      // What focusing by the mouse sets off is not a click.
+      if (keyPressing_) return;
+      break;
     case WM_LBUTTONUP:
       if (!keyPressing_) ReleaseAt(x, y);
       break;
@@ -220,6 +234,9 @@ void TWinXPCustomButton::Dispatch(TMessage& m) {
       Invalidate();
       break;
     }
+    case CN_COMMAND:
+      if (HIWORD(m.WParam) == BN_CLICKED) Click();
+      return;
     case CM_DIALOGKEY:
       if (Enabled() && ((m.WParam == VK_RETURN && active_) || (m.WParam == VK_ESCAPE && Cancel))) {
         Click();
@@ -248,8 +265,7 @@ void TWinXPCustomButton::PaintCaption(const TRect& rect, TColor textColor) {
   if (GetXPLookLevel() == 0 && Down()) r = Shifted(r, 1, 1);
   BYTE flags = CaptionFlags(WordWrap(), SmoothDraw());
   if (!PaintsEnabled()) flags |= kTextDisabled;
-  DrawXPText(Canvas(), r, Utf8ToWide(Caption()), kEllipsisNone, flags, kAlignMiddle, kAlignCenter, textColor,
-             Font());
+  DrawXPText(Canvas(), r, Utf8ToWide(Caption()), kEllipsisNone, flags, kAlignMiddle, kAlignCenter, textColor, Font());
 }
 void TWinXPCustomButton::PaintFaceRect(const TRect& rect, TColor textColor) { PaintCaption(rect, textColor); }
 
@@ -310,8 +326,7 @@ void TWinXPCustomButton::Paint() {
       r = Inflated(r, -1);
     }
     PaintFaceRect(r, textColor);
-  } else
-    DrawButton(textColor, r, true, Hot(), Down(), PaintsEnabled(), nullptr);
+  } else DrawButton(textColor, r, true, Hot(), Down(), PaintsEnabled(), nullptr);
   if (Focused()) {
     const TRect f = Inflated(ClientRect(), style_ == xpbsWindows ? -3 : -1);
     ::DrawFocusRect(c->Handle(), &f);
@@ -423,8 +438,7 @@ void TXPCustomBitBtn::PaintFaceRect(const TRect& rect, TColor textColor) {
   if (images_.Count() > 0) {
     const int index = GetGlyphIndex();
     const int shift = ShiftGlyphWhenDown() && Down() ? 1 : 0;
-    if (PaintsEnabled())
-      images_.Draw(Canvas(), at.x + shift, at.y + shift, index);
+    if (PaintsEnabled()) images_.Draw(Canvas(), at.x + shift, at.y + shift, index);
     else {
       // Assigned from a plain bitmap, the alpha image keys out the cell's
       // white ground (its bottom-left pixel) before it is greyed.
@@ -476,9 +490,14 @@ void TXPCheckControl::FitHeightToText() {
 }
 void TXPCheckControl::Dispatch(TMessage& m) {
   switch (m.Msg) {
-    case CM_FONTCHANGED:
-      FitHeightToText();
-      break;
+    case CN_COMMAND:
+      if (HIWORD(m.WParam) == BN_CLICKED) Toggle();
+      return;
+    case BM_GETCHECK:
+      // The button class asks the control, which keeps the value.
+      m.Result = GetChecked() ? BST_CHECKED : BST_UNCHECKED;
+      return;
+    case CM_FONTCHANGED: FitHeightToText(); break;
     case CM_TEXTCHANGED:
     case CM_ENABLEDCHANGED: Invalidate(); break;
     default: break;
@@ -538,6 +557,10 @@ int BoxState(bool enabled, bool down, bool hot) { return !enabled ? 3 : down ? 2
 
 // ---- Check box.
 TXPCheckBox::TXPCheckBox(TComponent* owner) : TXPCheckControl(owner) {}
+void TXPCheckBox::CreateParams(TCreateParams& params) {
+  TXPCheckControl::CreateParams(params);
+  params.Style = (params.Style & ~BS_TYPEMASK) | BS_3STATE;
+}
 int TXPCheckBox::StateFor(bool enabled, bool down, bool hot) {
   return kDetailCheckFirst + 4 * int(state_) + BoxState(enabled, down, hot);
 }
@@ -571,6 +594,10 @@ void TXPCheckBox::Click() {
   clicking_ = false;
 }
 void TXPCheckBox::Dispatch(TMessage& m) {
+  if (m.Msg == BM_GETCHECK) {
+    m.Result = LRESULT(state_);  // the states share the button class's numbers
+    return;
+  }
   if (m.Msg == CM_DIALOGCHAR && IsAccel(char(m.WParam), Caption())) {
     if (CanFocus()) {
       SetFocus();
@@ -584,6 +611,10 @@ void TXPCheckBox::Dispatch(TMessage& m) {
 
 // ---- Radio button.
 TXPRadioButton::TXPRadioButton(TComponent* owner) : TXPCheckControl(owner) { SetTabStop(false); }
+void TXPRadioButton::CreateParams(TCreateParams& params) {
+  TXPCheckControl::CreateParams(params);
+  params.Style = (params.Style & ~BS_TYPEMASK) | BS_RADIOBUTTON;
+}
 int TXPRadioButton::StateFor(bool enabled, bool down, bool hot) {
   return kDetailRadioFirst + (checked_ ? 4 : 0) + BoxState(enabled, down, hot);
 }

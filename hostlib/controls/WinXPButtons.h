@@ -2,7 +2,11 @@
 // The button family: push buttons with a glyph, check boxes and radio
 // buttons. They press by mouse, Space, accelerator and (push buttons) Enter
 // and Esc, and paint at the three look levels; look level 2 takes the
-// theme's BUTTON part and state from the detail StateFor answers.
+// theme's BUTTON part and state from the detail StateFor answers. Their
+// windows are built on the system's "BUTTON" class: a completed mouse press
+// (or BM_CLICK) comes back from the parent as a reflected BN_CLICKED, which
+// clicks a push button and toggles a check control. Space is the controls'
+// own (KeyClick), so the class never sees it.
 #include <memory>
 #include "Buttons.h"
 #include "ImgList.h"
@@ -12,7 +16,6 @@
 // The class library's button theme details, as StateFor answers them.
 constexpr int kDetailPushNormal = 2, kDetailPushHot = 3, kDetailPushPressed = 4, kDetailPushDisabled = 5,
               kDetailPushDefaulted = 6, kDetailRadioFirst = 7, kDetailCheckFirst = 15;
-constexpr DWORD BS_MULTILINE = 0x2000;
 
 class TWinXPCustomButtonControl : public TXPCustomControl {
 public:
@@ -28,6 +31,7 @@ public:
   bool PaintsEnabled() const;
   void WndProc(TMessage& m) override;
   void Dispatch(TMessage& m) override;
+  void DefaultHandler(TMessage& m) override;
 
 protected:
   virtual void KeyClick() { Click(); }
@@ -94,6 +98,9 @@ public:
   TBitBtnKind Kind();
   void SetKind(TBitBtnKind v);
   bool GlyphModified() const { return glyphModified_; }
+  // WordWrap under the bit button's name; never stored.
+  bool MultilineCaption() const { return WordWrap(); }
+  void SetMultilineCaption(bool v) { SetWordWrap(v); }
   TCustomImageList* Images() { return &images_; }
   // Disabled 1, down 2, else 0; an image the strip lacks falls back to 0.
   int GetGlyphIndex();
@@ -160,6 +167,7 @@ public:
   void Dispatch(TMessage& m) override;
 
 protected:
+  void CreateParams(TCreateParams& params) override;
   int StateFor(bool enabled, bool down, bool hot) override;
   bool GetChecked() override { return state_ == cbChecked; }
   void SetChecked(bool v) override { SetState(v ? cbChecked : cbUnchecked); }
@@ -185,6 +193,7 @@ public:
   void Dispatch(TMessage& m) override;
 
 protected:
+  void CreateParams(TCreateParams& params) override;
   void Loaded() override;
   void KeyClick() override;
   void PressAt(int x, int y) override;

@@ -31,3 +31,8 @@ TUpDownImageSet* UpDownImageSet();
 void FreeUpDownImageSet();
 // Unit start-up: makes the set's holder, so that it outlives the shutdown.
 void InitUpDownImageSet();
+
+// ---- The edits' number entry modes.
+enum TRadix { rdxBinary, rdxOctal, rdxDecimal, rdxHexadecimal };
+enum TNumberTypeEx { ntNone, ntUnsignedInt, ntSignedInt, ntFloat };
+using TPrecision = int;  // 0 .. 15

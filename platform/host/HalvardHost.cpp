@@ -19,6 +19,7 @@
 
 namespace {
 std::string W(const WideString& s) { return WideToUtf8(s); }
+void ReportStatusText(const std::string& text);
 
 class THostStatusBar : public TInterfacedObject<IUserInterfaceManager> {
 public:
@@ -61,6 +62,7 @@ public:
         }
         panes_[pane] = text;
         Trace("statusbar set " + std::to_string(pane) + " " + Quote(W(text)));
+        ReportStatusText(W(text));
     }
     return S_OK;
   }
@@ -597,6 +599,10 @@ bool CommonDialogProvider(const TCommonDialogRequest& r, TCommonDialogAnswer& a)
   }
   return true;
 }
+void ReportStatusText(const std::string& text) {
+  if (HostPtr() && HostPtr()->impl()->report) HostPtr()->impl()->report->StatusText(text);
+}
+
 // There is no panel on screen: its errors and warnings go to stderr as they come.
 void PanelListener(const char* kind, const char* text, const char* document, const char* callbackParameters) {
   TPanelMessage m{kind ? kind : "", text ? text : "", document ? document : "",

@@ -81,6 +81,16 @@ std::vector<std::string> SplitLines(const std::string& text) {
 constexpr const char* kDeckFileExtensions[] = {".sim", ".err", ".swd", ".txt"};
 constexpr const char* kChartFileExtensions[] = {".csv", ".png"};
 
+// The engine's final status texts of runs that did not complete.
+struct TEndingText {
+  const char* text;
+  bool interrupted;
+};
+constexpr TEndingText kEndingTexts[] = {
+    {"Unable to complete simulation", false},
+    {"Simulation interrupted", true},
+};
+
 std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 // The listing, error and sweep files first, then the rest by name.
@@ -129,6 +139,14 @@ void THostRunReport::ErrorBox(const std::string& text) { errorBoxes_.push_back(O
 void THostRunReport::DocumentOpened(const std::string& kind, const std::string& file) {
   // The front end opens the listing for a run that ended with warnings.
   if (SameText(kind, "Text") && SameText(ExtractFileExt(file), ".sim")) listingShown_ = true;
+}
+
+void THostRunReport::StatusText(const std::string& text) {
+  for (const auto& e : kEndingTexts)
+    if (text == e.text) {
+      ending_ = e.interrupted ? TEnding::Interrupted : TEnding::Incomplete;
+      endingText_ = text;
+    }
 }
 
 std::map<std::string, THostRunReport::TFileStamp> THostRunReport::Snapshot() const {
@@ -192,12 +210,16 @@ void THostRunReport::CollectResults() {
 bool THostRunReport::Failed() const {
   // The engine keeps its error file only when it wrote messages to it; when
   // they were warnings only, the front end shows the listing instead.
-  return !errorBoxes_.empty() || errors_ > 0 || (!ErrorFile().empty() && !listingShown_);
+  return !errorBoxes_.empty() || errors_ > 0 || ending_ != TEnding::Completed ||
+         (!ErrorFile().empty() && !listingShown_);
 }
 
 std::string THostRunReport::Summary() const {
   std::string outcome;
   if (!errorBoxes_.empty()) outcome = "failed: " + errorBoxes_.front();
+  else if (ending_ == TEnding::Interrupted) outcome = "interrupted";
+  else if (ending_ == TEnding::Incomplete)
+    outcome = "failed: " + endingText_ + (errors_ > 0 ? ", " + Plural(errors_, "error") : "");
   else if (Failed()) outcome = errors_ > 0 ? "failed with " + Plural(errors_, "error") : "failed with errors";
   else if (warnings_ > 0) outcome = "success with " + Plural(warnings_, "warning");
   // A listing asked for (".options list") is shown as a run with warnings is;

@@ -32,14 +32,19 @@ public:
   void PanelMessage(const TPanelMessage& message);
   void ErrorBox(const std::string& text);
   void DocumentOpened(const std::string& kind, const std::string& file);
+  // A text of the status bar: the engine leaves its final status there, and
+  // an incomplete or interrupted run says so nowhere else.
+  void StatusText(const std::string& text);
 
   // Call once the run's files are written (the viewer's at its close).
   void CollectResults();
   // The lines of the error file this run wrote that did not reach the panel,
   // each as "deck.nsx: text" ("deck.nsx:4: text" where it names its line).
   std::vector<std::string> ErrorFileLines() const;
-  // An error box, error messages or an error file: the run did not succeed.
+  // An error box, error messages, an error file, or a run that did not
+  // complete or was interrupted: the run did not succeed.
   bool Failed() const;
+  bool Interrupted() const { return ending_ == TEnding::Interrupted; }
   // "rc_lowpass: success, results in /dir (rc_lowpass.sim, 3 CSV, 3 PNG)"
   std::string Summary() const;
 
@@ -57,6 +62,9 @@ private:
   std::vector<std::string> results_;  // file names this run wrote
   std::vector<std::string> errorBoxes_;
   std::vector<std::string> panelTexts_;  // what the panel showed, without kind words
+  enum class TEnding { Completed, Incomplete, Interrupted };
+  TEnding ending_ = TEnding::Completed;
+  std::string endingText_;  // the status text that ended the run, as the engine wrote it
   int errors_ = 0, warnings_ = 0;
   bool listingShown_ = false;  // the front end opened the listing: a run with warnings
 };

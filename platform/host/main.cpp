@@ -35,6 +35,7 @@
 #include "HalvardHost.h"
 #include "HostRunReport.h"
 #include "HostScript.h"
+#include "HostSignals.h"
 #include "HostTrace.h"
 #include "SysUtils.h"
 #include "WinLook.h"
@@ -85,8 +86,7 @@ int main(int argc, char** argv) {
     else if (a == "--look") {
       const std::string level = next();
       if (level.size() != 1 || !SetSystemLook(level[0] - '0')) return Usage();
-    }
-    else if (a == "run") deck = next();
+    } else if (a == "run") deck = next();
     else return Usage();
   }
   if (deck.empty() == script.empty()) return Usage();
@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
   CreateHost(options);
   std::string displayError;
   const bool showing = show && ShowOnDisplay(&displayError);
-  if (show && !showing)
-    std::fprintf(stderr, "halvard: --show: %s; the windows stay headless\n", displayError.c_str());
+  if (show && !showing) std::fprintf(stderr, "halvard: --show: %s; the windows stay headless\n", displayError.c_str());
 
   bool ok = true;
   Host().LoadPeers();
@@ -130,7 +129,13 @@ int main(int argc, char** argv) {
   if (ok && !deck.empty()) {
     report = std::make_unique<THostRunReport>(deck);
     Host().SetRunReport(report.get());
-    ok = Host().RunProcess("SIM:RunSimulator", "File1=" + deck);
+    // A host parameter string has no escape for its "|": a deck whose name
+    // holds one is run as the current netlist document instead.
+    CatchStopSignals();
+    SetRunInProgress(true);
+    if (deck.find('|') == std::string::npos) ok = Host().RunProcess("SIM:RunSimulator", "File1=" + deck);
+    else ok = Host().OpenDocument("NSX", deck) && Host().RunProcess("SIM:RunSimulator", "");
+    SetRunInProgress(false);
   }
   if (!script.empty()) ok = THostScript(script, showing).Run() && ok;
   Host().Pump();
@@ -146,7 +151,9 @@ int main(int argc, char** argv) {
     if (report->Failed()) ok = false;
   }
   int failures = TraceFailureCount();
-  Trace(ok && failures == 0 ? "exit 0" : "exit 1");
+  int code = ok && failures == 0 ? 0 : 1;
+  if (int signalCode = StopSignalExitCode()) code = signalCode;
+  Trace("exit " + std::to_string(code));
   CloseTrace();
-  return ok && failures == 0 ? 0 : 1;
+  return code;
 }

@@ -135,6 +135,8 @@ void ForEachPoint(const TWaveform& wave, TQuantity quantity, bool logX, TVisit v
 }
 
 constexpr int kPaneGap = 16, kLegendGap = 14, kTableMargin = 24;
+// The widest name and value column of a table.
+constexpr int kTableNameWidth = 600, kTableValueWidth = 300;
 constexpr double kLineWidth = 1.5;
 
 class TChartPainter {
@@ -154,9 +156,10 @@ public:
 private:
   // The heading, and the subtitle under it; the top of what follows.
   int PaintHeadings(RasterImage& image) {
-    titleFont_.Draw(image, image.Width() / 2, 12, layout_.heading, Black, TAlign::Center);
+    const int room = image.Width() - 2 * kTableMargin;
+    titleFont_.Draw(image, image.Width() / 2, 12, titleFont_.Fitted(layout_.heading, room), Black, TAlign::Center);
     if (layout_.subtitle.empty()) return 44;
-    font_.Draw(image, image.Width() / 2, 34, layout_.subtitle, AxisGrey, TAlign::Center);
+    font_.Draw(image, image.Width() / 2, 34, font_.Fitted(layout_.subtitle, room), AxisGrey, TAlign::Center);
     return 58;
   }
 
@@ -311,8 +314,9 @@ private:
     }
     image.FrameRect({area.left - 1, area.top - 1, area.right + 1, area.bottom + 1}, Black);
     if (!xTitle.empty())
-      font_.Draw(image, (area.left + area.right) / 2, area.bottom + 28, xTitle, Black, TAlign::Center);
-    font_.DrawUpwards(image, 8, (area.top + area.bottom) / 2, yTitle, Black);
+      font_.Draw(image, (area.left + area.right) / 2, area.bottom + 28, font_.Fitted(xTitle, area.right - area.left),
+                 Black, TAlign::Center);
+    font_.DrawUpwards(image, 8, (area.top + area.bottom) / 2, font_.Fitted(yTitle, area.bottom - area.top), Black);
   }
 
   // Entries down the right of the plot from top to bottom; the stand-in
@@ -331,10 +335,7 @@ private:
       const double mid = rowTop + lineHeight / 2 - 0.5;
       if (marks) Mark(image, left + 10, static_cast<int>(mid), entries[i].first == "zero", entries[i].second);
       else image.StrokePath({{left + 0.5, mid}, {left + 20.5, mid}}, entries[i].second, kLineWidth);
-      std::string label = entries[i].first;
-      while (label.size() > 3 && font_.TextWidth(label) > image.Width() - left - 34) label.resize(label.size() - 1);
-      if (label != entries[i].first) label += "...";
-      font_.Draw(image, left + 26, rowTop + 1, label, Black);
+      font_.Draw(image, left + 26, rowTop + 1, font_.Fitted(entries[i].first, image.Width() - left - 34), Black);
     }
     if (layout_.leftToCsv > 0 && row < room)
       font_.Draw(image, left, top + row * lineHeight + 4, std::to_string(layout_.leftToCsv) + " more in the CSV",
@@ -345,31 +346,33 @@ private:
     font_.Draw(image, (area.left + area.right) / 2, (area.top + area.bottom) / 2, text, AxisGrey, TAlign::Center);
   }
 
-  // As tall as its rows and as wide as its longest name and value.
+  // As tall as its rows and as wide as its longest name and value, up to the
+  // widths a reader takes in: longer texts are cut.
   RasterImage PaintTable() {
     const int lineHeight = font_.LineHeight() + 6, columnGap = 40;
     int nameWidth = 0, valueWidth = 0, rows = 0;
     for (const TTableSection& section : layout_.table) {
       rows += static_cast<int>(section.rows.size()) + 1;
-      nameWidth = std::max(nameWidth, font_.TextWidth(section.heading));
+      nameWidth = std::max(nameWidth, font_.TextWidth(font_.Fitted(section.heading, kTableNameWidth)));
       for (const TTableRow& row : section.rows) {
-        nameWidth = std::max(nameWidth, font_.TextWidth(row.name) + 12);
-        valueWidth = std::max(valueWidth, font_.TextWidth(row.value));
+        nameWidth = std::max(nameWidth, font_.TextWidth(font_.Fitted(row.name, kTableNameWidth - 12)) + 12);
+        valueWidth = std::max(valueWidth, font_.TextWidth(font_.Fitted(row.value, kTableValueWidth)));
       }
     }
     if (rows == 0) rows = 1;  // room for the note
-    const int width = std::max({360, titleFont_.TextWidth(layout_.heading) + 2 * kTableMargin,
-                                nameWidth + columnGap + valueWidth + 2 * kTableMargin});
+    const int width =
+        std::max({360, titleFont_.TextWidth(titleFont_.Fitted(layout_.heading, kTableNameWidth)) + 2 * kTableMargin,
+                  nameWidth + columnGap + valueWidth + 2 * kTableMargin});
     RasterImage image(width, 44 + rows * lineHeight + kTableMargin, White);
     int top = PaintHeadings(image);
     const int valueLeft = kTableMargin + nameWidth + columnGap;
     for (const TTableSection& section : layout_.table) {
-      font_.Draw(image, kTableMargin, top, section.heading, AxisGrey);
+      font_.Draw(image, kTableMargin, top, font_.Fitted(section.heading, nameWidth), AxisGrey);
       image.Line(kTableMargin, top + lineHeight - 4, width - kTableMargin, top + lineHeight - 4, GridGrey);
       top += lineHeight;
       for (const TTableRow& row : section.rows) {
-        font_.Draw(image, kTableMargin + 12, top, row.name, Black);
-        font_.Draw(image, valueLeft, top, row.value, Black);
+        font_.Draw(image, kTableMargin + 12, top, font_.Fitted(row.name, nameWidth - 12), Black);
+        font_.Draw(image, valueLeft, top, font_.Fitted(row.value, valueWidth), Black);
         top += lineHeight;
       }
     }

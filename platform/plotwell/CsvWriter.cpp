@@ -1,6 +1,7 @@
 #include "CsvWriter.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -38,17 +39,39 @@ bool SameGrid(const TWaveform& a, const TWaveform& b, size_t points) {
   return true;
 }
 
-void ValueHeader(std::string& header, const TWaveform& wave) {
-  auto column = [&](const std::string& name) {
+void ValueHeader(std::string& header, const TWaveform& wave, const std::string& name) {
+  auto column = [&](const std::string& text) {
     header += ',';
-    header += Field(name);
+    header += Field(text);
   };
   if (wave.isComplex) {
-    column(wave.name + ".re");
-    column(wave.name + ".im");
+    column(name + ".re");
+    column(name + ".im");
   } else {
-    column(wave.name);
+    column(name);
   }
+}
+
+// The waveforms' names as column names: an analysis the control block
+// repeats brings waveforms of names the chart already has, and the later
+// ones are told apart by a number (V(2), V(2) 2, V(2) 3). A real and a
+// complex waveform of one name (an operating point before its AC sweep)
+// have their columns apart already (V(2), V(2).re).
+std::vector<std::string> ColumnNames(const std::vector<TWaveform>& waves) {
+  using TKey = std::pair<bool, std::string>;
+  std::set<TKey> taken;
+  for (const TWaveform& wave : waves) taken.insert({wave.isComplex, wave.name});
+  std::set<TKey> used;
+  std::vector<std::string> names;
+  for (const TWaveform& wave : waves) {
+    std::string name = wave.name;
+    // A made name never takes the name another waveform has of its own.
+    for (int n = 2; used.count({wave.isComplex, name}) || (n > 2 && taken.count({wave.isComplex, name})); ++n)
+      name = wave.name + " " + std::to_string(n);
+    used.insert({wave.isComplex, name});
+    names.push_back(name);
+  }
+  return names;
 }
 
 char* ValueCells(char* at, const TWaveform& wave, size_t i) {
@@ -107,16 +130,17 @@ TCsvLayout::TCsvLayout(const TViewerChart& chart, size_t points) {
   cells_ = shared_ ? 1 : 0;
   for (size_t w = 0; w < waves.size(); ++w) cells_ += (shared_ ? 0 : 1) + (scale_[w] ? 0 : waves[w].isComplex ? 2 : 1);
   const std::string xTitle = ScaleColumnTitle(chart, points);
+  const std::vector<std::string> names = ColumnNames(waves);
   if (shared_) {
     header_ = Field(xTitle);
     for (size_t w = 0; w < waves.size(); ++w)
-      if (!scale_[w]) ValueHeader(header_, waves[w]);
+      if (!scale_[w]) ValueHeader(header_, waves[w], names[w]);
   } else {
     // Each waveform brings its x column; the sweep's own column is that alone.
     for (size_t w = 0; w < waves.size(); ++w) {
       if (w) header_ += ',';
-      header_ += Field(xTitle + ":" + waves[w].name);
-      if (!scale_[w]) ValueHeader(header_, waves[w]);
+      header_ += Field(xTitle + ":" + names[w]);
+      if (!scale_[w]) ValueHeader(header_, waves[w], names[w]);
     }
   }
   header_ += '\n';

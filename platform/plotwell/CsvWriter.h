@@ -4,7 +4,9 @@
 // named by the sweep and its unit ("time (s)"); the engine's copy of the sweep
 // as a waveform is not repeated. When the waveforms do not share one x grid
 // (sweeps, Monte Carlo runs) each waveform gets its own x column, headed
-// "<x column>:<name>", and shorter columns end in empty cells. Pole-zero
+// "<x column>:<name>", and shorter columns end in empty cells. A waveform
+// whose name an earlier one of its kind has (an analysis run again) is
+// headed by its name and a number ("V(2) 2"). Pole-zero
 // charts: one row per root. Numbers are the shortest text that reads back to
 // the same double, with '.' whatever the locale.
 #include "ViewerModel.h"

@@ -74,8 +74,25 @@ int FontRenderer::TextWidth(const std::string& text) {
   return width;
 }
 
+std::string FontRenderer::Fitted(const std::string& text, int maxWidth) {
+  if (!face_) return text;
+  static const std::string kEllipsis = "...";
+  const int room = maxWidth - TextWidth(kEllipsis);
+  int width = 0;
+  size_t fitting = 0;  // characters that fit with the ellipsis after them
+  unsigned previous = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const TCharacter& character = Measured(static_cast<unsigned char>(text[i]));
+    width += face_->Kerning(previous, character.glyph) + character.advance;
+    previous = character.glyph;
+    if (width <= room) fitting = i + 1;
+    if (width > maxWidth) return text.substr(0, fitting) + kEllipsis;
+  }
+  return text;
+}
+
 void FontRenderer::Draw(RasterImage& image, int x, int y, const std::string& text, TColor color, TAlign align) {
-  const TTextMask mask = Render(text);
+  const TTextMask mask = Render(Fitted(text, image.Width()));
   if (align == TAlign::Center) x -= (mask.width - 2) / 2;
   else if (align == TAlign::Right) x -= mask.width - 2;
   for (int my = 0; my < mask.height; ++my)
@@ -84,7 +101,7 @@ void FontRenderer::Draw(RasterImage& image, int x, int y, const std::string& tex
 }
 
 void FontRenderer::DrawUpwards(RasterImage& image, int x, int y, const std::string& text, TColor color) {
-  const TTextMask mask = Render(text);
+  const TTextMask mask = Render(Fitted(text, image.Height()));
   const int top = y + mask.width / 2;  // where the text's first character stands
   for (int my = 0; my < mask.height; ++my)
     for (int mx = 0; mx < mask.width; ++mx)

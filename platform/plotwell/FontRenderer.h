@@ -27,6 +27,12 @@ public:
   bool Loaded() const { return face_ != nullptr; }
   int LineHeight() const { return lineHeight_; }
   int TextWidth(const std::string& text);
+  // The text as it fits in maxWidth pixels: whole, or its longest beginning
+  // that fits with "..." after it. Measures no further than the width, so a
+  // name of megabytes costs what the pixels cost.
+  std::string Fitted(const std::string& text, int maxWidth);
+  // Both draws fit the text to the image first: a label never costs more
+  // than the image it is drawn on.
   // Draws text with its top at y, aligned at x as given.
   void Draw(RasterImage& image, int x, int y, const std::string& text, TColor color, TAlign align = TAlign::Left);
   // Draws text turned a quarter to the left, reading upwards, centred on y;

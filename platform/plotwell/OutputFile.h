@@ -19,6 +19,10 @@ public:
   // Writes out everything and renames the file over the final path.
   bool Commit();
   const std::string& Error() const { return error_; }
+  // Removes the temporary chart files of the document base (the data
+  // document's path without its extension, file name part only) in the
+  // folder that a viewer which died left: those no live process holds.
+  static void RemoveAbandoned(const std::string& folder, const std::string& base);
 
 private:
   bool Fail();

@@ -108,6 +108,9 @@ TViewerWindow* ViewerModel::OpenDocument(const std::string& path) {
   window->id = nextWindowId_++;
   window->documentPath = path;
   std::replace(window->documentPath.begin(), window->documentPath.end(), '\\', '/');
+  // What a viewer that died while writing this document's charts left.
+  const std::filesystem::path document(window->documentPath);
+  TOutputFile::RemoveAbandoned(document.parent_path().string(), document.stem().string());
   TViewerWindow* result = window.get();
   windows_[result->id] = std::move(window);
   currentWindow = result->id;

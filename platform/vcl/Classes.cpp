@@ -159,6 +159,86 @@ void TComponent::Notification(TComponent* c, TOperation operation) {
     if (owned != c) owned->Notification(c, operation);
 }
 
+int TStrings::AddObject(const std::string& s, TObject* object) {
+  const int i = Count();
+  InsertItem(i, s, object);
+  return i;
+}
+void TStrings::InsertItem(int i, const std::string& s, TObject* object) {
+  BeginUpdate();
+  Insert(i, s);
+  PutObject(i, object);
+  EndUpdate();
+}
+void TStrings::Put(int i, const std::string& s) {
+  TObject* object = GetObject(i);
+  BeginUpdate();
+  Delete(i);
+  InsertItem(i, s, object);
+  EndUpdate();
+}
+void TStrings::Exchange(int a, int b) {
+  const std::string textA = Get(a), textB = Get(b);
+  TObject *objectA = GetObject(a), *objectB = GetObject(b);
+  BeginUpdate();
+  Put(a, textB), PutObject(a, objectB);
+  Put(b, textA), PutObject(b, objectA);
+  EndUpdate();
+}
+void TStrings::Move(int from, int to) {
+  if (from == to) return;
+  const std::string text = Get(from);
+  TObject* object = GetObject(from);
+  BeginUpdate();
+  Delete(from);
+  InsertItem(to, text, object);
+  EndUpdate();
+}
+int TStrings::CompareStrings(const std::string& a, const std::string& b) const { return CompareText(a, b); }
+int TStrings::IndexOf(const std::string& s) const {
+  for (int i = 0; i < Count(); ++i)
+    if (CompareStrings(Get(i), s) == 0) return i;
+  return -1;
+}
+int TStrings::IndexOfObject(TObject* object) const {
+  for (int i = 0; i < Count(); ++i)
+    if (GetObject(i) == object) return i;
+  return -1;
+}
+std::string TStrings::Text() const {
+  std::string out;
+  for (int i = 0; i < Count(); ++i) out += Get(i) + "\n";
+  return out;
+}
+void TStrings::BeginUpdate() {
+  if (updateCount_++ == 0) SetUpdateState(true);
+}
+void TStrings::EndUpdate() {
+  if (updateCount_ == 0) return;
+  if (--updateCount_ > 0) return;
+  SetUpdateState(false);
+  if (changedInUpdate_) {
+    changedInUpdate_ = false;
+    Changed();
+  }
+}
+void TStrings::Changed() {
+  if (updateCount_ > 0) {
+    changedInUpdate_ = true;
+    return;
+  }
+  if (OnChange) OnChange(this);
+}
+void TStrings::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TStrings*>(source);
+  if (!other) return TPersistent::Assign(source);
+  if (other == this) return;
+  BeginUpdate();
+  Clear();
+  for (int i = 0; i < other->Count(); ++i) AddObject(other->Strings(i), other->Objects(i));
+  EndUpdate();
+}
+
 int TStringList::Compare(const std::string& a, const std::string& b) const {
   if (CaseSensitive) return a < b ? -1 : a == b ? 0 : 1;
   return CompareText(a, b);

@@ -117,6 +117,60 @@ class EStringListError : public Exception {
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
+// A list of lines with an object each, whose storage a subclass provides by
+// overriding the storage operations (Get, GetCount, Insert, Delete, Clear,
+// and where it keeps them GetObject and PutObject); the rest is built on
+// them and may be overridden too. OnChange fires after a change made
+// outside BeginUpdate/EndUpdate, and once at the end of an update bracket
+// that changed something; SetUpdateState hears the bracket open and close.
+class TStrings : public TPersistent {
+public:
+  int Count() const { return GetCount(); }
+  std::string Strings(int i) const { return Get(i); }
+  void SetString(int i, const std::string& s) { Put(i, s); }
+  TObject* Objects(int i) const { return GetObject(i); }
+  void SetObject(int i, TObject* object) { PutObject(i, object); }
+  int Add(const std::string& s) { return AddObject(s, nullptr); }
+  int AddObject(const std::string& s, TObject* object);
+  void InsertObject(int i, const std::string& s, TObject* object) { InsertItem(i, s, object); }
+  virtual void Insert(int i, const std::string& s) = 0;
+  virtual void Delete(int i) = 0;
+  virtual void Clear() = 0;
+  virtual void Exchange(int a, int b);
+  virtual void Move(int from, int to);
+  int IndexOf(const std::string& s) const;
+  int IndexOfObject(TObject* object) const;
+  std::string Text() const;  // lines joined with "\n", each ended
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return updateCount_; }
+  // From another list: its lines and objects replace these, in one update.
+  void Assign(TPersistent* source) override;
+  TNotifyEvent OnChange;
+
+protected:
+  virtual std::string Get(int i) const = 0;
+  virtual int GetCount() const = 0;
+  virtual TObject* GetObject(int i) const {
+    (void)i;
+    return nullptr;
+  }
+  // By default a replaced line is deleted and inserted again with its object.
+  virtual void Put(int i, const std::string& s);
+  virtual void PutObject(int i, TObject* object) { (void)i, (void)object; }
+  // By default Insert, then PutObject.
+  virtual void InsertItem(int i, const std::string& s, TObject* object);
+  virtual void SetUpdateState(bool updating) { (void)updating; }
+  // Ignoring case by default.
+  virtual int CompareStrings(const std::string& a, const std::string& b) const;
+  // Subclasses call it after each change of their storage.
+  void Changed();
+
+private:
+  int updateCount_ = 0;
+  bool changedInUpdate_ = false;
+};
+
 class TStringList : public TPersistent {
 public:
   int Count() const { return int(items_.size()); }

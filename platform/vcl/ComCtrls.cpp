@@ -165,6 +165,9 @@ void TPageControl::Dispatch(TMessage& m) {
       }
       break;
     case CM_DIALOGKEY:
+      // A page control inside this one switches its own pages first.
+      TCustomControl::Dispatch(m);
+      if (m.Result) return;
       if (m.WParam == VK_TAB && (m.LParam & ssCtrl) && (Focused() || (GetFocus() && IsChild(Handle(), GetFocus())))) {
         SelectNextPage(!(m.LParam & ssShift));
         m.Result = 1;

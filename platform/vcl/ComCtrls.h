@@ -4,6 +4,9 @@
 #include <vector>
 #include "Controls.h"
 
+// The side of its content a tab strip sits on.
+enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
+
 class TPageControl;
 
 class TTabSheet : public TCustomControl {

@@ -429,9 +429,18 @@ void TWinControl::CreateParams(TCreateParams& p) {
   p.WndParent = Parent() ? Parent()->Handle() : ParentWindow;
   p.WinClassName = ClassName();
 }
+void TWinControl::CreateSubClass(TCreateParams& p, const char* className) {
+  WNDCLASSA cls{};
+  if (!GetClassInfoA(0, className, &cls)) throw EOutOfResources(std::string("No system window class ") + className);
+  // The class is this module's own; only the procedure, the extra bytes and the style carry over.
+  p.WindowClass.style = cls.style & ~(CS_GLOBALCLASS | CS_OWNDC | CS_CLASSDC | CS_PARENTDC);
+  p.WindowClass.lpfnWndProc = cls.lpfnWndProc;
+  p.WindowClass.cbWndExtra = cls.cbWndExtra;
+}
 void TWinControl::CreateWnd() {
   TCreateParams p;
   CreateParams(p);
+  defWndProc_ = p.WindowClass.lpfnWndProc;
   if (!p.WndParent && (p.Style & WS_CHILD)) throw EInvalidOperation("Control '" + Name() + "' has no parent window");
   WNDCLASSA cls{};
   // Each module's copy of the library registers its classes under its own
@@ -525,7 +534,9 @@ LRESULT TWinControl::WindowProcedure(HWND h, UINT msg, WPARAM w, LPARAM l) {
   return m.Result;
 }
 
+void TControl::ValidateContainer(TWinControl* container) { container->ValidateInsert(this); }
 void TWinControl::InsertControl(TControl* c) {
+  c->ValidateContainer(this);
   if (c->parent_) c->parent_->RemoveControl(c);
   c->parent_ = this;
   controls_.push_back(c);
@@ -928,7 +939,8 @@ void TWinControl::DefaultHandler(TMessage& m) {
     return;
   }
   if (m.Msg == WM_NCPAINT) return PaintNonClient(m);
-  m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
+  m.Result = defWndProc_ ? CallWindowProcA(defWndProc_, handle_, m.Msg, m.WParam, m.LParam)
+                         : DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
 }
 
 // The layer's frame and caption, drawn into the DC this module's entry gives.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Graphics.h"
+#include "WinButton.h"
 #include "WinUser.h"
 
 // The class library's own messages (component and notification messages).
@@ -26,9 +27,6 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_GOTFOC
 constexpr UINT CN_BASE = 0xBC00;
 constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND, CN_NOTIFY = CN_BASE + WM_NOTIFY, CN_KEYDOWN = CN_BASE + WM_KEYDOWN,
                CN_CHAR = CN_BASE + WM_CHAR;
-// WM_GETDLGCODE answers.
-constexpr LRESULT DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4, DLGC_HASSETSEL = 0x8,
-                  DLGC_WANTCHARS = 0x80, DLGC_BUTTON = 0x2000;
 
 // Modal results share their numbers with the message-box answers.
 constexpr int mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY, mrIgnore = IDIGNORE,
@@ -126,6 +124,9 @@ public:
 
   TWinControl* Parent() const { return parent_; }
   virtual void SetParent(TWinControl* parent);
+  // Asked before this control goes into container; raises to refuse. By
+  // default the container is asked (ValidateInsert).
+  virtual void ValidateContainer(TWinControl* container);
   void SetParentComponent(TComponent* parent) override;
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -274,6 +275,8 @@ public:
   int ControlCount() const { return int(controls_.size()); }
   TControl* Controls(int i) const { return controls_.at(size_t(i)); }
   void InsertControl(TControl* control);
+  // Asked before control comes in; raises to refuse it.
+  virtual void ValidateInsert(TControl* control) { (void)control; }
   void RemoveControl(TControl* control);
   bool ContainsControl(TControl* control) const;
   // The child under a client point, visible and (unless allowDisabled) enabled.
@@ -321,6 +324,9 @@ public:
 
 protected:
   virtual void CreateParams(TCreateParams& params);
+  // The window's class is built on a system class (kButtonClassName): what
+  // the control leaves unhandled goes to that class's procedure.
+  void CreateSubClass(TCreateParams& params, const char* className);
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& params);
   virtual void DestroyWnd();
@@ -357,6 +363,7 @@ private:
   bool HandleChar(TMessage& m);
   void TrackMouse(TMessage& m);
   HWND handle_ = 0;
+  WNDPROC defWndProc_ = nullptr;  // null: DefWindowProcA
   bool tabStop_ = false, eatChar_ = false;
   int alignLevel_ = 0;
   TBrush brush_;

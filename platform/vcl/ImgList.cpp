@@ -16,6 +16,7 @@ BOOL TStreamAdapter::Write(const void* buffer, ULONG size, ULONG* written) {
 }
 
 TCustomImageList::~TCustomImageList() {
+  for (TChangeLink* link : links_) link->sender_ = nullptr;
   if (handle_) ImageList_Destroy(handle_);
 }
 
@@ -41,6 +42,25 @@ void TCustomImageList::SetSize(int width, int height) {
 
 void TCustomImageList::Change() {
   if (OnChange) OnChange(this);
+  for (TChangeLink* link : std::vector<TChangeLink*>(links_))
+    if (link->OnChange) link->OnChange(this);
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* link) {
+  if (link->sender_ == this) return;
+  if (link->sender_) link->sender_->UnRegisterChanges(link);
+  link->sender_ = this;
+  links_.push_back(link);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* link) {
+  if (link->sender_ != this) return;
+  link->sender_ = nullptr;
+  std::erase(links_, link);
+}
+
+TChangeLink::~TChangeLink() {
+  if (sender_) sender_->UnRegisterChanges(this);
 }
 
 int TCustomImageList::Count() const { return handle_ ? ImageList_GetImageCount(handle_) : 0; }

@@ -2,6 +2,7 @@
 // The image list: images of one size, each with its mask, drawn by index,
 // kept in the layer's image list (its handle) and streamed as its data.
 #include <memory>
+#include <vector>
 #include "Graphics.h"
 #include "WinImageList.h"
 
@@ -14,6 +15,24 @@ public:
 
 private:
   TStream& stream_;
+};
+
+class TCustomImageList;
+// A watcher of an image list's changes (the Images property of a control):
+// registered with the list, told of every change, and unregistered when
+// either side goes.
+class TChangeLink {
+public:
+  TChangeLink() = default;
+  TChangeLink(const TChangeLink&) = delete;
+  TChangeLink& operator=(const TChangeLink&) = delete;
+  ~TChangeLink();
+  TCustomImageList* Sender() const { return sender_; }
+  TNotifyEvent OnChange;
+
+private:
+  friend class TCustomImageList;
+  TCustomImageList* sender_ = nullptr;
 };
 
 class TCustomImageList : public TComponent {
@@ -52,11 +71,14 @@ public:
   // list, when they differ from the ancestor's).
   void DefineProperties(TFiler* filer) override;
   TNotifyEvent OnChange;
+  void RegisterChanges(TChangeLink* link);
+  void UnRegisterChanges(TChangeLink* link);
 
 protected:
   void Change();
 
 private:
+  std::vector<TChangeLink*> links_;
   void DrawGreyed(HDC dc, int x, int y, int index);
   int width_ = 16, height_ = 16;
   HIMAGELIST handle_ = 0;

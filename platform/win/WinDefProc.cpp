@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "WinIme.h"
 #include "WinGdi.h"
 #include "WinInput.h"
 #include "WinMetrics.h"
@@ -231,6 +232,7 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_NCHITTEST: return HitTest(h, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    case WM_IME_COMPOSITION: return ImeDefaultComposition(h, lp);
     case WM_NCPAINT: {
       HDC dc = GetWindowDC(h);
       PaintNonClient(h, dc);

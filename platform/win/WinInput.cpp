@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <deque>
 #include "WinCaret.h"
+#include "WinIme.h"
 #include "WinClock.h"
 #include "WinMetrics.h"
 #include "WinWindowState.h"
@@ -296,6 +297,7 @@ void InputForgetWindow(HWND h) {
   if (s.clickWindow == h) s.clickWindow = 0;
   std::erase_if(s.cooked, [h](const TCooked& c) { return c.Msg.hwnd == h; });
   CaretForgetWindow(h);
+  ImeForgetWindow(h);
 }
 
 void InputWindowHidden(HWND h) { MoveFocusAndActivation(h); }

@@ -2,6 +2,7 @@
 #include <deque>
 #include <map>
 #include "WinClock.h"
+#include "WinConsole.h"
 #include "WinInput.h"
 #include "WinWindowState.h"
 #include "WinWindows.h"
@@ -53,6 +54,8 @@ bool TakePosted(TThreadQueue& q, MSG& out, HWND window, UINT lo, UINT hi, bool r
 
 // One pass over the stages; true with a message, false when nothing is there now.
 bool Retrieve(MSG& msg, HWND window, UINT lo, UINT hi, bool remove) {
+  // A signal's handlers get their turn wherever the thread pumps.
+  DispatchConsoleEvents();
   TThreadQueue& q = OwnQueue();
   for (;;) {
     if (TakePosted(q, msg, window, lo, hi, remove)) return true;

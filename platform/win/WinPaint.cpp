@@ -47,7 +47,10 @@ void Apply(HWND h, TRectSet area, UINT flags, bool top) {
     TRectSet sub = area;
     sub.Intersect(cw->rect);
     sub.Offset(-cw->client.left, -cw->client.top);  // into the child's client coordinates
-    if (!sub.Empty() || (flags & RDW_FRAME)) Apply(c, sub, flags & ~RDW_FRAME, false);
+    // A child's frame lies in its parent's client area: redrawn with all
+    // children, it is redrawn where the area reaches it.
+    const UINT childFlags = (flags & RDW_ALLCHILDREN) && !sub.Empty() ? flags : flags & ~RDW_FRAME;
+    if (!sub.Empty() || (flags & RDW_FRAME)) Apply(c, sub, childFlags, false);
   }
 }
 

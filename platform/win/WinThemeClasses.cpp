@@ -20,8 +20,8 @@ constexpr TThemePart kEditParts[] = {
 };
 
 // "BUTTON": push faces in blue-grey frames (hot and defaulted frames of their
-// own), check and radio boxes whose mark is green when checked and grey
-// when mixed, and the group box's frame.
+// own), check boxes with a green tick when checked and a grey square when
+// mixed, radio boxes with a green dot, and the group box's frame.
 constexpr COLORREF kFace = RGB(236, 235, 230), kBoxFrame = RGB(28, 81, 128), kDimFrame = RGB(190, 188, 180),
                    kDimText = RGB(161, 161, 146), kMark = RGB(33, 161, 33), kMixed = RGB(140, 140, 140);
 constexpr TThemeState kPushStates[] = {
@@ -32,17 +32,39 @@ constexpr TThemeState kPushStates[] = {
     {PBS_DEFAULTED, {{TMT_FILLCOLOR, kFace}, {TMT_BORDERCOLOR, RGB(60, 90, 220)}, {TMT_TEXTCOLOR, kInk}}},
 };
 // Normal, hot, pressed and disabled looks of one value of a box.
-#define BOX_STATES(first, glyph)                                                                            \
-  {first, {{TMT_FILLCOLOR, kPaper}, {TMT_BORDERCOLOR, kBoxFrame}, {TMT_TEXTCOLOR, kInk}, glyph}},           \
-      {first + 1, {{TMT_FILLCOLOR, RGB(255, 240, 207)}, {TMT_BORDERCOLOR, kBoxFrame}, {TMT_TEXTCOLOR, kInk}, glyph}}, \
-      {first + 2, {{TMT_FILLCOLOR, RGB(214, 212, 202)}, {TMT_BORDERCOLOR, kBoxFrame}, {TMT_TEXTCOLOR, kInk}, glyph}}, \
-      {first + 3, {{TMT_FILLCOLOR, kPaper}, {TMT_BORDERCOLOR, kDimFrame}, {TMT_TEXTCOLOR, kDimText}, glyph}}
-constexpr TThemeState kRadioStates[] = {BOX_STATES(1, {}), BOX_STATES(5, (TThemeColor{TMT_GLYPHCOLOR, kMark}))};
-constexpr TThemeState kCheckStates[] = {BOX_STATES(1, {}), BOX_STATES(5, (TThemeColor{TMT_GLYPHCOLOR, kMark})),
-                                        BOX_STATES(9, (TThemeColor{TMT_GLYPHCOLOR, kMixed}))};
+#define BOX_STATES(first, mark, glyph, dimGlyph)                                                            \
+  {first,                                                                                                   \
+   {{TMT_FILLCOLOR, kPaper}, {TMT_BORDERCOLOR, kBoxFrame}, {TMT_TEXTCOLOR, kInk}, {TMT_GLYPHCOLOR, glyph}}, \
+   mark},                                                                                                   \
+      {first + 1,                                                                                           \
+       {{TMT_FILLCOLOR, RGB(255, 240, 207)},                                                                \
+        {TMT_BORDERCOLOR, kBoxFrame},                                                                       \
+        {TMT_TEXTCOLOR, kInk},                                                                              \
+        {TMT_GLYPHCOLOR, glyph}},                                                                           \
+       mark},                                                                                               \
+      {first + 2,                                                                                           \
+       {{TMT_FILLCOLOR, RGB(214, 212, 202)},                                                                \
+        {TMT_BORDERCOLOR, kBoxFrame},                                                                       \
+        {TMT_TEXTCOLOR, kInk},                                                                              \
+        {TMT_GLYPHCOLOR, glyph}},                                                                           \
+       mark},                                                                                               \
+  {                                                                                                         \
+    first + 3,                                                                                              \
+        {{TMT_FILLCOLOR, kPaper},                                                                           \
+         {TMT_BORDERCOLOR, kDimFrame},                                                                      \
+         {TMT_TEXTCOLOR, kDimText},                                                                         \
+         {TMT_GLYPHCOLOR, dimGlyph}},                                                                       \
+        mark                                                                                                \
+  }
+constexpr TThemeState kRadioStates[] = {BOX_STATES(1, TThemeMark::None, kMark, kDimFrame),
+                                        BOX_STATES(5, TThemeMark::Dot, kMark, kDimFrame)};
+constexpr TThemeState kCheckStates[] = {BOX_STATES(1, TThemeMark::None, kMark, kDimFrame),
+                                        BOX_STATES(5, TThemeMark::Tick, kMark, kDimFrame),
+                                        BOX_STATES(9, TThemeMark::Square, kMixed, kDimFrame)};
 #undef BOX_STATES
 constexpr TThemeState kGroupStates[] = {
-    {GBS_NORMAL, {{TMT_BORDERCOLOR, RGB(208, 208, 191)}, {TMT_TEXTCOLOR, RGB(0, 70, 213)}}},
+    // Dark enough to stand out from the classic face the stand-in's looks share.
+    {GBS_NORMAL, {{TMT_BORDERCOLOR, RGB(140, 146, 152)}, {TMT_TEXTCOLOR, RGB(0, 70, 213)}}},
     {GBS_DISABLED, {{TMT_BORDERCOLOR, kDimFrame}, {TMT_TEXTCOLOR, kDimText}}},
 };
 constexpr TThemePart kButtonParts[] = {
@@ -52,27 +74,64 @@ constexpr TThemePart kButtonParts[] = {
     {BP_GROUPBOX, TThemeArt::Frame, {2, 2, 2, 2}, {0, 0}, true, kGroupStates},
 };
 
-// "SPIN": the four arrow buttons share one set of framed faces per state
-// (normal, hot, pressed, disabled).
+// "SPIN": the four arrow buttons (up, down, right, left) share one set of
+// framed faces per state (normal, hot, pressed, disabled), each with its arrow.
+constexpr COLORREF kArrow = RGB(77, 97, 133);
 constexpr TThemeState kSpinStates[] = {
-    {1, {{TMT_FILLCOLOR, RGB(214, 224, 245)}, {TMT_BORDERCOLOR, kSlate}}},
-    {2, {{TMT_FILLCOLOR, RGB(232, 240, 255)}, {TMT_BORDERCOLOR, RGB(86, 128, 184)}}},
-    {3, {{TMT_FILLCOLOR, RGB(170, 190, 230)}, {TMT_BORDERCOLOR, RGB(40, 92, 168)}}},
-    {4, {{TMT_FILLCOLOR, RGB(234, 233, 228)}, {TMT_BORDERCOLOR, RGB(168, 172, 176)}}},
+    {1, {{TMT_FILLCOLOR, RGB(214, 224, 245)}, {TMT_BORDERCOLOR, kSlate}, {TMT_GLYPHCOLOR, kArrow}}},
+    {2, {{TMT_FILLCOLOR, RGB(232, 240, 255)}, {TMT_BORDERCOLOR, RGB(86, 128, 184)}, {TMT_GLYPHCOLOR, kArrow}}},
+    {3, {{TMT_FILLCOLOR, RGB(170, 190, 230)}, {TMT_BORDERCOLOR, RGB(40, 92, 168)}, {TMT_GLYPHCOLOR, RGB(30, 50, 90)}}},
+    {4,
+     {{TMT_FILLCOLOR, RGB(234, 233, 228)},
+      {TMT_BORDERCOLOR, RGB(168, 172, 176)},
+      {TMT_GLYPHCOLOR, RGB(168, 172, 176)}}},
 };
 constexpr TThemePart kSpinParts[] = {
-    {1, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
-    {2, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
-    {3, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
-    {4, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
+    {1, TThemeArt::UpArrow, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
+    {2, TThemeArt::DownArrow, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
+    {3, TThemeArt::RightArrow, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
+    {4, TThemeArt::LeftArrow, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
 };
-// "TAB": the pane under the pages (part 9), one state.
+// "TAB": the eight tab items share one set of looks per state (normal, hot,
+// selected, disabled, focused): hot and selected tabs carry a band of their
+// own colour at the top; the pane under the pages (part 9), one state.
+constexpr COLORREF kPaneFill = RGB(252, 252, 254), kPaneFrame = RGB(145, 155, 156);
+constexpr TThemeState kTabItemStates[] = {
+    {TIS_NORMAL, {{TMT_FILLCOLOR, RGB(236, 236, 230)}, {TMT_BORDERCOLOR, kPaneFrame}, {TMT_TEXTCOLOR, kInk}}},
+    {TIS_HOT,
+     {{TMT_FILLCOLOR, RGB(248, 248, 244)},
+      {TMT_BORDERCOLOR, kPaneFrame},
+      {TMT_TEXTCOLOR, kInk},
+      {TMT_GLYPHCOLOR, RGB(255, 200, 60)}}},
+    {TIS_SELECTED,
+     {{TMT_FILLCOLOR, kPaneFill},
+      {TMT_BORDERCOLOR, kPaneFrame},
+      {TMT_TEXTCOLOR, kInk},
+      {TMT_GLYPHCOLOR, RGB(230, 139, 44)}}},
+    {TIS_DISABLED, {{TMT_FILLCOLOR, RGB(245, 244, 234)}, {TMT_BORDERCOLOR, kDimFrame}, {TMT_TEXTCOLOR, kDimText}}},
+    {TIS_FOCUSED,
+     {{TMT_FILLCOLOR, kPaneFill},
+      {TMT_BORDERCOLOR, kPaneFrame},
+      {TMT_TEXTCOLOR, kInk},
+      {TMT_GLYPHCOLOR, RGB(40, 92, 168)}}},
+};
 constexpr TThemeState kTabPaneStates[] = {
-    {1, {{TMT_FILLCOLOR, RGB(252, 252, 254)}, {TMT_BORDERCOLOR, RGB(145, 155, 156)}}},
+    {1, {{TMT_FILLCOLOR, kPaneFill}, {TMT_BORDERCOLOR, kPaneFrame}}},
 };
+#define TAB_ITEM(part) \
+  { part, TThemeArt::TabItem, {3, 3, 3, 1}, {0, 0}, true, kTabItemStates }
 constexpr TThemePart kTabParts[] = {
-    {9, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kTabPaneStates},
+    TAB_ITEM(TABP_TABITEM),
+    TAB_ITEM(TABP_TABITEMLEFTEDGE),
+    TAB_ITEM(TABP_TABITEMRIGHTEDGE),
+    TAB_ITEM(TABP_TABITEMBOTHEDGE),
+    TAB_ITEM(TABP_TOPTABITEM),
+    TAB_ITEM(TABP_TOPTABITEMLEFTEDGE),
+    TAB_ITEM(TABP_TOPTABITEMRIGHTEDGE),
+    TAB_ITEM(TABP_TOPTABITEMBOTHEDGE),
+    {TABP_PANE, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kTabPaneStates},
 };
+#undef TAB_ITEM
 
 constexpr TThemeClass kClasses[] = {
     {"EDIT", kEditParts},

@@ -9,12 +9,24 @@
 enum class TThemeArt {
   FramedFill,  // TMT_FILLCOLOR inside a 1-pixel TMT_BORDERCOLOR frame
   Frame,       // the 1-pixel TMT_BORDERCOLOR frame alone
-  // A framed box of the part's true size at the left, centred vertically,
-  // with a square (CheckBox) or round (RadioBox) mark in TMT_GLYPHCOLOR
-  // when the state has one.
+  // A framed box of the part's true size at the left, centred vertically
+  // (square or round), with the state's mark in TMT_GLYPHCOLOR.
   CheckBox,
   RadioBox,
+  // FramedFill with a solid arrow in TMT_GLYPHCOLOR, centred, pointing up,
+  // down, right or left.
+  UpArrow,
+  DownArrow,
+  RightArrow,
+  LeftArrow,
+  // A tab: TMT_FILLCOLOR framed in TMT_BORDERCOLOR on the left, top and
+  // right, open at the bottom onto its pane, with a 2-pixel band of
+  // TMT_GLYPHCOLOR along the top when the state has one.
+  TabItem,
 };
+
+// What a box shows for its value.
+enum class TThemeMark { None, Tick, Square, Dot };
 
 struct TThemeColor {
   int property = 0;  // TMT_*; 0 ends a state's list
@@ -23,6 +35,7 @@ struct TThemeColor {
 struct TThemeState {
   int state;
   TThemeColor colors[4];
+  TThemeMark mark = TThemeMark::None;
 };
 struct TThemePart {
   int part;

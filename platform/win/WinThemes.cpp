@@ -60,15 +60,78 @@ void Fill(HDC dc, const RECT& r, COLORREF color) {
   DeleteObject(b);
 }
 
+void FramedFill(HDC dc, const TThemeState& s, const RECT& r) {
+  HBRUSH frame = CreateSolidBrush(ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
+  FrameRect(dc, &r, frame);
+  DeleteObject(frame);
+  const RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  if (inside.left < inside.right && inside.top < inside.bottom)
+    Fill(dc, inside, ColorOr(s, TMT_FILLCOLOR, RGB(255, 255, 255)));
+}
+
+// A solid triangle centred in r, drawn as rows (or columns) one pixel
+// longer on each side than the one before: dx, dy the way it points.
+void Arrow(HDC dc, const RECT& r, int dx, int dy, COLORREF color) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int rows = std::max(1, (dy ? std::min(w / 2, h - 2) : std::min(h / 2, w - 2)) / 2);
+  const int cx = r.left + (w - 1) / 2, cy = r.top + (h - 1) / 2;
+  for (int i = 0; i < rows; ++i) {
+    // Row i from the tip; the tip sits half the arrow's length beyond the centre.
+    const int at = (dy ? cy : cx) + (dy ? dy : dx) * ((rows - 1) / 2 - i);
+    const RECT line = dy ? RECT{cx - i, at, cx + i + 1, at + 1} : RECT{at, cy - i, at + 1, cy + i + 1};
+    Fill(dc, line, color);
+  }
+}
+
+void Mark(HDC dc, TThemeMark mark, const RECT& box, COLORREF color) {
+  const RECT in{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
+  switch (mark) {
+    case TThemeMark::None: break;
+    case TThemeMark::Square: Fill(dc, in, color); break;
+    case TThemeMark::Dot: {
+      HBRUSH b = CreateSolidBrush(color);
+      HPEN p = CreatePen(PS_SOLID, 1, color);
+      HGDIOBJ oldBrush = SelectObject(dc, b), oldPen = SelectObject(dc, p);
+      Ellipse(dc, in.left, in.top, in.right, in.bottom);
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldPen);
+      DeleteObject(b);
+      DeleteObject(p);
+      break;
+    }
+    case TThemeMark::Tick: {
+      // A tick three pixels thick: down from the left third, then up to the right edge.
+      const int x0 = in.left, bottom = in.bottom - 1, w = in.right - in.left;
+      const int knee = x0 + (w - 1) / 3;
+      for (int x = x0; x < in.right; ++x) {
+        const int y = x <= knee ? bottom - (knee - x) - 2 : bottom - (x - knee) - 2;
+        Fill(dc, RECT{x, y, x + 1, y + 3}, color);
+      }
+      break;
+    }
+  }
+}
+
 void Paint(HDC dc, const TThemePart& part, const TThemeState& s, const RECT& r) {
   switch (part.art) {
-    case TThemeArt::FramedFill: {
-      HBRUSH frame = CreateSolidBrush(ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
-      FrameRect(dc, &r, frame);
-      DeleteObject(frame);
-      const RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-      if (inside.left < inside.right && inside.top < inside.bottom)
-        Fill(dc, inside, ColorOr(s, TMT_FILLCOLOR, RGB(255, 255, 255)));
+    case TThemeArt::FramedFill: FramedFill(dc, s, r); break;
+    case TThemeArt::UpArrow:
+    case TThemeArt::DownArrow:
+    case TThemeArt::RightArrow:
+    case TThemeArt::LeftArrow: {
+      FramedFill(dc, s, r);
+      static constexpr POINT kWays[] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
+      const POINT way = kWays[int(part.art) - int(TThemeArt::UpArrow)];
+      Arrow(dc, r, int(way.x), int(way.y), ColorOr(s, TMT_GLYPHCOLOR, RGB(0, 0, 0)));
+      break;
+    }
+    case TThemeArt::TabItem: {
+      if (r.right - r.left < 2 || r.bottom - r.top < 1) break;
+      Fill(dc, r, ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
+      Fill(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom}, ColorOr(s, TMT_FILLCOLOR, RGB(255, 255, 255)));
+      COLORREF band;
+      if (FindThemeColor(s, TMT_GLYPHCOLOR, band))
+        Fill(dc, {r.left, r.top, r.right, std::min(r.top + 2, r.bottom)}, band);
       break;
     }
     case TThemeArt::Frame: {
@@ -81,31 +144,16 @@ void Paint(HDC dc, const TThemePart& part, const TThemeState& s, const RECT& r) 
     case TThemeArt::RadioBox: {
       const int w = part.trueSize.cx, h = part.trueSize.cy;
       const RECT box{r.left, r.top + (r.bottom - r.top - h) / 2, r.left + w, r.top + (r.bottom - r.top - h) / 2 + h};
-      const bool round = part.art == TThemeArt::RadioBox;
       HBRUSH fill = CreateSolidBrush(ColorOr(s, TMT_FILLCOLOR, RGB(255, 255, 255)));
       HPEN pen = CreatePen(PS_SOLID, 1, ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));
       HGDIOBJ oldBrush = SelectObject(dc, fill), oldPen = SelectObject(dc, pen);
-      if (round) Ellipse(dc, box.left, box.top, box.right, box.bottom);
+      if (part.art == TThemeArt::RadioBox) Ellipse(dc, box.left, box.top, box.right, box.bottom);
       else Rectangle(dc, box.left, box.top, box.right, box.bottom);
-      COLORREF mark;
-      if (FindThemeColor(s, TMT_GLYPHCOLOR, mark)) {
-        const RECT in{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
-        if (round) {
-          HBRUSH b = CreateSolidBrush(mark);
-          HPEN p = CreatePen(PS_SOLID, 1, mark);
-          SelectObject(dc, b);
-          SelectObject(dc, p);
-          Ellipse(dc, in.left, in.top, in.right, in.bottom);
-          SelectObject(dc, fill);
-          SelectObject(dc, pen);
-          DeleteObject(b);
-          DeleteObject(p);
-        } else Fill(dc, in, mark);
-      }
       SelectObject(dc, oldBrush);
       SelectObject(dc, oldPen);
       DeleteObject(fill);
       DeleteObject(pen);
+      Mark(dc, s.mark, box, ColorOr(s, TMT_GLYPHCOLOR, RGB(0, 0, 0)));
       break;
     }
   }
@@ -219,7 +267,8 @@ HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, const WCHAR* te
   const TThemeState* s;
   if (HRESULT r = Find(theme, part, state, &p, &s); r < 0) return r;
   if (!text || !rect) return E_INVALIDARG;
-  const COLORREF color = flags2 & DTT_GRAYED ? GetSysColor(COLOR_GRAYTEXT) : ColorOr(*s, TMT_TEXTCOLOR, GetTextColor(dc));
+  const COLORREF color =
+      flags2 & DTT_GRAYED ? GetSysColor(COLOR_GRAYTEXT) : ColorOr(*s, TMT_TEXTCOLOR, GetTextColor(dc));
   const COLORREF oldColor = SetTextColor(dc, color);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   RECT r = *rect;

@@ -26,6 +26,13 @@ constexpr int PBS_NORMAL = 1, PBS_HOT = 2, PBS_PRESSED = 3, PBS_DISABLED = 4, PB
 // for each value in turn (unchecked, checked, mixed).
 constexpr int GBS_NORMAL = 1, GBS_DISABLED = 2;
 
+// The tab class "TAB": tab items (plain, at the left edge, at the right edge,
+// alone), the same four as top tabs, and the pane under the pages.
+constexpr int TABP_TABITEM = 1, TABP_TABITEMLEFTEDGE = 2, TABP_TABITEMRIGHTEDGE = 3, TABP_TABITEMBOTHEDGE = 4,
+              TABP_TOPTABITEM = 5, TABP_TOPTABITEMLEFTEDGE = 6, TABP_TOPTABITEMRIGHTEDGE = 7,
+              TABP_TOPTABITEMBOTHEDGE = 8, TABP_PANE = 9;
+constexpr int TIS_NORMAL = 1, TIS_HOT = 2, TIS_SELECTED = 3, TIS_DISABLED = 4, TIS_FOCUSED = 5;
+
 // Visual styles are off at start. Switching them sends WM_THEMECHANGED to
 // every top-level window (AllocateHWnd's too) and repaints the windows.
 WINAPI_EXPORT void SetVisualStyles(BOOL on);

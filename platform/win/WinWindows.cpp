@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <algorithm>
 #include <cstring>
+#include "WinButton.h"
 #include "WinInput.h"
 #include "WinMetrics.h"
 #include "WinPaint.h"
@@ -16,6 +17,7 @@ struct TWindowsState {
   HWND desktop = 0;
   ATOM nextAtom = 0xC000;
   int cascade = 0;
+  bool systemClasses = false;
 };
 
 TWindowsState& State() {
@@ -47,8 +49,11 @@ bool NameMatches(const TWndClass& cls, const char* name) {
 
 // Each module registers its own classes, as Windows keeps them: the module's
 // own first, then the global ones (CS_GLOBALCLASS) of any module.
+void RegisterSystemClasses();
+
 std::shared_ptr<TWndClass> FindClass(const char* name, HINSTANCE instance, bool orGlobal = true) {
   if (!name) return nullptr;
+  RegisterSystemClasses();
   auto& classes = State().classes;
   for (auto& cls : classes)
     if (cls->instance == instance && NameMatches(*cls, name)) return cls;
@@ -285,6 +290,27 @@ void BroadcastSystemChange(UINT message, WPARAM wParam, LPARAM lParam, bool repa
 }
 
 // ---- classes ----
+namespace {
+// The system's own classes, there for every module before any looks one up.
+void RegisterSystemClasses() {
+  if (State().systemClasses) return;
+  State().systemClasses = true;
+  const WNDCLASSEXA button{sizeof(WNDCLASSEXA),
+                           CS_GLOBALCLASS | CS_DBLCLKS,
+                           ButtonWindowProc,
+                           0,
+                           int(sizeof(LONG_PTR)),
+                           nullptr,
+                           0,
+                           IDC_ARROW,
+                           0,
+                           nullptr,
+                           kButtonClassName,
+                           0};
+  RegisterClassExA(&button);
+}
+}  // namespace
+
 ATOM RegisterClassExA(const WNDCLASSEXA* c) {
   if (!c || !c->lpszClassName) return 0;
   if (FindClass(c->lpszClassName, c->hInstance, false)) return 0;  // already registered by this module

@@ -35,6 +35,7 @@ struct TX11State {
   Atom deleteWindow = 0;
   std::map<HWND, TShownWindow> shown;
   std::chrono::steady_clock::time_point lastClock;
+  bool refreshing = false;  // reading the surfaces back ourselves
 };
 TX11State& State() {
   static TX11State s;
@@ -142,6 +143,7 @@ void ReadSurface(HWND h, TShownWindow& w) {
 
 void SurfacePainted(HWND h) {
   auto& s = State();
+  if (s.refreshing) return;  // our own read's ReleaseDC
   if (!IsWindowVisible(h)) return Forget(h);
   RECT r;
   GetWindowRect(h, &r);
@@ -236,6 +238,16 @@ bool TakeInput(bool wait) {
     queued = Translate(e) || queued;
   }
   if (queued || !wait || s.shown.empty()) return queued;
+  // Drawing through a DC a control still holds (its canvas between paints,
+  // a pressed half drawn at once) told nobody: show it before waiting.
+  s.refreshing = true;
+  for (auto& [h, w] : s.shown) {
+    const std::vector<uint32_t> before = w.pixels;
+    ReadSurface(h, w);
+    if (w.pixels != before) Put(w);
+  }
+  s.refreshing = false;
+  XFlush(s.display);
   // Waiting for a person: the virtual clock follows real time meanwhile, so
   // timers (caret, hints) run as they would.
   int fd = ConnectionNumber(s.display);

@@ -250,8 +250,10 @@ TEST_F(CodeModelCardTest, UnbuiltTypesReadTheirCardsAndParameters) {
   }
 }
 
-// Setup refuses a type whose model is not part of this build, and a current
-// input naming a source the circuit does not have.
+// Setup refuses a type whose model is not part of this build, a current
+// input naming a source the circuit does not have, and a parameter value
+// outside the limits of its row (an integer, a real with both limits, an
+// array element); values on the limits pass.
 TEST_F(CodeModelCardTest, SetupRefusals) {
   const struct {
     const char* card;
@@ -262,6 +264,12 @@ TEST_F(CodeModelCardTest, SetupRefusals) {
       {"a1 x y l", ".model l test_unbuilt", rcNotSupported,
        "Error: device type \"test_unbuilt\" is not available in this build"},
       {"a1 %vnam vx y g", ".model g gain", rcBadParameter, "a1: unknown controlling source vx"},
+      {"a1 p q d", ".model d d_fdiv div_factor=0", rcBadValue,
+       "a1: parameter div_factor = 0 is below its lower limit 1"},
+      {"a1 x y s", ".model s square cntl_array=[0 1] freq_array=[1k 2k] duty_cycle=1", rcBadValue,
+       "a1: parameter duty_cycle = 1 is outside its limits 1e-06 to 0.999999"},
+      {"a1 x y s", ".model s square cntl_array=[0 1] freq_array=[1k -2k]", rcBadValue,
+       "a1: parameter freq_array[1] = -2000 is below its lower limit 0"},
   };
   // Each SetUp makes a circuit that knows the types added so far.
   Simulator.GetDeviceInfoList()->Add(std::make_unique<TPellarDeviceInfo>(kUnbuilt));
@@ -275,6 +283,18 @@ TEST_F(CodeModelCardTest, SetupRefusals) {
     ASSERT_EQ(Log.Lines.size(), 1u);
     EXPECT_EQ(Log.Lines[0].Text, c.message);
     EXPECT_EQ(Log.Lines[0].Line, 3);
+  }
+  const std::pair<const char*, const char*> onTheLimits[] = {
+      {"a1 p q d", ".model d d_fdiv div_factor=1"},
+      {"a1 x y s", ".model s square cntl_array=[0 1] freq_array=[0 2k] duty_cycle=0.999999"}};
+  for (const auto& [card, model] : onTheLimits) {
+    SCOPED_TRACE(model);
+    TearDown();
+    SetUp();
+    Log.Lines.clear();
+    Read({"r1 x 0 1k", card, model});
+    EXPECT_EQ(circuit->Setup(), rcOk);
+    EXPECT_TRUE(Log.Lines.empty());
   }
 }
 

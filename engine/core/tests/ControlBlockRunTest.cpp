@@ -51,6 +51,30 @@ TEST_F(ControlBlockRun, BlockMessagesGoToTheErrorFile) {
             "Error: Control command not implemented (let)\n");
 }
 
+// An unknown command names the simulator; a structure whose "end" is
+// missing is an error naming its deck line (the block opens on line 6), and
+// nothing in it runs.
+TEST_F(ControlBlockRun, UnknownCommandsAndOpenStructuresAreErrors) {
+  const struct {
+    std::vector<std::string> lines;
+    const char* errors;
+  } cases[] = {
+      {{"nosuch 1"}, "Error: invalid PELLAR command: nosuch\n"},
+      {{"if 1", "op"}, "Error on line 7: \"if 1\" has no end; the block was not run\n"},
+      {{"while 1", "if 1", "end", "op"}, "Error on line 7: \"while 1\" has no end; the block was not run\n"},
+      {{"repeat 2", "foreach v a b", "op"},
+       "Error on line 7: \"repeat 2\" has no end; the block was not run\n"
+       "Error on line 8: \"foreach v a b\" has no end; the block was not run\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    EXPECT_EQ(Run(std::string(kControlDivider) + Block(c.lines)), rsErrors);
+    EXPECT_EQ(ErrorFile(), c.errors);
+    // The op in the open structure made no chart.
+    for (const auto& entry : fs::directory_iterator(Dir)) EXPECT_NE(entry.path().extension(), ".csv") << entry.path();
+  }
+}
+
 TEST_F(ControlBlockRun, CdumpListsTheBlockToTheListing) {
   EXPECT_EQ(Run(std::string(kControlDivider) +
                 Block({"if 0", "echo x", "else", "echo y", "end", "while 0", "break 2", "end", "cdump"})),

@@ -84,7 +84,9 @@ TEST_F(DcAnalysesRun, SecondAnalysisOfATypeDrawsIntoTheFirstOnesChart) {
   ExpectSuccess(Run("* two sweeps\nv1 1 0 dc 0\nr1 1 0 1k\n.dc v1 0 1 1\n.dc v1 5 7 1\n.end\n"));
   ASSERT_EQ(Charts().size(), 1u);
   const std::vector<std::string>& columns = Chart("DC_Sweep").Header;
-  EXPECT_EQ(std::count(columns.begin(), columns.end(), "V(1)"), 2);  // one waveform per sweep
+  // One waveform per sweep, the second one's column numbered.
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), "V(1)"), 1);
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), "V(1) 2"), 1);
 }
 
 TEST_F(DcAnalysesRun, SweepEndsWithinHalfAStepBeyondTheStop) {

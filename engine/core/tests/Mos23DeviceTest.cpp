@@ -1,14 +1,17 @@
 // The level-2 and level-3 MOSFETs read from cards in-process: the process
 // defaults of the temperature step and its refusals, the PSpice-only
-// keywords, the level's own instance ids and its internal node names.
+// keywords, the level's own instance ids and its internal node names, and
+// the level-3 load's matrix against the slopes of its terminal currents.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "Circuit.h"
 #include "DeckFixture.h"
+#include "DeviceDeckSupport.h"
 #include "Device_MOS2.h"
 #include "Device_MOS3.h"
 #include "Simulator.h"
@@ -34,6 +37,42 @@ protected:
     const int32_t answer = m->AskParam(circuit.get(), id, value, 0);
     if (code) *code = answer;
     return answer == 0 && value ? value->AsReal() : NAN;
+  }
+  // The terminals and inner nodes of a device: drain, gate, source, bulk,
+  // inner drain, inner source.
+  static constexpr int kNodes = 6;
+  using TVoltages = std::array<double, kNodes>;
+  struct TStamp {
+    TVoltages current;                                 // into the device at each node
+    std::array<std::array<double, kNodes>, kNodes> g;  // what the load stamps
+  };
+  // One operating-point load at the node voltages v, with the device's held
+  // voltages set to the same bias so that no step limit acts. The current
+  // into the device at node k is the load's linear part G·v less its
+  // right-hand side.
+  TStamp LoadAt(TMOSinstance* m, double type, const TVoltages& v) {
+    const std::array<int32_t, kNodes> eq = {m->Drain(), m->Gate(),     m->Source(),
+                                            m->Bulk(),  m->dnodeprime, m->snodeprime};
+    double* old = circuit->GetRhsOld();
+    for (int k = 0; k < kNodes; ++k) old[eq[k]] = v[k];
+    const double vbs = type * (v[3] - v[5]), vgs = type * (v[1] - v[5]), vds = type * (v[4] - v[5]);
+    double* s0 = circuit->GetState(0) + m->GetStateIndex();
+    s0[mosVbs] = vbs;
+    s0[mosVgs] = vgs;
+    s0[mosVds] = vds;
+    s0[mosVbd] = vbs - vds;
+    circuit->SetMode(kOpFloat);
+    EXPECT_EQ(circuit->Load(), 0);
+    TStamp stamp;
+    for (int k = 0; k < kNodes; ++k) {
+      stamp.current[k] = -circuit->GetRhs()[eq[k]];
+      for (int j = 0; j < kNodes; ++j) {
+        const TMatrixElement* e = circuit->GetMatrix()->FindElement(eq[k], eq[j], false);
+        stamp.g[k][j] = e ? e->Real : 0.0;
+        stamp.current[k] += stamp.g[k][j] * v[j];
+      }
+    }
+    return stamp;
   }
   // Reads the deck, sets up and runs the temperature step.
   int32_t Prepare(const std::string& model, const char* card = "m1 d g s b nch") {
@@ -143,4 +182,64 @@ TEST_F(Mos23DeviceTest, UnitGradingKeepsTheDepletionPolynomialFinite) {
       m->drainCapF4,
       1e-12 * 0.8 * std::log(2.0) + 1e-14 * 0.8 * std::log(2.0) - m->drainCapF3 / 2.0 * 0.4 * 0.4 - 0.4 * m->drainCapF2,
       1e-20);
+}
+
+// What Newton sees of a level-3 device: every element the load stamps is the
+// slope of a terminal current, for both polarities, in every region and in
+// both modes, with the series resistances, the bulk junctions and every
+// short-channel term. A PMOS sees the NMOS biases mirrored.
+TEST_F(Mos23DeviceTest, Level3LoadStampsTheSlopesOfItsTerminalCurrents) {
+  const char* const cards[] = {
+      "vto=0.7 uo=500 tox=1.8e-8 ld=6e-8 gamma=0.55 nsub=1e16 phi=0.7 pb=0.9 rd=1 rs=1",
+      "vto=0.7 uo=500 tox=1.8e-8 ld=6e-8 gamma=0.55 nsub=1e16 phi=0.7 pb=0.9 rd=1 rs=1 xj=0.2u eta=0.1 theta=0.06 "
+      "kappa=0.3 nfs=1e11 delta=0.5 vmax=1.5e5",
+  };
+  const struct {
+    const char* name;
+    double vd, vg, vs, vb;
+  } biases[] = {
+      {"linear", 0.3, 2.0, 0.0, -1.0},
+      {"saturated", 3.0, 1.5, 0.0, -1.0},
+      {"below threshold", 2.0, 0.3, 0.0, 0.0},
+      {"no drain voltage", 0.0, 2.0, 0.0, 0.0},
+      {"bulk forward-biased", 1.0, 1.5, 0.0, 0.3},
+      {"inverse linear", 0.0, 2.0, 0.3, -0.5},
+      {"inverse saturated", 0.0, 1.5, 3.0, -1.0},
+      {"punch-through", 60.0, 3.0, 0.0, -1.0},
+  };
+  const double h = 1e-6;
+  for (const char* card : cards) {
+    for (const double type : {1.0, -1.0}) {
+      const std::string model = std::string(type > 0 ? "nmos" : "pmos") + " level=3 " + card;
+      TearDown();
+      SetUp();
+      Read({"m1 d g s b mod w=20u l=2u", (".model mod " + model).c_str()});
+      ASSERT_EQ(circuit->Setup(), 0);
+      ASSERT_EQ(circuit->Temperature(), 0);
+      TMOSinstance* m = Mos(kMos3, "m1");
+      ASSERT_TRUE(m);
+      for (const auto& b : biases) {
+        SCOPED_TRACE(model + ", " + b.name);
+        // The inner nodes a little inside their terminals, as a current leaves them.
+        const TVoltages v = {type * b.vd, type * b.vg,          type * b.vs,
+                             type * b.vb, type * (b.vd - 1e-3), type * (b.vs + 1e-3)};
+        LoadAt(m, type, v);  // sets the turn-on voltage the limits read
+        const TStamp at = LoadAt(m, type, v);
+        double scale = 1e-12;
+        for (const auto& row : at.g)
+          for (const double g : row) scale = std::fmax(scale, std::fabs(g));
+        // Leave the series resistances out of the scale: they dwarf the channel.
+        scale = std::fmin(scale, 1e-1);
+        for (int j = 0; j < kNodes; ++j) {
+          TVoltages up = v, down = v;
+          up[j] += h;
+          down[j] -= h;
+          const TStamp hi = LoadAt(m, type, up), lo = LoadAt(m, type, down);
+          for (int k = 0; k < kNodes; ++k)
+            EXPECT_NEAR(at.g[k][j], (hi.current[k] - lo.current[k]) / (2.0 * h), 1e-5 * scale)
+                << "node " << k << " by node " << j;
+        }
+      }
+    }
+  }
 }

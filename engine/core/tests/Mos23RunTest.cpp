@@ -3,6 +3,7 @@
 // and the operating point of a level-3 amplifier.
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,20 +61,66 @@ TEST_F(Mos23OperatingPoint, PmosOfBothLevelsMirrorsTheNmos) {
   }
 }
 
-// The sample two-stage op-amp of 24 level-3 transistors (every short-channel
-// term but vmax on) follows its input at 0 V with a systematic offset of
-// 5.1899 mV, the figure an independent simulator gives for the same deck.
-// Its high-gain loop needs the exact conductances of every region to settle
-// at the default options.
+// The sample two-stage op-amp of 24 level-3 transistors follows its input at
+// 0 V with a systematic offset, the figure an independent simulator gives for
+// the same deck: with the sample's cards (every short-channel term but vmax
+// on), with plain cards (threshold, mobility, oxide, lateral diffusion, body
+// effect, doping and series resistances only) and with those plus velocity
+// saturation; and with plain cards on devices resized to 3 um, whose
+// operating point a gmin or source stepping of whole steps does not reach.
+// That simulator's saturation field leaves kappa out, as the badmos3 option
+// does. The high-gain loop needs the exact conductances of every region to
+// settle at the default options.
 TEST_F(Mos23OperatingPoint, TwoStageAmplifierSettlesAtItsOffset) {
   std::ifstream file(std::string(SUITE_SOURCE) + "/examples/cmos_opamp.nsx");
   ASSERT_TRUE(file) << "examples/cmos_opamp.nsx";
-  std::stringstream deck;
-  deck << file.rdbuf();
-  ASSERT_EQ(Run(deck.str()), 14) << ErrorFile();
-  TTable chart = Chart();
-  ASSERT_EQ(chart.Rows.size(), 1u);
-  EXPECT_NEAR(chart.Values("out")[0], 5.1899e-3, 1e-6);
+  std::stringstream sample;
+  sample << file.rdbuf();
+  const std::string circuit = sample.str().substr(0, sample.str().find(".model"));
+  ASSERT_LT(circuit.size(), sample.str().size());
+  const std::string plain =
+      ".model nch nmos level=3 vto=0.7 uo=500 tox=1.8e-8 ld=6e-8 gamma=0.55 nsub=1e16 phi=0.7 pb=0.9 rd=1 rs=1%s\n"
+      ".model pch pmos level=3 vto=-0.9 uo=175 tox=1.8e-8 ld=6e-8 gamma=0.6 nsub=2e16 phi=0.7 pb=0.9 rd=1 rs=1%s\n";
+  const auto cards = [&](const std::string& extra) {
+    std::string text = plain;
+    for (std::size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, extra);
+    return text;
+  };
+  const std::string resizedCards =
+      ".model nch nmos level=3 vto=0.7 uo=500 tox=1.8e-8 ld=6e-8 gamma=0.45 nsub=1e16 phi=0.7 pb=0.9 rd=1 rs=1\n"
+      ".model pch pmos level=3 vto=-0.9 uo=175 tox=1.8e-8 ld=6e-8 gamma=0.3 nsub=5e15 phi=0.7 pb=0.9 rd=1 rs=1\n";
+  // The same circuit with each device group at its own width and every length 3 um.
+  const std::map<std::string, std::string> widths = {
+      {"mb1", "100u"}, {"mb2", "40u"}, {"mb3", "5u"}, {"mb4", "80u"}, {"m1", "150u"}, {"m2", "150u"}, {"m3", "80u"},
+      {"m4", "80u"},   {"m5", "100u"}, {"m6", "20u"}, {"m7", "10u"},  {"m8", "5u"},   {"m9", "20u"}};
+  std::istringstream lines(circuit);
+  std::string resized;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t w = line.find(" w=");
+    if (line[0] == 'm' && w != std::string::npos) {
+      std::string group = line.substr(0, line.find(' '));
+      if (!widths.count(group)) group.pop_back();  // a finger: m5a is of m5
+      line = line.substr(0, w) + " w=" + widths.at(group) + " l=3u";
+    }
+    resized += line + "\n";
+  }
+  const struct {
+    const char* name;
+    std::string deck;
+    double out;
+  } cases[] = {
+      {"sample", sample.str(), 5.18987e-3},
+      {"plain cards", circuit + cards("") + ".op\n.end\n", 2.975805e-3},
+      {"plain cards with vmax", circuit + cards(" vmax=1e5") + ".options badmos3\n.op\n.end\n", 0.5117836e-3},
+      {"resized, plain cards", resized + resizedCards + ".op\n.end\n", 6.779563e-6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Run(c.deck), 14) << ErrorFile();
+    TTable chart = Chart();
+    ASSERT_EQ(chart.Rows.size(), 1u);
+    EXPECT_NEAR(chart.Values("out")[0], c.out, 1e-7);
+  }
 }
 
 // A resistor-loaded inverter with gate, bulk-junction and overlap charges

@@ -30,11 +30,16 @@ std::string Deck(const char* circuit, const std::vector<std::string>& control) {
 }
 
 // The deck's operating point chart holds the marked waveforms of the
-// multi-run commands; each later "op" adds its own columns: the value of
-// the last column of that name.
+// multi-run commands; each later "op" adds its own columns, headed by the
+// name and a number ("V(2) 2"): the value of the last column of that name.
+bool NamesColumn(const std::string& header, const std::string& name) {
+  if (header == name) return true;
+  if (header.size() <= name.size() + 1 || header.compare(0, name.size() + 1, name + " ") != 0) return false;
+  return header.find_first_not_of("0123456789", name.size() + 1) == std::string::npos;
+}
 double LastValue(const TTable& chart, const std::string& name) {
   for (std::size_t c = chart.Header.size(); c-- > 0;)
-    if (chart.Header[c] == name && !chart.Rows.empty()) return chart.Rows[0][c];
+    if (NamesColumn(chart.Header[c], name) && !chart.Rows.empty()) return chart.Rows[0][c];
   ADD_FAILURE() << "no " << name;
   return NAN;
 }
@@ -110,6 +115,41 @@ TEST_F(MultiRun, MonteCarloDrawsFromSeedAndRestoresNominal) {
     EXPECT_EQ(swd[at], "") << Joined(swd);
     EXPECT_EQ(swd[at + 1], "*OP Monte Carlo run " + std::to_string(n) + " of 3 (m" + std::to_string(n) + ")");
     EXPECT_EQ(swd[at + 2].rfind("r1 dev=10% : ", 0), 0u) << swd[at + 2];
+  }
+}
+
+// Two commands of one kind and different lengths: every run of each has a
+// column of its own, named to its command's count (12 runs: _p01 .. _p12);
+// the later command's columns are numbered where the names repeat. A column
+// that held runs of both would give the chart a second row.
+TEST_F(MultiRun, CommandsOfDifferentLengthsKeepEveryRunApart) {
+  auto Divider = [](double r2) { return r2 / (1000 + r2); };
+  {
+    SCOPED_TRACE("sweep");
+    EXPECT_EQ(Run(Deck(Sweep, {"sweep op r2 1k 2k 1k", "sweep op r2 1k 12k 1k"})), rsWarnings) << ErrorFile();
+    const TTable chart = Chart();
+    EXPECT_EQ(chart.Rows.size(), 1u);
+    for (int n = 1; n <= 2; ++n) EXPECT_NEAR(chart.At(0, "V(2)_p" + std::to_string(n)), Divider(1000.0 * n), 1e-6);
+    for (int n = 1; n <= 12; ++n) {
+      const std::string name = std::string("V(2)_p") + (n < 10 ? "0" : "") + std::to_string(n);
+      EXPECT_NEAR(chart.At(0, name), Divider(1000.0 * n), 1e-6) << name;
+    }
+  }
+  {
+    SCOPED_TRACE("mc");
+    EXPECT_EQ(Run(Deck(kMultiRunDivider, {"tol r1 dev=10%", "mc 3 op", "mc 8 op"})), rsSuccess) << ErrorFile();
+    const TTable chart = Chart();
+    EXPECT_EQ(chart.Rows.size(), 1u);
+    // The same seed: the second command's first runs draw what the first drew.
+    const double first[] = {0.521269625, 0.487500488, 0.498519397};
+    for (int n = 1; n <= 3; ++n) {
+      EXPECT_NEAR(chart.At(0, "V(2)_m" + std::to_string(n)), first[n - 1], 1e-9) << n;
+      EXPECT_NEAR(chart.At(0, "V(2)_m" + std::to_string(n) + " 2"), first[n - 1], 1e-9) << n;
+    }
+    for (int n = 4; n <= 8; ++n) {
+      const double v = chart.At(0, "V(2)_m" + std::to_string(n));
+      EXPECT_TRUE(v > 0.45 && v < 0.55) << n << " " << v;
+    }
   }
 }
 

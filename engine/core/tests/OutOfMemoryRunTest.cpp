@@ -4,6 +4,7 @@
 // every free).
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,4 +62,23 @@ TEST_F(OutOfMemoryRun, EndsAsIncompleteWithItsMessageWhereverItStrikes) {
     EXPECT_TRUE(said);
   }
   EXPECT_GT(failures, 100);
+}
+
+namespace {
+// Out of memory outside the engine heap while the cards are read: the
+// reader's own lines and lists come from the C++ heap.
+class TReaderOutOfMemory : public TErrorKeepingSimulation {
+  void ReadDeck() override {
+    TErrorKeepingSimulation::ReadDeck();
+    throw std::bad_alloc();
+  }
+};
+}  // namespace
+
+TEST_F(OutOfMemoryRun, OutOfMemoryWhileReadingTheDeckSaysSo) {
+  TReaderOutOfMemory sim;
+  Run(sim, kDeck);
+  EXPECT_EQ(sim.GetStatus(), rsIncomplete);
+  ASSERT_EQ(sim.Errors.size(), 1u);
+  EXPECT_EQ(sim.Errors[0], "Error: out of memory while reading the deck");
 }

@@ -3,6 +3,8 @@
 // transient that settles where the DC solution lies.
 #include <cmath>
 #include <complex>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,4 +104,85 @@ TEST_F(PSpiceBjtRun, AskedTerminalCurrentsAndPowerThroughAStep) {
     const double power = ic[i] * vc[i] + ib[i] * vb[i];
     EXPECT_NEAR(p[i], power, near(power)) << i;
   }
+}
+
+namespace {
+// The capacitance of one epitaxial charge, gamma·QCO / (2·Vt·K) · e^(v/Vt),
+// and the charge QCO·(K - K(0)) it is the slope of.
+constexpr double kVt = 0.025864186385, kGamma = 1e-11, kQco = 1e-12;
+double K(double v) { return std::sqrt(1 + kGamma * std::exp(v / kVt)); }
+double EpitaxialCapacitance(double v) { return kGamma * kQco * std::exp(v / kVt) / (2 * kVt * K(v)); }
+double EpitaxialCharge(double v) { return kQco * (K(v) - K(0)); }
+
+// A transistor that carries no current of its own and an epitaxial region
+// of next to no resistance: both charges see the base-collector voltage.
+const std::string kChargeOnly = "vc c 0 dc 0\nq1 c b 0 mod\n.model mod npn is=1e-30 rco=1m gamma=1e-11 qco=1p\n";
+}  // namespace
+
+// On a base ramp the charges' current is C(v)·dv/dt, the charge it moves is
+// the integral of the capacitance, and the AC analysis at a bias on the
+// ramp sees the capacitance the transient does; a PNP mirrors it.
+TEST_F(PSpiceBjtRun, EpitaxialChargesCarryCapacitanceTimesSlope) {
+  const double slope = 0.8 / 1e-6;
+  // A PNP twin on the mirrored ramp carries the mirrored current.
+  ASSERT_EQ(Run("ramp\nvb b 0 dc 0 pwl(0 0 1u 0.8)\n" + kChargeOnly +
+                "vbp bp 0 dc 0 pwl(0 0 1u -0.8)\nq2 c bp 0 modp\n"
+                ".model modp pnp is=1e-30 rco=1m gamma=1e-11 qco=1p\n.tran 1n 1u\n.end\n"),
+            14)
+      << ErrorFile();
+  const TTable chart = ChartOf("Transient");
+  const std::vector<double> t = chart.Values("time (s)"), vb = chart.Values("b"), ib = chart.Values("vb#branch"),
+                            ibp = chart.Values("vbp#branch");
+  ASSERT_GT(t.size(), 100u);
+  for (std::size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(ibp[i], -ib[i], 1e-6 * std::fabs(ib[i]) + 1e-15) << i;
+  double moved = 0.0, atBias = NAN;
+  for (std::size_t i = 1; i < t.size(); ++i) {
+    moved -= (ib[i] + ib[i - 1]) / 2 * (t[i] - t[i - 1]);
+    if (vb[i] < 0.5) continue;
+    const double expected = 2 * EpitaxialCapacitance(vb[i]) * slope;
+    EXPECT_NEAR(-ib[i], expected, 5e-4 * expected) << "at " << vb[i] << " V";
+    if (std::isnan(atBias) && vb[i] >= 0.7)
+      atBias = -(ib[i - 1] + (ib[i] - ib[i - 1]) * (0.7 - vb[i - 1]) / (vb[i] - vb[i - 1])) / slope;
+  }
+  EXPECT_NEAR(moved, 2 * EpitaxialCharge(vb.back()), 1e-5 * moved);
+
+  ASSERT_EQ(Run("bias\nvb b 0 dc 0.7 ac 1\n" + kChargeOnly + ".ac lin 1 1meg 1meg\n.end\n"), 14) << ErrorFile();
+  const std::complex<double> admittance = -Complex(ChartOf("AC"), "vb#branch").front();
+  const double ac = admittance.imag() / (2 * M_PI * 1e6);
+  EXPECT_NEAR(ac, 2 * EpitaxialCapacitance(0.7), 1e-6 * ac);
+  EXPECT_NEAR(ac, atBias, 5e-4 * ac);
+}
+
+// The sample decks of a power transistor switching a resistive load and of
+// a differential pair driven into saturation run through their transients:
+// the switch pulls its collector below a volt at over 2 A and lets it go
+// back to the rail; each side of the pair saturates in turn.
+TEST_F(PSpiceBjtRun, SampleSwitchAndSaturatingPairRun) {
+  auto deck = [](const char* name) {
+    std::ifstream file(std::string(SUITE_SOURCE) + "/examples/" + name);
+    EXPECT_TRUE(file) << name;
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  };
+  auto at = [](const TTable& chart, double time, const std::string& name) {
+    const std::vector<double> t = chart.Values("time (s)"), v = chart.Values(name);
+    std::size_t i = 0;
+    while (i + 1 < t.size() && t[i + 1] <= time) ++i;
+    return v[i];
+  };
+  ASSERT_EQ(Run(deck("power_switch.nsx")), 14) << ErrorFile();
+  const TTable power = ChartOf("Transient");
+  EXPECT_LT(at(power, 24e-6, "c"), 1.0);
+  EXPECT_GT(-at(power, 24e-6, "vcc#branch"), 2.0);
+  EXPECT_NEAR(at(power, 50e-6, "c"), 24.0, 1e-3);
+
+  ASSERT_EQ(Run(deck("quasi_diff_pair.nsx")), 14) << ErrorFile();
+  const TTable pair = ChartOf("Transient");
+  // Driven up, q1 saturates: its collector falls below its base.
+  EXPECT_LT(at(pair, 2.5e-6, "c1"), at(pair, 2.5e-6, "b1"));
+  EXPECT_NEAR(at(pair, 2.5e-6, "c2"), 5.0, 1e-3);
+  // Driven down, q2 takes the whole tail and its collector bottoms out.
+  EXPECT_LT(at(pair, 7.5e-6, "c2"), 0.2);
+  EXPECT_NEAR(at(pair, 7.5e-6, "c1"), 5.0, 1e-3);
 }

@@ -129,8 +129,7 @@ TEST_F(PSpiceBjtRun, QuasiSaturationBuildsTheNamedInnerCircuit) {
     const char* Name;
     int32_t Node1, Node2;
   } elements[] = {
-      {"BJT", "q1#bjtmod", cp, bp},           {"Capacitor", "q1#Co", bp, cp},          {"Capacitor", "q1#Cw", bp, x},
-      {"PSpice Resistor", "q1#RC_BJT", c, x}, {"PSpice Resistor", "q1#RB_BJT", b, bp}, {"ASRC", "q1#asrcmod", x, cp}};
+      {"BJT", "q1#bjtmod", cp, bp}, {"PSpice Resistor", "q1#RC_BJT", c, x}, {"PSpice Resistor", "q1#RB_BJT", b, bp}};
   for (const auto& e : elements) {
     TAbstractDeviceInstance* instance = Instance(e.Type, e.Name);
     ASSERT_NE(instance, nullptr) << e.Name;
@@ -138,6 +137,14 @@ TEST_F(PSpiceBjtRun, QuasiSaturationBuildsTheNamedInnerCircuit) {
     EXPECT_EQ(instance->GetNode2(), e.Node2) << e.Name;
     EXPECT_STREQ(instance->GetModel()->GetName(), e.Name);
   }
+  // The epitaxial region is the transistor's own, between C' and X from B'.
+  const TEpitaxy& epi = static_cast<TPspiceBJTinstance*>(Instance("PSpice BJT", "q1"))->Epitaxy;
+  EXPECT_TRUE(epi.Active);
+  EXPECT_EQ(epi.Base, bp);
+  EXPECT_EQ(epi.Inner, cp);
+  EXPECT_EQ(epi.Outer, x);
+  for (const char* name : {"q1#Co", "q1#Cw"}) EXPECT_EQ(Instance("Capacitor", name), nullptr) << name;
+  EXPECT_EQ(Instance("ASRC", "q1#asrcmod"), nullptr);
   const struct {
     const char* Name;
     double Value;
@@ -177,15 +184,14 @@ TEST_F(PSpiceBjtRun, InnerNodesCollapseWhereNothingWouldReachThem) {
         Solve(std::string("vb b 0 dc 0.75\nvc c 0 dc 1\nq1 c b 0 mod\n.model mod npn ") + k.Card + "\n"));
     EXPECT_EQ(Node("q1#colprimeNode") != nullptr, k.ColPrime);
     EXPECT_EQ(Node("q1#quasiNode") != nullptr, k.Quasi);
-    EXPECT_EQ(Instance("ASRC", "q1#asrcmod") != nullptr, k.Epitaxy);
+    const TEpitaxy& epi = static_cast<TPspiceBJTinstance*>(Instance("PSpice BJT", "q1"))->Epitaxy;
+    EXPECT_EQ(epi.Active, k.Epitaxy);
     EXPECT_EQ(Instance("PSpice Resistor", "q1#RC_BJT") != nullptr, k.CollectorResistor);
     EXPECT_NE(Instance("PSpice Resistor", "q1#RB_BJT"), nullptr);
     auto* inner = static_cast<TBJTmodel*>(Instance("BJT", "q1#bjtmod")->GetModel());
     EXPECT_EQ(inner->Given(bjtRc), !k.ColPrime);
-    if (TAbstractDeviceInstance* asrc = Instance("ASRC", "q1#asrcmod")) {
-      const int32_t x = Number(k.Quasi ? "q1#quasiNode" : "c");
-      EXPECT_EQ(asrc->GetNode1(), x);
-      EXPECT_EQ(Instance("Capacitor", "q1#Cw")->GetNode2(), x);
+    if (epi.Active) {
+      EXPECT_EQ(epi.Outer, Number(k.Quasi ? "q1#quasiNode" : "c"));
     }
     const double ib = -V("vb#branch");
     EXPECT_GT(ib, 0.0);
@@ -262,10 +268,10 @@ TEST_F(PSpiceBjtRun, TemperatureScalesTheVariablesOnlyWithQuasimod) {
   }
 }
 
-// The instance owns no states: its operating point is its inner
-// transistor's, and its terminal currents, power and resistances are those
-// the terminals see through the collector and base resistors. (The
-// capacitor's type sets up first and holds the first states.)
+// The instance's own states are its epitaxial region's: its operating point
+// is its inner transistor's, and its terminal currents, power and
+// resistances are those the terminals see through the collector and base
+// resistors.
 TEST_F(PSpiceBjtRun, AsksAnswerFromTheInnerCircuit) {
   ASSERT_NO_FATAL_FAILURE(
       Solve("vb b 0 dc 0.75\nvc c 0 dc 1\ncb b 0 cp 1p\nq2 c b 0 plain\nq1 c b 0 mod area=2\n"
@@ -315,4 +321,37 @@ TEST_F(PSpiceBjtRun, WithoutQuasiSaturationTheAsksAreThePlainTransistors) {
     EXPECT_GT(InstanceValue(q1, biIc), 1e-5);
     Sim.reset();
   }
+}
+
+namespace {
+// The epitaxial current at the region's junction voltages, by its formula.
+double EpitaxialCurrent(double gamma, double rco, double vo, double vbi, double vbx) {
+  const double vt = 0.025864186385;
+  const double ki = std::sqrt(1 + gamma * std::exp(vbi / vt)), kx = std::sqrt(1 + gamma * std::exp(vbx / vt));
+  return (ki - kx - std::log((1 + ki) / (1 + kx)) + (vbi - vbx) / vt) / ((rco / vt) * (1 + std::fabs(vbi - vbx) / vo));
+}
+}  // namespace
+
+// A power transistor driven at 10 mA of base current into quasi-saturation
+// and out of it: with the inner base or collector an unknown, Newton finds
+// the operating point in tens of iterations, and there the collector
+// current is the epitaxial current of the region's junction voltages.
+TEST_F(PSpiceBjtRun, QuasiSaturatedOperatingPointsConvergeQuickly) {
+  const std::string power =
+      "is=1e-12 bf=60 br=2 vaf=100 ikf=3 ise=1e-11 ne=2 re=0.02 rco=1 gamma=1e-7 qco=5e-9 vo=2 cje=400p cjc=150p "
+      "tf=30n tr=1u";
+  for (const char* resistances : {"rb=2 rc=0.05", "rc=0.05", "rb=2", "rb=50 rc=0.05", "rb=50"})
+    for (double vce : {0.1, 0.2, 0.3, 0.5, 0.7, 1.0}) {
+      SCOPED_TRACE(std::string(resistances) + " vce=" + std::to_string(vce));
+      ASSERT_NO_FATAL_FAILURE(Solve("ib 0 b dc 10m\nvc c 0 dc " + std::to_string(vce) +
+                                    "\nq1 c b 0 pwr\n.model pwr npn " + power + " " + resistances + "\n"));
+      EXPECT_LT(Circuit()->GetStatistics()->GetTotalIterations(), 50);
+      const double ic = -V("vc#branch");
+      EXPECT_GT(ic, 0.1);
+      const std::string bp = Node("q1#baseprimenode") ? "q1#baseprimenode" : "b";
+      const std::string x = Node("q1#quasiNode") ? "q1#quasiNode" : "c";
+      const double vbi = V(bp) - V("q1#colprimeNode"), vbx = V(bp) - V(x);
+      EXPECT_NEAR(EpitaxialCurrent(1e-7, 1, 2, vbi, vbx), ic, 1e-6 * ic);
+      Sim.reset();
+    }
 }

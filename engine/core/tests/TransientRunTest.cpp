@@ -183,3 +183,18 @@ TEST_F(TransientRun, CollapsedStepEndsTheRunAsTimestepTooSmall) {
   // Nothing after the operating point reached the viewer.
   EXPECT_EQ(Chart().Values("time (s)"), std::vector<double>{0.0});
 }
+
+TEST_F(TransientRun, StopTimeBeforeTheStartEndsTheRunAsTimestepTooSmall) {
+  // ".tran 2m 0 1u": the stop time lies before the start, so every step
+  // points backwards. With uic no operating point is solved first; a node
+  // that nothing holds made each trial fail and the step shrink towards 0
+  // from below without ever reaching the minimum.
+  ListenToPanel();
+  for (const char* circuit :
+       {"v1 1 0 1\nr1 1 0 1k\nr2 3 4 1k\n", "v1 1 0 1\nr1 1 0 1k\ni1 2 0 1m\n", "v1 1 0 1\nr1 1 2 1k\nc1 2 0 1u\n"}) {
+    SCOPED_TRACE(circuit);
+    panel.clear();
+    EXPECT_EQ(Run(std::string("backwards\n") + circuit + ".tran 2m 0 1u uic\n.end\n"), 12);
+    EXPECT_TRUE(PanelHasText("doAnalyses: Timestep too small")) << ::testing::PrintToString(panel);
+  }
+}

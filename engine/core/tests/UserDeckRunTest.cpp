@@ -210,3 +210,24 @@ TEST_F(UserDeckRun, HandWrittenDecksEndWithoutErrors) {
 }
 
 }  // namespace
+
+// A file included that is no netlist (a password file, notes) would give an
+// error for each of its lines: after five its cards are counted in one line;
+// a card's own messages stay whole. No panel line quotes more than a few
+// hundred characters of a card.
+TEST_F(UserDeckRun, ANonNetlistIncludeIsReportedInAFewLines) {
+  std::ofstream notes(Dir / "notes.txt");
+  for (int i = 1; i <= 40; ++i) notes << "user" << i << ":x:" << i << ":" << i << ":/home/user" << i << ":/bin/sh\n";
+  notes.close();
+  EXPECT_EQ(Run(kRc + ".include notes.txt\n.op\n.end\n"), rsErrors);
+  int fromNotes = 0;
+  for (const TPanelLine& p : ErrorLines())
+    if (p.Text.rfind("Error on line", 0) == 0 && p.Text.find(": user") != std::string::npos) ++fromNotes;
+  EXPECT_EQ(fromNotes, 5) << ::testing::PrintToString(panel);
+  EXPECT_TRUE(PanelHas("[Error] ... and 35 more errors in notes.txt")) << ::testing::PrintToString(panel);
+
+  const std::string longNode(5000, 'n');
+  Run(kRc + "r3 out " + longNode + "\nrbad " + longNode + "\n.op\n.end\n");
+  ASSERT_TRUE(PanelMentions("nnnnnnnnnn")) << ::testing::PrintToString(panel);
+  for (const TPanelLine& p : panel) EXPECT_LE(p.Text.size(), 400u) << p.Text.substr(0, 100);
+}

@@ -46,7 +46,7 @@ public:
   const char* ClassName() const override { return "TRealVariable"; }
   double GetReal() const override { return Value; }
   void SetReal(double value) override { Value = value; }
-  TComplex GetComplex() const override { return TComplex(Value, 0.0); }
+  TComplex GetComplex() const override { return TComplex{Value, 0.0}; }
 
 private:
   double Value;
@@ -83,7 +83,6 @@ int32_t TPSpiceBJTmodel::AskModelParam(TAbstractCircuit* circuit, int32_t id, st
 
 namespace {
 // The rows of the inner elements the asks read.
-constexpr int32_t kCapacitorCurrent = 6;     // a capacitor's "i"
 constexpr int32_t kResistorConductance = 4;  // a resistor's "conductance"
 
 // An inner element's real answer; 0 for an element the setup did not make.
@@ -121,6 +120,14 @@ int32_t TPspiceBJTinstance::AskParam(TAbstractCircuit* circuit, int32_t id, std:
   return circuit->AskInstanceParam(transistor, id, value, select);
 }
 
+// The current of the epitaxial charges, in the device's polarity; it flows
+// only in a transient.
+double TPspiceBJTinstance::EpitaxialChargeCurrent(TAbstractCircuit* circuit) const {
+  const double* s0 = circuit->GetState(0);
+  if (!Epitaxy.Active || !s0 || !InJob(circuit, jtTransient) || (circuit->GetMode() & MODETRANOP)) return 0.0;
+  return s0[StateIndex + epiIqo] + s0[StateIndex + epiIqw];
+}
+
 // The epitaxial charges take their current from the inner base and give it
 // to the collector: the terminals carry the transistor's currents corrected
 // by it. The power is the transistor's plus what the collector and base
@@ -135,9 +142,7 @@ int32_t TPspiceBJTinstance::AskTerminalCurrent(TAbstractCircuit* circuit, int32_
   if (int32_t code = circuit->AskInstanceParam(transistor, biIc, ic, 0)) return code;
   if (int32_t code = circuit->AskInstanceParam(transistor, biIb, ib, 0)) return code;
   // The transistor answers its currents in its own polarity, as an NPN's.
-  const double charge =
-      static_cast<TBJTmodel*>(GetModel())->type * (InnerReal(circuit, Inner.InnerCharge, kCapacitorCurrent) +
-                                                   InnerReal(circuit, Inner.OuterCharge, kCapacitorCurrent));
+  const double charge = static_cast<TBJTmodel*>(GetModel())->type * EpitaxialChargeCurrent(circuit);
   const double icInner = Read(ic), ibInner = Read(ib);
   const double icOuter = icInner - charge, ibOuter = ibInner + charge;
   if (id != biP) {
@@ -211,6 +216,9 @@ int32_t TPSpiceBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractC
                          std::exp((1.0 / t - 1.0 / tnom) * (-model->QuasiValue(pbjtVg) * kCharge / kBoltzmann));
     const double rco = model->QuasiValue(pbjtRco) * std::pow(ratio, cn);
     const double vo = model->QuasiValue(pbjtVo) * std::pow(ratio, cn - model->QuasiValue(pbjtD));
+    q->Epitaxy.Gamma = gamma;
+    q->Epitaxy.Rco = rco;
+    q->Epitaxy.Vo = vo;
     // A variable the setup did not make is left alone.
     StoreQuasiVariable(circuit, names.Gamma, gamma, false);
     StoreQuasiVariable(circuit, names.Rco, rco, false);

@@ -1,10 +1,11 @@
 #pragma once
 // The bipolar transistor with the quasi-saturation parameters PSpice models
-// carry. It loads nothing itself: its setup builds, per instance, a small
-// circuit of other types (a Gummel-Poon transistor, expression capacitors
-// for the epitaxial charge, an arbitrary current source for the epitaxial
-// current, resistors for the collector and base) and the variables their
-// expressions read; its temperature pass keeps those variables current.
+// carry. Its setup builds, per instance, a small circuit of other types (a
+// Gummel-Poon transistor, resistors for the collector and base) and the
+// variables that hold the epitaxial values; the epitaxial region itself,
+// its current and its two charges, it loads itself, so that its junction
+// voltages are limited as the transistor's are and its charges are the
+// integrals of their capacitances.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,34 @@ enum TPSpiceBJTmodelParam : int32_t {
 
 constexpr int32_t kPSpiceBJTaddedCount = 8;
 
+// The state run of an instance with quasi-saturation: the limited junction
+// voltages of the epitaxial region, its two charges each followed by its
+// current, and the current and small-signal values at the last load.
+enum TPSpiceBJTstate : int32_t {
+  epiVbi,
+  epiVbx,
+  epiQo,
+  epiIqo,
+  epiQw,
+  epiIqw,
+  epiCurrent,
+  epiGi,
+  epiGx,
+  epiCo,
+  epiCw,
+  epiStateCount
+};
+
+// The epitaxial region between the inner collector C' and the node X, both
+// seen from the inner base B'; the values its equations read, kept by the
+// setup and the temperature pass.
+struct TEpitaxy {
+  bool Active = false;
+  int32_t Base = 0, Inner = 0, Outer = 0;  // B', C', X
+  TMatrixElement* Elements[3][3] = {};     // rows and columns in that order
+  double Vt = 0, Gamma = 0, Rco = 0, Vo = 0, Qco = 0;
+};
+
 class TPSpiceBJTmodel : public TBJTmodel {
 public:
   explicit TPSpiceBJTmodel(int32_t lineNumber);
@@ -41,8 +70,9 @@ public:
   devkit::TGivenValue QuasiValues[kPSpiceBJTaddedCount];  // qco, then cn to vo
 };
 
-// It owns no states: the asks of its operating point answer from the inner
-// circuit its setup made, as seen from its own terminals.
+// Its states are the epitaxial region's: the asks of its operating point
+// answer from the inner circuit its setup made, as seen from its own
+// terminals.
 class TPspiceBJTinstance : public TBJTinstance {
 public:
   using TBJTinstance::TBJTinstance;
@@ -53,11 +83,12 @@ public:
   // The inner elements the asks read, found again by every setup; nullptr
   // where the setup made none.
   struct TInner {
-    TAbstractDeviceInstance *Transistor = nullptr, *InnerCharge = nullptr, *OuterCharge = nullptr,
-                            *CollectorResistor = nullptr, *BaseResistor = nullptr;
+    TAbstractDeviceInstance *Transistor = nullptr, *CollectorResistor = nullptr, *BaseResistor = nullptr;
   } Inner;
+  TEpitaxy Epitaxy;
 
 private:
+  double EpitaxialChargeCurrent(TAbstractCircuit* circuit) const;
   int32_t AskTerminalCurrent(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value);
 };
 
@@ -79,5 +110,15 @@ public:
   const char* ClassName() const override { return "TPSpiceBJTinfo"; }
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
+  int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
+                  TAbstractCircuit* circuit) override;
   int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  int32_t PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) override;
+  int32_t Trunc(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep) override;
+  int32_t ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
 };
+
+// Gives an instance's epitaxial region its states and matrix elements.
+bool FetchEpitaxy(TAbstractMatrixFrame* matrix, TPspiceBJTinstance* q, int32_t& stateCount);

@@ -1,6 +1,7 @@
 // The setup of the PSpice transistor: per instance the nodes, the variables
 // and the elements of its inner circuit, made through the circuit's own
-// routines so that their types set them up, load them and report them.
+// routines so that their types set them up, load them and report them, and
+// the states and matrix elements of the epitaxial region it loads itself.
 #include <memory>
 #include <string>
 
@@ -8,38 +9,30 @@
 #include "DeviceNodes.h"
 #include "DevicePSpice_BJT.h"
 #include "EngineReferences.h"
-#include "ParseTree.h"
 #include "ResultCodes.h"
 #include "SymbolTable.h"
-#include "TAbstractExpressionContext.h"
 #include "TAbstractSimulator.h"
-#include "TValue.h"
 
 using namespace devkit;
 
 namespace {
-// The thermal voltage at 27 degrees, as the expressions read it.
+// The thermal voltage at 27 degrees, as the epitaxial region reads it.
 constexpr double kQuasiVt = 0.025864186385;
-
-// The instance parameter the arbitrary source takes its current from.
-constexpr int32_t kAsrcCurrent = 2;
 
 // The first four rows of the transistor's instance table, copied inward.
 constexpr int32_t kCopiedInstanceRows = 4;
 
 // The inner circuit's types, found by name once.
 struct TInnerTypes {
-  int32_t Bjt = -1, Asrc = -1, Resistor = -1, Capacitor = -1;
+  int32_t Bjt = -1, Resistor = -1;
 };
 
 bool FindInnerTypes(TInnerTypes& types) {
   TAbstractSimulator* simulator = CurrentSimulator();
   if (!simulator) return false;
   types.Bjt = simulator->FindDeviceType("BJT");
-  types.Asrc = simulator->FindDeviceType("ASRC");
   types.Resistor = simulator->FindDeviceType("PSpice Resistor");
-  types.Capacitor = simulator->FindDeviceType("Capacitor");
-  return types.Bjt >= 0 && types.Asrc >= 0 && types.Resistor >= 0 && types.Capacitor >= 0;
+  return types.Bjt >= 0 && types.Resistor >= 0;
 }
 
 // A code that lets a repeated setup find what the first one made.
@@ -48,9 +41,16 @@ int32_t Fresh(int32_t code) { return code == rcAlreadyExists ? rcOk : code; }
 // One instance's inner circuit as setup builds it.
 class TInnerCircuit {
 public:
-  TInnerCircuit(TAbstractCircuit* circuit, const TInnerTypes& types, TPSpiceBJTmodel* model, TPspiceBJTinstance* q,
-                int32_t number)
-      : Circuit(circuit), Types(types), Model(model), Q(q), Names(number), Quasi(model->QuasiSaturation()) {}
+  TInnerCircuit(TAbstractCircuit* circuit, TAbstractMatrixFrame* matrix, int32_t& stateCount, const TInnerTypes& types,
+                TPSpiceBJTmodel* model, TPspiceBJTinstance* q, int32_t number)
+      : Circuit(circuit),
+        Matrix(matrix),
+        StateCount(stateCount),
+        Types(types),
+        Model(model),
+        Q(q),
+        Names(number),
+        Quasi(model->QuasiSaturation()) {}
 
   int32_t Build() {
     TNode* c = Circuit->FindNodeByNumber(Q->colNode());
@@ -59,6 +59,7 @@ public:
     TNode* s = Circuit->FindNodeByNumber(Q->substNode());
     if (!c || !b || !e || !s) return rcBadTerminal;
     Q->Inner = {};
+    Q->Epitaxy = {};
     // Without quasi-saturation the transistor keeps its own collector
     // resistance, so neither inner collector node would reach anything.
     TNode *cp = c, *x = c, *bp = b;
@@ -151,65 +152,25 @@ private:
     return rcOk;
   }
 
-  // The epitaxial region between the inner collector cp and x: its two
-  // charges and its current.
+  // The epitaxial region between the inner collector cp and x, loaded by
+  // this type itself.
   int32_t Epitaxy(TNode* cp, TNode* x, TNode* bp) {
-    // The junction voltages in the device's polarity: a PNP's base-collector
-    // junction is forward biased with the collector above the base.
-    const bool pnp = Model->type == -1;
-    auto junction = [&](TNode* collector) {
-      return pnp ? "V(" + NameOf(collector) + "," + NameOf(bp) + ")"
-                 : "V(" + NameOf(bp) + "," + NameOf(collector) + ")";
-    };
-    const std::string vbi = junction(cp), vbx = junction(x);
-    const std::string &vt = Names.Vt, &gamma = Names.Gamma;
-    // The exponent is held at 80 (2 V of forward bias, far from any solution)
-    // so that a wide Newton step reads a large number, never an overflow.
-    auto exponential = [&](const std::string& v) { return "exp(MIN(" + v + "/ " + vt + ", 80))"; };
-    auto k = [&](const std::string& v) { return "SQRT(1 + " + gamma + " * " + exponential(v) + ")"; };
-    const std::string ki = k(vbi), kx = k(vbx);
-    std::string current = "(" + ki + "-" + kx + "-" + "LN(" + "(1 + " + ki + ")" + "/" + "(1 + " + kx + ")" + ")" +
-                          "+" + "(" + vbi + "-" + vbx + ")" + "/" + vt + ")" + "/" + "((" + Names.Rco + " /" + vt +
-                          ") * (1 + " + "(" + "ABS(" + vbi + "-" + vbx + ")" + "/ " + Names.Vo + " )" + "))";
-    if (pnp) current = "- (" + current + ")";
-    auto charge = [&](const std::string& kk, const std::string& v) {
-      return "((" + gamma + "*" + Names.Qco + ") / (2 * " + vt + "*" + kk + ")) * " + exponential(v);
-    };
-    std::unique_ptr<TAbstractValue> inner, outer, epitaxial;
-    if (int32_t code = Expression(charge(ki, vbi), inner)) return code;
-    if (int32_t code = Expression(charge(kx, vbx), outer)) return code;
-    if (int32_t code = Expression(current, epitaxial)) return code;
-    if (int32_t code = Capacitor("Co", bp, cp, inner.get(), Q->Inner.InnerCharge)) return code;
-    if (int32_t code = Capacitor("Cw", bp, x, outer.get(), Q->Inner.OuterCharge)) return code;
-    TAbstractDeviceModel* model = nullptr;
-    TAbstractDeviceInstance* instance = nullptr;
-    if (int32_t code = Element(Types.Asrc, "asrcmod", x, cp, model, instance)) return code;
-    Circuit->SetInstanceParam(instance, kAsrcCurrent, epitaxial.get(), 0);
-    return rcOk;
+    TEpitaxy& epi = Q->Epitaxy;
+    epi.Base = bp->Number;
+    epi.Inner = cp->Number;
+    epi.Outer = x->Number;
+    epi.Vt = kQuasiVt;
+    epi.Gamma = Model->QuasiValue(pbjtGamma);
+    epi.Rco = Model->QuasiValue(pbjtRco);
+    epi.Vo = Model->QuasiValue(pbjtVo);
+    epi.Qco = Model->QuasiValue(pbjtQco);
+    epi.Active = true;
+    return FetchEpitaxy(Matrix, Q, StateCount) ? rcOk : rcOutOfMemory;
   }
-
-  int32_t Capacitor(const char* suffix, TNode* n1, TNode* n2, TAbstractValue* capacitance,
-                    TAbstractDeviceInstance*& instance) {
-    TAbstractDeviceModel* model = nullptr;
-    if (int32_t code = Element(Types.Capacitor, suffix, n1, n2, model, instance)) return code;
-    return CktSetParamByName("capacitance", capacitance, Circuit, instance, Types.Capacitor);
-  }
-
-  int32_t Expression(const std::string& text, std::unique_ptr<TAbstractValue>& value) {
-    std::string error;
-    std::unique_ptr<TParseTree> tree = ParseExpression(text, dynamic_cast<TAbstractExpressionContext*>(Circuit),
-                                                       Q->GetLineNumber(), SymbolTables().Current, true, error);
-    if (!tree) {
-      ReportSetupError(Q->GetLineNumber(), std::string(devkit::NameOf(Q)) + ": " + error);
-      return rcBadValue;
-    }
-    value = std::make_unique<TParseTreeValue>(std::move(tree));
-    return rcOk;
-  }
-
-  static std::string NameOf(TNode* node) { return node->Name ? node->Name : "0"; }
 
   TAbstractCircuit* Circuit;
+  TAbstractMatrixFrame* Matrix;
+  int32_t& StateCount;
   const TInnerTypes& Types;
   TPSpiceBJTmodel* Model;
   TPspiceBJTinstance* Q;
@@ -218,12 +179,12 @@ private:
 };
 }  // namespace
 
-int32_t TPSpiceBJTinfo::Setup(TAbstractMatrixFrame*, TAbstractDeviceModelList* models, int32_t&,
+int32_t TPSpiceBJTinfo::Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                               TAbstractCircuit* circuit) {
   TInnerTypes types;
   if (!FindInnerTypes(types)) return rcNoSuchDeviceType;
   int32_t n = 0;
   return ForEachInstance<TPspiceBJTinstance>(models, [&](TAbstractDeviceModel* model, TPspiceBJTinstance* q) {
-    return TInnerCircuit(circuit, types, static_cast<TPSpiceBJTmodel*>(model), q, n++).Build();
+    return TInnerCircuit(circuit, matrix, stateCount, types, static_cast<TPSpiceBJTmodel*>(model), q, n++).Build();
   });
 }

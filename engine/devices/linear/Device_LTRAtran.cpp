@@ -265,7 +265,10 @@ int32_t LTRAaccept(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) 
       // A bend in a port's outgoing wave reaches the other port td later.
       bool bend = false;
       const double reltol = circuit->GetRelTol(), abstol = circuit->GetAbsTol();
-      for (auto [v, i] : {std::pair{&h.V1, &h.I1}, std::pair{&h.V2, &h.I2}}) {
+      for (const auto& port : {std::pair{&h.V1, &h.I1}, std::pair{&h.V2, &h.I2}}) {
+        // Named pointers, not a structured binding: clang 14 cannot capture one.
+        const auto* v = port.first;
+        const auto* i = port.second;
         auto wave = [&](int32_t k) { return m->Attenuation * ((*v)[k] + m->Z0 * (*i)[k]); };
         const double w0 = wave(n), w1 = wave(n - 1), w2 = n > 1 ? wave(n - 2) : w1;
         const double d1 = (w0 - w1) / (T[n] - T[n - 1]);

@@ -109,6 +109,30 @@ TEST_F(DeckReaderTest, ContinuationsCommentsAndLineEnds) {
   FreeTestCards(copy);
 }
 
+// A file's line ends are what its first line ends with: a CR alone (an old
+// Mac editor's files) ends every line there; after LF or CR LF a CR alone
+// is part of the line.
+TEST_F(DeckReaderTest, LineEndsFollowTheFirstLine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<Line> want;
+  } cases[] = {
+      {"CR", "title\rr1 a b\r+ 1k\r\r.op\r", {{1, "title", ""}, {2, "r1 a b  1k", ""}, {4, "", ""}, {5, ".op", ""}}},
+      {"CR, no end at the end", "title\rr1 a 0 1k", {{1, "title", ""}, {2, "r1 a 0 1k", ""}}},
+      {"LF with a CR inside", "title\nr1 a\rb 1k\n", {{1, "title", ""}, {2, "r1 a\rb 1k", ""}}},
+      {"CR LF", "title\r\nr1 a b 1k\r\n.op\r\n", {{1, "title", ""}, {2, "r1 a b 1k", ""}, {3, ".op", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("deck.nsx", c.text);
+    FreeTestCards(Deck);
+    Deck = nullptr;
+    auto lines = Read("deck.nsx");
+    EXPECT_TRUE(Same(lines, c.want)) << Show(lines);
+  }
+}
+
 TEST_F(DeckReaderTest, IncludeChainResolvesAgainstNetlistFolder) {
   // Every name is relative to the netlist's folder, also in nested files.
   Write("deck.nsx", "title\n.include lib/a.lib\nv1 1 0 1\n");

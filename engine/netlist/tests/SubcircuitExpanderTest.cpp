@@ -418,3 +418,24 @@ TEST_F(SubcircuitExpanderTest, QueuedStopEndsAFanOutWithoutAMessage) {
   EXPECT_EQ(stop.Runs, 1);
   EXPECT_TRUE(Sink.Messages.empty());
 }
+
+TEST_F(SubcircuitExpanderTest, FanOutBeyondTheCardLimitIsTooManyInstances) {
+  // Seven levels of ten calls: ten million resistors. The expansion stops
+  // once its copies pass the limit, with one message, instead of taking the
+  // machine's memory.
+  std::vector<std::string> deck = {".subckt l0 a b", "r1 a b 1k", ".ends"};
+  for (int level = 1; level <= 7; ++level) {
+    deck.push_back(".subckt l" + std::to_string(level) + " a b");
+    for (int i = 0; i < 10; ++i) deck.push_back("x" + std::to_string(i) + " a b l" + std::to_string(level - 1));
+    deck.push_back(".ends");
+  }
+  deck.push_back("x1 1 0 l7");
+  bool failed = false;
+  EXPECT_TRUE(Expand(deck, &failed).empty());
+  EXPECT_TRUE(failed);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(
+      Errors()[0].Text.rfind("Error: too many instances: the subcircuit calls expand to more than 2000000 cards", 0),
+      0u)
+      << Errors()[0].Text;
+}

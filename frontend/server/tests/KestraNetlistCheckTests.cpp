@@ -45,10 +45,13 @@ TEST_F(KestraNetlistCheck, MessagesAndModelFileLinksOfEveryImplementation) {
                                    << Component("R4", "RMOD", "R", "@DESIGNATOR %1 %2 1k",
                                                 "DatafileLink0Entity=RMOD\nDatafileLink0Kind=MDL\n")
                                    << Component("R5", "RMOD", "R", "")
-                                   // Group tokens are checked like the rest.
+                                   // Names in bracket groups are passed over; a model
+                                   // named there keeps its file link.
                                    << Component("D2", "DG", "D", "@DESIGNATOR %1 %2 [@MODEL]",
                                                 "DatafileLink0Entity=DG\nDatafileLink0Kind=MDL\n")
-                                   << Component("R6", "RMOD", "R", "@DESIGNATOR %1 %2 [@TC]");
+                                   << Component("D3", "DH", "D", "@DESIGNATOR %1 %2 [?X|&MODEL|]")
+                                   << Component("R6", "RMOD", "R", "@DESIGNATOR %1 %2 [@TC]")
+                                   << Component("R7", "RMOD", "R", "@DESIGNATOR %1 %2 @A ?B|x| [@C]");
   RunResult r = RunScript("netlist-check p.PrjPcb\n");
   EXPECT_EQ(r.code, 0) << r.trace << r.err;
   EXPECT_EQ(r.out,
@@ -61,12 +64,15 @@ TEST_F(KestraNetlistCheck, MessagesAndModelFileLinksOfEveryImplementation) {
             "R4 RMOD ok\n"
             "R5 RMOD ok\n"
             "D2 DG ok link MDL DG\n"
-            "R6 RMOD failed\n"
+            "D3 DH ok link MDL DH\n"
+            "R6 RMOD ok\n"
+            "R7 RMOD failed\n"
             "message 46 R1: Missing Netlist Template for model 'RMOD'\n"
             "message 47 R2: Error in parameter 'Netlist' for model 'RMOD'[Expected Alphanumeric Pin ID after % "
             "character]\n"
             "message 46 R3:  Missing parameter named 'RES' for model 'RMOD'\n"
-            "message 46 R6:  Missing parameter named 'TC' for model 'RMOD'\n");
+            "message 46 R7:  Missing parameter named 'A' for model 'RMOD'\n"
+            "message 46 R7:  Missing parameter named 'B' for model 'RMOD'\n");
   // The panel's messages reach the log as the netlister's violations.
   std::string log = ReadWholeFile(dir_ / "messages.log");
   EXPECT_NE(log.find("[Error]\tR3:  Missing parameter named 'RES' for model 'RMOD'\tCompiler\t"), std::string::npos)

@@ -297,7 +297,7 @@ TEST_F(KestraRun, NetlistPathsAreTakenWholeOrRefused) {
   std::string tooLong = "/" + std::string(2100, 'n') + ".nsx";
   r = RunScript("run SIM:RunSimulator File1=" + tooLong + "\n");
   EXPECT_TRUE(Has(r.trace,
-                  "messagebox error [OK] \"Error\" \"Cannot run simulation\rThe netlist file name cannot be passed to "
+                  "messagebox error [OK] \"Error\" \"Cannot run simulation\\rThe netlist file name cannot be passed to "
                   "Pellar (it is too long for the engine's parameter block)"))
       << r.trace.substr(0, 2000);
   EXPECT_FALSE(Has(r.trace, "Pellar_Start"));

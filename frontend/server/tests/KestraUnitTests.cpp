@@ -15,7 +15,7 @@ TEST(KestraNetlistName, OnlyNamesThatArriveWholeArePassed) {
   const Case cases[] = {
       {"/runs/a b/deck.nsx", true},
       {std::string(1900, 'x') + ".nsx", true},
-      {"/runs/a|b.nsx", false},
+      {"/runs/a|b.nsx", true},  // through a descriptor of the open file
       {" /runs/deck.nsx", false},
       {"/runs/deck.nsx ", false},
       {"/runs/deck.nsx\t", false},

@@ -63,6 +63,11 @@ TEST_F(Halvard, TestModeBoxPrintsItsLineAndEndsWithOne) {
       RunScript("regkey HKLM \\Software\\Corvane\\TestMode\nrun TestPlugin:ShowError Message=Boom happened\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "ShowDialogWithCaption withError Boom happened\n");
+  // The box's own line break, a CR alone, reaches the terminal as a line end.
+  r = RunScript(
+      "regkey HKLM \\Software\\Corvane\\TestMode\nrun TestPlugin:ShowError Message=Cannot run\rThe netlist\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "ShowDialogWithCaption withError Cannot run\nThe netlist\n");
 }
 
 TEST_F(Halvard, MessageBoxesTakeTheScriptedAnswerOrFail) {

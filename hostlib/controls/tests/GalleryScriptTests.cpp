@@ -1,15 +1,17 @@
 // The gallery's whole road: halvard runs the gallery script with the
 // gallery plug-in at each look; the text page's snapshot is checked where
-// its probe drew, the buttons page's at the faces that tell the looks apart.
+// its probe drew, the buttons page's at the faces that tell the looks apart,
+// the edits page's at their frames, grounds and typed texts.
 #include <gtest/gtest.h>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
+#include "AlphaImage.h"
 #include "GalleryTextCells.h"
 #include "HostRunFixture.h"
 #include "TestPng.h"
-#include "AlphaImage.h"
 #include "WinThemes.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +21,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kStripe = 40 | 90 << 8 | 60 << 16;
 
 struct TSnapEntry {
-  long left = 0, top = 0;
+  long left = 0, top = 0, right = 0, bottom = 0;
   std::string text;
 };
 std::map<std::string, TSnapEntry> ReadSnap(const fs::path& file) {
@@ -31,7 +33,7 @@ std::map<std::string, TSnapEntry> ReadSnap(const fs::path& file) {
     TSnapEntry e;
     s >> name >> className >> rect >> visible >> enabled >> std::ws;
     std::getline(s, e.text);
-    std::sscanf(rect.c_str(), "%ld,%ld", &e.left, &e.top);
+    std::sscanf(rect.c_str(), "%ld,%ld,%ld,%ld", &e.left, &e.top, &e.right, &e.bottom);
     entries[name] = e;
   }
   return entries;
@@ -88,29 +90,96 @@ uint32_t SkinCorner(int cell) {
   return RGB(p[2], p[1], p[0]);
 }
 
-// The buttons page as the script left it, at look level.
+// A colour of the stand-in's art.
+uint32_t StandInColour(const char16_t* cls, int part, int state, int property) {
+  SetVisualStyles(1);
+  const HTHEME theme = OpenThemeData(0, cls);
+  COLORREF c = 0;
+  GetThemeColor(theme, part, state, property, &c);
+  CloseThemeData(theme);
+  SetVisualStyles(0);
+  return c;
+}
+
+// The buttons page, a 400 x 260 dialog, as the script left it at a look:
+// the check box checked, R1 and R3 checked, the pointer over R3.
+struct TButtonsPage {
+  std::map<std::string, TSnapEntry> snap;
+  TTestPng picture;
+  long x0 = 0, y0 = 0;  // the sheet's place in the picture
+  explicit TButtonsPage(const fs::path& png)
+      : snap(ReadSnap(png.string() + ".txt")), picture(ReadTestPng(png.string())) {
+    x0 = snap["ButtonsPage"].left - snap["Gallery"].left;
+    y0 = snap["ButtonsPage"].top - snap["Gallery"].top;
+  }
+  // A control's bounds on the sheet: left, top, width, height.
+  std::array<long, 4> Bounds(const char* name) {
+    const TSnapEntry& e = snap[name];
+    const TSnapEntry& sheet = snap["ButtonsPage"];
+    return {e.left - sheet.left, e.top - sheet.top, e.right - e.left, e.bottom - e.top};
+  }
+  uint32_t At(const char* name, int x, int y) {
+    const auto b = Bounds(name);
+    return picture.At(int(x0 + b[0]) + x, int(y0 + b[1]) + y);
+  }
+  bool Shows(const char* name, uint32_t colour) {
+    const auto b = Bounds(name);
+    for (int y = 0; y < b[3]; ++y)
+      for (int x = 0; x < b[2]; ++x)
+        if (At(name, x, y) == colour) return true;
+    return false;
+  }
+};
+
 void CheckButtonsPage(int level, const fs::path& png) {
-  auto snap = ReadSnap(png.string() + ".txt");
-  const TTestPng picture = ReadTestPng(png.string());
-  ASSERT_FALSE(picture.Empty());
-  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
-  auto at = [&](const char* name, int x, int y) {
-    return picture.At(int(snap[name].left - gx) + x, int(snap[name].top - gy) + y);
-  };
+  TButtonsPage page(png);
+  ASSERT_FALSE(page.picture.Empty());
+  using B = std::array<long, 4>;
+  EXPECT_EQ(page.Bounds("ButtonsPage"), (B{0, 0, 400, 260}));
+  EXPECT_EQ(page.Bounds("OK"), (B{10, 10, 75, 25}));
+  EXPECT_EQ(page.Bounds("Cancel"), (B{95, 10, 75, 25}));
+  EXPECT_EQ(page.Bounds("Group"), (B{200, 10, 185, 105}));
+  EXPECT_EQ(page.Bounds("Gradient"), (B{0, 219, 400, 41}));
+  const auto check = page.Bounds("Check");
+  EXPECT_EQ(check[0], 10);
+  EXPECT_EQ(check[1], 50);
+
+  // The gradient panel's shadow rows, then its face.
+  const uint32_t rows[] = {RGB(64, 64, 64), RGB(153, 150, 146), RGB(182, 179, 173), RGB(205, 201, 193)};
+  for (int y = 0; y < 4; ++y) EXPECT_EQ(page.At("Gradient", 200, y), rows[y]) << "row " << y;
+  if (level < 2) {
+    EXPECT_EQ(page.At("Gradient", 200, 20), level == 0 ? RGB(212, 208, 200) : RGB(239, 235, 222));
+  }
+
+  // The disabled button's one image greyed: red becomes 166, and no red is left.
+  EXPECT_TRUE(page.Shows("Disabled", RGB(166, 166, 166)));
+  EXPECT_FALSE(page.Shows("Disabled", RGB(255, 0, 0)));
+
   constexpr uint32_t kCaptionBlue = 0 | 70 << 8 | 213 << 16;
   if (level == 0) {
-    EXPECT_EQ(at("OK", 4, 4), RGB(212, 208, 200)) << "the classic face";
-    EXPECT_EQ(at("Cancel", 4, 4), RGB(212, 208, 200));
+    EXPECT_EQ(page.At("OK", 4, 4), RGB(212, 208, 200)) << "the classic face";
+    EXPECT_EQ(page.At("Cancel", 4, 4), RGB(212, 208, 200));
+    // Its edges: light at the top left, dark at the bottom right.
+    EXPECT_EQ(page.At("Cancel", 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(page.At("Cancel", 74, 24), RGB(64, 64, 64));
+    EXPECT_EQ(page.At("Cancel", 73, 23), RGB(128, 128, 128));
+    // The check glyph: 13 x 13 at x 0, centred in the box's height.
+    const int top = int(check[3] - 13) / 2;
+    EXPECT_EQ(page.At("Check", 0, top), RGB(128, 128, 128));
+    EXPECT_EQ(page.At("Check", 12, top + 12), RGB(255, 255, 255));
+    EXPECT_EQ(page.At("Check", 0, top - 1), RGB(212, 208, 200));
+    EXPECT_EQ(page.At("Check", 13, top + 6), RGB(212, 208, 200));
+    EXPECT_EQ(page.At("Check", 0, top + 13), RGB(212, 208, 200));
   } else if (level == 1) {
-    EXPECT_EQ(at("OK", 0, 0), SkinCorner(4)) << "defaulted";
-    EXPECT_EQ(at("Cancel", 0, 0), SkinCorner(0)) << "normal";
+    EXPECT_EQ(page.At("OK", 0, 0), SkinCorner(4)) << "defaulted";
+    EXPECT_EQ(page.At("Cancel", 0, 0), SkinCorner(0)) << "normal";
     // The caption is drawn from x = 8 in the caption colour (its ink one
     // further at most, the letter's bearing); the frame is not bluish.
     int first = -1;
     bool blue = false;
     for (int y = 0; y < 14; ++y)
       for (int x = 0; x < 60; ++x) {
-        const uint32_t c = at("Group", x, y);
+        const uint32_t c = page.At("Group", x, y);
         const int r = int(c & 0xFF), b = int(c >> 16);
         if (b - r > 60 && (first < 0 || x < first)) first = x;
         blue = blue || c == kCaptionBlue;
@@ -118,7 +187,127 @@ void CheckButtonsPage(int level, const fs::path& png) {
     EXPECT_GE(first, 8);
     EXPECT_LE(first, 9);
     EXPECT_TRUE(blue);
+    // The frame's top line, in the colour of its left side, runs beside the
+    // caption: before it and after it in one row.
+    const uint32_t frame = page.At("Group", 0, 50);
+    bool topLine = false;
+    for (int y = 0; y < 14; ++y)
+      topLine = topLine || (page.At("Group", 3, y) == frame && page.At("Group", 150, y) == frame);
+    EXPECT_TRUE(topLine);
+  } else {
+    // The stand-in's BUTTON parts: push faces by state, the box marks, the
+    // group frame, and the spin arrows.
+    EXPECT_EQ(page.At("OK", 0, 0), StandInColour(u"BUTTON", BP_PUSHBUTTON, PBS_DEFAULTED, TMT_BORDERCOLOR));
+    EXPECT_EQ(page.At("Cancel", 0, 0), StandInColour(u"BUTTON", BP_PUSHBUTTON, PBS_NORMAL, TMT_BORDERCOLOR));
+    EXPECT_EQ(page.At("Cancel", 4, 4), StandInColour(u"BUTTON", BP_PUSHBUTTON, PBS_NORMAL, TMT_FILLCOLOR));
+    EXPECT_TRUE(page.Shows("Check", StandInColour(u"BUTTON", BP_CHECKBOX, 5, TMT_GLYPHCOLOR))) << "the tick";
+    EXPECT_TRUE(page.Shows("R1", StandInColour(u"BUTTON", BP_RADIOBUTTON, 5, TMT_GLYPHCOLOR))) << "the dot";
+    EXPECT_FALSE(page.Shows("R2", StandInColour(u"BUTTON", BP_RADIOBUTTON, 5, TMT_GLYPHCOLOR)));
+    EXPECT_EQ(page.At("Group", 0, 50), StandInColour(u"BUTTON", BP_GROUPBOX, GBS_NORMAL, TMT_BORDERCOLOR));
+    EXPECT_TRUE(page.Shows("UpDown", StandInColour(u"SPIN", 1, 1, TMT_GLYPHCOLOR))) << "the arrows";
   }
+}
+
+// The edits page as the script left it: the frame and grounds at each look,
+// the disabled edit's selection inverted, the typed texts.
+void CheckEditsPage(int level, const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  EXPECT_EQ(snap["Edit"].text, "\"hello there\"");
+  EXPECT_EQ(snap["Hex"].text, "\"12F\"");
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  auto at = [&](const char* name, int x, int y) {
+    return picture.At(int(snap[name].left - gx) + x, int(snap[name].top - gy) + y);
+  };
+  // The disabled edit's selection ("text", from character 9) is inverted:
+  // its ground is the disabled text colour, which the border takes too.
+  auto invertedSelection = [&] {
+    for (int x = 40; x < 130; ++x)
+      if (at("DisabledEdit", x, 3) == at("DisabledEdit", 0, 0)) return true;
+    return false;
+  };
+  // The panel's waves show behind the transparent edit: more than one
+  // colour down a column right of its text, and none of them a ground.
+  std::set<uint32_t> behind;
+  for (int y = 0; y < 21; ++y) behind.insert(at("Clear", 132, y));
+  EXPECT_GT(behind.size(), 1u);
+  EXPECT_FALSE(behind.count(kWhite));
+  if (level == 1) {
+    EXPECT_EQ(at("Edit", 0, 0), RGB(127, 157, 185)) << "the border";
+    EXPECT_EQ(at("Edit", 1, 1), RGB(255, 255, 255)) << "the inner spacing";
+    EXPECT_EQ(at("ReadOnly", 2, 2), RGB(241, 241, 237)) << "the read-only ground";
+    EXPECT_EQ(at("DisabledEdit", 130, 3), RGB(241, 241, 237)) << "the disabled ground";
+    EXPECT_TRUE(invertedSelection());
+  } else if (level == 0) {
+    // The sunken client edge: shadow above, highlight below.
+    EXPECT_EQ(at("Edit", 0, 0), RGB(128, 128, 128));
+    EXPECT_EQ(at("Edit", 5, 20), RGB(255, 255, 255));
+    EXPECT_EQ(at("Edit", 4, 4), RGB(255, 255, 255)) << "the window ground";
+  } else {
+    // The stand-in's edit part draws the frame and the ground.
+    SetVisualStyles(1);
+    const HTHEME edit = OpenThemeData(0, u"EDIT");
+    COLORREF fill = 0, border = 0;
+    GetThemeColor(edit, EP_EDITTEXT, ETS_NORMAL, TMT_FILLCOLOR, &fill);
+    GetThemeColor(edit, EP_EDITTEXT, ETS_NORMAL, TMT_BORDERCOLOR, &border);
+    CloseThemeData(edit);
+    SetVisualStyles(0);
+    EXPECT_EQ(at("Hex", 130, 5), fill);
+    EXPECT_EQ(at("Hex", 0, 5), border);
+  }
+}
+
+// The pages page as the script left it: in each control's tab row the
+// inactive tabs are face-coloured, the selected one white right of them
+// ("Three") or, scrolled to the first place, left of the next ("Second"),
+// with black outlines.
+void CheckPagesPage(const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  struct TRow {
+    const char* control;
+    int y;  // from the control's top, or from its bottom when negative
+    bool selectedLast;
+  } rows[] = {{"XPPages", 4, true}, {"XPScrolled", -6, false}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.control);
+    const TSnapEntry& c = snap[row.control];
+    const int top = int(c.top - gy), left = int(c.left - gx);
+    const int y = row.y >= 0 ? top + row.y : int(c.bottom - gy) + row.y;
+    // The tabs lie between the first and the last outline pixel, left of the scroller's place.
+    const int right = int(c.right - gx) - 32;
+    int spanFirst = -1, spanLast = -1, black = 0;
+    for (int x = left; x < right; ++x)
+      if (picture.At(x, y) == kBlack) spanLast = x, spanFirst = spanFirst < 0 ? x : spanFirst, ++black;
+    int faceFirst = 10000, faceLast = -1, whiteFirst = 10000, whiteLast = -1;
+    for (int x = spanFirst; x <= spanLast && x >= 0; ++x) {
+      const uint32_t p = picture.At(x, y);
+      if (p == RGB(212, 208, 200)) faceFirst = std::min(faceFirst, x), faceLast = x;
+      if (p == kWhite) whiteFirst = std::min(whiteFirst, x), whiteLast = x;
+    }
+    EXPECT_GT(whiteLast - whiteFirst, 15) << "the selected tab";
+    EXPECT_GT(faceLast - faceFirst, 30) << "the other tabs";
+    EXPECT_GE(black, 4) << "two outlines of two tabs at least";
+    EXPECT_GE(spanFirst - left, 5) << "the first tab's slant starts at x = 5";
+    EXPECT_LE(spanFirst - left, 5 + 9);
+    if (row.selectedLast) EXPECT_GT(whiteFirst, faceLast - 12) << "right of the others";
+    else EXPECT_LT(whiteLast, faceLast) << "left of the next";
+  }
+}
+
+// The wizard page on step 1: its band shows, with the first picture (both
+// caption flags are off, so step 1 has picture 0) at the band's right.
+void CheckWizardPage(const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const TSnapEntry& w = snap["Wizard"];
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  EXPECT_EQ(picture.At(int(w.right - gx) - 100, int(w.top - gy) + 30), RGB(70, 130, 180));
+  EXPECT_EQ(picture.At(int(w.left - gx) + 150, int(w.top - gy) + 60), kWhite) << "the band's ground";
 }
 
 class GalleryScript : public ::testing::Test {
@@ -156,12 +345,25 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_buttons_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckButtonsPage(c.look, dir_ / "gallery_buttons.png");
+    fs::copy_file(dir_ / "gallery_edits.png",
+                  fs::current_path() / ("gallery_edits_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckEditsPage(c.look, dir_ / "gallery_edits.png");
+    fs::copy_file(dir_ / "gallery_pages.png",
+                  fs::current_path() / ("gallery_pages_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckPagesPage(dir_ / "gallery_pages.png");
+    fs::copy_file(dir_ / "gallery_wizard.png",
+                  fs::current_path() / ("gallery_wizard_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckWizardPage(dir_ / "gallery_wizard.png");
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";
     const TTestPng picture = ReadTestPng(png.string());
     ASSERT_FALSE(picture.Empty());
-    const int x0 = int(snap["TextProbe"].left - snap["Gallery"].left), y0 = int(snap["TextProbe"].top - snap["Gallery"].top);
+    const int x0 = int(snap["TextProbe"].left - snap["Gallery"].left),
+              y0 = int(snap["TextProbe"].top - snap["Gallery"].top);
     auto view = [&](const TGalleryCell& cell) { return TCellView{picture, x0, y0, cell}; };
 
     // Smooth "&File": grey edges, and the underline's row under "F" alone.

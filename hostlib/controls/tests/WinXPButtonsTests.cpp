@@ -128,6 +128,50 @@ TEST(WinXPButtons, RadioGroupsAndTabbingIn) {
   EXPECT_FALSE(f.r1->Checked());
 }
 
+// The button class's BN_CLICKED, reflected by the parent, is the one click
+// of a press; Space clicks once through KeyClick alone.
+TEST(WinXPButtons, ReflectedClicksComeOncePerPress) {
+  TButtonsForm f;
+  f.Show();
+  SendMessageA(f.ok->Handle(), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(f.clicks, 1);
+  EXPECT_EQ(f.form->ModalResult(), mrOk);
+  SendMessageA(f.check->Handle(), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(f.check->State(), cbGrayed);
+  EXPECT_EQ(f.clicks, 2);
+  EXPECT_EQ(SendMessageA(f.check->Handle(), BM_GETCHECK, 0, 0), BST_INDETERMINATE) << "the class asks the control";
+  for (TWinControl* c : std::initializer_list<TWinControl*>{f.ok, f.check}) {
+    c->SetFocus();
+    InjectKeyStroke(VK_SPACE);
+    Pump();
+  }
+  EXPECT_EQ(f.clicks, 4);
+  EXPECT_EQ(f.check->State(), cbChecked);
+  // A press that focuses a radio button checks it once.
+  f.cancel->SetFocus();
+  int radioClicks = 0;
+  f.r2->OnClick = [&](TObject*) { ++radioClicks; };
+  InjectClick(f.r2->Handle(), 5, 8);
+  Pump();
+  EXPECT_TRUE(f.r2->Checked());
+  EXPECT_EQ(radioClicks, 1);
+}
+
+TEST(WinXPButtons, MultilineCaptionIsWordWrapAndTheButtonStyle) {
+  TButtonsForm f;
+  f.Show();
+  const HWND before = f.ok->Handle();
+  EXPECT_EQ(GetWindowLongA(before, GWL_STYLE) & BS_MULTILINE, 0);
+  f.ok->SetMultilineCaption(true);
+  EXPECT_TRUE(f.ok->WordWrap());
+  EXPECT_NE(GetWindowLongA(f.ok->Handle(), GWL_STYLE) & BS_MULTILINE, 0) << "the window was made again";
+  f.ok->SetWordWrap(false);
+  EXPECT_FALSE(f.ok->MultilineCaption());
+  EXPECT_EQ(GetWindowLongA(f.ok->Handle(), GWL_STYLE) & BS_MULTILINE, 0);
+}
+
 TEST(WinXPButtons, KindFollowsWhatItSetAndHelpGoesToTheHelpProvider) {
   TButtonsForm f;
   EXPECT_EQ(f.ok->Kind(), bkOK);

@@ -1,5 +1,15 @@
 // End-to-end: halvard runs as a child process; the trace shows what it did.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -118,4 +128,156 @@ TEST_F(Halvard, RunOfAMissingDeckMakesNoFolder) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find((folder / "deck.nsx").string()), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(folder));
+}
+
+// Decks the engine cannot run say why and fail; decks with bare CR line ends
+// or a "|" in their name run as any other.
+TEST_F(Halvard, RunOfADeckWithNoCircuitFailsAndSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string text;
+    int code;
+    std::string summary;  // after "<deck>: "
+    std::string err;      // a line on stderr; empty: stderr stays empty
+  };
+  const std::string dir = dir_.string();
+  auto noLines = [&dir](const char* file) {
+    return std::string(file) + ": warning: No netlist lines in " + dir + "/" + file + "\n";
+  };
+  const std::string incomplete = "failed: Unable to complete simulation, 1 warning, results in " + dir;
+  const std::string good = "v1 1 0 1\nr1 1 0 1k\n.op\n.end\n";
+  const Case cases[] = {
+      {"empty", "deck.nsx", "", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
+      {"title only", "deck.nsx", "only a title\n", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
+      {".end only", "deck.nsx", ".end\n", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
+      {"blank lines after the title", "deck.nsx", "title\n\n \n", 1, incomplete + " (deck.sim)", noLines("deck.nsx")},
+      {"bare CR line ends", "deck.nsx", "cr deck\rv1 1 0 1\rr1 1 0 1k\r.op\r.end\r", 0,
+       "success, results in " + dir + " (deck.sim, 1 CSV, 1 PNG)", ""},
+      {"| in the name", "a|b.nsx", "pipe\n" + good, 0, "success, results in " + dir + " (a|b.sim, 1 CSV, 1 PNG)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    std::ofstream(dir_ / c.file, std::ios::binary) << c.text;
+    RunResult r = Run("run '" + (dir_ / c.file).string() + "'",
+                      "XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + SUITE_BIN_PATH + "/halvard");
+    EXPECT_EQ(r.code, c.code) << r.err << r.trace;
+    EXPECT_EQ(r.out, fs::path(c.file).stem().string() + ": " + c.summary + "\n") << r.trace;
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+namespace {
+// The hidden files of a run beside the deck: ".deck.sim.~XXXXXX", ".deck_1_..csv.XXXXXX".
+std::vector<std::string> HiddenFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(".deck", 0) == 0) names.push_back(e.path().filename().string());
+  return names;
+}
+
+// Blocks until a file whose name begins with prefix appears in dir (true) or
+// the process ends first (false). No clock: inotify and the process's pidfd.
+bool WaitForFileOrExit(const fs::path& dir, const std::string& prefix, pid_t pid) {
+  const int watch = inotify_init1(IN_CLOEXEC);
+  const int process = int(syscall(SYS_pidfd_open, pid, 0));
+  if (watch < 0 || process < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE) < 0) return false;
+  bool seen = false;
+  for (const auto& e : fs::directory_iterator(dir)) seen = seen || e.path().filename().string().rfind(prefix, 0) == 0;
+  while (!seen) {
+    pollfd fds[2] = {{watch, POLLIN, 0}, {process, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) break;
+    alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
+    const ssize_t n = read(watch, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len && std::string(event->name).rfind(prefix, 0) == 0) seen = true;
+      at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  close(process);
+  return seen;
+}
+}  // namespace
+
+// SIGINT and SIGTERM in the middle of a transient stop it as the stop
+// command does: the summary says so, the exit code is the shell's for the
+// signal, the chart keeps whole rows and no hidden file stays behind.
+TEST_F(Halvard, SignalStopsTheRunAndLeavesNoHiddenFile) {
+  struct Case {
+    int signal;
+    int code;
+  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    // Ten million steps: far longer than the run takes to be stopped.
+    std::ofstream(dir_ / "deck.nsx") << "long run\nv1 1 0 dc 1\nr1 1 0 1k\n.tran 1u 10\n.end\n";
+    const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+    const std::string halvard = std::string(SUITE_BIN_PATH) + "/halvard";
+    const std::string config = "XDG_CONFIG_HOME=" + (dir_ / "config").string();
+    const std::string deck = (dir_ / "deck.nsx").string();
+    std::vector<char*> argv = {const_cast<char*>(halvard.c_str()), const_cast<char*>("run"),
+                               const_cast<char*>(deck.c_str()), nullptr};
+    std::vector<char*> envp = {const_cast<char*>(config.c_str()), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, halvard.c_str(), &files, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+    // The chart's rows are on their way to the disk: the transient is running.
+    const bool running = WaitForFileOrExit(dir_, ".deck_1_Transient_Analysis.csv.", pid);
+    kill(pid, running ? c.signal : SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(running) << "the run ended before it could be stopped";
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal";
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << ReadWholeFile(err);
+    EXPECT_EQ(ReadWholeFile(out), "deck: interrupted, results in " + dir_.string() + " (1 CSV, 1 PNG)\n");
+    EXPECT_EQ(HiddenFiles(dir_), std::vector<std::string>{});
+    const std::string csv = ReadWholeFile(dir_ / "deck_1_Transient_Analysis.csv");
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv.back(), '\n');
+    const std::string last = csv.substr(csv.rfind('\n', csv.size() - 2) + 1);
+    EXPECT_EQ(std::count(last.begin(), last.end(), ','), 2) << last;
+    EXPECT_FALSE(fs::exists(dir_ / "deck.sim"));  // an interrupted run's listing goes
+  }
+}
+
+// A run killed outright leaves its hidden files; the next run of the deck
+// removes them, but not a live run's (one that holds its file) nor other
+// decks' files.
+TEST_F(Halvard, NextRunRemovesTheHiddenFilesADeadRunLeft) {
+  struct Case {
+    const char* name;
+    bool held;   // a live process holds it
+    bool stays;
+  } cases[] = {
+      {".deck.sim.~a1B2c3", false, false},
+      {".deck.err.~Zz9y8X", false, false},
+      {".deck_1_Transient_Analysis.csv.q1W2e3", false, false},
+      {".deck_1_Transient_Analysis.png.Q1w2E3", false, false},
+      {".deck.sim.~h0Ld3n", true, true},
+      {".deck_2_AC_Analysis.csv.h0Ld3n", true, true},
+      {".other.sim.~a1B2c3", false, true},
+      {".deck.sim.~short", false, true},
+      {"deck.sim.~a1B2c3", false, true},
+  };
+  std::vector<int> holds;
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / c.name) << "partial";
+    if (!c.held) continue;
+    holds.push_back(open((dir_ / c.name).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(flock(holds.back(), LOCK_EX), 0);
+  }
+  std::ofstream(dir_ / "deck.nsx") << "rc\nv1 1 0 1\nr1 1 2 1k\nc1 2 0 1u\n.tran 10u 1m\n.end\n";
+  RunResult r = Run("run " + (dir_ / "deck.nsx").string(),
+                    "XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + SUITE_BIN_PATH + "/halvard");
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), c.stays) << c.name;
+  for (int fd : holds) close(fd);
 }

@@ -141,6 +141,37 @@ TEST(ChartLayout, OperatingPointTableHoldsEveryValueSentAndIsSizedToItsRows) {
   EXPECT_LT(five.Height(), fifteen.Height());
 }
 
+// A name of megabytes (a node of a generated deck) is cut to the room its
+// label has: every chart keeps its usual size, and the legend is measured
+// once, not once for every character it loses.
+TEST(ChartLayout, LabelsOfMegabytesAreCutToTheirRoom) {
+  const std::string huge(2'000'000, 'x');
+  struct TCase {
+    const char* what;
+    TChartKind kind;
+    std::string title, plotTitle, waveName, unit;
+  } cases[] = {
+      {"legend", TChartKind::Waveform, "Transient Analysis", "", huge, "V"},
+      {"heading", TChartKind::Waveform, "Transient Analysis", huge, "out", "V"},
+      {"axis titles", TChartKind::Waveform, "Transient Analysis", "", "out", huge},
+      {"table row", TChartKind::Table, "Operating Point", "", huge, "V"},
+      {"table heading", TChartKind::Table, "Operating Point", huge, "out", "V"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TViewerChart chart;
+    chart.kind = c.kind;
+    chart.title = c.title;
+    chart.plotTitle = c.plotTitle;
+    chart.xAxis.unit = c.unit;
+    TWaveform wave = Wave(c.waveName, c.unit, false);
+    chart.waveforms = {wave};
+    const RasterImage image = RenderChart(chart);
+    EXPECT_LE(image.Width(), 1200);
+    EXPECT_LE(image.Height(), 800);
+  }
+}
+
 // A diagonal line of 1.5 px covers pixels in part along its edges: more
 // shades than the line's colour and the background.
 TEST(RasterImage, DiagonalPathIsAntiAliased) {

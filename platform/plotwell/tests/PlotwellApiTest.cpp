@@ -421,6 +421,44 @@ TEST_F(PlotwellTest, TableFourierAndWildDataChartsStillGiveReadablePlots) {
 
 // The engine sends its sweep as a waveform too; the CSV has it once, as the
 // X column named with its unit. A node that merely equals the sweep stays.
+// An analysis run again in one chart brings waveforms of names the chart
+// has: the header numbers the later ones (a complex one too) and passes over
+// a name another waveform has of its own; a real and a complex waveform of
+// one name have columns apart already. The viewer keeps the names.
+TEST_F(PlotwellTest, RepeatedWaveformNamesGetNumberedColumns) {
+  struct TCase {
+    std::vector<std::pair<const char*, uint8_t>> waves;  // name, complex
+    bool ownGrids;
+    const char* header;
+  } cases[] = {
+      {{{"V(2)", 0}, {"V(2)", 0}, {"V(2)", 0}}, false, "x,V(2),V(2) 2,V(2) 3"},
+      {{{"V(2)", 0}, {"V(2) 2", 0}, {"V(2)", 0}}, false, "x,V(2),V(2) 2,V(2) 3"},
+      {{{"out", 1}, {"out", 1}}, false, "x,out.re,out.im,out 2.re,out 2.im"},
+      {{{"out", 0}, {"out", 1}, {"out", 1}}, false, "x,out,out.re,out.im,out 2.re,out 2.im"},
+      {{{"V(2)_m1", 0}, {"V(2)_m1", 0}}, true, "x:V(2)_m1,V(2)_m1,x:V(2)_m1 2,V(2)_m1 2"},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.header);
+    const std::string sdf = dir + "/r" + std::to_string(++n) + ".sdf";
+    const int32_t window = api.OpenDocument(sdf.c_str());
+    const int32_t chart = api.NewChart(window, "Op");
+    int k = 0;
+    for (const auto& [name, isComplex] : c.waves) {
+      const int32_t wave = api.NewWaveform(window, chart, name, name, 0, 0, isComplex, "V");
+      api.NewDataPoint(window, chart, wave, c.ownGrids ? k : 0, 0, k + 1, 0);
+      ++k;
+    }
+    char text[256] = {};
+    char* buffer = text;
+    api.GetWaveName(chart, 2, &buffer);
+    EXPECT_STREQ(text, c.waves[1].first);
+    api.CloseDocument(sdf.c_str());
+    const std::string csv = Read(dir + "/r" + std::to_string(n) + "_1_Op.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), c.header);
+  }
+}
+
 TEST_F(PlotwellTest, ScaleColumnOnceWithItsUnit) {
   struct TCase {
     const char *title, *unit, *scaleWave;

@@ -65,6 +65,80 @@ TEST(StringList, SortedFindIgnoresCaseAndDuplicates) {
   EXPECT_EQ(v.Values("B"), "2");
 }
 
+namespace {
+// A list keeping its lines in a vector and overriding only the storage
+// operations; what it hears of update brackets is logged.
+class TVectorStrings : public TStrings {
+public:
+  std::vector<std::pair<std::string, TObject*>> lines;
+  std::string log;
+  void Insert(int i, const std::string& s) override {
+    lines.insert(lines.begin() + i, {s, nullptr});
+    Changed();
+  }
+  void Delete(int i) override {
+    lines.erase(lines.begin() + i);
+    Changed();
+  }
+  void Clear() override {
+    lines.clear();
+    Changed();
+  }
+
+protected:
+  std::string Get(int i) const override { return lines.at(size_t(i)).first; }
+  int GetCount() const override { return int(lines.size()); }
+  TObject* GetObject(int i) const override { return lines.at(size_t(i)).second; }
+  void PutObject(int i, TObject* object) override {
+    lines.at(size_t(i)).second = object;
+    Changed();
+  }
+  void SetUpdateState(bool updating) override { log += updating ? "[" : "]"; }
+};
+}  // namespace
+
+TEST(Strings, TheRestIsBuiltOnTheStorageOperations) {
+  TVectorStrings list;
+  int changes = 0;
+  list.OnChange = [&](TObject*) { ++changes; };
+  TObject a, b;
+  list.AddObject("alpha", &a);
+  list.AddObject("Beta", &b);
+  list.Add("gamma");
+  EXPECT_EQ(changes, 3) << "one per change, the object set inside the insertion's bracket";
+  EXPECT_EQ(list.log, "[][][]");
+  list.SetString(0, "ALPHA");
+  EXPECT_EQ(list.Strings(0), "ALPHA");
+  EXPECT_EQ(list.Objects(0), &a) << "a replaced line keeps its object";
+  list.Exchange(0, 2);
+  EXPECT_EQ(list.Text(), "gamma\nBeta\nALPHA\n");
+  EXPECT_EQ(list.Objects(2), &a);
+  list.Move(2, 0);
+  EXPECT_EQ(list.Text(), "ALPHA\ngamma\nBeta\n");
+  EXPECT_EQ(list.Objects(0), &a);
+  EXPECT_EQ(list.IndexOf("beta"), 2);
+  EXPECT_EQ(list.IndexOfObject(&b), 2);
+  EXPECT_EQ(changes, 6);
+  // A bracket reports once at its end, and only when something changed.
+  list.BeginUpdate();
+  list.BeginUpdate();
+  list.Delete(0);
+  list.Delete(0);
+  list.EndUpdate();
+  EXPECT_EQ(changes, 6);
+  list.EndUpdate();
+  EXPECT_EQ(changes, 7);
+  list.BeginUpdate();
+  list.EndUpdate();
+  EXPECT_EQ(changes, 7);
+  // Assign takes the other list's lines and objects.
+  TVectorStrings copy;
+  copy.Add("old");
+  copy.Assign(&list);
+  EXPECT_EQ(copy.Text(), "Beta\n");
+  EXPECT_EQ(copy.Objects(0), &b);
+}
+
 TEST(Streams, MemoryStreamReadsWhatWasWritten) {
   TMemoryStream m;
   m.WriteBuffer("hello", 5);

@@ -2,6 +2,7 @@
 // states as they draw, and the switch with its WM_THEMECHANGED.
 #include <gtest/gtest.h>
 #include <fstream>
+#include <string>
 #include <vector>
 #include "WinGdi.h"
 #include "WinPng.h"
@@ -88,8 +89,8 @@ TEST(Themes, OpenOnlyKnownClassesWhileVisualStylesAreOn) {
   struct {
     const char16_t* list;
     bool opens;
-  } cases[] = {{u"EDIT", true}, {u"edit", true}, {u"Frobnitz; eDiT", true}, {u"Frobnitz", false}, {u"", false},
-               {u"EDITX", false}};
+  } cases[] = {{u"EDIT", true},      {u"edit", true}, {u"Frobnitz; eDiT", true},
+               {u"Frobnitz", false}, {u"", false},    {u"EDITX", false}};
   for (const auto& c : cases) {
     HTHEME t = OpenThemeData(0, c.list);
     EXPECT_EQ(t != 0, c.opens) << std::string(c.list, c.list + std::char_traits<char16_t>::length(c.list));
@@ -153,6 +154,102 @@ TEST(Themes, EditPartDrawsItsStateInsideTheRectangle) {
   EXPECT_EQ(DrawThemeBackground(edit.theme, clipped.dc, EP_EDITTEXT, 9, &all, nullptr), E_INVALIDARG);
 }
 
+// A box's mark tells its value apart (a tick is no filled square), and
+// each spin button points its own way.
+TEST(Themes, BoxMarksAndSpinArrowsShowTheirShape) {
+  SetVisualStyles(1);
+  const HTHEME button = OpenThemeData(0, u"BUTTON"), spin = OpenThemeData(0, u"SPIN");
+  auto glyph = [](HTHEME theme, int part, int state) {
+    COLORREF c = CLR_INVALID;
+    GetThemeColor(theme, part, state, TMT_GLYPHCOLOR, &c);
+    return c;
+  };
+  // The 13 x 13 box's inner 7 x 7: a tick leaves its top-left corner and
+  // its bottom-right corner empty and fills its bottom row's third; a square fills all.
+  struct {
+    int state;
+    bool topLeft, knee;
+  } boxes[] = {{1, false, false}, {5, false, true}, {9, true, true}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.state);
+    TPicture p(13, 13, kBack);
+    const RECT r{0, 0, 13, 13};
+    ASSERT_EQ(DrawThemeBackground(button, p.dc, BP_CHECKBOX, b.state, &r, nullptr), 0);
+    const COLORREF mark = glyph(button, BP_CHECKBOX, b.state);
+    EXPECT_EQ(p.At(3, 3) == mark, b.topLeft);
+    EXPECT_EQ(p.At(5, 9) == mark, b.knee);
+    EXPECT_FALSE(b.state == 5 && p.At(9, 9) == mark);
+  }
+  // An arrow's tip row is one pixel, its base row wider, on the side it points to.
+  struct {
+    int part, dx, dy;  // the way it points
+  } arrows[] = {{1, 0, -1}, {2, 0, 1}, {3, 1, 0}, {4, -1, 0}};
+  for (const auto& a : arrows) {
+    SCOPED_TRACE(a.part);
+    TPicture p(16, 16, kBack);
+    const RECT r{0, 0, 16, 16};
+    ASSERT_EQ(DrawThemeBackground(spin, p.dc, a.part, 1, &r, nullptr), 0);
+    const COLORREF ink = glyph(spin, a.part, 1);
+    auto count = [&](int along) {  // inked pixels across the arrow at a distance from the centre
+      int n = 0;
+      for (int across = 0; across < 16; ++across)
+        n += p.At(a.dy ? across : 7 + a.dx * along, a.dy ? 7 + a.dy * along : across) == ink;
+      return n;
+    };
+    EXPECT_EQ(count(1), 1) << "the tip";
+    EXPECT_GT(count(-2), 3) << "the base";
+  }
+  CloseThemeData(button);
+  CloseThemeData(spin);
+}
+
+TEST(Themes, TabItemsOpenOntoThePaneInFiveStates) {
+  SetVisualStyles(1);
+  HTHEME tab = OpenThemeData(0, u"TAB");
+  ASSERT_NE(tab, HTHEME(0));
+  constexpr int kW = 40, kH = 18, kGap = 4;
+  TPicture picture(5 * (kW + kGap) + kGap, 8 * (kH + kGap) + kGap, kBack);
+  for (int part = TABP_TABITEM; part <= TABP_TOPTABITEMBOTHEDGE; ++part)
+    for (int state = TIS_NORMAL; state <= TIS_FOCUSED; ++state) {
+      SCOPED_TRACE(std::to_string(part) + "/" + std::to_string(state));
+      const int x = kGap + (state - 1) * (kW + kGap), y = kGap + (part - 1) * (kH + kGap);
+      const RECT r{x, y, x + kW, y + kH};
+      ASSERT_EQ(DrawThemeBackground(tab, picture.dc, part, state, &r, nullptr), 0);
+      COLORREF fill = 0, border = 0, band = 0;
+      ASSERT_EQ(GetThemeColor(tab, part, state, TMT_FILLCOLOR, &fill), 0);
+      ASSERT_EQ(GetThemeColor(tab, part, state, TMT_BORDERCOLOR, &border), 0);
+      const bool banded = GetThemeColor(tab, part, state, TMT_GLYPHCOLOR, &band) == 0;
+      EXPECT_EQ(banded, state == TIS_HOT || state == TIS_SELECTED || state == TIS_FOCUSED);
+      EXPECT_EQ(picture.At(x, y + 9), border) << "left side";
+      EXPECT_EQ(picture.At(x + kW - 1, y + 9), border) << "right side";
+      EXPECT_EQ(picture.At(x + 20, y), banded ? band : border) << "top";
+      EXPECT_TRUE(picture.All({x + 1, y + kH - 1, x + kW - 1, y + kH}, fill)) << "open at the bottom";
+      RECT content;
+      ASSERT_EQ(GetThemeBackgroundContentRect(tab, picture.dc, part, state, &r, &content), 0);
+      EXPECT_TRUE(picture.All(content, fill));
+    }
+  // The five looks differ from one another.
+  for (int a = TIS_NORMAL; a <= TIS_FOCUSED; ++a)
+    for (int b = a + 1; b <= TIS_FOCUSED; ++b) {
+      COLORREF fa, fb, ba = 0, bb = 0;
+      GetThemeColor(tab, TABP_TOPTABITEM, a, TMT_FILLCOLOR, &fa);
+      GetThemeColor(tab, TABP_TOPTABITEM, b, TMT_FILLCOLOR, &fb);
+      GetThemeColor(tab, TABP_TOPTABITEM, a, TMT_GLYPHCOLOR, &ba);
+      GetThemeColor(tab, TABP_TOPTABITEM, b, TMT_GLYPHCOLOR, &bb);
+      EXPECT_TRUE(fa != fb || ba != bb) << a << " " << b;
+    }
+  picture.WritePng("win_theme_tab_items.png");  // kept for a person to look at
+  // The pane's content lies one pixel inside it.
+  RECT pane{0, 0, 20, 20}, content;
+  ASSERT_EQ(GetThemeBackgroundContentRect(tab, picture.dc, TABP_PANE, 1, &pane, &content), 0);
+  EXPECT_EQ(content.left, 1);
+  EXPECT_EQ(content.top, 1);
+  EXPECT_EQ(content.right, 19);
+  EXPECT_EQ(content.bottom, 19);
+  CloseThemeData(tab);
+  SetVisualStyles(0);
+}
+
 TEST(Themes, EditPartStretchesAndMeasuresItsText) {
   TEditTheme edit;
   const RECT r{0, 0, 80, 21};
@@ -169,8 +266,9 @@ TEST(Themes, EditPartStretchesAndMeasuresItsText) {
 
   TPicture picture(80, 20, RGB(255, 255, 255));
   RECT extent;
-  ASSERT_EQ(GetThemeTextExtent(edit.theme, picture.dc, EP_EDITTEXT, ETS_DISABLED, u"Mm", -1, DT_SINGLELINE, nullptr,
-                               &extent), 0);
+  ASSERT_EQ(
+      GetThemeTextExtent(edit.theme, picture.dc, EP_EDITTEXT, ETS_DISABLED, u"Mm", -1, DT_SINGLELINE, nullptr, &extent),
+      0);
   SIZE plain;
   GetTextExtentPoint32W(picture.dc, u"Mm", 2, &plain);
   EXPECT_EQ(extent.right - extent.left, plain.cx);

@@ -434,3 +434,26 @@ TEST(WindowPaint, AWindowRegionClipsPaintingAndHitTestingAndBelongsToTheWindow) 
   EXPECT_EQ(GetWindowRgn(child, none), ERROR);
   DeleteObject(none);
 }
+
+TEST(WindowPaint, ShowingAParentPaintsTheEdgesOfItsChildren) {
+  TPaintForm f;
+  // A panel shown later, over what the form drew, holding a child with a client edge.
+  HWND panel =
+      CreateWindowExA(0, PaintingClass(), "", WS_CHILD | WS_CLIPCHILDREN, 10, 10, 120, 80, f.form, 0, nullptr, nullptr);
+  SetWindowLongPtrA(panel, GWLP_USERDATA, LONG_PTR(kGreen));
+  HWND edged = CreateWindowExA(WS_EX_CLIENTEDGE, PaintingClass(), "", WS_CHILD | WS_VISIBLE, 30, 30, 60, 30, panel, 0,
+                               nullptr, nullptr);
+  SetWindowLongPtrA(edged, GWLP_USERDATA, LONG_PTR(kRedBody));
+  DispatchPending();
+  ShowWindow(panel, SW_SHOW);
+  DispatchPending();
+  const std::string path = (std::filesystem::current_path() / "winpaint_edge.png").string();
+  ASSERT_TRUE(WriteWindowPng(edged, path.c_str()));
+  const TTestPng png = ReadTestPng(path);
+  ASSERT_EQ(png.width, 60);
+  EXPECT_EQ(png.At(0, 0), GetSysColor(COLOR_BTNSHADOW)) << "the outer edge";
+  EXPECT_EQ(png.At(1, 1), GetSysColor(COLOR_3DDKSHADOW)) << "the inner edge";
+  EXPECT_EQ(png.At(59, 29), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(png.At(2, 2), kRedBody) << "the client area inside the edge";
+  std::filesystem::remove(path);
+}

@@ -1,5 +1,6 @@
 // The windows on a real display: run under Xvfb by scripts/xvfb_test.sh. A click
-// and a key made by the X server (XTest) reach a button-like window's procedure.
+// and a key made by the X server (XTest) reach a button-like window's procedure,
+// and what is drawn reaches the display.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -75,6 +76,20 @@ TEST(Display, XServerClickAndKeyReachTheButtonProcedure) {
   EXPECT_EQ(g_seen.down.y, 12);
   EXPECT_TRUE(g_seen.up);
   EXPECT_EQ(g_seen.chars, "a");
+
+  // Drawing through a DC that is still held (a control's canvas between
+  // paints) is on the display once the loop waits for a person.
+  HDC held = GetDC(button);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{0, 0, 80, 30};
+  FillRect(held, &all, blue);
+  DeleteObject(blue);
+  static int turns;
+  turns = 0;
+  RunModalLoop(
+      form, [](void*) { return ++turns > 2; }, nullptr, &error);
+  EXPECT_EQ(x.Pixels(at.x, at.y, 1, 1), std::vector<COLORREF>{RGB(0, 0, 255)});
+  ReleaseDC(button, held);
   DestroyWindow(form);
   SetDisplayHooks(nullptr);
   UseVirtualClock(false);

@@ -1,11 +1,17 @@
-// The buttons page: the bit button's kinds and a four-image glyph, the
-// three-state check box, radio buttons in two groups and in a group box,
-// and a vertical up-down.
+// The buttons page, a 400 x 260 dialog: the bit button's kinds, a
+// four-image glyph and a disabled single-image one, the three-state check
+// box, radio buttons in two groups and in a group box, a vertical up-down
+// with a count of its steps, a transparent button, and a gradient panel along the bottom under a
+// splitter with its notch.
 #include "FormStreams.h"
 #include "GalleryPages.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
 #include "WinXPButtons.h"
 #include "XPExtCtrls.h"
 #include "XPGroups.h"
+#include "XPPanels.h"
+#include "XPSplit.h"
 
 namespace {
 template <class T>
@@ -31,6 +37,16 @@ void FillFourImageGlyph(TBitmap& glyph) {
   }
 }
 
+// One 16 x 16 image: a red square on an olive ground, which greys to 166.
+void FillOneImageGlyph(TBitmap& glyph) {
+  glyph.SetSize(16, 16);
+  TCanvas* c = glyph.Canvas();
+  c->Brush()->SetColor(clOlive);
+  c->FillRect(Rect(0, 0, 16, 16));
+  c->Brush()->SetColor(clRed);
+  c->FillRect(Rect(3, 3, 13, 13));
+}
+
 const char* StateName(TCheckBoxState s) {
   static const char* const kNames[] = {"cbUnchecked", "cbChecked", "cbGrayed"};
   return kNames[s];
@@ -42,15 +58,18 @@ void PublishCheckControls() {
   if (done) return;
   done = true;
   using P = TPersistent*;
-  RegisterPropertyTable({IsInstanceOf<TXPCheckControl>,
-                         {},
-                         {{"Checked", [](P p) -> std::string {
-                             return dynamic_cast<TXPCheckControl*>(p)->Checked() ? "True" : "False";
-                           }}}});
-  RegisterPropertyTable(
-      {IsInstanceOf<TXPCheckBox>,
-       {},
-       {{"State", [](P p) -> std::string { return StateName(dynamic_cast<TXPCheckBox*>(p)->State()); }}}});
+  RegisterPropertyTable({IsInstanceOf<TXPCheckControl>, {}, {{"Checked", [](P p) -> std::string {
+                                                                return dynamic_cast<TXPCheckControl*>(p)->Checked()
+                                                                           ? "True"
+                                                                           : "False";
+                                                              }}}});
+  RegisterPropertyTable({IsInstanceOf<TXPCheckBox>, {}, {{"State", [](P p) -> std::string {
+                                                            return StateName(dynamic_cast<TXPCheckBox*>(p)->State());
+                                                          }}}});
+  RegisterPropertyTable({IsInstanceOf<TXPCustomBitBtn>, {}, {{"NumGlyphs", [](P p) -> std::string {
+                                                                return IntToStr(
+                                                                    dynamic_cast<TXPCustomBitBtn*>(p)->NumGlyphs());
+                                                              }}}});
 }
 }  // namespace
 
@@ -81,5 +100,38 @@ void BuildButtonsPage(TTabSheet* sheet) {
   auto* group = Place<TXPGroupBox>(owner, sheet, "Group", 200, 10, 185, 105);
   group->SetCaption("Group");
   Place<TXPRadioButton>(owner, group, "InGroup", 10, 20, 120, 17)->SetCaption("In the group");
-  Place<TXPUpDown>(owner, sheet, "UpDown", 200, 125, 17, 32)->SetKind(udkVertical);
+  auto* upDown = Place<TXPUpDown>(owner, sheet, "UpDown", 200, 125, 17, 32);
+  upDown->SetKind(udkVertical);
+  // The up-down's steps counted, so that its repeat shows while it is held.
+  auto* steps = new TLabel(owner);
+  steps->SetName("Steps");
+  steps->SetParent(sheet);
+  steps->SetBounds(260, 130, 80, 13);
+  steps->SetCaption("0");
+  auto step = [steps](int by) { steps->SetCaption(IntToStr(StrToInt(steps->Caption()) + by)); };
+  upDown->OnUpClick = [step](TObject*) { step(1); };
+  upDown->OnDownClick = [step](TObject*) { step(-1); };
+
+  auto* disabled = Place<TXPBitBtn>(owner, sheet, "Disabled", 125, 145, 70, 25);
+  disabled->SetCaption("Off");
+  FillOneImageGlyph(glyph);
+  disabled->SetGlyph(&glyph);
+  disabled->SetEnabled(false);
+
+  auto* trans = new TXPTransButton(owner, false, "GALLERY_TRANS");
+  trans->SetName("Trans");
+  trans->SetParent(sheet);
+  trans->SetBounds(230, 125, trans->Width(), trans->Height());
+
+  // The panel along the bottom first, so that the splitter sits on it and sizes it.
+  auto* gradient = Place<TXPExtPanel>(owner, sheet, "Gradient", 0, 219, kButtonsPageWidth, 41);
+  gradient->SetKind(epkGradient);
+  gradient->SetAlign(alBottom);
+  // A splitter is made left-aligned: its side is chosen before it is placed.
+  auto* splitter = new TXPSplitter(owner);
+  splitter->SetName("Splitter");
+  splitter->SetAlign(alBottom);
+  splitter->SetParent(sheet);
+  splitter->SetBounds(0, 213, kButtonsPageWidth, 6);
+  splitter->DrawNotch = true;
 }

@@ -13,5 +13,6 @@ public:
   TTabSheet* PageNamed(const std::string& caption) const;
 
 private:
+  void FitSheets(int width, int height);
   TPageControl* pages_ = nullptr;
 };

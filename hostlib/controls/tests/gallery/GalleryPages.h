@@ -7,15 +7,27 @@
 struct TGalleryPage {
   const char* Caption;
   void (*Build)(TTabSheet* sheet);
+  // The sheet's size the page is laid out for; the form grows to give it.
+  int Width = 0, Height = 0;
 };
 const TGalleryPage* GalleryPages(size_t& count);
 
 // The text page: smooth and system text, vertical text and a path
 // ellipsis, drawn by a transparent control over a bitmap.
 void BuildTextPage(TTabSheet* sheet);
-// The buttons page: bit buttons, the check box, radio buttons, a group
-// box and an up-down.
+// The buttons page, laid out as a 400 x 260 dialog: bit buttons, the check
+// box, radio buttons, a group box, an up-down, a gradient panel under a
+// splitter, and a transparent button.
+constexpr int kButtonsPageWidth = 400, kButtonsPageHeight = 260;
 void BuildButtonsPage(TTabSheet* sheet);
+// The edits page: plain, read-only, disabled, password, number and
+// transparent edits.
+void BuildEditsPage(TTabSheet* sheet);
+// The pages page: the page control with flat tabs, its tabs at the top and,
+// scrolled, at the bottom.
+void BuildTabsPage(TTabSheet* sheet);
+// The wizard page: a five-page wizard frame.
+void BuildWizardPage(TTabSheet* sheet);
 // What the controls' look is chosen from, as a line: "Level=<n>
 // Face=<r,g,b>", and at level 2 " Edit=<fill r,g,b>/<text r,g,b>".
 std::string DescribeLook();

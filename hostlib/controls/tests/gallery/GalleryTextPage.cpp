@@ -49,7 +49,8 @@ private:
 
 std::string DescribeLook() {
   const COLORREF face = ColorToRGB(XPColors().XPFaceColor);
-  std::string line = Format("Level=%d Face=%d,%d,%d", GetXPLookLevel(), GetRValue(face), GetGValue(face), GetBValue(face));
+  std::string line =
+      Format("Level=%d Face=%d,%d,%d", GetXPLookLevel(), GetRValue(face), GetGValue(face), GetBValue(face));
   TColor fill = clNone, text = clNone;
   GetThemeEditColors(true, false, fill, text);
   if (fill != clNone && text != clNone)
@@ -87,7 +88,11 @@ void BuildTextPage(TTabSheet* sheet) {
 }
 
 namespace {
-const TGalleryPage kPages[] = {{"Text", BuildTextPage}, {"Buttons", BuildButtonsPage}};
+const TGalleryPage kPages[] = {{"Text", BuildTextPage},
+                               {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight},
+                               {"Edits", BuildEditsPage},
+                               {"Pages", BuildTabsPage},
+                               {"Wizard", BuildWizardPage}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

@@ -495,27 +495,37 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
   if (run->ViewerRun) {
     if (run->PointCount == 1) CreateRunWaveforms(run);
     const TPlotwellChart chart = sim ? sim->GetCurrentChart() : 0;
-    outitf.PointWaves.clear();
-    outitf.PointRe.clear();
-    outitf.PointIm.clear();
-    for (std::size_t i = 0; i < run->Items.size(); ++i) {
+    // Room for every item, kept from point to point; the first `sent` hold
+    // this point's values.
+    const std::size_t items = run->Items.size();
+    outitf.PointWaves.resize(items);
+    outitf.PointRe.resize(items);
+    outitf.PointIm.resize(items);
+    int32_t* waves = outitf.PointWaves.data();
+    double *re = outitf.PointRe.data(), *im = outitf.PointIm.data();
+    std::size_t sent = 0;
+    // The usual point (a real solution) is read in place, without a call per
+    // value.
+    const auto* realOutputs = dynamic_cast<const TRealVectorValue*>(outputs);
+    const int32_t outputCount = realOutputs ? realOutputs->Count() : 0;
+    for (std::size_t i = 0; i < items; ++i) {
       if (!sim || !sim->GetViewerActive()) break;
       TRunDataItem& item = run->Items[i];
       if (item.WaveIndex < 0) continue;  // no waveform was made for it
       if (item.OutputIndex < 0 && item.Regular && !IsScaleName(item.Name)) continue;
       TComplex y{};
       bool isComplex = false;
-      if (!ItemValue(item, run, reference, outputs, asked[i], y, isComplex)) {
+      if (item.Regular && item.DataType == OutputReal && item.OutputIndex >= 0 && item.OutputIndex < outputCount) {
+        y.Real = realOutputs->TRealVectorValue::GetRealItem(item.OutputIndex);
+      } else if (!ItemValue(item, run, reference, outputs, asked[i], y, isComplex)) {
         ErrorLine("Error: OUTpData unsupported data type");
         continue;
       }
-      outitf.PointWaves.push_back(item.WaveIndex);
-      outitf.PointRe.push_back(y.Real);
-      outitf.PointIm.push_back(isComplex ? y.Imag : 0);
+      waves[sent] = item.WaveIndex;
+      re[sent] = y.Real;
+      im[sent++] = isComplex ? y.Imag : 0;
     }
-    if (sim)
-      sim->ViewerNewChartPoint(chart, x.Real, x.Imag, static_cast<int32_t>(outitf.PointWaves.size()),
-                               outitf.PointWaves.data(), outitf.PointRe.data(), outitf.PointIm.data());
+    if (sim) sim->ViewerNewChartPoint(chart, x.Real, x.Imag, static_cast<int32_t>(sent), waves, re, im);
   }
   if (outitf.PlotBuilding && run->Plot) {
     if (run->PointCount == 1)

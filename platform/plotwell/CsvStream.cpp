@@ -3,10 +3,14 @@
 namespace {
 // Rows go to the file in pieces of about this size, each piece whole rows.
 constexpr size_t kPiece = 64 * 1024;
+// Rows of fewer cells are turned into text at once: handing them to a thread
+// would cost more than it saves.
+constexpr size_t kThreadedCells = 64;
 }  // namespace
 
 void TCsvStream::Stop() {
   stopped_ = true;
+  formatter_.reset();
   file_.reset();  // the temporary file goes
   pending_ = std::string();
 }
@@ -17,6 +21,9 @@ bool TCsvStream::Start(const TViewerChart& chart) {
   file_ = std::make_unique<TOutputFile>(path_);
   if (!file_->Stream()) return false;
   pending_ = layout_->Header();
+  if (layout_->Cells() < kThreadedCells) return true;
+  if (!Send(true)) return false;
+  formatter_ = std::make_unique<TCsvFormatter>(file_->Stream(), layout_->Cells());
   return true;
 }
 
@@ -38,10 +45,11 @@ void TCsvStream::Advance(const TViewerChart& chart) {
     if (waiting_ < waves.size()) break;
     if (!file_ && !Start(chart)) return Stop();
     if (!layout_->Keeps(chart, rows_)) return Stop();
-    layout_->AppendRow(chart, rows_++, pending_);
+    if (formatter_) layout_->RowValues(chart, rows_++, formatter_->NextRow());
+    else layout_->AppendRow(chart, rows_++, pending_);
     waiting_ = 0;
   }
-  if (file_ && !Send(false)) Stop();
+  if (formatter_ ? formatter_->Failed() : file_ && !Send(false)) Stop();
 }
 
 bool TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool complete) {
@@ -49,6 +57,14 @@ bool TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool
   // The columns the whole data would give: the rows written must be theirs.
   const TCsvLayout whole(chart, complete ? SIZE_MAX : rows_);
   if (!whole.SameColumns(*layout_)) return false;
+  if (formatter_) {
+    const bool drained = formatter_->Drain();
+    formatter_.reset();
+    if (!drained) {
+      Stop();
+      return false;
+    }
+  }
   for (size_t i = rows_; i < whole.Rows(); ++i) whole.AppendRow(chart, i, pending_);
   const bool done = Send(true) && file_->Commit();
   Stop();

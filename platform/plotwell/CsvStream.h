@@ -5,7 +5,9 @@
 // The file holds whole rows only, so a run stopped part way leaves the rows
 // it completed. Columns that cannot be known before the end (waveforms on
 // different grids, a sweep waveform that leaves the x values) stop the stream,
-// and the file is written whole at the end instead.
+// and the file is written whole at the end instead. Wide rows (many
+// waveforms) are turned into text on a thread of their own.
+#include "CsvFormatter.h"
 #include "CsvWriter.h"
 #include "OutputFile.h"
 
@@ -31,7 +33,8 @@ private:
 
   std::string path_;
   std::unique_ptr<TOutputFile> file_;
-  std::optional<TCsvLayout> layout_;  // fixed at the first whole row
+  std::unique_ptr<TCsvFormatter> formatter_;  // wide rows; goes before the file
+  std::optional<TCsvLayout> layout_;          // fixed at the first whole row
   bool stopped_ = false;
   size_t rows_ = 0;      // rows written
   size_t waiting_ = 0;   // first waveform not yet known to have row rows_

@@ -1,15 +1,13 @@
 #include "CsvWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <set>
 
 namespace {
 
 void AppendNumber(std::string& out, double value) {
-  char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
+  char text[kCsvCellBytes];
+  out.append(text, PutCsvNumber(text, value));
 }
 
 std::string Field(const std::string& text) {
@@ -35,6 +33,7 @@ void Row(std::FILE* out, const std::vector<std::string>& cells) {
 bool SameGrid(const TWaveform& a, const TWaveform& b, size_t points) {
   const size_t n = std::min(a.Size(), points);
   if (n != std::min(b.Size(), points)) return false;
+  if (a.grid == b.grid) return true;  // one grid holds one x per point
   for (size_t i = 0; i < n; ++i)
     if (a.X(i) != b.X(i)) return false;
   return true;
@@ -75,13 +74,14 @@ std::vector<std::string> ColumnNames(const std::vector<TWaveform>& waves) {
   return names;
 }
 
-void ValueCells(std::string& row, const TWaveform& wave, size_t i) {
+char* ValueCells(char* at, const TWaveform& wave, size_t i) {
   const bool have = i < wave.Size();
-  row += ',';
-  if (have) AppendNumber(row, wave.Re(i));
-  if (!wave.isComplex) return;
-  row += ',';
-  if (have) AppendNumber(row, wave.Im(i));
+  *at++ = ',';
+  if (have) at = PutCsvNumber(at, wave.Re(i));
+  if (!wave.isComplex) return at;
+  *at++ = ',';
+  if (have) at = PutCsvNumber(at, wave.Im(i));
+  return at;
 }
 
 void PoleZeroCsv(const TViewerChart& chart, std::FILE* out) {
@@ -126,6 +126,9 @@ TCsvLayout::TCsvLayout(const TViewerChart& chart, size_t points) {
     }
   }
   for (const TWaveform& wave : waves) scale_.push_back(chart.IsScale(wave, points));
+  for (size_t w = 0; w < waves.size(); ++w) (scale_[w] ? scales_ : valued_).push_back(w);
+  cells_ = shared_ ? 1 : 0;
+  for (size_t w = 0; w < waves.size(); ++w) cells_ += (shared_ ? 0 : 1) + (scale_[w] ? 0 : waves[w].isComplex ? 2 : 1);
   const std::string xTitle = ScaleColumnTitle(chart, points);
   const std::vector<std::string> names = ColumnNames(waves);
   if (shared_) {
@@ -150,19 +153,37 @@ bool TCsvLayout::SameColumns(const TCsvLayout& other) const {
 
 void TCsvLayout::AppendRow(const TViewerChart& chart, size_t i, std::string& out) const {
   const std::vector<TWaveform>& waves = chart.waveforms;
+  const size_t start = out.size();
+  out.resize(start + cells_ * kCsvCellBytes + 1);
+  char* at = out.data() + start;
   if (shared_) {
-    AppendNumber(out, waves[reference_].X(i));
+    at = PutCsvNumber(at, waves[reference_].X(i));
     for (size_t w = 0; w < waves.size(); ++w)
-      if (!scale_[w]) ValueCells(out, waves[w], i);
+      if (!scale_[w]) at = ValueCells(at, waves[w], i);
   } else {
     for (size_t w = 0; w < waves.size(); ++w) {
       const TWaveform& wave = waves[w];
-      if (w) out += ',';
-      if (i < wave.Size()) AppendNumber(out, wave.X(i));
-      if (!scale_[w]) ValueCells(out, wave, i);
+      if (w) *at++ = ',';
+      if (i < wave.Size()) at = PutCsvNumber(at, wave.X(i));
+      if (!scale_[w]) at = ValueCells(at, wave, i);
     }
   }
-  out += '\n';
+  *at++ = '\n';
+  out.resize(static_cast<size_t>(at - out.data()));
+}
+
+void TCsvLayout::RowValues(const TViewerChart& chart, size_t i, double* out) const {
+  const std::vector<TWaveform>& waves = chart.waveforms;
+  *out++ = waves[reference_].X(i);
+  for (size_t w : valued_) {
+    const TWaveform& wave = waves[w];
+    if (wave.isComplex) {
+      *out++ = wave.Re(i);
+      *out++ = wave.Im(i);
+    } else {
+      *out++ = wave.values[i];
+    }
+  }
 }
 
 bool TCsvLayout::Keeps(const TViewerChart& chart, size_t i) const {
@@ -170,11 +191,12 @@ bool TCsvLayout::Keeps(const TViewerChart& chart, size_t i) const {
   if (!shared_ || waves.size() != scale_.size() || reference_ >= waves.size()) return false;
   const TWaveform& reference = waves[reference_];
   if (i >= reference.Size()) return false;
-  for (size_t w = 0; w < waves.size(); ++w) {
+  // Waveforms on the reference's grid have its x: only the others are read.
+  for (const TWaveform& wave : waves)
+    if (wave.grid != reference.grid && i < wave.Size() && wave.X(i) != reference.X(i)) return false;
+  for (size_t w : scales_) {
     const TWaveform& wave = waves[w];
-    if (i >= wave.Size()) continue;
-    if (w != reference_ && wave.X(i) != reference.X(i)) return false;
-    if (scale_[w] && (wave.Re(i) != wave.X(i) || wave.Im(i) != 0)) return false;
+    if (i < wave.Size() && (wave.Re(i) != wave.X(i) || wave.Im(i) != 0)) return false;
   }
   return true;
 }

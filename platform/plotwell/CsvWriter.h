@@ -11,10 +11,18 @@
 // the same double, with '.' whatever the locale.
 #include "ViewerModel.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// The longest shortest form of a double ("-2.2250738585072014e-308") and a
+// separator.
+constexpr size_t kCsvCellBytes = 25;
+// Writes the shortest form of value at `at`, which has room for a cell;
+// answers its end. Rows are formatted straight into the text they end up in.
+inline char* PutCsvNumber(char* at, double value) { return std::to_chars(at, at + kCsvCellBytes, value).ptr; }
 
 // The columns of a waveform or table chart, decided from the data it holds.
 class TCsvLayout {
@@ -28,6 +36,11 @@ public:
   const std::string& Header() const { return header_; }
   // Row i (0 is the first after the header) with its line end, appended.
   void AppendRow(const TViewerChart& chart, size_t i, std::string& out) const;
+  // Cells of a row, x columns included.
+  size_t Cells() const { return cells_; }
+  // The numbers of row i of shared columns, every waveform having its point
+  // there: Cells() of them, in the order of the cells.
+  void RowValues(const TViewerChart& chart, size_t i, double* out) const;
   // Whether row i of data that came later keeps these columns.
   bool Keeps(const TViewerChart& chart, size_t i) const;
 
@@ -35,7 +48,10 @@ private:
   bool shared_ = true;
   size_t reference_ = 0;  // the waveform whose x the shared column shows
   size_t rows_ = 0;
-  std::vector<bool> scale_;  // asked once: the answer reads every point
+  size_t cells_ = 0;            // cells of a row, x columns included
+  std::vector<bool> scale_;     // asked once: the answer reads every point
+  std::vector<size_t> scales_;  // the waveforms that are the sweep
+  std::vector<size_t> valued_;  // and the others, which have value columns
   std::string header_;
 };
 

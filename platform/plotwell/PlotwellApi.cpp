@@ -214,12 +214,7 @@ void PlotwellAPI_NewChartPoint(int32_t window, int32_t chart, double xRe, double
                                const int32_t* waves, const double* yRe, const double* yIm) {
   if (count <= 0 || !waves || !yRe) return;
   ChangeChart(
-      window, chart,
-      [&](TViewerChart& c) {
-        for (int32_t k = 0; k < count; ++k)
-          if (TWaveform* w = c.Waveform(waves[k])) c.AddPoint(*w, xRe, xIm, yRe[k], yIm ? yIm[k] : 0);
-      },
-      true);
+      window, chart, [&](TViewerChart& c) { c.AddPoints(xRe, xIm, count, waves, yRe, yIm); }, true);
 }
 
 int32_t PlotwellAPI_NewPoleZeroRoot(int32_t window, int32_t chart, const char* name, const char* series, double re,

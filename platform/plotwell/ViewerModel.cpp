@@ -15,11 +15,6 @@
 #include <new>
 #include <stdexcept>
 
-TWaveform* TViewerChart::Waveform(int32_t index) {
-  if (index < 1 || index > static_cast<int64_t>(waveforms.size())) return nullptr;
-  return &waveforms[static_cast<size_t>(index - 1)];
-}
-
 const TWaveform* TViewerChart::Waveform(int32_t index) const {
   return const_cast<TViewerChart*>(this)->Waveform(index);
 }
@@ -36,6 +31,23 @@ void TWaveform::Append(double xRe, double xIm, double yRe, double yIm, const std
 void TViewerChart::AddPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm) {
   wave.Append(xRe, xIm, yRe, yIm, lastGrid);
   if (wave.grid != lastGrid) lastGrid = wave.grid;
+}
+
+void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe,
+                             const double* yIm) {
+  for (int32_t k = 0; k < count; ++k) {
+    TWaveform* wave = Waveform(waves[k]);
+    if (!wave) continue;
+    const double im = yIm ? yIm[k] : 0;
+    // The waveforms after the first find the x the first brought: their
+    // values go straight into their columns.
+    if (wave->grid && wave->grid == lastGrid && lastGrid->EndsAt(wave->Size(), xRe, xIm)) {
+      if (wave->isComplex) wave->values.Append(yRe[k], im);
+      else wave->values.Append(yRe[k]);
+    } else {
+      AddPoint(*wave, xRe, xIm, yRe[k], im);
+    }
+  }
 }
 
 bool IsScaleName(const std::string& name) {

@@ -32,7 +32,7 @@ struct TWaveform {
   std::shared_ptr<TXGrid> grid;  // x of the points, shared with the waveforms on it
   TValueColumn values;           // y of each point: re, and im when complex
 
-  size_t Size() const { return values.Size() / (isComplex ? 2 : 1); }
+  size_t Size() const { return isComplex ? values.Size() / 2 : values.Size(); }  // no division on every ask
   double X(size_t i) const { return grid->Re(i); }
   double Re(size_t i) const { return values[isComplex ? 2 * i : i]; }
   double Im(size_t i) const { return isComplex ? values[2 * i + 1] : 0; }
@@ -77,8 +77,14 @@ struct TViewerChart {
 
   // Adds a point to a waveform of this chart.
   void AddPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm);
+  // Adds a whole point: the values of the waveforms by index (yIm may be
+  // nil), unknown indices skipped.
+  void AddPoints(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe, const double* yIm);
 
-  TWaveform* Waveform(int32_t index);
+  TWaveform* Waveform(int32_t index) {
+    if (index < 1 || index > static_cast<int64_t>(waveforms.size())) return nullptr;
+    return &waveforms[static_cast<size_t>(index - 1)];
+  }
   const TWaveform* Waveform(int32_t index) const;
   // The engine sends its sweep variable (time, frequency, sweep) as a waveform
   // too; it only repeats the X values.

@@ -76,8 +76,11 @@ void TValueColumn::AddBlock() {
 TXGrid& TXGrid::Follow(size_t n, double re, double im) {
   if (n == Size()) {
     x_.Append(re, im);
+    lastRe_ = re;
+    lastIm_ = im;
     return *this;
   }
+  if (EndsAt(n, re, im)) return *this;
   if (Has(n, re, im)) return *this;
   for (const std::shared_ptr<TXGrid>& branch : branches_)
     if (branch->splitAt_ == n && branch->Has(n, re, im)) return *branch;
@@ -85,6 +88,8 @@ TXGrid& TXGrid::Follow(size_t n, double re, double im) {
   branch->splitAt_ = n;
   for (size_t i = 0; i < n; ++i) branch->x_.Append(Re(i), Im(i));
   branch->x_.Append(re, im);
+  branch->lastRe_ = re;
+  branch->lastIm_ = im;
   branches_.push_back(branch);
   return *branch;
 }

@@ -73,10 +73,14 @@ public:
   // x: this one while it has that x there (appending it when n is its end),
   // else a branch left at n.
   TXGrid& Follow(size_t n, double re, double im);
+  // Whether the point after the first n is this grid's last, at x: where a
+  // point's waveforms after the first go.
+  bool EndsAt(size_t n, double re, double im) const { return n + 1 == Size() && re == lastRe_ && im == lastIm_; }
 
 private:
   bool Has(size_t i, double re, double im) const { return i < Size() && Re(i) == re && Im(i) == im; }
-  TValueColumn x_;  // re, im of each point
+  TValueColumn x_;                  // re, im of each point
+  double lastRe_ = 0, lastIm_ = 0;  // the last point, which the waveforms after the first ask for
   size_t splitAt_ = 0;
   std::vector<std::shared_ptr<TXGrid>> branches_;
 };

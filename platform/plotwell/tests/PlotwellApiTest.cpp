@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 #include "SuiteTestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -619,6 +621,57 @@ TEST_F(PlotwellTest, StoppedRunLeavesTheCsvAtItsLastWholeRow) {
   EXPECT_EQ(written.substr(written.rfind('\n', written.size() - 2) + 1), lastRow + "\n");
   EXPECT_EQ(written.substr(0, sofar.size()), sofar);
   EXPECT_FALSE(fs::exists(streamed[0]));
+}
+
+// A chart of many waveforms has its rows turned into text on a thread of
+// their own: the file, whether the data came complete or the run stopped
+// with a point half sent, holds every whole row with each value reading
+// back to the double sent, in order.
+TEST_F(PlotwellTest, WideRowsGiveEveryValueBackInOrderCompleteOrStopped) {
+  constexpr int kWaves = 150, kRows = 700;
+  for (const bool complete : {true, false}) {
+    SCOPED_TRACE(complete ? "complete" : "stopped");
+    const std::string base = dir + (complete ? "/wide" : "/halted");
+    const int32_t window = api.OpenDocument((base + ".sdf").c_str());
+    const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
+    std::vector<int32_t> waves;
+    for (int n = 0; n < kWaves; ++n)
+      waves.push_back(api.NewWaveform(window, chart, ("n" + std::to_string(n)).c_str(), "", 0, 0, 0, "V"));
+    auto value = [](int row, int wave) { return std::sin(0.37 * row + wave) * std::pow(10.0, (wave % 40) - 20); };
+    std::vector<double> values(kWaves);
+    for (int i = 0; i < kRows; ++i) {
+      for (int n = 0; n < kWaves; ++n) values[n] = value(i, n);
+      api.NewChartPoint(window, chart, 1e-9 * i, 0, kWaves, waves.data(), values.data(), nullptr);
+    }
+    api.NewDataPoint(window, chart, waves[0], 1e-9 * kRows, 0, 1, 0);  // half a point
+    if (complete) {
+      for (int n = 1; n < kWaves; ++n) api.NewDataPoint(window, chart, waves[n], 1e-9 * kRows, 0, 1, 0);
+      api.DataComplete(window, 0, "Transient Analysis");
+    }
+    api.CloseDocument((base + ".sdf").c_str());
+
+    std::istringstream csv(Read(base + "_1_Transient_Analysis.csv"));
+    std::string line;
+    ASSERT_TRUE(std::getline(csv, line));
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), kWaves);
+    int rows = 0;
+    for (; std::getline(csv, line); ++rows) {
+      std::vector<double> cells;
+      for (size_t at = 0; at <= line.size();) {
+        const size_t end = std::min(line.find(',', at), line.size());
+        double cell = NAN;
+        EXPECT_EQ(std::from_chars(line.data() + at, line.data() + end, cell).ptr, line.data() + end) << line;
+        cells.push_back(cell);
+        at = end + 1;
+      }
+      ASSERT_EQ(cells.size(), kWaves + 1u) << "row " << rows;
+      EXPECT_EQ(cells[0], 1e-9 * rows);
+      for (int n = 0; n < kWaves; ++n)
+        if (rows < kRows) ASSERT_EQ(cells[n + 1], value(rows, n)) << "row " << rows << " wave " << n;
+        else ASSERT_EQ(cells[n + 1], 1);
+    }
+    EXPECT_EQ(rows, complete ? kRows + 1 : kRows);
+  }
 }
 
 }  // namespace

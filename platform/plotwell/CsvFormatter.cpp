@@ -1,0 +1,94 @@
+#include "CsvFormatter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "CsvWriter.h"
+
+namespace {
+// Values a block holds (whole rows, at least one), and the blocks waiting
+// before the run is held back.
+constexpr size_t kBlockValues = 16 * 1024;
+constexpr size_t kQueuedBlocks = 4;
+}  // namespace
+
+TCsvFormatter::TCsvFormatter(std::FILE* out, size_t cells)
+    : out_(out), cells_(std::max<size_t>(cells, 1)), blockRows_(std::max<size_t>(kBlockValues / cells_, 1)) {
+  thread_ = std::thread([this] { Work(); });
+}
+
+TCsvFormatter::~TCsvFormatter() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    queue_.clear();
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+double* TCsvFormatter::NextRow() {
+  if (filling_.used == filling_.values.size()) {
+    Hand();
+    filling_.values.resize(cells_ * blockRows_);
+  }
+  double* row = filling_.values.data() + filling_.used;
+  filling_.used += cells_;
+  return row;
+}
+
+void TCsvFormatter::Hand() {
+  if (!filling_.used) return;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return queue_.size() < kQueuedBlocks || failed_; });
+  queue_.push_back(std::move(filling_));
+  if (spare_.empty()) {
+    filling_ = TBlock();
+  } else {
+    filling_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  filling_.used = 0;
+  lock.unlock();
+  changed_.notify_all();
+}
+
+bool TCsvFormatter::Drain() {
+  Hand();
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return (queue_.empty() && !busy_) || failed_; });
+  return !failed_;
+}
+
+bool TCsvFormatter::Failed() {
+  std::lock_guard lock(mutex_);
+  return failed_;
+}
+
+void TCsvFormatter::Work() {
+  std::string text;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+    if (quit_) return;
+    TBlock block = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+
+    text.resize(block.used * kCsvCellBytes);
+    char* at = text.data();
+    for (size_t i = 0; i < block.used; ++i) {
+      at = PutCsvNumber(at, block.values[i]);
+      *at++ = (i + 1) % cells_ ? ',' : '\n';
+    }
+    const size_t size = static_cast<size_t>(at - text.data());
+    const bool written = std::fwrite(text.data(), 1, size, out_) == size && std::fflush(out_) == 0;
+
+    lock.lock();
+    busy_ = false;
+    if (!written) failed_ = true;
+    spare_.push_back(std::move(block));
+    changed_.notify_all();
+  }
+}

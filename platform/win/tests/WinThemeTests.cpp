@@ -335,6 +335,7 @@ TEST(Themes, SwitchingTellsTopLevelAndHiddenWindowsOnce) {
   HWND top = CreateWindowExA(0, "ThemeTestListener", "", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0, nullptr, nullptr);
   HWND child = CreateWindowExA(0, "ThemeTestListener", "", WS_CHILD, 0, 0, 5, 5, top, 0, nullptr, nullptr);
   HWND hidden = AllocateHWnd(Listener);
+  SetVisualStyles(0);  // whatever a test before this one left
   g_heard.clear();
   SetVisualStyles(1);
   SetVisualStyles(1);  // no change, nothing said

@@ -382,6 +382,27 @@ PICTURES.update({
 })
 
 
+# The engine's image list: a strip of 16x16 glyphs on fuchsia (the list's
+# mask colour): a green run triangle, a red stop square, a blue sine wave and
+# a grey disc.
+def engine_glyph(x, y):
+    import math
+    kind, cx = divmod(x, 16)
+    ink = None
+    if kind == 0 and 3 <= cx <= 12 and abs(y - 7.5) <= (cx - 3) * 0.55 + 0.5 and cx <= 12:
+        ink = (30, 150, 40)
+    elif kind == 1 and 3 <= cx <= 12 and 3 <= y <= 12:
+        ink = (200, 30, 30)
+    elif kind == 2 and 1 <= cx <= 14 and abs(y - (7.5 - 5 * math.sin((cx - 1) * math.pi / 6.5))) <= 1.0:
+        ink = (30, 70, 190)
+    elif kind == 3 and (cx - 7.5) ** 2 + (y - 7.5) ** 2 <= 30:
+        ink = (128, 128, 128)
+    return (ink if ink else (255, 0, 255)) + (255,)
+
+
+PICTURES["engine/host/res/main_imagelist.png"] = (64, 16, engine_glyph)
+
+
 if __name__ == "__main__":
     for rel, (w, h, f) in PICTURES.items():
         write_png(os.path.join(ROOT, rel), w, h, f)

@@ -8,6 +8,7 @@
 
 #include "ClientHolder.h"
 #include "HostLinks.h"
+#include "Images.h"
 #include "KestraAPI.h"
 #include "ParameterFileNames.h"
 #include "Pcbclass.h"
@@ -114,4 +115,8 @@ __attribute__((constructor)) void PellarLoad() {
   InitPcbObjectLibrary();
   BindSimApi();
 }
+
+// The image list goes first at unload, while the class library's state it
+// touches is still alive (this runs before the library's static destructors).
+__attribute__((destructor)) void PellarUnload() { FreeImageListForm(); }
 }  // namespace

@@ -4,8 +4,8 @@
 #include "ParameterData.h"
 #include "SchObjects.h"
 #include "SchPinList.h"
-#include "SpiceText.h"
 #include "ServerText.h"
+#include "SpiceText.h"
 
 namespace {
 using server_text::Text;
@@ -25,12 +25,16 @@ void WalkPortMap(std::string map, const std::string& pinId, const std::function<
     if (SameText(m, pinId) && found(s)) return;
   }
 }
+
+TIntf<ISch_Parameter> FindChildParameter(ISch_BasicContainer* object, const std::string& name) {
+  for (auto& p : GetComponentParameters(object))
+    if (SameText(Text([&](WideString& w) { return p->GetName(w); }, "GetName"), name)) return p;
+  return {};
+}
 }  // namespace
 
 TIntf<ISch_Parameter> FindSchImplementationParameter(ISch_Implementation* implementation, const std::string& name) {
-  for (auto& p : GetComponentParameters(implementation))
-    if (SameText(Text([&](WideString& w) { return p->GetName(w); }, "GetName"), name)) return p;
-  return {};
+  return FindChildParameter(implementation, name);
 }
 
 std::string GetSchParameterValue(ISch_Implementation* implementation, const std::string& name) {
@@ -86,4 +90,35 @@ TIntf<ISch_Pin> FindSchPinByPortMap(ISch_Component* component, ISch_Implementati
 
 bool IsSchPartExcluded(ISch_Implementation* implementation, int part) {
   return part > 0 && IsPartListed(GetSchParameterValue(implementation, "Excluded Parts"), part);
+}
+
+TIntf<ISch_Parameter> FindModelParameter(ISch_Implementation* model, const std::string& name) {
+  return FindSchImplementationParameter(model, name);
+}
+
+TIntf<ISch_Parameter> FindModelOwnerParameter(ISch_Component* owner, const std::string& name) {
+  return FindChildParameter(owner, name);
+}
+
+std::string GetModelSpicePrefix(ISch_Implementation* model) { return GetSchSpicePrefix(model); }
+
+void GetModelSpiceDesignator(ISch_Implementation* model, std::string& error, std::string& designator) {
+  designator = SpiceDesignator(GetModelSpicePrefix(model), kDesignatorPlaceholder, error);
+}
+
+bool IsModelPartExcluded(ISch_Implementation* model, int part) { return IsSchPartExcluded(model, part); }
+
+TIntf<ISch_Pin> FindModelPinByPortMap(ISch_Component* owner, ISch_Implementation* model, const std::string& pinId,
+                                      const TParameterDataList* parameters) {
+  if (!owner) return {};
+  std::string map = parameters ? GetParameterValueText(*parameters, "Port Map")
+                    : model    ? Text([&](WideString& w) { return model->GetPortMap(w); }, "GetPortMap")
+                               : std::string();
+  TIntf<ISch_Pin> pin;
+  WalkPortMap(map, pinId, [&](const std::string& s) {
+    for (auto& p : GetComponentPins(owner))
+      if (SameText(Text([&](WideString& w) { return p->GetDesignator(w); }, "GetDesignator"), s)) return bool(pin = p);
+    return false;
+  });
+  return pin;
 }

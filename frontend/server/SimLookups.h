@@ -22,3 +22,15 @@ TIntf<ISch_Pin> FindSchPinByPortMap(ISch_Component* component, ISch_Implementati
                                     const std::string& pinId, const TParameterDataList* parameters = nullptr);
 // "Excluded Parts" lists the part (above 0).
 bool IsSchPartExcluded(ISch_Implementation* implementation, int part);
+
+// A library model is a SIM implementation of a component in a schematic
+// library; its owner is that library component.
+TIntf<ISch_Parameter> FindModelParameter(ISch_Implementation* model, const std::string& name);
+TIntf<ISch_Parameter> FindModelOwnerParameter(ISch_Component* owner, const std::string& name);
+std::string GetModelSpicePrefix(ISch_Implementation* model);
+// The designator rule over the placeholder "<designation>".
+void GetModelSpiceDesignator(ISch_Implementation* model, std::string& error, std::string& designator);
+bool IsModelPartExcluded(ISch_Implementation* model, int part);
+// The port-map walk over the owner's pins, of every part.
+TIntf<ISch_Pin> FindModelPinByPortMap(ISch_Component* owner, ISch_Implementation* model, const std::string& pinId,
+                                      const TParameterDataList* parameters = nullptr);

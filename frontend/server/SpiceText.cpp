@@ -171,6 +171,15 @@ int FindModelDefinitionLine(const TStringList& lines, const std::string& name) {
   return -1;
 }
 
+void ReadTextLines(std::istream& file, TStringList& lines) {
+  file.clear();
+  file.seekg(0);
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.Add(line);
+  }
+}
+
 int FindSubcircuitEndLine(const TStringList& lines, int start) {
   int depth = 0;
   for (int i = start; i < lines.Count(); ++i) {

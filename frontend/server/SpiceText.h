@@ -2,6 +2,7 @@
 // Readers of SPICE text: numbers with scale suffixes, tokens, continuation
 // lines, model and subcircuit lines; the stored netlist template's coding and
 // the SPICE designator rule.
+#include <istream>
 #include <string>
 #include "Classes.h"
 
@@ -19,6 +20,9 @@ void StripSemicolonComment(std::string& line);
 // A next line beginning "+" (trimmed; with its ";" comment dropped when
 // stripComments) is appended to the current one after one blank.
 void JoinContinuationLines(TStringList& lines, bool stripComments = true);
+// Rewinds the file and appends every line to lines; a line's CR of a file
+// written on Windows goes with its line end.
+void ReadTextLines(std::istream& file, TStringList& lines);
 int FindModelDefinitionLine(const TStringList& lines, const std::string& name);
 int FindSubcircuitEndLine(const TStringList& lines, int start);
 

@@ -12,10 +12,13 @@
 #include "CharacteristicCircuits.h"
 #include "ClientHolder.h"
 #include "FakeHost.h"
+#include "ParameterData.h"
 #include "SchServer.h"
 #include "SchTextObjects.h"
 #include "SimCommands.h"
+#include "SimLookups.h"
 #include "Simulator.h"
+#include "SpiceText.h"
 #include "TestText.h"
 #include "WinMessageBox.h"
 #include "WinSystem.h"
@@ -327,4 +330,70 @@ TEST_F(CircuitBuilds, IntegratedLibraryLocatesAModelItsLinkMisses) {
   component.Reset();
   library.Reset();
   dlclose(ravelin);
+}
+
+TEST_F(CircuitBuilds, LibraryModelLookupsAnswerTheModelAndItsOwner) {
+  std::ofstream(dir_ / "diodes.SchLib") << DiodeComponent(
+                                               "Component\nLibReference=D1N4148\nDesignator=D?\n"
+                                               "Parameter\nName=Manufacturer\nText=Acme\n")
+                                        << "Parameter\nName=Excluded Parts\nText=2, 4\n";
+  auto owner = TCharacteristicCircuit::LoadLibraryComponent(Model());
+  ASSERT_TRUE(owner);
+  auto model = TCharacteristicCircuit::FindSimImplementation("D1N4148", owner.Get());
+  ASSERT_TRUE(model);
+  auto parameterText = [](const TIntf<ISch_Parameter>& p) {
+    WideString text;
+    if (p) p->GetText(text);
+    return WideToUtf8(text);
+  };
+  EXPECT_EQ(parameterText(FindModelParameter(model.Get(), "spice prefix")), "D");
+  EXPECT_FALSE(FindModelParameter(model.Get(), "Manufacturer"));  // the owner's, not the model's
+  EXPECT_EQ(parameterText(FindModelOwnerParameter(owner.Get(), "MANUFACTURER")), "Acme");
+  EXPECT_FALSE(FindModelOwnerParameter(owner.Get(), "Spice Prefix"));
+  EXPECT_EQ(GetModelSpicePrefix(model.Get()), "D");
+  std::string error = "stale", designator;
+  GetModelSpiceDesignator(model.Get(), error, designator);
+  EXPECT_EQ(designator, "D<designation>");
+  EXPECT_EQ(error, "");
+  for (auto [part, excluded] : {std::pair{0, false}, {1, false}, {2, true}, {3, false}, {4, true}})
+    EXPECT_EQ(IsModelPartExcluded(model.Get(), part), excluded) << part;
+
+  auto pinDesignator = [](const TIntf<ISch_Pin>& pin) {
+    WideString text;
+    if (pin) pin->GetDesignator(text);
+    return WideToUtf8(text);
+  };
+  EXPECT_EQ(pinDesignator(FindModelPinByPortMap(owner.Get(), model.Get(), "2")), "2");
+  EXPECT_FALSE(FindModelPinByPortMap(owner.Get(), model.Get(), "3"));
+  TParameterDataList map;
+  map.AddValue("Port Map", "(9:1),(2:1)");  // the pair naming a missing pin is passed over
+  EXPECT_EQ(pinDesignator(FindModelPinByPortMap(owner.Get(), model.Get(), "1", &map)), "2");
+
+  // A missing model or owner answers nothing.
+  EXPECT_FALSE(FindModelParameter(nullptr, "Spice Prefix"));
+  EXPECT_FALSE(FindModelOwnerParameter(nullptr, "Manufacturer"));
+  EXPECT_EQ(GetModelSpicePrefix(nullptr), "");
+  GetModelSpiceDesignator(nullptr, error, designator);
+  EXPECT_EQ(designator, kDesignatorPlaceholder);
+  EXPECT_EQ(error, kNoSpicePrefixError);
+  EXPECT_FALSE(IsModelPartExcluded(nullptr, 2));
+  EXPECT_FALSE(FindModelPinByPortMap(nullptr, model.Get(), "1"));
+  EXPECT_FALSE(FindModelPinByPortMap(owner.Get(), nullptr, "1"));
+}
+
+TEST_F(CircuitBuilds, ModelFileLinesReadFromTheStartWhereverTheFileStands) {
+  std::ofstream(dir_ / "crlf.mdl", std::ios::binary) << "* switching diode\r\n.MODEL D1N4148 D(IS=2.52n)\r\n\r\n";
+  for (const char* file : {"diode.mdl", "crlf.mdl"}) {
+    std::ifstream is(dir_ / file);
+    std::string first;
+    std::getline(is, first);
+    is.ignore(1000);  // at the end, and failed
+    TStringList lines;
+    lines.Add("kept");
+    ReadTextLines(is, lines);
+    ASSERT_EQ(lines.Count(), 4) << file;
+    EXPECT_EQ(lines.Strings(0), "kept");
+    EXPECT_EQ(lines.Strings(1), "* switching diode") << file;
+    EXPECT_EQ(FindModelDefinitionLine(lines, "D1N4148"), 2) << file;
+  }
 }

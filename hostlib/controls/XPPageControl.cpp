@@ -967,6 +967,17 @@ void TWinXPPageControl::InsertPage(TWinXPTabSheet* page) {
   page->SetAlign(alClient);
   page->SetVisible(false);
   page->UpdateTabShowing();
+  // A form being read measures its tabs and aligns its pages with a window;
+  // one not placed yet gets it when it is.
+  if (IsLoadingState(this) && (Parent() || ParentWindow)) HandleNeeded();
+}
+
+void TWinXPPageControl::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
+  for (TWinXPTabSheet* page : pages_) proc(page);
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* control = Controls(i);
+    if (control->Owner() == root && std::find(pages_.begin(), pages_.end(), control) == pages_.end()) proc(control);
+  }
 }
 
 void TWinXPPageControl::TabHidden(TWinXPTabSheet* page) {

@@ -231,6 +231,8 @@ public:
   int ActivePageIndex() const { return activePage_ ? activePage_->PageIndex() : -1; }
   TWinXPTabSheet* FindNextPage(TWinXPTabSheet* start, bool goForward, bool checkTabVisible) const;
   void ValidateInsert(TControl* control) override;
+  // Its pages first, in page order, so a stream read back keeps that order.
+  void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
 
 protected:
   bool CanShowTab(int index) override;

@@ -16,6 +16,9 @@ namespace {
 constexpr TColor kDefaultColors[TXPPageCtrlColors::crCount] = {clWindow,  clBtnShadow,  clWindowFrame, clWindow,
                                                                clBtnFace, clWindowText, clWindowText};
 bool IsLoading(const TComponent* c) { return c->ComponentState() & csLoading; }
+// Marks the page control's own showing notifications of a switch, which the
+// sheets answer; the layer's, as a window comes into view, carry none.
+constexpr LPARAM kSwitchNotice = 1;
 bool IsDesigning(const TComponent* c) { return c->ComponentState() & csDesigning; }
 TRect Inflated(const TRect& r, int d) { return Rect(r.left - d, r.top - d, r.right + d, r.bottom + d); }
 }  // namespace
@@ -232,6 +235,7 @@ void TXPTabSheet::Dispatch(TMessage& m) {
       if (tabShowing_) pageControl_->tabs_.SetString(TabIndex(), Caption());
       return;
     case CM_SHOWINGCHANGED:
+      if (m.LParam != kSwitchNotice) break;
       // An exception in the handlers goes to the application and the switch goes on.
       try {
         if (m.WParam && OnShow) OnShow(this);
@@ -510,7 +514,7 @@ void TXPCustomPageControl::ChangeActivePage(TXPTabSheet* page) {
   TXPTabSheet* old = activePage_;
   // Reading a form fires nothing: the pages are not on show yet.
   const bool notify = !IsLoading(this);
-  if (old && notify) old->Perform(CM_SHOWINGCHANGED, 0);
+  if (old && notify) old->Perform(CM_SHOWINGCHANGED, 0, kSwitchNotice);
   TCustomForm* form = GetParentForm(this);
   bool oldHeldFocus = false;
   if (form && old && form->ActiveControl() && old->ContainsControl(form->ActiveControl())) {
@@ -537,7 +541,7 @@ void TXPCustomPageControl::ChangeActivePage(TXPTabSheet* page) {
   if (old) old->SetVisible(false);
   activePage_ = page;
   if (page && form && form->ActiveControl() == page) page->SelectNext(nullptr, true, true);
-  if (page && notify) page->Perform(CM_SHOWINGCHANGED, 1);
+  if (page && notify) page->Perform(CM_SHOWINGCHANGED, 1, kSwitchNotice);
 }
 
 void TXPCustomPageControl::UpdateActivePage() { SetActivePage(tabIndex_ >= 0 ? TabPage(tabIndex_) : nullptr); }

@@ -330,6 +330,14 @@ void TXPWizard::DialogKey(TMessage& m) {
 void TXPWizard::Dispatch(TMessage& m) {
   if (m.Msg == CM_DIALOGKEY) return DialogKey(m);
   TPanel::Dispatch(m);
+  if (m.Msg == CM_SHOWINGCHANGED && Showing()) ShowingOnScreen();
+}
+
+// Laid out again now that it is in view; a wizard opens with Next ready.
+void TXPWizard::ShowingOnScreen() {
+  RealignAll();
+  PlaceButtons();
+  if (!(ComponentState() & csDesigning) && buttons_[wbNext]->CanFocus()) buttons_[wbNext]->SetFocus();
 }
 
 void TXPWizard::Loaded() {

@@ -80,6 +80,7 @@ private:
   void UpdateBandVisibility();
   void ShowCaptionImage(int page);
   void RealignAll();
+  void ShowingOnScreen();
   void DialogKey(TMessage& m);
   TXPPageControl* pageControl_ = nullptr;
   TCustomImageList* captionImages_ = nullptr;

@@ -239,90 +239,34 @@ void TStrings::Assign(TPersistent* source) {
   EndUpdate();
 }
 
-int TStringList::Compare(const std::string& a, const std::string& b) const {
-  if (CaseSensitive) return a < b ? -1 : a == b ? 0 : 1;
-  return CompareText(a, b);
-}
-void TStringList::SetString(int i, const std::string& s) { items_.at(size_t(i)).text = s; }
-int TStringList::AddObject(const std::string& s, TObject* object) {
-  if (!Sorted) {
-    items_.push_back({s, object});
-    return Count() - 1;
-  }
-  int at;
-  if (Find(s, at)) {
-    if (Duplicates == TDuplicates::dupIgnore) return at;
-    if (Duplicates == TDuplicates::dupError) throw EStringListError("String list does not allow duplicates");
-  }
-  items_.insert(items_.begin() + at, {s, object});
-  return at;
-}
-void TStringList::Insert(int i, const std::string& s) {
-  items_.insert(items_.begin() + std::clamp(i, 0, Count()), {s, nullptr});
-}
-void TStringList::Delete(int i) {
-  if (i >= 0 && i < Count()) items_.erase(items_.begin() + i);
-}
-int TStringList::IndexOf(const std::string& s) const {
-  if (Sorted) {
-    int i;
-    return Find(s, i) ? i : -1;
-  }
-  for (int i = 0; i < Count(); ++i)
-    if (Compare(items_[size_t(i)].text, s) == 0) return i;
-  return -1;
-}
-bool TStringList::Find(const std::string& s, int& index) const {
-  int lo = 0, hi = Count() - 1;
-  bool found = false;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = Compare(items_[size_t(mid)].text, s);
-    if (c < 0) lo = mid + 1;
-    else {
-      hi = mid - 1;
-      if (c == 0) found = true;
-    }
-  }
-  index = lo;
-  return found;
-}
-void TStringList::Sort() {
-  std::stable_sort(items_.begin(), items_.end(),
-                   [this](const Item& a, const Item& b) { return Compare(a.text, b.text) < 0; });
-}
-std::string TStringList::Names(int i) const {
-  const std::string& s = Strings(i);
+std::string TStrings::Names(int i) const {
+  const std::string s = Get(i);
   size_t eq = s.find('=');
   return eq == std::string::npos ? std::string() : s.substr(0, eq);
 }
-std::string TStringList::ValueFromIndex(int i) const {
-  const std::string& s = Strings(i);
+std::string TStrings::ValueFromIndex(int i) const {
+  const std::string s = Get(i);
   size_t eq = s.find('=');
   return eq == std::string::npos ? std::string() : s.substr(eq + 1);
 }
-int TStringList::IndexOfName(const std::string& name) const {
+int TStrings::IndexOfName(const std::string& name) const {
   for (int i = 0; i < Count(); ++i)
-    if (CompareText(Names(i), name) == 0 && Strings(i).find('=') != std::string::npos) return i;
+    if (CompareText(Names(i), name) == 0 && Get(i).find('=') != std::string::npos) return i;
   return -1;
 }
-std::string TStringList::Values(const std::string& name) const {
+std::string TStrings::Values(const std::string& name) const {
   int i = IndexOfName(name);
   return i < 0 ? std::string() : ValueFromIndex(i);
 }
-void TStringList::SetValue(const std::string& name, const std::string& value) {
+void TStrings::SetValue(const std::string& name, const std::string& value) {
   int i = IndexOfName(name);
   if (i < 0) {
     if (!value.empty()) Add(name + "=" + value);
   } else if (value.empty()) Delete(i);
-  else SetString(i, name + "=" + value);
+  else Put(i, name + "=" + value);
 }
-std::string TStringList::Text() const {
-  std::string out;
-  for (auto& it : items_) out += it.text + "\n";
-  return out;
-}
-void TStringList::SetText(const std::string& text) {
+void TStrings::SetText(const std::string& text) {
+  BeginUpdate();
   Clear();
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -334,8 +278,9 @@ void TStringList::SetText(const std::string& text) {
     } else line += c;
   }
   if (!line.empty()) Add(line);
+  EndUpdate();
 }
-bool TStringList::LoadFromFile(const std::string& path) {
+bool TStrings::LoadFromFile(const std::string& path) {
   std::ifstream is(path, std::ios::binary);
   if (!is) return false;
   std::stringstream ss;
@@ -343,11 +288,79 @@ bool TStringList::LoadFromFile(const std::string& path) {
   SetText(ss.str());
   return true;
 }
-bool TStringList::SaveToFile(const std::string& path) const {
+bool TStrings::SaveToFile(const std::string& path) const {
   std::ofstream os(path, std::ios::binary | std::ios::trunc);
   if (!os) return false;
   os << Text();
   return bool(os);
+}
+
+int TStringList::CompareStrings(const std::string& a, const std::string& b) const {
+  if (CaseSensitive) return a < b ? -1 : a == b ? 0 : 1;
+  return CompareText(a, b);
+}
+void TStringList::Put(int i, const std::string& s) {
+  items_.at(size_t(i)).text = s;
+  Changed();
+}
+void TStringList::PutObject(int i, TObject* object) {
+  items_.at(size_t(i)).object = object;
+  Changed();
+}
+int TStringList::AddObject(const std::string& s, TObject* object) {
+  int at = Count();
+  if (Sorted && Find(s, at)) {
+    if (Duplicates == TDuplicates::dupIgnore) return at;
+    if (Duplicates == TDuplicates::dupError) throw EStringListError("String list does not allow duplicates");
+  }
+  InsertItem(at, s, object);
+  return at;
+}
+void TStringList::InsertItem(int i, const std::string& s, TObject* object) {
+  items_.insert(items_.begin() + std::clamp(i, 0, Count()), {s, object});
+  Changed();
+}
+void TStringList::Insert(int i, const std::string& s) { InsertItem(i, s, nullptr); }
+void TStringList::Delete(int i) {
+  if (i < 0 || i >= Count()) return;
+  items_.erase(items_.begin() + i);
+  Changed();
+}
+void TStringList::Clear() {
+  if (items_.empty()) return;
+  items_.clear();
+  Changed();
+}
+void TStringList::Exchange(int a, int b) {
+  std::swap(items_.at(size_t(a)), items_.at(size_t(b)));
+  Changed();
+}
+int TStringList::IndexOf(const std::string& s) const {
+  if (Sorted) {
+    int i;
+    return Find(s, i) ? i : -1;
+  }
+  return TStrings::IndexOf(s);
+}
+bool TStringList::Find(const std::string& s, int& index) const {
+  int lo = 0, hi = Count() - 1;
+  bool found = false;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = CompareStrings(items_[size_t(mid)].text, s);
+    if (c < 0) lo = mid + 1;
+    else {
+      hi = mid - 1;
+      if (c == 0) found = true;
+    }
+  }
+  index = lo;
+  return found;
+}
+void TStringList::Sort() {
+  std::stable_sort(items_.begin(), items_.end(),
+                   [this](const Item& a, const Item& b) { return CompareStrings(a.text, b.text) < 0; });
+  Changed();
 }
 
 int64_t TStream::Size() {

@@ -131,16 +131,26 @@ public:
   TObject* Objects(int i) const { return GetObject(i); }
   void SetObject(int i, TObject* object) { PutObject(i, object); }
   int Add(const std::string& s) { return AddObject(s, nullptr); }
-  int AddObject(const std::string& s, TObject* object);
+  virtual int AddObject(const std::string& s, TObject* object);
   void InsertObject(int i, const std::string& s, TObject* object) { InsertItem(i, s, object); }
   virtual void Insert(int i, const std::string& s) = 0;
   virtual void Delete(int i) = 0;
   virtual void Clear() = 0;
   virtual void Exchange(int a, int b);
   virtual void Move(int from, int to);
-  int IndexOf(const std::string& s) const;
+  virtual int IndexOf(const std::string& s) const;
   int IndexOfObject(TObject* object) const;
-  std::string Text() const;  // lines joined with "\n", each ended
+  // "Name=Value" lines.
+  int IndexOfName(const std::string& name) const;
+  std::string Names(int i) const;
+  std::string ValueFromIndex(int i) const;
+  std::string Values(const std::string& name) const;
+  void SetValue(const std::string& name, const std::string& value);  // an empty value deletes the line
+  std::string Text() const;                                          // lines joined with "\n", each ended
+  // Lines split at CR, LF or CR LF, replacing these in one update.
+  void SetText(const std::string& text);
+  bool LoadFromFile(const std::string& path);
+  bool SaveToFile(const std::string& path) const;
   void BeginUpdate();
   void EndUpdate();
   int UpdateCount() const { return updateCount_; }
@@ -171,40 +181,40 @@ private:
   bool changedInUpdate_ = false;
 };
 
-class TStringList : public TPersistent {
+// A list that keeps its own lines, optionally sorted (Add then finds the
+// place, and Duplicates says what a line already there does).
+class TStringList : public TStrings {
 public:
-  int Count() const { return int(items_.size()); }
+  // The list's own storage answers a reference, which callers may keep
+  // while they do not change the list.
   const std::string& Strings(int i) const { return items_.at(size_t(i)).text; }
-  void SetString(int i, const std::string& s);
-  TObject* Objects(int i) const { return items_.at(size_t(i)).object; }
-  int Add(const std::string& s) { return AddObject(s, nullptr); }
-  int AddObject(const std::string& s, TObject* object);
-  void Insert(int i, const std::string& s);
-  void Delete(int i);
-  void Clear() { items_.clear(); }
-  int IndexOf(const std::string& s) const;
+  int AddObject(const std::string& s, TObject* object) override;
+  void Insert(int i, const std::string& s) override;  // clamped to 0 .. Count
+  void Delete(int i) override;                        // out of range: nothing
+  void Clear() override;
+  void Exchange(int a, int b) override;
+  int IndexOf(const std::string& s) const override;
   // Sorted lists: binary search; answers whether found and the insert index.
   bool Find(const std::string& s, int& index) const;
-  int IndexOfName(const std::string& name) const;
-  std::string Names(int i) const;
-  std::string ValueFromIndex(int i) const;
-  std::string Values(const std::string& name) const;
-  void SetValue(const std::string& name, const std::string& value);
-  std::string Text() const;  // lines joined with "\n", each ended
-  void SetText(const std::string& text);
-  bool LoadFromFile(const std::string& path);
-  bool SaveToFile(const std::string& path) const;
   bool Sorted = false;
   bool CaseSensitive = false;
   TDuplicates Duplicates = TDuplicates::dupIgnore;
   void Sort();
+
+protected:
+  std::string Get(int i) const override { return Strings(i); }
+  int GetCount() const override { return int(items_.size()); }
+  TObject* GetObject(int i) const override { return items_.at(size_t(i)).object; }
+  void Put(int i, const std::string& s) override;
+  void PutObject(int i, TObject* object) override;
+  void InsertItem(int i, const std::string& s, TObject* object) override;
+  int CompareStrings(const std::string& a, const std::string& b) const override;
 
 private:
   struct Item {
     std::string text;
     TObject* object;
   };
-  int Compare(const std::string& a, const std::string& b) const;
   std::vector<Item> items_;
 };
 

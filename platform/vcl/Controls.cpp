@@ -422,6 +422,20 @@ HWND TWinControl::Handle() {
   if (!handle_) CreateHandle();
   return handle_;
 }
+void TWinControl::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
+  if (root == this) {
+    for (int i = 0; i < ComponentCount(); ++i) {
+      TComponent* c = Components(i);
+      auto* control = dynamic_cast<TControl*>(c);
+      const TWinControl* parent = control ? control->Parent() : nullptr;
+      if (parent && parent != this && parent->Owner() == this) continue;
+      proc(c);
+    }
+    return;
+  }
+  for (TControl* control : controls_)
+    if (control->Owner() == root) proc(control);
+}
 void TWinControl::CreateParams(TCreateParams& p) {
   p.Caption = GetText();
   p.Style = WS_CHILD | WS_CLIPSIBLINGS;
@@ -496,10 +510,24 @@ void TWinControl::UpdateShowing() {
   if (bool(IsWindowVisible(handle_)) != show || (show && !(GetWindowLongA(handle_, GWL_STYLE) & WS_VISIBLE)))
     ShowWindow(handle_, show ? SW_SHOWNA : SW_HIDE);
 }
+void TWinControl::UpdateShowingState() {
+  const bool now = handle_ && IsWindowVisible(handle_);
+  auto children = [this] {
+    for (TControl* c : std::vector<TControl*>(controls_))
+      if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowingState();
+  };
+  if (now) children();
+  if (now != showing_) {
+    showing_ = now;
+    Perform(CM_SHOWINGCHANGED);
+  }
+  if (!now) children();
+}
 void TWinControl::DestroyWnd() { DestroyWindowHandle(); }
 void TWinControl::DestroyWindowHandle() {
   HWND h = handle_;
   handle_ = 0;
+  showing_ = false;  // a window made again is told when it shows
   RemovePropA(h, kControlProp);
   DestroyWindow(h);
 }
@@ -883,6 +911,9 @@ void TWinControl::Dispatch(TMessage& m) {
       }
       break;
     }
+    case WM_WINDOWPOSCHANGED:
+      if (reinterpret_cast<const WINDOWPOS*>(m.LParam)->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) UpdateShowingState();
+      break;
     case WM_MOVE:
     case WM_SIZE: {
       RECT wr;

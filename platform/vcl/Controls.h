@@ -270,6 +270,14 @@ public:
   bool HandleAllocated() const { return handle_ != 0; }
   void HandleNeeded() { Handle(); }
   void RecreateWnd();
+  // On screen: its window and every one above it shown. A change is told
+  // by CM_SHOWINGCHANGED, to the children first when they come into view.
+  bool Showing() const { return showing_; }
+  // Written into a form stream: the root writes what the root owns except
+  // controls placed in another control it writes; every other windowed
+  // control writes its child controls the root owns, so a stream nests
+  // them as the reader places them.
+  void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
   // A top-level window's owner window (forms placed in another program's window).
   HWND ParentWindow = 0;
 
@@ -363,6 +371,7 @@ protected:
   // The window is there: show and order the children's windows.
   void ShowChildren();
   void UpdateShowing();
+  void UpdateShowingState();
 
 private:
   friend class TControl;
@@ -376,7 +385,8 @@ private:
   bool tabStop_ = false, eatChar_ = false;
   int alignLevel_ = 0;
   TBrush brush_;
-  std::vector<TControl*> controls_;    // every child, in z-order (bottom first)
+  std::vector<TControl*> controls_;  // every child, in z-order (bottom first)
+  bool showing_ = false;
   std::vector<TWinControl*> tabList_;  // windowed children in tab order
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "ControlsTestSupport.h"
+#include "FormStreams.h"
 #include "Forms.h"
 #include "SmoothText.h"
 #include "StdCtrls.h"
@@ -281,6 +282,96 @@ TEST(WinXPPageControl, BottomTabsAreDrawnTurned) {
     const TRect page = f.pages->ActivePage()->BoundsRect();
     EXPECT_EQ(page.left, pane.left + 4);
     EXPECT_EQ(page.bottom, pane.bottom - 4);
+  }
+}
+
+TEST(WinXPPageControl, APagePlacedWhileLoadingMakesTheWindow) {
+  TForm form(nullptr);
+  auto* pages = new TWinXPPageControl(&form);
+  pages->SetParent(&form);
+  pages->BeginLoading();
+  auto* sheet = new TWinXPTabSheet(&form);
+  sheet->SetPageControl(pages);
+  EXPECT_TRUE(pages->HandleAllocated()) << "the form is not shown yet";
+  pages->Loaded();
+  // One not placed yet cannot have a window: it gets it when it is.
+  TWinXPPageControl loose(nullptr);
+  loose.BeginLoading();
+  auto* other = new TWinXPTabSheet(&form);
+  EXPECT_NO_THROW(other->SetPageControl(&loose));
+  EXPECT_FALSE(loose.HandleAllocated());
+  other->SetPageControl(nullptr);
+  delete other;
+  loose.Loaded();
+}
+
+TEST(WinXPPageControl, ItWritesItsPagesFirstInPageOrder) {
+  RegisterXPPageControlFormClasses();
+  TForm form(nullptr);
+  form.SetName("Holder");
+  auto* pages = new TWinXPPageControl(&form);
+  pages->SetName("Pages");
+  pages->SetParent(&form);
+  for (const char* name : {"First", "Second", "Third"}) {
+    auto* sheet = new TWinXPTabSheet(&form);
+    sheet->SetName(name);
+    sheet->SetPageControl(pages);
+  }
+  auto* edit = new TEdit(&form);
+  edit->SetName("Field");
+  edit->SetParent(pages->Pages(1));
+  pages->Pages(2)->SetPageIndex(0);  // page order now differs from the order of the children
+  std::vector<std::string> written;
+  pages->GetChildren([&](TComponent* c) { written.push_back(c->Name()); }, &form);
+  EXPECT_EQ(written, (std::vector<std::string>{"Third", "First", "Second"})) << "not its own scroller";
+  // Read back, the pages keep that order and the edit its page.
+  TMemoryStream stream;
+  TWriter(stream).WriteRootComponent(&form);
+  stream.SetPosition(0);
+  TForm read(nullptr);
+  ReadComponentFromStream(stream, &read);
+  auto* readPages = dynamic_cast<TWinXPPageControl*>(read.FindComponent("Pages"));
+  ASSERT_NE(readPages, nullptr);
+  ASSERT_EQ(readPages->PageCount(), 3);
+  EXPECT_EQ(readPages->Pages(0)->Name(), "Third");
+  EXPECT_EQ(readPages->Pages(2)->Name(), "Second");
+  auto* readEdit = dynamic_cast<TEdit*>(read.FindComponent("Field"));
+  ASSERT_NE(readEdit, nullptr);
+  EXPECT_EQ(readEdit->Parent(), readPages->Pages(2));
+}
+
+// The frame's right and bottom borders are redrawn after a size change:
+// the valid rectangle loses them; an unchanged size leaves the default.
+TEST(WinXPPageControl, ASizeChangeRedrawsTheFramesRightAndBottomBorders) {
+  for (int level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    controls_test::TLook look(level);
+    TThemedForm f;
+    int border = level == 0 ? 3 : 4, bottomBorder = border;
+    if (level == 2) {
+      RECT content{}, bounds{0, 0, 20, 20};
+      HTHEME theme = OpenThemeData(f.pages->Handle(), u"TAB");
+      ASSERT_NE(theme, HTHEME(0));
+      GetThemeBackgroundContentRect(theme, 0, TABP_PANE, 1, &bounds, &content);
+      CloseThemeData(theme);
+      border = 20 - content.right, bottomBorder = 20 - content.bottom;
+    }
+    auto calc = [&](int width, int height) {
+      NCCALCSIZE_PARAMS p{};
+      p.rgrc[0] = {10, 10, 10 + width, 10 + height};
+      p.rgrc[1] = p.rgrc[0];
+      p.rgrc[2] = {10, 10, 410, 210};
+      const LRESULT result = f.pages->Perform(WM_NCCALCSIZE, 1, LPARAM(&p));
+      return std::pair(result, p.rgrc[1]);
+    };
+    auto [result, valid] = calc(300, 150);
+    EXPECT_EQ(result, LRESULT(WVR_VALIDRECTS));
+    EXPECT_EQ(valid.right, 10 + 300 - border);
+    EXPECT_EQ(valid.bottom, 10 + 150 - bottomBorder);
+    EXPECT_EQ(f.pages->PaneRect().right, 300) << "measured at the recorded size";
+    std::tie(result, valid) = calc(300, 150);
+    EXPECT_NE(result, LRESULT(WVR_VALIDRECTS)) << "the same size again";
+    EXPECT_EQ(valid.right, 310);
   }
 }
 }  // namespace xp_page_control_tests

@@ -191,4 +191,16 @@ TEST(XPWizard, TheFinishRuleAndNoPageControl) {
   EXPECT_EQ(f.wizard->CaptionImages(), nullptr);
   f.wizard->UpdateState();
 }
+TEST(XPWizard, ShownItGivesNextTheFocus) {
+  TWizardForm f;
+  EXPECT_TRUE(f.wizard->Button(W::wbNext)->Focused()) << "before the form's first tab stop";
+  // Each time it comes into view again.
+  f.wizard->Button(W::wbCancel)->SetFocus();
+  f.form->Hide();
+  Pump();
+  f.form->Show();
+  Pump();
+  EXPECT_TRUE(f.wizard->Button(W::wbNext)->Focused());
+  EXPECT_EQ(f.wizard->Button(W::wbNext)->Left(), 332);
+}
 }  // namespace xp_wizard_tests

@@ -210,6 +210,43 @@ TEST(Form, AChildsHandleAskedFirstMakesItsParentsAndOneWindowOfItsOwn) {
   EXPECT_EQ(windows, 1);
 }
 
+namespace {
+// A panel that logs what it hears of coming into view and going out of it.
+class TShowingPanel : public TPanel {
+public:
+  using TPanel::TPanel;
+  std::string log;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == CM_SHOWINGCHANGED) log += Showing() ? "+" : "-";
+    TPanel::Dispatch(m);
+  }
+};
+}  // namespace
+
+TEST(Form, AControlHearsWhenItComesIntoViewAndLeavesIt) {
+  TTestForm f;
+  auto* outer = new TShowingPanel(f.form);
+  auto* inner = new TShowingPanel(f.form);
+  outer->SetParent(f.form);
+  inner->SetParent(outer);
+  outer->HandleNeeded();
+  EXPECT_EQ(outer->log + inner->log, "") << "a window of a hidden form is not on screen";
+  f.form->Show();
+  Pump();
+  EXPECT_EQ(outer->log, "+");
+  EXPECT_EQ(inner->log, "+");
+  EXPECT_TRUE(inner->Showing());
+  outer->SetVisible(false);  // its children go out of view with it
+  EXPECT_EQ(outer->log, "+-");
+  EXPECT_EQ(inner->log, "+-");
+  outer->SetVisible(true);
+  inner->SetVisible(false);
+  f.form->Hide();
+  Pump();
+  EXPECT_EQ(outer->log, "+-+-");
+  EXPECT_EQ(inner->log, "+-+-") << "back with its parent, then hidden itself";
+}
+
 TEST(Form, ControlsInAGroupBoxMoveWithIt) {
   TTestForm f;
   f.form->Show();

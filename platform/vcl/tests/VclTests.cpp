@@ -164,6 +164,41 @@ TEST(Strings, TheRestIsBuiltOnTheStorageOperations) {
   EXPECT_EQ(copy.Objects(0), &b);
 }
 
+// The string list is one of those lists: through the base it sorts and
+// reports changes as its own calls do, and the two assign each other.
+TEST(StringList, ItIsAStringsWithItsOwnStorage) {
+  TStringList sorted;
+  sorted.Sorted = true;
+  int changes = 0;
+  sorted.OnChange = [&](TObject*) { ++changes; };
+  TStrings& base = sorted;
+  TObject a;
+  base.AddObject("pear", &a);
+  base.Add("Apple");
+  base.Add("apple");  // a duplicate, ignored
+  EXPECT_EQ(base.Text(), "Apple\npear\n");
+  EXPECT_EQ(base.IndexOf("PEAR"), 1);
+  EXPECT_EQ(base.Objects(1), &a);
+  EXPECT_EQ(changes, 2);
+  base.SetText("b=2\na=1");  // one report for the whole text
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(sorted.Strings(0), "a=1");
+  base.SetValue("b", "");
+  EXPECT_EQ(base.Text(), "a=1\n");
+  TVectorStrings other;
+  other.Assign(&sorted);
+  other.Add("c=3");
+  TStringList plain;
+  plain.Assign(&other);
+  EXPECT_EQ(plain.Text(), "a=1\nc=3\n");
+  EXPECT_EQ(plain.Values("c"), "3");
+  plain.Exchange(0, 1);
+  plain.Move(0, 1);
+  EXPECT_EQ(plain.Text(), "a=1\nc=3\n");
+  plain.Delete(5);  // out of range: nothing
+  EXPECT_EQ(plain.Count(), 2);
+}
+
 TEST(Streams, MemoryStreamReadsWhatWasWritten) {
   TMemoryStream m;
   m.WriteBuffer("hello", 5);

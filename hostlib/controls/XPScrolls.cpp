@@ -107,6 +107,7 @@ void TCustomXPScrollBar::SetEmbedded(bool v) {
 }
 
 void TCustomXPScrollBar::Change() {
+  Changed();
   if (OnChange) OnChange(this);
 }
 
@@ -220,7 +221,7 @@ void TCustomXPScrollBar::UpdateHotPart(TPoint p) {
   }
 }
 
-void TCustomXPScrollBar::MouseDown(TPoint p) {
+void TCustomXPScrollBar::ButtonDownAt(TPoint p) {
   TWinControl* owner = dynamic_cast<TWinControl*>(Owner());
   if (embedded_ && owner) {
     if (owner->CanFocus()) owner->SetFocus();
@@ -248,7 +249,7 @@ void TCustomXPScrollBar::MouseDown(TPoint p) {
   UpdateHotPart(p);
 }
 
-void TCustomXPScrollBar::MouseMove(TPoint p) {
+void TCustomXPScrollBar::PointerMovedTo(TPoint p) {
   UpdateHotPart(p);
   if (pressedPart_ != spThumb) return;
   GetThumbRect();
@@ -261,7 +262,7 @@ void TCustomXPScrollBar::MouseMove(TPoint p) {
   if (position_ != before) DoScroll(scTrack);
 }
 
-void TCustomXPScrollBar::MouseUp(TPoint p) {
+void TCustomXPScrollBar::ButtonUpAt(TPoint p) {
   ReleaseCapture();
   if (pressedPart_ == spThumb) DoScroll(scPosition);
   pressedPart_ = spNone;
@@ -270,7 +271,7 @@ void TCustomXPScrollBar::MouseUp(TPoint p) {
   DoScroll(scEndScroll);
 }
 
-bool TCustomXPScrollBar::KeyDown(WORD key) {
+bool TCustomXPScrollBar::ScrollKey(WORD key) {
   const struct {
     WORD key;
     int code;
@@ -287,7 +288,7 @@ bool TCustomXPScrollBar::KeyDown(WORD key) {
 // The scroll keys scroll before the class library's key handling sees them
 // (so no OnKeyDown); their release still reaches OnKeyUp, then ends the scroll.
 void TCustomXPScrollBar::WndProc(TMessage& m) {
-  if (m.Msg == WM_KEYDOWN && KeyDown(WORD(m.WParam))) return;
+  if (m.Msg == WM_KEYDOWN && ScrollKey(WORD(m.WParam))) return;
   const WORD key = WORD(m.WParam);
   TXPCustomControl::WndProc(m);
   if (m.Msg != WM_KEYUP) return;
@@ -307,14 +308,14 @@ void TCustomXPScrollBar::Dispatch(TMessage& m) {
     }
     case WM_LBUTTONDOWN:
       TXPCustomControl::Dispatch(m);
-      MouseDown(PointOf(m.LParam));
+      ButtonDownAt(PointOf(m.LParam));
       return;
     case WM_MOUSEMOVE:
       TXPCustomControl::Dispatch(m);
-      MouseMove(PointOf(m.LParam));
+      PointerMovedTo(PointOf(m.LParam));
       return;
     case WM_LBUTTONUP:
-      MouseUp(PointOf(m.LParam));
+      ButtonUpAt(PointOf(m.LParam));
       TXPCustomControl::Dispatch(m);
       return;
     case CM_MOUSEENTER:

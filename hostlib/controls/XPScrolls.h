@@ -95,10 +95,10 @@ private:
   void UpdateArrowSize();
   void UpdateHotPart(TPoint p);
   void PaintThemed();
-  void MouseDown(TPoint p);
-  void MouseMove(TPoint p);
-  void MouseUp(TPoint p);
-  bool KeyDown(WORD key);
+  void ButtonDownAt(TPoint p);
+  void PointerMovedTo(TPoint p);
+  void ButtonUpAt(TPoint p);
+  bool ScrollKey(WORD key);
 
   bool vertical_ = false, embedded_ = false;
   int min_ = 0, max_ = 100, pageSize_ = 0, maxPosition_ = 101, position_ = 0;

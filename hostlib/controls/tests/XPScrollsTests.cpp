@@ -88,9 +88,15 @@ TEST(XPScrollBar, GeometryOfThePageAndOfShortBars) {
 
 TEST(XPScrollBar, ARangeShrunkUnderALargerPageLeavesOnlyMin) {
   TBarForm f;
+  // A new page size neither limits Position nor runs OnChange; new params do, once.
+  const int changes = f.changes;
   f.bar->SetPageSize(50);
+  EXPECT_EQ(f.changes, changes);
   f.bar->SetParams(30, 0, 100);
   EXPECT_EQ(f.bar->Position(), 30);
+  EXPECT_EQ(f.changes, changes + 1);
+  f.bar->SetParams(30, 0, 100);
+  EXPECT_EQ(f.changes, changes + 1);
   f.bar->SetParams(30, 0, 10);
   EXPECT_EQ(f.bar->MaxPosition(), 0);
   EXPECT_EQ(f.bar->Position(), 0);

@@ -403,6 +403,78 @@ def engine_glyph(x, y):
 PICTURES["engine/host/res/main_imagelist.png"] = (64, 16, engine_glyph)
 
 
+# ---- Scroll bar.
+# Cells stacked downwards by state: normal, hot, pressed, disabled. Arrow
+# buttons and thumbs are soft blue faces in a darker rim, the shafts pale
+# bands with a lighter rim along their length; glyphs sit on a magenta key.
+SCROLL_FACES = [((233, 240, 254), (198, 214, 250), (150, 172, 228)),
+                ((246, 250, 255), (214, 228, 255), (120, 150, 220)),
+                ((170, 192, 240), (200, 216, 250), (100, 126, 196)),
+                ((244, 243, 238), (234, 232, 226), (201, 199, 186))]
+SCROLL_SHAFTS = [((243, 241, 236), (254, 254, 251)), ((236, 236, 232), (250, 250, 246)),
+                 ((205, 203, 194), (228, 226, 218)), ((247, 246, 242), (252, 252, 250))]
+SCROLL_INK = [(77, 97, 133), (40, 70, 150), (20, 40, 100), (172, 168, 153)]
+
+
+def scroll_face(cell_w, cell_h):
+    def draw(x, y):
+        top, bottom, rim = SCROLL_FACES[y // cell_h]
+        cx, cy = x % cell_w, y % cell_h
+        if cx in (0, cell_w - 1) and cy in (0, cell_h - 1):
+            return (255, 255, 255, 255)
+        if cx in (0, cell_w - 1) or cy in (0, cell_h - 1):
+            return rim + (255,)
+        return _mix(top, bottom, cy / (cell_h - 1)) + (255,)
+    return draw
+
+
+def scroll_shaft(vertical):
+    def draw(x, y):
+        inner, edge = SCROLL_SHAFTS[y // 17]
+        across = x if vertical else y % 17
+        return (edge if across in (0, 16) else inner) + (255,)
+    return draw
+
+
+def scroll_arrow_glyph(x, y):
+    group, state, cy = y // 36, (y // 9) % 4, y % 9
+    # Depth 0 is the tip; a chevron of solid rows widening by one per side.
+    if group in (0, 1):
+        depth = cy - 2 if group == 0 else 6 - cy
+        inside = 0 <= depth <= 4 and abs(x - 4) <= depth and not (depth >= 3 and abs(x - 4) <= depth - 3)
+    else:
+        depth = x - 2 if group == 2 else 6 - x
+        inside = 0 <= depth <= 4 and abs(cy - 4) <= depth and not (depth >= 3 and abs(cy - 4) <= depth - 3)
+    return SCROLL_INK[state] + (255,) if inside else (255, 0, 255, 255)
+
+
+def scroll_gripper(vertical):
+    def draw(x, y):
+        state, cy = y // 8, y % 8
+        along, across = (cy, x) if vertical else (x, cy)
+        # Four ridges two pixels apart across the thumb.
+        if 1 <= across <= 6 and along in (1, 3, 5, 7):
+            return SCROLL_INK[state] + (255,)
+        if 1 <= across <= 6 and along in (2, 4, 6):
+            return (255, 255, 255, 255)
+        return (255, 0, 255, 255)
+    return draw
+
+
+PICTURES.update({
+    "hostlib/controls/res/scrollarrowglyphs.png": (9, 144, scroll_arrow_glyph),
+    "hostlib/controls/res/scrollarrows.png": (17, 68, scroll_face(17, 17)),
+    "hostlib/controls/res/scrollshafthorizontal.png": (17, 68, scroll_shaft(False)),
+    "hostlib/controls/res/scrollshaftvertical.png": (17, 68, scroll_shaft(True)),
+    "hostlib/controls/res/scrollthumbgripperhorizontal.png": (8, 32, scroll_gripper(False)),
+    "hostlib/controls/res/scrollthumbgrippervertical.png": (8, 32, scroll_gripper(True)),
+    "hostlib/controls/res/scrollthumbhorizontal.png": (22, 60, scroll_face(22, 15)),
+    "hostlib/controls/res/scrollthumbvertical.png": (15, 88, scroll_face(15, 22)),
+    # The classic track: white and silver checkered, following the system colours.
+    "hostlib/controls/res/stdscrollpattern.png": (8, 8, lambda x, y: ((255, 255, 255) if (x + y) % 2 else (192, 192, 192)) + (255,)),
+})
+
+
 if __name__ == "__main__":
     for rel, (w, h, f) in PICTURES.items():
         write_png(os.path.join(ROOT, rel), w, h, f)

@@ -6,15 +6,16 @@
 #include "WinPaint.h"
 #include "WinXPButtons.h"
 #include "XPControls.h"
+#include "XPEdits2.h"
 #include "XPGraphics.h"
 #include "XPImages.h"
 #include "XPPageControl.h"
+#include "XPScrolls.h"
+#include "XPSplit.h"
 #include "XPTabs.h"
 #include "XPTabs2.h"
 #include "XPTypes.h"
-#include "XPEdits2.h"
 #include "XPWizard.h"
-#include "XPSplit.h"
 
 namespace {
 // One row per unit, in load order.
@@ -27,6 +28,7 @@ const TLibraryUnit kUnits[] = {
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
+    {"XPScrolls", nullptr, FreeScrollBitmaps},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},
     {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},

@@ -1,6 +1,7 @@
 #include "WinSystem.h"
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,4 +98,15 @@ void ExitProcess(UINT code) {
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(int(code));
+}
+
+int MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  const int64_t product = int64_t(number) * numerator;
+  const bool negative = (product < 0) != (denominator < 0);
+  const uint64_t magnitude = uint64_t(product < 0 ? -product : product);
+  const uint64_t divisor = uint64_t(denominator < 0 ? -int64_t(denominator) : int64_t(denominator));
+  const uint64_t quotient = (magnitude + divisor / 2) / divisor;
+  if (quotient > uint64_t(INT32_MAX) + (negative ? 1 : 0)) return -1;
+  return int(negative ? -int64_t(quotient) : int64_t(quotient));
 }

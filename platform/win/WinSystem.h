@@ -37,3 +37,7 @@ WINAPI_EXPORT void ExitProcess(UINT code);
 WINAPI_EXPORT short GetKeyState(int virtualKey);
 WINAPI_EXPORT void SetKeyDownForTest(int virtualKey, bool down);
 constexpr int VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B;
+
+// number * numerator / denominator through 64 bits, rounded half away from
+// zero; -1 when the denominator is 0 or the result does not fit 32 bits.
+WINAPI_EXPORT int MulDiv(int number, int numerator, int denominator);

@@ -1,4 +1,5 @@
 #include "WinThemeClasses.h"
+#include <array>
 
 namespace {
 constexpr COLORREF kPaper = RGB(255, 255, 255), kInk = RGB(0, 0, 0);
@@ -133,11 +134,51 @@ constexpr TThemePart kTabParts[] = {
 };
 #undef TAB_ITEM
 
+// "SCROLLBAR": arrow buttons in the spin faces (part 1, sixteen states),
+// thumbs in a blue frame (2, 3), pale tracks (4 to 7) and the grippers as a
+// small frame (8, 9), each normal, hot, pressed and disabled.
+constexpr std::array<TThemeState, 16> ScrollArrowStates() {
+  std::array<TThemeState, 16> states{};
+  for (int i = 0; i < 16; ++i) {
+    states[i] = kSpinStates[i % 4];
+    states[i].state = i + 1;
+  }
+  return states;
+}
+constexpr std::array<TThemeState, 16> kScrollArrowStates = ScrollArrowStates();
+constexpr TThemeState kScrollThumbStates[] = {
+    {1, {{TMT_FILLCOLOR, RGB(198, 214, 252)}, {TMT_BORDERCOLOR, RGB(120, 146, 206)}}},
+    {2, {{TMT_FILLCOLOR, RGB(218, 230, 255)}, {TMT_BORDERCOLOR, RGB(96, 128, 200)}}},
+    {3, {{TMT_FILLCOLOR, RGB(160, 184, 240)}, {TMT_BORDERCOLOR, RGB(60, 92, 168)}}},
+    {4, {{TMT_FILLCOLOR, RGB(234, 233, 228)}, {TMT_BORDERCOLOR, RGB(168, 172, 176)}}},
+};
+constexpr TThemeState kScrollTrackStates[] = {
+    {1, {{TMT_FILLCOLOR, RGB(246, 245, 240)}, {TMT_BORDERCOLOR, RGB(246, 245, 240)}}},
+    {2, {{TMT_FILLCOLOR, RGB(238, 238, 234)}, {TMT_BORDERCOLOR, RGB(238, 238, 234)}}},
+    {3, {{TMT_FILLCOLOR, RGB(208, 206, 198)}, {TMT_BORDERCOLOR, RGB(208, 206, 198)}}},
+    {4, {{TMT_FILLCOLOR, RGB(250, 250, 248)}, {TMT_BORDERCOLOR, RGB(250, 250, 248)}}},
+};
+constexpr TThemeState kScrollGripperStates[] = {
+    {1, {{TMT_BORDERCOLOR, RGB(238, 244, 254)}}},
+    {2, {{TMT_BORDERCOLOR, RGB(250, 252, 255)}}},
+    {3, {{TMT_BORDERCOLOR, RGB(207, 221, 253)}}},
+    {4, {{TMT_BORDERCOLOR, RGB(250, 250, 248)}}},
+};
+constexpr TThemePart kScrollBarParts[] = {
+    {1, TThemeArt::ScrollArrow, {1, 1, 1, 1}, {17, 17}, false, kScrollArrowStates},
+    {2, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kScrollThumbStates},
+    {3, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kScrollThumbStates},
+    {4, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
+    {5, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
+    {6, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
+    {7, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
+    {8, TThemeArt::Frame, {0, 0, 0, 0}, {0, 0}, true, kScrollGripperStates},
+    {9, TThemeArt::Frame, {0, 0, 0, 0}, {0, 0}, true, kScrollGripperStates},
+};
+
 constexpr TThemeClass kClasses[] = {
-    {"EDIT", kEditParts},
-    {"BUTTON", kButtonParts},
-    {"SPIN", kSpinParts},
-    {"TAB", kTabParts},
+    {"EDIT", kEditParts}, {"BUTTON", kButtonParts},       {"SPIN", kSpinParts},
+    {"TAB", kTabParts},   {"SCROLLBAR", kScrollBarParts},
 };
 }  // namespace
 

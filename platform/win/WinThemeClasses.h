@@ -23,6 +23,10 @@ enum class TThemeArt {
   // right, open at the bottom onto its pane, with a 2-pixel band of
   // TMT_GLYPHCOLOR along the top when the state has one.
   TabItem,
+  // A scroll-bar arrow button: states 1-4 point up, 5-8 down, 9-12 left,
+  // 13-16 right, each group normal, hot, pressed and disabled; drawn as the
+  // arrows above.
+  ScrollArrow,
 };
 
 // What a box shows for its value.

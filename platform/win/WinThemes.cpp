@@ -125,6 +125,13 @@ void Paint(HDC dc, const TThemePart& part, const TThemeState& s, const RECT& r) 
       Arrow(dc, r, int(way.x), int(way.y), ColorOr(s, TMT_GLYPHCOLOR, RGB(0, 0, 0)));
       break;
     }
+    case TThemeArt::ScrollArrow: {
+      FramedFill(dc, s, r);
+      static constexpr POINT kWays[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+      const POINT way = kWays[std::clamp((s.state - 1) / 4, 0, 3)];
+      Arrow(dc, r, int(way.x), int(way.y), ColorOr(s, TMT_GLYPHCOLOR, RGB(0, 0, 0)));
+      break;
+    }
     case TThemeArt::TabItem: {
       if (r.right - r.left < 2 || r.bottom - r.top < 1) break;
       Fill(dc, r, ColorOr(s, TMT_BORDERCOLOR, RGB(0, 0, 0)));

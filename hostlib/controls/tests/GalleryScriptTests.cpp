@@ -328,6 +328,28 @@ void CheckSectionsPage(const fs::path& png) {
   EXPECT_EQ(at("S4", 3, 30), at("Sections", 2, 2)) << "the panel shows through the section";
 }
 
+// The lists page after Home: the vertical bar's thumb at rows 17 to 33 of
+// its client (one pixel in at look 0, inside the static edge), the track
+// after it; the classic track is checkered.
+void CheckListsPage(int level, const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
+  const int edge = level == 0 ? 1 : 0;
+  const int x = int(snap["VBar"].left - gx) + edge + 8, top = int(snap["VBar"].top - gy) + edge;
+  EXPECT_EQ(snap["VBar"].bottom - snap["VBar"].top, 200);
+  const uint32_t track = picture.At(x, top + 100);
+  EXPECT_EQ(picture.At(x, top + 34), track) << "the track starts under the thumb";
+  EXPECT_NE(picture.At(x, top + 33), track) << "the thumb's last row";
+  if (level == 0) {
+    EXPECT_NE(picture.At(x + 1, top + 100), track) << "the pattern";
+    EXPECT_EQ(picture.At(x + 1, top + 25), picture.At(x, top + 25)) << "the thumb's plain face";
+  } else {
+    EXPECT_NE(picture.At(x, top + 25), track) << "the thumb";
+  }
+}
+
 class GalleryScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -379,6 +401,10 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_wizard_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckWizardPage(dir_ / "gallery_wizard.png");
+    fs::copy_file(dir_ / "gallery_lists.png",
+                  fs::current_path() / ("gallery_lists_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckListsPage(c.look, dir_ / "gallery_lists.png");
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";

@@ -122,6 +122,24 @@ TEST(FloatControl, WordsRoundTrip) {
   EXPECT_EQ(Get8087CW(), cw);
 }
 
+TEST(MulDiv, RoundsHalfAwayFromZeroThroughSixtyFourBits) {
+  const struct {
+    int number, numerator, denominator, result;
+  } cases[] = {{10, 166, 101, 16},
+               {75, 91, 149, 46},
+               {-13, 91, -16, 74},
+               {5, 1, 2, 3},
+               {-5, 1, 2, -3},
+               {5, -1, -2, 3},
+               {1 << 30, 8, 16, 1 << 29},
+               {1, 1, 0, -1},
+               {1 << 30, 8, 1, -1},
+               {-(1 << 30), 2, 1, INT32_MIN}};
+  for (const auto& c : cases)
+    EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result)
+        << c.number << " " << c.numerator << " " << c.denominator;
+}
+
 TEST(SpecialFolders, FollowTheEnvironment) {
   setenv("XDG_CONFIG_HOME", "/x/config", 1);
   EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA), "/x/config");

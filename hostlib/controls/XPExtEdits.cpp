@@ -1,5 +1,45 @@
 #include "XPExtEdits.h"
 #include "SysUtils.h"
+#include "WinDrop.h"
+
+void TEditFileDrop::Register(TWinControl* edit, bool value) {
+  accept = value;
+  if (edit->HandleAllocated() && !(edit->ComponentState() & csDesigning)) DragAcceptFiles(edit->Handle(), value);
+}
+
+bool TEditFileDrop::Dispatch(TWinControl* edit, TMessage& m) {
+  if (m.Msg != WM_DROPFILES) return false;
+  // The edit's text stays as it is; the handler reads the names.
+  const HDROP drop = HDROP(m.WParam);
+  files.clear();
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::string name(DragQueryFileA(drop, i, nullptr, 0), '\0');
+    DragQueryFileA(drop, i, name.data(), UINT(name.size() + 1));
+    files.push_back(name);
+  }
+  DragFinish(drop);
+  if (OnDropFiles) OnDropFiles(edit);
+  m.Result = 0;
+  return true;
+}
+
+// Registered again with each window, unregistered before it goes.
+#define FILE_DROP_WINDOW(Class)                                              \
+  void Class::CreateWnd() {                                                  \
+    TXPCustomButtonEdit::CreateWnd();                                        \
+    if (drop_.accept) drop_.Register(this, true);                            \
+  }                                                                          \
+  void Class::DestroyWnd() {                                                 \
+    if (drop_.accept && HandleAllocated()) DragAcceptFiles(Handle(), false); \
+    TXPCustomButtonEdit::DestroyWnd();                                       \
+  }                                                                          \
+  void Class::Dispatch(TMessage& m) {                                        \
+    if (!drop_.Dispatch(this, m)) TXPCustomButtonEdit::Dispatch(m);          \
+  }
+FILE_DROP_WINDOW(TXPFileNameEdit)
+FILE_DROP_WINDOW(TXPDirectoryEdit)
+#undef FILE_DROP_WINDOW
 
 void TXPFileNameEdit::ButtonClick() {
   if (!dialog_) dialog_ = UseSaveDialog ? new TSaveDialog(this) : new TOpenDialog(this);

@@ -4,6 +4,7 @@
 #include "ControlsTestSupport.h"
 #include "Forms.h"
 #include "WinDialogs.h"
+#include "WinDrop.h"
 #include "WinInject.h"
 #include "WinLook.h"
 #include "XPExtEdits.h"
@@ -216,5 +217,29 @@ TEST(XPButtonEdit, ThemeArrowErasedToTheFaceGradient) {
       EXPECT_GE(r, 150) << x << "," << y << " still dark";
     }
   delete b;
+}
+}  // namespace xp_ext_edits_tests
+
+namespace xp_ext_edits_tests {
+TEST(XPFileNameEdit, ADropReachesOnlyAnAcceptingEditAndLeavesTheText) {
+  TButtonEditForm<TXPFileNameEdit> f("keep");
+  int drops = 0;
+  f.edit->OnDropFiles() = [&](TObject* sender) {
+    EXPECT_EQ(sender, f.edit);
+    ++drops;
+  };
+  EXPECT_FALSE(InjectDropFiles(f.edit->Handle(), {"/d/a.nsx"})) << "not a drop target yet";
+  f.edit->SetAcceptFiles(true);
+  f.edit->RecreateWnd();
+  Pump();
+  ASSERT_TRUE(InjectDropFiles(f.edit->Handle(), {"/d/a.nsx", "/d/b.nsx"})) << "registered again with the new window";
+  Pump();
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(f.edit->DroppedFiles(), (std::vector<std::string>{"/d/a.nsx", "/d/b.nsx"}));
+  EXPECT_EQ(f.edit->Text(), "keep");
+  EXPECT_EQ(f.changes, 0);
+  EXPECT_EQ(PendingDrops(), 0u) << "the drop is finished";
+  f.edit->SetAcceptFiles(false);
+  EXPECT_FALSE(InjectDropFiles(f.edit->Handle(), {"/d/c.nsx"}));
 }
 }  // namespace xp_ext_edits_tests

@@ -6,15 +6,16 @@
 #include "WinPaint.h"
 #include "WinXPButtons.h"
 #include "XPControls.h"
+#include "XPEdits2.h"
+#include "XPExtEdits.h"
 #include "XPGraphics.h"
 #include "XPImages.h"
 #include "XPPageControl.h"
+#include "XPSplit.h"
 #include "XPTabs.h"
 #include "XPTabs2.h"
 #include "XPTypes.h"
-#include "XPEdits2.h"
 #include "XPWizard.h"
-#include "XPSplit.h"
 
 namespace {
 // One row per unit, in load order.
@@ -28,6 +29,7 @@ const TLibraryUnit kUnits[] = {
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
+    {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},
     {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},

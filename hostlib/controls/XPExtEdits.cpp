@@ -1,4 +1,5 @@
 #include "XPExtEdits.h"
+#include "FormStreams.h"
 #include "SysUtils.h"
 #include "WinDrop.h"
 
@@ -63,4 +64,37 @@ void TXPDirectoryEdit::ButtonClick() {
   }
   if (!SelectDirectory(DialogText.empty() ? "Select Directory" : DialogText, "", folder, sdNewUI)) return;
   SetText(MultipleDirs && !text.empty() ? text + ";" + folder : folder);
+}
+
+namespace {
+TXPFileNameEdit* AsFileEdit(TPersistent* p) { return static_cast<TXPFileNameEdit*>(p); }
+TXPDirectoryEdit* AsDirEdit(TPersistent* p) { return static_cast<TXPDirectoryEdit*>(p); }
+}  // namespace
+
+void RegisterXPExtEditsFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  using P = TPersistent*;
+  using R = TReader&;
+  RegisterComponentClass("TXPFileNameEdit",
+                         [](TComponent* owner) -> TComponent* { return new TXPFileNameEdit(owner); });
+  RegisterPropertyTable({IsInstanceOf<TXPFileNameEdit>,
+                         {{"AcceptFiles", [](P p, R r) { AsFileEdit(p)->SetAcceptFiles(r.ReadBoolean()); }},
+                          {"DefaultExt", [](P p, R r) { AsFileEdit(p)->DefaultExt = r.ReadString(); }},
+                          {"Filter", [](P p, R r) { AsFileEdit(p)->Filter = r.ReadString(); }},
+                          {"FilterIndex", [](P p, R r) { AsFileEdit(p)->FilterIndex = r.ReadInteger(); }},
+                          {"InitialDir", [](P p, R r) { AsFileEdit(p)->InitialDir = r.ReadString(); }},
+                          {"Title", [](P p, R r) { AsFileEdit(p)->Title = r.ReadString(); }},
+                          {"UseSaveDialog", [](P p, R r) { AsFileEdit(p)->UseSaveDialog = r.ReadBoolean(); }}},
+                         {}});
+  RegisterComponentClass("TXPDirectoryEdit",
+                         [](TComponent* owner) -> TComponent* { return new TXPDirectoryEdit(owner); });
+  RegisterPropertyTable(
+      {IsInstanceOf<TXPDirectoryEdit>,
+       {{"AcceptFiles", [](P p, R r) { AsDirEdit(p)->SetAcceptFiles(r.ReadBoolean()); }},
+        {"DialogText", [](P p, R r) { AsDirEdit(p)->DialogText = r.ReadString(); }},
+        {"InitialDir", [](P p, R r) { AsDirEdit(p)->InitialDir = r.ReadString(); }},
+        {"MultipleDirs", [](P p, R r) { AsDirEdit(p)->MultipleDirs = r.ReadBoolean(); }}},
+       {{"MultipleDirs", [](P p) -> std::string { return AsDirEdit(p)->MultipleDirs ? "True" : "False"; }}}});
 }

@@ -67,3 +67,6 @@ protected:
 private:
   TEditFileDrop drop_;
 };
+
+// The browsing edits' classes and published properties, for forms.
+void RegisterXPExtEditsFormClasses();

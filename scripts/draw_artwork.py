@@ -475,6 +475,100 @@ PICTURES.update({
 })
 
 
+# ---- Button edits' artwork. Glyph strips hold two frames side by side
+# (enabled, disabled) on a magenta key that the bottom-left pixel gives.
+KEY = (255, 0, 255, 255)
+GLYPH_INK = [(33, 50, 90), (161, 161, 146)]
+
+# Button faces, 15 x 16 cells top to bottom: normal, hot, pressed, disabled;
+# a rounded rim round a fill that darkens downwards, each cell its own rim.
+COMBO_FACES = [  # rim, top fill, bottom fill
+    ((152, 180, 226), (225, 235, 253), (185, 207, 248)),
+    ((160, 190, 236), (242, 247, 255), (205, 224, 254)),
+    ((120, 150, 200), (170, 195, 240), (210, 225, 252)),
+    ((214, 212, 200), (245, 244, 234), (245, 244, 234)),
+]
+
+
+def combo_button(x, y):
+    rim, top, bottom = COMBO_FACES[y // 16]
+    cy = y % 16
+    corner = x in (0, 14) and cy in (0, 15)
+    if corner:
+        return _mix(rim, (255, 255, 255), 0.5) + (255,)
+    if x in (0, 14) or cy in (0, 15):
+        return rim + (255,)
+    return _mix(top, bottom, (cy - 1) / 13) + (255,)
+
+
+def glyph_strip(frame_w, inside):
+    def pixel(x, y):
+        ink = GLYPH_INK[x // frame_w]
+        return ink + (255,) if inside(x % frame_w, y) else KEY
+    return pixel
+
+
+# A chevron down (look 1 and 2), two pixels thick; the classic look's solid
+# triangle; the ellipsis's three dots.
+def _chevron(x, y):
+    d = y - 1
+    return 0 <= d <= 3 and abs(x - 4.5) in (3.5 - d, 2.5 - d) and x < 9
+
+
+def _triangle(x, y):
+    return y <= 3 and abs(x - 4) <= 3 - y
+
+
+def _dots(x, y):
+    return 1 <= y <= 2 and x in (1, 2, 4, 5, 7, 8)
+
+
+# A folder (tab on the top left) and a page with a folded corner, 12 x 11.
+FOLDER = [
+    "............",
+    ".####.......",
+    "#....#......",
+    "#.....#####.",
+    "###########.",
+    "#.........#.",
+    "#.........#.",
+    "#.........#.",
+    "#.........#.",
+    "###########.",
+    "............",
+]
+PAGE = [
+    ".######.....",
+    ".#....##....",
+    ".#....#.#...",
+    ".#....####..",
+    ".#.......#..",
+    ".#.#####.#..",
+    ".#.......#..",
+    ".#.#####.#..",
+    ".#.......#..",
+    ".#########..",
+    "............",
+]
+
+
+def _pattern(rows):
+    return lambda x, y: rows[y][x] == "#"
+
+
+_folder, _page = _pattern(FOLDER), _pattern(PAGE)
+
+
+PICTURES.update({
+    "hostlib/controls/res/xpcombobutton.png": (15, 64, combo_button),
+    "hostlib/controls/res/xpcombo.png": (20, 7, glyph_strip(10, _chevron)),
+    "hostlib/controls/res/stdcombo.png": (18, 5, glyph_strip(9, _triangle)),
+    "hostlib/controls/res/xpellipsis.png": (20, 4, glyph_strip(10, _dots)),
+    "hostlib/controls/res/xpdir.png": (24, 11, glyph_strip(12, _folder)),
+    "hostlib/controls/res/xpfilename.png": (24, 11, glyph_strip(12, _page)),
+})
+
+
 if __name__ == "__main__":
     for rel, (w, h, f) in PICTURES.items():
         write_png(os.path.join(ROOT, rel), w, h, f)

@@ -7,6 +7,7 @@
 #include "WinXPButtons.h"
 #include "XPControls.h"
 #include "XPEdits2.h"
+#include "XPExtEdits.h"
 #include "XPGraphics.h"
 #include "XPImages.h"
 #include "XPPageControl.h"
@@ -30,6 +31,7 @@ const TLibraryUnit kUnits[] = {
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
     {"XPScrolls", nullptr, FreeScrollBitmaps},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
+    {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},
     {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},

@@ -16,6 +16,7 @@
 #include "WinInput.h"
 #include "WinMetrics.h"
 #include "WinPaint.h"
+#include "WinResources.h"
 #include "WinWindows.h"
 
 namespace {
@@ -30,7 +31,11 @@ struct TEditResources {
   std::unique_ptr<TPopupMenu> menu;
   std::vector<TCustomXPEdit*> transparentEdits;
   HHOOK hook = 0;
+  // The button edits' faces and glyphs, in the order of kGlyphNames.
+  std::unique_ptr<TBitmap> glyphs[6];
 };
+enum { kComboButton, kXPCombo, kStdCombo, kEllipsis, kDirectory, kFileName };
+constexpr const char* kGlyphNames[] = {"XPCOMBOBUTTON", "XPCOMBO", "STDCOMBO", "XPELLIPSIS", "XPDIR", "XPFILENAME"};
 TEditResources& Resources() {
   static TEditResources r;
   return r;
@@ -159,7 +164,17 @@ void InitXPEditResources() {
   r.menu = std::make_unique<TPopupMenu>(nullptr);
   for (const char* caption : {"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "-", "Select &All"})
     r.menu->Items()->Add(NewItem(r.menu.get(), caption, nullptr));
+  for (int i = 0; i < 6; ++i) {
+    r.glyphs[i] = std::make_unique<TBitmap>();
+    r.glyphs[i]->LoadFromResourceName(HINSTANCE(FindResourceModule(kGlyphNames[i], RT_BITMAP)), kGlyphNames[i]);
+  }
 }
+
+TBitmap* GetComboButtonFaces() { return Resources().glyphs[kComboButton].get(); }
+TBitmap* GetComboArrowGlyph() { return Resources().glyphs[GetXPLookLevel() != 0 ? kXPCombo : kStdCombo].get(); }
+TBitmap* GetEllipsisGlyph() { return Resources().glyphs[kEllipsis].get(); }
+TBitmap* GetDirectoryGlyph() { return Resources().glyphs[kDirectory].get(); }
+TBitmap* GetFileNameGlyph() { return Resources().glyphs[kFileName].get(); }
 
 void FreeXPEditResources() {
   TEditResources& r = Resources();
@@ -167,6 +182,7 @@ void FreeXPEditResources() {
   r.hook = 0;
   r.transparentEdits.clear();
   r.menu.reset();
+  for (auto& g : r.glyphs) g.reset();
 }
 
 // ---- Construction.
@@ -1355,3 +1371,219 @@ void TCustomXPSpinEdit::SetValue(int64_t value) {
 void TCustomXPSpinEdit::CheckValue() { SetValue(ClampValue(Value())); }
 void TCustomXPSpinEdit::UpClick() { SetValue(int64_t(Value()) + Increment); }
 void TCustomXPSpinEdit::DownClick() { SetValue(int64_t(Value()) - Increment); }
+
+// ---- The button edit.
+TXPEditButton::TXPEditButton(TComponent* owner) : TSpeedButton(owner) {
+  InitXPEditResources();
+  SetWidth(19);
+}
+
+int TXPEditButton::GetButtonStateIndex() const {
+  if (!const_cast<TXPEditButton*>(this)->Enabled()) return 4;
+  if (State() == bsDown) return 3;
+  return hover_ ? 2 : 1;
+}
+
+void TXPEditButton::Paint() {
+  if (auto* edit = dynamic_cast<TXPCustomButtonEdit*>(Parent())) edit->DrawButtonFace(this);
+}
+
+void TXPEditButton::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+      TSpeedButton::Dispatch(m);
+      if (auto* edit = dynamic_cast<TWinControl*>(Parent()); edit && edit->CanFocus()) edit->SetFocus();
+      Invalidate();
+      return;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      hover_ = m.Msg == CM_MOUSEENTER;
+      TSpeedButton::Dispatch(m);
+      Invalidate();
+      return;
+    case CM_ENABLEDCHANGED:
+      TSpeedButton::Dispatch(m);
+      Invalidate();
+      return;
+    default: TSpeedButton::Dispatch(m);
+  }
+}
+
+TXPCustomButtonEdit::TXPCustomButtonEdit(TComponent* owner) : TCustomXPEdit(owner) {
+  SetWidth(145);
+  button_ = new TXPEditButton(this);
+  button_->SetParent(this);
+  button_->SetAlign(alRight);
+  button_->OnClick = [this](TObject*) { ButtonClicked(); };
+}
+
+void TXPCustomButtonEdit::ButtonClicked() {
+  if (OnButtonClick) OnButtonClick(button_);
+  else ButtonClick();
+}
+
+void TXPCustomButtonEdit::ClickButton() {
+  if (showButton_) button_->Click();
+}
+
+void TXPCustomButtonEdit::SetShowButton(bool v) {
+  if (showButton_ == v) return;
+  showButton_ = v;
+  UpdateButtonVisibility();
+  Invalidate();
+}
+
+bool TXPCustomButtonEdit::CanShowButton(TXPEditButton* button, bool show) {
+  const bool over = Hover() || TControl::MouseControl() == button;
+  const bool can = show && (!Transparent() || (ComponentState() & csDesigning) || Focused() || over);
+  if (can) button->ControlStyle &= ~csNoDesignVisible;
+  else button->ControlStyle |= csNoDesignVisible;
+  return can;
+}
+
+void TXPCustomButtonEdit::UpdateButtonVisibility() { button_->SetVisible(CanShowButton(button_, showButton_)); }
+
+void TXPCustomButtonEdit::SetTransparent(bool value) {
+  TCustomXPEdit::SetTransparent(value);
+  if (HandleAllocated()) UpdateButtonVisibility();
+}
+
+void TXPCustomButtonEdit::KeyDown(WORD& key, TShiftState shift) {
+  TCustomXPEdit::KeyDown(key, shift);
+  if (key == VK_RETURN && (shift & (ssShift | ssAlt | ssCtrl)) == ssCtrl) {
+    ClickButton();
+    key = 0;
+  }
+}
+
+void TXPCustomButtonEdit::AdjustClientRect(TRect& r) {
+  const int outer = OuterWidth();
+  r = TRect{r.left + outer, r.top + outer, r.right - outer, r.bottom - outer};
+}
+
+void TXPCustomButtonEdit::GetButtonRect(TRect& r) {
+  if (!showButton_) return TCustomXPEdit::GetButtonRect(r);
+  r = TRect{button_->Left(), button_->Top(), button_->Left() + button_->Width(), button_->Top() + button_->Height()};
+}
+
+void TXPCustomButtonEdit::GetTextRect(TRect& r) {
+  TCustomXPEdit::GetTextRect(r);
+  // Narrowed also while a transparent edit hides its button, so the text stays put.
+  if (showButton_) r.right -= button_->Width() - InnerWidth() + 1;
+}
+
+int TXPCustomButtonEdit::GetContentWidth() {
+  return TCustomXPEdit::GetContentWidth() + (button_->Visible() ? button_->Width() : 0);
+}
+
+void TXPCustomButtonEdit::Paint() {
+  if (Transparent()) UpdateButtonVisibility();
+  else {
+    TCanvas* c = Canvas();
+    c->Pen()->SetColor(Enabled() ? XPColors().XPWindowColor : XPColors().XPDisabledColor);
+    for (int i = 0; i < InnerWidth(); ++i) {
+      c->MoveTo(button_->Left() - 1 - i, OuterWidth());
+      c->LineTo(button_->Left() - 1 - i, ClientHeight() - OuterWidth());
+    }
+  }
+  TCustomXPEdit::Paint();
+}
+
+void TXPCustomButtonEdit::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case CM_WANTSPECIALKEY:
+      TCustomXPEdit::Dispatch(m);
+      if (m.WParam == VK_RETURN && (GetKeyState(VK_CONTROL) < 0)) m.Result = 1;
+      return;
+    case CM_ENABLEDCHANGED:
+      TCustomXPEdit::Dispatch(m);
+      button_->SetEnabled(Enabled());
+      return;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      TCustomXPEdit::Dispatch(m);
+      UpdateButtonVisibility();
+      Invalidate();
+      return;
+    default: TCustomXPEdit::Dispatch(m);
+  }
+}
+
+void TXPCustomButtonEdit::DrawButtonFace(TXPEditButton* button) {
+  TCanvas* c = button->Canvas();
+  TRect r{0, 0, button->Width(), button->Height()};
+  const int state = button->GetButtonStateIndex();
+  switch (GetXPLookLevel()) {
+    case 0: {
+      RECT face{r.left, r.top, r.right, r.bottom};
+      UINT flags = DFCS_BUTTONPUSH | DFCS_ADJUSTRECT;
+      if (!button->Enabled()) flags |= DFCS_INACTIVE;
+      if (button->Hover()) flags |= DFCS_HOT;
+      if (button->State() == bsDown) flags |= DFCS_PUSHED;
+      DrawFrameControl(c->Handle(), &face, DFC_BUTTON, flags);
+      break;
+    }
+    case 1: {
+      const int top = (state - 1) * 16;
+      DrawBitmapNineGrid(r, TRect{3, 3, 12, 13}, TRect{0, top, 15, top + 16}, false, GetComboButtonFaces()->Handle(),
+                         c->Handle());
+      break;
+    }
+    default: {
+      TBitmap face(r.right, r.bottom);
+      TCanvas* fc = face.Canvas();
+      // Under the part's transparent corners: the edit's own background.
+      fc->Brush()->SetColor(Enabled() ? Color() : XPColors().XPDisabledColor);
+      fc->FillRect(r);
+      const TThemedElementDetails details =
+          TThemeServices::GetElementDetails(TThemedElement::teComboBox, CP_DROPDOWNBUTTON, state);
+      ThemeServices().DrawElement(fc->Handle(), details, r);
+      EraseThemeArrow(fc, TRect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2});
+      BitBlt(c->Handle(), 0, 0, r.right, r.bottom, fc->Handle(), 0, 0, SRCCOPY);
+    }
+  }
+  DrawButtonGlyph(button, r);
+}
+
+void TXPCustomButtonEdit::DrawButtonGlyph(TXPEditButton* button, const TRect& r) {
+  TBitmap* glyph = GetButtonGlyph();
+  if (!glyph || glyph->Empty()) return;
+  const int w = glyph->Width() / 2, h = glyph->Height();
+  int x = (r.left + r.right - w) / 2, y = (r.top + r.bottom - h) / 2;
+  if (GetXPLookLevel() == 0 && button->State() == bsDown) ++x, ++y;
+  const int frame = Enabled() ? 0 : w;
+  TransparentBlt(button->Canvas()->Handle(), x, y, w, h, glyph->Canvas()->Handle(), frame, 0, w, h,
+                 UINT(ColorToRGB(glyph->Canvas()->Pixels(0, h - 1))));
+}
+
+namespace {
+bool SimilarColors(TColor a, TColor b) {
+  BYTE ha, sa, la, hb, sb, lb;
+  RGBToHSL(a, ha, sa, la);
+  RGBToHSL(b, hb, sb, lb);
+  if (sa == 0) ha = 0;
+  if (sb == 0) hb = 0;
+  const auto near = [](int x, int y, int limit) { return std::abs(x - y) < limit; };
+  if (sa < 8 && sb < 8 && near(la, lb, 31)) return true;
+  if ((la < 8 && lb < 8) || (la > 240 && lb > 240)) return true;
+  return near(ha, hb, 31) && near(la, lb, 31) && near(sa, sb, 41);
+}
+}  // namespace
+
+void EraseThemeArrow(TCanvas* canvas, const TRect& r) {
+  const auto pixel = [canvas](int x, int y) { return TColor(canvas->Pixels(x, y)); };
+  for (int y = r.top; y < r.bottom; ++y) {
+    int x = r.left;
+    while (x < r.right - 1) {
+      const TColor reference = pixel(x, y);
+      while (x < r.right && SimilarColors(pixel(x, y), reference)) ++x;
+      if (x >= r.right) break;
+      const int start = x;
+      const TColor runColor = pixel(start, y);
+      while (x < r.right && SimilarColors(pixel(x, y), runColor)) ++x;
+      if (x >= r.right) break;
+      // The run is repainted from the face left of it to the face at its end.
+      GradientFillRect(canvas, TRect{start, y, x, y + 1}, pixel(start - 1, y), true, pixel(x, y));
+    }
+  }
+}

@@ -5,6 +5,7 @@
 // and number entry with a radix; transparent over its parent on request.
 #include <cstdint>
 #include <string>
+#include "Buttons.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "XPControls.h"
@@ -237,6 +238,71 @@ class TXPSpinEdit : public TCustomXPSpinEdit {
 public:
   explicit TXPSpinEdit(TComponent* owner) : TCustomXPSpinEdit(owner) {}
 };
+
+class TXPCustomButtonEdit;
+
+// The button at a button edit's right edge; the edit paints it.
+class TXPEditButton : public TSpeedButton {
+public:
+  explicit TXPEditButton(TComponent* owner);
+  bool Hover() const { return hover_; }
+  // 4 disabled, 3 down, 2 hovered, else 1: the face cell and theme state.
+  int GetButtonStateIndex() const;
+  void Dispatch(TMessage& m) override;
+
+protected:
+  void Paint() override;
+
+private:
+  bool hover_ = false;
+};
+
+// An edit with one button at its right edge, its face and glyph painted at each look.
+class TXPCustomButtonEdit : public TCustomXPEdit {
+public:
+  explicit TXPCustomButtonEdit(TComponent* owner);
+  TXPEditButton* Button() const { return button_; }
+  TNotifyEvent OnButtonClick;
+  void SetTransparent(bool value) override;
+  void Dispatch(TMessage& m) override;
+
+  // Virtual operations, in the system's slot order.
+  virtual void DrawButtonFace(TXPEditButton* button);
+  virtual void DrawButtonGlyph(TXPEditButton* button, const TRect& r);
+  virtual bool CanShowButton(TXPEditButton* button, bool show);
+  virtual void ButtonClick() {}
+  // Clicks the button as the user would, when it is shown.
+  virtual void ClickButton();
+  virtual TBitmap* GetButtonGlyph() = 0;
+  virtual void UpdateButtonVisibility();
+
+protected:
+  bool ShowButton() const { return showButton_; }
+  void SetShowButton(bool v);
+  void Paint() override;
+  void GetButtonRect(TRect& r) override;
+  void GetTextRect(TRect& r) override;
+  int GetContentWidth() override;
+  void AdjustClientRect(TRect& r) override;
+  void KeyDown(WORD& key, TShiftState shift) override;
+
+private:
+  void ButtonClicked();
+  TXPEditButton* button_;  // owned as a component
+  bool showButton_ = true;
+};
+
+// Replaces the arrow a theme draws on a drop-down button by the gradient of
+// the face around it: each row's runs of pixels unlike their left neighbour.
+void EraseThemeArrow(TCanvas* canvas, const TRect& r);
+
+// The shared glyph strips (enabled frame left, disabled right; the
+// bottom-left pixel is the transparent colour) and the look-1 button faces.
+TBitmap* GetComboButtonFaces();
+TBitmap* GetComboArrowGlyph();
+TBitmap* GetEllipsisGlyph();
+TBitmap* GetDirectoryGlyph();
+TBitmap* GetFileNameGlyph();
 
 // The shared context menu, made with the first edit; null before.
 TPopupMenu* XPEditContextMenu();

@@ -153,10 +153,20 @@ bool TFontDialog::Execute() {
 }
 
 bool SelectDirectory(const std::string& caption, const std::string& root, std::string& directory) {
+  return SelectDirectory(caption, root, directory, sdNewUI | sdNewFolder);
+}
+
+bool SelectDirectory(const std::string& caption, const std::string& root, std::string& directory,
+                     TSelectDirExtOpts options, TWinControl* owner) {
+  static const char* const names[] = {"NewFolder", "ShowEdit", "ShowShares", "NewUI", "ShowFiles", "ValidateDir"};
+  std::string optionNames;
+  for (unsigned i = 0; i < 6; ++i)
+    if (options & (1u << i)) optionNames += std::string(optionNames.empty() ? "" : ",") + names[i];
   TCommonDialogRequest r;
   r.kind = TCommonDialogKind::Folder;
   r.title = caption;
-  r.fields = {{"Root", root}, {"Directory", directory}};
+  r.fields = {{"Root", root}, {"Directory", directory}, {"Options", optionNames}};
+  if (owner) r.fields["Owner"] = owner->Name();
   TCommonDialogAnswer a;
   std::string error;
   if (!RunCommonDialog(r, a, &error)) throw EInvalidOperation(error);

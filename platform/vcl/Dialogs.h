@@ -115,3 +115,16 @@ private:
 
 // The folder browser: directory is the start and, on OK, the choice.
 bool SelectDirectory(const std::string& caption, const std::string& root, std::string& directory);
+// The browser's options; the request names them (Options=NewUI,...).
+enum TSelectDirExtOpt : unsigned {
+  sdNewFolder = 1u << 0,
+  sdShowEdit = 1u << 1,
+  sdShowShares = 1u << 2,
+  sdNewUI = 1u << 3,
+  sdShowFiles = 1u << 4,
+  sdValidateDir = 1u << 5
+};
+using TSelectDirExtOpts = unsigned;
+// With options and an owner (none: the application's window).
+bool SelectDirectory(const std::string& caption, const std::string& root, std::string& directory,
+                     TSelectDirExtOpts options, TWinControl* owner = nullptr);

@@ -93,6 +93,11 @@ constexpr TThemePart kSpinParts[] = {
     {3, TThemeArt::RightArrow, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
     {4, TThemeArt::LeftArrow, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
 };
+// "COMBOBOX": the drop-down button, a framed face per state with its arrow
+// down, in the spin buttons' shades.
+constexpr TThemePart kComboBoxParts[] = {
+    {CP_DROPDOWNBUTTON, TThemeArt::DownArrow, {1, 1, 1, 1}, {0, 0}, false, kSpinStates},
+};
 // "TAB": the eight tab items share one set of looks per state (normal, hot,
 // selected, disabled, focused): hot and selected tabs carry a band of their
 // own colour at the top; the pane under the pages (part 9), one state.
@@ -177,8 +182,8 @@ constexpr TThemePart kScrollBarParts[] = {
 };
 
 constexpr TThemeClass kClasses[] = {
-    {"EDIT", kEditParts}, {"BUTTON", kButtonParts},       {"SPIN", kSpinParts},
-    {"TAB", kTabParts},   {"SCROLLBAR", kScrollBarParts},
+    {"EDIT", kEditParts},         {"BUTTON", kButtonParts}, {"SPIN", kSpinParts},
+    {"COMBOBOX", kComboBoxParts}, {"TAB", kTabParts},       {"SCROLLBAR", kScrollBarParts},
 };
 }  // namespace
 

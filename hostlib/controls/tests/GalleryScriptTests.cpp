@@ -216,6 +216,8 @@ void CheckEditsPage(int level, const fs::path& png) {
   ASSERT_FALSE(picture.Empty());
   EXPECT_EQ(snap["Edit"].text, "\"hello there\"");
   EXPECT_EQ(snap["Hex"].text, "\"12F\"");
+  EXPECT_EQ(snap["FileName"].text, "\"x.nsx\"");
+  EXPECT_EQ(snap["Folders"].text, "\"/a;/b;/c\"");
   const long gx = snap["Gallery"].left, gy = snap["Gallery"].top;
   auto at = [&](const char* name, int x, int y) {
     return picture.At(int(snap[name].left - gx) + x, int(snap[name].top - gy) + y);
@@ -233,6 +235,16 @@ void CheckEditsPage(int level, const fs::path& png) {
   for (int y = 0; y < 21; ++y) behind.insert(at("Clear", 132, y));
   EXPECT_GT(behind.size(), 1u);
   EXPECT_FALSE(behind.count(kWhite));
+  // The browse glyphs' ink on the 19-pixel buttons at the edits' right ends, none left of them.
+  for (const char* name : {"FileName", "Folders"}) {
+    const int width = int(snap[name].right - snap[name].left);
+    int onButton = 0, beside = 0;
+    for (int y = 0; y < 21; ++y)
+      for (int x = 0; x < width; ++x)
+        if (at(name, x, y) == RGB(33, 50, 90)) ++(x >= width - 20 ? onButton : beside);
+    EXPECT_GT(onButton, 10) << name;
+    EXPECT_EQ(beside, 0) << name;
+  }
   if (level == 1) {
     EXPECT_EQ(at("Edit", 0, 0), RGB(127, 157, 185)) << "the border";
     EXPECT_EQ(at("Edit", 1, 1), RGB(255, 255, 255)) << "the inner spacing";

@@ -1,9 +1,10 @@
 // The edits page: a plain edit to type into, a read-only and a disabled one
 // (holding a selection, shown inverted), a password edit, a hexadecimal
-// number edit, a spin edit from 1 to 3 and a transparent edit over a wavy
-// panel.
+// number edit, a spin edit from 1 to 3, a transparent edit over a wavy
+// panel, and a file-name and a directory edit (several folders) that browse.
 #include "GalleryPages.h"
 #include "XPEdits2.h"
+#include "XPExtEdits.h"
 #include "XPPanels.h"
 
 namespace {
@@ -39,6 +40,20 @@ void BuildEditsPage(TTabSheet* sheet) {
   spin->MinValue = 1;
   spin->MaxValue = 3;
   spin->SetValue(3);
+
+  auto* file = new TXPFileNameEdit(owner);
+  file->SetName("FileName");
+  file->SetParent(sheet);
+  file->SetBounds(170, 110, 150, 21);
+  file->Options &= ~ofFileMustExist;  // a new deck may be named
+  file->Filter = "Decks (*.nsx)|*.nsx";
+  auto* folders = new TXPDirectoryEdit(owner);
+  folders->SetName("Folders");
+  folders->SetParent(sheet);
+  folders->SetBounds(170, 140, 150, 21);
+  folders->MultipleDirs = true;
+  folders->SetText("/a;/b");
+  folders->Button()->SetName("Button");
 
   auto* panel = new TXPExtPanel(owner);
   panel->SetName("Waves");

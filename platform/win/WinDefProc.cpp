@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include "WinIme.h"
 #include "WinGdi.h"
+#include "WinIme.h"
 #include "WinInput.h"
 #include "WinMetrics.h"
 #include "WinPaint.h"
@@ -215,6 +215,11 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
   return r;
 }
 
+int ContextHelpRequests(HWND window) {
+  TWnd* w = FindWnd(window);
+  return w ? w->contextHelpRequests : 0;
+}
+
 LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   TWnd* w = FindWnd(h);
   if (!w) return 0;
@@ -314,6 +319,7 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); return 0;
         case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
         case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
+        case SC_CONTEXTHELP: ++w->contextHelpRequests; return 0;  // no help mode here: counted for the tests
       }
       return 0;
     case WM_MOUSEWHEEL:

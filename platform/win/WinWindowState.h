@@ -47,6 +47,7 @@ struct TWnd {
   TRectSet shape;
   bool erase = false, frame = false, internalPaint = false;
   bool destroying = false, redraw = true;
+  int contextHelpRequests = 0;  // SC_CONTEXTHELP taken by the default procedure
   std::thread::id thread;
 };
 

@@ -52,7 +52,7 @@ public:
   // Where the frame puts things, in window coordinates; an empty rectangle
   // where the part is not shown.
   struct TGeometry {
-    TRect Close, Maximize, Minimize, Help, Icon, Text, Caption;
+    TRect Close{}, Maximize{}, Minimize{}, Help{}, Icon{}, Text{}, Caption{};
     bool Zoomed = false;
   };
   TGeometry Geometry() const;

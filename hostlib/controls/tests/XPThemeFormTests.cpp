@@ -125,8 +125,7 @@ TEST(XPThemeForm, OtherLooksAttachNothing) {
   }
 }
 
-// Off until the button under a mouse move is found as the hit test finds it.
-TEST(XPThemeForm, DISABLED_CloseButtonActsOnReleaseOverIt) {
+TEST(XPThemeForm, CloseButtonActsOnReleaseOverIt) {
   controls_test::TLook look(1);
   TThemedDialog d(bsDialog, biSystemMenu | biHelp);
   TThemeForm* theme = ThemeOf(d.form.get());

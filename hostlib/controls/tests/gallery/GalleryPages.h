@@ -30,6 +30,8 @@ void BuildEditsPage(TTabSheet* sheet);
 void BuildTabsPage(TTabSheet* sheet);
 // The wizard page: a five-page wizard frame.
 void BuildWizardPage(TTabSheet* sheet);
+// The frame page: a button that shows the themed "Model" dialog.
+void BuildFramePage(TTabSheet* sheet);
 // What the controls' look is chosen from, as a line: "Level=<n>
 // Face=<r,g,b>", and at level 2 " Edit=<fill r,g,b>/<text r,g,b>".
 std::string DescribeLook();

@@ -88,12 +88,11 @@ void BuildTextPage(TTabSheet* sheet) {
 }
 
 namespace {
-const TGalleryPage kPages[] = {{"Text", BuildTextPage},
-                               {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight},
-                               {"Edits", BuildEditsPage},
-                               {"Pages", BuildTabsPage},
-                               {"Wizard", BuildWizardPage},
-                               {"Sections", BuildSectionsPage}};
+const TGalleryPage kPages[] = {
+    {"Text", BuildTextPage},     {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight},
+    {"Edits", BuildEditsPage},   {"Pages", BuildTabsPage},
+    {"Wizard", BuildWizardPage}, {"Sections", BuildSectionsPage},
+    {"Frame", BuildFramePage}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

@@ -2,6 +2,7 @@
 #include "WinXPFormTheme.h"
 #include <cstring>
 #include "WinGdi.h"
+#include "WinIcons.h"
 #include "WinMetrics.h"
 #include "XPGraphics.h"
 
@@ -117,8 +118,7 @@ void TFormThemeData_WinXP::DrawCaptionText(const TRect& r, HDC dc, const std::st
 }
 
 void TFormThemeData_WinXP::DrawIcon(const TRect& r, HDC dc, HICON icon) {
-  // The layer has no icons to draw yet; the place stays the caption's.
-  (void)r, (void)dc, (void)icon;
+  if (icon) DrawIconEx(dc, r.left, r.top, icon, r.right - r.left, r.bottom - r.top, 0, 0, DI_NORMAL);
 }
 
 HRGN TFormThemeData_WinXP::CreateFrameRegion(int width, int height) {

@@ -3,6 +3,7 @@
 #include "XPThemeForm.h"
 #include <algorithm>
 #include "WinGdi.h"
+#include "WinIcons.h"
 #include "WinInput.h"
 #include "WinMessages.h"
 #include "WinPaint.h"
@@ -120,7 +121,10 @@ void TThemeForm::PaintFrame(bool active) {
   HGDIOBJ old = SelectObject(mem, bitmap);
   data_->DrawCaptionBar(Rect(0, 0, w, c), mem, active);
   if (!IsRectEmpty(&g.Icon)) {
-    HICON icon = HICON(GetClassLongPtrA(h, GCLP_HICON));
+    // The small icon, else the big one, else the class's.
+    HICON icon = HICON(SendMessageA(h, WM_GETICON, ICON_SMALL2, 0));
+    if (!icon) icon = HICON(SendMessageA(h, WM_GETICON, ICON_BIG, 0));
+    if (!icon) icon = HICON(GetClassLongPtrA(h, GCLP_HICON));
     data_->DrawIcon(g.Icon, mem, icon);
   }
   if (!IsRectEmpty(&g.Close)) data_->DrawCloseButton(g.Close, mem, ButtonState(tbClose), active);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include "WinGdi.h"
+#include "WinIcons.h"
 #include "WinIme.h"
 #include "WinInput.h"
 #include "WinMetrics.h"
@@ -302,6 +303,18 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CLOSE: DestroyWindow(h); return 0;
+    case WM_SETICON: {
+      HICON& slot = wp == ICON_BIG ? w->icon : w->iconSmall;
+      const HICON old = slot;
+      slot = HICON(lp);
+      if (HasCaption(w->style)) RedrawWindow(h, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      return LRESULT(old);
+    }
+    case WM_GETICON:
+      // ICON_SMALL2: the small icon, else the class's small icon.
+      if (wp == ICON_BIG) return LRESULT(w->icon);
+      if (wp == ICON_SMALL2 && !w->iconSmall && w->cls) return LRESULT(w->cls->iconSmall);
+      return LRESULT(w->iconSmall);
     case WM_NCLBUTTONDOWN:
       if (wp == HTCAPTION) return SendMessageA(h, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lp);
       if (wp >= HTLEFT && wp <= HTBOTTOMRIGHT) return SendMessageA(h, WM_SYSCOMMAND, SC_SIZE + (wp - HTLEFT + 1), lp);

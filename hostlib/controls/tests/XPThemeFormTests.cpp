@@ -6,6 +6,7 @@
 #include "ControlsTestSupport.h"
 #include "Forms.h"
 #include "WinGdi.h"
+#include "WinIcons.h"
 #include "WinInject.h"
 #include "WinInput.h"
 #include "WinPaint.h"
@@ -110,7 +111,23 @@ TEST(XPThemeForm, SizeableWindowShowsThreeButtonsAndTheIcon) {
   EXPECT_EQ(g.Icon.right - g.Icon.left, 16);
   EXPECT_EQ(g.Text.left, g.Icon.right + 4);
   EXPECT_EQ(g.Text.right, g.Minimize.left - 4);
+  // The window's small icon is drawn in the icon's place.
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP colour = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+  for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(bits)[i] = 0xFFC00000;  // opaque red
+  ICONINFO info{1, 0, 0, 0, colour};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(colour);
+  ASSERT_NE(icon, 0u);
+  SendMessageA(d.Handle(), WM_SETICON, ICON_SMALL, LPARAM(icon));
+  EXPECT_EQ(HICON(SendMessageA(d.Handle(), WM_GETICON, ICON_SMALL2, 0)), icon);
+  ThemeOf(d.form.get())->PaintFrame(true);
+  EXPECT_EQ(d.Pixel(g.Icon.left + 8, g.Icon.top + 8), RGB(192, 0, 0));
   WriteWindowPng(d.Handle(), "xpthemeform_sizeable.png");
+  SendMessageA(d.Handle(), WM_SETICON, ICON_SMALL, 0);
+  DestroyIcon(icon);
 }
 
 TEST(XPThemeForm, OtherLooksAttachNothing) {

@@ -142,6 +142,34 @@ TEST(XPThemeForm, OtherLooksAttachNothing) {
   }
 }
 
+// The form's BorderWidth narrows the client area on every side, in the
+// themed frame as in the layer's, and the band takes the form's colour.
+TEST(XPThemeForm, BorderWidthNarrowsTheClientArea) {
+  for (int level : {0, 1}) {
+    controls_test::TLook look(level);
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsDialog);
+    form->SetBounds(100, 80, 300, 200);
+    RECT plain;
+    GetClientRect(form->Handle(), &plain);
+    form->BorderWidth = 5;
+    ApplyXPFormTheme(form.get());
+    form->RecreateWnd();
+    form->Show();
+    Pump();
+    RECT narrowed;
+    GetClientRect(form->Handle(), &narrowed);
+    const int height = level == 1 ? form->Height() - CaptionFontHeight() - 12 - 4 : plain.bottom;
+    EXPECT_EQ(narrowed.right, (level == 1 ? 300 - 8 : plain.right) - 10) << level;
+    EXPECT_EQ(narrowed.bottom, height - 10) << level;
+    if (level == 1) {
+      HDC dc = GetWindowDC(form->Handle());
+      EXPECT_EQ(GetPixel(dc, 4 + 2, CaptionFontHeight() + 12 + 20), RGB(236, 233, 216)) << "the band";
+      ReleaseDC(form->Handle(), dc);
+    }
+  }
+}
+
 TEST(XPThemeForm, CloseButtonActsOnReleaseOverIt) {
   controls_test::TLook look(1);
   TThemedDialog d(bsDialog, biSystemMenu | biHelp);

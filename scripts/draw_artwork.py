@@ -569,6 +569,111 @@ PICTURES.update({
 })
 
 
+# ---- Themed form frame. Frame parts hold two cells stacked, the active one
+# on top; buttons and glyphs eight square cells: normal, hot, pressed and
+# disabled of the active window, then the same of the inactive one.
+FRAME_BLUE = [  # active, inactive: (top of the caption, bottom, edge)
+    ((61, 149, 255), (0, 78, 229), (0, 25, 207)),
+    ((157, 185, 235), (122, 150, 223), (110, 135, 210)),
+]
+
+
+def frame_caption(x, y):
+    top, bottom, edge = FRAME_BLUE[y // 28]
+    cy = y % 28
+    if x in (0, 57) or cy == 27:
+        return edge + (255,)
+    if cy == 0:
+        return _mix(top, (255, 255, 255), 0.5) + (255,)
+    t = min(1.0, cy / 10) if cy < 10 else 1.0 - 0.25 * (cy - 10) / 17
+    return _mix(top, bottom, t) + (255,)
+
+
+def frame_side(outer_first):
+    def pixel(x, y):
+        top, bottom, edge = FRAME_BLUE[y // 32]
+        col = x if outer_first else 3 - x
+        return (edge if col == 0 else _mix(bottom, top, 0.2 * col)) + (255,)
+    return pixel
+
+
+def frame_bottom(x, y):
+    top, bottom, edge = FRAME_BLUE[y // 4]
+    cy = y % 4
+    return (edge if cy == 3 or x in (0, 49) else _mix(bottom, top, 0.2 * (3 - cy))) + (255,)
+
+
+BUTTON_FILLS = {  # per state: (light, dark) of the face
+    "caption": [((90, 150, 255), (20, 80, 230)), ((130, 180, 255), (50, 110, 245)),
+                ((10, 60, 190), (40, 100, 230)), ((120, 150, 215), (100, 130, 205))],
+    "close": [((235, 130, 90), (200, 60, 30)), ((250, 160, 120), (225, 85, 50)),
+              ((170, 50, 20), (205, 80, 45)), ((200, 150, 140), (180, 130, 120))],
+}
+
+
+def caption_button(kind):
+    def pixel(x, y):
+        cell = y // 21
+        state, active = cell % 4, cell < 4
+        light, dark = BUTTON_FILLS[kind][state]
+        if not active:
+            light, dark = _mix(light, (200, 210, 235), 0.5), _mix(dark, (170, 185, 225), 0.5)
+        cy = y % 21
+        corner = (x in (0, 20)) and (cy in (0, 20))
+        if corner:
+            return (0, 0, 0, 0)
+        if x in (0, 20) or cy in (0, 20):
+            return (255, 255, 255, 255 if active else 170)
+        return _mix(light, dark, (x + cy) / 40) + (255,)
+    return pixel
+
+
+def _glyph_close(x, y):
+    return abs(x - y) <= 1 or abs(x + y - 10) <= 1
+
+
+def _glyph_help(x, y):
+    return ((y in (1, 2) and 3 <= x <= 7) or (x in (7, 8) and 2 <= y <= 4) or (y in (4, 5) and 5 <= x <= 7)
+            or (x in (5, 6) and y == 6) or (x in (5, 6) and y in (8, 9)))
+
+
+def _glyph_max(x, y):
+    return 1 <= x <= 9 and 1 <= y <= 9 and (x in (1, 9) or y in (1, 2, 3, 9))
+
+
+def _glyph_min(x, y):
+    return 1 <= x <= 6 and y in (8, 9)
+
+
+def _glyph_restore(x, y):
+    front = 1 <= x <= 7 and 3 <= y <= 9 and (x in (1, 7) or y in (3, 4, 9))
+    back = 3 <= x <= 9 and 1 <= y <= 7 and (x == 9 or y in (1, 2) or (x == 3 and y < 3) or (y == 7 and x > 7))
+    return front or back
+
+
+def caption_glyph(shape):
+    def pixel(x, y):
+        cell = y // 11
+        alpha = 110 if cell % 4 == 3 else (255 if cell < 4 else 200)
+        return (255, 255, 255, alpha) if shape(x, y % 11) else (0, 0, 0, 0)
+    return pixel
+
+
+PICTURES.update({
+    "hostlib/controls/res/framecaption.png": (58, 56, frame_caption),
+    "hostlib/controls/res/frameleft.png": (4, 64, frame_side(True)),
+    "hostlib/controls/res/frameright.png": (4, 64, frame_side(False)),
+    "hostlib/controls/res/framebottom.png": (50, 8, frame_bottom),
+    "hostlib/controls/res/captionbutton.png": (21, 168, caption_button("caption")),
+    "hostlib/controls/res/closebutton.png": (21, 168, caption_button("close")),
+    "hostlib/controls/res/closebuttonglyph.png": (11, 88, caption_glyph(_glyph_close)),
+    "hostlib/controls/res/helpbuttonglyph.png": (11, 88, caption_glyph(_glyph_help)),
+    "hostlib/controls/res/maxbuttonglyph.png": (11, 88, caption_glyph(_glyph_max)),
+    "hostlib/controls/res/minbuttonglyph.png": (11, 88, caption_glyph(_glyph_min)),
+    "hostlib/controls/res/restorebuttonglyph.png": (11, 88, caption_glyph(_glyph_restore)),
+})
+
+
 if __name__ == "__main__":
     for rel, (w, h, f) in PICTURES.items():
         write_png(os.path.join(ROOT, rel), w, h, f)

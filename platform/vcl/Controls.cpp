@@ -255,7 +255,7 @@ void TControl::Loaded() {
 
 LRESULT TControl::Perform(UINT msg, WPARAM w, LPARAM l) {
   TMessage m{msg, w, l, 0};
-  WndProc(m);
+  CallWindowProc(m);
   return m.Result;
 }
 void TControl::WndProc(TMessage& m) {
@@ -557,7 +557,7 @@ LRESULT TWinControl::WindowProcedure(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == ScriptQueryMessage() && l) return AnswerScriptQuery(c, *reinterpret_cast<TScriptQuery*>(l));
   TMessage m{msg, w, l, 0};
   try {
-    c->WndProc(m);
+    c->CallWindowProc(m);
   } catch (const std::exception& e) {
     if (!ExceptionHandler()) throw;
     ExceptionHandler()(e);

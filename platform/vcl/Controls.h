@@ -191,8 +191,12 @@ public:
   // The help topic of the control; 0 defers to its parent.
   int HelpContext = 0;
 
-  // Sends a message straight to WndProc.
+  // Sends a message to WindowProc.
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Where the control's messages go first; empty: WndProc. A component that
+  // takes the messages over keeps the procedure it replaces and calls it.
+  std::function<void(TMessage&)> WindowProc;
+  void CallWindowProc(TMessage& m) { WindowProc ? WindowProc(m) : WndProc(m); }
   virtual void WndProc(TMessage& m);
   // Message methods: a class handles its ids and passes the rest to its base.
   virtual void Dispatch(TMessage& m);

@@ -267,6 +267,11 @@ void TCustomForm::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_CLOSE: Close(); return;
     case CM_RELEASE: delete this; return;
+    case WM_NCCALCSIZE:
+      TWinControl::Dispatch(m);
+      if (auto* r = reinterpret_cast<RECT*>(m.LParam))
+        *r = {r->left + BorderWidth, r->top + BorderWidth, r->right - BorderWidth, r->bottom - BorderWidth};
+      return;
     case WM_ACTIVATE:
       if (LOWORD(m.WParam) != WA_INACTIVE) {
         Screen().activeForm_ = this;

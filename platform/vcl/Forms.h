@@ -40,6 +40,8 @@ public:
   TFormStyle FormStyle = fsNormal;
   TWindowState WindowState = wsNormal;
   bool KeyPreview = false;
+  // A band of the form's colour inside the frame, round the client area.
+  int BorderWidth = 0;
   TCanvas* Canvas() { return &canvas_; }
   TRect ClientRect() const override;
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include "WinIme.h"
 #include "WinGdi.h"
+#include "WinIcons.h"
+#include "WinIme.h"
 #include "WinInput.h"
 #include "WinMetrics.h"
 #include "WinPaint.h"
@@ -215,6 +216,11 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
   return r;
 }
 
+int ContextHelpRequests(HWND window) {
+  TWnd* w = FindWnd(window);
+  return w ? w->contextHelpRequests : 0;
+}
+
 LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   TWnd* w = FindWnd(h);
   if (!w) return 0;
@@ -297,6 +303,18 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CLOSE: DestroyWindow(h); return 0;
+    case WM_SETICON: {
+      HICON& slot = wp == ICON_BIG ? w->icon : w->iconSmall;
+      const HICON old = slot;
+      slot = HICON(lp);
+      if (HasCaption(w->style)) RedrawWindow(h, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      return LRESULT(old);
+    }
+    case WM_GETICON:
+      // ICON_SMALL2: the small icon, else the class's small icon.
+      if (wp == ICON_BIG) return LRESULT(w->icon);
+      if (wp == ICON_SMALL2 && !w->iconSmall && w->cls) return LRESULT(w->cls->iconSmall);
+      return LRESULT(w->iconSmall);
     case WM_NCLBUTTONDOWN:
       if (wp == HTCAPTION) return SendMessageA(h, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lp);
       if (wp >= HTLEFT && wp <= HTBOTTOMRIGHT) return SendMessageA(h, WM_SYSCOMMAND, SC_SIZE + (wp - HTLEFT + 1), lp);
@@ -314,6 +332,7 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); return 0;
         case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
         case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
+        case SC_CONTEXTHELP: ++w->contextHelpRequests; return 0;  // no help mode here: counted for the tests
       }
       return 0;
     case WM_MOUSEWHEEL:

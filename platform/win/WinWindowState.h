@@ -47,6 +47,8 @@ struct TWnd {
   TRectSet shape;
   bool erase = false, frame = false, internalPaint = false;
   bool destroying = false, redraw = true;
+  HICON icon = 0, iconSmall = 0;  // WM_SETICON's
+  int contextHelpRequests = 0;    // SC_CONTEXTHELP taken by the default procedure
   std::thread::id thread;
 };
 

@@ -322,6 +322,19 @@ void CheckWizardPage(const fs::path& png) {
   EXPECT_EQ(picture.At(int(w.left - gx) + 150, int(w.top - gy) + 60), kWhite) << "the band's ground";
 }
 
+// The "Model" dialog as shown from the frame page: at look 1 its caption is
+// the themed frame's (the top row of the active caption cell), at the other
+// looks the layer's own.
+void CheckModelDialog(int look, const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const TSnapEntry& m = snap["Model"];
+  const int middle = int(m.right - m.left) / 2;
+  if (look == 1) EXPECT_EQ(picture.At(middle, 0), RGB(158, 202, 255));
+  else EXPECT_NE(picture.At(middle, 0), RGB(158, 202, 255));
+}
+
 // The sections page after the drag of the first splitter by 20 (56, 20, 32,
 // 36) and the third section collapsed: the other three share 149 by those
 // shares, 74, 27 and 48, and the fourth follows the second.
@@ -417,6 +430,10 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_lists_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckListsPage(c.look, dir_ / "gallery_lists.png");
+    fs::copy_file(dir_ / "gallery_model.png",
+                  fs::current_path() / ("gallery_model_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckModelDialog(c.look, dir_ / "gallery_model.png");
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";

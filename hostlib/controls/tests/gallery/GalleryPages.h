@@ -33,6 +33,8 @@ void BuildWizardPage(TTabSheet* sheet);
 // The lists page: the scroll bars "VBar" (17 x 200, 100 with a page of 10)
 // and "HBar" (at 50 of 100), within the sheet the buttons page asks for.
 void BuildListsPage(TTabSheet* sheet);
+// The frame page: a button that shows the themed "Model" dialog.
+void BuildFramePage(TTabSheet* sheet);
 // What the controls' look is chosen from, as a line: "Level=<n>
 // Face=<r,g,b>", and at level 2 " Edit=<fill r,g,b>/<text r,g,b>".
 std::string DescribeLook();

@@ -92,7 +92,8 @@ const TGalleryPage kPages[] = {
     {"Text", BuildTextPage},     {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight},
     {"Edits", BuildEditsPage},   {"Pages", BuildTabsPage},
     {"Wizard", BuildWizardPage}, {"Sections", BuildSectionsPage},
-    {"Lists", BuildListsPage}};
+    {"Lists", BuildListsPage},
+    {"Frame", BuildFramePage}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

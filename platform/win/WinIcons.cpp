@@ -1,0 +1,104 @@
+// Icons as premultiplied 32-bit DIBs in a table by handle.
+#include "WinIcons.h"
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace {
+struct TIcon {
+  HBITMAP dib = 0;
+  int width = 0, height = 0;
+};
+struct TIconTable {
+  std::map<HICON, TIcon> icons;
+  HICON next = 0x7A000001;
+};
+TIconTable& Icons() {
+  static TIconTable table;
+  return table;
+}
+
+// The bitmap's pixels, top row first, as 0xAARRGGBB; the alpha byte only
+// from a 32-bit DIB section, 0 otherwise.
+bool ReadPixels(HBITMAP bitmap, int width, int height, uint32_t* out) {
+  DIBSECTION d{};
+  const int got = GetObjectA(bitmap, sizeof d, &d);
+  if (got == int(sizeof d) && d.dsBm.bmBits && d.dsBm.bmBitsPixel == 32) {
+    const bool topDown = d.dsBmih.biHeight < 0;
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(d.dsBm.bmBits) +
+                                                          size_t(topDown ? y : height - 1 - y) * d.dsBm.bmWidthBytes);
+      for (int x = 0; x < width; ++x) out[size_t(y) * width + x] = row[x];
+    }
+    return true;
+  }
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      out[size_t(y) * width + x] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return true;
+}
+}  // namespace
+
+HICON CreateIconIndirect(const ICONINFO* info) {
+  if (!info || !info->hbmColor) return 0;
+  BITMAP colour{};
+  if (!GetObjectA(info->hbmColor, sizeof colour, &colour)) return 0;
+  const int w = colour.bmWidth, h = colour.bmHeight < 0 ? -colour.bmHeight : colour.bmHeight;
+  if (w <= 0 || h <= 0) return 0;
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h)), mask(size_t(w) * size_t(h), 0);
+  if (!ReadPixels(info->hbmColor, w, h, pixels.data())) return 0;
+  bool alpha = false;
+  if (colour.bmBitsPixel == 32)
+    for (uint32_t p : pixels) alpha = alpha || (p >> 24);
+  if (!alpha && info->hbmMask) ReadPixels(info->hbmMask, w, h, mask.data());
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+  if (!dib || !bits) return 0;
+  auto* out = static_cast<uint32_t*>(bits);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t p = pixels[i];
+    const uint32_t a = alpha ? p >> 24 : ((mask[i] & 0xFFFFFF) ? 0 : 255);
+    auto mul = [&](int shift) { return ((((p >> shift) & 0xFF) * a + 127) / 255) << shift; };
+    out[i] = (a << 24) | mul(16) | mul(8) | mul(0);
+  }
+  TIconTable& t = Icons();
+  const HICON handle = t.next++;
+  t.icons[handle] = {dib, w, h};
+  return handle;
+}
+
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT flags) {
+  auto it = Icons().icons.find(icon);
+  if (it == Icons().icons.end() || !(flags & DI_IMAGE)) return 0;
+  const TIcon& i = it->second;
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, i.dib);
+  const BOOL done = AlphaBlend(dc, x, y, cx ? cx : i.width, cy ? cy : i.height, mem, 0, 0, i.width, i.height,
+                               BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  return done;
+}
+
+BOOL DestroyIcon(HICON icon) {
+  auto it = Icons().icons.find(icon);
+  if (it == Icons().icons.end()) return 0;
+  DeleteObject(it->second.dib);
+  Icons().icons.erase(it);
+  return 1;
+}
+
+BOOL GetIconSize(HICON icon, SIZE* size) {
+  auto it = Icons().icons.find(icon);
+  if (it == Icons().icons.end() || !size) return 0;
+  *size = {it->second.width, it->second.height};
+  return 1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Icons: a picture with its transparency, made from a colour bitmap and a
+// mask, drawn at any size; and the icons a window carries (WM_SETICON).
+#include "WinGdi.h"
+#include "WinUser.h"
+
+struct ICONINFO {
+  BOOL fIcon;
+  DWORD xHotspot, yHotspot;
+  HBITMAP hbmMask, hbmColor;
+};
+constexpr UINT WM_GETICON = 0x007F, WM_SETICON = 0x0080;
+constexpr WPARAM ICON_SMALL = 0, ICON_BIG = 1, ICON_SMALL2 = 2;
+constexpr UINT DI_MASK = 0x0001, DI_IMAGE = 0x0002, DI_NORMAL = 0x0003;
+
+// The icon keeps copies of the bitmaps. A 32-bit colour bitmap with alpha
+// keeps its alpha; otherwise set mask pixels are transparent.
+WINAPI_EXPORT HICON CreateIconIndirect(const ICONINFO* info);
+// Drawn at (x, y), cx x cy (0: the icon's own size), blended over the DC.
+WINAPI_EXPORT BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH background,
+                              UINT flags);
+WINAPI_EXPORT BOOL DestroyIcon(HICON icon);
+// The icon's size, for callers that draw it at its own size; false for unknown handles.
+WINAPI_EXPORT BOOL GetIconSize(HICON icon, SIZE* size);

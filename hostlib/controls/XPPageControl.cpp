@@ -42,6 +42,7 @@ void FreeThemePageControlData() { TThemePageControlData::Free(); }
 #include "WinInput.h"
 #include "WinPaint.h"
 #include "WinThemes.h"
+#include "WinWindows.h"
 #include "XPExtCtrls.h"
 #include "XPGraphics.h"
 

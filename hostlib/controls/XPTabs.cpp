@@ -8,6 +8,7 @@
 #include "SysUtils.h"
 #include "WinInput.h"
 #include "WinPaint.h"
+#include "WinWindows.h"
 #include "XPExtCtrls.h"
 #include "XPGraphics.h"
 

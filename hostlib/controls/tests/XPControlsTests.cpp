@@ -2,8 +2,9 @@
 // system the layer can stand in for, the shared layout and background
 // routines, the modification message, printing through the redirected
 // window DC and the system-colour images' registry.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include "ClientHolder.h"
 #include "ControlsTestSupport.h"
@@ -143,8 +144,8 @@ TEST(XPLookLevel, EditColoursComeFromTheThemeOnlyWhenItDraws) {
   struct {
     bool enabled, readOnly;
     int state;
-  } cases[] = {{false, false, ETS_DISABLED}, {false, true, ETS_DISABLED}, {true, false, ETS_NORMAL},
-               {true, true, ETS_READONLY}};
+  } cases[] = {
+      {false, false, ETS_DISABLED}, {false, true, ETS_DISABLED}, {true, false, ETS_NORMAL}, {true, true, ETS_READONLY}};
   for (int system : {0, 2}) {
     TLook look(system, true);
     for (const auto& c : cases) {
@@ -200,8 +201,8 @@ TEST(XPControlsRoutines, GlyphAndCaptionLayout) {
     SCOPED_TRACE(c.what);
     TPoint total{-7, -7}, glyph{}, spare{};
     TRect text{};
-    CalcGlyphCaptionLayout(canvas, c.client, &font, caption, c.glyph, c.layout, c.margin, c.spacing, total, glyph,
-                           text, 0);
+    CalcGlyphCaptionLayout(canvas, c.client, &font, caption, c.glyph, c.layout, c.margin, c.spacing, total, glyph, text,
+                           0);
     EXPECT_EQ(glyph.x, c.glyphX);
     if (c.glyphY >= 0) {
       EXPECT_EQ(glyph.y, c.glyphY);
@@ -281,8 +282,11 @@ TEST(XPCustomControl, ModificationMessage) {
     WPARAM wParam;
     LRESULT result;
     int cleared;
-  } cases[] = {{true, kXPGetModified, 1, 0}, {false, kXPGetModified, 0, 0}, {true, kXPClearModified, 0, 1},
-               {true, 3, 0, 0}, {true, 0, 0, 0}};
+  } cases[] = {{true, kXPGetModified, 1, 0},
+               {false, kXPGetModified, 0, 0},
+               {true, kXPClearModified, 0, 1},
+               {true, 3, 0, 0},
+               {true, 0, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wParam);
     probe.modified = c.modified;
@@ -367,7 +371,9 @@ TEST(XPCustomControl, PrintClientPaintsUnlessAlreadyDoneOrHidden) {
     LPARAM flags;
     bool visible;
     COLORREF seen;
-  } cases[] = {{0, true, kClient}, {PRF_CHECKVISIBLE, true, kClient}, {0, false, kClient},
+  } cases[] = {{0, true, kClient},
+               {PRF_CHECKVISIBLE, true, kClient},
+               {0, false, kClient},
                {PRF_CHECKVISIBLE, false, RGB(1, 2, 3)}};
   for (const auto& c : cases) {
     f.control->SetVisible(c.visible);
@@ -410,12 +416,21 @@ TEST(XPNonFlickingControl, KeepsChildrenClippedAndValidatesAllButTheEdgeBand) {
 // silver, grey and black become the button colours in that order, so a
 // pixel one step changed is matched again by the later steps.
 TEST(SysColorAlphaImages, FollowTheSystemColoursInPlace) {
+  // Units an earlier test started may hold images of their own.
+  const size_t before = SysColorAlphaImages().size();
+  auto registered = [](const TAlphaImage* image) {
+    const auto& all = SysColorAlphaImages();
+    return std::find(all.begin(), all.end(), image) != all.end();
+  };
   TAlphaImage* image = nullptr;
   CreateSysColorAlphaImage(image, "SYSCOLORCELLS");
   ASSERT_NE(image, nullptr);
-  ASSERT_EQ(image->Width(), 4);
-  ASSERT_EQ(SysColorAlphaImages().size(), 1u);
-  EXPECT_EQ(SysColorAlphaImages()[0], image);
+  EXPECT_EQ(SysColorAlphaImages().size(), before + 1);
+  EXPECT_TRUE(registered(image));
+  if (image->Width() != 4) {
+    FreeSysColorAlphaImage(image);
+    FAIL() << "the cells image is 4 wide";
+  }
   auto cell = [&](int x) {
     const uint8_t* p = image->Bits() + 4 * x;
     return RGB(p[2], p[1], p[0]);
@@ -433,14 +448,14 @@ TEST(SysColorAlphaImages, FollowTheSystemColoursInPlace) {
   const COLORREF green = RGB(10, 200, 30);
   const COLORREF changed[] = {green, RGB(192, 192, 192)};  // the highlight becomes silver, then the face
   SetSysColors(2, indices, changed);
-  EXPECT_EQ(SysColorAlphaImages()[0], image) << "the same object";
+  EXPECT_TRUE(registered(image)) << "the same object";
   expectCells(green, green, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNTEXT));
   SetSysColors(2, indices, saved);
   expectCells(saved[1], saved[0], GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNTEXT));
 
   FreeSysColorAlphaImage(image);
   EXPECT_EQ(image, nullptr);
-  EXPECT_TRUE(SysColorAlphaImages().empty());
+  EXPECT_EQ(SysColorAlphaImages().size(), before);
 }
 
 // A module that links the library sets its units up as it loads and takes

@@ -1296,6 +1296,15 @@ void TBaseXPSpinEdit::GetTextRect(TRect& r) {
   if (upDown_->Visible()) r.right -= upDown_->Width();
 }
 
+void TCustomXPEdit::PaintSpacingLeftOf(int x) {
+  TCanvas* c = Canvas();
+  c->Pen()->SetColor(Enabled() ? XPColors().XPWindowColor : XPColors().XPDisabledColor);
+  for (int i = 0; i < InnerWidth(); ++i) {
+    c->MoveTo(x - 1 - i, OuterWidth());
+    c->LineTo(x - 1 - i, ClientHeight() - OuterWidth());
+  }
+}
+
 int TBaseXPSpinEdit::GetContentWidth() {
   return TCustomXPEdit::GetContentWidth() + (upDown_->Visible() ? upDown_->Width() : 0);
 }
@@ -1303,13 +1312,7 @@ int TBaseXPSpinEdit::GetContentWidth() {
 void TBaseXPSpinEdit::Paint() {
   if (Transparent()) UpdateUpDownVisibility();
   else {
-    // The spacing between the text and the up-down.
-    TCanvas* c = Canvas();
-    c->Pen()->SetColor(Enabled() ? XPColors().XPWindowColor : XPColors().XPDisabledColor);
-    for (int i = 0; i < InnerWidth(); ++i) {
-      c->MoveTo(upDown_->Left() - 1 - i, OuterWidth());
-      c->LineTo(upDown_->Left() - 1 - i, ClientHeight() - OuterWidth());
-    }
+    PaintSpacingLeftOf(upDown_->Left());
   }
   TCustomXPEdit::Paint();
 }
@@ -1479,12 +1482,7 @@ int TXPCustomButtonEdit::GetContentWidth() {
 void TXPCustomButtonEdit::Paint() {
   if (Transparent()) UpdateButtonVisibility();
   else {
-    TCanvas* c = Canvas();
-    c->Pen()->SetColor(Enabled() ? XPColors().XPWindowColor : XPColors().XPDisabledColor);
-    for (int i = 0; i < InnerWidth(); ++i) {
-      c->MoveTo(button_->Left() - 1 - i, OuterWidth());
-      c->LineTo(button_->Left() - 1 - i, ClientHeight() - OuterWidth());
-    }
+    PaintSpacingLeftOf(button_->Left());
   }
   TCustomXPEdit::Paint();
 }

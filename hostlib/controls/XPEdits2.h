@@ -107,6 +107,9 @@ public:
   virtual void MoveCaret(int p);
 
 protected:
+  // The inner spacing between the text and a child at x (an up-down, a
+  // button), in the window colour or the disabled one.
+  void PaintSpacingLeftOf(int x);
   virtual void CreateEditCaret();
   virtual void DestroyEditCaret();
   virtual void HotTrackChanged(bool hot);

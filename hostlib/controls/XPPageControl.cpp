@@ -45,6 +45,7 @@ void FreeThemePageControlData() { TThemePageControlData::Free(); }
 #include "WinWindows.h"
 #include "XPExtCtrls.h"
 #include "XPGraphics.h"
+#include "XPPageSwitching.h"
 
 namespace {
 bool IsLoadingState(const TComponent* c) { return c->ComponentState() & csLoading; }
@@ -926,40 +927,20 @@ void TWinXPPageControl::SetActivePage(TWinXPTabSheet* page) {
 void TWinXPPageControl::ChangeActivePage(TWinXPTabSheet* page) {
   if (page == activePage_) return;
   TWinXPTabSheet* old = activePage_;
-  TCustomForm* form = GetParentForm(this);
-  bool oldHeldFocus = false;
-  if (form && old && form->ActiveControl() && old->ContainsControl(form->ActiveControl())) {
-    try {
-      if (old->CanFocus()) form->SetActiveControl(old);
-    } catch (const EInvalidOperation&) {
-    }
-    if (form->ActiveControl() != old) return;
-    oldHeldFocus = true;
-  }
+  TPageFocusHandover focus(this, old);
+  if (focus.Refused()) return;
   if (page) {
     page->BringToFront();
     page->SetVisible(true);
   }
-  if (oldHeldFocus) {
-    if (page && page->CanFocus()) form->SetActiveControl(page);
-    else if (CanFocus()) form->SetActiveControl(this);
-  }
+  focus.PageShown(page);
   if (old) old->SetVisible(false);
   activePage_ = page;
-  if (page && form && form->ActiveControl() == page) page->SelectNext(nullptr, true, true);
+  focus.Finish(page);
 }
 
 TWinXPTabSheet* TWinXPPageControl::FindNextPage(TWinXPTabSheet* start, bool goForward, bool checkTabVisible) const {
-  const int count = PageCount();
-  if (count == 0) return nullptr;
-  int i = int(std::find(pages_.begin(), pages_.end(), start) - pages_.begin());
-  if (i == count) i = goForward ? count - 1 : 0;
-  const int from = i;
-  do {
-    i = goForward ? (i + 1) % count : (i + count - 1) % count;
-    if (!checkTabVisible || pages_[size_t(i)]->TabVisible()) return pages_[size_t(i)];
-  } while (i != from);
-  return nullptr;
+  return FindNextPageIn(pages_, start, goForward, checkTabVisible);
 }
 
 void TWinXPPageControl::InsertPage(TWinXPTabSheet* page) {
@@ -1011,18 +992,7 @@ T* AsA(TPersistent* p) {
 }
 
 bool FindThemedTab(TControl* control, const std::string& item, RECT& rect, std::string& error) {
-  auto* tabs = dynamic_cast<TWinXPCustomTabControl*>(control);
-  std::vector<std::string> texts;
-  for (int i = 0; i < tabs->Tabs()->Count(); ++i) {
-    std::string plain;
-    StripAmpersands(tabs->Tabs()->Strings(i), plain);
-    texts.push_back(plain);
-  }
-  const int i = ScriptItemIndex(texts, item);
-  if (i < 0) return error = "no tab \"" + item + "\"", false;
-  rect = tabs->TabRect(i);
-  if (rect.right <= rect.left) return error = "the tab \"" + item + "\" is not on show", false;
-  return true;
+  return FindScriptTab<TWinXPCustomTabControl>(control, item, rect, error, "is not on show");
 }
 }  // namespace
 

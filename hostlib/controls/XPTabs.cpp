@@ -11,6 +11,7 @@
 #include "WinWindows.h"
 #include "XPExtCtrls.h"
 #include "XPGraphics.h"
+#include "XPPageSwitching.h"
 
 namespace {
 // The colours after construction, by role; also the streaming defaults.
@@ -516,32 +517,20 @@ void TXPCustomPageControl::ChangeActivePage(TXPTabSheet* page) {
   // Reading a form fires nothing: the pages are not on show yet.
   const bool notify = !IsLoading(this);
   if (old && notify) old->Perform(CM_SHOWINGCHANGED, 0, kSwitchNotice);
-  TCustomForm* form = GetParentForm(this);
-  bool oldHeldFocus = false;
-  if (form && old && form->ActiveControl() && old->ContainsControl(form->ActiveControl())) {
-    try {
-      if (old->CanFocus()) form->SetActiveControl(old);
-    } catch (const EInvalidOperation&) {
-    }
-    if (form->ActiveControl() != old) {
-      tabIndex_ = old->TabIndex();
-      InvalidateTabs();
-      return;
-    }
-    oldHeldFocus = true;
+  TPageFocusHandover focus(this, old);
+  if (focus.Refused()) {
+    tabIndex_ = old->TabIndex();
+    InvalidateTabs();
+    return;
   }
   if (page) {
     page->BringToFront();
     page->SetVisible(true);
   }
-  // Not left on a page that is about to hide.
-  if (oldHeldFocus) {
-    if (page && page->CanFocus()) form->SetActiveControl(page);
-    else if (CanFocus()) form->SetActiveControl(this);
-  }
+  focus.PageShown(page);
   if (old) old->SetVisible(false);
   activePage_ = page;
-  if (page && form && form->ActiveControl() == page) page->SelectNext(nullptr, true, true);
+  focus.Finish(page);
   if (page && notify) page->Perform(CM_SHOWINGCHANGED, 1, kSwitchNotice);
 }
 
@@ -563,17 +552,7 @@ bool TXPCustomPageControl::CanShowTab(int index) {
 }
 
 TXPTabSheet* TXPCustomPageControl::FindNextPage(TXPTabSheet* start, bool goForward, bool checkTabVisible) const {
-  const int count = PageCount();
-  if (count == 0) return nullptr;
-  int i = int(std::find(pages_.begin(), pages_.end(), start) - pages_.begin());
-  if (i == count) i = goForward ? count - 1 : 0;
-  const int from = i;
-  do {
-    i = goForward ? (i + 1) % count : (i + count - 1) % count;
-    TXPTabSheet* page = pages_[size_t(i)];
-    if (!checkTabVisible || page->TabVisible()) return page;
-  } while (i != from);
-  return nullptr;
+  return FindNextPageIn(pages_, start, goForward, checkTabVisible);
 }
 
 void TXPCustomPageControl::SelectNextPage(bool goForward) {
@@ -821,18 +800,7 @@ TPublishedProperty ColorProperty(const char* name) {
 }
 
 bool FindTab(TControl* control, const std::string& item, RECT& rect, std::string& error) {
-  auto* pages = dynamic_cast<TXPCustomPageControl*>(control);
-  std::vector<std::string> texts;
-  for (int i = 0; i < pages->Tabs()->Count(); ++i) {
-    std::string plain;
-    StripAmpersands(pages->Tabs()->Strings(i), plain);
-    texts.push_back(plain);
-  }
-  const int i = ScriptItemIndex(texts, item);
-  if (i < 0) return error = "no tab \"" + item + "\"", false;
-  rect = pages->TabRect(i);
-  if (rect.right <= rect.left) return error = "the tab \"" + item + "\" is scrolled out of view", false;
-  return true;
+  return FindScriptTab<TXPCustomPageControl>(control, item, rect, error, "is scrolled out of view");
 }
 }  // namespace
 

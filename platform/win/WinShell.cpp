@@ -1,8 +1,11 @@
 #include "WinShell.h"
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -47,21 +50,41 @@ void ShellReapChildren(ShellState& s) {
 
 // Starts the program with the target as its only argument: no shell, so no
 // character of the target can change what runs. A target that would read as
-// an option is made a path of the working folder.
-bool ShellStart(ShellState& s, const std::string& program, const std::string& target, const std::string& folder) {
+// an option is made a path of the working folder. Answers the process id, 0
+// when the program could not be started (the child reports a failed exec
+// through a pipe that a successful one closes).
+pid_t ShellStart(ShellState& s, const std::string& program, const std::string& target, const std::string& folder) {
   std::string argument = !target.empty() && target[0] == '-' ? "./" + target : target;
   std::vector<char*> argv{const_cast<char*>(program.c_str()), argument.data(), nullptr};
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return 0;
   pid_t pid = fork();
-  if (pid < 0) return false;
   if (pid == 0) {
     // The host's own files (trace, registry) stay the host's.
-    close_range(3, ~0u, 0);
-    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
-    execv(argv[0], argv.data());
+    close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+    int error = 0;
+    if (!folder.empty() && chdir(folder.c_str()) != 0) error = errno;
+    else {
+      execv(argv[0], argv.data());
+      error = errno;
+    }
+    ssize_t written = write(report[1], &error, sizeof error);
+    (void)written;
     _exit(127);
   }
+  close(report[1]);
+  int error = 0;
+  ssize_t got = -1;
+  while (pid > 0 && (got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (pid < 0) return 0;
+  if (got != 0) {
+    waitpid(pid, nullptr, 0);
+    return 0;
+  }
   s.children.push_back(pid);
-  return true;
+  return pid;
 }
 }  // namespace
 
@@ -104,7 +127,8 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* pa
     else if (strcasecmp(r.verb.c_str(), "open") != 0) r.result = SE_ERR_NOASSOC;
     else {
       std::string program = ShellFindProgram(s.opener);
-      r.launched = !program.empty() && ShellStart(s, program, r.file, r.directory);
+      r.process = program.empty() ? 0 : int(ShellStart(s, program, r.file, r.directory));
+      r.launched = r.process > 0;
       r.result = r.launched ? kShellExecuteDone : SE_ERR_NOASSOC;
     }
     s.requests.push_back(r);

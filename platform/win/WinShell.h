@@ -17,6 +17,7 @@ struct TShellRequest {
   std::string file, parameters, directory;
   int show = 0;
   bool launched = false;  // handed to the desktop's opener
+  int process = 0;        // the opener's process id, when launched
   int result = 0;
 };
 using TShellObserver = std::function<void(const TShellRequest&)>;

@@ -95,9 +95,10 @@ TEST_F(Shell, OpenStartsTheOpenerWithTheTargetAsItsOnlyArgument) {
     fs::remove(dir_ / "seen.txt");
     ASSERT_EQ(Result(ShellExecuteA(0, "open", c.target.c_str(), nullptr, (dir_ / "work").c_str(), SW_SHOWNORMAL)),
               kShellExecuteDone);
-    EXPECT_TRUE(ShellRequests().back().launched);
+    const TShellRequest request = ShellRequests().back();
+    ASSERT_TRUE(request.launched);
     int status = 0;
-    ASSERT_GT(waitpid(-1, &status, 0), 0);
+    ASSERT_EQ(waitpid(request.process, &status, 0), request.process);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::ifstream is(dir_ / "seen.txt");
     std::string count, argument, folder;
@@ -109,4 +110,8 @@ TEST_F(Shell, OpenStartsTheOpenerWithTheTargetAsItsOnlyArgument) {
     EXPECT_EQ(fs::path(folder), fs::canonical(dir_ / "work"));
   }
   EXPECT_FALSE(fs::exists(dir_ / "work" / "pwned"));
+  // An opener that cannot start in its folder is no success.
+  EXPECT_EQ(Result(ShellExecuteA(0, "open", "/x/doc.pdf", nullptr, (dir_ / "none").c_str(), SW_SHOWNORMAL)),
+            SE_ERR_NOASSOC);
+  EXPECT_FALSE(ShellRequests().back().launched);
 }

@@ -31,7 +31,8 @@ bool THelpTopicTable::Load(const std::string& file, std::string& error) {
 }
 
 int THelpTopicTable::Parse(const std::string& text, const std::string& folder) {
-  std::istringstream is(text);
+  // A file saved with a byte-order mark reads as one without.
+  std::istringstream is(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
   int number = 0;
   for (std::string line; std::getline(is, line);) {
     ++number;

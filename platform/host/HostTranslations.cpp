@@ -32,7 +32,8 @@ bool TTranslationTable::Load(const std::string& file, std::string& error) {
 }
 
 int TTranslationTable::Parse(const std::string& text) {
-  std::istringstream is(text);
+  // A file saved with a byte-order mark reads as one without.
+  std::istringstream is(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
   std::string section;
   int number = 0;
   for (std::string line; std::getline(is, line);) {

@@ -105,8 +105,8 @@ TEST_F(HostServices, NavigationOpensOnlyFilesThatExist) {
 
 TEST_F(HostServices, TranslationTableFindsTextsByContextAndKey) {
   TTranslationTable table;
-  EXPECT_EQ(table.Parse("# the probe's texts\n"
-                        "[ProbeDialog]\n"
+  EXPECT_EQ(table.Parse("\xEF\xBB\xBF[ProbeDialog]\n"
+                        "# the probe's texts\n"
                         "Caption.'Options'=Optionen\n"
                         "Caption.'a = b' = A gleich B\n"
                         "Caption.'Don''t=stop'=Nicht\n"
@@ -182,7 +182,8 @@ TEST_F(HostServices, TranslationManagerLooksInTheFormBeingRead) {
 
 TEST_F(HostServices, HelpTopicTableAnswersTheHelpFileOfATopic) {
   THelpTopicTable table;
-  ASSERT_EQ(table.Parse("# topics\nCommon=CommonHelp\nSim:Models=Help\\Models\nExact:One=/abs/One\n", "/t/"), 0);
+  ASSERT_EQ(
+      table.Parse("\xEF\xBB\xBF# topics\nCommon=CommonHelp\nSim:Models=Help\\Models\nExact:One=/abs/One\n", "/t/"), 0);
   struct Case {
     std::string topic, file;
   };

@@ -1,6 +1,7 @@
 #include "TreeList.h"
 #include <algorithm>
 #include <cstring>
+#include "ScriptQueries.h"
 #include "SysUtils.h"
 #include "WinClipboard.h"
 #include "WinGdi.h"
@@ -27,6 +28,31 @@ void TreeListSortChildren(std::vector<std::unique_ptr<TdxTreeListNode>>& nodes, 
     return order == csUp ? TreeListAscending(ta, tb) : TreeListAscending(tb, ta);
   });
   for (auto& n : nodes) deeper(n.get());
+}
+
+// A script names a cell "ROW,COL": the top-level row and the column's place.
+bool TreeListScriptCell(TControl* control, const std::string& item, RECT& rect, std::string& error) {
+  auto* grid = static_cast<TdxTreeList*>(control);
+  const size_t comma = item.find(',');
+  int row = -1, column = -1;
+  if (comma == std::string::npos || !TryStrToInt(Trim(item.substr(0, comma)), row) ||
+      !TryStrToInt(Trim(item.substr(comma + 1)), column))
+    return error = "no cell \"" + item + "\" (ROW,COL)", false;
+  if (!grid->Items(row) || !grid->VisibleColumns(column)) return error = "no cell " + item, false;
+  grid->MakeNodeVisible(grid->Items(row));
+  const TRect r = grid->CellRect(grid->Items(row), grid->VisibleColumns(column));
+  if (r.right <= r.left) return error = "the cell " + item + " is not shown", false;
+  rect = r;
+  return true;
+}
+
+void RegisterTreeListScriptItems() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const auto is = [](TPersistent* p) { return dynamic_cast<TdxTreeList*>(p) != nullptr; };
+  RegisterScriptItems({is, true, TreeListScriptCell});
+  RegisterScriptItems({is, false, TreeListScriptCell});
 }
 }  // namespace
 
@@ -132,6 +158,7 @@ TdxTreeList::TdxTreeList(TComponent* owner) : TCustomControl(owner) {
   SetBounds(0, 0, 250, 150);
   SetColor(clWindow);
   SetTabStop(true);
+  RegisterTreeListScriptItems();
 }
 
 TdxTreeList::~TdxTreeList() { editor_ = nullptr; }

@@ -580,6 +580,7 @@ void RegisterXPTreeListFormClasses() {
            return text;
          }},
         {"TopIndex", [](P p) { return std::to_string(AsXPTreeList(p)->TopIndex()); }},
+        {"RowHeight", [](P p) { return std::to_string(AsXPTreeList(p)->RowHeight()); }},
         {"Editing", [](P p) { return XPTreeListBool(AsXPTreeList(p)->Editing()); }},
         {"FocusedCell",
          [](P p) {

@@ -385,10 +385,9 @@ bool TXPTreeList::CopyToClipboard(bool selectedOnly) {
     }
     // The rows drawn with the block's columns only: a picture of what was copied.
     blockCopy_ = true;
-    std::vector<TdxTreeListNode*> shown;
-    for (int r = 0; r < rows.Count(); ++r) shown.push_back(rows.Items(r));
-    TBitmap picture(std::max(1, ContentWidth()), RowHeight() * (int(shown.size()) + 1));
-    PaintRows(picture.Canvas(), shown);
+    std::vector<TdxTreeListNode*> picture;
+    for (int r = 0; r < rows.Count(); ++r) picture.push_back(rows.Items(r));
+    PlaceRowsPicture(picture);
   } catch (...) {
     blockCopy_ = false;
     SetTopIndex(savedTop);

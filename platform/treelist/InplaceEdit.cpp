@@ -33,10 +33,7 @@ int dxDrawTextW(HDC dc, const std::u16string& text, const TRect& r, TAlignment a
   return height;
 }
 
-void TdxInplaceEdit::EditChange() {
-  SetEditModified(true);
-  if (grid_) grid_->EditorChanged();
-}
+void TdxInplaceEdit::EditChange() { SetEditModified(true); }
 
 void TdxInplaceEdit::DrawInactiveCell(TCanvas* canvas, TdxEditViewData& view) {
   const TRect& c = view.Rect;

@@ -52,7 +52,7 @@ public:
   // True: the grid passes printable keys through and the editor paints itself.
   virtual bool EditsTextItself() { return false; }
   virtual void SelectAllText() {}
-  // The editor's change slot: the grid hears of it.
+  // The editor's change slot: the text is marked as modified.
   virtual void EditChange();
   // A cell drawn while no editor is active.
   virtual void DrawInactiveCell(TCanvas* canvas, TdxEditViewData& view);

@@ -1,6 +1,7 @@
 #include "TreeList.h"
 #include <algorithm>
 #include <cstring>
+#include "Classes.h"
 #include "ScriptQueries.h"
 #include "SysUtils.h"
 #include "WinClipboard.h"
@@ -161,7 +162,12 @@ TdxTreeList::TdxTreeList(TComponent* owner) : TCustomControl(owner) {
   RegisterTreeListScriptItems();
 }
 
-TdxTreeList::~TdxTreeList() { editor_ = nullptr; }
+TdxTreeList::~TdxTreeList() {
+  // The editors go while the grid they were made for is still whole.
+  editor_ = nullptr;
+  for (auto& e : editors_) delete e.second->EditControl();
+  editors_.clear();
+}
 
 void TdxTreeList::Loaded() { TCustomControl::Loaded(); }
 
@@ -1099,4 +1105,29 @@ void TdxTreeList::PaintRows(TCanvas* c, const std::vector<TdxTreeListNode*>& row
       const int top = int(row + 1) * rh;
       PaintCell(c, rows[row], columns[i], TRect{spans[i].first, top, spans[i].second, top + rh}, 0);
     }
+}
+
+bool TdxTreeList::PlaceRowsPicture(const std::vector<TdxTreeListNode*>& rows) {
+  int width = 0;
+  for (TdxTreeListColumn* column : RowColumns()) {
+    const int position = column->VisibleIndex();
+    width += ColumnLeft(position + 1) - ColumnLeft(position);
+  }
+  if (width <= 0 || rows.empty()) return false;
+  TBitmap picture;
+  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  picture.SetSize(width, RowHeight() * (int(rows.size()) + 1));
+  PaintRows(picture.Canvas(), rows);
+  TMemoryStream stream;
+  picture.SaveToStream(stream);
+  // A packed bitmap is the file without its 14-byte file header.
+  constexpr size_t kFileHeader = 14;
+  const size_t size = size_t(stream.Size());
+  if (size <= kFileHeader) return false;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size - kFileHeader);
+  void* p = GlobalLock(block);
+  if (!p) return false;
+  std::memcpy(p, stream.Memory() + kFileHeader, size - kFileHeader);
+  GlobalUnlock(block);
+  return SetClipboardData(CF_DIB, block) != nullptr;
 }

@@ -241,8 +241,6 @@ public:
   // post: the editor's text goes into the cell when it was modified; else
   // the editor's text is restored.
   void HideEditor(bool post);
-  // The editor says it changed.
-  void EditorChanged() {}
   // The editor's keys the grid takes: Return posts, Escape cancels, Up and
   // Down post and move.
   bool HandleEditorKey(WORD& key, TShiftState shift);
@@ -294,6 +292,8 @@ protected:
   // Draws the given rows with the header into canvas from (0, 0), as the
   // band rows list their columns (a picture of the rows).
   void PaintRows(TCanvas* canvas, const std::vector<TdxTreeListNode*>& rows);
+  // That picture put on the open clipboard as a device-independent bitmap.
+  bool PlaceRowsPicture(const std::vector<TdxTreeListNode*>& rows);
 
 private:
   friend class TdxTreeListNode;

@@ -192,6 +192,18 @@ TEST(XPTreeList, ClicksRightClicksKeysAndBlockCopy) {
   EXPECT_EQ(f.grid->ColFrom(), 1);
   EXPECT_TRUE(f.grid->CopyToClipboard(true));
   EXPECT_EQ(ClipboardText(), "1,1\t1,2\r\n2,1\t2,2\r\n3,1\t3,2\r\n");
+  // Beside the text, a picture of the block alone: its two columns, a header and three rows.
+  ASSERT_TRUE(OpenClipboard(0));
+  const auto* dib = static_cast<const uint8_t*>(GlobalLock(GetClipboardData(CF_DIB)));
+  ASSERT_NE(dib, nullptr);
+  int32_t width = 0, height = 0;
+  std::memcpy(&width, dib + 4, 4);
+  std::memcpy(&height, dib + 8, 4);
+  CloseClipboard();
+  const TRect one = f.grid->CellRect(f.grid->Items(1), f.grid->VisibleColumns(1));
+  const TRect two = f.grid->CellRect(f.grid->Items(1), f.grid->VisibleColumns(2));
+  EXPECT_EQ(width, two.right - one.left);
+  EXPECT_EQ(std::abs(height), 4 * f.grid->RowHeight());
   f.Click(f.grid, 5, 0, VK_RBUTTON);
   EXPECT_EQ(f.grid->FocusedNode(), f.grid->Items(5));
   EXPECT_EQ(f.Rows(f.grid), (std::vector<int>{5}));
@@ -289,6 +301,18 @@ TEST(XPTreeList, TheTextEditorEditsCellsAndTellsRealChanges) {
   Pump();
   EXPECT_EQ(f.grid->Items(1)->Strings(2), "");
   EXPECT_EQ(f.changed, 2);
+  // Without the editor, a typed character starts it and lands in it.
+  f.grid->SetOptions(f.grid->Options() & ~aoImmediateEditor);
+  f.Click(f.grid, 3, 3);
+  ASSERT_FALSE(f.grid->Editing());
+  InjectText("7");
+  Pump();
+  ASSERT_TRUE(f.grid->Editing());
+  EXPECT_EQ(f.grid->InplaceEditor()->GetEditingText(), u"7");
+  InjectKeyStroke(VK_RETURN);
+  Pump();
+  EXPECT_EQ(f.grid->Items(3)->Strings(3), "7");
+  f.grid->SetOptions(f.grid->Options() | aoImmediateEditor);
   // Escape after typing leaves the cell as it was.
   f.Click(f.grid, 4, 0);
   InjectText("zzz");

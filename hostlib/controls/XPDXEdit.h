@@ -6,6 +6,7 @@
 // code. A cell drawn while no editor is active goes through them too.
 #include <string>
 #include "InplaceEdit.h"
+#include "TreeList.h"
 #include "XPEdits2.h"
 
 // The family's context menu: a second one with the edits' items.
@@ -48,6 +49,15 @@ public:
         // The grid's keys reach the editor before the form's dialog keys.
         if (Grid() && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE || m.WParam == VK_UP || m.WParam == VK_DOWN))
           m.Result = 1;
+        return;
+      case WM_KILLFOCUS:
+        TEngine::Dispatch(m);
+        // Focus gone to another control of the program: the edit is posted,
+        // as when the grid's own keys end it. A popup menu of the editor
+        // takes the focus too, and leaves the edit open.
+        if (TWinControl* next = FindControl(HWND(m.WParam));
+            next && Grid() && next != static_cast<TWinControl*>(Grid()) && Grid()->InplaceEditor() == this)
+          Grid()->HideEditor(true);
         return;
       default: TEngine::Dispatch(m);
     }

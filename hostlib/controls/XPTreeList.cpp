@@ -575,7 +575,10 @@ void RegisterXPTreeListFormClasses() {
          [](P p) {
            const TRowList& rows = AsXPTreeList(p)->SortedSelection();
            std::string text;
-           for (int i = 0; i < rows.Count(); ++i) text += (i ? "," : "") + std::to_string(rows.Items(i)->Index());
+           for (int i = 0; i < rows.Count(); ++i) {
+             if (i) text += ',';
+             text += std::to_string(rows.Items(i)->Index());
+           }
            return text;
          }},
         {"TopIndex", [](P p) { return std::to_string(AsXPTreeList(p)->TopIndex()); }},

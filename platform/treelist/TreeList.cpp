@@ -921,7 +921,10 @@ bool TdxTreeList::CopyToClipboard(bool selectedOnly) {
   const std::vector<TdxTreeListColumn*> columns = RowColumns();
   for (TdxTreeListNode* n : ShownNodes()) {
     if (selectedOnly && !n->Selected()) continue;
-    for (size_t i = 0; i < columns.size(); ++i) text += (i ? "\t" : "") + n->Strings(columns[i]->Index());
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (i) text += '\t';
+      text += n->Strings(columns[i]->Index());
+    }
     text += "\r\n";
   }
   if (text.empty() || !OpenClipboard(Handle())) return false;

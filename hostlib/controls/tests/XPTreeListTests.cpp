@@ -313,6 +313,14 @@ TEST(XPTreeList, TheTextEditorEditsCellsAndTellsRealChanges) {
   Pump();
   EXPECT_EQ(f.grid->Items(3)->Strings(3), "7");
   f.grid->SetOptions(f.grid->Options() | aoImmediateEditor);
+  // Focus taken by another control posts the edit.
+  f.Click(f.grid, 0, 3);
+  InjectText("moved");
+  Pump();
+  f.sheet->SetFocus();
+  Pump();
+  EXPECT_FALSE(f.grid->Editing());
+  EXPECT_EQ(f.grid->Items(0)->Strings(3), "moved");
   // Escape after typing leaves the cell as it was.
   f.Click(f.grid, 4, 0);
   InjectText("zzz");

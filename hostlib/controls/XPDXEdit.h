@@ -65,6 +65,11 @@ public:
 
 protected:
   int EditLookLevel() const override { return 0; }
+  // A single border is a window border, sunk in as well with Ctl3D.
+  void CreateParams(TCreateParams& params) override {
+    TEngine::CreateParams(params);
+    if (this->BorderStyle() == bsSingle && !this->Transparent()) params.Style |= WS_BORDER;
+  }
   TPopupMenu* DefaultContextMenu() override { return XPDXEditContextMenu(); }
   void Change() override {
     if ((this->ComponentState() & csLoading) || this->changeLock_ > 0) return;

@@ -362,6 +362,19 @@ TEST(XPTreeList, GridButtonEditAndClassicFrameAtEachLook) {
   Pump();
   EXPECT_EQ(clicks, 1) << "Ctrl+Enter runs the button with the button hidden";
 
+  // A single border: the window's own, sunk in as well with Ctl3D, at any look.
+  auto* framed = new TXPDXEdit(&form);
+  framed->SetParent(&form);
+  framed->SetBorderStyle(bsSingle);
+  for (bool ctl3D : {true, false}) {
+    controls_test::TLook l(1);
+    framed->SetCtl3D(ctl3D);
+    framed->RecreateWnd();
+    EXPECT_TRUE(GetWindowLongA(framed->Handle(), GWL_STYLE) & LONG(WS_BORDER));
+    EXPECT_EQ(bool(GetWindowLongA(framed->Handle(), GWL_EXSTYLE) & LONG(WS_EX_CLIENTEDGE)), ctl3D);
+  }
+  delete framed;
+
   auto* text = new TXPDXEdit(&form);
   text->SetParent(&form);
   text->SetBounds(10, 35, 145, 19);

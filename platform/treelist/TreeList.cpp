@@ -904,6 +904,14 @@ void TdxTreeList::Dispatch(TMessage& m) {
       NodesChanged();
       return;
     case WM_HSCROLL: ScrollMessage(m, false); return;
+    case WM_MOUSEWHEEL: {
+      // Three rows a notch, as there are no scroll bars to drag.
+      const int notches = int(short(HIWORD(uintptr_t(m.WParam)))) / 120;
+      if (Editing()) HideEditor(true);
+      SetTopIndex(topIndex_ - 3 * notches);
+      m.Result = 0;
+      return;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_SIZE:

@@ -127,6 +127,8 @@ TEST(TreeList, HitAreasSortingAndScrolling) {
   EXPECT_EQ(f.grid->TopIndex(), 31 - rows);
   f.grid->Perform(WM_VSCROLL, SB_LINEUP);
   EXPECT_EQ(f.grid->TopIndex(), 30 - rows);
+  f.grid->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 240));
+  EXPECT_EQ(f.grid->TopIndex(), 24 - rows) << "three rows a notch";
   f.grid->SetOptions(f.grid->Options() & ~aoAutoWidth);
   f.grid->VisibleColumns(2)->SetWidth(400);
   f.grid->Perform(WM_HSCROLL, SB_LINERIGHT);

@@ -10,6 +10,7 @@
 #include "XPExtEdits.h"
 #include "XPGraphics.h"
 #include "XPImages.h"
+#include "XPLists.h"
 #include "XPPageControl.h"
 #include "XPScrolls.h"
 #include "XPSplit.h"
@@ -30,6 +31,7 @@ const TLibraryUnit kUnits[] = {
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
     {"XPScrolls", nullptr, FreeScrollBitmaps},
+    {"XPLists", RegisterXPListsFormClasses, nullptr},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
     {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},

@@ -463,8 +463,10 @@ TCheckBoxState TCustomXPListBox::CycledState(TCheckBoxState s) const {
 
 // ---- Layout.
 int TCustomXPListBox::GetFontHeight() {
+  HDC dc = Canvas()->Handle();
+  SelectObject(dc, Canvas()->Font()->Handle());
   TEXTMETRICA metrics{};
-  GetTextMetricsA(Canvas()->Handle(), &metrics);
+  GetTextMetricsA(dc, &metrics);
   return int(metrics.tmHeight);
 }
 
@@ -542,7 +544,9 @@ int TCustomXPListBox::ItemColumns() const {
 int TCustomXPListBox::GetItemTextWidth(int i) {
   const std::u16string text = Utf8ToWide(items_->Strings(i));
   RECT r{0, 0, 0, 0};
-  DrawTextW(Canvas()->Handle(), text.data(), int(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  HDC dc = Canvas()->Handle();
+  SelectObject(dc, Canvas()->Font()->Handle());
+  DrawTextW(dc, text.data(), int(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   return int(r.right - r.left);
 }
 
@@ -1155,9 +1159,13 @@ bool XPListsFindRow(TControl* control, const std::string& item, RECT& rect, std:
   auto* list = dynamic_cast<TCustomXPListBox*>(control);
   std::vector<std::string> texts;
   for (int i = 0; i < list->Count(); ++i) texts.push_back(list->Items()->Strings(i));
-  const int i = ScriptItemIndex(texts, item);
-  if (i < 0) return error = "no item \"" + item + "\"", false;
-  const TRect row = list->GetItemRect(i);
+  // "box:ITEM" is the item's check cell.
+  const bool box = item.rfind("box:", 0) == 0 && ScriptItemIndex(texts, item) < 0;
+  const std::string name = box ? item.substr(4) : item;
+  const int i = ScriptItemIndex(texts, name);
+  if (i < 0) return error = "no item \"" + name + "\"", false;
+  if (box && !list->UseCheckBoxes()) return error = "the list has no check boxes", false;
+  const TRect row = box ? list->GetCheckRect(i) : list->GetItemRect(i);
   const TRect client = list->ClientRect();
   if (i < list->TopIndex() || row.top >= list->ItemsHeight() || row.right <= 0 || row.left >= client.right)
     return error = "the item \"" + item + "\" is not on show", false;

@@ -92,7 +92,7 @@ const TGalleryPage kPages[] = {
     {"Text", BuildTextPage},     {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight},
     {"Edits", BuildEditsPage},   {"Pages", BuildTabsPage},
     {"Wizard", BuildWizardPage}, {"Sections", BuildSectionsPage},
-    {"Lists", BuildListsPage},
+    {"Lists", BuildListsPage, kListsPageWidth, kListsPageHeight},
     {"Frame", BuildFramePage}};
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "WinMessages.h"
 #include "WinPaint.h"
 #include "WinXPButtons.h"
+#include "XPCombo.h"
 #include "XPControls.h"
 #include "XPEdits2.h"
 #include "XPExtEdits.h"
@@ -32,6 +33,7 @@ const TLibraryUnit kUnits[] = {
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
     {"XPScrolls", nullptr, FreeScrollBitmaps},
     {"XPLists", RegisterXPListsFormClasses, nullptr},
+    {"XPCombo", RegisterXPComboFormClasses, nullptr},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
     {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},

@@ -123,6 +123,7 @@ int TXPListBoxStrings::AddObject(const std::string& s, TObject* object) {
     box->SetItemIndex(0);
     --box->notifyLock_;
   }
+  if (TCustomXPListBox* box = Notified()) box->ItemAdded();
   return at;
 }
 

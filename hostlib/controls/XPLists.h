@@ -181,7 +181,10 @@ protected:
   void RepaintItem(int i);
   void RepaintCheck(int i);
   void RepaintFrom(int i);
-  // The combo's list raises it while it fills itself.
+  // After an item was added outside an update (the combo's list puts the
+  // selected text into its combo).
+  virtual void ItemAdded() {}
+  // While above 0, SetItemIndex does not click.
   int notifyLock_ = 0;
 
 private:

@@ -1,11 +1,12 @@
 // The lists page, laid out as a 360 x 300 form: a vertical scroll bar of 100
 // showing 10 at a time, a horizontal one with its thumb in the middle, a list
-// of 10 items showing 4 rows, a check-box list that allows grayed boxes and a
-// list of two columns.
+// of 10 items showing 4 rows, a check-box list that allows grayed boxes, a
+// list of two columns, an editable combo and a pick-only one of ten items.
 #include <string>
 #include "FormStreams.h"
 #include "GalleryPages.h"
 #include "SysUtils.h"
+#include "XPCombo.h"
 #include "XPGraphics.h"
 #include "XPLists.h"
 #include "XPScrolls.h"
@@ -70,4 +71,18 @@ void BuildListsPage(TTabSheet* sheet) {
   TXPListBox* columns = PlaceList(owner, sheet, "Columns", Rect(40, 140, 350, 220), "Node", 0);
   columns->SetColumns(2);
   for (int i = 0; i < 12; ++i) columns->Items()->Add("Node " + IntToStr(i));
+
+  auto* combo = new TXPComboBox(owner);
+  combo->SetName("Combo");
+  combo->SetParent(sheet);
+  combo->SetBounds(40, 240, 140, 21);
+  for (const char* text : {"Alpha", "Beta"}) combo->Items()->Add(text);
+  auto* pick = new TXPComboBox(owner);
+  pick->SetName("ComboList");
+  pick->SetParent(sheet);
+  pick->SetBounds(200, 240, 150, 21);
+  pick->SetStyle(csDropDownList);
+  pick->SetDropDownCount(3);
+  for (const char* text : {"None", "One", "Two", "Off", "Three", "Four", "Five", "Six", "Seven", "Eight"})
+    pick->Items()->Add(text);
 }

@@ -32,7 +32,8 @@ void BuildTabsPage(TTabSheet* sheet);
 void BuildWizardPage(TTabSheet* sheet);
 // The lists page, 360 x 300: the scroll bars "VBar" (17 x 200, 100 with a
 // page of 10) and "HBar" (at 50 of 100), the list "List" (10 items, 4 rows),
-// the check-box list "Checks" (grayed allowed) and "Columns" (two columns).
+// the check-box list "Checks" (grayed allowed), "Columns" (two columns), the
+// combo "Combo" ("Alpha", "Beta") and "ComboList" (10 items, 3 rows shown).
 constexpr int kListsPageWidth = 360, kListsPageHeight = 300;
 void BuildListsPage(TTabSheet* sheet);
 // The frame page: a button that shows the themed "Model" dialog.

@@ -310,6 +310,54 @@ TXPCustomComboBox::TXPCustomComboBox(TComponent* owner) : TXPCustomButtonEdit(ow
   list_->SetParent(this);
   // The strings compare without case until CaseSensitive is assigned.
   list_->Items()->CaseSensitive = false;
+  button2_ = new TXPEditButton(this);
+  button2_->SetLeft(Width());
+  button2_->SetAlign(alRight);
+  button2_->SetParent(this);
+  button2_->OnClick = [this](TObject*) {
+    if (OnButton2Click) OnButton2Click(button2_);
+    else DoButton2Click();
+  };
+  UpdateButtonVisibility();
+}
+
+void TXPCustomComboBox::SetShowButton2(bool v) {
+  if (v == showButton2_) return;
+  showButton2_ = v;
+  UpdateButtonVisibility();
+  Invalidate();
+}
+
+void TXPCustomComboBox::UpdateButtonVisibility() {
+  const bool show = CanShowButton(button2_, showButton2_);
+  if (show != button2_->Visible()) {
+    button2_->SetLeft(Width());
+    button2_->SetVisible(show);
+  }
+  TXPCustomButtonEdit::UpdateButtonVisibility();
+}
+
+// Ctrl+Enter clicks the second button, shown or not.
+void TXPCustomComboBox::ClickButton() { button2_->Click(); }
+
+void TXPCustomComboBox::GetButtonRect(TRect& r) {
+  TXPCustomButtonEdit::GetButtonRect(r);
+  if (!showButton2_) return;
+  const TRect second{button2_->Left(), button2_->Top(), button2_->Left() + button2_->Width(),
+                     button2_->Top() + button2_->Height()};
+  if (r.right <= r.left) r = second;
+  else
+    r = {std::min(r.left, second.left), std::min(r.top, second.top), std::max(r.right, second.right),
+         std::max(r.bottom, second.bottom)};
+}
+
+void TXPCustomComboBox::GetTextRect(TRect& r) {
+  TXPCustomButtonEdit::GetTextRect(r);
+  if (showButton2_) r.right -= button2_->Width();
+}
+
+int TXPCustomComboBox::GetContentWidth() {
+  return TXPCustomButtonEdit::GetContentWidth() + (button2_->Visible() ? button2_->Width() : 0);
 }
 
 TXPCustomComboBox::~TXPCustomComboBox() {
@@ -598,7 +646,7 @@ void TXPCustomComboBox::DrawEditText(const TRect& r, TColor backColor, TColor bo
 }
 
 void TXPCustomComboBox::DrawButtonFace(TXPEditButton* button) {
-  if (GetXPLookLevel() != 2) return TXPCustomButtonEdit::DrawButtonFace(button);
+  if (GetXPLookLevel() != 2 || button == button2_) return TXPCustomButtonEdit::DrawButtonFace(button);
   // The theme's drop-down part carries its own arrow.
   TCanvas* c = button->Canvas();
   const TRect r{0, 0, button->Width(), button->Height()};
@@ -611,7 +659,10 @@ void TXPCustomComboBox::DrawButtonFace(TXPEditButton* button) {
 }
 
 void TXPCustomComboBox::DrawButtonGlyph(TXPEditButton* button, const TRect& r) {
-  if (GetXPLookLevel() != 2) TXPCustomButtonEdit::DrawButtonGlyph(button, r);
+  if (GetXPLookLevel() == 2 && button != button2_) return;
+  glyphOf_ = button;
+  TXPCustomButtonEdit::DrawButtonGlyph(button, r);
+  glyphOf_ = nullptr;
 }
 
 void TXPCustomComboBox::CreateWnd() {
@@ -625,6 +676,7 @@ void TXPCustomComboBox::CreateWnd() {
       width = int(size.cx);
   }
   Button()->SetWidth(width);
+  button2_->SetWidth(width);
 }
 
 // ---- Messages.
@@ -648,7 +700,9 @@ void TXPCustomComboBox::Dispatch(TMessage& m) {
       return;
     case CM_ENABLEDCHANGED:
       if (droppedDown_) list_->CloseUp(false);
-      break;
+      TXPCustomButtonEdit::Dispatch(m);
+      button2_->SetEnabled(Button()->Enabled());
+      return;
     default: break;
   }
   TXPCustomButtonEdit::Dispatch(m);
@@ -671,6 +725,7 @@ void RegisterXPComboFormClasses() {
        {{"DropDownCount", [](P p, R r) { XPComboAs(p)->SetDropDownCount(r.ReadInteger()); }},
         {"AutoComplete", [](P p, R r) { XPComboAs(p)->AutoComplete = r.ReadBoolean(); }},
         {"AutoDropDown", [](P p, R r) { XPComboAs(p)->AutoDropDown = r.ReadBoolean(); }},
+        {"ShowButton2", [](P p, R r) { XPComboAs(p)->SetShowButton2(r.ReadBoolean()); }},
         {"ItemIndex", [](P p, R r) { XPComboAs(p)->SetItemIndex(r.ReadInteger()); }}},
        {{"ItemIndex", [](P p) { return IntToStr(XPComboAs(p)->ItemIndex()); }},
         {"DroppedDown", [](P p) -> std::string { return XPComboAs(p)->DroppedDown() ? "True" : "False"; }},

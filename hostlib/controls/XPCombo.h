@@ -71,19 +71,27 @@ public:
   bool SelectItem(const std::string& s);
   bool ListStyle() const { return style_ == csDropDownList || style_ == csOwnerDrawFixed; }
 
-  TNotifyEvent OnDropDown, OnCloseUp, OnSelect;
+  // The second button, at the right of the drop-down one.
+  TXPEditButton* Button2() const { return button2_; }
+  bool ShowButton2() const { return showButton2_; }
+  void SetShowButton2(bool v);
+  void ClickButton() override;
+  void UpdateButtonVisibility() override;
+
+  TNotifyEvent OnDropDown, OnCloseUp, OnSelect, OnButton2Click;
   void SetText(const std::string& value) override;
   void Clear() override;
   void PasteFromClipboard() override;
   void SelectAll() override;
   void MoveCaret(int p) override;
   void ButtonClick() override;
-  TBitmap* GetButtonGlyph() override { return GetComboArrowGlyph(); }
+  TBitmap* GetButtonGlyph() override { return glyphOf_ == button2_ ? GetEllipsisGlyph() : GetComboArrowGlyph(); }
   void DrawButtonFace(TXPEditButton* button) override;
   void DrawButtonGlyph(TXPEditButton* button, const TRect& r) override;
   void Dispatch(TMessage& m) override;
 
   // Virtual operations, in the system's slot order.
+  virtual void DoButton2Click() {}
   virtual int GetItemWidth(int i);
 
 protected:
@@ -102,12 +110,18 @@ protected:
   void DrawEditText(const TRect& r, TColor backColor, TColor borderColor, TColor selTextColor, TColor selBackColor,
                     TColor textColor) override;
   void CreateWnd() override;
+  void GetButtonRect(TRect& r) override;
+  void GetTextRect(TRect& r) override;
+  int GetContentWidth() override;
 
 private:
   // What the drop-down button and a list-style click do.
   void DropDownRequest();
   void Wheel(TMessage& m);
-  TXPPopupListBox* list_;  // owned as a component
+  TXPPopupListBox* list_;             // owned as a component
+  TXPEditButton* button2_;            // owned as a component
+  TXPEditButton* glyphOf_ = nullptr;  // the button whose glyph is being drawn
+  bool showButton2_ = false;
   TXPComboBoxStyle style_ = csDropDown;
   int dropDownCount_ = 8, textSyncLock_ = 0;
   bool caseSensitive_ = true, droppedDown_ = false, closedByComboClick_ = false, suppressNextDrop_ = false;

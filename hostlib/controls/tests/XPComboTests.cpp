@@ -234,4 +234,25 @@ TEST(XPComboBox, TheListStyleRefusesATextNotAmongItsItems) {
   EXPECT_EQ(e.combo->Text(), "X");
   EXPECT_EQ(e.combo->ItemIndex(), -1);
 }
+TEST(XPComboBox, TheSecondButtonSitsRightOfTheDropDownButton) {
+  TComboForm f(csDropDown);
+  int seconds = 0;
+  f.combo->OnButton2Click = [&](TObject*) { ++seconds; };
+  // Ctrl+Enter clicks it, shown or not.
+  f.Key(VK_RETURN, MK_CONTROL);
+  EXPECT_EQ(seconds, 1);
+  EXPECT_FALSE(f.combo->Button2()->Visible());
+  const int textRight = f.combo->TextRect().right;
+  f.combo->SetShowButton2(true);
+  Pump();
+  TXPEditButton *drop = f.combo->Button(), *second = f.combo->Button2();
+  ASSERT_TRUE(second->Visible());
+  EXPECT_EQ(second->Left(), drop->Left() + drop->Width());
+  EXPECT_EQ(second->Left() + second->Width(), f.combo->ClientWidth());
+  EXPECT_EQ(f.combo->TextRect().right, textRight - second->Width());
+  InjectClick(f.combo->Handle(), second->Left() + second->Width() / 2, second->Top() + second->Height() / 2);
+  Pump();
+  EXPECT_EQ(seconds, 2);
+  EXPECT_FALSE(f.combo->DroppedDown());
+}
 }  // namespace xp_combo_tests

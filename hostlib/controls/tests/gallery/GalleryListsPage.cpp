@@ -1,7 +1,8 @@
 // The lists page, laid out as a 360 x 300 form: a vertical scroll bar of 100
 // showing 10 at a time, a horizontal one with its thumb in the middle, a list
 // of 10 items showing 4 rows, a check-box list that allows grayed boxes, a
-// list of two columns, an editable combo and a pick-only one of ten items.
+// list of two columns, an editable combo with its second button and a
+// pick-only one of ten items.
 #include <string>
 #include "FormStreams.h"
 #include "GalleryPages.h"
@@ -77,6 +78,7 @@ void BuildListsPage(TTabSheet* sheet) {
   combo->SetParent(sheet);
   combo->SetBounds(40, 240, 140, 21);
   for (const char* text : {"Alpha", "Beta"}) combo->Items()->Add(text);
+  combo->SetShowButton2(true);
   auto* pick = new TXPComboBox(owner);
   pick->SetName("ComboList");
   pick->SetParent(sheet);

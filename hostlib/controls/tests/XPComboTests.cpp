@@ -234,6 +234,22 @@ TEST(XPComboBox, TheListStyleRefusesATextNotAmongItsItems) {
   EXPECT_EQ(e.combo->Text(), "X");
   EXPECT_EQ(e.combo->ItemIndex(), -1);
 }
+TEST(XPComboBox, TheWheelStepsAClosedComboUnlessItIsReadOnly) {
+  const struct {
+    bool readOnly;
+    int delta, index;
+  } cases[] = {{false, -120, 5}, {false, 120, 3}, {true, -120, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.delta);
+    TComboForm f(csDropDownList);
+    f.combo->SetItemIndex(4);
+    f.combo->SetReadOnly(c.readOnly);
+    InjectWheel(f.combo->Handle(), 5, 5, c.delta);
+    Pump();
+    EXPECT_EQ(f.combo->ItemIndex(), c.index);
+  }
+}
+
 TEST(XPComboBox, TheSecondButtonSitsRightOfTheDropDownButton) {
   TComboForm f(csDropDown);
   int seconds = 0;

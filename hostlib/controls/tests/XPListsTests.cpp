@@ -362,6 +362,24 @@ TEST(XPListBox, DeletingTheSelectedItemKeepsItsNumberUnselected) {
   EXPECT_EQ(f.clicks, 1);
 }
 
+TEST(XPListBox, RowsAreNeverLowerThanTheFontNorBelowOnePixel) {
+  TListForm f;
+  f.list->Font()->SetHeight(-30);
+  Pump();
+  HDC dc = GetDC(f.list->Handle());
+  SelectObject(dc, f.list->Font()->Handle());
+  TEXTMETRICA m{};
+  GetTextMetricsA(dc, &m);
+  ReleaseDC(f.list->Handle(), dc);
+  EXPECT_EQ(f.list->GetRowHeight(0), int(m.tmHeight));
+  // Owner-drawn rows take ItemHeight, at least 1.
+  f.list->SetStyle(lbOwnerDrawFixed);
+  f.list->SetItemHeight(40);
+  EXPECT_EQ(f.list->GetRowHeight(0), 40);
+  f.list->SetItemHeight(0);
+  EXPECT_EQ(f.list->GetRowHeight(0), 1);
+}
+
 TEST(XPListBox, TheTextIsTheSelectedString) {
   TListForm f;
   f.list->SetItemIndex(2);

@@ -174,6 +174,33 @@ TEST(XPListBox, APressSelectsSilentlyAndTheReleaseClicks) {
   EXPECT_EQ(f.clicks, 2);
 }
 
+TEST(XPListBox, DraggingBelowTheListSelectsOnAndScrollsOnTheTimer) {
+  TListForm f;
+  f.list->SetMultiSelect(true);
+  const TPoint p = f.At(1);
+  InjectMouseMove(f.list->Handle(), p.x, p.y);
+  InjectButton(VK_LBUTTON, true);
+  InjectMouseMove(f.list->Handle(), p.x, f.At(2).y);
+  Pump();
+  EXPECT_EQ(f.SelectedItems(), (std::vector<int>{1, 2}));
+  // 60 pixels below: every 75 ms the row under the pointer, as if the
+  // list went on below, is reached and scrolled into view.
+  const int y = f.list->ClientHeight() + 59, row = y / f.list->GetRowHeight(0);
+  InjectMouseMove(f.list->Handle(), p.x, y);
+  Pump();
+  EXPECT_EQ(f.list->ItemIndex(), 2) << "outside the rows a move alone selects nothing";
+  f.Wait(75);
+  EXPECT_EQ(f.list->ItemIndex(), row);
+  EXPECT_EQ(f.list->TopIndex(), row - 3);
+  std::vector<int> range;
+  for (int i = 1; i <= row; ++i) range.push_back(i);
+  EXPECT_EQ(f.SelectedItems(), range);
+  InjectButton(VK_LBUTTON, false);
+  Pump();
+  f.Wait(300);
+  EXPECT_EQ(f.list->ItemIndex(), row) << "the release stops the timer";
+}
+
 TEST(XPListBox, AReleaseOnACheckCellCyclesItsState) {
   const struct {
     bool allowGrayed;

@@ -5,12 +5,14 @@
 #include "WinMessages.h"
 #include "WinPaint.h"
 #include "WinXPButtons.h"
+#include "XPCombo.h"
 #include "XPControls.h"
 #include "XPDXEdit.h"
 #include "XPEdits2.h"
 #include "XPExtEdits.h"
 #include "XPGraphics.h"
 #include "XPImages.h"
+#include "XPLists.h"
 #include "XPPageControl.h"
 #include "XPScrolls.h"
 #include "XPSplit.h"
@@ -32,6 +34,8 @@ const TLibraryUnit kUnits[] = {
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
     {"XPScrolls", nullptr, FreeScrollBitmaps},
+    {"XPLists", RegisterXPListsFormClasses, nullptr},
+    {"XPCombo", RegisterXPComboFormClasses, nullptr},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
     {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},

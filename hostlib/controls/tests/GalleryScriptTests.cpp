@@ -3,6 +3,7 @@
 // its probe drew, the buttons page's at the faces that tell the looks apart,
 // the edits page's at their frames, grounds and typed texts.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -137,8 +138,8 @@ void CheckButtonsPage(int level, const fs::path& png) {
   ASSERT_FALSE(page.picture.Empty());
   using B = std::array<long, 4>;
   // Every sheet takes the largest page's size; the buttons page's dialog fits in it.
-  const long width = std::max(kButtonsPageWidth, kGridsPageWidth),
-             height = std::max(kButtonsPageHeight, kGridsPageHeight);
+  const long width = std::max({kButtonsPageWidth, kGridsPageWidth, kListsPageWidth}),
+             height = std::max({kButtonsPageHeight, kGridsPageHeight, kListsPageHeight});
   EXPECT_EQ(page.Bounds("ButtonsPage"), (B{0, 0, width, height}));
   EXPECT_EQ(page.Bounds("OK"), (B{10, 10, 75, 25}));
   EXPECT_EQ(page.Bounds("Cancel"), (B{95, 10, 75, 25}));
@@ -359,7 +360,8 @@ void CheckSectionsPage(const fs::path& png) {
 
 // The lists page after Home: the vertical bar's thumb at rows 17 to 33 of
 // its client (one pixel in at look 0, inside the static edge), the track
-// after it; the classic track is checkered.
+// after it; the classic track is checkered. Then the lists' frames, the
+// selected row and the check glyphs.
 void CheckListsPage(int level, const fs::path& png) {
   auto snap = ReadSnap(png.string() + ".txt");
   const TTestPng picture = ReadTestPng(png.string());
@@ -377,6 +379,34 @@ void CheckListsPage(int level, const fs::path& png) {
   } else {
     EXPECT_NE(picture.At(x, top + 25), track) << "the thumb";
   }
+
+  // The lists, each inside a frame two pixels wide: at levels 1 and 2 the
+  // outer pixel is the border colour (the theme edit's text colour at 2)
+  // and the inner one the window colour.
+  auto at = [&](const char* name, int px, int py) {
+    return picture.At(int(snap[name].left - gx) + px, int(snap[name].top - gy) + py);
+  };
+  constexpr int frame = 2;
+  if (level != 0) {
+    const uint32_t outer =
+        level == 1 ? RGB(127, 157, 185) : StandInColour(u"EDIT", EP_EDITTEXT, ETS_NORMAL, TMT_TEXTCOLOR);
+    EXPECT_EQ(at("List", 0, 20), outer) << "the outer frame";
+    EXPECT_EQ(at("List", 1, 20), kWhite) << "the inner frame";
+  }
+  // "Item 5" selected at the top row, in the selection colour, white text on it.
+  const uint32_t selection = level == 1 ? RGB(49, 106, 197) : RGB(10, 36, 106);
+  EXPECT_EQ(at("List", frame + 100, frame + 6), selection);
+  bool whiteText = false;
+  for (int px = frame + 2; px < frame + 50; ++px)
+    for (int py = frame + 1; py < frame + 12; ++py) whiteText |= at("List", px, py) == kWhite;
+  EXPECT_TRUE(whiteText) << "the selected row's text";
+  // The check glyphs start one pixel right of the column's left edge.
+  bool glyph = false;
+  for (int py = frame + 16; py < frame + 40; ++py) {
+    EXPECT_EQ(at("Checks", frame, py), kWhite) << py;
+    glyph |= at("Checks", frame + 1, py) != kWhite;
+  }
+  EXPECT_TRUE(glyph);
 }
 
 // The grids page after the drags from row 2, column 1 to row 5, column 3:

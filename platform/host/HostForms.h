@@ -5,7 +5,8 @@
 //   /NAME    a component by name below it (embedded forms too); "/" again
 //            goes below that component
 //   [ITEM]   an item of that control (a list entry, a tab, a menu row) by
-//            its text or, failing that, its index
+//            its text or, failing that, its index; of a window, its caption
+//            buttons Close, Help, Minimize and Maximize (WINDOW[Close])
 // Any part may be quoted ("Save As"/Edit1). `expect` adds .PROPERTY at the
 // end (Probe/Edit1.Text, Probe/Edit1.Font.Name). The modules' objects are
 // never touched here: every question goes to the window as the class

@@ -35,6 +35,7 @@ struct TWnd {
   std::vector<HWND> children;  // z-order, topmost first
   RECT rect{};                 // window rectangle in the parent's client coordinates
   RECT client{};               // client rectangle, same coordinates
+  RECT normal{};               // where a maximized window goes back to on SW_RESTORE
   std::string text;
   LONG_PTR id = 0, userData = 0;
   HINSTANCE instance = nullptr;

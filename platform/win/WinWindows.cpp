@@ -684,9 +684,12 @@ BOOL ShowWindow(HWND h, int cmd) {
   UINT flags = SWP_NOZORDER | (activate ? 0 : SWP_NOACTIVATE);
   RECT r = w->rect;
   if (cmd == SW_SHOWMAXIMIZED && !(w->style & WS_MAXIMIZE)) {
+    if (!(w->style & WS_MINIMIZE)) w->normal = w->rect;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
     w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
   } else if ((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) && (w->style & (WS_MAXIMIZE | WS_MINIMIZE))) {
+    // Restored, a maximized window goes back to where it was before.
+    if ((w->style & WS_MAXIMIZE) && !RectEmpty(w->normal)) r = w->normal;
     w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
   } else if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE) {
     w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;

@@ -153,6 +153,29 @@ TEST(Windows, DeferredPositionsWaitForTheEndOfTheBatch) {
   DestroyWindow(second);
 }
 
+// Maximized by the system command, a window fills the work area; restored, it
+// goes back to where it was, and a restore of a normal window leaves it there.
+TEST(Windows, ARestoredWindowGoesBackToItsPlaceBeforeMaximizing) {
+  TForm f;
+  auto place = [&] {
+    RECT r;
+    GetWindowRect(f.form, &r);
+    return std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  };
+  const std::vector<LONG> normal{100, 100, 300, 200};
+  ASSERT_EQ(place(), normal);
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SendMessageA(f.form, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(IsZoomed(f.form));
+  EXPECT_EQ(place(), (std::vector<LONG>{work.left, work.top, work.right - work.left, work.bottom - work.top}));
+  SendMessageA(f.form, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsZoomed(f.form));
+  EXPECT_EQ(place(), normal);
+  ShowWindow(f.form, SW_RESTORE);
+  EXPECT_EQ(place(), normal);
+}
+
 TEST(Windows, SubclassingReplacesTheProcedureAndLongsAndPropertiesStay) {
   TForm f;
   static WNDPROC old = nullptr;

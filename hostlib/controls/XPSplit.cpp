@@ -600,7 +600,9 @@ void TXPCustomSectionsPanel::CoefficientsFromDrag(TXPCustomSection* section) {
       break;
     }
   }
-  for (size_t i = 0; i < n; ++i) shown[i]->sizeCoef_ = coef[i];
+  // A panel with less room than its sections' minimums lets the limits put the
+  // splitter above the section's top: no share comes out below nothing.
+  for (size_t i = 0; i < n; ++i) shown[i]->sizeCoef_ = std::max(coef[i], 0.0);
   NormalizeCoefficients();
 }
 

@@ -451,6 +451,19 @@ TEST(XPSectionsPanel, PanelWithNoRoomKeepsFiniteCoefficients) {
       for (int h : f.Heights()) EXPECT_GE(h, 50);
     }
   }
+  // 66 high leaves 40, less than the first section's 50: a drag's divisor in
+  // proportional mode is no more than nothing, and the limits push the
+  // splitter above the section's top. The coefficients stay numbers, not below 0.
+  for (TXPResizeMode mode : {xrmStandard, xrmAdjacent, xrmProportional}) {
+    SCOPED_TRACE(mode);
+    TSectionsForm f(mode, rsUpdate, 66);
+    f.Drag(0, 3);
+    for (TXPSection* s : f.sections) {
+      const double c = s->SizeCoefficient();
+      EXPECT_TRUE(std::isfinite(c) && c >= 0) << c;
+    }
+    for (int h : f.Heights()) EXPECT_GE(h, 50);
+  }
 }
 
 namespace {

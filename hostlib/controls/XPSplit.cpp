@@ -718,6 +718,7 @@ void TXPCollapseProperties::Assign(TPersistent* source) {
 
 TXPArrowButton::TXPArrowButton(TComponent* owner, const std::string& resourceName)
     : TXPTransButton(owner, false, resourceName) {
+  ControlStyle |= csNoDesignVisible;
   SetShowHint(true);
   SetParentShowHint(false);
   SetAnchors(akLeft | akTop);

@@ -570,6 +570,23 @@ TEST(XPCollapseSections, ARunOfCollapsedSectionsSharesOneExpandButtonWithAMenu) 
   EXPECT_EQ(f.Hint(f.sections[0]->CollapseButton()), "Hide One (collapse 1)");
 }
 
+// The arrow buttons are not seen in the designer.
+TEST(XPCollapseSections, TheButtonsAreNotPaintedAtDesignTime) {
+  TCollapseForm f;
+  const TXPCollapseButton* b = f.sections[0]->CollapseButton();
+  auto ink = [&](TBitmap& picture) {
+    int n = 0;
+    for (int y = b->Top(); y < b->Top() + b->Height(); ++y)
+      for (int x = b->Left(); x < b->Left() + b->Width(); ++x)
+        n += controls_test::PixelAt(picture, x, y) == RGB(33, 66, 140);
+    return n;
+  };
+  EXPECT_GT(ink(*f.Render("xpcollapse_runtime.png")), 0);
+  f.form->SetDesigning(true);
+  EXPECT_EQ(ink(*f.Render("xpcollapse_designing.png")), 0);
+  f.form->SetDesigning(false);
+}
+
 TEST(XPCollapseSections, TheLastShownSectionCannotBeCollapsedUnlessAllMayClose) {
   TCollapseForm f(2);
   f.sections[0]->SetCollapsed(true);

@@ -6,6 +6,7 @@
 #include "WinPaint.h"
 #include "WinXPButtons.h"
 #include "XPControls.h"
+#include "XPDXEdit.h"
 #include "XPEdits2.h"
 #include "XPExtEdits.h"
 #include "XPGraphics.h"
@@ -15,6 +16,7 @@
 #include "XPSplit.h"
 #include "XPTabs.h"
 #include "XPTabs2.h"
+#include "XPTreeList.h"
 #include "XPTypes.h"
 #include "XPWizard.h"
 
@@ -37,6 +39,8 @@ const TLibraryUnit kUnits[] = {
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},
     {"XPTabs2", RegisterXPTabs2FormClasses, nullptr},
     {"XPSplit", InitXPSplit, FinalizeXPSplit},
+    {"xpdxEdit", InitXPDXEdit, FreeXPDXEdit},
+    {"XPTreeList", RegisterXPTreeListFormClasses, nullptr},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

@@ -7,6 +7,7 @@
 #include "WinXPButtons.h"
 #include "XPControls.h"
 #include "XPEdits2.h"
+#include "XPExtCtrls.h"
 #include "XPExtEdits.h"
 #include "XPGraphics.h"
 #include "XPImages.h"
@@ -28,7 +29,7 @@ const TLibraryUnit kUnits[] = {
     {"XPControls look levels and colours", CreateXPMessageWindow, FreeXPMessageWindow},
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
-    {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
+    {"XPExtCtrls", StartXPExtCtrls, FreeUpDownImageSet},
     {"XPScrolls", nullptr, FreeScrollBitmaps},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
     {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},

@@ -72,7 +72,10 @@ private:
 namespace {
 HKEY RootKey(const std::string& name) {
   const std::string root = UpperCase(name);
-  return root == "HKLM" ? HKEY_LOCAL_MACHINE : root == "HKCU" ? HKEY_CURRENT_USER : root == "HKCR" ? HKEY_CLASSES_ROOT : 0;
+  return root == "HKLM"   ? HKEY_LOCAL_MACHINE
+         : root == "HKCU" ? HKEY_CURRENT_USER
+         : root == "HKCR" ? HKEY_CLASSES_ROOT
+                          : 0;
 }
 
 bool ReadRegistryText(HKEY root, const std::string& key, const std::string& name, std::string& value) {
@@ -128,6 +131,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"port-names", &THostScript::PortNames, false},
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
+    {"hold", &THostScript::Hold, true},
     {"dblclick", &THostScript::DblClick, true},
     {"rclick", &THostScript::RClick, true},
     {"type", &THostScript::Type, true},
@@ -289,8 +293,8 @@ bool THostScript::RegValue(THostArgs& a) {
   HKEY r = RootKey(root), k = 0;
   if (!r) return Fail("no registry root " + root + " (HKLM, HKCU, HKCR)");
   if (RegCreateKeyExA(r, key.c_str(), &k) != ERROR_SUCCESS) return Fail("cannot create key " + Quote(key));
-  LONG done = RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             DWORD(value.size() + 1));
+  LONG done =
+      RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
   RegCloseKey(k);
   Trace("regvalue " + UpperCase(root) + " " + Quote(key) + " " + Quote(name) + " " + Quote(value));
   return done == ERROR_SUCCESS || Fail("cannot set " + Quote(name) + " of " + Quote(key));
@@ -339,6 +343,12 @@ bool THostScript::Drag(THostArgs& a) {
   int x = 0, y = 0;
   if (target.empty() || !TryStrToInt(dx, x) || !TryStrToInt(dy, y)) return Fail("drag takes TARGET DX DY");
   return forms_.Drag(target, x, y, error) || Fail(target + ": " + error);
+}
+bool THostScript::Hold(THostArgs& a) {
+  std::string target = a.Raw(), text = a.Text(), error;
+  int ms = -1;
+  if (target.empty() || !TryStrToInt(text, ms) || ms < 0) return Fail("hold takes TARGET MS");
+  return forms_.Hold(target, uint64_t(ms), error) || Fail(target + ": " + error);
 }
 bool THostScript::DblClick(THostArgs& a) { return Press(a, VK_LBUTTON, true); }
 bool THostScript::RClick(THostArgs& a) { return Press(a, VK_RBUTTON, false); }
@@ -419,8 +429,8 @@ bool THostScript::ExpectReg(THostArgs& a) {
   HKEY r = RootKey(root);
   if (!r) return Fail("no registry root " + root + " (HKLM, HKCU, HKCR)");
   if (!ReadRegistryText(r, key, name, value)) return Fail("no value " + Quote(name) + " in " + root + " " + Quote(key));
-  return value == expected || Fail(root + " " + Quote(key) + " " + Quote(name) + " is " + Quote(value) +
-                                   ", expected " + Quote(expected));
+  return value == expected ||
+         Fail(root + " " + Quote(key) + " " + Quote(name) + " is " + Quote(value) + ", expected " + Quote(expected));
 }
 bool THostScript::ExpectIni(THostArgs& a) {
   std::string file = Path(a.Arg()), section = a.Arg(), key = a.Arg(), expected = a.Text();

@@ -35,6 +35,8 @@
 // the next line runs):
 //   click|dblclick|rclick TARGET   the left button (twice), the right button, at
 //                              the middle of the component or item
+//   hold TARGET MS             press the left button at the middle of the component
+//                              or item, let MS milliseconds pass, release
 //   drag TARGET DX DY          press the left button at the component's middle,
 //                              move by DX, DY pixels and release
 //   type TEXT                  the keys of TEXT, to the focused control
@@ -111,6 +113,7 @@ private:
   bool PortNames(THostArgs& a);
   bool Click(THostArgs& a);
   bool Drag(THostArgs& a);
+  bool Hold(THostArgs& a);
   bool DblClick(THostArgs& a);
   bool RClick(THostArgs& a);
   bool Type(THostArgs& a);

@@ -46,7 +46,7 @@
 //   cell TARGET ROW COL TEXT   click a grid cell, type TEXT, press Enter
 //   menu CAPTION               click a row of the open popup menu
 //   clipboard TEXT             put TEXT on the clipboard
-//   wait MS                    let MS milliseconds pass on the virtual clock
+//   wait MS                    let MS milliseconds pass at once; timers due meanwhile fire
 //   snap WINDOW FILE.png       the window's PNG, and FILE.png.txt: a line per named
 //                              component (name class left,top,right,bottom on the
 //                              screen, visible|hidden, enabled|disabled, "text")

@@ -34,6 +34,7 @@ void UseVirtualClock(bool on, uint64_t start) {
   State().virtualOn = on;
   State().virtualMs = start;
 }
+bool VirtualClockOn() { return State().virtualOn; }
 void AdvanceVirtualClock(uint64_t ms) { (State().virtualOn ? State().virtualMs : State().skippedMs) += ms; }
 void Sleep(DWORD ms) {
   if (State().virtualOn) State().virtualMs += ms;

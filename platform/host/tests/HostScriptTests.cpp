@@ -162,8 +162,9 @@ TEST_F(HostScript, VerbsDriveTheProbe) {
        "run Probe:Open\nselect Probe/List1 third\nexpect Probe/List1.ItemIndex 2\nselect Probe/Page 1\n"
        "expect Probe/Page.ActivePage TabTwo\nclick Probe/Page[One]\nexpect Probe/Page.ActivePage TabOne\n"
        "expect Probe.ActiveControl Page\nkey Escape\n"},
-      {"the popup menu", "run Probe:Open\ntype abc\nrclick Probe/Label1\nmenu Clear\nexpect Probe/Edit1.Text \"\"\n"
-                         "key Escape\nexpect-trace ModalResult=2\n"},
+      {"the popup menu",
+       "run Probe:Open\ntype abc\nrclick Probe/Label1\nmenu Clear\nexpect Probe/Edit1.Text \"\"\n"
+       "key Escape\nexpect-trace ModalResult=2\n"},
       {"confirm holds from its line on",
        "confirm yes\nrun Probe:Confirm\nexpect-trace Confirm=6\nconfirm no\nrun Probe:Confirm\n"
        "expect-trace Confirm=7\nexpect-box confirmation Proceed?\n"},
@@ -173,7 +174,8 @@ TEST_F(HostScript, VerbsDriveTheProbe) {
        "answer Dialog:Open Result=True|FileName=/a.nsx\nrun Probe:OpenFile\nexpect-trace File=/a.nsx\n"
        "answer dialog:open Result=False\nrun Probe:OpenFile\nexpect-trace File=(cancelled)\n"},
       {"clipboard", "clipboard \"some text\"\nrun Probe:Clipboard\nexpect-trace \"Clipboard=some text\"\n"},
-      {"registry", "regvalue HKCU Software\\Probe Colour \"dark blue\"\nexpect-reg HKCU Software\\Probe Colour dark blue\n"},
+      {"registry",
+       "regvalue HKCU Software\\Probe Colour \"dark blue\"\nexpect-reg HKCU Software\\Probe Colour dark blue\n"},
       {"ini", "expect-ini probe.ini Units Time ms\n"},
       {"virtual time", "run Probe:Open\nwait 1000\nkey Escape\n"},
   };

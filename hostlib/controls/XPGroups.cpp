@@ -153,6 +153,7 @@ void TXPCustomGroupBox::Dispatch(TMessage& m) {
       return;
     case CM_DIALOGCHAR: return DialogChar(m);
     case CM_TEXTCHANGED:
+    case CM_CTL3DCHANGED:  // both move the area the children align in
       TXPCustomControl::Dispatch(m);
       Invalidate();
       Realign();

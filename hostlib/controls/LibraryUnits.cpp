@@ -6,6 +6,7 @@
 #include "WinPaint.h"
 #include "WinXPButtons.h"
 #include "XPControls.h"
+#include "XPDXEdit.h"
 #include "XPEdits2.h"
 #include "XPExtCtrls.h"
 #include "XPExtEdits.h"
@@ -16,6 +17,7 @@
 #include "XPSplit.h"
 #include "XPTabs.h"
 #include "XPTabs2.h"
+#include "XPTreeList.h"
 #include "XPTypes.h"
 #include "XPWizard.h"
 
@@ -38,6 +40,8 @@ const TLibraryUnit kUnits[] = {
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},
     {"XPTabs2", RegisterXPTabs2FormClasses, nullptr},
     {"XPSplit", InitXPSplit, FinalizeXPSplit},
+    {"xpdxEdit", InitXPDXEdit, FreeXPDXEdit},
+    {"XPTreeList", RegisterXPTreeListFormClasses, nullptr},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

@@ -4,6 +4,7 @@
 #include "HalvardHost.h"
 #include "HostKeys.h"
 #include "HostParameters.h"
+#include "HostSettings.h"
 #include "HostTrace.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
@@ -124,6 +125,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"confirm", &THostScript::Confirm, false},
     {"regkey", &THostScript::RegKey, false},
     {"regvalue", &THostScript::RegValue, false},
+    {"host-setting", &THostScript::HostSetting, false},
     {"echo", &THostScript::Echo, false},
     {"read-models", &THostScript::ReadModels, false},
     {"report-info", &THostScript::ReportInfo, false},
@@ -298,6 +300,12 @@ bool THostScript::RegValue(THostArgs& a) {
   RegCloseKey(k);
   Trace("regvalue " + UpperCase(root) + " " + Quote(key) + " " + Quote(name) + " " + Quote(value));
   return done == ERROR_SUCCESS || Fail("cannot set " + Quote(name) + " of " + Quote(key));
+}
+bool THostScript::HostSetting(THostArgs& a) {
+  std::string name = a.Arg(), value = a.Text(), error;
+  // The tables are files beside the script; an empty value drops one.
+  if ((SameText(name, "Translations") || SameText(name, "HelpTopics")) && !value.empty()) value = Path(value);
+  return SetHostSetting(name, value, error) || Fail(error);
 }
 bool THostScript::Echo(THostArgs& a) {
   std::string text = a.Rest();

@@ -9,6 +9,7 @@
 #include "XPControls.h"
 #include "XPDXEdit.h"
 #include "XPEdits2.h"
+#include "XPExtCtrls.h"
 #include "XPExtEdits.h"
 #include "XPGraphics.h"
 #include "XPImages.h"
@@ -32,7 +33,7 @@ const TLibraryUnit kUnits[] = {
     {"XPControls look levels and colours", CreateXPMessageWindow, FreeXPMessageWindow},
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
-    {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
+    {"XPExtCtrls", StartXPExtCtrls, FreeUpDownImageSet},
     {"XPScrolls", nullptr, FreeScrollBitmaps},
     {"XPLists", RegisterXPListsFormClasses, nullptr},
     {"XPCombo", RegisterXPComboFormClasses, nullptr},

@@ -134,6 +134,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
     {"hover", &THostScript::Hover, true},
+    {"hold", &THostScript::Hold, true},
     {"dblclick", &THostScript::DblClick, true},
     {"rclick", &THostScript::RClick, true},
     {"type", &THostScript::Type, true},
@@ -356,6 +357,12 @@ bool THostScript::Hover(THostArgs& a) {
   std::string target = a.Raw(), error;
   if (target.empty()) return Fail("no target");
   return forms_.Hover(target, error) || Fail(target + ": " + error);
+}
+bool THostScript::Hold(THostArgs& a) {
+  std::string target = a.Raw(), text = a.Text(), error;
+  int ms = -1;
+  if (target.empty() || !TryStrToInt(text, ms) || ms < 0) return Fail("hold takes TARGET MS");
+  return forms_.Hold(target, uint64_t(ms), error) || Fail(target + ": " + error);
 }
 bool THostScript::DblClick(THostArgs& a) { return Press(a, VK_LBUTTON, true); }
 bool THostScript::RClick(THostArgs& a) { return Press(a, VK_RBUTTON, false); }

@@ -249,6 +249,7 @@ void TControl::Loaded() {
   if (parent_) {
     ParentFontChanged();
     ParentColorChanged();
+    Perform(CM_PARENTCTL3DCHANGED);
     UpdateAnchorRules();
   }
 }
@@ -575,6 +576,7 @@ void TWinControl::InsertControl(TControl* c) {
   c->Perform(CM_PARENTFONTCHANGED);
   c->Perform(CM_PARENTCOLORCHANGED);
   c->Perform(CM_PARENTSHOWHINTCHANGED);
+  c->Perform(CM_PARENTCTL3DCHANGED);
   c->UpdateAnchorRules();
   if (auto* w = dynamic_cast<TWinControl*>(c); w && handle_) w->CreateHandle();
   if (c->align_ != alNone) Realign();
@@ -629,6 +631,22 @@ void TWinControl::SetTabStop(bool v) {
   if (v == tabStop_) return;
   tabStop_ = v;
   Perform(CM_TABSTOPCHANGED);
+}
+void TWinControl::SetCtl3D(bool v) {
+  parentCtl3D_ = false;
+  if (v == ctl3D_) return;
+  ctl3D_ = v;
+  Perform(CM_CTL3DCHANGED);
+}
+void TWinControl::SetParentCtl3D(bool v) {
+  if (v == parentCtl3D_) return;
+  parentCtl3D_ = v;
+  if (v && parent_ && !(ComponentState() & csLoading)) Perform(CM_PARENTCTL3DCHANGED);
+}
+void TWinControl::ParentCtl3DChanged() {
+  if (!parentCtl3D_ || !parent_) return;
+  SetCtl3D(parent_->Ctl3D());
+  parentCtl3D_ = true;  // the setter turned it off; following the parent keeps it on
 }
 bool TWinControl::CanFocus() const {
   if (!parent_) return Visible() && Enabled();
@@ -949,6 +967,10 @@ void TWinControl::Dispatch(TMessage& m) {
     case CM_SHOWHINTCHANGED:
       for (TControl* c : controls_) c->Perform(CM_PARENTSHOWHINTCHANGED);
       return;
+    case CM_CTL3DCHANGED:
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTCTL3DCHANGED);
+      return;
+    case CM_PARENTCTL3DCHANGED: ParentCtl3DChanged(); return;
     case CM_ENABLEDCHANGED:
       if (handle_) EnableWindow(handle_, Enabled());
       Invalidate();

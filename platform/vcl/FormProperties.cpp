@@ -72,6 +72,10 @@ void ReadLines(TStringList* lines, TReader& r) {
 
 const TIdent kAligns[] = {{"alNone", alNone},   {"alTop", alTop},       {"alBottom", alBottom}, {"alLeft", alLeft},
                           {"alRight", alRight}, {"alClient", alClient}, {"alCustom", alCustom}};
+const TIdent kImeModes[] = {{"imDisable", imDisable},   {"imClose", imClose},       {"imOpen", imOpen},
+                            {"imDontCare", imDontCare}, {"imSAlpha", imSAlpha},     {"imAlpha", imAlpha},
+                            {"imHira", imHira},         {"imSKata", imSKata},       {"imKata", imKata},
+                            {"imChinese", imChinese},   {"imSHanguel", imSHanguel}, {"imHanguel", imHanguel}};
 const TIdent kAnchors[] = {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
 const TIdent kAlignments[] = {
     {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}};
@@ -167,13 +171,21 @@ std::vector<TPropertyTable> StandardPropertyTables() {
       {Is<TWinControl>,
        {{"TabOrder", [](P p, R r) { As<TWinControl>(p)->SetTabOrder(r.ReadInteger()); }},
         {"TabStop", [](P p, R r) { As<TWinControl>(p)->SetTabStop(r.ReadBoolean()); }},
+        {"Ctl3D", [](P p, R r) { As<TWinControl>(p)->SetCtl3D(r.ReadBoolean()); }},
+        {"ParentCtl3D", [](P p, R r) { As<TWinControl>(p)->SetParentCtl3D(r.ReadBoolean()); }},
+        {"ImeMode", [](P p, R r) { As<TWinControl>(p)->ImeMode = TImeMode(IdentValue(r, kImeModes)); }},
+        {"ImeName", [](P p, R r) { As<TWinControl>(p)->ImeName = r.ReadString(); }},
         Event<&TWinControl::OnEnter>("OnEnter"),
         Event<&TWinControl::OnExit>("OnExit"),
         Event<&TWinControl::OnKeyDown>("OnKeyDown"),
         Event<&TWinControl::OnKeyUp>("OnKeyUp"),
         Event<&TWinControl::OnKeyPress>("OnKeyPress")},
        {{"TabOrder", [](P p) { return IntToStr(As<TWinControl>(p)->TabOrder()); }},
-        {"TabStop", [](P p) { return BoolText(As<TWinControl>(p)->TabStop()); }}}},
+        {"TabStop", [](P p) { return BoolText(As<TWinControl>(p)->TabStop()); }},
+        {"Ctl3D", [](P p) { return BoolText(As<TWinControl>(p)->Ctl3D()); }},
+        {"ParentCtl3D", [](P p) { return BoolText(As<TWinControl>(p)->ParentCtl3D()); }},
+        {"ImeMode", [](P p) { return IdentText(As<TWinControl>(p)->ImeMode, kImeModes); }},
+        {"ImeName", [](P p) { return As<TWinControl>(p)->ImeName; }}}},
       {Is<TCustomLabel>,
        {{"AutoSize", [](P p, R r) { As<TCustomLabel>(p)->SetAutoSize(r.ReadBoolean()); }},
         {"Alignment", [](P p, R r) { As<TCustomLabel>(p)->SetAlignment(TAlignment(IdentValue(r, kAlignments))); }},

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "WinClock.h"
 #include "WinGdi.h"
 #include "WinInject.h"
 #include "WinInput.h"
@@ -250,8 +251,8 @@ bool TakeInput(bool wait) {
   }
   s.refreshing = false;
   XFlush(s.display);
-  // Waiting for a person: the virtual clock follows real time meanwhile, so
-  // timers (caret, hints) run as they would.
+  // Waiting for a person: a virtual clock follows real time meanwhile, so
+  // timers (caret, hints) run as they would; the real one runs by itself.
   int fd = ConnectionNumber(s.display);
   fd_set read;
   FD_ZERO(&read);
@@ -262,7 +263,7 @@ bool TakeInput(bool wait) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.lastClock).count();
   if (ms > 0) {
     s.lastClock = now;
-    InjectAdvanceClock(uint64_t(ms));
+    if (VirtualClockOn()) InjectAdvanceClock(uint64_t(ms));
   }
   return true;
 }

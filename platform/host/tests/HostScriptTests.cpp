@@ -204,6 +204,7 @@ TEST_F(HostScript, ChecksReportWhatTheyFound) {
        "line 3: the last message box was confirmation \"Proceed?\", expected warning \"Proceed?\""},
       {"expect-trace Nothing=here\n", "line 1: no trace line holds \"Nothing=here\""},
       {"wait soon\n", "line 1: wait takes milliseconds, not \"soon\""},
+      {"hold Probe/Edit1 long\n", "line 1: hold takes TARGET MS"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

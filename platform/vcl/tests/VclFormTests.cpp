@@ -379,6 +379,15 @@ TEST(Dialogs, ColourFontAndFolderAnswersComeBackIntoTheDialogs) {
   EXPECT_TRUE(SelectDirectory("Model folder", "", dir));
   EXPECT_EQ(dir, "/models");
   EXPECT_EQ(s.asked.back().fields.at("Directory"), "/tmp");
+  EXPECT_EQ(s.asked.back().fields.at("Options"), "NewFolder,NewUI");
+  EXPECT_EQ(s.asked.back().fields.count("Owner"), 0u) << "the application's window";
+  // With options and an owner, as the browsing edits and the preference pages ask.
+  TPanel owner(nullptr);
+  owner.SetName("Browser");
+  EXPECT_TRUE(SelectDirectory("Model folder", "/m", dir, sdNewUI | sdShowEdit, &owner));
+  EXPECT_EQ(s.asked.back().fields.at("Options"), "ShowEdit,NewUI");
+  EXPECT_EQ(s.asked.back().fields.at("Owner"), "Browser");
+  EXPECT_EQ(s.asked.back().fields.at("Root"), "/m");
   // Message dialogs go to the message-box provider with their buttons.
   s.boxAnswer = IDYES;
   EXPECT_EQ(MessageDlg("Save changes?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel), mrYes);

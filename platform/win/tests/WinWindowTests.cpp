@@ -365,6 +365,19 @@ TEST(Timers, ThreePeriodsFireThreeTimes) {
   EXPECT_EQ(Count(f.form, WM_TIMER), 5u);
 }
 
+TEST(Timers, AnInjectedWaitOnTheRealClockMovesItAheadAndTimersFire) {
+  TForm f;
+  UseVirtualClock(false);
+  SetTimer(f.form, 5, 60000, nullptr);
+  const uint64_t before = GetTickCount64();
+  InjectAdvanceClock(120000);
+  Pump();
+  EXPECT_GE(GetTickCount64() - before, 120000u) << "and it runs on from there";
+  EXPECT_LT(GetTickCount64() - before, 180000u);
+  EXPECT_EQ(Count(f.form, WM_TIMER), 2u);
+  KillTimer(f.form, 5);
+}
+
 namespace {
 std::vector<std::string> g_order;
 LRESULT CALLBACK_GetMessage(int code, WPARAM w, LPARAM l) {

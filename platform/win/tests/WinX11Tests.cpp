@@ -3,12 +3,14 @@
 // and what is drawn reaches the display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "WinClock.h"
 #include "WinGdi.h"
+#include "WinInject.h"
 #include "WinInput.h"
 #include "WinMessages.h"
 #include "WinPaint.h"
@@ -90,6 +92,19 @@ TEST(Display, XServerClickAndKeyReachTheButtonProcedure) {
       form, [](void*) { return ++turns > 2; }, nullptr, &error);
   EXPECT_EQ(x.Pixels(at.x, at.y, 1, 1), std::vector<COLORREF>{RGB(0, 0, 255)});
   ReleaseDC(button, held);
+
+  // On the real clock the waits for a person leave the time to run by itself
+  // (the steps the virtual clock still had to go are dropped first).
+  UseVirtualClock(false);
+  ClearInjected();
+  const uint64_t before = GetTickCount64();
+  const auto realBefore = std::chrono::steady_clock::now();
+  turns = 0;
+  RunModalLoop(
+      form, [](void*) { return ++turns > 10; }, nullptr, &error);
+  const auto real =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realBefore).count();
+  EXPECT_LE(GetTickCount64() - before, uint64_t(real) + 2);
   DestroyWindow(form);
   SetDisplayHooks(nullptr);
   UseVirtualClock(false);

@@ -72,7 +72,10 @@ private:
 namespace {
 HKEY RootKey(const std::string& name) {
   const std::string root = UpperCase(name);
-  return root == "HKLM" ? HKEY_LOCAL_MACHINE : root == "HKCU" ? HKEY_CURRENT_USER : root == "HKCR" ? HKEY_CLASSES_ROOT : 0;
+  return root == "HKLM"   ? HKEY_LOCAL_MACHINE
+         : root == "HKCU" ? HKEY_CURRENT_USER
+         : root == "HKCR" ? HKEY_CLASSES_ROOT
+                          : 0;
 }
 
 bool ReadRegistryText(HKEY root, const std::string& key, const std::string& name, std::string& value) {
@@ -137,6 +140,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"menu", &THostScript::Menu, true},
     {"clipboard", &THostScript::Clipboard, false},
     {"wait", &THostScript::Wait, true},
+    {"deactivate", &THostScript::Deactivate, true},
     {"snap", &THostScript::Snap, false},
     {"expect", &THostScript::Expect, false},
     {"expect-box", &THostScript::ExpectBox, false},
@@ -289,8 +293,8 @@ bool THostScript::RegValue(THostArgs& a) {
   HKEY r = RootKey(root), k = 0;
   if (!r) return Fail("no registry root " + root + " (HKLM, HKCU, HKCR)");
   if (RegCreateKeyExA(r, key.c_str(), &k) != ERROR_SUCCESS) return Fail("cannot create key " + Quote(key));
-  LONG done = RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             DWORD(value.size() + 1));
+  LONG done =
+      RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
   RegCloseKey(k);
   Trace("regvalue " + UpperCase(root) + " " + Quote(key) + " " + Quote(name) + " " + Quote(value));
   return done == ERROR_SUCCESS || Fail("cannot set " + Quote(name) + " of " + Quote(key));
@@ -386,6 +390,12 @@ bool THostScript::Wait(THostArgs& a) {
   InjectAdvanceClock(uint64_t(ms));
   return true;
 }
+bool THostScript::Deactivate(THostArgs& a) {
+  if (!a.Empty()) return Fail("deactivate takes no arguments");
+  InjectDeactivateApp();
+  Trace("input deactivate");
+  return true;
+}
 bool THostScript::Snap(THostArgs& a) {
   std::string window = a.Arg(), file = Path(a.Text()), error;
   return forms_.Snap(window, file, error) || Fail("snap " + window + ": " + error);
@@ -419,8 +429,8 @@ bool THostScript::ExpectReg(THostArgs& a) {
   HKEY r = RootKey(root);
   if (!r) return Fail("no registry root " + root + " (HKLM, HKCU, HKCR)");
   if (!ReadRegistryText(r, key, name, value)) return Fail("no value " + Quote(name) + " in " + root + " " + Quote(key));
-  return value == expected || Fail(root + " " + Quote(key) + " " + Quote(name) + " is " + Quote(value) +
-                                   ", expected " + Quote(expected));
+  return value == expected ||
+         Fail(root + " " + Quote(key) + " " + Quote(name) + " is " + Quote(value) + ", expected " + Quote(expected));
 }
 bool THostScript::ExpectIni(THostArgs& a) {
   std::string file = Path(a.Arg()), section = a.Arg(), key = a.Arg(), expected = a.Text();

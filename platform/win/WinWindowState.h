@@ -106,7 +106,8 @@ void TraceResult(HWND window, UINT message, LRESULT result);
 
 // Scripted input, one event at a time, in screen coordinates.
 struct TRawInput {
-  enum TKind { Move, Button, Wheel, KeyStroke, Character, Clock } Kind = Move;
+  // Deactivate: another application takes the activation.
+  enum TKind { Move, Button, Wheel, KeyStroke, Character, Clock, Deactivate } Kind = Move;
   POINT Point{0, 0};
   int Key = 0;  // virtual key, or the button's VK_xBUTTON
   bool Down = false;

@@ -576,8 +576,9 @@ HWND GetAncestor(HWND h, UINT flags) {
   if (flags == GA_PARENT) return w->parent == HWND_MESSAGE ? 0 : w->parent;
   HWND r = h;
   if (flags == GA_ROOT || flags == GA_ROOTOWNER) {
+    // A child re-parented to the desktop is a root of its own.
     while (TWnd* x = FindWnd(r)) {
-      if (!(x->style & WS_CHILD) || !FindWnd(x->parent)) break;
+      if (!(x->style & WS_CHILD) || !FindWnd(x->parent) || x->parent == DesktopHandle()) break;
       r = x->parent;
     }
     if (flags == GA_ROOTOWNER)

@@ -17,7 +17,8 @@
 #include "WinWindows.h"
 
 namespace {
-constexpr COLORREF kRedBody = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kYellow = RGB(255, 255, 0);
+constexpr COLORREF kRedBody = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
+                   kYellow = RGB(255, 255, 0);
 
 // Paints its client area's top-left 20 x 10 in the colour kept in its user
 // data, over the class background; prints the same way.
@@ -100,9 +101,9 @@ TEST(WindowPaint, BackgroundAndProcedureDrawingLandWhereTheWindowLies) {
   ClientToScreen(f.form, &origin);
   EXPECT_EQ(origin.x - 50, 4);
   EXPECT_EQ(origin.y - 60, 23);
-  EXPECT_EQ(f.At(f.form, 0, 0), kFace);   // the class's system colour brush
-  EXPECT_EQ(f.At(f.form, 9, 20), kFace);  // left of the child
-  EXPECT_EQ(f.At(child, 0, 0), kRedBody);     // the procedure's FillRect
+  EXPECT_EQ(f.At(f.form, 0, 0), kFace);    // the class's system colour brush
+  EXPECT_EQ(f.At(f.form, 9, 20), kFace);   // left of the child
+  EXPECT_EQ(f.At(child, 0, 0), kRedBody);  // the procedure's FillRect
   EXPECT_EQ(f.At(child, 19, 9), kRedBody);
   EXPECT_EQ(f.At(child, 20, 9), kBlue);  // the child's class brush
   EXPECT_EQ(f.At(child, 39, 29), kBlue);
@@ -123,13 +124,49 @@ TEST(WindowPaint, BackgroundAndProcedureDrawingLandWhereTheWindowLies) {
   std::filesystem::remove(path);
 }
 
+TEST(WindowPaint, AChildReparentedToTheDesktopFloatsOnASurfaceOfItsOwn) {
+  TPaintForm f;
+  HWND child = Child(f.form, 10, 20, 40, 30, kRedBody);
+  DispatchPending();
+  ASSERT_EQ(f.At(child, 0, 0), kRedBody);
+  EXPECT_EQ(SetParent(child, 0), f.form);
+  SetWindowPos(child, HWND_TOPMOST, 300, 250, 40, 30, SWP_NOACTIVATE);
+  DispatchPending();
+  EXPECT_EQ(GetParent(child), GetDesktopWindow());
+  EXPECT_EQ(GetAncestor(child, GA_ROOT), child);
+  EXPECT_TRUE(IsWindowVisible(child));
+  RECT r;
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.left, 300);
+  EXPECT_EQ(r.top, 250);
+  EXPECT_EQ(WindowFromPoint({305, 255}), child);
+  // Where it was, the form shows its own face again; the child paints on its own surface.
+  EXPECT_EQ(f.At(f.form, 10, 20), kFace);
+  const std::string path = (std::filesystem::current_path() / "winpaint_floating.png").string();
+  ASSERT_TRUE(WriteWindowPng(child, path.c_str()));
+  TTestPng png = ReadTestPng(path);
+  ASSERT_EQ(png.width, 40);
+  ASSERT_EQ(png.height, 30);
+  EXPECT_EQ(png.At(0, 0), kRedBody);
+  EXPECT_EQ(png.At(25, 5), kBlue);
+  std::filesystem::remove(path);
+  // A click on it leaves the form active: a floating child is never activated.
+  SetActiveWindow(f.form);
+  InjectClick(child, 5, 5);
+  DispatchPending();
+  EXPECT_EQ(GetActiveWindow(), f.form);
+  EXPECT_EQ(SetActiveWindow(child), HWND(0));
+  EXPECT_EQ(GetActiveWindow(), f.form);
+  DestroyWindow(child);
+}
+
 TEST(WindowPaint, ChildrenAreClippedByTheParentAndBySiblingsAsTheirStylesSay) {
   struct TCase {
     DWORD lowerStyle, formStyle;
     COLORREF overlap, underChild;
   } cases[] = {
       {WS_CLIPSIBLINGS, WS_CLIPCHILDREN, kRedBody, kGreen},  // the lower one stays under; the form spares its child
-      {0, 0, kYellow, kFace},                            // the lower one paints over; the form over its child
+      {0, 0, kYellow, kFace},                                // the lower one paints over; the form over its child
   };
   for (const TCase& c : cases) {
     TPaintForm f(c.formStyle);

@@ -347,6 +347,7 @@ HWND SetActiveWindow(HWND h) {
     SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, LPARAM(h));
   }
   s.active = h;
+  if (TWnd* w = FindWnd(h)) w->shownInactive = false;
   if (h && s.appInactive) {
     s.appInactive = false;
     TellActivateApp(true);

@@ -49,6 +49,7 @@ struct TWnd {
   bool destroying = false, redraw = true;
   HICON icon = 0, iconSmall = 0;  // WM_SETICON's
   int contextHelpRequests = 0;    // SC_CONTEXTHELP taken by the default procedure
+  bool shownInactive = false;     // shown without activation, and not active since
   std::thread::id thread;
 };
 

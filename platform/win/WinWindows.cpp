@@ -8,6 +8,7 @@
 #include "WinPaint.h"
 #include "WinWindowDC.h"
 #include "WinWindowState.h"
+#include "WinX11.h"
 
 namespace {
 struct TWindowsState {
@@ -748,6 +749,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
     if (p && p->children != before && wasShown && !IsTopLevel(*w) && !(wp.flags & SWP_NOREDRAW))
       RedrawWindow(w->parent, &w->rect, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
+  if ((wp.flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) w->shownInactive = wp.flags & SWP_NOACTIVATE;
   if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (wp.flags & SWP_HIDEWINDOW) {
     if (w->style & WS_VISIBLE) exposeOld();
@@ -775,6 +777,13 @@ BOOL MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint) {
 }
 
 BOOL BringWindowToTop(HWND h) { return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+bool ShowsAsPopup(HWND h) {
+  TWnd* w = FindWnd(h);
+  if (!w || !IsTopLevel(*w)) return false;
+  if ((w->style & WS_CAPTION) == WS_CAPTION) return false;
+  return (w->style & (WS_POPUP | WS_CHILD)) || (w->exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) || w->shownInactive;
+}
 
 // ---- geometry ----
 BOOL GetWindowRect(HWND h, RECT* r) {

@@ -21,6 +21,13 @@ public:
   void Click(int x, int y) const;
   // Presses and releases the key of the keysym named ("a", "Return" ...).
   void Key(const std::string& keysym) const;
+  // The uppermost window shown on the screen at a point (among the screen's
+  // own children), and whether a window manager may handle it.
+  struct TTopWindow {
+    bool found = false, overrideRedirect = false, focused = false;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  TTopWindow TopWindowAt(int x, int y) const;
 
 private:
   void* display_ = nullptr;

@@ -73,6 +73,23 @@ bool Overlap(const TBox& a, const TBox& b) {
 }
 }  // namespace
 
+TEST_F(HostScript, AnotherProgramTakingTheActivationReachesTheApplicationWindowsHooks) {
+  RunResult r = RunScript(
+      "run Probe:Open\n"
+      "deactivate\n"
+      "expect-trace \"Activation=lost\"\n"
+      "click Probe/Edit1\n"
+      "expect-trace \"Activation=regained\"\n"
+      "click Probe/Button_OK\n"
+      "expect-trace \"ModalResult=1\"\n"
+      "deactivate now\n");
+  EXPECT_EQ(r.code, 1) << r.err << r.trace;  // the last line alone fails
+  EXPECT_NE(r.err.find("deactivate takes no arguments"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("line 3"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("line 5"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("line 7"), std::string::npos) << r.err;
+}
+
 TEST_F(HostScript, ProbeFormIsDrivenToItsEndAndSnapped) {
   RunResult r = RunScript(kProbeScript);
   EXPECT_EQ(r.code, 0) << r.err << r.trace;
@@ -162,8 +179,9 @@ TEST_F(HostScript, VerbsDriveTheProbe) {
        "run Probe:Open\nselect Probe/List1 third\nexpect Probe/List1.ItemIndex 2\nselect Probe/Page 1\n"
        "expect Probe/Page.ActivePage TabTwo\nclick Probe/Page[One]\nexpect Probe/Page.ActivePage TabOne\n"
        "expect Probe.ActiveControl Page\nkey Escape\n"},
-      {"the popup menu", "run Probe:Open\ntype abc\nrclick Probe/Label1\nmenu Clear\nexpect Probe/Edit1.Text \"\"\n"
-                         "key Escape\nexpect-trace ModalResult=2\n"},
+      {"the popup menu",
+       "run Probe:Open\ntype abc\nrclick Probe/Label1\nmenu Clear\nexpect Probe/Edit1.Text \"\"\n"
+       "key Escape\nexpect-trace ModalResult=2\n"},
       {"confirm holds from its line on",
        "confirm yes\nrun Probe:Confirm\nexpect-trace Confirm=6\nconfirm no\nrun Probe:Confirm\n"
        "expect-trace Confirm=7\nexpect-box confirmation Proceed?\n"},
@@ -173,7 +191,8 @@ TEST_F(HostScript, VerbsDriveTheProbe) {
        "answer Dialog:Open Result=True|FileName=/a.nsx\nrun Probe:OpenFile\nexpect-trace File=/a.nsx\n"
        "answer dialog:open Result=False\nrun Probe:OpenFile\nexpect-trace File=(cancelled)\n"},
       {"clipboard", "clipboard \"some text\"\nrun Probe:Clipboard\nexpect-trace \"Clipboard=some text\"\n"},
-      {"registry", "regvalue HKCU Software\\Probe Colour \"dark blue\"\nexpect-reg HKCU Software\\Probe Colour dark blue\n"},
+      {"registry",
+       "regvalue HKCU Software\\Probe Colour \"dark blue\"\nexpect-reg HKCU Software\\Probe Colour dark blue\n"},
       {"ini", "expect-ini probe.ini Units Time ms\n"},
       {"virtual time", "run Probe:Open\nwait 1000\nkey Escape\n"},
   };

@@ -264,7 +264,8 @@ public:
   TEndDragEvent OnEndDrag;
   // Docking, stored only.
   bool DockSite = false;
-  TNotifyEvent OnStartDock, OnEndDock;
+  TStartDragEvent OnStartDock;
+  TEndDragEvent OnEndDock;
 
   // Which control is under the mouse, for CM_MOUSEENTER/LEAVE.
   static TControl* MouseControl();

@@ -209,8 +209,11 @@ void SurfacePainted(HWND h) {
     int screen = DefaultScreen(s.display);
     XSetWindowAttributes a{};
     a.background_pixel = BlackPixel(s.display, screen);
-    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    if (!popup) a.event_mask |= KeyPressMask | KeyReleaseMask | FocusChangeMask;
+    // Keys typed with the pointer over a popup (where the focus follows the
+    // pointer) still go to the layer's focus, as all keys do.
+    a.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask;
+    if (!popup) a.event_mask |= FocusChangeMask;
     a.override_redirect = popup ? True : False;  // no window manager places, frames or focuses it
     w.popup = popup;
     w.place = {r.left, r.top};

@@ -177,6 +177,22 @@ TEST(Display, PopupsFloatUnmanagedAtTheirPlaceAndFollowTheirMoves) {
     top = x.TopWindowAt(330, 270);
     EXPECT_FALSE(top.found && top.width == 60);  // gone from the display
   }
+  // Typing with the pointer over an open popup goes on in the focused window.
+  g_seen = {};
+  HWND edit = CreateWindowExA(0, "ShowButton", "", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, form, 0, nullptr, nullptr);
+  SetFocus(edit);
+  HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW, "PopupFill", "", WS_POPUP | WS_BORDER, 100, 120, 60, 40, 0, 0, nullptr,
+                               nullptr);
+  SetWindowLongPtrA(popup, GWLP_USERDATA, LONG_PTR(green));
+  SetWindowPos(popup, HWND_TOPMOST, 100, 120, 60, 40, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  DispatchAll();
+  x.MoveTo(130, 140);
+  x.Key("b");
+  RunModalLoop(
+      form, [](void*) { return !g_seen.chars.empty() || GetTickCount() > 30000; }, nullptr, &error);
+  EXPECT_EQ(g_seen.chars, "b");
+  EXPECT_EQ(GetFocus(), edit);
+  DestroyWindow(popup);
   DestroyWindow(form);
   DispatchAll();
   SetDisplayHooks(nullptr);

@@ -30,6 +30,13 @@ std::vector<COLORREF> TXTestClient::Pixels(int x, int y, int width, int height) 
   return out;
 }
 
+void TXTestClient::MoveTo(int x, int y) const {
+  if (!display_) return;
+  Display* d = Of(display_);
+  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, 0);
+  XSync(d, False);
+}
+
 void TXTestClient::Click(int x, int y) const {
   if (!display_) return;
   Display* d = Of(display_);

@@ -17,6 +17,8 @@ public:
   bool Open() const { return display_ != nullptr; }
   // The screen's pixels in the rectangle, row by row; empty when unreadable.
   std::vector<COLORREF> Pixels(int x, int y, int width, int height) const;
+  // Moves the pointer there.
+  void MoveTo(int x, int y) const;
   // Moves the pointer there, presses and releases button 1.
   void Click(int x, int y) const;
   // Presses and releases the key of the keysym named ("a", "Return" ...).

@@ -144,6 +144,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"menu", &THostScript::Menu, true},
     {"clipboard", &THostScript::Clipboard, false},
     {"wait", &THostScript::Wait, true},
+    {"deactivate", &THostScript::Deactivate, true},
     {"snap", &THostScript::Snap, false},
     {"expect", &THostScript::Expect, false},
     {"expect-box", &THostScript::ExpectBox, false},
@@ -408,6 +409,12 @@ bool THostScript::Wait(THostArgs& a) {
   std::string text = a.Text();
   if (!TryStrToInt(text, ms) || ms < 0) return Fail("wait takes milliseconds, not " + Quote(text));
   InjectAdvanceClock(uint64_t(ms));
+  return true;
+}
+bool THostScript::Deactivate(THostArgs& a) {
+  if (!a.Empty()) return Fail("deactivate takes no arguments");
+  InjectDeactivateApp();
+  Trace("input deactivate");
   return true;
 }
 bool THostScript::Snap(THostArgs& a) {

@@ -54,6 +54,8 @@
 //   menu CAPTION               click a row of the open popup menu
 //   clipboard TEXT             put TEXT on the clipboard
 //   wait MS                    let MS milliseconds pass at once; timers due meanwhile fire
+//   deactivate                 another program takes the activation (WM_ACTIVATEAPP);
+//                              a click on a window activates it again
 //   snap WINDOW FILE.png       the window's PNG, and FILE.png.txt: a line per named
 //                              component (name class left,top,right,bottom on the
 //                              screen, visible|hidden, enabled|disabled, "text")
@@ -132,6 +134,7 @@ private:
   bool Menu(THostArgs& a);
   bool Clipboard(THostArgs& a);
   bool Wait(THostArgs& a);
+  bool Deactivate(THostArgs& a);
   bool Snap(THostArgs& a);
   bool Expect(THostArgs& a);
   bool ExpectBox(THostArgs& a);

@@ -47,7 +47,8 @@ HCURSOR CursorHandle(TCursor c) {
              {crSizeNS, IDC_SIZENS},  {crSizeNWSE, IDC_SIZENWSE},
              {crSizeWE, IDC_SIZEWE},  {crUpArrow, IDC_UPARROW},
              {crHourGlass, IDC_WAIT}, {crNo, IDC_NO},
-             {crHandPoint, IDC_HAND}, {crSizeAll, IDC_SIZEALL}};
+             {crNoDrop, IDC_NO},      {crHandPoint, IDC_HAND},
+             {crSizeAll, IDC_SIZEALL}};
   for (auto& m : map)
     if (m.cursor == c) return m.id;
   return IDC_ARROW;
@@ -105,6 +106,7 @@ TControl::~TControl() {
     if (MouseListener()) MouseListener()(nullptr);
   }
   if (g_captureControl == this) g_captureControl = nullptr;
+  DragControlDestroyed(this);
   if (parent_) parent_->RemoveControl(this);
 }
 TControl* TControl::MouseControl() { return g_mouseControl; }
@@ -261,6 +263,12 @@ LRESULT TControl::Perform(UINT msg, WPARAM w, LPARAM l) {
 }
 void TControl::WndProc(TMessage& m) {
   if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEMOVE && !enabled_) return;
+  // A press on a control that drags by itself starts the drag instead of reaching it.
+  if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && DragMode == dmAutomatic && DragKind == dkDrag &&
+      !(ComponentState() & csDesigning)) {
+    BeginDrag(true);
+    return;
+  }
   Dispatch(m);
 }
 void TControl::MouseMessage(TMessage& m) {
@@ -777,6 +785,7 @@ void TWinControl::Update() {
 
 // ---- Messages.
 void TWinControl::WndProc(TMessage& m) {
+  if (DragMessage(m)) return;
   switch (m.Msg) {
     case WM_SETFOCUS:
       if (TWinControl* top = TopParent()) top->ControlFocused(this);
@@ -937,10 +946,9 @@ void TWinControl::Dispatch(TMessage& m) {
       RECT wr;
       GetWindowRect(handle_, &wr);
       POINT p{wr.left, wr.top};
-      // A child window of another module's (an embedded form) sits in that window's client area.
-      HWND parentWindow = Parent()                                          ? Parent()->handle_
-                          : (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD) ? GetParent(handle_)
-                                                                            : 0;
+      // A child window sits in its window parent's client area: another module's (an embedded
+      // form), or the desktop's for a child floating there (a drop-down list).
+      HWND parentWindow = (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD) ? GetParent(handle_) : 0;
       if (parentWindow) ::ScreenToClient(parentWindow, &p);
       if (wr.right - wr.left != Width() || wr.bottom - wr.top != Height() || p.x != Left() || p.y != Top()) {
         TControl::SetBounds(p.x, p.y, wr.right - wr.left, wr.bottom - wr.top);  // moved by the window manager

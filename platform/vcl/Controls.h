@@ -40,6 +40,18 @@ struct TMessage {
   LRESULT Result;
 };
 
+// A window procedure bound to an object's method, for subclassing a window
+// with a method: the method gets each message and sets its Result (the
+// window's handle is not passed; the object knows its window). Instances
+// come from a fixed pool of this module's own procedures, so no code is
+// written at run time; EOutOfResources when the pool is used up. A freed
+// instance answers DefWindowProc until it is given out again.
+using TWndMethod = std::function<void(TMessage&)>;
+WNDPROC MakeObjectInstance(TWndMethod method);
+void FreeObjectInstance(WNDPROC instance);
+// How many instances can be live at once.
+constexpr size_t kObjectInstanceCount = 256;
+
 class EInvalidOperation : public Exception {
   using Exception::Exception;
 };
@@ -112,7 +124,7 @@ enum TControlStateBits : unsigned {
 using TCursor = int;
 constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
                   crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crHSplit = -14, crVSplit = -15,
-                  crNo = -18, crHandPoint = -21, crSizeAll = -22;
+                  crDrag = -12, crNoDrop = -13, crNo = -18, crHandPoint = -21, crSizeAll = -22;
 HCURSOR CursorHandle(TCursor cursor);
 // A cursor other than crDefault shows over every control (the screen's cursor).
 void SetScreenCursor(TCursor cursor);
@@ -124,6 +136,25 @@ using TMouseEvent = std::function<void(TObject*, TMouseButton, TShiftState, int 
 using TMouseMoveEvent = std::function<void(TObject*, TShiftState, int x, int y)>;
 using TKeyEvent = std::function<void(TObject*, WORD& key, TShiftState)>;
 using TKeyPressEvent = std::function<void(TObject*, char& key)>;
+
+// Dragging with the mouse. A control with DragMode dmAutomatic starts a drag
+// when pressed; BeginDrag starts one from code, at once or once the pointer
+// has moved by the threshold. Docking (DragKind dkDock) is not built: its
+// properties and events are kept for the forms that set them.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragKind { dkDrag, dkDock };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// Pixels the pointer moves before a drag that waits for it starts.
+constexpr int kDefaultDragThreshold = 5;
+class TDragObject : public TObject {};
+class TControl;
+// Source: the drag object OnStartDrag gave, else the dragged control.
+using TStartDragEvent = std::function<void(TObject* sender, TDragObject*& dragObject)>;
+using TDragOverEvent =
+    std::function<void(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+// Target: the control dropped on, nullptr when the drag was cancelled or refused.
+using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
 
 // Limits on a control's size; 0 is no limit.
 struct TSizeConstraints {
@@ -233,6 +264,27 @@ public:
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;
 
+  TDragMode DragMode = dmManual;
+  TDragKind DragKind = dkDrag;
+  TCursor DragCursor = crDrag;
+  // Takes the mouse and drags: at once, or once the pointer has left the
+  // press point by threshold pixels (-1: kDefaultDragThreshold). Nothing
+  // while another drag is under way.
+  void BeginDrag(bool immediate, int threshold = -1);
+  // Ends this control's drag: dropped where the pointer is (when the target
+  // accepts), or cancelled.
+  void EndDrag(bool drop);
+  // A drag of this control has started (the threshold is passed).
+  bool Dragging() const;
+  TStartDragEvent OnStartDrag;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+  // Docking, stored only.
+  bool DockSite = false;
+  TStartDragEvent OnStartDock;
+  TEndDragEvent OnEndDock;
+
   // Which control is under the mouse, for CM_MOUSEENTER/LEAVE.
   static TControl* MouseControl();
   static void SetMouseControl(TControl* control);
@@ -248,6 +300,12 @@ protected:
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void Resize();
   virtual void Changed() {}
+  // The drag's steps; each raises its event.
+  friend class TDragSteps;
+  virtual void DoStartDrag(TDragObject*& dragObject);
+  virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+  virtual void DragDrop(TObject* source, int x, int y);
+  virtual void DoEndDrag(TObject* target, int x, int y);
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
   // Bounds were set; windows follow and the parent realigns.
@@ -409,6 +467,8 @@ private:
   friend class TControl;
   static LRESULT WindowProcedure(HWND h, UINT msg, WPARAM w, LPARAM l);
   bool IsControlMouseMsg(TMessage& m);
+  // The mouse and Escape while a drag this window holds the mouse for is under way.
+  bool DragMessage(TMessage& m);
   bool HandleKeyDown(TMessage& m);
   bool HandleChar(TMessage& m);
   void TrackMouse(TMessage& m);
@@ -479,3 +539,6 @@ void SetInsertControlHook(TInsertControlHook hook);
 void SetControlExceptionHandler(std::function<void(const std::exception&)> handler);
 // The control that owns a window of this layer, or nullptr.
 TWinControl* FindControl(HWND window);
+// A control going away leaves the drag: as its source the drag ends unheard,
+// as its target it is no longer told.
+void DragControlDestroyed(TControl* control);

@@ -90,6 +90,11 @@ const TIdent kPositions[] = {{"poDesigned", poDesigned},
                              {"poDesktopCenter", poDesktopCenter},
                              {"poMainFormCenter", poMainFormCenter},
                              {"poOwnerFormCenter", poOwnerFormCenter}};
+const TIdent kDragModes[] = {{"dmManual", dmManual}, {"dmAutomatic", dmAutomatic}};
+const TIdent kDragKinds[] = {{"dkDrag", dkDrag}, {"dkDock", dkDock}};
+const TIdent kCursors[] = {{"crDefault", crDefault}, {"crArrow", crArrow},         {"crCross", crCross},
+                           {"crIBeam", crIBeam},     {"crDrag", crDrag},           {"crNoDrop", crNoDrop},
+                           {"crNo", crNo},           {"crHandPoint", crHandPoint}, {"crSizeAll", crSizeAll}};
 const TIdent kFontStyles[] = {
     {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
 const TIdent kModalResults[] = {{"mrNone", mrNone},   {"mrOk", mrOk},       {"mrCancel", mrCancel},
@@ -146,6 +151,19 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"ParentFont", [](P p, R r) { As<TControl>(p)->SetParentFont(r.ReadBoolean()); }},
         {"Font", nullptr, [](P p) -> P { return As<TControl>(p)->Font(); }},
         {"Tag", [](P p, R r) { As<TControl>(p)->Tag = r.ReadInteger(); }},
+        {"DragMode", [](P p, R r) { As<TControl>(p)->DragMode = TDragMode(IdentValue(r, kDragModes)); }},
+        {"DragKind", [](P p, R r) { As<TControl>(p)->DragKind = TDragKind(IdentValue(r, kDragKinds)); }},
+        {"DragCursor",
+         [](P p, R r) {
+           As<TControl>(p)->DragCursor = r.NextValue() == vaIdent ? IdentValue(r, kCursors) : r.ReadInteger();
+         }},
+        {"DockSite", [](P p, R r) { As<TControl>(p)->DockSite = r.ReadBoolean(); }},
+        Event<&TControl::OnStartDrag>("OnStartDrag"),
+        Event<&TControl::OnDragOver>("OnDragOver"),
+        Event<&TControl::OnDragDrop>("OnDragDrop"),
+        Event<&TControl::OnEndDrag>("OnEndDrag"),
+        Event<&TControl::OnStartDock>("OnStartDock"),
+        Event<&TControl::OnEndDock>("OnEndDock"),
         Event<&TControl::OnClick>("OnClick"),
         Event<&TControl::OnDblClick>("OnDblClick"),
         Event<&TControl::OnResize>("OnResize"),
@@ -167,7 +185,11 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"Visible", [](P p) { return BoolText(As<TControl>(p)->Visible()); }},
         {"Enabled", [](P p) { return BoolText(As<TControl>(p)->Enabled()); }},
         {"Align", [](P p) { return IdentText(As<TControl>(p)->Align(), kAligns); }},
-        {"Tag", [](P p) { return IntToStr(As<TControl>(p)->Tag); }}}},
+        {"Tag", [](P p) { return IntToStr(As<TControl>(p)->Tag); }},
+        {"DragMode", [](P p) { return IdentText(As<TControl>(p)->DragMode, kDragModes); }},
+        {"DragKind", [](P p) { return IdentText(As<TControl>(p)->DragKind, kDragKinds); }},
+        {"DragCursor", [](P p) { return IdentText(As<TControl>(p)->DragCursor, kCursors); }},
+        {"DockSite", [](P p) { return BoolText(As<TControl>(p)->DockSite); }}}},
       {Is<TWinControl>,
        {{"TabOrder", [](P p, R r) { As<TWinControl>(p)->SetTabOrder(r.ReadInteger()); }},
         {"TabStop", [](P p, R r) { As<TWinControl>(p)->SetTabStop(r.ReadBoolean()); }},

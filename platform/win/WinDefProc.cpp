@@ -259,8 +259,10 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT: return 0;
     case WM_SETCURSOR: return SetCursorDefault(h, wp, lp);
     case WM_MOUSEACTIVATE:
-      if (w->style & WS_CHILD)
+      if (w->style & WS_CHILD) {
+        if (w->parent == DesktopHandle()) return MA_NOACTIVATE;  // a child floating on the desktop
         if (LRESULT r = SendMessageA(w->parent, WM_MOUSEACTIVATE, wp, lp)) return r;
+      }
       return (w->exStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) {

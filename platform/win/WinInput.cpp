@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <deque>
 #include "WinCaret.h"
-#include "WinIme.h"
 #include "WinClock.h"
+#include "WinIme.h"
 #include "WinMetrics.h"
 #include "WinWindowState.h"
 #include "WinWindows.h"
@@ -35,6 +35,7 @@ struct TInputState {
   DWORD trackFlags = 0, hoverTime = 0;
   uint64_t hoverStart = 0;
   POINT hoverPoint{0, 0};
+  bool appInactive = false;  // another application holds the activation
 };
 
 TInputState& State() {
@@ -173,6 +174,24 @@ bool LowLevelDrops(const TRawInput& e) {
   return false;
 }
 
+// The thread's windows hear that the application lost or regained the
+// activation (lParam: the other side's thread, none here).
+void TellActivateApp(bool active) { BroadcastSystemChange(WM_ACTIVATEAPP, active ? 1 : 0, 0, false); }
+
+void DeactivateApp() {
+  auto& s = State();
+  if (s.appInactive) return;
+  HWND old = s.active;
+  s.active = 0;
+  if (old && IsWindow(old)) {
+    SendMessageA(old, WM_NCACTIVATE, 0, 0);
+    SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, 0);
+  }
+  s.appInactive = true;
+  TellActivateApp(false);
+  if (s.focus) SetFocus(0);
+}
+
 void Cook(const TRawInput& e) {
   if (LowLevelDrops(e)) return;
   switch (e.Kind) {
@@ -184,6 +203,7 @@ void Cook(const TRawInput& e) {
       if (HWND t = State().focus ? State().focus : State().active) Push(t, WM_CHAR, e.Char, 1);
       break;
     case TRawInput::Clock: break;
+    case TRawInput::Deactivate: DeactivateApp(); break;
   }
 }
 
@@ -319,12 +339,20 @@ HWND SetActiveWindow(HWND h) {
   HWND old = s.active;
   if (h) h = GetAncestor(h, GA_ROOT);
   if (h && !IsWindow(h)) return 0;
+  // A child window floating on the desktop (a drop-down list) is never active.
+  if (h && (GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) return 0;
   if (h == old) return old;
   if (old && IsWindow(old)) {
     SendMessageA(old, WM_NCACTIVATE, 0, LPARAM(h));
     SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, LPARAM(h));
   }
   s.active = h;
+  if (TWnd* w = FindWnd(h)) w->shownInactive = false;
+  if (h && s.appInactive) {
+    s.appInactive = false;
+    TellActivateApp(true);
+    if (s.active != h) return old;  // a receiver moved the activation on
+  }
   if (!h) {
     if (s.focus) SetFocus(0);
     return old;

@@ -749,3 +749,27 @@ TEST(Screen, KnowsTheFormsTheActiveControlAndTheCursor) {
   }
   Screen().SetCursor(crDefault);
 }
+
+TEST(Form, AControlWhoseWindowFloatsOnTheDesktopKeepsScreenBounds) {
+  TVirtualTime time;
+  std::unique_ptr<TForm> form(new TForm(nullptr));
+  form->SetBounds(100, 100, 300, 200);
+  TPanel* panel = new TPanel(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(10, 10, 50, 50);
+  form->Show();
+  Pump();
+  SetParent(panel->Handle(), 0);  // as a drop-down list floats, its parent control staying
+  panel->SetBounds(400, 300, 60, 40);
+  RECT r;
+  GetWindowRect(panel->Handle(), &r);
+  EXPECT_EQ(r.left, 400);
+  EXPECT_EQ(r.top, 300);
+  // Moved by the layer, it reads its place back in screen coordinates, where it stays.
+  SetWindowPos(panel->Handle(), 0, 420, 310, 60, 40, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(panel->Left(), 420);
+  EXPECT_EQ(panel->Top(), 310);
+  GetWindowRect(panel->Handle(), &r);
+  EXPECT_EQ(r.left, 420);
+  EXPECT_EQ(r.top, 310);
+}

@@ -1,0 +1,125 @@
+// The dialog bases as they load: the sizeable dialog's frame and help button,
+// the wizard's missing one, centring in the work area, and F1 with the help
+// message that follows it.
+#include <gtest/gtest.h>
+#include "ClientHolder.h"
+#include "FakeHost.h"
+#include "FormBases.h"
+#include "StdCtrls.h"
+#include "WinInject.h"
+#include "WinInput.h"
+#include "WinMetrics.h"
+#include "WinWindows.h"
+
+namespace {
+// The host's main window is a real one here: dialogs are owned by it.
+class TMainWindowClient : public FakeClient {
+public:
+  TForm main{nullptr};
+  HRESULT GetMainWindowHandle(THostWindow& h) override {
+    h = THostWindow(main.Handle());
+    return S_OK;
+  }
+};
+
+void FormBasesTestPump() { Application().ProcessMessages(); }
+
+// A dialog built in code: an edit, then the dialog's end of creation.
+template <class TBase>
+class TCodeDialog : public TBase {
+public:
+  TCodeDialog(TFormBorderStyle border) : TBase(nullptr) {
+    this->SetBorderStyle(border);
+    this->SetCaption("Options");
+    this->SetClientSize(300, 120);
+    edit = new TEdit(this);
+    edit->SetName("Edit1");
+    edit->SetParent(this);
+    edit->SetBounds(10, 10, 120, 21);
+    this->CreateDialog(0);
+  }
+  int shownHelp = 0, popups = 0;
+  TEdit* edit;
+  void ShowHelpForControl(TControl*) override { ++shownHelp; }
+  // Popup help is counted where the help message arrives.
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == WM_HELP && !this->F1Pressed()) ++popups;
+    TBase::Dispatch(m);
+  }
+};
+}  // namespace
+
+TEST(FormBases, ASizeableDialogKeepsItsFrameAndTheWizardHasNoHelpButton) {
+  TMainWindowClient client;
+  SetClient(&client);
+  {
+    TCodeDialog<TServerDialog> sizeable(bsSizeable);
+    EXPECT_TRUE(sizeable.WasSizeable());
+    EXPECT_EQ(sizeable.BorderStyle(), bsDialog);
+    EXPECT_EQ(sizeable.ClientWidth(), 300);
+    const LONG style = GetWindowLongA(sizeable.Handle(), GWL_STYLE);
+    const LONG exStyle = GetWindowLongA(sizeable.Handle(), GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_THICKFRAME);
+    EXPECT_TRUE(exStyle & WS_EX_CONTEXTHELP);
+    EXPECT_EQ(GetWindow(sizeable.Handle(), GW_OWNER), client.main.Handle()) << "owned by the host's main window";
+    TCodeDialog<TServerDialog> fixed(bsDialog);
+    EXPECT_FALSE(fixed.WasSizeable());
+    EXPECT_FALSE(GetWindowLongA(fixed.Handle(), GWL_STYLE) & WS_THICKFRAME);
+    TCodeDialog<TWizardDialog> wizard(bsDialog);
+    EXPECT_FALSE(GetWindowLongA(wizard.Handle(), GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
+  }
+  SetClient(nullptr);
+}
+
+// Centred by halves rounded toward zero; larger than the work area on an axis,
+// the window takes the work area's edge there instead of going off it.
+TEST(FormBases, CentringUsesTheWorkAreaAndKeepsALargeWindowsCaptionInReach) {
+  TForm form(nullptr);
+  form.SetBorderStyle(bsNone);
+  HWND w = form.Handle();
+  struct TCase {
+    RECT work;
+    int width, height;
+    POINT at;
+  } cases[] = {
+      {{0, 0, 1024, 740}, 100, 51, {462, 344}},      {{-1, 10, 1024, 740}, 100, 51, {461, 349}},
+      {{0, 0, 1024, 740}, 1200, 51, {0, 344}},       {{20, 30, 1024, 740}, 100, 900, {472, 30}},
+      {{-1200, 0, -200, 740}, 101, 51, {-750, 344}},  // -750.5 toward zero
+  };
+  for (const TCase& c : cases) {
+    SetWindowPos(w, 0, 5, 5, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreWindowInWorkArea(w, c.work);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, c.at.x) << c.width;
+    EXPECT_EQ(r.top, c.at.y) << c.height;
+    EXPECT_EQ(r.right - r.left, c.width);
+  }
+}
+
+// F1 is handled as a key (the help of the focused control) and the help
+// message that follows it is ignored once; the next help message shows popup help.
+TEST(FormBases, F1ShowsTheControlsHelpAndTheFollowingHelpMessageIsIgnoredOnce) {
+  TMainWindowClient client;
+  SetClient(&client);
+  {
+    TCodeDialog<TServerDialog> dialog(bsDialog);
+    dialog.Show();
+    dialog.edit->SetFocus();
+    FormBasesTestPump();
+    InjectKeyStroke(VK_F1);
+    FormBasesTestPump();
+    EXPECT_EQ(dialog.shownHelp, 1);
+    EXPECT_EQ(dialog.popups, 0);
+    EXPECT_FALSE(dialog.F1Pressed());
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 0, HANDLE(dialog.edit->Handle()), 0, {0, 0}};
+    SendMessageA(dialog.edit->Handle(), WM_HELP, 0, LPARAM(&info));
+    EXPECT_EQ(dialog.popups, 1);
+    dialog.HelpEnabled = false;
+    InjectKeyStroke(VK_F1);
+    FormBasesTestPump();
+    EXPECT_EQ(dialog.shownHelp, 1);
+    ClearInjected();
+  }
+  SetClient(nullptr);
+}

@@ -150,13 +150,16 @@ function(suite_display_test name)
     ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# suite_embed_resources(<target> (BITMAP|ALPHA|RCDATA|FORM <name> <file>)...)
+# suite_embed_resources(<target> (BITMAP|ALPHA|RCDATA|FORM|VCLFORM <name> <file>)...)
 # Embeds files of the repository as the target's named resources, found through
 # its module handle (FindResourceA, LoadBitmapA, TResourceStream). PNG artwork
 # becomes a bitmap resource's DIB (BITMAP) or the zlib-packed 32-bit alpha
 # image (ALPHA, type RCDATA); RCDATA files are kept as they are; a FORM is a
 # text form definition, converted by suite_formtext to the binary stream and
-# embedded as RCDATA (a fault in it fails the build naming its line). The
+# embedded as RCDATA (a fault in it fails the build naming its line); a
+# VCLFORM names the class library's classes only, and is converted by a tool
+# that links none of the libraries, so the libraries suite_formtext links
+# can hold forms of their own. The
 # target is a module (a deliverable, an executable or a test library), whose
 # table registers itself when the module loads, or a static library: then
 # every module that links it, directly or through other libraries, carries
@@ -178,10 +181,14 @@ function(suite_embed_resources target)
     list(GET items ${at_name} name)
     list(GET items ${at_file} file)
     get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    if(kind STREQUAL "FORM")
+    if(kind STREQUAL "FORM" OR kind STREQUAL "VCLFORM")
+      set(tool suite_formtext)
+      if(kind STREQUAL "VCLFORM")
+        set(tool suite_formtext_vcl)
+      endif()
       set(binary ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}.form.bin)
-      add_custom_command(OUTPUT ${binary} COMMAND suite_formtext ${file} ${binary}
-        DEPENDS suite_formtext ${file} COMMENT "Converting the form ${name} of ${target}" VERBATIM)
+      add_custom_command(OUTPUT ${binary} COMMAND ${tool} ${file} ${binary}
+        DEPENDS ${tool} ${file} COMMENT "Converting the form ${name} of ${target}" VERBATIM)
       set(kind RCDATA)
       set(file ${binary})
     endif()

@@ -674,6 +674,27 @@ PICTURES.update({
 })
 
 
+# The reader warning's information picture: a blue disc with a white "i",
+# hard-edged on magenta, the colour the picture's transparency takes away.
+def information_picture(x, y):
+    cx = cy = 15.5
+    if ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5 > 14.5:
+        return (255, 0, 255, 255)
+    dot = ((x - cx) ** 2 + (y - 9) ** 2) ** 0.5 <= 2.3
+    stem = 14 <= x <= 17 and 13 <= y <= 24
+    foot = 12 <= x <= 19 and 23 <= y <= 24
+    serif = 12 <= x <= 14 and y == 13
+    if dot or stem or foot or serif:
+        return (255, 255, 255, 255)
+    shade = round(40 * y / 31)
+    return (30 + shade, 90 + shade, 200 + shade // 2, 255)
+
+
+PICTURES.update({
+    "hostlib/client/res/readerwarning_info.png": (32, 32, information_picture),
+})
+
+
 if __name__ == "__main__":
     for rel, (w, h, f) in PICTURES.items():
         write_png(os.path.join(ROOT, rel), w, h, f)

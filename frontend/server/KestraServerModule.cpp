@@ -1,6 +1,7 @@
 #include "KestraServerModule.h"
 #include "ClientApi.h"
 #include "ClientHolder.h"
+#include "RecentExpressions.h"
 #include "SimCommands.h"
 #include "Simulator.h"
 
@@ -123,6 +124,8 @@ TIntf<IServerModule> GetSimServer() {
 TIntf<ISimPreferences> GetSimPreferences() { return GetSimServer().As<ISimPreferences>(); }
 
 TIntf<TKestraServerModule> CreateKestraServerModule(IClient* client) {
+  // The module keeps its recent and favourite filter expressions.
+  InstallExpressionListHooks();
   auto module = NewServerModule<TKestraServerModule>(client);
   Instance() = module.Get();
   module->AfterCreation();

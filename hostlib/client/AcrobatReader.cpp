@@ -1,8 +1,9 @@
 #include "AcrobatReader.h"
 #include <spawn.h>
 #include <sys/types.h>
+#include <memory>
 #include <vector>
-#include "MessageBoxes.h"
+#include "AcrobatReaderWarning.h"
 #include "Registry.h"
 #include "SettingsPaths.h"
 #include "SysUtils.h"
@@ -139,13 +140,9 @@ void ShowAcrobatReaderWarning() {
     }
   }
   if (!enabled) return;
-  // Stands in for the warning form until the form layer exists; the form adds
-  // the check box that turns the warning off.
-  ShowInfoBox(
-      "Some features of the Halvard documentation system use functionality unavailable in your "
-      "version of Acrobat Reader. We recommend version 6.0 or higher.\n"
-      "The latest version is available from the reader maker's web site.",
-      "Warning");
+  auto form = std::make_unique<TAcrobatReaderWarning>(nullptr);
+  form->ShowModal();
+  if (form->DontShowAgain()) DisableAcrobatReaderWarning();
 }
 
 void DisableAcrobatReaderWarning() {

@@ -3,6 +3,7 @@
 #include "Registry.h"
 #include "SettingsPaths.h"
 #include "WinSystem.h"
+#include "WinVersion.h"
 
 bool IsTestModeOn() {
   TRegistry reg(HKEY_LOCAL_MACHINE);
@@ -46,3 +47,20 @@ bool IsCtrlDown() { return GetKeyState(VK_CONTROL) < 0; }
 bool IsShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 bool IsAltDown() { return GetKeyState(VK_MENU) < 0; }
 bool IsEscapeDown() { return GetKeyState(VK_ESCAPE) < 0; }
+
+namespace {
+bool MessageBoxesVersion(OSVERSIONINFOA& v) {
+  v = {};
+  v.dwOSVersionInfoSize = sizeof v;
+  return GetVersionExA(&v) != 0;
+}
+}  // namespace
+
+bool IsWindows2000() {
+  OSVERSIONINFOA v;
+  return MessageBoxesVersion(v) && v.dwMajorVersion == 5 && v.dwMinorVersion == 0;
+}
+bool IsWindowsVistaOrLater() {
+  OSVERSIONINFOA v;
+  return MessageBoxesVersion(v) && v.dwMajorVersion > 5;
+}

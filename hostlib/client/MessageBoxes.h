@@ -19,6 +19,6 @@ bool IsAltDown();
 bool IsEscapeDown();
 inline int IntMax(int a, int b) { return a > b ? a : b; }
 inline int IntMin(int a, int b) { return a < b ? a : b; }
-// The platform is not Windows: neither test holds.
-inline bool IsWindows2000() { return false; }
-inline bool IsWindowsVistaOrLater() { return false; }
+// From the version the system reports (GetVersionExA): 5.0, and a major above 5.
+bool IsWindows2000();
+bool IsWindowsVistaOrLater();

@@ -5,8 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include "AcrobatReader.h"
+#include "AcrobatReaderWarning.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
 #include "Registry.h"
 #include "SettingsPaths.h"
+#include "StdCtrls.h"
 #include "WinMessageBox.h"
 #include "WinSystem.h"
 
@@ -134,16 +138,30 @@ TEST_F(AcrobatReader, StartsTheReaderWithTheFileAsOneArgument) {
   EXPECT_TRUE(boxes_.empty());  // page 1 needs no warning
   for (const char* f : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(f)) << f;
 
-  // An old reader cannot go to a page: the warning, until it is turned off.
+  // An old reader cannot go to a page: the warning form, until its check box
+  // turns it off.
+  std::vector<std::string> shown;
+  bool tick = false;
+  SetShowModalHook([&](TCustomForm* form, const std::function<int()>&) {
+    shown.push_back(form->ClassName() + " " + form->Caption());
+    auto* box = dynamic_cast<TCheckBox*>(form->FindComponent("CheckBox_DontShow"));
+    EXPECT_NE(box, nullptr);
+    if (box && tick) box->SetChecked(true);
+    return int(mrOk);
+  });
   ASSERT_TRUE(OpenPdfAtPage(pdf, 3));
   EXPECT_EQ(ReaderArgs(), std::vector<std::string>{pdf});
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].caption, "Warning");
-  EXPECT_EQ(boxes_[0].kind, TMessageBoxKind::Information);
-  EXPECT_NE(boxes_[0].text.find("We recommend version 6.0 or higher."), std::string::npos);
-  DisableAcrobatReaderWarning();
+  ShowAcrobatReaderWarning();  // closed without the box: it comes again
+  EXPECT_FALSE(TRegistry(HKEY_CURRENT_USER).KeyExists(GetFormsSettingsKey()));
+  tick = true;
   ShowAcrobatReaderWarning();
-  EXPECT_EQ(boxes_.size(), 1u);
+  ShowAcrobatReaderWarning();
+  SetShowModalHook(nullptr);
+  EXPECT_EQ(shown, std::vector<std::string>(3, "TAcrobatReaderWarning Warning"));
+  TRegistry reg(HKEY_CURRENT_USER);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(GetFormsSettingsKey()));
+  EXPECT_FALSE(reg.ReadBool(kAcrobatWarningValue));
+  EXPECT_TRUE(boxes_.empty());
 
   // A newer reader is asked for the page; found in the help folder by name.
   AddClass("AcroPDF.PDF.1");
@@ -153,4 +171,30 @@ TEST_F(AcrobatReader, StartsTheReaderWithTheFileAsOneArgument) {
   ASSERT_TRUE(OpenPdfAtPage("/nowhere/reader_test_help.pdf", 12));
   EXPECT_EQ(ReaderArgs(), (std::vector<std::string>{"/a", "pagemode=bookmarks&page=12", help}));
   fs::remove(help);
+}
+
+TEST_F(AcrobatReader, WarningFormAsDesigned) {
+  TAcrobatReaderWarning form(nullptr);
+  EXPECT_EQ(form.Caption(), "Warning");
+  EXPECT_EQ(form.BorderStyle(), bsDialog);
+  EXPECT_EQ(form.ClientWidth(), 402);
+  EXPECT_EQ(form.ClientHeight(), 126);
+  EXPECT_EQ(form.Constraints.MinWidth, 380);
+  EXPECT_EQ(form.Constraints.MinHeight, 125);
+  auto* ok = dynamic_cast<TButton*>(form.FindComponent("Button_OK"));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->Default());
+  EXPECT_EQ(ok->ModalResult, mrOk);
+  auto* box = dynamic_cast<TCheckBox*>(form.FindComponent("CheckBox_DontShow"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Caption(), "&Don't show this again");
+  EXPECT_FALSE(form.DontShowAgain());
+  auto* image = dynamic_cast<TImage*>(form.FindComponent("Image1"));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Picture()->Bitmap()->Width(), 32);
+  auto* text = dynamic_cast<TLabel*>(form.FindComponent("Label_Recommend"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Caption(),
+            "Some features of the Halvard documentation system use functionality unavailable in your version of "
+            "Acrobat Reader. We recommend version 6.0 or higher.");
 }

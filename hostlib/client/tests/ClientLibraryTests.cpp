@@ -7,10 +7,12 @@
 #include "ClientApi.h"
 #include "ClientHolder.h"
 #include "FakeHost.h"
+#include "MessageBoxes.h"
 #include "ServerModule.h"
 #include "SettingsPaths.h"
 #include "StatusBar.h"
 #include "StringHelpers.h"
+#include "WinVersion.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +87,20 @@ TEST(SettingsPaths, DefaultKeysAndPreferenceLocationFile) {
   fs::remove(GetSystemFolder() + "PrefFolder.ini");
   ResetSettingsPathsState();
   fs::remove_all(run);
+}
+
+TEST(SettingsPaths, WindowsVersionTestsFollowTheReportedVersion) {
+  struct {
+    DWORD major, minor;
+    bool windows2000, vistaOrLater;
+  } cases[] = {
+      {5, 0, true, false}, {5, 1, false, false}, {4, 0, false, false}, {6, 0, false, true}, {10, 0, false, true}};
+  for (auto& c : cases) {
+    SetReportedVersion(c.major, c.minor, 1000);
+    EXPECT_EQ(IsWindows2000(), c.windows2000) << c.major << "." << c.minor;
+    EXPECT_EQ(IsWindowsVistaOrLater(), c.vistaOrLater) << c.major << "." << c.minor;
+  }
+  SetReportedVersion(5, 1, 2600);  // the layer's own start
 }
 
 TEST(SettingsPaths, RelativePaths) {

@@ -80,10 +80,9 @@ public:
     *out = nullptr;
     return S_OK;
   }
-  HRESULT GetOptionsStore(IOptionsManager** out) override {
-    *out = nullptr;
-    return S_OK;
-  }
+  // The store the client answers, none unless a test sets one.
+  IOptionsManager* optionsStore = nullptr;
+  HRESULT GetOptionsStore(IOptionsManager** out) override { return ReturnIntf(optionsStore, out); }
   HRESULT GetDocumentByPath(const WideString&, IServerDocument** out) override {
     *out = nullptr;
     return S_OK;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include "HostRunFixture.h"
 #include "SysUtils.h"
@@ -120,4 +121,70 @@ TEST_F(Halvard, BadInputGivesDefaultsOrClearFailuresNeverACrash) {
   EXPECT_NE(noModule.trace.find("FAIL no server module Nowhere"), std::string::npos);
   RunResult unknown = RunScript("frobnicate\n");
   EXPECT_EQ(unknown.code, 1);
+}
+
+namespace {
+struct TSnapBox {
+  long left = 0, top = 0, right = 0, bottom = 0;
+  bool Inside(const TSnapBox& o) const {
+    return left >= o.left && top >= o.top && right <= o.right && bottom <= o.bottom;
+  }
+  bool Overlaps(const TSnapBox& o) const {
+    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  }
+};
+// The rectangles of a snap's component list ("name class l,t,r,b ...").
+std::map<std::string, TSnapBox> ReadSnapBoxes(const fs::path& file) {
+  std::map<std::string, TSnapBox> boxes;
+  std::ifstream is(file);
+  for (std::string line; std::getline(is, line);) {
+    std::istringstream s(line);
+    std::string name, cls, rect;
+    s >> name >> cls >> rect;
+    TSnapBox b;
+    if (std::sscanf(rect.c_str(), "%ld,%ld,%ld,%ld", &b.left, &b.top, &b.right, &b.bottom) == 4) boxes[name] = b;
+  }
+  return boxes;
+}
+}  // namespace
+
+// A registered reader of version 4 cannot open at a page: the warning form,
+// whose check box turns it off for the next time.
+TEST_F(Halvard, OldReaderWarnsUntilTheWarningIsTurnedOff) {
+  const std::string pdf = (dir_ / "doc.pdf").string();
+  std::ofstream(pdf) << "%PDF";
+  const std::string open = "run TestPlugin:OpenPdfAtPage File=" + pdf + "|Page=12\n";
+  RunResult r = RunScript(
+      "regvalue HKCR acrobat\\Shell\\Open\\Command \"\" /bin/true %1\n"
+      "regkey HKCR PDF.PdfCtrl.1\n" +
+      open +
+      "snap TAcrobatReaderWarning warning.png\n"
+      "expect TAcrobatReaderWarning/CheckBox_DontShow.Checked False\n"
+      "click TAcrobatReaderWarning/CheckBox_DontShow\n"
+      "click TAcrobatReaderWarning/Button_OK\n"
+      "expect-pane 4 opened=1\n"
+      "expect-reg HKCU Software\\Corvane2004\\Brevant\\Forms EnableAcrobatVersionPopup 0\n" +
+      open + "expect-pane 4 opened=1\n");
+  EXPECT_EQ(r.code, 0) << r.err << r.trace;
+  // A second form would have waited for lines the script no longer has.
+  EXPECT_EQ(Count(r.trace, "window \"Warning\""), 0) << r.trace;
+  ASSERT_TRUE(fs::exists(dir_ / "warning.png"));
+  fs::copy_file(dir_ / "warning.png", fs::current_path() / "hostlib_reader_warning.png",
+                fs::copy_options::overwrite_existing);
+  auto boxes = ReadSnapBoxes(dir_ / "warning.png.txt");
+  const char* parts[] = {"Image1", "Label_Recommend", "Label_Latest", "CheckBox_DontShow", "Button_OK"};
+  ASSERT_EQ(boxes.count("AcrobatReaderWarning"), 1u);
+  const TSnapBox form = boxes["AcrobatReaderWarning"];
+  for (const char* a : parts) {
+    ASSERT_EQ(boxes.count(a), 1u) << a;
+    EXPECT_TRUE(boxes[a].Inside(form)) << a;
+    for (const char* b : parts)
+      if (a != b) {
+        EXPECT_FALSE(boxes[a].Overlaps(boxes[b])) << a << " " << b;
+      }
+  }
+  // The texts, as tall as they measure, read from top to bottom.
+  EXPECT_GT(boxes["Label_Recommend"].bottom - boxes["Label_Recommend"].top, 20);
+  EXPECT_LE(boxes["Label_Recommend"].bottom, boxes["Label_Latest"].top);
+  EXPECT_LE(boxes["Label_Latest"].bottom, boxes["Button_OK"].top);
 }

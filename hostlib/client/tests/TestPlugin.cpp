@@ -2,6 +2,7 @@
 // A small plug-in for the host tests: a server module over TServerModule with
 // commands that reach the host through the client library.
 #include <vector>
+#include "AcrobatReader.h"
 #include "ClientApi.h"
 #include "ClientHolder.h"
 #include "Forms.h"
@@ -50,6 +51,9 @@ protected:
     c.RegisterCommand("Pump", [](IServerView*, const char*) {
       Application().ProcessMessages();
       Pane(2, "pumped");
+    });
+    c.RegisterCommand("OpenPdfAtPage", [](IServerView*, const char* p) {
+      Pane(4, Format("opened=%d", int(OpenPdfAtPage(Param(p, "File"), StrToIntDef(Param(p, "Page"), 1)))));
     });
     c.RegisterCommand("Prefs", [](IServerView*, const char*) {
       TIntf<IOptionsManager> options;

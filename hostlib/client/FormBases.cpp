@@ -8,6 +8,7 @@
 #include "FormLibraryServices.h"
 #include "FormStreams.h"
 #include "MessageBoxes.h"
+#include "ScriptQueries.h"
 #include "SettingsPaths.h"
 #include "StatusBar.h"
 #include "SysUtils.h"
@@ -69,6 +70,32 @@ void FormBasesStopInTestMode(TCustomForm* form) {
   if (!dynamic_cast<TFormWithHelp*>(form) || !IsTestModeOn()) return;
   std::printf("Running modal dialog %s %s\n", form->ClassName().c_str(), form->Caption().c_str());
   ExitProcessWithCode(1);
+}
+
+// A script reaches the caption's help button as the dialog's item "Help":
+// the part of the frame whose hit test answers HTHELP.
+bool FormBasesFindHelpButton(TControl* control, const std::string& item, RECT& rect, std::string& error) {
+  auto* dialog = dynamic_cast<TServerDialog*>(control);
+  if (!dialog || !SameText(item, "Help")) {
+    error = "the dialog's only item is Help";
+    return false;
+  }
+  RECT window{};
+  GetWindowRect(dialog->Handle(), &window);
+  const TPoint client = dialog->ClientToScreen(Point(0, 0));
+  RECT found{window.right, window.bottom, window.left, window.top};
+  for (int y = window.top; y < client.y; ++y)
+    for (int x = window.left; x < window.right; ++x)
+      if (SendMessageA(dialog->Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTHELP) {
+        found.left = std::min(found.left, LONG(x)), found.top = std::min(found.top, LONG(y));
+        found.right = std::max(found.right, LONG(x + 1)), found.bottom = std::max(found.bottom, LONG(y + 1));
+      }
+  if (found.left >= found.right) {
+    error = "the dialog has no help button";
+    return false;
+  }
+  rect = {found.left - client.x, found.top - client.y, found.right - client.x, found.bottom - client.y};
+  return true;
 }
 
 int FormBasesShowModal(TCustomForm* form, const std::function<int()>& show) {
@@ -338,6 +365,9 @@ void HandleApplicationError(const std::exception& error) {
 
 // ---- Load and unload.
 void InstallFormBases() {
+  static const bool registered =
+      (RegisterScriptItems({IsInstanceOf<TServerDialog>, false, FormBasesFindHelpButton}), true);
+  (void)registered;
   SetInsertControlHook(FormBasesControlInserted);
   SetShowModalHook(FormBasesShowModal);
   Application().HintWindowClass = FormBasesNewHintWindow;

@@ -15,9 +15,13 @@
 #include "ResourceStreams.h"
 #include "ServerModule.h"
 #include "StdCtrls.h"
+#include "WinInput.h"
+#include "WinWindows.h"
 #include "WinXPButtons.h"
 
 namespace {
+constexpr WPARAM kProbeSizeFromBottomRight = 8;
+
 class TProbeDialog : public TServerDialog {
 public:
   TProbeDialog(TComponent* owner, std::string address) : TServerDialog(owner), address_(std::move(address)) {
@@ -27,6 +31,14 @@ public:
          true);
     (void)registered;
     CreateDialog(HInstance());
+    // The grip sizes the dialog from its corner, as a size grip does.
+    if (auto* grip = dynamic_cast<TControl*>(FindComponent("Panel_Grip")))
+      grip->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        POINT at{};
+        GetCursorPos(&at);
+        ReleaseCapture();
+        SendMessageA(Handle(), WM_SYSCOMMAND, SC_SIZE + kProbeSizeFromBottomRight, MAKELPARAM(at.x, at.y));
+      };
   }
   void DocumentButtonClick(TObject*) { OpenHelpDocument(address_); }
 

@@ -1,6 +1,7 @@
 #include "AcrobatReader.h"
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <memory>
 #include <vector>
 #include "AcrobatReaderWarning.h"
@@ -72,8 +73,14 @@ bool StartReader(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Readers that have ended are reaped here, on the next start, so none is
+  // left as a zombie for long (no thread waits: the library may be unloaded).
+  static std::vector<pid_t> started;
+  std::erase_if(started, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
   pid_t pid = 0;
-  return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  started.push_back(pid);
+  return true;
 }
 }  // namespace
 

@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include "HostBrowserView.h"
+#include "HostHelpTopics.h"
 #include "HostModule.h"
+#include "HostNavigator.h"
 #include "HostParameters.h"
 #include "HostPreferences.h"
 #include "HostRunReport.h"
+#include "HostServedProcesses.h"
 #include "HostSim.h"
 #include "HostTrace.h"
 #include "HostWorkspace.h"
@@ -17,6 +21,8 @@
 #include "WinMessageBox.h"
 #include "WinMessages.h"
 #include "WinModules.h"
+#include "WinShell.h"
+#include "WinUser.h"
 
 namespace {
 std::string W(const WideString& s) { return WideToUtf8(s); }
@@ -283,18 +289,12 @@ public:
     return S_OK;
   }
   HRESULT ShowDocument(IServerDocument* document) override;
-  HRESULT GetHelpFileOfTopic(const WideString&, WideString& f) override {
-    f.clear();
-    return S_OK;
-  }
+  HRESULT GetHelpFileOfTopic(const WideString& topic, WideString& f) override;
   HRESULT GetFontSettings(int32_t, TFontSettings& s) override {
     s = TFontSettings{};
     return S_OK;
   }
-  HRESULT GetNavigation(IInterface** out) override {
-    if (out) *out = nullptr;
-    return S_OK;
-  }
+  HRESULT GetNavigation(IInterface** out) override;
   HRESULT GetOptionsStore(IOptionsManager** out) override { return ReturnIntf<IOptionsManager>(this, out); }
   HRESULT GetDocumentByPath(const WideString& path, IServerDocument** out) override;
   HRESULT IsDocumentOpen(const WideString& path, bool& open) override;
@@ -358,11 +358,30 @@ struct THalvardHost::Impl {
   std::vector<Module> modules;
   std::vector<TIntf<THostDocument>> documents;
   TIntf<THostDocument> current;
+  // The task view, once opened; while browserCurrent it is the current view.
+  TIntf<TBrowserDocument> taskView;
+  bool browserCurrent = false;
   std::vector<Queued> queue;
   HWND window = 0;
   THalvardHost::TShownBox lastBox;
   bool dialogsWaitForScript = false;
+  TNavigator navigator{[this](const std::string& file) { return OpenFile(file); }};
   explicit Impl(THostOptions& o) : options(o) {}
+
+  void MakeCurrent(const TIntf<THostDocument>& document) {
+    current = document;
+    browserCurrent = false;
+  }
+  // A file the navigation object opens: as a document of its kind, or
+  // through the shell when the host has no editor for it.
+  bool OpenFile(const std::string& file) {
+    std::string kind = KindOfFile(file);
+    if (kind != "UNKNOWN") {
+      TIntf<IServerDocument> doc;
+      return Succeeded(client.OpenDocument(Utf8ToWide(kind), Utf8ToWide(file), false, doc.Put())) && doc;
+    }
+    return intptr_t(ShellExecuteA(window, "open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+  }
 
   Module* FindModule(const std::string& name) {
     for (auto& m : modules)
@@ -385,9 +404,19 @@ HRESULT THostClient::GetServerModuleCount(int32_t& count) {
   return S_OK;
 }
 HRESULT THostClient::GetCurrentView(IServerView** out) {
+  if (impl_.browserCurrent && impl_.taskView) return ReturnIntf<IServerView>(impl_.taskView->View(), out);
   return ReturnIntf<IServerView>(impl_.current ? impl_.current->View() : nullptr, out);
 }
 HRESULT THostClient::GetObjectAtPath(const WideString& path, IInterface** out) {
+  if (SameText(W(path), kPickATaskPath)) {
+    // The task view opens on first use and comes to the front.
+    if (!impl_.taskView) {
+      impl_.taskView = TIntf<TBrowserDocument>(new TBrowserDocument("PickATask", kPickATaskPath));
+      Trace("taskview open " + Quote("PickATask"));
+    }
+    impl_.browserCurrent = true;
+    return ReturnIntf<IInterface>(static_cast<IServerView*>(impl_.taskView->View()), out);
+  }
   IServerDocument* doc = nullptr;
   HRESULT r = GetDocumentByPath(path, &doc);
   if (out) *out = doc;
@@ -409,9 +438,14 @@ HRESULT THostClient::GetServerModuleByName(const WideString& name, IServerModule
   return ReturnIntf(m ? m->module.Get() : nullptr, out);
 }
 HRESULT THostClient::ShowDocument(IServerDocument* document) {
+  if (impl_.taskView && document == impl_.taskView.Get()) {
+    impl_.browserCurrent = true;
+    Trace("document show " + Quote(impl_.taskView->Path()));
+    return S_OK;
+  }
   for (auto& d : impl_.documents)
     if (d.Get() == document) {
-      impl_.current = d;
+      impl_.MakeCurrent(d);
       Trace("document show " + Quote(d->File()));
       return S_OK;
     }
@@ -453,10 +487,16 @@ HRESULT THostClient::OpenDocument(const WideString& kind, const WideString& file
       else TraceFailure("no viewer window for " + W(file));
     }
   }
-  if (!hidden) impl_.current = TIntf<THostDocument>(doc);
+  if (!hidden) impl_.MakeCurrent(TIntf<THostDocument>(doc));
   return ReturnIntf<IServerDocument>(doc, out);
 }
 HRESULT THostClient::CloseDocument(IServerDocument* document) {
+  if (impl_.taskView && document == impl_.taskView.Get()) {
+    Trace("document close " + Quote(impl_.taskView->Path()));
+    impl_.taskView.Reset();
+    impl_.browserCurrent = false;
+    return S_OK;
+  }
   auto& docs = impl_.documents;
   auto it = std::find_if(docs.begin(), docs.end(), [&](auto& d) { return d.Get() == document; });
   if (it == docs.end()) return E_FAIL;
@@ -484,10 +524,22 @@ HRESULT THostClient::OptionsExist(const WideString& name, const WideString& file
   return S_OK;
 }
 
+HRESULT THostClient::GetHelpFileOfTopic(const WideString& topic, WideString& f) {
+  std::string file = HostHelpTopicTable().Find(W(topic));
+  Trace("help-file-of-topic " + Quote(W(topic)) + " -> " + Quote(file));
+  f = Utf8ToWide(file);
+  return S_OK;
+}
+
+HRESULT THostClient::GetNavigation(IInterface** out) {
+  return ReturnIntf<IInterface>(static_cast<INavigation*>(&impl_.navigator), out);
+}
+
 HRESULT THostClient::RunProcess(const char* process, char* parameters, int32_t size, IServerView* view) {
   std::string name = process ? process : "";
   std::string params = parameters ? parameters : "";
   Trace("process " + name + " " + Quote(params));
+  if (HRESULT served = S_OK; RunServedProcess(name, params, served)) return served;
   size_t colon = name.find(':');
   if (colon == std::string::npos) {
     TraceFailure("process name without server: " + name);
@@ -558,6 +610,13 @@ bool HelpProvider(const THelpRequest& r) {
   Trace(std::string(r.html ? "htmlhelp " : "help ") + std::to_string(r.command) + " context " + std::to_string(r.data) +
         (r.file.empty() ? std::string() : " file " + Quote(r.file)));
   return true;
+}
+
+// There is no shell: a request is answered with its trace line (and, on a
+// display, handed to the desktop's opener).
+void ShellObserver(const TShellRequest& r) {
+  Trace("shell " + r.verb + " " + Quote(r.file) + (r.parameters.empty() ? "" : " parameters " + Quote(r.parameters)) +
+        (r.launched ? " launched" : "") + " -> " + std::to_string(r.result));
 }
 
 int MessageBoxProvider(const TMessageBoxRequest& r) {
@@ -637,6 +696,7 @@ THalvardHost::THalvardHost(const THostOptions& options) : options_(options), imp
   SetMessageBoxProvider(MessageBoxProvider);
   SetCommonDialogProvider(CommonDialogProvider);
   SetHelpProvider(HelpProvider);
+  SetShellObserver(ShellObserver);
 }
 
 THalvardHost::~THalvardHost() {
@@ -650,6 +710,7 @@ THalvardHost::~THalvardHost() {
   SetMessageBoxProvider(nullptr);
   SetCommonDialogProvider(nullptr);
   SetHelpProvider(nullptr);
+  SetShellObserver(nullptr);
 }
 
 IClient* THalvardHost::Client() { return &impl_->client; }

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 #include "HalvardHost.h"
+#include "HostSettings.h"
 #include "HostTrace.h"
+#include "HostTranslations.h"
 #include "SysUtils.h"
 #include "WinLook.h"
 
@@ -23,12 +25,9 @@ std::string Norm(const char* path) {
     if (c == '\\') c = '/';
   return p;
 }
-struct HostPrefs {
-  bool hideFloatingPanels = false;
-};
-HostPrefs& Prefs() {
-  static HostPrefs p;
-  return p;
+THostTranslationManager& Translations() {
+  static THostTranslationManager m(HostTranslationTable());
+  return m;
 }
 }  // namespace
 
@@ -38,20 +37,32 @@ HOST_EXPORT void ClientAPI_GetClientInterface(IClient** out) {
   (*out)->AddRef();
 }
 HOST_EXPORT int32_t ClientAPI_GetPrefUseLuna() { return GetHostLookPreference(); }
-HOST_EXPORT int32_t ClientAPI_GetPrefHideFloatingPanels() { return Prefs().hideFloatingPanels; }
-HOST_EXPORT void ClientAPI_SetPrefHideFloatingPanels(int32_t v) { Prefs().hideFloatingPanels = v != 0; }
-HOST_EXPORT int32_t ClientAPI_GetUseExternalWebBrowser() { return 0; }
+// The host's settings (host-setting in a script); a plug-in's change is traced.
+HOST_EXPORT int32_t ClientAPI_GetPrefHideFloatingPanels() { return HostSettings().HideFloatingPanels; }
+HOST_EXPORT void ClientAPI_SetPrefHideFloatingPanels(int32_t v) {
+  SetHostSwitch("HideFloatingPanels", HostSettings().HideFloatingPanels, v != 0);
+}
+HOST_EXPORT int32_t ClientAPI_GetUseExternalWebBrowser() { return HostSettings().UseExternalWebBrowser; }
+HOST_EXPORT void ClientAPI_SetUseExternalWebBrowser(int32_t v) {
+  SetHostSwitch("UseExternalWebBrowser", HostSettings().UseExternalWebBrowser, v != 0);
+}
 HOST_EXPORT void ClientAPI_RemoveSynchronize(IInterface*) {}
-HOST_EXPORT int32_t ClientAPI_GetIntegratedHelpSystem() { return 0; }
+HOST_EXPORT int32_t ClientAPI_GetIntegratedHelpSystem() { return HostSettings().IntegratedHelpSystem; }
+HOST_EXPORT void ClientAPI_SetIntegratedHelpSystem(int32_t v) {
+  SetHostSwitch("IntegratedHelpSystem", HostSettings().IntegratedHelpSystem, v != 0);
+}
 HOST_EXPORT int32_t ClientAPI_GetUseSystemLocaleLanguage() { return 0; }
-HOST_EXPORT int32_t ClientAPI_GetUseLocalizedDialogs() { return 0; }
+HOST_EXPORT int32_t ClientAPI_GetUseLocalizedDialogs() { return HostSettings().UseLocalizedDialogs; }
+HOST_EXPORT void ClientAPI_SetUseLocalizedDialogs(int32_t v) {
+  SetHostSwitch("UseLocalizedDialogs", HostSettings().UseLocalizedDialogs, v != 0);
+}
 HOST_EXPORT void ClientAPI_ForceFileNameExtension(const char* fileName, const char* ext, char* buffer, int32_t size) {
   std::string e = ext ? ext : "";
   if (!e.empty() && e[0] != '.') e = "." + e;
   Answer(ChangeFileExt(fileName ? fileName : "", e), buffer, size);
 }
 HOST_EXPORT void ClientAPI_GetTranslationManager(IInterface** out) {
-  if (out) *out = nullptr;
+  if (out) ReturnIntf<IInterface>(static_cast<ITranslationManager*>(&Translations()), out);
 }
 HOST_EXPORT int32_t ClientAPI_UpdateFont(void*) { return 0; }
 HOST_EXPORT void ClientAPI_SetErrorInfo(const char16_t* source, const char16_t* description, void*) {

@@ -4,6 +4,7 @@
 #include "HalvardHost.h"
 #include "HostKeys.h"
 #include "HostParameters.h"
+#include "HostSettings.h"
 #include "HostTrace.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
@@ -72,7 +73,10 @@ private:
 namespace {
 HKEY RootKey(const std::string& name) {
   const std::string root = UpperCase(name);
-  return root == "HKLM" ? HKEY_LOCAL_MACHINE : root == "HKCU" ? HKEY_CURRENT_USER : root == "HKCR" ? HKEY_CLASSES_ROOT : 0;
+  return root == "HKLM"   ? HKEY_LOCAL_MACHINE
+         : root == "HKCU" ? HKEY_CURRENT_USER
+         : root == "HKCR" ? HKEY_CLASSES_ROOT
+                          : 0;
 }
 
 bool ReadRegistryText(HKEY root, const std::string& key, const std::string& name, std::string& value) {
@@ -121,6 +125,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"confirm", &THostScript::Confirm, false},
     {"regkey", &THostScript::RegKey, false},
     {"regvalue", &THostScript::RegValue, false},
+    {"host-setting", &THostScript::HostSetting, false},
     {"echo", &THostScript::Echo, false},
     {"read-models", &THostScript::ReadModels, false},
     {"report-info", &THostScript::ReportInfo, false},
@@ -289,11 +294,17 @@ bool THostScript::RegValue(THostArgs& a) {
   HKEY r = RootKey(root), k = 0;
   if (!r) return Fail("no registry root " + root + " (HKLM, HKCU, HKCR)");
   if (RegCreateKeyExA(r, key.c_str(), &k) != ERROR_SUCCESS) return Fail("cannot create key " + Quote(key));
-  LONG done = RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             DWORD(value.size() + 1));
+  LONG done =
+      RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
   RegCloseKey(k);
   Trace("regvalue " + UpperCase(root) + " " + Quote(key) + " " + Quote(name) + " " + Quote(value));
   return done == ERROR_SUCCESS || Fail("cannot set " + Quote(name) + " of " + Quote(key));
+}
+bool THostScript::HostSetting(THostArgs& a) {
+  std::string name = a.Arg(), value = a.Text(), error;
+  // The tables are files beside the script; an empty value drops one.
+  if ((SameText(name, "Translations") || SameText(name, "HelpTopics")) && !value.empty()) value = Path(value);
+  return SetHostSetting(name, value, error) || Fail(error);
 }
 bool THostScript::Echo(THostArgs& a) {
   std::string text = a.Rest();
@@ -419,8 +430,8 @@ bool THostScript::ExpectReg(THostArgs& a) {
   HKEY r = RootKey(root);
   if (!r) return Fail("no registry root " + root + " (HKLM, HKCU, HKCR)");
   if (!ReadRegistryText(r, key, name, value)) return Fail("no value " + Quote(name) + " in " + root + " " + Quote(key));
-  return value == expected || Fail(root + " " + Quote(key) + " " + Quote(name) + " is " + Quote(value) +
-                                   ", expected " + Quote(expected));
+  return value == expected ||
+         Fail(root + " " + Quote(key) + " " + Quote(name) + " is " + Quote(value) + ", expected " + Quote(expected));
 }
 bool THostScript::ExpectIni(THostArgs& a) {
   std::string file = Path(a.Arg()), section = a.Arg(), key = a.Arg(), expected = a.Text();

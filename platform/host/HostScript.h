@@ -23,6 +23,12 @@
 //   confirm yes|no             from this line on, the answer to Yes/No message boxes
 //   regkey ROOT KEY            create a registry key (ROOT: HKLM, HKCU, HKCR)
 //   regvalue ROOT KEY NAME VALUE   set a string value (the key is made as needed)
+//   host-setting NAME VALUE    a setting of the host the plug-ins read: the switches
+//                              IntegratedHelpSystem, UseExternalWebBrowser,
+//                              UseLocalizedDialogs, HideFloatingPanels (True|False),
+//                              and the tables Translations FILE and HelpTopics FILE
+//                              (see HostTranslations.h, HostHelpTopics.h); all off
+//                              and empty at start
 //   echo TEXT                  write TEXT to stdout and the trace
 //   read-models FILE           ask SIM for the model names FILE defines; one a line on stdout
 //   report-info SCHLIB LIBREF MODEL  ask SIM for the library-report fields of
@@ -104,6 +110,7 @@ private:
   bool Confirm(THostArgs& a);
   bool RegKey(THostArgs& a);
   bool RegValue(THostArgs& a);
+  bool HostSetting(THostArgs& a);
   bool Echo(THostArgs& a);
   bool ReadModels(THostArgs& a);
   bool ReportInfo(THostArgs& a);

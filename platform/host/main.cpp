@@ -20,7 +20,8 @@
 //   --show                 show the top-level windows on $DISPLAY and take
 //                          their input there (headless without it); the
 //                          viewer shows each chart in a window, and halvard
-//                          exits once the user has closed the last of them
+//                          exits once the user has closed the last of them;
+//                          the shell's "open" goes to xdg-open when installed
 //   --look 0|1|2           the system the controls see: 0 classic (version
 //                          5.1, visual styles off; as without the option),
 //                          1 the library's own look (version 5.0, the
@@ -40,6 +41,7 @@
 #include "SysUtils.h"
 #include "WinLook.h"
 #include "WinModules.h"
+#include "WinShell.h"
 #include "WinSystem.h"
 #include "WinX11.h"
 
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
   CreateHost(options);
   std::string displayError;
   const bool showing = show && ShowOnDisplay(&displayError);
+  SetShellLaunches(showing);
   if (show && !showing) std::fprintf(stderr, "halvard: --show: %s; the windows stay headless\n", displayError.c_str());
 
   bool ok = true;

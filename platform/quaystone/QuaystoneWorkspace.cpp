@@ -1,9 +1,10 @@
 #include "QuaystoneWorkspace.h"
 #include <fstream>
+#include "HostNavigation.h"
 #include "IniFiles.h"
 #include "QuaystoneCompiler.h"
-#include "SysUtils.h"
 #include "QuaystoneText.h"
+#include "SysUtils.h"
 #include "WinSystem.h"
 
 namespace {
@@ -136,8 +137,9 @@ HRESULT TWorkspace::GetProject(int32_t index, IProject** out) {
   return ReturnIntf<IProject>(projects_[size_t(index)].Get(), out);
 }
 
-HRESULT TWorkspace::GetObjectFullPath(const WideString&, WideString& path) {
-  path.clear();  // no named workspace objects here
+HRESULT TWorkspace::GetObjectFullPath(const WideString& name, WideString& path) {
+  // The host's task view is the one named object; the host opens it by this path.
+  path = SameText(W(name), "PickATask") ? Utf8ToWide(kPickATaskPath) : WideString();
   return S_OK;
 }
 

@@ -271,4 +271,39 @@ TEST(Display, ViewerShowsEachChartUntilItsCloseButtonIsClicked) {
   EXPECT_NE(trace().find("viewer closed"), std::string::npos);
 }
 
+// On a display the shell's "open" reaches the desktop's opener, started
+// with the target as its one argument; other verbs stay recorded only.
+TEST(Display, ShellOpenGoesToTheDesktopOpener) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run (scripts/xvfb_test.sh)";
+  const fs::path dir = FreshTestFolder("halvard_shell");
+  fs::create_directories(dir / "bin");
+  std::ofstream(dir / "bin" / "xdg-open")
+      << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << (dir / "opened.tmp").string() << "\"\nmv \""
+      << (dir / "opened.tmp").string() << "\" \"" << (dir / "opened.txt").string() << "\"\n";
+  fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+  std::ofstream(dir / "shell.script") << "run Probe:Shell Verb=open|File=https://example.org/a b\n"
+                                         "run Probe:Shell Verb=print|File=/x/doc.pdf\n";
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+  TChild halvard;
+  halvard.pid = Start({HALVARD_PATH, "--show", "--run-dir", dir.string(), "--plugin", SCRIPT_PROBE_PATH, "--script",
+                       (dir / "shell.script").string()},
+                      dir / "output.txt");
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_GT(halvard.pid, 0);
+  ASSERT_EQ(waitpid(halvard.pid, &halvard.status, 0), halvard.pid);
+  halvard.pid = -1;
+  const std::string trace = ReadWholeFile(dir / "trace.log");
+  EXPECT_TRUE(WIFEXITED(halvard.status) && WEXITSTATUS(halvard.status) == 0) << ReadWholeFile(dir / "output.txt");
+  EXPECT_NE(trace.find("shell open \"https://example.org/a b\" launched -> 42"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("shell print \"/x/doc.pdf\" -> 31"), std::string::npos) << trace;
+  // The opener runs on its own once started; it has written when its file is there.
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  const auto deadline = Clock::now() + kPatience;
+  while (!fs::exists(dir / "opened.txt") && Clock::now() < deadline) AwaitDisplay(x);
+  XCloseDisplay(x);
+  EXPECT_EQ(ReadWholeFile(dir / "opened.txt"), "1\nhttps://example.org/a b\n");
+}
+
 }  // namespace

@@ -162,8 +162,9 @@ TEST_F(HostScript, VerbsDriveTheProbe) {
        "run Probe:Open\nselect Probe/List1 third\nexpect Probe/List1.ItemIndex 2\nselect Probe/Page 1\n"
        "expect Probe/Page.ActivePage TabTwo\nclick Probe/Page[One]\nexpect Probe/Page.ActivePage TabOne\n"
        "expect Probe.ActiveControl Page\nkey Escape\n"},
-      {"the popup menu", "run Probe:Open\ntype abc\nrclick Probe/Label1\nmenu Clear\nexpect Probe/Edit1.Text \"\"\n"
-                         "key Escape\nexpect-trace ModalResult=2\n"},
+      {"the popup menu",
+       "run Probe:Open\ntype abc\nrclick Probe/Label1\nmenu Clear\nexpect Probe/Edit1.Text \"\"\n"
+       "key Escape\nexpect-trace ModalResult=2\n"},
       {"confirm holds from its line on",
        "confirm yes\nrun Probe:Confirm\nexpect-trace Confirm=6\nconfirm no\nrun Probe:Confirm\n"
        "expect-trace Confirm=7\nexpect-box confirmation Proceed?\n"},
@@ -173,7 +174,8 @@ TEST_F(HostScript, VerbsDriveTheProbe) {
        "answer Dialog:Open Result=True|FileName=/a.nsx\nrun Probe:OpenFile\nexpect-trace File=/a.nsx\n"
        "answer dialog:open Result=False\nrun Probe:OpenFile\nexpect-trace File=(cancelled)\n"},
       {"clipboard", "clipboard \"some text\"\nrun Probe:Clipboard\nexpect-trace \"Clipboard=some text\"\n"},
-      {"registry", "regvalue HKCU Software\\Probe Colour \"dark blue\"\nexpect-reg HKCU Software\\Probe Colour dark blue\n"},
+      {"registry",
+       "regvalue HKCU Software\\Probe Colour \"dark blue\"\nexpect-reg HKCU Software\\Probe Colour dark blue\n"},
       {"ini", "expect-ini probe.ini Units Time ms\n"},
       {"virtual time", "run Probe:Open\nwait 1000\nkey Escape\n"},
   };
@@ -237,4 +239,93 @@ TEST_F(HostScript, LookOptionSetsWhatThePluginSees) {
   RunResult bad = RunScript("run Probe:Look\n", "--look 3");
   EXPECT_EQ(bad.code, 2);
   EXPECT_NE(bad.err.find("[--look 0|1|2]"), std::string::npos) << bad.err;
+}
+
+// The host's help services as a plug-in reaches them: the settings a script
+// sets, the tables beside it, the navigation object, the task view, the
+// shell and the help processes the host serves.
+TEST_F(HostScript, HostSettingsAndHelpServicesReachThePlugin) {
+  std::ofstream(dir_ / "topics.txt") << "Common=CommonHelp\nProbe:Page=Help/ProbePages\n";
+  std::ofstream(dir_ / "translations.txt") << "[ProbeDialog.Button1]\nCaption.'OK'=Gut\n";
+  std::ofstream(dir_ / "doc.txt") << "a text\n";
+  std::ofstream(dir_ / "picture.xyz") << "?\n";
+  const std::string d = dir_.string();
+  const std::string script =
+      "run Probe:Settings\n"
+      "expect-pane 4 IntegratedHelpSystem=0|UseExternalWebBrowser=0|UseLocalizedDialogs=0|HideFloatingPanels=0\n"
+      "host-setting IntegratedHelpSystem True\n"
+      "host-setting UseExternalWebBrowser on\n"
+      "host-setting UseLocalizedDialogs 1\n"
+      "host-setting HideFloatingPanels True\n"
+      "run Probe:Settings\n"
+      "expect-pane 4 IntegratedHelpSystem=1|UseExternalWebBrowser=1|UseLocalizedDialogs=1|HideFloatingPanels=1\n"
+      "host-setting HelpTopics topics.txt\n"
+      "run Probe:HelpFile Topic=Common:Edit_Box\n"
+      "expect-pane 4 HelpFile=CommonHelp\n"
+      "run Probe:HelpFile Topic=probe:page\n"
+      "expect-pane 4 HelpFile=" +
+      d +
+      "/Help/ProbePages\n"
+      "run Probe:HelpFile Topic=Other:Topic\n"
+      "expect-pane 4 HelpFile=\n"
+      "expect-trace help-file-of-topic \"Other:Topic\" -> \"\"\n"
+      "host-setting Translations translations.txt\n"
+      "run Probe:Translate Form=ProbeDialog|Context=Button1|Key=Caption.'OK'\n"
+      "expect-pane 4 Translation=Gut\n"
+      "run Probe:Translate Context=Button1|Key=Caption.'OK'\n"
+      "expect-pane 4 Translation=(none)\n"
+      "run Probe:Navigate Address=" +
+      d +
+      "/doc.txt#top|Open=True\n"
+      "expect-pane 4 Resolved=" +
+      d + "/doc.txt#top|Protocol=file|File=" + d +
+      "/doc.txt|Location=#top|Opened=1\n"
+      "expect-trace document open TEXT \"" +
+      d +
+      "/doc.txt\"\n"
+      "run Probe:Navigate Address=" +
+      d +
+      "/picture.xyz|Open=True\n"
+      "expect-trace shell open \"" +
+      d +
+      "/picture.xyz\" -> 42\n"
+      "run Probe:Navigate Address=" +
+      d +
+      "/missing.txt|Open=True\n"
+      "expect-trace navigation open \"" +
+      d +
+      "/missing.txt\" -> 0\n"
+      "run Probe:Navigate Address=HTTPS://example.org/help\n"
+      "expect-pane 4 Resolved=HTTPS://example.org/help|Protocol=https|File=|Location=//example.org/help\n"
+      "run Probe:TaskView Address=https://example.org/tasks\n"
+      "expect-pane 4 Navigated=1|Path=https://example.org/tasks|Current=https://example.org/tasks\n"
+      "expect-trace taskview open \"PickATask\"\n"
+      "run Probe:Shell Verb=open|File=https://example.org/x\n"
+      "expect-pane 4 Shell=42\n"
+      "run HelpAdvisor:ShowDynamicHelp ForceUpdate=True|Address=/h/FormProbe.chm::/Dlg_ProbeDialog.htm\n"
+      "expect-trace dynamic-help \"/h/FormProbe.chm::/Dlg_ProbeDialog.htm\" forced\n"
+      "run Client:CustomizeResources ObjectKind=Panel|Action=Show|Id=KnowledgeCenter\n"
+      "expect-trace panel show KnowledgeCenter\n";
+  RunResult r = RunScript(script);
+  EXPECT_EQ(r.code, 0) << r.err << r.trace;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(HostScript, HostSettingFailuresSayWhy) {
+  struct {
+    const char* script;
+    const char* err;
+  } cases[] = {
+      {"host-setting Colour red\n", "line 1: no host setting \"Colour\""},
+      {"host-setting IntegratedHelpSystem maybe\n", "line 1: IntegratedHelpSystem takes True or False, not \"maybe\""},
+      {"host-setting Translations missing.txt\n", "line 1: cannot read the translations "},
+      {"run Client:CustomizeResources ObjectKind=Panel|Action=Spin|Id=X\n",
+       "Client:CustomizeResources serves ObjectKind=Panel with Action=Show or Hide"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    RunResult r = RunScript(c.script);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(std::string("halvard: ") + c.err), std::string::npos) << r.err;
+  }
 }

@@ -6,18 +6,46 @@
 //   Clipboard  the clipboard's text: "Clipboard=<text>"
 //   Look       what the look is chosen from, as a plug-in sees it:
 //              "Look=<major>.<minor> Themes=<0|1> Luna=<0|1> ReadOnlyEdit=<r,g,b|none>"
+// and the host's help services as a plug-in reaches them:
+//   Settings   the host's switches: "IntegratedHelpSystem=<0|1>|UseExternalWebBrowser=..
+//              |UseLocalizedDialogs=..|HideFloatingPanels=.."
+//   Navigate   Address=A[|Open=True]: the navigation object's answers,
+//              "Resolved=..|Protocol=..|File=..|Location=..[|Opened=<n>]"
+//   HelpFile   Topic=T: "HelpFile=<the host's help file of T>"
+//   Translate  [Form=F|]Context=C|Key=K: within form F (when given),
+//              "Translation=<text>" or "Translation=(none)"
+//   TaskView   Address=A: the task view through the workspace, sent to A:
+//              "Navigated=<n>|Path=<its path>|Current=<the current view's path>"
+//   Shell      Verb=V|File=F: "Shell=<ShellExecuteA's answer>"
 #include <memory>
 #include "Dialogs.h"
 #include "Forms.h"
 #include "HostModule.h"
+#include "HostNavigation.h"
+#include "HostParameters.h"
+#include "HostTranslation.h"
+#include "HostWorkspace.h"
 #include "ScriptProbeForm.h"
 #include "StdCtrls.h"
 #include "Themes.h"
 #include "WinClipboard.h"
 #include "WinModules.h"
+#include "WinShell.h"
+#include "WinUser.h"
 #include "WinVersion.h"
 
 namespace {
+std::string ProbeParameter(const char* parameters, const char* name) {
+  std::string value;
+  THostParameters(parameters ? parameters : "").Find(name, value);
+  return value;
+}
+std::string ProbeW(const WideString& s) { return WideToUtf8(s); }
+template <class T>
+T ProbeHostExport(const char* name) {
+  return reinterpret_cast<T>(GetProcAddress(GetModuleHandleA(nullptr), name));
+}
+
 class TProbeModule : public THostModule {
 public:
   explicit TProbeModule(IClient* client) : THostModule(client, "Probe") {
@@ -58,9 +86,81 @@ public:
                     int(ThemeServices().ThemesEnabled()), luna ? int(luna() != 0) : -1) +
              edit);
     });
+    RegisterHelpCommands();
   }
 
 private:
+  void RegisterHelpCommands() {
+    RegisterCommand("Settings", [this](IServerView*, const char*) {
+      std::string text;
+      for (const char* name :
+           {"IntegratedHelpSystem", "UseExternalWebBrowser", "UseLocalizedDialogs", "PrefHideFloatingPanels"}) {
+        auto get = ProbeHostExport<int32_t (*)()>(("ClientAPI_Get" + std::string(name)).c_str());
+        std::string shown = StartsText("Pref", name) ? std::string(name).substr(4) : std::string(name);
+        text += (text.empty() ? "" : "|") + shown + "=" + (get ? IntToStr(get()) : std::string("-"));
+      }
+      Report(text);
+    });
+    RegisterCommand("Navigate", [this](IServerView*, const char* parameters) {
+      TIntf<IInterface> object;
+      Client()->GetNavigation(object.Put());
+      auto navigation = object.As<INavigation>();
+      if (!navigation) return Report("Navigation=(none)");
+      WideString resolved, protocol, file, location;
+      navigation->ResolveAddress(Utf8ToWide(ProbeParameter(parameters, "Address")), resolved);
+      navigation->SplitAddress(resolved, protocol, file, location);
+      std::string text = "Resolved=" + ProbeW(resolved) + "|Protocol=" + ProbeW(protocol) + "|File=" + ProbeW(file) +
+                         "|Location=" + ProbeW(location);
+      if (SameText(ProbeParameter(parameters, "Open"), "True")) {
+        int32_t opened = 0;
+        navigation->OpenFile(file, opened);
+        text += "|Opened=" + IntToStr(opened);
+      }
+      Report(text);
+    });
+    RegisterCommand("HelpFile", [this](IServerView*, const char* parameters) {
+      WideString file;
+      Client()->GetHelpFileOfTopic(Utf8ToWide(ProbeParameter(parameters, "Topic")), file);
+      Report("HelpFile=" + ProbeW(file));
+    });
+    RegisterCommand("Translate", [this](IServerView*, const char* parameters) {
+      TIntf<IInterface> object;
+      if (auto get = ProbeHostExport<void (*)(IInterface**)>("ClientAPI_GetTranslationManager")) get(object.Put());
+      auto manager = object.As<ITranslationManager>();
+      if (!manager) return Report("Translation=(no manager)");
+      const std::string form = ProbeParameter(parameters, "Form");
+      if (!form.empty()) manager->BeginContext(Utf8ToWide(form));
+      WideString text;
+      bool found = false;
+      manager->Translate(Utf8ToWide(ProbeParameter(parameters, "Context")),
+                         Utf8ToWide(ProbeParameter(parameters, "Key")), text, found);
+      if (!form.empty()) manager->BeginContext(WideString());
+      Report("Translation=" + (found ? ProbeW(text) : std::string("(none)")));
+    });
+    RegisterCommand("TaskView", [this](IServerView*, const char* parameters) {
+      auto get = reinterpret_cast<TGetWorkspace>(GetProcAddress(GetModuleHandleA("Quaystone.so"), "GetWorkspace"));
+      TIntf<IWorkspace> workspace;
+      if (get) get(workspace.Put());
+      WideString path, viewPath, currentPath;
+      if (workspace) workspace->GetObjectFullPath(u"PickATask", path);
+      TIntf<IInterface> object;
+      if (!path.empty()) Client()->GetObjectAtPath(path, object.Put());
+      auto browser = object.As<IBrowserView>();
+      if (!browser) return Report("Navigated=(no task view)|Path=" + ProbeW(path));
+      int32_t result = 0;
+      browser->Navigate(Utf8ToWide(ProbeParameter(parameters, "Address")), result);
+      if (auto named = object.As<INamedView>()) named->GetViewPath(viewPath);
+      TIntf<IServerView> current;
+      Client()->GetCurrentView(current.Put());
+      if (auto named = current.As<INamedView>()) named->GetViewPath(currentPath);
+      Report("Navigated=" + IntToStr(result) + "|Path=" + ProbeW(viewPath) + "|Current=" + ProbeW(currentPath));
+    });
+    RegisterCommand("Shell", [this](IServerView*, const char* parameters) {
+      HINSTANCE h = ShellExecuteA(0, ProbeParameter(parameters, "Verb").c_str(),
+                                  ProbeParameter(parameters, "File").c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      Report("Shell=" + IntToStr(intptr_t(h)));
+    });
+  }
   void Report(const std::string& text) { ReportInStatusBar(Client(), text); }
 };
 }  // namespace

@@ -1,0 +1,73 @@
+#include "HostSettings.h"
+#include "HostHelpTopics.h"
+#include "HostTrace.h"
+#include "HostTranslations.h"
+#include "SysUtils.h"
+
+namespace {
+struct HostSettingsSwitch {
+  const char* name;
+  bool THostSettings::*field;
+};
+constexpr HostSettingsSwitch kHostSettingsSwitches[] = {
+    {"IntegratedHelpSystem", &THostSettings::IntegratedHelpSystem},
+    {"UseExternalWebBrowser", &THostSettings::UseExternalWebBrowser},
+    {"UseLocalizedDialogs", &THostSettings::UseLocalizedDialogs},
+    {"HideFloatingPanels", &THostSettings::HideFloatingPanels},
+};
+
+bool HostSettingsReadSwitch(const std::string& text, bool& value) {
+  for (const char* on : {"True", "1", "On"})
+    if (SameText(text, on)) {
+      value = true;
+      return true;
+    }
+  for (const char* off : {"False", "0", "Off"})
+    if (SameText(text, off)) {
+      value = false;
+      return true;
+    }
+  return false;
+}
+}  // namespace
+
+THostSettings& HostSettings() {
+  static THostSettings s;
+  return s;
+}
+void ResetHostSettings() {
+  HostSettings() = THostSettings{};
+  HostTranslationTable().Clear();
+  HostHelpTopicTable().Clear();
+}
+
+void SetHostSwitch(const std::string& name, bool& setting, bool value) {
+  setting = value;
+  Trace("setting " + name + " " + (value ? "True" : "False"));
+}
+
+bool SetHostSetting(const std::string& name, const std::string& value, std::string& error) {
+  THostSettings& s = HostSettings();
+  for (const HostSettingsSwitch& sw : kHostSettingsSwitches) {
+    if (!SameText(name, sw.name)) continue;
+    bool on = false;
+    if (!HostSettingsReadSwitch(value, on)) {
+      error = std::string(sw.name) + " takes True or False, not " + Quote(value);
+      return false;
+    }
+    SetHostSwitch(sw.name, s.*sw.field, on);
+    return true;
+  }
+  const bool translations = SameText(name, "Translations"), topics = SameText(name, "HelpTopics");
+  if (!translations && !topics) {
+    error = "no host setting " + Quote(name) +
+            " (IntegratedHelpSystem, UseExternalWebBrowser, UseLocalizedDialogs, HideFloatingPanels, Translations, "
+            "HelpTopics)";
+    return false;
+  }
+  bool ok = translations ? HostTranslationTable().Load(value, error) : HostHelpTopicTable().Load(value, error);
+  if (!ok) return false;
+  (translations ? s.Translations : s.HelpTopics) = value;
+  Trace(std::string("setting ") + (translations ? "Translations " : "HelpTopics ") + Quote(value));
+  return true;
+}

@@ -60,7 +60,9 @@ THelpAddress ResolveHelpAddress(const std::string& address) {
   return a;
 }
 
-void ShellOpen(const std::string& address) { ShellExecuteA(0, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL); }
+void ShellOpen(const std::string& address) {
+  ShellExecuteA(0, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 bool NavigateCurrentBrowserView(const std::string& address, int& result) {
   TIntf<IServerView> view = GetCurrentView();

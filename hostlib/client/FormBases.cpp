@@ -7,6 +7,7 @@
 #include "ExternalForms.h"
 #include "FormLibraryServices.h"
 #include "FormStreams.h"
+#include "HostTranslation.h"
 #include "MessageBoxes.h"
 #include "ScriptQueries.h"
 #include "SettingsPaths.h"
@@ -70,6 +71,42 @@ void FormBasesStopInTestMode(TCustomForm* form) {
   if (!dynamic_cast<TFormWithHelp*>(form) || !IsTestModeOn()) return;
   std::printf("Running modal dialog %s %s\n", form->ClassName().c_str(), form->Caption().c_str());
   ExitProcessWithCode(1);
+}
+
+TIntf<ITranslationManager> FormBasesTranslationManager() {
+  TIntf<IInterface> manager;
+  Client_GetTranslationManager(manager);
+  return manager.As<ITranslationManager>();
+}
+
+// The translation context of a component: a form's class name without its
+// first letter, any other component's name.
+std::string FormBasesTranslationContext(TComponent* component) {
+  if (dynamic_cast<TCustomForm*>(component)) return component->ClassName().substr(1);
+  return component->Name();
+}
+
+// Form texts as they are read: with localized dialogs a translation replaces
+// the designed text; without, a caption's translation becomes the hint.
+std::string FormBasesReadString(TReader& reader, const std::function<std::string()>& read) {
+  std::string text = read();
+  TComponent* component = reader.Component();
+  if (!reader.Owner() || !component) return text;
+  auto manager = FormBasesTranslationManager();
+  if (!manager) return text;
+  WideString translated;
+  bool found = false;
+  const std::string key = reader.PropName() + ".'" + text + "'";
+  CheckHost(manager->Translate(Utf8ToWide(FormBasesTranslationContext(component)), Utf8ToWide(key), translated, found),
+            "Translate");
+  if (!found) return text;
+  if (Client_GetUseLocalizedDialogs()) return WideToUtf8(translated);
+  if (SameText(reader.PropName(), "Caption"))
+    if (auto* control = dynamic_cast<TControl*>(component)) {
+      control->SetHint(WideToUtf8(translated));
+      control->SetShowHint(true);
+    }
+  return text;
 }
 
 // A script reaches the caption's help button as the dialog's item "Help":
@@ -243,7 +280,22 @@ void TFormWithHelp::Dispatch(TMessage& m) {
 TServerDialog::TServerDialog(TComponent* owner) : TFormWithHelp(owner) {}
 
 void TServerDialog::CreateDialog(HMODULE module) {
-  if (!InitInheritedComponent(this, module)) Loaded();
+  // The translation manager hears where the form's texts start and end.
+  struct TContext {
+    TIntf<ITranslationManager> manager = FormBasesTranslationManager();
+    explicit TContext(const std::string& name) {
+      if (manager) CheckHost(manager->BeginContext(Utf8ToWide(name)), "BeginContext");
+    }
+    ~TContext() {
+      if (manager) manager->BeginContext(u"");
+    }
+  };
+  bool read = false;
+  {
+    TContext context(FormBasesTranslationContext(this));
+    read = InitInheritedComponent(this, module);
+  }
+  if (!read) Loaded();
   if (auto theme = FormLibraryServices().ApplyXPFormTheme) theme(this);
   CentreOnActiveMonitor(this);
   if (KeepsPlacement())
@@ -369,6 +421,7 @@ void InstallFormBases() {
       (RegisterScriptItems({IsInstanceOf<TServerDialog>, false, FormBasesFindHelpButton}), true);
   (void)registered;
   SetInsertControlHook(FormBasesControlInserted);
+  SetReadStringHook(FormBasesReadString);
   SetShowModalHook(FormBasesShowModal);
   Application().HintWindowClass = FormBasesNewHintWindow;
   Application().OnShowHint = FormBasesShowHint;
@@ -377,6 +430,7 @@ void InstallFormBases() {
 
 void RemoveFormBases() {
   SetInsertControlHook(nullptr);
+  SetReadStringHook(nullptr);
   SetShowModalHook(nullptr);
   Application().HintWindowClass = nullptr;
   Application().OnShowHint = nullptr;

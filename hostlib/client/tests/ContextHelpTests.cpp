@@ -10,6 +10,7 @@
 #include "FakeHost.h"
 #include "HelpNavigation.h"
 #include "SysUtils.h"
+#include "WinHelp.h"
 
 namespace fs = std::filesystem;
 
@@ -106,4 +107,25 @@ TEST(ContextHelp, ADocumentViewsPathNamesTheViewOnlyWhenTheDocumentHasSeveral) {
       {{true, true, "", "/d/a.SchDoc", 2, "Sheet", "X=1|Y=2"}, "/d/a.SchDoc?ViewName=Sheet;X=1;Y=2"},
   };
   for (const TCase& c : cases) EXPECT_EQ(BuildDocumentViewPath(c.parts), c.path) << c.path;
+}
+
+// Without the HTML help library every command but the topic display fails,
+// and the host hears of each call.
+TEST(ContextHelp, HtmlHelpCommandsOtherThanTheTopicFailWithoutTheLibrary) {
+  std::vector<THelpRequest> seen;
+  SetHelpProvider([&](const THelpRequest& r) {
+    seen.push_back(r);
+    return true;
+  });
+  EXPECT_EQ(HtmlHelpCall(0, "/p/Help/FormProbe.chm", 15, "/Dlg_ProbeDialog.htm"), -1);
+  EXPECT_EQ(HtmlHelpCall(0, "/p/Help/FormProbe.chm", -1, ""), -1);
+  SetHelpProvider(nullptr);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].html);
+  EXPECT_EQ(seen[0].command, 15u);
+  EXPECT_EQ(seen[0].file, "/p/Help/FormProbe.chm::/Dlg_ProbeDialog.htm");
+  EXPECT_EQ(seen[1].command, 0u) << "-1 is passed as 0";
+  // Command 0 needs no library: without a client it shows nothing and answers 0.
+  EXPECT_EQ(HtmlHelpCall(0, "/p/Help/FormProbe.chm", 0, "/Dlg_ProbeDialog.htm"), 0);
+  ResetContextHelpState();
 }

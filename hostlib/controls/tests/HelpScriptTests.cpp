@@ -201,3 +201,26 @@ TEST(HelpScript, TheWizardHasNoHelpButtonAndWebAddressesOpenAsTheSettingSays) {
   EXPECT_NE(before.find("navigate \"https://example.com/guide\""), std::string::npos) << before;
   EXPECT_NE(external.find("shell open \"https://example.com/guide\""), std::string::npos) << external;
 }
+
+// A translated form text replaces the design with localized dialogs on; with
+// them off the text stays and a caption's translation becomes the hint.
+TEST(HelpScript, TranslatedTextsReplaceTheDesignOrBecomeHints) {
+  for (bool localized : {true, false}) {
+    THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+    std::ofstream(r.dir / "translations.txt") << "[ProbeDialog]\nCaption.'Options'=Settings\n"
+                                                 "[Button_Document]\nCaption.'Open document'=Open the manual\n";
+    const std::string caption = localized ? "Settings" : "Options";
+    const std::string button = localized ? "\"Open the manual\"" : "\"Open document\"";
+    RunHelpScript(r, std::string("host-setting Translations translations.txt\n") +
+                         (localized ? "host-setting UseLocalizedDialogs True\n" : "") +
+                         "run Probe:ShowDialog\n"
+                         "snap TProbeDialog translated.png\n"
+                         "expect TProbeDialog.Caption " +
+                         caption + "\n" + "expect TProbeDialog/Button_Document.Caption " + button + "\n" +
+                         "expect TProbeDialog/Button_Document.Hint " +
+                         (localized ? std::string("\"\"") : std::string("\"Open the manual\"")) + "\n" +
+                         "expect TProbeDialog/Edit1.Hint \"The name of the option set\"\n"
+                         "click TProbeDialog/Button_OK\n");
+    EXPECT_EQ(r.result.code, 0) << localized << r.result.err << r.result.trace;
+  }
+}

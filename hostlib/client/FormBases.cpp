@@ -109,6 +109,12 @@ std::string FormBasesReadString(TReader& reader, const std::function<std::string
   return text;
 }
 
+// An older marking of system colours (high byte 0x80) is named as the system colour.
+std::string FormBasesColorToString(TColor color, const std::function<std::string(TColor)>& convert) {
+  if (int32_t(color) < -0x7F000000) color = TColor((uint32_t(color) & 0x00FFFFFFu) | 0xFF000000u);
+  return convert(color);
+}
+
 // A script reaches the caption's help button as the dialog's item "Help":
 // the part of the frame whose hit test answers HTHELP.
 bool FormBasesFindHelpButton(TControl* control, const std::string& item, RECT& rect, std::string& error) {
@@ -422,6 +428,7 @@ void InstallFormBases() {
   (void)registered;
   SetInsertControlHook(FormBasesControlInserted);
   SetReadStringHook(FormBasesReadString);
+  SetColorToStringHook(FormBasesColorToString);
   SetShowModalHook(FormBasesShowModal);
   Application().HintWindowClass = FormBasesNewHintWindow;
   Application().OnShowHint = FormBasesShowHint;
@@ -431,6 +438,7 @@ void InstallFormBases() {
 void RemoveFormBases() {
   SetInsertControlHook(nullptr);
   SetReadStringHook(nullptr);
+  SetColorToStringHook(nullptr);
   SetShowModalHook(nullptr);
   Application().HintWindowClass = nullptr;
   Application().OnShowHint = nullptr;

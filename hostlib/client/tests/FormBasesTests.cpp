@@ -123,3 +123,28 @@ TEST(FormBases, F1ShowsTheControlsHelpAndTheFollowingHelpMessageIsIgnoredOnce) {
   }
   SetClient(nullptr);
 }
+
+// Installed, the bases name an old-style system colour as the system colour,
+// make hints without a shadow and give inserted controls the host font.
+TEST(FormBases, TheInstalledAdjustmentsNameOldSystemColoursAndMakeShadowlessHints) {
+  EXPECT_EQ(ColorToString(TColor(0x8000000F)), "$8000000F");
+  InstallFormBases();
+  struct TCase {
+    uint32_t color;
+    const char* name;
+  } cases[] = {{0x8000000Fu, "clBtnFace"},
+               {0xFF00000Fu, "clBtnFace"},
+               {0x80123456u, "$FF123456"},
+               {0x00FF0000u, "clBlue"},
+               {0x81000005u, "$81000005"}};
+  for (const TCase& c : cases) EXPECT_EQ(ColorToString(TColor(c.color)), c.name) << c.name;
+  ASSERT_TRUE(Application().HintWindowClass);
+  std::unique_ptr<THintWindow> hint(Application().HintWindowClass(nullptr));
+  EXPECT_TRUE(dynamic_cast<TNoShadowHintWindow*>(hint.get()));
+  EXPECT_FALSE(GetClassLongPtrA(hint->Handle(), GCL_STYLE) & CS_DROPSHADOW);
+  THintWindow plain(nullptr);
+  EXPECT_TRUE(GetClassLongPtrA(plain.Handle(), GCL_STYLE) & CS_DROPSHADOW);
+  RemoveFormBases();
+  EXPECT_FALSE(Application().HintWindowClass);
+  EXPECT_EQ(ColorToString(TColor(0x8000000F)), "$8000000F");
+}

@@ -224,3 +224,23 @@ TEST(HelpScript, TranslatedTextsReplaceTheDesignOrBecomeHints) {
     EXPECT_EQ(r.result.code, 0) << localized << r.result.err << r.result.trace;
   }
 }
+
+// A PDF address with a page (written in small letters) opens the PDF at that
+// page; with a reader of version 4 the warning shows until it is turned off.
+TEST(HelpScript, APdfPageAddressWarnsOfAnOldReaderUntilTheWarningIsTurnedOff) {
+  THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+  const std::string pdf = (r.dir / "doc.pdf").string();
+  std::ofstream(pdf) << "%PDF";
+  RunHelpScript(r,
+                "regvalue HKCR acrobat\\Shell\\Open\\Command \"\" /bin/true %1\n"
+                "regkey HKCR PDF.PdfCtrl.1\n"
+                "run Probe:ShowDialog Address=" +
+                    pdf + "#page=12\n" +
+                    "click Options/Button_Document\n"
+                    "click TAcrobatReaderWarning/CheckBox_DontShow\n"
+                    "click TAcrobatReaderWarning/Button_OK\n"
+                    "expect-reg HKCU Software\\Corvane2004\\Brevant\\Forms EnableAcrobatVersionPopup 0\n"
+                    "click Options/Button_Document\n"
+                    "click Options/Button_OK\n");
+  EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+}

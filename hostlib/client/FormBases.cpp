@@ -349,16 +349,14 @@ void TServerDialog::SetVisible(bool v) {
 }
 
 bool TServerDialog::TabToNextControl(bool goForward) {
-  TWinControl* from = FindControl(GetFocus());
   std::vector<TWinControl*> list;
   GetTabOrderList(list);
   if (list.empty()) return false;
-  auto at = std::find(list.begin(), list.end(), from);
-  // Controls inside an embedded form are not ours: the panel holding them stands for them.
-  while (at == list.end() && from && from->Parent()) {
-    from = from->Parent();
-    at = std::find(list.begin(), list.end(), from);
-  }
+  // The focused window or the nearest one up its chain that is ours: a
+  // control inside an embedded form stands behind the panel that holds it.
+  auto at = list.end();
+  for (HWND h = GetFocus(); h && at == list.end(); h = GetParent(h))
+    at = std::find(list.begin(), list.end(), FindControl(h));
   const int n = int(list.size());
   int i = at == list.end() ? (goForward ? -1 : n) : int(at - list.begin());
   for (int step = 0; step < n; ++step) {

@@ -3,8 +3,10 @@
 // message that follows it.
 #include <gtest/gtest.h>
 #include "ClientHolder.h"
+#include "ExternalForms.h"
 #include "FakeHost.h"
 #include "FormBases.h"
+#include "OptionsForms.h"
 #include "StdCtrls.h"
 #include "WinInject.h"
 #include "WinInput.h"
@@ -147,4 +149,74 @@ TEST(FormBases, TheInstalledAdjustmentsNameOldSystemColoursAndMakeShadowlessHint
   RemoveFormBases();
   EXPECT_FALSE(Application().HintWindowClass);
   EXPECT_EQ(ColorToString(TColor(0x8000000F)), "$8000000F");
+}
+
+namespace {
+// A page with two tab stops, embedded in the dialog's panel.
+class TTabPage : public TOptionsForm {
+public:
+  explicit TTabPage(TComponent* owner) : TOptionsForm(owner) {
+    SetBounds(0, 0, 200, 80);
+    first = new TCheckBox(this);
+    first->SetParent(this);
+    first->SetBounds(8, 8, 100, 17);
+    first->SetTabStop(true);
+    second = new TButton(this);
+    second->SetParent(this);
+    second->SetBounds(8, 40, 75, 25);
+  }
+  TCheckBox* first;
+  TButton* second;
+};
+
+class TPanelDialog : public TServerDialog {
+public:
+  TPanelDialog() : TServerDialog(nullptr) {
+    SetBorderStyle(bsDialog);
+    SetClientSize(300, 200);
+    before = new TEdit(this);
+    before->SetParent(this);
+    before->SetBounds(8, 8, 100, 21);
+    before->SetTabStop(true);
+    holder = new TExternalFormComponent(this);
+    holder->SetParent(this);
+    holder->SetBounds(8, 40, 200, 80);
+    holder->SetTabStop(true);
+    after = new TEdit(this);
+    after->SetParent(this);
+    after->SetBounds(8, 140, 100, 21);
+    after->SetTabStop(true);
+    CreateDialog(0);
+  }
+  TEdit *before, *after;
+  TExternalFormComponent* holder;
+};
+}  // namespace
+
+// Tab from the control before an external-form panel focuses the embedded
+// form's first tab stop; Tab out of its last goes on to the dialog's next.
+TEST(FormBases, TabEntersAnEmbeddedFormAtItsFirstControlAndLeavesItForTheNext) {
+  TMainWindowClient client;
+  SetClient(&client);
+  {
+    TPanelDialog dialog;
+    auto* page = new TTabPage(nullptr);
+    TIntf<IExternalForm> wrapper(new TOptionsPage(std::unique_ptr<TOptionsForm>(page)));
+    dialog.holder->SetExternalForm(wrapper.Get());
+    dialog.Show();
+    dialog.before->SetFocus();
+    FormBasesTestPump();
+    const TWinControl* expected[] = {page->first, page->second, dialog.after, dialog.before};
+    for (const TWinControl* control : expected) {
+      InjectKeyStroke(VK_TAB);
+      FormBasesTestPump();
+      EXPECT_EQ(FindControl(GetFocus()), control) << (control ? control->Name() : "");
+    }
+    InjectKeyStroke(VK_TAB, MK_SHIFT);
+    FormBasesTestPump();
+    EXPECT_EQ(FindControl(GetFocus()), dialog.after);
+    dialog.holder->SetExternalForm(nullptr);
+    ClearInjected();
+  }
+  SetClient(nullptr);
 }

@@ -2,13 +2,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include "ClientApi.h"
 #include "ClientHolder.h"
 #include "ExternalForms.h"
 #include "FormLibraryServices.h"
 #include "FormStreams.h"
+#include "Graphics.h"
 #include "HostTranslation.h"
 #include "MessageBoxes.h"
+#include "ResourceStreams.h"
 #include "ScriptQueries.h"
 #include "SettingsPaths.h"
 #include "StatusBar.h"
@@ -407,8 +410,11 @@ void CentreOnActiveMonitor(TCustomForm* form) {
 
 // ---- Errors.
 void HandleApplicationError(const std::exception& error) {
-  const bool hostKind = dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const EInvalidOperation*>(&error) ||
-                        dynamic_cast<const EHostError*>(&error);
+  // The kinds the host's error reporting takes: heap, resources, lists and invalid operations.
+  const bool hostKind = dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const EOutOfResources*>(&error) ||
+                        dynamic_cast<const EResNotFound*>(&error) || dynamic_cast<const EStringListError*>(&error) ||
+                        dynamic_cast<const std::out_of_range*>(&error) ||
+                        dynamic_cast<const EInvalidOperation*>(&error);
   if (hostKind) {
     Client_SetErrorInfo(Utf8ToWide(error.what()), Utf8ToWide(std::string("Error: ") + error.what()),
                         const_cast<std::exception*>(&error));

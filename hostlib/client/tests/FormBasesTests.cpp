@@ -10,6 +10,7 @@
 #include "StdCtrls.h"
 #include "WinInject.h"
 #include "WinInput.h"
+#include "WinMessageBox.h"
 #include "WinMetrics.h"
 #include "WinWindows.h"
 
@@ -219,4 +220,20 @@ TEST(FormBases, TabEntersAnEmbeddedFormAtItsFirstControlAndLeavesItForTheNext) {
     ClearInjected();
   }
   SetClient(nullptr);
+}
+
+// Errors of the kinds the host reports go to it; any other is an error box.
+TEST(FormBases, UnhandledErrorsOfTheHostsKindsGoToItOthersToAnErrorBox) {
+  std::vector<std::string> boxes;
+  SetMessageBoxProvider([&](const TMessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    return IDOK;
+  });
+  HandleApplicationError(EInvalidOperation("Cannot focus a disabled window"));
+  HandleApplicationError(std::bad_alloc());
+  EXPECT_TRUE(boxes.empty());
+  HandleApplicationError(EConvertError("'x' is not a valid integer value"));
+  SetMessageBoxProvider(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "'x' is not a valid integer value");
 }

@@ -9,6 +9,7 @@
 #include "WinPaint.h"
 #include "WinXPButtons.h"
 #include "XPControls.h"
+#include "XPDXEdit.h"
 #include "XPEdits2.h"
 #include "XPExtEdits.h"
 #include "XPGraphics.h"
@@ -19,6 +20,7 @@
 #include "XPTabs.h"
 #include "XPTabs2.h"
 #include "XPThemeForm.h"
+#include "XPTreeList.h"
 #include "XPTypes.h"
 #include "XPWizard.h"
 
@@ -65,6 +67,8 @@ const TLibraryUnit kUnits[] = {
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},
     {"XPTabs2", RegisterXPTabs2FormClasses, nullptr},
     {"XPSplit", InitXPSplit, FinalizeXPSplit},
+    {"xpdxEdit", InitXPDXEdit, FreeXPDXEdit},
+    {"XPTreeList", RegisterXPTreeListFormClasses, nullptr},
     {"FormBases", LibraryUnitsStartFormBases, LibraryUnitsStopFormBases},
 };
 

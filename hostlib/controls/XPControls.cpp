@@ -61,6 +61,12 @@ int GetXPLookLevel() {
 
 const TXPColorTable& XPColors() { return State().colors; }
 
+const TXPColorTable& XPClassicColors() {
+  static TXPColorTable colors = kSystemColors;
+  colors.XPScrollButtonSize = GetSystemMetrics(SM_CXHSCROLL);
+  return colors;
+}
+
 void InitXPColors() {
   TXPColorTable& colors = State().colors;
   if (GetXPLookLevel() == 1) {

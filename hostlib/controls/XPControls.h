@@ -24,6 +24,8 @@ struct TXPColorTable {
   int XPScrollButtonSize;
 };
 const TXPColorTable& XPColors();
+// The table of the classic look, whatever the look now.
+const TXPColorTable& XPClassicColors();
 void InitXPColors();
 
 // ---- Shared routines.

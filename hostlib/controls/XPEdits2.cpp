@@ -158,12 +158,17 @@ void RegisterXPEditsFormClasses() {
        {{"Value", [](P p) { return std::to_string(static_cast<TCustomXPSpinEdit*>(p)->Value()); }}}});
 }
 
+std::unique_ptr<TPopupMenu> NewXPEditContextMenu() {
+  auto menu = std::make_unique<TPopupMenu>(nullptr);
+  for (const char* caption : {"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "-", "Select &All"})
+    menu->Items()->Add(NewItem(menu.get(), caption, nullptr));
+  return menu;
+}
+
 void InitXPEditResources() {
   TEditResources& r = Resources();
   if (r.menu) return;
-  r.menu = std::make_unique<TPopupMenu>(nullptr);
-  for (const char* caption : {"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "-", "Select &All"})
-    r.menu->Items()->Add(NewItem(r.menu.get(), caption, nullptr));
+  r.menu = NewXPEditContextMenu();
   for (int i = 0; i < 6; ++i) {
     r.glyphs[i] = std::make_unique<TBitmap>();
     r.glyphs[i]->LoadFromResourceName(HINSTANCE(FindResourceModule(kGlyphNames[i], RT_BITMAP)), kGlyphNames[i]);
@@ -782,7 +787,7 @@ void TCustomXPEdit::UpdateCursor() {
 
 TPopupMenu* TCustomXPEdit::GetPopupMenu() {
   if (PopupMenu()) return PopupMenu();
-  TPopupMenu* menu = XPEditContextMenu();
+  TPopupMenu* menu = DefaultContextMenu();
   if (!menu) return nullptr;
   const bool selected = SelLength() > 0;
   const struct {
@@ -804,6 +809,8 @@ TPopupMenu* TCustomXPEdit::GetPopupMenu() {
   }
   return menu;
 }
+
+TPopupMenu* TCustomXPEdit::DefaultContextMenu() { return XPEditContextMenu(); }
 
 // ---- Number modes.
 long double TCustomXPEdit::GetNumberValue() const {
@@ -967,7 +974,7 @@ void TCustomXPEdit::Invalidate() {
 // ---- Window and sizing.
 void TCustomXPEdit::CreateParams(TCreateParams& params) {
   TXPCustomControl::CreateParams(params);
-  if (GetXPLookLevel() == 0 && borderStyle_ == bsSingle && !transparent_) {
+  if (EditLookLevel() == 0 && borderStyle_ == bsSingle && !transparent_) {
     if (ctl3D_) params.ExStyle |= WS_EX_CLIENTEDGE;
     else params.Style |= WS_BORDER;
   }
@@ -993,7 +1000,7 @@ void TCustomXPEdit::FontChanged() {
   if (!HandleAllocated()) return;
   textHeight_ = GetTextHeight();
   int h = 2 * (outer_ + inner_) + textHeight_ + 2;
-  if (GetXPLookLevel() == 0 && !transparent_ && borderStyle_ == bsSingle)
+  if (EditLookLevel() == 0 && !transparent_ && borderStyle_ == bsSingle)
     h += ctl3D_ ? 2 * GetSystemMetrics(SM_CYEDGE) : 2;
   if (autoSize_ || Height() < h) SetHeight(h);
   SetScrollPos(scroll_);
@@ -1011,7 +1018,7 @@ void TCustomXPEdit::GetTextRect(TRect& r) {
   r = ClientRect();
   const int inset = outer_ + inner_;
   r = TRect{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
-  if (GetXPLookLevel() != 0) r.bottom -= 2;
+  if (EditLookLevel() != 0) r.bottom -= 2;
 }
 
 int TCustomXPEdit::GetContentWidth() {
@@ -1042,10 +1049,10 @@ int TCustomXPEdit::GetThemeState() {
 }
 
 void TCustomXPEdit::Paint() {
-  const int level = GetXPLookLevel();
+  const int level = EditLookLevel();
   const bool readOnlyLook = readOnly_ && level != 0;
   const bool showSelection = Focused() || !hideSelection_;
-  const TXPColorTable& colors = XPColors();
+  const TXPColorTable& colors = level == GetXPLookLevel() ? XPColors() : XPClassicColors();
   TColor back, border, text, selText, selBack;
   if (Enabled()) {
     back = readOnlyLook ? colors.XPDisabledColor : colors.XPWindowColor;
@@ -1412,9 +1419,13 @@ void TXPEditButton::Dispatch(TMessage& m) {
   }
 }
 
-TXPCustomButtonEdit::TXPCustomButtonEdit(TComponent* owner) : TCustomXPEdit(owner) {
+TXPCustomButtonEdit::TXPCustomButtonEdit(TComponent* owner)
+    : TXPCustomButtonEdit(owner, [](TComponent* edit) { return new TXPEditButton(edit); }) {}
+
+TXPCustomButtonEdit::TXPCustomButtonEdit(TComponent* owner, TXPEditButton* (*makeButton)(TComponent* edit))
+    : TCustomXPEdit(owner) {
   SetWidth(145);
-  button_ = new TXPEditButton(this);
+  button_ = makeButton(this);
   button_->SetParent(this);
   button_->SetAlign(alRight);
   button_->OnClick = [this](TObject*) { ButtonClicked(); };

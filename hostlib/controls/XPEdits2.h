@@ -4,6 +4,7 @@
 // Keys, mouse, clipboard, a one-step undo, password masking, character case
 // and number entry with a radix; transparent over its parent on request.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include "Buttons.h"
 #include "Menus.h"
@@ -107,6 +108,12 @@ public:
   virtual void MoveCaret(int p);
 
 protected:
+  // The look level the frame, height and text area follow; the grid's
+  // editors keep the classic one at every look.
+  virtual int EditLookLevel() const { return GetXPLookLevel(); }
+  // The menu a right click shows when the edit has none of its own.
+  virtual TPopupMenu* DefaultContextMenu();
+  void SetFrameWidths(int outer, int inner) { outer_ = outer, inner_ = inner; }
   // The inner spacing between the text and a child at x (an up-down, a
   // button), in the window colour or the disabled one.
   void PaintSpacingLeftOf(int x);
@@ -265,6 +272,8 @@ class TXPCustomButtonEdit : public TCustomXPEdit {
 public:
   explicit TXPCustomButtonEdit(TComponent* owner);
   TXPEditButton* Button() const { return button_; }
+  bool ShowButton() const { return showButton_; }
+  void SetShowButton(bool v);
   TNotifyEvent OnButtonClick;
   void SetTransparent(bool value) override;
   void Dispatch(TMessage& m) override;
@@ -280,8 +289,8 @@ public:
   virtual void UpdateButtonVisibility();
 
 protected:
-  bool ShowButton() const { return showButton_; }
-  void SetShowButton(bool v);
+  // A family of its own may give the edit its own kind of button.
+  TXPCustomButtonEdit(TComponent* owner, TXPEditButton* (*makeButton)(TComponent* edit));
   void Paint() override;
   void GetButtonRect(TRect& r) override;
   void GetTextRect(TRect& r) override;
@@ -309,6 +318,8 @@ TBitmap* GetFileNameGlyph();
 
 // The shared context menu, made with the first edit; null before.
 TPopupMenu* XPEditContextMenu();
+// A new menu with the edits' context items, for a family that keeps its own.
+std::unique_ptr<TPopupMenu> NewXPEditContextMenu();
 // Made at the first construction of an edit.
 void InitXPEditResources();
 // Unit start-up and shutdown (LibraryUnits): the start-up makes the

@@ -133,12 +133,12 @@ bool THostForms::Click(const std::string& text, int button, bool twice, std::str
 bool THostForms::Drag(const std::string& text, int dx, int dy, std::string& error) {
   THostTarget t;
   if (!Parse(text, false, t, error)) return false;
-  if (t.hasItem) return error = "a drag takes a component, not [ITEM]", false;
   TScriptQuery q;
-  q.kind = TScriptQueryKind::Component;
+  q.kind = t.hasItem ? TScriptQueryKind::Item : TScriptQueryKind::Component;
+  q.item = t.item;
   HWND window = 0;
   if (!Ask(t, q, window, error)) return false;
-  const RECT& r = q.component.rect;
+  const RECT& r = t.hasItem ? q.itemRect : q.component.rect;
   if (!q.component.visible || r.right <= r.left || r.bottom <= r.top)
     return error = "it is not on screen in " + DescribeWindow(window), false;
   const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;

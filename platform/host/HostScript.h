@@ -41,8 +41,8 @@
 // the next line runs):
 //   click|dblclick|rclick TARGET   the left button (twice), the right button, at
 //                              the middle of the component or item
-//   drag TARGET DX DY          press the left button at the component's middle,
-//                              move by DX, DY pixels and release
+//   drag TARGET DX DY          press the left button at the middle of the
+//                              component or item, move by DX, DY pixels and release
 //   type TEXT                  the keys of TEXT, to the focused control
 //   key KEYS                   strokes: Enter, Escape, Tab, Shift+Tab, Ctrl+C,
 //                              Alt+N, F1, Left, Up ... (several: space between)

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include "AlphaImage.h"
+#include "GalleryPages.h"
 #include "GalleryTextCells.h"
 #include "HostRunFixture.h"
 #include "TestPng.h"
@@ -135,11 +136,14 @@ void CheckButtonsPage(int level, const fs::path& png) {
   TButtonsPage page(png);
   ASSERT_FALSE(page.picture.Empty());
   using B = std::array<long, 4>;
-  EXPECT_EQ(page.Bounds("ButtonsPage"), (B{0, 0, 400, 260}));
+  // Every sheet takes the largest page's size; the buttons page's dialog fits in it.
+  const long width = std::max(kButtonsPageWidth, kGridsPageWidth),
+             height = std::max(kButtonsPageHeight, kGridsPageHeight);
+  EXPECT_EQ(page.Bounds("ButtonsPage"), (B{0, 0, width, height}));
   EXPECT_EQ(page.Bounds("OK"), (B{10, 10, 75, 25}));
   EXPECT_EQ(page.Bounds("Cancel"), (B{95, 10, 75, 25}));
   EXPECT_EQ(page.Bounds("Group"), (B{200, 10, 185, 105}));
-  EXPECT_EQ(page.Bounds("Gradient"), (B{0, 219, 400, 41}));
+  EXPECT_EQ(page.Bounds("Gradient"), (B{0, height - 41, width, 41}));
   const auto check = page.Bounds("Check");
   EXPECT_EQ(check[0], 10);
   EXPECT_EQ(check[1], 50);
@@ -375,6 +379,46 @@ void CheckListsPage(int level, const fs::path& png) {
   }
 }
 
+// The grids page after the drags from row 2, column 1 to row 5, column 3:
+// down a column near its cells' right edge (clear of their short texts) the
+// grounds come in bands; the grid lines (the button face) and the header are
+// left out. Columns share the width, so their places do not hang on the text.
+std::vector<uint32_t> GridBands(const TTestPng& picture, const TSnapEntry& grid, const TSnapEntry& form, int column) {
+  constexpr int kFrame = 2;
+  const int width = int(grid.right - grid.left) - 2 * kFrame;
+  const int x = int(grid.left - form.left) + kFrame + width * (column + 1) / 4 - 6;
+  std::vector<uint32_t> bands;
+  const uint32_t face = RGB(212, 208, 200);
+  // The header ends with its shadow line.
+  bool header = true;
+  for (int y = int(grid.top - form.top) + kFrame; y < int(grid.bottom - form.top) - kFrame; ++y) {
+    const uint32_t c = picture.At(x, y);
+    if (header) {
+      header = c != RGB(128, 128, 128);
+      continue;
+    }
+    if (c != face && (bands.empty() || bands.back() != c)) bands.push_back(c);
+  }
+  return bands;
+}
+
+void CheckGridsPage(const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  const uint32_t white = RGB(255, 255, 255), navy = RGB(0, 0, 128), shade = RGB(232, 232, 232);
+  // Rows 0 and 1, the block's rows 2 to 5, then row 6 and what shows of 7.
+  EXPECT_EQ(GridBands(picture, snap["Grid"], snap["Gallery"], 0), (std::vector<uint32_t>{white, shade, white}));
+  EXPECT_EQ(GridBands(picture, snap["Grid"], snap["Gallery"], 2), (std::vector<uint32_t>{shade, navy, shade}));
+  // The spreadsheet: odd rows off-white; the framed block tinted.
+  const std::vector<uint32_t> sheet = GridBands(picture, snap["Sheet"], snap["Gallery"], 0);
+  ASSERT_GE(sheet.size(), 2u);
+  EXPECT_EQ(sheet[0], white);
+  EXPECT_EQ(sheet[1], RGB(250, 250, 250));
+  const std::vector<uint32_t> block = GridBands(picture, snap["Sheet"], snap["Gallery"], 2);
+  EXPECT_TRUE(std::find(block.begin(), block.end(), RGB(64, 64, 64)) != block.end()) << "the block's frame";
+}
+
 class GalleryScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -430,6 +474,10 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_lists_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckListsPage(c.look, dir_ / "gallery_lists.png");
+    fs::copy_file(dir_ / "gallery_grids.png",
+                  fs::current_path() / ("gallery_grids_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckGridsPage(dir_ / "gallery_grids.png");
     fs::copy_file(dir_ / "gallery_model.png",
                   fs::current_path() / ("gallery_model_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);

@@ -33,6 +33,11 @@ void BuildWizardPage(TTabSheet* sheet);
 // The lists page: the scroll bars "VBar" (17 x 200, 100 with a page of 10)
 // and "HBar" (at 50 of 100), within the sheet the buttons page asks for.
 void BuildListsPage(TTabSheet* sheet);
+// The grids page, a 420 x 300 form: "Grid" (4 columns, 8 rows, multi-select,
+// row-and-column) and "Sheet" (spreadsheet, alternating rows), the label
+// "GridCopy" telling what Ctrl+C copied.
+constexpr int kGridsPageWidth = 420, kGridsPageHeight = 300;
+void BuildGridsPage(TTabSheet* sheet);
 // The frame page: a button that shows the themed "Model" dialog.
 void BuildFramePage(TTabSheet* sheet);
 // What the controls' look is chosen from, as a line: "Level=<n>

@@ -88,12 +88,15 @@ void BuildTextPage(TTabSheet* sheet) {
 }
 
 namespace {
-const TGalleryPage kPages[] = {
-    {"Text", BuildTextPage},     {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight},
-    {"Edits", BuildEditsPage},   {"Pages", BuildTabsPage},
-    {"Wizard", BuildWizardPage}, {"Sections", BuildSectionsPage},
-    {"Lists", BuildListsPage},
-    {"Frame", BuildFramePage}};
+const TGalleryPage kPages[] = {{"Text", BuildTextPage},
+                               {"Buttons", BuildButtonsPage, kButtonsPageWidth, kButtonsPageHeight},
+                               {"Edits", BuildEditsPage},
+                               {"Pages", BuildTabsPage},
+                               {"Wizard", BuildWizardPage},
+                               {"Sections", BuildSectionsPage},
+                               {"Lists", BuildListsPage},
+                               {"Frame", BuildFramePage},
+                               {"Grids", BuildGridsPage, kGridsPageWidth, kGridsPageHeight}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

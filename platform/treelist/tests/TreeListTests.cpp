@@ -1,0 +1,168 @@
+// The tree-list grid on a form: selection by mouse and keys with the anchor
+// and the collapse on release, hit areas, sorting, scrolling, node and
+// column removal, and the clipboard text.
+#include <gtest/gtest.h>
+#include "Forms.h"
+#include "TreeList.h"
+#include "WinClipboard.h"
+#include "WinInject.h"
+
+namespace treelist_tests {
+namespace {
+void Pump() { Application().ProcessMessages(); }
+
+struct TGridForm {
+  TForm* form = new TForm(nullptr);
+  TdxTreeList* grid = new TdxTreeList(form);
+  explicit TGridForm(int rows = 6) {
+    form->SetClientSize(320, 240);
+    grid->SetParent(form);
+    grid->SetBounds(10, 10, 300, 200);
+    grid->SetOptions(grid->Options() | aoMultiSelect | aoAutoSort);
+    for (int c = 0; c < 3; ++c) grid->CreateColumn()->SetCaption("C" + std::to_string(c));
+    for (int r = 0; r < rows; ++r) {
+      TdxTreeListNode* n = grid->Add();
+      for (int c = 0; c < 3; ++c) n->SetStrings(c, std::to_string(r * 10 + c));
+    }
+    form->Show();
+    Pump();
+  }
+  ~TGridForm() {
+    delete form;
+    ClearInjected();
+  }
+  TPoint Centre(int row, int column) {
+    const TRect r = grid->CellRect(grid->Items(row), grid->VisibleColumns(column));
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void Click(int row, int column, DWORD keys = 0) {
+    const TPoint p = Centre(row, column);
+    if (keys & MK_SHIFT) InjectKey(VK_SHIFT, true);
+    if (keys & MK_CONTROL) InjectKey(VK_CONTROL, true);
+    InjectClick(grid->Handle(), p.x, p.y);
+    if (keys & MK_CONTROL) InjectKey(VK_CONTROL, false);
+    if (keys & MK_SHIFT) InjectKey(VK_SHIFT, false);
+    Pump();
+  }
+  std::vector<int> Selected() {
+    std::vector<int> rows;
+    for (int i = 0; i < grid->Count(); ++i)
+      if (grid->Items(i)->Selected()) rows.push_back(i);
+    return rows;
+  }
+};
+}  // namespace
+
+TEST(TreeList, MouseAndKeysSelectFromTheAnchor) {
+  TGridForm f;
+  f.Click(1, 0);
+  EXPECT_EQ(f.grid->FocusedNode(), f.grid->Items(1));
+  EXPECT_EQ(f.grid->FocusedColumnIndex(), 0);
+  f.Click(3, 2, MK_SHIFT);
+  EXPECT_EQ(f.Selected(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(f.grid->FocusedColumnIndex(), 2);
+  f.Click(5, 1, MK_CONTROL);
+  EXPECT_EQ(f.Selected(), (std::vector<int>{1, 2, 3, 5}));
+  // A press on a selected row keeps the selection until the release.
+  const TPoint p = f.Centre(2, 1);
+  InjectMouseMove(f.grid->Handle(), p.x, p.y);
+  InjectButton(VK_LBUTTON, true);
+  Pump();
+  EXPECT_EQ(f.Selected(), (std::vector<int>{1, 2, 3, 5}));
+  EXPECT_TRUE(f.grid->PendingCollapse());
+  InjectButton(VK_LBUTTON, false);
+  Pump();
+  EXPECT_EQ(f.Selected(), (std::vector<int>{2}));
+  InjectKeyStroke(VK_DOWN, MK_SHIFT);
+  InjectKeyStroke(VK_DOWN, MK_SHIFT);
+  Pump();
+  EXPECT_EQ(f.Selected(), (std::vector<int>{2, 3, 4}));
+  InjectKeyStroke(VK_UP);
+  Pump();
+  EXPECT_EQ(f.Selected(), (std::vector<int>{3}));
+}
+
+TEST(TreeList, HitAreasSortingAndScrolling) {
+  TGridForm f(30);
+  TdxTreeListNode* parent = f.grid->Items(0);
+  parent->AddChild()->SetStrings(0, "child");
+  f.grid->SetShowRoot(true);
+  const TRect cell = f.grid->CellRect(parent, f.grid->VisibleColumns(0));
+  const int mid = (cell.top + cell.bottom) / 2;
+  struct {
+    TPoint p;
+    TdxTreeListHitArea area;
+  } cases[] = {{{cell.left + 8, mid}, htButton},
+               {{cell.left + 30, mid}, htCell},
+               {{cell.left + 30, f.grid->DataRect().top - 3}, htHeader},
+               {{cell.left - 5, mid}, htNowhere}};
+  for (const auto& c : cases) EXPECT_EQ(f.grid->GetHitInfo(c.p).Area, c.area) << c.p.x << "," << c.p.y;
+  EXPECT_EQ(f.grid->GetHitInfo(cases[1].p).Node, parent);
+  // A click on the button shows the child below its parent.
+  InjectClick(f.grid->Handle(), cases[0].p.x, cases[0].p.y);
+  Pump();
+  ASSERT_TRUE(parent->Expanded());
+  EXPECT_EQ(parent->Items(0)->DisplayIndex(), 1);
+  EXPECT_EQ(f.grid->Items(1)->DisplayIndex(), 2);
+
+  // The header sorts by number, then the other way.
+  const TPoint header{cell.left + 30, f.grid->DataRect().top - 3};
+  for (TdxSortOrder order : {csUp, csDown}) {
+    InjectClick(f.grid->Handle(), header.x, header.y);
+    Pump();
+    EXPECT_EQ(f.grid->VisibleColumns(0)->Sorted(), order);
+  }
+  EXPECT_EQ(f.grid->Items(0)->Strings(0), "290");
+  EXPECT_EQ(f.grid->Items(29)->Strings(0), "0");
+  // With automatic refresh a changed cell takes its place at once.
+  f.grid->SetOptionsEx(aoAutoSortRefresh);
+  f.grid->Items(29)->SetStrings(0, "1000");
+  EXPECT_EQ(f.grid->Items(0)->Strings(0), "1000");
+
+  const int rows = f.grid->VisibleRowCount();
+  ASSERT_LT(rows, 31);
+  f.grid->Perform(WM_VSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(f.grid->TopIndex(), 1);
+  f.grid->Perform(WM_VSCROLL, SB_BOTTOM);
+  EXPECT_EQ(f.grid->TopIndex(), 31 - rows);
+  f.grid->Perform(WM_VSCROLL, SB_LINEUP);
+  EXPECT_EQ(f.grid->TopIndex(), 30 - rows);
+  f.grid->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 240));
+  EXPECT_EQ(f.grid->TopIndex(), 24 - rows) << "three rows a notch";
+  f.grid->SetOptions(f.grid->Options() & ~aoAutoWidth);
+  f.grid->VisibleColumns(2)->SetWidth(400);
+  f.grid->Perform(WM_HSCROLL, SB_LINERIGHT);
+  EXPECT_EQ(f.grid->LeftCoord(), 10);
+  f.grid->Perform(WM_HSCROLL, SB_RIGHT);
+  EXPECT_EQ(f.grid->LeftCoord(), 600 - (f.grid->DataRect().right - f.grid->DataRect().left));
+}
+
+TEST(TreeList, RemovalKeepsFocusSelectionAndCellsSound) {
+  TGridForm f;
+  std::vector<TdxTreeListNode*> deleted;
+  f.grid->OnDeletion = [&](TObject*, TdxTreeListNode* n) { deleted.push_back(n); };
+  f.Click(2, 0);
+  f.Click(3, 0, MK_SHIFT);
+  TdxTreeListNode* gone = f.grid->Items(3);
+  f.grid->DeleteNode(gone);
+  EXPECT_EQ(deleted, (std::vector<TdxTreeListNode*>{gone}));
+  EXPECT_EQ(f.grid->SelectedCount(), 1);
+  EXPECT_EQ(f.grid->FocusedNode(), f.grid->Items(3)) << "the row below takes the focus";
+  // A column's removal renumbers the rest and drops its texts.
+  f.grid->DeleteColumn(f.grid->Columns(0));
+  EXPECT_EQ(f.grid->ColumnCount(), 2);
+  EXPECT_EQ(f.grid->Columns(0)->Caption(), "C1");
+  EXPECT_EQ(f.grid->Items(0)->Strings(0), "1");
+  EXPECT_EQ(f.grid->FocusedColumn(), nullptr);
+
+  // Selected rows go to the clipboard in row order, tab-separated.
+  ASSERT_TRUE(f.grid->CopyToClipboard(true));
+  ASSERT_TRUE(OpenClipboard(0));
+  const char* text = static_cast<const char*>(GlobalLock(GetClipboardData(CF_TEXT)));
+  EXPECT_STREQ(text, "21\t22\r\n");
+  CloseClipboard();
+  f.grid->ClearNodes();
+  EXPECT_EQ(f.grid->FocusedNode(), nullptr);
+  EXPECT_FALSE(f.grid->CopyToClipboard(false));
+}
+}  // namespace treelist_tests

@@ -2,12 +2,15 @@
 // the wizard's missing one, centring in the work area, and F1 with the help
 // message that follows it.
 #include <gtest/gtest.h>
+#include <fstream>
 #include "ClientHolder.h"
 #include "ExternalForms.h"
 #include "FakeHost.h"
 #include "FormBases.h"
 #include "OptionsForms.h"
 #include "StdCtrls.h"
+#include "SysUtils.h"
+#include "WinClock.h"
 #include "WinInject.h"
 #include "WinInput.h"
 #include "WinMessageBox.h"
@@ -236,4 +239,58 @@ TEST(FormBases, UnhandledErrorsOfTheHostsKindsGoToItOthersToAnErrorBox) {
   SetMessageBoxProvider(nullptr);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "'x' is not a valid integer value");
+}
+
+namespace {
+// A client whose process launcher records what runs.
+class TProcessRecordingClient : public TMainWindowClient {
+public:
+  struct TLauncher : TInterfacedObjectNoRef<IProcessLauncher> {
+    std::vector<std::string> runs;
+    HRESULT RunProcess(const char* process, char* parameters, int32_t, IServerView*) override {
+      runs.push_back(std::string(process) + " " + parameters);
+      return S_OK;
+    }
+  } launcher;
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    if (iid == IProcessLauncher::IID && out)
+      return ReturnIntf<IProcessLauncher>(&launcher, reinterpret_cast<IProcessLauncher**>(out));
+    return TMainWindowClient::QueryInterface(iid, out);
+  }
+};
+}  // namespace
+
+// A hint about to show for a control of a dialog points the dynamic help at
+// the control's topic, when it has one.
+TEST(FormBases, AHintPointsTheDynamicHelpAtItsControlsTopic) {
+  const std::string map = ChangeFileExt(ControlHelpFile(LibraryHelpFile()), ".id");
+  ForceDirectories(ExtractFilePath(map));
+  const bool hadMap = FileExists(map);
+  if (!hadMap) std::ofstream(map) << "Dlg_Edit1=150\n";
+  TProcessRecordingClient client;
+  SetClient(&client);
+  InstallFormBases();
+  UseVirtualClock(true, 1000);
+  {
+    TCodeDialog<TServerDialog> dialog(bsDialog);
+    dialog.edit->SetHint("The name");
+    dialog.edit->SetShowHint(true);
+    dialog.Show();
+    FormBasesTestPump();
+    client.launcher.runs.clear();
+    InjectMouseMove(dialog.edit->Handle(), 5, 5);
+    FormBasesTestPump();
+    InjectAdvanceClock(Application().HintPause + 10);
+    FormBasesTestPump();
+    Application().CancelHint();
+    ClearInjected();
+  }
+  UseVirtualClock(false);
+  RemoveFormBases();
+  SetClient(nullptr);
+  if (!hadMap) DeleteFile(map);
+  ASSERT_EQ(client.launcher.runs.size(), 1u);
+  EXPECT_EQ(client.launcher.runs[0],
+            "HelpAdvisor:ShowDynamicHelp Address=" + ChangeFileExt(ControlHelpFile(LibraryHelpFile()), ".chm") +
+                "::/Dlg_Edit1.htm");
 }

@@ -876,6 +876,8 @@ void TWinControl::KeyPress(char& key) {
 bool TWinControl::HandleKeyDown(TMessage& m) {
   eatChar_ = false;
   WORD key = WORD(m.WParam);
+  // Offered up the parent chain (CM_CHILDKEY: the key, the control) before the control sees it.
+  if (Perform(CM_CHILDKEY, key, LPARAM(this))) return eatChar_ = true;
   TShiftState shift = KeyboardShiftState();
   if (DoKeyDown(key, shift)) return eatChar_ = true;
   m.WParam = key;
@@ -996,6 +998,7 @@ void TWinControl::Dispatch(TMessage& m) {
     case CM_FOCUSCHANGED:
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
       return;
+    case CM_CHILDKEY: m.Result = Parent() ? Parent()->Perform(m.Msg, m.WParam, m.LParam) : 0; return;
     case CM_ENTER:
       if (OnEnter) OnEnter(this);
       return;

@@ -515,9 +515,12 @@ void TApplication::ShowHintNow() {
   if (hintSource_) {
     THintInfo info{hintSource_, Hint};
     if (hintSource_->Perform(CM_HINTSHOW, 0, LPARAM(&info)) != 0 || info.HintStr.empty()) return;
+    bool canShow = true;
+    if (OnShowHint) OnShowHint(info.HintStr, canShow, info);
+    if (!canShow || info.HintStr.empty()) return;
     Hint = info.HintStr;
   }
-  if (!hintWindow_) hintWindow_ = new THintWindow(nullptr);
+  if (!hintWindow_) hintWindow_ = HintWindowClass ? HintWindowClass(nullptr) : new THintWindow(nullptr);
   POINT p;
   GetCursorPos(&p);
   TRect r = hintWindow_->CalcHintRect(Screen().Width(), Hint);

@@ -57,7 +57,7 @@ public:
   int ShowModal();
   void SetVisible(bool v) override;
   void Close();
-  bool CloseQuery();
+  virtual bool CloseQuery();
   // Frees the form once the messages now waiting are handled.
   void Release();
   void SetFocus() override;
@@ -120,6 +120,10 @@ protected:
   void Paint() override;
 };
 
+// Makes the hint window: the class the application shows hints in.
+using THintWindowClass = THintWindow* (*)(TComponent* owner);
+using TShowHintEvent = std::function<void(std::string& hint, bool& canShow, THintInfo& info)>;
+
 using TIdleEvent = std::function<void(TObject*, bool& done)>;
 using TMessageEvent = std::function<void(MSG&, bool& handled)>;
 using TExceptionEvent = std::function<void(TObject*, const std::exception&)>;
@@ -173,6 +177,10 @@ public:
   bool ShowHint = true;
   unsigned HintPause = 500, HintHidePause = 2500;
   TColor HintColor = clInfoBk;
+  // Null: THintWindow.
+  THintWindowClass HintWindowClass = nullptr;
+  // Runs before a hint shows; canShow false shows none.
+  TShowHintEvent OnShowHint;
   std::string Hint;  // the hint of the control under the mouse
   void CancelHint();
   THintWindow* HintWindow() const { return hintWindow_; }

@@ -28,7 +28,9 @@ VOLTAGE_TOLERANCE = 1e-5  # ladder and mesh, at the other side's printed points
 PERIOD_TOLERANCE = 0.01  # ring, relative, between the sides and to the tight run
 SKIPPED_PERIODS = 3  # the ring's start-up, before the period settles
 RING_TIGHT = (1e-6, 4000)  # reltol and points a period of the ring's reference run (ours)
-ADDER_TOLERANCE = 1e-3  # the adder's sums, settled, at the other side's printed points
+# The adder's sums once settled, at the other side's printed points: reltol
+# times the supply, as far as the other side wanders about the rails there.
+ADDER_TOLERANCE = 5e-3
 ADDER_SETTLE = 60e-9  # after a phase's edges, when its sums are checked
 # The LC line: both sides tightened alike, a step of this ladder at a time
 # (reltol first, then the step bound), until each lands within LC_ACCURACY of

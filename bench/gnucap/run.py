@@ -4,7 +4,8 @@ DECK) and through gnucap, interleaved (ours, gnucap, ours saving every node,
 ours, gnucap ...), and prints the median wall time and peak memory of each
 side with their ratios (both sides writing the same nodes), our figures when
 we write every node, the time steps both took, and whether the waveforms
-agree.
+agree. The LC line is first tightened on each side until it is as accurate
+as the other's, and timed there.
 
     run.py [--build DIR] [--reps N] [--work DIR] [FAMILY[:SIZE] ...]
 """

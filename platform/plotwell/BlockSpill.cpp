@@ -4,7 +4,8 @@
 
 namespace {
 constexpr size_t kBufferBlocks = 64;
-}
+constexpr size_t kSlabBlocks = 64;
+}  // namespace
 
 TBlockSpill::~TBlockSpill() {
   if (file_) std::fclose(file_);
@@ -64,6 +65,28 @@ void TBlockSpill::Free(int64_t slot) {
   // always in the file.
   if (slot >= bufferFirst_ && !buffer_.empty() && !FlushBuffer()) return;
   free_.push_back(slot);
+}
+
+double* TBlockSpill::TakeBuffer() {
+  if (freeBuffers_.empty()) {
+    constexpr size_t values = kBlockBytes / sizeof(double);
+    slabs_.push_back(std::make_unique_for_overwrite<double[]>(kSlabBlocks * values));
+    freeBuffers_.reserve(freeBuffers_.size() + kSlabBlocks);
+    // Taken from the front of the slab first.
+    for (size_t i = kSlabBlocks; i-- > 0;) freeBuffers_.push_back(slabs_.back().get() + i * values);
+  }
+  double* buffer = freeBuffers_.back();
+  freeBuffers_.pop_back();
+  ++taken_;
+  return buffer;
+}
+
+void TBlockSpill::GiveBuffer(double* buffer) {
+  if (!buffer) return;
+  freeBuffers_.push_back(buffer);
+  if (--taken_) return;
+  freeBuffers_ = std::vector<double*>();
+  slabs_ = std::vector<std::unique_ptr<double[]>>();
 }
 
 TBlockSpill& ViewerSpill() {

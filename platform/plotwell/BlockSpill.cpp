@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 constexpr size_t kBufferBlocks = 64;
 constexpr size_t kSlabBlocks = 64;
@@ -61,6 +63,15 @@ bool TBlockSpill::Read(int64_t slot, double* block) {
 }
 
 void TBlockSpill::Free(int64_t slot) {
+  if (static_cast<int64_t>(free_.size()) + 1 == slots_) {
+    // The last block held: the next run's blocks go through the buffer from
+    // the start of the file again, not to reused slots one seek each.
+    free_.clear();
+    buffer_.clear();
+    slots_ = bufferFirst_ = 0;
+    if (file_ && !failed_ && (std::fflush(file_) != 0 || ftruncate(fileno(file_), 0) != 0)) failed_ = true;
+    return;
+  }
   // Slots still in the buffer are written first, so that a reused slot is
   // always in the file.
   if (slot >= bufferFirst_ && !buffer_.empty() && !FlushBuffer()) return;

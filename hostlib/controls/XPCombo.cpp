@@ -1,6 +1,7 @@
 #include "XPCombo.h"
 #include <algorithm>
 #include "FormStreams.h"
+#include "Forms.h"
 #include "RT_Hooks.h"
 #include "ScriptQueries.h"
 #include "SysUtils.h"
@@ -39,14 +40,18 @@ TXPPopupListBox::TXPPopupListBox(TComponent* owner)
   ControlStyle |= csNoDesignVisible;
   SetVisible(false);
   SetTabStop(false);
+  instance_ = MakeObjectInstance([this](TMessage& m) { ComboMessage(m); });
 }
 
 TXPPopupListBox::~TXPPopupListBox() {
+  UnhookControlWndProc();
+  if (appHooked_) Application().UnhookMainWindow(TWindowHook::Of<&TXPPopupListBox::MainWindowHook>(this));
   if (XPComboPopup().open == this) {
-    UnhookControlWndProc();
     if (XPComboPopup().mouseHook) UnhookWindowsHookEx(XPComboPopup().mouseHook);
     XPComboPopup() = {};
   }
+  // A freed instance answers DefWindowProc, never this list that is gone.
+  FreeObjectInstance(instance_);
 }
 
 void TXPPopupListBox::CreateParams(TCreateParams& params) {
@@ -68,26 +73,40 @@ void TXPPopupListBox::DestroyWnd() {
 }
 
 void TXPPopupListBox::HookControlWndProc() {
-  if (hooked_ || !combo_) return;
-  savedProc_ = combo_->WindowProc;
-  combo_->WindowProc = [this](TMessage& m) { ComboMessage(m); };
+  if (hooked_ || !combo_ || !combo_->HandleAllocated()) return;
   hooked_ = true;
+  // Still in the window's chain under another's procedure: ours takes the keys again.
+  if (hookedWindow_ == combo_->Handle() && savedProc_) return;
+  hookedWindow_ = combo_->Handle();
+  savedProc_ = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hookedWindow_, GWLP_WNDPROC));
+  SetWindowLongPtrA(hookedWindow_, GWLP_WNDPROC, LONG_PTR(instance_));
 }
 
 void TXPPopupListBox::UnhookControlWndProc() {
   if (!hooked_) return;
-  combo_->WindowProc = savedProc_;
+  // A procedure put over ours later still passes to ours, which then passes
+  // everything on; ours is taken out only while it is on top.
+  if (IsWindow(hookedWindow_) && WNDPROC(GetWindowLongPtrA(hookedWindow_, GWLP_WNDPROC)) != instance_) {
+    hooked_ = false;
+    return;
+  }
+  if (IsWindow(hookedWindow_)) SetWindowLongPtrA(hookedWindow_, GWLP_WNDPROC, LONG_PTR(savedProc_));
+  hookedWindow_ = 0;
   savedProc_ = nullptr;
   hooked_ = false;
 }
 
 void TXPPopupListBox::CallComboProc(TMessage& m) {
-  if (savedProc_) savedProc_(m);
-  else combo_->WndProc(m);
+  m.Result = savedProc_ ? CallWindowProcA(savedProc_, hookedWindow_, m.Msg, m.WParam, m.LParam) : 0;
+}
+
+bool TXPPopupListBox::MainWindowHook(TMessage& m) {
+  if (m.Msg == WM_ACTIVATEAPP && Visible()) CloseUp(false);
+  return false;
 }
 
 void TXPPopupListBox::ComboMessage(TMessage& m) {
-  if (m.Msg < WM_KEYFIRST || m.Msg > WM_KEYLAST) return CallComboProc(m);
+  if (!hooked_ || m.Msg < WM_KEYFIRST || m.Msg > WM_KEYLAST) return CallComboProc(m);
   const WORD key = WORD(m.WParam);
   switch (m.Msg) {
     case WM_KEYDOWN: {
@@ -186,11 +205,15 @@ void TXPPopupListBox::ShowPopup(int x, int y) {
   popup.open = this;
   if (!popup.mouseHook)
     popup.mouseHook = SetWindowsHookExA(WH_MOUSE, &TXPPopupListBox::MouseHook, 0, GetCurrentThreadId());
+  if (!appHooked_) Application().HookMainWindow(TWindowHook::Of<&TXPPopupListBox::MainWindowHook>(this));
+  appHooked_ = true;
   HookControlWndProc();
 }
 
 void TXPPopupListBox::CloseUp(bool accept) {
   UnhookControlWndProc();
+  if (appHooked_) Application().UnhookMainWindow(TWindowHook::Of<&TXPPopupListBox::MainWindowHook>(this));
+  appHooked_ = false;
   auto& popup = XPComboPopup();
   if (HWND capture = GetCapture()) SendMessageA(capture, WM_CANCELMODE, 0, 0);
   if (popup.open == this) {
@@ -647,15 +670,25 @@ void TXPCustomComboBox::DrawEditText(const TRect& r, TColor backColor, TColor bo
 
 void TXPCustomComboBox::DrawButtonFace(TXPEditButton* button) {
   if (GetXPLookLevel() != 2 || button == button2_) return TXPCustomButtonEdit::DrawButtonFace(button);
-  // The theme's drop-down part carries its own arrow.
+  // A transparent combo at rest shows no face; the theme's part carries its own arrow.
+  const bool designing = button->ComponentState() & csDesigning;
+  if (!designing && Transparent() && !Focused() && !Hover() && !button->Hover()) return;
   TCanvas* c = button->Canvas();
   const TRect r{0, 0, button->Width(), button->Height()};
-  c->Brush()->SetColor(Enabled() ? Color() : XPColors().XPDisabledColor);
-  c->FillRect(r);
+  if (Transparent()) DrawParentBackground(button, c->Handle(), nullptr);
+  else {
+    c->Brush()->SetColor(Enabled() ? Color() : XPColors().XPDisabledColor);
+    c->FillRect(r);
+  }
   ThemeServices().DrawElement(
       c->Handle(),
       TThemeServices::GetElementDetails(TThemedElement::teComboBox, CP_DROPDOWNBUTTON, button->GetButtonStateIndex()),
       r);
+}
+
+void TXPCustomComboBox::Invalidate() {
+  if (Transparent()) UpdateButtonVisibility();
+  TXPCustomButtonEdit::Invalidate();
 }
 
 void TXPCustomComboBox::DrawButtonGlyph(TXPEditButton* button, const TRect& r) {
@@ -697,6 +730,12 @@ void TXPCustomComboBox::Dispatch(TMessage& m) {
     case WM_SETFOCUS:
       TXPCustomButtonEdit::Dispatch(m);
       if (ListStyle()) Invalidate();
+      return;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      TXPCustomButtonEdit::Dispatch(m);
+      // The button shows and hides with the pointer: repainted once the move is over.
+      if (Transparent() && HandleAllocated()) PostMessageA(Handle(), CM_INVALIDATE, 0, 0);
       return;
     case CM_ENABLEDCHANGED:
       if (droppedDown_) list_->CloseUp(false);

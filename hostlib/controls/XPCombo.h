@@ -35,15 +35,20 @@ protected:
 private:
   friend class TXPCustomComboBox;
   static LRESULT MouseHook(int code, WPARAM wParam, LPARAM lParam);
+  // The application window's messages while open: deactivation closes.
+  bool MainWindowHook(TMessage& m);
   void HookControlWndProc();
   void UnhookControlWndProc();
-  // The combo's messages while it is hooked.
+  // The combo window's messages while it is subclassed.
   void ComboMessage(TMessage& m);
   void CallComboProc(TMessage& m);
   bool OverItems(TPoint p) const;
   TXPCustomComboBox* combo_;
-  std::function<void(TMessage&)> savedProc_;
-  bool hooked_ = false, savedShowHint_ = false, savedParentShowHint_ = true;
+  // The combo window is subclassed with instance_, a procedure bound to this
+  // list; savedProc_ is the one it had.
+  WNDPROC instance_ = nullptr, savedProc_ = nullptr;
+  HWND hookedWindow_ = 0;
+  bool hooked_ = false, appHooked_ = false, savedShowHint_ = false, savedParentShowHint_ = true;
 };
 
 class TXPCustomComboBox : public TXPCustomButtonEdit {
@@ -88,6 +93,8 @@ public:
   TBitmap* GetButtonGlyph() override { return glyphOf_ == button2_ ? GetEllipsisGlyph() : GetComboArrowGlyph(); }
   void DrawButtonFace(TXPEditButton* button) override;
   void DrawButtonGlyph(TXPEditButton* button, const TRect& r) override;
+  // Transparent: the buttons' visibility is brought up to date first.
+  void Invalidate() override;
   void Dispatch(TMessage& m) override;
 
   // Virtual operations, in the system's slot order.

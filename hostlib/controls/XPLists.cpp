@@ -966,6 +966,7 @@ void TCustomXPListBox::PointerMoved(TPoint p) {
   const TRect client = ClientRect();
   SetHot(XPListsIn(client, p) ? ItemAtPos(p, false) : -1);
   if (!mouseDown_) return;
+  if (DragMode == dmAutomatic) BeginDrag(false);
   auto over = [&](TWinControl* bar) { return bar->Visible() && XPListsIn(bar->BoundsRect(), p); };
   if (over(vertBar_) || over(strip_)) return;
   const int d = p.y < client.top ? client.top - p.y : p.y >= client.bottom ? p.y - client.bottom + 1 : 0;
@@ -1075,7 +1076,29 @@ std::string TCustomXPListBox::GetText() const {
 
 void TCustomXPListBox::SetText(const std::string& v) { SetItemIndex(items_->IndexOf(v)); }
 
+void TCustomXPListBox::DoStartDrag(TDragObject*& dragObject) {
+  mouseDown_ = false;
+  autoScroll_->SetEnabled(false);
+  TXPCustomControl::DoStartDrag(dragObject);
+}
+
 // ---- Messages.
+void TCustomXPListBox::WndProc(TMessage& m) {
+  const bool press = m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK;
+  if (!press || DragMode != dmAutomatic || (ComponentState() & csDesigning) || Dragging())
+    return TXPCustomControl::WndProc(m);
+  // The class library's handling without its drag at once: it still takes
+  // the mouse and passes presses on child controls to them.
+  DragMode = dmManual;
+  try {
+    TXPCustomControl::WndProc(m);
+  } catch (...) {
+    DragMode = dmAutomatic;
+    throw;
+  }
+  DragMode = dmAutomatic;
+}
+
 void TCustomXPListBox::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_LBUTTONDOWN:

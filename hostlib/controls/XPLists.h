@@ -152,6 +152,9 @@ public:
   void SetText(const std::string& v) override;
   TRect ClientRect() const override;
   void Dispatch(TMessage& m) override;
+  // A press on a list that drags by itself selects first; the drag waits
+  // for the pointer to move with the button down.
+  void WndProc(TMessage& m) override;
 
   // Virtual operations, in the system's slot order.
   virtual void DoClickCheck();
@@ -177,6 +180,8 @@ protected:
   void Paint() override;
   void KeyDown(WORD& key, TShiftState shift) override;
   void KeyPress(char& key) override;
+  // The drag takes the mouse: the drag selection stops.
+  void DoStartDrag(TDragObject*& dragObject) override;
   void DrawItem(int i);
   void RepaintItem(int i);
   void RepaintCheck(int i);

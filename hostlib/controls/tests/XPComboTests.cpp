@@ -9,6 +9,7 @@
 #include "WinClock.h"
 #include "WinInject.h"
 #include "WinInput.h"
+#include "WinMessages.h"
 #include "WinMetrics.h"
 #include "WinWindows.h"
 #include "XPCombo.h"
@@ -188,6 +189,55 @@ TEST(XPComboBox, OutsideClicksCloseAndTheButtonLeavesItClosed) {
   InjectClick(f.combo->Handle(), bx, by);
   Pump();
   EXPECT_TRUE(f.combo->DroppedDown()) << "the next click opens again";
+}
+
+LRESULT XPComboTestsHostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+TEST(XPComboBox, WhileOpenTheComboWindowIsSubclassedAndDeactivationCloses) {
+  TComboForm f(csDropDownList);
+  const LONG_PTR own = GetWindowLongPtrA(f.combo->Handle(), GWLP_WNDPROC);
+  // A host's application window: its messages reach the list's hook.
+  HWND host = AllocateHWnd(XPComboTestsHostProc);
+  Application().Handle = host;
+  f.combo->SetItemIndex(1);
+  f.Open();
+  EXPECT_TRUE(f.List()->Hooked());
+  EXPECT_NE(GetWindowLongPtrA(f.combo->Handle(), GWLP_WNDPROC), own);
+  EXPECT_NE(GetWindowLongPtrA(host, GWLP_WNDPROC), LONG_PTR(&XPComboTestsHostProc));
+  // Keys sent to the combo's window go to the list: PageDown, which the
+  // closed combo ignores, moves the list's item by a page of three rows
+  // less one, and the key selection reaches the text.
+  SendMessageA(f.combo->Handle(), WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(f.List()->ItemIndex(), 3);
+  EXPECT_EQ(f.combo->Text(), "Off");
+  EXPECT_EQ(f.selects, 1);
+  SendMessageA(host, WM_ACTIVATEAPP, 0, 0);
+  EXPECT_FALSE(f.combo->DroppedDown()) << "the application lost the activation";
+  EXPECT_EQ(f.closeUps, 1);
+  EXPECT_EQ(GetFocus(), f.combo->Handle()) << "closed by the hook, not by a lost focus";
+  EXPECT_EQ(f.combo->ItemIndex(), 3) << "cancelled: the list follows the text";
+  EXPECT_EQ(f.combo->Text(), "Off");
+  EXPECT_FALSE(f.List()->Hooked());
+  EXPECT_EQ(GetWindowLongPtrA(f.combo->Handle(), GWLP_WNDPROC), own);
+  EXPECT_EQ(GetWindowLongPtrA(host, GWLP_WNDPROC), LONG_PTR(&XPComboTestsHostProc));
+  Application().Handle = 0;
+  DestroyWindow(host);
+
+  // As a person switching to another program.
+  f.Open();
+  InjectDeactivateApp();
+  Pump();
+  EXPECT_FALSE(f.combo->DroppedDown());
+  EXPECT_FALSE(IsWindowVisible(f.List()->Handle()));
+  EXPECT_EQ(f.closeUps, 2);
+
+  // The list's window going first gives the combo its own procedure back.
+  f.combo->SetFocus();
+  f.Open();
+  ASSERT_TRUE(f.List()->Hooked());
+  f.List()->DestroyHandle();
+  EXPECT_EQ(GetWindowLongPtrA(f.combo->Handle(), GWLP_WNDPROC), own);
+  f.combo->SetDroppedDown(false);
 }
 
 TEST(XPComboBox, TypingCompletesFromTheItems) {

@@ -7,6 +7,7 @@
 #include <vector>
 #include "ControlsTestSupport.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 #include "WinClock.h"
 #include "WinInject.h"
 #include "WinWindows.h"
@@ -199,6 +200,50 @@ TEST(XPListBox, DraggingBelowTheListSelectsOnAndScrollsOnTheTimer) {
   Pump();
   f.Wait(300);
   EXPECT_EQ(f.list->ItemIndex(), row) << "the release stops the timer";
+}
+
+TEST(XPListBox, AnAutomaticDragSelectsAtThePressAndStartsOnceThePointerMoves) {
+  TListForm f;
+  f.list->DragMode = dmAutomatic;
+  TEdit* target = new TEdit(f.form);
+  target->SetParent(f.form);
+  target->SetBounds(200, 150, 80, 21);
+  Pump();
+  std::vector<std::string> heard;
+  f.list->OnStartDrag = [&](TObject*, TDragObject*&) { heard.push_back("start"); };
+  target->OnDragOver = [&](TObject*, TObject* source, int, int, TDragState, bool& accept) {
+    accept = source == f.list;
+  };
+  target->OnDragDrop = [&](TObject*, TObject* source, int, int) {
+    heard.push_back(source == f.list ? "dropped the list" : "dropped another");
+  };
+  f.list->OnEndDrag = [&](TObject*, TObject* on, int, int) { heard.push_back(on == target ? "end on target" : "end"); };
+
+  const TPoint p = f.At(2);
+  InjectMouseMove(f.list->Handle(), p.x, p.y);
+  InjectButton(VK_LBUTTON, true);
+  InjectMouseMove(f.list->Handle(), p.x + 2, p.y + 1);
+  Pump();
+  EXPECT_EQ(f.list->ItemIndex(), 2) << "the press still selects";
+  EXPECT_FALSE(f.list->Dragging()) << "within the threshold";
+  EXPECT_TRUE(heard.empty());
+  InjectMouseMove(target->Handle(), 5, 5);
+  Pump();
+  EXPECT_TRUE(f.list->Dragging());
+  InjectButton(VK_LBUTTON, false);
+  Pump();
+  EXPECT_EQ(heard, (std::vector<std::string>{"start", "dropped the list", "end on target"}));
+  EXPECT_FALSE(f.list->Dragging());
+  f.Wait(300);
+  EXPECT_EQ(f.list->ItemIndex(), 2) << "the drag ended the drag selection and its scrolling";
+
+  // A press and release on the spot is a click, with no drag.
+  heard.clear();
+  const int clicks = f.clicks;
+  f.Click(f.At(3));
+  EXPECT_EQ(f.list->ItemIndex(), 3);
+  EXPECT_EQ(f.clicks, clicks + 1);
+  EXPECT_TRUE(heard.empty());
 }
 
 TEST(XPListBox, AReleaseOnACheckCellCyclesItsState) {

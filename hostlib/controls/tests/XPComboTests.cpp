@@ -240,6 +240,33 @@ TEST(XPComboBox, WhileOpenTheComboWindowIsSubclassedAndDeactivationCloses) {
   f.combo->SetDroppedDown(false);
 }
 
+TEST(XPComboBox, ATransparentComboShowsItsButtonWhileFocusedOrHovered) {
+  controls_test::TLook look(2);
+  TComboForm f(csDropDown);
+  f.combo->SetTransparent(true);
+  f.combo->SetFocus();
+  Pump();
+  EXPECT_TRUE(f.combo->Button()->Visible()) << "focused";
+  f.other->SetFocus();
+  Pump();
+  EXPECT_FALSE(f.combo->Button()->Visible()) << "at rest: the parent shows through";
+  // The pointer coming in shows it, and a repaint follows once the move is handled.
+  MSG msg;
+  while (PeekMessageA(&msg, f.combo->Handle(), CM_INVALIDATE, CM_INVALIDATE, PM_REMOVE)) {
+  }
+  f.combo->Perform(CM_MOUSEENTER);
+  EXPECT_TRUE(f.combo->Button()->Visible());
+  EXPECT_TRUE(PeekMessageA(&msg, f.combo->Handle(), CM_INVALIDATE, CM_INVALIDATE, PM_NOREMOVE));
+  f.combo->Perform(CM_MOUSELEAVE);
+  EXPECT_FALSE(f.combo->Button()->Visible());
+  Pump();
+  // Not transparent: no repaint is posted for the pointer.
+  f.combo->SetTransparent(false);
+  Pump();
+  f.combo->Perform(CM_MOUSEENTER);
+  EXPECT_FALSE(PeekMessageA(&msg, f.combo->Handle(), CM_INVALIDATE, CM_INVALIDATE, PM_NOREMOVE));
+}
+
 TEST(XPComboBox, TypingCompletesFromTheItems) {
   {
     // The list style searches the letters typed within the delay.

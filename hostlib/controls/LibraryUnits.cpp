@@ -7,6 +7,7 @@
 #include "WinXPButtons.h"
 #include "XPCombo.h"
 #include "XPControls.h"
+#include "XPDXCombo.h"
 #include "XPDXEdit.h"
 #include "XPEdits2.h"
 #include "XPExtEdits.h"
@@ -44,6 +45,7 @@ const TLibraryUnit kUnits[] = {
     {"XPTabs2", RegisterXPTabs2FormClasses, nullptr},
     {"XPSplit", InitXPSplit, FinalizeXPSplit},
     {"xpdxEdit", InitXPDXEdit, FreeXPDXEdit},
+    {"xpdxCombo", InitXPDXCombo, FreeXPDXCombo},
     {"XPTreeList", RegisterXPTreeListFormClasses, nullptr},
 };
 

@@ -120,7 +120,12 @@ TEST(XPDXCombo, APickColumnsListOpensAtTheEditorsFootAndEightWider) {
   Pump();
   const RECT wide = f.Window(editor->PopupList()->Handle());
   EXPECT_EQ(wide.right - wide.left, 408);
-  editor->SetDroppedDown(false);
+  // An edit the grid ends in code takes the open list with it.
+  f.grid->HideEditor(false);
+  Pump();
+  EXPECT_FALSE(editor->DroppedDown());
+  EXPECT_FALSE(editor->PopupList()->Hooked());
+  EXPECT_FALSE(IsWindowVisible(editor->PopupList()->Handle()));
 }
 
 TEST(XPDXCombo, TheColumnHandsItsItemsSortingCaseAndStyleToTheEditor) {

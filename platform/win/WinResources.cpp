@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 #include "WinGdi.h"
+#include "WinIcons.h"
 #include "WinSystemBitmaps.h"
 
 namespace {
@@ -125,6 +126,18 @@ HBITMAP LoadBitmapA(HMODULE module, const char* name) {
 }
 
 HANDLE LoadImageA(HMODULE module, const char* name, UINT type, int cx, int cy, UINT flags) {
+  if (type == IMAGE_ICON && name) {
+    HRSRC r = FindResourceA(module, name, RT_GROUP_ICON);
+    if (!r) return nullptr;
+    auto* e = reinterpret_cast<const TResourceEntry*>(r);
+    HBITMAP bm = DibSectionOf(e->Data, e->Size);
+    if (!bm) return nullptr;
+    bm = Stretched(bm, cx, cy);
+    ICONINFO info{1, 0, 0, 0, bm};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(bm);
+    return reinterpret_cast<HANDLE>(icon);
+  }
   if (type != IMAGE_BITMAP || !name) return nullptr;
   HBITMAP bm = 0;
   if (flags & LR_LOADFROMFILE) {

@@ -15,6 +15,7 @@
 #include "HostRunFixture.h"
 #include "TestPng.h"
 #include "WinThemes.h"
+#include "WinXPFormTheme.h"
 
 namespace fs = std::filesystem;
 
@@ -330,14 +331,35 @@ void CheckWizardPage(const fs::path& png) {
 // The "Model" dialog as shown from the frame page: at look 1 its caption is
 // the themed frame's (the top row of the active caption cell), at the other
 // looks the layer's own.
-void CheckModelDialog(int look, const fs::path& png) {
-  auto snap = ReadSnap(png.string() + ".txt");
-  const TTestPng picture = ReadTestPng(png.string());
+// The themed frame at look 1: the caption band's top row; the close button
+// (S = FH + 3 wide at W - 6 - S, 6 down) lit in the snapshot taken under
+// the mouse; the sizeable window's program icon, whose middle is white.
+void CheckThemedWindows(int look, const fs::path& folder) {
+  const fs::path model = folder / "gallery_model.png", hot = folder / "gallery_model_hot.png";
+  auto snap = ReadSnap(model.string() + ".txt");
+  const TTestPng picture = ReadTestPng(model.string()), lit = ReadTestPng(hot.string());
   ASSERT_FALSE(picture.Empty());
+  ASSERT_EQ(lit.width, picture.width);
   const TSnapEntry& m = snap["Model"];
-  const int middle = int(m.right - m.left) / 2;
-  if (look == 1) EXPECT_EQ(picture.At(middle, 0), RGB(158, 202, 255));
-  else EXPECT_NE(picture.At(middle, 0), RGB(158, 202, 255));
+  const int w = int(m.right - m.left), middle = w / 2;
+  if (look != 1) {
+    EXPECT_NE(picture.At(middle, 0), RGB(158, 202, 255));
+    return;
+  }
+  EXPECT_EQ(picture.At(middle, 0), RGB(158, 202, 255));
+  const int fh = TFormThemeData_WinXP::Instance().CaptionFontHeight(), s = fh + 3;
+  int changed = 0, outside = 0;
+  for (int y = 0; y < fh + 12; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool inClose = x >= w - 6 - s && x < w - 6 && y >= 6 && y < 6 + s;
+      (inClose ? changed : outside) += picture.At(x, y) != lit.At(x, y);
+    }
+  EXPECT_GT(changed, s) << "the hot cell";
+  EXPECT_EQ(outside, 0) << "nothing else changes";
+  const TTestPng sizeable = ReadTestPng((folder / "gallery_sizeable.png").string());
+  ASSERT_FALSE(sizeable.Empty());
+  const int iconTop = (4 + fh + 12 - 16) / 2;
+  EXPECT_EQ(sizeable.At(6 + 8, iconTop + 8), RGB(255, 255, 255)) << "the program's icon";
 }
 
 // The sections page after the drag of the first splitter by 20 (56, 20, 32,
@@ -530,10 +552,11 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_pick_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckPickEditor(dir_ / "gallery_pick.png");
-    fs::copy_file(dir_ / "gallery_model.png",
-                  fs::current_path() / ("gallery_model_look" + std::to_string(c.look) + ".png"),
-                  fs::copy_options::overwrite_existing);
-    CheckModelDialog(c.look, dir_ / "gallery_model.png");
+    for (const char* name : {"gallery_model", "gallery_model_hot", "gallery_sizeable", "gallery_sections_run"})
+      fs::copy_file(dir_ / (std::string(name) + ".png"),
+                    fs::current_path() / (name + ("_look" + std::to_string(c.look)) + ".png"),
+                    fs::copy_options::overwrite_existing);
+    CheckThemedWindows(c.look, dir_);
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";

@@ -10,6 +10,7 @@
 #include "XPEdits2.h"
 #include "XPExtEdits.h"
 #include "XPGraphics.h"
+#include "XPGroups.h"
 #include "XPImages.h"
 #include "XPPageControl.h"
 #include "XPScrolls.h"
@@ -34,6 +35,7 @@ const TLibraryUnit kUnits[] = {
     {"XPScrolls", nullptr, FreeScrollBitmaps},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
     {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},
+    {"XPGroups", RegisterXPGroupsFormClasses, nullptr},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},
     {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},

@@ -1,4 +1,5 @@
 #include "XPGroups.h"
+#include "FormStreams.h"
 #include "SmoothText.h"
 #include "StdCtrls.h"
 #include "Themes.h"
@@ -67,7 +68,8 @@ void TXPCustomGroupBox::PaintClassic() {
   const TRect captionRect = Rect(8, 0, 8 + caption.cx, caption.cy);
   const int offset = caption.cy / 2;
   const int saved = SaveDC(dc);
-  if (caption.cx > 0) ExcludeClipRect(dc, captionRect.left - 4, captionRect.top, captionRect.right + 4, captionRect.bottom);
+  if (caption.cx > 0)
+    ExcludeClipRect(dc, captionRect.left - 4, captionRect.top, captionRect.right + 4, captionRect.bottom);
   const TRect c = ClientRect();
   TCanvas* canvas = Canvas();
   canvas->Brush()->SetStyle(TBrushStyle::bsClear);
@@ -86,14 +88,14 @@ void TXPCustomGroupBox::PaintOwnLook() {
   const SIZE caption = CaptionSize();
   const TRect captionRect = Rect(8, 0, 8 + caption.cx, caption.cy);
   const int saved = SaveDC(dc);
-  if (caption.cx > 0) ExcludeClipRect(dc, captionRect.left - 4, captionRect.top, captionRect.right + 4, captionRect.bottom);
+  if (caption.cx > 0)
+    ExcludeClipRect(dc, captionRect.left - 4, captionRect.top, captionRect.right + 4, captionRect.bottom);
   const int L = 0, T = TextHeightOf(Canvas(), Font(), u"0") / 2 - 1, R = Width(), B = Height();
   // A frame with its corners cut by one pixel steps.
-  const std::vector<TPoint> outline = {{L + 2, T},     {R - 3, T},     {R - 3, T + 1}, {R - 2, T + 1}, {R - 2, T + 2},
-                           {R - 1, T + 2}, {R - 1, B - 3}, {R - 2, B - 3}, {R - 2, B - 2}, {R - 3, B - 2},
-                           {R - 3, B - 1}, {L + 2, B - 1}, {L + 2, B - 2}, {L + 1, B - 2}, {L + 1, B - 3},
-                           {L, B - 3},     {L, T + 2},     {L + 1, T + 2}, {L + 1, T + 1}, {L + 2, T + 1},
-                           {L + 2, T}};
+  const std::vector<TPoint> outline = {
+      {L + 2, T},     {R - 3, T},     {R - 3, T + 1}, {R - 2, T + 1}, {R - 2, T + 2}, {R - 1, T + 2}, {R - 1, B - 3},
+      {R - 2, B - 3}, {R - 2, B - 2}, {R - 3, B - 2}, {R - 3, B - 1}, {L + 2, B - 1}, {L + 2, B - 2}, {L + 1, B - 2},
+      {L + 1, B - 3}, {L, B - 3},     {L, T + 2},     {L + 1, T + 2}, {L + 1, T + 1}, {L + 2, T + 1}, {L + 2, T}};
   Canvas()->Pen()->SetColor(XPColors().XPBorderColor);
   Canvas()->Polyline(outline);
   RestoreDC(dc, saved);
@@ -123,8 +125,7 @@ void TXPCustomGroupBox::PaintThemed(HDC dc) {
   if (!text.empty()) {
     caption.left += 4, caption.right -= 4;
     HGDIOBJ old = SelectObject(dc, Font()->Handle());
-    DrawThemeText(theme, dc, kGroupBoxPart, state, text.c_str(), -1, DT_SINGLELINE | DT_LEFT | DT_VCENTER, 0,
-                  &caption);
+    DrawThemeText(theme, dc, kGroupBoxPart, state, text.c_str(), -1, DT_SINGLELINE | DT_LEFT | DT_VCENTER, 0, &caption);
     SelectObject(dc, old);
   }
   CloseThemeData(theme);
@@ -185,4 +186,11 @@ void TXPCustomGroupBox::Dispatch(TMessage& m) {
       break;
   }
   TXPCustomControl::Dispatch(m);
+}
+
+void RegisterXPGroupsFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterComponentClass("TXPGroupBox", [](TComponent* owner) -> TComponent* { return new TXPGroupBox(owner); });
 }

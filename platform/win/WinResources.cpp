@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 #include "WinGdi.h"
+#include "WinIcons.h"
 #include "WinSystemBitmaps.h"
 
 namespace {
@@ -108,6 +109,16 @@ HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
   return 0;
 }
 
+const char* ResourceNameAt(HMODULE module, const char* type, size_t index) {
+  if (!type) return nullptr;
+  auto it = State().modules.find(LinkMapOf(module));
+  if (it == State().modules.end()) return nullptr;
+  for (const TModuleTable& t : it->second)
+    for (size_t i = 0; i < t.count; ++i)
+      if (Matches(type, t.entries[i].Type, nullptr) && index-- == 0) return t.entries[i].Name;
+  return nullptr;
+}
+
 DWORD SizeofResource(HMODULE, HRSRC resource) {
   return resource ? DWORD(reinterpret_cast<const TResourceEntry*>(resource)->Size) : 0;
 }
@@ -118,6 +129,18 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource) {
 
 void* LockResource(HGLOBAL data) { return data; }
 BOOL FreeResource(HGLOBAL) { return 0; }  // module-held bytes: nothing to free
+
+HICON LoadIconA(HMODULE module, const char* name) {
+  HRSRC r = FindResourceA(module, name, RT_ICON);
+  if (!r) return 0;
+  auto* e = reinterpret_cast<const TResourceEntry*>(r);
+  HBITMAP colour = DibSectionOf(e->Data, e->Size);
+  if (!colour) return 0;
+  ICONINFO info{1, 0, 0, 0, colour};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(colour);
+  return icon;
+}
 
 HBITMAP LoadBitmapA(HMODULE module, const char* name) {
   if (!module && name && IS_INTRESOURCE(name)) return LoadSystemBitmap(WORD(uintptr_t(name)));

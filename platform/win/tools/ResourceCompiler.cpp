@@ -4,7 +4,7 @@
 // (info header and pixels, as a bitmap resource holds it) or the zlib-packed
 // 32-bit alpha image; other files are kept as they are.
 //
-//   suite_rescomp OUT.cpp (BITMAP|ALPHA|RCDATA NAME FILE)...
+//   suite_rescomp OUT.cpp (BITMAP|ICON|ALPHA|RCDATA NAME FILE)...
 #include <zlib.h>
 #include <cctype>
 #include <cstdint>
@@ -126,8 +126,9 @@ void InfoHeader(Bytes& out, const TImage& img, int bits, uint32_t imageSize) {
 
 // A bitmap resource: info header and bottom-up rows, 24-bit when the artwork
 // is opaque, else 32-bit with its alpha.
-Bytes ToDib(const TImage& img) {
-  const int bits = img.Opaque() ? 24 : 32;
+// An icon keeps its alpha channel even when every pixel is opaque.
+Bytes ToDib(const TImage& img, bool keepAlpha = false) {
+  const int bits = img.Opaque() && !keepAlpha ? 24 : 32;
   const size_t stride = (size_t(img.width) * size_t(bits) / 8 + 3) & ~size_t(3);
   Bytes out;
   InfoHeader(out, img, bits, uint32_t(stride * size_t(img.height)));
@@ -192,7 +193,7 @@ std::string Source(const std::vector<TEntry>& entries) {
 int main(int argc, char** argv) {
   try {
     if (argc < 5 || (argc - 2) % 3 != 0)
-      throw std::runtime_error("usage: suite_rescomp OUT.cpp (BITMAP|ALPHA|RCDATA NAME FILE)...");
+      throw std::runtime_error("usage: suite_rescomp OUT.cpp (BITMAP|ICON|ALPHA|RCDATA NAME FILE)...");
     std::vector<TEntry> entries;
     for (int i = 2; i < argc; i += 3) {
       std::string kind = argv[i], name = argv[i + 1], path = argv[i + 2];
@@ -201,6 +202,7 @@ int main(int argc, char** argv) {
           throw std::runtime_error("resource name " + name + " must be a plain identifier");
       Bytes file = ReadFile(path);
       if (kind == "BITMAP") entries.push_back({2, name, ToDib(DecodePng(file, path))});
+      else if (kind == "ICON") entries.push_back({3, name, ToDib(DecodePng(file, path), true)});
       else if (kind == "ALPHA") entries.push_back({10, name, ToAlphaImage(DecodePng(file, path))});
       else if (kind == "RCDATA") entries.push_back({10, name, file});
       else throw std::runtime_error("unknown resource kind " + kind);

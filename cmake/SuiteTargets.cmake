@@ -150,11 +150,11 @@ function(suite_display_test name)
     ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR};SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# suite_embed_resources(<target> (BITMAP|ALPHA|RCDATA|FORM|VCLFORM <name> <file>)...)
+# suite_embed_resources(<target> (BITMAP|ALPHA|ICON|RCDATA|FORM|VCLFORM <name> <file>)...)
 # Embeds files of the repository as the target's named resources, found through
-# its module handle (FindResourceA, LoadBitmapA, TResourceStream). PNG artwork
-# becomes a bitmap resource's DIB (BITMAP) or the zlib-packed 32-bit alpha
-# image (ALPHA, type RCDATA); RCDATA files are kept as they are; a FORM is a
+# its module handle (FindResourceA, LoadBitmapA, LoadImageA, TResourceStream). PNG
+# artwork becomes a bitmap resource's DIB (BITMAP), the zlib-packed 32-bit alpha
+# image (ALPHA, type RCDATA) or an icon (ICON); RCDATA files are kept as they are; a FORM is a
 # text form definition, converted by suite_formtext to the binary stream and
 # embedded as RCDATA (a fault in it fails the build naming its line); a
 # VCLFORM names the class library's classes only, and is converted by a tool

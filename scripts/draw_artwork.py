@@ -674,6 +674,45 @@ PICTURES.update({
 })
 
 
+# The sections panel's design-time outline: an 8 x 8 brush of grey diagonal
+# stripes on white, so that a section's edge shows in the designer and nowhere else.
+def sections_pattern(x, y):
+    return ((128, 128, 128) if (x + y) % 4 < 2 else (255, 255, 255)) + (255,)
+
+
+PICTURES["hostlib/controls/res/xpsectionspattern.png"] = (8, 8, sections_pattern)
+
+
+# The application's icon, 32 x 32: a rounded square shading from deep blue to
+# teal with a white sine trace across it and an amber probe dot on its crest.
+# Drawn at four samples a pixel so that the rim and the trace are smooth; it
+# halves cleanly for the 16-pixel places.
+def app_icon(x, y):
+    import math
+    inside = trace = dot = 0
+    for sy in (0.25, 0.75):
+        for sx in (0.25, 0.75):
+            px, py = x + sx, y + sy
+            # Rounded square: 1 px margin, corner radius 6.
+            cx, cy = min(max(px, 7), 25), min(max(py, 7), 25)
+            if (px - cx) ** 2 + (py - cy) ** 2 <= 36:
+                inside += 1
+                wave = 16 - 7 * math.sin((px - 4) * math.pi / 12)
+                if 4 <= px <= 28 and abs(py - wave) <= 1.6:
+                    trace += 1
+                if (px - 10) ** 2 + (py - 9) ** 2 <= 7.5:
+                    dot += 1
+    if not inside:
+        return (0, 0, 0, 0)
+    back = _mix((18, 52, 150), (20, 140, 150), (x + y) / 62)
+    colour = _mix(back, (255, 255, 255), trace / 4)
+    colour = _mix(colour, (250, 180, 30), dot / 4)
+    return colour + (inside * 255 // 4,)
+
+
+PICTURES["platform/host/res/mainicon.png"] = (32, 32, app_icon)
+
+
 # The reader warning's information picture: a blue disc with a white "i",
 # hard-edged on magenta, the colour the picture's transparency takes away.
 def information_picture(x, y):

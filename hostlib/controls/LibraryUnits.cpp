@@ -5,6 +5,7 @@
 #include "WinMessages.h"
 #include "WinPaint.h"
 #include "WinXPButtons.h"
+#include "XPCombo.h"
 #include "XPControls.h"
 #include "XPDXEdit.h"
 #include "XPEdits2.h"
@@ -12,6 +13,7 @@
 #include "XPGraphics.h"
 #include "XPGroups.h"
 #include "XPImages.h"
+#include "XPLists.h"
 #include "XPPageControl.h"
 #include "XPScrolls.h"
 #include "XPSplit.h"
@@ -33,6 +35,8 @@ const TLibraryUnit kUnits[] = {
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
     {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
     {"XPScrolls", nullptr, FreeScrollBitmaps},
+    {"XPLists", RegisterXPListsFormClasses, nullptr},
+    {"XPCombo", RegisterXPComboFormClasses, nullptr},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
     {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},
     {"XPGroups", RegisterXPGroupsFormClasses, nullptr},

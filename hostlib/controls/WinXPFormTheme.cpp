@@ -3,6 +3,7 @@
 #include <cstring>
 #include "WinGdi.h"
 #include "WinIcons.h"
+#include "WinImageList.h"
 #include "WinMetrics.h"
 #include "XPGraphics.h"
 
@@ -118,7 +119,12 @@ void TFormThemeData_WinXP::DrawCaptionText(const TRect& r, HDC dc, const std::st
 }
 
 void TFormThemeData_WinXP::DrawIcon(const TRect& r, HDC dc, HICON icon) {
-  if (icon) DrawIconEx(dc, r.left, r.top, icon, r.right - r.left, r.bottom - r.top, 0, 0, DI_NORMAL);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (!icon || w <= 0 || h <= 0) return;
+  // A list of the place's size brings the icon to it, whatever size it was made at.
+  HIMAGELIST list = ImageList_Create(w, h, ILC_COLOR32 | ILC_MASK, 1, 0);
+  if (ImageList_AddIcon(list, icon) >= 0) ImageList_Draw(list, 0, dc, r.left, r.top, ILD_TRANSPARENT);
+  ImageList_Destroy(list);
 }
 
 HRGN TFormThemeData_WinXP::CreateFrameRegion(int width, int height) {

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include "Forms.h"
+#include "ResourceStreams.h"
 #include "SettingsPaths.h"
 #include "WinInput.h"
 #include "WinPaint.h"
+#include "WinResources.h"
 #include "WinWindows.h"
 #include "XPControls.h"
 #include "XPTypes.h"
@@ -34,6 +36,8 @@ namespace {
 struct TXPSplitState {
   TSectionsSettingsRoot settingsRoot = nullptr;
   HBITMAP checker = 0;  // the rsPattern line's dither, made once
+  HBITMAP outline = 0;  // "XPSECTIONSPATTERN" and its brush, for the designer's outlines
+  HBRUSH outlineBrush = 0;
 };
 TXPSplitState& SplitState() {
   static TXPSplitState s;
@@ -50,6 +54,24 @@ HBITMAP CheckerBitmap() {
   return checker;
 }
 
+HBRUSH XPSplitOutlineBrush() {
+  TXPSplitState& s = SplitState();
+  if (!s.outlineBrush) {
+    if (!s.outline) s.outline = LoadBitmapA(HInstance(), "XPSECTIONSPATTERN");
+    if (s.outline) s.outlineBrush = CreatePatternBrush(s.outline);
+  }
+  return s.outlineBrush;
+}
+
+// At design time an edge nothing else draws is outlined for the designer.
+void XPSplitDesignOutline(TCustomControl* control) {
+  if (!(control->ComponentState() & csDesigning)) return;
+  if (HBRUSH brush = XPSplitOutlineBrush()) {
+    const TRect r = control->ClientRect();
+    FrameRect(control->Canvas()->Handle(), &r, brush);
+  }
+}
+
 // Nearest integer, ties to even (the default rounding mode).
 int RoundEven(double v) { return int(std::nearbyint(v)); }
 
@@ -61,8 +83,11 @@ TSectionsSettingsRoot SectionsSettingsRoot() { return SplitState().settingsRoot;
 void InitXPSplit() { SetSectionsSettingsRoot(FormsSettingsRoot); }
 void FinalizeXPSplit() {
   SetSectionsSettingsRoot(nullptr);
-  if (SplitState().checker) DeleteObject(SplitState().checker);
-  SplitState().checker = 0;
+  TXPSplitState& s = SplitState();
+  for (HGDIOBJ* object : {&s.checker, &s.outline, &s.outlineBrush}) {
+    if (*object) DeleteObject(*object);
+    *object = 0;
+  }
 }
 
 // ---- TXPSectionSplitter.
@@ -101,7 +126,8 @@ void TXPSectionSplitter::MouseDown(TMouseButton button, TShiftState shift, int x
   for (TXPCustomSection* s : panel->Sections()) s->dragStartHeight_ = s->Height();
   splitPos_ = y + Top() - downY_;
   if (panel->HandleAllocated()) {
-    dc_ = GetDC(panel->Handle());
+    // The line crosses the sections' windows and shows even in a window whose updates are locked.
+    dc_ = GetDCEx(panel->Handle(), 0, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
     if (ResizeStyle == rsPattern) {
       brush_ = CreatePatternBrush(CheckerBitmap());
       oldBrush_ = HBRUSH(SelectObject(dc_, brush_));
@@ -282,7 +308,7 @@ void TXPCustomSection::AdjustClientRect(TRect& r) {
 
 void TXPCustomSection::Paint() {
   TXPNonFlickingControl::Paint();
-  if (!showBorder_) return;
+  if (!showBorder_) return XPSplitDesignOutline(this);
   Canvas()->Brush()->SetStyle(TBrushStyle::bsSolid);
   Canvas()->Brush()->SetColor(borderColor_);
   Canvas()->FrameRect(ClientRect());
@@ -458,7 +484,8 @@ void TXPCustomSectionsPanel::ComputeSectionSizes(const TSizesAction& action) {
 }
 
 void TXPCustomSectionsPanel::ArrangeSections() {
-  if (updateLock_ > 0 || arranging_ || !HandleAllocated() || IsReadingOrLoading(this) || (ComponentState() & csDestroying))
+  if (updateLock_ > 0 || arranging_ || !HandleAllocated() || IsReadingOrLoading(this) ||
+      (ComponentState() & csDestroying))
     return;
   arranging_ = true;
   const std::vector<TXPCustomSection*> all = Sections();
@@ -573,7 +600,9 @@ void TXPCustomSectionsPanel::CoefficientsFromDrag(TXPCustomSection* section) {
       break;
     }
   }
-  for (size_t i = 0; i < n; ++i) shown[i]->sizeCoef_ = coef[i];
+  // A panel with less room than its sections' minimums lets the limits put the
+  // splitter above the section's top: no share comes out below nothing.
+  for (size_t i = 0; i < n; ++i) shown[i]->sizeCoef_ = std::max(coef[i], 0.0);
   NormalizeCoefficients();
 }
 
@@ -604,6 +633,11 @@ void TXPCustomSectionsPanel::Dispatch(TMessage& m) {
 
 bool TXPCustomSectionsPanel::AcceptsChild(TControl* control) {
   return dynamic_cast<TXPCustomSection*>(control) || dynamic_cast<TXPSectionSplitter*>(control);
+}
+
+void TXPCustomSectionsPanel::Paint() {
+  TXPNonFlickingControl::Paint();
+  XPSplitDesignOutline(this);
 }
 
 void TXPCustomSectionsPanel::BoundsChanged(bool sized) {
@@ -684,6 +718,7 @@ void TXPCollapseProperties::Assign(TPersistent* source) {
 
 TXPArrowButton::TXPArrowButton(TComponent* owner, const std::string& resourceName)
     : TXPTransButton(owner, false, resourceName) {
+  ControlStyle |= csNoDesignVisible;
   SetShowHint(true);
   SetParentShowHint(false);
   SetAnchors(akLeft | akTop);

@@ -168,6 +168,7 @@ public:
 protected:
   // Whether a control may be a child of the panel.
   virtual bool AcceptsChild(TControl* control);
+  void Paint() override;
   void BoundsChanged(bool sized) override;
   void CreateWnd() override;
   void ComputeSectionSizes(const TSizesAction& action);

@@ -121,10 +121,10 @@ void TThemeForm::PaintFrame(bool active) {
   HGDIOBJ old = SelectObject(mem, bitmap);
   data_->DrawCaptionBar(Rect(0, 0, w, c), mem, active);
   if (!IsRectEmpty(&g.Icon)) {
-    // The small icon, else the big one, else the class's.
+    // The small icon (the class's when the window has none), else the big one, else the program's.
     HICON icon = HICON(SendMessageA(h, WM_GETICON, ICON_SMALL2, 0));
     if (!icon) icon = HICON(SendMessageA(h, WM_GETICON, ICON_BIG, 0));
-    if (!icon) icon = HICON(GetClassLongPtrA(h, GCLP_HICON));
+    if (!icon) icon = Application().Icon();
     data_->DrawIcon(g.Icon, mem, icon);
   }
   if (!IsRectEmpty(&g.Close)) data_->DrawCloseButton(g.Close, mem, ButtonState(tbClose), active);

@@ -116,7 +116,7 @@ bool THostForms::ClickAt(const RECT& r, int button, bool twice) {
   return true;
 }
 
-bool THostForms::Click(const std::string& text, int button, bool twice, std::string& error) {
+bool THostForms::Locate(const std::string& text, RECT& r, std::string& error) {
   THostTarget t;
   if (!Parse(text, false, t, error)) return false;
   TScriptQuery q;
@@ -125,8 +125,23 @@ bool THostForms::Click(const std::string& text, int button, bool twice, std::str
   HWND window = 0;
   if (!Ask(t, q, window, error)) return false;
   if (!q.component.visible) return error = "it is hidden in " + DescribeWindow(window), false;
-  if (!ClickAt(t.hasItem ? q.itemRect : q.component.rect, button, twice))
-    return error = "it has no area to click in " + DescribeWindow(window), false;
+  r = t.hasItem ? q.itemRect : q.component.rect;
+  if (r.right <= r.left || r.bottom <= r.top)
+    return error = "it has no area to point at in " + DescribeWindow(window), false;
+  return true;
+}
+
+bool THostForms::Click(const std::string& text, int button, bool twice, std::string& error) {
+  RECT r;
+  return Locate(text, r, error) && ClickAt(r, button, twice);
+}
+
+bool THostForms::Hover(const std::string& text, std::string& error) {
+  RECT r;
+  if (!Locate(text, r, error)) return false;
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  InjectMouseMove(0, x, y);
+  Trace(Format("input move %d,%d", x, y));
   return true;
 }
 

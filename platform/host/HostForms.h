@@ -5,7 +5,8 @@
 //   /NAME    a component by name below it (embedded forms too); "/" again
 //            goes below that component
 //   [ITEM]   an item of that control (a list entry, a tab, a menu row) by
-//            its text or, failing that, its index
+//            its text or, failing that, its index; of a window, its caption
+//            buttons Close, Help, Minimize and Maximize (WINDOW[Close])
 // Any part may be quoted ("Save As"/Edit1). `expect` adds .PROPERTY at the
 // end (Probe/Edit1.Text, Probe/Edit1.Font.Name). The modules' objects are
 // never touched here: every question goes to the window as the class
@@ -26,6 +27,8 @@ public:
 
   // Each answers false with error naming the target and its window.
   bool Click(const std::string& target, int button, bool twice, std::string& error);
+  // Moves the mouse to the middle of the component or item.
+  bool Hover(const std::string& target, std::string& error);
   bool Select(const std::string& target, const std::string& item, std::string& error);
   // Presses the left button at the target's centre, moves by (dx, dy) and releases.
   bool Drag(const std::string& target, int dx, int dy, std::string& error);
@@ -44,6 +47,8 @@ private:
   // Asks the target's window; false when it has no such component (or item).
   bool Ask(const THostTarget& target, TScriptQuery& query, HWND& window, std::string& error);
   bool ClickAt(const RECT& r, int button, bool twice);
+  // The screen rectangle of a shown component or item.
+  bool Locate(const std::string& target, RECT& r, std::string& error);
 };
 
 // 'window "Probe" (class TProbeForm)'

@@ -133,6 +133,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"port-names", &THostScript::PortNames, false},
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
+    {"hover", &THostScript::Hover, true},
     {"dblclick", &THostScript::DblClick, true},
     {"rclick", &THostScript::RClick, true},
     {"type", &THostScript::Type, true},
@@ -350,6 +351,11 @@ bool THostScript::Drag(THostArgs& a) {
   int x = 0, y = 0;
   if (target.empty() || !TryStrToInt(dx, x) || !TryStrToInt(dy, y)) return Fail("drag takes TARGET DX DY");
   return forms_.Drag(target, x, y, error) || Fail(target + ": " + error);
+}
+bool THostScript::Hover(THostArgs& a) {
+  std::string target = a.Raw(), error;
+  if (target.empty()) return Fail("no target");
+  return forms_.Hover(target, error) || Fail(target + ": " + error);
 }
 bool THostScript::DblClick(THostArgs& a) { return Press(a, VK_LBUTTON, true); }
 bool THostScript::RClick(THostArgs& a) { return Press(a, VK_RBUTTON, false); }

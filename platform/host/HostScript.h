@@ -43,6 +43,7 @@
 //                              the middle of the component or item
 //   drag TARGET DX DY          press the left button at the middle of the
 //                              component or item, move by DX, DY pixels and release
+//   hover TARGET               move the mouse to the middle of the component or item
 //   type TEXT                  the keys of TEXT, to the focused control
 //   key KEYS                   strokes: Enter, Escape, Tab, Shift+Tab, Ctrl+C,
 //                              Alt+N, F1, Left, Up ... (several: space between)
@@ -118,6 +119,7 @@ private:
   bool PortNames(THostArgs& a);
   bool Click(THostArgs& a);
   bool Drag(THostArgs& a);
+  bool Hover(THostArgs& a);
   bool DblClick(THostArgs& a);
   bool RClick(THostArgs& a);
   bool Type(THostArgs& a);

@@ -1009,6 +1009,8 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
   for (; it != controls_.end(); ++it) {
     TControl* c = *it;
     if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
+    // What says it is not seen in the designer is not painted there.
+    if ((c->ControlStyle & csNoDesignVisible) && (c->ComponentState() & csDesigning)) continue;
     TRect r = c->BoundsRect();
     if (!RectVisible(dc, &r)) continue;
     int saved = SaveDC(dc);

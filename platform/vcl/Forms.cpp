@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <new>
 #include "WinHelp.h"
+#include "WinIcons.h"
 #include "WinInput.h"
 #include "WinMessageBox.h"
 #include "WinMetrics.h"
 #include "WinModules.h"
 #include "WinPaint.h"
+#include "WinResources.h"
 #include "WinTimers.h"
 #include "WinWindows.h"
 
@@ -370,6 +372,14 @@ TApplication::~TApplication() {
   TControl::SetMouseControlListener(nullptr);
   SetControlExceptionHandler(nullptr);
   DestroyWindow(timerWindow_);
+  if (icon_) DestroyIcon(icon_);
+}
+HICON TApplication::Icon() {
+  if (!iconLoaded_) {
+    iconLoaded_ = true;
+    icon_ = HICON(LoadImageA(0, "MAINICON", IMAGE_ICON, 0, 0, 0));
+  }
+  return icon_;
 }
 bool TApplication::HelpContext(int context) {
   return WinHelpA(Handle, HelpFile.c_str(), HELP_CONTEXT, uintptr_t(context)) != 0;

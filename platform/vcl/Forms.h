@@ -147,6 +147,9 @@ public:
   // Idle processing: the OnIdle handler.
   void DoIdle();
   std::string ExeName() const;
+  // The program's icon: "MAINICON" of the executable's resources, loaded on
+  // first use and kept while the application lives; 0 when it has none.
+  HICON Icon();
   // Asks the system's help (WinHelp) for the topic of HelpFile; false when refused.
   std::string HelpFile;
   bool HelpContext(int context);
@@ -176,6 +179,8 @@ private:
   TControl* hintSource_ = nullptr;  // the control up the chain whose hint shows
   THintWindow* hintWindow_ = nullptr;
   HWND timerWindow_ = 0;
+  HICON icon_ = 0;
+  bool iconLoaded_ = false;
 };
 
 TApplication& Application();

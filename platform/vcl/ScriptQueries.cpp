@@ -4,6 +4,7 @@
 #include <set>
 #include "ComCtrls.h"
 #include "FormStreams.h"
+#include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "WinMessages.h"
@@ -50,8 +51,33 @@ bool FindTab(TControl* c, const std::string& item, RECT& r, std::string& error) 
   return true;
 }
 
+// A caption button of a shown window, found where the window's own hit test
+// answers for it, whoever draws the frame.
+bool FindCaptionButton(TControl* c, const std::string& item, RECT& r, std::string& error) {
+  static const struct {
+    const char* name;
+    LRESULT code;
+  } kButtons[] = {{"Close", HTCLOSE}, {"Help", HTHELP}, {"Minimize", HTMINBUTTON}, {"Maximize", HTMAXBUTTON}};
+  auto* form = static_cast<TCustomForm*>(c);
+  const auto* b = std::find_if(std::begin(kButtons), std::end(kButtons), [&](auto& k) { return item == k.name; });
+  if (b == std::end(kButtons)) return error = "no caption button \"" + item + "\"", false;
+  RECT w{};
+  if (!form->HandleAllocated() || !GetWindowRect(form->Handle(), &w)) return error = "no window", false;
+  RECT box{w.right, w.bottom, w.left, w.top};
+  // The caption lies in the window's top rows.
+  for (LONG y = w.top; y < std::min(w.bottom, w.top + 48); ++y)
+    for (LONG x = w.left; x < w.right; ++x)
+      if (SendMessageA(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)) == b->code)
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+  if (box.right <= box.left) return error = "no " + item + " button in the caption", false;
+  const TPoint o = form->ClientToScreen({0, 0});
+  r = {box.left - o.x, box.top - o.y, box.right - o.x, box.bottom - o.y};
+  return true;
+}
+
 std::vector<TScriptItemSource>& Sources() {
   static std::vector<TScriptItemSource> sources = {
+      {IsInstanceOf<TCustomForm>, false, FindCaptionButton},
       {IsInstanceOf<TCustomListBox>, false, FindListBoxItem},
       {IsInstanceOf<TPageControl>, false, FindTab},
       {IsInstanceOf<TCustomComboBox>, false, FindComboItem},

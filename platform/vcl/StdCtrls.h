@@ -7,7 +7,7 @@
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
-enum TOwnerDrawStateBits : unsigned { odSelected = 1, odDisabled = 4, odFocused = 16 };
+enum TOwnerDrawStateBits : unsigned { odSelected = 1, odDisabled = 4, odChecked = 8, odFocused = 16, odHotLight = 64 };
 using TOwnerDrawState = unsigned;
 using TDrawItemEvent = std::function<void(TWinControl*, int index, TRect rect, TOwnerDrawState)>;
 

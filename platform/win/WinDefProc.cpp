@@ -319,6 +319,7 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (wp == HTCAPTION) return SendMessageA(h, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lp);
       if (wp >= HTLEFT && wp <= HTBOTTOMRIGHT) return SendMessageA(h, WM_SYSCOMMAND, SC_SIZE + (wp - HTLEFT + 1), lp);
       if (wp == HTCLOSE) return SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, lp);
+      if (wp == HTHELP && (w->exStyle & WS_EX_CONTEXTHELP)) return SendMessageA(h, WM_SYSCOMMAND, SC_CONTEXTHELP, lp);
       if (wp == HTMINBUTTON && (w->style & WS_MINIMIZEBOX))
         return SendMessageA(h, WM_SYSCOMMAND, w->style & WS_MINIMIZE ? SC_RESTORE : SC_MINIMIZE, lp);
       if (wp == HTMAXBUTTON && (w->style & WS_MAXIMIZEBOX))

@@ -96,6 +96,33 @@ BOOL DestroyIcon(HICON icon) {
   return 1;
 }
 
+BOOL GetIconInfo(HICON icon, ICONINFO* info) {
+  auto it = Icons().icons.find(icon);
+  if (it == Icons().icons.end() || !info) return 0;
+  const TIcon& i = it->second;
+  std::vector<uint32_t> pixels(size_t(i.width) * size_t(i.height));
+  ReadPixels(i.dib, i.width, i.height, pixels.data());
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), i.width, -i.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP colour = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+  if (!colour || !bits) return 0;
+  // Monochrome rows are padded to 16 bits; a set bit is white.
+  const size_t stride = size_t((i.width + 15) / 16) * 2;
+  std::vector<uint8_t> maskBits(stride * size_t(i.height), 0);
+  auto* out = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < i.height; ++y)
+    for (int x = 0; x < i.width; ++x) {
+      const size_t at = size_t(y) * size_t(i.width) + size_t(x);
+      const uint32_t p = pixels[at], a = p >> 24;
+      auto straight = [&](int shift) { return a ? ((((p >> shift) & 0xFF) * 255 + a / 2) / a) << shift : 0u; };
+      out[at] = (a << 24) | straight(16) | straight(8) | straight(0);
+      if (!a) maskBits[size_t(y) * stride + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    }
+  *info = {1, 0, 0, CreateBitmap(i.width, i.height, 1, 1, maskBits.data()), colour};
+  return 1;
+}
+
 BOOL GetIconSize(HICON icon, SIZE* size) {
   auto it = Icons().icons.find(icon);
   if (it == Icons().icons.end() || !size) return 0;

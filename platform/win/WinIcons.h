@@ -20,5 +20,9 @@ WINAPI_EXPORT HICON CreateIconIndirect(const ICONINFO* info);
 WINAPI_EXPORT BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH background,
                               UINT flags);
 WINAPI_EXPORT BOOL DestroyIcon(HICON icon);
+// Copies of the icon's pictures, which the caller deletes: the colour as a
+// 32-bit top-down DIB of straight (not premultiplied) pixels with their
+// alpha, and a monochrome mask, white where the icon is clear.
+WINAPI_EXPORT BOOL GetIconInfo(HICON icon, ICONINFO* info);
 // The icon's size, for callers that draw it at its own size; false for unknown handles.
 WINAPI_EXPORT BOOL GetIconSize(HICON icon, SIZE* size);

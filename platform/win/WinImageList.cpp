@@ -8,6 +8,7 @@
 
 #include "WinDC.h"
 #include "WinGdiObjects.h"
+#include "WinIcons.h"
 
 namespace {
 struct TImageStore {
@@ -209,6 +210,31 @@ BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask) 
   const TSurface* m = mask ? SurfaceOf(mask) : nullptr;
   Store(*l, index, *s, 0, [m](int x, int y) { return WhiteIn(m, x, y); });
   return 1;
+}
+
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
+  TImageStore* l = Find(list);
+  ICONINFO info{};
+  if (!l || index < -1 || index >= l->count || !GetIconInfo(icon, &info)) return -1;
+  const TSurface* colour = SurfaceOf(info.hbmColor);
+  const TSurface* mask = SurfaceOf(info.hbmMask);
+  if (colour && mask && colour->Width() > 0 && colour->Height() > 0) {
+    if (index == -1) index = l->count, l->Resize(l->count + 1);
+    // Stretched to the list's size, nearest pixel; a list without ILC_MASK draws every pixel.
+    const int w = colour->Width(), h = colour->Height();
+    const bool alpha = (l->flags & 0xFE) == ILC_COLOR32;
+    for (int y = 0; y < l->cy; ++y)
+      for (int x = 0; x < l->cx; ++x) {
+        const int sx = x * w / l->cx, sy = y * h / l->cy;
+        const size_t at = size_t(y) * size_t(l->cx) + size_t(x);
+        const uint32_t p = colour->Get(sx, sy);
+        l->Image(index)[at] = alpha ? p : p & kWhitePixel;
+        l->Mask(index)[at] = (l->flags & ILC_MASK) && WhiteIn(mask, sx, sy);
+      }
+  } else index = -1;
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return index;
 }
 
 BOOL ImageList_Remove(HIMAGELIST list, int index) {

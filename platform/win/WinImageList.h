@@ -31,6 +31,10 @@ WINAPI_EXPORT int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 // Pixels of the colour become transparent, and black in the image.
 WINAPI_EXPORT int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
 WINAPI_EXPORT BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
+// The icon, at the list's size, replaces image index or, with -1, is added;
+// its clear pixels become the mask. Answers the index, -1 on failure.
+WINAPI_EXPORT int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
+inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
 // Index -1 removes every image.
 WINAPI_EXPORT BOOL ImageList_Remove(HIMAGELIST list, int index);
 WINAPI_EXPORT int ImageList_GetImageCount(HIMAGELIST list);

@@ -9,6 +9,23 @@
 #include "WinX11.h"
 
 namespace {
+struct TPaintState {
+  HWND locked = 0;  // LockWindowUpdate's window
+};
+TPaintState& PaintState() {
+  static TPaintState s;
+  return s;
+}
+
+// The window is the locked one or lies inside it.
+bool UnderLock(HWND h) {
+  const HWND locked = PaintState().locked;
+  if (!locked) return false;
+  for (TWnd* w = FindWnd(h); w; w = IsTopLevel(*w) ? nullptr : FindWnd(w->parent))
+    if (w->handle == locked) return true;
+  return false;
+}
+
 RECT ClientBox(const TWnd& w) { return {0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top}; }
 
 TRectSet Area(const TWnd& w, const RECT* rect, HRGN region) {
@@ -88,7 +105,9 @@ HDC ScreenDC() {
 }
 }  // namespace
 
-void PaintForgetWindow(HWND) {}
+void PaintForgetWindow(HWND h) {
+  if (PaintState().locked == h) PaintState().locked = 0;
+}
 
 bool PaintNext(MSG& msg, HWND window, UINT lo, UINT hi) {
   if (!MessageMatches(window ? window : 0, WM_PAINT, window, lo, hi)) return false;
@@ -166,7 +185,7 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
   bool erase = w->erase;
   w->update.Clear();
   w->erase = w->internalPaint = false;
-  TRectSet visible = VisibleClientOnSurface(h, w->style & WS_CLIPCHILDREN);
+  TRectSet visible = UnderLock(h) ? TRectSet() : VisibleClientOnSurface(h, w->style & WS_CLIPCHILDREN);
   POINT origin = ClientOriginOnScreen(h);
   POINT top = WindowOriginOnScreen(TopLevelOf(h));
   TRectSet onSurface = update;
@@ -191,13 +210,50 @@ HDC GetDC(HWND h) {
   if (!h) return ScreenDC();
   TWnd* w = FindWnd(h);
   if (!w) return 0;
+  if (UnderLock(h)) return DCFor(h, ClientOriginOnScreen(h), {});
   return DCFor(h, ClientOriginOnScreen(h), VisibleClientOnSurface(h, w->style & WS_CLIPCHILDREN));
 }
 
 HDC GetWindowDC(HWND h) {
   if (!h) return ScreenDC();
   if (!FindWnd(h)) return 0;
+  if (UnderLock(h)) return DCFor(h, WindowOriginOnScreen(h), {});
   return DCFor(h, WindowOriginOnScreen(h), VisibleWindowOnSurface(h));
+}
+
+HDC GetDCEx(HWND h, HRGN region, DWORD flags) {
+  if (!h) return ScreenDC();
+  TWnd* w = FindWnd(h);
+  if (!w) return 0;
+  const bool whole = flags & DCX_WINDOW;
+  const POINT origin = whole ? WindowOriginOnScreen(h) : ClientOriginOnScreen(h);
+  if (UnderLock(h) && !(flags & DCX_LOCKWINDOWUPDATE)) return DCFor(h, origin, {});
+  const bool children = (flags & DCX_CLIPCHILDREN) || ((flags & DCX_USESTYLE) && (w->style & WS_CLIPCHILDREN));
+  const bool siblings = flags & DCX_CLIPSIBLINGS;
+  TRectSet visible =
+      whole ? VisibleWindowOnSurface(h, children, siblings) : VisibleClientOnSurface(h, children, siblings);
+  if (region && (flags & (DCX_EXCLUDERGN | DCX_INTERSECTRGN))) {
+    const POINT top = WindowOriginOnScreen(TopLevelOf(h));
+    TRectSet shape;
+    for (RECT r : WinGdi_RegionRects(region)) shape.Add(RectOffset(r, -top.x, -top.y));
+    if (flags & DCX_INTERSECTRGN) visible.Intersect(shape);
+    else
+      for (const RECT& r : shape.Rects()) visible.Subtract(r);
+  }
+  return DCFor(h, origin, visible);
+}
+
+BOOL LockWindowUpdate(HWND h) {
+  HWND& locked = PaintState().locked;
+  if (!h) {
+    const HWND was = locked;
+    locked = 0;
+    if (was && FindWnd(was)) RedrawWindow(was, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return 1;
+  }
+  if (locked || !FindWnd(h)) return 0;
+  locked = h;
+  return 1;
 }
 
 int ReleaseDC(HWND, HDC dc) {

@@ -23,6 +23,19 @@ WINAPI_EXPORT BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 WINAPI_EXPORT HDC GetDC(HWND window);
 WINAPI_EXPORT HDC GetWindowDC(HWND window);
 WINAPI_EXPORT int ReleaseDC(HWND window, HDC dc);
+// A DC as the flags ask: the whole window (DCX_WINDOW) or its client area,
+// children and siblings clipped by the flags alone (by the window's style with
+// DCX_USESTYLE), the region (screen coordinates) taken out of it or cut to it.
+// Every DC here comes from the cache; DCX_CACHE is accepted as such.
+// DCX_LOCKWINDOWUPDATE draws even in a window that LockWindowUpdate locked.
+constexpr DWORD DCX_WINDOW = 0x1, DCX_CACHE = 0x2, DCX_CLIPCHILDREN = 0x8, DCX_CLIPSIBLINGS = 0x10,
+                DCX_EXCLUDERGN = 0x40, DCX_INTERSECTRGN = 0x80, DCX_LOCKWINDOWUPDATE = 0x400, DCX_USESTYLE = 0x10000;
+WINAPI_EXPORT HDC GetDCEx(HWND window, HRGN region, DWORD flags);
+// Locks one window at a time: DCs of it and its children draw nothing and
+// BeginPaint paints nothing until the lock is lifted (a null window), which
+// invalidates the window whole, with its frame and children. A second lock
+// while one holds is refused.
+WINAPI_EXPORT BOOL LockWindowUpdate(HWND window);
 WINAPI_EXPORT HWND WindowFromDC(HDC dc);
 
 // Paints what is pending (WM_PAINT for every window with an update region, in

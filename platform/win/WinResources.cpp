@@ -131,15 +131,7 @@ void* LockResource(HGLOBAL data) { return data; }
 BOOL FreeResource(HGLOBAL) { return 0; }  // module-held bytes: nothing to free
 
 HICON LoadIconA(HMODULE module, const char* name) {
-  HRSRC r = FindResourceA(module, name, RT_ICON);
-  if (!r) return 0;
-  auto* e = reinterpret_cast<const TResourceEntry*>(r);
-  HBITMAP colour = DibSectionOf(e->Data, e->Size);
-  if (!colour) return 0;
-  ICONINFO info{1, 0, 0, 0, colour};
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(colour);
-  return icon;
+  return HICON(reinterpret_cast<uintptr_t>(LoadImageA(module, name, IMAGE_ICON, 0, 0, 0)));
 }
 
 HBITMAP LoadBitmapA(HMODULE module, const char* name) {
@@ -148,6 +140,18 @@ HBITMAP LoadBitmapA(HMODULE module, const char* name) {
 }
 
 HANDLE LoadImageA(HMODULE module, const char* name, UINT type, int cx, int cy, UINT flags) {
+  if (type == IMAGE_ICON && name) {
+    HRSRC r = FindResourceA(module, name, RT_GROUP_ICON);
+    if (!r) return nullptr;
+    auto* e = reinterpret_cast<const TResourceEntry*>(r);
+    HBITMAP bm = DibSectionOf(e->Data, e->Size);
+    if (!bm) return nullptr;
+    bm = Stretched(bm, cx, cy);
+    ICONINFO info{1, 0, 0, 0, bm};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(bm);
+    return reinterpret_cast<HANDLE>(icon);
+  }
   if (type != IMAGE_BITMAP || !name) return nullptr;
   HBITMAP bm = 0;
   if (flags & LR_LOADFROMFILE) {

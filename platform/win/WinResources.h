@@ -13,15 +13,17 @@ using HGLOBAL = void*;
 inline const char* MAKEINTRESOURCEA(WORD id) { return reinterpret_cast<const char*>(uintptr_t(id)); }
 inline bool IS_INTRESOURCE(const char* p) { return (uintptr_t(p) >> 16) == 0; }
 #define RT_BITMAP MAKEINTRESOURCEA(2)
-#define RT_ICON MAKEINTRESOURCEA(3)
 #define RT_RCDATA MAKEINTRESOURCEA(10)
+// An icon resource here is one 32-bit DIB with its alpha, kept under the
+// group type that icons are named by.
+#define RT_GROUP_ICON MAKEINTRESOURCEA(14)
 
-constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_BITMAP = 0, IMAGE_ICON = 1;
 constexpr UINT LR_DEFAULTCOLOR = 0x0000, LR_LOADFROMFILE = 0x0010, LR_CREATEDIBSECTION = 0x2000;
 
 // One embedded resource, as the generated table lists it.
 struct TResourceEntry {
-  WORD Type;  // RT_BITMAP's, RT_ICON's or RT_RCDATA's id
+  WORD Type;  // RT_BITMAP's, RT_RCDATA's or RT_GROUP_ICON's id
   const char* Name;
   const unsigned char* Data;
   size_t Size;
@@ -48,11 +50,12 @@ WINAPI_EXPORT const char* ResourceNameAt(HMODULE module, const char* type, size_
 // A bitmap resource as a DIB section in its stored format (24 or 32 bits);
 // with no module and an OBM_ id, the system's own bitmap.
 WINAPI_EXPORT HBITMAP LoadBitmapA(HMODULE module, const char* name);
-// An icon resource (a 32-bit DIB with its alpha) as a new icon; 0 when the
-// module has none of that name. The caller destroys it.
+// An icon resource as a new icon; 0 when the module has none of that name.
+// The caller destroys it.
 WINAPI_EXPORT HICON LoadIconA(HMODULE module, const char* name);
 // Check boxes and radio buttons: 4 x 3 cells of 13 x 13 pixels, 52 x 39.
 constexpr WORD OBM_CHECKBOXES = 32759;
 // IMAGE_BITMAP from a resource or, with LR_LOADFROMFILE, a .bmp file; a
-// non-zero size other than the stored one stretches it.
+// non-zero size other than the stored one stretches it. IMAGE_ICON from an
+// icon resource: a new icon that the caller destroys.
 WINAPI_EXPORT HANDLE LoadImageA(HMODULE module, const char* name, UINT type, int cx, int cy, UINT flags);

@@ -145,7 +145,7 @@ HICON ExtractIconA(HINSTANCE, const char* file, UINT index) {
   HMODULE module = LoadLibraryA(file);
   if (!module) return 0;
   HICON icon = 0;
-  if (const char* name = ResourceNameAt(module, RT_ICON, index)) icon = LoadIconA(module, name);
+  if (const char* name = ResourceNameAt(module, RT_GROUP_ICON, index)) icon = LoadIconA(module, name);
   FreeLibrary(module);
   return icon;
 }

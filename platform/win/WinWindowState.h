@@ -35,6 +35,7 @@ struct TWnd {
   std::vector<HWND> children;  // z-order, topmost first
   RECT rect{};                 // window rectangle in the parent's client coordinates
   RECT client{};               // client rectangle, same coordinates
+  RECT normal{};               // where a maximized window goes back to on SW_RESTORE
   std::string text;
   LONG_PTR id = 0, userData = 0;
   HINSTANCE instance = nullptr;
@@ -68,9 +69,10 @@ bool ShownOnScreen(HWND window);
 // its children (bottom to top).
 std::vector<HWND> WindowsInPaintOrder();
 // The client area of a window as far as it is visible on its top-level
-// window's surface (surface pixels), children and siblings clipped by style.
-TRectSet VisibleClientOnSurface(HWND window, bool clipChildren);
-TRectSet VisibleWindowOnSurface(HWND window);
+// window's surface (surface pixels), children clipped when asked and siblings
+// by style, or always with clipSiblings.
+TRectSet VisibleClientOnSurface(HWND window, bool clipChildren, bool clipSiblings = false);
+TRectSet VisibleWindowOnSurface(HWND window, bool clipChildren = false, bool clipSiblings = false);
 // Calls the window's procedure through hooks and trace.
 LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // A system-wide change told to every top-level window, then to AllocateHWnd's

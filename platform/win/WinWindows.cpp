@@ -222,14 +222,15 @@ TRectSet ShapeOnSurface(const TWnd& w) {
 
 // Clips a set on a top-level surface to what of window h's own rectangle
 // (whole, or client) the ancestors, their regions and the siblings leave.
-void ClipByTree(TRectSet& set, HWND h) {
+// With clipSiblings the window's own siblings above it clip whatever its style.
+void ClipByTree(TRectSet& set, HWND h, bool clipSiblings) {
   TWnd* w = FindWnd(h);
   while (w && !IsTopLevel(*w)) {
     if (w->region) set.Intersect(ShapeOnSurface(*w));
     TWnd* p = FindWnd(w->parent);
     if (!p) break;
     set.Intersect(OnSurface(p->handle, p->client, p->parent));
-    if (w->style & WS_CLIPSIBLINGS)
+    if ((w->style & WS_CLIPSIBLINGS) || (clipSiblings && w->handle == h))
       for (HWND s : p->children) {
         if (s == w->handle) break;  // siblings above come first
         TWnd* sw = FindWnd(s);
@@ -240,28 +241,32 @@ void ClipByTree(TRectSet& set, HWND h) {
     w = p;
   }
 }
+
+void ClipChildren(TRectSet& set, const TWnd& w) {
+  for (HWND c : w.children) {
+    TWnd* cw = FindWnd(c);
+    if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    const TRectSet shape = ShapeOnSurface(*cw);
+    for (const RECT& r : shape.Rects()) set.Subtract(r);
+  }
+}
 }  // namespace
 
-TRectSet VisibleClientOnSurface(HWND h, bool clipChildren) {
+TRectSet VisibleClientOnSurface(HWND h, bool clipChildren, bool clipSiblings) {
   TWnd* w = FindWnd(h);
   if (!w || !ShownOnScreen(h)) return {};
   TRectSet set(OnSurface(h, w->client, w->parent));
-  ClipByTree(set, h);
-  if (clipChildren)
-    for (HWND c : w->children) {
-      TWnd* cw = FindWnd(c);
-      if (!cw || !(cw->style & WS_VISIBLE)) continue;
-      const TRectSet shape = ShapeOnSurface(*cw);
-      for (const RECT& r : shape.Rects()) set.Subtract(r);
-    }
+  ClipByTree(set, h, clipSiblings);
+  if (clipChildren) ClipChildren(set, *w);
   return set;
 }
 
-TRectSet VisibleWindowOnSurface(HWND h) {
+TRectSet VisibleWindowOnSurface(HWND h, bool clipChildren, bool clipSiblings) {
   TWnd* w = FindWnd(h);
   if (!w || !ShownOnScreen(h)) return {};
   TRectSet set(OnSurface(h, w->rect, w->parent));
-  ClipByTree(set, h);
+  ClipByTree(set, h, clipSiblings);
+  if (clipChildren) ClipChildren(set, *w);
   return set;
 }
 
@@ -383,6 +388,7 @@ uintptr_t GetClassLongPtrA(HWND h, int index) {
     case GCLP_HBRBACKGROUND: return c.background;
     case GCLP_HCURSOR: return c.cursor;
     case GCLP_HICON: return c.icon;
+    case GCLP_HICONSM: return c.iconSmall;
     case GCLP_HMODULE: return uintptr_t(c.instance);
     case GCL_CBWNDEXTRA: return uintptr_t(c.wndExtra);
     case GCL_CBCLSEXTRA: return uintptr_t(c.clsExtra);
@@ -406,6 +412,7 @@ uintptr_t SetClassLongPtrA(HWND h, int index, LONG_PTR value) {
     case GCLP_HBRBACKGROUND: c.background = HBRUSH(value); break;
     case GCLP_HCURSOR: c.cursor = HCURSOR(value); break;
     case GCLP_HICON: c.icon = HICON(value); break;
+    case GCLP_HICONSM: c.iconSmall = HICON(value); break;
     case GCLP_WNDPROC: c.proc = reinterpret_cast<WNDPROC>(value); break;
     case GCL_STYLE: c.style = UINT(value); break;
     default:
@@ -677,9 +684,12 @@ BOOL ShowWindow(HWND h, int cmd) {
   UINT flags = SWP_NOZORDER | (activate ? 0 : SWP_NOACTIVATE);
   RECT r = w->rect;
   if (cmd == SW_SHOWMAXIMIZED && !(w->style & WS_MAXIMIZE)) {
+    if (!(w->style & WS_MINIMIZE)) w->normal = w->rect;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
     w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
   } else if ((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) && (w->style & (WS_MAXIMIZE | WS_MINIMIZE))) {
+    // Restored, a maximized window goes back to where it was before.
+    if ((w->style & WS_MAXIMIZE) && !RectEmpty(w->normal)) r = w->normal;
     w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
   } else if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE) {
     w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;

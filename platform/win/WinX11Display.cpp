@@ -26,7 +26,7 @@
 namespace {
 struct TShownWindow {
   Window xwindow = 0;
-  int width = 0, height = 0;
+  int left = 0, top = 0, width = 0, height = 0;
   std::vector<uint32_t> pixels;  // the surface, top-down BGRX
 };
 
@@ -125,13 +125,14 @@ void Forget(HWND h) {
   s.shown.erase(it);
 }
 
-// Reads the window's surface back through a window DC.
+// Reads the window's surface back through a window DC, which reads it even
+// while the window's updates are locked.
 void ReadSurface(HWND h, TShownWindow& w) {
   BITMAPINFO info{};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), w.width, -w.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC mem = CreateCompatibleDC(0), from = GetWindowDC(h);
+  HDC mem = CreateCompatibleDC(0), from = GetDCEx(h, 0, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
   HGDIOBJ old = SelectObject(mem, dib);
   BitBlt(mem, 0, 0, w.width, w.height, from, 0, 0, SRCCOPY);
   ReleaseDC(h, from);
@@ -169,10 +170,11 @@ void SurfacePainted(HWND h) {
     GetWindowTextA(h, title, sizeof title);
     XStoreName(s.display, w.xwindow, title);
     XMapRaised(s.display, w.xwindow);
-  } else if (width != w.width || height != w.height) {
-    XResizeWindow(s.display, w.xwindow, unsigned(width), unsigned(height));
+  } else if (width != w.width || height != w.height || r.left != w.left || r.top != w.top) {
+    // Maximized, restored or dragged by its caption, the window moves on the display too.
+    XMoveResizeWindow(s.display, w.xwindow, r.left, r.top, unsigned(width), unsigned(height));
   }
-  w.width = width, w.height = height;
+  w.left = r.left, w.top = r.top, w.width = width, w.height = height;
   ReadSurface(h, w);
   Put(w);
   XSync(s.display, False);  // shown before anyone acts on it

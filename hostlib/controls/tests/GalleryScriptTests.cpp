@@ -3,6 +3,7 @@
 // its probe drew, the buttons page's at the faces that tell the looks apart,
 // the edits page's at their frames, grounds and typed texts.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include "HostRunFixture.h"
 #include "TestPng.h"
 #include "WinThemes.h"
+#include "WinXPFormTheme.h"
 
 namespace fs = std::filesystem;
 
@@ -137,8 +139,8 @@ void CheckButtonsPage(int level, const fs::path& png) {
   ASSERT_FALSE(page.picture.Empty());
   using B = std::array<long, 4>;
   // Every sheet takes the largest page's size; the buttons page's dialog fits in it.
-  const long width = std::max(kButtonsPageWidth, kGridsPageWidth),
-             height = std::max(kButtonsPageHeight, kGridsPageHeight);
+  const long width = std::max({kButtonsPageWidth, kGridsPageWidth, kListsPageWidth}),
+             height = std::max({kButtonsPageHeight, kGridsPageHeight, kListsPageHeight});
   EXPECT_EQ(page.Bounds("ButtonsPage"), (B{0, 0, width, height}));
   EXPECT_EQ(page.Bounds("OK"), (B{10, 10, 75, 25}));
   EXPECT_EQ(page.Bounds("Cancel"), (B{95, 10, 75, 25}));
@@ -329,14 +331,35 @@ void CheckWizardPage(const fs::path& png) {
 // The "Model" dialog as shown from the frame page: at look 1 its caption is
 // the themed frame's (the top row of the active caption cell), at the other
 // looks the layer's own.
-void CheckModelDialog(int look, const fs::path& png) {
-  auto snap = ReadSnap(png.string() + ".txt");
-  const TTestPng picture = ReadTestPng(png.string());
+// The themed frame at look 1: the caption band's top row; the close button
+// (S = FH + 3 wide at W - 6 - S, 6 down) lit in the snapshot taken under
+// the mouse; the sizeable window's program icon, whose middle is white.
+void CheckThemedWindows(int look, const fs::path& folder) {
+  const fs::path model = folder / "gallery_model.png", hot = folder / "gallery_model_hot.png";
+  auto snap = ReadSnap(model.string() + ".txt");
+  const TTestPng picture = ReadTestPng(model.string()), lit = ReadTestPng(hot.string());
   ASSERT_FALSE(picture.Empty());
+  ASSERT_EQ(lit.width, picture.width);
   const TSnapEntry& m = snap["Model"];
-  const int middle = int(m.right - m.left) / 2;
-  if (look == 1) EXPECT_EQ(picture.At(middle, 0), RGB(158, 202, 255));
-  else EXPECT_NE(picture.At(middle, 0), RGB(158, 202, 255));
+  const int w = int(m.right - m.left), middle = w / 2;
+  if (look != 1) {
+    EXPECT_NE(picture.At(middle, 0), RGB(158, 202, 255));
+    return;
+  }
+  EXPECT_EQ(picture.At(middle, 0), RGB(158, 202, 255));
+  const int fh = TFormThemeData_WinXP::Instance().CaptionFontHeight(), s = fh + 3;
+  int changed = 0, outside = 0;
+  for (int y = 0; y < fh + 12; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool inClose = x >= w - 6 - s && x < w - 6 && y >= 6 && y < 6 + s;
+      (inClose ? changed : outside) += picture.At(x, y) != lit.At(x, y);
+    }
+  EXPECT_GT(changed, s) << "the hot cell";
+  EXPECT_EQ(outside, 0) << "nothing else changes";
+  const TTestPng sizeable = ReadTestPng((folder / "gallery_sizeable.png").string());
+  ASSERT_FALSE(sizeable.Empty());
+  const int iconTop = (4 + fh + 12 - 16) / 2;
+  EXPECT_EQ(sizeable.At(6 + 8, iconTop + 8), RGB(255, 255, 255)) << "the program's icon";
 }
 
 // The sections page after the drag of the first splitter by 20 (56, 20, 32,
@@ -359,7 +382,8 @@ void CheckSectionsPage(const fs::path& png) {
 
 // The lists page after Home: the vertical bar's thumb at rows 17 to 33 of
 // its client (one pixel in at look 0, inside the static edge), the track
-// after it; the classic track is checkered.
+// after it; the classic track is checkered. Then the lists' frames, the
+// selected row and the check glyphs.
 void CheckListsPage(int level, const fs::path& png) {
   auto snap = ReadSnap(png.string() + ".txt");
   const TTestPng picture = ReadTestPng(png.string());
@@ -377,6 +401,34 @@ void CheckListsPage(int level, const fs::path& png) {
   } else {
     EXPECT_NE(picture.At(x, top + 25), track) << "the thumb";
   }
+
+  // The lists, each inside a frame two pixels wide: at levels 1 and 2 the
+  // outer pixel is the border colour (the theme edit's text colour at 2)
+  // and the inner one the window colour.
+  auto at = [&](const char* name, int px, int py) {
+    return picture.At(int(snap[name].left - gx) + px, int(snap[name].top - gy) + py);
+  };
+  constexpr int frame = 2;
+  if (level != 0) {
+    const uint32_t outer =
+        level == 1 ? RGB(127, 157, 185) : StandInColour(u"EDIT", EP_EDITTEXT, ETS_NORMAL, TMT_TEXTCOLOR);
+    EXPECT_EQ(at("List", 0, 20), outer) << "the outer frame";
+    EXPECT_EQ(at("List", 1, 20), kWhite) << "the inner frame";
+  }
+  // "Item 5" selected at the top row, in the selection colour, white text on it.
+  const uint32_t selection = level == 1 ? RGB(49, 106, 197) : RGB(10, 36, 106);
+  EXPECT_EQ(at("List", frame + 100, frame + 6), selection);
+  bool whiteText = false;
+  for (int px = frame + 2; px < frame + 50; ++px)
+    for (int py = frame + 1; py < frame + 12; ++py) whiteText |= at("List", px, py) == kWhite;
+  EXPECT_TRUE(whiteText) << "the selected row's text";
+  // The check glyphs start one pixel right of the column's left edge.
+  bool glyph = false;
+  for (int py = frame + 16; py < frame + 40; ++py) {
+    EXPECT_EQ(at("Checks", frame, py), kWhite) << py;
+    glyph |= at("Checks", frame + 1, py) != kWhite;
+  }
+  EXPECT_TRUE(glyph);
 }
 
 // The grids page after the drags from row 2, column 1 to row 5, column 3:
@@ -478,10 +530,11 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_grids_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckGridsPage(dir_ / "gallery_grids.png");
-    fs::copy_file(dir_ / "gallery_model.png",
-                  fs::current_path() / ("gallery_model_look" + std::to_string(c.look) + ".png"),
-                  fs::copy_options::overwrite_existing);
-    CheckModelDialog(c.look, dir_ / "gallery_model.png");
+    for (const char* name : {"gallery_model", "gallery_model_hot", "gallery_sizeable", "gallery_sections_run"})
+      fs::copy_file(dir_ / (std::string(name) + ".png"),
+                    fs::current_path() / (name + ("_look" + std::to_string(c.look)) + ".png"),
+                    fs::copy_options::overwrite_existing);
+    CheckThemedWindows(c.look, dir_);
     auto snap = ReadSnap(dir_ / "gallery_text.png.txt");
     EXPECT_EQ(snap["LookInfo"].text, "\"" + c.seen + "\"");
     EXPECT_EQ(snap["TextProbe"].text, "\"...\\\\file.txt\"") << "the path's tail, ellipsed into 60 pixels";

@@ -11,6 +11,7 @@
 #include "WinClock.h"
 #include "WinInject.h"
 #include "WinMessages.h"
+#include "WinPaint.h"
 #include "WinRegistry.h"
 #include "XPSplit.h"
 
@@ -216,6 +217,77 @@ TEST(XPSectionsPanel, EscapeAppliesThePositionReachedAndGivesTheKeyHandlerBack) 
   EXPECT_EQ(editKeys, 2);
 }
 
+// The sizing line is inverted on the panel's window across the sections'
+// windows, through the locked window too: solid for rsLine, every other pixel
+// for rsPattern's checker. Drawn twice it is gone.
+TEST(XPSectionsPanel, TheSizingLineCrossesTheSectionsAndDrawsUnderALock) {
+  const struct {
+    TResizeStyle style;
+    bool lock;
+    int inverted;  // of two neighbouring pixels on the line
+  } cases[] = {{rsLine, false, 2}, {rsPattern, false, 1}, {rsPattern, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " lock " << c.lock);
+    TSectionsForm f(xrmAdjacent, c.style);
+    // Down by 30 the line lies at 138 to 142, inside the second section.
+    auto pixel = [&](int x, int y) {
+      HDC dc = GetDCEx(f.form->Handle(), 0, DCX_CACHE);  // the children unclipped
+      const COLORREF p = GetPixel(dc, x, y);
+      ReleaseDC(f.form->Handle(), dc);
+      return p;
+    };
+    const COLORREF before[2] = {pixel(50, 140), pixel(51, 140)};
+    if (c.lock) {
+      ASSERT_TRUE(LockWindowUpdate(f.panel->Handle()));
+    }
+    f.Press(0, 30);
+    int inverted = 0;
+    for (int i = 0; i < 2; ++i) inverted += pixel(50 + i, 140) == (before[i] ^ 0xFFFFFF);
+    EXPECT_EQ(inverted, c.inverted);
+    EXPECT_EQ(pixel(50, 150), before[0]) << "below the line";
+    f.Release();
+    if (c.lock) LockWindowUpdate(0);
+    Application().ProcessMessages();
+    EXPECT_EQ(pixel(50, 140), before[0]);
+    EXPECT_EQ(f.Heights(), (THeights{130, 70, 100}));
+  }
+}
+
+// In the designer a section without a border and the panel are outlined with
+// the "XPSECTIONSPATTERN" brush; at run time neither is.
+TEST(XPSectionsPanel, DesignTimeOutlinesThePanelAndBorderlessSections) {
+  TSectionsForm f;
+  f.sections[1]->SetShowBorder(true);
+  auto render = [&](const std::string& name) {
+    std::unique_ptr<TBitmap> b(controls_test::NewBitmap(320, 700));
+    f.form->PaintTo(b->Canvas()->Handle(), 0, 0);
+    controls_test::WritePng(*b, name);
+    return b;
+  };
+  // The pattern's grey and white along a top edge.
+  auto outlined = [](TBitmap& b, int left, int top) {
+    bool grey = false, white = false;
+    for (int x = left; x < left + 8; ++x) {
+      const COLORREF p = controls_test::PixelAt(b, x, top);
+      grey = grey || p == RGB(128, 128, 128);
+      white = white || p == RGB(255, 255, 255);
+    }
+    return grey && white;
+  };
+  auto running = render("xpsections_runtime.png");
+  EXPECT_FALSE(outlined(*running, 0, 0));
+  EXPECT_FALSE(outlined(*running, 8, 8));
+  f.form->SetDesigning(true);
+  f.panel->Invalidate();
+  for (TXPSection* s : f.sections) s->Invalidate();
+  auto designing = render("xpsections_designing.png");
+  EXPECT_TRUE(outlined(*designing, 0, 0)) << "the panel";
+  EXPECT_TRUE(outlined(*designing, 8, 8)) << "a section without a border";
+  EXPECT_FALSE(outlined(*designing, 8, 113)) << "a bordered section keeps its own frame";
+  EXPECT_EQ(controls_test::PixelAt(*designing, 8, 113), ColorToRGB(clBtnShadow));
+  f.form->SetDesigning(false);
+}
+
 TEST(XPSectionsPanel, ExtendedPreviewPlacesEverySplitterBeforeTheRelease) {
   TSectionsForm f(xrmAdjacent, rsPattern);
   f.panel->ExtendedResize = true;
@@ -379,6 +451,19 @@ TEST(XPSectionsPanel, PanelWithNoRoomKeepsFiniteCoefficients) {
       for (int h : f.Heights()) EXPECT_GE(h, 50);
     }
   }
+  // 66 high leaves 40, less than the first section's 50: a drag's divisor in
+  // proportional mode is no more than nothing, and the limits push the
+  // splitter above the section's top. The coefficients stay numbers, not below 0.
+  for (TXPResizeMode mode : {xrmStandard, xrmAdjacent, xrmProportional}) {
+    SCOPED_TRACE(mode);
+    TSectionsForm f(mode, rsUpdate, 66);
+    f.Drag(0, 3);
+    for (TXPSection* s : f.sections) {
+      const double c = s->SizeCoefficient();
+      EXPECT_TRUE(std::isfinite(c) && c >= 0) << c;
+    }
+    for (int h : f.Heights()) EXPECT_GE(h, 50);
+  }
 }
 
 namespace {
@@ -483,6 +568,23 @@ TEST(XPCollapseSections, ARunOfCollapsedSectionsSharesOneExpandButtonWithAMenu) 
     hint += std::to_string(list.size()) + ")";
   };
   EXPECT_EQ(f.Hint(f.sections[0]->CollapseButton()), "Hide One (collapse 1)");
+}
+
+// The arrow buttons are not seen in the designer.
+TEST(XPCollapseSections, TheButtonsAreNotPaintedAtDesignTime) {
+  TCollapseForm f;
+  const TXPCollapseButton* b = f.sections[0]->CollapseButton();
+  auto ink = [&](TBitmap& picture) {
+    int n = 0;
+    for (int y = b->Top(); y < b->Top() + b->Height(); ++y)
+      for (int x = b->Left(); x < b->Left() + b->Width(); ++x)
+        n += controls_test::PixelAt(picture, x, y) == RGB(33, 66, 140);
+    return n;
+  };
+  EXPECT_GT(ink(*f.Render("xpcollapse_runtime.png")), 0);
+  f.form->SetDesigning(true);
+  EXPECT_EQ(ink(*f.Render("xpcollapse_designing.png")), 0);
+  f.form->SetDesigning(false);
 }
 
 TEST(XPCollapseSections, TheLastShownSectionCannotBeCollapsedUnlessAllMayClose) {

@@ -111,12 +111,20 @@ TEST(XPThemeForm, SizeableWindowShowsThreeButtonsAndTheIcon) {
   EXPECT_EQ(g.Icon.right - g.Icon.left, 16);
   EXPECT_EQ(g.Text.left, g.Icon.right + 4);
   EXPECT_EQ(g.Text.right, g.Minimize.left - 4);
-  // The window's small icon is drawn in the icon's place.
+  // With no icon of its own the window shows the program's, "MAINICON", brought
+  // to 16 x 16: the white trace crosses its middle, its round corner lets the
+  // caption through.
+  ASSERT_NE(Application().Icon(), 0u);
+  EXPECT_EQ(d.Pixel(g.Icon.left + 8, g.Icon.top + 8), RGB(255, 255, 255));
+  EXPECT_EQ(d.Pixel(g.Icon.left, g.Icon.top), d.Pixel(g.Icon.left - 2, g.Icon.top));
+  EXPECT_NE(d.Pixel(g.Icon.left + 3, g.Icon.top + 12), d.Pixel(g.Icon.left - 2, g.Icon.top + 12));
+  WriteWindowPng(d.Handle(), "xpthemeform_sizeable_program_icon.png");
+  // The window's small icon is drawn in the icon's place, at the place's size.
   BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   HBITMAP colour = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
-  for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(bits)[i] = 0xFFC00000;  // opaque red
+  for (int i = 0; i < 64; ++i) static_cast<uint32_t*>(bits)[i] = 0xFFC00000;  // opaque red
   ICONINFO info{1, 0, 0, 0, colour};
   HICON icon = CreateIconIndirect(&info);
   DeleteObject(colour);
@@ -125,6 +133,7 @@ TEST(XPThemeForm, SizeableWindowShowsThreeButtonsAndTheIcon) {
   EXPECT_EQ(HICON(SendMessageA(d.Handle(), WM_GETICON, ICON_SMALL2, 0)), icon);
   ThemeOf(d.form.get())->PaintFrame(true);
   EXPECT_EQ(d.Pixel(g.Icon.left + 8, g.Icon.top + 8), RGB(192, 0, 0));
+  EXPECT_EQ(d.Pixel(g.Icon.left + 15, g.Icon.top + 15), RGB(192, 0, 0));
   WriteWindowPng(d.Handle(), "xpthemeform_sizeable.png");
   SendMessageA(d.Handle(), WM_SETICON, ICON_SMALL, 0);
   DestroyIcon(icon);

@@ -4,6 +4,7 @@
 
 #include "GdiTestSupport.h"
 #include "WinIcons.h"
+#include "WinWindows.h"
 
 namespace icon_tests {
 namespace {
@@ -42,6 +43,50 @@ TEST(WinIcons, MaskOrAlphaMakesTheTransparentPart) {
   EXPECT_FALSE(DestroyIcon(fromMask));
   EXPECT_FALSE(DrawIconEx(canvas.dc, 0, 0, fromMask, 8, 8, 0, 0, DI_NORMAL));
   DestroyIcon(fromAlpha);
+}
+// The copies come back straight, not premultiplied, with a mask white where clear.
+TEST(WinIcons, InfoGivesStraightColourAndTheClearPartAsMask) {
+  TDib alpha(2, 1);
+  alpha.bits[0] = 0x80FF8000u;  // half-clear orange
+  alpha.bits[1] = 0x00000000u;
+  ICONINFO made{1, 0, 0, 0, alpha.bitmap};
+  HICON icon = CreateIconIndirect(&made);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP b{};
+  ASSERT_TRUE(GetObjectA(info.hbmColor, sizeof b, &b));
+  ASSERT_EQ(b.bmBitsPixel, 32);
+  const uint32_t first = static_cast<const uint32_t*>(b.bmBits)[0];
+  EXPECT_EQ(first >> 24, 0x80u);
+  EXPECT_NEAR(int((first >> 16) & 0xFF), 255, 1);
+  EXPECT_NEAR(int((first >> 8) & 0xFF), 128, 1);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, info.hbmMask);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), kWhite);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(info.hbmColor), DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+  EXPECT_FALSE(GetIconInfo(icon, &info));
+}
+
+// The small icon a window answers: its own, else (ICON_SMALL2 only) its class's.
+TEST(WinIcons, AWindowsSmallIconFallsBackToTheClasssOnlyWhenAskedSo) {
+  const HICON classSmall = 0x11, classBig = 0x12, own = 0x13;
+  WNDCLASSEXA c{sizeof c, 0, DefWindowProcA, 0, 0, nullptr, classBig, 0, 0, nullptr, "IconTestWindow", classSmall};
+  RegisterClassExA(&c);
+  HWND h = CreateWindowExA(0, "IconTestWindow", "", WS_POPUP, 0, 0, 10, 10, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(GetClassLongPtrA(h, GCLP_HICONSM), classSmall);
+  EXPECT_EQ(GetClassLongPtrA(h, GCLP_HICON), classBig);
+  EXPECT_EQ(HICON(SendMessageA(h, WM_GETICON, ICON_SMALL2, 0)), classSmall);
+  EXPECT_EQ(HICON(SendMessageA(h, WM_GETICON, ICON_SMALL, 0)), 0u);
+  EXPECT_EQ(HICON(SendMessageA(h, WM_GETICON, ICON_BIG, 0)), 0u);
+  EXPECT_EQ(SetClassLongPtrA(h, GCLP_HICONSM, LONG_PTR(0x14)), classSmall);
+  EXPECT_EQ(HICON(SendMessageA(h, WM_GETICON, ICON_SMALL2, 0)), 0x14u);
+  SendMessageA(h, WM_SETICON, ICON_SMALL, LPARAM(own));
+  EXPECT_EQ(HICON(SendMessageA(h, WM_GETICON, ICON_SMALL2, 0)), own);
+  DestroyWindow(h);
 }
 }  // namespace
 }  // namespace icon_tests

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GdiTestSupport.h"
+#include "WinIcons.h"
 #include "WinImageList.h"
 #include "WinModules.h"
 
@@ -124,6 +125,41 @@ TEST(ImageLists, ReplaceRemoveCountAndDuplicate) {
   EXPECT_FALSE(ImageList_Remove(copy, 0));
   ImageList_Destroy(list), ImageList_Destroy(copy);
   EXPECT_FALSE(ImageList_Destroy(list));
+}
+
+namespace {
+// A 2 x 2 icon: the top-left pixel clear, the others opaque in the colour (0xRRGGBB).
+HICON SmallIcon(uint32_t colour) {
+  TDib dib(2, 2);
+  for (int i = 0; i < 4; ++i) dib.bits[i] = i == 0 ? 0 : 0xFF000000u | colour;
+  ICONINFO info{1, 0, 0, 0, dib.bitmap};
+  return CreateIconIndirect(&info);
+}
+}  // namespace
+
+// An icon comes in at the list's size, its clear part as the mask.
+TEST(ImageLists, IconsAreAddedAtTheListsSize) {
+  HICON red = SmallIcon(0xFF0000), green = SmallIcon(0x00FF00);
+  const struct {
+    UINT flags;
+    const char* picture;
+  } cases[] = {{ILC_MASK | ILC_COLOR24, "bbrr/bbrr/rrrr/rrrr/"},
+               {ILC_MASK | ILC_COLOR32, "bbrr/bbrr/rrrr/rrrr/"},
+               {ILC_COLOR24, "kkrr/kkrr/rrrr/rrrr/"}};  // no mask: every pixel draws
+  for (const auto& c : cases) {
+    HIMAGELIST list = ImageList_Create(4, 4, c.flags, 1, 1);
+    EXPECT_EQ(ImageList_AddIcon(list, red), 0);
+    EXPECT_EQ(Picture(list, 0, ILD_TRANSPARENT), c.picture) << c.flags;
+    EXPECT_EQ(ImageList_AddIcon(list, green), 1);
+    EXPECT_EQ(ImageList_ReplaceIcon(list, 0, green), 0);
+    EXPECT_EQ(Picture(list, 0, ILD_TRANSPARENT)[2], 'g');
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
+    EXPECT_EQ(ImageList_ReplaceIcon(list, 2, green), -1);
+    EXPECT_EQ(ImageList_AddIcon(list, HICON(0xDEAD)), -1);
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
+    ImageList_Destroy(list);
+  }
+  DestroyIcon(red), DestroyIcon(green);
 }
 
 TEST(ImageLists, StreamsReadBackWholeOrNotAtAll) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WinGdi.h"
+#include "WinIcons.h"
 #include "WinModules.h"
 #include "WinResources.h"
 
@@ -100,6 +101,42 @@ TEST_F(ResourceTest, LoadImageStretchesAndReadsBmpFiles) {
   ASSERT_NE(fromFile, 0u);
   ExpectProbe(fromFile, 1);
   DeleteObject(fromFile);
+}
+
+// An icon keeps the artwork's alpha: drawn on white, the half-clear pixel is half white.
+TEST_F(ResourceTest, IconLoadsWithItsAlphaAtItsOwnSizeOrStretched) {
+  EXPECT_EQ(FindResourceA(module, "PROBEICON", RT_RCDATA), 0u);
+  EXPECT_EQ(LoadImageA(module, "PROBE", IMAGE_ICON, 0, 0, 0), nullptr) << "a bitmap is no icon";
+  EXPECT_EQ(LoadImageA(module, "MISSING", IMAGE_ICON, 0, 0, 0), nullptr);
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    // Size 0 keeps the stored size.
+    const int cx = scale == 1 ? 0 : 3 * scale, cy = scale == 1 ? 0 : 2 * scale;
+    HICON icon = HICON(LoadImageA(module, "PROBEICON", IMAGE_ICON, cx, cy, 0));
+    ASSERT_NE(icon, 0u);
+    SIZE size{};
+    ASSERT_TRUE(GetIconSize(icon, &size));
+    EXPECT_EQ(size.cx, 3 * scale);
+    EXPECT_EQ(size.cy, 2 * scale);
+    BITMAPINFO info{};
+    info.bmiHeader = {40, 3 * scale, -2 * scale, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP white = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::memset(bits, 0xFF, size_t(3 * scale) * size_t(2 * scale) * 4);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, white);
+    ASSERT_TRUE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, 0, DI_NORMAL));
+    for (const auto& p : kProbe) {
+      const COLORREF c = GetPixel(dc, p.x * scale, p.y * scale);
+      auto over = [&](int v) { return (v * p.alpha + 255 * (255 - p.alpha) + 127) / 255; };
+      EXPECT_NEAR(GetRValue(c), over(GetRValue(p.color)), 1) << p.x << "," << p.y;
+      EXPECT_NEAR(GetBValue(c), over(GetBValue(p.color)), 1) << p.x << "," << p.y;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(white);
+    DestroyIcon(icon);
+  }
 }
 
 TEST_F(ResourceTest, AlphaImageIsThePackedStraightBottomUpForm) {

@@ -17,7 +17,8 @@
 #include "WinWindows.h"
 
 namespace {
-constexpr COLORREF kRedBody = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kYellow = RGB(255, 255, 0);
+constexpr COLORREF kRedBody = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
+                   kYellow = RGB(255, 255, 0);
 
 // Paints its client area's top-left 20 x 10 in the colour kept in its user
 // data, over the class background; prints the same way.
@@ -100,9 +101,9 @@ TEST(WindowPaint, BackgroundAndProcedureDrawingLandWhereTheWindowLies) {
   ClientToScreen(f.form, &origin);
   EXPECT_EQ(origin.x - 50, 4);
   EXPECT_EQ(origin.y - 60, 23);
-  EXPECT_EQ(f.At(f.form, 0, 0), kFace);   // the class's system colour brush
-  EXPECT_EQ(f.At(f.form, 9, 20), kFace);  // left of the child
-  EXPECT_EQ(f.At(child, 0, 0), kRedBody);     // the procedure's FillRect
+  EXPECT_EQ(f.At(f.form, 0, 0), kFace);    // the class's system colour brush
+  EXPECT_EQ(f.At(f.form, 9, 20), kFace);   // left of the child
+  EXPECT_EQ(f.At(child, 0, 0), kRedBody);  // the procedure's FillRect
   EXPECT_EQ(f.At(child, 19, 9), kRedBody);
   EXPECT_EQ(f.At(child, 20, 9), kBlue);  // the child's class brush
   EXPECT_EQ(f.At(child, 39, 29), kBlue);
@@ -129,7 +130,7 @@ TEST(WindowPaint, ChildrenAreClippedByTheParentAndBySiblingsAsTheirStylesSay) {
     COLORREF overlap, underChild;
   } cases[] = {
       {WS_CLIPSIBLINGS, WS_CLIPCHILDREN, kRedBody, kGreen},  // the lower one stays under; the form spares its child
-      {0, 0, kYellow, kFace},                            // the lower one paints over; the form over its child
+      {0, 0, kYellow, kFace},                                // the lower one paints over; the form over its child
   };
   for (const TCase& c : cases) {
     TPaintForm f(c.formStyle);
@@ -456,4 +457,81 @@ TEST(WindowPaint, ShowingAParentPaintsTheEdgesOfItsChildren) {
   EXPECT_EQ(png.At(59, 29), GetSysColor(COLOR_BTNHIGHLIGHT));
   EXPECT_EQ(png.At(2, 2), kRedBody) << "the client area inside the edge";
   std::filesystem::remove(path);
+}
+
+namespace {
+constexpr COLORREF kCyan = RGB(0, 255, 255);
+// Fills a window's whole client area through a DC got with the flags.
+void FillThrough(HWND h, HRGN region, DWORD flags) {
+  HDC dc = GetDCEx(h, region, flags);
+  RECT r;
+  GetClientRect(h, &r);
+  HBRUSH b = CreateSolidBrush(kCyan);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  ReleaseDC(h, dc);
+}
+}  // namespace
+
+// A (WS_CLIPCHILDREN, no WS_CLIPSIBLINGS) holds a green child at its top
+// right; red B lies over its bottom right. A fill of A's client area reaches
+// what its flags leave: its own body at (5, 5), the child at (35, 5), B at (35, 35).
+TEST(WindowPaint, GetDCExClipsByItsFlagsAndARegion) {
+  const struct {
+    DWORD flags;
+    bool region;  // A's top-left 20 x 20, in screen coordinates
+    COLORREF own, child, sibling;
+  } cases[] = {
+      {DCX_CACHE, false, kCyan, kCyan, kCyan},  // the flags alone: the style's clipping is not asked
+      {DCX_USESTYLE, false, kCyan, kGreen, kCyan},
+      {DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS, false, kCyan, kGreen, kRedBody},
+      {DCX_INTERSECTRGN, true, kCyan, kGreen, kRedBody},
+      {DCX_EXCLUDERGN, true, kYellow, kCyan, kCyan},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags);
+    TPaintForm f;
+    HWND a = Child(f.form, 10, 10, 40, 40, kYellow, WS_CLIPCHILDREN);
+    Child(a, 30, 0, 10, 10, kGreen);
+    Child(f.form, 40, 40, 40, 40, kRedBody);
+    DispatchPending();
+    POINT o{0, 0};
+    ClientToScreen(a, &o);
+    HRGN region = c.region ? CreateRectRgn(o.x, o.y, o.x + 20, o.y + 20) : 0;
+    FillThrough(a, region, c.flags);
+    if (region) DeleteObject(region);
+    EXPECT_EQ(f.At(a, 5, 5), c.own);
+    EXPECT_EQ(f.At(a, 35, 5), c.child);
+    EXPECT_EQ(f.At(a, 35, 35), c.sibling);
+  }
+}
+
+TEST(WindowPaint, ALockedWindowDrawsOnlyThroughTheLockingDCAndRepaintsWhenFreed) {
+  TPaintForm f;
+  HWND a = Child(f.form, 10, 10, 40, 40, kYellow);
+  HWND inner = Child(a, 30, 0, 10, 10, kGreen);
+  HWND b = Child(f.form, 100, 10, 40, 40, kRedBody);
+  DispatchPending();
+  ASSERT_TRUE(LockWindowUpdate(a));
+  EXPECT_FALSE(LockWindowUpdate(b)) << "one lock at a time";
+  FillThrough(a, 0, DCX_USESTYLE);
+  FillThrough(inner, 0, DCX_USESTYLE);
+  EXPECT_EQ(f.At(a, 5, 5), kYellow);
+  EXPECT_EQ(f.At(inner, 5, 5), kGreen);
+  FillThrough(b, 0, DCX_USESTYLE);
+  EXPECT_EQ(f.At(b, 5, 5), kCyan) << "windows outside the lock draw";
+  FillThrough(a, 0, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
+  EXPECT_EQ(f.At(a, 5, 5), kCyan);
+  // Painting is held off while the lock lasts, and comes when it is lifted.
+  RedrawWindow(a, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(f.At(a, 5, 5), kCyan);
+  EXPECT_TRUE(LockWindowUpdate(0));
+  DispatchPending();
+  EXPECT_EQ(f.At(a, 5, 5), kYellow);
+  EXPECT_EQ(f.At(inner, 5, 5), kGreen);
+  // A destroyed window frees the lock.
+  ASSERT_TRUE(LockWindowUpdate(b));
+  DestroyWindow(b);
+  EXPECT_TRUE(LockWindowUpdate(a));
+  LockWindowUpdate(0);
 }

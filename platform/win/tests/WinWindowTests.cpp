@@ -153,6 +153,55 @@ TEST(Windows, DeferredPositionsWaitForTheEndOfTheBatch) {
   DestroyWindow(second);
 }
 
+// Maximized by the system command, a window fills the work area; restored, it
+// goes back to where it was, and a restore of a normal window leaves it there.
+TEST(Windows, ARestoredWindowGoesBackToItsPlaceBeforeMaximizing) {
+  TForm f;
+  auto place = [&] {
+    RECT r;
+    GetWindowRect(f.form, &r);
+    return std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  };
+  const std::vector<LONG> normal{100, 100, 300, 200};
+  ASSERT_EQ(place(), normal);
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SendMessageA(f.form, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(IsZoomed(f.form));
+  EXPECT_EQ(place(), (std::vector<LONG>{work.left, work.top, work.right - work.left, work.bottom - work.top}));
+  SendMessageA(f.form, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsZoomed(f.form));
+  EXPECT_EQ(place(), normal);
+  ShowWindow(f.form, SW_RESTORE);
+  EXPECT_EQ(place(), normal);
+}
+
+// The window animation shows or hides the window once its time has passed on
+// the clock; showing a shown window or hiding a hidden one is refused at once.
+TEST(Windows, AnimateWindowActsWhenItsTimeHasPassed) {
+  TForm f;
+  HWND panel = CreateWindowExA(0, Class("TestButton"), "", WS_CHILD, 5, 40, 60, 30, f.form, 0, nullptr, nullptr);
+  const uint64_t start = GetTickCount64();
+  const struct {
+    DWORD ms, flags;
+    BOOL done;
+    bool visible;
+    uint64_t elapsed;
+  } steps[] = {
+      {30, AW_SLIDE | AW_VER_POSITIVE | AW_HOR_NEGATIVE, 1, true, 30},
+      {30, AW_SLIDE | AW_VER_POSITIVE, 0, true, 30},
+      {20, AW_SLIDE | AW_HIDE | AW_VER_NEGATIVE | AW_HOR_POSITIVE, 1, false, 50},
+      {20, AW_SLIDE | AW_HIDE, 0, false, 50},
+  };
+  for (const auto& s : steps) {
+    EXPECT_EQ(AnimateWindow(panel, s.ms, s.flags), s.done) << std::hex << s.flags;
+    EXPECT_EQ(IsWindowVisible(panel) != 0, s.visible);
+    EXPECT_EQ(GetTickCount64() - start, s.elapsed);
+  }
+  EXPECT_FALSE(AnimateWindow(HWND(uintptr_t(0xdead)), 10, AW_SLIDE));
+  DestroyWindow(panel);
+}
+
 TEST(Windows, SubclassingReplacesTheProcedureAndLongsAndPropertiesStay) {
   TForm f;
   static WNDPROC old = nullptr;

@@ -1,10 +1,11 @@
 // suite_rescomp: turns files of the repository into a C++ source holding a
 // module's resource table, registered with the platform layer when the module
 // loads. PNG artwork becomes the stored forms the loaders read: a DIB
-// (info header and pixels, as a bitmap resource holds it) or the zlib-packed
-// 32-bit alpha image; other files are kept as they are.
+// (info header and pixels, as a bitmap resource holds it), the zlib-packed
+// 32-bit alpha image, or an icon (a 32-bit DIB with its alpha); other files are
+// kept as they are.
 //
-//   suite_rescomp OUT.cpp (BITMAP|ICON|ALPHA|RCDATA NAME FILE)...
+//   suite_rescomp OUT.cpp (BITMAP|ALPHA|ICON|RCDATA NAME FILE)...
 #include <zlib.h>
 #include <cctype>
 #include <cstdint>
@@ -125,8 +126,7 @@ void InfoHeader(Bytes& out, const TImage& img, int bits, uint32_t imageSize) {
 }
 
 // A bitmap resource: info header and bottom-up rows, 24-bit when the artwork
-// is opaque, else 32-bit with its alpha.
-// An icon keeps its alpha channel even when every pixel is opaque.
+// is opaque (unless asked for 32), else 32-bit with its alpha.
 Bytes ToDib(const TImage& img, bool keepAlpha = false) {
   const int bits = img.Opaque() && !keepAlpha ? 24 : 32;
   const size_t stride = (size_t(img.width) * size_t(bits) / 8 + 3) & ~size_t(3);
@@ -193,7 +193,7 @@ std::string Source(const std::vector<TEntry>& entries) {
 int main(int argc, char** argv) {
   try {
     if (argc < 5 || (argc - 2) % 3 != 0)
-      throw std::runtime_error("usage: suite_rescomp OUT.cpp (BITMAP|ICON|ALPHA|RCDATA NAME FILE)...");
+      throw std::runtime_error("usage: suite_rescomp OUT.cpp (BITMAP|ALPHA|ICON|RCDATA NAME FILE)...");
     std::vector<TEntry> entries;
     for (int i = 2; i < argc; i += 3) {
       std::string kind = argv[i], name = argv[i + 1], path = argv[i + 2];
@@ -202,8 +202,8 @@ int main(int argc, char** argv) {
           throw std::runtime_error("resource name " + name + " must be a plain identifier");
       Bytes file = ReadFile(path);
       if (kind == "BITMAP") entries.push_back({2, name, ToDib(DecodePng(file, path))});
-      else if (kind == "ICON") entries.push_back({3, name, ToDib(DecodePng(file, path), true)});
       else if (kind == "ALPHA") entries.push_back({10, name, ToAlphaImage(DecodePng(file, path))});
+      else if (kind == "ICON") entries.push_back({14, name, ToDib(DecodePng(file, path), true)});
       else if (kind == "RCDATA") entries.push_back({10, name, file});
       else throw std::runtime_error("unknown resource kind " + kind);
     }

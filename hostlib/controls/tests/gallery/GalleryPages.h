@@ -30,8 +30,11 @@ void BuildEditsPage(TTabSheet* sheet);
 void BuildTabsPage(TTabSheet* sheet);
 // The wizard page: a five-page wizard frame.
 void BuildWizardPage(TTabSheet* sheet);
-// The lists page: the scroll bars "VBar" (17 x 200, 100 with a page of 10)
-// and "HBar" (at 50 of 100), within the sheet the buttons page asks for.
+// The lists page, 360 x 300: the scroll bars "VBar" (17 x 200, 100 with a
+// page of 10) and "HBar" (at 50 of 100), the list "List" (10 items, 4 rows),
+// the check-box list "Checks" (grayed allowed), "Columns" (two columns), the
+// combo "Combo" ("Alpha", "Beta") and "ComboList" (10 items, 3 rows shown).
+constexpr int kListsPageWidth = 360, kListsPageHeight = 300;
 void BuildListsPage(TTabSheet* sheet);
 // The grids page, a 420 x 300 form: "Grid" (4 columns, 8 rows, multi-select,
 // row-and-column) and "Sheet" (spreadsheet, alternating rows), the label

@@ -7,7 +7,7 @@
 #include "XPSplit.h"
 
 namespace {
-// What the script reads of a collapse section.
+// What the script reads of a collapse section and of its buttons.
 void PublishCollapseSections() {
   static bool done = false;
   if (done) return;
@@ -20,6 +20,13 @@ void PublishCollapseSections() {
          [](P p) -> std::string { return dynamic_cast<TXPCustomCollapseSection*>(p)->Collapsed() ? "True" : "False"; }},
         {"SectionHeight",
          [](P p) -> std::string { return std::to_string(dynamic_cast<TXPCustomCollapseSection*>(p)->Height()); }}}});
+  RegisterPropertyTable({IsInstanceOf<TXPArrowButton>,
+                         {},
+                         {{"HintText", [](P p) { return dynamic_cast<TXPArrowButton*>(p)->BuildHint(); }},
+                          {"GlyphIndex", [](P p) -> std::string {
+                             auto* e = dynamic_cast<TXPExpandButton*>(p);
+                             return e ? std::to_string(e->GlyphIndex()) : "";
+                           }}}});
 }
 }  // namespace
 

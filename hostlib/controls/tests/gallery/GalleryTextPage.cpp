@@ -94,7 +94,7 @@ const TGalleryPage kPages[] = {{"Text", BuildTextPage},
                                {"Pages", BuildTabsPage},
                                {"Wizard", BuildWizardPage},
                                {"Sections", BuildSectionsPage},
-                               {"Lists", BuildListsPage},
+                               {"Lists", BuildListsPage, kListsPageWidth, kListsPageHeight},
                                {"Frame", BuildFramePage},
                                {"Grids", BuildGridsPage, kGridsPageWidth, kGridsPageHeight}};
 }  // namespace

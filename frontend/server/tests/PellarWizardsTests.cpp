@@ -7,6 +7,7 @@
 #include "HostRunFixture.h"
 #include "PellarWizards.h"
 #include "WinIcons.h"
+#include "WinModules.h"
 
 namespace fs = std::filesystem;
 
@@ -87,8 +88,10 @@ TEST(PellarWizards, ManagerKeepsTheWizardsThatPassTheProbe) {
   EXPECT_EQ(manager.Items(0)->SubKind, "Generic Editor");
   EXPECT_EQ(manager.Items(2), nullptr);
   EXPECT_EQ(manager.Items(-1), nullptr);
-  // Probed and freed again: nothing stays loaded until a wizard runs.
+  // Probed and its icon taken, and freed again: nothing stays loaded until a
+  // wizard runs.
   EXPECT_EQ(manager.Items(0)->Module, nullptr);
+  EXPECT_EQ(GetModuleHandleA("Mq_Probe.so"), nullptr);
   // The probe's own green icon, and the front end's icon for the one without.
   for (int i = 0; i < 2; ++i) {
     SIZE size{};

@@ -4,7 +4,8 @@ DECK) and through gnucap, interleaved (ours, gnucap, ours saving every node,
 ours, gnucap ...), and prints the median wall time and peak memory of each
 side with their ratios (both sides writing the same nodes), our figures when
 we write every node, the time steps both took, and whether the waveforms
-agree.
+agree. The LC line is first tightened on each side until it is as accurate
+as the other's, and timed there.
 
     run.py [--build DIR] [--reps N] [--work DIR] [FAMILY[:SIZE] ...]
 """
@@ -25,8 +26,21 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import write_decks  # noqa: E402
 
 VOLTAGE_TOLERANCE = 1e-5  # ladder and mesh, at the other side's printed points
-PERIOD_TOLERANCE = 0.01  # ring, relative
+PERIOD_TOLERANCE = 0.01  # ring, relative, between the sides and to the tight run
 SKIPPED_PERIODS = 3  # the ring's start-up, before the period settles
+RING_TIGHT = (1e-6, 4000)  # reltol and points a period of the ring's reference run (ours)
+# The adder's sums once settled, at the other side's printed points: reltol
+# times the supply, as far as the other side wanders about the rails there.
+ADDER_TOLERANCE = 5e-3
+ADDER_SETTLE = 60e-9  # after a phase's edges, when its sums are checked
+# The LC line: both sides tightened alike, a step of this ladder at a time
+# (reltol first, then the step bound), until each lands within LC_ACCURACY of
+# the reference's swing at every point it wrote; its time there is its figure.
+LC_REFERENCE = (1e-5, 2e-12)  # ours
+LC_PEER_AGREEMENT = 0.1  # V, the other side's run at the reference settings
+LC_ACCURACY = 0.01
+LC_LADDER = ((1e-3, 10e-12), (1e-4, 10e-12), (1e-5, 10e-12), (1e-5, 5e-12), (1e-5, 2e-12))
+ALL_TARGET = 0.8  # ours writing every node against the other side's time
 
 TIME = "/usr/bin/time"
 SCALE = {"f": 1e-15, "p": 1e-12, "n": 1e-9, "u": 1e-6, "m": 1e-3, "k": 1e3, "meg": 1e6, "g": 1e9, "t": 1e12}
@@ -136,6 +150,7 @@ def check(deck, ours_times, our_column, their_times, their_columns):
         if not p_ours or not p_theirs: return False, "no oscillation"
         rel = p_ours / p_theirs - 1
         return abs(rel) <= PERIOD_TOLERANCE, f"period {p_ours * 1e9:.4g} ns vs {p_theirs * 1e9:.4g} ns ({rel:+.2%})"
+    if deck["family"] == "adder": return check_adder(deck, ours_times, our_column, their_times, their_columns)
     worst, where = 0.0, ""
     for node in deck["printed"]:
         ours, theirs = our_column(node), their_columns.get(node.lower())
@@ -146,30 +161,156 @@ def check(deck, ours_times, our_column, their_times, their_columns):
     return worst <= VOLTAGE_TOLERANCE, f"max |dv| {worst:.2e} V ({where})" if where else "max |dv| 0"
 
 
-def run_deck(deck, halvard, reps):
+def adder_sum(column_at, bits):
+    """The adder's result read as logic levels."""
+    return sum(1 << i for i in range(bits) if column_at(f"s{i}") > 2.5) + ((1 << bits) if column_at(f"c{bits}") > 2.5 else 0)
+
+
+def check_adder(deck, ours_times, our_column, their_times, their_columns):
+    """The sums agree within ADDER_TOLERANCE once settled in every phase, and
+    both sides read the right sum at each phase's end."""
+    bits, phases = deck["size"], write_decks.ADDER_PHASES
+    ours = {n: our_column(n) for n in deck["printed"]}
+    if None in ours.values() or any(n.lower() not in their_columns for n in ours): return False, "a sum missing"
+    worst, where, wrong = 0.0, "", []
+    for k, (a, b, c) in enumerate(phases):
+        start, end = write_decks.adder_phase_start(k), write_decks.adder_phase_start(k + 1)
+        settled = [i for i, t in enumerate(their_times) if start + (ADDER_SETTLE if k else 0) <= t < end]
+        for node, values in ours.items():
+            theirs = their_columns[node.lower()]
+            for i in settled:
+                d = abs(at(ours_times, values, their_times[i]) - theirs[i])
+                if d > worst: worst, where = d, f"{node} at {their_times[i]:.4g} s"
+        last = settled[-1]
+        for side, value in (("ours", lambda n: at(ours_times, ours[n], their_times[last])),
+                            ("gnucap", lambda n: their_columns[n][last])):
+            if adder_sum(value, bits) != a + b + c: wrong.append(f"{side} phase {k}")
+    text = f"settled sums max |dv| {worst:.2e} V ({where}); " + (
+        "sums wrong: " + ", ".join(wrong) if wrong else f"{len(phases)} sums right")
+    return worst <= ADDER_TOLERANCE and not wrong, text
+
+
+def ring_reference_period(work, deck, halvard):
+    """Our ring at RING_TIGHT: the period both sides are held to."""
+    reltol, points = RING_TIGHT
+    tight = write_decks.write_pair(work, deck["family"], deck["size"], reltol=reltol, steps_per_period=points,
+                                   tag="_tight")
+    _, _, rc = run_child([halvard, "run", tight["ours"]], tight["folder"], tight["ours"] + ".out")
+    if rc != 0: return None
+    times, column = read_ours(tight["folder"], tight["name"])
+    return rising_period(times, column("n1"), 2.5)
+
+
+def time_sides(deck, halvard, reps, sides=("ours", "gnucap", "all")):
+    """Median wall time and peak memory of each side over reps interleaved
+    runs, or (None, text) for the first run that failed."""
+    commands = {"ours": ([halvard, "run", deck["ours"]], deck["ours"]),
+                "gnucap": (["gnucap", "-b", deck["theirs"]], deck["theirs"]),
+                "all": ([halvard, "run", deck["all"]], deck["all"])}
+    runs = {side: {"wall": [], "rss": []} for side in sides}
+    for _ in range(reps):
+        for side in sides:
+            cmd, deckfile = commands[side]
+            wall, rss, rc = run_child(cmd, os.path.dirname(deckfile), deckfile + ".out")
+            if rc != 0: return None, f"{side} exited {rc}, see {deckfile}.out"
+            runs[side]["wall"].append(wall)
+            runs[side]["rss"].append(rss)
+    return {side: (statistics.median(r["wall"]), statistics.median(r["rss"]) / 1024) for side, r in runs.items()}, ""
+
+
+def timed_row(row, timing):
+    (ours_s, ours_mib), (theirs_s, theirs_mib), (all_s, all_mib) = timing["ours"], timing["gnucap"], timing["all"]
+    row.update(ours_s=ours_s, theirs_s=theirs_s, ours_mib=ours_mib, theirs_mib=theirs_mib, all_s=all_s,
+               all_mib=all_mib)
+    return row
+
+
+def run_deck(deck, halvard, reps, work):
     """The row of one deck; a run that fails ends the deck's runs and is shown
     in the row."""
     folder, name = deck["folder"], deck["name"]
-    ours, theirs, every = ({"wall": [], "rss": []} for _ in range(3))
     row = {"name": name, "ours_steps": None, "theirs_steps": None}
-    for _ in range(reps):
-        for label, side, cmd, deckfile in (("ours", ours, [halvard, "run", deck["ours"]], deck["ours"]),
-                                           ("gnucap", theirs, ["gnucap", "-b", deck["theirs"]], deck["theirs"]),
-                                           ("ours (every node)", every, [halvard, "run", deck["all"]], deck["all"])):
-            wall, rss, rc = run_child(cmd, os.path.dirname(deckfile), deckfile + ".out")
-            if rc != 0: return {**row, "passed": False, "check": f"{label} exited {rc}, see {deckfile}.out"}
-            side["wall"].append(wall)
-            side["rss"].append(rss)
-    row.update(ours_s=statistics.median(ours["wall"]), theirs_s=statistics.median(theirs["wall"]),
-               ours_mib=statistics.median(ours["rss"]) / 1024, theirs_mib=statistics.median(theirs["rss"]) / 1024,
-               all_s=statistics.median(every["wall"]), all_mib=statistics.median(every["rss"]) / 1024,
-               ours_steps=read_our_steps(folder, name))
+    timing, failure = time_sides(deck, halvard, reps)
+    if not timing: return {**row, "passed": False, "check": failure}
+    timed_row(row, timing)
+    row["ours_steps"] = read_our_steps(folder, name)
     their_times, their_columns, row["theirs_steps"] = read_theirs(deck["theirs"] + ".out")
     try:
         ours_times, our_column = read_ours(folder, name)
         row["passed"], row["check"] = check(deck, ours_times, our_column, their_times, their_columns)
+        if deck["family"] == "ring":
+            reference = ring_reference_period(work, deck, halvard)
+            if not reference: return {**row, "passed": False, "check": row["check"] + "; tight run failed"}
+            periods = [rising_period(ours_times, our_column("n1"), 2.5),
+                       rising_period(their_times, their_columns["n1"], 2.5)]
+            off = [p / reference - 1 for p in periods]
+            row["passed"] = row["passed"] and all(abs(o) <= PERIOD_TOLERANCE for o in off)
+            row["check"] += f"; tight {reference * 1e9:.4g} ns, ours {off[0]:+.2%}, gnucap {off[1]:+.2%}"
     except (RuntimeError, ValueError) as e:
         row["passed"], row["check"] = False, str(e)
+    return row
+
+
+def lc_waveforms(deck, side):
+    """Times and columns by node of one side's LC line run."""
+    if side == "ours": return read_ours(deck["folder"], deck["name"])
+    times, columns, _ = read_theirs(deck["theirs"] + ".out")
+    return times, lambda node: columns.get(node.lower())
+
+
+def lc_error(reference, run, nodes):
+    """Largest distance of a run from the reference at the run's own points
+    (the reference, at 2 ps, read through its cubic)."""
+    (ref_times, ref_column), (times, column) = reference, run
+    worst = 0.0
+    for node in nodes:
+        ref, values = ref_column(node), column(node)
+        if ref is None or values is None: raise RuntimeError(f"{node} missing")
+        for t, v in zip(times, values):
+            if ref_times[0] <= t <= ref_times[-1]: worst = max(worst, abs(at(ref_times, ref, t) - v))
+    return worst
+
+
+def lc_settings(reltol, step):
+    return f"{reltol:g}/{step * 1e12:g}p"
+
+
+def run_lc_deck(work, size, halvard, reps):
+    """The LC line at equal accuracy: the reference, the other side's run at
+    the same settings checked against it, then each side tightened along
+    LC_LADDER until within LC_ACCURACY; the row times each side there."""
+    row = {"name": f"lcline{size}", "ours_steps": None, "theirs_steps": None, "passed": False}
+    reference = write_decks.write_pair(work, "lcline", size, *LC_REFERENCE, tag="_ref")
+    for side, key, cmd in (("ours", "ours", [halvard, "run"]), ("gnucap", "theirs", ["gnucap", "-b"])):
+        _, _, rc = run_child(cmd + [reference[key]], reference["folder"], reference[key] + ".out")
+        if rc != 0: return {**row, "check": f"reference run of {side} exited {rc}"}
+    nodes = reference["printed"]
+    ours_ref = lc_waveforms(reference, "ours")
+    swing = max(max(v) for v in map(ours_ref[1], nodes)) - min(min(v) for v in map(ours_ref[1], nodes))
+    peer = lc_error(ours_ref, lc_waveforms(reference, "gnucap"), nodes)
+    bound = LC_ACCURACY * swing
+    found = {}  # side: (ladder step, deck, error)
+    for k, (reltol, step) in enumerate(LC_LADDER):
+        deck = write_decks.write_pair(work, "lcline", size, reltol, step, tag=f"_{k}")
+        for side in ("ours", "gnucap"):
+            if side in found: continue
+            timing, failure = time_sides(deck, halvard, 1, (side, ))
+            if not timing: return {**row, "check": failure}
+            error = lc_error(ours_ref, lc_waveforms(deck, side), nodes)
+            if error <= bound: found[side] = (k, deck, error)
+        if len(found) == 2: break
+    text = f"tight runs {peer:.3f} V apart; 1% = {bound:.3f} V: "
+    text += "; ".join(f"{side} at {lc_settings(*LC_LADDER[found[side][0]])} {found[side][2]:.3f} V"
+                      if side in found else f"{side} never within" for side in ("ours", "gnucap"))
+    if len(found) < 2: return {**row, "check": text}
+    ours_deck, their_deck = found["ours"][1], found["gnucap"][1]
+    timing, failure = time_sides({"ours": ours_deck["ours"], "theirs": their_deck["theirs"], "all": ours_deck["all"]},
+                                 halvard, reps)
+    if not timing: return {**row, "check": failure}
+    timed_row(row, timing)
+    row["ours_steps"] = read_our_steps(ours_deck["folder"], ours_deck["name"])
+    row["theirs_steps"] = read_theirs(their_deck["theirs"] + ".out")[2]
+    row["passed"], row["check"] = peer <= LC_PEER_AGREEMENT, text
     return row
 
 
@@ -179,15 +320,17 @@ def steps_text(steps):
 
 def print_table(rows, reps):
     print(f"\nmedian of {reps} interleaved runs, whole process; both sides write the same nodes, 'all' is ours"
-          " writing every node; steps are accepted/rejected\n")
-    head = ("deck", "ours s", "gnucap s", "time x", "ours MiB", "gnucap MiB", "mem x", "all s", "all MiB",
+          f" writing every node, 'all x' its time over gnucap's ('>' over the {ALL_TARGET}x target); the LC line"
+          " is timed at equal accuracy; steps are accepted/rejected\n")
+    head = ("deck", "ours s", "gnucap s", "time x", "ours MiB", "gnucap MiB", "mem x", "all s", "all x", "all MiB",
             "ours steps", "gnucap steps", "waveforms")
 
     def cells(r):
-        if "ours_s" not in r: return (r["name"], *["-"] * 10, "FAILED: " + r["check"])
+        if "ours_s" not in r: return (r["name"], *["-"] * (len(head) - 2), "FAILED: " + r["check"])
+        all_x = r["all_s"] / r["theirs_s"]
         return (r["name"], f"{r['ours_s']:.3f}", f"{r['theirs_s']:.3f}", f"{r['ours_s'] / r['theirs_s']:.2f}",
                 f"{r['ours_mib']:.1f}", f"{r['theirs_mib']:.1f}", f"{r['ours_mib'] / r['theirs_mib']:.2f}",
-                f"{r['all_s']:.3f}", f"{r['all_mib']:.1f}",
+                f"{r['all_s']:.3f}", f"{all_x:.2f}" + (">" if all_x > ALL_TARGET else " "), f"{r['all_mib']:.1f}",
                 steps_text(r["ours_steps"]), steps_text(r["theirs_steps"]),
                 ("ok: " if r["passed"] else "DIFFER: ") + r["check"])
 
@@ -197,6 +340,9 @@ def print_table(rows, reps):
         print("  ".join(cell.ljust(w) if c in (0, len(head) - 1) else cell.rjust(w)
                         for c, (cell, w) in enumerate(zip(row, widths))).rstrip())
         if k == 0: print("  ".join("-" * w for w in widths))
+    timed = [r for r in rows if "ours_s" in r]
+    within = sum(r["all_s"] / r["theirs_s"] <= ALL_TARGET for r in timed)
+    print(f"\nwriting every node: {within} of {len(timed)} decks at or below {ALL_TARGET}x gnucap's time")
 
 
 def main():
@@ -214,9 +360,11 @@ def main():
     rows = []
     try:
         for family, size in write_decks.parse_selection(args.decks):
-            deck = write_decks.write_pair(work, family, size)
-            rows.append(run_deck(deck, halvard, args.reps))
-            print(f"{deck['name']}: {rows[-1]['check']}", file=sys.stderr, flush=True)
+            if family == "lcline":
+                rows.append(run_lc_deck(work, size, halvard, args.reps))
+            else:
+                rows.append(run_deck(write_decks.write_pair(work, family, size), halvard, args.reps, work))
+            print(f"{rows[-1]['name']}: {rows[-1]['check']}", file=sys.stderr, flush=True)
     finally:
         if not args.work: shutil.rmtree(work, ignore_errors=True)
     print_table(rows, args.reps)

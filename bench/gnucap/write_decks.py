@@ -10,7 +10,8 @@ import os
 import sys
 
 # Family, sizes: ladder sections, mesh side, ring stages.
-FAMILIES = {"ladder": (250, 1000, 4000), "mesh": (25, 50, 100), "ring": (11, 51, 101)}
+FAMILIES = {"ladder": (250, 1000, 4000), "mesh": (25, 50, 100), "ring": (11, 51, 101), "adder": (32,),
+            "lcline": (250, 1000, 2000)}
 
 # One inverter stage's delay is about 0.31 ns with these models, so a period
 # of the ring is about 0.62 ns per stage.
@@ -103,7 +104,99 @@ def ring(stages):
     return f"ring of {stages} cmos inverters", cards, nodes, (period / RING_STEPS_PER_PERIOD, period * RING_PERIODS), "n1"
 
 
-BUILDERS = {"ladder": ladder, "mesh": mesh, "ring": ring}
+# The adder's operands, one phase each: (a, b, carry in). The first phase is
+# the operating point; in the second the carry runs through every bit.
+# Further phases are left out: on 0x55555555+0xAAAAAAAA after either of
+# these the other side slows to a crawl, and on 0x12345678+0x9ABCDEF0+1
+# ours stops with "Timestep too small".
+ADDER_PHASES = ((0, 0, 0), (0xFFFFFFFF, 0, 1))
+# A carry through all 32 bits takes about 45 ns with these models; a phase
+# leaves the sums some 30 ns more to settle.
+ADDER_FIRST_PHASE = 5e-9
+ADDER_PHASE = 75e-9
+ADDER_EDGE = 1e-9
+ADDER_PRINT_STEP = 0.5e-9
+
+
+def adder_phase_start(k):
+    return 0.0 if k == 0 else ADDER_FIRST_PHASE + (k - 1) * ADDER_PHASE
+
+
+def adder_bit_value(phase, operand, bit):
+    value = ADDER_PHASES[phase][operand]
+    return (value >> bit) & 1 if operand < 2 else value
+
+
+def adder_input(name, node, levels):
+    """A piecewise linear input stepping between 0 and 5 V at the phase
+    boundaries, with a point only where its level changes."""
+    points = [(0.0, 5.0 * levels[0])]
+    for k in range(1, len(levels)):
+        if levels[k] != levels[k - 1]:
+            start = adder_phase_start(k)
+            points += [(start, 5.0 * levels[k - 1]), (start + ADDER_EDGE, 5.0 * levels[k])]
+    if len(points) == 1: return f"{name} {node} 0 dc {points[0][1]:g}"
+    return f"{name} {node} 0 pwl(" + " ".join(f"{t:.6g} {v:g}" for t, v in points) + ")"
+
+
+def adder_cell(k, a, b, c, s, cout):
+    """One bit of a mirror adder (28 transistors): the inverted carry and sum,
+    then an inverter each."""
+    # No drain or source areas: with them our carry runs some 18% slower,
+    # the other side's not at all, and the decks would differ in effect.
+    n, p = "nch l=2u w=4u", "pch l=2u w=10u"
+    x = lambda tag: f"{tag}_{k}"
+    cob, sb = x("cob"), x("sb")
+    fets = [  # drain gate source, and whether n-channel
+        (cob, a, x("x1"), 1), (x("x1"), b, "0", 1), (cob, c, x("x2"), 1), (x("x2"), a, "0", 1), (x("x2"), b, "0", 1),
+        (x("y1"), a, "vdd", 0), (cob, b, x("y1"), 0), (cob, c, x("y2"), 0), (x("y2"), a, "vdd", 0),
+        (x("y2"), b, "vdd", 0),
+        (sb, cob, x("z1"), 1), (x("z1"), a, "0", 1), (x("z1"), b, "0", 1), (x("z1"), c, "0", 1),
+        (sb, a, x("z2"), 1), (x("z2"), b, x("z3"), 1), (x("z3"), c, "0", 1),
+        (x("w1"), a, "vdd", 0), (x("w1"), b, "vdd", 0), (x("w1"), c, "vdd", 0), (sb, cob, x("w1"), 0),
+        (x("w2"), a, "vdd", 0), (x("w3"), b, x("w2"), 0), (sb, c, x("w3"), 0),
+        (s, sb, "0", 1), (s, sb, "vdd", 0), (cout, cob, "0", 1), (cout, cob, "vdd", 0)]
+    cards = [f"m{k}_{j} {d} {g} {src} {'0' if nch else 'vdd'} {n if nch else p}"
+             for j, (d, g, src, nch) in enumerate(fets)]
+    return cards + [f"cl{k} {s} 0 10f", f"cc{k} {cout} 0 10f"]
+
+
+def adder(bits):
+    """Ripple-carry adder of mirror cells, level-1 CMOS as the ring, its
+    operands stepping through ADDER_PHASES."""
+    cards = ["vsup vdd 0 dc 5"]
+    phases = range(len(ADDER_PHASES))
+    for i in range(bits):
+        cards.append(adder_input(f"va{i}", f"a{i}", [adder_bit_value(k, 0, i) for k in phases]))
+        cards.append(adder_input(f"vb{i}", f"b{i}", [adder_bit_value(k, 1, i) for k in phases]))
+    cards.append(adder_input("vcin", "c0", [ADDER_PHASES[k][2] for k in phases]))
+    for i in range(bits):
+        cards += adder_cell(i, f"a{i}", f"b{i}", f"c{i}", f"s{i}", f"c{i + 1}")
+    cards += list(MOS_MODELS)
+    nodes = [f"s{i}" for i in range(bits)] + [f"c{bits}"]
+    return f"{bits}-bit cmos ripple adder", cards, nodes, (ADDER_PRINT_STEP, adder_phase_start(len(ADDER_PHASES))), "s0"
+
+
+# The diode-loaded LC line: 1n and 0.4p a section (50 ohm, 20 ps a section),
+# a diode to ground at every node that clamps the negative half wave and whose
+# junction capacitance sharpens the positive one into a front as it travels.
+# Driven through 50 ohm by a 1 GHz sine, ended in 50 ohm. Its default print
+# step is the other side's default step bound; the runner tightens both.
+LC_STOP = 5e-9
+LC_STEP = 10e-12
+LC_DIODE = ".model dline d is=1e-14 cjo=0.2p vj=0.7 m=0.5"
+
+
+def lcline(sections):
+    cards = ["vs in 0 sin(0 5 1g)", "rs in n0 50"]
+    for i in range(1, sections + 1):
+        cards += [f"l{i} n{i - 1} n{i} 1n", f"c{i} n{i} 0 0.4p", f"d{i} 0 n{i} dline"]
+    cards += [f"rl n{sections} 0 50", LC_DIODE]
+    nodes = [f"n{i}" for i in range(sections + 1)]
+    return f"diode-loaded lc line of {sections} sections", cards, nodes, (LC_STEP, LC_STOP), f"n{sections // 2}"
+
+
+BUILDERS = {"ladder": ladder, "mesh": mesh, "ring": ring, "adder": adder, "lcline": lcline}
 
 
 def continued(head, items, width=100):
@@ -118,20 +211,24 @@ def continued(head, items, width=100):
     return lines
 
 
-def write_pair(outdir, family, size):
-    """Writes OUTDIR/<family><size>/<family><size>.nsx and .ckt (a folder per
-    deck, since our side writes its results beside the deck). Answers the deck
-    description the runner needs."""
-    title, cards, nodes, (step, stop), probe = BUILDERS[family](size)
+def write_pair(outdir, family, size, reltol=None, step=None, steps_per_period=None, tag=""):
+    """Writes OUTDIR/<family><size><tag>/<family><size>.nsx and .ckt (a folder
+    per deck, since our side writes its results beside the deck). reltol and
+    step tighten both sides alike: step is the print step, which bounds the
+    other side's steps, and our step bound too; steps_per_period sets a ring's
+    print step. Answers the deck description the runner needs."""
+    title, cards, nodes, (default_step, stop), probe = BUILDERS[family](size)
+    if steps_per_period: default_step = default_step * RING_STEPS_PER_PERIOD / steps_per_period
     printed = sample(nodes, probe)
     name = f"{family}{size}"
-    folder = os.path.join(outdir, name)
+    folder = os.path.join(outdir, name + tag)
     os.makedirs(folder, exist_ok=True)
-    tran = f".tran {step:.4g} {stop:.4g}"
+    tran = f".tran {step or default_step:.4g} {stop:.4g}" + (f" 0 {step:.4g}" if step else "")
+    options = f" reltol={reltol:g}" if reltol else ""
     probes = [f"v({n})" for n in printed]
-    every = [title] + cards + [".options acct", tran, ".end"]
-    ours = [title] + cards + [".options acct"] + continued(".save", probes) + [tran, ".end"]
-    theirs = ([title] + cards + [".options numdgt=10"] + continued(".print tran", probes) +
+    every = [title] + cards + [".options acct" + options, tran, ".end"]
+    ours = [title] + cards + [".options acct" + options] + continued(".save", probes) + [tran, ".end"]
+    theirs = ([title] + cards + [".options numdgt=10" + options] + continued(".print tran", probes) +
               [tran, ".status notime", ".end"])
     os.makedirs(os.path.join(folder, "all"), exist_ok=True)
     paths = {}

@@ -1,6 +1,9 @@
 #include "LibraryUnits.h"
 #include <iterator>
 #include "AlphaImage.h"
+#include "FormBases.h"
+#include "FormLibraryServices.h"
+#include "RT_Hooks.h"
 #include "SmoothText.h"
 #include "WinMessages.h"
 #include "WinPaint.h"
@@ -9,6 +12,7 @@
 #include "XPControls.h"
 #include "XPDXEdit.h"
 #include "XPEdits2.h"
+#include "XPExtCtrls.h"
 #include "XPExtEdits.h"
 #include "XPGraphics.h"
 #include "XPGroups.h"
@@ -19,11 +23,36 @@
 #include "XPSplit.h"
 #include "XPTabs.h"
 #include "XPTabs2.h"
+#include "XPThemeForm.h"
 #include "XPTreeList.h"
 #include "XPTypes.h"
 #include "XPWizard.h"
 
 namespace {
+int LibraryUnitsHelpContainerKind(TControl* control, TWinControl** page) {
+  if (dynamic_cast<TWinXPTabSheet*>(control)) return 1;
+  auto* pages = dynamic_cast<TWinXPPageControl*>(control);
+  if (!pages) return 0;
+  const int index = pages->ActivePageIndex();
+  if (page) *page = index >= 0 ? pages->Pages(index) : nullptr;
+  return 2;
+}
+
+// The client library's dialog bases use this library's frame, placement and
+// page controls: they are handed over before the bases are installed.
+void LibraryUnitsStartFormBases() {
+  TFormLibraryServices& s = FormLibraryServices();
+  s.ApplyXPFormTheme = ApplyXPFormTheme;
+  s.LoadFormPlacement = LoadFormBounds;
+  s.SaveFormPlacement = SaveFormBounds;
+  s.HelpContainerKind = LibraryUnitsHelpContainerKind;
+  InstallFormBases();
+}
+void LibraryUnitsStopFormBases() {
+  RemoveFormBases();
+  FormLibraryServices() = {};
+}
+
 // One row per unit, in load order.
 const TLibraryUnit kUnits[] = {
     {"SmoothText", StartSmoothText, ShutdownSmoothText},
@@ -33,7 +62,7 @@ const TLibraryUnit kUnits[] = {
     {"XPControls look levels and colours", CreateXPMessageWindow, FreeXPMessageWindow},
     {"XPControls control base", InstallWindowDCHook, RemoveWindowDCHook},
     {"WinXPButtons", InitXPButtons, FreeXPSharedObjects},
-    {"XPExtCtrls", InitUpDownImageSet, FreeUpDownImageSet},
+    {"XPExtCtrls", StartXPExtCtrls, FreeUpDownImageSet},
     {"XPScrolls", nullptr, FreeScrollBitmaps},
     {"XPLists", RegisterXPListsFormClasses, nullptr},
     {"XPCombo", RegisterXPComboFormClasses, nullptr},
@@ -47,6 +76,7 @@ const TLibraryUnit kUnits[] = {
     {"XPSplit", InitXPSplit, FinalizeXPSplit},
     {"xpdxEdit", InitXPDXEdit, FreeXPDXEdit},
     {"XPTreeList", RegisterXPTreeListFormClasses, nullptr},
+    {"FormBases", LibraryUnitsStartFormBases, LibraryUnitsStopFormBases},
 };
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.

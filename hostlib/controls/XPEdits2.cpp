@@ -133,7 +133,6 @@ void RegisterXPEditsFormClasses() {
         {"AutoSize", [](P p, R r) { AsEdit(p)->SetAutoSize(r.ReadBoolean()); }},
         {"BorderStyle", [](P p, R r) { AsEdit(p)->SetBorderStyle(TBorderStyle(EditIdent(r, kBorderStyles))); }},
         {"CharCase", [](P p, R r) { AsEdit(p)->SetCharCase(TEditCharCase(EditIdent(r, kCharCases))); }},
-        {"Ctl3D", [](P p, R r) { AsEdit(p)->SetCtl3D(r.ReadBoolean()); }},
         {"HideSelection", [](P p, R r) { AsEdit(p)->SetHideSelection(r.ReadBoolean()); }},
         {"HotTrack", [](P p, R r) { AsEdit(p)->SetHotTrack(r.ReadBoolean()); }},
         {"MaxLength", [](P p, R r) { AsEdit(p)->SetMaxLength(r.ReadInteger()); }},
@@ -912,11 +911,6 @@ void TCustomXPEdit::SetBorderStyle(TBorderStyle v) {
   borderStyle_ = v;
   if (HandleAllocated()) RecreateWnd();
 }
-void TCustomXPEdit::SetCtl3D(bool v) {
-  if (v == ctl3D_) return;
-  ctl3D_ = v;
-  if (HandleAllocated()) RecreateWnd();
-}
 void TCustomXPEdit::SetCharCase(TEditCharCase v) {
   charCase_ = v;
   AssignTextW(CaseAscii(text_, v));
@@ -975,7 +969,7 @@ void TCustomXPEdit::Invalidate() {
 void TCustomXPEdit::CreateParams(TCreateParams& params) {
   TXPCustomControl::CreateParams(params);
   if (EditLookLevel() == 0 && borderStyle_ == bsSingle && !transparent_) {
-    if (ctl3D_) params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (Ctl3D()) params.ExStyle |= WS_EX_CLIENTEDGE;
     else params.Style |= WS_BORDER;
   }
   if (transparent_) params.ExStyle |= WS_EX_TRANSPARENT;
@@ -1001,7 +995,7 @@ void TCustomXPEdit::FontChanged() {
   textHeight_ = GetTextHeight();
   int h = 2 * (outer_ + inner_) + textHeight_ + 2;
   if (EditLookLevel() == 0 && !transparent_ && borderStyle_ == bsSingle)
-    h += ctl3D_ ? 2 * GetSystemMetrics(SM_CYEDGE) : 2;
+    h += Ctl3D() ? 2 * GetSystemMetrics(SM_CYEDGE) : 2;
   if (autoSize_ || Height() < h) SetHeight(h);
   SetScrollPos(scroll_);
   Invalidate();
@@ -1207,6 +1201,11 @@ void TCustomXPEdit::Dispatch(TMessage& m) {
     case CM_ENABLEDCHANGED:
       TXPCustomControl::Dispatch(m);
       Invalidate();
+      return;
+    case CM_CTL3DCHANGED:
+      // The classic frame is the window's own border, which a new window takes.
+      TXPCustomControl::Dispatch(m);
+      if (HandleAllocated()) RecreateWnd();
       return;
     case CM_FONTCHANGED:
       TXPCustomControl::Dispatch(m);

@@ -75,8 +75,6 @@ public:
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool v);
   bool Transparent() const { return transparent_; }
-  bool Ctl3D() const { return ctl3D_; }
-  void SetCtl3D(bool v);
   bool Hover() const { return hover_; }
   bool MouseSelecting() const { return mouseSelecting_; }
 
@@ -178,7 +176,7 @@ private:
   int textHeight_ = 0, outer_ = 1, inner_ = 2;
   bool mouseSelecting_ = false, hover_ = false, undoArmed_ = true, modified_ = false, internalEdit_ = false;
   bool autoSelect_ = true, autoSize_ = true, hideSelection_ = true, hotTrack_ = false, readOnly_ = false,
-       transparent_ = false, ctl3D_ = true, oemConvert_ = false;
+       transparent_ = false, oemConvert_ = false;
   TBorderStyle borderStyle_ = bsSingle;
   TEditCharCase charCase_ = ecNormal;
   int maxLength_ = 0;

@@ -1,4 +1,6 @@
 #include "XPExtCtrls.h"
+#include "FormStreams.h"
+#include "ScriptQueries.h"
 #include "WinResources.h"
 #include "WinThemes.h"
 #include "XPGraphics.h"
@@ -11,7 +13,22 @@ enum TArrow { arDown = 0, arUp = 1, arRight = 2, arLeft = 3 };  // rows of the c
 
 bool In(const TRect& r, TPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 TPoint PointOf(LPARAM l) { return {GET_X_LPARAM(l), GET_Y_LPARAM(l)}; }
+
+bool FindUpDownHalf(TControl* control, const std::string& item, RECT& rect, std::string& error) {
+  auto* upDown = static_cast<TXPUpDown*>(control);
+  switch (ScriptItemIndex({"Up", "Down"}, item)) {
+    case 0: rect = upDown->UpRect(); return true;
+    case 1: rect = upDown->DownRect(); return true;
+    default: error = "an up-down has the items Up and Down, not \"" + item + "\""; return false;
+  }
+}
 }  // namespace
+
+void StartXPExtCtrls() {
+  InitUpDownImageSet();
+  static const bool scriptable = (RegisterScriptItems({IsInstanceOf<TXPUpDown>, false, FindUpDownHalf}), true);
+  (void)scriptable;
+}
 
 TXPUpDown::TXPUpDown(TComponent* owner) : TXPCustomControl(owner) {
   DoubleBuffered = true;
@@ -134,9 +151,7 @@ void TXPUpDown::Dispatch(TMessage& m) {
       TXPCustomControl::Dispatch(m);
       UpdateHotHalves(PointOf(m.LParam));
       return;
-    case CM_MOUSEENTER:
-      mouseInside_ = true;
-      break;
+    case CM_MOUSEENTER: mouseInside_ = true; break;
     case CM_MOUSELEAVE:
       mouseInside_ = false;
       UpdateHotHalves({-1, -1});

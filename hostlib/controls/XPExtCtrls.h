@@ -77,3 +77,7 @@ private:
   // Guards against a click raised by SetDown, or by a click handler, coming back round.
   bool inSetDown_ = false, inClick_ = false;
 };
+
+// Unit start-up: the up-down's images, and its halves "Up" and "Down" as
+// items a host script presses.
+void StartXPExtCtrls();

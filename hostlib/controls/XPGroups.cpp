@@ -34,8 +34,9 @@ void TXPCustomGroupBox::CreateParams(TCreateParams& params) {
 void TXPCustomGroupBox::AdjustClientRect(TRect& r) {
   TXPCustomControl::AdjustClientRect(r);
   r.top += TextHeightOf(Canvas(), Font(), u"0");
-  // Ctl3D is always on in this class library: one more pixel all round.
-  r.left += 2, r.top += 2, r.right -= 2, r.bottom -= 2;
+  // One pixel all round, and one more for the sunken look.
+  const int inset = Ctl3D() ? 2 : 1;
+  r.left += inset, r.top += inset, r.right -= inset, r.bottom -= inset;
 }
 
 std::u16string TXPCustomGroupBox::PlainCaption() const {
@@ -153,6 +154,7 @@ void TXPCustomGroupBox::Dispatch(TMessage& m) {
       return;
     case CM_DIALOGCHAR: return DialogChar(m);
     case CM_TEXTCHANGED:
+    case CM_CTL3DCHANGED:  // both move the area the children align in
       TXPCustomControl::Dispatch(m);
       Invalidate();
       Realign();

@@ -145,6 +145,18 @@ bool THostForms::Hover(const std::string& text, std::string& error) {
   return true;
 }
 
+bool THostForms::Hold(const std::string& text, uint64_t ms, std::string& error) {
+  RECT r{};
+  if (!Locate(text, r, error)) return false;
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  InjectMouseMove(0, x, y);
+  InjectButton(VK_LBUTTON, true);
+  InjectAdvanceClock(ms);
+  InjectButton(VK_LBUTTON, false);
+  Trace(Format("input hold %d,%d for %d ms", x, y, int(ms)));
+  return true;
+}
+
 bool THostForms::Drag(const std::string& text, int dx, int dy, std::string& error) {
   THostTarget t;
   if (!Parse(text, false, t, error)) return false;

@@ -11,6 +11,7 @@
 // end (Probe/Edit1.Text, Probe/Edit1.Font.Name). The modules' objects are
 // never touched here: every question goes to the window as the class
 // layer's registered query message, which the module's own copy answers.
+#include <cstdint>
 #include <string>
 #include "ScriptQueries.h"
 #include "WinTypes.h"
@@ -30,6 +31,9 @@ public:
   // Moves the mouse to the middle of the component or item.
   bool Hover(const std::string& target, std::string& error);
   bool Select(const std::string& target, const std::string& item, std::string& error);
+  // Presses the left button at the target's (or item's) centre, lets ms pass
+  // on the virtual clock and releases: what repeats while held repeats.
+  bool Hold(const std::string& target, uint64_t ms, std::string& error);
   // Presses the left button at the target's centre, moves by (dx, dy) and releases.
   bool Drag(const std::string& target, int dx, int dy, std::string& error);
   // Clicks the cell, types value into it and presses Enter.

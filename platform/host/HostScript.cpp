@@ -134,6 +134,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
     {"hover", &THostScript::Hover, true},
+    {"hold", &THostScript::Hold, true},
     {"dblclick", &THostScript::DblClick, true},
     {"rclick", &THostScript::RClick, true},
     {"type", &THostScript::Type, true},
@@ -143,6 +144,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"menu", &THostScript::Menu, true},
     {"clipboard", &THostScript::Clipboard, false},
     {"wait", &THostScript::Wait, true},
+    {"deactivate", &THostScript::Deactivate, true},
     {"snap", &THostScript::Snap, false},
     {"expect", &THostScript::Expect, false},
     {"expect-box", &THostScript::ExpectBox, false},
@@ -357,6 +359,12 @@ bool THostScript::Hover(THostArgs& a) {
   if (target.empty()) return Fail("no target");
   return forms_.Hover(target, error) || Fail(target + ": " + error);
 }
+bool THostScript::Hold(THostArgs& a) {
+  std::string target = a.Raw(), text = a.Text(), error;
+  int ms = -1;
+  if (target.empty() || !TryStrToInt(text, ms) || ms < 0) return Fail("hold takes TARGET MS");
+  return forms_.Hold(target, uint64_t(ms), error) || Fail(target + ": " + error);
+}
 bool THostScript::DblClick(THostArgs& a) { return Press(a, VK_LBUTTON, true); }
 bool THostScript::RClick(THostArgs& a) { return Press(a, VK_RBUTTON, false); }
 bool THostScript::Type(THostArgs& a) {
@@ -401,6 +409,12 @@ bool THostScript::Wait(THostArgs& a) {
   std::string text = a.Text();
   if (!TryStrToInt(text, ms) || ms < 0) return Fail("wait takes milliseconds, not " + Quote(text));
   InjectAdvanceClock(uint64_t(ms));
+  return true;
+}
+bool THostScript::Deactivate(THostArgs& a) {
+  if (!a.Empty()) return Fail("deactivate takes no arguments");
+  InjectDeactivateApp();
+  Trace("input deactivate");
   return true;
 }
 bool THostScript::Snap(THostArgs& a) {

@@ -41,6 +41,8 @@
 // the next line runs):
 //   click|dblclick|rclick TARGET   the left button (twice), the right button, at
 //                              the middle of the component or item
+//   hold TARGET MS             press the left button at the middle of the component
+//                              or item, let MS milliseconds pass, release
 //   drag TARGET DX DY          press the left button at the middle of the
 //                              component or item, move by DX, DY pixels and release
 //   hover TARGET               move the mouse to the middle of the component or item
@@ -51,7 +53,9 @@
 //   cell TARGET ROW COL TEXT   click a grid cell, type TEXT, press Enter
 //   menu CAPTION               click a row of the open popup menu
 //   clipboard TEXT             put TEXT on the clipboard
-//   wait MS                    let MS milliseconds pass on the virtual clock
+//   wait MS                    let MS milliseconds pass at once; timers due meanwhile fire
+//   deactivate                 another program takes the activation (WM_ACTIVATEAPP);
+//                              a click on a window activates it again
 //   snap WINDOW FILE.png       the window's PNG, and FILE.png.txt: a line per named
 //                              component (name class left,top,right,bottom on the
 //                              screen, visible|hidden, enabled|disabled, "text")
@@ -120,6 +124,7 @@ private:
   bool Click(THostArgs& a);
   bool Drag(THostArgs& a);
   bool Hover(THostArgs& a);
+  bool Hold(THostArgs& a);
   bool DblClick(THostArgs& a);
   bool RClick(THostArgs& a);
   bool Type(THostArgs& a);
@@ -129,6 +134,7 @@ private:
   bool Menu(THostArgs& a);
   bool Clipboard(THostArgs& a);
   bool Wait(THostArgs& a);
+  bool Deactivate(THostArgs& a);
   bool Snap(THostArgs& a);
   bool Expect(THostArgs& a);
   bool ExpectBox(THostArgs& a);

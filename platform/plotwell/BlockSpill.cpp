@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 constexpr size_t kBufferBlocks = 64;
-}
+constexpr size_t kSlabBlocks = 64;
+}  // namespace
 
 TBlockSpill::~TBlockSpill() {
   if (file_) std::fclose(file_);
@@ -60,10 +63,41 @@ bool TBlockSpill::Read(int64_t slot, double* block) {
 }
 
 void TBlockSpill::Free(int64_t slot) {
+  if (static_cast<int64_t>(free_.size()) + 1 == slots_) {
+    // The last block held: the next run's blocks go through the buffer from
+    // the start of the file again, not to reused slots one seek each.
+    free_.clear();
+    buffer_.clear();
+    slots_ = bufferFirst_ = 0;
+    if (file_ && !failed_ && (std::fflush(file_) != 0 || ftruncate(fileno(file_), 0) != 0)) failed_ = true;
+    return;
+  }
   // Slots still in the buffer are written first, so that a reused slot is
   // always in the file.
   if (slot >= bufferFirst_ && !buffer_.empty() && !FlushBuffer()) return;
   free_.push_back(slot);
+}
+
+double* TBlockSpill::TakeBuffer() {
+  if (freeBuffers_.empty()) {
+    constexpr size_t values = kBlockBytes / sizeof(double);
+    slabs_.push_back(std::make_unique_for_overwrite<double[]>(kSlabBlocks * values));
+    freeBuffers_.reserve(freeBuffers_.size() + kSlabBlocks);
+    // Taken from the front of the slab first.
+    for (size_t i = kSlabBlocks; i-- > 0;) freeBuffers_.push_back(slabs_.back().get() + i * values);
+  }
+  double* buffer = freeBuffers_.back();
+  freeBuffers_.pop_back();
+  ++taken_;
+  return buffer;
+}
+
+void TBlockSpill::GiveBuffer(double* buffer) {
+  if (!buffer) return;
+  freeBuffers_.push_back(buffer);
+  if (--taken_) return;
+  freeBuffers_ = std::vector<double*>();
+  slabs_ = std::vector<std::unique_ptr<double[]>>();
 }
 
 TBlockSpill& ViewerSpill() {

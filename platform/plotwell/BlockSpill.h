@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 class TBlockSpill {
@@ -22,6 +23,12 @@ public:
   bool Read(int64_t slot, double* block);
   void Free(int64_t slot);
 
+  // Memory for a block, and back: taken from slabs of many blocks, so that a
+  // run writing thousands of waveforms does not go to the allocator for each
+  // block (which, amid the engine's small allocations, costs microseconds).
+  double* TakeBuffer();
+  void GiveBuffer(double* buffer);
+
   // Bytes of full blocks held in memory, which decides when to spill.
   size_t held = 0;
 
@@ -34,6 +41,9 @@ private:
   int64_t bufferFirst_ = 0;    // slot of the buffer's first block
   std::vector<char> buffer_;   // blocks not yet written, in slot order
   std::vector<int64_t> free_;  // written slots given back
+  std::vector<std::unique_ptr<double[]>> slabs_;
+  std::vector<double*> freeBuffers_;
+  size_t taken_ = 0;  // the slabs go when every buffer is back
 };
 
 TBlockSpill& ViewerSpill();

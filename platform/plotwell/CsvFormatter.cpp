@@ -1,6 +1,7 @@
 #include "CsvFormatter.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "CsvWriter.h"
@@ -28,11 +29,12 @@ TCsvFormatter::~TCsvFormatter() {
 }
 
 double* TCsvFormatter::NextRow() {
-  if (filling_.used == filling_.values.size()) {
+  if (!filling_.values || filling_.used == cells_ * blockRows_) {
     Hand();
-    filling_.values.resize(cells_ * blockRows_);
+    // Written before it is read: no need to clear it.
+    if (!filling_.values) filling_.values = std::make_unique_for_overwrite<double[]>(cells_ * blockRows_);
   }
-  double* row = filling_.values.data() + filling_.used;
+  double* row = filling_.values.get() + filling_.used;
   filling_.used += cells_;
   return row;
 }
@@ -78,9 +80,12 @@ void TCsvFormatter::Work() {
 
     text.resize(block.used * kCsvCellBytes);
     char* at = text.data();
-    for (size_t i = 0; i < block.used; ++i) {
-      at = PutCsvNumber(at, block.values[i]);
-      *at++ = (i + 1) % cells_ ? ',' : '\n';
+    for (const double *row = block.values.get(), *end = row + block.used; row != end; row += cells_) {
+      for (size_t i = 0; i < cells_; ++i) {
+        at = PutCsvNumber(at, row[i]);
+        *at++ = ',';
+      }
+      at[-1] = '\n';
     }
     const size_t size = static_cast<size_t>(at - text.data());
     const bool written = std::fwrite(text.data(), 1, size, out_) == size && std::fflush(out_) == 0;

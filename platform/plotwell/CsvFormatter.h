@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,7 +30,7 @@ public:
 
 private:
   struct TBlock {
-    std::vector<double> values;  // room for the block's rows, made once
+    std::unique_ptr<double[]> values;  // room for the block's rows, made once
     size_t used = 0;
   };
   void Hand();

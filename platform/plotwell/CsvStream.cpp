@@ -44,9 +44,12 @@ void TCsvStream::Advance(const TViewerChart& chart) {
     while (waiting_ < waves.size() && waves[waiting_].Size() > rows_) ++waiting_;
     if (waiting_ < waves.size()) break;
     if (!file_ && !Start(chart)) return Stop();
-    if (!layout_->Keeps(chart, rows_)) return Stop();
-    if (formatter_) layout_->RowValues(chart, rows_++, formatter_->NextRow());
-    else layout_->AppendRow(chart, rows_++, pending_);
+    if (formatter_) {
+      if (!layout_->KeepsRow(chart, rows_++, formatter_->NextRow())) return Stop();
+    } else {
+      if (!layout_->Keeps(chart, rows_)) return Stop();
+      layout_->AppendRow(chart, rows_++, pending_);
+    }
     waiting_ = 0;
   }
   if (formatter_ ? formatter_->Failed() : file_ && !Send(false)) Stop();

@@ -126,7 +126,8 @@ TCsvLayout::TCsvLayout(const TViewerChart& chart, size_t points) {
     }
   }
   for (const TWaveform& wave : waves) scale_.push_back(chart.IsScale(wave, points));
-  for (size_t w = 0; w < waves.size(); ++w) (scale_[w] ? scales_ : valued_).push_back(w);
+  for (size_t w = 0; w < waves.size(); ++w)
+    if (scale_[w]) scales_.push_back(w);
   cells_ = shared_ ? 1 : 0;
   for (size_t w = 0; w < waves.size(); ++w) cells_ += (shared_ ? 0 : 1) + (scale_[w] ? 0 : waves[w].isComplex ? 2 : 1);
   const std::string xTitle = ScaleColumnTitle(chart, points);
@@ -172,18 +173,26 @@ void TCsvLayout::AppendRow(const TViewerChart& chart, size_t i, std::string& out
   out.resize(static_cast<size_t>(at - out.data()));
 }
 
-void TCsvLayout::RowValues(const TViewerChart& chart, size_t i, double* out) const {
+bool TCsvLayout::KeepsRow(const TViewerChart& chart, size_t i, double* out) const {
   const std::vector<TWaveform>& waves = chart.waveforms;
-  *out++ = waves[reference_].X(i);
-  for (size_t w : valued_) {
+  if (!shared_ || waves.size() != scale_.size() || reference_ >= waves.size()) return false;
+  const TWaveform& reference = waves[reference_];
+  if (i >= reference.Size()) return false;
+  const double x = reference.X(i);
+  *out++ = x;
+  for (size_t w = 0; w < waves.size(); ++w) {
     const TWaveform& wave = waves[w];
-    if (wave.isComplex) {
+    if (wave.grid != reference.grid && wave.X(i) != x) return false;
+    if (scale_[w]) {
+      if (wave.Re(i) != x || wave.Im(i) != 0) return false;
+    } else if (wave.isComplex) {
       *out++ = wave.Re(i);
       *out++ = wave.Im(i);
     } else {
       *out++ = wave.values[i];
     }
   }
+  return true;
 }
 
 bool TCsvLayout::Keeps(const TViewerChart& chart, size_t i) const {

@@ -38,11 +38,12 @@ public:
   void AppendRow(const TViewerChart& chart, size_t i, std::string& out) const;
   // Cells of a row, x columns included.
   size_t Cells() const { return cells_; }
-  // The numbers of row i of shared columns, every waveform having its point
-  // there: Cells() of them, in the order of the cells.
-  void RowValues(const TViewerChart& chart, size_t i, double* out) const;
   // Whether row i of data that came later keeps these columns.
   bool Keeps(const TViewerChart& chart, size_t i) const;
+  // Keeps, and the numbers of row i written to out on the way (Cells() of
+  // them, in the order of the cells), every waveform having its point there:
+  // one pass over the waveforms of a wide row instead of two.
+  bool KeepsRow(const TViewerChart& chart, size_t i, double* out) const;
 
 private:
   bool shared_ = true;
@@ -51,7 +52,6 @@ private:
   size_t cells_ = 0;            // cells of a row, x columns included
   std::vector<bool> scale_;     // asked once: the answer reads every point
   std::vector<size_t> scales_;  // the waveforms that are the sweep
-  std::vector<size_t> valued_;  // and the others, which have value columns
   std::string header_;
 };
 

@@ -1,5 +1,6 @@
 #include "ViewerModel.h"
 
+#include "BlockSpill.h"
 #include "ChartRenderer.h"
 #include "CsvStream.h"
 #include "CsvWriter.h"
@@ -91,7 +92,9 @@ std::string ChartOutputBase(const std::string& documentPath, const TViewerChart&
   return base + "_" + std::to_string(chart.number) + "_" + title;
 }
 
-ViewerModel::ViewerModel() = default;
+// The spill holds the waveforms' blocks: made first, it is gone only after
+// the last viewer.
+ViewerModel::ViewerModel() { ViewerSpill(); }
 ViewerModel::~ViewerModel() = default;
 
 TViewerWindow* ViewerModel::FindDocument(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "WaveformData.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "BlockSpill.h"
 
@@ -30,6 +31,7 @@ void TValueColumn::Release() {
   for (size_t i = 0; i < blocks_.size(); ++i) {
     if (blocks_[i].slot >= 0) spill.Free(blocks_[i].slot);
     else if (i + 1 < blocks_.size()) spill.held -= TBlockSpill::kBlockBytes;  // full blocks only count
+    spill.GiveBuffer(blocks_[i].data);
   }
   blocks_.clear();
   size_ = 0;
@@ -55,22 +57,24 @@ TValueColumn& TValueColumn::operator=(const TValueColumn& other) {
 }
 
 void TValueColumn::AddBlock() {
-  auto data = std::make_unique_for_overwrite<double[]>(kBlock);
+  TBlockSpill& spill = ViewerSpill();
+  double* data = nullptr;
   if (!blocks_.empty()) {
     // The last block is full now: it stays in memory while the viewer is
     // within its budget, else it goes to the file (or stays when that fails).
-    TBlockSpill& spill = ViewerSpill();
     TBlock& full = blocks_.back();
     const int64_t slot =
-        spill.held + TBlockSpill::kBlockBytes > TBlockSpill::kMemoryBudget ? spill.Write(full.data.get()) : -1;
+        spill.held + TBlockSpill::kBlockBytes > TBlockSpill::kMemoryBudget ? spill.Write(full.data) : -1;
     if (slot >= 0) {
+      // Its memory takes the next values.
       full.slot = slot;
-      full.data.reset();
+      data = std::exchange(full.data, nullptr);
     } else {
       spill.held += TBlockSpill::kBlockBytes;
     }
   }
-  blocks_.push_back({std::move(data), -1});
+  if (!data) data = spill.TakeBuffer();
+  blocks_.push_back({data, -1});
 }
 
 TXGrid& TXGrid::Follow(size_t n, double re, double im) {

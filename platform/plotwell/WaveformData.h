@@ -29,7 +29,7 @@ public:
     // by the compiler's integer sanitizers.
     const size_t at = i / kBlock, offset = i % kBlock;
     const TBlock& block = blocks_[at];
-    const double* values = block.data ? block.data.get() : Cached(at);
+    const double* values = block.data ? block.data : Cached(at);
     return values[offset];
   }
   void Append(double value) {
@@ -49,8 +49,8 @@ public:
 private:
   static constexpr size_t kBlock = 128;  // even, for the pairs
   struct TBlock {
-    std::unique_ptr<double[]> data;  // nil once spilled
-    int64_t slot = -1;               // where it spilled
+    double* data = nullptr;  // the spill's buffer; nil once spilled
+    int64_t slot = -1;       // where it spilled
   };
   void MakeRoom(size_t count) {
     if (blocks_.size() * kBlock < size_ + count) AddBlock();

@@ -47,7 +47,8 @@ HCURSOR CursorHandle(TCursor c) {
              {crSizeNS, IDC_SIZENS},  {crSizeNWSE, IDC_SIZENWSE},
              {crSizeWE, IDC_SIZEWE},  {crUpArrow, IDC_UPARROW},
              {crHourGlass, IDC_WAIT}, {crNo, IDC_NO},
-             {crHandPoint, IDC_HAND}, {crSizeAll, IDC_SIZEALL}};
+             {crNoDrop, IDC_NO},      {crHandPoint, IDC_HAND},
+             {crSizeAll, IDC_SIZEALL}};
   for (auto& m : map)
     if (m.cursor == c) return m.id;
   return IDC_ARROW;
@@ -105,6 +106,7 @@ TControl::~TControl() {
     if (MouseListener()) MouseListener()(nullptr);
   }
   if (g_captureControl == this) g_captureControl = nullptr;
+  DragControlDestroyed(this);
   if (parent_) parent_->RemoveControl(this);
 }
 TControl* TControl::MouseControl() { return g_mouseControl; }
@@ -249,6 +251,7 @@ void TControl::Loaded() {
   if (parent_) {
     ParentFontChanged();
     ParentColorChanged();
+    Perform(CM_PARENTCTL3DCHANGED);
     UpdateAnchorRules();
   }
 }
@@ -260,6 +263,12 @@ LRESULT TControl::Perform(UINT msg, WPARAM w, LPARAM l) {
 }
 void TControl::WndProc(TMessage& m) {
   if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEMOVE && !enabled_) return;
+  // A press on a control that drags by itself starts the drag instead of reaching it.
+  if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && DragMode == dmAutomatic && DragKind == dkDrag &&
+      !(ComponentState() & csDesigning)) {
+    BeginDrag(true);
+    return;
+  }
   Dispatch(m);
 }
 void TControl::MouseMessage(TMessage& m) {
@@ -575,6 +584,7 @@ void TWinControl::InsertControl(TControl* c) {
   c->Perform(CM_PARENTFONTCHANGED);
   c->Perform(CM_PARENTCOLORCHANGED);
   c->Perform(CM_PARENTSHOWHINTCHANGED);
+  c->Perform(CM_PARENTCTL3DCHANGED);
   c->UpdateAnchorRules();
   if (auto* w = dynamic_cast<TWinControl*>(c); w && handle_) w->CreateHandle();
   if (c->align_ != alNone) Realign();
@@ -629,6 +639,22 @@ void TWinControl::SetTabStop(bool v) {
   if (v == tabStop_) return;
   tabStop_ = v;
   Perform(CM_TABSTOPCHANGED);
+}
+void TWinControl::SetCtl3D(bool v) {
+  parentCtl3D_ = false;
+  if (v == ctl3D_) return;
+  ctl3D_ = v;
+  Perform(CM_CTL3DCHANGED);
+}
+void TWinControl::SetParentCtl3D(bool v) {
+  if (v == parentCtl3D_) return;
+  parentCtl3D_ = v;
+  if (v && parent_ && !(ComponentState() & csLoading)) Perform(CM_PARENTCTL3DCHANGED);
+}
+void TWinControl::ParentCtl3DChanged() {
+  if (!parentCtl3D_ || !parent_) return;
+  SetCtl3D(parent_->Ctl3D());
+  parentCtl3D_ = true;  // the setter turned it off; following the parent keeps it on
 }
 bool TWinControl::CanFocus() const {
   if (!parent_) return Visible() && Enabled();
@@ -759,6 +785,7 @@ void TWinControl::Update() {
 
 // ---- Messages.
 void TWinControl::WndProc(TMessage& m) {
+  if (DragMessage(m)) return;
   switch (m.Msg) {
     case WM_SETFOCUS:
       if (TWinControl* top = TopParent()) top->ControlFocused(this);
@@ -849,6 +876,8 @@ void TWinControl::KeyPress(char& key) {
 bool TWinControl::HandleKeyDown(TMessage& m) {
   eatChar_ = false;
   WORD key = WORD(m.WParam);
+  // Offered up the parent chain (CM_CHILDKEY: the key, the control) before the control sees it.
+  if (Perform(CM_CHILDKEY, key, LPARAM(this))) return eatChar_ = true;
   TShiftState shift = KeyboardShiftState();
   if (DoKeyDown(key, shift)) return eatChar_ = true;
   m.WParam = key;
@@ -919,10 +948,9 @@ void TWinControl::Dispatch(TMessage& m) {
       RECT wr;
       GetWindowRect(handle_, &wr);
       POINT p{wr.left, wr.top};
-      // A child window of another module's (an embedded form) sits in that window's client area.
-      HWND parentWindow = Parent()                                          ? Parent()->handle_
-                          : (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD) ? GetParent(handle_)
-                                                                            : 0;
+      // A child window sits in its window parent's client area: another module's (an embedded
+      // form), or the desktop's for a child floating there (a drop-down list).
+      HWND parentWindow = (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD) ? GetParent(handle_) : 0;
       if (parentWindow) ::ScreenToClient(parentWindow, &p);
       if (wr.right - wr.left != Width() || wr.bottom - wr.top != Height() || p.x != Left() || p.y != Top()) {
         TControl::SetBounds(p.x, p.y, wr.right - wr.left, wr.bottom - wr.top);  // moved by the window manager
@@ -949,6 +977,10 @@ void TWinControl::Dispatch(TMessage& m) {
     case CM_SHOWHINTCHANGED:
       for (TControl* c : controls_) c->Perform(CM_PARENTSHOWHINTCHANGED);
       return;
+    case CM_CTL3DCHANGED:
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTCTL3DCHANGED);
+      return;
+    case CM_PARENTCTL3DCHANGED: ParentCtl3DChanged(); return;
     case CM_ENABLEDCHANGED:
       if (handle_) EnableWindow(handle_, Enabled());
       Invalidate();
@@ -966,6 +998,7 @@ void TWinControl::Dispatch(TMessage& m) {
     case CM_FOCUSCHANGED:
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
       return;
+    case CM_CHILDKEY: m.Result = Parent() ? Parent()->Perform(m.Msg, m.WParam, m.LParam) : 0; return;
     case CM_ENTER:
       if (OnEnter) OnEnter(this);
       return;

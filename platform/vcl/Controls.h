@@ -17,11 +17,12 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_GOTFOC
                CM_DIALOGCHAR = CM_BASE + 6, CM_FOCUSCHANGED = CM_BASE + 7, CM_PARENTFONTCHANGED = CM_BASE + 8,
                CM_PARENTCOLORCHANGED = CM_BASE + 9, CM_HITTEST = CM_BASE + 10, CM_VISIBLECHANGED = CM_BASE + 11,
                CM_ENABLEDCHANGED = CM_BASE + 12, CM_COLORCHANGED = CM_BASE + 13, CM_FONTCHANGED = CM_BASE + 14,
-               CM_CURSORCHANGED = CM_BASE + 15, CM_TEXTCHANGED = CM_BASE + 18, CM_MOUSEENTER = CM_BASE + 19,
-               CM_MOUSELEAVE = CM_BASE + 20, CM_BUTTONPRESSED = CM_BASE + 24, CM_SHOWINGCHANGED = CM_BASE + 25,
-               CM_ENTER = CM_BASE + 26, CM_EXIT = CM_BASE + 27, CM_WANTSPECIALKEY = CM_BASE + 30,
-               CM_SHOWHINTCHANGED = CM_BASE + 34, CM_PARENTSHOWHINTCHANGED = CM_BASE + 35,
-               CM_TABSTOPCHANGED = CM_BASE + 40, CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_HINTSHOW = CM_BASE + 48,
+               CM_CURSORCHANGED = CM_BASE + 15, CM_CTL3DCHANGED = CM_BASE + 16, CM_PARENTCTL3DCHANGED = CM_BASE + 17,
+               CM_TEXTCHANGED = CM_BASE + 18, CM_MOUSEENTER = CM_BASE + 19, CM_MOUSELEAVE = CM_BASE + 20,
+               CM_BUTTONPRESSED = CM_BASE + 24, CM_SHOWINGCHANGED = CM_BASE + 25, CM_ENTER = CM_BASE + 26,
+               CM_EXIT = CM_BASE + 27, CM_WANTSPECIALKEY = CM_BASE + 30, CM_SHOWHINTCHANGED = CM_BASE + 34,
+               CM_PARENTSHOWHINTCHANGED = CM_BASE + 35, CM_TABSTOPCHANGED = CM_BASE + 40,
+               CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_CHILDKEY = CM_BASE + 46, CM_HINTSHOW = CM_BASE + 48,
                CM_RECREATEWND = CM_BASE + 51, CM_INVALIDATE = CM_BASE + 52, CM_CONTROLCHANGE = CM_BASE + 54;
 // Messages a parent reflects back to the control that sent them.
 constexpr UINT CN_BASE = 0xBC00;
@@ -38,6 +39,18 @@ struct TMessage {
   LPARAM LParam;
   LRESULT Result;
 };
+
+// A window procedure bound to an object's method, for subclassing a window
+// with a method: the method gets each message and sets its Result (the
+// window's handle is not passed; the object knows its window). Instances
+// come from a fixed pool of this module's own procedures, so no code is
+// written at run time; EOutOfResources when the pool is used up. A freed
+// instance answers DefWindowProc until it is given out again.
+using TWndMethod = std::function<void(TMessage&)>;
+WNDPROC MakeObjectInstance(TWndMethod method);
+void FreeObjectInstance(WNDPROC instance);
+// How many instances can be live at once.
+constexpr size_t kObjectInstanceCount = 256;
 
 class EInvalidOperation : public Exception {
   using Exception::Exception;
@@ -61,6 +74,23 @@ enum TShiftStateBits : unsigned {
   ssDouble = 64
 };
 using TShiftState = unsigned;
+// The input method's state a control asks for when it takes the focus:
+// stored for forms and the code that reads it; nothing here switches by it.
+enum TImeMode {
+  imDisable,
+  imClose,
+  imOpen,
+  imDontCare,
+  imSAlpha,
+  imAlpha,
+  imHira,
+  imSKata,
+  imKata,
+  imChinese,
+  imSHanguel,
+  imHanguel
+};
+using TImeName = std::string;
 // Which messages and looks a control takes.
 enum TControlStyleBits : unsigned {
   csAcceptsControls = 1u << 0,
@@ -94,7 +124,7 @@ enum TControlStateBits : unsigned {
 using TCursor = int;
 constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
                   crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crHSplit = -14, crVSplit = -15,
-                  crNo = -18, crHandPoint = -21, crSizeAll = -22;
+                  crDrag = -12, crNoDrop = -13, crNo = -18, crHandPoint = -21, crSizeAll = -22;
 HCURSOR CursorHandle(TCursor cursor);
 // A cursor other than crDefault shows over every control (the screen's cursor).
 void SetScreenCursor(TCursor cursor);
@@ -106,6 +136,25 @@ using TMouseEvent = std::function<void(TObject*, TMouseButton, TShiftState, int 
 using TMouseMoveEvent = std::function<void(TObject*, TShiftState, int x, int y)>;
 using TKeyEvent = std::function<void(TObject*, WORD& key, TShiftState)>;
 using TKeyPressEvent = std::function<void(TObject*, char& key)>;
+
+// Dragging with the mouse. A control with DragMode dmAutomatic starts a drag
+// when pressed; BeginDrag starts one from code, at once or once the pointer
+// has moved by the threshold. Docking (DragKind dkDock) is not built: its
+// properties and events are kept for the forms that set them.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragKind { dkDrag, dkDock };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// Pixels the pointer moves before a drag that waits for it starts.
+constexpr int kDefaultDragThreshold = 5;
+class TDragObject : public TObject {};
+class TControl;
+// Source: the drag object OnStartDrag gave, else the dragged control.
+using TStartDragEvent = std::function<void(TObject* sender, TDragObject*& dragObject)>;
+using TDragOverEvent =
+    std::function<void(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+// Target: the control dropped on, nullptr when the drag was cancelled or refused.
+using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
 
 // Limits on a control's size; 0 is no limit.
 struct TSizeConstraints {
@@ -215,6 +264,27 @@ public:
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;
 
+  TDragMode DragMode = dmManual;
+  TDragKind DragKind = dkDrag;
+  TCursor DragCursor = crDrag;
+  // Takes the mouse and drags: at once, or once the pointer has left the
+  // press point by threshold pixels (-1: kDefaultDragThreshold). Nothing
+  // while another drag is under way.
+  void BeginDrag(bool immediate, int threshold = -1);
+  // Ends this control's drag: dropped where the pointer is (when the target
+  // accepts), or cancelled.
+  void EndDrag(bool drop);
+  // A drag of this control has started (the threshold is passed).
+  bool Dragging() const;
+  TStartDragEvent OnStartDrag;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+  // Docking, stored only.
+  bool DockSite = false;
+  TStartDragEvent OnStartDock;
+  TEndDragEvent OnEndDock;
+
   // Which control is under the mouse, for CM_MOUSEENTER/LEAVE.
   static TControl* MouseControl();
   static void SetMouseControl(TControl* control);
@@ -230,6 +300,12 @@ protected:
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void Resize();
   virtual void Changed() {}
+  // The drag's steps; each raises its event.
+  friend class TDragSteps;
+  virtual void DoStartDrag(TDragObject*& dragObject);
+  virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+  virtual void DragDrop(TObject* source, int x, int y);
+  virtual void DoEndDrag(TObject* target, int x, int y);
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
   // Bounds were set; windows follow and the parent realigns.
@@ -308,6 +384,16 @@ public:
   TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent);
   void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
 
+  // The sunken three-dimensional look; a control with ParentCtl3D follows
+  // its parent's, and each change is told by CM_CTL3DCHANGED, which passes
+  // it on to the children.
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool v);
+  bool ParentCtl3D() const { return parentCtl3D_; }
+  void SetParentCtl3D(bool v);
+  TImeMode ImeMode = imDontCare;
+  TImeName ImeName;
+
   void Realign() { AlignControls(nullptr); }
   void DisableAlign() { ++alignLevel_; }
   void EnableAlign();
@@ -381,12 +467,15 @@ private:
   friend class TControl;
   static LRESULT WindowProcedure(HWND h, UINT msg, WPARAM w, LPARAM l);
   bool IsControlMouseMsg(TMessage& m);
+  // The mouse and Escape while a drag this window holds the mouse for is under way.
+  bool DragMessage(TMessage& m);
   bool HandleKeyDown(TMessage& m);
   bool HandleChar(TMessage& m);
   void TrackMouse(TMessage& m);
   HWND handle_ = 0;
   WNDPROC defWndProc_ = nullptr;  // null: DefWindowProcA
-  bool tabStop_ = false, eatChar_ = false;
+  void ParentCtl3DChanged();
+  bool tabStop_ = false, eatChar_ = false, ctl3D_ = true, parentCtl3D_ = true;
   int alignLevel_ = 0;
   TBrush brush_;
   std::vector<TControl*> controls_;  // every child, in z-order (bottom first)
@@ -450,3 +539,6 @@ void SetInsertControlHook(TInsertControlHook hook);
 void SetControlExceptionHandler(std::function<void(const std::exception&)> handler);
 // The control that owns a window of this layer, or nullptr.
 TWinControl* FindControl(HWND window);
+// A control going away leaves the drag: as its source the drag ends unheard,
+// as its target it is no longer told.
+void DragControlDestroyed(TControl* control);

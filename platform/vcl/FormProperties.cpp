@@ -72,6 +72,10 @@ void ReadLines(TStringList* lines, TReader& r) {
 
 const TIdent kAligns[] = {{"alNone", alNone},   {"alTop", alTop},       {"alBottom", alBottom}, {"alLeft", alLeft},
                           {"alRight", alRight}, {"alClient", alClient}, {"alCustom", alCustom}};
+const TIdent kImeModes[] = {{"imDisable", imDisable},   {"imClose", imClose},       {"imOpen", imOpen},
+                            {"imDontCare", imDontCare}, {"imSAlpha", imSAlpha},     {"imAlpha", imAlpha},
+                            {"imHira", imHira},         {"imSKata", imSKata},       {"imKata", imKata},
+                            {"imChinese", imChinese},   {"imSHanguel", imSHanguel}, {"imHanguel", imHanguel}};
 const TIdent kAnchors[] = {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
 const TIdent kAlignments[] = {
     {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}};
@@ -86,6 +90,11 @@ const TIdent kPositions[] = {{"poDesigned", poDesigned},
                              {"poDesktopCenter", poDesktopCenter},
                              {"poMainFormCenter", poMainFormCenter},
                              {"poOwnerFormCenter", poOwnerFormCenter}};
+const TIdent kDragModes[] = {{"dmManual", dmManual}, {"dmAutomatic", dmAutomatic}};
+const TIdent kDragKinds[] = {{"dkDrag", dkDrag}, {"dkDock", dkDock}};
+const TIdent kCursors[] = {{"crDefault", crDefault}, {"crArrow", crArrow},         {"crCross", crCross},
+                           {"crIBeam", crIBeam},     {"crDrag", crDrag},           {"crNoDrop", crNoDrop},
+                           {"crNo", crNo},           {"crHandPoint", crHandPoint}, {"crSizeAll", crSizeAll}};
 const TIdent kFontStyles[] = {
     {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
 const TIdent kModalResults[] = {{"mrNone", mrNone},   {"mrOk", mrOk},       {"mrCancel", mrCancel},
@@ -142,6 +151,19 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"ParentFont", [](P p, R r) { As<TControl>(p)->SetParentFont(r.ReadBoolean()); }},
         {"Font", nullptr, [](P p) -> P { return As<TControl>(p)->Font(); }},
         {"Tag", [](P p, R r) { As<TControl>(p)->Tag = r.ReadInteger(); }},
+        {"DragMode", [](P p, R r) { As<TControl>(p)->DragMode = TDragMode(IdentValue(r, kDragModes)); }},
+        {"DragKind", [](P p, R r) { As<TControl>(p)->DragKind = TDragKind(IdentValue(r, kDragKinds)); }},
+        {"DragCursor",
+         [](P p, R r) {
+           As<TControl>(p)->DragCursor = r.NextValue() == vaIdent ? IdentValue(r, kCursors) : r.ReadInteger();
+         }},
+        {"DockSite", [](P p, R r) { As<TControl>(p)->DockSite = r.ReadBoolean(); }},
+        Event<&TControl::OnStartDrag>("OnStartDrag"),
+        Event<&TControl::OnDragOver>("OnDragOver"),
+        Event<&TControl::OnDragDrop>("OnDragDrop"),
+        Event<&TControl::OnEndDrag>("OnEndDrag"),
+        Event<&TControl::OnStartDock>("OnStartDock"),
+        Event<&TControl::OnEndDock>("OnEndDock"),
         Event<&TControl::OnClick>("OnClick"),
         Event<&TControl::OnDblClick>("OnDblClick"),
         Event<&TControl::OnResize>("OnResize"),
@@ -163,17 +185,29 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"Visible", [](P p) { return BoolText(As<TControl>(p)->Visible()); }},
         {"Enabled", [](P p) { return BoolText(As<TControl>(p)->Enabled()); }},
         {"Align", [](P p) { return IdentText(As<TControl>(p)->Align(), kAligns); }},
-        {"Tag", [](P p) { return IntToStr(As<TControl>(p)->Tag); }}}},
+        {"Tag", [](P p) { return IntToStr(As<TControl>(p)->Tag); }},
+        {"DragMode", [](P p) { return IdentText(As<TControl>(p)->DragMode, kDragModes); }},
+        {"DragKind", [](P p) { return IdentText(As<TControl>(p)->DragKind, kDragKinds); }},
+        {"DragCursor", [](P p) { return IdentText(As<TControl>(p)->DragCursor, kCursors); }},
+        {"DockSite", [](P p) { return BoolText(As<TControl>(p)->DockSite); }}}},
       {Is<TWinControl>,
        {{"TabOrder", [](P p, R r) { As<TWinControl>(p)->SetTabOrder(r.ReadInteger()); }},
         {"TabStop", [](P p, R r) { As<TWinControl>(p)->SetTabStop(r.ReadBoolean()); }},
+        {"Ctl3D", [](P p, R r) { As<TWinControl>(p)->SetCtl3D(r.ReadBoolean()); }},
+        {"ParentCtl3D", [](P p, R r) { As<TWinControl>(p)->SetParentCtl3D(r.ReadBoolean()); }},
+        {"ImeMode", [](P p, R r) { As<TWinControl>(p)->ImeMode = TImeMode(IdentValue(r, kImeModes)); }},
+        {"ImeName", [](P p, R r) { As<TWinControl>(p)->ImeName = r.ReadString(); }},
         Event<&TWinControl::OnEnter>("OnEnter"),
         Event<&TWinControl::OnExit>("OnExit"),
         Event<&TWinControl::OnKeyDown>("OnKeyDown"),
         Event<&TWinControl::OnKeyUp>("OnKeyUp"),
         Event<&TWinControl::OnKeyPress>("OnKeyPress")},
        {{"TabOrder", [](P p) { return IntToStr(As<TWinControl>(p)->TabOrder()); }},
-        {"TabStop", [](P p) { return BoolText(As<TWinControl>(p)->TabStop()); }}}},
+        {"TabStop", [](P p) { return BoolText(As<TWinControl>(p)->TabStop()); }},
+        {"Ctl3D", [](P p) { return BoolText(As<TWinControl>(p)->Ctl3D()); }},
+        {"ParentCtl3D", [](P p) { return BoolText(As<TWinControl>(p)->ParentCtl3D()); }},
+        {"ImeMode", [](P p) { return IdentText(As<TWinControl>(p)->ImeMode, kImeModes); }},
+        {"ImeName", [](P p) { return As<TWinControl>(p)->ImeName; }}}},
       {Is<TCustomLabel>,
        {{"AutoSize", [](P p, R r) { As<TCustomLabel>(p)->SetAutoSize(r.ReadBoolean()); }},
         {"Alignment", [](P p, R r) { As<TCustomLabel>(p)->SetAlignment(TAlignment(IdentValue(r, kAlignments))); }},

@@ -371,6 +371,8 @@ TApplication::TApplication() : TComponent(nullptr) {
 TApplication::~TApplication() {
   TControl::SetMouseControlListener(nullptr);
   SetControlExceptionHandler(nullptr);
+  windowHooks_.clear();
+  UnhookHandle();
   DestroyWindow(timerWindow_);
   if (icon_) DestroyIcon(icon_);
 }
@@ -380,6 +382,45 @@ HICON TApplication::Icon() {
     icon_ = HICON(LoadImageA(0, "MAINICON", IMAGE_ICON, 0, 0, 0));
   }
   return icon_;
+}
+void TApplication::HookMainWindow(TWindowHook hook) {
+  windowHooks_.push_back(hook);
+  HookHandle();
+}
+void TApplication::UnhookMainWindow(TWindowHook hook) {
+  auto it = std::find(windowHooks_.rbegin(), windowHooks_.rend(), hook);
+  if (it != windowHooks_.rend()) windowHooks_.erase(std::next(it).base());
+  if (windowHooks_.empty()) UnhookHandle();
+}
+bool TApplication::RunWindowHooks(TMessage& m) {
+  const std::vector<TWindowHook> hooks = windowHooks_;  // a hook may remove itself or others
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+    if (std::find(windowHooks_.begin(), windowHooks_.end(), *it) != windowHooks_.end() && it->Code(it->Object, m))
+      return true;
+  return false;
+}
+void TApplication::HookHandle() {
+  if (hookedWindow_ == Handle && (hookInstance_ || !Handle)) return;
+  UnhookHandle();
+  if (!Handle || !IsWindow(Handle)) return;
+  if (!hookInstance_)
+    hookInstance_ = MakeObjectInstance([this](TMessage& m) {
+      if (RunWindowHooks(m)) return;
+      m.Result = CallWindowProcA(hookedProc_, hookedWindow_, m.Msg, m.WParam, m.LParam);
+    });
+  hookedWindow_ = Handle;
+  hookedProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(Handle, GWLP_WNDPROC, LONG_PTR(hookInstance_)));
+}
+void TApplication::UnhookHandle() {
+  if (!hookedWindow_) return;
+  // Only while ours is on top: a procedure put over ours later passes to
+  // ours, which then passes everything on.
+  if (IsWindow(hookedWindow_) && WNDPROC(GetWindowLongPtrA(hookedWindow_, GWLP_WNDPROC)) != hookInstance_) return;
+  if (IsWindow(hookedWindow_)) SetWindowLongPtrA(hookedWindow_, GWLP_WNDPROC, LONG_PTR(hookedProc_));
+  hookedWindow_ = 0;
+  hookedProc_ = nullptr;
+  FreeObjectInstance(hookInstance_);
+  hookInstance_ = nullptr;
 }
 bool TApplication::HelpContext(int context) {
   return WinHelpA(Handle, HelpFile.c_str(), HELP_CONTEXT, uintptr_t(context)) != 0;
@@ -474,9 +515,12 @@ void TApplication::ShowHintNow() {
   if (hintSource_) {
     THintInfo info{hintSource_, Hint};
     if (hintSource_->Perform(CM_HINTSHOW, 0, LPARAM(&info)) != 0 || info.HintStr.empty()) return;
+    bool canShow = true;
+    if (OnShowHint) OnShowHint(info.HintStr, canShow, info);
+    if (!canShow || info.HintStr.empty()) return;
     Hint = info.HintStr;
   }
-  if (!hintWindow_) hintWindow_ = new THintWindow(nullptr);
+  if (!hintWindow_) hintWindow_ = HintWindowClass ? HintWindowClass(nullptr) : new THintWindow(nullptr);
   POINT p;
   GetCursorPos(&p);
   TRect r = hintWindow_->CalcHintRect(Screen().Width(), Hint);
@@ -485,8 +529,13 @@ void TApplication::ShowHintNow() {
   SetTimer(timerWindow_, kHintHideTimer, HintHidePause, nullptr);
 }
 LRESULT TApplication::HintTimerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  if (msg != WM_TIMER) return DefWindowProcA(h, msg, w, l);
   auto* app = reinterpret_cast<TApplication*>(GetWindowUserData(h));
+  if (msg != WM_TIMER) {
+    // Without the host's window this one is the application window.
+    TMessage m{msg, w, l, 0};
+    if (app && !app->Handle && app->RunWindowHooks(m)) return m.Result;
+    return DefWindowProcA(h, msg, w, l);
+  }
   if (w == kHintShowTimer) app->ShowHintNow();
   else app->CancelHint();
   return 0;

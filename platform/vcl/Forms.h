@@ -57,7 +57,7 @@ public:
   int ShowModal();
   void SetVisible(bool v) override;
   void Close();
-  bool CloseQuery();
+  virtual bool CloseQuery();
   // Frees the form once the messages now waiting are handled.
   void Release();
   void SetFocus() override;
@@ -120,9 +120,26 @@ protected:
   void Paint() override;
 };
 
+// Makes the hint window: the class the application shows hints in.
+using THintWindowClass = THintWindow* (*)(TComponent* owner);
+using TShowHintEvent = std::function<void(std::string& hint, bool& canShow, THintInfo& info)>;
+
 using TIdleEvent = std::function<void(TObject*, bool& done)>;
 using TMessageEvent = std::function<void(MSG&, bool& handled)>;
 using TExceptionEvent = std::function<void(TObject*, const std::exception&)>;
+
+// A method of an object that sees the application window's messages before
+// the window does: true when it handled one. Comparable, so that the hook
+// that was added can be removed.
+struct TWindowHook {
+  void* Object = nullptr;
+  bool (*Code)(void* object, TMessage& m) = nullptr;
+  bool operator==(const TWindowHook&) const = default;
+  template <auto Method, class T>
+  static TWindowHook Of(T* object) {
+    return {object, [](void* o, TMessage& m) -> bool { return (static_cast<T*>(o)->*Method)(m); }};
+  }
+};
 
 class TApplication : public TComponent {
 public:
@@ -160,9 +177,20 @@ public:
   bool ShowHint = true;
   unsigned HintPause = 500, HintHidePause = 2500;
   TColor HintColor = clInfoBk;
+  // Null: THintWindow.
+  THintWindowClass HintWindowClass = nullptr;
+  // Runs before a hint shows; canShow false shows none.
+  TShowHintEvent OnShowHint;
   std::string Hint;  // the hint of the control under the mouse
   void CancelHint();
   THintWindow* HintWindow() const { return hintWindow_; }
+
+  // The application window's messages (WM_ACTIVATEAPP among them) go to the
+  // hooks first, newest first, until one handles them. The window is Handle
+  // when the host gave one (subclassed while hooks are there), else the
+  // application's own hidden window.
+  void HookMainWindow(TWindowHook hook);
+  void UnhookMainWindow(TWindowHook hook);
 
   TIdleEvent OnIdle;
   TMessageEvent OnMessage;
@@ -172,6 +200,13 @@ public:
 private:
   void Dispatch(MSG& msg);
   static LRESULT HintTimerProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+  bool RunWindowHooks(TMessage& m);
+  void HookHandle();
+  void UnhookHandle();
+  std::vector<TWindowHook> windowHooks_;
+  HWND hookedWindow_ = 0;           // Handle, subclassed
+  WNDPROC hookedProc_ = nullptr;    // its procedure before
+  WNDPROC hookInstance_ = nullptr;  // ours in its place
   void MouseControlChanged(TControl* control);
   void ShowHintNow();
   bool terminated_ = false;

@@ -68,9 +68,20 @@ bool IdentToColor(const std::string& ident, TColor& color) {
     if (SameText(c.name, ident)) return color = c.color, true;
   return false;
 }
-std::string ColorToString(TColor color) {
+namespace {
+TColorToStringHook& ColorToStringHook() {
+  static TColorToStringHook hook;
+  return hook;
+}
+std::string ColorToStringUnhooked(TColor color) {
   std::string ident;
   return ColorToIdent(color, ident) ? ident : Format("$%.8X", unsigned(color));
+}
+}  // namespace
+void SetColorToStringHook(TColorToStringHook hook) { ColorToStringHook() = std::move(hook); }
+std::string ColorToString(TColor color) {
+  if (ColorToStringHook()) return ColorToStringHook()(color, ColorToStringUnhooked);
+  return ColorToStringUnhooked(color);
 }
 TColor StringToColor(const std::string& text) {
   TColor color;

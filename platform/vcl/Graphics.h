@@ -38,6 +38,9 @@ COLORREF ColorToRGB(TColor color);
 // A colour's name ("clBtnFace"), else "$" and eight hex digits; and back
 // (names ignore case; numbers may be decimal or "$" hex).
 std::string ColorToString(TColor color);
+// Runs in place of each ColorToString; convert is the layer's own.
+using TColorToStringHook = std::function<std::string(TColor color, const std::function<std::string(TColor)>& convert)>;
+void SetColorToStringHook(TColorToStringHook hook);
 TColor StringToColor(const std::string& text);  // EConvertError for other text
 bool ColorToIdent(TColor color, std::string& ident);
 bool IdentToColor(const std::string& ident, TColor& color);

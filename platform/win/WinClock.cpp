@@ -6,6 +6,7 @@ namespace {
 struct ClockState {
   bool virtualOn = false;
   uint64_t virtualMs = 0;
+  uint64_t skippedMs = 0;  // how far the real clock was moved ahead
 };
 ClockState& State() {
   static ClockState s;
@@ -14,7 +15,8 @@ ClockState& State() {
 uint64_t NowMicros() {
   if (State().virtualOn) return State().virtualMs * 1000;
   using namespace std::chrono;
-  return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+  return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) +
+         State().skippedMs * 1000;
 }
 }  // namespace
 
@@ -32,7 +34,8 @@ void UseVirtualClock(bool on, uint64_t start) {
   State().virtualOn = on;
   State().virtualMs = start;
 }
-void AdvanceVirtualClock(uint64_t ms) { State().virtualMs += ms; }
+bool VirtualClockOn() { return State().virtualOn; }
+void AdvanceVirtualClock(uint64_t ms) { (State().virtualOn ? State().virtualMs : State().skippedMs) += ms; }
 void Sleep(DWORD ms) {
   if (State().virtualOn) State().virtualMs += ms;
   else std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -8,6 +8,9 @@ WINAPI_EXPORT uint64_t GetTickCount64();
 WINAPI_EXPORT BOOL QueryPerformanceCounter(int64_t* count);
 WINAPI_EXPORT BOOL QueryPerformanceFrequency(int64_t* frequency);
 WINAPI_EXPORT void UseVirtualClock(bool on, uint64_t startMilliseconds = 0);
+WINAPI_EXPORT bool VirtualClockOn();
+// Time passes at once: on the virtual clock it moves on; on the real one it
+// jumps ahead by as much and keeps running from there (a host script's wait).
 WINAPI_EXPORT void AdvanceVirtualClock(uint64_t milliseconds);
 // Waits: on the virtual clock the time moves on at once; otherwise it sleeps.
 WINAPI_EXPORT void Sleep(DWORD milliseconds);

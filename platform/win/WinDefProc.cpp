@@ -259,8 +259,10 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT: return 0;
     case WM_SETCURSOR: return SetCursorDefault(h, wp, lp);
     case WM_MOUSEACTIVATE:
-      if (w->style & WS_CHILD)
+      if (w->style & WS_CHILD) {
+        if (w->parent == DesktopHandle()) return MA_NOACTIVATE;  // a child floating on the desktop
         if (LRESULT r = SendMessageA(w->parent, WM_MOUSEACTIVATE, wp, lp)) return r;
+      }
       return (w->exStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) {
@@ -333,12 +335,26 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); return 0;
         case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
         case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
-        case SC_CONTEXTHELP: ++w->contextHelpRequests; return 0;  // no help mode here: counted for the tests
+        case SC_CONTEXTHELP:
+          ++w->contextHelpRequests;
+          EnterContextHelpMode(h);
+          return 0;
       }
       return 0;
     case WM_MOUSEWHEEL:
       if (w->style & WS_CHILD) return SendMessageA(w->parent, m, wp, lp);
       return 0;
+    case WM_KEYF1: {
+      POINT at{};
+      GetCursorPos(&at);
+      HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(h), HANDLE(h), 0, at};
+      return SendMessageA(h, WM_HELP, 0, LPARAM(&info));
+    }
+    case WM_HELP: {
+      // Up to the parent of a child window, the owner of a top-level one.
+      HWND up = (w->style & WS_CHILD) ? w->parent : w->owner;
+      return up && up != DesktopHandle() ? SendMessageA(up, m, wp, lp) : 0;
+    }
     case WM_CANCELMODE:
       if (GetCapture() == h) ReleaseCapture();
       return 0;

@@ -16,3 +16,9 @@ BOOL WinHelpA(HWND, const char* file, UINT command, uintptr_t data) {
   std::fprintf(stderr, "help request %u for %zu in [%s]\n", command, size_t(data), r.file.c_str());
   return 0;
 }
+
+void ReportHtmlHelpRequest(const char* file, UINT command, uintptr_t data) {
+  THelpRequest r{file ? file : "", command, data, true};
+  if (Provider()) Provider()(r);
+  else std::fprintf(stderr, "html help request %u for %zu in [%s]\n", command, size_t(data), r.file.c_str());
+}

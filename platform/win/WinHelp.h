@@ -5,14 +5,19 @@
 #include <string>
 #include "WinTypes.h"
 
-constexpr UINT HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_FINDER = 0x000B;
+constexpr UINT HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_CONTEXTPOPUP = 0x0008, HELP_FINDER = 0x000B,
+               HELP_SETPOPUP_POS = 0x000D;
 
 struct THelpRequest {
   std::string file;
   UINT command = HELP_CONTEXT;
   uintptr_t data = 0;  // the help context for HELP_CONTEXT
+  bool html = false;   // an HTML help call (there is no HTML help library)
 };
 using THelpProvider = std::function<bool(const THelpRequest&)>;
 
 WINAPI_EXPORT void SetHelpProvider(THelpProvider provider);
 WINAPI_EXPORT BOOL WinHelpA(HWND window, const char* file, UINT command, uintptr_t data);
+// An HTML help call made without the HTML help library: told to the provider,
+// so that the host records it; the caller answers its own failure.
+WINAPI_EXPORT void ReportHtmlHelpRequest(const char* file, UINT command, uintptr_t data);

@@ -1,5 +1,7 @@
 // Icons as premultiplied 32-bit DIBs in a table by handle.
 #include "WinIcons.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -8,9 +10,11 @@ namespace {
 struct TIcon {
   HBITMAP dib = 0;
   int width = 0, height = 0;
+  bool shared = false;  // a system icon: stays for the process
 };
 struct TIconTable {
   std::map<HICON, TIcon> icons;
+  std::map<uintptr_t, HICON> system;  // LoadIconA's, by id
   HICON next = 0x7A000001;
 };
 TIconTable& Icons() {
@@ -91,6 +95,7 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, 
 BOOL DestroyIcon(HICON icon) {
   auto it = Icons().icons.find(icon);
   if (it == Icons().icons.end()) return 0;
+  if (it->second.shared) return 1;
   DeleteObject(it->second.dib);
   Icons().icons.erase(it);
   return 1;
@@ -128,4 +133,59 @@ BOOL GetIconSize(HICON icon, SIZE* size) {
   if (it == Icons().icons.end() || !size) return 0;
   *size = {it->second.width, it->second.height};
   return 1;
+}
+
+namespace {
+// The information icon, 32 x 32: a blue disc with a soft rim and a white
+// "i" (a dot over a stem), as straight-alpha 0xAARRGGBB.
+uint32_t WinIconsInformationPixel(int x, int y) {
+  auto coverage = [](double distance) { return distance <= -0.5 ? 1.0 : distance >= 0.5 ? 0.0 : 0.5 - distance; };
+  const double cx = x + 0.5 - 16, cy = y + 0.5 - 16;
+  const double disc = coverage(std::sqrt(cx * cx + cy * cy) - 15);
+  if (disc <= 0) return 0;
+  const double dot = coverage(std::sqrt(cx * cx + (cy + 7.5) * (cy + 7.5)) - 2.6);
+  const double stem = std::min(coverage(std::fabs(cx) - 2.2), coverage(std::fabs(cy - 4) - 7));
+  const double white = std::max(dot, stem);
+  // Lighter toward the top left.
+  const double light = std::clamp(0.5 - (cx + cy) / 64, 0.0, 1.0);
+  auto channel = [&](double dark, double bright) {
+    const double blue = dark + (bright - dark) * light;
+    return uint32_t(std::lround(blue + (255 - blue) * white));
+  };
+  return (uint32_t(std::lround(255 * disc)) << 24) | (channel(10, 70) << 16) | (channel(70, 140) << 8) |
+         channel(170, 235);
+}
+
+struct TSystemIcon {
+  uintptr_t id;
+  uint32_t (*pixel)(int x, int y);
+};
+constexpr TSystemIcon kSystemIcons[] = {{IDI_INFORMATION, WinIconsInformationPixel}};
+constexpr int kSystemIconSize = 32;
+}  // namespace
+
+HICON LoadIconA(HINSTANCE instance, const char* name) {
+  const uintptr_t id = uintptr_t(name);
+  if (instance || id >> 16) return 0;
+  TIconTable& t = Icons();
+  if (auto it = t.system.find(id); it != t.system.end()) return it->second;
+  for (const TSystemIcon& icon : kSystemIcons) {
+    if (icon.id != id) continue;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kSystemIconSize, -kSystemIconSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+    if (!colour || !bits) return 0;
+    auto* out = static_cast<uint32_t*>(bits);
+    for (int y = 0; y < kSystemIconSize; ++y)
+      for (int x = 0; x < kSystemIconSize; ++x) out[y * kSystemIconSize + x] = icon.pixel(x, y);
+    ICONINFO info{1, 0, 0, 0, colour};
+    const HICON handle = CreateIconIndirect(&info);
+    DeleteObject(colour);
+    if (!handle) return 0;
+    t.icons[handle].shared = true;
+    t.system[id] = handle;
+    return handle;
+  }
+  return 0;
 }

@@ -26,3 +26,11 @@ WINAPI_EXPORT BOOL DestroyIcon(HICON icon);
 WINAPI_EXPORT BOOL GetIconInfo(HICON icon, ICONINFO* info);
 // The icon's size, for callers that draw it at its own size; false for unknown handles.
 WINAPI_EXPORT BOOL GetIconSize(HICON icon, SIZE* size);
+
+// The system's icons (LoadIconA with no module): ids as the platform numbers
+// them. They are shared: the layer draws each once, and DestroyIcon leaves it.
+constexpr uintptr_t IDI_APPLICATION = 32512, IDI_HAND = 32513, IDI_QUESTION = 32514, IDI_EXCLAMATION = 32515,
+                    IDI_ASTERISK = 32516, IDI_ERROR = IDI_HAND, IDI_WARNING = IDI_EXCLAMATION,
+                    IDI_INFORMATION = IDI_ASTERISK;
+// 0 for a module's own icon names and for ids the layer does not draw.
+WINAPI_EXPORT HICON LoadIconA(HINSTANCE instance, const char* name);

@@ -83,5 +83,7 @@ void InjectAdvanceClock(uint64_t ms) {
   if (ms) InputScript(e);
 }
 
+void InjectDeactivateApp() { Event(TRawInput::Deactivate); }
+
 size_t InjectedPending() { return InputScriptLength(); }
 void ClearInjected() { InputScriptClear(); }

@@ -19,6 +19,11 @@ WINAPI_EXPORT void InjectKeyStroke(int virtualKey, DWORD modifiers = 0);
 // Keys of the US layout where there are any (Shift as needed), the bare
 // character otherwise; "\n" is Return.
 WINAPI_EXPORT void InjectText(const char* text);
+// Another application takes the activation, as a person switching to it:
+// the active window is deactivated, every top-level window hears
+// WM_ACTIVATEAPP (FALSE) and the focus goes; the next activation of one of
+// ours sends WM_ACTIVATEAPP (TRUE).
+WINAPI_EXPORT void InjectDeactivateApp();
 // Time passes on the virtual clock, by steps that stop at each due timer.
 WINAPI_EXPORT void InjectAdvanceClock(uint64_t milliseconds);
 // Events not yet taken by the queue.

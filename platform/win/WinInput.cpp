@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <deque>
 #include "WinCaret.h"
-#include "WinIme.h"
 #include "WinClock.h"
+#include "WinIme.h"
 #include "WinMetrics.h"
 #include "WinWindowState.h"
 #include "WinWindows.h"
@@ -35,6 +35,9 @@ struct TInputState {
   DWORD trackFlags = 0, hoverTime = 0;
   uint64_t hoverStart = 0;
   POINT hoverPoint{0, 0};
+  bool appInactive = false;  // another application holds the activation
+  HWND helpMode = 0;        // the window whose SC_CONTEXTHELP entered help mode
+  int helpSwallowedUp = 0;  // the button whose release the help click leaves
 };
 
 TInputState& State() {
@@ -130,6 +133,18 @@ void CookMouse(const TRawInput& e) {
     if (dbl) m += 2;
   }
   int key = e.Kind == TRawInput::Button ? e.Key : 0;
+  if (e.Kind == TRawInput::Button && s.helpSwallowedUp == e.Key && !e.Down) {
+    s.helpSwallowedUp = 0;
+    return;
+  }
+  if (e.Kind == TRawInput::Button && e.Down && s.helpMode) {
+    s.helpMode = 0;
+    s.helpSwallowedUp = e.Key;
+    HWND item = s.capture ? WindowFromPoint(e.Point) : target;
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(item), HANDLE(item), 0, e.Point};
+    if (item) SendMessageA(item, WM_HELP, 0, LPARAM(&info));
+    return;
+  }
   if (client) Push(target, m, MouseKeys(), ClientPoint(target, e.Point), hit, key, e.Down);
   else Push(target, m - WM_MOUSEMOVE + WM_NCMOUSEMOVE, WPARAM(hit), MAKELPARAM(e.Point.x, e.Point.y), hit, key, e.Down);
 }
@@ -145,12 +160,18 @@ void CookKey(const TRawInput& e) {
   SetKey(s.async, e.Key, e.Down);
   HWND target = s.focus ? s.focus : s.active;
   if (!target) return;
+  if (s.helpMode && e.Key == VK_ESCAPE) {  // the help mode takes its Escape
+    if (e.Down) s.helpMode = 0;
+    return;
+  }
   bool alt = IsDown(VK_MENU), ctrl = IsDown(VK_CONTROL);
   bool sys = (alt && !ctrl) || e.Key == VK_MENU || e.Key == VK_F10 || !s.focus;
   UINT m = e.Down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   LPARAM lp = 1 | (Extended(e.Key) ? 1 << 24 : 0) | (alt ? 1 << 29 : 0) | (wasDown ? 1 << 30 : 0) |
               (e.Down ? 0 : LPARAM(1u << 31));
   Push(target, m, WPARAM(e.Key), lp, HTCLIENT, e.Key, e.Down);
+  // As on the platform, F1 is followed by its help message whoever takes the key.
+  if (e.Down && e.Key == VK_F1) Push(target, WM_KEYF1, 0, 0);
 }
 
 // The low-level hooks see input as it is taken from the script; non-zero drops it.
@@ -173,6 +194,24 @@ bool LowLevelDrops(const TRawInput& e) {
   return false;
 }
 
+// The thread's windows hear that the application lost or regained the
+// activation (lParam: the other side's thread, none here).
+void TellActivateApp(bool active) { BroadcastSystemChange(WM_ACTIVATEAPP, active ? 1 : 0, 0, false); }
+
+void DeactivateApp() {
+  auto& s = State();
+  if (s.appInactive) return;
+  HWND old = s.active;
+  s.active = 0;
+  if (old && IsWindow(old)) {
+    SendMessageA(old, WM_NCACTIVATE, 0, 0);
+    SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, 0);
+  }
+  s.appInactive = true;
+  TellActivateApp(false);
+  if (s.focus) SetFocus(0);
+}
+
 void Cook(const TRawInput& e) {
   if (LowLevelDrops(e)) return;
   switch (e.Kind) {
@@ -184,6 +223,7 @@ void Cook(const TRawInput& e) {
       if (HWND t = State().focus ? State().focus : State().active) Push(t, WM_CHAR, e.Char, 1);
       break;
     case TRawInput::Clock: break;
+    case TRawInput::Deactivate: DeactivateApp(); break;
   }
 }
 
@@ -295,6 +335,7 @@ void InputForgetWindow(HWND h) {
   if (s.capture == h) ReleaseCapture();
   if (s.track == h) s.track = 0, s.trackFlags = 0;
   if (s.clickWindow == h) s.clickWindow = 0;
+  if (s.helpMode == h) s.helpMode = 0;
   std::erase_if(s.cooked, [h](const TCooked& c) { return c.Msg.hwnd == h; });
   CaretForgetWindow(h);
   ImeForgetWindow(h);
@@ -309,6 +350,9 @@ void InputWindowDisabled(HWND h) {
 }
 
 // ---- focus and activation ----
+void EnterContextHelpMode(HWND h) { State().helpMode = IsWindow(h) ? h : 0; }
+HWND ContextHelpModeWindow() { return State().helpMode; }
+
 HWND GetFocus() { return State().focus; }
 HWND GetActiveWindow() { return State().active; }
 HWND GetForegroundWindow() { return State().active; }
@@ -319,12 +363,20 @@ HWND SetActiveWindow(HWND h) {
   HWND old = s.active;
   if (h) h = GetAncestor(h, GA_ROOT);
   if (h && !IsWindow(h)) return 0;
+  // A child window floating on the desktop (a drop-down list) is never active.
+  if (h && (GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) return 0;
   if (h == old) return old;
   if (old && IsWindow(old)) {
     SendMessageA(old, WM_NCACTIVATE, 0, LPARAM(h));
     SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, LPARAM(h));
   }
   s.active = h;
+  if (TWnd* w = FindWnd(h)) w->shownInactive = false;
+  if (h && s.appInactive) {
+    s.appInactive = false;
+    TellActivateApp(true);
+    if (s.active != h) return old;  // a receiver moved the activation on
+  }
   if (!h) {
     if (s.focus) SetFocus(0);
     return old;

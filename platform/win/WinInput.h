@@ -33,3 +33,9 @@ WINAPI_EXPORT BOOL SetCursorPos(int x, int y);
 
 // WM_MOUSELEAVE / WM_NCMOUSELEAVE and WM_MOUSEHOVER, once per request.
 WINAPI_EXPORT BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
+// Context-help mode (SC_CONTEXTHELP): the next button press anywhere goes to
+// no window; instead the window under it is sent WM_HELP (HELPINFO_WINDOW, its
+// id and handle, the point on the screen) and its release is dropped.
+// Escape or another window's SC_CONTEXTHELP ends the mode without help.
+WINAPI_EXPORT void EnterContextHelpMode(HWND window);
+WINAPI_EXPORT HWND ContextHelpModeWindow();

@@ -170,15 +170,15 @@ constexpr TThemeState kScrollGripperStates[] = {
     {4, {{TMT_BORDERCOLOR, RGB(250, 250, 248)}}},
 };
 constexpr TThemePart kScrollBarParts[] = {
-    {1, TThemeArt::ScrollArrow, {1, 1, 1, 1}, {17, 17}, false, kScrollArrowStates},
-    {2, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kScrollThumbStates},
-    {3, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kScrollThumbStates},
-    {4, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
-    {5, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
-    {6, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
-    {7, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
-    {8, TThemeArt::Frame, {0, 0, 0, 0}, {0, 0}, true, kScrollGripperStates},
-    {9, TThemeArt::Frame, {0, 0, 0, 0}, {0, 0}, true, kScrollGripperStates},
+    {SBP_ARROWBTN, TThemeArt::ScrollArrow, {1, 1, 1, 1}, {17, 17}, false, kScrollArrowStates},
+    {SBP_THUMBBTNHORZ, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kScrollThumbStates},
+    {SBP_THUMBBTNVERT, TThemeArt::FramedFill, {1, 1, 1, 1}, {0, 0}, false, kScrollThumbStates},
+    {SBP_LOWERTRACKHORZ, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
+    {SBP_UPPERTRACKHORZ, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
+    {SBP_LOWERTRACKVERT, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
+    {SBP_UPPERTRACKVERT, TThemeArt::FramedFill, {0, 0, 0, 0}, {0, 0}, false, kScrollTrackStates},
+    {SBP_GRIPPERHORZ, TThemeArt::Frame, {0, 0, 0, 0}, {0, 0}, true, kScrollGripperStates},
+    {SBP_GRIPPERVERT, TThemeArt::Frame, {0, 0, 0, 0}, {0, 0}, true, kScrollGripperStates},
 };
 
 constexpr TThemeClass kClasses[] = {

@@ -37,6 +37,15 @@ constexpr int TABP_TABITEM = 1, TABP_TABITEMLEFTEDGE = 2, TABP_TABITEMRIGHTEDGE 
               TABP_TOPTABITEMBOTHEDGE = 8, TABP_PANE = 9;
 constexpr int TIS_NORMAL = 1, TIS_HOT = 2, TIS_SELECTED = 3, TIS_DISABLED = 4, TIS_FOCUSED = 5;
 
+// The scroll-bar class "SCROLLBAR": the arrow buttons (sixteen states: up,
+// down, left, right, each normal, hot, pressed, disabled), the thumbs, the
+// tracks either side of them and the grippers on the thumbs (four states each).
+constexpr int SBP_ARROWBTN = 1, SBP_THUMBBTNHORZ = 2, SBP_THUMBBTNVERT = 3, SBP_LOWERTRACKHORZ = 4,
+              SBP_UPPERTRACKHORZ = 5, SBP_LOWERTRACKVERT = 6, SBP_UPPERTRACKVERT = 7, SBP_GRIPPERHORZ = 8,
+              SBP_GRIPPERVERT = 9;
+constexpr int ABS_UPNORMAL = 1, ABS_DOWNNORMAL = 5, ABS_LEFTNORMAL = 9, ABS_RIGHTNORMAL = 13;
+constexpr int SCRBS_NORMAL = 1, SCRBS_HOT = 2, SCRBS_PRESSED = 3, SCRBS_DISABLED = 4;
+
 // Visual styles are off at start. Switching them sends WM_THEMECHANGED to
 // every top-level window (AllocateHWnd's too) and repaints the windows.
 WINAPI_EXPORT void SetVisualStyles(BOOL on);

@@ -36,6 +36,18 @@ constexpr UINT WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZ
                WM_EXITSIZEMOVE = 0x0232, WM_MOUSEHOVER = 0x02A1, WM_NCMOUSELEAVE = 0x02A2, WM_MOUSELEAVE = 0x02A3,
                WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303, WM_PRINT = 0x0317,
                WM_PRINTCLIENT = 0x0318, WM_THEMECHANGED = 0x031A;
+// F1: the key's follow-up message (posted behind its key-down) and the help
+// request it turns into, with its record.
+constexpr UINT WM_KEYF1 = 0x004D, WM_HELP = 0x0053;
+constexpr int HELPINFO_WINDOW = 1, HELPINFO_MENUITEM = 2;
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  uintptr_t dwContextId;
+  POINT MousePos;
+};
 // Broadcast to the top-level windows when the system colours change.
 constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
 constexpr UINT WM_MOUSEFIRST = WM_MOUSEMOVE, WM_MOUSELAST = WM_MOUSEWHEEL, WM_KEYFIRST = WM_KEYDOWN,

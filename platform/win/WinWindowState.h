@@ -50,6 +50,7 @@ struct TWnd {
   bool destroying = false, redraw = true;
   HICON icon = 0, iconSmall = 0;  // WM_SETICON's
   int contextHelpRequests = 0;    // SC_CONTEXTHELP taken by the default procedure
+  bool shownInactive = false;     // shown without activation, and not active since
   std::thread::id thread;
 };
 
@@ -108,7 +109,8 @@ void TraceResult(HWND window, UINT message, LRESULT result);
 
 // Scripted input, one event at a time, in screen coordinates.
 struct TRawInput {
-  enum TKind { Move, Button, Wheel, KeyStroke, Character, Clock } Kind = Move;
+  // Deactivate: another application takes the activation.
+  enum TKind { Move, Button, Wheel, KeyStroke, Character, Clock, Deactivate } Kind = Move;
   POINT Point{0, 0};
   int Key = 0;  // virtual key, or the button's VK_xBUTTON
   bool Down = false;

@@ -8,6 +8,7 @@
 #include "WinPaint.h"
 #include "WinWindowDC.h"
 #include "WinWindowState.h"
+#include "WinX11.h"
 
 namespace {
 struct TWindowsState {
@@ -583,8 +584,9 @@ HWND GetAncestor(HWND h, UINT flags) {
   if (flags == GA_PARENT) return w->parent == HWND_MESSAGE ? 0 : w->parent;
   HWND r = h;
   if (flags == GA_ROOT || flags == GA_ROOTOWNER) {
+    // A child re-parented to the desktop is a root of its own.
     while (TWnd* x = FindWnd(r)) {
-      if (!(x->style & WS_CHILD) || !FindWnd(x->parent)) break;
+      if (!(x->style & WS_CHILD) || !FindWnd(x->parent) || x->parent == DesktopHandle()) break;
       r = x->parent;
     }
     if (flags == GA_ROOTOWNER)
@@ -757,6 +759,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
     if (p && p->children != before && wasShown && !IsTopLevel(*w) && !(wp.flags & SWP_NOREDRAW))
       RedrawWindow(w->parent, &w->rect, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
+  if ((wp.flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) w->shownInactive = wp.flags & SWP_NOACTIVATE;
   if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (wp.flags & SWP_HIDEWINDOW) {
     if (w->style & WS_VISIBLE) exposeOld();
@@ -784,6 +787,13 @@ BOOL MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint) {
 }
 
 BOOL BringWindowToTop(HWND h) { return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+bool ShowsAsPopup(HWND h) {
+  TWnd* w = FindWnd(h);
+  if (!w || !IsTopLevel(*w)) return false;
+  if ((w->style & WS_CAPTION) == WS_CAPTION) return false;
+  return (w->style & (WS_POPUP | WS_CHILD)) || (w->exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) || w->shownInactive;
+}
 
 // ---- geometry ----
 BOOL GetWindowRect(HWND h, RECT* r) {

@@ -57,8 +57,8 @@ WINAPI_EXPORT BOOL GetWindowRect(HWND window, RECT* rect);
 // kind, or ERROR when the window has none.
 WINAPI_EXPORT int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
 WINAPI_EXPORT int GetWindowRgn(HWND window, HRGN region);
-// How often the default procedure took SC_CONTEXTHELP for the window: there is
-// no help mode here, the request is only counted.
+// How often the default procedure took SC_CONTEXTHELP for the window (each
+// time entering the help mode of WinInput.h).
 WINAPI_EXPORT int ContextHelpRequests(HWND window);
 WINAPI_EXPORT BOOL GetClientRect(HWND window, RECT* rect);
 WINAPI_EXPORT BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);

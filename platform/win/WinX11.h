@@ -14,6 +14,11 @@ struct TDisplayHooks {
   // asked to); true when input was queued.
   bool (*TakeInput)(bool wait);
 };
+// Whether a top-level window shows as a popup: unmanaged, at its own place,
+// never taking the display's focus. Windows with a caption never do; others
+// do when they are WS_POPUP, tool windows, WS_EX_NOACTIVATE, children
+// floating on the desktop, or shown without activation (and not active since).
+WINAPI_EXPORT bool ShowsAsPopup(HWND topLevel);
 // Null detaches.
 WINAPI_EXPORT void SetDisplayHooks(const TDisplayHooks* hooks);
 // Loads the display library and opens $DISPLAY; false with the reason when

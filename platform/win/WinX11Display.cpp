@@ -1,8 +1,11 @@
 // The display side of --show: each visible top-level window of the layer gets
 // an X window at its place and size, showing its surface after every paint;
 // the X window's pointer, keys, focus, close and expose events come back as
-// the layer's input through the scripted-input path. Built only where Xlib
-// is installed, loaded only when asked for (WinX11.h).
+// the layer's input through the scripted-input path. Popups (drop-down
+// lists, menus, hints) get unmanaged windows, above the others, that never
+// take the focus: the keys go on reaching the window that has it. A window
+// the layer moves moves on the display too. Built only where Xlib is
+// installed, loaded only when asked for (WinX11.h).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "WinClock.h"
 #include "WinGdi.h"
 #include "WinInject.h"
 #include "WinInput.h"
@@ -26,7 +30,9 @@
 namespace {
 struct TShownWindow {
   Window xwindow = 0;
-  int left = 0, top = 0, width = 0, height = 0;
+  int width = 0, height = 0;
+  POINT place{0, 0};  // the layer's screen place it was last put at
+  bool popup = false;
   std::vector<uint32_t> pixels;  // the surface, top-down BGRX
 };
 
@@ -36,6 +42,7 @@ struct TX11State {
   std::map<HWND, TShownWindow> shown;
   std::chrono::steady_clock::time_point lastClock;
   bool refreshing = false;  // reading the surfaces back ourselves
+  bool focusLeft = false;   // a window of ours lost the focus: to whom is asked once the events are read
 };
 TX11State& State() {
   static TX11State s;
@@ -142,6 +149,53 @@ void ReadSurface(HWND h, TShownWindow& w) {
   DeleteObject(dib);
 }
 
+// The layer moved or sized the window: the X window follows. Only the
+// layer's changes are followed, so a window manager's own placement of a
+// managed window is left alone otherwise.
+bool Follow(HWND h, TShownWindow& w) {
+  auto& s = State();
+  RECT r;
+  GetWindowRect(h, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const bool moved = r.left != w.place.x || r.top != w.place.y;
+  const bool sized = width != w.width || height != w.height;
+  if (moved && sized && width > 0 && height > 0)
+    XMoveResizeWindow(s.display, w.xwindow, r.left, r.top, unsigned(width), unsigned(height));
+  else if (moved) XMoveWindow(s.display, w.xwindow, r.left, r.top);
+  else if (sized && width > 0 && height > 0) XResizeWindow(s.display, w.xwindow, unsigned(width), unsigned(height));
+  if (sized && !w.popup && width > 0 && height > 0) {
+    XSizeHints hints{};
+    hints.flags = PMinSize | PMaxSize;
+    hints.width = hints.min_width = hints.max_width = width;
+    hints.height = hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(s.display, w.xwindow, &hints);
+  }
+  w.place = {r.left, r.top};
+  return moved || sized;
+}
+
+// Whether the display's focus is on one of our windows (or a window
+// manager's frame around one); PointerRoot and none count as ours, as the
+// keys then go where the pointer is.
+bool FocusIsOurs() {
+  auto& s = State();
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(s.display, &focus, &revert);
+  if (focus == None || focus == PointerRoot) return true;
+  for (const auto& [h, w] : s.shown)
+    for (Window x = w.xwindow; x;) {
+      if (x == focus) return true;
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(s.display, x, &root, &parent, &children, &count)) break;
+      if (children) XFree(children);
+      if (parent == root) break;
+      x = parent;
+    }
+  return false;
+}
+
 void SurfacePainted(HWND h) {
   auto& s = State();
   if (s.refreshing) return;  // our own read's ReleaseDC
@@ -150,16 +204,28 @@ void SurfacePainted(HWND h) {
   GetWindowRect(h, &r);
   int width = r.right - r.left, height = r.bottom - r.top;
   if (width <= 0 || height <= 0) return Forget(h);
+  const bool popup = ShowsAsPopup(h);
+  if (s.shown.count(h) && s.shown[h].popup != popup) Forget(h);  // shown anew in the other way
   TShownWindow& w = s.shown[h];
   if (!w.xwindow) {
     int screen = DefaultScreen(s.display);
     XSetWindowAttributes a{};
     a.background_pixel = BlackPixel(s.display, screen);
-    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                   KeyReleaseMask | FocusChangeMask;
+    // Keys typed with the pointer over a popup (where the focus follows the
+    // pointer) still go to the layer's focus, as all keys do.
+    a.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask;
+    if (!popup) a.event_mask |= FocusChangeMask;
+    a.override_redirect = popup ? True : False;  // no window manager places, frames or focuses it
+    w.popup = popup;
+    w.place = {r.left, r.top};
     w.xwindow =
         XCreateWindow(s.display, RootWindow(s.display, screen), r.left, r.top, unsigned(width), unsigned(height), 0,
-                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &a);
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
+    XWMHints wm{};
+    wm.flags = InputHint;
+    wm.input = popup ? False : True;
+    XSetWMHints(s.display, w.xwindow, &wm);
     XSizeHints hints{};
     hints.flags = USPosition | USSize | PMinSize | PMaxSize;
     hints.x = r.left, hints.y = r.top, hints.width = hints.min_width = hints.max_width = width;
@@ -170,11 +236,11 @@ void SurfacePainted(HWND h) {
     GetWindowTextA(h, title, sizeof title);
     XStoreName(s.display, w.xwindow, title);
     XMapRaised(s.display, w.xwindow);
-  } else if (width != w.width || height != w.height || r.left != w.left || r.top != w.top) {
-    // Maximized, restored or dragged by its caption, the window moves on the display too.
-    XMoveResizeWindow(s.display, w.xwindow, r.left, r.top, unsigned(width), unsigned(height));
+  } else {
+    Follow(h, w);
   }
-  w.left = r.left, w.top = r.top, w.width = width, w.height = height;
+  if (popup) XRaiseWindow(s.display, w.xwindow);  // above the windows it pops over
+  w.width = width, w.height = height;
   ReadSurface(h, w);
   Put(w);
   XSync(s.display, False);  // shown before anyone acts on it
@@ -217,7 +283,13 @@ bool Translate(const XEvent& e) {
       if (vk) InjectKey(vk, e.type == KeyPress);
       return vk != 0;
     }
-    case FocusIn: SetForegroundWindow(h); return true;
+    case FocusIn:
+      s.focusLeft = false;
+      if (!ShowsAsPopup(h)) SetForegroundWindow(h);
+      return true;
+    case FocusOut:
+      if (e.xfocus.mode == NotifyNormal) s.focusLeft = true;
+      return false;
     case ClientMessage:
       if (Atom(e.xclient.data.l[0]) != s.deleteWindow) return false;
       PostMessageA(h, WM_CLOSE, 0, 0);
@@ -228,16 +300,27 @@ bool Translate(const XEvent& e) {
 
 bool TakeInput(bool wait) {
   auto& s = State();
+  bool changed = false;
   for (auto it = s.shown.begin(); it != s.shown.end();) {
     HWND h = (it++)->first;
-    if (!IsWindow(h) || !IsWindowVisible(h)) Forget(h);
+    if (!IsWindow(h) || !IsWindowVisible(h)) Forget(h), changed = true;
+    else changed = Follow(h, s.shown[h]) || changed;
   }
-  XFlush(s.display);
+  if (changed) XSync(s.display, False);  // gone or moved before anyone looks
+  else XFlush(s.display);
   bool queued = false;
   while (XPending(s.display)) {
     XEvent e;
     XNextEvent(s.display, &e);
     queued = Translate(e) || queued;
+  }
+  // The focus went to another program's window: the application is deactivated.
+  if (s.focusLeft) {
+    s.focusLeft = false;
+    if (!FocusIsOurs()) {
+      InjectDeactivateApp();
+      queued = true;
+    }
   }
   if (queued || !wait || s.shown.empty()) return queued;
   // Drawing through a DC a control still holds (its canvas between paints,
@@ -250,8 +333,8 @@ bool TakeInput(bool wait) {
   }
   s.refreshing = false;
   XFlush(s.display);
-  // Waiting for a person: the virtual clock follows real time meanwhile, so
-  // timers (caret, hints) run as they would.
+  // Waiting for a person: a virtual clock follows real time meanwhile, so
+  // timers (caret, hints) run as they would; the real one runs by itself.
   int fd = ConnectionNumber(s.display);
   fd_set read;
   FD_ZERO(&read);
@@ -262,7 +345,7 @@ bool TakeInput(bool wait) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.lastClock).count();
   if (ms > 0) {
     s.lastClock = now;
-    InjectAdvanceClock(uint64_t(ms));
+    if (VirtualClockOn()) InjectAdvanceClock(uint64_t(ms));
   }
   return true;
 }
@@ -270,7 +353,11 @@ bool TakeInput(bool wait) {
 
 extern "C" WINAPI_EXPORT bool WinX11_Attach(std::string* error) {
   auto& s = State();
-  if (s.display) return true;
+  static const TDisplayHooks hooks{SurfacePainted, TakeInput};
+  if (s.display) {  // detached meanwhile: attach again
+    SetDisplayHooks(&hooks);
+    return true;
+  }
   s.display = XOpenDisplay(nullptr);
   if (!s.display) {
     if (error) *error = "cannot open the display \"" + std::string(XDisplayName(nullptr)) + "\"";
@@ -278,7 +365,6 @@ extern "C" WINAPI_EXPORT bool WinX11_Attach(std::string* error) {
   }
   s.deleteWindow = XInternAtom(s.display, "WM_DELETE_WINDOW", False);
   s.lastClock = std::chrono::steady_clock::now();
-  static const TDisplayHooks hooks{SurfacePainted, TakeInput};
   SetDisplayHooks(&hooks);
   return true;
 }

@@ -14,6 +14,7 @@
 #include "WinInject.h"
 #include "WinLook.h"
 #include "WinPaint.h"
+#include "WinWindows.h"
 #include "XPEdits2.h"
 
 namespace xp_edits2_tests {
@@ -381,10 +382,21 @@ TEST(XPEdit, ModifiedComparesWithTheSavedCopy) {
 }
 
 TEST(XPEdit, AutoSizeFollowsTheFontAtEachLook) {
-  for (int level : {0, 1}) {
-    SCOPED_TRACE(level);
-    TLook look(level);
+  // At look 0 the window's own border: sunken with Ctl3D (taken from the form), else a line.
+  const struct {
+    int level;
+    bool ctl3D;
+    int height;
+    DWORD exStyle, style;
+  } cases[] = {{1, true, 21, 0, 0}, {0, true, 21, WS_EX_CLIENTEDGE, 0}, {0, false, 19, 0, WS_BORDER}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + (c.ctl3D ? " sunken" : " flat"));
+    TLook look(c.level);
     TEditForm f;
+    f.form->SetCtl3D(c.ctl3D);
+    EXPECT_EQ(f.edit->Ctl3D(), c.ctl3D);
+    EXPECT_EQ(DWORD(GetWindowLongA(f.edit->Handle(), GWL_EXSTYLE)) & WS_EX_CLIENTEDGE, c.exStyle);
+    EXPECT_EQ(DWORD(GetWindowLongA(f.edit->Handle(), GWL_STYLE)) & WS_BORDER, c.style);
     // A font whose tmHeight is 13, as an 8-point Tahoma has.
     bool found = false;
     for (int height = -8; height >= -16; --height) {
@@ -398,7 +410,7 @@ TEST(XPEdit, AutoSizeFollowsTheFontAtEachLook) {
       if ((found = m.tmHeight == 13)) break;
     }
     ASSERT_TRUE(found);
-    EXPECT_EQ(f.edit->Height(), 21);
+    EXPECT_EQ(f.edit->Height(), c.height);
     f.edit->SetAutoSize(false);
     f.edit->SetHeight(40);
     f.edit->Font()->SetHeight(f.edit->Font()->Height());

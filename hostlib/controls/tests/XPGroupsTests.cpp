@@ -126,4 +126,16 @@ TEST(XPGroupBox, TheAcceleratorFocusesTheFirstChildThatCanTakeIt) {
     EXPECT_EQ(f.second->Focused(), c.secondFocused);
   }
 }
+TEST(XPGroupBox, ChildrenAlignInsideTheFrameOneMorePixelInForTheSunkenLook) {
+  TBoxForm f;
+  f.first->SetAlign(alClient);
+  const int captionHeight = f.first->Top() - 2;
+  EXPECT_EQ(f.first->Left(), 2);
+  EXPECT_EQ(f.first->Width(), f.box->Width() - 4);
+  f.form->SetCtl3D(false);  // the box follows its form
+  EXPECT_FALSE(f.box->Ctl3D());
+  EXPECT_EQ(f.first->Left(), 1);
+  EXPECT_EQ(f.first->Top(), captionHeight + 1);
+  EXPECT_EQ(f.first->Width(), f.box->Width() - 2);
+}
 }  // namespace xp_groups_tests

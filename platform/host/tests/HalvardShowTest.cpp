@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChartWindows.h"
@@ -297,12 +298,11 @@ TEST(Display, ShellOpenGoesToTheDesktopOpener) {
   EXPECT_TRUE(WIFEXITED(halvard.status) && WEXITSTATUS(halvard.status) == 0) << ReadWholeFile(dir / "output.txt");
   EXPECT_NE(trace.find("shell open \"https://example.org/a b\" launched -> 42"), std::string::npos) << trace;
   EXPECT_NE(trace.find("shell print \"/x/doc.pdf\" -> 31"), std::string::npos) << trace;
-  // The opener runs on its own once started; it has written when its file is there.
-  Display* x = XOpenDisplay(nullptr);
-  ASSERT_NE(x, nullptr);
+  // The opener runs on its own once started; it has written when its file is
+  // there. Waiting needs no display connection of the test's own.
   const auto deadline = Clock::now() + kPatience;
-  while (!fs::exists(dir / "opened.txt") && Clock::now() < deadline) AwaitDisplay(x);
-  XCloseDisplay(x);
+  while (!fs::exists(dir / "opened.txt") && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ReadWholeFile(dir / "opened.txt"), "1\nhttps://example.org/a b\n");
 }
 

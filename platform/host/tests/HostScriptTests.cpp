@@ -73,6 +73,23 @@ bool Overlap(const TBox& a, const TBox& b) {
 }
 }  // namespace
 
+TEST_F(HostScript, AnotherProgramTakingTheActivationReachesTheApplicationWindowsHooks) {
+  RunResult r = RunScript(
+      "run Probe:Open\n"
+      "deactivate\n"
+      "expect-trace \"Activation=lost\"\n"
+      "click Probe/Edit1\n"
+      "expect-trace \"Activation=regained\"\n"
+      "click Probe/Button_OK\n"
+      "expect-trace \"ModalResult=1\"\n"
+      "deactivate now\n");
+  EXPECT_EQ(r.code, 1) << r.err << r.trace;  // the last line alone fails
+  EXPECT_NE(r.err.find("deactivate takes no arguments"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("line 3"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("line 5"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("line 7"), std::string::npos) << r.err;
+}
+
 TEST_F(HostScript, ProbeFormIsDrivenToItsEndAndSnapped) {
   RunResult r = RunScript(kProbeScript);
   EXPECT_EQ(r.code, 0) << r.err << r.trace;
@@ -204,6 +221,7 @@ TEST_F(HostScript, ChecksReportWhatTheyFound) {
        "line 3: the last message box was confirmation \"Proceed?\", expected warning \"Proceed?\""},
       {"expect-trace Nothing=here\n", "line 1: no trace line holds \"Nothing=here\""},
       {"wait soon\n", "line 1: wait takes milliseconds, not \"soon\""},
+      {"hold Probe/Edit1 long\n", "line 1: hold takes TARGET MS"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

@@ -1,6 +1,7 @@
 // A plug-in for the script tests only, module "Probe". Its processes put what
 // they saw in status-bar pane 4, where the host's trace shows it:
-//   Open       the probe form, modally: "ModalResult=<n>"
+//   Open       the probe form, modally: "ModalResult=<n>"; while it is open, the
+//              application window's activation messages: "Activation=lost|regained"
 //   Confirm    a Yes/No box: "Confirm=<answer>"
 //   OpenFile   the Open dialog: "File=<name>" or "File=(cancelled)"
 //   Clipboard  the clipboard's text: "Clipboard=<text>"
@@ -51,7 +52,11 @@ public:
   explicit TProbeModule(IClient* client) : THostModule(client, "Probe") {
     RegisterCommand("Open", [this](IServerView*, const char*) {
       auto form = std::make_unique<TProbeForm>(nullptr);
-      Report("ModalResult=" + IntToStr(form->ShowModal()));
+      const TWindowHook hook = TWindowHook::Of<&TProbeModule::ActivationHook>(this);
+      Application().HookMainWindow(hook);
+      const int result = form->ShowModal();
+      Application().UnhookMainWindow(hook);
+      Report("ModalResult=" + IntToStr(result));
     });
     RegisterCommand("Confirm", [this](IServerView*, const char*) {
       Report("Confirm=" + IntToStr(MessageDlg("Proceed?", TMsgDlgType::mtConfirmation, mbYes | mbNo, 0)));
@@ -162,6 +167,10 @@ private:
     });
   }
   void Report(const std::string& text) { ReportInStatusBar(Client(), text); }
+  bool ActivationHook(TMessage& m) {
+    if (m.Msg == WM_ACTIVATEAPP) Report(m.WParam ? "Activation=regained" : "Activation=lost");
+    return false;
+  }
 };
 }  // namespace
 

@@ -4,11 +4,16 @@
 #include "CsvWriter.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +80,58 @@ TEST(CsvWriter, WaveformsOnTheirOwnGridsLeaveTheCellsOfMissingPointsEmpty) {
   chart.AddPoint(a, 1, 0, 2, 3);
   b.Append(0.5, 0, -1e-310, 0);
   EXPECT_EQ(CsvText(chart), "x:a,a.re,a.im,x:b,b\n0,1.5,-2.5e-300,0.5,-1e-310\n1,2,3,,\n");
+}
+
+// A chart of many waveforms has its rows streamed to its file while the
+// points come, turned into text on a thread of their own: the file a run
+// leaves is the one its whole data give, whether the columns held to the end
+// (the sweep sent as a waveform, complex values) or a waveform left the
+// shared grid part way.
+TEST(CsvWriter, StreamedWideChartsLeaveTheFileTheirWholeDataGive) {
+  struct TCase {
+    const char* name;
+    bool sweepSent, complexWave;
+    int leaveAt;  // the row where the last waveform takes another x; -1 for none
+  };
+  const TCase cases[] = {
+      {"plain", false, false, -1}, {"sweep", true, false, -1}, {"complex", true, true, -1}, {"leaves", true, false, 7}};
+  constexpr int kWaves = 80, kRows = 40;
+  std::string pattern = (std::filesystem::temp_directory_path() / "csvstream-XXXXXX").string();
+  const std::filesystem::path folder = mkdtemp(pattern.data());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerModel viewer;
+    TViewerWindow* window = viewer.OpenDocument((folder / (std::string(c.name) + ".sdf")).string());
+    TViewerChart* chart = viewer.CreateChart(*window, "Transient Analysis", TChartKind::Waveform, 0, true);
+    if (c.sweepSent) AddWave(*chart, "time", false);
+    for (int n = 0; n < kWaves; ++n) AddWave(*chart, ("n" + std::to_string(n)).c_str(), c.complexWave && n == 5);
+    const int32_t count = static_cast<int32_t>(chart->waveforms.size());
+    std::vector<int32_t> waves;
+    for (int32_t w = 1; w <= count; ++w) waves.push_back(w);
+    std::vector<double> re(static_cast<size_t>(count)), im(static_cast<size_t>(count));
+    for (int row = 0; row < kRows; ++row) {
+      const double x = 1e-9 * row * (1 + 1e-3 * row);
+      for (int32_t w = 0; w < count; ++w) {
+        re[w] = c.sweepSent && w == 0 ? x : std::sin(0.3 * row + w) * std::pow(10.0, w % 30 - 15);
+        im[w] = std::cos(0.7 * row - w);
+      }
+      const bool leaves = row >= c.leaveAt && c.leaveAt >= 0;
+      chart->AddPoints(x, 0, leaves ? count - 1 : count, waves.data(), re.data(), im.data());
+      if (leaves) chart->AddPoint(chart->waveforms.back(), x * 1.5 + 1e-12, 0, re.back(), 0);
+      viewer.PointsAdded(*window, *chart);
+    }
+    ASSERT_TRUE(viewer.WriteOutputs(*window));
+    std::ifstream file(ChartOutputBase(window->documentPath, *chart) + ".csv", std::ios::binary);
+    std::ostringstream written;
+    written << file.rdbuf();
+    const std::string whole = CsvText(*chart);
+    EXPECT_EQ(written.str(), whole);
+    // Each waveform with its own x column once the last one left the grid.
+    EXPECT_EQ(whole.find(":n0,") != std::string::npos, c.leaveAt >= 0);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), kRows + 1);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

@@ -192,6 +192,61 @@ TEST(FormStreamTest, ReadsEveryValueKind) {
   }
 }
 
+TEST(FormStreamTest, TheSunkenLookPassesToChildrenThatFollowTheirParent) {
+  std::unique_ptr<TForm> form(new TForm(nullptr));
+  ReadComponentFromStream(*FormStream([](TWriter& w) {
+    w.WritePropName("Ctl3D"), w.WriteBoolean(false);
+    w.WriteListEnd();
+    Child(w, "TPanel", "Follows", [](TWriter&) {});
+    Child(w, "TEdit", "Own", [](TWriter& c) {
+      c.WritePropName("ParentCtl3D"), c.WriteBoolean(false);
+      c.WritePropName("Ctl3D"), c.WriteBoolean(true);
+      c.WritePropName("ImeMode"), c.WriteIdent("imClose");
+      c.WritePropName("ImeName"), c.WriteString("Stand-in");
+    });
+    w.WriteListEnd();
+  }),
+                          form.get());
+  auto* follows = dynamic_cast<TPanel*>(form->FindComponent("Follows"));
+  auto* own = dynamic_cast<TEdit*>(form->FindComponent("Own"));
+  ASSERT_TRUE(follows && own);
+  EXPECT_FALSE(form->Ctl3D());
+  EXPECT_FALSE(follows->Ctl3D()) << "taken from the form";
+  EXPECT_TRUE(follows->ParentCtl3D());
+  EXPECT_TRUE(own->Ctl3D());
+  EXPECT_FALSE(own->ParentCtl3D());
+  EXPECT_EQ(own->ImeMode, imClose);
+  EXPECT_EQ(own->ImeName, "Stand-in");
+  EXPECT_EQ(follows->ImeMode, imDontCare);
+
+  // A change reaches the followers below the followers, each told once.
+  auto* inner = new TPanel(form.get());
+  inner->SetParent(follows);
+  EXPECT_FALSE(inner->Ctl3D()) << "an inserted control takes its parent's";
+  int told = 0;
+  inner->WindowProc = [&](TMessage& m) {
+    told += m.Msg == CM_CTL3DCHANGED;
+    inner->WndProc(m);
+  };
+  form->SetCtl3D(true);
+  EXPECT_TRUE(follows->Ctl3D());
+  EXPECT_TRUE(inner->Ctl3D());
+  EXPECT_EQ(told, 1);
+  own->SetCtl3D(false);
+  form->SetCtl3D(false);
+  form->SetCtl3D(true);
+  EXPECT_FALSE(own->Ctl3D()) << "its own choice stays";
+  own->SetParentCtl3D(true);
+  EXPECT_TRUE(own->Ctl3D()) << "following again takes the parent's at once";
+  // A setter of its own stops following.
+  inner->SetCtl3D(false);
+  EXPECT_FALSE(inner->ParentCtl3D());
+  form->SetCtl3D(false);
+  form->SetCtl3D(true);
+  EXPECT_FALSE(inner->Ctl3D());
+  inner->WindowProc = nullptr;
+}
+
 TEST(FormStreamTest, FaultyStreamsRaiseReadErrors) {
   struct {
     const char* name;

@@ -379,6 +379,15 @@ TEST(Dialogs, ColourFontAndFolderAnswersComeBackIntoTheDialogs) {
   EXPECT_TRUE(SelectDirectory("Model folder", "", dir));
   EXPECT_EQ(dir, "/models");
   EXPECT_EQ(s.asked.back().fields.at("Directory"), "/tmp");
+  EXPECT_EQ(s.asked.back().fields.at("Options"), "NewFolder,NewUI");
+  EXPECT_EQ(s.asked.back().fields.count("Owner"), 0u) << "the application's window";
+  // With options and an owner, as the browsing edits and the preference pages ask.
+  TPanel owner(nullptr);
+  owner.SetName("Browser");
+  EXPECT_TRUE(SelectDirectory("Model folder", "/m", dir, sdNewUI | sdShowEdit, &owner));
+  EXPECT_EQ(s.asked.back().fields.at("Options"), "ShowEdit,NewUI");
+  EXPECT_EQ(s.asked.back().fields.at("Owner"), "Browser");
+  EXPECT_EQ(s.asked.back().fields.at("Root"), "/m");
   // Message dialogs go to the message-box provider with their buttons.
   s.boxAnswer = IDYES;
   EXPECT_EQ(MessageDlg("Save changes?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel), mrYes);
@@ -739,4 +748,144 @@ TEST(Screen, KnowsTheFormsTheActiveControlAndTheCursor) {
     EXPECT_EQ(GetCursor(), c.shown);
   }
   Screen().SetCursor(crDefault);
+}
+
+TEST(Form, AControlWhoseWindowFloatsOnTheDesktopKeepsScreenBounds) {
+  TVirtualTime time;
+  std::unique_ptr<TForm> form(new TForm(nullptr));
+  form->SetBounds(100, 100, 300, 200);
+  TPanel* panel = new TPanel(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(10, 10, 50, 50);
+  form->Show();
+  Pump();
+  SetParent(panel->Handle(), 0);  // as a drop-down list floats, its parent control staying
+  panel->SetBounds(400, 300, 60, 40);
+  RECT r;
+  GetWindowRect(panel->Handle(), &r);
+  EXPECT_EQ(r.left, 400);
+  EXPECT_EQ(r.top, 300);
+  // Moved by the layer, it reads its place back in screen coordinates, where it stays.
+  SetWindowPos(panel->Handle(), 0, 420, 310, 60, 40, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(panel->Left(), 420);
+  EXPECT_EQ(panel->Top(), 310);
+  GetWindowRect(panel->Handle(), &r);
+  EXPECT_EQ(r.left, 420);
+  EXPECT_EQ(r.top, 310);
+}
+
+namespace {
+// A form that records the child keys and help messages reaching it; it takes
+// the child keys when asked to.
+struct THelpRecordingForm {
+  TVirtualTime time;
+  TForm form{nullptr};
+  TEdit* edit = new TEdit(&form);
+  std::vector<std::pair<WPARAM, LPARAM>> childKeys;
+  std::vector<HELPINFO> helps;
+  bool takeChildKeys = false;
+  int editKeyDowns = 0, editMouseDowns = 0;
+  THelpRecordingForm() {
+    form.SetCaption("Help");
+    form.SetBorderStyle(bsDialog);
+    form.BorderIcons = biSystemMenu | biHelp;
+    form.SetBounds(100, 100, 300, 160);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 120, 21);
+    edit->OnKeyDown = [this](TObject*, WORD&, TShiftState) { ++editKeyDowns; };
+    edit->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { ++editMouseDowns; };
+    form.WindowProc = [this](TMessage& m) {
+      if (m.Msg == CM_CHILDKEY) childKeys.emplace_back(m.WParam, m.LParam);
+      if (m.Msg == WM_HELP) helps.push_back(*reinterpret_cast<const HELPINFO*>(m.LParam));
+      if (m.Msg == CM_CHILDKEY && takeChildKeys) {
+        m.Result = 1;
+        return;
+      }
+      form.WndProc(m);
+    };
+    form.Show();
+    edit->SetFocus();
+    Pump();
+  }
+  ~THelpRecordingForm() { ClearInjected(); }
+};
+}  // namespace
+
+// A key goes up the parent chain before the control sees it; F1 is followed
+// by the help message for the focused control whoever took the key.
+TEST(Form, KeysGoUpAsChildKeysAndF1BringsTheHelpMessageOfTheFocusedControl) {
+  for (bool taken : {false, true}) {
+    THelpRecordingForm f;
+    f.takeChildKeys = taken;
+    InjectKeyStroke(VK_F1);
+    Pump();
+    ASSERT_EQ(f.childKeys.size(), 1u) << taken;
+    EXPECT_EQ(f.childKeys[0].first, WPARAM(VK_F1));
+    EXPECT_EQ(f.childKeys[0].second, LPARAM(f.edit));
+    EXPECT_EQ(f.editKeyDowns, taken ? 0 : 1);
+    ASSERT_EQ(f.helps.size(), 1u) << taken;
+    EXPECT_EQ(f.helps[0].cbSize, sizeof(HELPINFO));
+    EXPECT_EQ(f.helps[0].iContextType, HELPINFO_WINDOW);
+    EXPECT_EQ(HWND(f.helps[0].hItemHandle), f.edit->Handle());
+    EXPECT_EQ(f.helps[0].iCtrlId, GetDlgCtrlID(f.edit->Handle()));
+  }
+}
+
+// The caption's help button enters help mode: the next click sends the help
+// message for the control under it instead of clicking it, and only that one.
+TEST(Form, TheHelpButtonMakesTheNextClickAHelpRequestForTheControlUnderIt) {
+  THelpRecordingForm f;
+  EXPECT_TRUE(GetWindowLongA(f.form.Handle(), GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
+  SendMessageA(f.form.Handle(), WM_NCLBUTTONDOWN, HTHELP, 0);
+  EXPECT_EQ(ContextHelpModeWindow(), f.form.Handle());
+  InjectClick(f.edit->Handle(), 5, 6);
+  Pump();
+  EXPECT_EQ(ContextHelpModeWindow(), HWND(0));
+  EXPECT_EQ(f.editMouseDowns, 0);
+  ASSERT_EQ(f.helps.size(), 1u);
+  EXPECT_EQ(HWND(f.helps[0].hItemHandle), f.edit->Handle());
+  const TPoint at = f.edit->ClientToScreen(Point(5, 6));
+  EXPECT_EQ(f.helps[0].MousePos.x, at.x);
+  EXPECT_EQ(f.helps[0].MousePos.y, at.y);
+  InjectClick(f.edit->Handle(), 5, 6);
+  Pump();
+  EXPECT_EQ(f.editMouseDowns, 1);
+  EXPECT_EQ(f.helps.size(), 1u);
+  // Escape leaves the mode without a request.
+  SendMessageA(f.form.Handle(), WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+  InjectKeyStroke(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(ContextHelpModeWindow(), HWND(0));
+  EXPECT_EQ(f.helps.size(), 1u);
+}
+
+TEST(Application, TheHintWindowIsMadeByTheApplicationsHintWindowClass) {
+  static int made = 0;
+  struct TCountedHintWindow : THintWindow {
+    explicit TCountedHintWindow(TComponent* owner) : THintWindow(owner) { ++made; }
+  };
+  TVirtualTime time;
+  TForm form(nullptr);
+  form.SetBounds(100, 100, 200, 100);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  edit->SetBounds(10, 10, 100, 21);
+  edit->SetHint("A hint");
+  edit->SetShowHint(true);
+  form.Show();
+  Application().HintWindowClass = [](TComponent* owner) -> THintWindow* { return new TCountedHintWindow(owner); };
+  std::string seen;
+  Application().OnShowHint = [&](std::string& hint, bool&, THintInfo& info) {
+    seen = info.HintControl ? info.HintControl->ClassName() + " " + hint : hint;
+  };
+  InjectMouseMove(edit->Handle(), 5, 5);
+  Pump();
+  InjectAdvanceClock(Application().HintPause + 10);
+  Pump();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(seen, "TEdit A hint");
+  Application().CancelHint();
+  Application().HintWindowClass = nullptr;
+  Application().OnShowHint = nullptr;
+  ClearInjected();
 }

@@ -5,6 +5,7 @@
 #include "GdiTestSupport.h"
 #include "WinIcons.h"
 #include "WinWindows.h"
+#include "WinResources.h"
 
 namespace icon_tests {
 namespace {
@@ -89,4 +90,23 @@ TEST(WinIcons, AWindowsSmallIconFallsBackToTheClasssOnlyWhenAskedSo) {
   DestroyWindow(h);
 }
 }  // namespace
+// The system's information icon: drawn once and shared, a blue disc with a
+// white mark in the middle and clear corners; other system ids are not drawn.
+TEST(WinIcons, TheInformationIconIsSharedAndDrawn) {
+  HICON info = LoadIconA(0, MAKEINTRESOURCEA(WORD(IDI_INFORMATION)));
+  ASSERT_NE(info, 0u);
+  EXPECT_EQ(LoadIconA(0, MAKEINTRESOURCEA(WORD(IDI_INFORMATION))), info);
+  EXPECT_TRUE(DestroyIcon(info));
+  SIZE size{};
+  ASSERT_TRUE(GetIconSize(info, &size)) << "a shared icon stays";
+  EXPECT_EQ(size.cx, 32);
+  TDib canvas(32, 32, RGB(255, 0, 0));
+  ASSERT_TRUE(DrawIconEx(canvas.dc, 0, 0, info, 0, 0, 0, 0, DI_NORMAL));
+  EXPECT_EQ(canvas.At(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(canvas.At(16, 20), kWhite);
+  const COLORREF disc = canvas.At(6, 16);
+  EXPECT_GT(GetBValue(disc), GetRValue(disc) + 80);
+  EXPECT_EQ(LoadIconA(0, MAKEINTRESOURCEA(WORD(IDI_QUESTION))), 0u);
+}
+
 }  // namespace icon_tests

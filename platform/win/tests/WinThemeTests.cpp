@@ -203,6 +203,72 @@ TEST(Themes, BoxMarksAndSpinArrowsShowTheirShape) {
   CloseThemeData(spin);
 }
 
+TEST(Themes, ScrollBarPartsDrawEachStateAndBoxesMeasureTheGlyphTheyDraw) {
+  SetVisualStyles(1);
+  const HTHEME bar = OpenThemeData(0, u"ScrollBar"), button = OpenThemeData(0, u"Button");
+  ASSERT_TRUE(bar && button);
+  struct {
+    int part, states;
+    SIZE trueSize;  // {0, 0}: the rectangle's
+  } parts[] = {{SBP_ARROWBTN, 16, {17, 17}}, {SBP_THUMBBTNHORZ, 4, {}},   {SBP_THUMBBTNVERT, 4, {}},
+               {SBP_LOWERTRACKHORZ, 4, {}},  {SBP_UPPERTRACKHORZ, 4, {}}, {SBP_LOWERTRACKVERT, 4, {}},
+               {SBP_UPPERTRACKVERT, 4, {}},  {SBP_GRIPPERHORZ, 4, {}},    {SBP_GRIPPERVERT, 4, {}}};
+  const RECT r{0, 0, 30, 12};
+  for (const auto& p : parts) {
+    for (int state = 1; state <= p.states + 1; ++state) {
+      SCOPED_TRACE(std::to_string(p.part) + " " + std::to_string(state));
+      TPicture picture(30, 12, kBack);
+      const bool known = state <= p.states;
+      EXPECT_EQ(DrawThemeBackground(bar, picture.dc, p.part, state, &r, nullptr) == 0, known);
+      EXPECT_EQ(picture.All(r, kBack), !known);  // a known state leaves its mark
+      SIZE size{};
+      if (!known) continue;
+      ASSERT_EQ(GetThemePartSize(bar, 0, p.part, state, &r, TS_TRUE, &size), 0);
+      const SIZE want = p.trueSize.cx ? p.trueSize : SIZE{30, 12};
+      EXPECT_EQ(size.cx, want.cx);
+      EXPECT_EQ(size.cy, want.cy);
+    }
+  }
+  // An arrow button points the way its group of states says.
+  struct {
+    int state, dx, dy;
+  } ways[] = {{ABS_UPNORMAL, 0, -1}, {ABS_DOWNNORMAL, 0, 1}, {ABS_LEFTNORMAL, -1, 0}, {ABS_RIGHTNORMAL, 1, 0}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.state);
+    TPicture p(17, 17, kBack);
+    const RECT all{0, 0, 17, 17};
+    ASSERT_EQ(DrawThemeBackground(bar, p.dc, SBP_ARROWBTN, w.state, &all, nullptr), 0);
+    COLORREF ink = CLR_INVALID;
+    GetThemeColor(bar, SBP_ARROWBTN, w.state, TMT_GLYPHCOLOR, &ink);
+    int tip = 0, base = 0;
+    for (int across = 0; across < 17; ++across) {
+      tip += p.At(w.dy ? across : 8 + w.dx, w.dy ? 8 + w.dy : across) == ink;
+      base += p.At(w.dy ? across : 8 - 2 * w.dx, w.dy ? 8 - 2 * w.dy : across) == ink;
+    }
+    EXPECT_LT(tip, base);
+  }
+  // The check box's true size is the box drawn: 13 x 13 at the rectangle's left, centred.
+  for (int state = 1; state <= 12; ++state) {
+    SCOPED_TRACE(state);
+    SIZE size{};
+    const RECT cell{0, 0, 40, 25};
+    ASSERT_EQ(GetThemePartSize(button, 0, BP_CHECKBOX, state, &cell, TS_TRUE, &size), 0);
+    EXPECT_EQ(size.cx, 13);
+    EXPECT_EQ(size.cy, 13);
+    TPicture p(40, 25, kBack);
+    ASSERT_EQ(DrawThemeBackground(button, p.dc, BP_CHECKBOX, state, &cell, nullptr), 0);
+    const int top = (25 - size.cy) / 2;
+    EXPECT_TRUE(p.All({0, 0, 40, top}, kBack));
+    EXPECT_TRUE(p.All({size.cx, 0, 40, 25}, kBack));
+    EXPECT_TRUE(p.All({0, top + size.cy, 40, 25}, kBack));
+    EXPECT_NE(p.At(0, top), kBack);
+    EXPECT_NE(p.At(size.cx - 1, top + size.cy - 1), kBack);
+  }
+  CloseThemeData(bar);
+  CloseThemeData(button);
+  SetVisualStyles(0);
+}
+
 TEST(Themes, TabItemsOpenOntoThePaneInFiveStates) {
   SetVisualStyles(1);
   HTHEME tab = OpenThemeData(0, u"TAB");

@@ -124,6 +124,42 @@ TEST(WindowPaint, BackgroundAndProcedureDrawingLandWhereTheWindowLies) {
   std::filesystem::remove(path);
 }
 
+TEST(WindowPaint, AChildReparentedToTheDesktopFloatsOnASurfaceOfItsOwn) {
+  TPaintForm f;
+  HWND child = Child(f.form, 10, 20, 40, 30, kRedBody);
+  DispatchPending();
+  ASSERT_EQ(f.At(child, 0, 0), kRedBody);
+  EXPECT_EQ(SetParent(child, 0), f.form);
+  SetWindowPos(child, HWND_TOPMOST, 300, 250, 40, 30, SWP_NOACTIVATE);
+  DispatchPending();
+  EXPECT_EQ(GetParent(child), GetDesktopWindow());
+  EXPECT_EQ(GetAncestor(child, GA_ROOT), child);
+  EXPECT_TRUE(IsWindowVisible(child));
+  RECT r;
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.left, 300);
+  EXPECT_EQ(r.top, 250);
+  EXPECT_EQ(WindowFromPoint({305, 255}), child);
+  // Where it was, the form shows its own face again; the child paints on its own surface.
+  EXPECT_EQ(f.At(f.form, 10, 20), kFace);
+  const std::string path = (std::filesystem::current_path() / "winpaint_floating.png").string();
+  ASSERT_TRUE(WriteWindowPng(child, path.c_str()));
+  TTestPng png = ReadTestPng(path);
+  ASSERT_EQ(png.width, 40);
+  ASSERT_EQ(png.height, 30);
+  EXPECT_EQ(png.At(0, 0), kRedBody);
+  EXPECT_EQ(png.At(25, 5), kBlue);
+  std::filesystem::remove(path);
+  // A click on it leaves the form active: a floating child is never activated.
+  SetActiveWindow(f.form);
+  InjectClick(child, 5, 5);
+  DispatchPending();
+  EXPECT_EQ(GetActiveWindow(), f.form);
+  EXPECT_EQ(SetActiveWindow(child), HWND(0));
+  EXPECT_EQ(GetActiveWindow(), f.form);
+  DestroyWindow(child);
+}
+
 TEST(WindowPaint, ChildrenAreClippedByTheParentAndBySiblingsAsTheirStylesSay) {
   struct TCase {
     DWORD lowerStyle, formStyle;

@@ -21,10 +21,12 @@ namespace {
 std::vector<std::pair<HWND, UINT>> g_log;
 std::vector<RECT> g_paintRects, g_updateRects;
 std::string g_chars;
+std::vector<std::pair<HWND, bool>> g_activateApp;  // WM_ACTIVATEAPP's receivers and flags
 
 LRESULT LoggingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m != WM_NCHITTEST && m != WM_SETCURSOR && m != WM_MOUSEACTIVATE) g_log.emplace_back(h, m);
   if (m == WM_CHAR) g_chars += char(w);
+  if (m == WM_ACTIVATEAPP) g_activateApp.emplace_back(h, w != 0);
   if (m == WM_PAINT) {
     g_updateRects = GetUpdateRects(h);
     PAINTSTRUCT ps;
@@ -319,6 +321,40 @@ TEST(Input, FocusAndTypedTextGoThroughTheQueue) {
   EXPECT_EQ(Count(f.button, WM_KILLFOCUS), 1u);
 }
 
+TEST(Input, AnotherApplicationTakingTheActivationIsToldToEveryTopLevelWindowOnce) {
+  TForm f;
+  HWND hidden =
+      CreateWindowExA(0, Class("TestForm"), "Hidden", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0, nullptr, nullptr);
+  HWND application = AllocateHWnd(LoggingProc);  // the class library's application window is one of these
+  SetFocus(f.button);
+  g_activateApp.clear();
+  InjectDeactivateApp();
+  InjectDeactivateApp();  // already elsewhere: nothing more
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), HWND(0));
+  EXPECT_EQ(GetFocus(), HWND(0));
+  EXPECT_EQ(Count(f.button, WM_KILLFOCUS), 1u);
+  EXPECT_EQ(Count(f.form, WM_ACTIVATE), 1u);
+  const std::vector<std::pair<HWND, bool>> lost{{f.form, false}, {hidden, false}, {application, false}};
+  auto heard = [&] {  // by our three windows, in handle order
+    std::vector<std::pair<HWND, bool>> seen;
+    for (auto& e : g_activateApp)
+      if (e.first == f.form || e.first == hidden || e.first == application) seen.push_back(e);
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  EXPECT_EQ(heard(), lost);
+  // A click on a window of ours brings the activation back, and everyone hears it.
+  g_activateApp.clear();
+  InjectClick(f.button, 5, 5);
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), f.form);
+  const std::vector<std::pair<HWND, bool>> back{{f.form, true}, {hidden, true}, {application, true}};
+  EXPECT_EQ(heard(), back);
+  DestroyWindow(application);
+  DestroyWindow(hidden);
+}
+
 TEST(Paint, TwoOverlappingInvalidationsPaintOnceWithTheirUnion) {
   TForm f;
   RECT a{0, 0, 10, 10}, b{5, 5, 20, 20};
@@ -363,6 +399,19 @@ TEST(Timers, ThreePeriodsFireThreeTimes) {
   EXPECT_EQ(GetTickCount() - before, 250u);
   Pump();
   EXPECT_EQ(Count(f.form, WM_TIMER), 5u);
+}
+
+TEST(Timers, AnInjectedWaitOnTheRealClockMovesItAheadAndTimersFire) {
+  TForm f;
+  UseVirtualClock(false);
+  SetTimer(f.form, 5, 60000, nullptr);
+  const uint64_t before = GetTickCount64();
+  InjectAdvanceClock(120000);
+  Pump();
+  EXPECT_GE(GetTickCount64() - before, 120000u) << "and it runs on from there";
+  EXPECT_LT(GetTickCount64() - before, 180000u);
+  EXPECT_EQ(Count(f.form, WM_TIMER), 2u);
+  KillTimer(f.form, 5);
 }
 
 namespace {

@@ -1,15 +1,66 @@
-// A plug-in for the preference dialog's whole-road tests only, server
-// "Probe": one preference page, "Page1", with a check box and a button. The
-// check box is kept as "Checked" (-1 or 0) in section "Probe" of Probe.ini.
-// The page paints green stripes; a transparent holder panel over them lets
-// them show through.
+// A plug-in for the whole-road tests of forms only, server "Probe". One
+// preference page, "Page1", with a check box and a button: the check box is
+// kept as "Checked" (-1 or 0) in section "Probe" of Probe.ini; the page paints
+// green stripes, and a transparent holder panel over them lets them show
+// through. The process "ShowDialog" shows the sizeable dialog "Options"
+// (Kind=Wizard: a wizard dialog instead), whose document button opens the
+// parameter Address as a help document.
 #include "ClientApi.h"
 #include "ClientHolder.h"
+#include "ContextHelp.h"
+#include "FormBases.h"
+#include "FormStreams.h"
 #include "OptionsForms.h"
+#include "ParameterList.h"
+#include "ResourceStreams.h"
 #include "ServerModule.h"
+#include "StdCtrls.h"
+#include "WinInput.h"
+#include "WinWindows.h"
 #include "WinXPButtons.h"
 
 namespace {
+constexpr WPARAM kProbeSizeFromBottomRight = 8;
+
+class TProbeDialog : public TServerDialog {
+public:
+  TProbeDialog(TComponent* owner, std::string address) : TServerDialog(owner), address_(std::move(address)) {
+    static const bool registered =
+        (RegisterMethodTable({IsInstanceOf<TProbeDialog>,
+                              {PublishedMethod("DocumentButtonClick", &TProbeDialog::DocumentButtonClick)}}),
+         true);
+    (void)registered;
+    CreateDialog(HInstance());
+    // The grip sizes the dialog from its corner, as a size grip does.
+    if (auto* grip = dynamic_cast<TControl*>(FindComponent("Panel_Grip")))
+      grip->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        POINT at{};
+        GetCursorPos(&at);
+        ReleaseCapture();
+        SendMessageA(Handle(), WM_SYSCOMMAND, SC_SIZE + kProbeSizeFromBottomRight, MAKELPARAM(at.x, at.y));
+      };
+  }
+  void DocumentButtonClick(TObject*) { OpenHelpDocument(address_); }
+
+private:
+  std::string address_;
+};
+
+class TProbeWizard : public TWizardDialog {
+public:
+  explicit TProbeWizard(TComponent* owner) : TWizardDialog(owner) { CreateDialog(HInstance()); }
+};
+
+void ShowProbeDialog(IServerView*, const char* parameters) {
+  std::string address, kind;
+  GetParameterValue(parameters, "Address", address);
+  GetParameterValue(parameters, "Kind", kind);
+  std::unique_ptr<TServerDialog> dialog;
+  if (SameText(kind, "Wizard")) dialog = std::make_unique<TProbeWizard>(nullptr);
+  else dialog = std::make_unique<TProbeDialog>(nullptr, address);
+  dialog->ShowModal();
+}
+
 class TProbePage : public TOptionsForm {
 public:
   explicit TProbePage(TComponent* owner) : TOptionsForm(owner) {
@@ -75,6 +126,7 @@ public:
 
 protected:
   TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
+  void RegisterCommands() override { CommandLauncher().RegisterCommand("ShowDialog", ShowProbeDialog); }
   void RegisterPreferencePages() override { RegisterPreferencePage<TProbePage>("Page1"); }
 };
 }  // namespace

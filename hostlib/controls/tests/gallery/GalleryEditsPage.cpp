@@ -1,6 +1,6 @@
 // The edits page: a plain edit to type into, a read-only and a disabled one
 // (holding a selection, shown inverted), a password edit, a hexadecimal
-// number edit, a spin edit from 1 to 3, a transparent edit over a wavy
+// number edit, spin edits from 1 to 3 and to 99, a transparent edit over a wavy
 // panel, and a file-name and a directory edit (several folders) that browse.
 #include "GalleryPages.h"
 #include "XPEdits2.h"
@@ -15,6 +15,15 @@ TXPEdit* PlaceEdit(TComponent* owner, TWinControl* parent, const char* name, int
   e->SetBounds(left, top, 140, 21);
   e->SetText(text);
   return e;
+}
+// The up-down is named, so that a script can press its halves (Arrows[Up]).
+TXPSpinEdit* PlaceSpin(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width) {
+  auto* spin = new TXPSpinEdit(owner);
+  spin->SetName(name);
+  spin->SetParent(parent);
+  spin->SetBounds(left, top, width, 21);
+  spin->UpDown()->SetName("Arrows");
+  return spin;
 }
 }  // namespace
 
@@ -33,13 +42,14 @@ void BuildEditsPage(TTabSheet* sheet) {
   hex->SetNumberRadix(rdxHexadecimal);
   hex->SetText("");  // the mode wrote "0"; text set by the program is taken as it is
 
-  auto* spin = new TXPSpinEdit(owner);
-  spin->SetName("Spin");
-  spin->SetParent(sheet);
-  spin->SetBounds(170, 80, 80, 21);
+  auto* spin = PlaceSpin(owner, sheet, "Spin", 170, 80, 80);
   spin->MinValue = 1;
   spin->MaxValue = 3;
   spin->SetValue(3);
+  // Room to count the steps of a held up-down.
+  auto* counter = PlaceSpin(owner, sheet, "Counter", 260, 80, 60);
+  counter->MaxValue = 99;
+  counter->SetValue(10);
 
   auto* file = new TXPFileNameEdit(owner);
   file->SetName("FileName");

@@ -30,6 +30,13 @@ std::vector<COLORREF> TXTestClient::Pixels(int x, int y, int width, int height) 
   return out;
 }
 
+void TXTestClient::MoveTo(int x, int y) const {
+  if (!display_) return;
+  Display* d = Of(display_);
+  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, 0);
+  XSync(d, False);
+}
+
 void TXTestClient::Click(int x, int y) const {
   if (!display_) return;
   Display* d = Of(display_);
@@ -37,6 +44,27 @@ void TXTestClient::Click(int x, int y) const {
   XTestFakeButtonEvent(d, 1, True, 0);
   XTestFakeButtonEvent(d, 1, False, 0);
   XSync(d, False);
+}
+
+TXTestClient::TTopWindow TXTestClient::TopWindowAt(int x, int y) const {
+  TTopWindow top;
+  if (!display_) return top;
+  Display* d = Of(display_);
+  XSync(d, False);
+  Window root = 0, parent = 0, *children = nullptr, focus = 0;
+  unsigned count = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return top;
+  for (unsigned i = count; i-- > 0;) {  // top first
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    if (x < a.x || y < a.y || x >= a.x + a.width || y >= a.y + a.height) continue;
+    top = {true, a.override_redirect != 0, children[i] == focus, a.x, a.y, a.width, a.height};
+    break;
+  }
+  if (children) XFree(children);
+  return top;
 }
 
 void TXTestClient::Key(const std::string& keysym) const {

@@ -17,10 +17,19 @@ public:
   bool Open() const { return display_ != nullptr; }
   // The screen's pixels in the rectangle, row by row; empty when unreadable.
   std::vector<COLORREF> Pixels(int x, int y, int width, int height) const;
+  // Moves the pointer there.
+  void MoveTo(int x, int y) const;
   // Moves the pointer there, presses and releases button 1.
   void Click(int x, int y) const;
   // Presses and releases the key of the keysym named ("a", "Return" ...).
   void Key(const std::string& keysym) const;
+  // The uppermost window shown on the screen at a point (among the screen's
+  // own children), and whether a window manager may handle it.
+  struct TTopWindow {
+    bool found = false, overrideRedirect = false, focused = false;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  TTopWindow TopWindowAt(int x, int y) const;
 
 private:
   void* display_ = nullptr;

@@ -1,0 +1,296 @@
+// The dialog bases as they load: the sizeable dialog's frame and help button,
+// the wizard's missing one, centring in the work area, and F1 with the help
+// message that follows it.
+#include <gtest/gtest.h>
+#include <fstream>
+#include "ClientHolder.h"
+#include "ExternalForms.h"
+#include "FakeHost.h"
+#include "FormBases.h"
+#include "OptionsForms.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "WinClock.h"
+#include "WinInject.h"
+#include "WinInput.h"
+#include "WinMessageBox.h"
+#include "WinMetrics.h"
+#include "WinWindows.h"
+
+namespace {
+// The host's main window is a real one here: dialogs are owned by it.
+class TMainWindowClient : public FakeClient {
+public:
+  TForm main{nullptr};
+  HRESULT GetMainWindowHandle(THostWindow& h) override {
+    h = THostWindow(main.Handle());
+    return S_OK;
+  }
+};
+
+void FormBasesTestPump() { Application().ProcessMessages(); }
+
+// A dialog built in code: an edit, then the dialog's end of creation.
+template <class TBase>
+class TCodeDialog : public TBase {
+public:
+  TCodeDialog(TFormBorderStyle border) : TBase(nullptr) {
+    this->SetBorderStyle(border);
+    this->SetCaption("Options");
+    this->SetClientSize(300, 120);
+    edit = new TEdit(this);
+    edit->SetName("Edit1");
+    edit->SetParent(this);
+    edit->SetBounds(10, 10, 120, 21);
+    this->CreateDialog(0);
+  }
+  int shownHelp = 0, popups = 0;
+  TEdit* edit;
+  void ShowHelpForControl(TControl*) override { ++shownHelp; }
+  // Popup help is counted where the help message arrives.
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == WM_HELP && !this->F1Pressed()) ++popups;
+    TBase::Dispatch(m);
+  }
+};
+}  // namespace
+
+TEST(FormBases, ASizeableDialogKeepsItsFrameAndTheWizardHasNoHelpButton) {
+  TMainWindowClient client;
+  SetClient(&client);
+  {
+    TCodeDialog<TServerDialog> sizeable(bsSizeable);
+    EXPECT_TRUE(sizeable.WasSizeable());
+    EXPECT_EQ(sizeable.BorderStyle(), bsDialog);
+    EXPECT_EQ(sizeable.ClientWidth(), 300);
+    const LONG style = GetWindowLongA(sizeable.Handle(), GWL_STYLE);
+    const LONG exStyle = GetWindowLongA(sizeable.Handle(), GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_THICKFRAME);
+    EXPECT_TRUE(exStyle & WS_EX_CONTEXTHELP);
+    EXPECT_EQ(GetWindow(sizeable.Handle(), GW_OWNER), client.main.Handle()) << "owned by the host's main window";
+    TCodeDialog<TServerDialog> fixed(bsDialog);
+    EXPECT_FALSE(fixed.WasSizeable());
+    EXPECT_FALSE(GetWindowLongA(fixed.Handle(), GWL_STYLE) & WS_THICKFRAME);
+    TCodeDialog<TWizardDialog> wizard(bsDialog);
+    EXPECT_FALSE(GetWindowLongA(wizard.Handle(), GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
+  }
+  SetClient(nullptr);
+}
+
+// Centred by halves rounded toward zero; larger than the work area on an axis,
+// the window takes the work area's edge there instead of going off it.
+TEST(FormBases, CentringUsesTheWorkAreaAndKeepsALargeWindowsCaptionInReach) {
+  TForm form(nullptr);
+  form.SetBorderStyle(bsNone);
+  HWND w = form.Handle();
+  struct TCase {
+    RECT work;
+    int width, height;
+    POINT at;
+  } cases[] = {
+      {{0, 0, 1024, 740}, 100, 51, {462, 344}},      {{-1, 10, 1024, 740}, 100, 51, {461, 349}},
+      {{0, 0, 1024, 740}, 1200, 51, {0, 344}},       {{20, 30, 1024, 740}, 100, 900, {472, 30}},
+      {{-1200, 0, -200, 740}, 101, 51, {-750, 344}},  // -750.5 toward zero
+  };
+  for (const TCase& c : cases) {
+    SetWindowPos(w, 0, 5, 5, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreWindowInWorkArea(w, c.work);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, c.at.x) << c.width;
+    EXPECT_EQ(r.top, c.at.y) << c.height;
+    EXPECT_EQ(r.right - r.left, c.width);
+  }
+}
+
+// F1 is handled as a key (the help of the focused control) and the help
+// message that follows it is ignored once; the next help message shows popup help.
+TEST(FormBases, F1ShowsTheControlsHelpAndTheFollowingHelpMessageIsIgnoredOnce) {
+  TMainWindowClient client;
+  SetClient(&client);
+  {
+    TCodeDialog<TServerDialog> dialog(bsDialog);
+    dialog.Show();
+    dialog.edit->SetFocus();
+    FormBasesTestPump();
+    InjectKeyStroke(VK_F1);
+    FormBasesTestPump();
+    EXPECT_EQ(dialog.shownHelp, 1);
+    EXPECT_EQ(dialog.popups, 0);
+    EXPECT_FALSE(dialog.F1Pressed());
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 0, HANDLE(dialog.edit->Handle()), 0, {0, 0}};
+    SendMessageA(dialog.edit->Handle(), WM_HELP, 0, LPARAM(&info));
+    EXPECT_EQ(dialog.popups, 1);
+    dialog.HelpEnabled = false;
+    InjectKeyStroke(VK_F1);
+    FormBasesTestPump();
+    EXPECT_EQ(dialog.shownHelp, 1);
+    ClearInjected();
+  }
+  SetClient(nullptr);
+}
+
+// Installed, the bases name an old-style system colour as the system colour,
+// make hints without a shadow and give inserted controls the host font.
+TEST(FormBases, TheInstalledAdjustmentsNameOldSystemColoursAndMakeShadowlessHints) {
+  EXPECT_EQ(ColorToString(TColor(0x8000000F)), "$8000000F");
+  InstallFormBases();
+  struct TCase {
+    uint32_t color;
+    const char* name;
+  } cases[] = {{0x8000000Fu, "clBtnFace"},
+               {0xFF00000Fu, "clBtnFace"},
+               {0x80123456u, "$FF123456"},
+               {0x00FF0000u, "clBlue"},
+               {0x81000005u, "$81000005"}};
+  for (const TCase& c : cases) EXPECT_EQ(ColorToString(TColor(c.color)), c.name) << c.name;
+  ASSERT_TRUE(Application().HintWindowClass);
+  std::unique_ptr<THintWindow> hint(Application().HintWindowClass(nullptr));
+  EXPECT_TRUE(dynamic_cast<TNoShadowHintWindow*>(hint.get()));
+  EXPECT_FALSE(GetClassLongPtrA(hint->Handle(), GCL_STYLE) & CS_DROPSHADOW);
+  THintWindow plain(nullptr);
+  EXPECT_TRUE(GetClassLongPtrA(plain.Handle(), GCL_STYLE) & CS_DROPSHADOW);
+  RemoveFormBases();
+  EXPECT_FALSE(Application().HintWindowClass);
+  EXPECT_EQ(ColorToString(TColor(0x8000000F)), "$8000000F");
+}
+
+namespace {
+// A page with two tab stops, embedded in the dialog's panel.
+class TTabPage : public TOptionsForm {
+public:
+  explicit TTabPage(TComponent* owner) : TOptionsForm(owner) {
+    SetBounds(0, 0, 200, 80);
+    first = new TCheckBox(this);
+    first->SetParent(this);
+    first->SetBounds(8, 8, 100, 17);
+    first->SetTabStop(true);
+    second = new TButton(this);
+    second->SetParent(this);
+    second->SetBounds(8, 40, 75, 25);
+  }
+  TCheckBox* first;
+  TButton* second;
+};
+
+class TPanelDialog : public TServerDialog {
+public:
+  TPanelDialog() : TServerDialog(nullptr) {
+    SetBorderStyle(bsDialog);
+    SetClientSize(300, 200);
+    before = new TEdit(this);
+    before->SetParent(this);
+    before->SetBounds(8, 8, 100, 21);
+    before->SetTabStop(true);
+    holder = new TExternalFormComponent(this);
+    holder->SetParent(this);
+    holder->SetBounds(8, 40, 200, 80);
+    holder->SetTabStop(true);
+    after = new TEdit(this);
+    after->SetParent(this);
+    after->SetBounds(8, 140, 100, 21);
+    after->SetTabStop(true);
+    CreateDialog(0);
+  }
+  TEdit *before, *after;
+  TExternalFormComponent* holder;
+};
+}  // namespace
+
+// Tab from the control before an external-form panel focuses the embedded
+// form's first tab stop; Tab out of its last goes on to the dialog's next.
+TEST(FormBases, TabEntersAnEmbeddedFormAtItsFirstControlAndLeavesItForTheNext) {
+  TMainWindowClient client;
+  SetClient(&client);
+  {
+    TPanelDialog dialog;
+    auto* page = new TTabPage(nullptr);
+    TIntf<IExternalForm> wrapper(new TOptionsPage(std::unique_ptr<TOptionsForm>(page)));
+    dialog.holder->SetExternalForm(wrapper.Get());
+    dialog.Show();
+    dialog.before->SetFocus();
+    FormBasesTestPump();
+    const TWinControl* expected[] = {page->first, page->second, dialog.after, dialog.before};
+    for (const TWinControl* control : expected) {
+      InjectKeyStroke(VK_TAB);
+      FormBasesTestPump();
+      EXPECT_EQ(FindControl(GetFocus()), control) << (control ? control->Name() : "");
+    }
+    InjectKeyStroke(VK_TAB, MK_SHIFT);
+    FormBasesTestPump();
+    EXPECT_EQ(FindControl(GetFocus()), dialog.after);
+    dialog.holder->SetExternalForm(nullptr);
+    ClearInjected();
+  }
+  SetClient(nullptr);
+}
+
+// Errors of the kinds the host reports go to it; any other is an error box.
+TEST(FormBases, UnhandledErrorsOfTheHostsKindsGoToItOthersToAnErrorBox) {
+  std::vector<std::string> boxes;
+  SetMessageBoxProvider([&](const TMessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    return IDOK;
+  });
+  HandleApplicationError(EInvalidOperation("Cannot focus a disabled window"));
+  HandleApplicationError(std::bad_alloc());
+  EXPECT_TRUE(boxes.empty());
+  HandleApplicationError(EConvertError("'x' is not a valid integer value"));
+  SetMessageBoxProvider(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "'x' is not a valid integer value");
+}
+
+namespace {
+// A client whose process launcher records what runs.
+class TProcessRecordingClient : public TMainWindowClient {
+public:
+  struct TLauncher : TInterfacedObjectNoRef<IProcessLauncher> {
+    std::vector<std::string> runs;
+    HRESULT RunProcess(const char* process, char* parameters, int32_t, IServerView*) override {
+      runs.push_back(std::string(process) + " " + parameters);
+      return S_OK;
+    }
+  } launcher;
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    if (iid == IProcessLauncher::IID && out)
+      return ReturnIntf<IProcessLauncher>(&launcher, reinterpret_cast<IProcessLauncher**>(out));
+    return TMainWindowClient::QueryInterface(iid, out);
+  }
+};
+}  // namespace
+
+// A hint about to show for a control of a dialog points the dynamic help at
+// the control's topic, when it has one.
+TEST(FormBases, AHintPointsTheDynamicHelpAtItsControlsTopic) {
+  const std::string map = ChangeFileExt(ControlHelpFile(LibraryHelpFile()), ".id");
+  ForceDirectories(ExtractFilePath(map));
+  const bool hadMap = FileExists(map);
+  if (!hadMap) std::ofstream(map) << "Dlg_Edit1=150\n";
+  TProcessRecordingClient client;
+  SetClient(&client);
+  InstallFormBases();
+  UseVirtualClock(true, 1000);
+  {
+    TCodeDialog<TServerDialog> dialog(bsDialog);
+    dialog.edit->SetHint("The name");
+    dialog.edit->SetShowHint(true);
+    dialog.Show();
+    FormBasesTestPump();
+    client.launcher.runs.clear();
+    InjectMouseMove(dialog.edit->Handle(), 5, 5);
+    FormBasesTestPump();
+    InjectAdvanceClock(Application().HintPause + 10);
+    FormBasesTestPump();
+    Application().CancelHint();
+    ClearInjected();
+  }
+  UseVirtualClock(false);
+  RemoveFormBases();
+  SetClient(nullptr);
+  if (!hadMap) DeleteFile(map);
+  ASSERT_EQ(client.launcher.runs.size(), 1u);
+  EXPECT_EQ(client.launcher.runs[0],
+            "HelpAdvisor:ShowDynamicHelp Address=" + ChangeFileExt(ControlHelpFile(LibraryHelpFile()), ".chm") +
+                "::/Dlg_Edit1.htm");
+}

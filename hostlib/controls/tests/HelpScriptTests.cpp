@@ -1,0 +1,246 @@
+// The dialog bases and context help, whole road: halvard loads the form probe
+// and runs a script on its "Options" dialog. Each test runs its own copy of
+// the program folder, so that the help folder holds the maps the test writes.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include "HostRunFixture.h"
+#include "WinMetrics.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct THelpRun {
+  fs::path dir, program;
+  RunResult result;
+  std::string Help(const std::string& file) const { return (program / "Help" / file).string(); }
+};
+
+// The program folder: a copy of the host (it finds its folder through its
+// own path) beside links to the libraries, and a help folder of maps.
+THelpRun PrepareHelpRun(const std::string& formMap, const std::string& controlMap) {
+  THelpRun r{FreshTestFolder("help"), {}, {}};
+  r.program = r.dir / "program";
+  fs::create_directories(r.program / "Help");
+  for (const auto& entry : fs::directory_iterator(SUITE_BIN_DIR)) {
+    if (entry.is_directory()) continue;
+    const fs::path target = r.program / entry.path().filename();
+    if (entry.path().filename() == "halvard") fs::copy_file(entry.path(), target);
+    else fs::create_symlink(entry.path(), target);
+  }
+  std::ofstream(r.program / "Help" / "FormProbe.chm") << "";
+  std::ofstream(r.program / "Help" / "FormProbe.id") << formMap;
+  std::ofstream(r.program / "Help" / "FormProbewth.id") << controlMap;
+  return r;
+}
+
+void RunHelpScript(THelpRun& r, const std::string& script) {
+  std::ofstream(r.dir / "help.script") << script;
+  std::string args = "--plugin ";
+  args += FORM_PROBE_PATH;
+  args += " --script ";
+  args += (r.dir / "help.script").string();
+  r.result = RunHost((r.program / "halvard").string(), r.dir, args);
+}
+
+// The trace from the first line holding `from` on.
+std::string TraceFrom(const std::string& trace, const std::string& from) {
+  const size_t at = trace.find(from);
+  return at == std::string::npos ? std::string() : trace.substr(at);
+}
+
+struct TSnapRect {
+  long left = 0, top = 0, right = 0, bottom = 0;
+};
+TSnapRect WindowRectOf(const fs::path& snapText) {
+  TSnapRect r;
+  std::sscanf(ReadWholeFile(snapText).c_str(), "%*s %*s %ld,%ld,%ld,%ld", &r.left, &r.top, &r.right, &r.bottom);
+  return r;
+}
+
+constexpr const char* kProbeMaps[] = {"Dlg_ProbeDialog=120\n", "Dlg_Page2=130\nDlg_ProbeDialog_Edit1=140\n"};
+}  // namespace
+
+// Centred on the work area; resized and closed, it leaves its placement under
+// its class and reopens there.
+TEST(HelpScript, TheSizeableDialogIsCentredAndReopensWhereItWasLeft) {
+  THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+  RunHelpScript(r,
+                "run Probe:ShowDialog\n"
+                "snap Options first.png\n"
+                "drag Options/Panel_Grip 40 30\n"
+                "click Options/Button_OK\n"
+                "run Probe:ShowDialog\n"
+                "snap Options second.png\n"
+                "click Options/Button_Cancel\n");
+  EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const TSnapRect first = WindowRectOf(r.dir / "first.png.txt");
+  const long width = first.right - first.left, height = first.bottom - first.top;
+  EXPECT_EQ(first.left, (work.left + work.right - width) / 2);
+  EXPECT_EQ(first.top, (work.top + work.bottom - height) / 2);
+  const TSnapRect second = WindowRectOf(r.dir / "second.png.txt");
+  EXPECT_EQ(second.right - second.left, width + 40);
+  EXPECT_EQ(second.bottom - second.top, height + 30);
+  EXPECT_EQ(second.left, first.left);
+  EXPECT_EQ(second.top, first.top);
+  // The placement is what the next run finds in the registry.
+  THelpRun again = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+  const std::string key = "HKCU Software\\Corvane2004\\Brevant\\Forms\\TProbeDialog ";
+  RunHelpScript(again,
+                "run Probe:ShowDialog\n"
+                "drag Options/Panel_Grip 40 30\n"
+                "click Options/Button_OK\n"
+                "expect-reg " +
+                    key + "Width " + std::to_string(width + 40) + "\n" + "expect-reg " + key + "Height " +
+                    std::to_string(height + 30) + "\n" + "expect-reg " + key + "Left " + std::to_string(first.left) +
+                    "\n");
+  EXPECT_EQ(again.result.code, 0) << again.result.err << again.result.trace;
+}
+
+TEST(HelpScript, InTestModeTheModalDialogWritesItsLineAndEndsTheRun) {
+  THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+  RunHelpScript(r, "regkey HKLM \\Software\\Corvane\\TestMode\nrun Probe:ShowDialog\n");
+  EXPECT_EQ(r.result.code, 1);
+  EXPECT_NE(r.result.out.find("Running modal dialog TProbeDialog Options\n"), std::string::npos) << r.result.out;
+}
+
+// F1 shows the form's topic through the knowledge centre, or a page's topic
+// on that page; the help button then a click shows the control's popup help.
+TEST(HelpScript, F1ShowsTheTopicOfTheFormOrPageAndTheHelpButtonThePopupOfTheControl) {
+  THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+  RunHelpScript(r,
+                "run Probe:ShowDialog\n"
+                "echo form\n"
+                "key F1\n"
+                "echo popup\n"
+                "click Options[Help]\n"
+                "click Options/Edit1\n"
+                "echo page\n"
+                "select Options/PageControl1 Advanced\n"
+                "click Options/CheckBox_Page2\n"
+                "key F1\n"
+                "click Options/Button_OK\n");
+  EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+  const std::string form = TraceFrom(r.result.trace, "echo form");
+  const size_t panel =
+      form.find("process Client:CustomizeResources \"ObjectKind=Panel|Action=Show|Id=KnowledgeCenter\"");
+  const size_t topic =
+      form.find("process HelpAdvisor:ShowDynamicHelp \"ForceUpdate=True|Address=" + r.Help("FormProbe.chm") +
+                "::/Dlg_ProbeDialog.htm\"");
+  EXPECT_NE(panel, std::string::npos) << form;
+  EXPECT_NE(topic, std::string::npos) << form;
+  EXPECT_LT(panel, topic);
+  const std::string popup = TraceFrom(r.result.trace, "echo popup");
+  EXPECT_NE(popup.find("help 8 context 140 file \"" + r.Help("FormProbewth.hlp") + "\""), std::string::npos) << popup;
+  EXPECT_NE(popup.find("help 13 context "), std::string::npos) << popup;
+  const std::string page = TraceFrom(r.result.trace, "echo page");
+  EXPECT_NE(page.find("Address=" + r.Help("FormProbewth.chm") + "::/Dlg_Page2.htm\""), std::string::npos) << page;
+  // No popup for the F1s: their help messages are ignored.
+  EXPECT_EQ(page.find("help 8 "), std::string::npos) << page;
+}
+
+// With the integrated help on, the navigation object gets the address; a
+// reference is followed into the help file the host names for it; with no
+// topic at all the fallback popup help shows context 1.
+TEST(HelpScript, IntegratedHelpReferencesAndTheFallbackPopup) {
+  struct TCase {
+    const char* formMap;
+    bool integrated;
+    std::string expected;  // relative to the help folder
+  } cases[] = {
+      {"Dlg_ProbeDialog=120\n", true, "navigation resolve \"@FormProbe.chm::/Dlg_ProbeDialog.htm\""},
+      {"Dlg_ProbeDialog=0,Manual:Options\n", false, "Address=@Manual.chm::/Manual_Options.htm\""},
+      {"Dlg_Other=5\n", false, "help 8 context 1 file \"@orbexmaster.hlp\""},
+  };
+  for (const TCase& c : cases) {
+    THelpRun r = PrepareHelpRun(c.formMap, "");
+    std::ofstream(r.program / "Help" / "Manual.chm") << "";
+    std::ofstream(r.program / "Help" / "Manual.id") << "Manual_Options=55\n";
+    std::ofstream(r.dir / "topics.txt") << "Manual=Manual\n";
+    RunHelpScript(r, std::string("host-setting HelpTopics topics.txt\n") +
+                         (c.integrated ? "host-setting IntegratedHelpSystem True\n" : "") +
+                         "run Probe:ShowDialog\n"
+                         "echo F1\n"
+                         "key F1\n"
+                         "click Options/Button_OK\n");
+    EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+    std::string expected = c.expected;
+    expected.replace(expected.find('@'), 1, (r.program / "Help").string() + "/");
+    EXPECT_NE(TraceFrom(r.result.trace, "echo F1").find(expected), std::string::npos) << c.formMap << "\n"
+                                                                                      << r.result.trace;
+  }
+}
+
+// The wizard dialog has no help button; a web address goes to the shell only
+// with the external browser on, else to the task view.
+TEST(HelpScript, TheWizardHasNoHelpButtonAndWebAddressesOpenAsTheSettingSays) {
+  THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+  RunHelpScript(r,
+                "run Probe:ShowDialog Kind=Wizard\n"
+                "click \"Probe wizard\"[Help]\n"
+                "click \"Probe wizard\"/Button_OK\n"
+                "echo internal\n"
+                "run Probe:ShowDialog Address=https://example.com/guide\n"
+                "click Options/Button_Document\n"
+                "click Options/Button_OK\n"
+                "echo external\n"
+                "host-setting UseExternalWebBrowser True\n"
+                "run Probe:ShowDialog Address=https://example.com/guide\n"
+                "click Options/Button_Document\n"
+                "click Options/Button_OK\n");
+  EXPECT_EQ(r.result.code, 1) << "the help button line fails";
+  EXPECT_NE(r.result.trace.find("FAIL line 2"), std::string::npos) << r.result.trace;
+  EXPECT_NE(r.result.trace.find("has no help button"), std::string::npos) << r.result.trace;
+  EXPECT_EQ(r.result.trace.find("FAIL line 3"), std::string::npos) << r.result.trace;
+  const std::string internal = TraceFrom(r.result.trace, "echo internal");
+  const std::string external = TraceFrom(r.result.trace, "echo external");
+  const std::string before = internal.substr(0, internal.size() - external.size());
+  EXPECT_EQ(before.find("shell open"), std::string::npos) << before;
+  EXPECT_NE(before.find("navigate \"https://example.com/guide\""), std::string::npos) << before;
+  EXPECT_NE(external.find("shell open \"https://example.com/guide\""), std::string::npos) << external;
+}
+
+// A translated form text replaces the design with localized dialogs on; with
+// them off the text stays and a caption's translation becomes the hint.
+TEST(HelpScript, TranslatedTextsReplaceTheDesignOrBecomeHints) {
+  for (bool localized : {true, false}) {
+    THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+    std::ofstream(r.dir / "translations.txt") << "[ProbeDialog]\nCaption.'Options'=Settings\n"
+                                                 "[Button_Document]\nCaption.'Open document'=Open the manual\n";
+    const std::string caption = localized ? "Settings" : "Options";
+    const std::string button = localized ? "\"Open the manual\"" : "\"Open document\"";
+    RunHelpScript(r, std::string("host-setting Translations translations.txt\n") +
+                         (localized ? "host-setting UseLocalizedDialogs True\n" : "") +
+                         "run Probe:ShowDialog\n"
+                         "snap TProbeDialog translated.png\n"
+                         "expect TProbeDialog.Caption " +
+                         caption + "\n" + "expect TProbeDialog/Button_Document.Caption " + button + "\n" +
+                         "expect TProbeDialog/Button_Document.Hint " +
+                         (localized ? std::string("\"\"") : std::string("\"Open the manual\"")) + "\n" +
+                         "expect TProbeDialog/Edit1.Hint \"The name of the option set\"\n"
+                         "click TProbeDialog/Button_OK\n");
+    EXPECT_EQ(r.result.code, 0) << localized << r.result.err << r.result.trace;
+  }
+}
+
+// A PDF address with a page (written in small letters) opens the PDF at that
+// page; with a reader of version 4 the warning shows until it is turned off.
+TEST(HelpScript, APdfPageAddressWarnsOfAnOldReaderUntilTheWarningIsTurnedOff) {
+  THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+  const std::string pdf = (r.dir / "doc.pdf").string();
+  std::ofstream(pdf) << "%PDF";
+  RunHelpScript(r,
+                "regvalue HKCR acrobat\\Shell\\Open\\Command \"\" /bin/true %1\n"
+                "regkey HKCR PDF.PdfCtrl.1\n"
+                "run Probe:ShowDialog Address=" +
+                    pdf + "#page=12\n" +
+                    "click Options/Button_Document\n"
+                    "click TAcrobatReaderWarning/CheckBox_DontShow\n"
+                    "click TAcrobatReaderWarning/Button_OK\n"
+                    "expect-reg HKCU Software\\Corvane2004\\Brevant\\Forms EnableAcrobatVersionPopup 0\n"
+                    "click Options/Button_Document\n"
+                    "click Options/Button_OK\n");
+  EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+}

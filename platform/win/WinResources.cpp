@@ -130,10 +130,6 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource) {
 void* LockResource(HGLOBAL data) { return data; }
 BOOL FreeResource(HGLOBAL) { return 0; }  // module-held bytes: nothing to free
 
-HICON LoadIconA(HMODULE module, const char* name) {
-  return HICON(reinterpret_cast<uintptr_t>(LoadImageA(module, name, IMAGE_ICON, 0, 0, 0)));
-}
-
 HBITMAP LoadBitmapA(HMODULE module, const char* name) {
   if (!module && name && IS_INTRESOURCE(name)) return LoadSystemBitmap(WORD(uintptr_t(name)));
   return HBITMAP(LoadImageA(module, name, IMAGE_BITMAP, 0, 0, 0));

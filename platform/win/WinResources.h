@@ -50,9 +50,6 @@ WINAPI_EXPORT const char* ResourceNameAt(HMODULE module, const char* type, size_
 // A bitmap resource as a DIB section in its stored format (24 or 32 bits);
 // with no module and an OBM_ id, the system's own bitmap.
 WINAPI_EXPORT HBITMAP LoadBitmapA(HMODULE module, const char* name);
-// An icon resource as a new icon; 0 when the module has none of that name.
-// The caller destroys it.
-WINAPI_EXPORT HICON LoadIconA(HMODULE module, const char* name);
 // Check boxes and radio buttons: 4 x 3 cells of 13 x 13 pixels, 52 x 39.
 constexpr WORD OBM_CHECKBOXES = 32759;
 // IMAGE_BITMAP from a resource or, with LR_LOADFROMFILE, a .bmp file; a

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include "WinIcons.h"
 #include "WinModules.h"
 #include "WinResources.h"
 

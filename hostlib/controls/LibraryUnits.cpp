@@ -16,6 +16,7 @@
 #include "XPExtCtrls.h"
 #include "XPExtEdits.h"
 #include "XPGraphics.h"
+#include "XPGroups.h"
 #include "XPImages.h"
 #include "XPLists.h"
 #include "XPPageControl.h"
@@ -68,6 +69,7 @@ const TLibraryUnit kUnits[] = {
     {"XPCombo", RegisterXPComboFormClasses, nullptr},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
     {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},
+    {"XPGroups", RegisterXPGroupsFormClasses, nullptr},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},
     {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},

@@ -734,6 +734,34 @@ PICTURES.update({
 })
 
 
+# The icon of a wizard library that carries none: a page with its corner
+# folded over, a blue band across it and two text lines, on transparency.
+def default_dll_icon(x, y):
+    left, right, top, bottom, fold = 6, 25, 2, 29, 7
+    if not (left <= x <= right and top <= y <= bottom) or x - (right - fold) > y - top:
+        return (0, 0, 0, 0)
+    edge = x in (left, right) or y in (top, bottom) or x - (right - fold) == y - top
+    if edge or (x == right - fold and y <= top + fold) or (y == top + fold and x >= right - fold):
+        return (70, 70, 80, 255)
+    if 12 <= y <= 17:
+        return (40, 100, 190, 255)
+    if y in (21, 24) and left + 3 <= x <= right - 3:
+        return (150, 150, 160, 255)
+    return (250, 250, 250, 255)
+
+
+# The wizard probe's own icon: a green disc.
+def wizard_probe_icon(x, y):
+    inside = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5 <= 13
+    return (40, 150, 70, 255) if inside else (0, 0, 0, 0)
+
+
+PICTURES.update({
+    "frontend/server/res/defaultdllicon.png": (32, 32, default_dll_icon),
+    "frontend/server/tests/wizardprobe/probeicon.png": (32, 32, wizard_probe_icon),
+})
+
+
 if __name__ == "__main__":
     for rel, (w, h, f) in PICTURES.items():
         write_png(os.path.join(ROOT, rel), w, h, f)

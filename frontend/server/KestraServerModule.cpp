@@ -72,6 +72,10 @@ void TKestraServerModule::RegisterCommands() {
   c.RegisterCommand("RunPellarModelWizard", RunModelWizardCommand);
 }
 
+void TKestraServerModule::RegisterPreferencePages() {
+  RegisterPreferencePage("SIMetrix", SimPrefsForm_SIMetrixClass());
+}
+
 void TKestraServerModule::DoReceiveNotification(INotification* notification) {
   if (!notification) return;
   TIntf<IDocumentNotification> n = TIntf<INotification>(notification).As<IDocumentNotification>();
@@ -122,6 +126,7 @@ TIntf<IServerModule> GetSimServer() {
 }
 
 TIntf<ISimPreferences> GetSimPreferences() { return GetSimServer().As<ISimPreferences>(); }
+TIntf<IGetLibraryReportInfo> GetSimLibraryReportInfo() { return GetSimServer().As<IGetLibraryReportInfo>(); }
 
 TIntf<TKestraServerModule> CreateKestraServerModule(IClient* client) {
   // The module keeps its recent and favourite filter expressions.

@@ -23,6 +23,7 @@ protected:
   TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
   void DoReceiveNotification(INotification* notification) override;
   void RegisterCommands() override;
+  void RegisterPreferencePages() override;
   std::unique_ptr<TCommandLauncher> CreateCommandLauncher() override;
   void DoSavePreferences() override { SaveKestraPreferences(); }
   void DoLoadPreferences() override { LoadKestraPreferences(); }
@@ -33,11 +34,15 @@ private:
 };
 
 TKestraServerModule* KestraServerModule();
+// The form class of the "SIMetrix" preference page (SimPrefsForms.cpp, which
+// keeps the forms' headers away from the engine's names).
+TServerModule::TOptionsFormClass SimPrefsForm_SIMetrixClass();
 TSimPreferences& GetServerPreferences();
 TIntf<ISimPreferences> GetServerSimPreferences();
 // The host's server module "Sim", started when the host has none yet; nil
 // without a client.
 TIntf<IServerModule> GetSimServer();
 TIntf<ISimPreferences> GetSimPreferences();
+TIntf<IGetLibraryReportInfo> GetSimLibraryReportInfo();
 // Creates the module over the host client (what ServerFactory runs).
 TIntf<TKestraServerModule> CreateKestraServerModule(IClient* client);

@@ -10,11 +10,13 @@
 #include "WinXPButtons.h"
 #include "XPCombo.h"
 #include "XPControls.h"
+#include "XPDXCombo.h"
 #include "XPDXEdit.h"
 #include "XPEdits2.h"
 #include "XPExtCtrls.h"
 #include "XPExtEdits.h"
 #include "XPGraphics.h"
+#include "XPGroups.h"
 #include "XPImages.h"
 #include "XPLists.h"
 #include "XPPageControl.h"
@@ -67,12 +69,14 @@ const TLibraryUnit kUnits[] = {
     {"XPCombo", RegisterXPComboFormClasses, nullptr},
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
     {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},
+    {"XPGroups", RegisterXPGroupsFormClasses, nullptr},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},
     {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},
     {"XPTabs2", RegisterXPTabs2FormClasses, nullptr},
     {"XPSplit", InitXPSplit, FinalizeXPSplit},
     {"xpdxEdit", InitXPDXEdit, FreeXPDXEdit},
+    {"xpdxCombo", InitXPDXCombo, FreeXPDXCombo},
     {"XPTreeList", RegisterXPTreeListFormClasses, nullptr},
     {"FormBases", LibraryUnitsStartFormBases, LibraryUnitsStopFormBases},
 };

@@ -1,6 +1,7 @@
 #include "WinXPButtons.h"
 #include <algorithm>
 #include <array>
+#include "FormStreams.h"
 #include "Forms.h"
 #include "SmoothText.h"
 #include "SysUtils.h"
@@ -66,6 +67,26 @@ TBitmap* GetKindGlyph(TBitBtnKind kind) {
 
 void InitXPButtons() {
   for (auto& g : Shared().kindGlyphs) g.reset();
+  RegisterXPButtonsFormClasses();
+}
+
+void RegisterXPButtonsFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterComponentClass("TXPBitBtn", [](TComponent* owner) -> TComponent* { return new TXPBitBtn(owner); });
+  RegisterComponentClass("TXPCheckBox", [](TComponent* owner) -> TComponent* { return new TXPCheckBox(owner); });
+  RegisterComponentClass("TXPRadioButton", [](TComponent* owner) -> TComponent* { return new TXPRadioButton(owner); });
+  using P = TPersistent*;
+  using R = TReader&;
+  RegisterPropertyTable(
+      {IsInstanceOf<TXPCheckControl>,
+       {{"Checked", [](P p, R r) { static_cast<TXPCheckControl*>(p)->SetCheckedValue(r.ReadBoolean()); }}},
+       {{"Checked",
+         [](P p) -> std::string { return static_cast<TXPCheckControl*>(p)->Checked() ? "True" : "False"; }}}});
+  RegisterPropertyTable(
+      {IsInstanceOf<TWinXPCustomButtonControl>,
+       {{"WordWrap", [](P p, R r) { static_cast<TWinXPCustomButtonControl*>(p)->SetWordWrap(r.ReadBoolean()); }}}});
 }
 void FreeXPSharedObjects() {
   TButtonsState& s = Shared();

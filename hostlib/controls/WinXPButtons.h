@@ -221,4 +221,6 @@ TAlphaImage* GetRadioButtonImage();
 TBitmap* GetKindGlyph(TBitBtnKind kind);
 // Unit start-up (clears the glyph cache) and shutdown (frees the images and glyphs).
 void InitXPButtons();
+// The buttons' classes and published properties, for forms.
+void RegisterXPButtonsFormClasses();
 void FreeXPSharedObjects();

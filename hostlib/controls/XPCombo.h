@@ -3,6 +3,10 @@
 // on the desktop and never takes the focus. While the list is open the combo
 // keeps the keyboard focus and passes its key messages to the list, and a
 // thread mouse hook closes the list on a press anywhere else.
+//
+// The behaviour is written once on the edit it extends, so that the grid's
+// combo (on the grid's button edit) shares it; the few places where the two
+// differ are the virtual steps marked below.
 #include <functional>
 #include <string>
 #include "StdCtrls.h"
@@ -11,13 +15,14 @@
 
 using TXPComboBoxStyle = TComboBoxStyle;
 
-class TXPCustomComboBox;
-
-class TXPPopupListBox : public TCustomXPListBox {
+// The drop-down list on TListBase, serving a combo of type TCombo. Each kind
+// of combo has its own open popup and mouse hook.
+template <class TListBase, class TCombo>
+class TXPPopupListOn : public TListBase {
 public:
-  explicit TXPPopupListBox(TComponent* owner);
-  ~TXPPopupListBox() override;
-  TXPCustomComboBox* Combo() const { return combo_; }
+  explicit TXPPopupListOn(TComponent* owner);
+  ~TXPPopupListOn() override;
+  TCombo* Combo() const { return combo_; }
   // Screen coordinates of the top-left corner.
   void ShowPopup(int x, int y);
   void CloseUp(bool accept);
@@ -33,7 +38,14 @@ protected:
   void ItemAdded() override;
 
 private:
-  friend class TXPCustomComboBox;
+  friend TCombo;
+  template <class, class>
+  friend class TXPComboOn;
+  struct TPopupState {
+    TXPPopupListOn* open = nullptr;
+    HHOOK mouseHook = 0;
+  };
+  static TPopupState& Popup();
   static LRESULT MouseHook(int code, WPARAM wParam, LPARAM lParam);
   // The application window's messages while open: deactivation closes.
   bool MainWindowHook(TMessage& m);
@@ -43,7 +55,7 @@ private:
   void ComboMessage(TMessage& m);
   void CallComboProc(TMessage& m);
   bool OverItems(TPoint p) const;
-  TXPCustomComboBox* combo_;
+  TCombo* combo_;
   // The combo window is subclassed with instance_, a procedure bound to this
   // list; savedProc_ is the one it had.
   WNDPROC instance_ = nullptr, savedProc_ = nullptr;
@@ -51,15 +63,19 @@ private:
   bool hooked_ = false, appHooked_ = false, savedShowHint_ = false, savedParentShowHint_ = true;
 };
 
-class TXPCustomComboBox : public TXPCustomButtonEdit {
+// The combo's behaviour on the button edit TEdit, with its popup list TList.
+template <class TEdit, class TList>
+class TXPComboOn : public TEdit {
 public:
-  explicit TXPCustomComboBox(TComponent* owner);
-  ~TXPCustomComboBox() override;
+  // makeButton2: the second button, of the family's own kind.
+  TXPComboOn(TComponent* owner, TXPEditButton* (*makeButton2)(TComponent* edit));
 
-  TXPPopupListBox* PopupList() const { return list_; }
+  TList* PopupList() const { return list_; }
   TXPListBoxStrings* Items() const { return list_->Items(); }
   int ItemIndex() const { return list_->ItemIndex(); }
   void SetItemIndex(int v);
+  bool Sorted() const { return list_->Sorted(); }
+  void SetSorted(bool v) { list_->SetSorted(v); }
   TXPComboBoxStyle Style() const { return style_; }
   void SetStyle(TXPComboBoxStyle v);
   int DropDownCount() const { return dropDownCount_; }
@@ -70,7 +86,6 @@ public:
   void SetDroppedDown(bool v);
   bool ClosedByComboClick() const { return closedByComboClick_; }
   bool AutoDropWidth = true, AutoComplete = true, AutoDropDown = false;
-  unsigned AutoCompleteDelay = 500;
   const std::string& Filter() const { return filter_; }
   // Completes the text from the first item starting with s; false when none does.
   bool SelectItem(const std::string& s);
@@ -90,22 +105,32 @@ public:
   void SelectAll() override;
   void MoveCaret(int p) override;
   void ButtonClick() override;
-  TBitmap* GetButtonGlyph() override { return glyphOf_ == button2_ ? GetEllipsisGlyph() : GetComboArrowGlyph(); }
-  void DrawButtonFace(TXPEditButton* button) override;
-  void DrawButtonGlyph(TXPEditButton* button, const TRect& r) override;
-  // Transparent: the buttons' visibility is brought up to date first.
-  void Invalidate() override;
   void Dispatch(TMessage& m) override;
 
   // Virtual operations, in the system's slot order.
   virtual void DoButton2Click() {}
-  virtual int GetItemWidth(int i);
 
 protected:
-  friend class TXPPopupListBox;
+  friend TList;
+  template <class, class>
+  friend class TXPPopupListOn;
+  // Closing runs the steps below, so the combo of the final type closes its
+  // list in its own destructor.
+  void CloseBeforeDestroy();
   virtual void DoDropDown();
   virtual void DoCloseUp();
   virtual void DoSelect();
+  // Where the two combos differ: the list's top-left corner on the screen,
+  // its size, whether the hint rests while it is open, when the typed
+  // filter starts afresh, whether Alt with an arrow reaches the edit's key
+  // handling in the editable style, and the width of the buttons.
+  virtual TPoint DropOrigin() = 0;
+  virtual int DropWidth() = 0;
+  virtual int DropHeight() = 0;
+  virtual bool SuspendsHint() const = 0;
+  virtual bool FilterExpired(DWORD elapsed) const = 0;
+  virtual bool AltArrowsReachEdit() const = 0;
+  virtual int DropButtonWidth() = 0;
   void Click() override;
   void DblClick() override;
   void KeyDown(WORD& key, TShiftState shift) override;
@@ -125,15 +150,48 @@ private:
   // What the drop-down button and a list-style click do.
   void DropDownRequest();
   void Wheel(TMessage& m);
-  TXPPopupListBox* list_;             // owned as a component
-  TXPEditButton* button2_;            // owned as a component
-  TXPEditButton* glyphOf_ = nullptr;  // the button whose glyph is being drawn
+  TList* list_;             // owned as a component
+  TXPEditButton* button2_;  // owned as a component
   bool showButton2_ = false;
   TXPComboBoxStyle style_ = csDropDown;
   int dropDownCount_ = 8, textSyncLock_ = 0;
   bool caseSensitive_ = true, droppedDown_ = false, closedByComboClick_ = false, suppressNextDrop_ = false;
   std::string filter_;
   DWORD lastKeyTime_ = 0;
+};
+
+class TXPCustomComboBox;
+
+class TXPPopupListBox : public TXPPopupListOn<TCustomXPListBox, TXPCustomComboBox> {
+public:
+  explicit TXPPopupListBox(TComponent* owner) : TXPPopupListOn(owner) {}
+};
+
+class TXPCustomComboBox : public TXPComboOn<TXPCustomButtonEdit, TXPPopupListBox> {
+public:
+  explicit TXPCustomComboBox(TComponent* owner);
+  ~TXPCustomComboBox() override { CloseBeforeDestroy(); }
+  unsigned AutoCompleteDelay = 500;
+  TBitmap* GetButtonGlyph() override { return glyphOf_ == Button2() ? GetEllipsisGlyph() : GetComboArrowGlyph(); }
+  void DrawButtonFace(TXPEditButton* button) override;
+  void DrawButtonGlyph(TXPEditButton* button, const TRect& r) override;
+  // Transparent: the buttons' visibility is brought up to date first.
+  void Invalidate() override;
+  void Dispatch(TMessage& m) override;
+  virtual int GetItemWidth(int i);
+
+protected:
+  friend class TXPPopupListOn<TCustomXPListBox, TXPCustomComboBox>;
+  TPoint DropOrigin() override;
+  int DropWidth() override;
+  int DropHeight() override;
+  bool SuspendsHint() const override { return true; }
+  bool FilterExpired(DWORD elapsed) const override { return elapsed >= AutoCompleteDelay; }
+  bool AltArrowsReachEdit() const override { return true; }
+  int DropButtonWidth() override;
+
+private:
+  TXPEditButton* glyphOf_ = nullptr;  // the button whose glyph is being drawn
 };
 
 class TXPComboBox : public TXPCustomComboBox {

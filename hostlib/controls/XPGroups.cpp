@@ -1,4 +1,5 @@
 #include "XPGroups.h"
+#include "FormStreams.h"
 #include "SmoothText.h"
 #include "StdCtrls.h"
 #include "Themes.h"
@@ -187,4 +188,11 @@ void TXPCustomGroupBox::Dispatch(TMessage& m) {
       break;
   }
   TXPCustomControl::Dispatch(m);
+}
+
+void RegisterXPGroupsFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterComponentClass("TXPGroupBox", [](TComponent* owner) -> TComponent* { return new TXPGroupBox(owner); });
 }

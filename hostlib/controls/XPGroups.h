@@ -29,3 +29,6 @@ class TXPGroupBox : public TXPCustomGroupBox {
 public:
   using TXPCustomGroupBox::TXPCustomGroupBox;
 };
+
+// The group box's class, for forms.
+void RegisterXPGroupsFormClasses();

@@ -222,7 +222,8 @@ public:
     return Put(W(s), W(k), IntToStr(v));
   }
   HRESULT WriteBoolean(const WideString& s, const WideString& k, bool v) override {
-    return Put(W(s), W(k), v ? "True" : "False");
+    // The store's Booleans are -1 and 0, as the plug-ins' own files hold them.
+    return Put(W(s), W(k), v ? "-1" : "0");
   }
   HRESULT WriteDouble(const WideString& s, const WideString& k, double v) override {
     return Put(W(s), W(k), FloatToStr(v));

@@ -1,4 +1,5 @@
 #include "HostPreferences.h"
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include "ExtCtrls.h"
@@ -63,23 +64,35 @@ public:
     SetCaption("Preferences");
     SetBorderStyle(bsDialog);
     Position = poScreenCenter;
-    SetClientSize(520, 340);
+    // The holder takes the largest page with its 2-pixel margin, never less
+    // than the dialog's own size.
+    int holderWidth = 366, holderHeight = 286;
+    for (auto& p : pages_) {
+      int32_t l = 0, t = 0, w = 0, h = 0;
+      if (Succeeded(p.form->GetBounds(l, t, w, h))) {
+        holderWidth = std::max(holderWidth, int(w) + 4);
+        holderHeight = std::max(holderHeight, int(h) + 4);
+      }
+    }
+    const int right = 146 + holderWidth, buttonsTop = 8 + holderHeight + 12;
+    SetClientSize(right + 8, buttonsTop + 34);
     list_ = new TListBox(this);
     list_->SetName("List_Pages");
     list_->SetParent(this);
-    list_->SetBounds(8, 8, 130, 286);
+    list_->SetBounds(8, 8, 130, holderHeight);
     list_->SetTabStop(true);
     for (auto& p : pages_) list_->Items()->Add(p.name);
     list_->OnClick = [this](TObject*) { ShowPage(list_->ItemIndex()); };
     holder_ = new THostPageHolder(this);
     holder_->SetName("Panel_Holder");
     holder_->SetParent(this);
-    holder_->SetBounds(146, 8, 366, 286);
+    holder_->SetBounds(146, 8, holderWidth, holderHeight);
     holder_->SetCaption("");
+    buttonsTop_ = buttonsTop;
     AddButton("Button_Defaults", "Set To Defaults", 8, 110, 0, [this] { SetDefaults(); });
-    AddButton("Button_OK", "OK", 275, 75, mrOk, [this] { Apply(); })->SetDefault(true);
-    AddButton("Button_Cancel", "Cancel", 356, 75, mrCancel, nullptr)->Cancel = true;
-    AddButton("Button_Apply", "Apply", 437, 75, 0, [this] { Apply(); });
+    AddButton("Button_OK", "OK", right - 237, 75, mrOk, [this] { Apply(); })->SetDefault(true);
+    AddButton("Button_Cancel", "Cancel", right - 156, 75, mrCancel, nullptr)->Cancel = true;
+    AddButton("Button_Apply", "Apply", right - 75, 75, 0, [this] { Apply(); });
     for (auto& p : pages_) CheckPage(p.options->LoadFromPreferences(), "LoadFromPreferences", p);
     ShowPage(0);
     SetActiveControl(list_);
@@ -99,7 +112,7 @@ private:
     b->SetName(name);
     b->SetParent(this);
     b->SetCaption(caption);
-    b->SetBounds(left, 306, width, 25);
+    b->SetBounds(left, buttonsTop_, width, 25);
     b->SetTabStop(true);
     b->ModalResult = result;
     if (run) b->OnClick = [run](TObject*) { run(); };
@@ -147,6 +160,7 @@ private:
   std::vector<TPreferencePage> pages_;
   TListBox* list_;
   THostPageHolder* holder_;
+  int buttonsTop_ = 0;
   int current_ = -1;
 };
 }  // namespace

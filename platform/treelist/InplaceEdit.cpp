@@ -9,10 +9,16 @@ TdxTextEditorFactory& InplaceEditTextFactory() {
   static TdxTextEditorFactory factory;
   return factory;
 }
+TdxTextEditorFactory& InplaceEditDropDownFactory() {
+  static TdxTextEditorFactory factory;
+  return factory;
+}
 }  // namespace
 
 void SetDxTextEditorFactory(TdxTextEditorFactory factory) { InplaceEditTextFactory() = std::move(factory); }
 const TdxTextEditorFactory& DxTextEditorFactory() { return InplaceEditTextFactory(); }
+void SetDxDropDownEditorFactory(TdxTextEditorFactory factory) { InplaceEditDropDownFactory() = std::move(factory); }
+const TdxTextEditorFactory& DxDropDownEditorFactory() { return InplaceEditDropDownFactory(); }
 
 int dxDrawTextW(HDC dc, const std::u16string& text, const TRect& r, TAlignment alignment, bool wordWrap, TColor back,
                 TColor fore, TFont* font, bool measure) {

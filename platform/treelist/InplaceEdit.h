@@ -7,9 +7,19 @@
 // EditControl, so an editor built on any edit engine can serve a grid.
 #include <functional>
 #include <string>
+#include <vector>
 #include "Controls.h"
 
 class TdxTreeList;
+
+// What a drop-down column hands its editor each time the editor shows.
+struct TdxDropDownListData {
+  std::vector<std::string> Items;
+  bool Sorted = false, CaseSensitive = false;
+  // On: a value is picked from the items only; off: it may be typed freely.
+  bool DropDownListStyle = false;
+  int DropDownRows = 8;
+};
 
 // What a cell looks like, handed to the editor that draws it inactive.
 struct TdxEditViewData {
@@ -56,6 +66,8 @@ public:
   virtual void EditChange();
   // A cell drawn while no editor is active.
   virtual void DrawInactiveCell(TCanvas* canvas, TdxEditViewData& view);
+  // A drop-down column's list; editors without a list ignore it.
+  virtual void SetDropDownList(const TdxDropDownListData& data) { (void)data; }
 
 protected:
   // Keys the grid takes from its editor (Return, Escape, Up and Down, Tab
@@ -77,3 +89,6 @@ private:
 using TdxTextEditorFactory = std::function<TdxInplaceEdit*(TdxTreeList* grid)>;
 void SetDxTextEditorFactory(TdxTextEditorFactory factory);
 const TdxTextEditorFactory& DxTextEditorFactory();
+// The drop-down editor, made for the drop-down and pick columns' cells.
+void SetDxDropDownEditorFactory(TdxTextEditorFactory factory);
+const TdxTextEditorFactory& DxDropDownEditorFactory();

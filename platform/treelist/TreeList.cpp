@@ -171,11 +171,12 @@ TdxTreeList::~TdxTreeList() {
 
 void TdxTreeList::Loaded() { TCustomControl::Loaded(); }
 
-TdxTreeListColumn* TdxTreeList::CreateColumn() {
-  columns_.push_back(std::make_unique<TdxTreeListColumn>(this, ColumnCount()));
-  visibleColumns_.push_back(columns_.back().get());
+TdxTreeListColumn* TdxTreeList::CreateColumn() { return CreateColumnOf<TdxTreeListColumn>(); }
+
+void TdxTreeList::AdoptColumn(TdxTreeListColumn* column) {
+  columns_.emplace_back(column);
+  visibleColumns_.push_back(column);
   ColumnsChanged();
-  return columns_.back().get();
 }
 
 TdxTreeListColumn* TdxTreeList::Columns(int index) const {
@@ -628,7 +629,8 @@ void TdxTreeList::ShowEditor() {
   for (auto& e : editors_)
     if (e.first == column) editor = e.second;
   if (!editor) {
-    const TdxTextEditorFactory& factory = column->EditorFactory ? column->EditorFactory : DxTextEditorFactory();
+    const TdxTextEditorFactory& factory =
+        column->EditorFactory ? column->EditorFactory : column->DefaultEditorFactory();
     if (!factory) return;
     editor = factory(this);
     if (!editor) return;
@@ -647,6 +649,7 @@ void TdxTreeList::ShowEditor() {
   control->SetParent(this);
   control->SetBounds(int(cell.left) + indent, int(cell.top), int(cell.right - cell.left) - indent - line,
                      int(cell.bottom - cell.top) - line);
+  column->PrepareEditor(editor, focused_);
   const std::string text = focused_->Strings(column->Index());
   editStartText_ = Utf8ToWide(text);
   editor->SetEditingText(editStartText_);

@@ -55,6 +55,7 @@ class TdxTreeListNode;
 class TdxTreeListColumn {
 public:
   TdxTreeListColumn(TdxTreeList* grid, int index) : grid_(grid), index_(index) {}
+  virtual ~TdxTreeListColumn() = default;
   // Creation order among the grid's columns.
   int Index() const { return index_; }
   // Place among the visible columns, 0 the leftmost; -1 hidden.
@@ -71,8 +72,15 @@ public:
   TAlignment Alignment = taLeftJustify;
   TdxSortOrder Sorted() const;
   TdxTreeList* Grid() const { return grid_; }
-  // The editor of its cells; empty: the registered text editor.
+  // The editor of its cells; empty: the column's default editor.
   TdxTextEditorFactory EditorFactory;
+  // The registered editor of the column's kind: the text editor here.
+  virtual const TdxTextEditorFactory& DefaultEditorFactory() const { return DxTextEditorFactory(); }
+  // Readies the column's editor for a cell of node, before it takes the value.
+  virtual void PrepareEditor(TdxInplaceEdit* editor, TdxTreeListNode* node) {
+    (void)editor;
+    (void)node;
+  }
 
 private:
   friend class TdxTreeList;
@@ -140,6 +148,13 @@ public:
 
   // ---- Columns (one band).
   TdxTreeListColumn* CreateColumn();
+  // A column of a derived kind (the drop-down and pick columns).
+  template <class TColumn>
+  TColumn* CreateColumnOf() {
+    auto* column = new TColumn(this, ColumnCount());
+    AdoptColumn(column);
+    return column;
+  }
   int ColumnCount() const { return int(columns_.size()); }
   // By creation index.
   TdxTreeListColumn* Columns(int index) const;
@@ -298,6 +313,7 @@ protected:
 private:
   friend class TdxTreeListNode;
   friend class TdxTreeListColumn;
+  void AdoptColumn(TdxTreeListColumn* column);
   void NodeSelected(TdxTreeListNode* node, bool selected);
   void NodesChanged();
   void ColumnsChanged();

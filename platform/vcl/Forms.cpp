@@ -383,6 +383,12 @@ HICON TApplication::Icon() {
   }
   return icon_;
 }
+void TApplication::ReleaseHeldMemory() {
+  std::string().swap(Title);
+  std::string().swap(HelpFile);
+  std::string().swap(Hint);
+  if (windowHooks_.empty()) std::vector<TWindowHook>().swap(windowHooks_);
+}
 void TApplication::HookMainWindow(TWindowHook hook) {
   windowHooks_.push_back(hook);
   HookHandle();
@@ -390,7 +396,12 @@ void TApplication::HookMainWindow(TWindowHook hook) {
 void TApplication::UnhookMainWindow(TWindowHook hook) {
   auto it = std::find(windowHooks_.rbegin(), windowHooks_.rend(), hook);
   if (it != windowHooks_.rend()) windowHooks_.erase(std::next(it).base());
-  if (windowHooks_.empty()) UnhookHandle();
+  if (windowHooks_.empty()) {
+    // The application is never destroyed: give the list's storage back now,
+    // or it is lost when the library holding it is unloaded.
+    std::vector<TWindowHook>().swap(windowHooks_);
+    UnhookHandle();
+  }
 }
 bool TApplication::RunWindowHooks(TMessage& m) {
   const std::vector<TWindowHook> hooks = windowHooks_;  // a hook may remove itself or others
@@ -544,10 +555,14 @@ LRESULT TApplication::HintTimerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 // One per module, never destroyed: at the process's end the window manager
 // may be gone before a module's static objects, so the application makes no
 // calls there. It lives in the module's own storage and holds nothing on the
-// heap while idle, so an unloaded module leaves nothing behind.
+// heap while idle, so an unloaded module leaves nothing behind: the texts and
+// lists it kept are given back when the module's statics go.
 TApplication& Application() {
   alignas(TApplication) static unsigned char storage[sizeof(TApplication)];
   static TApplication* app = new (storage) TApplication;
+  static struct TApplicationRelease {
+    ~TApplicationRelease() { app->ReleaseHeldMemory(); }
+  } release;
   return *app;
 }
 

@@ -190,6 +190,8 @@ public:
   // when the host gave one (subclassed while hooks are there), else the
   // application's own hidden window.
   void HookMainWindow(TWindowHook hook);
+  // Gives back the heap storage of its texts and empty lists (at unload).
+  void ReleaseHeldMemory();
   void UnhookMainWindow(TWindowHook hook);
 
   TIdleEvent OnIdle;

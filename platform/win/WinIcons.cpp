@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <vector>
+#include "WinResources.h"
 
 namespace {
 struct TIcon {
@@ -166,7 +167,9 @@ constexpr int kSystemIconSize = 32;
 
 HICON LoadIconA(HINSTANCE instance, const char* name) {
   const uintptr_t id = uintptr_t(name);
-  if (instance || id >> 16) return 0;
+  // A module's icon resource: a new icon, which the caller destroys.
+  if (instance || id >> 16)
+    return instance && name ? HICON(reinterpret_cast<uintptr_t>(LoadImageA(instance, name, IMAGE_ICON, 0, 0, 0))) : 0;
   TIconTable& t = Icons();
   if (auto it = t.system.find(id); it != t.system.end()) return it->second;
   for (const TSystemIcon& icon : kSystemIcons) {

@@ -32,5 +32,6 @@ WINAPI_EXPORT BOOL GetIconSize(HICON icon, SIZE* size);
 constexpr uintptr_t IDI_APPLICATION = 32512, IDI_HAND = 32513, IDI_QUESTION = 32514, IDI_EXCLAMATION = 32515,
                     IDI_ASTERISK = 32516, IDI_ERROR = IDI_HAND, IDI_WARNING = IDI_EXCLAMATION,
                     IDI_INFORMATION = IDI_ASTERISK;
-// 0 for a module's own icon names and for ids the layer does not draw.
+// With a module, its icon resource of that name as a new icon that the
+// caller destroys; 0 for ids the layer does not draw and unknown names.
 WINAPI_EXPORT HICON LoadIconA(HINSTANCE instance, const char* name);

@@ -109,6 +109,16 @@ HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
   return 0;
 }
 
+const char* ResourceNameAt(HMODULE module, const char* type, size_t index) {
+  if (!type) return nullptr;
+  auto it = State().modules.find(LinkMapOf(module));
+  if (it == State().modules.end()) return nullptr;
+  for (const TModuleTable& t : it->second)
+    for (size_t i = 0; i < t.count; ++i)
+      if (Matches(type, t.entries[i].Type, nullptr) && index-- == 0) return t.entries[i].Name;
+  return nullptr;
+}
+
 DWORD SizeofResource(HMODULE, HRSRC resource) {
   return resource ? DWORD(reinterpret_cast<const TResourceEntry*>(resource)->Size) : 0;
 }

@@ -43,6 +43,9 @@ WINAPI_EXPORT HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 // The resource's bytes stay where the module holds them, as long as it is loaded.
 WINAPI_EXPORT void* LockResource(HGLOBAL data);
 WINAPI_EXPORT BOOL FreeResource(HGLOBAL data);
+// The name of the module's index-th resource of the type, in table order;
+// null when it has fewer.
+WINAPI_EXPORT const char* ResourceNameAt(HMODULE module, const char* type, size_t index);
 
 // A bitmap resource as a DIB section in its stored format (24 or 32 bits);
 // with no module and an OBM_ id, the system's own bitmap.

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include "WinIcons.h"
+#include "WinModules.h"
+#include "WinResources.h"
 
 namespace {
 struct ShellState {
@@ -136,4 +139,14 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* pa
   }
   if (observer) observer(r);
   return reinterpret_cast<HINSTANCE>(intptr_t(r.result));
+}
+
+HICON ExtractIconA(HINSTANCE, const char* file, UINT index) {
+  if (!file) return 0;
+  HMODULE module = LoadLibraryA(file);
+  if (!module) return 0;
+  HICON icon = 0;
+  if (const char* name = ResourceNameAt(module, RT_GROUP_ICON, index)) icon = LoadIconA(module, name);
+  FreeLibrary(module);
+  return icon;
 }

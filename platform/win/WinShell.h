@@ -33,3 +33,8 @@ WINAPI_EXPORT void ClearShellRequests();
 
 WINAPI_EXPORT HINSTANCE ShellExecuteA(HWND window, const char* verb, const char* file, const char* parameters,
                                       const char* directory, int showCommand);
+
+// The index-th icon of a module file as a new icon; 0 when it has no such
+// icon or cannot be loaded. A module's resources register when it loads, so
+// the file is loaded for the look-up and freed again.
+WINAPI_EXPORT HICON ExtractIconA(HINSTANCE instance, const char* file, UINT index);

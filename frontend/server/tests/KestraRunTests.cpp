@@ -72,7 +72,7 @@ TEST_F(KestraRun, MainCommandRunsTheDeckThroughKestraAndTheEngine) {
   EXPECT_FALSE(Has(r.trace, "messagebox")) << r.trace;
   // The preferences were loaded and written back through the host's store.
   std::string prefs = Read(dir_ / "prefs" / "SIM" / "Kestra.ini");
-  EXPECT_TRUE(Has(prefs, "[SIMetrix]\nInstallPath=\nClearGraphs=True\nDisplayGraphs=False")) << prefs;
+  EXPECT_TRUE(Has(prefs, "[SIMetrix]\nInstallPath=\nClearGraphs=-1\nDisplayGraphs=0")) << prefs;
 }
 
 // Every status of the engine: the box, the documents opened and the files
@@ -313,10 +313,9 @@ TEST_F(KestraRun, PreferencesKeepStoredValuesAndDefaultTheRest) {
   EXPECT_EQ(r.code, 0) << r.trace;
   std::string prefs = Read(dir_ / "prefs" / "SIM" / "Kestra.ini");
   EXPECT_FALSE(Has(prefs, "Old=1")) << prefs;
-  EXPECT_TRUE(Has(prefs, "[SIMetrix]\nInstallPath=/opt/sx/\nClearGraphs=True\nDisplayGraphs=True\n")) << prefs;
-  EXPECT_TRUE(Has(prefs, "[SimModelPainter]\nAutoFit=False\n")) << prefs;
-  EXPECT_TRUE(Has(prefs, "[CharCircuitPrefPage]\nSplitterLeft=120\nSymbolCollapsed=True\nPreviewCollapsed=False\n"))
-      << prefs;
+  EXPECT_TRUE(Has(prefs, "[SIMetrix]\nInstallPath=/opt/sx/\nClearGraphs=-1\nDisplayGraphs=-1\n")) << prefs;
+  EXPECT_TRUE(Has(prefs, "[SimModelPainter]\nAutoFit=0\n")) << prefs;
+  EXPECT_TRUE(Has(prefs, "[CharCircuitPrefPage]\nSplitterLeft=120\nSymbolCollapsed=-1\nPreviewCollapsed=0\n")) << prefs;
   // Stopping outside a run reaches the engine, which has nothing to stop.
   EXPECT_FALSE(Has(r.trace, "Pellar_Stop active=1"));
 }

@@ -471,6 +471,24 @@ void CheckGridsPage(const fs::path& png) {
   EXPECT_TRUE(std::find(block.begin(), block.end(), RGB(64, 64, 64)) != block.end()) << "the block's frame";
 }
 
+// The pick editor open in the first grid's notes cell of row 1: it lies in
+// that cell, and its drop-down button at its right carries the flat
+// triangle in the button-text colour (no glyph bitmap).
+void CheckPickEditor(const fs::path& png) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  ASSERT_FALSE(picture.Empty());
+  ASSERT_TRUE(snap.count("NotePick"));
+  const TSnapEntry &pick = snap["NotePick"], &grid = snap["Grid"], &form = snap["Gallery"];
+  EXPECT_GT(pick.left, grid.left + (grid.right - grid.left) * 3 / 4 - 4) << "the notes column";
+  EXPECT_LE(pick.right, grid.right);
+  int ink = 0;
+  for (long y = pick.top; y < pick.bottom; ++y)
+    for (long x = pick.right - 12; x < pick.right - 2; ++x)
+      ink += picture.At(int(x - form.left), int(y - form.top)) == kBlack;
+  EXPECT_GE(ink, 6) << "the triangle";
+}
+
 class GalleryScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -530,6 +548,10 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_grids_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckGridsPage(dir_ / "gallery_grids.png");
+    fs::copy_file(dir_ / "gallery_pick.png",
+                  fs::current_path() / ("gallery_pick_look" + std::to_string(c.look) + ".png"),
+                  fs::copy_options::overwrite_existing);
+    CheckPickEditor(dir_ / "gallery_pick.png");
     for (const char* name : {"gallery_model", "gallery_model_hot", "gallery_sizeable", "gallery_sections_run"})
       fs::copy_file(dir_ / (std::string(name) + ".png"),
                     fs::current_path() / (name + ("_look" + std::to_string(c.look)) + ".png"),

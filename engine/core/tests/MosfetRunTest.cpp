@@ -248,3 +248,44 @@ TEST_F(MosfetNoise, ChannelThermalAndFlickerNoiseAtTheDrain) {
     }
   }
 }
+
+// An off device whose drain is ramped at 1 V/ns draws the overlap current
+// cgdo·W·dV/dt plus the bulk-drain depletion current cj·AD·(1 + Vr/pb)^-mj
+// ·dV/dt (mj 0.5, no sidewall): 0.8 fF and 1.6 fF at zero bias.
+TEST_F(MosfetTransient, DrainJunctionChargesFromTheDrainArea) {
+  ASSERT_EQ(Run("* drain junction\nvd d 0 pwl(0 0 5n 5)\nvg g 0 dc 0\n"
+                "mn d g 0 0 nch l=2u w=4u ad=8p as=8p pd=12u ps=12u\n"
+                ".model nch nmos level=1 vto=0.8 kp=5e-5 tox=4e-8 cgso=2e-10 cgdo=2e-10 cj=2e-4 pb=0.8\n"
+                ".tran 0.05n 5n 0 0.05n\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  std::vector<double> t = chart.Values("time (s)"), v = chart.Values("d"), i = chart.Values("vd#branch");
+  ASSERT_GT(t.size(), 50u);
+  int checked = 0;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (t[k] < 0.2e-9) continue;  // the ramp's start
+    const double expected = 1e9 * (0.8e-15 + 1.6e-15 / std::sqrt(1.0 + v[k] / 0.8));
+    ASSERT_NEAR(-i[k], expected, 1e-3 * expected) << "t = " << t[k];
+    ++checked;
+  }
+  EXPECT_GT(checked, 50);
+}
+
+// Three stacked devices, the outer two off: the inner nodes float on the
+// overlap capacitances and follow the middle gate together, so the middle
+// device sits at Vds = 0. Its Meyer channel capacitance (weak inversion)
+// goes to gate-source or gate-drain by the sign of Vds, and each side's
+// charge pushes Vds to the other sign: the Newton iteration alternates
+// between the two, and the sources' currents never settle within reltol,
+// at any step. Disabled until the charge assignment at Vds = 0 is settled.
+TEST_F(MosfetTransient, DISABLED_StackFloatingAtZeroVdsConverges) {
+  ASSERT_EQ(Run("* off stack\nva a 0 dc 0\nvb b 0 pwl(0 0 5n 0 6n 5)\nvc c 0 dc 0\n"
+                "m1 top a x 0 nch l=2u w=4u\nm2 x b y 0 nch l=2u w=4u\nm3 y c 0 0 nch l=2u w=4u\n"
+                ".model nch nmos level=1 vto=0.8 kp=5e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10\n"
+                ".tran 0.5n 20n\n.end\n"),
+            14)
+      << ErrorFile();
+  TTable chart = Chart();
+  EXPECT_NEAR(chart.Values("time (s)").back(), 20e-9, 1e-15);
+}

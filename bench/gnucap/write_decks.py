@@ -142,8 +142,9 @@ def adder_input(name, node, levels):
 def adder_cell(k, a, b, c, s, cout):
     """One bit of a mirror adder (28 transistors): the inverted carry and sum,
     then an inverter each."""
-    # No drain or source areas: with them our carry runs some 18% slower,
-    # the other side's not at all, and the decks would differ in effect.
+    # No drain or source areas: the other side applies no junction
+    # capacitance from them and ours does (some 18% slower carry), so with
+    # them the two would not run the same circuit.
     n, p = "nch l=2u w=4u", "pch l=2u w=10u"
     x = lambda tag: f"{tag}_{k}"
     cob, sb = x("cob"), x("sb")

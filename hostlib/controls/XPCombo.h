@@ -22,7 +22,9 @@ class TXPPopupListOn : public TListBase {
 public:
   explicit TXPPopupListOn(TComponent* owner);
   ~TXPPopupListOn() override;
-  TCombo* Combo() const { return combo_; }
+  // Cast at each use, not at construction, when the combo is not yet of its
+  // own type.
+  TCombo* Combo() const { return static_cast<TCombo*>(comboOwner_); }
   // Screen coordinates of the top-left corner.
   void ShowPopup(int x, int y);
   void CloseUp(bool accept);
@@ -55,7 +57,7 @@ private:
   void ComboMessage(TMessage& m);
   void CallComboProc(TMessage& m);
   bool OverItems(TPoint p) const;
-  TCombo* combo_;
+  TComponent* comboOwner_;
   // The combo window is subclassed with instance_, a procedure bound to this
   // list; savedProc_ is the one it had.
   WNDPROC instance_ = nullptr, savedProc_ = nullptr;

@@ -28,10 +28,10 @@ typename TXPPopupListOn<B, C>::TPopupState& TXPPopupListOn<B, C>::Popup() {
   return state;
 }
 
-// The owner is the combo making its list, still under construction: a
-// dynamic cast would not find the combo's own type yet.
+// The owner is the combo making its list, still under construction: it is
+// taken as the combo only once that is whole.
 template <class B, class C>
-TXPPopupListOn<B, C>::TXPPopupListOn(TComponent* owner) : B(owner), combo_(static_cast<C*>(owner)) {
+TXPPopupListOn<B, C>::TXPPopupListOn(TComponent* owner) : B(owner), comboOwner_(owner) {
   this->BorderColor = clWindowFrame;
   this->ControlStyle |= csNoDesignVisible;
   this->SetVisible(false);
@@ -74,11 +74,11 @@ void TXPPopupListOn<B, C>::DestroyWnd() {
 
 template <class B, class C>
 void TXPPopupListOn<B, C>::HookControlWndProc() {
-  if (hooked_ || !combo_ || !combo_->HandleAllocated()) return;
+  if (hooked_ || !Combo() || !Combo()->HandleAllocated()) return;
   hooked_ = true;
   // Still in the window's chain under another's procedure: ours takes the keys again.
-  if (hookedWindow_ == combo_->Handle() && savedProc_) return;
-  hookedWindow_ = combo_->Handle();
+  if (hookedWindow_ == Combo()->Handle() && savedProc_) return;
+  hookedWindow_ = Combo()->Handle();
   savedProc_ = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hookedWindow_, GWLP_WNDPROC));
   SetWindowLongPtrA(hookedWindow_, GWLP_WNDPROC, LONG_PTR(instance_));
 }
@@ -149,20 +149,20 @@ void TXPPopupListOn<B, C>::KeyDown(WORD& key, TShiftState shift) {
 template <class B, class C>
 void TXPPopupListOn<B, C>::Click() {
   B::Click();
-  if (!combo_) return;
-  ++combo_->changeLock_;
-  combo_->SetTextW(Utf8ToWide(this->GetText()));
-  --combo_->changeLock_;
-  combo_->Change();
-  combo_->DoSelect();
+  if (!Combo()) return;
+  ++Combo()->changeLock_;
+  Combo()->SetTextW(Utf8ToWide(this->GetText()));
+  --Combo()->changeLock_;
+  Combo()->Change();
+  Combo()->DoSelect();
 }
 
 template <class B, class C>
 void TXPPopupListOn<B, C>::ItemAdded() {
-  if (!combo_) return;
-  ++combo_->changeLock_;
-  combo_->SetTextW(Utf8ToWide(this->GetText()));
-  --combo_->changeLock_;
+  if (!Combo()) return;
+  ++Combo()->changeLock_;
+  Combo()->SetTextW(Utf8ToWide(this->GetText()));
+  --Combo()->changeLock_;
 }
 
 template <class B, class C>
@@ -172,17 +172,17 @@ bool TXPPopupListOn<B, C>::OverItems(TPoint p) const {
 
 template <class B, class C>
 void TXPPopupListOn<B, C>::ShowPopup(int x, int y) {
-  if (!combo_) return;
-  if (combo_->SuspendsHint()) {
-    savedShowHint_ = combo_->ShowHint();
-    savedParentShowHint_ = combo_->ParentShowHint();
-    combo_->SetShowHint(false);
+  if (!Combo()) return;
+  if (Combo()->SuspendsHint()) {
+    savedShowHint_ = Combo()->ShowHint();
+    savedParentShowHint_ = Combo()->ParentShowHint();
+    Combo()->SetShowHint(false);
   }
   this->SetParentFont(true);
-  if (combo_->HotTrack()) this->Font()->SetStyle(this->Font()->Style() & ~fsUnderline);
+  if (Combo()->HotTrack()) this->Font()->SetStyle(this->Font()->Style() & ~fsUnderline);
   this->HandleNeeded();
   this->RecalcItemHeight();
-  const int width = combo_->DropWidth(), height = combo_->DropHeight();
+  const int width = Combo()->DropWidth(), height = Combo()->DropHeight();
 
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
@@ -196,7 +196,7 @@ void TXPPopupListOn<B, C>::ShowPopup(int x, int y) {
   this->SetTopIndex(this->ItemIndex());
   this->SetVisible(true);
   ++this->notifyLock_;
-  this->SetText(combo_->GetText());
+  this->SetText(Combo()->GetText());
   --this->notifyLock_;
 
   auto& popup = Popup();
@@ -224,23 +224,23 @@ void TXPPopupListOn<B, C>::CloseUp(bool accept) {
     SetWindowPos(this->Handle(), 0, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   this->SetVisible(false);
-  if (!combo_) return;
-  combo_->SetDroppedDown(false);
+  if (!Combo()) return;
+  Combo()->SetDroppedDown(false);
   if (accept) {
-    if (this->ItemIndex() >= 0) combo_->SetTextW(Utf8ToWide(this->GetText()));
-    combo_->CreateEditCaret();
-    if (combo_->Style() == csDropDown) combo_->SelectAll();
+    if (this->ItemIndex() >= 0) Combo()->SetTextW(Utf8ToWide(this->GetText()));
+    Combo()->CreateEditCaret();
+    if (Combo()->Style() == csDropDown) Combo()->SelectAll();
   } else {
     // The list follows what the text says.
-    ++combo_->changeLock_;
+    ++Combo()->changeLock_;
     ++this->notifyLock_;
-    this->SetItemIndex(this->Items()->IndexOf(combo_->GetText()));
+    this->SetItemIndex(this->Items()->IndexOf(Combo()->GetText()));
     --this->notifyLock_;
-    --combo_->changeLock_;
+    --Combo()->changeLock_;
   }
-  if (combo_->SuspendsHint()) {
-    combo_->SetShowHint(savedShowHint_);
-    combo_->SetParentShowHint(savedParentShowHint_);
+  if (Combo()->SuspendsHint()) {
+    Combo()->SetShowHint(savedShowHint_);
+    Combo()->SetParentShowHint(savedParentShowHint_);
   }
 }
 
@@ -258,7 +258,7 @@ LRESULT TXPPopupListOn<B, C>::MouseHook(int code, WPARAM wParam, LPARAM lParam) 
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONUP:
       if (!inside) {
-        C* combo = list->combo_;
+        C* combo = list->Combo();
         list->CloseUp(false);
         if (combo) {
           combo->closedByComboClick_ = combo->HandleAllocated() && XPComboInWindow(combo->Handle(), info->pt);

@@ -75,7 +75,7 @@ bool Overlap(const TBox& a, const TBox& b) {
 
 TEST_F(HostScript, AnotherProgramTakingTheActivationReachesTheApplicationWindowsHooks) {
   RunResult r = RunScript(
-      "run Probe:Open\n"
+      "run Probe:Open Hook=True\n"
       "deactivate\n"
       "expect-trace \"Activation=lost\"\n"
       "click Probe/Edit1\n"

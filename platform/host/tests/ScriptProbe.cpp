@@ -50,12 +50,15 @@ T ProbeHostExport(const char* name) {
 class TProbeModule : public THostModule {
 public:
   explicit TProbeModule(IClient* client) : THostModule(client, "Probe") {
-    RegisterCommand("Open", [this](IServerView*, const char*) {
+    RegisterCommand("Open", [this](IServerView*, const char* parameters) {
       auto form = std::make_unique<TProbeForm>(nullptr);
+      // Hooked only when asked: a run that ends with the form still open
+      // would leave the hook on the host's window as the process ends.
+      const bool hooked = ProbeParameter(parameters, "Hook") == "True";
       const TWindowHook hook = TWindowHook::Of<&TProbeModule::ActivationHook>(this);
-      Application().HookMainWindow(hook);
+      if (hooked) Application().HookMainWindow(hook);
       const int result = form->ShowModal();
-      Application().UnhookMainWindow(hook);
+      if (hooked) Application().UnhookMainWindow(hook);
       Report("ModalResult=" + IntToStr(result));
     });
     RegisterCommand("Confirm", [this](IServerView*, const char*) {

@@ -61,7 +61,6 @@ void KestraWizardDialogRegister() {
 TKestraWizardDialog::TKestraWizardDialog(TPellarWizardManager& manager) : TWizardDialog(nullptr), manager_(manager) {
   KestraWizardDialogRegister();
   CreateDialog(HInstance());
-  if (!FindComponent("Wizard")) throw EResNotFound("Resource TKESTRAWIZARDDIALOG not found");
   wizard_ = KestraWizardDialogControl<TXPWizard>(this, "Wizard");
   list_ = KestraWizardDialogControl<TXPListBox>(this, "ListBox_Wizards");
   welcome_ = KestraWizardDialogControl<TImage>(this, "Image_Welcome");

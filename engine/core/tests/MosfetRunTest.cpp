@@ -274,18 +274,47 @@ TEST_F(MosfetTransient, DrainJunctionChargesFromTheDrainArea) {
 
 // Three stacked devices, the outer two off: the inner nodes float on the
 // overlap capacitances and follow the middle gate together, so the middle
-// device sits at Vds = 0. Its Meyer channel capacitance (weak inversion)
-// goes to gate-source or gate-drain by the sign of Vds, and each side's
-// charge pushes Vds to the other sign: the Newton iteration alternates
-// between the two, and the sources' currents never settle within reltol,
-// at any step. Disabled until the charge assignment at Vds = 0 is settled.
-TEST_F(MosfetTransient, DISABLED_StackFloatingAtZeroVdsConverges) {
-  ASSERT_EQ(Run("* off stack\nva a 0 dc 0\nvb b 0 pwl(0 0 5n 0 6n 5)\nvc c 0 dc 0\n"
-                "m1 top a x 0 nch l=2u w=4u\nm2 x b y 0 nch l=2u w=4u\nm3 y c 0 0 nch l=2u w=4u\n"
-                ".model nch nmos level=1 vto=0.8 kp=5e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10\n"
-                ".tran 0.5n 20n\n.end\n"),
-            14)
-      << ErrorFile();
-  TTable chart = Chart();
-  EXPECT_NEAR(chart.Values("time (s)").back(), 20e-9, 1e-15);
+// device sits at Vds = 0. Below threshold its channel capacitance belongs to
+// both ends alike there; were it all at one end, each end's charge would push
+// Vds to the other sign and no point would converge. By symmetry the two
+// nodes stay equal. Each couples to the ramped gate through the overlap
+// c0 = cgdo·W and its end's share of the channel capacitance C, and to a
+// held gate through c0 (the outer devices are in accumulation), so that
+// dVgst/dVb = c0/(2·c0 + C) with Vgst = Vb − Vx − vto: C = 0 below
+// Vgst = −phi/2, Cox·(Vgst/(1.5·phi) + 1/3) up to threshold and Cox/2 above
+// it. Integrated up to Vb = 5 V that puts the nodes at 3.730 V; the deck's own
+// steps (eight on the ramp) land within 20 mV, a 10 ps bound within 2 mV.
+// Once the gate is held, no current flows into it.
+TEST_F(MosfetTransient, StackFloatingAtZeroVdsConverges) {
+  const double phi = 0.6, cox = 3.45314379969e-4 * 1e-7 / 4e-8 * 4e-6 * 2e-6, c0 = 2e-10 * 4e-6;
+  // Vb = 2·(vto − phi/2) where the weak band begins, phi + Cox/c0·phi/12 more
+  // across it.
+  const double vbAtThreshold = 2.0 * (0.8 - phi / 2) + phi + cox / c0 * phi / 12;
+  const double vgstEnd = (5.0 - vbAtThreshold) / (2.0 + cox / 2 / c0);
+  const double expected = 5.0 - 0.8 - vgstEnd;
+  struct Case {
+    const char* bound;
+    double tolerance;
+  };
+  for (const Case& c : {Case{"", 20e-3}, Case{" 0 0.01n", 2e-3}}) {
+    SCOPED_TRACE(c.bound);
+    ASSERT_EQ(Run(std::string("* off stack\nva a 0 dc 0\nvb b 0 pwl(0 0 5n 0 6n 5)\nvc c 0 dc 0\n"
+                              "m1 top a x 0 nch l=2u w=4u\nm2 x b y 0 nch l=2u w=4u\nm3 y c 0 0 nch l=2u w=4u\n"
+                              ".model nch nmos level=1 vto=0.8 kp=5e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10\n"
+                              ".tran 0.5n 20n") +
+                  c.bound + "\n.end\n"),
+              14)
+        << ErrorFile();
+    TTable chart = Chart();
+    std::vector<double> t = chart.Values("time (s)"), x = chart.Values("x"), y = chart.Values("y");
+    std::vector<double> ib = chart.Values("vb#branch");
+    EXPECT_NEAR(t.back(), 20e-9, 1e-15);
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      ASSERT_NEAR(x[k], y[k], 1e-6) << "t = " << t[k];
+      if (t[k] > 6.5e-9) {
+        ASSERT_LT(std::fabs(ib[k]), 1e-9) << "t = " << t[k];
+      }
+    }
+    EXPECT_NEAR(x.back(), expected, c.tolerance);
+  }
 }

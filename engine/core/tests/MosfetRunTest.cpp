@@ -318,3 +318,65 @@ TEST_F(MosfetTransient, StackFloatingAtZeroVdsConverges) {
     EXPECT_NEAR(x.back(), expected, c.tolerance);
   }
 }
+
+// One bit of a mirror adder (28 devices: the inverted carry and sum, then an
+// inverter each) with its inputs walking a Gray code, one edge a phase: at
+// each phase's end sum and carry sit at the rails the truth table names.
+// The edges 000 -> 010 and 101 -> 111 leave the two middle nodes of a
+// three-device stack floating between off devices at Vds = 0 while the
+// middle gate moves (n-channel z2-z3, then p-channel w2-w3); the pair
+// follows it together.
+TEST_F(MosfetTransient, MirrorAdderCellWalksItsTruthTable) {
+  struct Fet {
+    const char *d, *g, *s;
+    bool n;
+  };
+  const Fet fets[] = {
+      {"cob", "a", "x1", true},   {"x1", "b", "0", true},    {"cob", "c", "x2", true},  {"x2", "a", "0", true},
+      {"x2", "b", "0", true},     {"y1", "a", "vdd", false}, {"cob", "b", "y1", false}, {"cob", "c", "y2", false},
+      {"y2", "a", "vdd", false},  {"y2", "b", "vdd", false}, {"sb", "cob", "z1", true}, {"z1", "a", "0", true},
+      {"z1", "b", "0", true},     {"z1", "c", "0", true},    {"sb", "a", "z2", true},   {"z2", "b", "z3", true},
+      {"z3", "c", "0", true},     {"w1", "a", "vdd", false}, {"w1", "b", "vdd", false}, {"w1", "c", "vdd", false},
+      {"sb", "cob", "w1", false}, {"w2", "a", "vdd", false}, {"w3", "b", "w2", false},  {"sb", "c", "w3", false},
+      {"s", "sb", "0", true},     {"s", "sb", "vdd", false}, {"co", "cob", "0", true},  {"co", "cob", "vdd", false}};
+  const int gray[8][3] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}};
+  const int phaseNs = 10;  // each phase, its 1 ns edge first
+  std::string deck = "* mirror adder cell\nvdd vdd 0 dc 5\n";
+  for (int input = 0; input < 3; ++input) {
+    const std::string name(1, "abc"[input]);
+    std::string wave = "v" + name + " " + name + " 0 pwl(0 " + std::to_string(5 * gray[0][input]);
+    for (int k = 1; k < 8; ++k) {
+      if (gray[k][input] == gray[k - 1][input]) continue;
+      wave += " " + std::to_string(k * phaseNs) + "n " + std::to_string(5 * gray[k - 1][input]) + " " +
+              std::to_string(k * phaseNs + 1) + "n " + std::to_string(5 * gray[k][input]);
+    }
+    deck += wave + ")\n";
+  }
+  int index = 0;
+  for (const Fet& f : fets)
+    deck += "m" + std::to_string(index++) + " " + f.d + " " + f.g + " " + f.s +
+            (f.n ? " 0 nch l=2u w=4u\n" : " vdd pch l=2u w=10u\n");
+  deck +=
+      "cl s 0 10f\ncc co 0 10f\n"
+      ".model nch nmos level=1 vto=0.8 kp=5e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10 cj=2e-4 pb=0.8\n"
+      ".model pch pmos level=1 vto=-0.8 kp=2e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10 cj=2e-4 pb=0.8\n"
+      ".tran 0.1n 80n\n.end\n";
+  ASSERT_EQ(Run(deck), 14) << ErrorFile();
+  TTable chart = Chart();
+  std::vector<double> t = chart.Values("time (s)");
+  ASSERT_NEAR(t.back(), 80e-9, 1e-15);
+  for (int k = 0; k < 8; ++k) {
+    const int ones = gray[k][0] + gray[k][1] + gray[k][2];
+    std::size_t row = 0;
+    while (row + 1 < t.size() && t[row + 1] < (k + 1) * phaseNs * 1e-9) ++row;
+    SCOPED_TRACE("inputs " + std::to_string(gray[k][0]) + std::to_string(gray[k][1]) + std::to_string(gray[k][2]));
+    EXPECT_NEAR(chart.At(row, "s"), 5.0 * (ones & 1), 1e-3);
+    EXPECT_NEAR(chart.At(row, "co"), 5.0 * (ones >> 1), 1e-3);
+    if (k == 1) {
+      EXPECT_NEAR(chart.At(row, "z2"), chart.At(row, "z3"), 1e-6);
+    }
+    if (k == 5) {
+      EXPECT_NEAR(chart.At(row, "w2"), chart.At(row, "w3"), 1e-6);
+    }
+  }
+}

@@ -72,9 +72,10 @@ TIntf<IProject> TCircuitInfo::GetProject() {
   const WideString wide = Utf8ToWide(path);
   bool open = false;
   if (client) CheckHost(client->IsDocumentOpen(wide, open), "IsDocumentOpen");
-  if (client && !open)
-    CheckHost(client->OpenDocument(Utf8ToWide(GetDocumentKindOf(path)), wide, true, projectDocument_.Put()),
-              "OpenDocument");
+  // A host that cannot show the project still lets the workspace compile it.
+  if (client && !open &&
+      !Succeeded(client->OpenDocument(Utf8ToWide(GetDocumentKindOf(path)), wide, true, projectDocument_.Put())))
+    projectDocument_.Reset();
   TIntf<IWorkspace> workspace;
   if (!Succeeded(GetWorkspaceInterface(workspace)) || !workspace) return {};
   if (!Succeeded(workspace->GetProjectByPath(wide, project_.Put())) || !project_)

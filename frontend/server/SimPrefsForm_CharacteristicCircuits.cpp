@@ -240,7 +240,7 @@ TSimPrefsForm_CharacteristicCircuits::~TSimPrefsForm_CharacteristicCircuits() {
   for (auto* edit : {static_cast<TCustomXPEdit*>(project_), static_cast<TCustomXPEdit*>(title_),
                      static_cast<TCustomXPEdit*>(deviceFunction_)})
     edit->OnChange = nullptr;
-  if (preview_) preview_->SetCircuit(nullptr);
+  HandPreview(nullptr);
   if (symbol_) symbol_->SetComponent(nullptr);
   circuits_->ClearNodes();
   nodeRows_.clear();
@@ -389,8 +389,19 @@ void TSimPrefsForm_CharacteristicCircuits::StoreControls() {
   row->Set(cfTitle, title_->Text());
   row->Set(cfDeviceFunction, deviceFunction_->Text());
   row->Set(cfNetlistPinMap, GridPinMapText());
+  // A copy that matches its circuit again is dropped: the view lets go of it first.
+  if (row->Circuit() && previewCircuit_ == &row->Current() && previewCircuit_ != row->Circuit() &&
+      row->Current().SameAs(*row->Circuit()))
+    HandPreview(row->Circuit());
   row->UpdateModifiedState();
+  if (previewCircuit_) HandPreview(const_cast<TCharacteristicCircuit*>(&row->Current()));
   RefreshRowView();
+}
+
+void TSimPrefsForm_CharacteristicCircuits::HandPreview(TCharacteristicCircuit* circuit) {
+  if (!preview_ || circuit == previewCircuit_) return;
+  previewCircuit_ = circuit;
+  preview_->SetCircuit(circuit);
 }
 
 void TSimPrefsForm_CharacteristicCircuits::RefreshRowView() {
@@ -541,7 +552,7 @@ void TSimPrefsForm_CharacteristicCircuits::FillControls() {
 void TSimPrefsForm_CharacteristicCircuits::ShowPreview() {
   if (!preview_) return;
   TCircuitInfo* row = CurrentRow();
-  preview_->SetCircuit(row ? const_cast<TCharacteristicCircuit*>(&row->Current()) : nullptr);
+  HandPreview(row ? const_cast<TCharacteristicCircuit*>(&row->Current()) : nullptr);
   preview_->SetVisible(row != nullptr);
 }
 
@@ -583,7 +594,7 @@ void TSimPrefsForm_CharacteristicCircuits::Button_RemoveClick(TObject*) {
   StoreControls();
   row->CloseProject();
   // The view lets go of the row's circuit before the row leaves.
-  if (preview_) preview_->SetCircuit(nullptr);
+  HandPreview(nullptr);
   current_ = nullptr;
   removed_.push_back(rows_->Extract(row));
   nodeRows_.erase(node);
@@ -667,7 +678,7 @@ void TSimPrefsForm_CharacteristicCircuits::DoSaveToPreferences() {
   TCircuitInfo* row = CurrentRow();
   // The view is handed the row's own circuit (or none) before the working
   // copy it may show is freed.
-  if (preview_) preview_->SetCircuit(row ? row->Circuit() : nullptr);
+  HandPreview(row ? row->Circuit() : nullptr);
   auto& manager = GetCharacteristicCircuitManager();
   bool changed = false;
   for (int i = 0; i < rows_->Count(); ++i)
@@ -688,7 +699,7 @@ void TSimPrefsForm_CharacteristicCircuits::DoSaveToPreferences() {
 
 void TSimPrefsForm_CharacteristicCircuits::DoSetDefaults() {
   TSimPrefsForm_Base::DoSetDefaults();
-  if (preview_) preview_->SetCircuit(nullptr);
+  HandPreview(nullptr);
   current_ = nullptr;
   circuits_->ClearNodes();
   nodeRows_.clear();

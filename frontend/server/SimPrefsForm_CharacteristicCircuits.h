@@ -82,6 +82,8 @@ private:
   void ClearControls();
   void RefreshRowView();
   void ShowPreview();
+  // The one way the view is handed a circuit, so the page knows what it holds.
+  void HandPreview(TCharacteristicCircuit* circuit);
   bool FindPlaceholder(TPlaceholder& placeholder);
   std::string DefaultPinMap(const TPlaceholder& placeholder);
   void FillGrid(const std::string& pinMapText);
@@ -103,6 +105,7 @@ private:
   TdxTreeListNode* current_ = nullptr;
   TCharacteristicCircuitSubject subject_;
   std::unique_ptr<ICharacteristicCircuitPreview> preview_;
+  TCharacteristicCircuit* previewCircuit_ = nullptr;
   std::unique_ptr<ICharacteristicCircuitSymbolView> symbol_;
   bool loading_ = false, selecting_ = false;
 };

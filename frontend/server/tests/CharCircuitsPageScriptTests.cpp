@@ -145,8 +145,8 @@ TEST_F(CharCircuitsPage, RemovingMovesTheCurrentRowAndChangesBackLoseTheirMark) 
 }
 
 // A netlist the project cannot make is an error box; a name holding the
-// map's separators is refused and the cell keeps its value; Cancel keeps
-// the store as it was.
+// map's separators is refused and the cell keeps its value; the defaults
+// clear the list and the details; Cancel keeps the store as it was.
 TEST_F(CharCircuitsPage, FailedRegenerationAndRefusedNamesKeepTheRow) {
   Circuit("nonet", false);
   Store(Section(0, "nonet"));
@@ -156,7 +156,8 @@ TEST_F(CharCircuitsPage, FailedRegenerationAndRefusedNamesKeepTheRow) {
       "cell Preferences/TreeList_NetlistPinMap 0 1 A:B\n" +
       "expect-box error \"A pin name cannot contain ':' or '|'\"\n" + "expect " + kPinMap + " 1,A,N2;2,K,0;3,T,\n" +
       "cell Preferences/TreeList_NetlistPinMap 0 1 ANODE\n" + "expect " + kPinMap + " 1,ANODE,N2;2,K,0;3,T,\n" +
-      "expect " + kCaption + " nonet/diode.PrjPcb*\n" + "click Preferences/Button_Cancel\n");
+      "expect " + kCaption + " nonet/diode.PrjPcb*\n" + "click Preferences/Button_Defaults\n" + "expect " +
+      kCaption + " \n" + "expect Preferences/Edit_Title.Text \n" + "click Preferences/Button_Cancel\n");
   ASSERT_EQ(r.code, 0) << r.err << r.trace;
   EXPECT_EQ(Read(store_ / "Oculon.ini"), before);
 }

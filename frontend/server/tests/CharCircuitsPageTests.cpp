@@ -115,6 +115,11 @@ TEST(CharCircuitsPageInProcess, SubjectPinNamesAreAddedAndApplyingHandsTheViewIt
     EXPECT_TRUE(modified);
     EXPECT_EQ(page.SaveToPreferences(), S_OK);
     stored = circuit->NetlistPinMap.GetText();
+    // The defaults leave no current row, and Remove then does nothing.
+    EXPECT_EQ(page.SetDefaults(), S_OK);
+    EXPECT_EQ(page.CurrentRow(), nullptr);
+    page.Button_RemoveClick(nullptr);
+    EXPECT_EQ(manager.Count(), before + 1);
   };
   manager.ShowPreferencesForComponent(circuit, "", subject.Get(), implementation.Get());
 

@@ -79,6 +79,7 @@ void TKestraServerModule::RegisterCommands() {
 
 void TKestraServerModule::RegisterPreferencePages() {
   RegisterPreferencePage("SIMetrix", SimPrefsForm_SIMetrixClass());
+  RegisterPreferencePage("CharCircuits", SimPrefsForm_CharacteristicCircuitsClass());
 }
 
 void TKestraServerModule::DoReceiveNotification(INotification* notification) {

@@ -52,6 +52,7 @@ TKestraServerModule* KestraServerModule();
 // The form class of the "SIMetrix" preference page (SimPrefsForms.cpp, which
 // keeps the forms' headers away from the engine's names).
 TServerModule::TOptionsFormClass SimPrefsForm_SIMetrixClass();
+TServerModule::TOptionsFormClass SimPrefsForm_CharacteristicCircuitsClass();
 TSimPreferences& GetServerPreferences();
 TIntf<ISimPreferences> GetServerSimPreferences();
 // The host's server module "Sim", started when the host has none yet; nil

@@ -10,6 +10,7 @@
 #include "SysUtils.h"
 #include "WinClipboard.h"
 #include "WinInject.h"
+#include "WinMetafile.h"
 #include "WinRegistry.h"
 #include "WinSystem.h"
 
@@ -131,6 +132,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"report-info", &THostScript::ReportInfo, false},
     {"netlist-check", &THostScript::NetlistCheck, false},
     {"port-names", &THostScript::PortNames, false},
+    {"emf-png", &THostScript::EmfPng, false},
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
     {"hover", &THostScript::Hover, true},
@@ -417,6 +419,15 @@ bool THostScript::Deactivate(THostArgs& a) {
   Trace("input deactivate");
   return true;
 }
+bool THostScript::EmfPng(THostArgs& a) {
+  const std::string metafile = Path(a.Arg()), png = Path(a.Text());
+  SIZE size{};
+  if (!WinGdi_MetafileToPng(metafile.c_str(), png.c_str(), &size))
+    return Fail("emf-png " + metafile + ": not a readable metafile, or " + png + " cannot be written");
+  std::printf("emf-png %dx%d\n", int(size.cx), int(size.cy));
+  return true;
+}
+
 bool THostScript::Snap(THostArgs& a) {
   std::string window = a.Arg(), file = Path(a.Text()), error;
   return forms_.Snap(window, file, error) || Fail("snap " + window + ": " + error);

@@ -937,6 +937,25 @@ bool THalvardHost::ReportInfo(const std::string& schLib, const std::string& libR
   return true;
 }
 
+bool THalvardHost::ReportPreview(const std::string& schLib, const std::string& libRef, const std::string& model,
+                                 int32_t index, const std::string& file) {
+  auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
+  auto sim = ModuleInterface<IGetLibraryReportInfo>(*impl_, "SIM");
+  int32_t library = 0, component = 0;
+  if (!sch || !sim ||
+      !Checked(sch->GetLibraryComponentId(Utf8ToWide(schLib), Utf8ToWide(libRef), library, component),
+               "GetLibraryComponentId"))
+    return false;
+  TIntf<ILibraryReportInfo> info;
+  if (!Checked(sim->GetReportInfo(library, component, 0, Utf8ToWide(model), info.Put()), "GetReportInfo")) return false;
+  auto circuits = info.As<ILibraryReportCircuits>();
+  if (!circuits) return false;
+  const bool painted = Checked(circuits->PaintCircuitPreview(index, Utf8ToWide(file), false, 0), "PaintCircuitPreview");
+  Trace("report-preview " + Quote(libRef) + " " + Quote(model) + " " + std::to_string(index) +
+        (painted ? " painted" : " failed"));
+  return painted;
+}
+
 namespace {
 TIntf<IWorkspace> HostWorkspace(THalvardHost::Impl& impl) {
   TGetWorkspace get = nullptr;

@@ -133,6 +133,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"netlist-check", &THostScript::NetlistCheck, false},
     {"port-names", &THostScript::PortNames, false},
     {"emf-png", &THostScript::EmfPng, false},
+    {"report-preview", &THostScript::ReportPreview, false},
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
     {"hover", &THostScript::Hover, true},
@@ -419,6 +420,13 @@ bool THostScript::Deactivate(THostArgs& a) {
   Trace("input deactivate");
   return true;
 }
+bool THostScript::ReportPreview(THostArgs& a) {
+  const std::string lib = Path(a.Arg()), ref = a.Arg(), model = a.Arg(), index = a.Arg(), file = Path(a.Text());
+  int n = 0;
+  if (!TryStrToInt(index, n)) return Fail("report-preview: the circuit index " + index + " is not a number");
+  return Host().ReportPreview(lib, ref, model, n, file) || Fail("report-preview " + ref + ": no picture written");
+}
+
 bool THostScript::EmfPng(THostArgs& a) {
   const std::string metafile = Path(a.Arg()), png = Path(a.Text());
   SIZE size{};

@@ -137,6 +137,7 @@ private:
   bool Deactivate(THostArgs& a);
   bool Snap(THostArgs& a);
   bool EmfPng(THostArgs& a);
+  bool ReportPreview(THostArgs& a);
   bool Expect(THostArgs& a);
   bool ExpectBox(THostArgs& a);
   bool ExpectTrace(THostArgs& a);

@@ -104,3 +104,11 @@ public:
   virtual HRESULT LocateModelFile(const WideString& library, const WideString& modelName, const WideString& kind,
                                   WideString& location) = 0;
 };
+
+// The model preview as a metafile file, for the host's library documentation.
+class ISimModelPainter : public IInterface {
+public:
+  static constexpr TGUID IID = MakeGUID("{15FA5F33-F4C3-446E-BDDF-3DC9296EBB00}");
+  virtual HRESULT SetComponent(ISch_Component* component, ISch_Implementation* implementation) = 0;
+  virtual HRESULT PaintToFile(int32_t circuitIndex, bool grey, int32_t sizeIndex, const WideString& fileName) = 0;
+};

@@ -3,6 +3,7 @@
 // playing it onto any DC through that DC's mapping.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -18,6 +19,7 @@
 namespace {
 constexpr double kHundredthsPerPixel = 2540.0 / 96;  // the reference device is 96 pixels an inch
 static_assert(sizeof(ENHMETAHEADER) == 108, "the header record's layout");
+constexpr ptrdiff_t kMaxDescription = 4096;
 constexpr size_t kHeaderSize = 108, kMinHeaderSize = 88, kStretchDibSize = 80, kInfoSize = 40, kEofSize = 20;
 
 struct TMetafileRecording {
@@ -205,8 +207,9 @@ HDC CreateEnhMetaFileA(HDC reference, const char* fileName, const RECT* frame, c
   if (w <= 0 || h <= 0 || w > 1 << 15 || h > 1 << 15) return 0;
   // The description is the application's name and the picture's, each ended by a zero.
   if (description) {
+    // Bounded, so that a text missing its second zero is cut, not overrun far.
     const char* end = description;
-    while (*end || end[1]) ++end;
+    while ((*end || end[1]) && end - description < kMaxDescription) ++end;
     for (const char* c = description; c <= end; ++c) r.description += char16_t(uint8_t(*c));
   }
   r.toFile = fileName != nullptr;

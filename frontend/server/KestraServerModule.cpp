@@ -47,6 +47,11 @@ HRESULT TKestraServerModule::QueryInterface(const TGUID& iid, void** out) {
     AddRef();
     return S_OK;
   }
+  if (iid == ISimServerModule::IID && out) {
+    *out = static_cast<ISimServerModule*>(&simServerModule_);
+    AddRef();
+    return S_OK;
+  }
   if (void* found = out ? modelServer_.Find(iid) : nullptr) {
     *out = found;
     AddRef();
@@ -127,6 +132,7 @@ TIntf<IServerModule> GetSimServer() {
 
 TIntf<ISimPreferences> GetSimPreferences() { return GetSimServer().As<ISimPreferences>(); }
 TIntf<IGetLibraryReportInfo> GetSimLibraryReportInfo() { return GetSimServer().As<IGetLibraryReportInfo>(); }
+TIntf<ISimServerModule> GetSimServerModule() { return GetSimServer().As<ISimServerModule>(); }
 
 TIntf<TKestraServerModule> CreateKestraServerModule(IClient* client) {
   // The module keeps its recent and favourite filter expressions.

@@ -18,3 +18,11 @@ public:
   static constexpr TGUID IID = MakeGUID("{0F4B7D2C-8E19-4A63-B2D5-7C3A1E9F4B80}");
   virtual HRESULT GetSIMetrixPreferences(ISIMetrixPreferences** out) = 0;
 };
+
+// The module's service to the front end's libraries. Its one method,
+// CreateModelPainter (out painter: a new model preview painter), comes with
+// the model painter and takes the first slot here.
+class ISimServerModule : public IInterface {
+public:
+  static constexpr TGUID IID = MakeGUID("{A3D57E19-6C28-4B0F-9E41-7F2B8C05D6E3}");
+};

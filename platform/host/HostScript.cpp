@@ -134,6 +134,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"port-names", &THostScript::PortNames, false},
     {"emf-png", &THostScript::EmfPng, false},
     {"report-preview", &THostScript::ReportPreview, false},
+    {"paint-preview", &THostScript::PaintPreview, false},
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
     {"hover", &THostScript::Hover, true},
@@ -420,6 +421,17 @@ bool THostScript::Deactivate(THostArgs& a) {
   Trace("input deactivate");
   return true;
 }
+bool THostScript::PaintPreview(THostArgs& a) {
+  const std::string document = Path(a.Arg()), designator = a.Arg(), index = a.Arg(), grey = a.Arg(), size = a.Arg(),
+                    file = Path(a.Text());
+  int n = 0, sizeIndex = 0;
+  if (!TryStrToInt(index, n) || !TryStrToInt(size, sizeIndex))
+    return Fail("paint-preview: the circuit and size indexes must be numbers");
+  const bool isGrey = grey == "1" || SameText(grey, "true");
+  return Host().PaintPreview(document, designator, n, isGrey, sizeIndex, file) ||
+         Fail("paint-preview " + designator + ": no picture written");
+}
+
 bool THostScript::ReportPreview(THostArgs& a) {
   const std::string lib = Path(a.Arg()), ref = a.Arg(), model = a.Arg(), index = a.Arg(), file = Path(a.Text());
   int n = 0;

@@ -138,6 +138,7 @@ private:
   bool Snap(THostArgs& a);
   bool EmfPng(THostArgs& a);
   bool ReportPreview(THostArgs& a);
+  bool PaintPreview(THostArgs& a);
   bool Expect(THostArgs& a);
   bool ExpectBox(THostArgs& a);
   bool ExpectTrace(THostArgs& a);

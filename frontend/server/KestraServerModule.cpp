@@ -1,6 +1,7 @@
 #include "KestraServerModule.h"
 #include "ClientApi.h"
 #include "ClientHolder.h"
+#include "ModelPainters.h"
 #include "RecentExpressions.h"
 #include "SimCommands.h"
 #include "Simulator.h"
@@ -133,6 +134,12 @@ TIntf<IServerModule> GetSimServer() {
 
 TIntf<ISimPreferences> GetSimPreferences() { return GetSimServer().As<ISimPreferences>(); }
 TIntf<IGetLibraryReportInfo> GetSimLibraryReportInfo() { return GetSimServer().As<IGetLibraryReportInfo>(); }
+HRESULT TKestraSimServerModule::CreateModelPainter(ISimModelPainter** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return HostCall([&] { *out = NewModelPainter().Detach(); });
+}
+
 TIntf<ISimServerModule> GetSimServerModule() { return GetSimServer().As<ISimServerModule>(); }
 
 TIntf<TKestraServerModule> CreateKestraServerModule(IClient* client) {

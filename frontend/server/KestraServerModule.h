@@ -15,7 +15,7 @@ public:
   HRESULT QueryInterface(const TGUID& iid, void** out) override { return owner_.QueryInterface(iid, out); }
   uint32_t AddRef() override { return owner_.AddRef(); }
   uint32_t Release() override { return owner_.Release(); }
-  // CreateModelPainter goes here, with the model painter.
+  HRESULT CreateModelPainter(ISimModelPainter** out) override;
 
 private:
   IInterface& owner_;

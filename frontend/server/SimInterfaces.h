@@ -1,6 +1,7 @@
 #pragma once
 // Interfaces the front end answers to the host and to other libraries.
 #include "HostBase.h"
+#include "HostSim.h"
 
 class ISIMetrixPreferences : public IInterface {
 public:
@@ -19,10 +20,5 @@ public:
   virtual HRESULT GetSIMetrixPreferences(ISIMetrixPreferences** out) = 0;
 };
 
-// The module's service to the front end's libraries. Its one method,
-// CreateModelPainter (out painter: a new model preview painter), comes with
-// the model painter and takes the first slot here.
-class ISimServerModule : public IInterface {
-public:
-  static constexpr TGUID IID = MakeGUID("{A3D57E19-6C28-4B0F-9E41-7F2B8C05D6E3}");
-};
+// ISimServerModule, the module's service to the front end's libraries and
+// the host (a new model preview painter), is the host's: HostSim.h.

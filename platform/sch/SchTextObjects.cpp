@@ -35,6 +35,15 @@ bool IsSheetObject(int32_t kind) {
   return kind == eWire || kind == eNetLabel || kind == ePowerObject || kind == ePort || kind == eSheetEntry;
 }
 
+// A component made before it joins a library lies on the library with all
+// its objects once it does.
+void SetDocumentPathOf(ISch_BasicContainer* object, const std::string& path) {
+  auto* data = SchData(object);
+  if (!data) return;
+  data->DocumentPath = path;
+  for (auto& child : data->Children()) SetDocumentPathOf(child.Get(), path);
+}
+
 template <class I>
 class TSchObject : public TInterfacedObject<I>, public TSchObjectData {
 public:
@@ -57,7 +66,7 @@ public:
   HRESULT AddChild(ISch_BasicContainer* child) override {
     if (!child) return E_POINTER;
     children_.emplace_back(child);
-    if (auto* d = SchData(child)) d->DocumentPath = DocumentPath;
+    SetDocumentPathOf(child, DocumentPath);
     return S_OK;
   }
   HRESULT RemoveChild(ISch_BasicContainer* child) override {

@@ -240,6 +240,9 @@ TEST_F(SchServerTest, TheCurrentLibraryIsEditedSavedAndReadBack) {
   own->SetName(u"Comment"), own->SetText(u"after the model");
   c->AddChild(own.Get());
   ASSERT_EQ(library->AddSchComponent(c.Get()), S_OK);
+  WideString owner;
+  netlist->GetOwnerDocumentPath(owner);
+  EXPECT_EQ(W(owner), lib_.string());  // the whole component now lies on the library
   library->GetCurrentSchComponent(current.Put());
   EXPECT_EQ(current.Get(), c.Get());                                      // an added component becomes current
   EXPECT_THROW(module->Server().SaveDocument(lib_.string()), Exception);  // half an edit is not written

@@ -77,10 +77,6 @@ public:
 class SaveStrings : public TRunFolderTest {
 protected:
   SaveStrings() : TRunFolderTest("save-strings") {}
-  void TearDown() override {
-    SetClient(nullptr);
-    TRunFolderTest::TearDown();
-  }
   // One line "new", the text most cases write.
   TStringList& NewLine() {
     lines_.Clear();
@@ -171,6 +167,9 @@ TEST_F(SaveStrings, TheHostsDocumentHearsOfTheChange) {
   SaveStringsClient client;
   client.document = &document;
   SetClient(&client);
+  struct TRelease {
+    ~TRelease() { SetClient(nullptr); }  // before the client goes
+  } release;
 
   EXPECT_TRUE(SaveStringsToFile(NewLine(), file.string()));
   EXPECT_EQ(log, (std::vector<std::string>{"begin old", "end new\r\n"}));

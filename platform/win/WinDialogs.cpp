@@ -1,4 +1,5 @@
 #include "WinDialogs.h"
+#include "WinInput.h"
 #include "WinMessages.h"
 #include "WinUser.h"
 #include "WinWindows.h"
@@ -39,6 +40,8 @@ public:
     window_ = CreateWindowExA(WS_EX_DLGMODALFRAME, kCommonDialogClass, request.title.c_str(),
                               WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, size.cx, size.cy, owner_, 0, 0, nullptr);
     request.window = window_;
+    // Disabling the owner takes the focus from it; the end gives it back, as a modal dialog's does.
+    focus_ = GetFocus();
     ownerWasEnabled_ = owner_ && IsWindowEnabled(owner_);
     if (ownerWasEnabled_) EnableWindow(owner_, 0);
     if (request.hook && window_) {
@@ -53,10 +56,11 @@ public:
   ~TCommonDialogWindow() {
     if (ownerWasEnabled_) EnableWindow(owner_, 1);
     if (window_) DestroyWindow(window_);
+    if (focus_ && IsWindow(focus_) && GetFocus() != focus_) SetFocus(focus_);
   }
 
 private:
-  HWND owner_, window_ = 0;
+  HWND owner_, window_ = 0, focus_ = 0;
   bool ownerWasEnabled_ = false;
 };
 }  // namespace

@@ -2,14 +2,18 @@
 // the wizard's missing one, centring in the work area, and F1 with the help
 // message that follows it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include "ClientHolder.h"
 #include "ExternalForms.h"
 #include "FakeHost.h"
 #include "FormBases.h"
+#include "MessageBoxes.h"
 #include "OptionsForms.h"
 #include "PageFormFixture.h"
+#include "Registry.h"
+#include "SettingsPaths.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "WinClock.h"
@@ -407,4 +411,18 @@ TEST(FormBases, AHintPointsTheDynamicHelpAtItsControlsTopic) {
   EXPECT_EQ(client.launcher.runs[0],
             "HelpAdvisor:ShowDynamicHelp Address=" + ChangeFileExt(ControlHelpFile(LibraryHelpFile()), ".chm") +
                 "::/Dlg_Edit1.htm");
+}
+
+// In the host's test mode a message dialog of the class library waits for
+// nobody: it writes its line and ends the process with code 1.
+TEST(FormBasesDeathTest, InTestModeAMessageDialogWritesItsLineAndEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);  // the line is written to stdout; the test sees stderr
+        InstallFormBases();
+        TRegistry(HKEY_LOCAL_MACHINE).OpenKey(kTestModeKey, true);
+        ConfirmYesNo("Replace the file?");
+      },
+      testing::ExitedWithCode(1), "Running modal dialog TMessageForm Confirm\n");
 }

@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include "ClientApi.h"
 #include "ClientHolder.h"
 #include "ErrorReports.h"
@@ -456,7 +454,8 @@ bool TServerDialog::TabToNextControl(bool goForward) {
   return false;
 }
 
-// A control new in the dialog after its creation takes the dialog's fonts too.
+// A control put into the dialog takes its fonts: the host's, and the
+// localized ones when the dialog localizes.
 void TServerDialog::ControlInserted(TComponent* component) {
   if (AppliesHostFont()) ApplyHostFont(component);
   if (LocalizesFonts()) ApplyLocalizedFonts(component);

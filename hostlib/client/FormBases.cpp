@@ -1,10 +1,11 @@
 #include "FormBases.h"
 #include <algorithm>
 #include <cstdio>
-#include <new>
-#include <stdexcept>
+#include <cstring>
 #include "ClientApi.h"
 #include "ClientHolder.h"
+#include "ErrorReports.h"
+#include "ExtCtrls.h"
 #include "ExternalForms.h"
 #include "FormLibraryServices.h"
 #include "FormStreams.h"
@@ -144,11 +145,87 @@ bool FormBasesFindHelpButton(TControl* control, const std::string& item, RECT& r
   return true;
 }
 
+void FormBasesOfferShortcut(WORD key, TShiftState shift) {
+  auto client = GetClient();
+  TIntf<IUserInterfaceManager> ui;
+  if (client) CheckHost(client->GetUserInterfaceManager(ui.Put()), "GetUserInterfaceManager");
+  if (!ui) return;
+  bool taken = false;
+  CheckHost(ui->OfferShortcut(key, shift & ssShift, shift & ssCtrl, shift & ssAlt, taken), "OfferShortcut");
+  if (taken) CheckHost(ui->AfterShortcut(), "AfterShortcut");
+}
+
+// Whether the host's translations are there, as the host said when the bases were installed.
+bool& FormBasesTranslationsEnabled() {
+  static bool enabled = false;
+  return enabled;
+}
+
+// A component new in its owner takes its localized fonts when the host
+// translates and the owner does not take the host's font instead.
+void FormBasesComponentInserted(TComponent* owner, TComponent* component) {
+  if (!FormBasesTranslationsEnabled() || !Client_GetUseSystemLocaleLanguage()) return;
+  auto* form = dynamic_cast<TFormWithHelp*>(owner);
+  if (form ? form->AppliesHostFont() : TFormWithHelp::HostFontEnabled()) return;
+  ApplyLocalizedFonts(component);
+}
+
+// After a component of a form resource is read: a translated hint of its
+// own becomes its hint, and panels paint their own background.
+void FormBasesComponentRead(TReader& reader, TComponent* component) {
+  if (auto* panel = dynamic_cast<TCustomPanel*>(component)) panel->SetParentBackground(false);
+  auto* control = dynamic_cast<TControl*>(component);
+  if (!reader.Owner() || !control || component->Name().empty()) return;
+  auto manager = FormBasesTranslationManager();
+  if (!manager) return;
+  WideString translated;
+  bool found = false;
+  CheckHost(manager->Translate(Utf8ToWide(FormBasesTranslationContext(component)), u"Hint.''", translated, found),
+            "Translate");
+  if (found) control->SetHint(WideToUtf8(translated));
+}
+
+LOGFONTA FormBasesLogFont(const TFont& font) {
+  LOGFONTA record{};
+  record.lfHeight = font.Height();
+  record.lfWeight = font.Style() & fsBold ? FW_BOLD : FW_NORMAL;
+  record.lfItalic = font.Style() & fsItalic ? 1 : 0;
+  record.lfUnderline = font.Style() & fsUnderline ? 1 : 0;
+  record.lfStrikeOut = font.Style() & fsStrikeOut ? 1 : 0;
+  record.lfCharSet = font.Charset();
+  record.lfPitchAndFamily = BYTE(font.Pitch());
+  std::snprintf(record.lfFaceName, sizeof record.lfFaceName, "%s", font.Name().c_str());
+  return record;
+}
+
+void FormBasesRebuildFont(TFont* font, const LOGFONTA& record) {
+  font->SetName(std::string(record.lfFaceName, strnlen(record.lfFaceName, sizeof record.lfFaceName)));
+  font->SetHeight(record.lfHeight);
+  unsigned style = 0;
+  if (record.lfWeight >= FW_BOLD) style |= fsBold;
+  if (record.lfItalic) style |= fsItalic;
+  if (record.lfUnderline) style |= fsUnderline;
+  if (record.lfStrikeOut) style |= fsStrikeOut;
+  font->SetStyle(TFontStyles(style));
+  font->SetCharset(record.lfCharSet);
+  font->SetPitch(TFontPitch(record.lfPitchAndFamily & 3));
+}
+
 int FormBasesShowModal(TCustomForm* form, const std::function<int()>& show) {
   FormBasesStopInTestMode(form);
   return show();
 }
 }  // namespace
+
+void ApplyLocalizedFonts(TComponent* component) {
+  ForEachPublishedObject(component, [](const std::string&, TPersistent* object) {
+    auto* font = dynamic_cast<TFont*>(object);
+    if (!font) return;
+    LOGFONTA record = FormBasesLogFont(*font);
+    if (Client_UpdateFont(&record)) FormBasesRebuildFont(font, record);
+  });
+  for (int i = 0; i < component->ComponentCount(); ++i) ApplyLocalizedFonts(component->Components(i));
+}
 
 // ---- TFormWithHelp.
 TFormWithHelp::TFormWithHelp(TComponent* owner) : TForm(owner) {
@@ -159,11 +236,12 @@ TFormWithHelp::TFormWithHelp(TComponent* owner) : TForm(owner) {
 }
 TFormWithHelp::~TFormWithHelp() = default;
 
-bool TFormWithHelp::UseHostFont() {
+bool TFormWithHelp::HostFontEnabled() {
   TFontSettings settings;
   if (auto client = GetClient()) client->GetFontSettings(0, settings);
   return settings.enabled;
 }
+bool TFormWithHelp::UseHostFont() { return HostFontEnabled(); }
 bool TFormWithHelp::UseLocalizedFonts() { return Client_GetUseSystemLocaleLanguage(); }
 void TFormWithHelp::GetHostFont(TFont* font) {
   TFontSettings settings;
@@ -270,8 +348,10 @@ void TFormWithHelp::ShowControlPopupHelp(POINT at) {
 void TFormWithHelp::Dispatch(TMessage& m) {
   if (m.Msg == CM_CHILDKEY && m.WParam == WPARAM(VK_F1) && HelpEnabled) {
     f1Pressed_ = true;
-    // A modified F1 is the host's shortcut; the host offers no shortcut handling to its plug-ins here.
-    if (!(KeyboardShiftState() & (ssShift | ssCtrl | ssAlt))) ShowHelpForControl(reinterpret_cast<TControl*>(m.LParam));
+    // A modified F1 is the host's to take as a shortcut; a plain one is help.
+    const TShiftState shift = KeyboardShiftState();
+    if (shift & (ssShift | ssCtrl | ssAlt)) FormBasesOfferShortcut(VK_F1, shift);
+    else ShowHelpForControl(reinterpret_cast<TControl*>(m.LParam));
     m.Result = 1;
     return;
   }
@@ -374,7 +454,24 @@ bool TServerDialog::TabToNextControl(bool goForward) {
   return false;
 }
 
+// A control put into the dialog takes its fonts: the host's, and the
+// localized ones when the dialog localizes.
+void TServerDialog::ControlInserted(TComponent* component) {
+  if (AppliesHostFont()) ApplyHostFont(component);
+  if (LocalizesFonts()) ApplyLocalizedFonts(component);
+}
+
+void TServerDialog::Notification(TComponent* component, TOperation operation) {
+  TFormWithHelp::Notification(component, operation);
+  if (operation == opInsert && component != this && !(ComponentState() & csLoading)) ControlInserted(component);
+}
+
 void TServerDialog::Dispatch(TMessage& m) {
+  if (m.Msg == CM_CONTROLCHANGE && m.LParam) {
+    TFormWithHelp::Dispatch(m);
+    ControlInserted(reinterpret_cast<TControl*>(m.WParam));
+    return;
+  }
   if (m.Msg == CM_DIALOGKEY && m.WParam == WPARAM(VK_TAB) && !(TShiftState(m.LParam) & (ssAlt | ssCtrl))) {
     TabToNextControl(!(TShiftState(m.LParam) & ssShift));
     m.Result = 1;
@@ -399,29 +496,134 @@ void CentreWindowInWorkArea(HWND window, const RECT& work) {
                SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
-void CentreOnActiveMonitor(TCustomForm* form) {
-  if (!form) return;
+void CentreWindowOnMonitor(HWND window, HMONITOR monitor) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  HMONITOR monitor = MonitorFromWindow(GetActiveWindow(), MONITOR_DEFAULTTONEAREST);
   if (!monitor || !GetMonitorInfoA(monitor, &info)) return;
-  CentreWindowInWorkArea(form->Handle(), info.rcWork);
+  CentreWindowInWorkArea(window, info.rcWork);
 }
 
-// ---- Errors.
-void HandleApplicationError(const std::exception& error) {
-  // The kinds the host's error reporting takes: heap, resources, lists and invalid operations.
-  const bool hostKind = dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const EOutOfResources*>(&error) ||
-                        dynamic_cast<const EResNotFound*>(&error) || dynamic_cast<const EStringListError*>(&error) ||
-                        dynamic_cast<const std::out_of_range*>(&error) ||
-                        dynamic_cast<const EInvalidOperation*>(&error);
-  if (hostKind) {
-    Client_SetErrorInfo(Utf8ToWide(error.what()), Utf8ToWide(std::string("Error: ") + error.what()),
-                        const_cast<std::exception*>(&error));
-    Client_HandleException(const_cast<std::exception*>(&error));
-  } else {
-    ShowErrorBox(error.what());
+void CentreOnActiveMonitor(TCustomForm* form) {
+  if (form) CentreWindowOnMonitor(form->Handle(), MonitorFromWindow(GetActiveWindow(), MONITOR_DEFAULTTONEAREST));
+}
+
+// ---- Common dialogs.
+TRedirectorWindow::TRedirectorWindow(TCustomForm* activeForm) : TWinControl(nullptr) {
+  RECT r{};
+  if (activeForm && activeForm->HandleAllocated()) {
+    ParentWindow = activeForm->Handle();
+    GetWindowRect(activeForm->Handle(), &r);
   }
+  SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void TRedirectorWindow::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.Style = WS_POPUP;
+  params.ExStyle = WS_EX_TOOLWINDOW;
+  params.WinClassName = "TRedirectorWindow";
+}
+
+void TRedirectorWindow::Dispatch(TMessage& m) {
+  if (!centred_ && HandleAllocated())
+    for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (GetWindow(w, GW_OWNER) == Handle()) {
+        centred_ = true;
+        CentreWindowOnMonitor(w, MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST));
+        break;
+      }
+  TWinControl::Dispatch(m);
+}
+
+bool TFakeDialog::TaskModalDialog(TCommonDialogRequest& request, TCommonDialogAnswer& answer, std::string&) {
+  found_ = request.hook;
+  answer = {};
+  return true;  // answered: cancelled, never shown
+}
+
+TDialogHookProc TFakeDialog::FindDialogHookProc() {
+  TFakeDialog fake(nullptr);
+  fake.Execute();
+  return fake.found_;
+}
+
+namespace {
+struct TFormBasesDialogState {
+  TDialogHookProc libraryProc = nullptr;
+  HMONITOR startMonitor = 0;  // before Vista: the active window's as the dialog started
+};
+TFormBasesDialogState& FormBasesDialogState() {
+  static TFormBasesDialogState state;
+  return state;
+}
+
+// The library's procedure runs first; then the dialog is centred on the
+// active monitor as it starts and, before Vista, on the monitor noted at
+// its start once it reports its initialisation done.
+uintptr_t FormBasesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const TFormBasesDialogState& state = FormBasesDialogState();
+  const uintptr_t result = state.libraryProc ? state.libraryProc(dialog, message, wParam, lParam) : 0;
+  if (message == WM_INITDIALOG)
+    CentreWindowOnMonitor(dialog, MonitorFromWindow(GetActiveWindow(), MONITOR_DEFAULTTONEAREST));
+  else if (message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE &&
+           state.startMonitor)
+    CentreWindowOnMonitor(dialog, state.startMonitor);
+  return result;
+}
+
+bool FormBasesRunCommonDialog(TCommonDialog*, TCommonDialogRequest& request, const std::function<bool()>& run) {
+  TFormBasesDialogState& state = FormBasesDialogState();
+  if (request.hook == state.libraryProc) request.hook = FormBasesDialogProc;
+  if (!IsWindowsVistaOrLater()) {
+    state.startMonitor = MonitorFromWindow(GetActiveWindow(), MONITOR_DEFAULTTONEAREST);
+    const bool answered = run();
+    state.startMonitor = 0;
+    return answered;
+  }
+  TRedirectorWindow redirector(Screen().ActiveForm());
+  request.owner = redirector.Handle();
+  return run();
+}
+
+// A message dialog in test mode writes its line and ends the run.
+int FormBasesShowMessageDialog(const TMessageBoxRequest& request, const std::function<int()>& show) {
+  if (IsTestModeOn()) {
+    std::printf("Running modal dialog TMessageForm %s\n", request.caption.c_str());
+    ExitProcessWithCode(1);
+  }
+  return show();
+}
+}  // namespace
+
+// ---- Errors.
+namespace {
+// The kinds the host's error reporting takes, by class name so that an error
+// of another library's copy of a class is known too: processor and system
+// faults, heap, operating system, resources, lists, invalid operations and
+// threads, and the storage errors of the document libraries.
+constexpr const char* kFormBasesHostErrorClasses[] = {
+    "EExternal",         "EHeapException", "EOutOfMemory", "bad_alloc",       "EOutOfResources",
+    "EOSError",          "EResNotFound",   "EListError",   "out_of_range",    "EStringListError",
+    "EInvalidOperation", "EThread",        "EOleError",    "EPTStgException",
+};
+
+bool FormBasesIsHostError(const std::exception& error) {
+  for (const std::string& name : ErrorClassNames(error))
+    for (const char* kind : kFormBasesHostErrorClasses)
+      if (name == kind) return true;
+  return false;
+}
+}  // namespace
+
+void SetHostErrorInfo(const std::exception& error) {
+  Client_SetErrorInfo(Utf8ToWide(ErrorMessage(error)), Utf8ToWide(CrashReport(error)),
+                      const_cast<void*>(ErrorAddress(error)));
+}
+
+void HandleApplicationError(const std::exception& error) {
+  SetHostErrorInfo(error);
+  if (FormBasesIsHostError(error)) Client_HandleException(const_cast<std::exception*>(&error));
+  else ShowErrorBox(ErrorMessage(error));
   Client_ClearErrorInfo(0, 0, 0);
 }
 
@@ -430,8 +632,15 @@ void InstallFormBases() {
   static const bool registered =
       (RegisterScriptItems({IsInstanceOf<TServerDialog>, false, FormBasesFindHelpButton}), true);
   (void)registered;
+  FormBasesDialogState().libraryProc = TFakeDialog::FindDialogHookProc();
+  SetCommonDialogHook(FormBasesRunCommonDialog);
+  SetMessageDialogHook(FormBasesShowMessageDialog);
   SetInsertControlHook(FormBasesControlInserted);
+  SetInsertComponentHook(FormBasesComponentInserted);
   SetReadStringHook(FormBasesReadString);
+  SetComponentReadHook(FormBasesComponentRead);
+  if (auto manager = FormBasesTranslationManager())
+    CheckHost(manager->GetTranslationsEnabled(FormBasesTranslationsEnabled()), "GetTranslationsEnabled");
   SetColorToStringHook(FormBasesColorToString);
   SetShowModalHook(FormBasesShowModal);
   Application().HintWindowClass = FormBasesNewHintWindow;
@@ -440,8 +649,14 @@ void InstallFormBases() {
 }
 
 void RemoveFormBases() {
+  SetCommonDialogHook(nullptr);
+  SetMessageDialogHook(nullptr);
+  FormBasesDialogState() = {};
   SetInsertControlHook(nullptr);
+  SetInsertComponentHook(nullptr);
   SetReadStringHook(nullptr);
+  SetComponentReadHook(nullptr);
+  FormBasesTranslationsEnabled() = false;
   SetColorToStringHook(nullptr);
   SetShowModalHook(nullptr);
   Application().HintWindowClass = nullptr;

@@ -5,6 +5,7 @@
 // resizable dialogs, and no modal wait in the host's test mode.
 #include <string>
 #include "ContextHelp.h"
+#include "Dialogs.h"
 #include "Forms.h"
 
 class TFormWithHelp : public TForm {
@@ -15,6 +16,9 @@ public:
   bool HelpEnabled = true;
   bool F1Pressed() const { return f1Pressed_; }
   bool AppliesHostFont() const { return applyHostFont_; }
+  bool LocalizesFonts() const { return localizeFonts_; }
+  // The host's font setting of kind 0 is on.
+  static bool HostFontEnabled();
   TFont* HostFont() { return &hostFont_; }
 
   // The control's context (0: none) with its topic name and help file: the
@@ -63,6 +67,7 @@ public:
   bool CloseQuery() override;
   void SetVisible(bool v) override;
   void Dispatch(TMessage& m) override;
+  void Notification(TComponent* component, TOperation operation) override;
 
 protected:
   // The end of creation: reads the class's form definition from the module
@@ -72,6 +77,7 @@ protected:
   void CreateParams(TCreateParams& params) override;
 
 private:
+  void ControlInserted(TComponent* component);
   bool KeepsPlacement();
   bool TabToNextControl(bool goForward);
   bool wasSizeable_ = false;
@@ -99,14 +105,53 @@ protected:
   void CreateParams(TCreateParams& params) override;
 };
 
+// An invisible popup, owned by the active form and covering it, that parents
+// common dialogs: on its first message with its dialog running it centres
+// that dialog on the monitor nearest to itself.
+class TRedirectorWindow : public TWinControl {
+public:
+  explicit TRedirectorWindow(TCustomForm* activeForm);
+  void Dispatch(TMessage& m) override;
+  bool CentredDialog() const { return centred_; }
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+
+private:
+  bool centred_ = false;
+};
+
+// A file dialog that is never shown: running it answers the library's own
+// dialog hook procedure.
+class TFakeDialog : public TOpenDialog {
+public:
+  using TOpenDialog::TOpenDialog;
+  static TDialogHookProc FindDialogHookProc();
+
+protected:
+  bool TaskModalDialog(TCommonDialogRequest& request, TCommonDialogAnswer& answer, std::string& error) override;
+
+private:
+  TDialogHookProc found_ = nullptr;
+};
+
+// Each published font of the component and of everything it owns, offered
+// to the host in its description record; a font the host changes is rebuilt.
+void ApplyLocalizedFonts(TComponent* component);
+
 // Moves the window, keeping its size, to the middle of the work area of the
 // monitor nearest to the active window. On an axis where it is larger than
 // the work area it takes the work area's edge, so that its caption stays in reach.
 void CentreOnActiveMonitor(TCustomForm* form);
 void CentreWindowInWorkArea(HWND window, const RECT& workArea);
+// The same for any window, on the work area of a monitor.
+void CentreWindowOnMonitor(HWND window, HMONITOR monitor);
 
-// Unhandled errors: the kinds the host reports go to it, others to an error box.
+// Unhandled errors: the kinds the host reports go to it, others to an error
+// box; the host's error information is set before and cleared after.
 void HandleApplicationError(const std::exception& error);
+// The host's error information for an error: message, crash report, address.
+void SetHostErrorInfo(const std::exception& error);
 
 // The load-time adjustments: installed as the library loads, removed as it unloads.
 void InstallFormBases();

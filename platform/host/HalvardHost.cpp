@@ -5,12 +5,14 @@
 #include <functional>
 #include "HostBrowserView.h"
 #include "HostHelpTopics.h"
+#include "HostKeys.h"
 #include "HostModule.h"
 #include "HostNavigator.h"
 #include "HostParameters.h"
 #include "HostPreferences.h"
 #include "HostRunReport.h"
 #include "HostServedProcesses.h"
+#include "HostSettings.h"
 #include "HostSim.h"
 #include "HostTrace.h"
 #include "HostWorkspace.h"
@@ -18,11 +20,13 @@
 #include "SysUtils.h"
 #include "WinDialogs.h"
 #include "WinHelp.h"
+#include "WinInject.h"
 #include "WinMessageBox.h"
 #include "WinMessages.h"
 #include "WinModules.h"
 #include "WinShell.h"
 #include "WinUser.h"
+#include "WinWindows.h"
 
 namespace {
 std::string W(const WideString& s) { return WideToUtf8(s); }
@@ -77,6 +81,18 @@ public:
     auto it = panes_.find(pane);
     text = it == panes_.end() ? WideString() : it->second;
     Trace("statusbar get " + std::to_string(pane));
+    return S_OK;
+  }
+  HRESULT OfferShortcut(uint16_t key, bool shift, bool ctrl, bool alt, bool& taken) override {
+    TKeyStroke stroke{key, DWORD((shift ? MK_SHIFT : 0) | (ctrl ? MK_CONTROL : 0) | (alt ? kInjectAlt : 0))};
+    const std::string name = KeyStrokeName(stroke);
+    const auto& shortcuts = HostSettings().Shortcuts;
+    taken = std::find(shortcuts.begin(), shortcuts.end(), name) != shortcuts.end();
+    Trace("shortcut " + name + (taken ? " taken" : " not taken"));
+    return S_OK;
+  }
+  HRESULT AfterShortcut() override {
+    Trace("shortcut done");
     return S_OK;
   }
   WideString Pane(int pane) const {
@@ -651,6 +667,10 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
 bool CommonDialogProvider(const TCommonDialogRequest& r, TCommonDialogAnswer& a) {
   const std::string name = std::string("Dialog:") + CommonDialogName(r.kind);
   Trace("dialog " + name + " " + Quote(r.title));
+  RECT at{};
+  if (r.window && GetWindowRect(r.window, &at))
+    Trace("dialog window " + std::to_string(at.left) + "," + std::to_string(at.top) + "," + std::to_string(at.right) +
+          "," + std::to_string(at.bottom));
   if (!HostPtr()) return false;
   auto& answers = HostPtr()->Options().answers;
   auto it = std::find_if(answers.begin(), answers.end(), [&](auto& x) { return SameText(x.first, name); });

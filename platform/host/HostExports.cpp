@@ -51,7 +51,7 @@ HOST_EXPORT int32_t ClientAPI_GetIntegratedHelpSystem() { return HostSettings().
 HOST_EXPORT void ClientAPI_SetIntegratedHelpSystem(int32_t v) {
   SetHostSwitch("IntegratedHelpSystem", HostSettings().IntegratedHelpSystem, v != 0);
 }
-HOST_EXPORT int32_t ClientAPI_GetUseSystemLocaleLanguage() { return 0; }
+HOST_EXPORT int32_t ClientAPI_GetUseSystemLocaleLanguage() { return HostSettings().UseSystemLocaleLanguage; }
 HOST_EXPORT int32_t ClientAPI_GetUseLocalizedDialogs() { return HostSettings().UseLocalizedDialogs; }
 HOST_EXPORT void ClientAPI_SetUseLocalizedDialogs(int32_t v) {
   SetHostSwitch("UseLocalizedDialogs", HostSettings().UseLocalizedDialogs, v != 0);
@@ -64,7 +64,15 @@ HOST_EXPORT void ClientAPI_ForceFileNameExtension(const char* fileName, const ch
 HOST_EXPORT void ClientAPI_GetTranslationManager(IInterface** out) {
   if (out) ReturnIntf<IInterface>(static_cast<ITranslationManager*>(&Translations()), out);
 }
-HOST_EXPORT int32_t ClientAPI_UpdateFont(void*) { return 0; }
+// A plug-in's font in its localized form: the face the host's setting names.
+HOST_EXPORT int32_t ClientAPI_UpdateFont(void* logFont) {
+  auto* font = static_cast<LOGFONTA*>(logFont);
+  const std::string& face = HostSettings().LocalizedFontFace;
+  if (!font || face.empty() || SameText(font->lfFaceName, face)) return 0;
+  Trace("font " + Quote(font->lfFaceName) + " becomes " + Quote(face));
+  std::snprintf(font->lfFaceName, sizeof font->lfFaceName, "%s", face.c_str());
+  return 1;
+}
 HOST_EXPORT void ClientAPI_SetErrorInfo(const char16_t* source, const char16_t* description, void*) {
   Trace("errorinfo " + Quote(WideToUtf8(source ? source : u"")) + " " +
         Quote(WideToUtf8(description ? description : u"")));

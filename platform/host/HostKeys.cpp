@@ -9,10 +9,10 @@ struct TNamedKey {
   int key;
 };
 constexpr TNamedKey kKeys[] = {
-    {"Enter", VK_RETURN},  {"Return", VK_RETURN},   {"Escape", VK_ESCAPE}, {"Esc", VK_ESCAPE},    {"Tab", VK_TAB},
-    {"Space", VK_SPACE},   {"Backspace", VK_BACK},  {"Delete", VK_DELETE}, {"Del", VK_DELETE},    {"Insert", VK_INSERT},
-    {"Home", VK_HOME},     {"End", VK_END},         {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Left", VK_LEFT},
-    {"Right", VK_RIGHT},   {"Up", VK_UP},           {"Down", VK_DOWN},     {"Plus", VK_ADD},      {"Minus", VK_SUBTRACT},
+    {"Enter", VK_RETURN}, {"Return", VK_RETURN},  {"Escape", VK_ESCAPE}, {"Esc", VK_ESCAPE},    {"Tab", VK_TAB},
+    {"Space", VK_SPACE},  {"Backspace", VK_BACK}, {"Delete", VK_DELETE}, {"Del", VK_DELETE},    {"Insert", VK_INSERT},
+    {"Home", VK_HOME},    {"End", VK_END},        {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Left", VK_LEFT},
+    {"Right", VK_RIGHT},  {"Up", VK_UP},          {"Down", VK_DOWN},     {"Plus", VK_ADD},      {"Minus", VK_SUBTRACT},
 };
 constexpr TNamedKey kModifiers[] = {{"Shift", MK_SHIFT}, {"Ctrl", MK_CONTROL}, {"Alt", int(kInjectAlt)}};
 
@@ -39,4 +39,15 @@ bool ParseKeyStroke(const std::string& name, TKeyStroke& stroke) {
     rest = rest.substr(plus + 1);
   }
   return KeyOfName(rest, stroke.key);
+}
+
+std::string KeyStrokeName(const TKeyStroke& stroke) {
+  std::string name;
+  for (const TNamedKey& m : kModifiers)
+    if (stroke.modifiers & DWORD(m.key)) name += std::string(m.name) + "+";
+  if (stroke.key >= VK_F1 && stroke.key < VK_F1 + 12) return name + "F" + std::to_string(stroke.key - VK_F1 + 1);
+  for (const TNamedKey& k : kKeys)
+    if (k.key == stroke.key) return name + k.name;
+  if (std::isalnum(stroke.key)) return name + char(stroke.key);
+  return name + "Key" + std::to_string(stroke.key);
 }

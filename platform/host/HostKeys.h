@@ -10,3 +10,6 @@ struct TKeyStroke {
 };
 // False for a name the table does not know.
 bool ParseKeyStroke(const std::string& name, TKeyStroke& stroke);
+// The stroke's name as the script writes it: Shift, Ctrl, Alt, then the key
+// ("Ctrl+Shift+F1" is named "Shift+Ctrl+F1").
+std::string KeyStrokeName(const TKeyStroke& stroke);

@@ -1,5 +1,6 @@
 #include "HostSettings.h"
 #include "HostHelpTopics.h"
+#include "HostKeys.h"
 #include "HostTrace.h"
 #include "HostTranslations.h"
 #include "SysUtils.h"
@@ -14,6 +15,7 @@ constexpr HostSettingsSwitch kHostSettingsSwitches[] = {
     {"UseExternalWebBrowser", &THostSettings::UseExternalWebBrowser},
     {"UseLocalizedDialogs", &THostSettings::UseLocalizedDialogs},
     {"HideFloatingPanels", &THostSettings::HideFloatingPanels},
+    {"UseSystemLocaleLanguage", &THostSettings::UseSystemLocaleLanguage},
 };
 
 bool HostSettingsReadSwitch(const std::string& text, bool& value) {
@@ -58,11 +60,33 @@ bool SetHostSetting(const std::string& name, const std::string& value, std::stri
     SetHostSwitch(sw.name, s.*sw.field, on);
     return true;
   }
+  if (SameText(name, "LocalizedFontFace")) {
+    s.LocalizedFontFace = value;
+    Trace("setting LocalizedFontFace " + Quote(value));
+    return true;
+  }
+  if (SameText(name, "Shortcuts")) {
+    s.Shortcuts.clear();
+    TKeyStroke stroke;
+    for (size_t start = 0; start < value.size();) {
+      size_t end = value.find(',', start);
+      if (end == std::string::npos) end = value.size();
+      const std::string key = Trim(value.substr(start, end - start));
+      if (!ParseKeyStroke(key, stroke)) {
+        error = "Shortcuts takes key names, not " + Quote(key);
+        return false;
+      }
+      s.Shortcuts.push_back(KeyStrokeName(stroke));
+      start = end + 1;
+    }
+    Trace("setting Shortcuts " + Quote(value));
+    return true;
+  }
   const bool translations = SameText(name, "Translations"), topics = SameText(name, "HelpTopics");
   if (!translations && !topics) {
     error = "no host setting " + Quote(name) +
-            " (IntegratedHelpSystem, UseExternalWebBrowser, UseLocalizedDialogs, HideFloatingPanels, Translations, "
-            "HelpTopics)";
+            " (IntegratedHelpSystem, UseExternalWebBrowser, UseLocalizedDialogs, HideFloatingPanels, "
+            "UseSystemLocaleLanguage, Translations, HelpTopics, LocalizedFontFace, Shortcuts)";
     return false;
   }
   bool ok = translations ? HostTranslationTable().Load(value, error) : HostHelpTopicTable().Load(value, error);

@@ -1,5 +1,9 @@
 #include "Dialogs.h"
 #include "Forms.h"
+#include "WinInput.h"
+#include "WinMetrics.h"
+#include "WinUser.h"
+#include "WinWindows.h"
 
 namespace {
 TMessageDialogHook& MessageDialogHook() {
@@ -48,12 +52,28 @@ void ShowMessage(const std::string& message) {
   MessageDlgWithCaption(title, message, TMsgDlgType::mtCustom, mbOK);
 }
 
+uintptr_t CommonDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message != WM_INITDIALOG) return 0;
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  SetWindowPos(dialog, 0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0,
+               0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return 1;
+}
+
+bool TCommonDialog::TaskModalDialog(TCommonDialogRequest& request, TCommonDialogAnswer& answer, std::string& error) {
+  return RunCommonDialog(request, answer, &error);
+}
+
 bool TCommonDialog::Run(TCommonDialogRequest& request, TCommonDialogAnswer& answer) {
   request.title = Title;
+  request.owner = GetActiveWindow();
+  request.hook = CommonDialogProc;
   if (OnShow) OnShow(this);
   std::string error;
-  auto run = [&] { return RunCommonDialog(request, answer, &error); };
-  bool answered = CommonDialogHook() ? CommonDialogHook()(this, run) : run();
+  auto run = [&] { return TaskModalDialog(request, answer, error); };
+  bool answered = CommonDialogHook() ? CommonDialogHook()(this, request, run) : run();
   if (OnClose) OnClose(this);
   if (!answered) throw EInvalidOperation(error);
   return answer.accepted;

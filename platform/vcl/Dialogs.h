@@ -36,8 +36,13 @@ void ShowMessage(const std::string& message);
 using TMessageDialogHook = std::function<int(const TMessageBoxRequest& request, const std::function<int()>& show)>;
 void SetMessageDialogHook(TMessageDialogHook hook);
 class TCommonDialog;
-using TCommonDialogHook = std::function<bool(TCommonDialog* dialog, const std::function<bool()>& run)>;
+// The hook may change the request's owner and hook procedure before run().
+using TCommonDialogHook =
+    std::function<bool(TCommonDialog* dialog, TCommonDialogRequest& request, const std::function<bool()>& run)>;
 void SetCommonDialogHook(TCommonDialogHook hook);
+// The library's dialog hook procedure: it centres the dialog on the screen
+// as the dialog starts.
+uintptr_t CommonDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 class TCommonDialog : public TComponent {
 public:
@@ -48,8 +53,11 @@ public:
   TNotifyEvent OnShow, OnClose;
 
 protected:
-  // Runs the request through the provider; raises when nobody answers.
+  // Runs the request through the provider, owned by the active window with
+  // the library's hook procedure; raises when nobody answers.
   bool Run(TCommonDialogRequest& request, TCommonDialogAnswer& answer);
+  // Runs the dialog: false, with the reason, when nobody answers.
+  virtual bool TaskModalDialog(TCommonDialogRequest& request, TCommonDialogAnswer& answer, std::string& error);
 };
 
 enum TOpenOption : unsigned {

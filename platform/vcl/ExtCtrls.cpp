@@ -1,5 +1,6 @@
 #include "ExtCtrls.h"
 #include <algorithm>
+#include "Themes.h"
 #include "WinMessages.h"
 #include "WinPaint.h"
 #include "WinTimers.h"
@@ -22,6 +23,12 @@ TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
   SetBounds(0, 0, 185, 41);
   SetColor(clBtnFace);
 }
+void TCustomPanel::SetParentBackground(bool v) {
+  if (v == ParentBackground()) return;
+  ControlStyle = v ? (ControlStyle | csParentBackground) & ~unsigned(csOpaque)
+                   : (ControlStyle & ~unsigned(csParentBackground)) | csOpaque;
+  Invalidate();
+}
 void TCustomPanel::AdjustClientRect(TRect& r) {
   int inset = BorderWidth + (BevelOuter != bvNone ? BevelWidth : 0) + (BevelInner != bvNone ? BevelWidth : 0) +
               (BorderStyle == bsSingle ? 1 : 0);
@@ -39,8 +46,12 @@ void TCustomPanel::Paint() {
   bevel(BevelOuter);
   Frame3D(c, r, Color(), Color(), BorderWidth);
   bevel(BevelInner);
-  c->Brush()->SetColor(Color());
-  c->FillRect(r);
+  if (ParentBackground() && ThemeServices().ThemesEnabled()) {
+    ThemeServices().DrawParentBackground(Handle(), c->Handle(), nullptr, false, &r);
+  } else {
+    c->Brush()->SetColor(Color());
+    c->FillRect(r);
+  }
   if (!ShowCaption || Caption().empty()) return;
   static const UINT align[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
   c->Brush()->SetStyle(TBrushStyle::bsClear);

@@ -13,6 +13,10 @@ public:
   TBorderStyle BorderStyle = bsNone;
   TAlignment Alignment = taCenter;
   bool ShowCaption = true;
+  // With themes on, the panel shows what its parent paints under it in
+  // place of its own colour.
+  bool ParentBackground() const { return ControlStyle & csParentBackground; }
+  void SetParentBackground(bool v);
 
 protected:
   void AdjustClientRect(TRect& r) override;

@@ -1,4 +1,5 @@
 #include "FormStreams.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -30,6 +31,10 @@ std::map<std::string, TComponentFactory>& Factories() {
     return standard;
   }();
   return factories;
+}
+TComponentReadHook& ComponentReadHook() {
+  static TComponentReadHook hook;
+  return hook;
 }
 TReadStringHook& StringHook() {
   static TReadStringHook hook;
@@ -75,6 +80,21 @@ const TPublishedProperty* FindPublishedProperty(TPersistent* instance, const std
   return nullptr;
 }
 
+void ForEachPublishedObject(TPersistent* instance,
+                            const std::function<void(const std::string& name, TPersistent* object)>& visit) {
+  std::vector<std::string> seen;
+  for (const TPropertyTable& table : Tables()) {
+    if (!table.is(instance)) continue;
+    for (const TPublishedProperty& p : table.properties) {
+      if (!p.object ||
+          std::find_if(seen.begin(), seen.end(), [&](auto& n) { return SameText(n, p.name); }) != seen.end())
+        continue;
+      seen.push_back(p.name);
+      if (TPersistent* object = p.object(instance)) visit(p.name, object);
+    }
+  }
+}
+
 bool PublishedPropertyText(TPersistent* instance, const std::string& name, std::string& text) {
   size_t dot = name.find('.');
   if (dot != std::string::npos) {
@@ -114,6 +134,7 @@ TComponent* CreateComponentOfClass(const std::string& className, TComponent* own
 }
 
 void SetReadStringHook(TReadStringHook hook) { StringHook() = std::move(hook); }
+void SetComponentReadHook(TComponentReadHook hook) { ComponentReadHook() = std::move(hook); }
 
 TValueType TReader::ReadValue() {
   uint8_t b;
@@ -392,6 +413,7 @@ void TReader::ReadComponentInto(TComponent* component) {
   while (!EndOfList()) ReadChild();
   ReadListEnd();
   parent_ = outer;
+  if (ComponentReadHook()) ComponentReadHook()(*this, component);
   component_ = saved;
 }
 

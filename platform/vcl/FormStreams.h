@@ -66,6 +66,10 @@ struct TPropertyTable {
 };
 void RegisterPropertyTable(TPropertyTable table);
 const TPublishedProperty* FindPublishedProperty(TPersistent* instance, const std::string& name);
+// Each published object property of the instance (Font, Picture ...) once,
+// with its current object (never null).
+void ForEachPublishedObject(TPersistent* instance,
+                            const std::function<void(const std::string& name, TPersistent* object)>& visit);
 // The text of a published property; "Font.Name" reads through the object
 // property. The last table that has a getter answers (a subclass's, as tables
 // of subclasses follow their bases'); false when none has one.
@@ -120,6 +124,9 @@ std::vector<std::pair<std::string, TComponentFactory>> PageAndMenuComponentClass
 // Runs around each string property value read; `read` reads it unhooked.
 using TReadStringHook = std::function<std::string(TReader& reader, const std::function<std::string()>& read)>;
 void SetReadStringHook(TReadStringHook hook);
+// Runs after each component's properties and children are read.
+using TComponentReadHook = std::function<void(TReader& reader, TComponent* component)>;
+void SetComponentReadHook(TComponentReadHook hook);
 
 class TWriter;
 

@@ -70,6 +70,10 @@ UINT TCustomLabel::DrawFlags() const {
   return DT_EXPANDTABS | align[alignment_] | (wordWrap_ ? DT_WORDBREAK : 0) | (ShowAccelChar ? 0 : DT_NOPREFIX);
 }
 void TCustomLabel::AdjustBounds() { SetBounds(Left(), Top(), Width(), Height()); }
+void TCustomLabel::Loaded() {
+  TGraphicControl::Loaded();
+  AdjustBounds();
+}
 void TCustomLabel::SetBounds(int l, int t, int w, int h) {
   if (autoSize_ && !(ComponentState() & csLoading)) {
     HDC dc = CreateCompatibleDC(0);

@@ -36,6 +36,8 @@ public:
   void Dispatch(TMessage& m) override;
 
 protected:
+  // Read from a form, it takes the size of the caption and font it was read with.
+  void Loaded() override;
   void Paint() override;
   UINT DrawFlags() const;
   void AdjustBounds();

@@ -14,6 +14,15 @@ public:
 class EConvertError : public Exception {
   using Exception::Exception;
 };
+// A processor or system fault, with the system's exception code and the
+// address where it happened.
+class EExternal : public Exception {
+public:
+  EExternal(const std::string& message, uint32_t code, const void* address = nullptr)
+      : Exception(message), ExceptionCode(code), ExceptionAddress(address) {}
+  uint32_t ExceptionCode;
+  const void* ExceptionAddress;
+};
 
 // printf-style formatting in the C locale.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

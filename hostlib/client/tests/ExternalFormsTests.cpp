@@ -2,6 +2,7 @@
 #include "ClientHolder.h"
 #include "FakeHost.h"
 #include "OptionsForms.h"
+#include "PageFormFixture.h"
 #include "ServerModule.h"
 #include "StdCtrls.h"
 #include "WinGdi.h"
@@ -12,35 +13,6 @@
 
 namespace {
 void Pump() { Application().ProcessMessages(); }
-
-// A page form with two tab stops; it says when it is freed.
-class TPageForm : public TOptionsForm {
-public:
-  explicit TPageForm(TComponent* owner, bool* freed = nullptr) : TOptionsForm(owner), freed_(freed) {
-    SetBounds(0, 0, 200, 100);
-    first = new TCheckBox(this);
-    first->SetParent(this);
-    first->SetBounds(8, 8, 100, 17);
-    first->SetTabStop(true);
-    second = new TButton(this);
-    second->SetParent(this);
-    second->SetBounds(8, 40, 75, 25);
-  }
-  ~TPageForm() override {
-    if (freed_) *freed_ = true;
-  }
-  TCheckBox* first;
-  TButton* second;
-  bool markDuringLoad = false;
-
-protected:
-  void LoadControls() override {
-    if (markDuringLoad) SetModified(true);
-  }
-
-private:
-  bool* freed_;
-};
 
 // A host-side dialog: an edit, the holder, another edit, in that tab order.
 struct TOuterDialog {

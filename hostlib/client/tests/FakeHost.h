@@ -1,6 +1,8 @@
 #pragma once
 // A small fake host client for the tests: it records the status bar's calls,
 // has no current view and answers a module set by the test.
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 #include "HostClient.h"
@@ -14,6 +16,20 @@ public:
   }
   HRESULT GetStatusBarText(int32_t, WideString& text) override {
     text = u"caption";
+    return S_OK;
+  }
+  // Offered shortcuts as "key shift ctrl alt"; those in `taken` are taken.
+  std::vector<std::string> offered, taken;
+  int afterShortcut = 0;
+  HRESULT OfferShortcut(uint16_t key, bool shift, bool ctrl, bool alt, bool& wasTaken) override {
+    const std::string offer =
+        std::to_string(key) + " " + std::to_string(shift) + std::to_string(ctrl) + std::to_string(alt);
+    offered.push_back(offer);
+    wasTaken = std::find(taken.begin(), taken.end(), offer) != taken.end();
+    return S_OK;
+  }
+  HRESULT AfterShortcut() override {
+    ++afterShortcut;
     return S_OK;
   }
   int Count(int pane) const {

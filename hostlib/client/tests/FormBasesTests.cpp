@@ -2,19 +2,27 @@
 // the wizard's missing one, centring in the work area, and F1 with the help
 // message that follows it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <fstream>
+#include <functional>
 #include "ClientHolder.h"
 #include "ExternalForms.h"
 #include "FakeHost.h"
 #include "FormBases.h"
+#include "MessageBoxes.h"
 #include "OptionsForms.h"
+#include "PageFormFixture.h"
+#include "Registry.h"
+#include "SettingsPaths.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "WinClock.h"
+#include "WinDialogs.h"
 #include "WinInject.h"
 #include "WinInput.h"
 #include "WinMessageBox.h"
 #include "WinMetrics.h"
+#include "WinVersion.h"
 #include "WinWindows.h"
 
 namespace {
@@ -121,11 +129,104 @@ TEST(FormBases, F1ShowsTheControlsHelpAndTheFollowingHelpMessageIsIgnoredOnce) {
     HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 0, HANDLE(dialog.edit->Handle()), 0, {0, 0}};
     SendMessageA(dialog.edit->Handle(), WM_HELP, 0, LPARAM(&info));
     EXPECT_EQ(dialog.popups, 1);
+    // A modified F1 is offered to the host's shortcuts, and is no help;
+    // the host's follow-up runs only for a key it took.
+    client.bar.taken = {"112 100"};
+    InjectKeyStroke(VK_F1, MK_SHIFT);
+    InjectKeyStroke(VK_F1, MK_CONTROL);
+    FormBasesTestPump();
+    EXPECT_EQ(client.bar.offered, (std::vector<std::string>{"112 100", "112 010"}));
+    EXPECT_EQ(client.bar.afterShortcut, 1);
+    EXPECT_EQ(dialog.shownHelp, 1);
+    EXPECT_EQ(dialog.popups, 1);
     dialog.HelpEnabled = false;
     InjectKeyStroke(VK_F1);
     FormBasesTestPump();
     EXPECT_EQ(dialog.shownHelp, 1);
     ClearInjected();
+  }
+  SetClient(nullptr);
+}
+
+// A common dialog starts centred on the screen by the library's own hook
+// procedure; with the bases installed it is centred on the work area of the
+// active window's monitor, before Vista by the hook procedure, from Vista on
+// by the redirector that owns it.
+TEST(FormBases, CommonDialogsAreCentredOnTheActiveMonitor) {
+  TMainWindowClient client;
+  SetClient(&client);
+  struct TSeen {
+    RECT at;
+    std::string ownerClass;
+    bool ownerEnabled;
+  };
+  std::vector<TSeen> seen;
+  SetCommonDialogProvider([&](const TCommonDialogRequest& r, TCommonDialogAnswer& a) {
+    TSeen s{};
+    GetWindowRect(r.window, &s.at);
+    char name[64] = "";
+    GetClassNameA(r.owner, name, sizeof name);
+    s.ownerClass = name;
+    s.ownerEnabled = IsWindowEnabled(r.owner);
+    seen.push_back(s);
+    a.accepted = false;
+    return true;
+  });
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const SIZE size = CommonDialogSize(TCommonDialogKind::Open);
+  const LONG screenTop = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2,
+             workTop = (work.top + work.bottom - size.cy) / 2;
+  ASSERT_NE(screenTop, workTop) << "the work area must differ from the screen for this test";
+  struct TCase {
+    bool installed;
+    DWORD major;
+    const char* ownerClass;
+    LONG top;
+  } cases[] = {
+      {false, 5, "TCodeDialog", screenTop}, {true, 5, "TCodeDialog", workTop}, {true, 6, "TRedirectorWindow", workTop}};
+  for (const TCase& c : cases) {
+    if (c.installed) InstallFormBases();
+    SetReportedVersion(c.major, 0, 6000);
+    {
+      TCodeDialog<TServerDialog> dialog(bsDialog);
+      dialog.Show();
+      FormBasesTestPump();
+      seen.clear();
+      TOpenDialog open(nullptr);
+      EXPECT_FALSE(open.Execute());
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_EQ(seen[0].at.top, c.top) << c.major << c.installed;
+      EXPECT_EQ(seen[0].at.left, (work.left + work.right - size.cx) / 2);
+      EXPECT_EQ(seen[0].ownerClass.find(c.ownerClass), 0u) << seen[0].ownerClass;
+      EXPECT_FALSE(seen[0].ownerEnabled) << "a modal dialog disables its owner";
+      EXPECT_TRUE(IsWindowEnabled(dialog.Handle()));
+    }
+    if (c.installed) RemoveFormBases();
+  }
+  SetReportedVersion(5, 1, 2600);
+  SetCommonDialogProvider(nullptr);
+  // The redirector alone covers the active form; its first message with a
+  // window of its own centres that window.
+  {
+    TCodeDialog<TServerDialog> dialog(bsDialog);
+    dialog.Show();
+    TRedirectorWindow redirector(&dialog);
+    RECT formRect{}, redirectorRect{}, ownedRect{};
+    GetWindowRect(dialog.Handle(), &formRect);
+    GetWindowRect(redirector.Handle(), &redirectorRect);
+    EXPECT_EQ(redirectorRect.left, formRect.left);
+    EXPECT_EQ(redirectorRect.bottom, formRect.bottom);
+    EXPECT_FALSE(IsWindowVisible(redirector.Handle()));
+    SendMessageA(redirector.Handle(), WM_NULL, 0, 0);
+    EXPECT_FALSE(redirector.CentredDialog());
+    HWND owned = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 200, 100, redirector.Handle(), 0, 0, nullptr);
+    SendMessageA(redirector.Handle(), WM_NULL, 0, 0);
+    EXPECT_TRUE(redirector.CentredDialog());
+    GetWindowRect(owned, &ownedRect);
+    EXPECT_EQ(ownedRect.left, (work.left + work.right - 200) / 2);
+    EXPECT_EQ(ownedRect.top, (work.top + work.bottom - 100) / 2);
+    DestroyWindow(owned);
   }
   SetClient(nullptr);
 }
@@ -156,23 +257,6 @@ TEST(FormBases, TheInstalledAdjustmentsNameOldSystemColoursAndMakeShadowlessHint
 }
 
 namespace {
-// A page with two tab stops, embedded in the dialog's panel.
-class TTabPage : public TOptionsForm {
-public:
-  explicit TTabPage(TComponent* owner) : TOptionsForm(owner) {
-    SetBounds(0, 0, 200, 80);
-    first = new TCheckBox(this);
-    first->SetParent(this);
-    first->SetBounds(8, 8, 100, 17);
-    first->SetTabStop(true);
-    second = new TButton(this);
-    second->SetParent(this);
-    second->SetBounds(8, 40, 75, 25);
-  }
-  TCheckBox* first;
-  TButton* second;
-};
-
 class TPanelDialog : public TServerDialog {
 public:
   TPanelDialog() : TServerDialog(nullptr) {
@@ -204,7 +288,7 @@ TEST(FormBases, TabEntersAnEmbeddedFormAtItsFirstControlAndLeavesItForTheNext) {
   SetClient(&client);
   {
     TPanelDialog dialog;
-    auto* page = new TTabPage(nullptr);
+    auto* page = new TPageForm(nullptr);
     TIntf<IExternalForm> wrapper(new TOptionsPage(std::unique_ptr<TOptionsForm>(page)));
     dialog.holder->SetExternalForm(wrapper.Get());
     dialog.Show();
@@ -225,20 +309,54 @@ TEST(FormBases, TabEntersAnEmbeddedFormAtItsFirstControlAndLeavesItForTheNext) {
   SetClient(nullptr);
 }
 
-// Errors of the kinds the host reports go to it; any other is an error box.
+namespace {
+// Errors named as another library's copies of the storage classes are.
+class EOleError : public Exception {
+  using Exception::Exception;
+};
+class EOleSysError : public EOleError {
+  using EOleError::EOleError;
+};
+class EPTStgException : public Exception {
+  using Exception::Exception;
+};
+}  // namespace
+
+// Errors of the kinds the host reports go to it, by class or ancestor name;
+// any other is an error box; a fault without a message is named by its code.
 TEST(FormBases, UnhandledErrorsOfTheHostsKindsGoToItOthersToAnErrorBox) {
   std::vector<std::string> boxes;
   SetMessageBoxProvider([&](const TMessageBoxRequest& r) {
     boxes.push_back(r.text);
     return IDOK;
   });
-  HandleApplicationError(EInvalidOperation("Cannot focus a disabled window"));
-  HandleApplicationError(std::bad_alloc());
-  EXPECT_TRUE(boxes.empty());
-  HandleApplicationError(EConvertError("'x' is not a valid integer value"));
+  struct TCase {
+    std::function<void()> raise;
+    const char* box;  // null: the host's
+  } cases[] = {
+      {[] { throw EInvalidOperation("Cannot focus a disabled window"); }, nullptr},
+      {[] { throw std::bad_alloc(); }, nullptr},
+      {[] { throw EStringListError("List index out of bounds (3)"); }, nullptr},
+      {[] { throw EOleSysError("Class not registered"); }, nullptr},
+      {[] { throw EPTStgException("Storage damaged"); }, nullptr},
+      {[] { throw EExternal("", 0xC0000094); }, nullptr},
+      {[] { throw EConvertError("'x' is not a valid integer value"); }, "'x' is not a valid integer value"},
+  };
+  for (const TCase& c : cases) {
+    boxes.clear();
+    try {
+      c.raise();
+    } catch (const std::exception& e) {
+      HandleApplicationError(e);
+    }
+    if (c.box) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], c.box);
+    } else {
+      EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
+  }
   SetMessageBoxProvider(nullptr);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "'x' is not a valid integer value");
 }
 
 namespace {
@@ -293,4 +411,18 @@ TEST(FormBases, AHintPointsTheDynamicHelpAtItsControlsTopic) {
   EXPECT_EQ(client.launcher.runs[0],
             "HelpAdvisor:ShowDynamicHelp Address=" + ChangeFileExt(ControlHelpFile(LibraryHelpFile()), ".chm") +
                 "::/Dlg_Edit1.htm");
+}
+
+// In the host's test mode a message dialog of the class library waits for
+// nobody: it writes its line and ends the process with code 1.
+TEST(FormBasesDeathTest, InTestModeAMessageDialogWritesItsLineAndEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);  // the line is written to stdout; the test sees stderr
+        InstallFormBases();
+        TRegistry(HKEY_LOCAL_MACHINE).OpenKey(kTestModeKey, true);
+        ConfirmYesNo("Replace the file?");
+      },
+      testing::ExitedWithCode(1), "Running modal dialog TMessageForm Confirm\n");
 }

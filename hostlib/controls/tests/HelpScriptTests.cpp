@@ -111,7 +111,11 @@ TEST(HelpScript, InTestModeTheModalDialogWritesItsLineAndEndsTheRun) {
 TEST(HelpScript, F1ShowsTheTopicOfTheFormOrPageAndTheHelpButtonThePopupOfTheControl) {
   THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
   RunHelpScript(r,
+                "host-setting Shortcuts Shift+F1\n"
                 "run Probe:ShowDialog\n"
+                "echo shortcuts\n"
+                "key Shift+F1\n"
+                "key Ctrl+F1\n"
                 "echo form\n"
                 "key F1\n"
                 "echo popup\n"
@@ -123,7 +127,17 @@ TEST(HelpScript, F1ShowsTheTopicOfTheFormOrPageAndTheHelpButtonThePopupOfTheCont
                 "key F1\n"
                 "click Options/Button_OK\n");
   EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+  // A modified F1 is the host's shortcut when it takes it, and no help either way.
   const std::string form = TraceFrom(r.result.trace, "echo form");
+  const std::string shortcuts = TraceFrom(r.result.trace, "echo shortcuts");
+  const std::string offered = shortcuts.substr(0, shortcuts.size() - form.size());
+  const size_t taken = offered.find("shortcut Shift+F1 taken\nshortcut done\n");
+  EXPECT_NE(taken, std::string::npos) << offered;
+  const size_t notTaken = offered.find("shortcut Ctrl+F1 not taken\n");
+  EXPECT_NE(notTaken, std::string::npos) << offered;
+  EXPECT_GT(notTaken, taken) << offered;
+  EXPECT_EQ(offered.find("shortcut done", taken + 30), std::string::npos) << offered;
+  EXPECT_EQ(offered.find("HelpAdvisor"), std::string::npos) << offered;
   const size_t panel =
       form.find("process Client:CustomizeResources \"ObjectKind=Panel|Action=Show|Id=KnowledgeCenter\"");
   const size_t topic =
@@ -203,12 +217,15 @@ TEST(HelpScript, TheWizardHasNoHelpButtonAndWebAddressesOpenAsTheSettingSays) {
 }
 
 // A translated form text replaces the design with localized dialogs on; with
-// them off the text stays and a caption's translation becomes the hint.
+// them off the text stays and a caption's translation becomes the hint. A
+// component's own translated hint is its hint either way, and a panel read
+// from the form paints its own background although designed otherwise.
 TEST(HelpScript, TranslatedTextsReplaceTheDesignOrBecomeHints) {
   for (bool localized : {true, false}) {
     THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
     std::ofstream(r.dir / "translations.txt") << "[ProbeDialog]\nCaption.'Options'=Settings\n"
-                                                 "[Button_Document]\nCaption.'Open document'=Open the manual\n";
+                                                 "[Button_Document]\nCaption.'Open document'=Open the manual\n"
+                                                 "[Button_OK]\nHint.''=Accept the options\n";
     const std::string caption = localized ? "Settings" : "Options";
     const std::string button = localized ? "\"Open the manual\"" : "\"Open document\"";
     RunHelpScript(r, std::string("host-setting Translations translations.txt\n") +
@@ -220,6 +237,8 @@ TEST(HelpScript, TranslatedTextsReplaceTheDesignOrBecomeHints) {
                          "expect TProbeDialog/Button_Document.Hint " +
                          (localized ? std::string("\"\"") : std::string("\"Open the manual\"")) + "\n" +
                          "expect TProbeDialog/Edit1.Hint \"The name of the option set\"\n"
+                         "expect TProbeDialog/Button_OK.Hint \"Accept the options\"\n"
+                         "expect TProbeDialog/Panel_Grip.ParentBackground False\n"
                          "click TProbeDialog/Button_OK\n");
     EXPECT_EQ(r.result.code, 0) << localized << r.result.err << r.result.trace;
   }
@@ -243,4 +262,69 @@ TEST(HelpScript, APdfPageAddressWarnsOfAnOldReaderUntilTheWarningIsTurnedOff) {
                     "click Options/Button_Document\n"
                     "click Options/Button_OK\n");
   EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+}
+
+// With the system locale's language on, the dialog's controls take the fonts
+// the host gives their localized form.
+TEST(HelpScript, LocalizedFontsAreTheHostsAnswer) {
+  for (bool localized : {true, false}) {
+    THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+    RunHelpScript(r, std::string("host-setting LocalizedFontFace \"DejaVu Serif\"\n") +
+                         (localized ? "host-setting UseSystemLocaleLanguage True\n" : "") +
+                         "run Probe:ShowDialog\n"
+                         "snap Options fonts.png\n"
+                         "expect Options/Edit1.Font.Name " +
+                         (localized ? "\"DejaVu Serif\"" : "Tahoma") + "\n" + "click Options/Button_OK\n");
+    EXPECT_EQ(r.result.code, 0) << localized << r.result.err << r.result.trace;
+  }
+}
+
+// The open dialog runs owned by the active dialog, centred on the work area;
+// its answer comes back.
+TEST(HelpScript, TheOpenDialogIsCentredOnTheActiveMonitor) {
+  THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+  RunHelpScript(r,
+                "answer Dialog:Open Result=True|FileName=/x/deck.nsx\n"
+                "run Probe:ShowDialog\n"
+                "click Options/Button_Browse\n"
+                "expect Options/Edit1.Text /x/deck.nsx\n"
+                "click Options/Button_OK\n");
+  EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const std::string trace = TraceFrom(r.result.trace, "dialog Dialog:Open \"Probe file\"\ndialog window ");
+  TSnapRect at;
+  ASSERT_EQ(
+      std::sscanf(trace.c_str(), "%*[^\n]\ndialog window %ld,%ld,%ld,%ld", &at.left, &at.top, &at.right, &at.bottom), 4)
+      << r.result.trace;
+  EXPECT_EQ(at.left, (work.left + work.right - (at.right - at.left)) / 2);
+  EXPECT_EQ(at.top, (work.top + work.bottom - (at.bottom - at.top)) / 2);
+}
+
+// Errors reaching the application's handling tell the host their message and
+// crash report; the host's kinds, by class or ancestor name, are reported to
+// it, any other shows an error box; a fault without a message is named by its code.
+TEST(HelpScript, ApplicationErrorsReachTheHostOrAnErrorBox) {
+  THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+  RunHelpScript(r,
+                "echo ole\n"
+                "run Probe:RaiseError Class=EOleSysError|Message=Class not registered\n"
+                "echo fault\n"
+                "run Probe:RaiseError Class=EExternal\n"
+                "echo convert\n"
+                "run Probe:RaiseError Class=EConvertError|Message=Not a number\n"
+                "expect-box Error \"Not a number\"\n");
+  EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+  const std::string ole = TraceFrom(r.result.trace, "echo ole"), fault = TraceFrom(r.result.trace, "echo fault"),
+                    convert = TraceFrom(r.result.trace, "echo convert");
+  EXPECT_NE(ole.find("errorinfo \"Class not registered\" \"Exception class: EOleSysError\\nAncestors: EOleError, "
+                     "Exception"),
+            std::string::npos)
+      << ole;
+  EXPECT_LT(ole.find("exception reported"), ole.size() - fault.size()) << ole;
+  EXPECT_NE(fault.find("errorinfo \"Access Violation\""), std::string::npos) << fault;
+  EXPECT_NE(fault.find("Exception code: C0000005 (Access Violation)"), std::string::npos) << fault;
+  EXPECT_LT(fault.find("exception reported"), fault.size() - convert.size()) << fault;
+  EXPECT_NE(convert.find("errorinfo \"Not a number\""), std::string::npos) << convert;
+  EXPECT_EQ(convert.find("exception reported"), std::string::npos) << convert;
 }

@@ -12,6 +12,11 @@ public:
   // -4 pop, -5 begin progress (text = caption), -6 end progress, -7 advance 1 %.
   virtual HRESULT SetStatusBarText(int32_t pane, const WideString& text) = 0;
   virtual HRESULT GetStatusBarText(int32_t pane, WideString& text) = 0;
+  // A key a plug-in offers as one of the host's shortcuts (virtual key code
+  // and the modifiers held); taken: the host ran it.
+  virtual HRESULT OfferShortcut(uint16_t key, bool shift, bool ctrl, bool alt, bool& taken) = 0;
+  // After a shortcut the host took: it brings its commands' states up to date.
+  virtual HRESULT AfterShortcut() = 0;
 };
 
 class IProcessLauncher : public IInterface {

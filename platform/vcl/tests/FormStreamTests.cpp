@@ -161,6 +161,29 @@ TEST(FormStreamTest, ReadsControlsIntoTheFormAndHooksEveryString) {
   EXPECT_EQ(hook.seen, strings);
 }
 
+// A label read from a form takes the size of its caption in the font it
+// ends with, though the font changed while the label was read (as a
+// library's adjustment of inserted controls changes it).
+TEST(FormStreamTest, AnAutoSizedLabelFitsItsCaptionInTheFontItWasReadWith) {
+  SetInsertControlHook([](TWinControl*, TControl* control) {
+    if (dynamic_cast<TLabel*>(control)) control->Font()->SetSize(14);
+  });
+  std::unique_ptr<TForm> form(new TForm(nullptr));
+  ReadComponentFromStream(*FormStream(SettingsForm), form.get());
+  SetInsertControlHook(nullptr);
+  auto* label = dynamic_cast<TLabel*>(form->FindComponent("ValueLabel"));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->Font()->Size(), 14);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, label->Font()->Handle());
+  RECT extent{};
+  DrawTextA(dc, "&Value:", -1, &extent, DT_CALCRECT | DT_EXPANDTABS);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_EQ(label->Width(), extent.right);
+  EXPECT_EQ(label->Height(), extent.bottom);
+}
+
 TEST(FormStreamTest, ReadsEveryValueKind) {
   // Hand-built values after a property name, read by the property table's type.
   struct {

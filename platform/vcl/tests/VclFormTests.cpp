@@ -699,7 +699,7 @@ TEST(Hooks, InsertionsModalShowingAndDialogsCanBeWrapped) {
     seen.push_back("message " + r.caption);
     return show();
   });
-  SetCommonDialogHook([&](TCommonDialog* d, const std::function<bool()>& run) {
+  SetCommonDialogHook([&](TCommonDialog* d, TCommonDialogRequest&, const std::function<bool()>& run) {
     seen.push_back("dialog " + d->Title);
     return run();
   });

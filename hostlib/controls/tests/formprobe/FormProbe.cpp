@@ -4,13 +4,17 @@
 // green stripes, and a transparent holder panel over them lets them show
 // through. The process "ShowDialog" shows the sizeable dialog "Options"
 // (Kind=Wizard: a wizard dialog instead), whose document button opens the
-// parameter Address as a help document. The process "RunModelWizard" starts
-// the front end's model wizard of kind "general", subkind "generic editor" at
-// once, as a model editor does, and prints the wizard's result.
+// parameter Address as a help document and whose browse button asks for a
+// file with the open dialog. The process "RaiseError" raises an error of the
+// class its parameter Class names and hands it to the application's error
+// handling, as an error in an event handler is. The process "RunModelWizard"
+// starts the front end's model wizard of kind "general", subkind "generic
+// editor" at once, as a model editor does, and prints the wizard's result.
 #include <cstdio>
 #include "ClientApi.h"
 #include "ClientHolder.h"
 #include "ContextHelp.h"
+#include "Dialogs.h"
 #include "FormBases.h"
 #include "FormStreams.h"
 #include "OptionsForms.h"
@@ -31,7 +35,8 @@ public:
   TProbeDialog(TComponent* owner, std::string address) : TServerDialog(owner), address_(std::move(address)) {
     static const bool registered =
         (RegisterMethodTable({IsInstanceOf<TProbeDialog>,
-                              {PublishedMethod("DocumentButtonClick", &TProbeDialog::DocumentButtonClick)}}),
+                              {PublishedMethod("DocumentButtonClick", &TProbeDialog::DocumentButtonClick),
+                               PublishedMethod("BrowseButtonClick", &TProbeDialog::BrowseButtonClick)}}),
          true);
     (void)registered;
     CreateDialog(HInstance());
@@ -45,6 +50,12 @@ public:
       };
   }
   void DocumentButtonClick(TObject*) { OpenHelpDocument(address_); }
+  void BrowseButtonClick(TObject*) {
+    TOpenDialog dialog(this);
+    dialog.Title = "Probe file";
+    if (!dialog.Execute()) return;
+    if (auto* edit = dynamic_cast<TEdit*>(FindComponent("Edit1"))) edit->SetText(dialog.FileName);
+  }
 
 private:
   std::string address_;
@@ -82,6 +93,41 @@ void RunProbeModelWizard(IServerView*, const char*) {
     if (auto late = reinterpret_cast<void (*)()>(GetProcAddress(kestra, name))) late();
   if (auto show = reinterpret_cast<void (*)(int32_t, int32_t)>(GetProcAddress(kestra, "ShowFirstWizard"))) show(5, 5);
   std::fflush(stdout);
+}
+
+// Errors as another library's copies of these classes name them.
+class EOleError : public Exception {
+  using Exception::Exception;
+};
+class EOleSysError : public EOleError {
+  using EOleError::EOleError;
+};
+class EPTStgException : public Exception {
+  using Exception::Exception;
+};
+
+void RaiseProbeError(IServerView*, const char* parameters) {
+  std::string className, message;
+  GetParameterValue(parameters, "Class", className);
+  GetParameterValue(parameters, "Message", message);
+  struct TRaise {
+    const char* name;
+    void (*raise)(const std::string& message);
+  };
+  static const TRaise kRaises[] = {
+      {"EOleSysError", [](const std::string& m) { throw EOleSysError(m); }},
+      {"EPTStgException", [](const std::string& m) { throw EPTStgException(m); }},
+      {"EExternal", [](const std::string& m) { throw EExternal(m, 0xC0000005); }},
+      {"EConvertError", [](const std::string& m) { throw EConvertError(m); }},
+  };
+  for (const TRaise& r : kRaises) {
+    if (!SameText(className, r.name)) continue;
+    try {
+      r.raise(message);
+    } catch (const std::exception& e) {
+      Application().HandleException(e);
+    }
+  }
 }
 
 class TProbePage : public TOptionsForm {
@@ -152,6 +198,7 @@ protected:
   void RegisterCommands() override {
     CommandLauncher().RegisterCommand("ShowDialog", ShowProbeDialog);
     CommandLauncher().RegisterCommand("RunModelWizard", RunProbeModelWizard);
+    CommandLauncher().RegisterCommand("RaiseError", RaiseProbeError);
   }
   void RegisterPreferencePages() override { RegisterPreferencePage<TProbePage>("Page1"); }
 };

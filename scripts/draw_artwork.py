@@ -71,6 +71,17 @@ def test_glyph(x, y):
 SYS_COLOR_CELLS = [(255, 255, 255), (192, 192, 192), (128, 128, 128), (0, 0, 0)]
 
 
+# The model preview's options button: three menu lines over a small
+# downward arrow, dark grey on transparent.
+def painter_options(x, y):
+    ink = (64, 64, 64, 255)
+    if 3 <= x <= 12 and y in (3, 6, 9):
+        return ink
+    if 11 <= y <= 14 and abs(x - 7.5) <= 14 - y:
+        return ink
+    return (0, 0, 0, 0)
+
+
 # The gallery's backdrop: a sky from steel blue to sand with dark green
 # diagonal stripes, nothing like a text or face colour, so that what shows
 # through a transparent control is plain to see.
@@ -86,6 +97,7 @@ PICTURES = {
     "platform/win/tests/res/probe_alpha.png": (3, 2, probe),
     "hostlib/controls/res/wizard_topback.png": (17, 74, wizard_top_back),
     "hostlib/controls/res/wizard_keyline.png": (17, 1, lambda x, y: (223, 223, 223, 255)),
+    "frontend/editors/res/painteroptions.png": (16, 16, painter_options),
     "hostlib/controls/tests/res/test_glyph.png": (16, 16, test_glyph),
     "hostlib/controls/tests/res/sys_color_cells.png": (4, 1, lambda x, y: SYS_COLOR_CELLS[x] + (255,)),
     "hostlib/controls/tests/res/gallery_backdrop.png": (240, 150, gallery_backdrop),

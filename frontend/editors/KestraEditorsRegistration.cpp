@@ -2,6 +2,7 @@
 // module what it answers the host from them.
 #include "ModelPainters.h"
 #include "SimModelMetafilePainter.h"
+#include "SimModelPainterView.h"
 #include "SimModelReportInfo.h"
 #include "SimModelServer.h"
 
@@ -11,6 +12,8 @@ const bool kRegistered = [] {
     return TIntf<ILibraryReportInfo>(new TSimModelReportInfo(library, component, modelName));
   });
   SetModelPainterFactory([] { return TIntf<ISimModelPainter>(new TSimModelMetafilePainter); });
+  SetPainterViewFactory([] { return TIntf<IExternalForm>(new TSimModelPainterView); });
+  SetCharacteristicCircuitPreviewFactory(NewCharacteristicCircuitPreview);
   return true;
 }();
 }  // namespace

@@ -7,6 +7,10 @@ TModelPainterFactory& ModelPainterFactory() {
   static TModelPainterFactory factory;
   return factory;
 }
+TPainterViewFactory& PainterViewFactory() {
+  static TPainterViewFactory factory;
+  return factory;
+}
 }  // namespace
 
 void SetModelPainterFactory(TModelPainterFactory factory) { ModelPainterFactory() = std::move(factory); }
@@ -14,3 +18,7 @@ void SetModelPainterFactory(TModelPainterFactory factory) { ModelPainterFactory(
 TIntf<ISimModelPainter> NewModelPainter() {
   return ModelPainterFactory() ? ModelPainterFactory()() : TIntf<ISimModelPainter>();
 }
+
+void SetPainterViewFactory(TPainterViewFactory factory) { PainterViewFactory() = std::move(factory); }
+
+TIntf<IExternalForm> NewPainterView() { return PainterViewFactory() ? PainterViewFactory()() : TIntf<IExternalForm>(); }

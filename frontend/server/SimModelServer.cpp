@@ -1,6 +1,7 @@
 #include "SimModelServer.h"
 #include "ClientHolder.h"
 #include "ComponentNetlister.h"
+#include "ModelPainters.h"
 #include "ReaderKestraLib.h"
 #include "ServerModels.h"
 #include "ServerModule.h"
@@ -10,15 +11,10 @@ TReportInfoFactory& ReportInfoFactory() {
   static TReportInfoFactory f;
   return f;
 }
-// Editing and previews come with the editor dialog and the painter; until then the host hears "not
+// Editing comes with the editor dialog; until then the host hears "not
 // implemented" and gets no answer.
 HRESULT NotYet(bool& ok) {
   ok = false;
-  return E_NOTIMPL;
-}
-template <class T>
-HRESULT NotYet(T** out) {
-  if (out) *out = nullptr;
   return E_NOTIMPL;
 }
 }  // namespace
@@ -70,9 +66,34 @@ HRESULT TSimModelServer::GetModelPortNames(IInterface* implementation, IServerMo
     if (auto model = ::GetModelPortNames(object.As<IComponentImplementation>().Get())) *out = model.Detach();
   });
 }
-HRESULT TSimModelServer::CreatePainterView(IInterface** out) { return NotYet(out); }
+HRESULT TSimModelServer::CreatePainterView(IInterface** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return HostCall([&] { *out = NewPainterView().Detach(); });
+}
 HRESULT TSimModelServer::EditModelImplementation(IInterface*, IInterface*, IInterface*, bool& ok) { return NotYet(ok); }
-HRESULT TSimModelServer::SetPainterViewModel(IInterface*, IInterface*, bool& ok) { return NotYet(ok); }
-HRESULT TSimModelServer::SetPainterViewComponent(IInterface*, ISch_Component*, ISch_Implementation*, bool& ok) {
-  return NotYet(ok);
+HRESULT TSimModelServer::SetPainterViewModelFile(IInterface* view, const WideString& modelName,
+                                                 const WideString& modelFile) {
+  auto painter = TIntf<IInterface>(view).As<ISimModelPainterView>();
+  if (!painter) return E_NOINTERFACE;
+  return painter->SetModelFile(modelName, modelFile);
+}
+HRESULT TSimModelServer::SetPainterViewModel(IInterface* view, IInterface* model, bool& ok) {
+  ok = true;
+  auto painter = TIntf<IInterface>(view).As<ISimModelPainterView>();
+  if (!painter) {
+    ok = false;
+    return E_NOINTERFACE;
+  }
+  return painter->SetModel(model);
+}
+HRESULT TSimModelServer::SetPainterViewComponent(IInterface* view, ISch_Component* component,
+                                                 ISch_Implementation* implementation, bool& ok) {
+  ok = true;
+  auto painter = TIntf<IInterface>(view).As<ISimModelPainterView>();
+  if (!painter) {
+    ok = false;
+    return E_NOINTERFACE;
+  }
+  return painter->SetComponent(component, implementation);
 }

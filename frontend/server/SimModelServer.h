@@ -1,7 +1,7 @@
 #pragma once
 // The server module's answers to the host about models: ISimModelServer
-// (model files now; editing, netlisting and previews come with their
-// editors) and IGetLibraryReportInfo. Counted through the module.
+// (model files, netlisting, previews; editing comes with its dialog) and IGetLibraryReportInfo. Counted through the
+// module.
 #include <functional>
 #include "HostSim.h"
 
@@ -30,7 +30,7 @@ public:
   HRESULT NetlistComponent(IInterface*, bool& ok) override;
   HRESULT GetModelPortNames(IInterface*, IServerModel** out) override;
   HRESULT CreatePainterView(IInterface** out) override;
-  HRESULT SetPainterViewModelFile(IInterface*, const WideString&, const WideString&) override { return E_NOTIMPL; }
+  HRESULT SetPainterViewModelFile(IInterface* view, const WideString& modelName, const WideString& modelFile) override;
   HRESULT Reserved9(const WideString&, int32_t, WideString& answer) override {
     answer.clear();
     return S_OK;

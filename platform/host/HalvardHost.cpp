@@ -10,6 +10,7 @@
 #include "HostNavigator.h"
 #include "HostParameters.h"
 #include "HostPreferences.h"
+#include "HostPreview.h"
 #include "HostRunReport.h"
 #include "HostServedProcesses.h"
 #include "HostSettings.h"
@@ -378,6 +379,8 @@ struct THalvardHost::Impl {
   // The task view, once opened; while browserCurrent it is the current view.
   TIntf<TBrowserDocument> taskView;
   bool browserCurrent = false;
+  // The window of the last `preview`; it goes before the modules do.
+  std::unique_ptr<THostPreviewWindow> preview;
   std::vector<Queued> queue;
   HWND window = 0;
   THalvardHost::TShownBox lastBox;
@@ -1013,6 +1016,26 @@ bool THalvardHost::PaintPreview(const std::string& document, const std::string& 
   return painted;
 }
 
+bool THalvardHost::Preview(const std::string& model, const std::string& file) {
+  impl_->preview.reset();
+  auto server = ModuleInterface<ISimModelServer>(*impl_, "SIM");
+  TIntf<IInterface> view;
+  if (!server || !Checked(server->CreatePainterView(view.Put()), "CreatePainterView") || !view) {
+    TraceFailure("preview: the simulation server gives no painter view");
+    return false;
+  }
+  auto form = view.As<IExternalForm>();
+  if (!form) {
+    TraceFailure("preview: the painter view is no external form");
+    return false;
+  }
+  impl_->preview = std::make_unique<THostPreviewWindow>(form.Get());
+  const bool set = Checked(server->SetPainterViewModelFile(view.Get(), Utf8ToWide(model), Utf8ToWide(file)),
+                           "SetPainterViewModelFile");
+  Trace("preview " + Quote(model) + " " + Quote(file) + (set ? " set" : " failed"));
+  return set;
+}
+
 bool THalvardHost::ReportPreview(const std::string& schLib, const std::string& libRef, const std::string& model,
                                  int32_t index, const std::string& file) {
   auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
@@ -1140,6 +1163,7 @@ std::u16string THalvardHost::StatusPane(int pane) { return impl_->statusBar->Pan
 void THalvardHost::SetRunReport(THostRunReport* report) { impl_->report = report; }
 
 void THalvardHost::ReleaseModules() {
+  impl_->preview.reset();
   impl_->viewer = TViewerHost{};
   if (impl_->setPanelListener) impl_->setPanelListener(nullptr);
   impl_->setPanelListener = nullptr;

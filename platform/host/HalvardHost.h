@@ -72,6 +72,9 @@ public:
   // The model preview of a sheet's component by the server module's painter.
   bool PaintPreview(const std::string& document, const std::string& designator, int32_t index, bool grey,
                     int32_t sizeIndex, const std::string& file);
+  // The simulation server's painter view in the host's "Preview" window, fed
+  // the model in the file; the window stays until the next preview or the end.
+  bool Preview(const std::string& model, const std::string& file);
   // The report's picture of a characteristic circuit, as a metafile file.
   bool ReportPreview(const std::string& schLib, const std::string& libRef, const std::string& model, int32_t index,
                      const std::string& file);

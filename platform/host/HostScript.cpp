@@ -135,6 +135,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"emf-png", &THostScript::EmfPng, false},
     {"report-preview", &THostScript::ReportPreview, false},
     {"paint-preview", &THostScript::PaintPreview, false},
+    {"preview", &THostScript::Preview, false},
     {"save", &THostScript::Save, false},
     {"sch-current", &THostScript::SchCurrent, false},
     {"sch-snapshot", &THostScript::SchSnapshot, false},
@@ -449,6 +450,12 @@ bool THostScript::PaintPreview(THostArgs& a) {
   const bool isGrey = grey == "1" || SameText(grey, "true");
   return Host().PaintPreview(document, designator, n, isGrey, sizeIndex, file) ||
          Fail("paint-preview " + designator + ": no picture written");
+}
+
+bool THostScript::Preview(THostArgs& a) {
+  const std::string model = a.Arg(), file = Path(a.Text());
+  if (model.empty() || file.empty()) return Fail("preview takes a model name and a model file");
+  return Host().Preview(model, file) || Fail("preview " + model + ": no preview view");
 }
 
 bool THostScript::ReportPreview(THostArgs& a) {

@@ -38,6 +38,8 @@
 //   netlist-check PRJ          ask SIM to check every SIM implementation of the compiled
 //                              project for the netlister; a line each, then "message KIND TEXT"
 //   port-names PRJ DESIGNATOR  ask SIM for the model pins of the component's template; one a line
+//   preview MODEL FILE         open the window "Preview" holding SIM's painter view, fed the
+//                              model MODEL of FILE
 // The schematic server (SCH) keeps sheets and libraries as text files:
 //   save PATH                  write the schematic document of PATH back to its file
 //   sch-current PATH LIBREF    make the component LIBREF the library's current component
@@ -147,6 +149,7 @@ private:
   bool EmfPng(THostArgs& a);
   bool ReportPreview(THostArgs& a);
   bool PaintPreview(THostArgs& a);
+  bool Preview(THostArgs& a);
   bool Expect(THostArgs& a);
   bool ExpectBox(THostArgs& a);
   bool ExpectTrace(THostArgs& a);

@@ -113,6 +113,27 @@ public:
   virtual HRESULT PaintToFile(int32_t circuitIndex, bool grey, int32_t sizeIndex, const WideString& fileName) = 0;
 };
 
+// The front end's model preview view (an external form), as the host and the
+// Sim Model dialog drive it. A circuit is the front end's own record.
+class TCharacteristicCircuit;
+class ISimModelPainterView : public IInterface {
+public:
+  static constexpr TGUID IID = MakeGUID("{8AD809C7-47E5-45DC-A45F-80D144A3260A}");
+  virtual HRESULT AddParameter(const WideString& name, const WideString& value) = 0;
+  virtual HRESULT ClearParameters() = 0;
+  virtual HRESULT ManageCircuits() = 0;
+  virtual HRESULT CircuitCount(int32_t& count) = 0;
+  virtual HRESULT CircuitAt(int32_t index, TCharacteristicCircuit*& circuit) = 0;
+  virtual HRESULT CurrentCircuitIndex(int32_t& index) = 0;
+  virtual HRESULT SetCurrentCircuitIndex(int32_t index, int32_t& answer) = 0;
+  virtual HRESULT SetCircuit(TCharacteristicCircuit* circuit) = 0;
+  virtual HRESULT SetModelFile(const WideString& modelName, const WideString& modelFile) = 0;
+  // The library model, reached through its library component.
+  virtual HRESULT SetModel(IInterface* model) = 0;
+  virtual HRESULT SetComponent(ISch_Component* component, ISch_Implementation* implementation) = 0;
+  virtual HRESULT HideCircuitChoice() = 0;
+};
+
 // The front end's server module, to its libraries and the host.
 class ISimServerModule : public IInterface {
 public:

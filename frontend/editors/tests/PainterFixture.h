@@ -78,8 +78,11 @@ public:
   TViewerDocument open = nullptr;
   TViewerClose close = nullptr;
   std::vector<std::string> documents;
+  // Runs while a run opens its document, as the host's messages would.
+  std::function<void()> duringRun;
   HRESULT OpenDocument(const WideString&, const WideString& file, bool, IServerDocument** out) override {
     documents.push_back("open " + WideToUtf8(file));
+    if (duringRun) duringRun();
     if (open) open(WideToUtf8(file).c_str());
     return ReturnIntf<IServerDocument>(TIntf<IServerDocument>(new PainterDocument(file)).Get(), out);
   }

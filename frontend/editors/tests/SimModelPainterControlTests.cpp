@@ -194,3 +194,27 @@ TEST_F(PainterControl, ServerViewEntriesNeedAPainterView) {
   EXPECT_EQ(server.SetPainterViewComponent(asForm, component_.Get(), implementation_.Get(), ok), S_OK);
   EXPECT_TRUE(ok);
 }
+
+// While the view's run pumps the host's messages, a new subject is ignored;
+// while another simulation runs, the preview is refused.
+TEST_F(PainterControl, BusyViewAndRunningSimulationRefuseThePreview) {
+  TIntf<TSimModelPainterView> view(new TSimModelPainterView);
+  int reentered = 0;
+  client_.duringRun = [&] {
+    ++reentered;
+    EXPECT_TRUE(view->Busy());
+    EXPECT_EQ(view->SetModelFile(u"NOSUCH", u"none.mdl"), S_OK);
+  };
+  EXPECT_EQ(view->SetComponent(component_.Get(), implementation_.Get()), S_OK);
+  client_.duringRun = nullptr;
+  EXPECT_EQ(reentered, 1);
+  EXPECT_FALSE(view->Busy());
+  EXPECT_EQ(view->Painter().CircuitCount(), 3);
+  EXPECT_NE(view->Painter().ChartCollection(), nullptr);
+
+  RunFlags().IsSimulationRunning = true;
+  view->Painter().RefreshPreview();
+  RunFlags().IsSimulationRunning = false;
+  EXPECT_EQ(view->Painter().Message(), "A simulation is running");
+  EXPECT_EQ(view->Painter().ChartCollection(), nullptr);
+}

@@ -69,6 +69,7 @@ TEST_F(PainterScript, PreviewShowsTheChartTheMenuAndTheMessages) {
       "preview D1N4148 models/diode.mdl\n"
       "snap Preview preview_chart.png\n"
       "click Preview/Button_Options\n"
+      "snap TMenuWindow preview_menu.png\n"
       "menu \"Auto Fit\"\n"
       "expect-ini prefs/SIM/Kestra.ini SimModelPainter AutoFit -1\n"
       "click Preview/Button_Options\n"
@@ -77,7 +78,7 @@ TEST_F(PainterScript, PreviewShowsTheChartTheMenuAndTheMessages) {
       "preview Q2N2222 models/npn.mdl\n"
       "snap Preview preview_none.png\n");
   EXPECT_EQ(r.code, 0) << r.trace << r.err;
-  for (const char* png : {"preview_chart.png", "preview_broken.png", "preview_none.png"}) Keep(png);
+  for (const char* png : {"preview_chart.png", "preview_menu.png", "preview_broken.png", "preview_none.png"}) Keep(png);
   EXPECT_NE(r.trace.find("preview \"D1N4148\""), std::string::npos) << r.trace;
   EXPECT_EQ(SnapRect("preview_chart.png", "Painter"), SnapRect("preview_chart.png", "Panel_Holder"));
   EXPECT_NE(SnapRect("preview_chart.png", "Painter"), "none");

@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <regex>
 
@@ -333,6 +335,61 @@ TEST(FormWizardLibraries, EachAnswersItsIdentityTexts) {
     dlclose(library);
   }
   EXPECT_STREQ(FindWizardIdentity("pobble")->Description, "Uniform Distributed RC Transmision Line");
+}
+
+TEST(FormWizardLibraries, TheChooserIsReachedOnlyThroughTheFrontEndInTheWizardsOwnFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("wizard_chooser_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  for (const char* folder : {"beside", "alone"}) {
+    fs::create_directories(root / folder);
+    fs::copy_file(std::string(SUITE_BIN_PATH) + "/Mq_Fennic.so", root / folder / "Mq_Fennic.so");
+  }
+  fs::copy_file(KESTRA_STUB_PATH, root / "beside" / "Kestra.so");
+  void* kestra = dlopen((root / "beside" / "Kestra.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(kestra, nullptr) << dlerror();
+  auto calls = reinterpret_cast<void (*)(int32_t*)>(dlsym(kestra, "KestraStubCalls"));
+  ASSERT_NE(calls, nullptr);
+  // Escape is the frame's Cancel; the question is answered Yes.
+  std::vector<std::string> boxes;
+  SetMessageBoxProvider([&](const TMessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    return IDYES;
+  });
+  int asked = 0;
+  TInputProvider previous = SetInputProvider([&](const std::string&, bool, std::string* failure) {
+    if (++asked > 1) {
+      if (failure) *failure = "the wizard did not close on Escape";
+      return false;
+    }
+    InjectKeyStroke(VK_ESCAPE);
+    return true;
+  });
+  const struct {
+    const char* folder;
+    std::vector<int32_t> after;  // hide, show, close, top, left
+  } runs[] = {{"beside", {1, 0, 1, 0, 0}}, {"alone", {1, 0, 1, 0, 0}}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.folder);
+    asked = 0;
+    boxes.clear();
+    void* wizard = dlopen((root / run.folder / "Mq_Fennic.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(wizard, nullptr) << dlerror();
+    auto runWizard =
+        reinterpret_cast<void (*)(int32_t, int32_t, int32_t, int32_t, uint8_t, char*)>(dlsym(wizard, "RunWizard"));
+    ASSERT_NE(runWizard, nullptr);
+    char result[kWizardResultSize] = {};
+    runWizard(40, 30, 702, 506, 1, result);
+    dlclose(wizard);
+    std::vector<int32_t> counted(5);
+    calls(counted.data());
+    EXPECT_EQ(counted, run.after);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Are you sure you want to quit?"});
+  }
+  SetInputProvider(previous);
+  SetMessageBoxProvider(nullptr);
+  dlclose(kestra);
+  fs::remove_all(root);
 }
 
 }  // namespace form_wizard_dialog_tests

@@ -307,6 +307,7 @@ void TFormWizardDialog::BuildPreviewPage(const std::string& sheet) {
   PreviewModel->SetParent(page);
   PreviewModel->SetAlign(alClient);
   PreviewModel->WordWrap = false;
+  PreviewModel->SetScrollBars(ssVertical);
   PreviewModel->Font()->SetName("Courier");
   PreviewModel->Font()->SetHeight(-13);
   PreviewModel->SetTabStop(true);

@@ -168,7 +168,7 @@ TPoint TCustomEdit::CaretPoint(int position) {
   if (!run.empty() && run.back() == '\r') run.pop_back();
   if (PasswordChar) run.assign(run.size(), PasswordChar);
   int inset = BorderStyle == bsSingle ? 3 : 1;
-  return {inset + Canvas()->TextWidth(run), inset + line * Canvas()->TextHeight("Wg") - ScrolledOff()};
+  return {inset + Canvas()->TextWidth(run), inset + line * Canvas()->TextHeight("Wg")};
 }
 void TCustomEdit::PlaceCaret() {
   if (!Focused()) return;
@@ -269,18 +269,12 @@ void TCustomEdit::Paint() {
   const int lineHeight = c->TextHeight("Wg"), inset = BorderStyle == bsSingle ? 3 : 1;
   c->Brush()->SetStyle(TBrushStyle::bsClear);
   c->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
-  int y = inset - ScrolledOff(), start = 0;
-  TRect box = Inflated(r, -2, -2);
-  box.right = std::min(box.right, TextRight());
+  int y = inset, start = 0;
   for (size_t i = 0; i <= t.size(); ++i) {
     if (i < t.size() && !(MultiLine() && t[i] == '\n')) continue;
     std::string line = t.substr(size_t(start), i - size_t(start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (y + lineHeight <= box.top || y >= box.bottom) {
-      y += lineHeight;
-      start = int(i) + 1;
-      continue;
-    }
+    TRect box = Inflated(r, -2, -2);
     c->TextRect(box, inset, y, line);
     // The selected part, in the highlight colours.
     int a = std::max(selStart_, start), b = std::min(selStart_ + selLength_, start + int(line.size()));
@@ -318,97 +312,13 @@ void TMemo::SetText(const std::string& v) {
   if (HandleAllocated()) SetWindowTextA(Handle(), v.c_str());
   Perform(CM_TEXTCHANGED);
 }
-void TMemo::SetScrollBars(TScrollStyle v) {
-  scrollBars_ = v;
-  SetTopLine(topLine_);
-  Invalidate();
-}
-int TMemo::VisibleLines() {
-  // Measured once the control has its window; until then the last measure.
-  if (HandleAllocated()) {
-    Canvas()->Font()->Assign(Font());
-    lineHeight_ = std::max(1, Canvas()->TextHeight("Wg"));
-  }
-  const int inset = BorderStyle == bsSingle ? 3 : 1;
-  return std::max(1, (ClientHeight() - 2 * inset) / lineHeight_);
-}
-void TMemo::SetTopLine(int line) {
-  const int last = std::max(0, lines_.Count() - VisibleLines());
-  line = HasVerticalBar() ? std::clamp(line, 0, last) : 0;
-  if (line == topLine_) return;
-  topLine_ = line;
-  PlaceCaret();
-  Invalidate();
-}
-TRect TMemo::VerticalBar() const {
-  const TRect r = ClientRect();
-  const int inset = BorderStyle == bsSingle ? 2 : 0;
-  return {r.right - inset - GetSystemMetrics(SM_CXVSCROLL), r.top + inset, r.right - inset, r.bottom - inset};
-}
-int TMemo::TextRight() const { return HasVerticalBar() ? VerticalBar().left : ClientWidth(); }
-void TMemo::Paint() {
-  TCustomEdit::Paint();
-  if (!HasVerticalBar()) return;
-  TCanvas* c = Canvas();
-  const TRect bar = VerticalBar();
-  const int arrow = std::min((bar.right - bar.left), (bar.bottom - bar.top) / 2);
-  c->Brush()->SetStyle(TBrushStyle::bsSolid);
-  c->Brush()->SetColor(clScrollBar);
-  c->FillRect(bar);
-  RECT up{bar.left, bar.top, bar.right, bar.top + arrow}, down{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
-  DrawFrameControl(c->Handle(), &up, DFC_SCROLL, DFCS_SCROLLUP);
-  DrawFrameControl(c->Handle(), &down, DFC_SCROLL, DFCS_SCROLLDOWN);
-  // The thumb: as long as the part shown, where the part shown lies.
-  const int lines = lines_.Count(), shown = VisibleLines(), track = (bar.bottom - bar.top) - 2 * arrow;
-  if (lines <= shown || track < 8) return;
-  const int length = std::max(8, track * shown / lines);
-  const int top = up.bottom + (track - length) * topLine_ / std::max(1, lines - shown);
-  RECT thumb{bar.left, top, bar.right, top + length};
-  c->Brush()->SetColor(clBtnFace);
-  c->FillRect(thumb);
-  DrawEdge(c->Handle(), &thumb, EDGE_RAISED, BF_RECT);
-}
-void TMemo::PressBar(int y) {
-  const TRect bar = VerticalBar();
-  const int arrow = std::min((bar.right - bar.left), (bar.bottom - bar.top) / 2),
-            page = std::max(1, VisibleLines() - 1);
-  if (y < bar.top + arrow) SetTopLine(topLine_ - 1);
-  else if (y >= bar.bottom - arrow) SetTopLine(topLine_ + 1);
-  else {
-    const int lines = lines_.Count(), shown = VisibleLines(), track = (bar.bottom - bar.top) - 2 * arrow;
-    const int length = std::max(8, track * shown / std::max(1, lines));
-    const int thumbTop = bar.top + arrow + (track - length) * topLine_ / std::max(1, lines - shown);
-    if (y < thumbTop) SetTopLine(topLine_ - page);
-    else if (y >= thumbTop + length) SetTopLine(topLine_ + page);
-  }
-}
-void TMemo::ShowCaretLine() {
-  if (!HasVerticalBar()) return;
-  const std::string t = GetText();
-  const int at = std::min(SelStart() + SelLength(), int(t.size()));
-  int line = 0;
-  for (int i = 0; i < at; ++i) line += t[size_t(i)] == '\n';
-  if (line < topLine_) SetTopLine(line);
-  else if (line >= topLine_ + VisibleLines()) SetTopLine(line - VisibleLines() + 1);
-}
 void TMemo::Dispatch(TMessage& m) {
   if (m.Msg == WM_GETDLGCODE) {
     m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (WantReturns ? DLGC_WANTALLKEYS : 0) | (WantTabs ? DLGC_WANTTAB : 0);
     return;
   }
   if (m.Msg == WM_KEYDOWN && m.WParam == VK_RETURN && !WantReturns) return;
-  if (HasVerticalBar()) {
-    if (m.Msg == WM_LBUTTONDOWN && GET_X_LPARAM(m.LParam) >= VerticalBar().left) {
-      PressBar(GET_Y_LPARAM(m.LParam));
-      return;
-    }
-    if (m.Msg == WM_MOUSEWHEEL) {
-      SetTopLine(topLine_ - 3 * short(HIWORD(m.WParam)) / 120);
-      return;
-    }
-  }
   TCustomEdit::Dispatch(m);
-  if (m.Msg == WM_KEYDOWN || m.Msg == WM_CHAR) ShowCaretLine();
 }
 
 // ---- Button.

@@ -71,9 +71,6 @@ protected:
   void Paint() override;
   virtual void Change();
   virtual bool MultiLine() const { return false; }
-  // Pixels of text scrolled off above the top, and the text's right edge.
-  virtual int ScrolledOff() const { return 0; }
-  virtual int TextRight() const { return ClientWidth(); }
   int CharAt(int x, int y);
   void PlaceCaret();
   TPoint CaretPoint(int position);
@@ -89,12 +86,7 @@ public:
   using TCustomEdit::TCustomEdit;
 };
 
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-
-// Several lines; Text joins them with CR LF. With a vertical scroll bar the
-// lines scroll under it: its arrows by a line, its track by a page, the wheel
-// by three lines, and the caret's line is kept in view. A horizontal bar is
-// not drawn: long lines are cut at the edge.
+// Several lines; Text joins them with CR LF.
 class TMemo : public TCustomEdit {
 public:
   explicit TMemo(TComponent* owner);
@@ -102,30 +94,13 @@ public:
   std::string GetText() const override;
   void SetText(const std::string& v) override;
   bool WantReturns = true, WantTabs = false, WordWrap = true;
-  TScrollStyle ScrollBars() const { return scrollBars_; }
-  void SetScrollBars(TScrollStyle v);
-  // The first line shown, kept within the lines that can scroll.
-  int TopLine() const { return topLine_; }
-  void SetTopLine(int line);
-  // Whole lines the text area shows.
-  int VisibleLines();
   void Dispatch(TMessage& m) override;
 
 protected:
   bool MultiLine() const override { return true; }
-  int ScrolledOff() const override { return topLine_ * lineHeight_; }
-  int TextRight() const override;
-  void Paint() override;
 
 private:
-  bool HasVerticalBar() const { return scrollBars_ == ssVertical || scrollBars_ == ssBoth; }
-  TRect VerticalBar() const;
-  // The caret's line brought into view.
-  void ShowCaretLine();
-  void PressBar(int y);
   TStringList lines_;
-  TScrollStyle scrollBars_ = ssNone;
-  int topLine_ = 0, lineHeight_ = 13;
 };
 
 class TButton : public TCustomControl {

@@ -5,12 +5,9 @@
 #include <string>
 #include "ComCtrls.h"
 #include "Forms.h"
-#include "StdCtrls.h"
 #include "VclTestSupport.h"
 #include "WinClock.h"
 #include "WinGdi.h"
-#include "WinInject.h"
-#include "WinMetrics.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
 
@@ -130,46 +127,4 @@ TEST(FormPaint, TheHelpIconShowsWhereNoMinimiseOrMaximiseBoxDoes) {
       help |= SendMessageA(form.Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, (w.top + client.y) / 2)) == HTHELP;
     EXPECT_EQ(help, c.help) << int(c.style) << " " << c.icons;
   }
-}
-
-TEST(MemoScrolling, TheBarScrollsByLineAndPageTheWheelByThreeAndTheCaretLineStaysInView) {
-  TVirtualTime time;
-  TForm form(nullptr);
-  form.SetClientSize(260, 140);
-  auto* memo = new TMemo(&form);
-  memo->SetParent(&form);
-  memo->SetBounds(8, 8, 200, 100);
-  std::string text;
-  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + (i < 29 ? "\r\n" : "");
-  memo->SetText(text);
-  memo->SetTopLine(5);
-  EXPECT_EQ(memo->TopLine(), 0);  // no bar, no scrolling
-  memo->SetScrollBars(ssVertical);
-  form.Show();
-  Application().ProcessMessages();
-  const int shown = memo->VisibleLines();
-  ASSERT_GT(shown, 2);
-  ASSERT_LT(shown, 30);
-  const int barX = memo->ClientWidth() - 4;
-  auto click = [&](int y) {
-    InjectClick(memo->Handle(), barX, y);
-    Application().ProcessMessages();
-  };
-  click(memo->ClientHeight() - 4);  // the down arrow
-  EXPECT_EQ(memo->TopLine(), 1);
-  click(memo->ClientHeight() - GetSystemMetrics(SM_CXVSCROLL) - 4);  // the track below the thumb
-  EXPECT_EQ(memo->TopLine(), 1 + shown - 1);
-  InjectWheel(memo->Handle(), 20, 20, 120);
-  Application().ProcessMessages();
-  EXPECT_EQ(memo->TopLine(), shown - 3);
-  click(4);  // the up arrow
-  EXPECT_EQ(memo->TopLine(), shown - 4);
-  memo->SetTopLine(1000);
-  EXPECT_EQ(memo->TopLine(), 30 - shown);
-  // A key that leaves the caret on the first line brings it back into view.
-  memo->SetFocus();
-  memo->SetSelStart(0);
-  InjectKeyStroke(VK_HOME);
-  Application().ProcessMessages();
-  EXPECT_EQ(memo->TopLine(), 0);
 }

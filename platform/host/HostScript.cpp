@@ -131,6 +131,9 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"report-info", &THostScript::ReportInfo, false},
     {"netlist-check", &THostScript::NetlistCheck, false},
     {"port-names", &THostScript::PortNames, false},
+    {"save", &THostScript::Save, false},
+    {"sch-current", &THostScript::SchCurrent, false},
+    {"sch-snapshot", &THostScript::SchSnapshot, false},
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
     {"hover", &THostScript::Hover, true},
@@ -339,6 +342,22 @@ bool THostScript::PortNames(THostArgs& a) {
   std::vector<std::string> lines;
   std::string project = Path(a.Word());
   return PrintLines(Host().PortNames(project, a.Rest(), lines), lines);
+}
+
+// ---- the schematic server ----
+bool THostScript::Save(THostArgs& a) {
+  std::string file = Path(a.Text());
+  return Host().RunProcess("SCH:SaveDocument", "FileName=" + file);
+}
+bool THostScript::SchCurrent(THostArgs& a) {
+  std::string file = Path(a.Arg()), libRef = a.Text();
+  if (libRef.empty()) return Fail("sch-current takes PATH LIBREF");
+  return Host().RunProcess("SCH:SetCurrentComponent", "FileName=" + file + "|LibReference=" + libRef);
+}
+bool THostScript::SchSnapshot(THostArgs& a) {
+  std::string file = Path(a.Arg()), libRef = a.Arg(), png = a.Text();
+  if (libRef.empty() || png.empty()) return Fail("sch-snapshot takes PATH LIBREF FILE");
+  return Host().RunProcess("SCH:Snapshot", "FileName=" + file + "|LibReference=" + libRef + "|Picture=" + Path(png));
 }
 
 // ---- forms ----

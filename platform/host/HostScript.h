@@ -15,7 +15,8 @@
 //   queue PROCESS [PARAMS]     queue it to run at the next message pump
 //   queue close PATH           queue the closing of a document
 //   pump                       dispatch the waiting messages
-//   open KIND PATH             open a document of a kind ("SimData", "NSX", "Text")
+//   open KIND PATH             open a document of a kind ("SimData", "NSX", "Text",
+//                              "SchLib", "SchDoc"); it becomes the current document
 //   close PATH                 close a document (modules get notification 8 first)
 //   modify PATH                mark an open document as modified (unsaved)
 //   answer PROCESS PARAMS      from this line on, the answer of a "Client:*"
@@ -37,6 +38,10 @@
 //   netlist-check PRJ          ask SIM to check every SIM implementation of the compiled
 //                              project for the netlister; a line each, then "message KIND TEXT"
 //   port-names PRJ DESIGNATOR  ask SIM for the model pins of the component's template; one a line
+// The schematic server (SCH) keeps sheets and libraries as text files:
+//   save PATH                  write the schematic document of PATH back to its file
+//   sch-current PATH LIBREF    make the component LIBREF the library's current component
+//   sch-snapshot PATH LIBREF FILE.png   draw the library's component LIBREF as a PNG
 // Forms (TARGET is WINDOW/NAME[ITEM], see HostForms.h; input is handled before
 // the next line runs):
 //   click|dblclick|rclick TARGET   the left button (twice), the right button, at
@@ -121,6 +126,9 @@ private:
   bool ReportInfo(THostArgs& a);
   bool NetlistCheck(THostArgs& a);
   bool PortNames(THostArgs& a);
+  bool Save(THostArgs& a);
+  bool SchCurrent(THostArgs& a);
+  bool SchSnapshot(THostArgs& a);
   bool Click(THostArgs& a);
   bool Drag(THostArgs& a);
   bool Hover(THostArgs& a);

@@ -1,4 +1,10 @@
 #include "SchTextObjects.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include "SysUtils.h"
 
@@ -18,6 +24,7 @@ constexpr TKindName kKindNames[] = {{"Component", eSchComponent},
                                     {"Line", eLine},
                                     {"Ellipse", eEllipse},
                                     {"Polyline", ePolyline},
+                                    {"Polygon", ePolygon},
                                     {"Wire", eWire},
                                     {"NetLabel", eNetLabel},
                                     {"PowerObject", ePowerObject},
@@ -26,6 +33,15 @@ constexpr TKindName kKindNames[] = {{"Component", eSchComponent},
 // Wires and the named net objects lie on the sheet, outside any component.
 bool IsSheetObject(int32_t kind) {
   return kind == eWire || kind == eNetLabel || kind == ePowerObject || kind == ePort || kind == eSheetEntry;
+}
+
+// A component made before it joins a library lies on the library with all
+// its objects once it does.
+void SetDocumentPathOf(ISch_BasicContainer* object, const std::string& path) {
+  auto* data = SchData(object);
+  if (!data) return;
+  data->DocumentPath = path;
+  for (auto& child : data->Children()) SetDocumentPathOf(child.Get(), path);
 }
 
 template <class I>
@@ -50,7 +66,7 @@ public:
   HRESULT AddChild(ISch_BasicContainer* child) override {
     if (!child) return E_POINTER;
     children_.emplace_back(child);
-    if (auto* d = SchData(child)) d->DocumentPath = DocumentPath;
+    SetDocumentPathOf(child, DocumentPath);
     return S_OK;
   }
   HRESULT RemoveChild(ISch_BasicContainer* child) override {
@@ -71,6 +87,99 @@ private:
   int32_t kind_;
 };
 
+// Placement in a component, shared by pins and primitives.
+template <class I>
+class TSchPlaced : public TSchObject<I> {
+public:
+  using TSchObject<I>::TSchObject;
+  HRESULT GetLocation(int32_t& x, int32_t& y) override {
+    this->Int("X", x);
+    return this->Int("Y", y);
+  }
+  HRESULT SetLocation(int32_t x, int32_t y) override {
+    this->SetInt("X", x);
+    return this->SetInt("Y", y);
+  }
+  HRESULT GetOwnerPartId(int32_t& v) override { return this->Int("OwnerPartId", v); }
+  HRESULT SetOwnerPartId(int32_t v) override { return this->SetInt("OwnerPartId", v); }
+  HRESULT GetOwnerPartDisplayMode(int32_t& v) override { return this->Int("OwnerPartDisplayMode", v); }
+  HRESULT SetOwnerPartDisplayMode(int32_t v) override { return this->SetInt("OwnerPartDisplayMode", v); }
+};
+
+// The drawing settings every primitive keeps.
+template <class I>
+class TSchPrimitive : public TSchPlaced<I> {
+public:
+  using TSchPlaced<I>::TSchPlaced;
+  HRESULT GetColor(int32_t& v) override { return this->Int("Color", v); }
+  HRESULT SetColor(int32_t v) override { return this->SetInt("Color", v); }
+  HRESULT GetAreaColor(int32_t& v) override { return this->Int("AreaColor", v); }
+  HRESULT SetAreaColor(int32_t v) override { return this->SetInt("AreaColor", v); }
+  HRESULT GetLineWidth(int32_t& v) override { return this->Int("LineWidth", v); }
+  HRESULT SetLineWidth(int32_t v) override { return this->SetInt("LineWidth", v); }
+  HRESULT GetLineStyle(int32_t& v) override { return this->Int("LineStyle", v); }
+  HRESULT SetLineStyle(int32_t v) override { return this->SetInt("LineStyle", v); }
+  HRESULT GetIsSolid(bool& v) override { return this->Flag("IsSolid", v); }
+  HRESULT SetIsSolid(bool v) override { return this->SetFlag("IsSolid", v); }
+  HRESULT GetTransparent(bool& v) override { return this->Flag("Transparent", v); }
+  HRESULT SetTransparent(bool v) override { return this->SetFlag("Transparent", v); }
+};
+
+// Rectangles and lines: a location and a second corner.
+template <class I>
+class TSchCornered : public TSchPrimitive<I> {
+public:
+  using TSchPrimitive<I>::TSchPrimitive;
+  HRESULT GetCorner(int32_t& x, int32_t& y) override {
+    this->Int("CornerX", x);
+    return this->Int("CornerY", y);
+  }
+  HRESULT SetCorner(int32_t x, int32_t y) override {
+    this->SetInt("CornerX", x);
+    return this->SetInt("CornerY", y);
+  }
+};
+
+class TSchEllipse : public TSchPrimitive<ISch_Ellipse> {
+public:
+  TSchEllipse() : TSchPrimitive(eEllipse) {}
+  HRESULT GetRadius(int32_t& v) override { return Int("Radius", v); }
+  HRESULT SetRadius(int32_t v) override { return SetInt("Radius", v); }
+  HRESULT GetSecondaryRadius(int32_t& v) override { return Int("SecondaryRadius", v); }
+  HRESULT SetSecondaryRadius(int32_t v) override { return SetInt("SecondaryRadius", v); }
+};
+
+// Vertex 0 is the location ("X", "Y"); vertex i after it is "X<i>", "Y<i>".
+template <class I>
+class TSchVertices : public TSchPrimitive<I> {
+public:
+  using TSchPrimitive<I>::TSchPrimitive;
+  HRESULT GetVerticesCount(int32_t& v) override { return this->Int("VertexCount", v); }
+  HRESULT SetVerticesCount(int32_t n) override {
+    if (n < 0) return E_FAIL;
+    int32_t old = this->IntField("VertexCount");
+    for (int32_t i = std::max(n, 1); i < old; ++i) {
+      this->fields_.erase(Key("X", i));
+      this->fields_.erase(Key("Y", i));
+    }
+    return this->SetInt("VertexCount", n);
+  }
+  HRESULT GetVertex(int32_t i, int32_t& x, int32_t& y) override {
+    if (i < 0 || i >= this->IntField("VertexCount")) return E_FAIL;
+    x = this->IntField(Key("X", i));
+    y = this->IntField(Key("Y", i));
+    return S_OK;
+  }
+  HRESULT SetVertex(int32_t i, int32_t x, int32_t y) override {
+    if (i < 0 || i >= this->IntField("VertexCount")) return E_FAIL;
+    this->SetInt(Key("X", i), x);
+    return this->SetInt(Key("Y", i), y);
+  }
+
+private:
+  static std::string Key(const char* axis, int32_t i) { return i == 0 ? axis : axis + std::to_string(i); }
+};
+
 class TSchComponent : public TSchObject<ISch_Component> {
 public:
   TSchComponent() : TSchObject(eSchComponent) {}
@@ -88,10 +197,11 @@ public:
   HRESULT GetLibraryIdentifier(WideString& v) override { return Get("LibraryIdentifier", v); }
   HRESULT GetLibraryItemId(WideString& v) override { return Get("LibraryItemId", v); }
   HRESULT SetDesignatorText(const WideString& v) override { return Put("Designator", v); }
-  HRESULT SetCurrentPartId(int32_t v) override {
-    SetField("CurrentPartId", std::to_string(v));
-    return S_OK;
-  }
+  HRESULT SetCurrentPartId(int32_t v) override { return SetInt("CurrentPartId", v); }
+  HRESULT SetLibReference(const WideString& v) override { return Put("LibReference", v); }
+  HRESULT SetDescription(const WideString& v) override { return Put("Description", v); }
+  HRESULT SetPartCount(int32_t v) override { return SetInt("PartCount", v); }
+  HRESULT SetDisplayMode(int32_t v) override { return SetInt("DisplayMode", v); }
 };
 
 class TSchParameter : public TSchObject<ISch_Parameter> {
@@ -105,26 +215,25 @@ public:
   HRESULT SetParamType(int32_t v) override { return SetInt("Type", v); }
   HRESULT GetReadOnlyState(int32_t& v) override { return Int("ReadOnlyState", v); }
   HRESULT SetReadOnlyState(int32_t v) override { return SetInt("ReadOnlyState", v); }
-
-private:
-  HRESULT SetInt(const char* key, int32_t v) {
-    SetField(key, std::to_string(v));
-    return S_OK;
-  }
 };
 
-class TSchPin : public TSchObject<ISch_Pin> {
+class TSchPin : public TSchPlaced<ISch_Pin> {
 public:
-  TSchPin() : TSchObject(ePin) {}
+  TSchPin() : TSchPlaced(ePin) {}
   HRESULT GetDesignator(WideString& v) override { return Get("Designator", v); }
   HRESULT GetName(WideString& v) override { return Get("Name", v); }
-  HRESULT GetOwnerPartId(int32_t& v) override { return Int("OwnerPartId", v); }
   HRESULT GetLength(int32_t& v) override { return Int("Length", v); }
-  HRESULT GetLocation(int32_t& x, int32_t& y) override {
-    Int("X", x);
-    return Int("Y", y);
-  }
   HRESULT GetOrientation(int32_t& v) override { return Int("Orientation", v); }
+  HRESULT SetDesignator(const WideString& v) override { return Put("Designator", v); }
+  HRESULT SetName(const WideString& v) override { return Put("Name", v); }
+  HRESULT SetLength(int32_t v) override { return SetInt("Length", v); }
+  HRESULT SetOrientation(int32_t v) override { return v >= 0 && v <= 3 ? SetInt("Orientation", v) : E_FAIL; }
+  HRESULT GetSymbolInner(int32_t& v) override { return Int("SymbolInner", v); }
+  HRESULT SetSymbolInner(int32_t v) override { return SetInt("SymbolInner", v); }
+  HRESULT GetSymbolOuter(int32_t& v) override { return Int("SymbolOuter", v); }
+  HRESULT SetSymbolOuter(int32_t v) override { return SetInt("SymbolOuter", v); }
+  HRESULT GetElectrical(int32_t& v) override { return Int("Electrical", v); }
+  HRESULT SetElectrical(int32_t v) override { return SetInt("Electrical", v); }
 };
 
 class TSchImplementation : public TSchObject<ISch_Implementation> {
@@ -137,12 +246,13 @@ public:
   HRESULT SetDescription(const WideString& v) override { return Put("Description", v); }
   HRESULT GetPortMap(WideString& v) override { return Get("PortMap", v); }
   HRESULT SetPortMap(const WideString& v) override { return Put("PortMap", v); }
+  HRESULT SetModelType(const WideString& v) override { return Put("ModelType", v); }
   HRESULT GetIsCurrent(bool& v) override { return Flag("IsCurrent", v); }
+  HRESULT SetIsCurrent(bool v) override { return SetFlag("IsCurrent", v); }
   HRESULT GetUseComponentLibrary(bool& v) override { return Flag("UseComponentLibrary", v); }
-  HRESULT SetUseComponentLibrary(bool v) override {
-    SetField("UseComponentLibrary", v ? "True" : "False");
-    return S_OK;
-  }
+  HRESULT SetUseComponentLibrary(bool v) override { return SetFlag("UseComponentLibrary", v); }
+  HRESULT GetDatalinksLocked(bool& v) override { return Flag("DatalinksLocked", v); }
+  HRESULT SetDatalinksLocked(bool v) override { return SetFlag("DatalinksLocked", v); }
   // Links are the fields "DatafileLink<n>" with entity, location and kind
   // as three more fields each.
   HRESULT GetDatafileLinkCount(int32_t& count) override {
@@ -175,31 +285,96 @@ public:
 
 private:
   static std::string LinkKey(int32_t i, const char* part) { return "DatafileLink" + std::to_string(i) + part; }
-  HRESULT Flag(const char* key, bool& v) const {
-    v = SameText(Field(key), "True");
-    return S_OK;
-  }
 };
 
-class TSchGraphic : public TSchObject<ISch_GraphicalObject> {
+// Wires and the named net objects: kept with their fields, never drawn.
+class TSchGraphic : public TSchPlaced<ISch_GraphicalObject> {
 public:
-  explicit TSchGraphic(int32_t kind) : TSchObject(kind) {}
+  explicit TSchGraphic(int32_t kind) : TSchPlaced(kind) {}
 };
 
-class TSchDocument : public TSchObject<ISch_Document> {
+class TSchSheet : public TSchObject<ISch_Document> {
 public:
-  TSchDocument(std::string path, bool library) : TSchObject(0), library_(library) { DocumentPath = std::move(path); }
+  explicit TSchSheet(std::string path) : TSchObject(0) { DocumentPath = std::move(path); }
   HRESULT GetFileName(WideString& f) override {
     f = Utf8ToWide(DocumentPath);
     return S_OK;
   }
   HRESULT GetIsLibrary(bool& library) override {
-    library = library_;
+    library = false;
+    return S_OK;
+  }
+  HRESULT SaveToFile(const WideString& path) override {
+    return WriteSchDocument(this, path.empty() ? DocumentPath : W(path));
+  }
+};
+
+class TSchLibrary : public TSchObject<ISch_Lib> {
+public:
+  explicit TSchLibrary(std::string path) : TSchObject(0) { DocumentPath = std::move(path); }
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    if (out && iid == ISch_Document::IID) {
+      *out = static_cast<ISch_Document*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return TSchObject::QueryInterface(iid, out);
+  }
+  HRESULT GetFileName(WideString& f) override {
+    f = Utf8ToWide(DocumentPath);
+    return S_OK;
+  }
+  HRESULT GetIsLibrary(bool& library) override {
+    library = true;
+    return S_OK;
+  }
+  HRESULT SaveToFile(const WideString& path) override {
+    return WriteSchDocument(this, path.empty() ? DocumentPath : W(path));
+  }
+  HRESULT GetCurrentSchComponent(ISch_Component** out) override {
+    ISch_BasicContainer* current = Holds(current_.Get()) ? current_.Get() : nullptr;
+    for (size_t i = 0; !current && i < children_.size(); ++i)
+      if (Kind(children_[i].Get()) == eSchComponent) current = children_[i].Get();
+    return ReturnIntf(static_cast<ISch_Component*>(current), out);
+  }
+  HRESULT SetCurrentSchComponent(ISch_Component* component) override {
+    if (!component || !Holds(component)) return E_FAIL;
+    current_ = TIntf<ISch_BasicContainer>(component);
+    return S_OK;
+  }
+  HRESULT AddSchComponent(ISch_Component* component) override {
+    if (!component) return E_POINTER;
+    if (!Holds(component)) AddChild(component);
+    current_ = TIntf<ISch_BasicContainer>(component);
+    return S_OK;
+  }
+  HRESULT BeginEdit() override {
+    ++edits_;
+    return S_OK;
+  }
+  HRESULT EndEdit() override {
+    if (edits_ == 0) return E_FAIL;
+    --edits_;
+    return S_OK;
+  }
+  HRESULT GetEditCount(int32_t& count) override {
+    count = edits_;
     return S_OK;
   }
 
 private:
-  bool library_;
+  bool Holds(ISch_BasicContainer* object) const {
+    for (auto& c : children_)
+      if (c.Get() == object) return true;
+    return false;
+  }
+  static int32_t Kind(ISch_BasicContainer* object) {
+    int32_t kind = -1;
+    object->GetObjectId(kind);
+    return kind;
+  }
+  TIntf<ISch_BasicContainer> current_;
+  int32_t edits_ = 0;
 };
 
 int32_t KindOfName(const std::string& name) {
@@ -207,7 +382,62 @@ int32_t KindOfName(const std::string& name) {
     if (name == k.name) return k.kind;
   return -1;
 }
+
+bool SchTextHasLineBreak(ISch_BasicContainer* object) {
+  auto* data = SchData(object);
+  if (!data) return false;
+  for (auto& [key, value] : data->Fields())
+    if (key.find_first_of("\r\n=") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+      return true;
+  for (auto& child : data->Children())
+    if (SchTextHasLineBreak(child.Get())) return true;
+  return false;
+}
+
+void SchTextWriteObject(std::string& out, ISch_BasicContainer* object) {
+  int32_t kind = 0;
+  object->GetObjectId(kind);
+  auto* data = SchData(object);
+  std::string name = SchKindName(kind);
+  if (!data || name.empty()) return;
+  out += name + "\n";
+  for (auto& [key, value] : data->Fields()) out += key + "=" + value + "\n";
+  for (auto& child : data->Children()) SchTextWriteObject(out, child.Get());
+  if (kind == eImplementation) out += std::string(kEndImplementation) + "\n";
+}
 }  // namespace
+
+std::string SchKindName(int32_t kind) {
+  for (auto& k : kKindNames)
+    if (kind == k.kind) return k.name;
+  return {};
+}
+
+HRESULT WriteSchDocument(ISch_BasicContainer* document, const std::string& path) {
+  auto* data = SchData(document);
+  if (!data || path.empty()) return E_FAIL;
+  if (SchTextHasLineBreak(document)) return E_FAIL;
+  std::string text;
+  for (auto& child : data->Children()) SchTextWriteObject(text, child.Get());
+  std::string temporary = ExtractFilePath(path) + ".~" + ExtractFileName(path) + "XXXXXX";
+  if (ExtractFilePath(path).empty()) temporary = "./" + temporary;
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return E_FAIL;
+  struct stat st {};
+  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += size_t(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok ? S_OK : E_FAIL;
+}
 
 std::string TSchObjectData::Field(const std::string& key) const {
   auto it = fields_.find(key);
@@ -218,8 +448,20 @@ HRESULT TSchObjectData::Get(const char* key, WideString& out) const {
   out = Utf8ToWide(Field(key));
   return S_OK;
 }
-HRESULT TSchObjectData::Int(const char* key, int32_t& out) const {
+HRESULT TSchObjectData::Int(const std::string& key, int32_t& out) const {
   out = IntField(key);
+  return S_OK;
+}
+HRESULT TSchObjectData::SetInt(const std::string& key, int32_t value) {
+  SetField(key, std::to_string(value));
+  return S_OK;
+}
+HRESULT TSchObjectData::Flag(const char* key, bool& out) const {
+  out = SameText(Field(key), "True");
+  return S_OK;
+}
+HRESULT TSchObjectData::SetFlag(const char* key, bool value) {
+  SetField(key, value ? "True" : "False");
   return S_OK;
 }
 HRESULT TSchObjectData::Put(const char* key, const WideString& value) {
@@ -233,10 +475,11 @@ TIntf<ISch_BasicContainer> NewSchObject(int32_t kind) {
     case ePin: return TIntf<ISch_BasicContainer>(new TSchPin);
     case eParameter: return TIntf<ISch_BasicContainer>(new TSchParameter);
     case eImplementation: return TIntf<ISch_BasicContainer>(new TSchImplementation);
-    case eRectangle:
-    case eLine:
-    case eEllipse:
-    case ePolyline:
+    case eRectangle: return TIntf<ISch_BasicContainer>(new TSchCornered<ISch_Rectangle>(kind));
+    case eLine: return TIntf<ISch_BasicContainer>(new TSchCornered<ISch_Line>(kind));
+    case eEllipse: return TIntf<ISch_BasicContainer>(new TSchEllipse);
+    case ePolyline: return TIntf<ISch_BasicContainer>(new TSchVertices<ISch_Polyline>(kind));
+    case ePolygon: return TIntf<ISch_BasicContainer>(new TSchVertices<ISch_Polygon>(kind));
     case eWire:
     case eNetLabel:
     case ePowerObject:
@@ -265,7 +508,9 @@ TIntf<ISch_BasicContainer> ReplicateSchObject(ISch_BasicContainer* object) {
 TIntf<ISch_Document> ReadSchDocument(const std::string& path) {
   std::ifstream is(path, std::ios::binary);
   if (!is) return {};
-  TIntf<TSchDocument> doc(new TSchDocument(path, SameText(ExtractFileExt(path), ".SchLib")));
+  TIntf<ISch_Document> doc;
+  if (SameText(ExtractFileExt(path), ".SchLib")) doc = TIntf<ISch_Document>(new TSchLibrary(path));
+  else doc = TIntf<ISch_Document>(new TSchSheet(path));
   // An implementation's parameters follow it; every other object belongs
   // to the component above it.
   TIntf<ISch_BasicContainer> component, implementation, current;
@@ -276,6 +521,12 @@ TIntf<ISch_Document> ReadSchDocument(const std::string& path) {
     if (eq == std::string::npos) {
       std::string name = Trim(line);
       if (name.empty() || name[0] == '#') continue;
+      if (name == kEndImplementation) {
+        // What follows belongs to the component again.
+        implementation.Reset();
+        current.Reset();
+        continue;
+      }
       current = NewSchObject(KindOfName(name));
       if (!current) continue;  // a kind this server does not keep: its fields are skipped
       SchData(current.Get())->DocumentPath = path;
@@ -295,5 +546,5 @@ TIntf<ISch_Document> ReadSchDocument(const std::string& path) {
       }
     } else if (current) SchData(current.Get())->SetField(Trim(line.substr(0, eq)), line.substr(eq + 1));
   }
-  return TIntf<ISch_Document>(doc.Get());
+  return doc;
 }

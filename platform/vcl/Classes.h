@@ -111,6 +111,10 @@ private:
 class EStreamError : public Exception {
   using Exception::Exception;
 };
+// A file that cannot be created or written.
+class EFCreateError : public EStreamError {
+  using EStreamError::EStreamError;
+};
 class EStringListError : public Exception {
   using Exception::Exception;
 };

@@ -72,6 +72,8 @@ void ReadLines(TStringList* lines, TReader& r) {
 
 const TIdent kAligns[] = {{"alNone", alNone},   {"alTop", alTop},       {"alBottom", alBottom}, {"alLeft", alLeft},
                           {"alRight", alRight}, {"alClient", alClient}, {"alCustom", alCustom}};
+const TIdent kScrollStyles[] = {
+    {"ssNone", ssNone}, {"ssHorizontal", ssHorizontal}, {"ssVertical", ssVertical}, {"ssBoth", ssBoth}};
 const TIdent kImeModes[] = {{"imDisable", imDisable},   {"imClose", imClose},       {"imOpen", imOpen},
                             {"imDontCare", imDontCare}, {"imSAlpha", imSAlpha},     {"imAlpha", imAlpha},
                             {"imHira", imHira},         {"imSKata", imSKata},       {"imKata", imKata},
@@ -224,7 +226,13 @@ std::vector<TPropertyTable> StandardPropertyTables() {
        {{"MaxLength", [](P p) { return IntToStr(As<TCustomEdit>(p)->MaxLength); }},
         {"ReadOnly", [](P p) { return BoolText(As<TCustomEdit>(p)->ReadOnly); }},
         {"SelText", [](P p) { return As<TCustomEdit>(p)->SelText(); }}}},
-      {Is<TMemo>, {{"Lines", nullptr, [](P p) -> P { return As<TMemo>(p)->Lines(); }}}},
+      {Is<TMemo>,
+       {{"Lines", nullptr, [](P p) -> P { return As<TMemo>(p)->Lines(); }},
+        {"ScrollBars", [](P p, R r) { As<TMemo>(p)->SetScrollBars(TScrollStyle(IdentValue(r, kScrollStyles))); }},
+        {"WordWrap", [](P p, R r) { As<TMemo>(p)->WordWrap = r.ReadBoolean(); }},
+        {"WantReturns", [](P p, R r) { As<TMemo>(p)->WantReturns = r.ReadBoolean(); }}},
+       {{"ScrollBars", [](P p) { return IdentText(As<TMemo>(p)->ScrollBars(), kScrollStyles); }},
+        {"TopLine", [](P p) { return IntToStr(As<TMemo>(p)->TopLine()); }}}},
       {Is<TCustomListBox>,
        {{"Items", nullptr, [](P p) -> P { return As<TCustomListBox>(p)->Items(); }},
         Event<&TCustomListBox::OnDrawItem>("OnDrawItem")},

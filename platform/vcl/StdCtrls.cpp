@@ -168,8 +168,9 @@ TPoint TCustomEdit::CaretPoint(int position) {
   if (!run.empty() && run.back() == '\r') run.pop_back();
   if (PasswordChar) run.assign(run.size(), PasswordChar);
   int inset = BorderStyle == bsSingle ? 3 : 1;
-  return {inset + Canvas()->TextWidth(run), inset + line * Canvas()->TextHeight("Wg")};
+  return {inset + Canvas()->TextWidth(run), inset + (line - FirstLine()) * Canvas()->TextHeight("Wg")};
 }
+TRect TCustomEdit::TextArea() { return Inflated(ClientRect(), -2, -2); }
 void TCustomEdit::PlaceCaret() {
   if (!Focused()) return;
   Canvas()->Font()->Assign(Font());
@@ -269,19 +270,25 @@ void TCustomEdit::Paint() {
   const int lineHeight = c->TextHeight("Wg"), inset = BorderStyle == bsSingle ? 3 : 1;
   c->Brush()->SetStyle(TBrushStyle::bsClear);
   c->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
-  int y = inset, start = 0;
+  int y = inset - FirstLine() * lineHeight, start = 0;
+  const TRect box = TextArea();
   for (size_t i = 0; i <= t.size(); ++i) {
     if (i < t.size() && !(MultiLine() && t[i] == '\n')) continue;
     std::string line = t.substr(size_t(start), i - size_t(start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    TRect box = Inflated(r, -2, -2);
+    if (y + lineHeight <= box.top || y >= box.bottom) {
+      y += lineHeight;
+      start = int(i) + 1;
+      continue;  // outside the box
+    }
     c->TextRect(box, inset, y, line);
     // The selected part, in the highlight colours.
     int a = std::max(selStart_, start), b = std::min(selStart_ + selLength_, start + int(line.size()));
     if (selected && a < b) {
       int x0 = inset + c->TextWidth(line.substr(0, size_t(a - start)));
       std::string part = line.substr(size_t(a - start), size_t(b - a));
-      TRect sel{x0, y, x0 + c->TextWidth(part), y + lineHeight};
+      TRect sel{x0, std::max(y, box.top), std::min(x0 + c->TextWidth(part), int(box.right)),
+                std::min(y + lineHeight, int(box.bottom))};
       c->Brush()->SetColor(clHighlight);
       c->Brush()->SetStyle(TBrushStyle::bsSolid);
       c->FillRect(sel);
@@ -310,9 +317,105 @@ void TMemo::SetText(const std::string& v) {
   lines_.SetText(v);
   if (!v.empty() && v.back() == '\n') lines_.Add("");  // a trailing break starts a new line
   if (HandleAllocated()) SetWindowTextA(Handle(), v.c_str());
+  SetTopLine(topLine_);  // fewer lines may leave less to scroll
   Perform(CM_TEXTCHANGED);
 }
+void TMemo::SetScrollBars(TScrollStyle v) {
+  if (v == scrollBars_) return;
+  scrollBars_ = v;
+  SetTopLine(topLine_);
+  Invalidate();
+}
+int TMemo::VisibleLineCount() {
+  Canvas()->Font()->Assign(Font());
+  TRect box = TextArea();
+  return std::max(1, int(box.bottom - box.top) / std::max(1, Canvas()->TextHeight("Wg")));
+}
+void TMemo::SetTopLine(int v) {
+  // Without a vertical bar the text stays at its first line.
+  int last = HasVertical() ? std::max(0, lines_.Count() - VisibleLineCount()) : 0;
+  v = std::clamp(v, 0, last);
+  if (v == topLine_) return;
+  topLine_ = v;
+  PlaceCaret();
+  Invalidate();
+}
+TRect TMemo::TextArea() {
+  TRect box = TCustomEdit::TextArea();
+  if (HasVertical()) box.right -= GetSystemMetrics(SM_CXVSCROLL);
+  if (HasHorizontal()) box.bottom -= GetSystemMetrics(SM_CYHSCROLL);
+  return box;
+}
+void TMemo::Paint() {
+  TCustomEdit::Paint();
+  PaintScrollBars();
+}
+// Each bar: an arrow button at each end and the track between, with the
+// thumb sized to the part of the lines shown.
+void TMemo::PaintScrollBars() {
+  if (scrollBars_ == ssNone) return;
+  TCanvas* c = Canvas();
+  const TRect box = TextArea();
+  const int w = GetSystemMetrics(SM_CXVSCROLL), h = GetSystemMetrics(SM_CYHSCROLL);
+  auto bar = [&](TRect track, UINT lowArrow, UINT highArrow, bool vertical, int first, int shown, int total) {
+    TRect low = track, high = track;
+    if (vertical) low.bottom = low.top + w, high.top = high.bottom - w;
+    else low.right = low.left + h, high.left = high.right - h;
+    const UINT disabled = shown >= total ? DFCS_INACTIVE : 0;
+    DrawFrameControl(c->Handle(), &low, DFC_SCROLL, lowArrow | disabled);
+    DrawFrameControl(c->Handle(), &high, DFC_SCROLL, highArrow | disabled);
+    TRect inner = vertical ? TRect{track.left, low.bottom, track.right, high.top}
+                           : TRect{low.right, track.top, high.left, track.bottom};
+    c->Brush()->SetStyle(TBrushStyle::bsSolid);
+    c->Brush()->SetColor(clScrollBar);
+    c->FillRect(inner);
+    if (disabled) return;
+    const int length = vertical ? inner.bottom - inner.top : inner.right - inner.left;
+    const int size = std::max(8, length * shown / std::max(1, total));
+    const int at = (length - size) * first / std::max(1, total - shown);
+    TRect thumb = vertical ? TRect{inner.left, inner.top + at, inner.right, inner.top + at + size}
+                           : TRect{inner.left + at, inner.top, inner.left + at + size, inner.bottom};
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(thumb);
+    DrawEdge(c->Handle(), &thumb, EDGE_RAISED, BF_RECT);
+  };
+  if (HasVertical())
+    bar(TRect{box.right, box.top, box.right + w, box.bottom}, DFCS_SCROLLUP, DFCS_SCROLLDOWN, true, topLine_,
+        VisibleLineCount(), lines_.Count());
+  if (HasHorizontal())
+    bar(TRect{box.left, box.bottom, box.right, box.bottom + h}, DFCS_SCROLLLEFT, DFCS_SCROLLRIGHT, false, 0, 1, 1);
+  if (HasVertical() && HasHorizontal()) {
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(TRect{box.right, box.bottom, box.right + w, box.bottom + h});
+  }
+}
+// A click on the vertical bar: the arrows step a line, the track a page.
+void TMemo::ScrollBarClick(int x, int y) {
+  const TRect box = TextArea();
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  if (y < box.top + w) return SetTopLine(topLine_ - 1);
+  if (y >= box.bottom - w) return SetTopLine(topLine_ + 1);
+  const int page = VisibleLineCount();
+  const int length = box.bottom - box.top - 2 * w;
+  const int total = std::max(1, lines_.Count());
+  const int thumbTop =
+      box.top + w + (length - std::max(8, length * page / total)) * topLine_ / std::max(1, total - page);
+  SetTopLine(topLine_ + (y < thumbTop ? -page : page));
+  (void)x;
+}
 void TMemo::Dispatch(TMessage& m) {
+  if (m.Msg == WM_LBUTTONDOWN && HasVertical()) {
+    const int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
+    const TRect box = TextArea();
+    if (x >= box.right && y >= box.top && y < box.bottom) return ScrollBarClick(x, y);
+  }
+  if (m.Msg == WM_MOUSEWHEEL && HasVertical()) {
+    // Three lines a notch, as the platform scrolls.
+    const int delta = int(short(HIWORD(uintptr_t(m.WParam))));
+    SetTopLine(topLine_ - delta / 120 * 3);
+    m.Result = 0;
+    return;
+  }
   if (m.Msg == WM_GETDLGCODE) {
     m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (WantReturns ? DLGC_WANTALLKEYS : 0) | (WantTabs ? DLGC_WANTTAB : 0);
     return;

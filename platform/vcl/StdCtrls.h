@@ -7,6 +7,7 @@
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TOwnerDrawStateBits : unsigned { odSelected = 1, odDisabled = 4, odChecked = 8, odFocused = 16, odHotLight = 64 };
 using TOwnerDrawState = unsigned;
 using TDrawItemEvent = std::function<void(TWinControl*, int index, TRect rect, TOwnerDrawState)>;
@@ -71,6 +72,9 @@ protected:
   void Paint() override;
   virtual void Change();
   virtual bool MultiLine() const { return false; }
+  // Where the text is drawn, and the first line shown at its top.
+  virtual TRect TextArea();
+  virtual int FirstLine() const { return 0; }
   int CharAt(int x, int y);
   void PlaceCaret();
   TPoint CaretPoint(int position);
@@ -86,7 +90,9 @@ public:
   using TCustomEdit::TCustomEdit;
 };
 
-// Several lines; Text joins them with CR LF.
+// Several lines; Text joins them with CR LF. With a vertical scroll bar the
+// lines past the bottom are reached with the bar's arrows, its track and the
+// mouse wheel; the horizontal bar takes its room and shows the whole width.
 class TMemo : public TCustomEdit {
 public:
   explicit TMemo(TComponent* owner);
@@ -94,13 +100,28 @@ public:
   std::string GetText() const override;
   void SetText(const std::string& v) override;
   bool WantReturns = true, WantTabs = false, WordWrap = true;
+  TScrollStyle ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(TScrollStyle v);
+  // The first line shown, kept between 0 and the last line that still fills the box.
+  int TopLine() const { return topLine_; }
+  void SetTopLine(int v);
+  int VisibleLineCount();
   void Dispatch(TMessage& m) override;
 
 protected:
   bool MultiLine() const override { return true; }
+  void Paint() override;
+  TRect TextArea() override;
+  int FirstLine() const override { return topLine_; }
 
 private:
+  bool HasVertical() const { return scrollBars_ == ssVertical || scrollBars_ == ssBoth; }
+  bool HasHorizontal() const { return scrollBars_ == ssHorizontal || scrollBars_ == ssBoth; }
+  void PaintScrollBars();
+  void ScrollBarClick(int x, int y);
   TStringList lines_;
+  TScrollStyle scrollBars_ = ssNone;
+  int topLine_ = 0;
 };
 
 class TButton : public TCustomControl {

@@ -135,6 +135,39 @@ TEST(XPWizard, NextOnTheLastButOnePageStepsInOrderAndFocusesFinish) {
   EXPECT_EQ(f.log, "next ");
 }
 
+TEST(XPWizard, NextPageFromCodeIsTheNextButtonsStepWithoutItsClick) {
+  struct {
+    const char* name;
+    int from;
+    bool holdBack;  // OnPageChanging keeps the current page
+    int page;
+    std::string log;
+  } cases[] = {{"a middle page", 1, false, 2, "changing(1,2) changed(1,2) "},
+               {"onto the last page", 3, false, 4, "changing(3,4) changed(3,4) "},
+               {"on the last page", 4, false, 4, ""},
+               {"held back by the handler", 1, true, 1, "changing(1,2) "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWizardForm f;
+    f.wizard->SetCurrentPage(c.from);
+    if (c.holdBack)
+      f.wizard->OnPageChanging = [&](TObject*, int o, int& n) {
+        f.log += "changing(" + std::to_string(o) + "," + std::to_string(n) + ") ";
+        n = o;
+      };
+    f.wizard->NextPage();
+    EXPECT_EQ(f.wizard->CurrentPage(), c.page);
+    EXPECT_EQ(f.log, c.log);  // never "next"
+    if (c.from == 3) {
+      EXPECT_TRUE(f.wizard->Button(W::wbFinish)->Focused());
+    }
+  }
+  TWizardForm f;
+  delete f.pages;
+  f.wizard->NextPage();  // no page control: nothing happens
+  EXPECT_EQ(f.log, "");
+}
+
 TEST(XPWizard, AChangingHandlerDecidesTheTarget) {
   struct {
     int set;  // what the handler makes of NewPage

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include "FakeHost.h"
 #include "SchServer.h"
 #include "SysUtils.h"
 
@@ -100,4 +101,173 @@ TEST_F(SchServerTest, FactoryReplicateAndDestroy) {
   impl->GetChildCount(count);
   EXPECT_EQ(count, 0);
   EXPECT_FALSE(copy.As<ISch_Pin>());
+}
+
+namespace {
+// The host's current document as the schematic server asks for it.
+class SchTestDocument : public TInterfacedObjectNoRef<IServerDocument> {
+public:
+  std::string kind, file;
+  HRESULT GetFileName(WideString& f) override {
+    f = Utf8ToWide(file);
+    return S_OK;
+  }
+  HRESULT GetKind(WideString& k) override {
+    k = Utf8ToWide(kind);
+    return S_OK;
+  }
+  HRESULT GetServerModule(IServerModule** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
+  HRESULT TearDown() override { return S_OK; }
+  HRESULT BeginExternalChange() override { return S_OK; }
+  HRESULT EndExternalChange() override { return S_OK; }
+  HRESULT Reload() override { return S_OK; }
+  HRESULT GetModified(bool& m) override {
+    m = false;
+    return S_OK;
+  }
+  HRESULT SaveAs(const WideString&, const WideString&) override { return S_OK; }
+};
+class SchTestView : public TInterfacedObjectNoRef<IServerView> {
+public:
+  SchTestDocument document;
+  HRESULT GetOwnerDocument(IServerDocument** out) override { return ReturnIntf<IServerDocument>(&document, out); }
+  HRESULT GetViewName(WideString& n) override {
+    n = u"view";
+    return S_OK;
+  }
+  HRESULT Refresh() override { return S_OK; }
+};
+class SchTestClient : public FakeClient {
+public:
+  SchTestView view;
+  HRESULT GetCurrentView(IServerView** out) override { return ReturnIntf<IServerView>(&view, out); }
+};
+
+// Every object's kind, fields and children, one line each, for comparing documents.
+void SchTestDump(ISch_BasicContainer* object, std::string& out, int depth = 0) {
+  int32_t kind = 0, count = 0;
+  object->GetObjectId(kind);
+  out += std::string(size_t(depth) * 2, ' ') + SchKindName(kind);
+  for (auto& [k, v] : SchData(object)->Fields()) out += " " + k + "=" + v;
+  out += "\n";
+  object->GetChildCount(count);
+  for (int32_t i = 0; i < count; ++i) {
+    TIntf<ISch_BasicContainer> child;
+    object->GetChild(i, child.Put());
+    SchTestDump(child.Get(), out, depth + 1);
+  }
+}
+
+template <class I>
+TIntf<I> SchTestMake(ISch_ServerInterface& server, int32_t kind) {
+  TIntf<ISch_BasicContainer> object;
+  server.SchObjectFactory(kind, 0, object.Put());
+  return object.As<I>();
+}
+}  // namespace
+
+TEST_F(SchServerTest, TheCurrentLibraryIsEditedSavedAndReadBack) {
+  SchTestClient client;
+  TIntf<TSchServerModule> module(new TSchServerModule(&client));
+  ISch_ServerInterface& server = module->Server();
+  TIntf<ISch_Document> doc;
+  client.view.document.kind = "Text";
+  client.view.document.file = lib_.string();
+  EXPECT_EQ(server.GetCurrentSchDocument(doc.Put()), E_FAIL);  // not a schematic document
+  client.view.document.kind = "SCHLIB";
+  ASSERT_EQ(server.GetCurrentSchDocument(doc.Put()), S_OK);
+  auto library = doc.As<ISch_Lib>();
+  ASSERT_TRUE(library);
+  EXPECT_TRUE(doc.As<ISch_Lib>().As<ISch_Document>());
+
+  // The first component is current until another is made so.
+  TIntf<ISch_Component> current;
+  library->GetCurrentSchComponent(current.Put());
+  WideString ref;
+  current->GetLibReference(ref);
+  EXPECT_EQ(W(ref), "RES");
+  module->Server().SetCurrentComponent(lib_.string(), "d1n4148");
+  library->GetCurrentSchComponent(current.Put());
+  current->GetLibReference(ref);
+  EXPECT_EQ(W(ref), "D1N4148");
+  EXPECT_THROW(module->Server().SetCurrentComponent(lib_.string(), "NONE"), Exception);
+
+  // A new component with a pin, each primitive and an implementation with a
+  // parameter, then a component parameter after the implementation.
+  ASSERT_EQ(library->BeginEdit(), S_OK);
+  library->BeginEdit();
+  auto c = SchTestMake<ISch_Component>(server, eSchComponent);
+  int32_t part = 0;
+  c->GetCurrentPartId(part);
+  EXPECT_EQ(part, 1);
+  c->SetLibReference(u"SW01");
+  c->SetDesignatorText(u"S?");
+  c->SetDescription(u"Custom Voltage-Controlled Switch");
+  auto pin = SchTestMake<ISch_Pin>(server, ePin);
+  pin->SetName(u"N1+"), pin->SetDesignator(u"1"), pin->SetLength(1000000), pin->SetLocation(0, -1000000);
+  EXPECT_EQ(pin->SetOrientation(7), E_FAIL);
+  pin->SetOrientation(2), pin->SetSymbolInner(0), pin->SetSymbolOuter(0), pin->SetOwnerPartId(part);
+  c->AddChild(pin.Get());
+  auto rect = SchTestMake<ISch_Rectangle>(server, eRectangle);
+  rect->SetLocation(3000000, -500000), rect->SetCorner(0, -3500000), rect->SetColor(3), rect->SetAreaColor(12632256);
+  rect->SetIsSolid(true), rect->SetTransparent(false);
+  auto line = SchTestMake<ISch_Line>(server, eLine);
+  line->SetLocation(0, 0), line->SetCorner(5, 6), line->SetLineWidth(2), line->SetLineStyle(1);
+  auto ellipse = SchTestMake<ISch_Ellipse>(server, eEllipse);
+  ellipse->SetLocation(2000000, -1500000), ellipse->SetRadius(100000), ellipse->SetSecondaryRadius(100000);
+  auto polyline = SchTestMake<ISch_Polyline>(server, ePolyline);
+  polyline->SetVerticesCount(3);
+  for (int32_t i = 0; i < 3; ++i) polyline->SetVertex(i, 1000000 * i, -1000000 * i);
+  EXPECT_EQ(polyline->SetVertex(3, 0, 0), E_FAIL);
+  auto polygon = SchTestMake<ISch_Polygon>(server, ePolygon);
+  polygon->SetVerticesCount(3);
+  polygon->SetVertex(1, 700000, -1500000);
+  EXPECT_FALSE(TIntf<ISch_Polyline>(polygon.Get()).As<ISch_Polyline>());  // a polygon is no polyline
+  for (ISch_BasicContainer* p : std::initializer_list<ISch_BasicContainer*>{rect.Get(), line.Get(), ellipse.Get(),
+                                                                            polyline.Get(), polygon.Get()})
+    c->AddChild(p);
+  auto impl = SchTestMake<ISch_Implementation>(server, eImplementation);
+  impl->SetModelName(u"SW01"), impl->SetModelType(u"SIM"), impl->SetPortMap(u"(1:1),(2:2),(3:3),(4:4)");
+  impl->AddDatafileLink(u"SW01", u"/run/SW01.MDL", u"mdl"), impl->SetDatalinksLocked(true), impl->SetIsCurrent(true);
+  auto netlist = SchTestMake<ISch_Parameter>(server, eParameter);
+  netlist->SetName(u"Netlist"), netlist->SetText(u"@DESIGNATOR %3 %4 %1 %2 @MODEL &\"Initial Condition\" ");
+  impl->AddChild(netlist.Get());
+  c->AddChild(impl.Get());
+  auto own = SchTestMake<ISch_Parameter>(server, eParameter);
+  own->SetName(u"Comment"), own->SetText(u"after the model");
+  c->AddChild(own.Get());
+  ASSERT_EQ(library->AddSchComponent(c.Get()), S_OK);
+  WideString owner;
+  netlist->GetOwnerDocumentPath(owner);
+  EXPECT_EQ(W(owner), lib_.string());  // the whole component now lies on the library
+  library->GetCurrentSchComponent(current.Put());
+  EXPECT_EQ(current.Get(), c.Get());                                      // an added component becomes current
+  EXPECT_THROW(module->Server().SaveDocument(lib_.string()), Exception);  // half an edit is not written
+  library->EndEdit();
+  library->EndEdit();
+  int32_t edits = -1;
+  library->GetEditCount(edits);
+  EXPECT_EQ(edits, 0);
+  EXPECT_EQ(library->EndEdit(), E_FAIL);
+
+  module->Server().SaveDocument(lib_.string());
+  std::string before, after;
+  SchTestDump(doc.Get(), before);
+  auto reread = ReadSchDocument(lib_.string());
+  ASSERT_TRUE(reread);
+  SchTestDump(reread.Get(), after);
+  EXPECT_EQ(after, before);
+  EXPECT_NE(after.find("  Parameter Name=Comment"), std::string::npos);  // still the component's
+  EXPECT_NE(after.find("?AREA\x8E@AREA\x8E"), std::string::npos);        // the lone byte kept as it was
+
+  // A value with a line break cannot be written: the file stays as it was.
+  std::ifstream is(lib_, std::ios::binary);
+  std::string saved((std::istreambuf_iterator<char>(is)), {});
+  own->SetText(u"two\nlines");
+  EXPECT_EQ(doc->SaveToFile(u""), E_FAIL);
+  std::ifstream again(lib_, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), saved);
 }

@@ -2,12 +2,15 @@
 // look, probed at places derived from their own geometry.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 #include "VclTestSupport.h"
 #include "WinClock.h"
 #include "WinGdi.h"
+#include "WinMetrics.h"
 #include "WinPaint.h"
 #include "WinWindows.h"
 
@@ -127,4 +130,54 @@ TEST(FormPaint, TheHelpIconShowsWhereNoMinimiseOrMaximiseBoxDoes) {
       help |= SendMessageA(form.Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, (w.top + client.y) / 2)) == HTHELP;
     EXPECT_EQ(help, c.help) << int(c.style) << " " << c.icons;
   }
+}
+
+TEST(MemoPaint, TheVerticalBarScrollsTheLinesAndTakesItsRoom) {
+  TVirtualTime time;
+  TForm form(nullptr);
+  form.SetClientSize(240, 140);
+  auto* memo = new TMemo(&form);
+  memo->SetParent(&form);
+  memo->SetBounds(8, 8, 220, 120);
+  for (int i = 0; i < 30; ++i) memo->Lines()->Add("* line " + std::to_string(i));
+  form.Show();
+  Application().ProcessMessages();
+  const int page = memo->VisibleLineCount(), bar = GetSystemMetrics(SM_CXVSCROLL);
+  ASSERT_GT(page, 2);
+  ASSERT_LT(page, 30);
+
+  // Without bars the text stays at its top and fills the width.
+  memo->SetTopLine(5);
+  EXPECT_EQ(memo->TopLine(), 0);
+  const COLORREF window = WindowPixel(memo->Handle(), memo->ClientWidth() - 4, memo->ClientHeight() / 2);
+
+  memo->SetScrollBars(ssVertical);
+  Application().ProcessMessages();
+  EXPECT_NE(WindowPixel(memo->Handle(), memo->ClientWidth() - bar / 2 - 2, memo->ClientHeight() / 2), window);
+  const int arrowX = memo->ClientWidth() - bar / 2 - 2;
+  struct {
+    const char* name;
+    std::function<void()> act;
+    int top;
+  } steps[] = {
+      {"the wheel, three lines a notch", [&] { memo->Perform(WM_MOUSEWHEEL, WPARAM(uint32_t(-120) << 16)); }, 3},
+      {"the lower arrow", [&] { memo->Perform(WM_LBUTTONDOWN, 0, MAKELPARAM(arrowX, memo->ClientHeight() - 6)); }, 4},
+      {"the upper arrow", [&] { memo->Perform(WM_LBUTTONDOWN, 0, MAKELPARAM(arrowX, 6)); }, 3},
+      {"the track below the thumb",
+       [&] { memo->Perform(WM_LBUTTONDOWN, 0, MAKELPARAM(arrowX, memo->ClientHeight() - bar - 4)); }, 3 + page},
+      {"no further than a full last page", [&] { memo->SetTopLine(1000); }, 30 - page},
+      {"fewer lines, less to scroll", [&] { memo->SetText("one\r\ntwo"); }, 0},
+  };
+  for (auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    EXPECT_EQ(memo->TopLine(), s.top);
+  }
+  memo->SetText("");
+  for (int i = 0; i < 30; ++i) memo->Lines()->Add("* line " + std::to_string(i));
+  memo->SetScrollBars(ssBoth);
+  memo->SetTopLine(2);
+  Application().ProcessMessages();
+  const std::string png = (std::filesystem::current_path() / "vcl_memo_scrollbars.png").string();
+  EXPECT_TRUE(WriteWindowPng(form.Handle(), png.c_str()));
 }

@@ -48,6 +48,8 @@ std::string HostTempFolder();
 class THostDocumentUpdate {
 public:
   explicit THostDocumentUpdate(const std::string& path);
+  // Ends the bracket now; a failure the host reports is raised.
+  void End();
   ~THostDocumentUpdate();
   THostDocumentUpdate(const THostDocumentUpdate&) = delete;
   THostDocumentUpdate& operator=(const THostDocumentUpdate&) = delete;

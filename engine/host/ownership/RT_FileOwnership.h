@@ -3,8 +3,11 @@
 // holds open with a lock file beside it ("~$" + file name + "_loc"); before a
 // document that may be open in the host is overwritten, its lock file is read
 // and the file is left alone when another machine, user or process holds it.
-// The engine replaces its regression dump this way.
+// The engine replaces its regression dump this way; the wizards write their
+// model files with SaveStringsToFile.
 #include <string>
+
+class TStrings;
 
 struct TFileOwnershipDetails {
   std::string ComputerName;
@@ -37,6 +40,17 @@ void ShowLockedFileWarning(const std::string& documentPath, const std::string& c
 // the new content.
 bool ReplaceDocumentFile(const std::string& temporaryPath, const std::string& targetPath,
                          std::string* keptPath = nullptr);
+
+// Writes the lines, each ended by CR LF, as 8-bit text in the Windows code
+// page (see AnsiText.h): a byte that begins no UTF-8 character is written as
+// it is, a character the page lacks becomes "?". FALSE, with a "[Locked
+// File]" message and nothing written, when another owner holds the file.
+// When the host has the file open, its document hears of the change before
+// the write and after it, also when the write fails. The lines go to a
+// temporary file beside the target that then replaces it, so a failed write
+// leaves the old file whole; the failure is raised as EFCreateError. A host
+// call that fails is raised as EHostCall.
+bool SaveStringsToFile(const TStrings& lines, const std::string& fileName);
 
 std::string GetComputerNameText();
 std::string GetUserNameText();

@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
+#include "AnsiText.h"
+#include "Classes.h"
 #include "HostLinks.h"
-#include "runtime/EngineUtils.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -26,6 +30,72 @@ std::string FolderOf(const std::string& path) {
 bool PathExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+// The whole of a regular file; false for a folder or a file we cannot read.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buffer[4096];
+  while (ok) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    else text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Lines ended by CR LF, LF or a lone CR.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Writes all of data to the descriptor; false on any failure.
+bool WriteAll(int fd, const std::string& data) {
+  for (std::size_t done = 0; done < data.size();) {
+    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// The text into a new file beside the target, which then replaces it; the
+// old file stays whole when anything fails. Answers the error number, 0 on
+// success.
+int WriteReplacing(const std::string& target, const std::string& data) {
+  std::string temporary = FolderOf(target) + "/.~" + target.substr(NameStart(target)) + "XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return errno;
+  // The new file gets the old one's permissions, or the usual ones for a new file.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  int error = 0;
+  if (!WriteAll(fd, data) || ::fsync(fd) != 0) error = errno ? errno : EIO;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error) ::unlink(temporary.c_str());
+  return error;
 }
 
 // Copies the file into a new file created exclusively in the folder; answers
@@ -91,16 +161,15 @@ bool ReadOwnershipFile(const std::string& documentPath, TFileOwnershipDetails& d
   details = TFileOwnershipDetails{};
   std::string lockName = GetOwnershipFileName(documentPath);
   if (!PathExists(lockName)) return false;
-  TTextFile file;
-  if (!OpenTextForRead(file, lockName)) throw std::runtime_error("Cannot read " + lockName);
+  std::string text;
+  if (!ReadWholeFile(lockName, text)) throw std::runtime_error("Cannot read " + lockName);
   static const struct {
     const char* Key;
     std::string TFileOwnershipDetails::*Field;
   } Keys[] = {{"ComputerName", &TFileOwnershipDetails::ComputerName},
               {"UserName", &TFileOwnershipDetails::UserName},
               {"ProcessID", &TFileOwnershipDetails::ProcessID}};
-  std::string line;
-  while (file.ReadLine(line)) {
+  for (const std::string& line : SplitLines(text)) {
     for (const auto& k : Keys) {
       std::size_t n = std::char_traits<char>::length(k.Key);
       // The value follows the key word and one further character (the "=").
@@ -118,8 +187,8 @@ bool IsFileOwnedByOther(const std::string& documentPath, std::string& computerNa
     if (!ReadOwnershipFile(documentPath, details)) return false;
     computerName = details.ComputerName;
     userName = details.UserName;
-    return !(CiEqual(details.ComputerName, GetComputerNameText()) && CiEqual(details.UserName, GetUserNameText()) &&
-             CiEqual(details.ProcessID, GetProcessIdText()));
+    return !(SameText(details.ComputerName, GetComputerNameText()) && SameText(details.UserName, GetUserNameText()) &&
+             SameText(details.ProcessID, GetProcessIdText()));
   } catch (...) {
     return true;  // a lock we cannot read is somebody's lock
   }
@@ -153,11 +222,11 @@ void ShowLockedFileWarning(const std::string& documentPath, const std::string& c
 
 bool ReplaceDocumentFile(const std::string& temporaryPath, const std::string& targetPath, std::string* keptPath) {
   if (keptPath) keptPath->clear();
-  if (CiEqual(temporaryPath, targetPath)) return true;
+  if (SameText(temporaryPath, targetPath)) return true;
   std::string computer, user;
   if (IsFileOwnedByOther(targetPath, computer, user)) {
     ReportLockedFile(targetPath, computer, user, 1);
-    DeleteFileQuiet(temporaryPath);
+    ::unlink(temporaryPath.c_str());
     return false;
   }
   bool result = true;
@@ -168,6 +237,21 @@ bool ReplaceDocumentFile(const std::string& temporaryPath, const std::string& ta
     if (!result && keptPath) *keptPath = kept;
   }
   return result;
+}
+
+bool SaveStringsToFile(const TStrings& lines, const std::string& fileName) {
+  std::string computer, user;
+  if (IsFileOwnedByOther(fileName, computer, user)) {
+    ReportLockedFile(fileName, computer, user, 1);
+    return false;
+  }
+  std::string text;
+  for (int i = 0; i < lines.Count(); ++i) text += Utf8ToAnsi(lines.Strings(i)) + "\r\n";
+  THostDocumentUpdate update(fileName);  // the host's document hears of the change before and after it
+  if (int error = WriteReplacing(fileName, text))
+    throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
+  update.End();
+  return true;
 }
 
 std::string GetProcessIdText() { return std::to_string(static_cast<long>(::getpid())); }

@@ -1,5 +1,7 @@
 #include "HostLinks.h"
 
+#include <utility>
+
 #include "ClientApi.h"
 #include "ClientHolder.h"
 #include "IniFiles.h"
@@ -91,6 +93,14 @@ THostDocumentUpdate::THostDocumentUpdate(const std::string& path) {
     Document = nullptr;
     throw;
   }
+}
+
+void THostDocumentUpdate::End() {
+  if (!Document) return;
+  auto* document = static_cast<IServerDocument*>(std::exchange(Document, nullptr));
+  HRESULT r = document->EndExternalChange();
+  document->Release();
+  CheckHost(r, "EndExternalChange");
 }
 
 THostDocumentUpdate::~THostDocumentUpdate() {

@@ -1,14 +1,12 @@
 #include "ModelWizardDialog.h"
 
-#include <unistd.h>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "ClientHolder.h"
 #include "FileOpenSave.h"
 #include "MessageBoxes.h"
+#include "RT_FileOwnership.h"
 #include "SchObjects.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -182,32 +180,28 @@ std::string TModelWizardDialog::DefaultModelPath(const std::string& name) {
   return ExtractFilePath(document.FileName) + name;
 }
 
-bool TModelWizardDialog::CurrentSchDocument(TCurrentSchDocument&) { return false; }
+bool TModelWizardDialog::CurrentSchDocument(TCurrentSchDocument& out) {
+  auto server = GetSchServer();
+  TIntf<ISch_Document> document;
+  if (!server || !Succeeded(server->GetCurrentSchDocument(document.Put())) || !document) return false;
+  WideString file;
+  bool library = false;
+  CheckHost(document->GetFileName(file), "GetFileName");
+  CheckHost(document->GetIsLibrary(library), "GetIsLibrary");
+  out.FileName = WideToUtf8(file);
+  out.IsLibrary = library;
+  out.ComponentName.clear();
+  TIntf<ISch_Component> component;
+  if (auto lib = document.As<ISch_Lib>(); lib && Succeeded(lib->GetCurrentSchComponent(component.Put())) && component) {
+    WideString name;
+    CheckHost(component->GetLibReference(name), "GetLibReference");
+    out.ComponentName = WideToUtf8(name);
+  }
+  return true;
+}
 
-bool TModelWizardDialog::SaveModelText(const std::vector<std::string>& lines, const std::string& path) {
-  // A temporary file beside the target, renamed over it once whole: a failed
-  // write leaves the old file as it was.
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    ShowErrorBox("Cannot create file \"" + path + "\".");
-    return false;
-  }
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += size_t(n);
-  }
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    std::remove(temporary.c_str());
-    ShowErrorBox("Cannot write file \"" + path + "\".");
-  }
-  return ok;
+bool TModelWizardDialog::SaveModelText(const TStrings& lines, const std::string& path) {
+  return SaveStringsToFile(lines, path);
 }
 
 void TModelWizardDialog::WizardFinshClick(TObject*) {
@@ -228,16 +222,21 @@ void TModelWizardDialog::WizardFinshClick(TObject*) {
       return;
     }
   }
-  std::vector<std::string> lines;
-  for (int i = 0; i < PreviewModel->Lines()->Count(); ++i) lines.push_back(PreviewModel->Lines()->Strings(i));
-  if (!SaveModelText(lines, path)) return;
-  if (createNew) {
-    CreateComponentWithModel(name, description, path);
-  } else if (existing && Mode == 1) {
-    if (AddModelToCurrentComponent(name, description, path)) ShowInfoBox("You now need to check the pin mapping.");
-  } else if (handsBackText && ResultBuffer) {
-    const std::string text = WizardResultText(name, description, path);
-    std::memcpy(ResultBuffer, text.c_str(), text.size() + 1);
+  try {
+    // A file another holds is left alone, and nothing is handed on for it.
+    if (!SaveModelText(*PreviewModel->Lines(), path)) return;
+    if (createNew) {
+      CreateComponentWithModel(name, description, path);
+    } else if (existing && Mode == 1) {
+      if (AddModelToCurrentComponent(name, description, path)) ShowInfoBox("You now need to check the pin mapping.");
+    } else if (handsBackText && ResultBuffer) {
+      const std::string text = WizardResultText(name, description, path);
+      std::memcpy(ResultBuffer, text.c_str(), text.size() + 1);
+    }
+  } catch (const std::exception& e) {
+    // A failed write or host call ends Finish; the dialog stays for another try.
+    HandleApplicationError(e);
+    return;
   }
   Close();
 }

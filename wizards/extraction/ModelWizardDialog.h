@@ -92,9 +92,9 @@ protected:
   // The extraction wizards: true while an extraction runs.
   virtual bool Busy() const { return false; }
   virtual void ClearBusy() {}
-  // Writes the model text; false when nothing was written (the file is
-  // another's, or the write failed), which stops Finish.
-  virtual bool SaveModelText(const std::vector<std::string>& lines, const std::string& path);
+  // Writes the model text; false when the file is another's and was left
+  // alone, which stops Finish. A failed write is raised.
+  virtual bool SaveModelText(const TStrings& lines, const std::string& path);
   // The default model path: the current schematic document's folder and the
   // name; empty without such a document.
   std::string DefaultModelPath(const std::string& name);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "CodePageText.h"
+#include "AddModelToSchLib.h"
+#include "AnsiText.h"
 #include "ExtCtrls.h"
 #include "FormModelBuilder.h"
 #include "ImgList.h"
@@ -38,6 +39,11 @@ const TFormWizardTexts& FormWizardDialogTexts(const std::string& module) {
   if (!t) throw std::invalid_argument("no form wizard texts " + module);
   return *t;
 }
+const TWizardSymbol& FormWizardDialogSymbol(const std::string& module) {
+  const TWizardSymbol* s = FindWizardSymbol(module);
+  if (!s) throw std::invalid_argument("no wizard symbol " + module);
+  return *s;
+}
 const TWizardIdentity& FormWizardDialogIdentity(const std::string& module) {
   const TWizardIdentity* i = FindWizardIdentity(module);
   if (!i) throw std::invalid_argument("no wizard " + module);
@@ -52,7 +58,8 @@ TFormWizardDialog::TFormWizardDialog(TComponent* owner, const std::string& modul
     : TModelWizardDialog(owner),
       wizard_(FormWizardDialogTable(module)),
       texts_(FormWizardDialogTexts(module)),
-      identity_(FormWizardDialogIdentity(module)) {}
+      identity_(FormWizardDialogIdentity(module)),
+      symbol_(FormWizardDialogSymbol(module)) {}
 
 void TFormWizardDialog::Build() {
   SetName(std::string(identity_.DialogClass).substr(1));
@@ -423,10 +430,12 @@ void TFormWizardDialog::Dispatch(TMessage& m) {
   TModelWizardDialog::Dispatch(m);
 }
 
-bool TFormWizardDialog::CreateComponentWithModel(const std::string&, const std::string&, const std::string&) {
-  return false;
+bool TFormWizardDialog::CreateComponentWithModel(const std::string& name, const std::string& description,
+                                                 const std::string& path) {
+  return ::CreateComponentWithModel(symbol_, std::string("Custom ") + identity_.Description, name, description, path);
 }
 
-bool TFormWizardDialog::AddModelToCurrentComponent(const std::string&, const std::string&, const std::string&) {
-  return false;
+bool TFormWizardDialog::AddModelToCurrentComponent(const std::string& name, const std::string& description,
+                                                   const std::string& path) {
+  return ::AddModelToCurrentComponent(symbol_, name, description, path);
 }

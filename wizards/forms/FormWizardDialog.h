@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FormModelBuilder.h"
+#include "FormWizardSymbols.h"
 #include "FormWizardTables.h"
 #include "FormWizardTexts.h"
 #include "ModelWizardDialog.h"
@@ -70,6 +71,7 @@ private:
   const TFormWizard& wizard_;
   const TFormWizardTexts& texts_;
   const TWizardIdentity& identity_;
+  const TWizardSymbol& symbol_;
   std::vector<TXPTabSheet*> pages_;
   std::map<std::string, TWinControl*> fields_;
   std::vector<TControl*> existingControls_;

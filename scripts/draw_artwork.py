@@ -802,6 +802,64 @@ PICTURES.update({
 })
 
 
+# The model-wizard chooser's artwork: a family of output curves (a collector
+# current rising and levelling off, one curve per base drive) over axes, as
+# the welcome page's tall picture on a deep-blue gradient and as the caption
+# image at the right of the band, over the band's own background.
+def _curve_ink(width, height, box, line=1.1):
+    """Coverage in [0, 1] per pixel of the axes and curves drawn in box."""
+    x0, y0, x1, y1 = box
+    ink = [[0.0] * width for _ in range(height)]
+
+    def stamp(px, py):
+        for yy in range(int(py - line) - 1, int(py + line) + 2):
+            for xx in range(int(px - line) - 1, int(px + line) + 2):
+                if 0 <= xx < width and 0 <= yy < height:
+                    d = ((xx + 0.5 - px) ** 2 + (yy + 0.5 - py) ** 2) ** 0.5
+                    ink[yy][xx] = max(ink[yy][xx], min(1.0, max(0.0, line - d + 0.5)))
+
+    steps = 4 * (x1 - x0 + y1 - y0)
+    for i in range(steps + 1):
+        t = i / steps
+        stamp(x0, y0 + t * (y1 - y0))  # the current axis
+        stamp(x0 + t * (x1 - x0), y1)  # the voltage axis
+    for k in (0.3, 0.5, 0.7, 0.9):
+        for i in range(steps + 1):
+            v = i / steps
+            level = k * (1 - 2.718281828 ** (-v / 0.08)) * (1 + 0.08 * v)
+            stamp(x0 + v * (x1 - x0), y1 - level * (y1 - y0))
+    return ink
+
+
+def _blend(a, b, t):
+    return tuple(round(a[i] + (b[i] - a[i]) * t) for i in range(3)) + (255,)
+
+
+WELCOME_SIZE = (164, 440)
+_WELCOME_INK = _curve_ink(*WELCOME_SIZE, (24, 250, 144, 380), line=1.3)
+
+
+def wizard_welcome(x, y):
+    t = y / (WELCOME_SIZE[1] - 1)
+    back = _blend((22, 58, 116), (78, 140, 206), t)
+    return _blend(back, (236, 244, 255), _WELCOME_INK[y][x])
+
+
+CAPTION_SIZE = (253, 74)
+_CAPTION_INK = _curve_ink(*CAPTION_SIZE, (176, 12, 236, 60), line=0.9)
+
+
+def wizard_caption(x, y):
+    back = wizard_top_back(x, y)
+    return _blend(back, (40, 100, 190), _CAPTION_INK[y][x])
+
+
+PICTURES.update({
+    "frontend/server/res/wizardwelcome.png": (*WELCOME_SIZE, wizard_welcome),
+    "frontend/server/res/wizardcaption.png": (*CAPTION_SIZE, wizard_caption),
+})
+
+
 if __name__ == "__main__":
     for rel, (w, h, f) in PICTURES.items():
         write_png(os.path.join(ROOT, rel), w, h, f)

@@ -106,9 +106,10 @@ def ring(stages):
 
 # The adder's operands, one phase each: (a, b, carry in). The first phase is
 # the operating point; in the second the carry runs through every bit.
-# Further phases are left out: on 0x55555555+0xAAAAAAAA after either of
-# these the other side slows to a crawl, and on 0x12345678+0x9ABCDEF0+1
-# ours stops with "Timestep too small".
+# Further phases are left out for the other side's sake: on
+# 0x55555555+0xAAAAAAAA after either of these it slows to a crawl, and just
+# after the edges of 0x12345678+0x9ABCDEF0+1 it stalls ("zero time step");
+# ours runs both.
 ADDER_PHASES = ((0, 0, 0), (0xFFFFFFFF, 0, 1))
 # A carry through all 32 bits takes about 45 ns with these models; a phase
 # leaves the sums some 30 ns more to settle.

@@ -1,5 +1,7 @@
 // Part of Kestra.so: when the library loads, the editors give the server
 // module what it answers the host from them.
+#include "ModelPainters.h"
+#include "SimModelMetafilePainter.h"
 #include "SimModelReportInfo.h"
 #include "SimModelServer.h"
 
@@ -8,6 +10,7 @@ const bool kRegistered = [] {
   SetReportInfoFactory([](int32_t library, int32_t component, const std::string& modelName) {
     return TIntf<ILibraryReportInfo>(new TSimModelReportInfo(library, component, modelName));
   });
+  SetModelPainterFactory([] { return TIntf<ISimModelPainter>(new TSimModelMetafilePainter); });
   return true;
 }();
 }  // namespace

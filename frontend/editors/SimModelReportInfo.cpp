@@ -4,6 +4,7 @@
 #include "ClientHolder.h"
 #include "SchObjects.h"
 #include "ServerModule.h"
+#include "SimModelMetafilePainter.h"
 
 namespace {
 constexpr std::array<const char*, 7> kCaptions = {"Model Name", "Model Type", "Model Location", "Netlist",
@@ -108,5 +109,14 @@ HRESULT TSimModelReportInfo::GetCircuitName(int32_t index, WideString& name) {
   return inside ? S_OK : E_FAIL;
 }
 
-// The preview comes with the model painter.
-HRESULT TSimModelReportInfo::PaintCircuitPreview(int32_t, const WideString&, bool, int32_t) { return E_NOTIMPL; }
+// The metafile painter over the same component and implementation finds the
+// same circuits in the same order.
+HRESULT TSimModelReportInfo::PaintCircuitPreview(int32_t index, const WideString& fileName, bool grey,
+                                                 int32_t sizeIndex) {
+  if (!component_ || !implementation_) return E_FAIL;
+  TIntf<TSimModelMetafilePainter> painter(new TSimModelMetafilePainter);
+  const HRESULT set = painter->SetComponent(component_.Get(), implementation_->Implementation());
+  if (!Succeeded(set)) return set;
+  if (index < 0 || size_t(index) >= painter->Circuits().size()) return E_FAIL;
+  return painter->PaintToFile(index, grey, sizeIndex, fileName);
+}

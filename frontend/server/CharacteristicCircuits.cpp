@@ -7,10 +7,10 @@
 #include "HostSim.h"
 #include "IniFiles.h"
 #include "SchObjects.h"
+#include "ServerText.h"
 #include "SettingsPaths.h"
 #include "SimLookups.h"
 #include "SpiceText.h"
-#include "ServerText.h"
 
 namespace {
 using server_text::W;
@@ -257,6 +257,27 @@ std::string TCharacteristicCircuit::TempNetlistFileName() const {
   return ChangeFileExt(NetlistFileName, "") + "_tmp.nsx";
 }
 
+std::string TCharacteristicCircuit::RelativeProjectFileName() const {
+  return RelativePath(BaseFolder, ProjectFileName);
+}
+
+std::string TCharacteristicCircuit::RelativeNetlistFileName() const {
+  return RelativePath(ExtractFilePath(ProjectFileName), NetlistFileName);
+}
+
+bool TCharacteristicCircuit::CopyToTempFiles() const {
+  const std::string temp = TempNetlistFileName();
+  bool ok = true;
+  for (const auto& [from, to] : {std::pair{NetlistFileName, temp},
+                                 std::pair{ChangeFileExt(NetlistFileName, ".sdf"), ChangeFileExt(temp, ".sdf")}}) {
+    if (NetlistFileName.empty() || !FileExists(from)) continue;
+    std::error_code failed;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, failed);
+    ok = ok && !failed;
+  }
+  return ok;
+}
+
 TIntf<ISch_Implementation> TCharacteristicCircuit::FindSimImplementation(const std::string& modelName,
                                                                          ISch_Component* component) {
   for (auto& impl : GetComponentImplementations(component)) {
@@ -391,6 +412,56 @@ TCharacteristicCircuitManager& GetCharacteristicCircuitManager() {
     return &m;
   }();
   return *manager;
+}
+
+TCharacteristicCircuitSubject& CharacteristicCircuitSubject() {
+  static TCharacteristicCircuitSubject subject;
+  return subject;
+}
+
+namespace {
+// The subject lives while the dialog runs, and goes on every path out.
+void CharacteristicCircuitsShowPage() {
+  struct TCleared {
+    ~TCleared() { CharacteristicCircuitSubject() = {}; }
+  } cleared;
+  char parameters[1024] = "Server=Sim|PageName=CharCircuits";
+  RunClientProcess("Client:SetupPreferences", parameters, int32_t(sizeof parameters));
+}
+}  // namespace
+
+void TCharacteristicCircuitManager::ShowPreferencesForModel(TCharacteristicCircuit* circuit, const std::string&,
+                                                            const TLibraryModel& model) {
+  auto& subject = CharacteristicCircuitSubject();
+  subject = {};
+  subject.Circuit = circuit;
+  subject.HasModel = true;
+  subject.Model = model;
+  CharacteristicCircuitsShowPage();
+}
+
+void TCharacteristicCircuitManager::ShowPreferencesForComponent(TCharacteristicCircuit* circuit, const std::string&,
+                                                                ISch_Component* component,
+                                                                ISch_Implementation* implementation) {
+  auto& subject = CharacteristicCircuitSubject();
+  subject = {};
+  subject.Circuit = circuit;
+  subject.Component = TIntf<ISch_Component>(component);
+  subject.Implementation = TIntf<ISch_Implementation>(implementation);
+  CharacteristicCircuitsShowPage();
+}
+
+int TCharacteristicCircuitManager::IndexOf(const TCharacteristicCircuit* circuit) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].get() == circuit) return int(i);
+  return -1;
+}
+
+bool TCharacteristicCircuitManager::Remove(const TCharacteristicCircuit* circuit) {
+  const int index = IndexOf(circuit);
+  if (index < 0) return false;
+  items_.erase(items_.begin() + index);
+  return true;
 }
 
 TCharacteristicCircuitManager::TCharacteristicCircuitManager(std::string storeFileName)

@@ -74,6 +74,12 @@ public:
   static TIntf<ISch_Implementation> FindSimImplementation(const std::string& modelName, ISch_Component* component);
   static TIntf<ISch_Component> LoadLibraryComponent(const TLibraryModel& model);
   std::string TempNetlistFileName() const;
+  // The project relative to the base folder; the netlist relative to the project's folder.
+  std::string RelativeProjectFileName() const;
+  std::string RelativeNetlistFileName() const;
+  // The netlist and its data file (.sdf) copied to the temporary names, each
+  // when it exists; false when a copy that was due failed.
+  bool CopyToTempFiles() const;
 
   std::string DeviceFunction, ProjectFileName, NetlistFileName, SpicePrefix, ModelType, Title, SchFileName,
       NetlistTemplate, ReplaceComponent;
@@ -98,11 +104,19 @@ public:
   int Count() const { return int(items_.size()); }
   TCharacteristicCircuit* Items(int index) const { return items_.at(size_t(index)).get(); }
   void Add(std::unique_ptr<TCharacteristicCircuit> circuit) { items_.push_back(std::move(circuit)); }
+  int IndexOf(const TCharacteristicCircuit* circuit) const;
+  // Removes and frees the circuit; false when it is not held here.
+  bool Remove(const TCharacteristicCircuit* circuit);
   void FindForModel(const TLibraryModel& model, std::vector<TCharacteristicCircuit*>& list) const;
   void FindForComponent(ISch_Component* component, ISch_Implementation* implementation,
                         std::vector<TCharacteristicCircuit*>& list) const;
   void FindForModelFile(const std::string& modelName, const std::string& modelFile,
                         std::vector<TCharacteristicCircuit*>& list) const;
+  // Opens the host's preference dialog at the circuit page, the circuit
+  // selected and the model (or component) as the page's subject.
+  void ShowPreferencesForModel(TCharacteristicCircuit* circuit, const std::string& text, const TLibraryModel& model);
+  void ShowPreferencesForComponent(TCharacteristicCircuit* circuit, const std::string& text, ISch_Component* component,
+                                   ISch_Implementation* implementation);
   // The library test report: every fitting circuit run for every SIM model
   // of the integrated library; only the text report (kind 0) is made.
   void BatchReport(const std::string& libraryFileName, int reportKind, const TParameterDataList* parameters);
@@ -111,6 +125,18 @@ private:
   std::string storeFileName_;
   std::vector<std::unique_ptr<TCharacteristicCircuit>> items_;
 };
+
+// What the circuit page starts on while the preference dialog it was opened
+// for runs: a circuit, and a library model or a component with its SIM
+// implementation (all may be empty).
+struct TCharacteristicCircuitSubject {
+  TCharacteristicCircuit* Circuit = nullptr;
+  bool HasModel = false;
+  TLibraryModel Model;
+  TIntf<ISch_Component> Component;
+  TIntf<ISch_Implementation> Implementation;
+};
+TCharacteristicCircuitSubject& CharacteristicCircuitSubject();
 
 // The host library folder + "Sim/Oculon/".
 std::string GetOculonFolder();

@@ -1,8 +1,11 @@
-// Kestra.so's exports: the plug-in entry and the progress functions the
-// engine binds by name while a run is inside Pellar_Start.
+// Kestra.so's exports: the plug-in entry, the progress functions the
+// engine binds by name while a run is inside Pellar_Start, and the model
+// wizards' chooser, which the wizards reach while they run.
 #include "ClientHolder.h"
+#include "FormBases.h"
 #include "Forms.h"
 #include "KestraServerModule.h"
+#include "KestraWizardDialog.h"
 #include "StatusBar.h"
 
 #define KESTRA_EXPORT extern "C" __attribute__((visibility("default")))
@@ -63,4 +66,29 @@ KESTRA_EXPORT int32_t PascalEnd_UpdateGauge(int32_t) {
 KESTRA_EXPORT int32_t PascalEnd_WriteInMessagesListBox(const char* text) {
   SetState(text);
   return 1;
+}
+
+// Zero-terminated texts, since counted strings do not cross the C boundary;
+// a null text reads as empty, and a null buffer drops the wizard's result.
+KESTRA_EXPORT void RunWizardDialog(const char* kind, const char* subKind, char* result) {
+  try {
+    std::string scratch;
+    if (!result) {
+      scratch.assign(kWizardResultSize, '\0');
+      result = scratch.data();
+    }
+    RunWizardDialog(std::string(kind ? kind : ""), std::string(subKind ? subKind : ""), result);
+  } catch (const std::exception& e) {
+    Guarded([&] { HandleApplicationError(e); });
+  } catch (...) {
+  }
+}
+KESTRA_EXPORT void HideFirstWizard() {
+  Guarded([] { TKestraWizardDialog::HideFirst(); });
+}
+KESTRA_EXPORT void ShowFirstWizard(int32_t top, int32_t left) {
+  Guarded([&] { TKestraWizardDialog::ShowFirst(top, left); });
+}
+KESTRA_EXPORT void CloseFirstWizard() {
+  Guarded([] { TKestraWizardDialog::CloseFirst(); });
 }

@@ -1,6 +1,7 @@
 #include "KestraServerModule.h"
 #include "ClientApi.h"
 #include "ClientHolder.h"
+#include "ModelPainters.h"
 #include "RecentExpressions.h"
 #include "SimCommands.h"
 #include "Simulator.h"
@@ -47,6 +48,11 @@ HRESULT TKestraServerModule::QueryInterface(const TGUID& iid, void** out) {
     AddRef();
     return S_OK;
   }
+  if (iid == ISimServerModule::IID && out) {
+    *out = static_cast<ISimServerModule*>(&simServerModule_);
+    AddRef();
+    return S_OK;
+  }
   if (void* found = out ? modelServer_.Find(iid) : nullptr) {
     *out = found;
     AddRef();
@@ -74,6 +80,7 @@ void TKestraServerModule::RegisterCommands() {
 
 void TKestraServerModule::RegisterPreferencePages() {
   RegisterPreferencePage("SIMetrix", SimPrefsForm_SIMetrixClass());
+  RegisterPreferencePage("CharCircuits", SimPrefsForm_CharacteristicCircuitsClass());
 }
 
 void TKestraServerModule::DoReceiveNotification(INotification* notification) {
@@ -127,6 +134,13 @@ TIntf<IServerModule> GetSimServer() {
 
 TIntf<ISimPreferences> GetSimPreferences() { return GetSimServer().As<ISimPreferences>(); }
 TIntf<IGetLibraryReportInfo> GetSimLibraryReportInfo() { return GetSimServer().As<IGetLibraryReportInfo>(); }
+HRESULT TKestraSimServerModule::CreateModelPainter(ISimModelPainter** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return HostCall([&] { *out = NewModelPainter().Detach(); });
+}
+
+TIntf<ISimServerModule> GetSimServerModule() { return GetSimServer().As<ISimServerModule>(); }
 
 TIntf<TKestraServerModule> CreateKestraServerModule(IClient* client) {
   // The module keeps its recent and favourite filter expressions.

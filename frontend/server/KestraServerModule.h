@@ -4,8 +4,22 @@
 // the run's data document.
 #include <memory>
 #include "ServerModule.h"
+#include "SimInterfaces.h"
 #include "SimModelServer.h"
 #include "SimPreferences.h"
+
+// Answers ISimServerModule for the module, counted through it.
+class TKestraSimServerModule : public ISimServerModule {
+public:
+  explicit TKestraSimServerModule(IInterface& owner) : owner_(owner) {}
+  HRESULT QueryInterface(const TGUID& iid, void** out) override { return owner_.QueryInterface(iid, out); }
+  uint32_t AddRef() override { return owner_.AddRef(); }
+  uint32_t Release() override { return owner_.Release(); }
+  HRESULT CreateModelPainter(ISimModelPainter** out) override;
+
+private:
+  IInterface& owner_;
+};
 
 class TKestraServerModule : public TServerModule {
 public:
@@ -13,8 +27,8 @@ public:
   ~TKestraServerModule() override;
   void AfterCreation();
   TSimPreferences& Preferences() { return *preferences_; }
-  // Also answers ISimPreferences, by its preferences object, and the model
-  // interfaces by its model server.
+  // Also answers ISimPreferences, by its preferences object, the model
+  // interfaces by its model server and ISimServerModule.
   HRESULT QueryInterface(const TGUID& iid, void** out) override;
   void LoadKestraPreferences();
   void SaveKestraPreferences();
@@ -31,12 +45,14 @@ protected:
 private:
   std::unique_ptr<TSimPreferences> preferences_;
   TSimModelServer modelServer_{static_cast<IServerModule&>(*this)};
+  TKestraSimServerModule simServerModule_{static_cast<IServerModule&>(*this)};
 };
 
 TKestraServerModule* KestraServerModule();
 // The form class of the "SIMetrix" preference page (SimPrefsForms.cpp, which
 // keeps the forms' headers away from the engine's names).
 TServerModule::TOptionsFormClass SimPrefsForm_SIMetrixClass();
+TServerModule::TOptionsFormClass SimPrefsForm_CharacteristicCircuitsClass();
 TSimPreferences& GetServerPreferences();
 TIntf<ISimPreferences> GetServerSimPreferences();
 // The host's server module "Sim", started when the host has none yet; nil
@@ -44,5 +60,6 @@ TIntf<ISimPreferences> GetServerSimPreferences();
 TIntf<IServerModule> GetSimServer();
 TIntf<ISimPreferences> GetSimPreferences();
 TIntf<IGetLibraryReportInfo> GetSimLibraryReportInfo();
+TIntf<ISimServerModule> GetSimServerModule();
 // Creates the module over the host client (what ServerFactory runs).
 TIntf<TKestraServerModule> CreateKestraServerModule(IClient* client);

@@ -40,6 +40,9 @@ private:
   std::vector<std::string> masks_;
 };
 
+// The size of the result buffer a wizard writes into.
+constexpr size_t kWizardResultSize = 1024;
+
 using TRunWizardProc = void (*)(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t mode, char* result);
 
 class TComponentWizardDLL {
@@ -93,3 +96,9 @@ protected:
 private:
   TPellarWizardManager& manager_;
 };
+
+// Scans for the wizards and runs the one of the kind and subkind (ASCII case
+// ignored) at once, or shows the chooser when none matches; a wizard writes
+// its result text into result (kWizardResultSize bytes). The chooser's unit
+// (KestraWizardDialog.cpp) has it.
+void RunWizardDialog(const std::string& kind, const std::string& subKind, char* result);

@@ -5,6 +5,7 @@
 #include "ClientHolder.h"
 #include "MessageBoxes.h"
 #include "ParameterList.h"
+#include "PellarWizards.h"
 #include "SettingsPaths.h"
 #include "Simulator.h"
 #include "StringHelpers.h"
@@ -141,9 +142,10 @@ void AddNsxToNewProjectCommand(IServerView*, const char* parameters) {
   ShowHostDocument(doc.Get());
 }
 
+// No wizard has an empty kind: the chooser lists them all. The result is not used.
 void RunModelWizardCommand(IServerView*, const char*) {
-  // The model-wizard chooser is not part of this library yet; the command is
-  // registered so the host finds it.
+  std::string result(kWizardResultSize, '\0');
+  RunWizardDialog("", "", result.data());
 }
 
 void IsNetlistDocumentFocused(IServerView* view, int32_t& enabled) {

@@ -1,6 +1,7 @@
 #pragma once
 // Interfaces the front end answers to the host and to other libraries.
 #include "HostBase.h"
+#include "HostSim.h"
 
 class ISIMetrixPreferences : public IInterface {
 public:
@@ -18,3 +19,6 @@ public:
   static constexpr TGUID IID = MakeGUID("{0F4B7D2C-8E19-4A63-B2D5-7C3A1E9F4B80}");
   virtual HRESULT GetSIMetrixPreferences(ISIMetrixPreferences** out) = 0;
 };
+
+// ISimServerModule, the module's service to the front end's libraries and
+// the host (a new model preview painter), is the host's: HostSim.h.

@@ -1,6 +1,7 @@
 #include "XPSplit.h"
 #include <algorithm>
 #include <cmath>
+#include "FormStreams.h"
 #include "Forms.h"
 #include "ResourceStreams.h"
 #include "SettingsPaths.h"
@@ -1027,4 +1028,46 @@ void TXPCustomCollapseSectionsPanel::SaveSectionState(TXPCustomSection* section,
   TXPCustomSectionsPanel::SaveSectionState(section, ini, index);
   if (auto* c = dynamic_cast<TXPCustomCollapseSection*>(section))
     ini.WriteBool("", Name() + "_Collapsed" + std::to_string(index), c->Collapsed());
+}
+
+namespace {
+TXPCustomCollapseSection* AsXPSplitSection(TPersistent* p) { return static_cast<TXPCustomCollapseSection*>(p); }
+TXPCustomCollapseSectionsPanel* AsXPSplitPanel(TPersistent* p) {
+  return static_cast<TXPCustomCollapseSectionsPanel*>(p);
+}
+std::string XPSplitBool(bool v) { return v ? "True" : "False"; }
+}  // namespace
+
+void RegisterXPSplitFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  using P = TPersistent*;
+  using R = TReader&;
+  RegisterComponentClass("TXPSplitter", [](TComponent* owner) -> TComponent* { return new TXPSplitter(owner); });
+  RegisterComponentClass("TXPCollapseSectionsPanel",
+                         [](TComponent* owner) -> TComponent* { return new TXPCollapseSectionsPanel(owner); });
+  RegisterComponentClass("TXPCollapseSection",
+                         [](TComponent* owner) -> TComponent* { return new TXPCollapseSection(owner); });
+  RegisterPropertyTable({IsInstanceOf<TXPSplitter>,
+                         {{"MinSize", [](P p, R r) { static_cast<TXPSplitter*>(p)->MinSize = r.ReadInteger(); }},
+                          {"Beveled", [](P p, R r) { static_cast<TXPSplitter*>(p)->Beveled = r.ReadBoolean(); }},
+                          {"AutoSnap", [](P p, R r) { static_cast<TXPSplitter*>(p)->AutoSnap = r.ReadBoolean(); }},
+                          {"DrawNotch", [](P p, R r) { static_cast<TXPSplitter*>(p)->DrawNotch = r.ReadBoolean(); }}},
+                         {}});
+  RegisterPropertyTable({IsInstanceOf<TXPCustomCollapseSectionsPanel>,
+                         {{"Margin", [](P p, R r) { AsXPSplitPanel(p)->SetMargin(r.ReadInteger()); }},
+                          {"SplitterWidth", [](P p, R r) { AsXPSplitPanel(p)->SetSplitterWidth(r.ReadInteger()); }},
+                          {"CanCloseAll", [](P p, R r) { AsXPSplitPanel(p)->SetCanCloseAll(r.ReadBoolean()); }}},
+                         {{"CanCloseAll", [](P p) { return XPSplitBool(AsXPSplitPanel(p)->CanCloseAll()); }}}});
+  RegisterPropertyTable(
+      {IsInstanceOf<TXPCustomCollapseSection>,
+       {{"Collapsible", [](P p, R r) { AsXPSplitSection(p)->SetCollapsible(r.ReadBoolean()); }},
+        {"Collapsed", [](P p, R r) { AsXPSplitSection(p)->SetCollapsed(r.ReadBoolean()); }},
+        {"MinSize", [](P p, R r) { AsXPSplitSection(p)->SetMinSize(r.ReadInteger()); }},
+        {"Resizeable", [](P p, R r) { AsXPSplitSection(p)->SetResizeable(r.ReadBoolean()); }},
+        {"ShowBorder", [](P p, R r) { AsXPSplitSection(p)->SetShowBorder(r.ReadBoolean()); }},
+        {"SizeCoefficient", [](P p, R r) { AsXPSplitSection(p)->SetSizeCoefficient(r.ReadFloat()); }}},
+       {{"Collapsed", [](P p) { return XPSplitBool(AsXPSplitSection(p)->Collapsed()); }},
+        {"Collapsible", [](P p) { return XPSplitBool(AsXPSplitSection(p)->Collapsible()); }}}});
 }

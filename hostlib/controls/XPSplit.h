@@ -330,3 +330,7 @@ class TXPCollapseSectionsPanel : public TXPCustomCollapseSectionsPanel {
 public:
   explicit TXPCollapseSectionsPanel(TComponent* owner) : TXPCustomCollapseSectionsPanel(owner) {}
 };
+
+// The splitter's and the collapse sections' classes and published
+// properties, for forms and scripts.
+void RegisterXPSplitFormClasses();

@@ -50,7 +50,11 @@ TThemeForm::TGeometry TThemeForm::Geometry() const {
     g.Maximize = button(w - right - 2 * s - gap);
     g.Minimize = button(w - right - 3 * s - 2 * gap);
   }
-  if (sysMenu && (icons & biHelp) && (!(icons & (biMinimize | biMaximize)) || style == bsDialog)) {
+  // A form may take the help style off its window (a wizard dialog does):
+  // the window's style decides, once there is one.
+  const bool helpStyle =
+      !dialog_->HandleAllocated() || (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_CONTEXTHELP) != 0;
+  if (sysMenu && (icons & biHelp) && helpStyle && (!(icons & (biMinimize | biMaximize)) || style == bsDialog)) {
     int x = w - right - 2 * s - gap;
     if (minMax) x -= 2 * (s + gap);
     g.Help = button(x);

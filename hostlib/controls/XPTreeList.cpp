@@ -590,6 +590,18 @@ void RegisterXPTreeListFormClasses() {
            return std::to_string(g->FocusedNode() ? g->FocusedNode()->Index() : -1) + "," +
                   std::to_string(g->FocusedColumnIndex());
          }},
+        // Every row's visible cells, "," between the cells and ";" between the rows.
+        {"RowTexts",
+         [](P p) {
+           TXPTreeList* g = AsXPTreeList(p);
+           std::string text;
+           for (int r = 0; r < g->Count(); ++r) {
+             if (r) text += ';';
+             for (int c = 0; c < g->VisibleColumnCount(); ++c)
+               text += (c ? "," : "") + g->Items(r)->Strings(g->VisibleColumns(c)->Index());
+           }
+           return text;
+         }},
         {"FocusedText", [](P p) {
            TXPTreeList* g = AsXPTreeList(p);
            return g->FocusedNode() && g->FocusedColumn() ? g->FocusedNode()->Strings(g->FocusedColumn()->Index())

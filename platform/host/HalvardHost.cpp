@@ -938,6 +938,81 @@ bool THalvardHost::ReportInfo(const std::string& schLib, const std::string& libR
 }
 
 namespace {
+// The SIM implementation of a component: its current one, else its first.
+TIntf<ISch_Implementation> HostSimImplementation(ISch_Component* component) {
+  TIntf<ISch_Implementation> first;
+  int32_t count = 0;
+  component->GetChildCount(count);
+  for (int32_t i = 0; i < count; ++i) {
+    TIntf<ISch_BasicContainer> child;
+    component->GetChild(i, child.Put());
+    auto implementation = child.As<ISch_Implementation>();
+    WideString type;
+    if (!implementation || !Succeeded(implementation->GetModelType(type)) || !SameText(W(type), "SIM")) continue;
+    bool current = false;
+    implementation->GetIsCurrent(current);
+    if (current) return implementation;
+    if (!first) first = implementation;
+  }
+  return first;
+}
+}  // namespace
+
+bool THalvardHost::PaintPreview(const std::string& document, const std::string& designator, int32_t index, bool grey,
+                                int32_t sizeIndex, const std::string& file) {
+  auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
+  auto sim = ModuleInterface<ISimServerModule>(*impl_, "SIM");
+  TIntf<ISch_Document> sheet;
+  if (!sch || !sim || !Checked(sch->GetSchDocumentByPath(Utf8ToWide(document), sheet.Put()), "GetSchDocumentByPath") ||
+      !sheet) {
+    TraceFailure("paint-preview: no schematic document " + document);
+    return false;
+  }
+  TIntf<ISch_Component> component;
+  int32_t count = 0;
+  sheet->GetChildCount(count);
+  for (int32_t i = 0; i < count && !component; ++i) {
+    TIntf<ISch_BasicContainer> child;
+    sheet->GetChild(i, child.Put());
+    auto candidate = child.As<ISch_Component>();
+    WideString text;
+    if (candidate && Succeeded(candidate->GetDesignatorText(text)) && SameText(W(text), designator))
+      component = candidate;
+  }
+  auto implementation = component ? HostSimImplementation(component.Get()) : TIntf<ISch_Implementation>();
+  if (!implementation) {
+    TraceFailure("paint-preview: no component " + designator + " with a SIM model in " + document);
+    return false;
+  }
+  TIntf<ISimModelPainter> painter;
+  if (!Checked(sim->CreateModelPainter(painter.Put()), "CreateModelPainter") || !painter) return false;
+  const bool painted = Checked(painter->SetComponent(component.Get(), implementation.Get()), "SetComponent") &&
+                       Checked(painter->PaintToFile(index, grey, sizeIndex, Utf8ToWide(file)), "PaintToFile");
+  Trace("paint-preview " + Quote(designator) + " " + std::to_string(index) + " " + std::to_string(sizeIndex) +
+        (painted ? " painted" : " failed"));
+  return painted;
+}
+
+bool THalvardHost::ReportPreview(const std::string& schLib, const std::string& libRef, const std::string& model,
+                                 int32_t index, const std::string& file) {
+  auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
+  auto sim = ModuleInterface<IGetLibraryReportInfo>(*impl_, "SIM");
+  int32_t library = 0, component = 0;
+  if (!sch || !sim ||
+      !Checked(sch->GetLibraryComponentId(Utf8ToWide(schLib), Utf8ToWide(libRef), library, component),
+               "GetLibraryComponentId"))
+    return false;
+  TIntf<ILibraryReportInfo> info;
+  if (!Checked(sim->GetReportInfo(library, component, 0, Utf8ToWide(model), info.Put()), "GetReportInfo")) return false;
+  auto circuits = info.As<ILibraryReportCircuits>();
+  if (!circuits) return false;
+  const bool painted = Checked(circuits->PaintCircuitPreview(index, Utf8ToWide(file), false, 0), "PaintCircuitPreview");
+  Trace("report-preview " + Quote(libRef) + " " + Quote(model) + " " + std::to_string(index) +
+        (painted ? " painted" : " failed"));
+  return painted;
+}
+
+namespace {
 TIntf<IWorkspace> HostWorkspace(THalvardHost::Impl& impl) {
   TGetWorkspace get = nullptr;
   for (auto& m : impl.modules)

@@ -69,6 +69,12 @@ public:
   bool ReadModels(const std::string& file, std::vector<std::string>& names);
   bool ReportInfo(const std::string& schLib, const std::string& libRef, const std::string& model,
                   std::vector<std::string>& fields);
+  // The model preview of a sheet's component by the server module's painter.
+  bool PaintPreview(const std::string& document, const std::string& designator, int32_t index, bool grey,
+                    int32_t sizeIndex, const std::string& file);
+  // The report's picture of a characteristic circuit, as a metafile file.
+  bool ReportPreview(const std::string& schLib, const std::string& libRef, const std::string& model, int32_t index,
+                     const std::string& file);
   // The netlister's component check of every SIM implementation of the
   // compiled project: one line per implementation (its links too), then the
   // messages the check added with their kinds.

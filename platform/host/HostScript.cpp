@@ -10,6 +10,7 @@
 #include "SysUtils.h"
 #include "WinClipboard.h"
 #include "WinInject.h"
+#include "WinMetafile.h"
 #include "WinRegistry.h"
 #include "WinSystem.h"
 
@@ -134,6 +135,9 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"save", &THostScript::Save, false},
     {"sch-current", &THostScript::SchCurrent, false},
     {"sch-snapshot", &THostScript::SchSnapshot, false},
+    {"emf-png", &THostScript::EmfPng, false},
+    {"report-preview", &THostScript::ReportPreview, false},
+    {"paint-preview", &THostScript::PaintPreview, false},
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
     {"hover", &THostScript::Hover, true},
@@ -436,6 +440,33 @@ bool THostScript::Deactivate(THostArgs& a) {
   Trace("input deactivate");
   return true;
 }
+bool THostScript::PaintPreview(THostArgs& a) {
+  const std::string document = Path(a.Arg()), designator = a.Arg(), index = a.Arg(), grey = a.Arg(), size = a.Arg(),
+                    file = Path(a.Text());
+  int n = 0, sizeIndex = 0;
+  if (!TryStrToInt(index, n) || !TryStrToInt(size, sizeIndex))
+    return Fail("paint-preview: the circuit and size indexes must be numbers");
+  const bool isGrey = grey == "1" || SameText(grey, "true");
+  return Host().PaintPreview(document, designator, n, isGrey, sizeIndex, file) ||
+         Fail("paint-preview " + designator + ": no picture written");
+}
+
+bool THostScript::ReportPreview(THostArgs& a) {
+  const std::string lib = Path(a.Arg()), ref = a.Arg(), model = a.Arg(), index = a.Arg(), file = Path(a.Text());
+  int n = 0;
+  if (!TryStrToInt(index, n)) return Fail("report-preview: the circuit index " + index + " is not a number");
+  return Host().ReportPreview(lib, ref, model, n, file) || Fail("report-preview " + ref + ": no picture written");
+}
+
+bool THostScript::EmfPng(THostArgs& a) {
+  const std::string metafile = Path(a.Arg()), png = Path(a.Text());
+  SIZE size{};
+  if (!WinGdi_MetafileToPng(metafile.c_str(), png.c_str(), &size))
+    return Fail("emf-png " + metafile + ": not a readable metafile, or " + png + " cannot be written");
+  std::printf("emf-png %dx%d\n", int(size.cx), int(size.cy));
+  return true;
+}
+
 bool THostScript::Snap(THostArgs& a) {
   std::string window = a.Arg(), file = Path(a.Text()), error;
   return forms_.Snap(window, file, error) || Fail("snap " + window + ": " + error);

@@ -144,6 +144,9 @@ private:
   bool Wait(THostArgs& a);
   bool Deactivate(THostArgs& a);
   bool Snap(THostArgs& a);
+  bool EmfPng(THostArgs& a);
+  bool ReportPreview(THostArgs& a);
+  bool PaintPreview(THostArgs& a);
   bool Expect(THostArgs& a);
   bool ExpectBox(THostArgs& a);
   bool ExpectTrace(THostArgs& a);

@@ -3,6 +3,7 @@
 // reported, and data a chart could not keep marks its files incomplete.
 #include "PlotwellApi.h"
 
+#include "ChartCollection.h"
 #include "ChartWindows.h"
 #include "ViewerModel.h"
 #include "ViewerReport.h"
@@ -289,4 +290,19 @@ void PlotwellAPI_SetFourierFlag(int32_t chart, int32_t flag) {
     viewer.OwnerOf(chart)->dirty = true;
   });
   TheChartWindows().Update(false);
+}
+
+void PlotwellAPI_GetCurrentChartCollection(IPlotwellChartCollection** collection) {
+  if (!collection) return;
+  *collection = nullptr;
+  const int32_t window = Guarded(
+      0, [&](ViewerModel& viewer) { return viewer.FindWindow(viewer.currentWindow) ? viewer.currentWindow : 0; });
+  if (window) NewChartCollection(window, collection);
+}
+
+void PlotwellAPI_GetChartCollectionByFilename(IPlotwellChartCollection** collection, const char* documentPath) {
+  if (!collection) return;
+  *collection = nullptr;
+  const int32_t window = PlotwellAPI_GetWindowHandle(documentPath);
+  if (window) NewChartCollection(window, collection);
 }

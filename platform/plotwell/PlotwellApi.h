@@ -13,6 +13,9 @@
 // answers 0 (-1 for PlotwellAPI_NewPoleZeroRoot).
 #include <cstdint>
 
+// The chart collection interface is the host one (HostCharts.h).
+class IPlotwellChartCollection;
+
 #define PLOTWELL_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Window of the last document opened or of the last chart made active; 0 if none.
@@ -80,3 +83,8 @@ PLOTWELL_EXPORT void PlotwellAPI_GetWaveName(int32_t chart, int32_t wave, char**
 PLOTWELL_EXPORT void PlotwellAPI_GetChartName(int32_t chart, char** buffer);
 // Nonzero sets the chart's Fourier flag, 0 clears it.
 PLOTWELL_EXPORT void PlotwellAPI_SetFourierFlag(int32_t chart, int32_t flag);
+// The charts of the current window, or of the window showing that data
+// document: a new counted reference in *collection (null when there is none).
+PLOTWELL_EXPORT void PlotwellAPI_GetCurrentChartCollection(IPlotwellChartCollection** collection);
+PLOTWELL_EXPORT void PlotwellAPI_GetChartCollectionByFilename(IPlotwellChartCollection** collection,
+                                                              const char* documentPath);

@@ -84,6 +84,8 @@ const TIdent kAlignments[] = {
 const TIdent kBorderStyles[] = {
     {"bsNone", bsNone},     {"bsSingle", bsSingle},         {"bsSizeable", bsSizeable},
     {"bsDialog", bsDialog}, {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
+const TIdent kBevelCuts[] = {
+    {"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}, {"bvSpace", bvSpace}};
 const TIdent kPositions[] = {{"poDesigned", poDesigned},
                              {"poDefault", poDefault},
                              {"poDefaultPosOnly", poDefaultPosOnly},
@@ -275,6 +277,8 @@ std::vector<TPropertyTable> StandardPropertyTables() {
          }}}},
       {Is<TCustomPanel>,
        {{"BevelWidth", [](P p, R r) { As<TCustomPanel>(p)->BevelWidth = r.ReadInteger(); }},
+        {"BevelInner", [](P p, R r) { As<TCustomPanel>(p)->BevelInner = TBevelCut(IdentValue(r, kBevelCuts)); }},
+        {"BevelOuter", [](P p, R r) { As<TCustomPanel>(p)->BevelOuter = TBevelCut(IdentValue(r, kBevelCuts)); }},
         {"BorderWidth", [](P p, R r) { As<TCustomPanel>(p)->BorderWidth = r.ReadInteger(); }},
         {"ShowCaption", [](P p, R r) { As<TCustomPanel>(p)->ShowCaption = r.ReadBoolean(); }}}},
       {Is<TCustomForm>,

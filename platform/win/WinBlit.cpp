@@ -1,5 +1,7 @@
 // Blits between DCs: raster operations, stretching, masks, alpha and gradients.
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "WinGdiObjects.h"
 #include "WinRaster.h"
@@ -47,19 +49,59 @@ private:
   uint32_t fore_, back_, key_;
 };
 
-// Visits every visible destination pixel of a blit with its source pixel position.
+// A blit's axes in canvas pixels: the logical start and length of each side
+// through its DC's mapping.
+TAxis BlitAxis(const TAxisMap& dest, int x, int w, const TAxisMap& source, int sx, int sw) {
+  const int d0 = dest.Map(x), s0 = source.Map(sx);
+  return {d0, dest.Map(x + w) - d0, s0, source.Map(sx + sw) - s0};
+}
+
+// Visits every visible destination pixel of a blit with its source pixel
+// position; the axes are in canvas pixels of either side.
 template <typename Visit>
-bool ForEachBlitPixel(const TCanvas& dest, TAxis ax, TAxis ay, const TCanvas* source, Visit visit) {
+bool ForEachBlitPixel(const TCanvas& dest, TAxis ax, TAxis ay, Visit visit) {
   if (!ax.Normalize() || !ay.Normalize()) return true;
-  const RECT target{ax.dest + dest.dx, ay.dest + dest.dy, ax.dest + ax.length + dest.dx, ay.dest + ay.length + dest.dy};
+  const RECT target{ax.dest, ay.dest, ax.dest + ax.length, ay.dest + ay.length};
   const TRegion area = dest.clip.Intersect(target);
   for (const RECT& r : area.Rects())
     for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) visit(x, y, ax.SourceAt(x - target.left), ay.SourceAt(y - target.top));
+  return true;
+}
+
+// The source pixels a destination pixel covers when a halftone blit shrinks:
+// [from, to) of the source axis.
+void HalftoneSpan(const TAxis& a, int i, int& from, int& to) {
+  int lo = int(int64_t(i) * a.sourceLength / a.length), hi = int(int64_t(i + 1) * a.sourceLength / a.length);
+  hi = std::max(hi, lo + 1);
+  if (a.mirror) std::swap(lo, hi), lo = a.sourceLength - lo, hi = a.sourceLength - hi;
+  from = a.source + lo, to = a.source + hi;
+}
+
+// HALFTONE shrinking averages the source pixels under each destination pixel,
+// so that text and thin lines survive a reduction.
+bool HalftoneBlt(const TCanvas& d, TAxis ax, TAxis ay, const TSourceReader& reader) {
+  if (!ax.Normalize() || !ay.Normalize()) return true;
+  const RECT target{ax.dest, ay.dest, ax.dest + ax.length, ay.dest + ay.length};
+  const TRegion area = d.clip.Intersect(target);
+  for (const RECT& r : area.Rects())
+    for (int y = r.top; y < r.bottom; ++y) {
+      int y0, y1;
+      HalftoneSpan(ay, y - target.top, y0, y1);
       for (int x = r.left; x < r.right; ++x) {
-        const int sx = ax.SourceAt(x - target.left) + (source ? source->dx : 0);
-        const int sy = ay.SourceAt(y - target.top) + (source ? source->dy : 0);
-        visit(x, y, sx, sy);
+        int x0, x1;
+        HalftoneSpan(ax, x - target.left, x0, x1);
+        uint32_t sum[4] = {0, 0, 0, 0}, n = 0;
+        for (int qy = y0; qy < y1; ++qy)
+          for (int qx = x0; qx < x1; ++qx, ++n) {
+            const uint32_t p = reader.At(qx, qy);
+            for (int k = 0; k < 4; ++k) sum[k] += (p >> (8 * k)) & 0xFF;
+          }
+        uint32_t out = 0;
+        for (int k = 0; k < 4; ++k) out |= ((sum[k] + n / 2) / n) << (8 * k);
+        d.Set(x, y, out);
       }
+    }
   return true;
 }
 
@@ -77,17 +119,20 @@ BOOL RopBlt(HDC dc, int x, int y, int w, int h, HDC src, int sx, int sy, int sw,
   const TBrushSource brush(*d.dc, d.dc->state.brush);
   std::optional<TSourceReader> reader;
   if (needSource) reader.emplace(s, d);
-  const int left = x + d.dx, top = y + d.dy;
-  return ForEachBlitPixel(
-      d, {x, w, sx, sw}, {y, h, sy, sh}, needSource ? &s : nullptr, [&](int px, int py, int qx, int qy) {
-        BYTE code = fore;
-        if (maskObject && !(maskObject->bitmap.surface->Get(mx + px - left, my + py - top) & kWhitePixel)) code = back;
-        uint32_t p = 0;
-        const POINT device = d.DevicePixel(px, py);
-        brush.Sample(device.x, device.y, p);
-        const uint32_t sp = reader ? reader->At(qx, qy) : 0;
-        d.Set(px, py, Rop3(code, p, sp, d.Get(px, py)));
-      });
+  const TAxis ax = BlitAxis(d.ax, x, w, s.ax, sx, sw), ay = BlitAxis(d.ay, y, h, s.ay, sy, sh);
+  if (fore == Rop3Index(SRCCOPY) && !mask && d.dc->state.stretchMode == HALFTONE &&
+      (std::abs(ax.sourceLength) > std::abs(ax.length) || std::abs(ay.sourceLength) > std::abs(ay.length)))
+    return HalftoneBlt(d, ax, ay, *reader);
+  const int left = ax.dest, top = ay.dest;
+  return ForEachBlitPixel(d, ax, ay, [&](int px, int py, int qx, int qy) {
+    BYTE code = fore;
+    if (maskObject && !(maskObject->bitmap.surface->Get(mx + px - left, my + py - top) & kWhitePixel)) code = back;
+    uint32_t p = 0;
+    const POINT device = d.DevicePixel(px, py);
+    brush.Sample(device.x, device.y, p);
+    const uint32_t sp = reader ? reader->At(qx, qy) : 0;
+    d.Set(px, py, Rop3(code, p, sp, d.Get(px, py)));
+  });
 }
 
 uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
@@ -119,18 +164,19 @@ BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sx,
   if (!d) return 1;
   const uint32_t sca = blend.SourceConstantAlpha;
   const bool perPixel = blend.AlphaFormat & AC_SRC_ALPHA;
-  return ForEachBlitPixel(d, {x, width, sx, sw}, {y, height, sy, sh}, &s, [&](int px, int py, int qx, int qy) {
-    const uint32_t sp = s.Get(qx, qy), dp = d.Get(px, py);
-    uint32_t out = 0;
-    // Premultiplied source: dest = src * sca + dest * (1 - srcAlpha * sca).
-    const uint32_t srcAlpha = perPixel ? Mul255(Channel(sp, 24), sca) : sca;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const uint32_t sc = Channel(sp, shift);
-      const uint32_t v = Mul255(sc, sca) + Mul255(Channel(dp, shift), 255 - srcAlpha);
-      out |= std::min(v, 255u) << shift;
-    }
-    d.Set(px, py, out);
-  });
+  return ForEachBlitPixel(d, BlitAxis(d.ax, x, width, s.ax, sx, sw), BlitAxis(d.ay, y, height, s.ay, sy, sh),
+                          [&](int px, int py, int qx, int qy) {
+                            const uint32_t sp = s.Get(qx, qy), dp = d.Get(px, py);
+                            uint32_t out = 0;
+                            // Premultiplied source: dest = src * sca + dest * (1 - srcAlpha * sca).
+                            const uint32_t srcAlpha = perPixel ? Mul255(Channel(sp, 24), sca) : sca;
+                            for (int shift = 0; shift < 32; shift += 8) {
+                              const uint32_t sc = Channel(sp, shift);
+                              const uint32_t v = Mul255(sc, sca) + Mul255(Channel(dp, shift), 255 - srcAlpha);
+                              out |= std::min(v, 255u) << shift;
+                            }
+                            d.Set(px, py, out);
+                          });
 }
 
 BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
@@ -140,10 +186,11 @@ BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int
   if (!d) return 1;
   const TSourceReader reader(s, d);
   const uint32_t key = PixelOfColor(transparent);
-  return ForEachBlitPixel(d, {x, width, sx, sw}, {y, height, sy, sh}, &s, [&](int px, int py, int qx, int qy) {
-    const uint32_t p = s.Get(qx, qy);
-    if ((p & kWhitePixel) != key) d.Set(px, py, reader.At(qx, qy));
-  });
+  return ForEachBlitPixel(d, BlitAxis(d.ax, x, width, s.ax, sx, sw), BlitAxis(d.ay, y, height, s.ay, sy, sh),
+                          [&](int px, int py, int qx, int qy) {
+                            const uint32_t p = s.Get(qx, qy);
+                            if ((p & kWhitePixel) != key) d.Set(px, py, reader.At(qx, qy));
+                          });
 }
 
 namespace {
@@ -164,8 +211,7 @@ uint32_t Mix(uint32_t a, uint32_t b, int64_t t, int64_t n) {
 void GradientRect(const TCanvas& c, const TRIVERTEX& a, const TRIVERTEX& b, bool vertical) {
   const TRIVERTEX& first = (vertical ? a.y <= b.y : a.x <= b.x) ? a : b;
   const TRIVERTEX& last = &first == &a ? b : a;
-  const RECT r{std::min(a.x, b.x) + c.dx, std::min(a.y, b.y) + c.dy, std::max(a.x, b.x) + c.dx,
-               std::max(a.y, b.y) + c.dy};
+  const RECT r = c.ToCanvas(RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
   const int64_t n = vertical ? r.bottom - r.top : r.right - r.left;
   if (n <= 0) return;
   const uint32_t from = VertexPixel(first), to = VertexPixel(last);
@@ -176,7 +222,7 @@ void GradientRect(const TCanvas& c, const TRIVERTEX& a, const TRIVERTEX& b, bool
 }
 
 void GradientTriangle(const TCanvas& c, const TRIVERTEX& a, const TRIVERTEX& b, const TRIVERTEX& v3) {
-  const double ax = a.x + c.dx, ay = a.y + c.dy, bx = b.x + c.dx, by = b.y + c.dy, cx = v3.x + c.dx, cy = v3.y + c.dy;
+  const double ax = c.X(a.x), ay = c.Y(a.y), bx = c.X(b.x), by = c.Y(b.y), cx = c.X(v3.x), cy = c.Y(v3.y);
   const double area = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
   if (area == 0) return;
   const TRIVERTEX* v[3] = {&a, &b, &v3};

@@ -60,8 +60,15 @@ TRegion DeviceBounds(const TDC& dc) {
   return bounds;
 }
 
-TQuarterTurn LogicalToDevice(const TDCState& s) {
-  return s.world.Shifted(s.viewportOrg.x - s.windowOrg.x, s.viewportOrg.y - s.windowOrg.y);
+TRegion TCanvas::MapRegion(const TRegion& region) const {
+  if (!Scaled()) {
+    TRegion r = region;
+    r.Offset(X(0), Y(0));
+    return r;
+  }
+  std::vector<RECT> rects;
+  for (const RECT& r : region.Rects()) rects.push_back(ToCanvas(r));
+  return TRegion::FromRects(rects);
 }
 
 TCanvas CanvasOf(HDC handle) {
@@ -72,14 +79,23 @@ TCanvas CanvasOf(HDC handle) {
   c.surface = dc->surface.get();
   TRegion clip = DeviceBounds(*dc);
   if (dc->state.clip) clip = TRegion::Combine(clip, *dc->state.clip, RGN_AND);
-  const TQuarterTurn toSurface = LogicalToDevice(dc->state).Shifted(dc->origin.x, dc->origin.y);
-  if (toSurface.Turned()) {
-    c.turn = toSurface;
-    c.clip = TurnRegion(LogicalToDevice(dc->state).Inverse(), clip);
+  const TMapping m = LogicalToDevice(dc->state);
+  const TQuarterTurn& w = m.world;
+  if (w.Turned()) {
+    // Canvas = the logical point scaled (axes swapped with the turn), then
+    // the turn and the shifts the mapping gives the world's offset.
+    const bool swaps = w.m11 == 0;
+    c.ax.scale = swaps ? m.sy : m.sx, c.ay.scale = swaps ? m.sx : m.sy;
+    TQuarterTurn toDevice = w;
+    toDevice.dx = m.viewportOrg.x + m.sx.Apply(w.dx - m.windowOrg.x);
+    toDevice.dy = m.viewportOrg.y + m.sy.Apply(w.dy - m.windowOrg.y);
+    c.turn = toDevice.Shifted(dc->origin.x, dc->origin.y);
+    c.clip = TurnRegion(toDevice.Inverse(), clip);
   } else {
+    c.ax = {w.dx - m.windowOrg.x, m.viewportOrg.x + dc->origin.x, m.sx};
+    c.ay = {w.dy - m.windowOrg.y, m.viewportOrg.y + dc->origin.y, m.sy};
     clip.Offset(dc->origin.x, dc->origin.y);
     c.clip = std::move(clip);
-    c.dx = toSurface.dx, c.dy = toSurface.dy;
   }
   return c;
 }
@@ -240,19 +256,3 @@ BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old) {
   return ExchangePoint(dc, &TDCState::brushOrg, {x, y}, old, false);
 }
 BOOL GetBrushOrgEx(HDC dc, POINT* p) { return ReadPoint(dc, &TDCState::brushOrg, p); }
-
-BOOL LPtoDP(HDC dc, POINT* points, int count) {
-  TDC* d = FindDC(dc);
-  if (!d || !points) return 0;
-  const TQuarterTurn t = LogicalToDevice(d->state);
-  for (int i = 0; i < count; ++i) points[i] = t.Point(points[i].x, points[i].y);
-  return 1;
-}
-
-BOOL DPtoLP(HDC dc, POINT* points, int count) {
-  TDC* d = FindDC(dc);
-  if (!d || !points) return 0;
-  const TQuarterTurn t = LogicalToDevice(d->state).Inverse();
-  for (int i = 0; i < count; ++i) points[i] = t.Point(points[i].x, points[i].y);
-  return 1;
-}

@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "WinGdi.h"
+#include "WinMapping.h"
 #include "WinRegion.h"
 #include "WinSurface.h"
 #include "WinWorldTransform.h"
@@ -24,9 +26,12 @@ struct TDCState {
   std::optional<TRegion> clip;  // device units
   int graphicsMode = GM_COMPATIBLE;
   TQuarterTurn world;
+  int mapMode = MM_TEXT;
+  SIZE windowExt{1, 1}, viewportExt{1, 1};
 };
-// Logical to device units: the world transform, then the window and viewport origins.
-TQuarterTurn LogicalToDevice(const TDCState& state);
+// Logical to device units: the world transform, then the window and viewport
+// origins and extents.
+TMapping LogicalToDevice(const TDCState& state);
 
 struct TDC {
   HWND window = 0;
@@ -46,17 +51,29 @@ void ForEachDC(const std::function<void(const TDC&)>& visit);
 TRegion DeviceBounds(const TDC& dc);
 
 // What a drawing call needs of a DC: the pixels, where it may draw and the
-// shift from logical to canvas coordinates. Canvas pixels are the surface's
-// unless a world transform turns the DC: then they are logical units, and
-// Get, Set and the clip carry the turn.
+// map from logical to canvas coordinates. Canvas pixels are the surface's
+// unless a world transform turns the DC: then they are logical units scaled
+// by the mapping, and Get, Set and the clip carry the turn.
 struct TCanvas {
   TDC* dc = nullptr;
   TSurface* surface = nullptr;
-  TRegion clip;  // canvas pixels
-  int dx = 0, dy = 0;
+  TRegion clip;       // canvas pixels
+  TAxisMap ax, ay;    // logical to canvas pixels
   TQuarterTurn turn;  // canvas to surface pixels
   explicit operator bool() const { return surface != nullptr; }
-  RECT ToCanvas(const RECT& r) const { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+  bool Scaled() const { return !ax.scale.Unit() || !ay.scale.Unit(); }
+  int X(int x) const { return ax.Map(x); }
+  int Y(int y) const { return ay.Map(y); }
+  POINT Map(POINT p) const { return {X(p.x), Y(p.y)}; }
+  // Both corners mapped; an axis the mapping flips is put back in order.
+  RECT ToCanvas(const RECT& r) const {
+    RECT c{X(r.left), Y(r.top), X(r.right), Y(r.bottom)};
+    if (ax.scale.Flips()) std::swap(c.left, c.right);
+    if (ay.scale.Flips()) std::swap(c.top, c.bottom);
+    return c;
+  }
+  // A logical region in canvas pixels.
+  TRegion MapRegion(const TRegion& region) const;
   bool Visible(int cx, int cy) const { return clip.Contains(cx, cy); }
   POINT SurfacePixel(int cx, int cy) const { return turn.Turned() ? turn.Pixel(cx, cy) : POINT{cx, cy}; }
   // Device pixels, where brush patterns and dither line up.

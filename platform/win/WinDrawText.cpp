@@ -159,20 +159,22 @@ int DrawTextExA(HDC dc, char* text, int count, RECT* rect, UINT format, DRAWTEXT
   TCanvas c = CanvasOf(dc);
   if (!c) return offset + height;
   if (!(format & DT_NOCLIP)) c.clip = c.clip.Intersect(c.ToCanvas(*rect));
+  TFontInstance* drawn = CanvasFontOf(c);
+  if (!drawn) return offset + height;
   for (const TLine& line : lines) {
     const int w = TextWidth(*font, line.text);
     const int x = format & DT_CENTER ? area.left + (width - w) / 2 : format & DT_RIGHT ? area.right - w : area.left;
     const RECT box = c.ToCanvas(RECT{x, y, x + w, y + lineHeight});
     if (!(format & DT_PREFIXONLY)) {
       if (d->state.bkMode == OPAQUE) FillSurfaceRect(c, box, TBrushSource(d->state.bkColor), 0xF0);
-      DrawGlyphs(c, *font, box.left, box.top, line.text);
+      DrawGlyphs(c, *drawn, box.left, box.top, line.text);
     }
     if (!(format & DT_HIDEPREFIX))
       for (size_t i : line.underlined) {
         if (i >= line.text.size()) continue;
-        const int ux = box.left + TextWidth(*font, line.text.substr(0, i));
-        const int uy = box.top + font->metrics.tmAscent + 1;
-        FillSurfaceRect(c, RECT{ux, uy, ux + font->widths[uint8_t(line.text[i])], uy + 1},
+        const int ux = x + TextWidth(*font, line.text.substr(0, i));
+        const int uy = c.Y(y + font->metrics.tmAscent + 1);
+        FillSurfaceRect(c, RECT{c.X(ux), uy, c.X(ux + font->widths[uint8_t(line.text[i])]), uy + 1},
                         TBrushSource(d->state.textColor), 0xF0);
       }
     y += lineHeight;

@@ -199,6 +199,15 @@ WINAPI_EXPORT BOOL GetWindowOrgEx(HDC dc, POINT* origin);
 WINAPI_EXPORT BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* old);
 WINAPI_EXPORT BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old);
 WINAPI_EXPORT BOOL GetBrushOrgEx(HDC dc, POINT* origin);
+// Mapping modes: MM_TEXT (a unit a pixel) and MM_ANISOTROPIC (viewport over
+// window extent per axis); the fixed metric modes are refused.
+constexpr int MM_TEXT = 1, MM_ANISOTROPIC = 8;
+WINAPI_EXPORT int SetMapMode(HDC dc, int mode);
+WINAPI_EXPORT int GetMapMode(HDC dc);
+WINAPI_EXPORT BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* old);
+WINAPI_EXPORT BOOL GetWindowExtEx(HDC dc, SIZE* size);
+WINAPI_EXPORT BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* old);
+WINAPI_EXPORT BOOL GetViewportExtEx(HDC dc, SIZE* size);
 WINAPI_EXPORT BOOL LPtoDP(HDC dc, POINT* points, int count);
 WINAPI_EXPORT BOOL DPtoLP(HDC dc, POINT* points, int count);
 
@@ -343,3 +352,40 @@ struct ABC {
 WINAPI_EXPORT BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths);
 // Characters the Western code page lacks measure as '?', as they are drawn.
 WINAPI_EXPORT BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);
+
+// ---- Enhanced metafiles. A metafile DC records the picture of its frame in
+// reference-device pixels (the screen's); the file holds that picture as a
+// header, one stretched-DIB record and the end record, in the standard record
+// layout, so other readers open it too. Playing understands those records
+// and skips the others.
+using HENHMETAFILE = uintptr_t;
+struct RECTL {
+  LONG left, top, right, bottom;
+};
+struct SIZEL {
+  LONG cx, cy;
+};
+struct ENHMETAHEADER {
+  DWORD iType, nSize;
+  RECTL rclBounds, rclFrame;  // device pixels; .01 mm, both inclusive
+  DWORD dSignature, nVersion, nBytes, nRecords;
+  WORD nHandles, sReserved;
+  DWORD nDescription, offDescription, nPalEntries;
+  SIZEL szlDevice, szlMillimeters;
+  DWORD cbPixelFormat, offPixelFormat, bOpenGL;
+  SIZEL szlMicrometers;
+};
+constexpr DWORD EMR_HEADER = 1, EMR_EOF = 14, EMR_STRETCHDIBITS = 81, ENHMETA_SIGNATURE = 0x464D4520;
+// frame: .01 mm, null for the reference device's whole screen; the file is
+// written when the metafile is closed (null: kept in memory).
+WINAPI_EXPORT HDC CreateEnhMetaFileA(HDC reference, const char* fileName, const RECT* frame, const char* description);
+WINAPI_EXPORT HENHMETAFILE CloseEnhMetaFile(HDC dc);
+// A copy under fileName (null: in memory); 0 when the file cannot be written.
+WINAPI_EXPORT HENHMETAFILE CopyEnhMetaFileA(HENHMETAFILE metafile, const char* fileName);
+// 0 for a file that is not a whole, well-formed enhanced metafile.
+WINAPI_EXPORT HENHMETAFILE GetEnhMetaFileA(const char* fileName);
+WINAPI_EXPORT UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header);
+WINAPI_EXPORT UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* data);
+// The frame is stretched onto rect (logical units of dc).
+WINAPI_EXPORT BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
+WINAPI_EXPORT BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);

@@ -307,10 +307,14 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int widt
   const bool masked = (l->flags & ILC_MASK) && !(style & ILD_IMAGE);
   const uint32_t* image = l->Image(index);
   const uint8_t* mask = l->Mask(index);
-  for (int row = 0; row < height; ++row)
-    for (int col = 0; col < width; ++col) {
-      const int px = x + col + c.dx, py = y + row + c.dy;
+  // Under a scaling mapping the image stretches over its mapped cell, nearest pixel.
+  const RECT cell = c.ToCanvas(RECT{x, y, x + width, y + height});
+  const int cw = cell.right - cell.left, chgt = cell.bottom - cell.top;
+  for (int ry = 0; ry < chgt; ++ry)
+    for (int rx = 0; rx < cw; ++rx) {
+      const int px = cell.left + rx, py = cell.top + ry;
       if (!c.Visible(px, py)) continue;
+      const int row = int(int64_t(ry) * height / chgt), col = int(int64_t(rx) * width / cw);
       const size_t at = size_t(row) * size_t(l->cx) + size_t(col);
       const bool transparent = masked && mask[at];
       uint32_t p;

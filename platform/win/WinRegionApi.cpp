@@ -139,13 +139,13 @@ int GetClipBox(HDC dc, RECT* box) {
   if (!d || !box) return ERROR;
   TRegion visible = TRegion::Combine(ClipOrBounds(*d), DeviceBounds(*d), RGN_AND);
   // Answered in logical units.
-  *box = LogicalToDevice(d->state).Inverse().Rect(visible.Box());
+  *box = LogicalToDevice(d->state).InverseRect(visible.Box());
   return visible.Kind();
 }
 
 BOOL PtVisible(HDC dc, int x, int y) {
   TCanvas c = CanvasOf(dc);
-  return c && c.Visible(x + c.dx, y + c.dy);
+  return c && c.Visible(c.X(x), c.Y(y));
 }
 
 BOOL RectVisible(HDC dc, const RECT* rect) {

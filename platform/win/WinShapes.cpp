@@ -1,5 +1,6 @@
 // Pixels, lines, shapes and region fills.
 #include <algorithm>
+#include <cstdlib>
 
 #include "WinGdiObjects.h"
 #include "WinRaster.h"
@@ -25,6 +26,14 @@ RECT Normalized(int l, int t, int r, int b) { return {std::min(l, r), std::min(t
 
 RECT Deflated(RECT r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
+// A pen's width is in logical units, scaled as the mapping scales; width 0
+// and 1 stay one pixel unless the mapping enlarges them.
+TPenInfo CanvasPen(const TCanvas& c) {
+  TPenInfo pen = PenOf(*c.dc);
+  if (c.Scaled() && pen.width > 0) pen.width = c.ax.scale.Length(pen.width);
+  return pen;
+}
+
 void PaintPen(const TCanvas& c, const TRegion& region, uint32_t color) {
   const TRegion area = TRegion::Combine(region, c.clip, RGN_AND);
   const int rop2 = c.dc->state.rop2;
@@ -35,40 +44,36 @@ void PaintPen(const TCanvas& c, const TRegion& region, uint32_t color) {
 
 // A closed shape: the brush inside, the pen's width around it. makeShape
 // builds the shape's region for a box and its corner sizes shrunk by an inset.
+// makeShape also gets the canvas, to scale corner sizes given in logical units.
 template <typename MakeShape>
 BOOL DrawClosedShape(HDC dc, RECT box, MakeShape makeShape) {
   TCanvas c = CanvasOf(dc);
   if (!c) return FindDC(dc) != nullptr;
   box = c.ToCanvas(box);
-  const TPenInfo pen = PenOf(*c.dc);
+  const TPenInfo pen = CanvasPen(c);
   const TBrushSource brush(*c.dc, c.dc->state.brush);
   const BYTE rop = Rop3OfRop2(c.dc->state.rop2);
   if (pen.null) {
     // Without a pen the shape is one pixel smaller at the right and bottom.
-    FillSurfaceRegion(c, makeShape(RECT{box.left, box.top, box.right - 1, box.bottom - 1}, 0), brush, rop);
+    FillSurfaceRegion(c, makeShape(RECT{box.left, box.top, box.right - 1, box.bottom - 1}, 0, c), brush, rop);
     return 1;
   }
   const int w = pen.width, half = pen.insideFrame ? 0 : (w - 1) / 2;
   const RECT outerBox{box.left - half, box.top - half, box.right - half + (pen.insideFrame ? 0 : w - 1),
                       box.bottom - half + (pen.insideFrame ? 0 : w - 1)};
-  const TRegion outer = makeShape(outerBox, 0);
-  const TRegion inner = makeShape(Deflated(outerBox, w), 2 * w);
+  const TRegion outer = makeShape(outerBox, 0, c);
+  const TRegion inner = makeShape(Deflated(outerBox, w), 2 * w, c);
   FillSurfaceRegion(c, inner, brush, rop);
   PaintPen(c, TRegion::Combine(outer, inner, RGN_DIFF), pen.color);
   return 1;
 }
 
-TRegion LogicalToCanvas(const TCanvas& c, const TRegion& region) {
-  TRegion r = region;
-  r.Offset(c.dx, c.dy);
-  return r;
-}
 }  // namespace
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   TCanvas c = CanvasOf(dc);
   if (!c) return CLR_INVALID;
-  const int sx = x + c.dx, sy = y + c.dy;
+  const int sx = c.X(x), sy = c.Y(y);
   if (!c.Visible(sx, sy)) return CLR_INVALID;
   c.Set(sx, sy, PixelOfColor(color));
   return ColorOfPixel(c.Get(sx, sy)) & 0xFFFFFF;
@@ -79,7 +84,7 @@ BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) { return SetPixel(dc, x, y,
 COLORREF GetPixel(HDC dc, int x, int y) {
   TCanvas c = CanvasOf(dc);
   if (!c) return CLR_INVALID;
-  const int sx = x + c.dx, sy = y + c.dy;
+  const int sx = c.X(x), sy = c.Y(y);
   if (!c.Visible(sx, sy)) return CLR_INVALID;
   return ColorOfPixel(c.Get(sx, sy)) & 0xFFFFFF;
 }
@@ -105,7 +110,7 @@ BOOL LineTo(HDC dc, int x, int y) {
   TCanvas c = CanvasOf(dc);
   const POINT from = d->state.position;
   d->state.position = {x, y};
-  if (c) DrawSurfaceLine(c, {from.x + c.dx, from.y + c.dy}, {x + c.dx, y + c.dy}, PenOf(*d));
+  if (c) DrawSurfaceLine(c, c.Map(from), c.Map({x, y}), CanvasPen(c));
   return 1;
 }
 
@@ -113,9 +118,8 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
   TCanvas c = CanvasOf(dc);
   if (!FindDC(dc) || !points || count < 2) return 0;
   if (!c) return 1;
-  const TPenInfo pen = PenOf(*c.dc);
-  for (int i = 0; i + 1 < count; ++i)
-    DrawSurfaceLine(c, {points[i].x + c.dx, points[i].y + c.dy}, {points[i + 1].x + c.dx, points[i + 1].y + c.dy}, pen);
+  const TPenInfo pen = CanvasPen(c);
+  for (int i = 0; i + 1 < count; ++i) DrawSurfaceLine(c, c.Map(points[i]), c.Map(points[i + 1]), pen);
   return 1;
 }
 
@@ -130,26 +134,30 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
   if (!FindDC(dc) || !points || count < 2) return 0;
   if (!c) return 1;
   std::vector<POINT> shifted;
-  for (int i = 0; i < count; ++i) shifted.push_back({points[i].x + c.dx, points[i].y + c.dy});
+  for (int i = 0; i < count; ++i) shifted.push_back(c.Map(points[i]));
   FillSurfaceRegion(c, PolygonRegion(shifted, c.dc->state.polyFillMode), TBrushSource(*c.dc, c.dc->state.brush),
                     Rop3OfRop2(c.dc->state.rop2));
-  const TPenInfo pen = PenOf(*c.dc);
+  const TPenInfo pen = CanvasPen(c);
   for (int i = 0; i < count; ++i) DrawSurfaceLine(c, shifted[size_t(i)], shifted[size_t((i + 1) % count)], pen);
   return 1;
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
-  return DrawClosedShape(dc, Normalized(left, top, right, bottom), [](const RECT& r, int) { return TRegion(r); });
+  return DrawClosedShape(dc, Normalized(left, top, right, bottom),
+                         [](const RECT& r, int, const TCanvas&) { return TRegion(r); });
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
-  return DrawClosedShape(dc, Normalized(left, top, right, bottom), [=](const RECT& r, int inset) {
-    return RoundRectRegion(r, std::max(width - inset, 0), std::max(height - inset, 0));
+  return DrawClosedShape(dc, Normalized(left, top, right, bottom), [=](const RECT& r, int inset, const TCanvas& c) {
+    const int cw = c.Scaled() ? std::abs(c.ax.scale.Apply(width)) : width;
+    const int ch = c.Scaled() ? std::abs(c.ay.scale.Apply(height)) : height;
+    return RoundRectRegion(r, std::max(cw - inset, 0), std::max(ch - inset, 0));
   });
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
-  return DrawClosedShape(dc, Normalized(left, top, right, bottom), [](const RECT& r, int) { return EllipseRegion(r); });
+  return DrawClosedShape(dc, Normalized(left, top, right, bottom),
+                         [](const RECT& r, int, const TCanvas&) { return EllipseRegion(r); });
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
@@ -198,8 +206,7 @@ BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
   TGdiObject* r = FindGdiObject(region, OBJ_REGION);
   TCanvas c = CanvasOf(dc);
   if (!r || !FindDC(dc)) return 0;
-  if (c)
-    FillSurfaceRegion(c, LogicalToCanvas(c, r->region), TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
+  if (c) FillSurfaceRegion(c, c.MapRegion(r->region), TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
   return 1;
 }
 
@@ -212,7 +219,7 @@ BOOL InvertRgn(HDC dc, HRGN region) {
   TGdiObject* r = FindGdiObject(region, OBJ_REGION);
   TCanvas c = CanvasOf(dc);
   if (!r || !FindDC(dc)) return 0;
-  if (c) FillSurfaceRegion(c, LogicalToCanvas(c, r->region), TBrushSource(0), Rop3Index(DSTINVERT));
+  if (c) FillSurfaceRegion(c, c.MapRegion(r->region), TBrushSource(0), Rop3Index(DSTINVERT));
   return 1;
 }
 
@@ -229,6 +236,6 @@ BOOL FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height) {
     inner = TRegion::Combine(inner, moved, RGN_AND);
   }
   const TRegion frame = TRegion::Combine(r->region, inner, RGN_DIFF);
-  FillSurfaceRegion(c, LogicalToCanvas(c, frame), TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
+  FillSurfaceRegion(c, c.MapRegion(frame), TBrushSource(*c.dc, ResolveBrush(brush)), Rop3Index(PATCOPY));
   return 1;
 }

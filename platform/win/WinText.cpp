@@ -3,10 +3,12 @@
 #include <strings.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "WinGdiObjects.h"
 #include "WinRaster.h"
@@ -74,16 +76,31 @@ char WesternByte(unsigned codePoint) {
   return '?';
 }
 
-TFontInstance* FontOfDC(const TDC& dc) {
-  TGdiObject* o = FindGdiObject(dc.state.font, OBJ_FONT);
-  if (!o) return nullptr;
-  const LOGFONTA& f = o->font;
+namespace {
+TFontInstance* FontInstanceOf(const LOGFONTA& f) {
   using TKey = std::tuple<std::string, LONG, bool, BYTE, BYTE>;
   static std::map<TKey, std::unique_ptr<TFontInstance>> cache;
   const TKey key{FontFile(f), f.lfHeight, f.lfQuality == ANTIALIASED_QUALITY, f.lfUnderline, f.lfStrikeOut};
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.emplace(key, MakeInstance(f)).first;
   return it->second.get();
+}
+}  // namespace
+
+TFontInstance* FontOfDC(const TDC& dc) {
+  TGdiObject* o = FindGdiObject(dc.state.font, OBJ_FONT);
+  return o ? FontInstanceOf(o->font) : nullptr;
+}
+
+TFontInstance* CanvasFontOf(const TCanvas& c) {
+  TGdiObject* o = FindGdiObject(c.dc->state.font, OBJ_FONT);
+  if (!o) return nullptr;
+  if (c.ay.scale.Unit()) return FontInstanceOf(o->font);
+  LOGFONTA f = o->font;
+  const LONG height = f.lfHeight == 0 ? -11 : f.lfHeight;
+  const LONG scaled = std::max(1, std::abs(c.ay.scale.Apply(height)));
+  f.lfHeight = height < 0 ? -scaled : scaled;
+  return FontInstanceOf(f);
 }
 
 int TextWidth(TFontInstance& font, const std::string& text) {
@@ -146,7 +163,13 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const cha
   const RECT box = c.ToCanvas(RECT{left, top, left + width, top + height});
   if (d->state.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
     FillSurfaceRect(c, box, TBrushSource(d->state.bkColor), 0xF0);
-  DrawGlyphs(c, *font, box.left, box.top, s, dx);
+  TFontInstance* drawn = CanvasFontOf(c);
+  if (!drawn) return 1;
+  // Given advances are logical: each glyph lands where its logical position maps.
+  std::vector<int> advances;
+  if (dx && c.Scaled())
+    for (int i = 0, at = left; i < int(s.size()); at += dx[i], ++i) advances.push_back(c.X(at + dx[i]) - c.X(at));
+  DrawGlyphs(c, *drawn, box.left, box.top, s, advances.empty() ? dx : advances.data());
   return 1;
 }
 

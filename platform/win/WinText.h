@@ -20,6 +20,9 @@ char WesternByte(unsigned codePoint);
 
 // The instance for the DC's selected font; null when no face loads.
 TFontInstance* FontOfDC(const TDC& dc);
+// The same font at the size the canvas draws it: its height through the
+// mapping's vertical scale. Layout stays in logical units with FontOfDC.
+TFontInstance* CanvasFontOf(const TCanvas& canvas);
 int TextWidth(TFontInstance& font, const std::string& text);
 // The byte's glyph measured as it is drawn, its advance the text's.
 ABC CharABC(TFontInstance& font, unsigned char c);

@@ -41,10 +41,8 @@ HWND WinGdi_WindowOfDC(HDC dc) {
 
 void WinGdi_DropWindowSurface(HWND topLevel) { Surfaces().erase(topLevel); }
 
-bool WinGdi_WriteSurfacePng(HWND topLevel, const RECT& part, const char* path) {
-  auto it = Surfaces().find(topLevel);
-  if (it == Surfaces().end() || !path) return false;
-  const TSurface& s = *it->second;
+namespace {
+bool WindowDCWritePng(const TSurface& s, const RECT& part, const char* path) {
   const RECT r{std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, s.Width()),
                std::min(part.bottom, s.Height())};
   const int w = std::max(r.right - r.left, 0), h = std::max(r.bottom - r.top, 0);
@@ -59,4 +57,18 @@ bool WinGdi_WriteSurfacePng(HWND topLevel, const RECT& part, const char* path) {
   std::ofstream out(path, std::ios::binary);
   out << EncodePngRgb(w, h, rgb.data());
   return bool(out);
+}
+}  // namespace
+
+bool WinGdi_WriteSurfacePng(HWND topLevel, const RECT& part, const char* path) {
+  auto it = Surfaces().find(topLevel);
+  if (it == Surfaces().end() || !path) return false;
+  return WindowDCWritePng(*it->second, part, path);
+}
+
+bool WinGdi_WriteBitmapPng(HBITMAP bitmap, const char* path) {
+  TGdiObject* o = FindGdiObject(bitmap, OBJ_BITMAP);
+  if (!o || !path) return false;
+  const TSurface& s = *o->bitmap.surface;
+  return WindowDCWritePng(s, RECT{0, 0, s.Width(), s.Height()}, path);
 }

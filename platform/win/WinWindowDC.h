@@ -31,3 +31,5 @@ WINAPI_EXPORT bool WinGdi_WriteSurfacePng(HWND topLevel, const RECT& part, const
 // the rectangles of a region, and a region set to the union of rectangles.
 WINAPI_EXPORT std::vector<RECT> WinGdi_RegionRects(HRGN region);
 WINAPI_EXPORT bool WinGdi_SetRegionRects(HRGN region, const std::vector<RECT>& rects);
+// Writes a bitmap's pixels as a PNG file.
+WINAPI_EXPORT bool WinGdi_WriteBitmapPng(HBITMAP bitmap, const char* path);

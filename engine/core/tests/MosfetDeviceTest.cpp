@@ -17,6 +17,7 @@
 #include "SymbolTable.h"
 #include "TAbstractMatrixFrame.h"
 #include "TValue.h"
+#include "math/Limiting.h"
 #include "runtime/EngineRunState.h"
 
 namespace {
@@ -292,4 +293,53 @@ TEST_F(MosfetDeviceTest, PoleZeroStampAgreesWithTheSmallSignalStamp) {
     anyCapacitance = anyCapacitance || ac[i].Imag != 0.0;
   }
   EXPECT_TRUE(anyCapacitance);
+}
+
+// Below threshold the channel's half of Meyer's capacitance, Cox·(Vgst/(1.5·phi)
+// + 1/3), is shared by the two ends as 1 : exp(-|vds|/Vt), the larger part at
+// the lower end whichever terminal that is: evenly at vds = 0, within e^-10
+// of Meyer's all-at-the-source ten Vt away. Above threshold Meyer's values
+// stand as they are.
+TEST_F(MosfetDeviceTest, WeakInversionChannelCapacitanceIsSharedByTheEnds) {
+  Read({"vd d 0 dc 0", "vg g 0 dc 0", "vs s 0 dc 0", "m1 d g s 0 nch l=2u w=10u",
+        ".model nch nmos vto=1 kp=1e-4 tox=2e-8"});
+  ASSERT_EQ(circuit->Setup(), 0);
+  ASSERT_EQ(circuit->Temperature(), 0);
+  TAbstractDeviceInfo* info = Simulator.GetDeviceInfo(kMos1);
+  TMOS1instance* m = Mos("m1");
+  const double vt = 300.15 * 1.3806226e-23 / 1.6021918e-19, phi = 0.6;
+  const double cox = 3.45314379969e-4 * 1e-7 / 2e-8 * 10e-6 * 2e-6;
+  // The half capacitances a load in the small-signal pass stores at a bias.
+  auto halves = [&](double vd, double vg, double vs) {
+    double* old = circuit->GetRhsOld();
+    old[NodeEquation(circuit.get(), "d")] = vd;
+    old[NodeEquation(circuit.get(), "g")] = vg;
+    old[NodeEquation(circuit.get(), "s")] = vs;
+    circuit->SetMode(MODEDCOP | MODEINITFLOAT);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(info->Load(circuit->GetModelList(kMos1), circuit.get()), 0);
+    circuit->SetMode(MODEDCOP | MODEINITSMSIG);
+    EXPECT_EQ(info->Load(circuit->GetModelList(kMos1), circuit.get()), 0);
+    const double* s0 = circuit->GetState(0) + m->GetStateIndex();
+    return std::vector<double>{s0[mosCapgs], s0[mosCapgd], s0[mosCapgb]};
+  };
+  const double vgst = -0.15, channel = cox * (vgst / (1.5 * phi) + 1.0 / 3.0), bulk = -vgst * cox / (2 * phi);
+  for (double v : {0.0, vt, 10 * vt}) {
+    SCOPED_TRACE(v);
+    const double upper = channel / (1.0 + std::exp(v / vt)), lower = channel - upper;
+    // Drain above the source, then the same bias with the terminals swapped.
+    const std::vector<double> forward = halves(v, 1.0 + vgst, 0.0), reverse = halves(0.0, 1.0 + vgst, v);
+    EXPECT_NEAR(forward[0], lower, 1e-9 * cox);
+    EXPECT_NEAR(forward[1], upper, 1e-9 * cox);
+    EXPECT_NEAR(reverse[0], upper, 1e-9 * cox);
+    EXPECT_NEAR(reverse[1], lower, 1e-9 * cox);
+    EXPECT_NEAR(forward[2], bulk, 1e-9 * cox);
+    EXPECT_NEAR(reverse[2], bulk, 1e-9 * cox);
+  }
+  // Above threshold, in the linear region: Meyer's own values.
+  double gs = 0, gd = 0, gb = 0;
+  MeyerCapacitance(1.5, 1.4, 1.5, 1.0, 0.5, gs, gd, gb, phi, cox);
+  const std::vector<double> on = halves(0.1, 1.5, 0.0);
+  EXPECT_NEAR(on[0], gs, 1e-12 * cox);
+  EXPECT_NEAR(on[1], gd, 1e-12 * cox);
+  EXPECT_EQ(on[2], 0.0);
 }

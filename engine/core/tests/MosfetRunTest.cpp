@@ -274,18 +274,109 @@ TEST_F(MosfetTransient, DrainJunctionChargesFromTheDrainArea) {
 
 // Three stacked devices, the outer two off: the inner nodes float on the
 // overlap capacitances and follow the middle gate together, so the middle
-// device sits at Vds = 0. Its Meyer channel capacitance (weak inversion)
-// goes to gate-source or gate-drain by the sign of Vds, and each side's
-// charge pushes Vds to the other sign: the Newton iteration alternates
-// between the two, and the sources' currents never settle within reltol,
-// at any step. Disabled until the charge assignment at Vds = 0 is settled.
-TEST_F(MosfetTransient, DISABLED_StackFloatingAtZeroVdsConverges) {
-  ASSERT_EQ(Run("* off stack\nva a 0 dc 0\nvb b 0 pwl(0 0 5n 0 6n 5)\nvc c 0 dc 0\n"
-                "m1 top a x 0 nch l=2u w=4u\nm2 x b y 0 nch l=2u w=4u\nm3 y c 0 0 nch l=2u w=4u\n"
-                ".model nch nmos level=1 vto=0.8 kp=5e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10\n"
-                ".tran 0.5n 20n\n.end\n"),
-            14)
-      << ErrorFile();
+// device sits at Vds = 0. Below threshold its channel capacitance belongs to
+// both ends alike there; were it all at one end, each end's charge would push
+// Vds to the other sign and no point would converge. By symmetry the two
+// nodes stay equal. Each couples to the ramped gate through the overlap
+// c0 = cgdo·W and its end's share of the channel capacitance C, and to a
+// held gate through c0 (the outer devices are in accumulation), so that
+// dVgst/dVb = c0/(2·c0 + C) with Vgst = Vb − Vx − vto: C = 0 below
+// Vgst = −phi/2, Cox·(Vgst/(1.5·phi) + 1/3) up to threshold and Cox/2 above
+// it. Integrated up to Vb = 5 V that puts the nodes at 3.730 V; the deck's own
+// steps (eight on the ramp) land within 20 mV, a 10 ps bound within 2 mV.
+// Once the gate is held, no current flows into it.
+TEST_F(MosfetTransient, StackFloatingAtZeroVdsConverges) {
+  const double phi = 0.6, cox = 3.45314379969e-4 * 1e-7 / 4e-8 * 4e-6 * 2e-6, c0 = 2e-10 * 4e-6;
+  // Vb = 2·(vto − phi/2) where the weak band begins, phi + Cox/c0·phi/12 more
+  // across it.
+  const double vbAtThreshold = 2.0 * (0.8 - phi / 2) + phi + cox / c0 * phi / 12;
+  const double vgstEnd = (5.0 - vbAtThreshold) / (2.0 + cox / 2 / c0);
+  const double expected = 5.0 - 0.8 - vgstEnd;
+  struct Case {
+    const char* bound;
+    double tolerance;
+  };
+  for (const Case& c : {Case{"", 20e-3}, Case{" 0 0.01n", 2e-3}}) {
+    SCOPED_TRACE(c.bound);
+    ASSERT_EQ(Run(std::string("* off stack\nva a 0 dc 0\nvb b 0 pwl(0 0 5n 0 6n 5)\nvc c 0 dc 0\n"
+                              "m1 top a x 0 nch l=2u w=4u\nm2 x b y 0 nch l=2u w=4u\nm3 y c 0 0 nch l=2u w=4u\n"
+                              ".model nch nmos level=1 vto=0.8 kp=5e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10\n"
+                              ".tran 0.5n 20n") +
+                  c.bound + "\n.end\n"),
+              14)
+        << ErrorFile();
+    TTable chart = Chart();
+    std::vector<double> t = chart.Values("time (s)"), x = chart.Values("x"), y = chart.Values("y");
+    std::vector<double> ib = chart.Values("vb#branch");
+    EXPECT_NEAR(t.back(), 20e-9, 1e-15);
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      ASSERT_NEAR(x[k], y[k], 1e-6) << "t = " << t[k];
+      if (t[k] > 6.5e-9) {
+        ASSERT_LT(std::fabs(ib[k]), 1e-9) << "t = " << t[k];
+      }
+    }
+    EXPECT_NEAR(x.back(), expected, c.tolerance);
+  }
+}
+
+// One bit of a mirror adder (28 devices: the inverted carry and sum, then an
+// inverter each) with its inputs walking a Gray code, one edge a phase: at
+// each phase's end sum and carry sit at the rails the truth table names.
+// The edges 000 -> 010 and 101 -> 111 leave the two middle nodes of a
+// three-device stack floating between off devices at Vds = 0 while the
+// middle gate moves (n-channel z2-z3, then p-channel w2-w3); the pair
+// follows it together.
+TEST_F(MosfetTransient, MirrorAdderCellWalksItsTruthTable) {
+  struct Fet {
+    const char *d, *g, *s;
+    bool n;
+  };
+  const Fet fets[] = {
+      {"cob", "a", "x1", true},   {"x1", "b", "0", true},    {"cob", "c", "x2", true},  {"x2", "a", "0", true},
+      {"x2", "b", "0", true},     {"y1", "a", "vdd", false}, {"cob", "b", "y1", false}, {"cob", "c", "y2", false},
+      {"y2", "a", "vdd", false},  {"y2", "b", "vdd", false}, {"sb", "cob", "z1", true}, {"z1", "a", "0", true},
+      {"z1", "b", "0", true},     {"z1", "c", "0", true},    {"sb", "a", "z2", true},   {"z2", "b", "z3", true},
+      {"z3", "c", "0", true},     {"w1", "a", "vdd", false}, {"w1", "b", "vdd", false}, {"w1", "c", "vdd", false},
+      {"sb", "cob", "w1", false}, {"w2", "a", "vdd", false}, {"w3", "b", "w2", false},  {"sb", "c", "w3", false},
+      {"s", "sb", "0", true},     {"s", "sb", "vdd", false}, {"co", "cob", "0", true},  {"co", "cob", "vdd", false}};
+  const int gray[8][3] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}};
+  const int phaseNs = 10;  // each phase, its 1 ns edge first
+  std::string deck = "* mirror adder cell\nvdd vdd 0 dc 5\n";
+  for (int input = 0; input < 3; ++input) {
+    const std::string name(1, "abc"[input]);
+    std::string wave = "v" + name + " " + name + " 0 pwl(0 " + std::to_string(5 * gray[0][input]);
+    for (int k = 1; k < 8; ++k) {
+      if (gray[k][input] == gray[k - 1][input]) continue;
+      wave += " " + std::to_string(k * phaseNs) + "n " + std::to_string(5 * gray[k - 1][input]) + " " +
+              std::to_string(k * phaseNs + 1) + "n " + std::to_string(5 * gray[k][input]);
+    }
+    deck += wave + ")\n";
+  }
+  int index = 0;
+  for (const Fet& f : fets)
+    deck += "m" + std::to_string(index++) + " " + f.d + " " + f.g + " " + f.s +
+            (f.n ? " 0 nch l=2u w=4u\n" : " vdd pch l=2u w=10u\n");
+  deck +=
+      "cl s 0 10f\ncc co 0 10f\n"
+      ".model nch nmos level=1 vto=0.8 kp=5e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10 cj=2e-4 pb=0.8\n"
+      ".model pch pmos level=1 vto=-0.8 kp=2e-5 lambda=0.02 tox=4e-8 cgso=2e-10 cgdo=2e-10 cj=2e-4 pb=0.8\n"
+      ".tran 0.1n 80n\n.end\n";
+  ASSERT_EQ(Run(deck), 14) << ErrorFile();
   TTable chart = Chart();
-  EXPECT_NEAR(chart.Values("time (s)").back(), 20e-9, 1e-15);
+  std::vector<double> t = chart.Values("time (s)");
+  ASSERT_NEAR(t.back(), 80e-9, 1e-15);
+  for (int k = 0; k < 8; ++k) {
+    const int ones = gray[k][0] + gray[k][1] + gray[k][2];
+    std::size_t row = 0;
+    while (row + 1 < t.size() && t[row + 1] < (k + 1) * phaseNs * 1e-9) ++row;
+    SCOPED_TRACE("inputs " + std::to_string(gray[k][0]) + std::to_string(gray[k][1]) + std::to_string(gray[k][2]));
+    EXPECT_NEAR(chart.At(row, "s"), 5.0 * (ones & 1), 1e-3);
+    EXPECT_NEAR(chart.At(row, "co"), 5.0 * (ones >> 1), 1e-3);
+    if (k == 1) {
+      EXPECT_NEAR(chart.At(row, "z2"), chart.At(row, "z3"), 1e-6);
+    }
+    if (k == 5) {
+      EXPECT_NEAR(chart.At(row, "w2"), chart.At(row, "w3"), 1e-6);
+    }
+  }
 }

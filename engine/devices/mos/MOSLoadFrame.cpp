@@ -71,12 +71,25 @@ TMOSgeometry TMOSinfo::Geometry(TMOSmodel* model, TMOSinstance* m) {
 void TMOSinfo::GateCapacitances(TMOSmodel*, TMOSinstance* m, const TMOSbias& b, const TMOSchannel& channel,
                                 const TMOSgeometry& g, double* s) {
   const double vgb = b.vgs - b.vbs;
-  if (b.mode > 0)
-    MeyerCapacitance(b.vgs, b.vgd, vgb, channel.von, channel.vdsat, s[mosCapgs], s[mosCapgd], s[mosCapgb], m->tempPhi,
-                     g.oxideCap);
-  else
-    MeyerCapacitance(b.vgd, b.vgs, vgb, channel.von, channel.vdsat, s[mosCapgd], s[mosCapgs], s[mosCapgb], m->tempPhi,
-                     g.oxideCap);
+  const bool forward = b.mode > 0;
+  // In the device's own frame: the source is the lower end of the channel.
+  double& sourceSide = s[forward ? mosCapgs : mosCapgd];
+  double& drainSide = s[forward ? mosCapgd : mosCapgs];
+  const double vgst = (forward ? b.vgs : b.vgd) - channel.von;
+  MeyerCapacitance(forward ? b.vgs : b.vgd, forward ? b.vgd : b.vgs, vgb, channel.von, channel.vdsat, sourceSide,
+                   drainSide, s[mosCapgb], m->tempPhi, g.oxideCap);
+  // Below threshold Meyer gives the whole channel capacitance to the source
+  // end, which swaps with the sign of vds: at vds = 0 a floating node
+  // between two off devices would see it jump from one end to the other
+  // with every Newton iteration, and no point would converge. The weak
+  // inversion charge at each end goes as exp(-V/Vt) of that end's voltage,
+  // so the ends share it by 1 : exp(-|vds|/Vt): evenly at vds = 0, and
+  // within exp(-|vds|/Vt) of Meyer's split a few Vt away.
+  if (vgst <= 0.0 && sourceSide > 0.0) {
+    const double drainShare = 1.0 / (1.0 + std::exp(std::fabs(b.vds) / (m->temp.Real() * kKoverQ)));
+    drainSide = sourceSide * drainShare;
+    sourceSide -= drainSide;
+  }
 }
 
 int32_t TMOSinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {

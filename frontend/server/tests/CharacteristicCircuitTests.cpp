@@ -6,6 +6,7 @@
 #include <fstream>
 #include "CharacteristicCircuitRuns.h"
 #include "CharacteristicCircuits.h"
+#include "CircuitInfo.h"
 #include "IniFiles.h"
 #include "Simulator.h"
 #include "TestText.h"
@@ -159,4 +160,84 @@ TEST(CharacteristicRuns, InstanceLinesAndStatuses) {
   EXPECT_EQ(CharacteristicRunError(3), "Pellar simulation errors occurred");
   // Without the engine the run says why it could not load.
   EXPECT_EQ(CharacteristicRunError(kStatusNotBound).rfind("Pellar could not be loaded: ", 0), 0u);
+}
+
+TEST_F(CharacteristicCircuits, RelativeNamesAndTemporaryCopies) {
+  TCharacteristicCircuit circuit;
+  circuit.BaseFolder = dir_.string() + "/";
+  circuit.ProjectFileName = (dir_ / "diode/diode.PrjPcb").string();
+  circuit.NetlistFileName = (dir_ / "diode/out/diode.nsx").string();
+  EXPECT_EQ(circuit.RelativeProjectFileName(), "diode/diode.PrjPcb");
+  EXPECT_EQ(circuit.RelativeNetlistFileName(), "out/diode.nsx");
+
+  // Only what exists is copied, over what was there.
+  fs::create_directories(dir_ / "diode/out");
+  std::ofstream(dir_ / "diode/out/diode.nsx") << "netlist\n";
+  std::ofstream(dir_ / "diode/out/diode_tmp.nsx") << "old\n";
+  EXPECT_TRUE(circuit.CopyToTempFiles());
+  EXPECT_EQ(Read(dir_ / "diode/out/diode_tmp.nsx"), "netlist\n");
+  EXPECT_FALSE(fs::exists(dir_ / "diode/out/diode_tmp.sdf"));
+  std::ofstream(dir_ / "diode/out/diode.sdf") << "data\n";
+  EXPECT_TRUE(circuit.CopyToTempFiles());
+  EXPECT_EQ(Read(dir_ / "diode/out/diode_tmp.sdf"), "data\n");
+  // A temporary name taken by a folder is a failed copy.
+  fs::remove(dir_ / "diode/out/diode_tmp.nsx");
+  fs::create_directory(dir_ / "diode/out/diode_tmp.nsx");
+  EXPECT_FALSE(circuit.CopyToTempFiles());
+}
+
+// Rows edit by copy on write: a change makes the copy, a change back drops
+// it; a new row is modified from the start and becomes the store's circuit.
+TEST_F(CharacteristicCircuits, PageRowsCopyOnWriteAndApply) {
+  TCharacteristicCircuitManager manager((dir_ / "Oculon.ini").string());
+  auto make = [&](const char* function, const char* type, const char* prefix) {
+    auto c = std::make_unique<TCharacteristicCircuit>();
+    c->DeviceFunction = function;
+    c->ModelType = type;
+    c->SpicePrefix = prefix;
+    c->BaseFolder = dir_.string() + "/";
+    c->ProjectFileName = (dir_ / (std::string("p") + type + prefix + ".PrjPcb")).string();
+    manager.Add(std::move(c));
+  };
+  make("", "D", "D");
+  make("Diode", "", "D");
+  make("", "", "Q");
+  make("", "", "");
+  TCircuitInfoManager rows(manager);
+  EXPECT_EQ(rows.Keys(), (std::vector<std::string>{"D", "Diode", "Q"}));
+  struct KeyCase {
+    const char* key;
+    size_t count;
+  };
+  // A row without a model type is found by its Spice prefix too.
+  for (const auto& c : {KeyCase{"d", 2}, KeyCase{"DIODE", 1}, KeyCase{"Q", 1}, KeyCase{"Unknown", 1}})
+    EXPECT_EQ(rows.FindByKey(c.key).size(), c.count) << c.key;
+
+  TCircuitInfo* row = rows.Items(0);
+  EXPECT_FALSE(rows.AnyModified());
+  row->Set(cfReplaceComponent, "");
+  row->Set(cfProjectFileName, (dir_ / "PDD.PRJPCB").string());  // the same file by case
+  row->UpdateModifiedState();
+  EXPECT_FALSE(row->Modified());
+  row->Set(cfTitle, "Diode IV");
+  EXPECT_TRUE(row->Modified());
+  EXPECT_EQ(row->Caption(), "pDD.PrjPcb*");
+  EXPECT_EQ(manager.Items(0)->Title, "");  // the store's circuit is untouched
+  row->Set(cfTitle, "");
+  row->UpdateModifiedState();
+  EXPECT_FALSE(row->Modified());
+  EXPECT_EQ(row->Caption(), "pDD.PrjPcb");
+
+  TCircuitInfo* added = rows.Add(std::make_unique<TCircuitInfo>(nullptr));
+  EXPECT_TRUE(added->Modified());
+  added->UpdateModifiedState();
+  EXPECT_TRUE(rows.AnyModified());
+  added->Set(cfNetlistPinMap, "1:A:N1|2::0");
+  added->Apply(manager);
+  ASSERT_EQ(manager.Count(), 5);
+  EXPECT_EQ(added->Circuit(), manager.Items(4));
+  EXPECT_EQ(manager.Items(4)->NetlistPinMap.GetText(), "1:A:N1|2::0");
+  EXPECT_FALSE(added->Modified());
+  EXPECT_TRUE(manager.Remove(manager.Items(4)));
+  EXPECT_FALSE(manager.Remove(nullptr));
 }

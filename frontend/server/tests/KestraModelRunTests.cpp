@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include "HostRunFixture.h"
+#include "WinGdi.h"
 
 namespace fs = std::filesystem;
 
@@ -120,4 +121,94 @@ TEST_F(KestraModels, ReportInfoListsTheFittingCircuitsOfTheStore) {
   EXPECT_NE(r.out.find("Spice Prefix=D\nCircuit=Diode IV\nCircuit=Diode reverse\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Circuit=BJT"), std::string::npos);
   EXPECT_NE(r.trace.find("7 fields, 2 circuits"), std::string::npos) << r.trace;
+}
+
+// The report's picture of a fitting circuit: the circuit run by the test
+// engine, its chart drawn into a 256 x 180 metafile; an index outside the
+// circuits writes nothing. A component loaded from its library by id has no
+// owner document to resolve a relative model link against: the link is whole.
+TEST_F(KestraModels, ReportPreviewPaintsTheCircuitsChart) {
+  fs::path bin = dir_ / "bin", store = bin / "Library/Sim/Oculon";
+  fs::create_directories(store / "diode");
+  for (const auto& e : fs::directory_iterator(KESTRA_ENGINE_DIR)) fs::copy(e.path(), bin / e.path().filename());
+  std::ofstream(store / "Oculon.ini") << "[CharacteristicCircuit0]\nTitle=Diode IV\nModelType=D\nSpicePrefix=D\n"
+                                         "NetlistFileName=diode\\diode.nsx\nNetlistTemplate=@DESIGNATOR %1 %2 @MODEL\n"
+                                         "NetlistPinMap=1:A:2|2:K:0\nReplaceComponent=D1\n";
+  std::ofstream(store / "diode/diode.nsx") << "Diode IV\n*# chart DC Sweep\nV1 1 0 DC 0\nR1 1 2 1\nD1 2 0 DMOD\n"
+                                              ".DC V1 0 1 0.01\n*Models and Subcircuits:\n.MODEL DMOD D\n.END\n";
+  std::ofstream(dir_ / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n)\n";
+  std::ofstream(dir_ / "diodes.SchLib") << "Component\nLibReference=D1N4148\nDesignator=D?\n"
+                                           "Pin\nDesignator=1\nName=A\nPin\nDesignator=2\nName=K\n"
+                                           "Implementation\nModelName=D1N4148\nModelType=SIM\nIsCurrent=True\n"
+                                           "PortMap=(1:1),(2:2)\nDatafileLink0Location=" +
+                                               (dir_ / "diode.mdl").string() +
+                                               "\n"
+                                               "Parameter\nName=Netlist\nText=@DESIGNATOR %1 %2 @MODEL\n"
+                                               "Parameter\nName=Spice Prefix\nText=D\n";
+  RunResult r = RunScript(
+      "report-preview diodes.SchLib D1N4148 D1N4148 0 diode.emf\nemf-png diode.emf report_preview_diode.png\n", bin);
+  EXPECT_EQ(r.code, 0) << r.trace << r.err;
+  EXPECT_NE(r.trace.find("report-preview \"D1N4148\" \"D1N4148\" 0 painted"), std::string::npos) << r.trace;
+  EXPECT_EQ(r.out, "emf-png 256x180\n");
+  fs::copy_file(dir_ / "report_preview_diode.png", "report_preview_diode.png", fs::copy_options::overwrite_existing);
+
+  r = RunScript("report-preview diodes.SchLib D1N4148 D1N4148 5 five.emf\n", bin);
+  EXPECT_NE(r.code, 0);
+  EXPECT_FALSE(fs::exists(dir_ / "five.emf"));
+}
+
+// A sheet's diode painted by the server module's painter at both sizes, the
+// larger in grey; an index outside its circuits writes nothing.
+TEST_F(KestraModels, PaintPreviewDrawsASheetComponentAtEachSize) {
+  fs::path bin = dir_ / "bin", store = bin / "Library/Sim/Oculon";
+  fs::create_directories(store / "diode");
+  for (const auto& e : fs::directory_iterator(KESTRA_ENGINE_DIR)) fs::copy(e.path(), bin / e.path().filename());
+  std::ofstream(store / "Oculon.ini") << "[CharacteristicCircuit0]\nTitle=Diode IV\nModelType=D\nSpicePrefix=D\n"
+                                         "NetlistFileName=diode\\diode.nsx\nNetlistTemplate=@DESIGNATOR %1 %2 @MODEL\n"
+                                         "NetlistPinMap=1:A:2|2:K:0\nReplaceComponent=D1\n";
+  std::ofstream(store / "diode/diode.nsx") << "Diode IV\n*# chart DC Sweep\nV1 1 0 DC 0\nR1 1 2 1\nD1 2 0 DMOD\n"
+                                              ".DC V1 0 1 0.01\n*Models and Subcircuits:\n.MODEL DMOD D\n.END\n";
+  std::ofstream(dir_ / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n)\n";
+  std::ofstream(dir_ / "a.SchDoc") << "Component\nDesignator=D5\n"
+                                      "Pin\nDesignator=1\nName=A\nPin\nDesignator=2\nName=K\n"
+                                      "Implementation\nModelName=D1N4148\nModelType=SIM\nIsCurrent=True\n"
+                                      "PortMap=(1:1),(2:2)\nDatafileLink0Location=diode.mdl\n"
+                                      "Parameter\nName=Netlist\nText=@DESIGNATOR %1 %2 @MODEL\n"
+                                      "Parameter\nName=Spice Prefix\nText=D\n";
+  RunResult r = RunScript(
+      "paint-preview a.SchDoc D5 0 0 0 small.emf\npaint-preview a.SchDoc D5 0 1 1 grey.emf\n"
+      "emf-png small.emf paint_preview_small.png\nemf-png grey.emf paint_preview_grey.png\n",
+      bin);
+  EXPECT_EQ(r.code, 0) << r.trace << r.err;
+  EXPECT_EQ(r.out, "emf-png 256x180\nemf-png 512x359\n");
+  for (const char* png : {"paint_preview_small.png", "paint_preview_grey.png"})
+    if (fs::exists(dir_ / png)) fs::copy_file(dir_ / png, png, fs::copy_options::overwrite_existing);
+  // The grey picture has equal channels everywhere, and a chart in it.
+  const HENHMETAFILE grey = GetEnhMetaFileA((dir_ / "grey.emf").c_str());
+  ASSERT_NE(grey, 0u);
+  BITMAPINFO info{};
+  info.bmiHeader = {40, 512, -359, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
+  const HDC dc = CreateCompatibleDC(0);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT all{0, 0, 512, 359};
+  ASSERT_TRUE(PlayEnhMetaFile(dc, grey, &all));
+  int coloured = 0, ink = 0;
+  for (int i = 0; i < 512 * 359; ++i) {
+    const uint32_t p = static_cast<uint32_t*>(bits)[i];
+    coloured += (p & 0xFF) != ((p >> 8) & 0xFF) || (p & 0xFF) != ((p >> 16) & 0xFF);
+    ink += (p & 0xFF) < 200;
+  }
+  EXPECT_EQ(coloured, 0);
+  EXPECT_GT(ink, 1000);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  DeleteEnhMetaFile(grey);
+
+  r = RunScript("paint-preview a.SchDoc D5 5 0 0 five.emf\n", bin);
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.trace.find("paint-preview \"D5\" 5 0 failed"), std::string::npos) << r.trace;
+  EXPECT_FALSE(fs::exists(dir_ / "five.emf"));
 }

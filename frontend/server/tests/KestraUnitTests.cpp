@@ -1,8 +1,12 @@
 // The front end's local rules: which netlist names reach the engine whole,
-// and which netlist texts count as runnable.
+// which netlist texts count as runnable, the preferences' interfaces and
+// the accessors that reach the module through the host.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include "ClientHolder.h"
+#include "FakeHost.h"
+#include "KestraServerModule.h"
 #include "SimCommands.h"
 #include "SimPreferences.h"
 #include "Simulator.h"
@@ -94,4 +98,24 @@ TEST(KestraPreferences, InterfacesAreTheControllersAndHoldTheValues) {
   prefs.SetDefaults();
   EXPECT_EQ(prefs.SIMetrix.InstallPath, "");
   EXPECT_FALSE(prefs.SIMetrix.DisplayGraphs);
+}
+
+// Each accessor asks the host for its server "Sim" and answers that module's
+// interface; without a module or without a client there is none.
+TEST(KestraServerModule, AccessorsAnswerTheInterfacesOfTheHostsSimServer) {
+  FakeClient client;
+  SetClient(&client);
+  {
+    TIntf<TKestraServerModule> module = CreateKestraServerModule(&client);
+    client.namedModule = module.Get();
+    EXPECT_TRUE(GetSimServerModule());
+    EXPECT_TRUE(GetSimLibraryReportInfo());
+    EXPECT_TRUE(GetSimPreferences());
+    ASSERT_FALSE(client.askedModules.empty());
+    EXPECT_EQ(client.askedModules.back(), u"Sim");
+    client.namedModule = nullptr;
+    EXPECT_FALSE(GetSimServerModule());
+  }
+  SetClient(nullptr);
+  EXPECT_FALSE(GetSimServerModule());
 }

@@ -98,6 +98,18 @@ TEST(XPThemeForm, DialogFrameAtLookOne) {
   WriteWindowPng(d.Handle(), "xpthemeform_dialog_inactive.png");
 }
 
+// A form that takes the help style off its window (as a wizard dialog
+// does) shows no help button, though its border icons ask for one.
+TEST(XPThemeForm, AWindowWithoutTheHelpStyleShowsNoHelpButton) {
+  controls_test::TLook look(1);
+  TThemedDialog d(bsDialog, biSystemMenu | biHelp);
+  ASSERT_TRUE(ThemeOf(d.form.get())->Geometry().Help.right > ThemeOf(d.form.get())->Geometry().Help.left);
+  SetWindowLongPtrA(d.Handle(), GWL_EXSTYLE, GetWindowLongPtrA(d.Handle(), GWL_EXSTYLE) & ~LONG_PTR(WS_EX_CONTEXTHELP));
+  const TThemeForm::TGeometry g = ThemeOf(d.form.get())->Geometry();
+  EXPECT_TRUE(g.Help.right <= g.Help.left);
+  EXPECT_EQ(g.Text.right, g.Close.left - 4);
+}
+
 TEST(XPThemeForm, SizeableWindowShowsThreeButtonsAndTheIcon) {
   controls_test::TLook look(1);
   TThemedDialog d(bsSizeable, biSystemMenu | biMinimize | biMaximize | biHelp, 360, 220);

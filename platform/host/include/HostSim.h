@@ -104,3 +104,19 @@ public:
   virtual HRESULT LocateModelFile(const WideString& library, const WideString& modelName, const WideString& kind,
                                   WideString& location) = 0;
 };
+
+// The model preview as a metafile file, for the host's library documentation.
+class ISimModelPainter : public IInterface {
+public:
+  static constexpr TGUID IID = MakeGUID("{15FA5F33-F4C3-446E-BDDF-3DC9296EBB00}");
+  virtual HRESULT SetComponent(ISch_Component* component, ISch_Implementation* implementation) = 0;
+  virtual HRESULT PaintToFile(int32_t circuitIndex, bool grey, int32_t sizeIndex, const WideString& fileName) = 0;
+};
+
+// The front end's server module, to its libraries and the host.
+class ISimServerModule : public IInterface {
+public:
+  static constexpr TGUID IID = MakeGUID("{A3D57E19-6C28-4B0F-9E41-7F2B8C05D6E3}");
+  // A new model preview painter the caller owns.
+  virtual HRESULT CreateModelPainter(ISimModelPainter** out) = 0;
+};

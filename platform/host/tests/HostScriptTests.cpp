@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include "HostRunFixture.h"
+#include "WinGdi.h"
 #include "WinThemes.h"
 
 namespace fs = std::filesystem;
@@ -346,4 +347,31 @@ TEST_F(HostScript, HostSettingFailuresSayWhy) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(std::string("halvard: ") + c.err), std::string::npos) << r.err;
   }
+}
+
+// emf-png plays a metafile onto a picture of its frame's size; a file that
+// is no metafile fails the line.
+TEST_F(HostScript, EmfPngRendersAMetafileAndRefusesAnythingElse) {
+  const RECT frame{0, 0, 1058, 794};  // 40 x 30 pixels of the reference screen
+  HDC dc = CreateEnhMetaFileA(0, (dir_ / "picture.emf").c_str(), &frame, nullptr);
+  ASSERT_NE(dc, 0u);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  const RECT mark{5, 5, 15, 10};
+  FillRect(dc, &mark, red);
+  DeleteObject(red);
+  DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+  RunResult r = RunScript("emf-png picture.emf picture.png\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("emf-png 40x30"), std::string::npos) << r.out;
+  std::ifstream png(dir_ / "picture.png", std::ios::binary);
+  std::string header(24, '\0');
+  png.read(header.data(), 24);
+  EXPECT_EQ(header.substr(1, 3), "PNG");
+  EXPECT_EQ(uint8_t(header[19]), 40);
+
+  std::ofstream(dir_ / "text.emf") << "not a metafile";
+  r = RunScript("emf-png text.emf text.png\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("line 1: emf-png"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "text.png"));
 }

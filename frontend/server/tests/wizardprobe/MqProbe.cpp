@@ -32,8 +32,14 @@ FARPROC MqProbeKestraExport(const char* name) {
 WIZARD_PROBE_EXPORT void RunWizard(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t mode,
                                    char* result) {
   std::printf("probe wizard runs: %d,%d %dx%d mode %d\n", left, top, width, height, mode);
-  if (auto hide = reinterpret_cast<void (*)()>(MqProbeKestraExport("HideFirstWizard"))) hide();
-  if (auto show = reinterpret_cast<void (*)(int32_t, int32_t)>(MqProbeKestraExport("ShowFirstWizard"))) show(top, left);
+  if (auto hide = reinterpret_cast<void (*)()>(MqProbeKestraExport("HideFirstWizard"))) {
+    hide();
+    std::printf("probe wizard hid the chooser\n");
+  }
+  if (auto show = reinterpret_cast<void (*)(int32_t, int32_t)>(MqProbeKestraExport("ShowFirstWizard"))) {
+    show(top, left);
+    std::printf("probe wizard showed the chooser at %d,%d\n", left, top);
+  }
   std::fflush(stdout);
   static const char text[] = "|Name=Q1|,|Description=npn|,|FileLocation=/m/q1.mdl|";
   if (result) std::memcpy(result, text, sizeof text);

@@ -4,7 +4,10 @@
 // green stripes, and a transparent holder panel over them lets them show
 // through. The process "ShowDialog" shows the sizeable dialog "Options"
 // (Kind=Wizard: a wizard dialog instead), whose document button opens the
-// parameter Address as a help document.
+// parameter Address as a help document. The process "RunModelWizard" starts
+// the front end's model wizard of kind "general", subkind "generic editor" at
+// once, as a model editor does, and prints the wizard's result.
+#include <cstdio>
 #include "ClientApi.h"
 #include "ClientHolder.h"
 #include "ContextHelp.h"
@@ -16,6 +19,7 @@
 #include "ServerModule.h"
 #include "StdCtrls.h"
 #include "WinInput.h"
+#include "WinModules.h"
 #include "WinWindows.h"
 #include "WinXPButtons.h"
 
@@ -59,6 +63,25 @@ void ShowProbeDialog(IServerView*, const char* parameters) {
   if (SameText(kind, "Wizard")) dialog = std::make_unique<TProbeWizard>(nullptr);
   else dialog = std::make_unique<TProbeDialog>(nullptr, address);
   dialog->ShowModal();
+}
+
+// The front end is reached through its module only when the host loaded it.
+void RunProbeModelWizard(IServerView*, const char*) {
+  using TRunWizardDialog = void (*)(const char* kind, const char* subKind, char* result);
+  HMODULE kestra = GetModuleHandleA("Kestra.dll");
+  auto run = kestra ? reinterpret_cast<TRunWizardDialog>(GetProcAddress(kestra, "RunWizardDialog")) : nullptr;
+  if (!run) {
+    std::printf("model wizard: the front end is not loaded\n");
+    return;
+  }
+  char result[1024] = {};
+  run("general", "generic editor", result);
+  std::printf("model wizard result: %s\n", result);
+  // Late calls of a wizard find no chooser any more and do nothing.
+  for (const char* name : {"HideFirstWizard", "CloseFirstWizard"})
+    if (auto late = reinterpret_cast<void (*)()>(GetProcAddress(kestra, name))) late();
+  if (auto show = reinterpret_cast<void (*)(int32_t, int32_t)>(GetProcAddress(kestra, "ShowFirstWizard"))) show(5, 5);
+  std::fflush(stdout);
 }
 
 class TProbePage : public TOptionsForm {
@@ -126,7 +149,10 @@ public:
 
 protected:
   TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
-  void RegisterCommands() override { CommandLauncher().RegisterCommand("ShowDialog", ShowProbeDialog); }
+  void RegisterCommands() override {
+    CommandLauncher().RegisterCommand("ShowDialog", ShowProbeDialog);
+    CommandLauncher().RegisterCommand("RunModelWizard", RunProbeModelWizard);
+  }
   void RegisterPreferencePages() override { RegisterPreferencePage<TProbePage>("Page1"); }
 };
 }  // namespace

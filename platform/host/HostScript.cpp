@@ -132,6 +132,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"report-info", &THostScript::ReportInfo, false},
     {"netlist-check", &THostScript::NetlistCheck, false},
     {"port-names", &THostScript::PortNames, false},
+    {"wizard", &THostScript::Wizard, false},
     {"save", &THostScript::Save, false},
     {"sch-current", &THostScript::SchCurrent, false},
     {"sch-snapshot", &THostScript::SchSnapshot, false},
@@ -346,6 +347,14 @@ bool THostScript::PortNames(THostArgs& a) {
   std::vector<std::string> lines;
   std::string project = Path(a.Word());
   return PrintLines(Host().PortNames(project, a.Rest(), lines), lines);
+}
+
+bool THostScript::Wizard(THostArgs& a) {
+  std::string kind = a.Arg(), subKind = a.Text(), result;
+  if (!Host().RunWizardDialog(kind, subKind, result)) return false;
+  std::printf("Result=%s\n", result.c_str());
+  std::fflush(stdout);
+  return true;
 }
 
 // ---- the schematic server ----

@@ -101,14 +101,20 @@ void AddModelSetPrimitive(ISch_GraphicalObject* object, const TWizardPrimitive& 
   }
 }
 
-// The primitive's object as its own interface, then as the common one.
+// The primitive's object, asked for its own interface and held by the one
+// all primitives share.
+template <class T>
+TIntf<ISch_GraphicalObject> AddModelNewGraphic(ISch_ServerInterface* server, int32_t kind) {
+  TIntf<T> typed = AddModelNewObject<T>(server, kind);
+  return TIntf<ISch_GraphicalObject>(typed.Get());
+}
 TIntf<ISch_GraphicalObject> AddModelNewPrimitive(ISch_ServerInterface* server, TWizardPrimitiveKind kind) {
   using K = TWizardPrimitiveKind;
   switch (kind) {
-    case K::Rectangle: return AddModelNewObject<ISch_Rectangle>(server, eRectangle).As<ISch_GraphicalObject>();
-    case K::Line: return AddModelNewObject<ISch_Line>(server, eLine).As<ISch_GraphicalObject>();
-    case K::Ellipse: return AddModelNewObject<ISch_Ellipse>(server, eEllipse).As<ISch_GraphicalObject>();
-    case K::Polyline: return AddModelNewObject<ISch_Polyline>(server, ePolyline).As<ISch_GraphicalObject>();
+    case K::Rectangle: return AddModelNewGraphic<ISch_Rectangle>(server, eRectangle);
+    case K::Line: return AddModelNewGraphic<ISch_Line>(server, eLine);
+    case K::Ellipse: return AddModelNewGraphic<ISch_Ellipse>(server, eEllipse);
+    case K::Polyline: return AddModelNewGraphic<ISch_Polyline>(server, ePolyline);
   }
   return {};
 }

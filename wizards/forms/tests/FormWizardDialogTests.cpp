@@ -237,6 +237,42 @@ TEST(FormWizardDialog, ThePreviewIsTheModelOfTheFieldsAndIsRebuiltOnEachPass) {
   EXPECT_EQ(again, "*");
 }
 
+TEST(FormWizardDialog, EnterMovesOnFromTheListedEditsAndDoesNothingElsewhere) {
+  const struct {
+    const char* from;
+    int page;
+    bool moves;
+  } cases[] = {{"DescriptionEdit", 2, true},
+               {"ModelNameEdit", 2, true},
+               {"R_Edit", 3, true},
+               {"LEN_Edit", 3, true},
+               {"REL_Edit", 3, false},
+               {"NOSTEPLIMIT_ComboBox", 4, false},
+               {"rbAddToExistingComponent", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    TWizardRun run("Sallow", 1);
+    TFormWizardDialog& d = run.dialog;
+    auto* from = dynamic_cast<TWinControl*>(d.FindComponent(c.from));
+    ASSERT_NE(from, nullptr);
+    std::string after;
+    int page = -1;
+    run.Then([&] {
+      d.XPWizard1->SetCurrentPage(c.page);
+      from->SetFocus();
+      InjectKeyStroke(VK_RETURN);
+    });
+    run.Then([&] {
+      after = d.ActiveControl() ? d.ActiveControl()->Name() : "";
+      page = run.Page();
+      d.SetModalResult(mrCancel);
+    });
+    run.Run();
+    EXPECT_EQ(page, c.page);
+    EXPECT_EQ(after != c.from, c.moves) << after;
+  }
+}
+
 TEST(FormWizardDialog, SallowsFlagsAreListsAndItsTextsStayInTheCodePage) {
   TTestWizardDialog d("Sallow");
   auto* flag = dynamic_cast<TXPComboBox*>(d.Field("NOSTEPLIMIT"));

@@ -923,6 +923,24 @@ bool THalvardHost::ReadModels(const std::string& file, std::vector<std::string>&
   return true;
 }
 
+bool THalvardHost::RunWizardDialog(const std::string& kind, const std::string& subKind, std::string& result) {
+  using TRunWizardDialog = void (*)(const char* kind, const char* subKind, char* result);
+  if (!impl_->FindModule("SIM")) LoadPlugin(options_.exeFolder + "Kestra.so");
+  auto* m = impl_->FindModule("SIM");
+  auto run = m ? reinterpret_cast<TRunWizardDialog>(GetProcAddress(m->library, "RunWizardDialog")) : nullptr;
+  if (!run) {
+    TraceFailure("the front end has no export RunWizardDialog");
+    return false;
+  }
+  Trace("wizard " + Quote(kind) + " " + Quote(subKind));
+  // The buffer the implementation editor hands over: 1024 bytes, empty at first.
+  std::string buffer(1024, '\0');
+  run(kind.c_str(), subKind.c_str(), buffer.data());
+  result = buffer.c_str();
+  Trace("wizard result " + Quote(result));
+  return true;
+}
+
 bool THalvardHost::ReportInfo(const std::string& schLib, const std::string& libRef, const std::string& model,
                               std::vector<std::string>& fields) {
   auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");

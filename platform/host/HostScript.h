@@ -38,6 +38,9 @@
 //   netlist-check PRJ          ask SIM to check every SIM implementation of the compiled
 //                              project for the netlister; a line each, then "message KIND TEXT"
 //   port-names PRJ DESIGNATOR  ask SIM for the model pins of the component's template; one a line
+//   wizard KIND SUBKIND        run the front end's model wizard for the kind and subkind
+//                              (KIND one word or quoted); then "Result=" and the
+//                              wizard result text on stdout
 // The schematic server (SCH) keeps sheets and libraries as text files:
 //   save PATH                  write the schematic document of PATH back to its file
 //   sch-current PATH LIBREF    make the component LIBREF the library's current component
@@ -126,6 +129,7 @@ private:
   bool ReportInfo(THostArgs& a);
   bool NetlistCheck(THostArgs& a);
   bool PortNames(THostArgs& a);
+  bool Wizard(THostArgs& a);
   bool Save(THostArgs& a);
   bool SchCurrent(THostArgs& a);
   bool SchSnapshot(THostArgs& a);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FormStreams.h"
+#include "SysUtils.h"
 #include "WinGdi.h"
 
 namespace {
@@ -248,4 +250,28 @@ void TChart::Paint() {
     y += line;
   }
   canvas->Font()->Assign(Font());
+}
+
+namespace {
+TChart* ChartOf(TPersistent* p) { return static_cast<TChart*>(p); }
+}  // namespace
+
+void RegisterChartScriptProperties() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  using P = TPersistent*;
+  RegisterPropertyTable(
+      {IsInstanceOf<TChart>,
+       {},
+       {{"Foot",
+         [](P p) {
+           std::string text;
+           const std::vector<std::string>& lines = ChartOf(p)->Foot();
+           for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+           return text;
+         }},
+        {"SeriesCount", [](P p) { return IntToStr(ChartOf(p)->SeriesCount()); }},
+        {"LeftAxis.Maximum", [](P p) { return FloatToStr(ChartOf(p)->LeftAxis()->Maximum()); }},
+        {"BottomAxis.Maximum", [](P p) { return FloatToStr(ChartOf(p)->BottomAxis()->Maximum()); }}}});
 }

@@ -64,3 +64,8 @@ private:
   TRect legendArea_{}, footArea_{};
   int bottomTitleTop_ = 0, leftTitleX_ = 0;
 };
+
+// What a script reads of a chart: "Foot" (its lines joined by CR LF),
+// "SeriesCount", and "LeftAxis.Maximum" and "BottomAxis.Maximum" in the
+// general number format.
+void RegisterChartScriptProperties();

@@ -158,8 +158,12 @@ void SelectGridRows(TXPTreeList& grid, int first, int last) {
   grid.EndUpdate();
 }
 
+namespace {
+bool GridClipboardHasText() { return Clipboard().HasFormat(CF_TEXT) && !Clipboard().AsText().empty(); }
+}  // namespace
+
 bool PasteClipboardToGrid(TXPTreeList& grid) {
-  if (!Clipboard().HasFormat(CF_TEXT)) return false;
+  if (!GridClipboardHasText()) return false;
   const std::string text = Clipboard().AsText();
   const int firstColumn = std::max(grid.FocusedColumnIndex(), 0);
   grid.BeginUpdate();
@@ -181,7 +185,7 @@ bool PasteClipboardToGrid(TXPTreeList& grid) {
 }
 
 bool ReplaceGridFromClipboard(TXPTreeList& grid) {
-  if (!Clipboard().HasFormat(CF_TEXT)) return false;
+  if (!GridClipboardHasText()) return false;
   grid.BeginUpdate();
   ClearGrid(grid);
   PasteClipboardToGrid(grid);

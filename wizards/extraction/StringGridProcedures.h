@@ -45,7 +45,7 @@ void SelectGridRows(TXPTreeList& grid, int first, int last);
 // Appends a row per line of the clipboard's text (lines end at CR LF, CR or
 // LF; a last line without a break counts), its tab-separated fields from the
 // focused column on; fields beyond the last column are dropped. False, and
-// the grid unchanged, when the clipboard holds no text.
+// the grid unchanged, when the clipboard holds no text or an empty one.
 bool PasteClipboardToGrid(TXPTreeList& grid);
 // The rows replaced by the clipboard's, as Ctrl+V and the menu's Paste do;
 // the rows stay when the clipboard holds no text.
@@ -62,7 +62,8 @@ void DeleteGridRows(TXPTreeList& grid);
 
 // ---- The link: a loader works on a copy of the grid's captions, cells,
 // focus and selection, and what it leaves (rows sorted, dropped or added,
-// rows marked) goes back to the grid.
+// rows marked) goes back to the grid. A selection goes over as the range
+// from its first to its last row.
 void ReadDataGrid(TXPTreeList& list, TDataGrid& grid);
 void WriteDataGrid(const TDataGrid& grid, TXPTreeList& list);
 // Runs the loader on the grid's copy, writes the copy back, answers the loader's answer.

@@ -77,6 +77,7 @@ TEST(MeasuredDataGrid, PasteTakesEveryLineEndAndKeepsRowsWithoutText) {
       {"from the focused column", true, "1e-6\t5\r\n", 1, {{"", "1e-6"}}},
       {"an empty line is an empty row", true, "0.6\t1\r\n\r\n0.7\t2", 0, {{"0.6", "1"}, {"", ""}, {"0.7", "2"}}},
       {"no text keeps the rows", false, "", 0, {{"9", "9"}}},
+      {"an empty text keeps them too", true, "", 0, {{"9", "9"}}},
   };
   for (const auto& c : cases) {
     TGridForm f(TRows{{"9", "9"}});
@@ -85,7 +86,7 @@ TEST(MeasuredDataGrid, PasteTakesEveryLineEndAndKeepsRowsWithoutText) {
     f.grid->SetFocusedNode(f.grid->Items(0));
     f.grid->SetFocusedColumnIndex(c.focusedColumn);
     // The menu's Paste and Ctrl+V replace the rows.
-    EXPECT_EQ(ReplaceGridFromClipboard(*f.grid), c.hasText) << c.what;
+    EXPECT_EQ(ReplaceGridFromClipboard(*f.grid), !c.text.empty()) << c.what;
     EXPECT_EQ(f.Rows(), c.expected) << c.what;
   }
 }

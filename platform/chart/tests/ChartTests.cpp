@@ -103,6 +103,22 @@ TEST(Chart, DrawsSeriesLegendFooterAndTurnedTitleInTheirPlaces) {
       if (f.pixels[size_t(y)][size_t(x)] == kBlue) highestBlue = std::min(highestBlue, y);
     }
   EXPECT_LT(lowestGreen, highestBlue) << "the footer lies below the legend";
+  // The legend's line holds both titles: its ink is as wide as the two
+  // titles and their samples.
+  int sampleY = 0;
+  for (int y = int(plot.bottom) + 1; y < 300 && !sampleY; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (f.pixels[size_t(y)][size_t(x)] == kRed) sampleY = y;
+  ASSERT_GT(sampleY, 0);
+  HDC titles = GetDC(f.chart->Handle());
+  SelectObject(titles, f.chart->Font()->Handle());
+  SIZE measured{}, calculated{};
+  GetTextExtentPoint32A(titles, "Datasheet values", 16, &measured);
+  GetTextExtentPoint32A(titles, "Calculated values", 17, &calculated);
+  ReleaseDC(f.chart->Handle(), titles);
+  const TRect legendInk = f.Ink({0, sampleY - measured.cy / 2 + 1, 400, sampleY + measured.cy / 2});
+  EXPECT_GE(legendInk.right - legendInk.left, measured.cx + calculated.cx + 2 * 16);
+  EXPECT_LT(legendInk.right - legendInk.left, 400 - 2 * 8) << "inside the legend's frame";
 
   const std::vector<std::string> left = f.Labels(*f.chart->LeftAxis());
   ASSERT_FALSE(left.empty());

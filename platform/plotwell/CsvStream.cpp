@@ -23,7 +23,7 @@ bool TCsvStream::Start(const TViewerChart& chart) {
   pending_ = layout_->Header();
   if (layout_->Cells() < kThreadedCells) return true;
   if (!Send(true)) return false;
-  formatter_ = std::make_unique<TCsvFormatter>(file_->Stream(), layout_->Cells());
+  formatter_ = std::make_unique<TCsvFormatter>(*file_, layout_->Cells());
   return true;
 }
 
@@ -31,7 +31,7 @@ bool TCsvStream::Send(bool always) {
   if (pending_.empty() || (!always && pending_.size() < kPiece)) return true;
   std::FILE* out = file_->Stream();
   // Flushed at once, so that the file on disk ends at a row.
-  const bool sent = std::fwrite(pending_.data(), 1, pending_.size(), out) == pending_.size() && std::fflush(out) == 0;
+  const bool sent = std::fwrite(pending_.data(), 1, pending_.size(), out) == pending_.size() && file_->Flush();
   pending_.clear();
   return sent;
 }

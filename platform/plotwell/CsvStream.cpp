@@ -55,21 +55,21 @@ void TCsvStream::Advance(const TViewerChart& chart) {
   if (formatter_ ? formatter_->Failed() : file_ && !Send(false)) Stop();
 }
 
-bool TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool complete) {
-  if (stopped_ || !file_ || path != path_) return false;
+std::unique_ptr<TOutputFile> TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool complete) {
+  if (stopped_ || !file_ || path != path_) return nullptr;
   // The columns the whole data would give: the rows written must be theirs.
   const TCsvLayout whole(chart, complete ? SIZE_MAX : rows_);
-  if (!whole.SameColumns(*layout_)) return false;
+  if (!whole.SameColumns(*layout_)) return nullptr;
   if (formatter_) {
     const bool drained = formatter_->Drain();
     formatter_.reset();
     if (!drained) {
       Stop();
-      return false;
+      return nullptr;
     }
   }
   for (size_t i = rows_; i < whole.Rows(); ++i) whole.AppendRow(chart, i, pending_);
-  const bool done = Send(true) && file_->Commit();
+  std::unique_ptr<TOutputFile> file = Send(true) ? std::move(file_) : nullptr;
   Stop();
-  return done;
+  return file;
 }

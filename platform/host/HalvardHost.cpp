@@ -905,6 +905,18 @@ bool Checked(HRESULT r, const char* call) {
   if (!Succeeded(r)) TraceFailure(Format("%s failed (code 0x%08X)", call, unsigned(r)));
   return Succeeded(r);
 }
+// The report information of a library component's model, as the library
+// report asks the front end for it.
+bool LibraryReportInfo(THalvardHost::Impl& impl, const std::string& schLib, const std::string& libRef,
+                       const std::string& model, TIntf<ILibraryReportInfo>& info) {
+  auto sch = ModuleInterface<ISch_ServerInterface>(impl, "SCH");
+  auto sim = ModuleInterface<IGetLibraryReportInfo>(impl, "SIM");
+  int32_t library = 0, component = 0;
+  return sch && sim &&
+         Checked(sch->GetLibraryComponentId(Utf8ToWide(schLib), Utf8ToWide(libRef), library, component),
+                 "GetLibraryComponentId") &&
+         Checked(sim->GetReportInfo(library, component, 0, Utf8ToWide(model), info.Put()), "GetReportInfo");
+}
 }  // namespace
 
 bool THalvardHost::ReadModels(const std::string& file, std::vector<std::string>& names) {
@@ -943,15 +955,8 @@ bool THalvardHost::RunWizardDialog(const std::string& kind, const std::string& s
 
 bool THalvardHost::ReportInfo(const std::string& schLib, const std::string& libRef, const std::string& model,
                               std::vector<std::string>& fields) {
-  auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
-  auto sim = ModuleInterface<IGetLibraryReportInfo>(*impl_, "SIM");
-  int32_t library = 0, component = 0;
-  if (!sch || !sim ||
-      !Checked(sch->GetLibraryComponentId(Utf8ToWide(schLib), Utf8ToWide(libRef), library, component),
-               "GetLibraryComponentId"))
-    return false;
   TIntf<ILibraryReportInfo> info;
-  if (!Checked(sim->GetReportInfo(library, component, 0, Utf8ToWide(model), info.Put()), "GetReportInfo")) return false;
+  if (!LibraryReportInfo(*impl_, schLib, libRef, model, info)) return false;
   int32_t count = 0;
   if (info) info->GetFieldCount(count);
   for (int32_t i = 0; i < count; ++i) {
@@ -1033,15 +1038,8 @@ bool THalvardHost::PaintPreview(const std::string& document, const std::string& 
 
 bool THalvardHost::ReportPreview(const std::string& schLib, const std::string& libRef, const std::string& model,
                                  int32_t index, const std::string& file) {
-  auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
-  auto sim = ModuleInterface<IGetLibraryReportInfo>(*impl_, "SIM");
-  int32_t library = 0, component = 0;
-  if (!sch || !sim ||
-      !Checked(sch->GetLibraryComponentId(Utf8ToWide(schLib), Utf8ToWide(libRef), library, component),
-               "GetLibraryComponentId"))
-    return false;
   TIntf<ILibraryReportInfo> info;
-  if (!Checked(sim->GetReportInfo(library, component, 0, Utf8ToWide(model), info.Put()), "GetReportInfo")) return false;
+  if (!LibraryReportInfo(*impl_, schLib, libRef, model, info)) return false;
   auto circuits = info.As<ILibraryReportCircuits>();
   if (!circuits) return false;
   const bool painted = Checked(circuits->PaintCircuitPreview(index, Utf8ToWide(file), false, 0), "PaintCircuitPreview");

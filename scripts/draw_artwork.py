@@ -774,6 +774,46 @@ PICTURES.update({
 })
 
 
+# The form wizards' pictures. The caption band: white turning pale blue to
+# the right, with a blue trace through it, a step that settles with a ring.
+def formwizard_band(x, y):
+    import math
+    t = x / 252
+    base = _mix((255, 255, 255), (214, 228, 248), t)
+    u = (x - 60) / 180
+    trace = 52 if u < 0 else 52 - 30 * (1 - math.exp(-4 * u) * math.cos(14 * u))
+    d = abs(y - trace)
+    if x >= 40 and d < 2.2:
+        return _mix((30, 80, 170), base, max(0.0, d - 1.2)) + (255,)
+    if y == 60 and x >= 30:
+        return _mix((150, 170, 200), base, 0.3) + (255,)
+    return base + (255,)
+
+
+# The welcome and end pages' side pictures: deep blue turning teal down the
+# panel, with rings round a point near the top (welcome) or a tick (end).
+def formwizard_side(tick):
+    def pixel(x, y):
+        base = _mix((20, 50, 120), (20, 130, 140), y / 359)
+        if tick:
+            on = (50 <= x <= 80 and abs((y - 90) - (x - 50)) < 5) or (80 <= x <= 125 and abs((y - 120) + (x - 80) * 1.3) < 5)
+            if on:
+                return (250, 250, 250, 255)
+        else:
+            r = ((x - 82) ** 2 + (y - 90) ** 2) ** 0.5
+            if r < 60 and abs(r % 20 - 10) < 1.5:
+                return _mix((240, 245, 255), base, r / 80) + (255,)
+        return base + (255,)
+    return pixel
+
+
+PICTURES.update({
+    "wizards/forms/res/formwizard_band.png": (253, 74, formwizard_band),
+    "wizards/forms/res/formwizard_welcome.png": (164, 360, formwizard_side(False)),
+    "wizards/forms/res/formwizard_end.png": (164, 360, formwizard_side(True)),
+})
+
+
 # The model-wizard chooser's artwork: a family of output curves (a collector
 # current rising and levelling off, one curve per base drive) over axes, as
 # the welcome page's tall picture on a deep-blue gradient and as the caption

@@ -340,9 +340,9 @@ TSimulation::~TSimulation() {
   Functions.reset();
   Variables.reset();
 
-  // The circuit and the cards are gone: their pages go back before the viewer
-  // draws its charts, the largest blocks it makes.
-  ReleaseFreedMemory();
+  // The pages the circuit and the cards freed stay in the process heap for
+  // what comes next: handing them back would cost a walk over the whole heap
+  // and a fresh page for everything made after it.
   if (ViewerActive) {
     ViewerDataComplete();
     FinishDump();

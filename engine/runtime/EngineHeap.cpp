@@ -7,9 +7,6 @@
 #include <string>
 
 #include <sys/mman.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "EFatalError.h"
 #include "runtime/EngineRunState.h"
@@ -158,12 +155,6 @@ int DestroyEngineHeap() {
 }
 
 bool EngineHeapExists() { return heapState.Heap != nullptr; }
-
-void ReleaseFreedMemory() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
-}
 
 std::size_t EngineHeapBlockCount() { return heapState.Heap ? heapState.Heap->Count : 0; }
 

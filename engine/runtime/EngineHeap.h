@@ -30,10 +30,6 @@ void EngineFreeAndNil(T*& block) {
   block = nullptr;
 }
 
-// Hands the pages of freed blocks back to the system: what a finished run
-// freed inside the process heap would otherwise stay resident.
-void ReleaseFreedMemory();
-
 // Blocks currently held by the run's heap (for tests and diagnostics).
 std::size_t EngineHeapBlockCount();
 

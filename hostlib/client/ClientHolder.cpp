@@ -73,10 +73,12 @@ void SetHostUseLuna(bool on) { Holder().useLuna = on; }
 HRESULT GetWorkspaceInterface(TIntf<IWorkspace>& workspace) {
   workspace.Reset();
   auto& s = Holder();
-  if (!s.workspaceModule) {
-    s.workspaceModule = GetModuleHandleA(std::string(kQuaystoneModule).c_str());
-    if (s.workspaceModule)
-      s.getWorkspace = reinterpret_cast<TGetWorkspace>(GetProcAddress(s.workspaceModule, "GetWorkspace"));
+  // Looked up on each call: the workspace module may be unloaded and loaded
+  // again, and an entry kept from before would point into freed code.
+  const HMODULE module = GetModuleHandleA(std::string(kQuaystoneModule).c_str());
+  if (module != s.workspaceModule) {
+    s.workspaceModule = module;
+    s.getWorkspace = module ? reinterpret_cast<TGetWorkspace>(GetProcAddress(module, "GetWorkspace")) : nullptr;
   }
   if (!s.getWorkspace) return S_OK;
   try {

@@ -908,6 +908,18 @@ bool Checked(HRESULT r, const char* call) {
   if (!Succeeded(r)) TraceFailure(Format("%s failed (code 0x%08X)", call, unsigned(r)));
   return Succeeded(r);
 }
+// The report information of a library component's model, as the library
+// report asks the front end for it.
+bool LibraryReportInfo(THalvardHost::Impl& impl, const std::string& schLib, const std::string& libRef,
+                       const std::string& model, TIntf<ILibraryReportInfo>& info) {
+  auto sch = ModuleInterface<ISch_ServerInterface>(impl, "SCH");
+  auto sim = ModuleInterface<IGetLibraryReportInfo>(impl, "SIM");
+  int32_t library = 0, component = 0;
+  return sch && sim &&
+         Checked(sch->GetLibraryComponentId(Utf8ToWide(schLib), Utf8ToWide(libRef), library, component),
+                 "GetLibraryComponentId") &&
+         Checked(sim->GetReportInfo(library, component, 0, Utf8ToWide(model), info.Put()), "GetReportInfo");
+}
 }  // namespace
 
 bool THalvardHost::ReadModels(const std::string& file, std::vector<std::string>& names) {
@@ -926,17 +938,28 @@ bool THalvardHost::ReadModels(const std::string& file, std::vector<std::string>&
   return true;
 }
 
+bool THalvardHost::RunWizardDialog(const std::string& kind, const std::string& subKind, std::string& result) {
+  using TRunWizardDialog = void (*)(const char* kind, const char* subKind, char* result);
+  if (!impl_->FindModule("SIM")) LoadPlugin(options_.exeFolder + "Kestra.so");
+  auto* m = impl_->FindModule("SIM");
+  auto run = m ? reinterpret_cast<TRunWizardDialog>(GetProcAddress(m->library, "RunWizardDialog")) : nullptr;
+  if (!run) {
+    TraceFailure("the front end has no export RunWizardDialog");
+    return false;
+  }
+  Trace("wizard " + Quote(kind) + " " + Quote(subKind));
+  // The buffer the implementation editor hands over: 1024 bytes, empty at first.
+  std::string buffer(1024, '\0');
+  run(kind.c_str(), subKind.c_str(), buffer.data());
+  result = buffer.c_str();
+  Trace("wizard result " + Quote(result));
+  return true;
+}
+
 bool THalvardHost::ReportInfo(const std::string& schLib, const std::string& libRef, const std::string& model,
                               std::vector<std::string>& fields) {
-  auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
-  auto sim = ModuleInterface<IGetLibraryReportInfo>(*impl_, "SIM");
-  int32_t library = 0, component = 0;
-  if (!sch || !sim ||
-      !Checked(sch->GetLibraryComponentId(Utf8ToWide(schLib), Utf8ToWide(libRef), library, component),
-               "GetLibraryComponentId"))
-    return false;
   TIntf<ILibraryReportInfo> info;
-  if (!Checked(sim->GetReportInfo(library, component, 0, Utf8ToWide(model), info.Put()), "GetReportInfo")) return false;
+  if (!LibraryReportInfo(*impl_, schLib, libRef, model, info)) return false;
   int32_t count = 0;
   if (info) info->GetFieldCount(count);
   for (int32_t i = 0; i < count; ++i) {
@@ -1038,15 +1061,8 @@ bool THalvardHost::Preview(const std::string& model, const std::string& file) {
 
 bool THalvardHost::ReportPreview(const std::string& schLib, const std::string& libRef, const std::string& model,
                                  int32_t index, const std::string& file) {
-  auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
-  auto sim = ModuleInterface<IGetLibraryReportInfo>(*impl_, "SIM");
-  int32_t library = 0, component = 0;
-  if (!sch || !sim ||
-      !Checked(sch->GetLibraryComponentId(Utf8ToWide(schLib), Utf8ToWide(libRef), library, component),
-               "GetLibraryComponentId"))
-    return false;
   TIntf<ILibraryReportInfo> info;
-  if (!Checked(sim->GetReportInfo(library, component, 0, Utf8ToWide(model), info.Put()), "GetReportInfo")) return false;
+  if (!LibraryReportInfo(*impl_, schLib, libRef, model, info)) return false;
   auto circuits = info.As<ILibraryReportCircuits>();
   if (!circuits) return false;
   const bool painted = Checked(circuits->PaintCircuitPreview(index, Utf8ToWide(file), false, 0), "PaintCircuitPreview");

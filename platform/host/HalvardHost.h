@@ -82,6 +82,11 @@ public:
   // compiled project: one line per implementation (its links too), then the
   // messages the check added with their kinds.
   bool NetlistCheck(const std::string& project, std::vector<std::string>& lines);
+  // The front end's model-wizard run for a kind and subkind, as the
+  // implementation editor makes it (the front end is loaded from the
+  // program folder when it is not yet): result is the wizard result text,
+  // empty when none was handed back. False without the front end's export.
+  bool RunWizardDialog(const std::string& kind, const std::string& subKind, std::string& result);
   // The model pins the template of the component's SIM implementation names.
   bool PortNames(const std::string& project, const std::string& designator, std::vector<std::string>& names);
   // The report of a `run` hears of the panel, the boxes and the documents

@@ -136,9 +136,13 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"report-preview", &THostScript::ReportPreview, false},
     {"paint-preview", &THostScript::PaintPreview, false},
     {"preview", &THostScript::Preview, false},
+    {"wizard", &THostScript::Wizard, false},
     {"save", &THostScript::Save, false},
     {"sch-current", &THostScript::SchCurrent, false},
     {"sch-snapshot", &THostScript::SchSnapshot, false},
+    {"emf-png", &THostScript::EmfPng, false},
+    {"report-preview", &THostScript::ReportPreview, false},
+    {"paint-preview", &THostScript::PaintPreview, false},
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
     {"hover", &THostScript::Hover, true},
@@ -347,6 +351,14 @@ bool THostScript::PortNames(THostArgs& a) {
   std::vector<std::string> lines;
   std::string project = Path(a.Word());
   return PrintLines(Host().PortNames(project, a.Rest(), lines), lines);
+}
+
+bool THostScript::Wizard(THostArgs& a) {
+  std::string kind = a.Arg(), subKind = a.Text(), result;
+  if (!Host().RunWizardDialog(kind, subKind, result)) return false;
+  std::printf("Result=%s\n", result.c_str());
+  std::fflush(stdout);
+  return true;
 }
 
 // ---- the schematic server ----

@@ -40,6 +40,9 @@
 //   port-names PRJ DESIGNATOR  ask SIM for the model pins of the component's template; one a line
 //   preview MODEL FILE         open the window "Preview" holding SIM's painter view, fed the
 //                              model MODEL of FILE
+//   wizard KIND SUBKIND        run the front end's model wizard for the kind and subkind
+//                              (KIND one word or quoted); then "Result=" and the
+//                              wizard result text on stdout
 // The schematic server (SCH) keeps sheets and libraries as text files:
 //   save PATH                  write the schematic document of PATH back to its file
 //   sch-current PATH LIBREF    make the component LIBREF the library's current component
@@ -128,6 +131,7 @@ private:
   bool ReportInfo(THostArgs& a);
   bool NetlistCheck(THostArgs& a);
   bool PortNames(THostArgs& a);
+  bool Wizard(THostArgs& a);
   bool Save(THostArgs& a);
   bool SchCurrent(THostArgs& a);
   bool SchSnapshot(THostArgs& a);

@@ -15,7 +15,11 @@ TraceState& State() {
 }  // namespace
 
 void OpenTrace(const std::string& runFolder, bool verbose) {
-  State().file.open(runFolder + "/trace.log", std::ios::trunc);
+  // A new file rather than the last run's cut to nothing: cutting a file just
+  // written waits until the disk has taken its pages.
+  const std::string path = runFolder + "/trace.log";
+  std::remove(path.c_str());
+  State().file.open(path, std::ios::trunc);
   State().verbose = verbose;
 }
 void Trace(const std::string& line) {

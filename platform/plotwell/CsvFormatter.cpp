@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CsvWriter.h"
+#include "OutputFile.h"
 
 namespace {
 // Values a block holds (whole rows, at least one), and the blocks waiting
@@ -13,7 +14,7 @@ constexpr size_t kBlockValues = 16 * 1024;
 constexpr size_t kQueuedBlocks = 4;
 }  // namespace
 
-TCsvFormatter::TCsvFormatter(std::FILE* out, size_t cells)
+TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells)
     : out_(out), cells_(std::max<size_t>(cells, 1)), blockRows_(std::max<size_t>(kBlockValues / cells_, 1)) {
   thread_ = std::thread([this] { Work(); });
 }
@@ -88,7 +89,7 @@ void TCsvFormatter::Work() {
       at[-1] = '\n';
     }
     const size_t size = static_cast<size_t>(at - text.data());
-    const bool written = std::fwrite(text.data(), 1, size, out_) == size && std::fflush(out_) == 0;
+    const bool written = std::fwrite(text.data(), 1, size, out_.Stream()) == size && out_.Flush();
 
     lock.lock();
     busy_ = false;

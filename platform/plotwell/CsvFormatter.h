@@ -12,10 +12,12 @@
 #include <thread>
 #include <vector>
 
+class TOutputFile;
+
 class TCsvFormatter {
 public:
   // Rows of `cells` values go to out (which stays the caller's).
-  TCsvFormatter(std::FILE* out, size_t cells);
+  TCsvFormatter(TOutputFile& out, size_t cells);
   // Drops what was not written yet.
   ~TCsvFormatter();
   TCsvFormatter(const TCsvFormatter&) = delete;
@@ -36,7 +38,7 @@ private:
   void Hand();
   void Work();
 
-  std::FILE* out_;
+  TOutputFile& out_;
   const size_t cells_, blockRows_;
   TBlock filling_;
   std::mutex mutex_;

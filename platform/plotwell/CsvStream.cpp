@@ -23,7 +23,7 @@ bool TCsvStream::Start(const TViewerChart& chart) {
   pending_ = layout_->Header();
   if (layout_->Cells() < kThreadedCells) return true;
   if (!Send(true)) return false;
-  formatter_ = std::make_unique<TCsvFormatter>(file_->Stream(), layout_->Cells());
+  formatter_ = std::make_unique<TCsvFormatter>(*file_, layout_->Cells());
   return true;
 }
 
@@ -31,7 +31,7 @@ bool TCsvStream::Send(bool always) {
   if (pending_.empty() || (!always && pending_.size() < kPiece)) return true;
   std::FILE* out = file_->Stream();
   // Flushed at once, so that the file on disk ends at a row.
-  const bool sent = std::fwrite(pending_.data(), 1, pending_.size(), out) == pending_.size() && std::fflush(out) == 0;
+  const bool sent = std::fwrite(pending_.data(), 1, pending_.size(), out) == pending_.size() && file_->Flush();
   pending_.clear();
   return sent;
 }
@@ -55,21 +55,21 @@ void TCsvStream::Advance(const TViewerChart& chart) {
   if (formatter_ ? formatter_->Failed() : file_ && !Send(false)) Stop();
 }
 
-bool TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool complete) {
-  if (stopped_ || !file_ || path != path_) return false;
+std::unique_ptr<TOutputFile> TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool complete) {
+  if (stopped_ || !file_ || path != path_) return nullptr;
   // The columns the whole data would give: the rows written must be theirs.
   const TCsvLayout whole(chart, complete ? SIZE_MAX : rows_);
-  if (!whole.SameColumns(*layout_)) return false;
+  if (!whole.SameColumns(*layout_)) return nullptr;
   if (formatter_) {
     const bool drained = formatter_->Drain();
     formatter_.reset();
     if (!drained) {
       Stop();
-      return false;
+      return nullptr;
     }
   }
   for (size_t i = rows_; i < whole.Rows(); ++i) whole.AppendRow(chart, i, pending_);
-  const bool done = Send(true) && file_->Commit();
+  std::unique_ptr<TOutputFile> file = Send(true) ? std::move(file_) : nullptr;
   Stop();
-  return done;
+  return file;
 }

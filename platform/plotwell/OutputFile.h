@@ -2,6 +2,8 @@
 // A result file written to a temporary file beside its final name and moved
 // over it when complete: a reader never sees half a file, and a write that
 // fails leaves the earlier file as it was.
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
@@ -16,6 +18,10 @@ public:
 
   // Null when the temporary file could not be made (Error() says why).
   std::FILE* Stream() const { return stream_; }
+  // Hands what the stream holds to the file; once a good part of it is
+  // there, the disk starts writing it in the background, so that Commit
+  // waits for the last part of a large file only.
+  bool Flush();
   // Writes out everything and renames the file over the final path.
   bool Commit();
   const std::string& Error() const { return error_; }
@@ -28,4 +34,5 @@ private:
   bool Fail();
   std::string path_, temporary_, error_;
   std::FILE* stream_ = nullptr;
+  off_t writtenBack_ = 0;  // the part the disk was asked to write
 };

@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 const TWaveform* TViewerChart::Waveform(int32_t index) const {
   return const_cast<TViewerChart*>(this)->Waveform(index);
@@ -196,6 +198,18 @@ bool WriteResultFile(const ViewerModel& viewer, const std::string& path, const T
   return false;
 }
 
+// A file's commit on a thread of its own, so that the wait for the disk
+// overlaps what comes next; here and now when no thread can be had.
+std::future<bool> CommitAside(TOutputFile& file) {
+  try {
+    return std::async(std::launch::async, [&file] { return file.Commit(); });
+  } catch (const std::system_error&) {
+    std::promise<bool> done;
+    done.set_value(file.Commit());
+    return done.get_future();
+  }
+}
+
 }  // namespace
 
 bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
@@ -208,13 +222,25 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       stream = std::move(it->second);
       csvStreams_.erase(it);
     }
+    // The streamed file is synced to the disk while the others are made.
+    std::unique_ptr<TOutputFile> streamed;
+    std::future<bool> committed;
+    const TChartOutput* streamedOutput = nullptr;
     for (const TChartOutput& output : kChartOutputs) {
       const std::string path = base + output.Extension;
       // A run that ended before its data keeps the previous run's chart.
       std::error_code ec;
       if (!chart->HasData() && std::filesystem::exists(path, ec)) continue;
-      if (output.Streamed && stream && stream->Finish(path, *chart, complete)) continue;
+      if (output.Streamed && stream && (streamed = stream->Finish(path, *chart, complete))) {
+        committed = CommitAside(*streamed);
+        streamedOutput = &output;
+        continue;
+      }
       ok = WriteResultFile(*this, path, *chart, output) && ok;
+    }
+    if (committed.valid() && !committed.get()) {
+      streamed.reset();  // its temporary file goes
+      ok = WriteResultFile(*this, base + streamedOutput->Extension, *chart, *streamedOutput) && ok;
     }
   }
   window.dirty = false;

@@ -222,6 +222,15 @@ void TdxTreeList::SetShowHeader(bool v) {
 
 TdxTreeListNode* TdxTreeList::Add() { return root_.AddChild(); }
 
+TdxTreeListNode* TdxTreeList::Insert(TdxTreeListNode* before) {
+  if (!before || before->parent_ || before->grid_ != this) return Add();
+  auto& rows = root_.children_;
+  auto at = std::find_if(rows.begin(), rows.end(), [&](const auto& n) { return n.get() == before; });
+  TdxTreeListNode* node = rows.insert(at, std::make_unique<TdxTreeListNode>(this, nullptr))->get();
+  NodesChanged();
+  return node;
+}
+
 void TdxTreeList::DeleteNodeTree(TdxTreeListNode* node) {
   for (auto& c : node->children_) DeleteNodeTree(c.get());
   DoDeleteNode(node);

@@ -167,6 +167,8 @@ public:
 
   // ---- Nodes.
   TdxTreeListNode* Add();
+  // A new top-level row in place of before, which moves down; at the end when before is null.
+  TdxTreeListNode* Insert(TdxTreeListNode* before);
   int Count() const { return root_.Count(); }
   TdxTreeListNode* Items(int i) const { return root_.Items(i); }
   void DeleteNode(TdxTreeListNode* node);

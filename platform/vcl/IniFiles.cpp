@@ -1,5 +1,9 @@
 #include "IniFiles.h"
-#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 TCustomIniFile::TCustomIniFile(const std::string& fileName) : fileName_(fileName) {
   TStringList lines;
@@ -97,12 +101,24 @@ void TCustomIniFile::DeleteKey(const std::string& section, const std::string& ke
   Changed();
 }
 bool TCustomIniFile::UpdateFile() {
-  std::ofstream os(fileName_, std::ios::trunc);
-  if (!os) return false;
+  std::string text;
   for (auto& s : sections_) {
-    os << "[" << s.name << "]\n";
-    for (auto& kv : s.values) os << kv.first << "=" << kv.second << "\n";
-    os << "\n";
+    text += "[" + s.name + "]\n";
+    for (auto& kv : s.values) text += kv.first + "=" + kv.second + "\n";
+    text += "\n";
   }
-  return bool(os);
+  // Written over the old text and cut to length, not truncated first: cutting
+  // a file that was just written waits until the disk has taken its pages,
+  // and settings are saved a key at a time. Every step is checked, the close
+  // too, so that a full disk is not taken for a saved file.
+  const int fd = open(fileName_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool written = true;
+  for (size_t done = 0; written && done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n > 0) done += size_t(n);
+    else written = n < 0 && errno == EINTR;
+  }
+  written = written && ftruncate(fd, off_t(text.size())) == 0;
+  return close(fd) == 0 && written;
 }

@@ -331,6 +331,8 @@ void TMemo::SetScrollBars(TScrollStyle v) {
   Invalidate();
 }
 int TMemo::VisibleLineCount() {
+  // A memo without its window yet cannot measure; it counts every line as shown.
+  if (!HandleAllocated()) return std::max(1, lines_.Count());
   Canvas()->Font()->Assign(Font());
   TRect box = TextArea();
   return std::max(1, int(box.bottom - box.top) / std::max(1, Canvas()->TextHeight("Wg")));

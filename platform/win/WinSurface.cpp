@@ -2,9 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 int StrideOf(int width, int bpp) { return ((width * (bpp / 8)) + 3) & ~3; }
+
+// An empty surface has no pixel store, as an empty vector had none.
+uint8_t* WinSurfaceBytes(size_t size, bool zeroed) {
+  if (size == 0) return nullptr;
+  auto* p = static_cast<uint8_t*>(zeroed ? std::calloc(size, 1) : std::malloc(size));
+  if (!p) throw std::bad_alloc();
+  return p;
+}
 }  // namespace
 
 TSurface::TSurface(int width, int height, int bitsPerPixel, bool topDown, bool monochrome)
@@ -14,7 +23,18 @@ TSurface::TSurface(int width, int height, int bitsPerPixel, bool topDown, bool m
       topDown_(topDown),
       mono_(monochrome),
       stride_(StrideOf(width_, bpp_)),
-      bits_(size_t(stride_) * size_t(height_), 0) {}
+      bits_(WinSurfaceBytes(size_t(stride_) * size_t(height_), true)) {}
+
+TSurface::TSurface(const TSurface& other)
+    : width_(other.width_),
+      height_(other.height_),
+      bpp_(other.bpp_),
+      topDown_(other.topDown_),
+      mono_(other.mono_),
+      stride_(other.stride_),
+      bits_(WinSurfaceBytes(size_t(stride_) * size_t(height_), false)) {
+  if (bits_) std::memcpy(bits_.get(), other.bits_.get(), size_t(stride_) * size_t(height_));
+}
 
 uint32_t TSurface::Get(int x, int y) const {
   if (!Contains(x, y)) return 0;

@@ -4,7 +4,8 @@
 // 32-bit pixels). Rows run top-down or bottom-up, as the DIB said.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "WinTypes.h"
 
@@ -16,13 +17,16 @@ constexpr uint32_t kWhitePixel = 0x00FFFFFF;
 class TSurface {
 public:
   TSurface(int width, int height, int bitsPerPixel, bool topDown, bool monochrome);
+  TSurface(const TSurface& other);
+  TSurface(TSurface&&) noexcept = default;
+  TSurface& operator=(TSurface&&) noexcept = default;
   int Width() const { return width_; }
   int Height() const { return height_; }
   int BitsPerPixel() const { return mono_ ? 1 : bpp_; }
   bool Monochrome() const { return mono_; }
   bool TopDown() const { return topDown_; }
   int Stride() const { return stride_; }
-  uint8_t* Bits() { return bits_.data(); }
+  uint8_t* Bits() { return bits_.get(); }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Reads outside answer 0; writes outside are dropped.
   uint32_t Get(int x, int y) const;
@@ -31,9 +35,15 @@ public:
   void Resize(int width, int height);
 
 private:
-  const uint8_t* Row(int y) const { return bits_.data() + size_t(topDown_ ? y : height_ - 1 - y) * size_t(stride_); }
+  struct TFree {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  const uint8_t* Row(int y) const { return bits_.get() + size_t(topDown_ ? y : height_ - 1 - y) * size_t(stride_); }
   int width_, height_, bpp_;
   bool topDown_, mono_;
   int stride_;
-  std::vector<uint8_t> bits_;
+  // Zeroed by calloc: a large surface then comes as untouched zero pages, so
+  // one that is never drawn on (the screen's, in a batch run) costs no page
+  // faults.
+  std::unique_ptr<uint8_t[], TFree> bits_;
 };

@@ -109,33 +109,50 @@ int TextWidth(TFontInstance& font, const std::string& text) {
   return width;
 }
 
-void DrawGlyphs(const TCanvas& c, TFontInstance& font, int x, int top, const std::string& text, const int* advances) {
+void DrawGlyphs(const TCanvas& c, TFontInstance& font, int x, int top, const std::string& text, const int* advances,
+                int quarterTurns, POINT pivot) {
   const uint32_t color = PixelOfColor(c.dc->state.textColor);
   const int baseline = top + font.metrics.tmAscent;
+  // A point of the upright text, turned counter-clockwise about the pivot.
+  auto place = [&](int px, int py) -> POINT {
+    const int dx = px - pivot.x, dy = py - pivot.y;
+    switch (quarterTurns & 3) {
+      case 1: return {pivot.x + dy, pivot.y - dx};
+      case 2: return {pivot.x - dx, pivot.y - dy};
+      case 3: return {pivot.x - dy, pivot.y + dx};
+      default: return {px, py};
+    }
+  };
+  auto blend = [&](int px, int py, int cover) {
+    const POINT p = place(px, py);
+    if (!cover || !c.Visible(p.x, p.y)) return;
+    const uint32_t d = c.Get(p.x, p.y);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int a = int((color >> shift) & 0xFF), b = int((d >> shift) & 0xFF);
+      out |= uint32_t(b + (a - b) * cover / 255) << shift;
+    }
+    c.Set(p.x, p.y, out | (d & 0xFF000000));
+  };
   TFontFace::TGlyph g;
   int penX = x;
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char ch = uint8_t(text[i]);
     if (font.face.Render(font.face.GlyphIndex(WesternCodePoint(ch)), font.mono, g))
       for (int row = 0; row < g.height; ++row)
-        for (int col = 0; col < g.width; ++col) {
-          const int cover = g.coverage[size_t(row) * size_t(g.width) + size_t(col)];
-          const int px = penX + g.left + col, py = baseline - g.top + row;
-          if (!cover || !c.Visible(px, py)) continue;
-          const uint32_t d = c.Get(px, py);
-          uint32_t out = 0;
-          for (int shift = 0; shift < 24; shift += 8) {
-            const int a = int((color >> shift) & 0xFF), b = int((d >> shift) & 0xFF);
-            out |= uint32_t(b + (a - b) * cover / 255) << shift;
-          }
-          c.Set(px, py, out | (d & 0xFF000000));
-        }
+        for (int col = 0; col < g.width; ++col)
+          blend(penX + g.left + col, baseline - g.top + row, g.coverage[size_t(row) * size_t(g.width) + size_t(col)]);
     penX += advances ? advances[i] : font.widths[ch];
   }
   // Underline and strike-out as lines of the text's width.
   const int thickness = std::max(1, int(font.metrics.tmHeight / 14));
   auto rule = [&](int y) {
-    FillSurfaceRect(c, RECT{x, y, penX, y + thickness}, TBrushSource(c.dc->state.textColor), 0xF0);
+    if ((quarterTurns & 3) == 0) {
+      FillSurfaceRect(c, RECT{x, y, penX, y + thickness}, TBrushSource(c.dc->state.textColor), 0xF0);
+      return;
+    }
+    for (int py = y; py < y + thickness; ++py)
+      for (int px = x; px < penX; ++px) blend(px, py, 255);
   };
   if (font.metrics.tmUnderlined) rule(baseline + 1);
   if (font.metrics.tmStruckOut) rule(baseline - font.metrics.tmAscent / 3);
@@ -160,16 +177,30 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const cha
   if (rect && (options & ETO_OPAQUE)) FillSurfaceRect(c, c.ToCanvas(*rect), TBrushSource(d->state.bkColor), 0xF0);
   if (rect && (options & ETO_CLIPPED)) c.clip = c.clip.Intersect(c.ToCanvas(*rect));
   if (!font || s.empty()) return 1;
+  // Quarter turns of the escapement (tenths of a degree) turn the text about
+  // its reference point; other angles are drawn upright.
+  TGdiObject* fontObject = FindGdiObject(d->state.font, OBJ_FONT);
+  const LONG escapement = fontObject ? fontObject->font.lfEscapement : 0;
+  const int turns = escapement % 900 == 0 ? int((escapement / 900 % 4 + 4) % 4) : 0;
   const RECT box = c.ToCanvas(RECT{left, top, left + width, top + height});
-  if (d->state.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
-    FillSurfaceRect(c, box, TBrushSource(d->state.bkColor), 0xF0);
+  const RECT origin = c.ToCanvas(RECT{x, y, x, y});
+  const POINT pivot{origin.left, origin.top};
+  if (d->state.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE))) {
+    // The cell turned with the text.
+    const LONG ax = box.left - pivot.x, ay = box.top - pivot.y, bx = box.right - pivot.x, by = box.bottom - pivot.y;
+    RECT turned = box;
+    if (turns == 1) turned = {pivot.x + ay, pivot.y - bx, pivot.x + by, pivot.y - ax};
+    if (turns == 2) turned = {pivot.x - bx, pivot.y - by, pivot.x - ax, pivot.y - ay};
+    if (turns == 3) turned = {pivot.x - by, pivot.y + ax, pivot.x - ay, pivot.y + bx};
+    FillSurfaceRect(c, turned, TBrushSource(d->state.bkColor), 0xF0);
+  }
   TFontInstance* drawn = CanvasFontOf(c);
   if (!drawn) return 1;
   // Given advances are logical: each glyph lands where its logical position maps.
   std::vector<int> advances;
   if (dx && c.Scaled())
     for (int i = 0, at = left; i < int(s.size()); at += dx[i], ++i) advances.push_back(c.X(at + dx[i]) - c.X(at));
-  DrawGlyphs(c, *drawn, box.left, box.top, s, advances.empty() ? dx : advances.data());
+  DrawGlyphs(c, *drawn, box.left, box.top, s, advances.empty() ? dx : advances.data(), turns, pivot);
   return 1;
 }
 

@@ -26,6 +26,8 @@ TFontInstance* CanvasFontOf(const TCanvas& canvas);
 int TextWidth(TFontInstance& font, const std::string& text);
 // The byte's glyph measured as it is drawn, its advance the text's.
 ABC CharABC(TFontInstance& font, unsigned char c);
-// Draws text with its cell's top left at the canvas point, in the DC's text colour.
+// Draws text with its cell's top left at the canvas point, in the DC's text
+// colour; quarterTurns turns it counter-clockwise about the pivot (a font's
+// escapement of 900 runs the text upwards).
 void DrawGlyphs(const TCanvas& canvas, TFontInstance& font, int x, int top, const std::string& text,
-                const int* advances = nullptr);
+                const int* advances = nullptr, int quarterTurns = 0, POINT pivot = {});

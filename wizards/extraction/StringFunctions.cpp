@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "Controls.h"
 #include "MessageBoxes.h"
 #include "SysUtils.h"
 
@@ -85,6 +86,14 @@ void ValidateNumberEdit(std::string& boxText) {
   TNumberEditResult r = ValidateNumberText(boxText);
   boxText = r.Text;
   if (!r.Message.empty()) ShowInfoBox(r.Message);
+}
+
+void ValidateNumberEdit(TWinControl& box) {
+  const TNumberEditResult r = ValidateNumberText(box.GetText());
+  box.SetText(r.Text);
+  if (r.Message.empty()) return;
+  ShowInfoBox(r.Message);
+  if (box.CanFocus()) box.SetFocus();
 }
 
 bool WildcardMatch(const std::string& text, const std::string& pattern) { return MatchFrom(text, 0, pattern, 0); }

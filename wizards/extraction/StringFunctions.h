@@ -16,6 +16,9 @@ struct TNumberEditResult {
 TNumberEditResult ValidateNumberText(const std::string& text, char decimal = '.');
 // Rewrites a box's text as above and shows the message, if any.
 void ValidateNumberEdit(std::string& boxText);
+class TWinControl;
+// The same on a text box; after a message the focus returns to the box.
+void ValidateNumberEdit(TWinControl& box);
 
 bool WildcardMatch(const std::string& text, const std::string& pattern);
 bool WildcardMatchText(const std::string& text, const std::string& pattern, bool caseSensitive);

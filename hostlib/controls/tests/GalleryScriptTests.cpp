@@ -139,8 +139,8 @@ void CheckButtonsPage(int level, const fs::path& png) {
   ASSERT_FALSE(page.picture.Empty());
   using B = std::array<long, 4>;
   // Every sheet takes the largest page's size; the buttons page's dialog fits in it.
-  const long width = std::max({kButtonsPageWidth, kGridsPageWidth, kListsPageWidth}),
-             height = std::max({kButtonsPageHeight, kGridsPageHeight, kListsPageHeight});
+  const long width = std::max({kButtonsPageWidth, kGridsPageWidth, kListsPageWidth, kChartPageWidth}),
+             height = std::max({kButtonsPageHeight, kGridsPageHeight, kListsPageHeight, kChartPageHeight});
   EXPECT_EQ(page.Bounds("ButtonsPage"), (B{0, 0, width, height}));
   EXPECT_EQ(page.Bounds("OK"), (B{10, 10, 75, 25}));
   EXPECT_EQ(page.Bounds("Cancel"), (B{95, 10, 75, 25}));
@@ -471,6 +471,30 @@ void CheckGridsPage(const fs::path& png) {
   EXPECT_TRUE(std::find(block.begin(), block.end(), RGB(64, 64, 64)) != block.end()) << "the block's frame";
 }
 
+// The chart page: red and green lines inside the chart, the blue footer in
+// its lower quarter; the green pixels of the curve before and after
+// "Steeper" differ.
+std::set<std::pair<int, int>> ChartPixels(const fs::path& png, uint32_t colour, bool lowerQuarter = false) {
+  auto snap = ReadSnap(png.string() + ".txt");
+  const TTestPng picture = ReadTestPng(png.string());
+  std::set<std::pair<int, int>> found;
+  if (picture.Empty() || !snap.count("Chart")) return found;
+  const TSnapEntry &chart = snap["Chart"], &form = snap["Gallery"];
+  const long top = lowerQuarter ? chart.bottom - (chart.bottom - chart.top) / 4 : chart.top;
+  for (long y = top; y < chart.bottom; ++y)
+    for (long x = chart.left; x < chart.right; ++x)
+      if (picture.At(int(x - form.left), int(y - form.top)) == colour) found.insert({int(x), int(y)});
+  return found;
+}
+
+void CheckChartPage(const fs::path& before, const fs::path& after) {
+  const uint32_t red = RGB(255, 0, 0), green = RGB(0, 128, 0), blue = RGB(0, 0, 255);
+  EXPECT_GT(ChartPixels(before, red).size(), 50u);
+  EXPECT_GT(ChartPixels(before, green).size(), 50u);
+  EXPECT_GT(ChartPixels(before, blue, true).size(), 20u) << "the footer";
+  EXPECT_NE(ChartPixels(before, green), ChartPixels(after, green)) << "the curve moved";
+}
+
 // The pick editor open in the first grid's notes cell of row 1: it lies in
 // that cell, and its drop-down button at its right carries the flat
 // triangle in the button-text colour (no glyph bitmap).
@@ -548,6 +572,11 @@ TEST_F(GalleryScript, TheTextAndButtonsPagesAtEachLook) {
                   fs::current_path() / ("gallery_grids_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);
     CheckGridsPage(dir_ / "gallery_grids.png");
+    for (const char* name : {"gallery_chart", "gallery_chart_steeper"})
+      fs::copy_file(dir_ / (std::string(name) + ".png"),
+                    fs::current_path() / (name + ("_look" + std::to_string(c.look)) + ".png"),
+                    fs::copy_options::overwrite_existing);
+    CheckChartPage(dir_ / "gallery_chart.png", dir_ / "gallery_chart_steeper.png");
     fs::copy_file(dir_ / "gallery_pick.png",
                   fs::current_path() / ("gallery_pick_look" + std::to_string(c.look) + ".png"),
                   fs::copy_options::overwrite_existing);

@@ -526,6 +526,27 @@ TEST_F(PlotwellTest, FileThatCannotBeWrittenIsReported) {
         << said;
 }
 
+// The streamed CSV is committed while the picture is drawn; a commit that
+// fails is reported once the picture is done, and leaves no temporary file.
+TEST_F(PlotwellTest, StreamedFileWhoseCommitFailsIsReportedAndLeavesNoTemporary) {
+  const std::string sdf = dir + "/d.sdf", csv = dir + "/d_1_Transient_Analysis.csv";
+  fs::create_directories(csv + "/taken");  // nothing can be renamed over it
+  const int32_t window = api.OpenDocument(sdf.c_str());
+  const int32_t chart = api.NewChart(window, "Transient Analysis");
+  const int32_t wave = api.NewWaveform(window, chart, "out", "", 0, 0, 0, "V");
+  for (int k = 0; k < 3; ++k) api.NewDataPoint(window, chart, wave, k, 0, k, 0);
+  testing::internal::CaptureStderr();
+  api.DataComplete(window, 0, "Transient Analysis");
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Plotwell: could not write " + csv + ": "), std::string::npos) << said;
+  EXPECT_EQ(said.find(".png"), std::string::npos) << said;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"d_1_Transient_Analysis.csv", "d_1_Transient_Analysis.png"}));
+  EXPECT_TRUE(fs::is_directory(csv));
+}
+
 // Lines are drawn anti-aliased: along a diagonal the line's colour is blended
 // with the background in many steps, not only full or none.
 TEST_F(PlotwellTest, DiagonalLineHasIntermediateCoverage) {

@@ -52,6 +52,27 @@ TEST(IniFile, CaseInsensitiveAndMissingFileReadsDefaults) {
   std::filesystem::remove(path);
 }
 
+// The file is written over in place: a shorter text leaves none of the
+// longer one behind it, and a file that cannot be written is a failure.
+TEST(IniFile, RewriteToShorterTextLeavesNoTailAndAnUnwritableFileFails) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("vcl_ini_short_" + std::to_string(getpid()) + ".ini")).string();
+  TMemIniFile ini(path);
+  ini.WriteString("Run", "Folder", std::string(200, 'x'));
+  ini.WriteString("Run", "Kept", "1");
+  ASSERT_TRUE(ini.UpdateFile());
+  ini.EraseSection("Run");
+  ini.WriteString("Run", "Kept", "2");
+  ASSERT_TRUE(ini.UpdateFile());
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "[Run]\nKept=2\n\n");
+  std::filesystem::remove(path);
+  TMemIniFile nowhere("/no/such/dir/x.ini");
+  nowhere.WriteString("Run", "Kept", "1");
+  EXPECT_FALSE(nowhere.UpdateFile());
+}
+
 TEST(RegistryIniFile, FloatsReadBackBitForBitAndAnEmptySectionIsTheKeyItself) {
   const std::string key = "Software\\VclTests\\Floats";
   TRegistryIniFile ini(key);

@@ -41,6 +41,11 @@ void BuildListsPage(TTabSheet* sheet);
 // "GridCopy" telling what Ctrl+C copied.
 constexpr int kGridsPageWidth = 420, kGridsPageHeight = 300;
 void BuildGridsPage(TTabSheet* sheet);
+// The chart page, 470 x 300 (wide enough for every tab to show): "Chart" (400 x 250: "Data sheet values"
+// in red, "Calculated values" in green, the footer "N = 1.50" in blue) and the
+// button "Steeper", which takes 0.1 off N and redraws the green curve.
+constexpr int kChartPageWidth = 470, kChartPageHeight = 300;
+void BuildChartPage(TTabSheet* sheet);
 // The frame page: a button that shows the themed "Model" dialog.
 void BuildFramePage(TTabSheet* sheet);
 // What the controls' look is chosen from, as a line: "Level=<n>

@@ -96,7 +96,8 @@ const TGalleryPage kPages[] = {{"Text", BuildTextPage},
                                {"Sections", BuildSectionsPage},
                                {"Lists", BuildListsPage, kListsPageWidth, kListsPageHeight},
                                {"Frame", BuildFramePage},
-                               {"Grids", BuildGridsPage, kGridsPageWidth, kGridsPageHeight}};
+                               {"Grids", BuildGridsPage, kGridsPageWidth, kGridsPageHeight},
+                               {"Chart", BuildChartPage, kChartPageWidth, kChartPageHeight}};
 }  // namespace
 
 const TGalleryPage* GalleryPages(size_t& count) {

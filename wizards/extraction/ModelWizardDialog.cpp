@@ -1,0 +1,242 @@
+#include "ModelWizardDialog.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "ClientHolder.h"
+#include "FileOpenSave.h"
+#include "MessageBoxes.h"
+#include "RT_FileOwnership.h"
+#include "SchObjects.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "WinModules.h"
+#include "WinXPButtons.h"
+#include "XPEdits2.h"
+#include "XPWizard.h"
+
+namespace {
+
+const TWizardIdentity kWizardIdentities[] = {
+    {"Quillon", "TTransistorWizardDialog", "Bipolar Junction Transistor (BJT) SPICE Model Wizard",
+     "Bipolar Junction Transistor", "Transistor", "BJT"},
+    {"Merrow", "TDiodeWizardDialog", "Diode SPICE Model Wizard", "Diode", "General", "Diode"},
+    {"Sallow", "TTLLWizardDialog", "Lossy Transmission Line SPICE Model Wizard", "Lossy Transmission Line",
+     "Transmission Line", "Lossy"},
+    {"Fennic", "TSwitchWizardDialog", "Voltage-Controlled Switch SPICE Model Wizard", "Voltage-Controlled Switch",
+     "Switch", "Voltage-Controlled"},
+    {"Gorrel", "TCurrentWizardDialog", "Current-Controlled Switch SPICE Model Wizard", "Current-Controlled Switch",
+     "Switch", "Current-Controlled"},
+    {"Kibble", "TCapacitorWizardDialog", "Capacitor Semiconductor SPICE Model Wizard", "Semiconductor Capacitor",
+     "General", "Capacitor(Semiconductor)"},
+    {"Lantry", "TResistorWizardDialog", "Resistor Semiconductor SPICE Model Wizard", "Semiconductor Resistor",
+     "General", "Resistor(Semiconductor)"},
+    {"Pobble", "TURCWizardDialog", "Uniform Distributed RC SPICE Model Wizard",
+     "Uniform Distributed RC Transmision Line", "Transmission Line", "Uniform Distributed RC"},
+};
+
+// The chooser's modal result for "back to the list".
+constexpr int kBackToChooser = 3;
+
+bool ModelWizardIsNameChar(unsigned char c) { return std::isalnum(c) || c == '_'; }
+
+}  // namespace
+
+const TWizardIdentity* FindWizardIdentity(const std::string& module) {
+  for (const TWizardIdentity& w : kWizardIdentities)
+    if (SameText(w.Module, module)) return &w;
+  return nullptr;
+}
+
+void* FindChooserExport(const char* name) {
+  const std::string own = ModuleFileOfAddress(reinterpret_cast<const void*>(&FindChooserExport));
+  if (own.empty()) return nullptr;
+  const std::string wanted = ExtractFilePath(own) + "Kestra.so";
+  HMODULE kestra = GetModuleHandleA(wanted.c_str());
+  if (!kestra) return nullptr;
+  // A front end of that name loaded from another folder is not ours to call.
+  char file[4096] = {};
+  if (!GetModuleFileNameA(kestra, file, sizeof file) || !SameText(ExpandFileName(file), ExpandFileName(wanted)))
+    return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(kestra, name));
+}
+
+void HideFirstWizard() {
+  if (auto f = reinterpret_cast<void (*)()>(FindChooserExport("HideFirstWizard"))) f();
+}
+void ShowFirstWizard(int32_t top, int32_t left) {
+  if (auto f = reinterpret_cast<void (*)(int32_t, int32_t)>(FindChooserExport("ShowFirstWizard"))) f(top, left);
+}
+void CloseFirstWizard() {
+  if (auto f = reinterpret_cast<void (*)()>(FindChooserExport("CloseFirstWizard"))) f();
+}
+
+std::string WizardResultText(const std::string& name, const std::string& description, const std::string& path) {
+  return "|Name=" + name + "|,|Description=" + description + "|,|FileLocation=" + path + "|";
+}
+
+std::string WizardResultProblem(const std::string& name, const std::string& description, const std::string& path) {
+  for (const std::string* value : {&name, &description, &path})
+    if (value->find('|') != std::string::npos)
+      return "The model's name, description and file path must not contain the character \"|\".";
+  if (WizardResultText(name, description, path).size() + 1 > kWizardResultSize)
+    return Format("The model's name, description and file path are too long to be handed back (%d bytes at most).",
+                  int(kWizardResultSize - 1 - WizardResultText("", "", "").size()));
+  return "";
+}
+
+void PrepareModelWizardRun() { InitClientLibrary(); }
+
+void StartModelWizard(TModelWizardDialog& dialog, int32_t left, int32_t top, int32_t width, int32_t height,
+                      uint8_t mode, char* result) {
+  if (dialog.XPWizard1) dialog.XPWizard1->SetCaptionTextOffset(8);
+  dialog.ResultBuffer = result;
+  dialog.Mode = mode;
+  dialog.SetBounds(left, top, width, height);
+  dialog.ShowModal();
+}
+
+TModelWizardDialog::TModelWizardDialog(TComponent* owner) : TWizardDialog(owner) {}
+
+void TModelWizardDialog::BindWizardEvents() {
+  OnActivate = [this](TObject* s) { FormActivate(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  XPWizard1->OnCancelClick = [this](TObject* s) { WizardCancelClick(s); };
+  XPWizard1->OnFinshClick = [this](TObject* s) { WizardFinshClick(s); };
+  XPWizard1->OnPageChanging = [this](TObject* s, int oldPage, int& newPage) {
+    WizardPageChanging(s, oldPage, newPage);
+  };
+  ModelNameEdit->OnExit = [this](TObject* s) { CheckModelName(s); };
+}
+
+void TModelWizardDialog::FormActivate(TObject*) {
+  // A later activation (a message box of ours closing) repeats nothing.
+  if (activated_) return;
+  activated_ = true;
+  HideFirstWizard();
+  if (Mode == 1) XPWizard1->NextPage();
+  else rbAddToExistingComponent->SetCheckedValue(true);
+  ClearBusy();
+}
+
+void TModelWizardDialog::WizardPageChanging(TObject*, int oldPage, int& newPage) {
+  const bool forward = newPage > oldPage;
+  if (forward && oldPage == 0 && Mode == 0) {
+    newPage = 2;
+    return;
+  }
+  if (!forward && oldPage == 2 && Mode == 0) {
+    newPage = 0;
+    return;
+  }
+  if (!forward && oldPage == 1 && Mode == 1) {
+    newPage = oldPage;
+    SetModalResult(kBackToChooser);
+    ShowFirstWizard(Top(), Left());
+    return;
+  }
+  if (forward && oldPage == 2) {
+    // A key press of Next leaves the name box without its exit check.
+    CheckModelName();
+    if (ModelNameEdit->GetText().empty()) {
+      newPage = oldPage;
+      ShowInfoBox("Enter a model name.");
+      if (ModelNameEdit->CanFocus()) ModelNameEdit->SetFocus();
+      return;
+    }
+  }
+  PageRules(oldPage, newPage);
+}
+
+void TModelWizardDialog::CheckModelName(TObject*) {
+  const std::string text = ModelNameEdit->GetText();
+  std::string kept;
+  for (unsigned char c : text) {
+    if (ModelWizardIsNameChar(c)) {
+      kept += char(c);
+    } else {
+      ModelNameEdit->SetText(kept);
+      ShowInfoBox(std::string("Cannot use illegal character \"") + char(c) +
+                  "\" in the model name. The illegal character has been removed.");
+      if (ModelNameEdit->CanFocus()) ModelNameEdit->SetFocus();
+    }
+    ModelNameEdit->SetText(kept);
+  }
+}
+
+void TModelWizardDialog::WizardCancelClick(TObject*) {
+  if (Busy()) return;
+  if (ConfirmYesNo("Are you sure you want to quit?")) Close();
+}
+
+void TModelWizardDialog::FormClose(TObject*, TCloseAction&) {
+  DestroyRunObjects();
+  if (Mode == 1 && ModalResult() != kBackToChooser) CloseFirstWizard();
+}
+
+std::string TModelWizardDialog::DefaultModelPath(const std::string& name) {
+  TCurrentSchDocument document;
+  if (!CurrentSchDocument(document) || document.FileName.empty()) return "";
+  return ExtractFilePath(document.FileName) + name;
+}
+
+bool TModelWizardDialog::CurrentSchDocument(TCurrentSchDocument& out) {
+  auto server = GetSchServer();
+  TIntf<ISch_Document> document;
+  if (!server || !Succeeded(server->GetCurrentSchDocument(document.Put())) || !document) return false;
+  WideString file;
+  bool library = false;
+  CheckHost(document->GetFileName(file), "GetFileName");
+  CheckHost(document->GetIsLibrary(library), "GetIsLibrary");
+  out.FileName = WideToUtf8(file);
+  out.IsLibrary = library;
+  out.ComponentName.clear();
+  TIntf<ISch_Component> component;
+  if (auto lib = document.As<ISch_Lib>(); lib && Succeeded(lib->GetCurrentSchComponent(component.Put())) && component) {
+    WideString name;
+    CheckHost(component->GetLibReference(name), "GetLibReference");
+    out.ComponentName = WideToUtf8(name);
+  }
+  return true;
+}
+
+bool TModelWizardDialog::SaveModelText(const TStrings& lines, const std::string& path) {
+  return SaveStringsToFile(lines, path);
+}
+
+void TModelWizardDialog::WizardFinshClick(TObject*) {
+  const std::string name = ModelNameEdit->GetText();
+  const std::string description = DescriptionEdit->GetText();
+  if (!GetSchServer()) return;
+  std::string path = DefaultModelPath(name);
+  if (!RunSaveModelDialog(path)) return;
+  const bool createNew = rbCreateNewComponent->Checked();
+  const bool existing = !createNew && rbAddToExistingComponent->Checked();
+  const bool handsBackText = existing && Mode != 1;
+  if (handsBackText) {
+    // Refused before anything is written, so the user can shorten it and
+    // finish again.
+    const std::string problem = WizardResultProblem(name, description, path);
+    if (!problem.empty()) {
+      ShowErrorBox(problem);
+      return;
+    }
+  }
+  try {
+    // A file another holds is left alone, and nothing is handed on for it.
+    if (!SaveModelText(*PreviewModel->Lines(), path)) return;
+    if (createNew) {
+      CreateComponentWithModel(name, description, path);
+    } else if (existing && Mode == 1) {
+      if (AddModelToCurrentComponent(name, description, path)) ShowInfoBox("You now need to check the pin mapping.");
+    } else if (handsBackText && ResultBuffer) {
+      const std::string text = WizardResultText(name, description, path);
+      std::memcpy(ResultBuffer, text.c_str(), text.size() + 1);
+    }
+  } catch (const std::exception& e) {
+    // A failed write or host call ends Finish; the dialog stays for another try.
+    HandleApplicationError(e);
+    return;
+  }
+  Close();
+}

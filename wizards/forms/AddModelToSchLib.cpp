@@ -1,0 +1,224 @@
+#include "AddModelToSchLib.h"
+
+#include <vector>
+
+#include "ClientHolder.h"
+#include "SchObjects.h"
+#include "SysUtils.h"
+
+namespace {
+
+// The host's current schematic library; null when there is none.
+TIntf<ISch_Lib> AddModelCurrentLibrary(TIntf<ISch_ServerInterface>& server) {
+  server = GetSchServer();
+  if (!server) return {};
+  TIntf<ISch_Document> document;
+  if (!Succeeded(server->GetCurrentSchDocument(document.Put())) || !document) return {};
+  return document.As<ISch_Lib>();
+}
+
+// An object of a kind from the server's factory, as its interface; null when
+// the host makes none or it does not answer.
+template <class T>
+TIntf<T> AddModelNewObject(ISch_ServerInterface* server, int32_t kind) {
+  TIntf<ISch_BasicContainer> object;
+  CheckHost(server->SchObjectFactory(kind, 0, object.Put()), "SchObjectFactory");
+  return object.template As<T>();
+}
+
+// The library's edit bracket, closed on every way out; a failing close is
+// raised only on the way that did not fail already.
+class TAddModelEditBracket {
+public:
+  explicit TAddModelEditBracket(ISch_Lib* library) : library_(library) {
+    CheckHost(library_->BeginEdit(), "BeginEdit");
+  }
+  ~TAddModelEditBracket() {
+    if (library_) library_->EndEdit();
+  }
+  void Close() {
+    ISch_Lib* library = library_;
+    library_ = nullptr;
+    CheckHost(library->EndEdit(), "EndEdit");
+  }
+
+private:
+  ISch_Lib* library_;
+};
+
+bool AddModelSetPin(ISch_Pin* pin, const TWizardPin& p, int32_t part, int32_t mode) {
+  CheckHost(pin->SetName(Utf8ToWide(p.Name)), "SetName");
+  CheckHost(pin->SetSymbolInner(0), "SetSymbolInner");
+  CheckHost(pin->SetDesignator(Utf8ToWide(p.Designator)), "SetDesignator");
+  CheckHost(pin->SetSymbolOuter(0), "SetSymbolOuter");
+  CheckHost(pin->SetElectrical(4), "SetElectrical");
+  CheckHost(pin->SetLength(p.Length), "SetLength");
+  CheckHost(pin->SetLocation(p.Location.X, p.Location.Y), "SetLocation");
+  if (p.Orientation != kDefaultOrientation) CheckHost(pin->SetOrientation(p.Orientation), "SetOrientation");
+  CheckHost(pin->SetOwnerPartId(part), "SetOwnerPartId");
+  CheckHost(pin->SetOwnerPartDisplayMode(mode), "SetOwnerPartDisplayMode");
+  return true;
+}
+
+void AddModelSetPrimitive(ISch_GraphicalObject* object, const TWizardPrimitive& p) {
+  using K = TWizardPrimitiveKind;
+  const TSchPoint first = p.Points.front();
+  CheckHost(object->SetLocation(first.X, first.Y), "SetLocation");
+  CheckHost(object->SetColor(p.Colour), "SetColor");
+  switch (p.Kind) {
+    case K::Rectangle: {
+      auto* rectangle = static_cast<ISch_Rectangle*>(object);
+      CheckHost(rectangle->SetCorner(p.Points[1].X, p.Points[1].Y), "SetCorner");
+      if (p.AreaColour || p.Fill != 0) CheckHost(object->SetAreaColor(p.AreaColour), "SetAreaColor");
+      if (p.Fill != TWizardPrimitive::kNoFillSettings) {
+        CheckHost(object->SetTransparent(p.Fill == 0), "SetTransparent");
+        CheckHost(object->SetIsSolid(p.Fill == 1), "SetIsSolid");
+      }
+      break;
+    }
+    case K::Line:
+      CheckHost(static_cast<ISch_Line*>(object)->SetCorner(p.Points[1].X, p.Points[1].Y), "SetCorner");
+      CheckHost(object->SetLineWidth(p.LineWidth), "SetLineWidth");
+      if (p.LineStyle != TWizardPrimitive::kNoLineStyle) CheckHost(object->SetLineStyle(p.LineStyle), "SetLineStyle");
+      break;
+    case K::Ellipse: {
+      auto* ellipse = static_cast<ISch_Ellipse*>(object);
+      CheckHost(ellipse->SetRadius(p.Points[1].X), "SetRadius");
+      CheckHost(ellipse->SetSecondaryRadius(p.Points[1].Y), "SetSecondaryRadius");
+      CheckHost(object->SetIsSolid(false), "SetIsSolid");
+      CheckHost(object->SetTransparent(false), "SetTransparent");
+      break;
+    }
+    case K::Polyline: {
+      auto* polyline = static_cast<ISch_Polyline*>(object);
+      CheckHost(polyline->SetVerticesCount(int32_t(p.Points.size())), "SetVerticesCount");
+      for (size_t i = 0; i < p.Points.size(); ++i)
+        CheckHost(polyline->SetVertex(int32_t(i), p.Points[i].X, p.Points[i].Y), "SetVertex");
+      CheckHost(object->SetLineWidth(p.PolylineSetting), "SetLineWidth");
+      CheckHost(object->SetLineStyle(0), "SetLineStyle");
+      break;
+    }
+  }
+}
+
+// The primitive's object, asked for its own interface and held by the one
+// all primitives share.
+template <class T>
+TIntf<ISch_GraphicalObject> AddModelNewGraphic(ISch_ServerInterface* server, int32_t kind) {
+  TIntf<T> typed = AddModelNewObject<T>(server, kind);
+  return TIntf<ISch_GraphicalObject>(typed.Get());
+}
+TIntf<ISch_GraphicalObject> AddModelNewPrimitive(ISch_ServerInterface* server, TWizardPrimitiveKind kind) {
+  using K = TWizardPrimitiveKind;
+  switch (kind) {
+    case K::Rectangle: return AddModelNewGraphic<ISch_Rectangle>(server, eRectangle);
+    case K::Line: return AddModelNewGraphic<ISch_Line>(server, eLine);
+    case K::Ellipse: return AddModelNewGraphic<ISch_Ellipse>(server, eEllipse);
+    case K::Polyline: return AddModelNewGraphic<ISch_Polyline>(server, ePolyline);
+  }
+  return {};
+}
+
+}  // namespace
+
+TIntf<ISch_Implementation> AddModelImplementation(const TWizardSymbol& symbol, const std::string& portMap,
+                                                  const std::string& modelName, const std::string& description,
+                                                  const std::string& filePath) {
+  TIntf<ISch_ServerInterface> server;
+  if (!AddModelCurrentLibrary(server)) return {};
+  auto implementation = AddModelNewObject<ISch_Implementation>(server.Get(), eImplementation);
+  if (!implementation) return {};
+  std::vector<std::pair<std::string, std::string>> values = {{"Kind", symbol.Kind},
+                                                             {"SubKind", symbol.SubKind},
+                                                             {"Netlist", symbol.Netlist},
+                                                             {"Spice Prefix", symbol.SpicePrefix}};
+  for (const char* further : symbol.FurtherParameters) values.emplace_back(further, "");
+  std::vector<TIntf<ISch_Parameter>> parameters;
+  for (size_t i = 0; i < values.size(); ++i) {
+    parameters.push_back(AddModelNewObject<ISch_Parameter>(server.Get(), eParameter));
+    if (!parameters.back()) return {};
+  }
+  CheckHost(implementation->SetModelName(Utf8ToWide(modelName)), "SetModelName");
+  CheckHost(implementation->SetDescription(Utf8ToWide(description.empty() ? symbol.DefaultDescription : description)),
+            "SetDescription");
+  CheckHost(implementation->SetModelType(u"SIM"), "SetModelType");
+  CheckHost(implementation->SetPortMap(Utf8ToWide(portMap)), "SetPortMap");
+  CheckHost(implementation->AddDatafileLink(Utf8ToWide(modelName), Utf8ToWide(filePath), u"mdl"), "AddDatafileLink");
+  // The link is the file given: the host does not look the model up again by name.
+  CheckHost(implementation->SetDatalinksLocked(true), "SetDatalinksLocked");
+  for (size_t i = 0; i < values.size(); ++i) {
+    ISch_Parameter* p = parameters[i].Get();
+    CheckHost(p->SetName(Utf8ToWide(values[i].first)), "SetName");
+    CheckHost(p->SetText(Utf8ToWide(values[i].second)), "SetText");
+    CheckHost(p->SetParamType(0), "SetParamType");
+    CheckHost(p->SetReadOnlyState(0), "SetReadOnlyState");
+    CheckHost(implementation->AddChild(p), "AddChild");
+  }
+  return implementation;
+}
+
+bool CreateComponentWithModel(const TWizardSymbol& symbol, const std::string& componentDescription,
+                              const std::string& modelName, const std::string& description,
+                              const std::string& filePath) {
+  TIntf<ISch_ServerInterface> server;
+  TIntf<ISch_Lib> library = AddModelCurrentLibrary(server);
+  if (!library) return false;
+  auto component = AddModelNewObject<ISch_Component>(server.Get(), eSchComponent);
+  if (!component) return false;
+  std::vector<TIntf<ISch_Pin>> pins;
+  for (size_t i = 0; i < symbol.Pins.size(); ++i) {
+    pins.push_back(AddModelNewObject<ISch_Pin>(server.Get(), ePin));
+    if (!pins.back()) return false;
+  }
+  std::vector<TIntf<ISch_GraphicalObject>> primitives;
+  for (const TWizardPrimitive& p : symbol.Primitives) {
+    primitives.push_back(AddModelNewPrimitive(server.Get(), p.Kind));
+    if (!primitives.back()) return false;
+  }
+  TAddModelEditBracket bracket(library.Get());
+  CheckHost(component->SetPartCount(1), "SetPartCount");
+  CheckHost(component->SetDisplayMode(0), "SetDisplayMode");
+  CheckHost(component->SetLibReference(Utf8ToWide(modelName)), "SetLibReference");
+  CheckHost(component->SetDesignatorText(Utf8ToWide(std::string(symbol.SpicePrefix) + "?")), "SetDesignatorText");
+  CheckHost(component->SetDescription(Utf8ToWide(componentDescription)), "SetDescription");
+  int32_t part = 1, mode = 0;
+  CheckHost(component->GetCurrentPartId(part), "GetCurrentPartId");
+  CheckHost(component->GetDisplayMode(mode), "GetDisplayMode");
+  for (size_t i = 0; i < pins.size(); ++i) {
+    AddModelSetPin(pins[i].Get(), symbol.Pins[i], part, mode);
+    CheckHost(component->AddChild(pins[i].Get()), "AddChild");
+  }
+  for (size_t i = 0; i < primitives.size(); ++i) {
+    AddModelSetPrimitive(primitives[i].Get(), symbol.Primitives[i]);
+    CheckHost(primitives[i]->SetOwnerPartId(part), "SetOwnerPartId");
+    CheckHost(primitives[i]->SetOwnerPartDisplayMode(mode), "SetOwnerPartDisplayMode");
+    CheckHost(component->AddChild(primitives[i].Get()), "AddChild");
+  }
+  auto implementation = AddModelImplementation(symbol, symbol.PortMap, modelName, description, filePath);
+  if (!implementation) return false;
+  CheckHost(component->AddChild(implementation.Get()), "AddChild");
+  CheckHost(library->AddSchComponent(component.Get()), "AddSchComponent");
+  CheckHost(library->SetCurrentSchComponent(component.Get()), "SetCurrentSchComponent");
+  bracket.Close();
+  TIntf<IServerView> view;
+  if (auto client = GetClient(); client && Succeeded(client->GetCurrentView(view.Put())) && view)
+    CheckHost(view->Refresh(), "Refresh");
+  return true;
+}
+
+bool AddModelToCurrentComponent(const TWizardSymbol& symbol, const std::string& modelName,
+                                const std::string& description, const std::string& filePath) {
+  TIntf<ISch_ServerInterface> server;
+  TIntf<ISch_Lib> library = AddModelCurrentLibrary(server);
+  if (!library) return false;
+  TIntf<ISch_Component> component;
+  CheckHost(library->GetCurrentSchComponent(component.Put()), "GetCurrentSchComponent");
+  if (!component) return false;
+  TAddModelEditBracket bracket(library.Get());
+  // The wizard does not know the pins of a component it did not draw.
+  auto implementation = AddModelImplementation(symbol, "", modelName, description, filePath);
+  if (!implementation) return false;
+  CheckHost(component->AddChild(implementation.Get()), "AddChild");
+  bracket.Close();
+  return true;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The dialog of the six form wizards, built in code from a wizard's tables:
+// welcome, implementation choice, name and description, the parameter page
+// (Sallow: two), the model preview and the end page. Each deliverable derives
+// its own dialog class from it by name.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FormModelBuilder.h"
+#include "FormWizardSymbols.h"
+#include "FormWizardTables.h"
+#include "FormWizardTexts.h"
+#include "ModelWizardDialog.h"
+
+class TLabel;
+class TXPComboBox;
+class TXPPageControl;
+class TXPTabSheet;
+
+class TFormWizardDialog : public TModelWizardDialog {
+public:
+  // module: the deliverable's name ("Fennic"); its tables must exist.
+  TFormWizardDialog(TComponent* owner, const std::string& module);
+  // Makes the form; the most derived class calls it, so that the window
+  // takes that class's name.
+  void Build();
+
+  TXPPageControl* XPPageControl1 = nullptr;
+  TXPEdit* SchLibEdit = nullptr;
+  TXPEdit* CompNameEdit = nullptr;
+
+  const TFormWizard& Wizard() const { return wizard_; }
+  int PageCount() const { return int(pages_.size()); }
+  // The parameter field of a keyword: its edit or its list.
+  TWinControl* Field(const std::string& keyword) const;
+  // The fields as the model builder reads them (lists: their item's text).
+  TFormFields FieldTexts() const;
+  // Replaces the preview's text with the model of the fields.
+  void BuildModel();
+  void WhatToDoWithSpiceModel(TObject* sender);
+  void WizardPageChanged(TObject* sender, int oldPage, int newPage);
+
+  void Dispatch(TMessage& m) override;
+
+protected:
+  void PageRules(int oldPage, int& newPage) override;
+  bool CreateComponentWithModel(const std::string& name, const std::string& description,
+                                const std::string& path) override;
+  bool AddModelToCurrentComponent(const std::string& name, const std::string& description,
+                                  const std::string& path) override;
+
+private:
+  TXPTabSheet* AddPage(const std::string& name, const std::string& caption, const std::string& instruction);
+  TLabel* AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
+                   int wrapWidth = 0);
+  TXPEdit* AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width);
+  void BuildWelcomePage();
+  void BuildImplementationPage();
+  void BuildNamePage();
+  void BuildParameterPage(const std::string& sheet, const std::string& instruction, size_t first, size_t end);
+  void BuildPreviewPage(const std::string& sheet);
+  void BuildEndPage(const std::string& sheet);
+  void ShowExistingComponent(bool show);
+  // The last parameter page (3, Sallow 4).
+  int LastParameterPage() const { return texts_.OptionsInstruction ? 4 : 3; }
+  bool SallowChecks(int& newPage);
+  // Enter moves on from these; elsewhere it does nothing.
+  bool EnterMovesFrom(TWinControl* control) const;
+
+  const TFormWizard& wizard_;
+  const TFormWizardTexts& texts_;
+  const TWizardIdentity& identity_;
+  const TWizardSymbol& symbol_;
+  std::vector<TXPTabSheet*> pages_;
+  std::map<std::string, TWinControl*> fields_;
+  std::vector<TControl*> existingControls_;
+  std::vector<TWinControl*> enterEdits_;
+};
+
+// The first parameter edit's keyword, which page 3 focuses.
+std::string FirstParameterKeyword(const TFormWizard& wizard);

@@ -31,7 +31,9 @@ COLORREF Pattern(int x, int y) { return RGB(x, y, (x * 7 + y * 3) & 0xFF); }
 // bitmap blitted into a metafile of its size, and a mark drawn over it.
 struct TRecordedPicture {
   static constexpr int kWidth = 256, kHeight = 180;
-  std::string file = "winmetafile_picture.emf";
+  // One file per test: the tests run side by side in one folder.
+  std::string file =
+      std::string("winmetafile_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".emf";
   RECT frame{0, 0, LONG(std::lround(kWidth * 2540.0 / 96)), LONG(std::lround(kHeight * 2540.0 / 96))};
   TRecordedPicture() {
     TDib picture(kWidth, kHeight);

@@ -10,7 +10,7 @@ using TGetCurrentChartCollection = void (*)(IPlotwellChartCollection**);
 using TGetChartCollectionByFilename = void (*)(IPlotwellChartCollection**, const char*);
 
 struct TPlotwellChartApi {
-  bool found = false;  // the viewer module was seen
+  HMODULE viewer = 0;  // the module the entries came from
   TGetCurrentChartCollection getCurrent = nullptr;
   TGetChartCollectionByFilename getByFilename = nullptr;
 };
@@ -23,8 +23,9 @@ TPlotwellChartApi& PlotwellChartApi() {
 void BindPlotwellChartApi() {
   TPlotwellChartApi& api = PlotwellChartApi();
   const HMODULE viewer = GetModuleHandleA(std::string(kPlotwellModule).c_str());
+  api = TPlotwellChartApi{};
   if (!viewer) return;
-  api.found = true;
+  api.viewer = viewer;
   api.getCurrent =
       reinterpret_cast<TGetCurrentChartCollection>(GetProcAddress(viewer, "PlotwellAPI_GetCurrentChartCollection"));
   api.getByFilename = reinterpret_cast<TGetChartCollectionByFilename>(
@@ -33,6 +34,8 @@ void BindPlotwellChartApi() {
 
 void GetChartCollectionByFilename(const std::string& fileName, TIntf<IPlotwellChartCollection>& out) {
   out = nullptr;
-  if (!PlotwellChartApi().found) BindPlotwellChartApi();
+  // Bound again when the viewer is not the module the entries came from: an
+  // unloaded viewer's entries would point into freed code.
+  if (PlotwellChartApi().viewer != GetModuleHandleA(std::string(kPlotwellModule).c_str())) BindPlotwellChartApi();
   if (TGetChartCollectionByFilename get = PlotwellChartApi().getByFilename) get(out.Put(), fileName.c_str());
 }

@@ -122,6 +122,9 @@ protected:
       if (decks[i])
         std::ofstream(deck) << "Diode\n"
                             << decks[i] << "V1 1 0 DC 0\nD1 1 0 DMOD\n.DC V1 0 1 0.1\n.MODEL DMOD D\n.END\n";
+      // The manager lives for the process: each suite on this fixture
+      // writes the files again, but the circuits go in only once.
+      if (circuitsAdded_) continue;
       auto circuit = std::make_unique<TCharacteristicCircuit>();
       circuit->Title = titles[i];
       circuit->NetlistFileName = deck.string();
@@ -131,6 +134,7 @@ protected:
       circuit->NetlistPinMap.SetText("1:A:1|2:K:0");
       GetCharacteristicCircuitManager().Add(std::move(circuit));
     }
+    circuitsAdded_ = true;
     std::ofstream(dir_ / "a.SchDoc") << kPainterDiode;
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
@@ -161,6 +165,7 @@ protected:
   }
 
   static fs::path dir_;
+  static inline bool circuitsAdded_ = false;
   PainterClient client_;
   TIntf<TSchServerModule> sch_{new TSchServerModule(&client_)};
   void *workspace_ = nullptr, *kestra_ = nullptr, *engine_ = nullptr, *viewer_ = nullptr;

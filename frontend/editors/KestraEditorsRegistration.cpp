@@ -1,5 +1,6 @@
 // Part of Kestra.so: when the library loads, the editors give the server
 // module what it answers the host from them.
+#include "CharCircuitSymbolView.h"
 #include "ModelPainters.h"
 #include "SimModelMetafilePainter.h"
 #include "SimModelPainterView.h"
@@ -14,6 +15,7 @@ const bool kRegistered = [] {
   SetModelPainterFactory([] { return TIntf<ISimModelPainter>(new TSimModelMetafilePainter); });
   SetPainterViewFactory([] { return TIntf<IExternalForm>(new TSimModelPainterView); });
   SetCharacteristicCircuitPreviewFactory(NewCharacteristicCircuitPreview);
+  SetCharacteristicCircuitSymbolFactory(NewCharacteristicCircuitSymbolView);
   return true;
 }();
 }  // namespace

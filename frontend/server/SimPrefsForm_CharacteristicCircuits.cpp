@@ -110,6 +110,30 @@ std::vector<TIntf<IComponent>> CharCircuitsSheetComponents(IProject* project, co
   return found;
 }
 
+// The schematic object of a sheet's component, found by its designator.
+TIntf<ISch_Component> CharCircuitsSheetSymbol(IProject* project, const std::string& sheet,
+                                              const std::string& designator) {
+  auto server = GetSchServer();
+  if (!server || designator.empty()) return {};
+  for (const auto& path : CharCircuitsProjectDocuments(project, "SCH")) {
+    if (!SameText(ExtractFileName(path), sheet)) continue;
+    TIntf<ISch_Document> document;
+    if (!Succeeded(server->GetSchDocumentByPath(Utf8ToWide(path), document.Put())) || !document) return {};
+    int32_t count = 0;
+    document->GetChildCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+      TIntf<ISch_BasicContainer> child;
+      if (!Succeeded(document->GetChild(i, child.Put())) || !child) continue;
+      auto component = child.As<ISch_Component>();
+      WideString text;
+      if (component && Succeeded(component->GetDesignatorText(text)) && SameText(WideToUtf8(text), designator))
+        return component;
+    }
+    return {};
+  }
+  return {};
+}
+
 // Typing into an edit refills the page: a text set again unchanged would move the caret.
 void CharCircuitsSetText(TControl* control, const std::string& text) {
   if (control->Text() != text) control->SetText(text);
@@ -531,10 +555,13 @@ void TSimPrefsForm_CharacteristicCircuits::FillControls() {
     if (row->Get(cfNetlistPinMap).empty() && found) row->Set(cfNetlistPinMap, DefaultPinMap(placeholder));
     FillGrid(row->Get(cfNetlistPinMap));
 
-    // The compiled component is no schematic object, so the symbol view shows
-    // only a placeholder the host reaches as one.
+    // The compiled component is no schematic object: the view draws the
+    // sheet's component of the same designator, as the schematic server reads it.
     TIntf<ISch_Component> symbol;
-    if (found) placeholder.component->QueryInterface(ISch_Component::IID, reinterpret_cast<void**>(symbol.Put()));
+    if (found)
+      symbol = CharCircuitsSheetSymbol(
+          project.Get(), schematics_->Text(),
+          server_text::Text([&](WideString& w) { return placeholder.component->GetDesignator(w); }, "GetDesignator"));
     if (symbol_) {
       symbol_->SetComponent(symbol.Get());
       symbol_->SetVisible(symbol.Get() != nullptr);

@@ -763,6 +763,9 @@ void TXPExpandButton::SetGlyphIndex(int v) {
 TXPCustomCollapseSection::TXPCustomCollapseSection(TComponent* owner) : TXPCustomSection(owner) {
   collapseButton_ = new TXPCollapseButton(this);
   expandButton_ = new TXPExpandButton(this);
+  // Named so that a script can press them.
+  collapseButton_->SetName("CollapseButton");
+  expandButton_->SetName("ExpandButton");
   // The hint shows whatever the button's text: it is built when it shows.
   collapseButton_->SetHint(" ");
   expandButton_->SetHint(" ");

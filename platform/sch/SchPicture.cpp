@@ -77,10 +77,11 @@ void SchPictureReach(ISch_BasicContainer* child, TSchPictureBounds& b) {
 
 class TSchPicturePainter {
 public:
-  TSchPicturePainter(TCanvas* canvas, const TSchPictureBounds& b) : c_(canvas), b_(b) {}
+  // The bounds' top left lands at origin, scale pixels a library unit.
+  TSchPicturePainter(TCanvas* canvas, const TSchPictureBounds& b, TPoint origin, double scale)
+      : c_(canvas), b_(b), origin_(origin), scale_(scale) {}
   TPoint At(int x, int y) const {
-    return {kSchPictureMargin + (x - b_.left) / kSchPictureUnitsPerPixel,
-            kSchPictureMargin + (b_.top - y) / kSchPictureUnitsPerPixel};
+    return {origin_.x + int((double(x) - b_.left) * scale_), origin_.y + int((double(b_.top) - y) * scale_)};
   }
   void Pen(ISch_GraphicalObject* o) {
     static constexpr int kWidths[] = {1, 2, 3, 5};
@@ -168,7 +169,30 @@ private:
   }
   TCanvas* c_;
   TSchPictureBounds b_;
+  TPoint origin_;
+  double scale_;
 };
+
+// The children of the component's current part (objects of no part, 0, show
+// in all), the symbol first and its pins over it, as the library editor shows them.
+std::vector<TIntf<ISch_BasicContainer>> SchPictureShown(ISch_Component* component, TSchPictureBounds& bounds) {
+  int32_t count = 0, part = 1;
+  component->GetChildCount(count);
+  component->GetCurrentPartId(part);
+  std::vector<TIntf<ISch_BasicContainer>> shown;
+  for (int32_t i = 0; i < count; ++i) {
+    TIntf<ISch_BasicContainer> child;
+    if (!Succeeded(component->GetChild(i, child.Put())) || !child) continue;
+    int32_t owner = 0;
+    if (auto* g = dynamic_cast<ISch_GraphicalObject*>(child.Get())) g->GetOwnerPartId(owner);
+    if (owner != 0 && part != 0 && owner != part) continue;
+    SchPictureReach(child.Get(), bounds);
+    shown.push_back(child);
+  }
+  if (bounds.Empty()) bounds.Add(0, 0);
+  std::stable_partition(shown.begin(), shown.end(), [](auto& child) { return !child.template As<ISch_Pin>(); });
+  return shown;
+}
 
 }  // namespace
 
@@ -177,22 +201,8 @@ bool WriteSchComponentPicture(ISch_Component* component, const std::string& pngP
     error = "no component";
     return false;
   }
-  int32_t count = 0, part = 1;
-  component->GetChildCount(count);
-  component->GetCurrentPartId(part);
-  std::vector<TIntf<ISch_BasicContainer>> shown;
   TSchPictureBounds bounds;
-  for (int32_t i = 0; i < count; ++i) {
-    TIntf<ISch_BasicContainer> child;
-    if (!Succeeded(component->GetChild(i, child.Put())) || !child) continue;
-    // A multi-part component shows its current part; objects of no part (0) show in all.
-    int32_t owner = 0;
-    if (auto* g = dynamic_cast<ISch_GraphicalObject*>(child.Get())) g->GetOwnerPartId(owner);
-    if (owner != 0 && part != 0 && owner != part) continue;
-    SchPictureReach(child.Get(), bounds);
-    shown.push_back(child);
-  }
-  if (bounds.Empty()) bounds.Add(0, 0);
+  const auto shown = SchPictureShown(component, bounds);
   TBitmap bitmap;
   bitmap.SetPixelFormat(TPixelFormat::pf32bit);
   // The caption line above the symbol: the library reference and designator.
@@ -211,9 +221,7 @@ bool WriteSchComponentPicture(ISch_Component* component, const std::string& pngP
   c->Font()->SetColor(clBlack);
   c->Brush()->SetStyle(TBrushStyle::bsClear);
   c->TextOut(8, 6, caption);
-  TSchPicturePainter painter(c, bounds);
-  // The symbol first, its pins over it, as the library editor shows them.
-  std::stable_partition(shown.begin(), shown.end(), [](auto& child) { return !child.template As<ISch_Pin>(); });
+  TSchPicturePainter painter(c, bounds, {kSchPictureMargin, kSchPictureMargin}, 1.0 / kSchPictureUnitsPerPixel);
   for (auto& child : shown) painter.Draw(child.Get());
 
   std::vector<uint8_t> rgb(size_t(bitmap.Width()) * size_t(bitmap.Height()) * 3);
@@ -229,4 +237,23 @@ bool WriteSchComponentPicture(ISch_Component* component, const std::string& pngP
   if (f && std::fclose(f) != 0) ok = false;
   if (!ok) error = "cannot write " + pngPath;
   return ok;
+}
+
+void DrawSchComponent(TCanvas* canvas, ISch_Component* component, const TRect& area) {
+  if (!canvas || !component) return;
+  TSchPictureBounds bounds;
+  const auto shown = SchPictureShown(component, bounds);
+  // The pins' texts lie outside the bounds: a margin of two text heights keeps
+  // them in the area, as far as a quarter of a small area allows.
+  const int margin =
+      std::min<int>(canvas->TextHeight("Wg") * 2 + 4, std::min(area.right - area.left, area.bottom - area.top) / 4);
+  const int width = std::max(1, int(area.right - area.left) - 2 * margin);
+  const int height = std::max(1, int(area.bottom - area.top) - 2 * margin);
+  const double spanX = std::max(1.0, double(bounds.right) - bounds.left);
+  const double spanY = std::max(1.0, double(bounds.top) - bounds.bottom);
+  const double scale = std::min(width / spanX, height / spanY);
+  const TPoint origin{int(area.left + margin + (width - spanX * scale) / 2),
+                      int(area.top + margin + (height - spanY * scale) / 2)};
+  TSchPicturePainter painter(canvas, bounds, origin, scale);
+  for (auto& child : shown) painter.Draw(child.Get());
 }

@@ -1,5 +1,6 @@
 #include "SchServer.h"
 #include "HostParameters.h"
+#include "SchComponentPainterView.h"
 #include "SchPicture.h"
 #include "SysUtils.h"
 
@@ -176,4 +177,11 @@ HRESULT TSchServer::LoadLibraryComponent(const WideString& file, const WideStrin
   int32_t library = 0, component = 0;
   if (!Succeeded(GetLibraryComponentId(file, libRef, library, component))) return NoObject(out);
   return LoadLibraryComponentById(library, component, out);
+}
+
+HRESULT TSchServer::CreateComponentPainterView(IInterface** out) {
+  if (!out) return E_POINTER;
+  TIntf<IExternalForm> view(new TSchComponentPainterView);
+  *out = view.Detach();
+  return S_OK;
 }

@@ -22,6 +22,7 @@ public:
   HRESULT LoadLibraryComponent(const WideString& file, const WideString& libRef, ISch_Component** out) override;
   HRESULT LoadLibraryComponentById(int32_t library, int32_t component, ISch_Component** out) override;
   HRESULT GetCurrentSchDocument(ISch_Document** out) override;
+  HRESULT CreateComponentPainterView(IInterface** out) override;
   int DestroyedCount() const { return destroyed_; }
 
   // The host's commands of the stand-in (module "SCH"), each raising an

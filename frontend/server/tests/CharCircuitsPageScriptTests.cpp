@@ -156,8 +156,8 @@ TEST_F(CharCircuitsPage, FailedRegenerationAndRefusedNamesKeepTheRow) {
       "cell Preferences/TreeList_NetlistPinMap 0 1 A:B\n" +
       "expect-box error \"A pin name cannot contain ':' or '|'\"\n" + "expect " + kPinMap + " 1,A,N2;2,K,0;3,T,\n" +
       "cell Preferences/TreeList_NetlistPinMap 0 1 ANODE\n" + "expect " + kPinMap + " 1,ANODE,N2;2,K,0;3,T,\n" +
-      "expect " + kCaption + " nonet/diode.PrjPcb*\n" + "click Preferences/Button_Defaults\n" + "expect " +
-      kCaption + " \n" + "expect Preferences/Edit_Title.Text \n" + "click Preferences/Button_Cancel\n");
+      "expect " + kCaption + " nonet/diode.PrjPcb*\n" + "click Preferences/Button_Defaults\n" + "expect " + kCaption +
+      " \n" + "expect Preferences/Edit_Title.Text \n" + "click Preferences/Button_Cancel\n");
   ASSERT_EQ(r.code, 0) << r.err << r.trace;
   EXPECT_EQ(Read(store_ / "Oculon.ini"), before);
 }
@@ -188,4 +188,30 @@ TEST_F(CharCircuitsPage, LayoutSettingsRoundTripAndAFailedWriteIsReported) {
   fs::create_directory(store_ / "Oculon.ini");
   r = RunPage("click Preferences/Button_Add\nclick Preferences/Button_OK\n");
   EXPECT_NE(r.trace.find("preferences page CharCircuits: SaveToPreferences failed"), std::string::npos) << r.trace;
+}
+
+// Expanding the symbol section shows the schematic server's drawing of the
+// row's placeholder, the sheet's component of its designator, filling the section.
+TEST_F(CharCircuitsPage, TheExpandedSymbolSectionDrawsThePlaceholder) {
+  fs::create_directories(dir_ / "prefs/SIM");
+  std::ofstream(dir_ / "prefs/SIM/Kestra.ini") << "[CharCircuitPrefPage]\nSymbolCollapsed=-1\nPreviewCollapsed=0\n";
+  // The placeholder with a body: the pins reach out to the right of it.
+  std::string sheet = kCharCircuitsSheet;
+  sheet.insert(sheet.find("Pin\n"), "Rectangle\nX=-40\nY=-10\nCornerX=0\nCornerY=50\n");
+  std::ofstream(store_ / "diode/diode.SchDoc") << sheet;
+  Store(Section(0, "diode"));
+  auto r = RunPage(
+      "expect Preferences/CollapseSection_Symbol.Collapsed True\n"
+      "click Preferences/CollapseSection_Symbol/ExpandButton\n"
+      "expect Preferences/CollapseSection_Symbol.Collapsed False\n"
+      "snap Preferences charcircuits_symbol.png\n"
+      "click Preferences/Button_Cancel\n");
+  ASSERT_EQ(r.code, 0) << r.err << r.trace;
+  fs::copy_file(dir_ / "charcircuits_symbol.png", "charcircuits_symbol.png", fs::copy_options::overwrite_existing);
+  const std::string snap = Read(dir_ / "charcircuits_symbol.png.txt");
+  const auto panel = SnapRect(snap, "Panel_SymbolPainter"), painter = SnapRect(snap, "ComponentPainter");
+  ASSERT_GT(painter[2], painter[0]) << snap;
+  EXPECT_GT(painter[3] - painter[1], 40) << snap;
+  for (int i : {0, 1}) EXPECT_GE(painter[i], panel[i]) << snap;
+  for (int i : {2, 3}) EXPECT_LE(painter[i], panel[i]) << snap;
 }

@@ -244,4 +244,14 @@ public:
   // The schematic document of the host's current document (a .SchLib or a
   // .SchDoc); null when the current document is neither.
   virtual HRESULT GetCurrentSchDocument(ISch_Document**) { return E_NOTIMPL; }
+  // A new external form that draws a component's current part; it answers
+  // ISch_ComponentPainterView.
+  virtual HRESULT CreateComponentPainterView(IInterface**) { return E_NOTIMPL; }
+};
+
+// The component painter view: it holds the component it draws until given another or none.
+class ISch_ComponentPainterView : public IInterface {
+public:
+  static constexpr TGUID IID = MakeGUID("{6F1D3B82-9A4C-4E57-B0C8-2E93D7A14F65}");
+  virtual HRESULT SetComponent(ISch_Component* component) = 0;
 };

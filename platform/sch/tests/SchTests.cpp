@@ -1,8 +1,11 @@
 // The schematic server's text documents and its objects.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include "FakeHost.h"
+#include "SchComponentPainterView.h"
+#include "SchPicture.h"
 #include "SchServer.h"
 #include "SysUtils.h"
 
@@ -270,4 +273,59 @@ TEST_F(SchServerTest, TheCurrentLibraryIsEditedSavedAndReadBack) {
   EXPECT_EQ(doc->SaveToFile(u""), E_FAIL);
   std::ifstream again(lib_, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), saved);
+}
+
+// The painter view draws the current part fitted into its area and nothing
+// outside it; the server hands it out as an external form that holds the
+// component it is given until given none.
+TEST_F(SchServerTest, ThePainterViewDrawsTheCurrentPartInsideItsArea) {
+  std::ofstream(lib_, std::ios::binary) << "Component\nLibReference=BOX\nDesignator=U?\nPartCount=2\n"
+                                           "Rectangle\nX=0\nY=0\nCornerX=400\nCornerY=200\nOwnerPartId=1\n"
+                                           "Line\nX=0\nY=0\nCornerX=400\nCornerY=200\nOwnerPartId=2\n";
+  TIntf<ISch_Component> box;
+  ASSERT_EQ(server_.LoadLibraryComponent(Lib(), u"BOX", box.Put()), S_OK);
+  struct Case {
+    int part;
+    bool rectangle;  // the first part's outline, else the second's diagonal
+  } cases[] = {{1, true}, {2, false}};
+  for (const Case& k : cases) {
+    box->SetCurrentPartId(k.part);
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(TPixelFormat::pf32bit);
+    bitmap.SetSize(300, 200);
+    TCanvas* c = bitmap.Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(TRect{0, 0, 300, 200});
+    const TRect area{50, 20, 250, 180};
+    DrawSchComponent(c, box.Get(), area);
+    int left = 300, right = -1, top = 200, bottom = -1;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (c->Pixels(x, y) != 0xFFFFFFu) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << k.part;
+    EXPECT_GE(left, area.left) << k.part;
+    EXPECT_LE(right, area.right) << k.part;
+    EXPECT_GE(top, area.top) << k.part;
+    EXPECT_LE(bottom, area.bottom) << k.part;
+    EXPECT_GT(right - left, 100) << k.part;  // fitted, not drawn at the library's scale
+    // The rectangle's centre is empty; the diagonal passes through it.
+    EXPECT_EQ(c->Pixels((left + right) / 2, (top + bottom) / 2) == 0xFFFFFFu, k.rectangle) << k.part;
+  }
+
+  TIntf<IInterface> view;
+  ASSERT_EQ(server_.CreateComponentPainterView(view.Put()), S_OK);
+  auto form = view.As<IExternalForm>();
+  auto painter = view.As<ISch_ComponentPainterView>();
+  ASSERT_TRUE(form && painter);
+  auto* own = dynamic_cast<TSchComponentPainterView*>(form.Get());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(painter->SetComponent(box.Get()), S_OK);
+  EXPECT_EQ(own->Painter().Component(), box.Get());
+  EXPECT_EQ(form->SetBounds(0, 0, 120, 90), S_OK);
+  EXPECT_EQ(own->Painter().Width(), 120);  // the painter fills the form
+  painter->SetComponent(nullptr);
+  EXPECT_EQ(own->Painter().Component(), nullptr);
 }

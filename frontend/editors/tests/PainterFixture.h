@@ -31,30 +31,9 @@ void FreeEngineLibrary();
 using TViewerDocument = int32_t (*)(const char*);
 using TViewerClose = void (*)(const char*);
 
-class PainterDocument : public TInterfacedObject<IServerDocument> {
+class PainterDocument : public FakeServerDocument<> {
 public:
-  explicit PainterDocument(WideString file) : file_(std::move(file)) {}
-  HRESULT GetFileName(WideString& f) override {
-    f = file_;
-    return S_OK;
-  }
-  HRESULT GetKind(WideString& k) override {
-    k = u"SimData";
-    return S_OK;
-  }
-  HRESULT GetServerModule(IServerModule** out) override { return ReturnIntf<IServerModule>(nullptr, out); }
-  HRESULT TearDown() override { return S_OK; }
-  HRESULT BeginExternalChange() override { return S_OK; }
-  HRESULT EndExternalChange() override { return S_OK; }
-  HRESULT Reload() override { return S_OK; }
-  HRESULT GetModified(bool& m) override {
-    m = false;
-    return S_OK;
-  }
-  HRESULT SaveAs(const WideString&, const WideString&) override { return S_OK; }
-
-private:
-  WideString file_;
+  explicit PainterDocument(WideString file) : FakeServerDocument(std::move(file), u"SimData") {}
 };
 
 // Opens and closes the viewer's window with each SimData document; runs

@@ -27,31 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FakeDocument : public TInterfacedObject<IServerDocument> {
-public:
-  explicit FakeDocument(WideString file) : file_(std::move(file)) {}
-  HRESULT GetFileName(WideString& f) override {
-    f = file_;
-    return S_OK;
-  }
-  HRESULT GetKind(WideString& k) override {
-    k.clear();
-    return S_OK;
-  }
-  HRESULT GetServerModule(IServerModule** out) override { return ReturnIntf<IServerModule>(nullptr, out); }
-  HRESULT TearDown() override { return S_OK; }
-  HRESULT BeginExternalChange() override { return S_OK; }
-  HRESULT EndExternalChange() override { return S_OK; }
-  HRESULT Reload() override { return S_OK; }
-  HRESULT GetModified(bool& m) override {
-    m = false;
-    return S_OK;
-  }
-  HRESULT SaveAs(const WideString&, const WideString&) override { return S_OK; }
-
-private:
-  WideString file_;
-};
+using FakeDocument = FakeServerDocument<>;
 
 // Every document opened or closed, as "open KIND FILE" and "close FILE".
 class DocumentClient : public FakeClient {

@@ -20,6 +20,21 @@ protected:
     return RunHost("XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + (folder / "halvard").string(), dir_,
                    "--script " + (dir_ / "test.hscript").string());
   }
+  // A program folder of the test's own whose store holds one diode circuit
+  // with a chart, and the diode's model file beside the script.
+  fs::path DiodeCircuitProgramFolder() {
+    fs::path bin = dir_ / "bin", store = bin / "Library/Sim/Oculon";
+    fs::create_directories(store / "diode");
+    for (const auto& e : fs::directory_iterator(KESTRA_ENGINE_DIR)) fs::copy(e.path(), bin / e.path().filename());
+    std::ofstream(store / "Oculon.ini")
+        << "[CharacteristicCircuit0]\nTitle=Diode IV\nModelType=D\nSpicePrefix=D\n"
+           "NetlistFileName=diode\\diode.nsx\nNetlistTemplate=@DESIGNATOR %1 %2 @MODEL\n"
+           "NetlistPinMap=1:A:2|2:K:0\nReplaceComponent=D1\n";
+    std::ofstream(store / "diode/diode.nsx") << "Diode IV\n*# chart DC Sweep\nV1 1 0 DC 0\nR1 1 2 1\nD1 2 0 DMOD\n"
+                                                ".DC V1 0 1 0.01\n*Models and Subcircuits:\n.MODEL DMOD D\n.END\n";
+    std::ofstream(dir_ / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n)\n";
+    return bin;
+  }
   fs::path dir_;
 };
 
@@ -128,15 +143,7 @@ TEST_F(KestraModels, ReportInfoListsTheFittingCircuitsOfTheStore) {
 // circuits writes nothing. A component loaded from its library by id has no
 // owner document to resolve a relative model link against: the link is whole.
 TEST_F(KestraModels, ReportPreviewPaintsTheCircuitsChart) {
-  fs::path bin = dir_ / "bin", store = bin / "Library/Sim/Oculon";
-  fs::create_directories(store / "diode");
-  for (const auto& e : fs::directory_iterator(KESTRA_ENGINE_DIR)) fs::copy(e.path(), bin / e.path().filename());
-  std::ofstream(store / "Oculon.ini") << "[CharacteristicCircuit0]\nTitle=Diode IV\nModelType=D\nSpicePrefix=D\n"
-                                         "NetlistFileName=diode\\diode.nsx\nNetlistTemplate=@DESIGNATOR %1 %2 @MODEL\n"
-                                         "NetlistPinMap=1:A:2|2:K:0\nReplaceComponent=D1\n";
-  std::ofstream(store / "diode/diode.nsx") << "Diode IV\n*# chart DC Sweep\nV1 1 0 DC 0\nR1 1 2 1\nD1 2 0 DMOD\n"
-                                              ".DC V1 0 1 0.01\n*Models and Subcircuits:\n.MODEL DMOD D\n.END\n";
-  std::ofstream(dir_ / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n)\n";
+  const fs::path bin = DiodeCircuitProgramFolder();
   std::ofstream(dir_ / "diodes.SchLib") << "Component\nLibReference=D1N4148\nDesignator=D?\n"
                                            "Pin\nDesignator=1\nName=A\nPin\nDesignator=2\nName=K\n"
                                            "Implementation\nModelName=D1N4148\nModelType=SIM\nIsCurrent=True\n"
@@ -160,15 +167,7 @@ TEST_F(KestraModels, ReportPreviewPaintsTheCircuitsChart) {
 // A sheet's diode painted by the server module's painter at both sizes, the
 // larger in grey; an index outside its circuits writes nothing.
 TEST_F(KestraModels, PaintPreviewDrawsASheetComponentAtEachSize) {
-  fs::path bin = dir_ / "bin", store = bin / "Library/Sim/Oculon";
-  fs::create_directories(store / "diode");
-  for (const auto& e : fs::directory_iterator(KESTRA_ENGINE_DIR)) fs::copy(e.path(), bin / e.path().filename());
-  std::ofstream(store / "Oculon.ini") << "[CharacteristicCircuit0]\nTitle=Diode IV\nModelType=D\nSpicePrefix=D\n"
-                                         "NetlistFileName=diode\\diode.nsx\nNetlistTemplate=@DESIGNATOR %1 %2 @MODEL\n"
-                                         "NetlistPinMap=1:A:2|2:K:0\nReplaceComponent=D1\n";
-  std::ofstream(store / "diode/diode.nsx") << "Diode IV\n*# chart DC Sweep\nV1 1 0 DC 0\nR1 1 2 1\nD1 2 0 DMOD\n"
-                                              ".DC V1 0 1 0.01\n*Models and Subcircuits:\n.MODEL DMOD D\n.END\n";
-  std::ofstream(dir_ / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n)\n";
+  const fs::path bin = DiodeCircuitProgramFolder();
   std::ofstream(dir_ / "a.SchDoc") << "Component\nDesignator=D5\n"
                                       "Pin\nDesignator=1\nName=A\nPin\nDesignator=2\nName=K\n"
                                       "Implementation\nModelName=D1N4148\nModelType=SIM\nIsCurrent=True\n"

@@ -7,6 +7,35 @@
 #include <vector>
 #include "HostClient.h"
 
+// A document of a file and a kind that takes every other call as done.
+// Counted by default; a test that keeps one as a member takes the uncounted base.
+template <class Base = TInterfacedObject<IServerDocument>>
+class FakeServerDocument : public Base {
+public:
+  FakeServerDocument() = default;
+  explicit FakeServerDocument(WideString fileName, WideString kindName = {})
+      : file(std::move(fileName)), kind(std::move(kindName)) {}
+  WideString file, kind;
+  HRESULT GetFileName(WideString& f) override {
+    f = file;
+    return S_OK;
+  }
+  HRESULT GetKind(WideString& k) override {
+    k = kind;
+    return S_OK;
+  }
+  HRESULT GetServerModule(IServerModule** out) override { return ReturnIntf<IServerModule>(nullptr, out); }
+  HRESULT TearDown() override { return S_OK; }
+  HRESULT BeginExternalChange() override { return S_OK; }
+  HRESULT EndExternalChange() override { return S_OK; }
+  HRESULT Reload() override { return S_OK; }
+  HRESULT GetModified(bool& m) override {
+    m = false;
+    return S_OK;
+  }
+  HRESULT SaveAs(const WideString&, const WideString&) override { return S_OK; }
+};
+
 class FakeStatusBar : public TInterfacedObjectNoRef<IUserInterfaceManager> {
 public:
   std::vector<std::pair<int, std::u16string>> calls;

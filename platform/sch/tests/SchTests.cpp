@@ -108,31 +108,7 @@ TEST_F(SchServerTest, FactoryReplicateAndDestroy) {
 
 namespace {
 // The host's current document as the schematic server asks for it.
-class SchTestDocument : public TInterfacedObjectNoRef<IServerDocument> {
-public:
-  std::string kind, file;
-  HRESULT GetFileName(WideString& f) override {
-    f = Utf8ToWide(file);
-    return S_OK;
-  }
-  HRESULT GetKind(WideString& k) override {
-    k = Utf8ToWide(kind);
-    return S_OK;
-  }
-  HRESULT GetServerModule(IServerModule** out) override {
-    *out = nullptr;
-    return S_OK;
-  }
-  HRESULT TearDown() override { return S_OK; }
-  HRESULT BeginExternalChange() override { return S_OK; }
-  HRESULT EndExternalChange() override { return S_OK; }
-  HRESULT Reload() override { return S_OK; }
-  HRESULT GetModified(bool& m) override {
-    m = false;
-    return S_OK;
-  }
-  HRESULT SaveAs(const WideString&, const WideString&) override { return S_OK; }
-};
+using SchTestDocument = FakeServerDocument<TInterfacedObjectNoRef<IServerDocument>>;
 class SchTestView : public TInterfacedObjectNoRef<IServerView> {
 public:
   SchTestDocument document;
@@ -177,10 +153,10 @@ TEST_F(SchServerTest, TheCurrentLibraryIsEditedSavedAndReadBack) {
   TIntf<TSchServerModule> module(new TSchServerModule(&client));
   ISch_ServerInterface& server = module->Server();
   TIntf<ISch_Document> doc;
-  client.view.document.kind = "Text";
-  client.view.document.file = lib_.string();
+  client.view.document.kind = u"Text";
+  client.view.document.file = Utf8ToWide(lib_.string());
   EXPECT_EQ(server.GetCurrentSchDocument(doc.Put()), E_FAIL);  // not a schematic document
-  client.view.document.kind = "SCHLIB";
+  client.view.document.kind = u"SCHLIB";
   ASSERT_EQ(server.GetCurrentSchDocument(doc.Put()), S_OK);
   auto library = doc.As<ISch_Lib>();
   ASSERT_TRUE(library);

@@ -6,7 +6,7 @@
 #include "AnsiText.h"
 #include "Chart.h"
 #include "DataGridCommands.h"
-#include "ExtractionBusy.h"
+#include "GridExtraction.h"
 #include "GridMenu.h"
 #include "MessageBoxes.h"
 #include "NumberBoxes.h"
@@ -351,21 +351,10 @@ void TDiodeWizardDialog::WizardPageChanged(TObject*, int, int newPage) {
 }
 
 bool TDiodeWizardDialog::RunForwardExtraction() {
-  auto e = std::make_unique<TDiodeDcParamExtraction>();
-  std::string message;
-  if (!LoadThroughDataGrid(*FwdTreeList, [&](TDataGrid& g) { return e->LoadForwardData(g, message); })) {
-    ShowInfoBox(message);
-    return false;
-  }
-  {
-    TExtractionBusy busy(&busy_, XPWizard1);
-    e->ExtractDiodeParameters();
-    if (e->Completed) e->ComputeDiodeCurve();
-  }
-  if (!e->Completed) {
-    ShowInfoBox("Process terminated by user.");
-    return false;
-  }
+  auto e =
+      RunGridExtraction(*FwdTreeList, busy_, XPWizard1, &TDiodeDcParamExtraction::LoadForwardData,
+                        &TDiodeDcParamExtraction::ExtractDiodeParameters, &TDiodeDcParamExtraction::ComputeDiodeCurve);
+  if (!e) return false;
   fwd_ = std::move(e);
   FillForward(*fwd_);
   FillForwardBoxes(*fwd_);
@@ -373,21 +362,10 @@ bool TDiodeWizardDialog::RunForwardExtraction() {
 }
 
 bool TDiodeWizardDialog::RunCapacitanceExtraction() {
-  auto e = std::make_unique<TCapParamExtraction>();
-  std::string message;
-  if (!LoadThroughDataGrid(*CapacitanceTreeList, [&](TDataGrid& g) { return e->LoadCapacitanceData(g, message); })) {
-    ShowInfoBox(message);
-    return false;
-  }
-  {
-    TExtractionBusy busy(&busy_, XPWizard1);
-    e->ExtractCapacitanceParameters();
-    if (e->Completed) e->ComputeCapacitanceCurve();
-  }
-  if (!e->Completed) {
-    ShowInfoBox("Process terminated by user.");
-    return false;
-  }
+  auto e = RunGridExtraction(*CapacitanceTreeList, busy_, XPWizard1, &TCapParamExtraction::LoadCapacitanceData,
+                             &TCapParamExtraction::ExtractCapacitanceParameters,
+                             &TCapParamExtraction::ComputeCapacitanceCurve);
+  if (!e) return false;
   cap_ = std::move(e);
   FillCapacitance(*cap_);
   FillCapacitanceBoxes(*cap_);

@@ -137,7 +137,7 @@ TEST(DiodeWizardScript, BothFitsThroughTheChooserMakeD1AndADeckOnItsFileGivesThe
   auto open = std::find(lines.begin(), lines.end(), "+(");
   ASSERT_NE(open, lines.end());
   EXPECT_EQ(*(open - 1), ".MODEL D1 D");
-  EXPECT_EQ(std::vector<std::string>(open + 1, std::find(open, lines.end(), "+)")),
+  EXPECT_EQ(CardLines(lines),
             (std::vector<std::string>{"+     IS = 1.0009E-0014", "+      N = 1.5001", "+     RS = 0.7998",
                                       "+    CJO = 2.0002E-0012", "+     VJ = 0.7500", "+      M = 0.3300",
                                       "+     BV = 100", "+    IBV = 100E-6", "+     TT = 5.7600E-9"}));
@@ -161,20 +161,18 @@ TEST(DiodeWizardScript, BothFitsThroughTheChooserMakeD1AndADeckOnItsFileGivesThe
   EXPECT_EQ(implementation->fields.at("PortMap"), "(1:1),(2:2)");
   EXPECT_EQ(implementation->fields.at("Description"), "Diode model created by wizard");
   EXPECT_EQ(implementation->fields.at("DatafileLink0Location"), (dir / "D1.MDL").string());
-  std::vector<std::pair<std::string, std::string>> parameters;
-  for (auto b = implementation + 1; b != blocks.end() && b->kind == "Parameter"; ++b)
-    parameters.emplace_back(b->fields.at("Name"), b->fields.count("Text") ? b->fields.at("Text") : "");
-  EXPECT_EQ(parameters, (std::vector<std::pair<std::string, std::string>>{
-                            {"Kind", "General"},
-                            {"SubKind", "Diode"},
-                            {"Netlist",
-                             "@DESIGNATOR %1 %2 @MODEL &\"AREA FACTOR\" &\"STARTING CONDITION\" ?\"INITIAL "
-                             "VOLTAGE\"|IC=@\"INITIAL VOLTAGE\"| ?TEMPERATURE|TEMP=@TEMPERATURE|"},
-                            {"Spice Prefix", "D"},
-                            {"Area Factor", ""},
-                            {"Starting Condition", ""},
-                            {"Initial Voltage", ""},
-                            {"Temperature", ""}}));
+  EXPECT_EQ(ImplementationParameters(implementation, blocks.end()),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Kind", "General"},
+                {"SubKind", "Diode"},
+                {"Netlist",
+                 "@DESIGNATOR %1 %2 @MODEL &\"AREA FACTOR\" &\"STARTING CONDITION\" ?\"INITIAL "
+                 "VOLTAGE\"|IC=@\"INITIAL VOLTAGE\"| ?TEMPERATURE|TEMP=@TEMPERATURE|"},
+                {"Spice Prefix", "D"},
+                {"Area Factor", ""},
+                {"Starting Condition", ""},
+                {"Initial Voltage", ""},
+                {"Temperature", ""}}));
   for (const char* png : {"page4.png", "page5.png", "page5_n17.png", "page6.png", "page7.png", "d1.png"})
     EXPECT_TRUE(fs::exists(dir / png)) << png;
 
@@ -225,10 +223,7 @@ TEST(DiodeWizardScript, BreakdownAloneLinkedToAnExistingComponentSkipsTheOtherPa
   ASSERT_EQ(r.code, 0) << r.out << r.err << r.trace;
   bool crlf = false;
   const std::vector<std::string> lines = ReadLines(dir / "D2.MDL", crlf);
-  auto open = std::find(lines.begin(), lines.end(), "+(");
-  ASSERT_NE(open, lines.end());
-  EXPECT_EQ(std::vector<std::string>(open + 1, std::find(open, lines.end(), "+)")),
-            (std::vector<std::string>{"+     BV = 50", "+    IBV = 1E-3"}));
+  EXPECT_EQ(CardLines(lines), (std::vector<std::string>{"+     BV = 50", "+    IBV = 1E-3"}));
   EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
             (std::vector<std::string>{"* Reverse-Breakdown Diode Current Parameters",
                                       "*     BV: Reverse Breakdown Voltage...........(Unit: V)",

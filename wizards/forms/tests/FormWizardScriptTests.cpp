@@ -304,15 +304,13 @@ read-models SW01.MDL
   EXPECT_EQ(implementation->fields.at("DatafileLink0Entity"), "SW01");
   EXPECT_EQ(implementation->fields.at("DatafileLink0Location"), (dir / "SW01.MDL").string());
   EXPECT_EQ(implementation->fields.at("DatafileLink0Kind"), "mdl");
-  std::vector<std::pair<std::string, std::string>> parameters;
-  for (auto b = implementation + 1; b != blocks.end() && b->kind == "Parameter"; ++b)
-    parameters.emplace_back(b->fields.at("Name"), b->fields.count("Text") ? b->fields.at("Text") : "");
-  EXPECT_EQ(parameters, (std::vector<std::pair<std::string, std::string>>{
-                            {"Kind", "Switch"},
-                            {"SubKind", "Voltage-Controlled"},
-                            {"Netlist", "@DESIGNATOR %3 %4 %1 %2 @MODEL &\"Initial Condition\" "},
-                            {"Spice Prefix", "S"},
-                            {"Initial Condition", ""}}));
+  EXPECT_EQ(ImplementationParameters(implementation, blocks.end()),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Kind", "Switch"},
+                {"SubKind", "Voltage-Controlled"},
+                {"Netlist", "@DESIGNATOR %3 %4 %1 %2 @MODEL &\"Initial Condition\" "},
+                {"Spice Prefix", "S"},
+                {"Initial Condition", ""}}));
   // The library before the wizard is still there, unchanged.
   EXPECT_EQ(ComponentBlocks(ReadSchBlocks(dir / "Sim.SchLib"), "SW1").size(), 1u);
   EXPECT_TRUE(fs::exists(dir / "sw01.png"));

@@ -85,4 +85,20 @@ inline std::vector<TSchBlock> ComponentBlocks(const std::vector<TSchBlock>& all,
 inline size_t CountKind(const std::vector<TSchBlock>& blocks, const std::string& kind) {
   return size_t(std::count_if(blocks.begin(), blocks.end(), [&](const TSchBlock& b) { return b.kind == kind; }));
 }
+// The lines of a model file's card, between "+(" and "+)".
+inline std::vector<std::string> CardLines(const std::vector<std::string>& lines) {
+  auto open = std::find(lines.begin(), lines.end(), "+(");
+  if (open == lines.end()) return {};
+  return std::vector<std::string>(open + 1, std::find(open, lines.end(), "+)"));
+}
+
+// The parameters (name, text) that follow an implementation's block.
+inline std::vector<std::pair<std::string, std::string>> ImplementationParameters(
+    std::vector<TSchBlock>::const_iterator implementation, std::vector<TSchBlock>::const_iterator end) {
+  std::vector<std::pair<std::string, std::string>> parameters;
+  for (auto b = implementation + 1; b != end && b->kind == "Parameter"; ++b)
+    parameters.emplace_back(b->fields.at("Name"), b->fields.count("Text") ? b->fields.at("Text") : "");
+  return parameters;
+}
+
 }  // namespace wizard_script_run

@@ -151,6 +151,31 @@ TEST(DiodeWizardDialog, TheGridsPasteWithCtrlVAndGrowWithDownOnTheLastRow) {
   EXPECT_EQ(grown, 3);
 }
 
+// Enter on a page button clicks it; in a question box it moves on; in a grid
+// it does nothing at the dialog's level.
+TEST(DiodeWizardDialog, EnterClicksThePageButtonsAndMovesOnFromTheQuestionBoxes) {
+  TDiodeRun run;
+  run.ToForwardPage({});
+  auto enter = [&](TWinControl* at) {
+    at->SetFocus();
+    return run.dialog.Perform(CM_DIALOGKEY, VK_RETURN, 0);
+  };
+  TWinControl* afterBv = nullptr;
+  int pageAfterGridEnter = -1;
+  run.Then([&] {
+    enter(run.dialog.btn_P04_ClearButton);
+    enter(run.dialog.FwdTreeList);
+    pageAfterGridEnter = run.Page();
+    run.dialog.XPWizard1->SetCurrentPage(P::pgBreakdown);
+    enter(run.dialog.BVedit);
+    afterBv = run.dialog.ActiveControl();
+  });
+  run.Run();
+  EXPECT_EQ(run.boxes, std::vector<std::string>{"Are you sure you want to clear the fields?"});
+  EXPECT_EQ(pageAfterGridEnter, P::pgForwardData);
+  EXPECT_EQ(afterBv, run.dialog.IBVedit);
+}
+
 TEST(DiodeModelText, ChosenCharacteristicsTheirGivenValuesAndLegends) {
   const TModelClock clock{2026, 12, 17, 15, 7};
   auto card = [](const std::vector<std::string>& lines) {

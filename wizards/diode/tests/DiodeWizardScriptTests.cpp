@@ -173,8 +173,29 @@ TEST(DiodeWizardScript, BothFitsThroughTheChooserMakeD1AndADeckOnItsFileGivesThe
                 {"Starting Condition", ""},
                 {"Initial Voltage", ""},
                 {"Temperature", ""}}));
-  for (const char* png : {"page4.png", "page5.png", "page5_n17.png", "page6.png", "page7.png", "d1.png"})
-    EXPECT_TRUE(fs::exists(dir / png)) << png;
+  EXPECT_TRUE(fs::exists(dir / "d1.png"));
+  // Every control of a page shown lies inside the page host.
+  for (const char* png :
+       {"page3.png", "page4.png", "page5.png", "page5_n17.png", "page6.png", "page7.png", "page8.png"}) {
+    const std::vector<TSnapEntry> entries = ReadSnapEntries(dir / (std::string(png) + ".txt"));
+    auto host = std::find_if(entries.begin(), entries.end(), [](auto& e) { return e.name == "XPPageControl1"; });
+    ASSERT_NE(host, entries.end()) << png;
+    int shown = 0;
+    for (const TSnapEntry& e : entries) {
+      const std::string& n = e.name;
+      const bool pagePart = n.rfind("Label_", 0) == 0 || n.rfind("btn_", 0) == 0 ||
+                            n.find("edit") != std::string::npos || n.find("TreeList") != std::string::npos ||
+                            n.find("Chart") != std::string::npos || n.find("CheckBox") != std::string::npos;
+      if (!e.visible || !pagePart) continue;
+      SCOPED_TRACE(std::string(png) + " " + n);
+      ++shown;
+      EXPECT_GE(e.left, host->left);
+      EXPECT_GE(e.top, host->top);
+      EXPECT_LE(e.right, host->right);
+      EXPECT_LE(e.bottom, host->bottom);
+    }
+    EXPECT_GT(shown, 1) << png;
+  }
 
   // The model file in a deck: 1 mA through D1, V = N Vt ln(I/IS + 1) + RS I.
   const fs::path deck = dir / "deck";

@@ -589,18 +589,39 @@ std::string TSimPrefsForm_CharacteristicCircuits::DefaultPinMap(const TPlacehold
       server_text::Text([&](WideString& w) { return placeholder.implementation->GetPortMap(w); }, "GetPortMap"),
       nullptr);
   const std::string reference = CurrentRow()->SpiceReferenceNode();
-  std::string text;
-  // The compiled component holds its one part's pins, so no other part adds names.
+  int32_t current = 1;
+  placeholder.component->GetCurrentPartId(current);  // a host without parts answers part 1
+  struct TPinOfPart {
+    std::string designator, owner, name;
+    bool ofCurrentPart;
+    TIntf<IPin> pin;
+  };
+  std::vector<TPinOfPart> pins;
   for (auto& pin : CharCircuitsPins(placeholder.component.Get())) {
-    const std::string designator =
-        server_text::Text([&](WideString& w) { return pin->GetPinDesignator(w); }, "GetPinDesignator");
-    const std::string name = server_text::Text([&](WideString& w) { return pin->GetName(w); }, "GetName");
-    const std::string net = GetNetItemName(pin.Get()), model = map.ModelPinOf(designator);
+    int32_t part = 0;
+    pin->GetOwnerPartId(part);
+    pins.push_back({server_text::Text([&](WideString& w) { return pin->GetPinDesignator(w); }, "GetPinDesignator"),
+                    server_text::Text([&](WideString& w) { return pin->GetOwnerDesignator(w); }, "GetOwnerDesignator"),
+                    server_text::Text([&](WideString& w) { return pin->GetName(w); }, "GetName"),
+                    part == 0 || part == current, pin});
+  }
+  std::string text;
+  for (const auto& p : pins) {
+    if (!p.ofCurrentPart) continue;
+    // The other parts may call the same pin otherwise; each further name finds it on another symbol.
+    std::vector<std::string> names{p.name};
+    for (const auto& q : pins)
+      if (!q.ofCurrentPart && q.designator == p.designator && q.owner == p.owner &&
+          std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, q.name); }))
+        names.push_back(q.name);
+    const std::string net = GetNetItemName(p.pin.Get()), model = map.ModelPinOf(p.designator);
     const std::string mapped = model.empty() || SameText(model, "NC") || net == "?" ? std::string("NC")
                                : SameText(net, reference)                           ? std::string("0")
                                                                                     : net;
     if (!text.empty()) text += '|';
-    text += designator + ":" + name + ":" + mapped;
+    text += p.designator + ":";
+    for (const auto& n : names) text += n + ":";
+    text += mapped;
   }
   return text;
 }

@@ -215,3 +215,34 @@ TEST_F(CharCircuitsPage, TheExpandedSymbolSectionDrawsThePlaceholder) {
   for (int i : {0, 1}) EXPECT_GE(painter[i], panel[i]) << snap;
   for (int i : {2, 3}) EXPECT_LE(painter[i], panel[i]) << snap;
 }
+
+// A stored circuit without a pin map gets the default one when it shows: each
+// pin of the placed part with the names the other part gives it, "0" for the
+// net the project's netlist options make the reference node (VSS here, so
+// GND is a net like any other), "NC" for a pin the port map leaves out.
+TEST_F(CharCircuitsPage, TheDefaultPinMapTakesTheOtherPartsNamesAndTheProjectsReferenceNode) {
+  const fs::path at = store_ / "dual";
+  fs::create_directories(at);
+  std::ofstream(at / "diode.PrjPcb") << "[Document1]\nDocumentPath=diode.SchDoc\n[Document2]\nDocumentPath=diode.nsx\n"
+                                        "[OptionSet1]\nKind=KestraNetlist\nParameters=OPTION_SpiceRefNode=VSS\n";
+  std::ofstream(at / "diode.SchDoc")
+      << "Component\nDesignator=D1\nCurrentPartId=1\nPartCount=2\n"
+         "Pin\nDesignator=1\nName=A\nOwnerPartId=1\nX=0\nY=0\nLength=10\n"
+         "Pin\nDesignator=2\nName=K\nOwnerPartId=1\nX=0\nY=20\nLength=10\n"
+         "Pin\nDesignator=1\nName=ANODE\nOwnerPartId=2\nX=0\nY=0\nLength=10\n"
+         "Pin\nDesignator=2\nName=k\nOwnerPartId=2\nX=0\nY=20\nLength=10\n"
+         "Pin\nDesignator=3\nName=T\nX=0\nY=40\nLength=10\n"
+         "Implementation\nModelName=D1N4148\nModelType=SIM\nIsCurrent=True\nPortMap=(1:1),(2:2),(3:NC)\n"
+         "Parameter\nName=Netlist\nText=@DESIGNATOR %1 %2 @MODEL\nParameter\nName=Spice Prefix\nText=D\n"
+         "NetLabel\nX=10\nY=0\nText=GND\nPowerObject\nX=10\nY=20\nText=VSS\n";
+  std::ofstream(at / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n)\n";
+  std::ofstream(at / "diode.nsx") << "Diode\nD1 GND 0 DMOD\n*Models and Subcircuits:\n.END\n";
+  std::string section = Section(0, "dual");
+  section.replace(section.find("NetlistPinMap="),
+                  section.find('\n', section.find("NetlistPinMap=")) - section.find("NetlistPinMap="),
+                  "NetlistPinMap=");
+  Store(section);
+  auto r = RunPage(std::string("expect ") + kCaption + " dual/diode.PrjPcb*\n" + "click Preferences/Button_OK\n");
+  ASSERT_EQ(r.code, 0) << r.err << r.trace;
+  EXPECT_EQ(StoreValue(0, "NetlistPinMap"), "1:A:ANODE:GND|2:K:0|3:T:NC");
+}

@@ -246,3 +246,24 @@ TEST_F(CharCircuitsPage, TheDefaultPinMapTakesTheOtherPartsNamesAndTheProjectsRe
   ASSERT_EQ(r.code, 0) << r.err << r.trace;
   EXPECT_EQ(StoreValue(0, "NetlistPinMap"), "1:A:ANODE:GND|2:K:0|3:T:NC");
 }
+
+// The by-eye script runs headless too, on the folder its helper makes, when
+// a Cancel closes the page it leaves open for a person: every line reaches
+// its control, and the layout it leaves is the one stored.
+TEST_F(CharCircuitsPage, TheByEyeScriptRunsOnTheFolderItsHelperMakes) {
+  const fs::path look = dir_ / "look";
+  ASSERT_EQ(std::system(("bash " KESTRA_TESTS_SOURCE_DIR "/charcircuits_folder.sh " KESTRA_ENGINE_DIR " " +
+                         look.string() + " >/dev/null")
+                            .c_str()),
+            0);
+  std::ofstream(look / "headless.script") << Read(look / "charcircuits.script")
+                                          << "expect Preferences/CollapseSection_Symbol.Collapsed False\n"
+                                             "expect Preferences/Panel_Circuits.Width 260\n"
+                                             "click Preferences/Button_Cancel\n";
+  auto r = RunHost("cd " + look.string() + " && " + (look / "halvard").string(), look,
+                   "--script " + (look / "headless.script").string());
+  ASSERT_EQ(r.code, 0) << r.err << r.trace;
+  const std::string ini = Read(look / "prefs/SIM/Kestra.ini");
+  for (const char* line : {"SplitterLeft=260\n", "SymbolCollapsed=0\n", "PreviewCollapsed=0\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
+}

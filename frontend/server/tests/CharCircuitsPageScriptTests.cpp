@@ -39,12 +39,13 @@ protected:
     if (withNetlist) std::ofstream(at / "diode.nsx") << "Diode\nD1 N2 0 DMOD\n*Models and Subcircuits:\n.END\n";
   }
   void Store(const std::string& text) { std::ofstream(store_ / "Oculon.ini") << text; }
-  static std::string Section(int n, const std::string& folder, const std::string& extra = "") {
+  static std::string Section(int n, const std::string& folder, const std::string& extra = "",
+                             const std::string& pinMap = "1:A:N2|2:K:0|3:T:NC") {
     return "[CharacteristicCircuit" + std::to_string(n) + "]\nTitle=Diode " + folder +
            "\nModelType=D\nSpicePrefix=D\n" + "ProjectFileName=" + folder +
            "\\diode.PrjPcb\nNetlistFileName=" + folder + "\\diode.nsx\n" +
            "SchFileName=diode.SchDoc\nReplaceComponent=D1\nNetlistTemplate=@DESIGNATOR %1 %2 @MODEL\n" +
-           "NetlistPinMap=1:A:N2|2:K:0|3:T:NC\n" + extra;
+           "NetlistPinMap=" + pinMap + "\n" + extra;
   }
   RunResult RunPage(const std::string& script) {
     std::ofstream(dir_ / "page.hscript") << "load " << bin_.string() << "/Kestra.so\n"
@@ -237,11 +238,7 @@ TEST_F(CharCircuitsPage, TheDefaultPinMapTakesTheOtherPartsNamesAndTheProjectsRe
          "NetLabel\nX=10\nY=0\nText=GND\nPowerObject\nX=10\nY=20\nText=VSS\n";
   std::ofstream(at / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n)\n";
   std::ofstream(at / "diode.nsx") << "Diode\nD1 GND 0 DMOD\n*Models and Subcircuits:\n.END\n";
-  std::string section = Section(0, "dual");
-  section.replace(section.find("NetlistPinMap="),
-                  section.find('\n', section.find("NetlistPinMap=")) - section.find("NetlistPinMap="),
-                  "NetlistPinMap=");
-  Store(section);
+  Store(Section(0, "dual", "", ""));
   auto r = RunPage(std::string("expect ") + kCaption + " dual/diode.PrjPcb*\n" + "click Preferences/Button_OK\n");
   ASSERT_EQ(r.code, 0) << r.err << r.trace;
   EXPECT_EQ(StoreValue(0, "NetlistPinMap"), "1:A:ANODE:GND|2:K:0|3:T:NC");

@@ -11,12 +11,12 @@
 #include "PortMapping.h"
 #include "RunStatus.h"
 #include "SchObjects.h"
+#include "ServerText.h"
 #include "SimCommands.h"
 #include "SimLookups.h"
 #include "Simulator.h"
 #include "SpiceText.h"
 #include "StatusBar.h"
-#include "ServerText.h"
 
 namespace {
 using server_text::W;
@@ -296,7 +296,7 @@ bool ProjectNetlistExists(const TCharacteristicCircuit& circuit) {
   CheckHost(project->GetLogicalDocumentCount(documents), "GetLogicalDocumentCount");  // compiles it
   bool success = false;
   WideString files;
-  CheckHost(project->GenerateOutput(u"KestraNetlist", success, files), "GenerateOutput");
+  CheckHost(project->GenerateOutput(kKestraNetlistOutput, success, files), "GenerateOutput");
   const std::string list = W(files);
   return success && FileExists(list.substr(0, list.find(',')));
 }

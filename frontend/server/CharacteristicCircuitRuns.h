@@ -14,6 +14,8 @@ bool BuildForLibraryPart(const TCharacteristicCircuit& circuit, const TLibraryMo
                          std::string& error, const TParameterDataList* parameters);
 bool BuildForModelFile(const TCharacteristicCircuit& circuit, const std::string& modelName,
                        const std::string& modelFile, std::string& error);
+// The project output that writes a circuit's netlist, and whose options name its reference node.
+inline const WideString kKestraNetlistOutput = u"KestraNetlist";
 // Has the circuit's project generate its netlist; true when the netlist file is there.
 bool ProjectNetlistExists(const TCharacteristicCircuit& circuit);
 bool SimulateCharacteristicCircuit(const TCharacteristicCircuit& circuit, std::string& error);

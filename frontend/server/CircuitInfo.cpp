@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "CharacteristicCircuitRuns.h"
 #include "ClientHolder.h"
+#include "ParameterList.h"
 #include "SysUtils.h"
 
 namespace {
@@ -95,9 +96,14 @@ void TCircuitInfo::CloseProject() {
 }
 
 std::string TCircuitInfo::SpiceReferenceNode() {
-  // The netlist output's option sets are not reachable through the project
-  // interface here, so the netlister's own default stands.
-  return "GND";
+  // Only an output set up one way names the node; with several the netlister's default stands.
+  auto project = GetProject();
+  int32_t sets = 0;
+  if (!project || !Succeeded(project->GetOutputOptionSetCount(kKestraNetlistOutput, sets)) || sets != 1) return "GND";
+  WideString parameters;
+  CheckHost(project->GetOutputOptionSet(kKestraNetlistOutput, 0, parameters), "GetOutputOptionSet");
+  std::string node;
+  return GetParameterValue(WideToUtf8(parameters).c_str(), "OPTION_SpiceRefNode", node) && !node.empty() ? node : "GND";
 }
 
 void TCircuitInfo::UpdateModifiedState() {

@@ -139,14 +139,28 @@ void CharCircuitsSetText(TControl* control, const std::string& text) {
   if (control->Text() != text) control->SetText(text);
 }
 
-std::vector<TIntf<IPin>> CharCircuitsPins(IComponent* component) {
-  std::vector<TIntf<IPin>> pins;
-  int32_t count = 0;
+// The placeholder's pins as the host compiled them, each marked whether it
+// belongs to the placed part (a pin of no part belongs to every part).
+struct TPlaceholderPin {
+  std::string designator, owner, name;
+  bool ofCurrentPart;
+  TIntf<IPin> pin;
+};
+std::vector<TPlaceholderPin> CharCircuitsPins(IComponent* component) {
+  int32_t count = 0, current = 1;
   CheckHost(component->GetPinCount(count), "GetPinCount");
+  component->GetCurrentPartId(current);  // a host without parts answers part 1
+  std::vector<TPlaceholderPin> pins;
   for (int32_t i = 0; i < count; ++i) {
     TIntf<IPin> pin;
     CheckHost(component->GetPin(i, pin.Put()), "GetPin");
-    if (pin) pins.push_back(pin);
+    if (!pin) continue;
+    int32_t part = 0;
+    pin->GetOwnerPartId(part);
+    pins.push_back({server_text::Text([&](WideString& w) { return pin->GetPinDesignator(w); }, "GetPinDesignator"),
+                    server_text::Text([&](WideString& w) { return pin->GetOwnerDesignator(w); }, "GetOwnerDesignator"),
+                    server_text::Text([&](WideString& w) { return pin->GetName(w); }, "GetName"),
+                    part == 0 || part == current, pin});
   }
   return pins;
 }
@@ -589,18 +603,24 @@ std::string TSimPrefsForm_CharacteristicCircuits::DefaultPinMap(const TPlacehold
       server_text::Text([&](WideString& w) { return placeholder.implementation->GetPortMap(w); }, "GetPortMap"),
       nullptr);
   const std::string reference = CurrentRow()->SpiceReferenceNode();
+  const auto pins = CharCircuitsPins(placeholder.component.Get());
   std::string text;
-  // The compiled component holds its one part's pins, so no other part adds names.
-  for (auto& pin : CharCircuitsPins(placeholder.component.Get())) {
-    const std::string designator =
-        server_text::Text([&](WideString& w) { return pin->GetPinDesignator(w); }, "GetPinDesignator");
-    const std::string name = server_text::Text([&](WideString& w) { return pin->GetName(w); }, "GetName");
-    const std::string net = GetNetItemName(pin.Get()), model = map.ModelPinOf(designator);
+  for (const auto& p : pins) {
+    if (!p.ofCurrentPart) continue;
+    // The other parts may call the same pin otherwise; each further name finds it on another symbol.
+    std::vector<std::string> names{p.name};
+    for (const auto& q : pins)
+      if (!q.ofCurrentPart && q.designator == p.designator && q.owner == p.owner &&
+          std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, q.name); }))
+        names.push_back(q.name);
+    const std::string net = GetNetItemName(p.pin.Get()), model = map.ModelPinOf(p.designator);
     const std::string mapped = model.empty() || SameText(model, "NC") || net == "?" ? std::string("NC")
                                : SameText(net, reference)                           ? std::string("0")
                                                                                     : net;
     if (!text.empty()) text += '|';
-    text += designator + ":" + name + ":" + mapped;
+    text += p.designator + ":";
+    for (const auto& n : names) text += n + ":";
+    text += mapped;
   }
   return text;
 }
@@ -670,9 +690,9 @@ void TSimPrefsForm_CharacteristicCircuits::Button_AddSchPinsFromCurrentPartClick
   CheckHost(placeholder.implementation->GetPortMap(placeholderText), "GetPortMap");
   const TPortMapping targetMap(WideToUtf8(targetText), nullptr), placeholderMap(WideToUtf8(placeholderText), nullptr);
   const auto targetPins = GetComponentPins(target.Get());
-  for (auto& pin : CharCircuitsPins(placeholder.component.Get())) {
-    const std::string designator =
-        server_text::Text([&](WideString& w) { return pin->GetPinDesignator(w); }, "GetPinDesignator");
+  for (const auto& pin : CharCircuitsPins(placeholder.component.Get())) {
+    if (!pin.ofCurrentPart) continue;
+    const std::string& designator = pin.designator;
     const std::string model = placeholderMap.ModelPinOf(designator);
     if (model.empty() || SameText(model, "NC")) continue;
     TdxTreeListNode* node = nullptr;

@@ -1,12 +1,13 @@
 #include "QuaystoneCompiler.h"
+#include <algorithm>
 #include <array>
 #include <map>
 #include <numeric>
 #include <vector>
+#include "QuaystoneText.h"
 #include "QuaystoneWorkspace.h"
 #include "SchTextObjects.h"
 #include "SysUtils.h"
-#include "QuaystoneText.h"
 
 namespace {
 using quaystone::W;
@@ -37,8 +38,13 @@ private:
 
 class TPin : public TInterfacedObject<IPin> {
 public:
-  TPin(std::string name, std::string designator, std::string owner, int32_t x, int32_t y)
-      : name_(std::move(name)), designator_(std::move(designator)), owner_(std::move(owner)), x_(x), y_(y) {}
+  TPin(std::string name, std::string designator, std::string owner, int32_t part, int32_t x, int32_t y)
+      : name_(std::move(name)),
+        designator_(std::move(designator)),
+        owner_(std::move(owner)),
+        part_(part),
+        x_(x),
+        y_(y) {}
   HRESULT GetName(WideString& n) override { return Put(name_, n); }
   HRESULT GetPinDesignator(WideString& d) override { return Put(designator_, d); }
   HRESULT GetOwnerDesignator(WideString& d) override { return Put(owner_, d); }
@@ -52,13 +58,17 @@ public:
     return S_OK;
   }
   HRESULT GetNet(INet** out) override;
+  HRESULT GetOwnerPartId(int32_t& part) override {
+    part = part_;
+    return S_OK;
+  }
   int32_t X() const { return x_; }
   int32_t Y() const { return y_; }
   TNet* Net = nullptr;  // owned by the document, which outlives its pins' use
 
 private:
   std::string name_, designator_, owner_;
-  int32_t x_, y_;
+  int32_t part_, x_, y_;
 };
 
 class TNet : public TInterfacedObject<INet> {
@@ -159,7 +169,8 @@ private:
 class TDocument;
 class TNetlistComponent : public TInterfacedObject<IComponent> {
 public:
-  TNetlistComponent(std::string designator, IDocument* document) : designator_(std::move(designator)), document_(document) {}
+  TNetlistComponent(std::string designator, int32_t part, IDocument* document)
+      : designator_(std::move(designator)), part_(part), document_(document) {}
   HRESULT GetOwnerDocument(IDocument** out) override { return ReturnIntf(document_, out); }
   HRESULT GetDesignator(WideString& d) override { return Put(designator_, d); }
   HRESULT GetImplementationCount(int32_t& c) override {
@@ -179,12 +190,17 @@ public:
     return S_OK;
   }
   HRESULT GetPin(int32_t i, IPin** out) override { return ItemOf(Pins, i, out); }
+  HRESULT GetCurrentPartId(int32_t& part) override {
+    part = part_;
+    return S_OK;
+  }
   std::vector<TIntf<TImplementation>> Implementations;
   std::vector<TIntf<TParameter>> Parameters;
   std::vector<TIntf<TPin>> Pins;
 
 private:
   std::string designator_;
+  int32_t part_;
   IDocument* document_;  // the document holds its components
 };
 
@@ -283,7 +299,10 @@ TIntf<IDocument> CompileSchematicDocument(const std::string& path) {
     else if (NamedList(kind) >= 0)
       points.push_back({data->IntField("X"), data->IntField("Y"), nullptr, NamedList(kind), data->Field("Text")});
     if (kind != eSchComponent) continue;
-    TIntf<TNetlistComponent> component(new TNetlistComponent(data->Field("Designator"), doc.Get()));
+    // A sheet written before parts were kept shows part 1, and pins of no part belong to every part.
+    const int32_t shown = std::max(data->IntField("CurrentPartId"), 1);
+    TIntf<TNetlistComponent> component(new TNetlistComponent(data->Field("Designator"), shown, doc.Get()));
+    std::vector<TIntf<TPin>> otherParts;
     for (auto& part : data->Children()) {
       int32_t k = 0;
       part->GetObjectId(k);
@@ -292,7 +311,14 @@ TIntf<IDocument> CompileSchematicDocument(const std::string& path) {
       else if (k == ePin) {
         int32_t x = 0, y = 0;
         PinEnd(*pd, x, y);
-        TIntf<TPin> pin(new TPin(pd->Field("Name"), pd->Field("Designator"), data->Field("Designator"), x, y));
+        const int32_t owner = pd->IntField("OwnerPartId");
+        TIntf<TPin> pin(new TPin(pd->Field("Name"), pd->Field("Designator"), data->Field("Designator"), owner, x, y));
+        // The other parts' pins are not drawn on the sheet, so they connect to nothing;
+        // they come last, so that a lookup by designator finds the placed pin.
+        if (owner != 0 && owner != shown) {
+          otherParts.push_back(pin);
+          continue;
+        }
         component->Pins.push_back(pin);
         points.push_back({x, y, pin.Get(), -1, ""});
       } else if (k == eImplementation) {
@@ -302,6 +328,7 @@ TIntf<IDocument> CompileSchematicDocument(const std::string& path) {
         component->Implementations.push_back(impl);
       }
     }
+    component->Pins.insert(component->Pins.end(), otherParts.begin(), otherParts.end());
     doc->Components.push_back(component);
   }
   // Points are joined where they coincide or lie on one wire.

@@ -67,6 +67,31 @@ TProject::TProject(std::string path) : path_(ExpandFileName(Norm(std::move(path)
     std::string doc = Norm(ini.ReadString(section, "DocumentPath", ""));
     if (!doc.empty()) documents_.push_back(ExpandFileName(doc[0] == '/' ? doc : folder + doc));
   }
+  for (int i = 1;; ++i) {
+    std::string section = "OptionSet" + IntToStr(i);
+    if (!ini.SectionExists(section)) break;
+    optionSets_.push_back({ini.ReadString(section, "Kind", ""), ini.ReadString(section, "Parameters", "")});
+  }
+}
+
+std::vector<const TProject::TOptionSet*> TProject::OptionSetsOf(const WideString& kind) const {
+  std::vector<const TOptionSet*> sets;
+  for (auto& s : optionSets_)
+    if (SameText(s.Kind, W(kind))) sets.push_back(&s);
+  return sets;
+}
+
+HRESULT TProject::GetOutputOptionSetCount(const WideString& kind, int32_t& count) {
+  count = int32_t(OptionSetsOf(kind).size());
+  return S_OK;
+}
+
+HRESULT TProject::GetOutputOptionSet(const WideString& kind, int32_t index, WideString& parameters) {
+  const auto sets = OptionSetsOf(kind);
+  parameters.clear();
+  if (index < 0 || size_t(index) >= sets.size()) return E_FAIL;
+  parameters = Utf8ToWide(sets[size_t(index)]->Parameters);
+  return S_OK;
 }
 
 HRESULT TProject::GetFullPath(WideString& path) {

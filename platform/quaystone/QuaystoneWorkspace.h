@@ -42,7 +42,9 @@ private:
 };
 
 // A project file keeps its documents relative to its folder, one section
-// "Document<n>" with the key "DocumentPath" each.
+// "Document<n>" with the key "DocumentPath" each, and the option sets of
+// its outputs, one section "OptionSet<n>" each with the output's "Kind" and
+// the set's "Parameters" ("Name=Value|..."); both numbered from 1.
 class TProject : public TInterfacedObject<IProject> {
 public:
   explicit TProject(std::string path);
@@ -68,6 +70,8 @@ public:
   }
   // The netlist output answers the project's .nsx document.
   HRESULT GenerateOutput(const WideString& kind, bool& success, WideString& files) override;
+  HRESULT GetOutputOptionSetCount(const WideString& kind, int32_t& count) override;
+  HRESULT GetOutputOptionSet(const WideString& kind, int32_t index, WideString& parameters) override;
   const std::string& Path() const { return path_; }
   const std::vector<std::string>& Documents() const { return documents_; }
   bool Save() const;
@@ -76,6 +80,11 @@ private:
   std::string path_;
   const std::vector<TIntf<IDocument>>& Compiled();
   std::vector<std::string> documents_;  // full paths, in the order added
+  struct TOptionSet {
+    std::string Kind, Parameters;
+  };
+  std::vector<TOptionSet> optionSets_;  // as the file holds them; the host edits them, not we
+  std::vector<const TOptionSet*> OptionSetsOf(const WideString& kind) const;
   std::vector<TIntf<IDocument>> compiled_;
   bool isCompiled_ = false;
 };

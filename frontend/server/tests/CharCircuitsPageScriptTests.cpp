@@ -39,12 +39,13 @@ protected:
     if (withNetlist) std::ofstream(at / "diode.nsx") << "Diode\nD1 N2 0 DMOD\n*Models and Subcircuits:\n.END\n";
   }
   void Store(const std::string& text) { std::ofstream(store_ / "Oculon.ini") << text; }
-  static std::string Section(int n, const std::string& folder, const std::string& extra = "") {
+  static std::string Section(int n, const std::string& folder, const std::string& extra = "",
+                             const std::string& pinMap = "1:A:N2|2:K:0|3:T:NC") {
     return "[CharacteristicCircuit" + std::to_string(n) + "]\nTitle=Diode " + folder +
            "\nModelType=D\nSpicePrefix=D\n" + "ProjectFileName=" + folder +
            "\\diode.PrjPcb\nNetlistFileName=" + folder + "\\diode.nsx\n" +
            "SchFileName=diode.SchDoc\nReplaceComponent=D1\nNetlistTemplate=@DESIGNATOR %1 %2 @MODEL\n" +
-           "NetlistPinMap=1:A:N2|2:K:0|3:T:NC\n" + extra;
+           "NetlistPinMap=" + pinMap + "\n" + extra;
   }
   RunResult RunPage(const std::string& script) {
     std::ofstream(dir_ / "page.hscript") << "load " << bin_.string() << "/Kestra.so\n"
@@ -214,4 +215,52 @@ TEST_F(CharCircuitsPage, TheExpandedSymbolSectionDrawsThePlaceholder) {
   EXPECT_GT(painter[3] - painter[1], 40) << snap;
   for (int i : {0, 1}) EXPECT_GE(painter[i], panel[i]) << snap;
   for (int i : {2, 3}) EXPECT_LE(painter[i], panel[i]) << snap;
+}
+
+// A stored circuit without a pin map gets the default one when it shows: each
+// pin of the placed part with the names the other part gives it, "0" for the
+// net the project's netlist options make the reference node (VSS here, so
+// GND is a net like any other), "NC" for a pin the port map leaves out.
+TEST_F(CharCircuitsPage, TheDefaultPinMapTakesTheOtherPartsNamesAndTheProjectsReferenceNode) {
+  const fs::path at = store_ / "dual";
+  fs::create_directories(at);
+  std::ofstream(at / "diode.PrjPcb") << "[Document1]\nDocumentPath=diode.SchDoc\n[Document2]\nDocumentPath=diode.nsx\n"
+                                        "[OptionSet1]\nKind=KestraNetlist\nParameters=OPTION_SpiceRefNode=VSS\n";
+  std::ofstream(at / "diode.SchDoc")
+      << "Component\nDesignator=D1\nCurrentPartId=1\nPartCount=2\n"
+         "Pin\nDesignator=1\nName=A\nOwnerPartId=1\nX=0\nY=0\nLength=10\n"
+         "Pin\nDesignator=2\nName=K\nOwnerPartId=1\nX=0\nY=20\nLength=10\n"
+         "Pin\nDesignator=1\nName=ANODE\nOwnerPartId=2\nX=0\nY=0\nLength=10\n"
+         "Pin\nDesignator=2\nName=k\nOwnerPartId=2\nX=0\nY=20\nLength=10\n"
+         "Pin\nDesignator=3\nName=T\nX=0\nY=40\nLength=10\n"
+         "Implementation\nModelName=D1N4148\nModelType=SIM\nIsCurrent=True\nPortMap=(1:1),(2:2),(3:NC)\n"
+         "Parameter\nName=Netlist\nText=@DESIGNATOR %1 %2 @MODEL\nParameter\nName=Spice Prefix\nText=D\n"
+         "NetLabel\nX=10\nY=0\nText=GND\nPowerObject\nX=10\nY=20\nText=VSS\n";
+  std::ofstream(at / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n)\n";
+  std::ofstream(at / "diode.nsx") << "Diode\nD1 GND 0 DMOD\n*Models and Subcircuits:\n.END\n";
+  Store(Section(0, "dual", "", ""));
+  auto r = RunPage(std::string("expect ") + kCaption + " dual/diode.PrjPcb*\n" + "click Preferences/Button_OK\n");
+  ASSERT_EQ(r.code, 0) << r.err << r.trace;
+  EXPECT_EQ(StoreValue(0, "NetlistPinMap"), "1:A:ANODE:GND|2:K:0|3:T:NC");
+}
+
+// The by-eye script runs headless too, on the folder its helper makes, when
+// a Cancel closes the page it leaves open for a person: every line reaches
+// its control, and the layout it leaves is the one stored.
+TEST_F(CharCircuitsPage, TheByEyeScriptRunsOnTheFolderItsHelperMakes) {
+  const fs::path look = dir_ / "look";
+  ASSERT_EQ(std::system(("bash " KESTRA_TESTS_SOURCE_DIR "/charcircuits_folder.sh " KESTRA_ENGINE_DIR " " +
+                         look.string() + " >/dev/null")
+                            .c_str()),
+            0);
+  std::ofstream(look / "headless.script") << Read(look / "charcircuits.script")
+                                          << "expect Preferences/CollapseSection_Symbol.Collapsed False\n"
+                                             "expect Preferences/Panel_Circuits.Width 260\n"
+                                             "click Preferences/Button_Cancel\n";
+  auto r = RunHost("cd " + look.string() + " && " + (look / "halvard").string(), look,
+                   "--script " + (look / "headless.script").string());
+  ASSERT_EQ(r.code, 0) << r.err << r.trace;
+  const std::string ini = Read(look / "prefs/SIM/Kestra.ini");
+  for (const char* line : {"SplitterLeft=260\n", "SymbolCollapsed=0\n", "PreviewCollapsed=0\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
 }

@@ -151,3 +151,37 @@ TEST(CharCircuitsPageInProcess, SubjectPinNamesAreAddedAndApplyingHandsTheViewIt
   dlclose(workspace);
   fs::remove_all(dir);
 }
+
+// The reference node is the one the project's netlist output names when it
+// is set up one way only; otherwise, and when it names none, "GND".
+TEST(CharCircuitsPageInProcess, TheReferenceNodeComesFromTheNetlistOutputsOnlyOptionSet) {
+  const fs::path dir = fs::temp_directory_path() / ("ccpage_refnode_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  void* workspace = dlopen(KESTRA_ENGINE_DIR "/Quaystone.so", RTLD_NOW);
+  ASSERT_NE(workspace, nullptr) << dlerror();
+  auto set = [](int n, const char* kind, const char* parameters) {
+    return "[OptionSet" + std::to_string(n) + "]\nKind=" + kind + "\nParameters=" + parameters + "\n";
+  };
+  const struct {
+    std::string optionSets, node;
+  } cases[] = {
+      {"", "GND"},
+      {set(1, "KestraNetlist", "OPTION_Other=1|OPTION_SpiceRefNode=VSS"), "VSS"},
+      {set(1, "OtherNetlist", "OPTION_SpiceRefNode=AGND") + set(2, "kestranetlist", "OPTION_SpiceRefNode=VSS"), "VSS"},
+      {set(1, "KestraNetlist", "OPTION_SpiceRefNode=VSS") + set(2, "KestraNetlist", "OPTION_SpiceRefNode=VEE"), "GND"},
+      {set(1, "KestraNetlist", "OPTION_Other=1"), "GND"},
+      {set(1, "KestraNetlist", "OPTION_SpiceRefNode="), "GND"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path project = dir / ("p" + std::to_string(++n) + ".PrjPcb");
+    std::ofstream(project) << "[Document1]\nDocumentPath=diode.SchDoc\n" << c.optionSets;
+    TCharacteristicCircuit circuit;
+    circuit.ProjectFileName = project.string();
+    TCircuitInfo row(&circuit);
+    EXPECT_EQ(row.SpiceReferenceNode(), c.node) << c.optionSets;
+  }
+  dlclose(workspace);
+  fs::remove_all(dir);
+}

@@ -26,6 +26,11 @@ public:
   // A name of the pin's own for its net; empty when it has none.
   virtual HRESULT GetNetName(WideString& name) = 0;
   virtual HRESULT GetNet(INet** out) = 0;
+  // The part of a multi-part component that owns the pin; 0 for a pin of every part.
+  virtual HRESULT GetOwnerPartId(int32_t& part) {
+    part = 0;
+    return E_NOTIMPL;
+  }
 };
 
 // Named net objects, in the host's order of the lists.
@@ -73,6 +78,12 @@ public:
   virtual HRESULT GetPin(int32_t index, IPin** out) = 0;
   // The document the component lies on.
   virtual HRESULT GetOwnerDocument(IDocument**) { return E_NOTIMPL; }
+  // The part placed on the sheet; the pins of the other parts are reported
+  // after its own and lie on no net.
+  virtual HRESULT GetCurrentPartId(int32_t& part) {
+    part = 1;
+    return E_NOTIMPL;
+  }
 };
 
 class IDocument : public IInterface {

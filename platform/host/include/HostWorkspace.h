@@ -24,6 +24,16 @@ public:
     files.clear();
     return E_NOTIMPL;
   }
+  // The option sets of the project's output of a kind, each a parameter
+  // string ("Name=Value|..."); a project without that output has none.
+  virtual HRESULT GetOutputOptionSetCount(const WideString&, int32_t& count) {
+    count = 0;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT GetOutputOptionSet(const WideString&, int32_t, WideString& parameters) {
+    parameters.clear();
+    return E_NOTIMPL;
+  }
 };
 
 class IMessagesManager : public IInterface {

@@ -174,3 +174,63 @@ TEST_F(QuaystoneTest, SheetsCompileIntoComponentsAndNets) {
   ASSERT_EQ(doc->AddViolation(47, u"R1: Error in parameter 'Value'"), S_OK);
   EXPECT_NE(Read(dir_ / "messages.log").find("[Error]\tR1: Error in parameter 'Value'\tCompiler\t"), std::string::npos);
 }
+
+// A multi-part component compiles its placed part onto the nets: the other
+// parts' pins, drawn at the same places, follow its own with their part
+// numbers and connect to nothing. A sheet that names no parts shows part 1.
+TEST_F(QuaystoneTest, OnlyThePlacedPartOfAComponentConnects) {
+  std::ofstream(dir_ / "a.SchDoc") << "Component\nDesignator=U1\nCurrentPartId=2\n"
+                                      "Pin\nDesignator=1\nName=A\nOwnerPartId=1\nX=0\nY=0\nLength=10\n"
+                                      "Pin\nDesignator=1\nName=ANODE\nOwnerPartId=2\nX=0\nY=0\nLength=10\n"
+                                      "Pin\nDesignator=9\nName=VCC\nX=0\nY=40\nLength=10\n"
+                                      "NetLabel\nText=IN\nX=10\nY=0\n"
+                                      "Component\nDesignator=R1\nPin\nDesignator=1\nName=1\nX=0\nY=80\nLength=10\n";
+  TIntf<IProject> p;
+  ASSERT_EQ(Workspace().OpenProject(Utf8ToWide((dir_ / "p.PrjPcb").string()), p.Put()), S_OK);
+  p->AddSourceDocument(Utf8ToWide((dir_ / "a.SchDoc").string()));
+  TIntf<IDocument> doc;
+  ASSERT_EQ(p->GetLogicalDocument(0, doc.Put()), S_OK);
+  struct TExpected {
+    int component, pin;
+    const char16_t* name;
+    int32_t part;
+    bool onNet;
+  };
+  const TExpected expected[] = {
+      {0, 0, u"ANODE", 2, true}, {0, 1, u"VCC", 0, true}, {0, 2, u"A", 1, false}, {1, 0, u"1", 0, true}};
+  const int32_t currentParts[] = {2, 1};
+  for (int c = 0; c < 2; ++c) {
+    TIntf<IComponent> component;
+    ASSERT_EQ(doc->GetComponent(c, component.Put()), S_OK);
+    int32_t part = 0, pins = 0;
+    EXPECT_EQ(component->GetCurrentPartId(part), S_OK);
+    EXPECT_EQ(part, currentParts[c]);
+    component->GetPinCount(pins);
+    EXPECT_EQ(pins, c == 0 ? 3 : 1);
+  }
+  for (const auto& e : expected) {
+    TIntf<IComponent> component;
+    doc->GetComponent(e.component, component.Put());
+    TIntf<IPin> pin;
+    ASSERT_EQ(component->GetPin(e.pin, pin.Put()), S_OK);
+    WideString name;
+    pin->GetName(name);
+    int32_t part = -1;
+    EXPECT_EQ(pin->GetOwnerPartId(part), S_OK);
+    TIntf<INet> net;
+    pin->GetNet(net.Put());
+    EXPECT_EQ(name, e.name);
+    EXPECT_EQ(part, e.part) << WideToUtf8(name);
+    EXPECT_EQ(bool(net), e.onNet) << WideToUtf8(name);
+  }
+  // The placed ANODE takes the label; part 1's A at the same place does not.
+  TIntf<IComponent> u1;
+  doc->GetComponent(0, u1.Put());
+  TIntf<IPin> anode;
+  u1->GetPin(0, anode.Put());
+  TIntf<INet> net;
+  anode->GetNet(net.Put());
+  int32_t onNet = 0;
+  net->GetPinCount(onNet);
+  EXPECT_EQ(onNet, 1);
+}

@@ -86,39 +86,42 @@ inline const char* kPainterDiode =
     "DatafileLink0Entity=D1N4148\nDatafileLink0Location=diode.mdl\nDatafileLink0Kind=MDL\n"
     "Parameter\nName=Netlist\nText=@DESIGNATOR %1 %2 @MODEL\nParameter\nName=Spice Prefix\nText=D\n";
 
-// Three circuits of the diode, in the process's manager once: the first
-// draws a chart, the second fails in the engine, the third has no netlist.
+// Three circuits of the diode: the first draws a chart, the second fails in
+// the engine, the third has no netlist.
 class MetafilePainter : public ::testing::Test {
 protected:
+  static constexpr const char* kTitles[] = {"Diode IV", "Diode Broken", "Diode Missing"};
+  static fs::path Deck(int i) { return dir_ / "diode" / ("c" + std::to_string(i) + ".nsx"); }
   static void SetUpTestSuite() {
     dir_ = fs::temp_directory_path() / ("painter_" + std::to_string(getpid()));
     fs::create_directories(dir_ / "diode");
     std::ofstream(dir_ / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n RS=0.568)\n";
-    const char* decks[] = {"*# chart DC Sweep\n", "*# status 9\n", nullptr};
-    const char* titles[] = {"Diode IV", "Diode Broken", "Diode Missing"};
+    const char* decks[] = {"*# chart DC Sweep\n", "*# status 9\n"};
+    for (int i = 0; i < 2; ++i)
+      std::ofstream(Deck(i)) << "Diode\n"
+                             << decks[i] << "V1 1 0 DC 0\nD1 1 0 DMOD\n.DC V1 0 1 0.1\n.MODEL DMOD D\n.END\n";
+    std::ofstream(dir_ / "a.SchDoc") << kPainterDiode;
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  // The manager lives for the process and tests remove circuits from it:
+  // each test starts from the three circuits again.
+  static void ResetCircuits() {
+    auto& manager = GetCharacteristicCircuitManager();
+    while (manager.Count() > 0) manager.Remove(manager.Items(0));
     for (int i = 0; i < 3; ++i) {
-      const fs::path deck = dir_ / "diode" / ("c" + std::to_string(i) + ".nsx");
-      if (decks[i])
-        std::ofstream(deck) << "Diode\n"
-                            << decks[i] << "V1 1 0 DC 0\nD1 1 0 DMOD\n.DC V1 0 1 0.1\n.MODEL DMOD D\n.END\n";
-      // The manager lives for the process: each suite on this fixture
-      // writes the files again, but the circuits go in only once.
-      if (circuitsAdded_) continue;
       auto circuit = std::make_unique<TCharacteristicCircuit>();
-      circuit->Title = titles[i];
-      circuit->NetlistFileName = deck.string();
+      circuit->Title = kTitles[i];
+      circuit->NetlistFileName = Deck(i).string();
       circuit->ModelType = "D";
       circuit->ReplaceComponent = "D1";
       circuit->NetlistTemplate = "@DESIGNATOR %1 %2 @MODEL";
       circuit->NetlistPinMap.SetText("1:A:1|2:K:0");
-      GetCharacteristicCircuitManager().Add(std::move(circuit));
+      manager.Add(std::move(circuit));
     }
-    circuitsAdded_ = true;
-    std::ofstream(dir_ / "a.SchDoc") << kPainterDiode;
   }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   void SetUp() override {
+    ResetCircuits();
     client_.namedModule = sch_.Get();
     SetClient(&client_);
     workspace_ = LoadPainterPeer("Quaystone.so");
@@ -144,7 +147,6 @@ protected:
   }
 
   static fs::path dir_;
-  static inline bool circuitsAdded_ = false;
   PainterClient client_;
   TIntf<TSchServerModule> sch_{new TSchServerModule(&client_)};
   void *workspace_ = nullptr, *kestra_ = nullptr, *engine_ = nullptr, *viewer_ = nullptr;

@@ -1,6 +1,7 @@
 // Part of Kestra.so: when the library loads, the editors give the server
 // module what it answers the host from them.
 #include "CharCircuitSymbolView.h"
+#include "Frame_GeneralImplEditor.h"
 #include "ModelPainters.h"
 #include "SimModelMetafilePainter.h"
 #include "SimModelPainterView.h"
@@ -16,6 +17,7 @@ const bool kRegistered = [] {
   SetPainterViewFactory([] { return TIntf<IExternalForm>(new TSimModelPainterView); });
   SetCharacteristicCircuitPreviewFactory(NewCharacteristicCircuitPreview);
   SetCharacteristicCircuitSymbolFactory(NewCharacteristicCircuitSymbolView);
+  RegisterGeneralImplEditorFrame();
   return true;
 }();
 }  // namespace

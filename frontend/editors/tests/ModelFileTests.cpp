@@ -10,14 +10,11 @@
 #include "ImplementationData.h"
 #include "SysUtils.h"
 
-// The host's file system as the host exports it, for the client library's
-// table to bind (the test program exports its symbols).
-extern "C" __attribute__((visibility("default"))) void VFSAPI_VFSAssign(TVfsTextFile* file, const char* name) {
-  std::snprintf(file->Name, sizeof file->Name, "%s", name);
-}
-extern "C" __attribute__((visibility("default"))) int32_t VFSAPI_VFS_FileExists(const char* name) {
-  return FileExists(name);
-}
+namespace {
+// The host's file system, as far as model files are read through it.
+void VfsAssign(TVfsTextFile* file, const char* name) { std::snprintf(file->Name, sizeof file->Name, "%s", name); }
+int32_t VfsFileExists(const char* name) { return FileExists(name); }
+}  // namespace
 
 namespace fs = std::filesystem;
 using ImplementationData::TModelFile;
@@ -29,7 +26,8 @@ protected:
     // The library manager is looked up by handle: the stand-in must be loaded.
     ravelin_ = dlopen(KESTRA_ENGINE_DIR "/Ravelin.so", RTLD_NOW);
     ASSERT_NE(ravelin_, nullptr) << dlerror();
-    BindVfsApi();
+    SetVfsApiEntry("VFSAPI_VFSAssign", reinterpret_cast<void*>(&VfsAssign));
+    SetVfsApiEntry("VFSAPI_VFS_FileExists", reinterpret_cast<void*>(&VfsFileExists));
   }
   static void TearDownTestSuite() {
     ClearVfsApi();

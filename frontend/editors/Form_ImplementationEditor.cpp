@@ -229,6 +229,8 @@ TImplementationEditorDialog::~TImplementationEditorDialog() {
 }
 
 void TImplementationEditorDialog::Fill() {
+  // The window made while the base was being built takes the variant's class.
+  if (HandleAllocated()) RecreateWnd();
   loading_ = true;
   prefix_->Items()->Add("");
   for (char c = 'A'; c <= 'Z'; ++c)

@@ -1,6 +1,7 @@
 // Part of Kestra.so: when the library loads, the editors give the server
 // module what it answers the host from them.
 #include "CharCircuitSymbolView.h"
+#include "Form_ImplementationEditor.h"
 #include "Frame_GeneralImplEditor.h"
 #include "ModelPainters.h"
 #include "SimModelMetafilePainter.h"
@@ -18,6 +19,12 @@ const bool kRegistered = [] {
   SetCharacteristicCircuitPreviewFactory(NewCharacteristicCircuitPreview);
   SetCharacteristicCircuitSymbolFactory(NewCharacteristicCircuitSymbolView);
   RegisterGeneralImplEditorFrame();
+  SetImplementationEditors(
+      {ExecuteSchImplementationEditor, [](IInterface* model, IInterface* component, IInterface* document) {
+         return ExecuteModelImplementationEditor(TIntf<IInterface>(model).As<IModelImplementation>().Get(),
+                                                 TIntf<IInterface>(component).As<ILibraryComponent>().Get(),
+                                                 TIntf<IInterface>(document).As<ILibraryDocument>().Get());
+       }});
   return true;
 }();
 }  // namespace

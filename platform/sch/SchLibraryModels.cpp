@@ -1,4 +1,5 @@
 #include "SchLibraryModels.h"
+#include "SchServer.h"
 #include "SchTextObjects.h"
 #include "SysUtils.h"
 #include "WinDialogs.h"
@@ -140,4 +141,32 @@ TIntf<ILibraryComponent> NewSchLibraryComponent(ISch_Component* component, const
 TIntf<ILibraryDocument> NewSchLibraryDocument(ISch_Document* library) {
   if (!library) return {};
   return TIntf<ILibraryDocument>(new TSchLibraryDocument(library));
+}
+
+HRESULT TSchServer::GetLibraryModel(const WideString& file, const WideString& libRef, const WideString& model,
+                                    IInterface** implementation, IInterface** component, IInterface** library) {
+  if (!implementation || !component || !library) return E_POINTER;
+  *implementation = *component = *library = nullptr;
+  ISch_Document* document = Document(LibraryModelText(file));
+  if (!document) return E_FAIL;
+  TIntf<ISch_Component> found;
+  try {
+    found = FindComponent(document, LibraryModelText(libRef));
+  } catch (const Exception&) {
+    return E_FAIL;
+  }
+  for (auto& child : SchData(found.Get())->Children()) {
+    auto candidate = child.As<ISch_Implementation>();
+    WideString name, type;
+    if (!candidate || !Succeeded(candidate->GetModelName(name)) ||
+        !SameText(LibraryModelText(name), LibraryModelText(model)))
+      continue;
+    candidate->GetModelType(type);
+    if (!SameText(LibraryModelText(type), "SIM")) continue;
+    *implementation = NewSchModelImplementation(candidate.Get()).Detach();
+    *component = NewSchLibraryComponent(found.Get(), LibraryModelText(file)).Detach();
+    *library = NewSchLibraryDocument(document).Detach();
+    return S_OK;
+  }
+  return E_FAIL;
 }

@@ -174,6 +174,8 @@ TImplementationEditorDialog::TImplementationEditorDialog(std::unique_ptr<TImplem
   cancel_->ModalResult = mrCancel;
   for (const char* tab : {"Netlist Template", "Netlist Preview", "Model File"}) commonTabs_->Tabs()->Add(tab);
   commonTabs_->SetTabIndex(ctNetlistTemplate);
+  commonTabs_->Colors()->Set(TXPTabSetColors::crTab, clWindow);
+  commonTabs_->Colors()->Set(TXPTabSetColors::crActiveText, clWindowText);
   auto* schematicPin = pinGrid_->CreateColumn();
   schematicPin->SetCaption("Schematic Pin");
   auto* modelPin = pinGrid_->CreateColumnOf<TdxTreeListPickColumn>();
@@ -518,8 +520,16 @@ void TImplementationEditorDialog::RefreshBottomTab() {
     BuildPreview(lines, messages);
     previewEditor_->Lines()->Assign(&lines);
     previewErrors_->Lines()->Assign(&messages);
-    previewErrors_->SetVisible(messages.Count() > 0);
-    previewSplitter_->SetVisible(messages.Count() > 0);
+    // The error box and its splitter stand below the preview only when there is something to say.
+    const bool errors = messages.Count() > 0;
+    const int w = previewPanel_->ClientWidth(), h = previewPanel_->ClientHeight(), errorsHeight = errors ? 50 : 0;
+    for (TControl* c : std::initializer_list<TControl*>{previewEditor_, previewErrors_, previewSplitter_})
+      c->SetAlign(alNone);
+    previewErrors_->SetVisible(errors);
+    previewSplitter_->SetVisible(errors);
+    previewErrors_->SetBounds(0, h - errorsHeight, w, errorsHeight);
+    previewSplitter_->SetBounds(0, h - errorsHeight - 4, w, 4);
+    previewEditor_->SetBounds(0, 0, w, errors ? h - errorsHeight - 4 : h);
     previewEditor_->Invalidate();
   } else ShowModelFile();
 }
@@ -879,7 +889,10 @@ void TImplementationEditorDialog_Sch::ShowPartImage() {
   }
   auto view = partView_.As<ISch_ComponentPainterView>();
   if (!view || !Sch().Component()) return;
-  Sch().Component()->SetCurrentPartId(CurrentPart());
+  // The view draws the component's current part; it changes only when another part is shown.
+  int32_t shown = 0;
+  Sch().Component()->GetCurrentPartId(shown);
+  if (shown != CurrentPart() && (shown != 0 || CurrentPart() != 1)) Sch().Component()->SetCurrentPartId(CurrentPart());
   view->SetComponent(Sch().Component());
 }
 

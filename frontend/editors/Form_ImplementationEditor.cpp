@@ -765,7 +765,8 @@ bool TImplementationEditorDialog::CheckOK() {
   if (!any_->Checked() && !inFile_->Checked() && !fullPathRadio_->Checked() && !useRavelin_->Checked())
     return fail("Error in Model File Path.", nullptr, false);
   TStringList designators, modelPins;
-  data_->Pins.GetPinDesignators(currentPart_, designators, "");
+  // The pins the grid maps: those of the part, of part 0 and of the excluded parts.
+  data_->Pins.GetPinDesignators(currentPart_, designators, data_->ExcludedParts);
   frame_->GetModelPins(modelPins);
   if (designators.Count() > 0 && designators.Count() < modelPins.Count())
     return fail("The part contains less pins than this type of model requires. Press OK to continue.", nullptr, false);

@@ -1,4 +1,6 @@
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include "RavelinLibraries.h"
 #include "SysUtils.h"
 #include "WinDialogs.h"
@@ -17,6 +19,23 @@ HRESULT LocationAnswer(const std::string& text, WideString& out) {
 // A name from a model or a document must stay a name: no folder steps.
 bool IsPlainModelName(const std::string& name) {
   return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+}
+// A ".MODEL" or ".SUBCKT" line of the file names the model (letter case
+// ignored, the SIMetrix and SIMPLIS prefixes allowed): the model is found
+// only in a file that defines it.
+bool DefinesModel(const std::string& file, const std::string& model) {
+  std::ifstream is(file);
+  const std::string name = UpperCase(model);
+  for (std::string line; std::getline(is, line);) {
+    std::istringstream words(line);
+    std::string keyword, defined;
+    words >> keyword >> defined;
+    keyword = UpperCase(keyword);
+    if (keyword != ".MODEL" && keyword != ".SUBCKT") continue;
+    defined = UpperCase(defined.substr(0, defined.find('(')));
+    if (defined == name || defined == "SIMETRIX_" + name || defined == "SIMPLIS_" + name) return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -76,7 +95,8 @@ std::string TLibraryManager::ModelPath(uint8_t kind, const std::string& location
     candidates.push_back(base + "SIM/" + file);
   }
   for (auto& candidate : candidates)
-    if (FileExists(candidate) && !DirectoryExists(candidate)) return ExpandFileName(candidate);
+    if (FileExists(candidate) && !DirectoryExists(candidate) && DefinesModel(candidate, modelName))
+      return ExpandFileName(candidate);
   return {};
 }
 

@@ -403,8 +403,16 @@ void TImplementationEditorDialog::RefreshModelFile(bool force) {
 
 void TImplementationEditorDialog::ShowFoundIn() {
   const std::string path = data_->ModelFile && FrameRequiresModel() ? data_->ModelFile->FoundIn : "";
-  foundInPath_->Canvas()->Font()->Assign(foundInPath_->Font());
-  foundInPath_->SetCaption(path);
+  // A long path loses characters in its middle, for an ellipsis, until it fits.
+  TCanvas* canvas = foundInPath_->Canvas();
+  canvas->Font()->Assign(foundInPath_->Font());
+  const int room = foundInPath_->Width() - 4;
+  std::string shown = path;
+  for (size_t cut = 1; canvas->TextWidth(shown) > room && cut < path.size(); ++cut) {
+    const size_t keep = path.size() - cut, head = keep / 2;
+    shown = path.substr(0, head) + "..." + path.substr(path.size() - (keep - head));
+  }
+  foundInPath_->SetCaption(shown);
   const TColor colour = path.empty() ? clGrayText : clWindowText;
   foundIn_->Font()->SetColor(colour);
   foundInPath_->Font()->SetColor(colour);

@@ -244,3 +244,44 @@ TEST_F(ImplementationEditorScript, LibraryModelTakesTheLibrarysModelFolder) {
   const std::string snap = ReadWholeFile(dir_ / "library.png.txt");
   EXPECT_NE(snap.find((dir_ / "SIM/Q2N2222.mdl").string()), std::string::npos) << snap;
 }
+
+TEST_F(ImplementationEditorScript, ModelFileTabShowsTheDefinitionAndTheLibraryHasNoNetNames) {
+  const std::string model = In("Editor_Model"), tabs = In("TabSet_CommonInfo");
+  auto session = [&](const std::string& name, const std::string& expected) {
+    return "edit-model sheet.SchDoc R1\n"
+           "click " +
+           In("Editor_Netlist") +
+           "\ntype @DESIGNATOR %1 %2 @MODEL\n"
+           "click " +
+           In("RadioButton_FullPath") + "\nclick " + In("Edit_FullPath") + "\ntype " + (dir_ / "SIM/amp.ckt").string() +
+           "\nclick " + In("Edit_ModelName") + "\ntype " + name +
+           "\n"
+           "select " +
+           tabs + " \"Model File\"\n" + expected + "snap " + kDialog + " modelfile.png\nclick " + In("Button_Cancel") +
+           "\n";
+  };
+  RunResult r =
+      Run("edit-model sheet.SchDoc R1\n"
+          "select " +
+          tabs +
+          " \"Model File\"\n"
+          "expect " +
+          model +
+          ".Text [No Model Required]\n"
+          "click " +
+          In("Button_Cancel") + "\n" + session("MISSING", "expect " + model + ".Text [Error - Model Not Found]\n") +
+          session("AMP", "") +
+          "edit-model lib.SchLib Q2N2222\n"
+          "select " +
+          tabs +
+          " \"Netlist Preview\"\n"
+          "expect " +
+          In("Editor_PreviewErrors") +
+          ".Text [Net names not available in library editor]\n"
+          "click " +
+          In("Button_Cancel") + "\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  Keep("modelfile.png");
+  const std::string snap = ReadWholeFile(dir_ / "modelfile.png.txt");
+  EXPECT_NE(snap.find(".SUBCKT AMP 1 2"), std::string::npos) << snap;
+}

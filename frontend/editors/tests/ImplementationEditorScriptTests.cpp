@@ -285,3 +285,21 @@ TEST_F(ImplementationEditorScript, ModelFileTabShowsTheDefinitionAndTheLibraryHa
   const std::string snap = ReadWholeFile(dir_ / "modelfile.png.txt");
   EXPECT_NE(snap.find(".SUBCKT AMP 1 2"), std::string::npos) << snap;
 }
+
+TEST_F(ImplementationEditorScript, BrowseTakesTheChosenModelAndItsDescription) {
+  RunResult r = Run("answer Dialog:ModelBrowser Result=True|Name=AMP|Path=" + (dir_ / "SIM/amp.ckt").string() +
+                    "\n"
+                    "edit-model sheet.SchDoc R1\n"
+                    "click " +
+                    In("Button_BrowseModel") +
+                    "\n"
+                    "expect " +
+                    In("Edit_ModelName") +
+                    ".Text AMP\n"
+                    "expect " +
+                    In("Edit_Description") +
+                    ".Text amplifier\n"
+                    "click " +
+                    In("Button_Cancel") + "\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.trace;
+}

@@ -114,6 +114,14 @@ bool FindItem(const std::vector<std::pair<std::string, std::string>>& items, con
   return false;
 }
 
+// Puts an external form into a panel, filling it; the holder is the dialog's.
+void EmbedExternalForm(TComponent* owner, TWinControl* panel, IExternalForm* form) {
+  auto* holder = new TExternalFormComponent(owner);
+  holder->SetParent(panel);
+  holder->SetAlign(alClient);
+  holder->SetExternalForm(form);
+}
+
 bool IsBareFileName(const std::string& location) {
   return SameText(VFS_ExtractFileName(location).empty() ? ExtractFileName(location) : VFS_ExtractFileName(location),
                   location);
@@ -243,11 +251,7 @@ void TImplementationEditorDialog::Fill() {
   int kindIndex = kind_->Items()->IndexOf(currentKind_);
   kind_->SetItemIndex(kindIndex >= 0 ? kindIndex : (kinds.Count() ? 0 : -1));
   if (kind_->ItemIndex() >= 0) currentKind_ = kind_->Items()->Strings(kind_->ItemIndex());
-  subKinds_->Items()->Clear();
-  if (const TStringList* subs = manager_->SubKindsOf(currentKind_))
-    for (int i = 0; i < subs->Count(); ++i) subKinds_->Items()->Add(subs->Strings(i));
-  int subIndex = subKinds_->Items()->IndexOf(currentSubKind_);
-  subKinds_->SetItemIndex(subIndex >= 0 ? subIndex : (subKinds_->Items()->Count() ? 0 : -1));
+  ListSubKinds(currentKind_, currentSubKind_);
   pages_->SetActivePage(generalPage_);
   partImage_->SetCaption("No Part Preview Available");
   BuildCircuitList();
@@ -276,6 +280,15 @@ void TImplementationEditorDialog::Fill() {
   }
   loading_ = false;
   SelectFrame();
+}
+
+void TImplementationEditorDialog::ListSubKinds(const std::string& kind, const std::string& subKind,
+                                               bool firstWhenAbsent) {
+  subKinds_->Items()->Clear();
+  if (const TStringList* subs = manager_->SubKindsOf(kind))
+    for (int i = 0; i < subs->Count(); ++i) subKinds_->Items()->Add(subs->Strings(i));
+  int at = subKinds_->Items()->IndexOf(subKind);
+  subKinds_->SetItemIndex(at >= 0 || !firstWhenAbsent ? at : (subKinds_->Items()->Count() ? 0 : -1));
 }
 
 bool TImplementationEditorDialog::SelectedRadio(TRadioButton* radio) const { return radio->Checked(); }
@@ -607,10 +620,7 @@ void TImplementationEditorDialog::BuildCircuitList() {
     auto form = NewPainterView();
     modelView_ = form.As<IInterface>();
     if (!form) return;
-    auto* holder = new TExternalFormComponent(this);
-    holder->SetParent(modelPreview_);
-    holder->SetAlign(alClient);
-    holder->SetExternalForm(form.Get());
+    EmbedExternalForm(this, modelPreview_, form.Get());
     if (auto view = modelView_.As<ISimModelPainterView>()) view->HideCircuitChoice();
   }
   auto view = modelView_.As<ISimModelPainterView>();
@@ -632,10 +642,7 @@ void TImplementationEditorDialog::BuildCircuitList() {
 void TImplementationEditorDialog::KindChange(TObject*) {
   if (loading_) return;
   currentKind_ = kind_->ItemIndex() >= 0 ? kind_->Items()->Strings(kind_->ItemIndex()) : "";
-  subKinds_->Items()->Clear();
-  if (const TStringList* subs = manager_->SubKindsOf(currentKind_))
-    for (int i = 0; i < subs->Count(); ++i) subKinds_->Items()->Add(subs->Strings(i));
-  subKinds_->SetItemIndex(subKinds_->Items()->Count() ? 0 : -1);
+  ListSubKinds(currentKind_, "");
   SelectFrame();
 }
 void TImplementationEditorDialog::SubKindClick(TObject*) {
@@ -708,10 +715,7 @@ void TImplementationEditorDialog::BrowseModelClick(TObject*) {
     if (!kind.empty()) {
       loading_ = true;
       kind_->SetItemIndex(kind_->Items()->IndexOf(kind));
-      subKinds_->Items()->Clear();
-      if (const TStringList* subs = manager_->SubKindsOf(kind))
-        for (int i = 0; i < subs->Count(); ++i) subKinds_->Items()->Add(subs->Strings(i));
-      subKinds_->SetItemIndex(subKinds_->Items()->IndexOf(subKind));
+      ListSubKinds(kind, subKind, false);
       loading_ = false;
     }
   }
@@ -889,12 +893,7 @@ void TImplementationEditorDialog_Sch::ShowPartImage() {
   auto sch = GetSchServer();
   if (!partView_ && sch) {
     if (Succeeded(sch->CreateComponentPainterView(partView_.Put())) && partView_)
-      if (auto form = partView_.As<IExternalForm>()) {
-        auto* holder = new TExternalFormComponent(this);
-        holder->SetParent(partImage_);
-        holder->SetAlign(alClient);
-        holder->SetExternalForm(form.Get());
-      }
+      if (auto form = partView_.As<IExternalForm>()) EmbedExternalForm(this, partImage_, form.Get());
   }
   auto view = partView_.As<ISch_ComponentPainterView>();
   if (!view || !Sch().Component()) return;
@@ -954,12 +953,7 @@ void TImplementationEditorDialog_Model::ShowPartImage() {
   if (!sch || !Model().LibraryComponent()) return;
   if (!partView_) {
     if (Succeeded(sch->CreateComponentPainterView(partView_.Put())) && partView_)
-      if (auto form = partView_.As<IExternalForm>()) {
-        auto* holder = new TExternalFormComponent(this);
-        holder->SetParent(partImage_);
-        holder->SetAlign(alClient);
-        holder->SetExternalForm(form.Get());
-      }
+      if (auto form = partView_.As<IExternalForm>()) EmbedExternalForm(this, partImage_, form.Get());
   }
   WideString path, libRef;
   Model().LibraryComponent()->GetLibraryPath(path);

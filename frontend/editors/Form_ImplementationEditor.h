@@ -86,6 +86,8 @@ protected:
 
 private:
   void SelectFrame();
+  // The kind's subkinds, the one named selected (else the first, or none).
+  void ListSubKinds(const std::string& kind, const std::string& subKind, bool firstWhenAbsent = true);
   void ApplyLocationChoice();
   void RefreshModelFile(bool force);
   void RebuildPortMap();

@@ -1,6 +1,8 @@
 // Part of Kestra.so: when the library loads, the editors give the server
 // module what it answers the host from them.
 #include "CharCircuitSymbolView.h"
+#include "Form_ImplementationEditor.h"
+#include "Frame_GeneralImplEditor.h"
 #include "ModelPainters.h"
 #include "SimModelMetafilePainter.h"
 #include "SimModelPainterView.h"
@@ -16,6 +18,13 @@ const bool kRegistered = [] {
   SetPainterViewFactory([] { return TIntf<IExternalForm>(new TSimModelPainterView); });
   SetCharacteristicCircuitPreviewFactory(NewCharacteristicCircuitPreview);
   SetCharacteristicCircuitSymbolFactory(NewCharacteristicCircuitSymbolView);
+  RegisterGeneralImplEditorFrame();
+  SetImplementationEditors(
+      {ExecuteSchImplementationEditor, [](IInterface* model, IInterface* component, IInterface* document) {
+         return ExecuteModelImplementationEditor(TIntf<IInterface>(model).As<IModelImplementation>().Get(),
+                                                 TIntf<IInterface>(component).As<ILibraryComponent>().Get(),
+                                                 TIntf<IInterface>(document).As<ILibraryDocument>().Get());
+       }});
   return true;
 }();
 }  // namespace

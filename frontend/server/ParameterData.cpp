@@ -32,6 +32,15 @@ TParameterData* TParameterDataList::FindByName(const std::string& name) const {
   return nullptr;
 }
 
+bool TParameterDataList::Remove(const TParameterData* item) {
+  for (auto it = items_.begin(); it != items_.end(); ++it)
+    if (it->get() == item) {
+      items_.erase(it);
+      return true;
+    }
+  return false;
+}
+
 std::string GetParameterValueText(const TParameterDataList& list, const std::string& name) {
   auto* item = list.FindByName(name);
   return item ? item->Value : std::string();

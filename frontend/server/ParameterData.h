@@ -21,6 +21,8 @@ public:
   int Count() const { return int(items_.size()); }
   TParameterData* Items(int index) const;
   TParameterData* FindByName(const std::string& name) const;
+  // Takes the item out of the list and frees it; false when it is not held.
+  bool Remove(const TParameterData* item);
 
 private:
   std::vector<std::unique_ptr<TParameterData>> items_;

@@ -11,13 +11,13 @@ TReportInfoFactory& ReportInfoFactory() {
   static TReportInfoFactory f;
   return f;
 }
-// Editing comes with the editor dialog; until then the host hears "not
-// implemented" and gets no answer.
-HRESULT NotYet(bool& ok) {
-  ok = false;
-  return E_NOTIMPL;
+TImplementationEditors& ImplementationEditors() {
+  static TImplementationEditors editors;
+  return editors;
 }
 }  // namespace
+
+void SetImplementationEditors(TImplementationEditors editors) { ImplementationEditors() = std::move(editors); }
 
 void SetReportInfoFactory(TReportInfoFactory factory) { ReportInfoFactory() = std::move(factory); }
 
@@ -48,8 +48,11 @@ HRESULT TSimModelServer::GetReportInfo(int32_t library, int32_t component, int32
   });
 }
 
-HRESULT TSimModelServer::EditSchImplementation(ISch_Implementation*, ISch_Component*, int32_t, bool& ok) {
-  return NotYet(ok);
+HRESULT TSimModelServer::EditSchImplementation(ISch_Implementation* implementation, ISch_Component* component,
+                                               int32_t context, bool& ok) {
+  ok = false;
+  if (!ImplementationEditors().EditSch) return E_NOTIMPL;
+  return HostCall([&] { ok = ImplementationEditors().EditSch(implementation, component, context); });
 }
 HRESULT TSimModelServer::NetlistComponent(IInterface* implementation, bool& ok) {
   ok = true;
@@ -71,7 +74,12 @@ HRESULT TSimModelServer::CreatePainterView(IInterface** out) {
   *out = nullptr;
   return HostCall([&] { *out = NewPainterView().Detach(); });
 }
-HRESULT TSimModelServer::EditModelImplementation(IInterface*, IInterface*, IInterface*, bool& ok) { return NotYet(ok); }
+HRESULT TSimModelServer::EditModelImplementation(IInterface* model, IInterface* component, IInterface* document,
+                                                 bool& ok) {
+  ok = false;
+  if (!ImplementationEditors().EditModel) return E_NOTIMPL;
+  return HostCall([&] { ok = ImplementationEditors().EditModel(model, component, document); });
+}
 HRESULT TSimModelServer::SetPainterViewModelFile(IInterface* view, const WideString& modelName,
                                                  const WideString& modelFile) {
   auto painter = TIntf<IInterface>(view).As<ISimModelPainterView>();

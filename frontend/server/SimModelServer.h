@@ -1,6 +1,6 @@
 #pragma once
 // The server module's answers to the host about models: ISimModelServer
-// (model files, netlisting, previews; editing comes with its dialog) and IGetLibraryReportInfo. Counted through the
+// (model files, netlisting, previews, the Sim Model dialog) and IGetLibraryReportInfo. Counted through the
 // module.
 #include <functional>
 #include "HostSim.h"
@@ -10,6 +10,13 @@
 using TReportInfoFactory =
     std::function<TIntf<ILibraryReportInfo>(int32_t library, int32_t component, const std::string& modelName)>;
 void SetReportInfoFactory(TReportInfoFactory factory);
+
+// The Sim Model dialog's two entries; the editors' library provides them.
+struct TImplementationEditors {
+  std::function<bool(ISch_Implementation*, ISch_Component*, int32_t context)> EditSch;
+  std::function<bool(IInterface* model, IInterface* component, IInterface* document)> EditModel;
+};
+void SetImplementationEditors(TImplementationEditors editors);
 
 // A new data file for the file, filled with the names the file defines.
 TIntf<IModelDatafile> ReadModelDatafile(const std::string& fileName);

@@ -82,6 +82,11 @@ void* VfsApiEntry(std::string_view name) {
   return nullptr;
 }
 
+void SetVfsApiEntry(std::string_view name, void* entry) {
+  for (size_t i = 0; i < kVfsApiNames.size(); ++i)
+    if (kVfsApiNames[i] == name) ApiTables().vfs.Entries[i] = entry;
+}
+
 void AddSynchronizeObject(IInterface* object) {
   if (object) ApiTables().synchronizeObjects.emplace_back(object);
 }

@@ -26,6 +26,8 @@ const TClientApiTable& ClientApiTable();
 const TVfsApiTable& VfsApiTable();
 void* ClientApiEntry(std::string_view name);  // null when missing
 void* VfsApiEntry(std::string_view name);
+// Sets one entry of this module's table: tests stand in for the host with it.
+void SetVfsApiEntry(std::string_view name, void* entry);
 
 // Objects handed to the host's synchronize service; removed at unload.
 void AddSynchronizeObject(IInterface* object);

@@ -1004,6 +1004,75 @@ TIntf<ISch_Implementation> HostSimImplementation(ISch_Component* component) {
 }
 }  // namespace
 
+namespace {
+// The component of a sheet by its designator, of a library by its library reference.
+TIntf<ISch_Component> HostDocumentComponent(ISch_Document* document, const std::string& reference) {
+  bool library = false;
+  document->GetIsLibrary(library);
+  int32_t count = 0;
+  document->GetChildCount(count);
+  for (int32_t i = 0; i < count; ++i) {
+    TIntf<ISch_BasicContainer> child;
+    document->GetChild(i, child.Put());
+    auto candidate = child.As<ISch_Component>();
+    WideString text;
+    if (candidate && Succeeded(library ? candidate->GetLibReference(text) : candidate->GetDesignatorText(text)) &&
+        SameText(W(text), reference))
+      return candidate;
+  }
+  return {};
+}
+}  // namespace
+
+bool THalvardHost::EditModel(const std::string& document, const std::string& reference, int32_t context,
+                             bool& accepted) {
+  accepted = false;
+  if (!impl_->FindModule("SIM")) LoadPlugin(options_.exeFolder + "Kestra.so");
+  const bool library = SameText(ExtractFileExt(document), ".SchLib");
+  auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
+  auto sim = ModuleInterface<ISimModelServer>(*impl_, "SIM");
+  TIntf<ISch_Document> sheet;
+  if (!sch || !sim || !OpenDocument(library ? "SchLib" : "SchDoc", document) ||
+      !Checked(sch->GetSchDocumentByPath(Utf8ToWide(document), sheet.Put()), "GetSchDocumentByPath") || !sheet) {
+    TraceFailure("edit-model: no schematic document " + document);
+    return false;
+  }
+  auto component = HostDocumentComponent(sheet.Get(), reference);
+  auto implementation = component ? HostSimImplementation(component.Get()) : TIntf<ISch_Implementation>();
+  if (!implementation) {
+    TraceFailure("edit-model: no component " + reference + " with a SIM model in " + document);
+    return false;
+  }
+  if (!Checked(sim->EditSchImplementation(implementation.Get(), component.Get(), context, accepted),
+               "EditSchImplementation"))
+    return false;
+  Trace("edit-model " + Quote(reference) + (accepted ? " OK" : " cancelled"));
+  return !accepted || Checked(sheet->SaveToFile(u""), "SaveToFile");
+}
+
+bool THalvardHost::EditLibraryModel(const std::string& schLib, const std::string& libRef, const std::string& model,
+                                    bool& accepted) {
+  accepted = false;
+  if (!impl_->FindModule("SIM")) LoadPlugin(options_.exeFolder + "Kestra.so");
+  auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");
+  auto sim = ModuleInterface<ISimModelServer>(*impl_, "SIM");
+  TIntf<IInterface> implementation, component, library;
+  if (!sch || !sim || !OpenDocument("SchLib", schLib) ||
+      !Checked(sch->GetLibraryModel(Utf8ToWide(schLib), Utf8ToWide(libRef), Utf8ToWide(model), implementation.Put(),
+                                    component.Put(), library.Put()),
+               "GetLibraryModel")) {
+    TraceFailure("edit-library-model: no SIM model " + model + " of " + libRef + " in " + schLib);
+    return false;
+  }
+  if (!Checked(sim->EditModelImplementation(implementation.Get(), component.Get(), library.Get(), accepted),
+               "EditModelImplementation"))
+    return false;
+  Trace("edit-library-model " + Quote(libRef) + " " + Quote(model) + (accepted ? " OK" : " cancelled"));
+  TIntf<ISch_Document> document;
+  return !accepted || (Checked(sch->GetSchDocumentByPath(Utf8ToWide(schLib), document.Put()), "GetSchDocumentByPath") &&
+                       document && Checked(document->SaveToFile(u""), "SaveToFile"));
+}
+
 bool THalvardHost::PaintPreview(const std::string& document, const std::string& designator, int32_t index, bool grey,
                                 int32_t sizeIndex, const std::string& file) {
   auto sch = ModuleInterface<ISch_ServerInterface>(*impl_, "SCH");

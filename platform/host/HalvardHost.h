@@ -75,6 +75,11 @@ public:
   // The simulation server's painter view in the host's "Preview" window, fed
   // the model in the file; the window stays until the next preview or the end.
   bool Preview(const std::string& model, const std::string& file);
+  // The Sim Model dialog over a sheet's component (by designator) or a
+  // library's (by library reference), and over a library model; the
+  // document is written back to its file after OK.
+  bool EditModel(const std::string& document, const std::string& reference, int32_t context, bool& accepted);
+  bool EditLibraryModel(const std::string& schLib, const std::string& libRef, const std::string& model, bool& accepted);
   // The report's picture of a characteristic circuit, as a metafile file.
   bool ReportPreview(const std::string& schLib, const std::string& libRef, const std::string& model, int32_t index,
                      const std::string& file);

@@ -137,6 +137,8 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"paint-preview", &THostScript::PaintPreview, false},
     {"preview", &THostScript::Preview, false},
     {"wizard", &THostScript::Wizard, false},
+    {"edit-model", &THostScript::EditModel, false},
+    {"edit-library-model", &THostScript::EditLibraryModel, false},
     {"save", &THostScript::Save, false},
     {"sch-current", &THostScript::SchCurrent, false},
     {"sch-snapshot", &THostScript::SchSnapshot, false},
@@ -468,6 +470,28 @@ bool THostScript::Preview(THostArgs& a) {
   const std::string model = a.Arg(), file = Path(a.Text());
   if (model.empty() || file.empty()) return Fail("preview takes a model name and a model file");
   return Host().Preview(model, file) || Fail("preview " + model + ": no preview view");
+}
+
+bool THostScript::EditModel(THostArgs& a) {
+  const std::string document = Path(a.Arg()), reference = a.Arg(), context = a.Text();
+  int n = 0;
+  if (document.empty() || reference.empty()) return Fail("edit-model takes DOC REF [CONTEXT]");
+  if (!context.empty() && !TryStrToInt(context, n))
+    return Fail("edit-model: the context " + context + " is not a number");
+  bool accepted = false;
+  if (!Host().EditModel(document, reference, n, accepted)) return Fail("edit-model " + reference + ": no dialog");
+  std::printf("edit-model %s\n", accepted ? "OK" : "Cancel");
+  std::fflush(stdout);
+  return true;
+}
+bool THostScript::EditLibraryModel(THostArgs& a) {
+  const std::string lib = Path(a.Arg()), ref = a.Arg(), model = a.Text();
+  if (lib.empty() || ref.empty() || model.empty()) return Fail("edit-library-model takes SCHLIB LIBREF MODEL");
+  bool accepted = false;
+  if (!Host().EditLibraryModel(lib, ref, model, accepted)) return Fail("edit-library-model " + ref + ": no dialog");
+  std::printf("edit-library-model %s\n", accepted ? "OK" : "Cancel");
+  std::fflush(stdout);
+  return true;
 }
 
 bool THostScript::ReportPreview(THostArgs& a) {

@@ -40,6 +40,10 @@
 //   port-names PRJ DESIGNATOR  ask SIM for the model pins of the component's template; one a line
 //   preview MODEL FILE         open the window "Preview" holding SIM's painter view, fed the
 //                              model MODEL of FILE
+//   edit-model DOC REF [CONTEXT]   the Sim Model dialog over the component of the sheet
+//                              (REF its designator) or library (REF its library reference);
+//                              DOC becomes the current document and is saved after OK
+//   edit-library-model SCHLIB LIBREF MODEL   the dialog over the library model MODEL
 //   wizard KIND SUBKIND        run the front end's model wizard for the kind and subkind
 //                              (KIND one word or quoted); then "Result=" and the
 //                              wizard result text on stdout
@@ -154,6 +158,8 @@ private:
   bool ReportPreview(THostArgs& a);
   bool PaintPreview(THostArgs& a);
   bool Preview(THostArgs& a);
+  bool EditModel(THostArgs& a);
+  bool EditLibraryModel(THostArgs& a);
   bool Expect(THostArgs& a);
   bool ExpectBox(THostArgs& a);
   bool ExpectTrace(THostArgs& a);

@@ -26,6 +26,24 @@ public:
                        WideString& name) override;
   HRESULT LocateModelFile(const WideString& library, const WideString& modelName, const WideString& kind,
                           WideString& location) override;
+  // Model locations (RavelinModelLocations.cpp): relative names are taken
+  // against the folder of the host's current document; a library's models
+  // lie in its folder or the "SIM" folder beside it, named model + "." +
+  // file kind in lower case.
+  HRESULT FindComponentLibrary(uint8_t kind, const WideString& libraryId, const WideString& itemId,
+                               WideString& path) override;
+  HRESULT GetModelFileFromComponentLibrary(uint8_t kind, const WideString& libraryId, const WideString& itemId,
+                                           const WideString& modelName, const WideString& modelType,
+                                           WideString& path) override;
+  HRESULT LocateModelFoundIn(uint8_t kind, const WideString& location, const WideString& modelName,
+                             const WideString& fileKind, bool libraryContext, WideString& foundIn) override;
+  HRESULT LocateModelPath(uint8_t kind, const WideString& location, const WideString& modelName,
+                          const WideString& fileKind, bool libraryContext, WideString& path) override;
+  HRESULT FindLibraryFile(uint8_t kind, const WideString& name, const WideString& item, WideString& path) override;
+  // Answered by the host's common-dialog provider ("Dialog:ModelBrowser").
+  HRESULT BrowseModel(uint8_t kind, const WideString& libraryId, const WideString& modelName,
+                      const WideString& fileKinds, int32_t flag, bool& accepted, WideString& name,
+                      WideString& path) override;
 
 private:
   struct TEntry {
@@ -36,5 +54,8 @@ private:
   };
   std::vector<TEntry> Components(const std::string& library) const;
   std::vector<TModel> Models(const TEntry& entry, const std::string& modelType) const;
+  std::string BaseFolder() const;
+  std::string ModelPath(uint8_t kind, const std::string& location, const std::string& modelName,
+                        const std::string& fileKind, bool libraryContext) const;
   TIntf<IClient> client_;
 };

@@ -23,6 +23,8 @@ public:
   HRESULT LoadLibraryComponentById(int32_t library, int32_t component, ISch_Component** out) override;
   HRESULT GetCurrentSchDocument(ISch_Document** out) override;
   HRESULT CreateComponentPainterView(IInterface** out) override;
+  HRESULT GetLibraryModel(const WideString& file, const WideString& libRef, const WideString& model,
+                          IInterface** implementation, IInterface** component, IInterface** library) override;
   int DestroyedCount() const { return destroyed_; }
 
   // The host's commands of the stand-in (module "SCH"), each raising an

@@ -4,10 +4,12 @@
 #include "ExtCtrls.h"
 #include "FormStreams.h"
 #include "Forms.h"
+#include "Frames.h"
 #include "Graphics.h"
 #include "ImgList.h"
 #include "Menus.h"
 #include "StdCtrls.h"
+#include "TextEditors.h"
 
 namespace {
 template <class T>
@@ -326,13 +328,22 @@ std::vector<std::pair<std::string, TComponentFactory>> StandardComponentClasses(
   auto make = [](auto* tag) -> TComponentFactory {
     return [](TComponent* owner) -> TComponent* { return new std::remove_pointer_t<decltype(tag)>(owner); };
   };
-  return {{"TLabel", make((TLabel*)nullptr)},       {"TEdit", make((TEdit*)nullptr)},
-          {"TMemo", make((TMemo*)nullptr)},         {"TButton", make((TButton*)nullptr)},
-          {"TCheckBox", make((TCheckBox*)nullptr)}, {"TRadioButton", make((TRadioButton*)nullptr)},
-          {"TListBox", make((TListBox*)nullptr)},   {"TComboBox", make((TComboBox*)nullptr)},
-          {"TGroupBox", make((TGroupBox*)nullptr)}, {"TPanel", make((TPanel*)nullptr)},
-          {"TBevel", make((TBevel*)nullptr)},       {"TImage", make((TImage*)nullptr)},
-          {"TTimer", make((TTimer*)nullptr)},       {"TImageList", make((TImageList*)nullptr)}};
+  return {{"TLabel", make((TLabel*)nullptr)},
+          {"TEdit", make((TEdit*)nullptr)},
+          {"TMemo", make((TMemo*)nullptr)},
+          {"TButton", make((TButton*)nullptr)},
+          {"TCheckBox", make((TCheckBox*)nullptr)},
+          {"TRadioButton", make((TRadioButton*)nullptr)},
+          {"TListBox", make((TListBox*)nullptr)},
+          {"TComboBox", make((TComboBox*)nullptr)},
+          {"TGroupBox", make((TGroupBox*)nullptr)},
+          {"TPanel", make((TPanel*)nullptr)},
+          {"TBevel", make((TBevel*)nullptr)},
+          {"TImage", make((TImage*)nullptr)},
+          {"TTimer", make((TTimer*)nullptr)},
+          {"TImageList", make((TImageList*)nullptr)},
+          {"TTextEditor", make((TTextEditor*)nullptr)},
+          {"TFrame", make((TFrame*)nullptr)}};
 }
 
 namespace {

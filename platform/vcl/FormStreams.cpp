@@ -433,7 +433,14 @@ TComponent* TReader::ReadChild() {
   child->BeginLoading();
   child->SetParentComponent(parent_);
   loaded_.push_back(child);
-  ReadComponentInto(child);
+  if (flags & ffInline) {
+    // A frame read its own definition as it was made: what the entry holds
+    // adjusts the frame's components, and new children belong to the frame.
+    TComponent* outer = owner_;
+    owner_ = child;
+    ReadComponentInto(child);
+    owner_ = outer;
+  } else ReadComponentInto(child);
   return child;
 }
 

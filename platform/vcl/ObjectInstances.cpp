@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Controls.h"
+#include "WinMessages.h"
 
 namespace {
 struct TObjectInstanceSlot {

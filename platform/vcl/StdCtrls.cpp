@@ -172,9 +172,13 @@ TPoint TCustomEdit::CaretPoint(int position) {
   if (!run.empty() && run.back() == '\r') run.pop_back();
   if (PasswordChar) run.assign(run.size(), PasswordChar);
   int inset = BorderStyle == bsSingle ? 3 : 1;
-  return {inset + Canvas()->TextWidth(run), inset + (line - FirstLine()) * Canvas()->TextHeight("Wg")};
+  return {inset + Canvas()->TextWidth(run), inset + (line - FirstLine()) * LineHeight()};
 }
 TRect TCustomEdit::TextArea() { return Inflated(ClientRect(), -2, -2); }
+int TCustomEdit::LineHeight() {
+  Canvas()->Font()->Assign(Font());
+  return Canvas()->TextHeight("Wg");
+}
 void TCustomEdit::PlaceCaret() {
   if (!Focused()) return;
   Canvas()->Font()->Assign(Font());
@@ -188,7 +192,7 @@ int TCustomEdit::CharAt(int x, int y) {
   for (int i = 0; i <= int(t.size()); ++i) {
     if (i > 0 && t[size_t(i - 1)] == '\r') continue;
     TPoint p = CaretPoint(i);
-    int lineHeight = Canvas()->TextHeight("Wg");
+    int lineHeight = LineHeight();
     int d = std::abs(p.x - x) + (y >= p.y && y < p.y + lineHeight ? 0 : 100000 * std::abs(p.y - y));
     if (d < bestDistance) best = i, bestDistance = d;
   }
@@ -235,7 +239,7 @@ void TCustomEdit::Dispatch(TMessage& m) {
     case WM_KEYDOWN: Key(WORD(m.WParam)); return;
     case WM_SETFOCUS:
       Canvas()->Font()->Assign(Font());
-      CreateCaret(Handle(), 0, 1, Canvas()->TextHeight("Wg"));
+      CreateCaret(Handle(), 0, 1, LineHeight());
       if (AutoSelect && !MultiLine()) SelectAll();
       PlaceCaret();
       ShowCaret(Handle());
@@ -268,10 +272,14 @@ void TCustomEdit::Paint() {
   c->FillRect(r);
   if (BorderStyle == bsSingle) DrawEdge(c->Handle(), &r, EDGE_SUNKEN, BF_RECT);
   Canvas()->Font()->Assign(Font());
+  PaintLines();
+}
+void TCustomEdit::PaintLines() {
+  TCanvas* c = Canvas();
   std::string t = GetText();
   if (PasswordChar) t.assign(t.size(), PasswordChar);
   const bool selected = Focused() && selLength_ > 0;
-  const int lineHeight = c->TextHeight("Wg"), inset = BorderStyle == bsSingle ? 3 : 1;
+  const int lineHeight = LineHeight(), inset = BorderStyle == bsSingle ? 3 : 1;
   c->Brush()->SetStyle(TBrushStyle::bsClear);
   c->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
   int y = inset - FirstLine() * lineHeight, start = 0;
@@ -335,7 +343,7 @@ int TMemo::VisibleLineCount() {
   if (!HandleAllocated()) return std::max(1, lines_.Count());
   Canvas()->Font()->Assign(Font());
   TRect box = TextArea();
-  return std::max(1, int(box.bottom - box.top) / std::max(1, Canvas()->TextHeight("Wg")));
+  return std::max(1, int(box.bottom - box.top) / std::max(1, LineHeight()));
 }
 void TMemo::SetTopLine(int v) {
   // Without a vertical bar the text stays at its first line.

@@ -77,6 +77,10 @@ protected:
   // Where the text is drawn, and the first line shown at its top.
   virtual TRect TextArea();
   virtual int FirstLine() const { return 0; }
+  // The distance between two lines' tops, in pixels.
+  virtual int LineHeight();
+  // The lines of the text inside the text area, over the painted background.
+  virtual void PaintLines();
   int CharAt(int x, int y);
   void PlaceCaret();
   TPoint CaretPoint(int position);

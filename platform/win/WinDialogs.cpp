@@ -14,12 +14,12 @@ TCommonDialogProvider& Provider() {
 void SetCommonDialogProvider(TCommonDialogProvider provider) { Provider() = std::move(provider); }
 
 const char* CommonDialogName(TCommonDialogKind kind) {
-  static const char* names[] = {"Open", "Save", "Color", "Font", "Folder"};
+  static const char* names[] = {"Open", "Save", "Color", "Font", "Folder", "ModelBrowser"};
   return names[int(kind)];
 }
 
 SIZE CommonDialogSize(TCommonDialogKind kind) {
-  static const SIZE sizes[] = {{563, 419}, {563, 419}, {229, 326}, {430, 340}, {326, 400}};
+  static const SIZE sizes[] = {{563, 419}, {563, 419}, {229, 326}, {430, 340}, {326, 400}, {500, 400}};
   return sizes[int(kind)];
 }
 

@@ -9,7 +9,8 @@
 #include <string>
 #include "WinTypes.h"
 
-enum class TCommonDialogKind { Open, Save, Color, Font, Folder };
+// ModelBrowser: the library servers' model browsers (fields Name, Path).
+enum class TCommonDialogKind { Open, Save, Color, Font, Folder, ModelBrowser };
 
 // A dialog's hook procedure, called with the dialog's window: WM_INITDIALOG
 // as the dialog starts, then for file dialogs WM_NOTIFY with CDN_INITDONE
@@ -51,5 +52,5 @@ WINAPI_EXPORT bool RunCommonDialog(const TCommonDialogRequest& request, TCommonD
                                    std::string* error);
 // The dialog window's size for a kind.
 WINAPI_EXPORT SIZE CommonDialogSize(TCommonDialogKind kind);
-// "Open", "Save", "Color", "Font", "Folder".
+// "Open", "Save", "Color", "Font", "Folder", "ModelBrowser".
 WINAPI_EXPORT const char* CommonDialogName(TCommonDialogKind kind);

@@ -247,6 +247,13 @@ public:
   // A new external form that draws a component's current part; it answers
   // ISch_ComponentPainterView.
   virtual HRESULT CreateComponentPainterView(IInterface**) { return E_NOTIMPL; }
+  // A library model as the model editor takes it: the SIM implementation
+  // named model of the library's component libRef, that component and the
+  // library (IModelImplementation, ILibraryComponent, ILibraryDocument).
+  virtual HRESULT GetLibraryModel(const WideString&, const WideString&, const WideString&, IInterface**, IInterface**,
+                                  IInterface**) {
+    return E_NOTIMPL;
+  }
 };
 
 // The component painter view: it holds the component it draws until given another or none.

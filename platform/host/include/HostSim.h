@@ -103,6 +103,33 @@ public:
   // The full path of a model's file (kind "MDL", "CKT", "LB"), empty when none is found.
   virtual HRESULT LocateModelFile(const WideString& library, const WideString& modelName, const WideString& kind,
                                   WideString& location) = 0;
+  // The component library a library identifier names; empty when none is found.
+  virtual HRESULT FindComponentLibrary(uint8_t, const WideString&, const WideString&, WideString&) { return E_NOTIMPL; }
+  // The file of a model taken from a component's library (kind, identifier,
+  // item, model name, model type); empty when none is found.
+  virtual HRESULT GetModelFileFromComponentLibrary(uint8_t, const WideString&, const WideString&, const WideString&,
+                                                   const WideString&, WideString&) {
+    return E_NOTIMPL;
+  }
+  // A model located by location kind (0 any, 2 a file name, 3 a full path),
+  // location, model name, file kind ("MDL", "CKT", "LB") and whether a
+  // library is being edited: where it was found (display form), and the
+  // file's full path; both empty when not found.
+  virtual HRESULT LocateModelFoundIn(uint8_t, const WideString&, const WideString&, const WideString&, bool,
+                                     WideString&) {
+    return E_NOTIMPL;
+  }
+  virtual HRESULT LocateModelPath(uint8_t, const WideString&, const WideString&, const WideString&, bool, WideString&) {
+    return E_NOTIMPL;
+  }
+  // The full path of a library or model file by location kind and name (item empty).
+  virtual HRESULT FindLibraryFile(uint8_t, const WideString&, const WideString&, WideString&) { return E_NOTIMPL; }
+  // The model browser: library kind and identifier, model name, the accepted
+  // file kinds (one a line) and a flag; accepted, the chosen name and path.
+  virtual HRESULT BrowseModel(uint8_t, const WideString&, const WideString&, const WideString&, int32_t, bool&,
+                              WideString&, WideString&) {
+    return E_NOTIMPL;
+  }
 };
 
 // The model preview as a metafile file, for the host's library documentation.

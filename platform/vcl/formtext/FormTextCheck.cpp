@@ -2,6 +2,7 @@
 #include <memory>
 #include "FormStreams.h"
 #include "Forms.h"
+#include "Frames.h"
 
 namespace {
 // Instances of the classes named, made once each to ask the tables: a
@@ -18,7 +19,13 @@ public:
     for (const TTextObject& child : o.children) {
       TComponent* c = nullptr;
       try {
-        c = CreateComponentOfClass(child.className, root_);
+        try {
+          c = CreateComponentOfClass(child.className, root_);
+        } catch (const EClassNotFound&) {
+          // A frame class is checked with its own definition; inline here it is a frame.
+          if (!(child.flags & ffInline)) throw;
+          c = new TFrame(root_);
+        }
         if (!child.name.empty()) c->SetName(child.name);
       } catch (const EClassNotFound&) {
         throw EFormTextError(child.line, "unknown class " + child.className);

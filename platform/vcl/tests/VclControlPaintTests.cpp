@@ -7,6 +7,7 @@
 #include "ComCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "TextEditors.h"
 #include "VclTestSupport.h"
 #include "WinClock.h"
 #include "WinGdi.h"
@@ -180,4 +181,39 @@ TEST(MemoPaint, TheVerticalBarScrollsTheLinesAndTakesItsRoom) {
   Application().ProcessMessages();
   const std::string png = (std::filesystem::current_path() / "vcl_memo_scrollbars.png").string();
   EXPECT_TRUE(WriteWindowPng(form.Handle(), png.c_str()));
+}
+
+TEST(TextEditorPaint, RangesTakeTheirColoursAndLinesStandFontHeightPlusTwoApart) {
+  TVirtualTime time;
+  TForm form(nullptr);
+  form.SetClientSize(240, 140);
+  auto* editor = new TTextEditor(&form);
+  editor->SetParent(&form);
+  editor->SetBounds(8, 8, 220, 120);
+  editor->Font()->SetHeight(-13);
+  editor->Lines()->Add("WWWW");
+  editor->Lines()->Add("WWWW");
+  editor->ReadOnly = true;
+  // The second line starts after the first one's four characters and its line end.
+  editor->SetRangeColor(6, 4, clRed);
+  form.Show();
+  Application().ProcessMessages();
+  EXPECT_EQ(editor->LineHeight(), 15);
+  EXPECT_EQ(editor->ColorAt(5), editor->Font()->Color());
+  EXPECT_EQ(editor->ColorAt(6), clRed);
+  auto redPixels = [&](int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 80; ++x) n += WindowPixel(editor->Handle(), x, y) == COLORREF(clRed);
+    return n;
+  };
+  EXPECT_EQ(redPixels(3, 3 + 15), 0);
+  EXPECT_GT(redPixels(3 + 15, 3 + 30), 0);
+  editor->SetCaretPosition(7);
+  EXPECT_EQ(editor->CaretPosition(), 7);
+  EXPECT_EQ(editor->SelLength(), 0);
+  for (int i = 0; i < 30; ++i) editor->Lines()->Add("line " + std::to_string(i));
+  editor->SetTopLine(4);
+  EXPECT_EQ(editor->TopLine(), 4);
+  EXPECT_EQ(editor->VisibleLines(), (120 - 4) / 15);
 }

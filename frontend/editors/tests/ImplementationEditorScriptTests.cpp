@@ -1,0 +1,305 @@
+// The Sim Model dialog through the whole road: halvard's edit-model and
+// edit-library-model open it over a sheet's or a library's component in the
+// schematic stand-in's text files, the script drives it, and the tests read
+// the files back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "HostRunFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kDialog = "TImplementationEditorDialog_Sch";
+
+std::string Pin(const char* designator, const char* name, int part) {
+  return std::string("Pin\nDesignator=") + designator + "\nName=" + name + "\nOwnerPartId=" + std::to_string(part) +
+         "\nLength=20\n";
+}
+
+class ImplementationEditorScript : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = FreshTestFolder("impl_editor_script");
+    fs::create_directories(dir_ / "SIM");
+    Write("sheet.SchDoc", "Component\nLibReference=RES\nDesignator=R1\nPartCount=1\n" + Pin("1", "A", 1) +
+                              Pin("2", "B", 1) + "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n" +
+                              "Component\nLibReference=DUAL\nDesignator=U1\nPartCount=2\n" + Pin("1", "IN", 1) +
+                              Pin("2", "OUT", 2) + "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n");
+    Write("lib.SchLib", "Component\nLibReference=Q2N2222\nDesignator=Q?\nPartCount=1\n" + Pin("1", "C", 1) +
+                            Pin("2", "B", 1) + Pin("3", "E", 1) +
+                            "Implementation\nModelName=Q2N2222\nModelType=SIM\nEndImplementation\n");
+    Write("SIM/amp.ckt", "* amplifier\n.SUBCKT AMP 1 2\nR1 1 2 1k\n.ENDS\n* after\n.MODEL OTHER D\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+  std::string Read(const std::string& name) { return ReadWholeFile(dir_ / name); }
+  RunResult Run(const std::string& script) {
+    std::ofstream(dir_ / "test.hscript") << script;
+    return RunHost("XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " KESTRA_WIZARD_DIR "/halvard", dir_ / "run",
+                   "--script " + (dir_ / "test.hscript").string());
+  }
+  void Keep(const std::string& png) {
+    if (fs::exists(dir_ / png)) fs::copy_file(dir_ / png, png, fs::copy_options::overwrite_existing);
+  }
+  static std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '"' ? std::string("\\\"") : std::string(1, c);
+    return out;
+  }
+  static std::string In(const std::string& target) { return std::string(kDialog) + "/" + target; }
+  fs::path dir_;
+};
+}  // namespace
+
+TEST_F(ImplementationEditorScript, GenericEditorWritesTheTemplatePrefixAndParameters) {
+  const std::string before = Read("sheet.SchDoc");
+  // Cancel leaves the file as it was, byte for byte.
+  RunResult cancelled = Run("edit-model sheet.SchDoc R1\nclick " + In("Editor_Netlist") + "\ntype X\nclick " +
+                            In("Button_Cancel") + "\n");
+  ASSERT_EQ(cancelled.code, 0) << cancelled.out << cancelled.trace;
+  EXPECT_NE(cancelled.out.find("edit-model Cancel"), std::string::npos);
+  EXPECT_EQ(Read("sheet.SchDoc"), before);
+
+  const std::string frame = In("GeneralImplEditorFrame/");
+  RunResult r =
+      Run("edit-model sheet.SchDoc R1\n"
+          "expect " +
+          std::string(kDialog) +
+          ".Caption \" Sim Model - General / Generic Editor\"\n"
+          "snap " +
+          kDialog +
+          " dlg.png\n"
+          "click " +
+          In("Editor_Netlist") +
+          "\ntype @DESIGNATOR %1 %2 @VALUE\n"
+          "select " +
+          In("ComboBox_SpicePrefix") +
+          " R\n"
+          "select " +
+          In("TabControl_Main") +
+          " Parameters\n"
+          "click " +
+          frame +
+          "AddParameterButton\n"
+          "cell " +
+          frame +
+          "ParametersTreeList 0 0 VALUE\n"
+          "cell " +
+          frame +
+          "ParametersTreeList 0 1 1k\n"
+          "snap " +
+          kDialog +
+          " parameters.png\n"
+          "select " +
+          In("TabSet_CommonInfo") +
+          " \"Netlist Preview\"\n"
+          "snap " +
+          kDialog +
+          " preview.png\n"
+          "click " +
+          In("Button_OK") + "\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  Keep("dlg.png");
+  Keep("parameters.png");
+  Keep("preview.png");
+  const std::string sheet = Read("sheet.SchDoc");
+  for (const char* stored :
+       {"Name=Netlist\nReadOnlyState=0\nText=@DESIGNATOR %1 %2 @VALUE\n",
+        "Name=Spice Prefix\nReadOnlyState=0\nText=R\n", "Name=Kind\nReadOnlyState=0\nText=General\n",
+        "Name=SubKind\nReadOnlyState=0\nText=Generic Editor\n", "Name=VALUE\nReadOnlyState=0\nText=1k\n",
+        "PortMap=(1:1),(2:2)\n"})
+    EXPECT_NE(sheet.find(stored), std::string::npos) << stored << sheet;
+  const std::string dlg = ReadWholeFile(dir_ / "dlg.png.txt");
+  for (const char* name :
+       {"TabControl_Main", "ComboBox_Kind", "ListBox_SubKinds", "TabSet_CommonInfo", "Editor_Netlist"})
+    EXPECT_NE(dlg.find(std::string(name) + " "), std::string::npos) << name;
+  const std::string preview = ReadWholeFile(dir_ / "preview.png.txt");
+  EXPECT_NE(preview.find("\"R1 <1> <2> 1k\""), std::string::npos) << preview;
+}
+
+TEST_F(ImplementationEditorScript, PartsStepExcludeAndUnconnectedPins) {
+  RunResult r =
+      Run("edit-model sheet.SchDoc U1\n"
+          "click " +
+          In("Editor_Netlist") +
+          "\ntype @DESIGNATOR %1 %2\n"
+          "select " +
+          In("TabControl_Main") +
+          " \"Port Map\"\n"
+          "expect " +
+          In("Label_PartID") +
+          ".Caption Part 1/2\n"
+          "expect " +
+          In("Button_PreviousPart") +
+          ".Enabled False\n"
+          "click " +
+          In("Button_NextPart") +
+          "\n"
+          "expect " +
+          In("Label_PartID") +
+          ".Caption Part 2/2\n"
+          "click " +
+          In("CheckBox_ExcludePart") +
+          "\n"
+          "click " +
+          In("Button_PreviousPart") +
+          "\n"
+          "snap " +
+          kDialog +
+          " portmap.png\n"
+          "cell " +
+          In("TreeList_PinMapping") +
+          " 1 1 \"Not Connected\"\n"
+          "click " +
+          In("Button_OK") + "\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  Keep("portmap.png");
+  // Part 2's pin stands in part 1's grid once part 2 is excluded.
+  EXPECT_NE(ReadWholeFile(dir_ / "portmap.png.txt").find("TreeList_PinMapping"), std::string::npos);
+  const std::string sheet = Read("sheet.SchDoc");
+  EXPECT_NE(sheet.find("Name=Excluded Parts\nReadOnlyState=0\nText=2\n"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("PortMap=(1:1),(2:NC)\n"), std::string::npos) << sheet;
+}
+
+TEST_F(ImplementationEditorScript, OKChecksKeepTheDialogOpen) {
+  const std::string needsModel = "click " + In("Editor_Netlist") + "\ntype @DESIGNATOR %1 %2 @MODEL\n";
+  struct Case {
+    std::string steps, box;
+  } cases[] = {
+      {needsModel + "click " + In("RadioButton_InFile") + "\n", "You must specify a filename."},
+      {needsModel + "click " + In("RadioButton_FullPath") + "\nclick " + In("Edit_FullPath") + "\ntype amp.ckt\n",
+       "You must specify a full path."},
+      {needsModel + "click " + In("Edit_ModelName") + "\ntype NONE\n",
+       "Model not found! Please check that the Model Name and Location are correct."},
+      {needsModel + "click " + In("Edit_ModelName") + "\ntype NONE\nclick " + In("RadioButton_FullPath") + "\nclick " +
+           In("Edit_FullPath") + "\ntype " + (dir_ / "SIM/amp.ckt").string() + "\n",
+       "Model not found! Please check the spelling of the Model Name."},
+      {"click " + In("Editor_Netlist") + "\ntype @DESIGNATOR %1 %2 %3\n",
+       "The part contains less pins than this type of model requires. Press OK to continue."},
+      {"select " + In("TabControl_Main") + " Parameters\nclick " + In("GeneralImplEditorFrame/AddParameterButton") +
+           "\nclick " + In("GeneralImplEditorFrame/AddParameterButton") + "\ncell " +
+           In("GeneralImplEditorFrame/ParametersTreeList") + " 0 0 Gain\ncell " +
+           In("GeneralImplEditorFrame/ParametersTreeList") + " 1 0 gain\n",
+       "Parameter name \"gain\" has been defined more than once."},
+  };
+  const std::string before = Read("sheet.SchDoc");
+  for (auto& c : cases) {
+    RunResult r = Run("edit-model sheet.SchDoc R1\n" + c.steps + "click " + In("Button_OK") + "\nexpect-box error \"" +
+                      Escaped(c.box) + "\"\nexpect " + std::string(kDialog) + ".Visible True\nclick " +
+                      In("Button_Cancel") + "\n");
+    EXPECT_EQ(r.code, 0) << c.box << "\n" << r.out << r.trace;
+    EXPECT_EQ(Read("sheet.SchDoc"), before) << c.box;
+  }
+}
+
+TEST_F(ImplementationEditorScript, CreateFillsTheWizardsModel) {
+  RunResult r =
+      Run("edit-model sheet.SchDoc R1\n"
+          "click " +
+          In("Button_CreateModel") +
+          "\n"
+          "expect " +
+          In("Edit_ModelName") +
+          ".Text Q1\n"
+          "expect " +
+          In("Edit_Description") +
+          ".Text npn\n"
+          "expect " +
+          In("Edit_FullPath") +
+          ".Text /m/q1.mdl\n"
+          "expect " +
+          In("RadioButton_FullPath") +
+          ".Checked True\n"
+          "click " +
+          In("Button_Cancel") + "\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.trace;
+}
+
+TEST_F(ImplementationEditorScript, LibraryModelTakesTheLibrarysModelFolder) {
+  const std::string dialog = "TImplementationEditorDialog_Model";
+  RunResult r =
+      Run("edit-library-model lib.SchLib Q2N2222 Q2N2222\n"
+          "click " +
+          dialog +
+          "/Editor_Netlist\ntype @DESIGNATOR %1 %2 %3 @MODEL @MODELLOCATION\n"
+          "expect " +
+          dialog +
+          "/RadioButton_Any.Enabled False\n"
+          "expect " +
+          dialog +
+          "/Edit_FullPath.Enabled False\n"
+          "select " +
+          dialog +
+          "/TabSet_CommonInfo \"Netlist Preview\"\n"
+          "snap " +
+          dialog +
+          " library.png\n"
+          "click " +
+          dialog + "/Button_Cancel\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  Keep("library.png");
+  const std::string snap = ReadWholeFile(dir_ / "library.png.txt");
+  EXPECT_NE(snap.find((dir_ / "SIM/Q2N2222.mdl").string()), std::string::npos) << snap;
+}
+
+TEST_F(ImplementationEditorScript, ModelFileTabShowsTheDefinitionAndTheLibraryHasNoNetNames) {
+  const std::string model = In("Editor_Model"), tabs = In("TabSet_CommonInfo");
+  auto session = [&](const std::string& name, const std::string& expected) {
+    return "edit-model sheet.SchDoc R1\n"
+           "click " +
+           In("Editor_Netlist") +
+           "\ntype @DESIGNATOR %1 %2 @MODEL\n"
+           "click " +
+           In("RadioButton_FullPath") + "\nclick " + In("Edit_FullPath") + "\ntype " + (dir_ / "SIM/amp.ckt").string() +
+           "\nclick " + In("Edit_ModelName") + "\ntype " + name +
+           "\n"
+           "select " +
+           tabs + " \"Model File\"\n" + expected + "snap " + kDialog + " modelfile.png\nclick " + In("Button_Cancel") +
+           "\n";
+  };
+  RunResult r =
+      Run("edit-model sheet.SchDoc R1\n"
+          "select " +
+          tabs +
+          " \"Model File\"\n"
+          "expect " +
+          model +
+          ".Text [No Model Required]\n"
+          "click " +
+          In("Button_Cancel") + "\n" + session("MISSING", "expect " + model + ".Text [Error - Model Not Found]\n") +
+          session("AMP", "") +
+          "edit-model lib.SchLib Q2N2222\n"
+          "select " +
+          tabs +
+          " \"Netlist Preview\"\n"
+          "expect " +
+          In("Editor_PreviewErrors") +
+          ".Text [Net names not available in library editor]\n"
+          "click " +
+          In("Button_Cancel") + "\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  Keep("modelfile.png");
+  const std::string snap = ReadWholeFile(dir_ / "modelfile.png.txt");
+  EXPECT_NE(snap.find(".SUBCKT AMP 1 2"), std::string::npos) << snap;
+}
+
+TEST_F(ImplementationEditorScript, BrowseTakesTheChosenModelAndItsDescription) {
+  RunResult r = Run("answer Dialog:ModelBrowser Result=True|Name=AMP|Path=" + (dir_ / "SIM/amp.ckt").string() +
+                    "\n"
+                    "edit-model sheet.SchDoc R1\n"
+                    "click " +
+                    In("Button_BrowseModel") +
+                    "\n"
+                    "expect " +
+                    In("Edit_ModelName") +
+                    ".Text AMP\n"
+                    "expect " +
+                    In("Edit_Description") +
+                    ".Text amplifier\n"
+                    "click " +
+                    In("Button_Cancel") + "\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.trace;
+}

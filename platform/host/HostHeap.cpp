@@ -13,12 +13,15 @@ constexpr std::size_t kLargePage = std::size_t(2) << 20;
 constexpr std::size_t kReservePiece = std::size_t(30) << 20;
 constexpr int kReservePieces = 8;
 constexpr std::size_t kMappedBlock = std::size_t(32) << 20;
+// From this size on a block has a mapping of its own: one asked for zeroed
+// (the screen surface, never drawn on in a batch run) then touches nothing,
+// where the heap would clear it page by page.
+constexpr std::size_t kOwnMapping = std::size_t(4) << 20;
 }  // namespace
 
 void PlaceHeapInLargePages() {
 #ifdef MADV_HUGEPAGE
-  // Blocks below 32 MiB from the heap (the engine maps larger ones itself,
-  // in large pages too), and the heap's top is never given back.
+  // The reserve's pieces come from the heap, whose top is never given back.
   if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlock))) return;
   mallopt(M_TRIM_THRESHOLD, -1);
   void* pieces[kReservePieces] = {};
@@ -35,5 +38,6 @@ void PlaceHeapInLargePages() {
   const uintptr_t first = (low + kLargePage - 1) & ~(kLargePage - 1), last = high & ~(kLargePage - 1);
   if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
   for (int i = kReservePieces - 1; i >= 0; --i) std::free(pieces[i]);
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMapping));
 #endif
 }

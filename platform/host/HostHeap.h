@@ -8,7 +8,8 @@
 // Called once at start-up, before the plug-ins load: the heap is extended
 // by a reserve that is marked for large pages and handed back to the heap
 // at once, so that it stays mapped (without touching its pages) and every
-// block below the large-block size is cut from it. Blocks freed go back to
+// block below 4 MiB is cut from it. Blocks freed go back to
 // the heap for the next one instead of to the system, as a batch process
-// wants.
+// wants. The price is memory: pages are resident 2 MiB at a time, some
+// 7 MiB more at the peak of a small run.
 void PlaceHeapInLargePages();

@@ -13,9 +13,8 @@ constexpr std::size_t kLargePage = std::size_t(2) << 20;
 constexpr std::size_t kReservePiece = std::size_t(30) << 20;
 constexpr int kReservePieces = 8;
 constexpr std::size_t kMappedBlock = std::size_t(32) << 20;
-// From this size on a block has a mapping of its own: one asked for zeroed
-// (the screen surface, never drawn on in a batch run) then touches nothing,
-// where the heap would clear it page by page.
+// Once the reserve is used up, blocks from this size on get mappings of
+// their own again (the heap serves every block from its top while it can).
 constexpr std::size_t kOwnMapping = std::size_t(4) << 20;
 }  // namespace
 

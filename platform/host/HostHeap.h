@@ -8,8 +8,9 @@
 // Called once at start-up, before the plug-ins load: the heap is extended
 // by a reserve that is marked for large pages and handed back to the heap
 // at once, so that it stays mapped (without touching its pages) and every
-// block below 4 MiB is cut from it. Blocks freed go back to
-// the heap for the next one instead of to the system, as a batch process
-// wants. The price is memory: pages are resident 2 MiB at a time, some
-// 7 MiB more at the peak of a small run.
+// block is cut from it while it lasts; a large zeroed one is then cleared
+// by the heap (the screen surface maps its own for that reason). Blocks
+// freed go back to the heap for the next one instead of to the system, as a
+// batch process wants. The price is memory: pages are resident 2 MiB at a
+// time, some 1.5-3 MiB more at the peak of a small run.
 void PlaceHeapInLargePages();

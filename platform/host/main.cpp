@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include "HalvardHost.h"
+#include "HostHeap.h"
 #include "HostRunReport.h"
 #include "HostScript.h"
 #include "HostSignals.h"
@@ -65,6 +66,7 @@ bool SplitAnswer(const std::string& text, std::string& process, std::string& par
 }  // namespace
 
 int main(int argc, char** argv) {
+  PlaceHeapInLargePages();
   THostOptions options;
   std::string runDir, deck, script;
   std::vector<std::string> plugins;

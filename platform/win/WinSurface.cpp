@@ -4,17 +4,32 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 int StrideOf(int width, int bpp) { return ((width * (bpp / 8)) + 3) & ~3; }
 
+// From this size a zeroed store is mapped on its own (see bits_).
+constexpr size_t kOwnMapping = size_t(1) << 20;
+}  // namespace
+
+void TSurface::TFree::operator()(uint8_t* p) const {
+  if (mapped) munmap(p, mapped);
+  else std::free(p);
+}
+
 // An empty surface has no pixel store, as an empty vector had none.
-uint8_t* WinSurfaceBytes(size_t size, bool zeroed) {
+TSurface::TBytes TSurface::NewBytes(size_t size, bool zeroed) {
   if (size == 0) return nullptr;
+  if (zeroed && size >= kOwnMapping) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return TBytes(static_cast<uint8_t*>(p), TFree{size});
+  }
   auto* p = static_cast<uint8_t*>(zeroed ? std::calloc(size, 1) : std::malloc(size));
   if (!p) throw std::bad_alloc();
-  return p;
+  return TBytes(p);
 }
-}  // namespace
 
 TSurface::TSurface(int width, int height, int bitsPerPixel, bool topDown, bool monochrome)
     : width_(std::max(width, 0)),
@@ -23,7 +38,7 @@ TSurface::TSurface(int width, int height, int bitsPerPixel, bool topDown, bool m
       topDown_(topDown),
       mono_(monochrome),
       stride_(StrideOf(width_, bpp_)),
-      bits_(WinSurfaceBytes(size_t(stride_) * size_t(height_), true)) {}
+      bits_(NewBytes(size_t(stride_) * size_t(height_), true)) {}
 
 TSurface::TSurface(const TSurface& other)
     : width_(other.width_),
@@ -32,7 +47,7 @@ TSurface::TSurface(const TSurface& other)
       topDown_(other.topDown_),
       mono_(other.mono_),
       stride_(other.stride_),
-      bits_(WinSurfaceBytes(size_t(stride_) * size_t(height_), false)) {
+      bits_(NewBytes(size_t(stride_) * size_t(height_), false)) {
   if (bits_) std::memcpy(bits_.get(), other.bits_.get(), size_t(stride_) * size_t(height_));
 }
 

@@ -36,14 +36,19 @@ public:
 
 private:
   struct TFree {
-    void operator()(uint8_t* p) const { std::free(p); }
+    TFree() : mapped(0) {}
+    explicit TFree(size_t length) : mapped(length) {}
+    void operator()(uint8_t* p) const;
+    size_t mapped;  // length of the store's own mapping; 0 for a heap block
   };
+  using TBytes = std::unique_ptr<uint8_t[], TFree>;
+  static TBytes NewBytes(size_t size, bool zeroed);
   const uint8_t* Row(int y) const { return bits_.get() + size_t(topDown_ ? y : height_ - 1 - y) * size_t(stride_); }
   int width_, height_, bpp_;
   bool topDown_, mono_;
   int stride_;
-  // Zeroed by calloc: a large surface then comes as untouched zero pages, so
-  // one that is never drawn on (the screen's, in a batch run) costs no page
-  // faults.
-  std::unique_ptr<uint8_t[], TFree> bits_;
+  // A large zeroed store is a mapping of its own: its pages stay untouched
+  // until drawn on, so a surface that never is (the screen's, in a batch
+  // run) costs no page faults, whatever the C heap holds free.
+  TBytes bits_;
 };

@@ -210,6 +210,30 @@ TEST(GdiSurfaces, BottomUpSectionsKeepTheirFirstRowAtTheBottom) {
   EXPECT_EQ(ds.dsBm.bmBits, dib.bits);
 }
 
+// Sections of a megabyte and more keep their pixels in a mapping of their
+// own: black to the last pixel, writable there, and copied from.
+TEST(GdiSurfaces, LargeSectionsStartBlackAndHoldWhatIsDrawnToTheirLastPixel) {
+  constexpr int w = 1024, h = 600;
+  BITMAPINFO info{};
+  info.bmiHeader = {40, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* p = nullptr;
+  HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+  ASSERT_TRUE(bitmap && p);
+  const auto* bits = static_cast<const uint32_t*>(p);
+  EXPECT_TRUE(std::all_of(bits, bits + size_t(w) * h, [](uint32_t v) { return v == 0; }));
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  SetPixel(dc, w - 1, h - 1, kRed);
+  EXPECT_EQ(bits[size_t(w) * h - 1], 0x00FF0000u);
+  TDib copy(w, h);
+  BitBlt(copy.dc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(copy.At(w - 1, h - 1), kRed);
+  EXPECT_EQ(copy.At(0, 0), kBlack);
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
 TEST(GdiSurfaces, CompatibleBitmapsOfAFreshMemoryDCAreMonochrome) {
   HDC dc = CreateCompatibleDC(0);
   HBITMAP mono = CreateCompatibleBitmap(dc, 4, 4), colour = CreateCompatibleBitmap(0, 4, 4);

@@ -1,0 +1,42 @@
+#include "HostHeap.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+// The heap's mapping threshold cannot go above 32 MiB; the reserve is cut
+// in pieces below it, which lie end to end at the top of the heap.
+constexpr std::size_t kReservePiece = std::size_t(30) << 20;
+constexpr int kReservePieces = 8;
+constexpr std::size_t kMappedBlock = std::size_t(32) << 20;
+// Once the reserve is used up, blocks from this size on get mappings of
+// their own again (the heap serves every block from its top while it can).
+constexpr std::size_t kOwnMapping = std::size_t(4) << 20;
+}  // namespace
+
+void PlaceHeapInLargePages() {
+#ifdef MADV_HUGEPAGE
+  // The reserve's pieces come from the heap, whose top is never given back.
+  if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlock))) return;
+  mallopt(M_TRIM_THRESHOLD, -1);
+  void* pieces[kReservePieces] = {};
+  uintptr_t low = UINTPTR_MAX, high = 0;
+  for (void*& piece : pieces) {
+    piece = std::malloc(kReservePiece);
+    if (!piece) break;
+    const auto start = reinterpret_cast<uintptr_t>(piece);
+    low = start < low ? start : low;
+    high = start + kReservePiece > high ? start + kReservePiece : high;
+  }
+  // Only the pieces' ends are touched (malloc's headers); the pages
+  // between them are mapped when first used.
+  const uintptr_t first = (low + kLargePage - 1) & ~(kLargePage - 1), last = high & ~(kLargePage - 1);
+  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  for (int i = kReservePieces - 1; i >= 0; --i) std::free(pieces[i]);
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMapping));
+#endif
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The process's C heap in 2 MiB pages. On the machines this runs on the
+// first touch of a fresh 4 KiB page costs some 25 us (a virtual machine's
+// page fault), and a short run touches a few thousand of them: deck cards,
+// the circuit, every node's waveform, the chart's pixels. A 2 MiB page costs
+// one fault.
+//
+// Called once at start-up, before the plug-ins load: the heap is extended
+// by a reserve that is marked for large pages and handed back to the heap
+// at once, so that it stays mapped (without touching its pages) and every
+// block is cut from it while it lasts; a large zeroed one is then cleared
+// by the heap (the screen surface maps its own for that reason). Blocks
+// freed go back to the heap for the next one instead of to the system, as a
+// batch process wants. The price is memory: pages are resident 2 MiB at a
+// time, some 1.5-3 MiB more at the peak of a small run.
+void PlaceHeapInLargePages();

@@ -1,0 +1,31 @@
+#pragma once
+// The transistor model handed to the host's current schematic library: a new
+// three-pin component drawn with its symbol and carrying the SIM model, or
+// the model added to the library's current component with a pin map found
+// from that component's pin names. Nothing changes without a schematic
+// server, without a current library, or when the host makes an object that
+// does not answer to its interface; a failing host call raises EHostError
+// with the library's edit bracket closed.
+#include <string>
+#include <vector>
+
+#include "HostSch.h"
+#include "SchObjects.h"
+
+// "(C:1),(B:2),(E:3)" from the designators of the pins named like the
+// collector, base and emitter, with ",(i:3)" for each further pin number i
+// that none of the three designators reads as; empty when one of the three
+// is not found. names and designators are the pins' in the component's order.
+std::string BuildBjtPinMap(const std::vector<std::string>& names, const std::vector<std::string>& designators);
+// The same on a component's pins.
+void BuildBjtPinMap(ISch_Component* component, std::string& portMap);
+
+// The SIM implementation with its nine parameters, not yet added anywhere;
+// null when it stopped early.
+TIntf<ISch_Implementation> AddBjtSimModel(const std::string& portMap, const std::string& modelName,
+                                          const std::string& description, const std::string& filePath);
+// True when the component was added to the library.
+bool CreateBjtComponent(const std::string& modelName, const std::string& description, const std::string& filePath);
+// True when the model was added to the library's current component.
+bool LinkBjtToCurrentComponent(const std::string& modelName, const std::string& description,
+                               const std::string& filePath);

@@ -101,6 +101,8 @@ TModelWizardDialog::TModelWizardDialog(TComponent* owner) : TWizardDialog(owner)
 void TModelWizardDialog::BindWizardEvents() {
   OnActivate = [this](TObject* s) { FormActivate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  // Closing would free the extractor a running extraction works on.
+  OnCloseQuery = [this](TObject*, bool& canClose) { canClose = canClose && !Busy(); };
   XPWizard1->OnCancelClick = [this](TObject* s) { WizardCancelClick(s); };
   XPWizard1->OnFinshClick = [this](TObject* s) { WizardFinshClick(s); };
   XPWizard1->OnPageChanging = [this](TObject* s, int oldPage, int& newPage) {

@@ -2,49 +2,10 @@
 
 #include <vector>
 
-#include "ClientHolder.h"
-#include "SchObjects.h"
-#include "SysUtils.h"
+#include "LinkModelToCurrentComponent.h"
+#include "SchLibAccess.h"
 
 namespace {
-
-// The host's current schematic library; null when there is none.
-TIntf<ISch_Lib> AddModelCurrentLibrary(TIntf<ISch_ServerInterface>& server) {
-  server = GetSchServer();
-  if (!server) return {};
-  TIntf<ISch_Document> document;
-  if (!Succeeded(server->GetCurrentSchDocument(document.Put())) || !document) return {};
-  return document.As<ISch_Lib>();
-}
-
-// An object of a kind from the server's factory, as its interface; null when
-// the host makes none or it does not answer.
-template <class T>
-TIntf<T> AddModelNewObject(ISch_ServerInterface* server, int32_t kind) {
-  TIntf<ISch_BasicContainer> object;
-  CheckHost(server->SchObjectFactory(kind, 0, object.Put()), "SchObjectFactory");
-  return object.template As<T>();
-}
-
-// The library's edit bracket, closed on every way out; a failing close is
-// raised only on the way that did not fail already.
-class TAddModelEditBracket {
-public:
-  explicit TAddModelEditBracket(ISch_Lib* library) : library_(library) {
-    CheckHost(library_->BeginEdit(), "BeginEdit");
-  }
-  ~TAddModelEditBracket() {
-    if (library_) library_->EndEdit();
-  }
-  void Close() {
-    ISch_Lib* library = library_;
-    library_ = nullptr;
-    CheckHost(library->EndEdit(), "EndEdit");
-  }
-
-private:
-  ISch_Lib* library_;
-};
 
 bool AddModelSetPin(ISch_Pin* pin, const TWizardPin& p, int32_t part, int32_t mode) {
   CheckHost(pin->SetName(Utf8ToWide(p.Name)), "SetName");
@@ -98,6 +59,16 @@ void AddModelSetPrimitive(ISch_GraphicalObject* object, const TWizardPrimitive& 
       CheckHost(object->SetLineStyle(0), "SetLineStyle");
       break;
     }
+    case K::Polygon: {
+      auto* polygon = static_cast<ISch_Polygon*>(object);
+      CheckHost(object->SetIsSolid(p.PolygonSolid != 0), "SetIsSolid");
+      CheckHost(object->SetTransparent(p.PolygonTransparent != 0), "SetTransparent");
+      CheckHost(object->SetAreaColor(p.AreaColour), "SetAreaColor");
+      CheckHost(polygon->SetVerticesCount(int32_t(p.Points.size() - 1)), "SetVerticesCount");
+      for (size_t i = 1; i < p.Points.size(); ++i)
+        CheckHost(polygon->SetVertex(int32_t(i - 1), p.Points[i].X, p.Points[i].Y), "SetVertex");
+      break;
+    }
   }
 }
 
@@ -105,7 +76,7 @@ void AddModelSetPrimitive(ISch_GraphicalObject* object, const TWizardPrimitive& 
 // all primitives share.
 template <class T>
 TIntf<ISch_GraphicalObject> AddModelNewGraphic(ISch_ServerInterface* server, int32_t kind) {
-  TIntf<T> typed = AddModelNewObject<T>(server, kind);
+  TIntf<T> typed = NewSchObject<T>(server, kind);
   return TIntf<ISch_GraphicalObject>(typed.Get());
 }
 TIntf<ISch_GraphicalObject> AddModelNewPrimitive(ISch_ServerInterface* server, TWizardPrimitiveKind kind) {
@@ -115,6 +86,7 @@ TIntf<ISch_GraphicalObject> AddModelNewPrimitive(ISch_ServerInterface* server, T
     case K::Line: return AddModelNewGraphic<ISch_Line>(server, eLine);
     case K::Ellipse: return AddModelNewGraphic<ISch_Ellipse>(server, eEllipse);
     case K::Polyline: return AddModelNewGraphic<ISch_Polyline>(server, ePolyline);
+    case K::Polygon: return AddModelNewGraphic<ISch_Polygon>(server, ePolygon);
   }
   return {};
 }
@@ -125,8 +97,8 @@ TIntf<ISch_Implementation> AddModelImplementation(const TWizardSymbol& symbol, c
                                                   const std::string& modelName, const std::string& description,
                                                   const std::string& filePath) {
   TIntf<ISch_ServerInterface> server;
-  if (!AddModelCurrentLibrary(server)) return {};
-  auto implementation = AddModelNewObject<ISch_Implementation>(server.Get(), eImplementation);
+  if (!CurrentSchLibrary(server)) return {};
+  auto implementation = NewSchObject<ISch_Implementation>(server.Get(), eImplementation);
   if (!implementation) return {};
   std::vector<std::pair<std::string, std::string>> values = {{"Kind", symbol.Kind},
                                                              {"SubKind", symbol.SubKind},
@@ -135,7 +107,7 @@ TIntf<ISch_Implementation> AddModelImplementation(const TWizardSymbol& symbol, c
   for (const char* further : symbol.FurtherParameters) values.emplace_back(further, "");
   std::vector<TIntf<ISch_Parameter>> parameters;
   for (size_t i = 0; i < values.size(); ++i) {
-    parameters.push_back(AddModelNewObject<ISch_Parameter>(server.Get(), eParameter));
+    parameters.push_back(NewSchObject<ISch_Parameter>(server.Get(), eParameter));
     if (!parameters.back()) return {};
   }
   CheckHost(implementation->SetModelName(Utf8ToWide(modelName)), "SetModelName");
@@ -161,13 +133,13 @@ bool CreateComponentWithModel(const TWizardSymbol& symbol, const std::string& co
                               const std::string& modelName, const std::string& description,
                               const std::string& filePath) {
   TIntf<ISch_ServerInterface> server;
-  TIntf<ISch_Lib> library = AddModelCurrentLibrary(server);
+  TIntf<ISch_Lib> library = CurrentSchLibrary(server);
   if (!library) return false;
-  auto component = AddModelNewObject<ISch_Component>(server.Get(), eSchComponent);
+  auto component = NewSchObject<ISch_Component>(server.Get(), eSchComponent);
   if (!component) return false;
   std::vector<TIntf<ISch_Pin>> pins;
   for (size_t i = 0; i < symbol.Pins.size(); ++i) {
-    pins.push_back(AddModelNewObject<ISch_Pin>(server.Get(), ePin));
+    pins.push_back(NewSchObject<ISch_Pin>(server.Get(), ePin));
     if (!pins.back()) return false;
   }
   std::vector<TIntf<ISch_GraphicalObject>> primitives;
@@ -175,7 +147,7 @@ bool CreateComponentWithModel(const TWizardSymbol& symbol, const std::string& co
     primitives.push_back(AddModelNewPrimitive(server.Get(), p.Kind));
     if (!primitives.back()) return false;
   }
-  TAddModelEditBracket bracket(library.Get());
+  TSchLibEditBracket bracket(library.Get());
   CheckHost(component->SetPartCount(1), "SetPartCount");
   CheckHost(component->SetDisplayMode(0), "SetDisplayMode");
   CheckHost(component->SetLibReference(Utf8ToWide(modelName)), "SetLibReference");
@@ -208,17 +180,8 @@ bool CreateComponentWithModel(const TWizardSymbol& symbol, const std::string& co
 
 bool AddModelToCurrentComponent(const TWizardSymbol& symbol, const std::string& modelName,
                                 const std::string& description, const std::string& filePath) {
-  TIntf<ISch_ServerInterface> server;
-  TIntf<ISch_Lib> library = AddModelCurrentLibrary(server);
-  if (!library) return false;
-  TIntf<ISch_Component> component;
-  CheckHost(library->GetCurrentSchComponent(component.Put()), "GetCurrentSchComponent");
-  if (!component) return false;
-  TAddModelEditBracket bracket(library.Get());
   // The wizard does not know the pins of a component it did not draw.
-  auto implementation = AddModelImplementation(symbol, "", modelName, description, filePath);
-  if (!implementation) return false;
-  CheckHost(component->AddChild(implementation.Get()), "AddChild");
-  bracket.Close();
-  return true;
+  return LinkModelToCurrentComponent(nullptr, [&](const std::string& portMap) {
+    return AddModelImplementation(symbol, portMap, modelName, description, filePath);
+  });
 }

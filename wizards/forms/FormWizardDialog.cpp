@@ -29,10 +29,11 @@ constexpr int kSidePictureWidth = 164;
 const char* const kColumnHeads[] = {"Parameter", "Description", "Units", "Default", "Example", "Your Value"};
 const char* const kColumnNames[] = {"Parameter", "Description", "Units", "Default", "Example", "YourValue"};
 
+// A wizard with pages of its own (the diode wizard) has no parameter table.
 const TFormWizard& FormWizardDialogTable(const std::string& module) {
+  static const TFormWizard kNoParameters{"", "", "", false, {}};
   const TFormWizard* w = FindFormWizard(module);
-  if (!w) throw std::invalid_argument("no form wizard " + module);
-  return *w;
+  return w ? *w : kNoParameters;
 }
 const TFormWizardTexts& FormWizardDialogTexts(const std::string& module) {
   const TFormWizardTexts* t = FindFormWizardTexts(module);
@@ -82,16 +83,9 @@ void TFormWizardDialog::Build() {
   BuildWelcomePage();
   BuildImplementationPage();
   BuildNamePage();
-  const size_t firstPage = size_t(texts_.FirstPageFields);
-  BuildParameterPage("P3", texts_.ParameterInstruction, 0, firstPage);
-  if (texts_.OptionsInstruction) {
-    BuildParameterPage("P4", texts_.OptionsInstruction, firstPage, wizard_.Parameters.size());
-    BuildPreviewPage("P5");
-    BuildEndPage("P6");
-  } else {
-    BuildPreviewPage("P4");
-    BuildEndPage("P5");
-  }
+  BuildModelPages();
+  BuildPreviewPage(NextPageName());
+  BuildEndPage(NextPageName());
 
   auto* images = new TImageList(this);
   images->SetName("CaptionImages");
@@ -112,6 +106,15 @@ void TFormWizardDialog::Build() {
   XPWizard1->OnPageChanged = [this](TObject* s, int oldPage, int newPage) { WizardPageChanged(s, oldPage, newPage); };
   CreateDialog(0);
 }
+
+void TFormWizardDialog::BuildModelPages() {
+  const size_t firstPage = size_t(texts_.FirstPageFields);
+  BuildParameterPage("P3", texts_.ParameterInstruction, 0, firstPage);
+  if (texts_.OptionsInstruction)
+    BuildParameterPage("P4", texts_.OptionsInstruction, firstPage, wizard_.Parameters.size());
+}
+
+std::string TFormWizardDialog::NextPageName() const { return "P" + std::to_string(pages_.size()); }
 
 TXPTabSheet* TFormWizardDialog::AddPage(const std::string& name, const std::string& caption,
                                         const std::string& instruction) {

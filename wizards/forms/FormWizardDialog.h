@@ -2,7 +2,8 @@
 // The dialog of the six form wizards, built in code from a wizard's tables:
 // welcome, implementation choice, name and description, the parameter page
 // (Sallow: two), the model preview and the end page. Each deliverable derives
-// its own dialog class from it by name.
+// its own dialog class from it by name. The diode wizard takes the same
+// frame with its own pages in the middle.
 #include <map>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ public:
   // Replaces the preview's text with the model of the fields.
   void BuildModel();
   void WhatToDoWithSpiceModel(TObject* sender);
-  void WizardPageChanged(TObject* sender, int oldPage, int newPage);
+  virtual void WizardPageChanged(TObject* sender, int oldPage, int newPage);
 
   void Dispatch(TMessage& m) override;
 
@@ -49,12 +50,20 @@ protected:
                                 const std::string& path) override;
   bool AddModelToCurrentComponent(const std::string& name, const std::string& description,
                                   const std::string& path) override;
-
-private:
+  // The pages between the name page and the model preview: the parameter
+  // page(s) of the table; a wizard with pages of its own builds them here.
+  virtual void BuildModelPages();
+  // "P" and the number of the page added next.
+  std::string NextPageName() const;
   TXPTabSheet* AddPage(const std::string& name, const std::string& caption, const std::string& instruction);
   TLabel* AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
                    int wrapWidth = 0);
   TXPEdit* AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width);
+  // Enter moves on from these; elsewhere it does nothing.
+  bool EnterMovesFrom(TWinControl* control) const;
+  std::vector<TWinControl*> enterEdits_;
+
+private:
   void BuildWelcomePage();
   void BuildImplementationPage();
   void BuildNamePage();
@@ -65,8 +74,6 @@ private:
   // The last parameter page (3, Sallow 4).
   int LastParameterPage() const { return texts_.OptionsInstruction ? 4 : 3; }
   bool SallowChecks(int& newPage);
-  // Enter moves on from these; elsewhere it does nothing.
-  bool EnterMovesFrom(TWinControl* control) const;
 
   const TFormWizard& wizard_;
   const TFormWizardTexts& texts_;
@@ -75,7 +82,6 @@ private:
   std::vector<TXPTabSheet*> pages_;
   std::map<std::string, TWinControl*> fields_;
   std::vector<TControl*> existingControls_;
-  std::vector<TWinControl*> enterEdits_;
 };
 
 // The first parameter edit's keyword, which page 3 focuses.

@@ -25,6 +25,15 @@ TWizardPrimitive Polyline(std::vector<TSchPoint> points, int32_t first, int32_t 
   return {K::Polyline, std::move(points), colour, 0, 0, 0, TWizardPrimitive::kNoLineStyle, first};
 }
 
+TWizardPrimitive Polygon(TSchPoint location, std::vector<TSchPoint> vertices, int32_t colour, int32_t solid,
+                         int32_t transparent) {
+  vertices.insert(vertices.begin(), location);
+  TWizardPrimitive p{K::Polygon, std::move(vertices), colour, colour};
+  p.PolygonSolid = solid;
+  p.PolygonTransparent = transparent;
+  return p;
+}
+
 // The switches' contacts, shared by both.
 std::vector<TWizardPrimitive> SwitchContacts() {
   return {Line({1600000, -1700000}, {2000000, -2400000}, 0, kBlack),
@@ -135,6 +144,18 @@ const std::vector<TWizardSymbol>& WizardSymbols() {
         {"C1", "2", {7000000, -2000000}, 2000000, kBottom},
         {"N2", "3", {15000000, -1000000}, 2000000, kDefaultOrientation}},
        {Outline({0, -1700000}, {15000000, -400000}, kDarkRed), Line({0, -2000000}, {15000000, -2000000}, 1, kBlue)}},
+      {"Merrow",
+       "General",
+       "Diode",
+       "D",
+       "@DESIGNATOR %1 %2 @MODEL &\"AREA FACTOR\" &\"STARTING CONDITION\" ?\"INITIAL VOLTAGE\"|IC=@\"INITIAL "
+       "VOLTAGE\"| ?TEMPERATURE|TEMP=@TEMPERATURE|",
+       {"Area Factor", "Starting Condition", "Initial Voltage", "Temperature"},
+       "(1:1),(2:2)",
+       "Diode model created by wizard",
+       {{"A", "1", {0, -1000000}, 2000000, kLeft}, {"K", "2", {1000000, -1000000}, 2000000, kDefaultOrientation}},
+       {Line({1000000, 0}, {1000000, -2000000}, 1, kBlue, 0),
+        Polygon({0, 0}, {{0, -2000000}, {1000000, -1000000}, {0, 0}}, kBlue, 1, 1)}},
   };
   return symbols;
 }

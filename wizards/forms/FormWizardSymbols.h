@@ -1,5 +1,6 @@
 #pragma once
-// What each form wizard hands to the schematic library: the SIM implementation
+// What each wizard built from a symbol table (the six form wizards and the
+// diode wizard) hands to the schematic library: the SIM implementation
 // (kind, subkind, netlist template, prefix, further parameters, port map, the
 // default description) and the new component's pins and symbol, one entry
 // each. Coordinates are the host's schematic units; colours Windows colours.
@@ -20,10 +21,11 @@ struct TWizardPin {
 };
 constexpr int32_t kDefaultOrientation = -1;
 
-enum class TWizardPrimitiveKind { Rectangle, Line, Ellipse, Polyline };
+enum class TWizardPrimitiveKind { Rectangle, Line, Ellipse, Polyline, Polygon };
 
 // One symbol primitive. Points: a rectangle's two corners, a line's two ends,
-// an ellipse's centre then its two radii as (x, y), a polyline's vertices.
+// an ellipse's centre then its two radii as (x, y), a polyline's vertices, a
+// polygon's location then its vertices.
 struct TWizardPrimitive {
   TWizardPrimitiveKind Kind;
   std::vector<TSchPoint> Points;
@@ -34,6 +36,8 @@ struct TWizardPrimitive {
   int32_t LineWidth = 0;
   int32_t LineStyle = kNoLineStyle;
   int32_t PolylineSetting = 0;  // the polyline's first setting
+  // A polygon's two further settings: filled, then drawn transparent.
+  int32_t PolygonSolid = 0, PolygonTransparent = 0;
   static constexpr int32_t kNoFillSettings = -1, kNoLineStyle = -1;
 };
 

@@ -41,6 +41,10 @@ const TFormWizardTexts kFormWizardTexts[] = {
      "Enter a description of the Uniform Distributed RC:", "Examples: Uniform Distributed RC.",
      "Enter the name and a description of the Uniform Distributed RC model.", kOtherParameterInstruction, nullptr, 6,
      6},
+    // The diode wizard: only its first pages come from here.
+    {"Merrow", "Diode", "Diode", "Diode", "What name should this diode model have?", "Examples: D1 or D_1N4148",
+     "Enter a description of the diode:", "Examples: Fast switching diode.",
+     "Enter the name and a description of the diode model.", "", nullptr, 0, 0},
 };
 
 }  // namespace

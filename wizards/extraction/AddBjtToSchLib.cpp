@@ -1,9 +1,8 @@
 #include "AddBjtToSchLib.h"
 
-#include "Classes.h"
-#include "ClientHolder.h"
-#include "StringFunctions.h"
-#include "SysUtils.h"
+#include "LinkModelToCurrentComponent.h"
+#include "PinMaps.h"
+#include "SchLibAccess.h"
 
 namespace {
 
@@ -27,96 +26,25 @@ struct TBjtLine {
 const TBjtLine kBjtLines[] = {{0, -100000, 0, -1900000}, {1000000, 0, 0, -700000}, {0, -1300000, 1000000, -2000000}};
 const int32_t kBjtArrow[][2] = {{1000000, -2000000}, {700000, -1500000}, {400000, -1900000}};
 
-struct TBjtPinPatterns {
-  const char* Exact[2];
-  const char* Wildcards[2];
-};
-// Collector, base, emitter: the model's pins 1, 2 and 3.
-const TBjtPinPatterns kBjtPinPatterns[] = {{{"Collector", "C"}, {"*Collector*", "C*"}},
-                                           {{"Base", "B"}, {"*Base*", "B*"}},
-                                           {{"Emitter", "E"}, {"*Emitter*", "E*"}}};
-
-// The host's current schematic library and its server; null without one.
-TIntf<ISch_Lib> BjtCurrentLibrary(TIntf<ISch_ServerInterface>& server) {
-  server = GetSchServer();
-  if (!server) return {};
-  TIntf<ISch_Document> document;
-  if (!Succeeded(server->GetCurrentSchDocument(document.Put())) || !document) return {};
-  return document.As<ISch_Lib>();
+// Collector, base, emitter: the model's pins 1, 2 and 3; further pins go to the emitter.
+const std::vector<TPinRole>& BjtPinRoles() {
+  static const std::vector<TPinRole> roles = {{1, {"Collector", "C"}, {"*Collector*", "C*"}},
+                                              {2, {"Base", "B"}, {"*Base*", "B*"}},
+                                              {3, {"Emitter", "E"}, {"*Emitter*", "E*"}}};
+  return roles;
 }
-
-template <class T>
-TIntf<T> BjtNewObject(ISch_ServerInterface* server, int32_t kind) {
-  TIntf<ISch_BasicContainer> object;
-  CheckHost(server->SchObjectFactory(kind, 0, object.Put()), "SchObjectFactory");
-  return object.template As<T>();
-}
-
-// The edit bracket, closed on every way out.
-class TBjtEditBracket {
-public:
-  explicit TBjtEditBracket(ISch_Lib* library) : library_(library) { CheckHost(library_->BeginEdit(), "BeginEdit"); }
-  ~TBjtEditBracket() {
-    if (library_) library_->EndEdit();
-  }
-  void Close() {
-    ISch_Lib* library = library_;
-    library_ = nullptr;
-    CheckHost(library->EndEdit(), "EndEdit");
-  }
-
-private:
-  ISch_Lib* library_;
-};
 
 }  // namespace
 
-std::string BuildBjtPinMap(const std::vector<std::string>& names, const std::vector<std::string>& designators) {
-  TStringList list;
-  for (const std::string& n : names) list.Add(n);
-  std::string found[3];
-  for (int k = 0; k < 3; ++k) {
-    int index = -1;
-    for (const char* exact : kBjtPinPatterns[k].Exact)
-      if (index < 0) index = list.IndexOf(exact);
-    for (const char* pattern : kBjtPinPatterns[k].Wildcards)
-      if (index < 0) index = FindWildcardIndex(list, pattern);
-    if (index < 0) return "";
-    found[k] = designators[size_t(index)];
-  }
-  std::string map = "(" + found[0] + ":1),(" + found[1] + ":2),(" + found[2] + ":3)";
-  // Further pins go to the emitter. The designators are compared as text, so
-  // one that is not a number never matches and never fails.
-  for (size_t i = 1; i <= names.size(); ++i) {
-    const std::string number = std::to_string(i);
-    if (number != found[0] && number != found[1] && number != found[2]) map += ",(" + number + ":3)";
-  }
-  return map;
-}
-
 void BuildBjtPinMap(ISch_Component* component, std::string& portMap) {
-  std::vector<std::string> names, designators;
-  int32_t count = 0;
-  CheckHost(component->GetChildCount(count), "GetChildCount");
-  for (int32_t i = 0; i < count; ++i) {
-    TIntf<ISch_BasicContainer> child;
-    if (!Succeeded(component->GetChild(i, child.Put())) || !child) continue;
-    auto pin = child.As<ISch_Pin>();
-    if (!pin) continue;
-    WideString name, designator;
-    CheckHost(pin->GetName(name), "GetName");
-    CheckHost(pin->GetDesignator(designator), "GetDesignator");
-    names.push_back(WideToUtf8(name));
-    designators.push_back(WideToUtf8(designator));
-  }
-  portMap = BuildBjtPinMap(names, designators);
+  portMap = BuildPinMap(ComponentPins(*component), BjtPinRoles(), "3");
 }
 
 TIntf<ISch_Implementation> AddBjtSimModel(const std::string& portMap, const std::string& modelName,
                                           const std::string& description, const std::string& filePath) {
   TIntf<ISch_ServerInterface> server;
-  if (!BjtCurrentLibrary(server)) return {};
-  auto implementation = BjtNewObject<ISch_Implementation>(server.Get(), eImplementation);
+  if (!CurrentSchLibrary(server)) return {};
+  auto implementation = NewSchObject<ISch_Implementation>(server.Get(), eImplementation);
   if (!implementation) return {};
   const std::pair<const char*, const char*> values[] = {
       {"Kind", "Transistor"},      {"SubKind", "BJT"},          {"Netlist", kBjtNetlist},
@@ -124,7 +52,7 @@ TIntf<ISch_Implementation> AddBjtSimModel(const std::string& portMap, const std:
       {"Initial B-E Voltage", ""}, {"Initial C-E Voltage", ""}, {"Temperature", ""}};
   std::vector<TIntf<ISch_Parameter>> parameters;
   for (size_t i = 0; i < std::size(values); ++i) {
-    parameters.push_back(BjtNewObject<ISch_Parameter>(server.Get(), eParameter));
+    parameters.push_back(NewSchObject<ISch_Parameter>(server.Get(), eParameter));
     if (!parameters.back()) return {};
   }
   CheckHost(implementation->SetModelName(Utf8ToWide(modelName)), "SetModelName");
@@ -148,24 +76,24 @@ TIntf<ISch_Implementation> AddBjtSimModel(const std::string& portMap, const std:
 
 bool CreateBjtComponent(const std::string& modelName, const std::string& description, const std::string& filePath) {
   TIntf<ISch_ServerInterface> server;
-  TIntf<ISch_Lib> library = BjtCurrentLibrary(server);
+  TIntf<ISch_Lib> library = CurrentSchLibrary(server);
   if (!library) return false;
-  auto component = BjtNewObject<ISch_Component>(server.Get(), eSchComponent);
+  auto component = NewSchObject<ISch_Component>(server.Get(), eSchComponent);
   if (!component) return false;
   std::vector<TIntf<ISch_Pin>> pins;
   for (size_t i = 0; i < std::size(kBjtPins); ++i) {
-    pins.push_back(BjtNewObject<ISch_Pin>(server.Get(), ePin));
+    pins.push_back(NewSchObject<ISch_Pin>(server.Get(), ePin));
     if (!pins.back()) return false;
   }
   std::vector<TIntf<ISch_Line>> lines;
   for (size_t i = 0; i < std::size(kBjtLines); ++i) {
-    lines.push_back(BjtNewObject<ISch_Line>(server.Get(), eLine));
+    lines.push_back(NewSchObject<ISch_Line>(server.Get(), eLine));
     if (!lines.back()) return false;
   }
-  auto arrow = BjtNewObject<ISch_Polygon>(server.Get(), ePolygon);
+  auto arrow = NewSchObject<ISch_Polygon>(server.Get(), ePolygon);
   if (!arrow) return false;
 
-  TBjtEditBracket bracket(library.Get());
+  TSchLibEditBracket bracket(library.Get());
   CheckHost(component->SetPartCount(1), "SetPartCount");
   CheckHost(component->SetDisplayMode(0), "SetDisplayMode");
   CheckHost(component->SetLibReference(Utf8ToWide(modelName)), "SetLibReference");
@@ -227,18 +155,11 @@ bool CreateBjtComponent(const std::string& modelName, const std::string& descrip
 
 bool LinkBjtToCurrentComponent(const std::string& modelName, const std::string& description,
                                const std::string& filePath) {
-  TIntf<ISch_ServerInterface> server;
-  TIntf<ISch_Lib> library = BjtCurrentLibrary(server);
-  if (!library) return false;
-  TIntf<ISch_Component> component;
-  CheckHost(library->GetCurrentSchComponent(component.Put()), "GetCurrentSchComponent");
-  if (!component) return false;
-  TBjtEditBracket bracket(library.Get());
-  std::string portMap;
-  BuildBjtPinMap(component.Get(), portMap);
-  auto implementation = AddBjtSimModel(portMap, modelName, description, filePath);
-  if (!implementation) return false;
-  CheckHost(component->AddChild(implementation.Get()), "AddChild");
-  bracket.Close();
-  return true;
+  return LinkModelToCurrentComponent(
+      [](ISch_Component& component) {
+        std::string map;
+        BuildBjtPinMap(&component, map);
+        return map;
+      },
+      [&](const std::string& portMap) { return AddBjtSimModel(portMap, modelName, description, filePath); });
 }

@@ -7,17 +7,14 @@
 // does not answer to its interface; a failing host call raises EHostError
 // with the library's edit bracket closed.
 #include <string>
-#include <vector>
 
 #include "HostSch.h"
 #include "SchObjects.h"
 
 // "(C:1),(B:2),(E:3)" from the designators of the pins named like the
 // collector, base and emitter, with ",(i:3)" for each further pin number i
-// that none of the three designators reads as; empty when one of the three
-// is not found. names and designators are the pins' in the component's order.
-std::string BuildBjtPinMap(const std::vector<std::string>& names, const std::vector<std::string>& designators);
-// The same on a component's pins.
+// that is none of the three designators (compared as text); empty when one
+// of the three is not found.
 void BuildBjtPinMap(ISch_Component* component, std::string& portMap);
 
 // The SIM implementation with its nine parameters, not yet added anywhere;

@@ -6,6 +6,8 @@
 #include "AddBjtToSchLib.h"
 #include "BJT_Pages.h"
 #include "Chart.h"
+#include "DataGridCommands.h"
+#include "ExtractionBusy.h"
 #include "Forms.h"
 #include "MessageBoxes.h"
 #include "ResultFormats.h"
@@ -22,28 +24,6 @@ namespace {
 
 const char* const kNoGroup = "Select the characterisitics of the device you wish to model.";
 const char* const kAboveZero = "Enter a value greater than zero.";
-
-// The busy state of a run: the frame disabled, the hourglass shown; undone
-// on every way out, also when an error escapes.
-class TBJTBusyRun {
-public:
-  TBJTBusyRun(bool& busy, TControl* frame) : busy_(busy), frame_(frame) {
-    busy_ = true;
-    Screen().SetCursor(crHourGlass);
-    frame_->SetEnabled(false);
-    Application().ProcessMessages();
-  }
-  ~TBJTBusyRun() {
-    busy_ = false;
-    frame_->SetEnabled(true);
-    Screen().SetCursor(crDefault);
-    Application().ProcessMessages();
-  }
-
-private:
-  bool& busy_;
-  TControl* frame_;
-};
 
 double BJTNumber(const std::string& text) {
   double value = 0;
@@ -294,7 +274,8 @@ bool TTransistorWizardDialog::CheckPage(int page) {
 bool TTransistorWizardDialog::RunExtraction(TProcess& process, const std::vector<std::function<void()>>& steps) {
   bool completed = true;
   {
-    TBJTBusyRun run(busy_, XPWizard1);
+    TExtractionBusy run(&busy_, XPWizard1);
+    Application().ProcessMessages();
     for (const auto& step : steps) {
       step();
       if (!process.Completed) {
@@ -303,6 +284,7 @@ bool TTransistorWizardDialog::RunExtraction(TProcess& process, const std::vector
       }
     }
   }
+  Application().ProcessMessages();
   if (!completed) ShowInfoBox("Process terminated by user.");
   return completed;
 }
@@ -384,10 +366,6 @@ void TTransistorWizardDialog::ExtractTransitTimeParams() {
     t->CalcTransitTime();
     ReverseTransit = std::move(t);
   }
-}
-
-void TTransistorWizardDialog::NumberBoxExit(TObject* sender) {
-  if (auto* box = dynamic_cast<TWinControl*>(sender)) ValidateNumberEdit(*box);
 }
 
 void TTransistorWizardDialog::Mft_Edit_ForcedBetaExit(TObject* sender) {
@@ -486,6 +464,55 @@ void TTransistorWizardDialog::WhatToDoWithSpiceModel(TObject*) {
   }
 }
 
+TXPTreeList* TTransistorWizardDialog::ChosenTable(int page, TWinControl** box) const {
+  const bool two = Checked(page == 10 ? "RB_VAF2" : "RB_VAR2");
+  if (box) {
+    const char* boxes[2][2] = {{"VAF_Vbc_01", "VAF_Vbc_02"}, {"VAR_Vbe_01", "VAR_Vbe_02"}};
+    *box = Control<TWinControl>(boxes[page == 10 ? 0 : 1][two ? 1 : 0]);
+  }
+  const char* grids[2][2] = {{"VAF1_TreeList", "VAF2_TreeList"}, {"VAR1_TreeList", "VAR2_TreeList"}};
+  return Control<TXPTreeList>(grids[page == 10 ? 0 : 1][two ? 1 : 0]);
+}
+
+void TTransistorWizardDialog::ClearButtonClick(int page) {
+  const TBJTGridText* text = nullptr;
+  for (const TBJTGridText& g : BJTGrids())
+    if (g.Page == page && !text) text = &g;
+  if (!text) return;
+  TWinControl* box = nullptr;
+  TXPTreeList* grid = page == 10 || page == 11 ? ChosenTable(page, &box) : Control<TXPTreeList>(text->Name);
+  TBJTExtractDcParameters* x = DcExtractor.get();
+  ClearFieldsCommand(*grid, text->Rows, [&] {
+    if (box) box->SetText("");
+    if (page == 14) Control<TControl>("Mft_Edit_ForcedBeta")->SetText("");
+    if (const int j = JunctionOfPage(page); j >= 0) {
+      if (CapExtractors[j]) CapExtractors[j]->ClearData();
+      return;
+    }
+    if (!x) return;
+    switch (page) {
+      case 6: x->ClearRcData(); break;
+      case 7: x->ClearReData(); break;
+      case 8:
+      case 14: x->ClearForwardGummelData(); break;
+      case 9: x->ClearReverseGummelData(); break;
+      case 10: x->ClearVafData(); break;
+      case 11: x->ClearVarData(); break;
+      case 15: x->ClearBetaData(); break;
+    }
+  });
+  if (box && box->CanFocus()) box->SetFocus();
+}
+
+void TTransistorWizardDialog::LoadCSVClick(int page) {
+  const bool tables = page == 10 || page == 11;
+  TXPTreeList* grid = tables ? ChosenTable(page) : nullptr;
+  for (const TBJTGridText& g : BJTGrids())
+    if (g.Page == page && !grid) grid = Control<TXPTreeList>(g.Name);
+  // The two tables' page keeps its frame enabled.
+  if (grid) ImportDataCommand(*grid, tables ? nullptr : XPWizard1, nullptr);
+}
+
 TXPTreeList* TTransistorWizardDialog::CurrentGrid() const {
   const int page = XPWizard1->CurrentPage();
   std::vector<TXPTreeList*> grids;
@@ -505,6 +532,8 @@ void TTransistorWizardDialog::Dispatch(TMessage& m) {
     if (auto* button = dynamic_cast<TXPBitBtn*>(at);
         button && std::find(enterButtons_.begin(), enterButtons_.end(), button) != enterButtons_.end())
       button->Click();
+    else if (auto box = resultBoxPages_.find(at); box != resultBoxPages_.end())
+      ResultBoxLeft(box->second, at);
     else if (at && std::find(enterEdits_.begin(), enterEdits_.end(), at) != enterEdits_.end())
       SelectNext(at, true, true);
     m.Result = 1;

@@ -15,6 +15,7 @@
 #include "BJT_TransitTime_Extraction.h"
 #include "Capacitance_Parameter_Extraction.h"
 #include "ModelWizardDialog.h"
+#include "ResultRecalculation.h"
 
 class TChart;
 class TGridMenu;
@@ -80,10 +81,22 @@ public:
   void FillJuncVoltSeries();
   void FillCapacitanceSeries(int junction);
   void Chart7BeforeDrawAxes(TObject* sender);
+
+  // Edited results: the curve recalculated on a copy of the extractor.
+  // False when the boxes had to be restored.
+  bool FwdEditBoxes_Change();
+  bool RvseEditBoxes_Change();
+  bool VendorFwdEditBoxes_Change(TWinControl* left);
+  bool CapEditBoxes_Change(int junction);
+  void ResultBoxLeft(int page, TWinControl* box);
+  void RestoreClick(int page);
+
+  // Grid pages: "Clear Fields" and "Import Data".
+  void ClearButtonClick(int page);
+  void LoadCSVClick(int page);
   TChart* ChartOfPage(int page) const;
 
-  // Number boxes: the typed entry as a plain number.
-  void NumberBoxExit(TObject* sender);
+  // The forced-beta box: a plain number above 0, or empty.
   void Mft_Edit_ForcedBetaExit(TObject* sender);
   static bool EditBoxDataOkay(const std::string& text);
 
@@ -143,11 +156,20 @@ private:
   TBoxTexts BoxTexts(int page) const;
   void FocusIfShowing(int page, TWinControl* control);
   TXPTreeList* CurrentGrid() const;
+  // Pages 10 and 11: the chosen table's grid and voltage box.
+  TXPTreeList* ChosenTable(int page, TWinControl** box = nullptr) const;
+  void BindResultBoxes();
+  TResultPage<TBJTExtractDcParameters> ForwardPage();
+  TResultPage<TBJTExtractDcParameters> ReversePage();
+  TResultPage<TBJTExtractDcParameters> VendorPage(TWinControl* left);
+  TResultPage<TCapParamExtraction> CapPage(int junction);
+  void WriteSharedBoxes(const TBJTParameters& p, int page);
 
   std::map<std::string, TControl*> controls_;
   std::vector<TXPTabSheet*> pages_;
   std::vector<TWinControl*> enterEdits_;
   std::vector<TXPBitBtn*> enterButtons_;
+  std::map<TWinControl*, int> resultBoxPages_;  // Enter recalculates these
   TGridMenu* gridMenu_ = nullptr;
   bool busy_ = false;
 };

@@ -9,6 +9,7 @@
 #include "ExtCtrls.h"
 #include "GridMenu.h"
 #include "ImgList.h"
+#include "NumberBoxes.h"
 #include "ResourceStreams.h"
 #include "StdCtrls.h"
 #include "WinXPButtons.h"
@@ -252,7 +253,6 @@ void TTransistorWizardDialog::BuildEarlyPage(int page, const char* radio1, const
     };
     TLabel* label = AddLabel(sheet, std::string("Label_") + boxes[t], boxCaption, left, 38);
     TXPEdit* box = AddEdit(sheet, boxes[t], label->Left() + label->Width() + 4, 34, 80);
-    box->OnExit = [this](TObject* s) { NumberBoxExit(s); };
     enterEdits_.push_back(box);
     const TBJTGridText& g = *grids[size_t(t)];
     AddGrid(sheet, g.Name, g.Columns, g.Rows, left, 62, kTableWidth, kPagesHeight - 62 - 12);
@@ -316,13 +316,12 @@ void TTransistorWizardDialog::BuildOutputAdmittancePage() {
   TXPTabSheet* page = AddPage(18);
   for (const char* name : {"Mft_Edit_VAF_IC", "Mft_Edit_VAF_hOE"}) {
     const bool current = std::string(name) == "Mft_Edit_VAF_IC";
-    TXPEdit* edit = current ? AddLabelledEdit(page, name, "Enter a collector current value:", 16,
+    current ? AddLabelledEdit(page, name, "Enter a collector current value:", 16,
                                               "Examples: 10mA or 1E-3", "(Unit: A)")
                             : AddLabelledEdit(page, name,
                                               "Enter the value of output admittance (hoe) for the above collector "
                                               "current:",
                                               110, "Example: 25u or 5E-6", "(Unit: mho)");
-    edit->OnExit = [this](TObject* s) { NumberBoxExit(s); };
   }
 }
 
@@ -332,9 +331,8 @@ void TTransistorWizardDialog::BuildTransitTimePage() {
   const int top = q->Top() + q->Height() + 8;
   AddCheck(page, "Model_TF", "Forward Transit Time (Parameter: TF)", kMargin + 12, top, 400);
   AddCheck(page, "Model_TR", "Reverse Transit Time (Parameter: TR)", kMargin + 12, top + 26, 400);
-  TXPEdit* frequency = AddLabelledEdit(page, "Edit_Frequency", "Enter the unity gain frequency:", top + 70,
+  AddLabelledEdit(page, "Edit_Frequency", "Enter the unity gain frequency:", top + 70,
                                        "Example Values: 1Meg or 4E+3", "(Unit: Hz)");
-  frequency->OnExit = [this](TObject* s) { NumberBoxExit(s); };
 }
 
 void TTransistorWizardDialog::BuildPreviewPage() {
@@ -419,6 +417,19 @@ void TTransistorWizardDialog::Build() {
   XPWizard1->Loaded();
 
   BindWizardEvents();
+  BindNumberBoxes({Control<TWinControl>("Edit_Frequency"), Control<TWinControl>("VAF_Vbc_01"),
+                   Control<TWinControl>("VAF_Vbc_02"), Control<TWinControl>("VAR_Vbe_01"),
+                   Control<TWinControl>("VAR_Vbe_02"), Control<TWinControl>("Mft_Edit_VAF_IC"),
+                   Control<TWinControl>("Mft_Edit_VAF_hOE")});
+  BindResultBoxes();
+  for (const TBJTGridText& g : BJTGrids()) {
+    const std::string number = (g.Page < 10 ? "0" : "") + std::to_string(g.Page);
+    const int page = g.Page;
+    Control<TControl>("btn_P" + number + "_ClearButton")->OnClick = [this, page](TObject*) { ClearButtonClick(page); };
+    Control<TControl>("btn_P" + number + "_LoadCSV")->OnClick = [this, page](TObject*) { LoadCSVClick(page); };
+  }
+  gridMenu_->OnClear = [this](TObject*) { ClearButtonClick(XPWizard1->CurrentPage()); };
+  gridMenu_->OnImport = [this](TObject*) { LoadCSVClick(XPWizard1->CurrentPage()); };
   XPWizard1->OnPageChanged = [this](TObject* s, int oldPage, int newPage) { WizardPageChanged(s, oldPage, newPage); };
   CreateDialog(0);
 }

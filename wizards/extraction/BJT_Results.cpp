@@ -103,3 +103,172 @@ void TTransistorWizardDialog::Chart7BeforeDrawAxes(TObject* sender) {
     }
   if (any) axis->SetMaximum(largest + increment);
 }
+
+namespace {
+
+double BoxNumber(const TTransistorWizardDialog& d, const char* name) {
+  return ResultBoxValue(*d.Control<TWinControl>(name));
+}
+
+// The calculated series of a chart (every second one from the second) from a curve.
+void RedrawGummel(TChart* chart, const TGummelCurve& c) {
+  AddDataToSeries(chart->Series(1), c.V, c.LnMain);
+  AddDataToSeries(chart->Series(3), c.V, c.LnIb);
+}
+
+}  // namespace
+
+void TTransistorWizardDialog::WriteSharedBoxes(const TBJTParameters& p, int page) {
+  const bool forward = page == 12;
+  const std::pair<const char*, double> shared[] = {
+      {forward ? "Edit_IS1" : "Edit_IS2", p.IS},
+      {forward ? "Edit_RB1" : "Edit_RB2", p.RB},
+      {forward ? "Edit_RC1" : "Edit_RC2", p.RC},
+      {forward ? "Edit_RE1" : "Edit_RE2", p.RE}};
+  for (auto& [name, value] : shared) Control<TControl>(name)->SetText(FloatToStr(value));
+}
+
+TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::ForwardPage() {
+  TResultPage<TBJTExtractDcParameters> page;
+  page.ReadBoxes = [this](TBJTExtractDcParameters& x) {
+    TBJTParameters& p = x.Parameters;
+    const std::pair<double*, const char*> boxes[] = {
+        {&p.IS, "Edit_IS1"}, {&p.RB, "Edit_RB1"}, {&p.RC, "Edit_RC1"}, {&p.RE, "Edit_RE1"},  {&p.BF, "Edit_BF"},
+        {&p.NF, "Edit_NF"},  {&p.IKF, "Edit_IKF"}, {&p.ISE, "Edit_ISE"}, {&p.NE, "Edit_NE"}, {&p.VAF, "Edit_VAF"}};
+    for (auto& [value, name] : boxes) *value = BoxNumber(*this, name);
+  };
+  page.ComputeCurve = [](TBJTExtractDcParameters& x) { x.ComputeForwardGummelCurve(); };
+  page.Redraw = [this](const TBJTExtractDcParameters& x) {
+    RedrawGummel(ChartOfPage(12), x.ForwardCurve);
+    // Both directions share IS and the resistances.
+    if (Checked("Model_Reverse_DC")) WriteSharedBoxes(x.Parameters, 13);
+  };
+  page.FillBoxes = [this](const TBJTExtractDcParameters&) { FillParamterEditBoxes("Forward"); };
+  return page;
+}
+
+TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::ReversePage() {
+  TResultPage<TBJTExtractDcParameters> page;
+  page.ReadBoxes = [this](TBJTExtractDcParameters& x) {
+    TBJTParameters& p = x.Parameters;
+    const std::pair<double*, const char*> boxes[] = {
+        {&p.IS, "Edit_IS2"}, {&p.RB, "Edit_RB2"}, {&p.RC, "Edit_RC2"}, {&p.RE, "Edit_RE2"},  {&p.BR, "Edit_BR"},
+        {&p.NR, "Edit_NR"},  {&p.IKR, "Edit_IKR"}, {&p.ISC, "Edit_ISC"}, {&p.NC, "Edit_NC"}, {&p.VAR, "Edit_VAR"}};
+    for (auto& [value, name] : boxes) *value = BoxNumber(*this, name);
+  };
+  page.ComputeCurve = [](TBJTExtractDcParameters& x) { x.ComputeReverseGummelCurve(); };
+  page.Redraw = [this](const TBJTExtractDcParameters& x) {
+    RedrawGummel(ChartOfPage(13), x.ReverseCurve);
+    if (Checked("Model_Forward_DC")) WriteSharedBoxes(x.Parameters, 12);
+  };
+  page.FillBoxes = [this](const TBJTExtractDcParameters&) { FillParamterEditBoxes("Reverse"); };
+  return page;
+}
+
+TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::VendorPage(TWinControl* left) {
+  TResultPage<TBJTExtractDcParameters> page;
+  page.ReadBoxes = [this, left](TBJTExtractDcParameters& x) {
+    TBJTParameters& p = x.Parameters;
+    const std::pair<double*, const char*> boxes[] = {{&p.IS, "Manufacturer_Edit_IS"}, {&p.NF, "Manufacturer_Edit_NF"},
+                                                     {&p.RE, "Manufacturer_Edit_RE"}, {&p.BF, "Manufacturer_Edit_BF"},
+                                                     {&p.NE, "Manufacturer_Edit_NE"}, {&p.ISE, "Manufacturer_Edit_ISE"}};
+    for (auto& [value, name] : boxes) *value = BoxNumber(*this, name);
+    // Pages 16 and 17 show one IKF: the box left gives it to the other.
+    auto* ikf1 = Control<TWinControl>("Manufacturer_Edit_IKF_1");
+    auto* ikf2 = Control<TWinControl>("Manufacturer_Edit_IKF_2");
+    TWinControl* from = left == ikf2 ? ikf2 : ikf1;
+    (from == ikf1 ? ikf2 : ikf1)->SetText(from->GetText());
+    p.IKF = ResultBoxValue(*from);
+  };
+  page.ComputeCurve = [](TBJTExtractDcParameters& x) {
+    x.ComputeBetaCurve();
+    x.ComputeForwardGummelCurve();
+  };
+  page.Redraw = [this](const TBJTExtractDcParameters& x) {
+    AddDataToSeries(ChartOfPage(16)->Series(1), x.ForwardCurve.LnMain, x.ForwardCurve.V);
+    AddDataToSeries(ChartOfPage(17)->Series(1), x.BetaData.Ic, x.BetaData.Calculated);
+  };
+  page.FillBoxes = [this](const TBJTExtractDcParameters&) { FillParamterEditBoxes("Vendor_Forward"); };
+  page.Messages = TRecalcMessages::OneForAll;
+  return page;
+}
+
+TResultPage<TCapParamExtraction> TTransistorWizardDialog::CapPage(int junction) {
+  const TBJTJunction& j = BJTJunctions()[size_t(junction)];
+  TResultPage<TCapParamExtraction> page;
+  page.ReadBoxes = [this, &j](TCapParamExtraction& c) {
+    c.CJ0 = BoxNumber(*this, j.Boxes[0]);
+    c.VJ = BoxNumber(*this, j.Boxes[1]);
+    c.M = BoxNumber(*this, j.Boxes[2]);
+  };
+  page.ComputeCurve = [](TCapParamExtraction& c) { c.ComputeCapacitanceCurve(); };
+  page.Redraw = [this, &j](const TCapParamExtraction& c) {
+    TChart* chart = ChartOfPage(j.DataPage + 1);
+    const std::vector<double> v = c.Voltages();
+    AddDataToSeries(chart->Series(0), v, c.Capacitances, size_t(c.Count()));
+    AddDataToSeries(chart->Series(1), v, c.Calculated, size_t(c.Count()));
+  };
+  page.FillBoxes = [this, junction](const TCapParamExtraction&) { FillCapEditBoxes(junction); };
+  return page;
+}
+
+bool TTransistorWizardDialog::FwdEditBoxes_Change() {
+  return DcExtractor && RecalculateFromBoxes(*DcExtractor, ForwardPage());
+}
+bool TTransistorWizardDialog::RvseEditBoxes_Change() {
+  return DcExtractor && RecalculateFromBoxes(*DcExtractor, ReversePage());
+}
+bool TTransistorWizardDialog::VendorFwdEditBoxes_Change(TWinControl* left) {
+  return DcExtractor && RecalculateFromBoxes(*DcExtractor, VendorPage(left));
+}
+bool TTransistorWizardDialog::CapEditBoxes_Change(int junction) {
+  return CapExtractors[junction] && RecalculateFromBoxes(*CapExtractors[junction], CapPage(junction));
+}
+
+void TTransistorWizardDialog::ResultBoxLeft(int page, TWinControl* box) {
+  if (busy_) return;
+  switch (page) {
+    case 12:
+      FwdEditBoxes_Change();
+      if (Checked("Model_Reverse_DC")) RvseEditBoxes_Change();
+      return;
+    case 13:
+      RvseEditBoxes_Change();
+      if (Checked("Model_Forward_DC")) FwdEditBoxes_Change();
+      return;
+    case 16:
+    case 17: VendorFwdEditBoxes_Change(box); return;
+  }
+  CapEditBoxes_Change(JunctionOfPage(page));
+}
+
+void TTransistorWizardDialog::RestoreClick(int page) {
+  switch (page) {
+    case 12:
+    case 13:
+      if (!DcExtractor) return;
+      RestoreResultPage(*DcExtractor, page == 12 ? ForwardPage() : ReversePage());
+      if (Checked(page == 12 ? "Model_Reverse_DC" : "Model_Forward_DC")) {
+        if (page == 12) RvseEditBoxes_Change();
+        else FwdEditBoxes_Change();
+      }
+      return;
+    case 16:
+    case 17:
+      if (DcExtractor) RestoreResultPage(*DcExtractor, VendorPage(nullptr));
+      return;
+  }
+  const int j = JunctionOfPage(page);
+  if (CapExtractors[j]) RestoreResultPage(*CapExtractors[j], CapPage(j));
+}
+
+void TTransistorWizardDialog::BindResultBoxes() {
+  for (const TBJTBoxText& b : BJTResultBoxes()) {
+    auto* box = Control<TWinControl>(b.Name);
+    const int page = b.Page;
+    box->OnExit = [this, page, box](TObject*) { ResultBoxLeft(page, box); };
+    resultBoxPages_[box] = page;
+  }
+  for (int page : {12, 13, 16, 17, 20, 22, 24})
+    Control<TControl>(BJTRestoreButton(page))->OnClick = [this, page](TObject*) { RestoreClick(page); };
+}

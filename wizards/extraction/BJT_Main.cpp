@@ -14,6 +14,7 @@
 #include "StdCtrls.h"
 #include "StringFunctions.h"
 #include "SysUtils.h"
+#include "WinPaint.h"
 #include "WinXPButtons.h"
 #include "XPEdits2.h"
 #include "XPTabs.h"
@@ -24,6 +25,25 @@ namespace {
 
 const char* const kNoGroup = "Select the characterisitics of the device you wish to model.";
 const char* const kAboveZero = "Enter a value greater than zero.";
+
+// The page area drawn no more while the target page is looked for, so that
+// no skipped page shows; its windows stay as they are, and so does the focus.
+class TBJTPagesHidden {
+public:
+  TBJTPagesHidden(TWinControl* pages, TWinControl* form) : pages_(pages), form_(form) {
+    pages_->Perform(WM_SETREDRAW, 0, 0);
+  }
+  ~TBJTPagesHidden() {
+    pages_->Perform(WM_SETREDRAW, 1, 0);
+    // What the frame laid out meanwhile is drawn afresh, the button bar included.
+    if (form_->HandleAllocated())
+      RedrawWindow(form_->Handle(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+
+private:
+  TWinControl* pages_;
+  TWinControl* form_;
+};
 
 double BJTNumber(const std::string& text) {
   double value = 0;
@@ -106,13 +126,11 @@ void TTransistorWizardDialog::PageRules(int oldPage, int& newPage) {
       newPage = oldPage;
       return;
     }
-    XPPageControl1->SetVisible(false);
+    TBJTPagesHidden hidden(XPPageControl1, this);
     while (newPage < 26 && !PageShown(newPage)) ++newPage;
-    XPPageControl1->SetVisible(true);
   } else if (newPage < oldPage) {
-    XPPageControl1->SetVisible(false);
+    TBJTPagesHidden hidden(XPPageControl1, this);
     while (newPage > 3 && !PageShown(newPage)) --newPage;
-    XPPageControl1->SetVisible(true);
   }
 }
 
@@ -532,8 +550,7 @@ void TTransistorWizardDialog::Dispatch(TMessage& m) {
     if (auto* button = dynamic_cast<TXPBitBtn*>(at);
         button && std::find(enterButtons_.begin(), enterButtons_.end(), button) != enterButtons_.end())
       button->Click();
-    else if (auto box = resultBoxPages_.find(at); box != resultBoxPages_.end())
-      ResultBoxLeft(box->second, at);
+    else if (auto box = resultBoxPages_.find(at); box != resultBoxPages_.end()) ResultBoxLeft(box->second, at);
     else if (at && std::find(enterEdits_.begin(), enterEdits_.end(), at) != enterEdits_.end())
       SelectNext(at, true, true);
     m.Result = 1;

@@ -7,11 +7,13 @@
 #include "BJT_Pages.h"
 #include "Chart.h"
 #include "ExtCtrls.h"
+#include "FormStreams.h"
 #include "GridMenu.h"
 #include "ImgList.h"
 #include "NumberBoxes.h"
 #include "ResourceStreams.h"
 #include "StdCtrls.h"
+#include "SysUtils.h"
 #include "WinXPButtons.h"
 #include "XPEdits2.h"
 #include "XPGroups.h"
@@ -26,6 +28,33 @@ constexpr int kBandWidth = 253, kBandHeight = 74;
 constexpr int kPagesTop = 80, kPagesHeight = 360;
 constexpr int kMargin = 24, kEditHeight = 21, kButtonWidth = 100, kButtonHeight = 25;
 constexpr int kSidePictureWidth = 164;
+
+// What a script reads of a data grid: "RowCount", and "FilledRows", the
+// rows holding any text, cells joined by "," and rows by ";".
+void RegisterBJTGridScriptProperties() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  using P = TPersistent*;
+  RegisterPropertyTable({[](P p) { return dynamic_cast<TXPTreeList*>(p) != nullptr; },
+                         {},
+                         {{"RowCount", [](P p) { return IntToStr(static_cast<TXPTreeList*>(p)->Count()); }},
+                          {"FilledRows", [](P p) {
+                             std::string rows;
+                             TXPTreeList* g = static_cast<TXPTreeList*>(p);
+                             for (int r = 0; r < g->Count(); ++r) {
+                               std::string row;
+                               bool filled = false;
+                               for (int c = 0; c < g->ColumnCount(); ++c) {
+                                 const std::string cell = g->Items(r)->Strings(c);
+                                 filled = filled || !cell.empty();
+                                 row += (c ? "," : "") + cell;
+                               }
+                               if (filled) rows += (rows.empty() ? "" : ";") + row;
+                             }
+                             return rows;
+                           }}}});
+}
 
 }  // namespace
 
@@ -316,12 +345,11 @@ void TTransistorWizardDialog::BuildOutputAdmittancePage() {
   TXPTabSheet* page = AddPage(18);
   for (const char* name : {"Mft_Edit_VAF_IC", "Mft_Edit_VAF_hOE"}) {
     const bool current = std::string(name) == "Mft_Edit_VAF_IC";
-    current ? AddLabelledEdit(page, name, "Enter a collector current value:", 16,
-                                              "Examples: 10mA or 1E-3", "(Unit: A)")
-                            : AddLabelledEdit(page, name,
-                                              "Enter the value of output admittance (hoe) for the above collector "
-                                              "current:",
-                                              110, "Example: 25u or 5E-6", "(Unit: mho)");
+    current ? AddLabelledEdit(page, name, "Enter a collector current value:", 16, "Examples: 10mA or 1E-3", "(Unit: A)")
+            : AddLabelledEdit(page, name,
+                              "Enter the value of output admittance (hoe) for the above collector "
+                              "current:",
+                              110, "Example: 25u or 5E-6", "(Unit: mho)");
   }
 }
 
@@ -331,8 +359,8 @@ void TTransistorWizardDialog::BuildTransitTimePage() {
   const int top = q->Top() + q->Height() + 8;
   AddCheck(page, "Model_TF", "Forward Transit Time (Parameter: TF)", kMargin + 12, top, 400);
   AddCheck(page, "Model_TR", "Reverse Transit Time (Parameter: TR)", kMargin + 12, top + 26, 400);
-  AddLabelledEdit(page, "Edit_Frequency", "Enter the unity gain frequency:", top + 70,
-                                       "Example Values: 1Meg or 4E+3", "(Unit: Hz)");
+  AddLabelledEdit(page, "Edit_Frequency", "Enter the unity gain frequency:", top + 70, "Example Values: 1Meg or 4E+3",
+                  "(Unit: Hz)");
 }
 
 void TTransistorWizardDialog::BuildPreviewPage() {
@@ -357,6 +385,7 @@ void TTransistorWizardDialog::Build() {
   Font()->SetName("MS Sans Serif");
   Font()->SetHeight(-11);
   RegisterChartScriptProperties();
+  RegisterBJTGridScriptProperties();
 
   XPWizard1 = new TXPWizard(this);
   XPWizard1->SetName("XPWizard1");

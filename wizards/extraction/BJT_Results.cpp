@@ -120,21 +120,21 @@ void RedrawGummel(TChart* chart, const TGummelCurve& c) {
 
 void TTransistorWizardDialog::WriteSharedBoxes(const TBJTParameters& p, int page) {
   const bool forward = page == 12;
-  const std::pair<const char*, double> shared[] = {
-      {forward ? "Edit_IS1" : "Edit_IS2", p.IS},
-      {forward ? "Edit_RB1" : "Edit_RB2", p.RB},
-      {forward ? "Edit_RC1" : "Edit_RC2", p.RC},
-      {forward ? "Edit_RE1" : "Edit_RE2", p.RE}};
+  const std::pair<const char*, double> shared[] = {{forward ? "Edit_IS1" : "Edit_IS2", p.IS},
+                                                   {forward ? "Edit_RB1" : "Edit_RB2", p.RB},
+                                                   {forward ? "Edit_RC1" : "Edit_RC2", p.RC},
+                                                   {forward ? "Edit_RE1" : "Edit_RE2", p.RE}};
   for (auto& [name, value] : shared) Control<TControl>(name)->SetText(FloatToStr(value));
 }
 
 TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::ForwardPage() {
   TResultPage<TBJTExtractDcParameters> page;
   page.ReadBoxes = [this](TBJTExtractDcParameters& x) {
+    x.LetsMessagesThrough = false;
     TBJTParameters& p = x.Parameters;
     const std::pair<double*, const char*> boxes[] = {
-        {&p.IS, "Edit_IS1"}, {&p.RB, "Edit_RB1"}, {&p.RC, "Edit_RC1"}, {&p.RE, "Edit_RE1"},  {&p.BF, "Edit_BF"},
-        {&p.NF, "Edit_NF"},  {&p.IKF, "Edit_IKF"}, {&p.ISE, "Edit_ISE"}, {&p.NE, "Edit_NE"}, {&p.VAF, "Edit_VAF"}};
+        {&p.IS, "Edit_IS1"}, {&p.RB, "Edit_RB1"},  {&p.RC, "Edit_RC1"},  {&p.RE, "Edit_RE1"}, {&p.BF, "Edit_BF"},
+        {&p.NF, "Edit_NF"},  {&p.IKF, "Edit_IKF"}, {&p.ISE, "Edit_ISE"}, {&p.NE, "Edit_NE"},  {&p.VAF, "Edit_VAF"}};
     for (auto& [value, name] : boxes) *value = BoxNumber(*this, name);
   };
   page.ComputeCurve = [](TBJTExtractDcParameters& x) { x.ComputeForwardGummelCurve(); };
@@ -150,10 +150,11 @@ TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::ForwardPage() {
 TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::ReversePage() {
   TResultPage<TBJTExtractDcParameters> page;
   page.ReadBoxes = [this](TBJTExtractDcParameters& x) {
+    x.LetsMessagesThrough = false;
     TBJTParameters& p = x.Parameters;
     const std::pair<double*, const char*> boxes[] = {
-        {&p.IS, "Edit_IS2"}, {&p.RB, "Edit_RB2"}, {&p.RC, "Edit_RC2"}, {&p.RE, "Edit_RE2"},  {&p.BR, "Edit_BR"},
-        {&p.NR, "Edit_NR"},  {&p.IKR, "Edit_IKR"}, {&p.ISC, "Edit_ISC"}, {&p.NC, "Edit_NC"}, {&p.VAR, "Edit_VAR"}};
+        {&p.IS, "Edit_IS2"}, {&p.RB, "Edit_RB2"},  {&p.RC, "Edit_RC2"},  {&p.RE, "Edit_RE2"}, {&p.BR, "Edit_BR"},
+        {&p.NR, "Edit_NR"},  {&p.IKR, "Edit_IKR"}, {&p.ISC, "Edit_ISC"}, {&p.NC, "Edit_NC"},  {&p.VAR, "Edit_VAR"}};
     for (auto& [value, name] : boxes) *value = BoxNumber(*this, name);
   };
   page.ComputeCurve = [](TBJTExtractDcParameters& x) { x.ComputeReverseGummelCurve(); };
@@ -168,10 +169,11 @@ TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::ReversePage() {
 TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::VendorPage(TWinControl* left) {
   TResultPage<TBJTExtractDcParameters> page;
   page.ReadBoxes = [this, left](TBJTExtractDcParameters& x) {
+    x.LetsMessagesThrough = false;
     TBJTParameters& p = x.Parameters;
-    const std::pair<double*, const char*> boxes[] = {{&p.IS, "Manufacturer_Edit_IS"}, {&p.NF, "Manufacturer_Edit_NF"},
-                                                     {&p.RE, "Manufacturer_Edit_RE"}, {&p.BF, "Manufacturer_Edit_BF"},
-                                                     {&p.NE, "Manufacturer_Edit_NE"}, {&p.ISE, "Manufacturer_Edit_ISE"}};
+    const std::pair<double*, const char*> boxes[] = {
+        {&p.IS, "Manufacturer_Edit_IS"}, {&p.NF, "Manufacturer_Edit_NF"}, {&p.RE, "Manufacturer_Edit_RE"},
+        {&p.BF, "Manufacturer_Edit_BF"}, {&p.NE, "Manufacturer_Edit_NE"}, {&p.ISE, "Manufacturer_Edit_ISE"}};
     for (auto& [value, name] : boxes) *value = BoxNumber(*this, name);
     // Pages 16 and 17 show one IKF: the box left gives it to the other.
     auto* ikf1 = Control<TWinControl>("Manufacturer_Edit_IKF_1");
@@ -197,6 +199,7 @@ TResultPage<TCapParamExtraction> TTransistorWizardDialog::CapPage(int junction) 
   const TBJTJunction& j = BJTJunctions()[size_t(junction)];
   TResultPage<TCapParamExtraction> page;
   page.ReadBoxes = [this, &j](TCapParamExtraction& c) {
+    c.LetsMessagesThrough = false;
     c.CJ0 = BoxNumber(*this, j.Boxes[0]);
     c.VJ = BoxNumber(*this, j.Boxes[1]);
     c.M = BoxNumber(*this, j.Boxes[2]);

@@ -71,10 +71,9 @@ TEST(BJTExtraction, EscapeAfterTheEarlyVoltageKeepsTheDefaults) {
 TEST(BJTExtraction, DataSheetRoute) {
   TBJTExtractDcParameters x;
   TDataGrid junction = BjtGrid({"Ic (A)", "Vbe (V)"});
-  junction.Rows = {{"1e-5", "0.5958"}, {"1e-4", "0.6555"}, {"1e-3", "0.716"}, {"1e-2", "0.7847"}, {"0.1", "0.9175"}};
+  junction.Rows = kDataSheetJunction;
   TDataGrid hfe = BjtGrid({"Ic (A)", "hFE"});
-  hfe.Rows = {{"1e-5", "72.2"},  {"1e-4", "107.9"}, {"1e-3", "129.2"},
-              {"1e-2", "119.5"}, {"0.03", "91.5"},  {"0.1", "49.5"}};
+  hfe.Rows = kDataSheetHfe;
   std::string m;
   ASSERT_TRUE(x.LoadJunctionVoltageData(junction, "10", m)) << m;
   EXPECT_DOUBLE_EQ(x.ForwardData.Ib[3], 1e-3);

@@ -46,3 +46,13 @@ struct TMeasured {
     }
   }
 };
+
+// A data sheet's junction-voltage curve at forced beta 10 and its hFE curve.
+inline const std::vector<std::vector<std::string>> kDataSheetJunction = {
+    {"1e-5", "0.5958"}, {"1e-4", "0.6555"}, {"1e-3", "0.716"}, {"1e-2", "0.7847"}, {"0.1", "0.9175"}};
+inline const std::vector<std::vector<std::string>> kDataSheetHfe = {
+    {"1e-5", "72.2"}, {"1e-4", "107.9"}, {"1e-3", "129.2"}, {"1e-2", "119.5"}, {"0.03", "91.5"}, {"0.1", "49.5"}};
+// Reverse-bias junction capacitances of CJ0 2 pF, VJ 0.75 V, M 0.33.
+inline const std::vector<std::vector<std::string>> kSixCapacitanceRows = {{"0", "2.000e-12"}, {"0.5", "1.690e-12"},
+                                                                          {"1", "1.512e-12"}, {"2", "1.303e-12"},
+                                                                          {"5", "1.021e-12"}, {"10", "8.307e-13"}};

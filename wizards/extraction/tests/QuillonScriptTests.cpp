@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+#include <zlib.h>
+
 #include "BJTMeasuredData.h"
 #include "HostRunFixture.h"
 
@@ -121,6 +123,65 @@ void ExpectControlsInsidePage(const fs::path& snap) {
   EXPECT_GT(checked, 0) << snap;
 }
 
+// The RGB pixels of a snapshot as the host writes it: truecolour, rows
+// without filters, one zlib stream.
+struct TPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const {  // 0xRRGGBB
+    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+};
+TPicture ReadPicture(const fs::path& file) {
+  const std::string png = ReadWholeFile(file);
+  TPicture picture;
+  std::string packed;
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+           uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+  };
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const uint32_t length = be32(at);
+    const std::string kind = png.substr(at + 4, 4);
+    if (kind == "IHDR") picture.width = int(be32(at + 8)), picture.height = int(be32(at + 12));
+    if (kind == "IDAT") packed += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  const size_t stride = size_t(picture.width) * 3 + 1;
+  std::vector<uint8_t> rows(stride * size_t(picture.height));
+  uLongf size = uLongf(rows.size());
+  if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size())) != Z_OK)
+    return {};
+  for (int y = 0; y < picture.height; ++y)
+    picture.rgb.insert(picture.rgb.end(), rows.begin() + long(stride * size_t(y) + 1),
+                       rows.begin() + long(stride * size_t(y + 1)));
+  return picture;
+}
+
+// Each colour is drawn in the upper part of the chart, above its legend.
+void ExpectSeriesColoursInPlot(const fs::path& dir, const std::string& page, const std::string& chart,
+                               const std::vector<uint32_t>& colours) {
+  SCOPED_TRACE(page + " " + chart);
+  const std::vector<TSnapEntry> entries = ReadSnapEntries(dir / (page + ".png.txt"));
+  const TPicture picture = ReadPicture(dir / (page + ".png"));
+  ASSERT_FALSE(entries.empty());
+  ASSERT_GT(picture.width, 0);
+  const TSnapEntry& window = entries.front();
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const TSnapEntry& e) { return e.name == chart; });
+  ASSERT_NE(it, entries.end());
+  const long left = it->left - window.left, top = it->top - window.top, right = it->right - window.left;
+  const long bottom = top + (it->bottom - it->top) * 2 / 3;
+  for (uint32_t colour : colours) {
+    int count = 0;
+    for (long y = std::max(0L, top); y < std::min<long>(bottom, picture.height); ++y)
+      for (long x = std::max(0L, left); x < std::min<long>(right, picture.width); ++x)
+        count += picture.At(int(x), int(y)) == colour;
+    EXPECT_GT(count, 5) << std::hex << colour;
+  }
+}
+constexpr uint32_t kMaroon = 0x800000, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x008000;
+
 // The library's objects as written back: a block per object, its kind first.
 struct TSchBlock {
   std::string kind;
@@ -171,6 +232,10 @@ TEST(QuillonScript, MeasuredForwardRouteThroughTheChooserAddsQ1ToTheLibrary) {
       {"Edit_ISE", "1.9297E-0013"}, {"Edit_NE", "1.7950"}};
   for (auto& [box, text] : boxes) s.Expect(box + std::string(".Text"), text);
   s.Expect("Chart1.SeriesCount", "4").Snap("page12.png");
+  // A letter in a result box: the message, and the extracted value is back.
+  s.TypeInto("Edit_BF", "x").Click("Edit_NF");
+  s.Box("error", "Not a valid floating point value. Parameter values restored to original values.");
+  s.Expect("Edit_BF.Text", "145.8098");
   s.Next().Page(25).Click("Model_TF").TypeInto("Edit_Frequency", "100Meg").Snap("page25.png");
   s.Next().Page(26).Expect("Edit_Frequency.Text", "100E+6").Snap("page26.png");
   s.Next().Page(27).Snap("page27.png").Click("WizardFinish").Line("save Sim.SchLib").Line("echo finished");
@@ -214,6 +279,79 @@ TEST(QuillonScript, MeasuredForwardRouteThroughTheChooserAddsQ1ToTheLibrary) {
   EXPECT_EQ(polygons, 1u);
   for (const char* page : {"page2", "page3", "page5", "page6", "page8", "page10", "page12", "page25", "page26"})
     ExpectControlsInsidePage(dir / (std::string(page) + ".png.txt"));
+  ExpectSeriesColoursInPlot(dir, "page12", "Chart1", {kMaroon, kRed, kBlue, kGreen});
+}
+
+TEST(QuillonScript, DataSheetRouteRunsDirectlyToItsCardAndResultText) {
+  const fs::path dir = FreshTestFolder("quillon_datasheet");
+  TQuillonScript s;
+  s.Line("wizard Transistor BJT").Snap("page0.png").Next().Page(2).Line("type Q2").Next().Page(3);
+  s.Click("rb_ManufacturerData").Next().Page(4).Snap("page4.png");
+  for (const char* group : {"Vendor_Model_Forward_DC", "Vendor_Model_VAF", "Vendor_Model_BE_Cap", "Vendor_Model_BC_Cap",
+                            "Vendor_Model_CS_Cap"})
+    s.Click(group);
+  s.Next().Page(14);
+  s.TypeInto("Mft_Edit_ForcedBeta", "10").Rows("JuncVolt_TreeList", kDataSheetJunction).Snap("page14.png");
+  s.Next().Page(15).Rows("BETA_TreeList", kDataSheetHfe).Snap("page15.png").Next().Page(16);
+  const std::pair<const char*, const char*> page16[] = {{"Manufacturer_Edit_IS", "1.2272E-0015"},
+                                                        {"Manufacturer_Edit_NF", "1.0088"},
+                                                        {"Manufacturer_Edit_RE", "0.4822"},
+                                                        {"Manufacturer_Edit_IKF_1", "0.0510"}};
+  for (auto& [box, text] : page16) s.Expect(box + std::string(".Text"), text);
+  s.Snap("page16.png").Next().Page(17);
+  const std::pair<const char*, const char*> page17[] = {{"Manufacturer_Edit_BF", "148.0342"},
+                                                        {"Manufacturer_Edit_NE", "1.8602"},
+                                                        {"Manufacturer_Edit_ISE", "2.9941E-0013"}};
+  for (auto& [box, text] : page17) s.Expect(box + std::string(".Text"), text);
+  s.Snap("page17.png");
+  // Page 17's IKF is page 16's too.
+  s.Click("Manufacturer_Edit_IKF_2").Line("key End Backspace").Line("type 2").Line("key Enter");
+  s.Expect("Manufacturer_Edit_IKF_1.Text", "0.0512");
+  s.Next().Page(18).TypeInto("Mft_Edit_VAF_IC", "10mA").TypeInto("Mft_Edit_VAF_hOE", "25u").Snap("page18.png");
+  s.Next().Page(19).Expect("Mft_Edit_VAF_IC.Text", "10E-3").Expect("Mft_Edit_VAF_hOE.Text", "25E-6");
+  // The three junctions take the same six rows; an edited exponent moves the
+  // calculated curve off the data, and Restore brings the fit back.
+  const char* junctions[][5] = {{"BE_Cap_TreeList", "Edit_CJE", "Edit_VJE", "Edit_MJE", "btn_P20_RestoreBECap"},
+                                {"BC_Cap_TreeList", "Edit_CJC", "Edit_VJC", "Edit_MJC", "btn_P22_RestoreBCCap"},
+                                {"CS_Cap_TreeList", "Edit_CJS", "Edit_VJS", "Edit_MJS", "btn_P24_RestoreCSCap"}};
+  for (int j = 0; j < 3; ++j) {
+    const std::string page = std::to_string(20 + 2 * j);
+    s.Rows(junctions[j][0], kSixCapacitanceRows).Snap("page" + std::to_string(19 + 2 * j) + ".png");
+    s.Next().Page(20 + 2 * j);
+    s.Expect(junctions[j][1] + std::string(".Text"), "2.0002E-0012");
+    s.Expect(junctions[j][2] + std::string(".Text"), "0.7500");
+    s.Expect(junctions[j][3] + std::string(".Text"), "0.3300");
+    s.Click(junctions[j][3]).Line("key End Backspace Backspace Backspace").Line("type 6").Line("key Enter");
+    s.Snap("page" + page + ".png").Click(junctions[j][4]).Expect(junctions[j][3] + std::string(".Text"), "0.3300");
+    s.Next();
+  }
+  s.Page(26).Snap("page26.png").Next().Page(27).Click("WizardFinish");
+  const RunResult r = RunQuillon(dir, s.Text(), "Result=True|Path=" + (dir / "Q2").string());
+  EXPECT_EQ(r.code, 0) << r.out << r.err << r.trace;
+  const std::string model = (dir / "Q2.MDL").string();
+  EXPECT_NE(r.out.find("Result=|Name=Q2|,|Description=|,|FileLocation=" + model + "|"), std::string::npos) << r.out;
+  const std::vector<std::string> lines = ReadCrLfLines(model);
+  auto card = std::find(lines.begin(), lines.end(), ".MODEL Q2 NPN");
+  ASSERT_NE(card, lines.end());
+  const std::vector<std::string> expected = {".MODEL Q2 NPN",           "+(",
+                                             "+     IS = 1.2272E-0015", "+     NF = 1.0088",
+                                             "+     RE = 0.4822",       "+    IKF = 0.0512",
+                                             "+     BF = 148.0342",     "+     NE = 1.8602",
+                                             "+    ISE = 2.9941E-0013", "+    VAF = 400.0000",
+                                             "+    CJE = 2.0002E-0012", "+    VJE = 0.7500",
+                                             "+    MJE = 0.3300",       "+    CJC = 2.0002E-0012",
+                                             "+    VJC = 0.7500",       "+    MJC = 0.3300",
+                                             "+    CJS = 2.0002E-0012", "+    VJS = 0.7500",
+                                             "+    MJS = 0.3300",       "+)"};
+  EXPECT_EQ(std::vector<std::string>(card, std::min(lines.end(), card + long(expected.size()))), expected);
+  for (const char* page : {"page0", "page4", "page14", "page15", "page16", "page17", "page18", "page19", "page20",
+                           "page21", "page22", "page23", "page24"})
+    ExpectControlsInsidePage(dir / (std::string(page) + ".png.txt"));
+  ExpectSeriesColoursInPlot(dir, "page16", "Chart6", {kMaroon, kRed});
+  ExpectSeriesColoursInPlot(dir, "page17", "Chart7", {kMaroon, kRed});
+  ExpectSeriesColoursInPlot(dir, "page20", "Chart3", {kRed, kGreen});
+  ExpectSeriesColoursInPlot(dir, "page22", "Chart4", {kRed, kGreen});
+  ExpectSeriesColoursInPlot(dir, "page24", "Chart5", {kRed, kGreen});
 }
 
 }  // namespace quillon_script_tests

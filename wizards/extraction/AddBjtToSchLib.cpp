@@ -36,8 +36,10 @@ const std::vector<TPinRole>& BjtPinRoles() {
 
 }  // namespace
 
+std::string BuildBjtPinMap(const std::vector<TComponentPin>& pins) { return BuildPinMap(pins, BjtPinRoles(), "3"); }
+
 void BuildBjtPinMap(ISch_Component* component, std::string& portMap) {
-  portMap = BuildPinMap(ComponentPins(*component), BjtPinRoles(), "3");
+  portMap = BuildBjtPinMap(ComponentPins(*component));
 }
 
 TIntf<ISch_Implementation> AddBjtSimModel(const std::string& portMap, const std::string& modelName,

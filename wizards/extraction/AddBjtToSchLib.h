@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HostSch.h"
+#include "PinMaps.h"
 #include "SchObjects.h"
 
 // "(C:1),(B:2),(E:3)" from the designators of the pins named like the
@@ -16,6 +17,7 @@
 // that is none of the three designators (compared as text); empty when one
 // of the three is not found.
 void BuildBjtPinMap(ISch_Component* component, std::string& portMap);
+std::string BuildBjtPinMap(const std::vector<TComponentPin>& pins);
 
 // The SIM implementation with its nine parameters, not yet added anywhere;
 // null when it stopped early.

@@ -72,6 +72,10 @@ public:
   void ExtractTransitTimeParams();
   void CreateCurrentBJTModel();
 
+  // Runs A (page 10), B or C (11), D (15) and E (19, 21, 23) in the busy
+  // state and fills the results; false when the user ended it with Escape.
+  bool ExtractionRun(int page);
+
   // Results.
   void FillParamterEditBoxes(const std::string& set);
   void FillCapEditBoxes(int junction);
@@ -148,7 +152,6 @@ private:
   bool LoadEarlyTables(bool forward);
   // Runs the steps in the busy state; false when the user ended it.
   bool RunExtraction(TProcess& process, const std::vector<std::function<void()>>& steps);
-  bool ExtractionRun(int page);
   void SetGroupsOf(const std::vector<struct TBJTGroupText>& groups, bool checked, bool enabled);
   void ChooseTable(const char* chosenRadio, const char* grids[2], const char* boxes[2], const char* labels[2]);
   int JunctionOfPage(int page) const;

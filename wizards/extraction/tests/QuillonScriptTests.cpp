@@ -236,7 +236,9 @@ TEST(QuillonScript, MeasuredForwardRouteThroughTheChooserAddsQ1ToTheLibrary) {
   s.TypeInto("Edit_BF", "x").Click("Edit_NF");
   s.Box("error", "Not a valid floating point value. Parameter values restored to original values.");
   s.Expect("Edit_BF.Text", "145.8098");
-  s.Next().Page(25).Click("Model_TF").TypeInto("Edit_Frequency", "100Meg").Snap("page25.png");
+  s.Next().Page(25).Next().Box("information", "Select a parameter to model.").Page(25);
+  s.Click("Model_TF").Next().Box("information", "Enter the unity gain frequency.").Page(25);
+  s.TypeInto("Edit_Frequency", "100Meg").Snap("page25.png");
   s.Next().Page(26).Expect("Edit_Frequency.Text", "100E+6").Snap("page26.png");
   s.Next().Page(27).Snap("page27.png").Click("WizardFinish").Line("save Sim.SchLib").Line("echo finished");
   const RunResult r = RunQuillon(dir, s.Text(), "Result=True|Path=" + (dir / "Q1").string());
@@ -352,6 +354,65 @@ TEST(QuillonScript, DataSheetRouteRunsDirectlyToItsCardAndResultText) {
   ExpectSeriesColoursInPlot(dir, "page20", "Chart3", {kRed, kGreen});
   ExpectSeriesColoursInPlot(dir, "page22", "Chart4", {kRed, kGreen});
   ExpectSeriesColoursInPlot(dir, "page24", "Chart5", {kRed, kGreen});
+}
+
+TEST(QuillonScript, PageOrderFollowsTheGroupsAndTheChecksRefuseBadEntries) {
+  const fs::path dir = FreshTestFolder("quillon_order");
+  TMeasured data;
+  TQuillonScript s;
+  s.Line("wizard Transistor BJT").Next().Page(2).Line("type Q 2N-3904").Next();
+  s.Box("information", "Cannot use illegal character \"-\" in the model name. The illegal character has been removed.");
+  s.Expect("Edit_ModelName.Text", "Q2N3904").Next().Page(3).Next().Page(5);
+  s.Next().Box("information", "Select the characterisitics of the device you wish to model.").Page(5);
+  s.Click("WizardBack").Page(3).Next().Page(5);
+  // Reverse DC alone: 6, 7, 9, 11 and 13, the run on leaving 11.
+  s.Click("Model_Reverse_DC").Next().Page(6).Rows("RC_TreeList", data.re.Rows).Next().Page(7);
+  s.Rows("RE_TreeList", data.rc.Rows).Next().Page(9).Rows("Reverse_TreeList", data.gummel.Rows).Next().Page(11);
+  s.TypeInto("VAR_Vbe_01", "1").Rows("VAR1_TreeList", data.early1.Rows);
+  s.Click("RB_VAR2").TypeInto("VAR_Vbe_02", "5").Rows("VAR2_TreeList", data.early2.Rows).Next().Page(13);
+  s.Expect("Edit_BR.Text", "145.8098").Expect("Edit_VAR.Text", "59.8102").Expect("Edit_RC2.Text", "0.5151");
+  s.Snap("page13.png").Next().Page(26);
+  // Back down to page 5, and both directions: one run, on leaving page 11.
+  for (int page : {13, 11, 9, 7, 6, 5}) s.Click("WizardBack").Page(page);
+  s.Click("Model_Forward_DC").Next().Page(6).Next().Page(7).Next().Page(8);
+  s.Rows("Fwd_TreeList", data.gummel.Rows).Next().Page(9).Next().Page(10);
+  s.TypeInto("VAF_Vbc_01", "1").Rows("VAF1_TreeList", data.early1.Rows);
+  s.Click("RB_VAF2").TypeInto("VAF_Vbc_02", "1").Rows("VAF2_TreeList", data.early2.Rows);
+  s.Next().Box("information", "Vbc values cannot be equal. Please enter another value.").Page(10);
+  // Clear Fields empties only the chosen table and its voltage.
+  s.Line("confirm yes").Click("btn_P10_ClearButton");
+  s.Box("confirmation", "Are you sure you want to clear the fields?");
+  s.Expect("VAF2_TreeList.FilledRows", "").Expect("VAF2_TreeList.RowCount", "14").Expect("VAF_Vbc_02.Text", "");
+  std::string table1;
+  for (const auto& row : data.early1.Rows) table1 += (table1.empty() ? "" : ";") + row[0] + "," + row[1];
+  s.Expect("VAF1_TreeList.FilledRows", table1).Expect("VAF_Vbc_01.Text", "1");
+  s.TypeInto("VAF_Vbc_02", "5").Rows("VAF2_TreeList", data.early2.Rows).Next().Page(11);
+  s.Expect("Edit_BF.Text", "").Next().Page(12).Expect("Edit_BF.Text", "145.8098");
+  s.Snap("page12.png").Next().Page(13).Click("WizardCancel").Line("echo closed");
+  const RunResult r = RunQuillon(dir, s.Text(), "Result=False");
+  EXPECT_EQ(r.code, 0) << r.out << r.err << r.trace;
+  EXPECT_NE(r.out.find("Result=\nclosed"), std::string::npos) << r.out;
+  ExpectControlsInsidePage(dir / "page13.png.txt");
+  ExpectSeriesColoursInPlot(dir, "page13", "Chart2", {kMaroon, kRed, kBlue, kGreen});
+  ExpectSeriesColoursInPlot(dir, "page12", "Chart1", {kMaroon, kRed, kBlue, kGreen});
+}
+
+TEST(QuillonScript, OnlyTheDataSheetEarlyVoltageGivesACardOfVafAlone) {
+  const fs::path dir = FreshTestFolder("quillon_vaf");
+  TQuillonScript s;
+  s.Line("wizard Transistor BJT").Next().Line("type Q3").Next().Click("rb_ManufacturerData").Next().Page(4);
+  s.Click("Vendor_Model_VAF").Next().Page(18).TypeInto("Mft_Edit_VAF_IC", "0").TypeInto("Mft_Edit_VAF_hOE", "25u");
+  s.Next().Box("information", "Enter a value greater than zero.").Page(18);
+  s.Click("Mft_Edit_VAF_IC").Line("key End Backspace").Line("type 10mA").Next().Page(26).Next().Page(27);
+  s.Click("WizardBack").Page(26).Click("WizardBack").Page(18).Click("WizardBack").Page(4);
+  s.Click("WizardBack").Page(3).Next().Page(4).Next().Page(18).Next().Page(26).Next().Page(27).Click("WizardFinish");
+  const RunResult r = RunQuillon(dir, s.Text(), "Result=True|Path=" + (dir / "Q3").string());
+  EXPECT_EQ(r.code, 0) << r.out << r.err << r.trace;
+  const std::vector<std::string> lines = ReadCrLfLines(dir / "Q3.MDL");
+  auto card = std::find(lines.begin(), lines.end(), ".MODEL Q3 NPN");
+  ASSERT_NE(card, lines.end());
+  EXPECT_EQ(std::vector<std::string>(card, std::min(lines.end(), card + 4)),
+            (std::vector<std::string>{".MODEL Q3 NPN", "+(", "+    VAF = 400.0000", "+)"}));
 }
 
 }  // namespace quillon_script_tests

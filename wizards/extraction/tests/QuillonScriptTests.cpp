@@ -279,6 +279,20 @@ TEST(QuillonScript, MeasuredForwardRouteThroughTheChooserAddsQ1ToTheLibrary) {
   EXPECT_EQ(pins, (std::vector<std::string>{"B/2", "C/1", "E/3"}));
   EXPECT_EQ(lineCount, 3u);
   EXPECT_EQ(polygons, 1u);
+  std::map<std::string, std::string> parameters;
+  for (const TSchBlock& b : q1) {
+    if (b.kind == "Pin" && b.fields.at("Name") == "B") {
+      EXPECT_EQ(b.fields.at("X") + "," + b.fields.at("Y") + " " + b.fields.at("Orientation"), "0,-1000000 2");
+    }
+    if (b.kind == "Polygon") EXPECT_EQ(b.fields.at("VertexCount"), "3");
+    if (b.kind == "Implementation") EXPECT_EQ(b.fields.at("PortMap"), "(1:1),(2:2),(3:3)");
+    if (b.kind == "Parameter") parameters[b.fields.at("Name")] = b.fields.at("Text");
+  }
+  EXPECT_EQ(parameters["Kind"], "Transistor");
+  EXPECT_EQ(parameters["Netlist"],
+            "@DESIGNATOR %1 %2 %3 @MODEL &\"AREA FACTOR\" &\"STARTING CONDITION\" ?\"INITIAL B-E VOLTAGE\"|IC=@\"INITIAL "
+            "B-E VOLTAGE\", @\"INITIAL C-E VOLTAGE\"| ?TEMPERATURE|TEMP=@TEMPERATURE|");
+  EXPECT_EQ(parameters.size(), 9u);
   for (const char* page : {"page2", "page3", "page5", "page6", "page8", "page10", "page12", "page25", "page26"})
     ExpectControlsInsidePage(dir / (std::string(page) + ".png.txt"));
   ExpectSeriesColoursInPlot(dir, "page12", "Chart1", {kMaroon, kRed, kBlue, kGreen});
@@ -413,6 +427,37 @@ TEST(QuillonScript, OnlyTheDataSheetEarlyVoltageGivesACardOfVafAlone) {
   ASSERT_NE(card, lines.end());
   EXPECT_EQ(std::vector<std::string>(card, std::min(lines.end(), card + 4)),
             (std::vector<std::string>{".MODEL Q3 NPN", "+(", "+    VAF = 400.0000", "+)"}));
+}
+
+TEST(QuillonScript, AnExistingComponentGetsThePinMapOfItsPinNamesAndTheNoticeOnlyWhenLinked) {
+  for (const bool library : {true, false}) {
+    SCOPED_TRACE(library ? "with the library open" : "without a library");
+    const fs::path dir = FreshTestFolder(library ? "quillon_existing" : "quillon_nolibrary");
+    std::ofstream(dir / "Parts.SchLib", std::ios::binary)
+        << "Component\nLibReference=Q9\nDesignator=Q?\n"
+           "Pin\nName=Base\nDesignator=2\nPin\nName=Collector\nDesignator=1\n"
+           "Pin\nName=Emitter\nDesignator=3\nPin\nName=Case\nDesignator=4\n";
+    TQuillonScript s;
+    if (library) s.Line("open SchLib Parts.SchLib");
+    s.Line("run SIM:RunPellarModelWizard").Line("key Alt+N");
+    s.Line("select TKestraWizardDialog/ListBox_Wizards \"Bipolar Junction Transistor\"").Line("key Alt+N").Page(1);
+    s.Click("rbAddToExistingComponent");
+    if (library) s.Expect("Edit_SchLib.Text", "Parts.SchLib").Expect("Edit_CompName.Text", "Q9");
+    s.Next().Line("type Q9").Next().Click("rb_ManufacturerData").Next().Click("Vendor_Model_VAF").Next().Page(18);
+    s.TypeInto("Mft_Edit_VAF_IC", "1m").TypeInto("Mft_Edit_VAF_hOE", "10u").Next().Page(26).Next().Page(27);
+    s.Click("WizardFinish");
+    if (library) s.Box("information", "You now need to check the pin mapping.").Line("save Parts.SchLib");
+    s.Line("echo finished");
+    const RunResult r = RunQuillon(dir, s.Text(), "Result=True|Path=" + (dir / "Q9").string());
+    EXPECT_EQ(r.code, 0) << r.out << r.err << r.trace;
+    EXPECT_TRUE(fs::exists(dir / "Q9.MDL"));
+    const std::vector<TSchBlock> q9 = ComponentBlocks(dir / "Parts.SchLib", "Q9");
+    std::string portMap = "none";
+    for (const TSchBlock& b : q9)
+      if (b.kind == "Implementation") portMap = b.fields.at("PortMap");
+    EXPECT_EQ(portMap, library ? "(1:1),(2:2),(3:3),(4:3)" : "none");
+    EXPECT_EQ(r.trace.find("You now need to check the pin mapping.") != std::string::npos, library);
+  }
 }
 
 }  // namespace quillon_script_tests

@@ -284,14 +284,19 @@ TEST(QuillonScript, MeasuredForwardRouteThroughTheChooserAddsQ1ToTheLibrary) {
     if (b.kind == "Pin" && b.fields.at("Name") == "B") {
       EXPECT_EQ(b.fields.at("X") + "," + b.fields.at("Y") + " " + b.fields.at("Orientation"), "0,-1000000 2");
     }
-    if (b.kind == "Polygon") EXPECT_EQ(b.fields.at("VertexCount"), "3");
-    if (b.kind == "Implementation") EXPECT_EQ(b.fields.at("PortMap"), "(1:1),(2:2),(3:3)");
+    if (b.kind == "Polygon") {
+      EXPECT_EQ(b.fields.at("VertexCount"), "3");
+    }
+    if (b.kind == "Implementation") {
+      EXPECT_EQ(b.fields.at("PortMap"), "(1:1),(2:2),(3:3)");
+    }
     if (b.kind == "Parameter") parameters[b.fields.at("Name")] = b.fields.at("Text");
   }
   EXPECT_EQ(parameters["Kind"], "Transistor");
-  EXPECT_EQ(parameters["Netlist"],
-            "@DESIGNATOR %1 %2 %3 @MODEL &\"AREA FACTOR\" &\"STARTING CONDITION\" ?\"INITIAL B-E VOLTAGE\"|IC=@\"INITIAL "
-            "B-E VOLTAGE\", @\"INITIAL C-E VOLTAGE\"| ?TEMPERATURE|TEMP=@TEMPERATURE|");
+  EXPECT_EQ(
+      parameters["Netlist"],
+      "@DESIGNATOR %1 %2 %3 @MODEL &\"AREA FACTOR\" &\"STARTING CONDITION\" ?\"INITIAL B-E VOLTAGE\"|IC=@\"INITIAL "
+      "B-E VOLTAGE\", @\"INITIAL C-E VOLTAGE\"| ?TEMPERATURE|TEMP=@TEMPERATURE|");
   EXPECT_EQ(parameters.size(), 9u);
   for (const char* page : {"page2", "page3", "page5", "page6", "page8", "page10", "page12", "page25", "page26"})
     ExpectControlsInsidePage(dir / (std::string(page) + ".png.txt"));
@@ -379,6 +384,10 @@ TEST(QuillonScript, PageOrderFollowsTheGroupsAndTheChecksRefuseBadEntries) {
   s.Expect("Edit_ModelName.Text", "Q2N3904").Next().Page(3).Next().Page(5);
   s.Next().Box("information", "Select the characterisitics of the device you wish to model.").Page(5);
   s.Click("WizardBack").Page(3).Next().Page(5);
+  // Select All checks and locks every group; cleared, it frees them again.
+  s.Click("Measure_SelectAllCheckBox").Expect("Measure_Model_CS_Cap.Checked", "True");
+  s.Expect("Measure_Model_CS_Cap.Enabled", "False").Click("Measure_SelectAllCheckBox");
+  s.Expect("Measure_Model_CS_Cap.Checked", "False").Expect("Measure_Model_CS_Cap.Enabled", "True");
   // Reverse DC alone: 6, 7, 9, 11 and 13, the run on leaving 11.
   s.Click("Model_Reverse_DC").Next().Page(6).Rows("RC_TreeList", data.re.Rows).Next().Page(7);
   s.Rows("RE_TreeList", data.rc.Rows).Next().Page(9).Rows("Reverse_TreeList", data.gummel.Rows).Next().Page(11);

@@ -1,7 +1,7 @@
 #pragma once
 // What the six form wizards' pages say and which fields a page holds, one
 // entry each: the texts that differ between them, and the page split of the
-// parameter table.
+// parameter table; the diode wizard takes its first pages from here too.
 #include <string>
 
 struct TFormWizardTexts {

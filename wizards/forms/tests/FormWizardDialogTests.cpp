@@ -18,6 +18,7 @@
 #include "WinMessageBox.h"
 #include "WinMessages.h"
 #include "WinXPButtons.h"
+#include "WizardRunHarness.h"
 #include "XPCombo.h"
 #include "XPEdits2.h"
 #include "XPTabs.h"
@@ -32,51 +33,10 @@ public:
   explicit TTestWizardDialog(const std::string& module) : TFormWizardDialog(nullptr, module) { Build(); }
 };
 
-// A run of one dialog: steps for its modal loop, the boxes it showed and
-// the answer a confirmation gets.
-class TWizardRun {
+// A run of one dialog.
+class TWizardRun : public TWizardRunOf<TTestWizardDialog> {
 public:
-  explicit TWizardRun(const std::string& module, uint8_t mode) : dialog(module) {
-    dialog.Mode = mode;
-    dialog.ResultBuffer = result;
-    SetMessageBoxProvider([this](const TMessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return r.kind == TMessageBoxKind::Confirmation ? confirm : IDOK;
-    });
-    previous_ = SetInputProvider([this](const std::string&, bool, std::string* failure) {
-      if (steps_.empty()) {
-        if (failure) *failure = "the test has no steps left";
-        dialog.SetModalResult(mrAbort);
-        return true;
-      }
-      auto step = std::move(steps_.front());
-      steps_.pop_front();
-      step();
-      return true;
-    });
-  }
-  ~TWizardRun() {
-    SetInputProvider(previous_);
-    SetMessageBoxProvider(nullptr);
-  }
-  void Then(std::function<void()> step) { steps_.push_back(std::move(step)); }
-  void Press(TXPWizard::TButton b) {
-    Then([this, b] { dialog.XPWizard1->Button(b)->Click(); });
-  }
-  void Type(TXPEdit* edit, const std::string& text) {
-    Then([edit, text] { edit->SetText(text); });
-  }
-  int Page() const { return dialog.XPWizard1->CurrentPage(); }
-  int Run() { return dialog.ShowModal(); }
-
-  TTestWizardDialog dialog;
-  char result[kWizardResultSize] = {};
-  std::vector<std::string> boxes;
-  int confirm = IDNO;
-
-private:
-  std::deque<std::function<void()>> steps_;
-  TInputProvider previous_;
+  TWizardRun(const std::string& module, uint8_t mode) : TWizardRunOf(mode, module) {}
 };
 
 TXPEdit* EditOf(TFormWizardDialog& d, const std::string& keyword) { return static_cast<TXPEdit*>(d.Field(keyword)); }

@@ -16,10 +16,12 @@
 #include "FormWizardTables.h"
 #include "HostRunFixture.h"
 #include "ModelWizardDialog.h"
+#include "WizardScriptRun.h"
 
 namespace fs = std::filesystem;
 
 namespace form_wizard_script_tests {
+using namespace wizard_script_run;
 namespace {
 
 struct TScriptWizard {
@@ -102,74 +104,6 @@ const std::vector<TScriptWizard>& ScriptWizards() {
   return wizards;
 }
 
-// One line a named component of a snapshot: its screen rectangle and state.
-struct TSnapEntry {
-  std::string name;
-  long left = 0, top = 0, right = 0, bottom = 0;
-  bool visible = false;
-};
-std::vector<TSnapEntry> ReadSnapEntries(const fs::path& file) {
-  std::vector<TSnapEntry> entries;
-  std::ifstream is(file);
-  for (std::string line; std::getline(is, line);) {
-    std::istringstream s(line);
-    std::string className, rect, visible;
-    TSnapEntry e;
-    s >> e.name >> className >> rect >> visible;
-    std::sscanf(rect.c_str(), "%ld,%ld,%ld,%ld", &e.left, &e.top, &e.right, &e.bottom);
-    e.visible = visible == "visible";
-    entries.push_back(e);
-  }
-  return entries;
-}
-
-std::vector<std::string> ReadLines(const fs::path& file, bool& crlf) {
-  std::vector<std::string> lines;
-  std::ifstream is(file, std::ios::binary);
-  crlf = true;
-  for (std::string line; std::getline(is, line);) {
-    if (line.empty() || line.back() != '\r') crlf = false;
-    else line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-RunResult RunWizardScript(const fs::path& dir, const std::string& script, const std::string& answer) {
-  std::ofstream(dir / "wizard.script") << script;
-  return RunHost("XDG_CONFIG_HOME=" + (dir / "config").string() + " " + HALVARD_PATH, dir,
-                 "--plugin " + std::string(KESTRA_PATH) + " --answer \"Client:RunCommonDialog:" + answer +
-                     "\" --script " + (dir / "wizard.script").string());
-}
-
-// The library's objects as written back: a block per object, its kind first.
-struct TSchBlock {
-  std::string kind;
-  std::map<std::string, std::string> fields;
-};
-std::vector<TSchBlock> ReadSchBlocks(const fs::path& file) {
-  std::vector<TSchBlock> blocks;
-  std::ifstream is(file, std::ios::binary);
-  for (std::string line; std::getline(is, line);) {
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) blocks.push_back({line, {}});
-    else if (!blocks.empty()) blocks.back().fields[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return blocks;
-}
-// The blocks of the component named libRef, from its own block to the next component's.
-std::vector<TSchBlock> ComponentBlocks(const std::vector<TSchBlock>& all, const std::string& libRef) {
-  std::vector<TSchBlock> out;
-  bool inside = false;
-  for (const TSchBlock& b : all) {
-    if (b.kind == "Component") inside = b.fields.count("LibReference") && b.fields.at("LibReference") == libRef;
-    if (inside) out.push_back(b);
-  }
-  return out;
-}
-size_t CountKind(const std::vector<TSchBlock>& blocks, const std::string& kind) {
-  return size_t(std::count_if(blocks.begin(), blocks.end(), [&](const TSchBlock& b) { return b.kind == kind; }));
-}
 const char* const kLibrary = "Component\nLibReference=SW1\nDesignator=S?\n";
 
 }  // namespace
@@ -370,15 +304,13 @@ read-models SW01.MDL
   EXPECT_EQ(implementation->fields.at("DatafileLink0Entity"), "SW01");
   EXPECT_EQ(implementation->fields.at("DatafileLink0Location"), (dir / "SW01.MDL").string());
   EXPECT_EQ(implementation->fields.at("DatafileLink0Kind"), "mdl");
-  std::vector<std::pair<std::string, std::string>> parameters;
-  for (auto b = implementation + 1; b != blocks.end() && b->kind == "Parameter"; ++b)
-    parameters.emplace_back(b->fields.at("Name"), b->fields.count("Text") ? b->fields.at("Text") : "");
-  EXPECT_EQ(parameters, (std::vector<std::pair<std::string, std::string>>{
-                            {"Kind", "Switch"},
-                            {"SubKind", "Voltage-Controlled"},
-                            {"Netlist", "@DESIGNATOR %3 %4 %1 %2 @MODEL &\"Initial Condition\" "},
-                            {"Spice Prefix", "S"},
-                            {"Initial Condition", ""}}));
+  EXPECT_EQ(ImplementationParameters(implementation, blocks.end()),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Kind", "Switch"},
+                {"SubKind", "Voltage-Controlled"},
+                {"Netlist", "@DESIGNATOR %3 %4 %1 %2 @MODEL &\"Initial Condition\" "},
+                {"Spice Prefix", "S"},
+                {"Initial Condition", ""}}));
   // The library before the wizard is still there, unchanged.
   EXPECT_EQ(ComponentBlocks(ReadSchBlocks(dir / "Sim.SchLib"), "SW1").size(), 1u);
   EXPECT_TRUE(fs::exists(dir / "sw01.png"));

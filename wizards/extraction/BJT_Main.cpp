@@ -9,6 +9,7 @@
 #include "DataGridCommands.h"
 #include "ExtractionBusy.h"
 #include "Forms.h"
+#include "GridExtraction.h"
 #include "MessageBoxes.h"
 #include "ResultFormats.h"
 #include "StdCtrls.h"
@@ -261,14 +262,17 @@ bool TTransistorWizardDialog::CheckPage(int page) {
     case 19:
     case 21:
     case 23: {
+      // A new extractor replaces the junction's one, also when it refuses the grid.
       const int j = JunctionOfPage(page);
       if (!JunctionChosen(j)) return true;
-      CapExtractors[j] = std::make_unique<TCapParamExtraction>();
-      TCapParamExtraction* cap = CapExtractors[j].get();
-      return LoadGrid(
-                 BJTJunctions()[size_t(j)].Grid,
-                 [cap](TDataGrid& g, std::string& m) { return cap->LoadCapacitanceData(g, m); }, false) &&
-             ExtractionRun(page);
+      CapExtractors[j] = RunGridExtraction<TCapParamExtraction>(
+          *Control<TXPTreeList>(BJTJunctions()[size_t(j)].Grid), busy_, XPWizard1,
+          &TCapParamExtraction::LoadCapacitanceData, &TCapParamExtraction::ExtractCapacitanceParameters,
+          &TCapParamExtraction::ComputeCapacitanceCurve);
+      if (!CapExtractors[j]) return false;
+      FillCapacitanceSeries(j);
+      FillCapEditBoxes(j);
+      return true;
     }
     case 25: {
       if (!PageShown(25)) return true;
@@ -342,12 +346,7 @@ bool TTransistorWizardDialog::ExtractionRun(int page) {
       FillParamterEditBoxes("Vendor_Forward");
       return true;
   }
-  const int j = JunctionOfPage(page);
-  TCapParamExtraction* cap = CapExtractors[j].get();
-  if (!RunExtraction(*cap, {[cap] { cap->ExtractCapacitanceParameters(); }})) return false;
-  FillCapacitanceSeries(j);
-  FillCapEditBoxes(j);
-  return true;
+  return false;
 }
 
 bool TTransistorWizardDialog::EditBoxDataOkay(const std::string& text) {

@@ -72,8 +72,9 @@ public:
   void ExtractTransitTimeParams();
   void CreateCurrentBJTModel();
 
-  // Runs A (page 10), B or C (11), D (15) and E (19, 21, 23) in the busy
-  // state and fills the results; false when the user ended it with Escape.
+  // Runs A (page 10), B or C (11) and D (15) in the busy state and fills
+  // the results; false when the user ended it with Escape. (Run E, of the
+  // capacitance pages, comes with its grid's reading.)
   bool ExtractionRun(int page);
 
   // Results.

@@ -60,7 +60,7 @@ void RegisterBJTGridScriptProperties() {
 
 TXPTabSheet* TTransistorWizardDialog::AddPage(int page) {
   auto* sheet = new TXPTabSheet(this);
-  const std::string name = "P" + std::to_string(page);
+  const std::string name = Format("P%d", page);
   sheet->SetName(name);
   sheet->SetCaption(name);
   sheet->SetPageControl(XPPageControl1);
@@ -258,7 +258,7 @@ void TTransistorWizardDialog::BuildGridPage(int page) {
   }
   for (const TBJTGridText& g : BJTGrids())
     if (g.Page == page) AddGrid(sheet, g.Name, g.Columns, g.Rows, kMargin, gridTop, 420, kPagesHeight - gridTop - 12);
-  const std::string number = (page < 10 ? "0" : "") + std::to_string(page);
+  const std::string number = Format("%02d", page);
   AddButton(sheet, "btn_P" + number + "_ClearButton", "Clear &Fields", 470, gridTop);
   AddButton(sheet, "btn_P" + number + "_LoadCSV", "&Import Data", 470, gridTop + 34);
 }
@@ -287,7 +287,7 @@ void TTransistorWizardDialog::BuildEarlyPage(int page, const char* radio1, const
     AddGrid(sheet, g.Name, g.Columns, g.Rows, left, 62, kTableWidth, kPagesHeight - 62 - 12);
   }
   Control<TXPRadioButton>(radio1)->SetCheckedValue(true);
-  const std::string number = std::to_string(page);
+  const std::string number = Format("%d", page);
   AddButton(sheet, "btn_P" + number + "_ClearButton", "Clear &Fields", 584, 62);
   AddButton(sheet, "btn_P" + number + "_LoadCSV", "&Import Data", 584, 96);
 }
@@ -322,7 +322,7 @@ void TTransistorWizardDialog::BuildResultsPage(int page) {
     if (b.Page == page) boxes.push_back(&b);
   constexpr int kGroupLeft = 470, kRowHeight = 26;
   auto* group = new TXPGroupBox(this);
-  group->SetName("Group_P" + std::to_string(page));
+  group->SetName(Format("Group_P%d", page));
   group->SetParent(sheet);
   group->SetCaption("Extracted Parameters");
   group->SetBounds(kGroupLeft, 6, kClientWidth - kGroupLeft - 12, 24 + int(boxes.size()) * kRowHeight + 4);
@@ -452,7 +452,7 @@ void TTransistorWizardDialog::Build() {
                    Control<TWinControl>("Mft_Edit_VAF_hOE")});
   BindResultBoxes();
   for (const TBJTGridText& g : BJTGrids()) {
-    const std::string number = (g.Page < 10 ? "0" : "") + std::to_string(g.Page);
+    const std::string number = Format("%02d", g.Page);
     const int page = g.Page;
     Control<TControl>("btn_P" + number + "_ClearButton")->OnClick = [this, page](TObject*) { ClearButtonClick(page); };
     Control<TControl>("btn_P" + number + "_LoadCSV")->OnClick = [this, page](TObject*) { LoadCSVClick(page); };

@@ -15,12 +15,13 @@
 #include <zlib.h>
 
 #include "BJTMeasuredData.h"
-#include "HostRunFixture.h"
+#include "WizardScriptRun.h"
 
 namespace fs = std::filesystem;
 
 namespace quillon_script_tests {
 namespace {
+using namespace wizard_script_run;
 
 const char* const kWin = "TTransistorWizardDialog";
 
@@ -59,43 +60,6 @@ public:
 private:
   std::ostringstream s_;
 };
-
-RunResult RunQuillon(const fs::path& dir, const std::string& script, const std::string& answer) {
-  std::ofstream(dir / "quillon.script") << script;
-  return RunHost("XDG_CONFIG_HOME=" + (dir / "config").string() + " " + HALVARD_PATH, dir,
-                 "--plugin " + std::string(KESTRA_PATH) + " --answer \"Client:RunCommonDialog:" + answer +
-                     "\" --script " + (dir / "quillon.script").string());
-}
-
-std::vector<std::string> ReadCrLfLines(const fs::path& file) {
-  std::vector<std::string> lines;
-  std::ifstream is(file, std::ios::binary);
-  for (std::string line; std::getline(is, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-struct TSnapEntry {
-  std::string name;
-  long left = 0, top = 0, right = 0, bottom = 0;
-  bool visible = false;
-};
-std::vector<TSnapEntry> ReadSnapEntries(const fs::path& file) {
-  std::vector<TSnapEntry> entries;
-  std::ifstream is(file);
-  for (std::string line; std::getline(is, line);) {
-    std::istringstream s(line);
-    std::string className, rect, visible;
-    TSnapEntry e;
-    s >> e.name >> className >> rect >> visible;
-    std::sscanf(rect.c_str(), "%ld,%ld,%ld,%ld", &e.left, &e.top, &e.right, &e.bottom);
-    e.visible = visible == "visible";
-    entries.push_back(e);
-  }
-  return entries;
-}
 
 bool IsPageSheet(const std::string& name) {
   return name.size() > 1 && name[0] == 'P' && std::all_of(name.begin() + 1, name.end(), ::isdigit);
@@ -182,28 +146,6 @@ void ExpectSeriesColoursInPlot(const fs::path& dir, const std::string& page, con
 }
 constexpr uint32_t kMaroon = 0x800000, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x008000;
 
-// The library's objects as written back: a block per object, its kind first.
-struct TSchBlock {
-  std::string kind;
-  std::map<std::string, std::string> fields;
-};
-std::vector<TSchBlock> ComponentBlocks(const fs::path& file, const std::string& libRef) {
-  std::vector<TSchBlock> all, out;
-  std::ifstream is(file, std::ios::binary);
-  for (std::string line; std::getline(is, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) all.push_back({line, {}});
-    else if (!all.empty()) all.back().fields[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  bool inside = false;
-  for (const TSchBlock& b : all) {
-    if (b.kind == "Component") inside = b.fields.count("LibReference") && b.fields.at("LibReference") == libRef;
-    if (inside) out.push_back(b);
-  }
-  return out;
-}
-
 // The forward route's tables, typed through the grids.
 void TypeMeasuredForward(TQuillonScript& s) {
   TMeasured data;
@@ -241,11 +183,13 @@ TEST(QuillonScript, MeasuredForwardRouteThroughTheChooserAddsQ1ToTheLibrary) {
   s.TypeInto("Edit_Frequency", "100Meg").Snap("page25.png");
   s.Next().Page(26).Expect("Edit_Frequency.Text", "100E+6").Snap("page26.png");
   s.Next().Page(27).Snap("page27.png").Click("WizardFinish").Line("save Sim.SchLib").Line("echo finished");
-  const RunResult r = RunQuillon(dir, s.Text(), "Result=True|Path=" + (dir / "Q1").string());
+  const RunResult r = RunWizardScript(dir, s.Text(), "Result=True|Path=" + (dir / "Q1").string());
   EXPECT_EQ(r.code, 0) << r.out << r.err << r.trace;
   EXPECT_NE(r.out.find("finished"), std::string::npos) << r.out;
 
-  const std::vector<std::string> lines = ReadCrLfLines(dir / "Q1.MDL");
+  bool crlf = false;
+  const std::vector<std::string> lines = ReadLines(dir / "Q1.MDL", crlf);
+  EXPECT_TRUE(crlf);
   auto card = std::find(lines.begin(), lines.end(), ".MODEL Q1 NPN");
   ASSERT_NE(card, lines.end());
   const std::vector<std::string> expected = {".MODEL Q1 NPN",
@@ -265,7 +209,7 @@ TEST(QuillonScript, MeasuredForwardRouteThroughTheChooserAddsQ1ToTheLibrary) {
   EXPECT_EQ(std::vector<std::string>(card, std::min(lines.end(), card + long(expected.size()))), expected);
   EXPECT_EQ(lines.back(), "*       TF: Ideal forward transit time......................(Unit: Sec)");
 
-  const std::vector<TSchBlock> q1 = ComponentBlocks(dir / "Sim.SchLib", "Q1");
+  const std::vector<TSchBlock> q1 = ComponentBlocks(ReadSchBlocks(dir / "Sim.SchLib"), "Q1");
   ASSERT_FALSE(q1.empty());
   EXPECT_EQ(q1[0].fields.at("Designator"), "Q?");
   EXPECT_EQ(q1[0].fields.at("Description"), "Custom BJT");
@@ -347,11 +291,12 @@ TEST(QuillonScript, DataSheetRouteRunsDirectlyToItsCardAndResultText) {
     s.Next();
   }
   s.Page(26).Snap("page26.png").Next().Page(27).Click("WizardFinish");
-  const RunResult r = RunQuillon(dir, s.Text(), "Result=True|Path=" + (dir / "Q2").string());
+  const RunResult r = RunWizardScript(dir, s.Text(), "Result=True|Path=" + (dir / "Q2").string());
   EXPECT_EQ(r.code, 0) << r.out << r.err << r.trace;
   const std::string model = (dir / "Q2.MDL").string();
   EXPECT_NE(r.out.find("Result=|Name=Q2|,|Description=|,|FileLocation=" + model + "|"), std::string::npos) << r.out;
-  const std::vector<std::string> lines = ReadCrLfLines(model);
+  bool crlf = false;
+  const std::vector<std::string> lines = ReadLines(model, crlf);
   auto card = std::find(lines.begin(), lines.end(), ".MODEL Q2 NPN");
   ASSERT_NE(card, lines.end());
   const std::vector<std::string> expected = {".MODEL Q2 NPN",           "+(",
@@ -412,7 +357,7 @@ TEST(QuillonScript, PageOrderFollowsTheGroupsAndTheChecksRefuseBadEntries) {
   s.TypeInto("VAF_Vbc_02", "5").Rows("VAF2_TreeList", data.early2.Rows).Next().Page(11);
   s.Expect("Edit_BF.Text", "").Next().Page(12).Expect("Edit_BF.Text", "145.8098");
   s.Snap("page12.png").Next().Page(13).Click("WizardCancel").Line("echo closed");
-  const RunResult r = RunQuillon(dir, s.Text(), "Result=False");
+  const RunResult r = RunWizardScript(dir, s.Text(), "Result=False");
   EXPECT_EQ(r.code, 0) << r.out << r.err << r.trace;
   EXPECT_NE(r.out.find("Result=\nclosed"), std::string::npos) << r.out;
   ExpectControlsInsidePage(dir / "page13.png.txt");
@@ -429,9 +374,10 @@ TEST(QuillonScript, OnlyTheDataSheetEarlyVoltageGivesACardOfVafAlone) {
   s.Click("Mft_Edit_VAF_IC").Line("key End Backspace").Line("type 10mA").Next().Page(26).Next().Page(27);
   s.Click("WizardBack").Page(26).Click("WizardBack").Page(18).Click("WizardBack").Page(4);
   s.Click("WizardBack").Page(3).Next().Page(4).Next().Page(18).Next().Page(26).Next().Page(27).Click("WizardFinish");
-  const RunResult r = RunQuillon(dir, s.Text(), "Result=True|Path=" + (dir / "Q3").string());
+  const RunResult r = RunWizardScript(dir, s.Text(), "Result=True|Path=" + (dir / "Q3").string());
   EXPECT_EQ(r.code, 0) << r.out << r.err << r.trace;
-  const std::vector<std::string> lines = ReadCrLfLines(dir / "Q3.MDL");
+  bool crlf = false;
+  const std::vector<std::string> lines = ReadLines(dir / "Q3.MDL", crlf);
   auto card = std::find(lines.begin(), lines.end(), ".MODEL Q3 NPN");
   ASSERT_NE(card, lines.end());
   EXPECT_EQ(std::vector<std::string>(card, std::min(lines.end(), card + 4)),
@@ -457,10 +403,10 @@ TEST(QuillonScript, AnExistingComponentGetsThePinMapOfItsPinNamesAndTheNoticeOnl
     s.Click("WizardFinish");
     if (library) s.Box("information", "You now need to check the pin mapping.").Line("save Parts.SchLib");
     s.Line("echo finished");
-    const RunResult r = RunQuillon(dir, s.Text(), "Result=True|Path=" + (dir / "Q9").string());
+    const RunResult r = RunWizardScript(dir, s.Text(), "Result=True|Path=" + (dir / "Q9").string());
     EXPECT_EQ(r.code, 0) << r.out << r.err << r.trace;
     EXPECT_TRUE(fs::exists(dir / "Q9.MDL"));
-    const std::vector<TSchBlock> q9 = ComponentBlocks(dir / "Parts.SchLib", "Q9");
+    const std::vector<TSchBlock> q9 = ComponentBlocks(ReadSchBlocks(dir / "Parts.SchLib"), "Q9");
     std::string portMap = "none";
     for (const TSchBlock& b : q9)
       if (b.kind == "Implementation") portMap = b.fields.at("PortMap");

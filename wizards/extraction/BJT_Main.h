@@ -163,8 +163,10 @@ private:
   // Pages 10 and 11: the chosen table's grid and voltage box.
   TXPTreeList* ChosenTable(int page, TWinControl** box = nullptr) const;
   void BindResultBoxes();
-  TResultPage<TBJTExtractDcParameters> ForwardPage();
-  TResultPage<TBJTExtractDcParameters> ReversePage();
+  // Page 12 (forward) or 13.
+  TResultPage<TBJTExtractDcParameters> GummelPage(bool forward);
+  // The page's boxes into the parameters they show; EConvertError for a box that is no number.
+  void ReadDcBoxes(int page, TBJTParameters& p) const;
   TResultPage<TBJTExtractDcParameters> VendorPage(TWinControl* left);
   TResultPage<TCapParamExtraction> CapPage(int junction);
   void WriteSharedBoxes(const TBJTParameters& p, int page);

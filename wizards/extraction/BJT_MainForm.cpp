@@ -430,20 +430,7 @@ void TTransistorWizardDialog::Build() {
   VAF_RadioButtonsClick(nullptr);
   VAR_RadioButtonsClick(nullptr);
 
-  auto* images = new TImageList(this);
-  images->SetName("CaptionImages");
-  images->SetSize(kBandWidth, kBandHeight);
-  TBitmap band;
-  band.LoadFromResourceName(HInstance(), "QUILLON_BAND");
-  images->Add(&band, nullptr);
-  XPWizard1->SetCaptionOnFirstPage(false);
-  XPWizard1->SetCaptionOnLastPage(false);
-  XPWizard1->SetCaptionImageWidth(kBandWidth);
-  XPWizard1->SetPageControl(XPPageControl1);
-  XPWizard1->SetCaptionImages(images);
-  const char* buttonNames[] = {"WizardCancel", "WizardBack", "WizardNext", "WizardFinish"};
-  for (int b = 0; b < TXPWizard::wbCount; ++b) XPWizard1->Button(TXPWizard::TButton(b))->SetName(buttonNames[b]);
-  XPWizard1->Loaded();
+  FinishWizardFrame(XPPageControl1, "QUILLON_BAND", kBandWidth, kBandHeight);
 
   BindWizardEvents();
   BindNumberBoxes({Control<TWinControl>("Edit_Frequency"), Control<TWinControl>("VAF_Vbc_01"),

@@ -116,7 +116,26 @@ void RedrawGummel(TChart* chart, const TGummelCurve& c) {
   AddDataToSeries(chart->Series(3), c.V, c.LnIb);
 }
 
+// The DC parameters by their names.
+double TBJTParameters::*BJTParameterMember(const std::string& name) {
+  static const std::pair<const char*, double TBJTParameters::*> members[] = {
+      {"IS", &TBJTParameters::IS},   {"BF", &TBJTParameters::BF},   {"NF", &TBJTParameters::NF},
+      {"VAF", &TBJTParameters::VAF}, {"IKF", &TBJTParameters::IKF}, {"ISE", &TBJTParameters::ISE},
+      {"NE", &TBJTParameters::NE},   {"BR", &TBJTParameters::BR},   {"NR", &TBJTParameters::NR},
+      {"VAR", &TBJTParameters::VAR}, {"IKR", &TBJTParameters::IKR}, {"ISC", &TBJTParameters::ISC},
+      {"NC", &TBJTParameters::NC},   {"RB", &TBJTParameters::RB},   {"RE", &TBJTParameters::RE},
+      {"RC", &TBJTParameters::RC}};
+  for (auto& [n, member] : members)
+    if (name == n) return member;
+  return nullptr;
+}
+
 }  // namespace
+
+void TTransistorWizardDialog::ReadDcBoxes(int page, TBJTParameters& p) const {
+  for (const TBJTBoxText& b : BJTResultBoxes())
+    if (b.Page == page) p.*BJTParameterMember(b.Parameter) = BoxNumber(*this, b.Name);
+}
 
 void TTransistorWizardDialog::WriteSharedBoxes(const TBJTParameters& p, int page) {
   const bool forward = page == 12;
@@ -127,43 +146,26 @@ void TTransistorWizardDialog::WriteSharedBoxes(const TBJTParameters& p, int page
   for (auto& [name, value] : shared) Control<TControl>(name)->SetText(FloatToStr(value));
 }
 
-TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::ForwardPage() {
-  TResultPage<TBJTExtractDcParameters> page;
-  page.ReadBoxes = [this](TBJTExtractDcParameters& x) {
+TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::GummelPage(bool forward) {
+  const int page = forward ? 12 : 13, other = forward ? 13 : 12;
+  TResultPage<TBJTExtractDcParameters> result;
+  result.ReadBoxes = [this, page](TBJTExtractDcParameters& x) {
     x.LetsMessagesThrough = false;
-    TBJTParameters& p = x.Parameters;
-    const std::pair<double*, const char*> boxes[] = {
-        {&p.IS, "Edit_IS1"}, {&p.RB, "Edit_RB1"},  {&p.RC, "Edit_RC1"},  {&p.RE, "Edit_RE1"}, {&p.BF, "Edit_BF"},
-        {&p.NF, "Edit_NF"},  {&p.IKF, "Edit_IKF"}, {&p.ISE, "Edit_ISE"}, {&p.NE, "Edit_NE"},  {&p.VAF, "Edit_VAF"}};
-    for (auto& [value, name] : boxes) *value = BoxNumber(*this, name);
+    ReadDcBoxes(page, x.Parameters);
   };
-  page.ComputeCurve = [](TBJTExtractDcParameters& x) { x.ComputeForwardGummelCurve(); };
-  page.Redraw = [this](const TBJTExtractDcParameters& x) {
-    RedrawGummel(ChartOfPage(12), x.ForwardCurve);
+  result.ComputeCurve = [forward](TBJTExtractDcParameters& x) {
+    if (forward) x.ComputeForwardGummelCurve();
+    else x.ComputeReverseGummelCurve();
+  };
+  result.Redraw = [this, forward, page, other](const TBJTExtractDcParameters& x) {
+    RedrawGummel(ChartOfPage(page), forward ? x.ForwardCurve : x.ReverseCurve);
     // Both directions share IS and the resistances.
-    if (Checked("Model_Reverse_DC")) WriteSharedBoxes(x.Parameters, 13);
+    if (Checked(forward ? "Model_Reverse_DC" : "Model_Forward_DC")) WriteSharedBoxes(x.Parameters, other);
   };
-  page.FillBoxes = [this](const TBJTExtractDcParameters&) { FillParamterEditBoxes("Forward"); };
-  return page;
-}
-
-TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::ReversePage() {
-  TResultPage<TBJTExtractDcParameters> page;
-  page.ReadBoxes = [this](TBJTExtractDcParameters& x) {
-    x.LetsMessagesThrough = false;
-    TBJTParameters& p = x.Parameters;
-    const std::pair<double*, const char*> boxes[] = {
-        {&p.IS, "Edit_IS2"}, {&p.RB, "Edit_RB2"},  {&p.RC, "Edit_RC2"},  {&p.RE, "Edit_RE2"}, {&p.BR, "Edit_BR"},
-        {&p.NR, "Edit_NR"},  {&p.IKR, "Edit_IKR"}, {&p.ISC, "Edit_ISC"}, {&p.NC, "Edit_NC"},  {&p.VAR, "Edit_VAR"}};
-    for (auto& [value, name] : boxes) *value = BoxNumber(*this, name);
+  result.FillBoxes = [this, forward](const TBJTExtractDcParameters&) {
+    FillParamterEditBoxes(forward ? "Forward" : "Reverse");
   };
-  page.ComputeCurve = [](TBJTExtractDcParameters& x) { x.ComputeReverseGummelCurve(); };
-  page.Redraw = [this](const TBJTExtractDcParameters& x) {
-    RedrawGummel(ChartOfPage(13), x.ReverseCurve);
-    if (Checked("Model_Forward_DC")) WriteSharedBoxes(x.Parameters, 12);
-  };
-  page.FillBoxes = [this](const TBJTExtractDcParameters&) { FillParamterEditBoxes("Reverse"); };
-  return page;
+  return result;
 }
 
 TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::VendorPage(TWinControl* left) {
@@ -171,16 +173,13 @@ TResultPage<TBJTExtractDcParameters> TTransistorWizardDialog::VendorPage(TWinCon
   page.ReadBoxes = [this, left](TBJTExtractDcParameters& x) {
     x.LetsMessagesThrough = false;
     TBJTParameters& p = x.Parameters;
-    const std::pair<double*, const char*> boxes[] = {
-        {&p.IS, "Manufacturer_Edit_IS"}, {&p.NF, "Manufacturer_Edit_NF"}, {&p.RE, "Manufacturer_Edit_RE"},
-        {&p.BF, "Manufacturer_Edit_BF"}, {&p.NE, "Manufacturer_Edit_NE"}, {&p.ISE, "Manufacturer_Edit_ISE"}};
-    for (auto& [value, name] : boxes) *value = BoxNumber(*this, name);
     // Pages 16 and 17 show one IKF: the box left gives it to the other.
     auto* ikf1 = Control<TWinControl>("Manufacturer_Edit_IKF_1");
     auto* ikf2 = Control<TWinControl>("Manufacturer_Edit_IKF_2");
     TWinControl* from = left == ikf2 ? ikf2 : ikf1;
     (from == ikf1 ? ikf2 : ikf1)->SetText(from->GetText());
-    p.IKF = ResultBoxValue(*from);
+    ReadDcBoxes(16, p);
+    ReadDcBoxes(17, p);
   };
   page.ComputeCurve = [](TBJTExtractDcParameters& x) {
     x.ComputeBetaCurve();
@@ -216,10 +215,10 @@ TResultPage<TCapParamExtraction> TTransistorWizardDialog::CapPage(int junction) 
 }
 
 bool TTransistorWizardDialog::FwdEditBoxes_Change() {
-  return DcExtractor && RecalculateFromBoxes(*DcExtractor, ForwardPage());
+  return DcExtractor && RecalculateFromBoxes(*DcExtractor, GummelPage(true));
 }
 bool TTransistorWizardDialog::RvseEditBoxes_Change() {
-  return DcExtractor && RecalculateFromBoxes(*DcExtractor, ReversePage());
+  return DcExtractor && RecalculateFromBoxes(*DcExtractor, GummelPage(false));
 }
 bool TTransistorWizardDialog::VendorFwdEditBoxes_Change(TWinControl* left) {
   return DcExtractor && RecalculateFromBoxes(*DcExtractor, VendorPage(left));
@@ -250,7 +249,7 @@ void TTransistorWizardDialog::RestoreClick(int page) {
     case 12:
     case 13:
       if (!DcExtractor) return;
-      RestoreResultPage(*DcExtractor, page == 12 ? ForwardPage() : ReversePage());
+      RestoreResultPage(*DcExtractor, GummelPage(page == 12));
       if (Checked(page == 12 ? "Model_Reverse_DC" : "Model_Forward_DC")) {
         if (page == 12) RvseEditBoxes_Change();
         else FwdEditBoxes_Change();

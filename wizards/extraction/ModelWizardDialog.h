@@ -11,6 +11,7 @@
 
 class TMemo;
 class TXPEdit;
+class TXPPageControl;
 class TXPRadioButton;
 class TXPWizard;
 
@@ -77,6 +78,10 @@ protected:
   // Wires the handlers above to the form and the frame; call once the
   // controls exist.
   void BindWizardEvents();
+  // Ends the frame's loading over its pages: the caption band's picture (the
+  // bitmap resource of bandWidth x bandHeight), no caption on the first and
+  // last page, and the buttons named for scripts.
+  void FinishWizardFrame(TXPPageControl* pages, const char* bandResource, int bandWidth, int bandHeight);
   // The derived dialog's own rules for a move the shared rules let through.
   virtual void PageRules(int oldPage, int& newPage) {
     (void)oldPage;

@@ -87,20 +87,7 @@ void TFormWizardDialog::Build() {
   BuildPreviewPage(NextPageName());
   BuildEndPage(NextPageName());
 
-  auto* images = new TImageList(this);
-  images->SetName("CaptionImages");
-  images->SetSize(kBandWidth, kBandHeight);
-  TBitmap band;
-  band.LoadFromResourceName(HInstance(), "FORMWIZARD_BAND");
-  images->Add(&band, nullptr);
-  XPWizard1->SetCaptionOnFirstPage(false);
-  XPWizard1->SetCaptionOnLastPage(false);
-  XPWizard1->SetCaptionImageWidth(kBandWidth);
-  XPWizard1->SetPageControl(XPPageControl1);
-  XPWizard1->SetCaptionImages(images);
-  const char* buttonNames[] = {"WizardCancel", "WizardBack", "WizardNext", "WizardFinish"};
-  for (int b = 0; b < TXPWizard::wbCount; ++b) XPWizard1->Button(TXPWizard::TButton(b))->SetName(buttonNames[b]);
-  XPWizard1->Loaded();
+  FinishWizardFrame(XPPageControl1, "FORMWIZARD_BAND", kBandWidth, kBandHeight);
 
   BindWizardEvents();
   XPWizard1->OnPageChanged = [this](TObject* s, int oldPage, int newPage) { WizardPageChanged(s, oldPage, newPage); };

@@ -44,36 +44,17 @@ void BuildBjtPinMap(ISch_Component* component, std::string& portMap) {
 
 TIntf<ISch_Implementation> AddBjtSimModel(const std::string& portMap, const std::string& modelName,
                                           const std::string& description, const std::string& filePath) {
-  TIntf<ISch_ServerInterface> server;
-  if (!CurrentSchLibrary(server)) return {};
-  auto implementation = NewSchObject<ISch_Implementation>(server.Get(), eImplementation);
-  if (!implementation) return {};
-  const std::pair<const char*, const char*> values[] = {
-      {"Kind", "Transistor"},      {"SubKind", "BJT"},          {"Netlist", kBjtNetlist},
-      {"Spice Prefix", "Q"},       {"Area Factor", ""},         {"Starting Condition", ""},
-      {"Initial B-E Voltage", ""}, {"Initial C-E Voltage", ""}, {"Temperature", ""}};
-  std::vector<TIntf<ISch_Parameter>> parameters;
-  for (size_t i = 0; i < std::size(values); ++i) {
-    parameters.push_back(NewSchObject<ISch_Parameter>(server.Get(), eParameter));
-    if (!parameters.back()) return {};
-  }
-  CheckHost(implementation->SetModelName(Utf8ToWide(modelName)), "SetModelName");
-  CheckHost(
-      implementation->SetDescription(Utf8ToWide(description.empty() ? "BJT model created by wizard" : description)),
-      "SetDescription");
-  CheckHost(implementation->SetModelType(u"SIM"), "SetModelType");
-  CheckHost(implementation->SetPortMap(Utf8ToWide(portMap)), "SetPortMap");
-  CheckHost(implementation->AddDatafileLink(Utf8ToWide(modelName), Utf8ToWide(filePath), u"mdl"), "AddDatafileLink");
-  CheckHost(implementation->SetDatalinksLocked(true), "SetDatalinksLocked");
-  for (size_t i = 0; i < parameters.size(); ++i) {
-    ISch_Parameter* p = parameters[i].Get();
-    CheckHost(p->SetName(Utf8ToWide(values[i].first)), "SetName");
-    CheckHost(p->SetText(Utf8ToWide(values[i].second)), "SetText");
-    CheckHost(p->SetParamType(0), "SetParamType");
-    CheckHost(p->SetReadOnlyState(0), "SetReadOnlyState");
-    CheckHost(implementation->AddChild(p), "AddChild");
-  }
-  return implementation;
+  return NewSimImplementation({{"Kind", "Transistor"},
+                               {"SubKind", "BJT"},
+                               {"Netlist", kBjtNetlist},
+                               {"Spice Prefix", "Q"},
+                               {"Area Factor", ""},
+                               {"Starting Condition", ""},
+                               {"Initial B-E Voltage", ""},
+                               {"Initial C-E Voltage", ""},
+                               {"Temperature", ""}},
+                              portMap, modelName, description.empty() ? "BJT model created by wizard" : description,
+                              filePath);
 }
 
 bool CreateBjtComponent(const std::string& modelName, const std::string& description, const std::string& filePath) {

@@ -12,9 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include <zlib.h>
-
 #include "BJTMeasuredData.h"
+#include "TestPng.h"
 #include "WizardScriptRun.h"
 
 namespace fs = std::filesystem;
@@ -87,48 +86,12 @@ void ExpectControlsInsidePage(const fs::path& snap) {
   EXPECT_GT(checked, 0) << snap;
 }
 
-// The RGB pixels of a snapshot as the host writes it: truecolour, rows
-// without filters, one zlib stream.
-struct TPicture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t At(int x, int y) const {  // 0xRRGGBB
-    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-  }
-};
-TPicture ReadPicture(const fs::path& file) {
-  const std::string png = ReadWholeFile(file);
-  TPicture picture;
-  std::string packed;
-  auto be32 = [&](size_t at) {
-    return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
-           uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
-  };
-  for (size_t at = 8; at + 8 <= png.size();) {
-    const uint32_t length = be32(at);
-    const std::string kind = png.substr(at + 4, 4);
-    if (kind == "IHDR") picture.width = int(be32(at + 8)), picture.height = int(be32(at + 12));
-    if (kind == "IDAT") packed += png.substr(at + 8, length);
-    at += 12 + length;
-  }
-  const size_t stride = size_t(picture.width) * 3 + 1;
-  std::vector<uint8_t> rows(stride * size_t(picture.height));
-  uLongf size = uLongf(rows.size());
-  if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size())) != Z_OK)
-    return {};
-  for (int y = 0; y < picture.height; ++y)
-    picture.rgb.insert(picture.rgb.end(), rows.begin() + long(stride * size_t(y) + 1),
-                       rows.begin() + long(stride * size_t(y + 1)));
-  return picture;
-}
-
 // Each colour is drawn in the upper part of the chart, above its legend.
 void ExpectSeriesColoursInPlot(const fs::path& dir, const std::string& page, const std::string& chart,
                                const std::vector<uint32_t>& colours) {
   SCOPED_TRACE(page + " " + chart);
   const std::vector<TSnapEntry> entries = ReadSnapEntries(dir / (page + ".png.txt"));
-  const TPicture picture = ReadPicture(dir / (page + ".png"));
+  const TTestPng picture = ReadTestPng((dir / (page + ".png")).string());
   ASSERT_FALSE(entries.empty());
   ASSERT_GT(picture.width, 0);
   const TSnapEntry& window = entries.front();
@@ -144,7 +107,8 @@ void ExpectSeriesColoursInPlot(const fs::path& dir, const std::string& page, con
     EXPECT_GT(count, 5) << std::hex << colour;
   }
 }
-constexpr uint32_t kMaroon = 0x800000, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x008000;
+// Windows colours, as the snapshot reader gives them.
+constexpr uint32_t kMaroon = 0x000080, kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x008000;
 
 // The forward route's tables, typed through the grids.
 void TypeMeasuredForward(TQuillonScript& s) {

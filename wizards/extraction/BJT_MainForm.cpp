@@ -72,23 +72,13 @@ TXPTabSheet* TTransistorWizardDialog::AddPage(int page) {
 
 TLabel* TTransistorWizardDialog::AddLabel(TWinControl* parent, const std::string& name, const std::string& caption,
                                           int left, int top, int wrapWidth) {
-  auto* label = new TLabel(this);
-  label->SetName(name);
-  label->SetParent(parent);
-  label->SetTransparent(true);
-  label->SetCaption(caption);
-  label->SetWordWrap(wrapWidth > 0);
-  label->SetBounds(left, top, wrapWidth > 0 ? wrapWidth : 10, 13);
+  TLabel* label = TModelWizardDialog::AddLabel(parent, name, caption, left, top, wrapWidth);
   controls_[name] = label;
   return label;
 }
 
 TXPEdit* TTransistorWizardDialog::AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width) {
-  auto* edit = new TXPEdit(this);
-  edit->SetName(name);
-  edit->SetParent(parent);
-  edit->SetBounds(left, top, width, kEditHeight);
-  edit->SetTabStop(true);
+  TXPEdit* edit = TModelWizardDialog::AddEdit(parent, name, left, top, width);
   controls_[name] = edit;
   return edit;
 }

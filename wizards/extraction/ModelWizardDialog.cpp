@@ -131,6 +131,28 @@ void TModelWizardDialog::FinishWizardFrame(TXPPageControl* pages, const char* ba
   XPWizard1->Loaded();
 }
 
+TLabel* TModelWizardDialog::AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left,
+                                     int top, int wrapWidth) {
+  auto* label = new TLabel(this);
+  label->SetName(name);
+  label->SetParent(parent);
+  label->SetTransparent(true);
+  // The caption first: a wrapping label sizes itself to its text at its width.
+  label->SetCaption(caption);
+  label->SetWordWrap(wrapWidth > 0);
+  label->SetBounds(left, top, wrapWidth > 0 ? wrapWidth : 10, 13);
+  return label;
+}
+
+TXPEdit* TModelWizardDialog::AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width) {
+  auto* edit = new TXPEdit(this);
+  edit->SetName(name);
+  edit->SetParent(parent);
+  edit->SetBounds(left, top, width, 21);
+  edit->SetTabStop(true);
+  return edit;
+}
+
 void TModelWizardDialog::FormActivate(TObject*) {
   // A later activation (a message box of ours closing) repeats nothing.
   if (activated_) return;

@@ -115,28 +115,6 @@ TXPTabSheet* TFormWizardDialog::AddPage(const std::string& name, const std::stri
   return page;
 }
 
-TLabel* TFormWizardDialog::AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left,
-                                    int top, int wrapWidth) {
-  auto* label = new TLabel(this);
-  label->SetName(name);
-  label->SetParent(parent);
-  label->SetTransparent(true);
-  // The caption first: a wrapping label sizes itself to its text at its width.
-  label->SetCaption(caption);
-  label->SetWordWrap(wrapWidth > 0);
-  label->SetBounds(left, top, wrapWidth > 0 ? wrapWidth : 10, 13);
-  return label;
-}
-
-TXPEdit* TFormWizardDialog::AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width) {
-  auto* edit = new TXPEdit(this);
-  edit->SetName(name);
-  edit->SetParent(parent);
-  edit->SetBounds(left, top, width, kEditHeight);
-  edit->SetTabStop(true);
-  return edit;
-}
-
 void TFormWizardDialog::BuildWelcomePage() {
   TXPTabSheet* page = AddPage("P0", "", "");
   auto* picture = new TImage(this);

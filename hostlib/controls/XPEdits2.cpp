@@ -755,6 +755,10 @@ void TCustomXPEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int
   if ((button == mbLeft || button == mbRight) && !Focused() && HandleAllocated()) ::SetFocus(Handle());
   if (button != mbLeft || (shift & ssDouble) || !Inside(TextRect(), {x, y})) return;
   MoveCaret(CharIndexAt(x));
+  // Taking the focus runs the last control's exit handler, which may let
+  // messages through; when the release was among them, no capture is taken,
+  // or this box would keep every later click.
+  if (GetKeyState(VK_LBUTTON) >= 0) return;
   SetCapture(Handle());
   mouseSelecting_ = true;
 }

@@ -1,5 +1,7 @@
 #include "WinMessageBox.h"
 #include <cstdio>
+#include "WinInput.h"
+#include "WinMessages.h"
 
 namespace {
 TMessageBoxProvider& Provider() {
@@ -20,6 +22,10 @@ int DefaultMessageBoxAnswer(unsigned buttons) {
 }
 
 int ShowMessageBox(const TMessageBoxRequest& request) {
+  // A modal box takes the mouse: a press it interrupts (a box shown while
+  // the focus moves on a click) must not leave the capture behind, or the
+  // window that had it would take every later click.
+  if (HWND captured = GetCapture()) SendMessageA(captured, WM_CANCELMODE, 0, 0);
   if (Provider()) return Provider()(request);
   std::fprintf(stderr, "message box [%s] %s\n", request.caption.c_str(), request.text.c_str());
   return DefaultMessageBoxAnswer(request.buttons);

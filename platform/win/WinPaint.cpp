@@ -111,16 +111,32 @@ void PaintForgetWindow(HWND h) {
 
 bool PaintNext(MSG& msg, HWND window, UINT lo, UINT hi) {
   if (!MessageMatches(window ? window : 0, WM_PAINT, window, lo, hi)) return false;
-  for (HWND h : WindowsInPaintOrder()) {
-    if (window && h != window) continue;
-    TWnd* w = FindWnd(h);
-    if (!w || w->thread != std::this_thread::get_id() || !NeedsPaint(*w) || !ShownOnScreen(h) || !w->redraw) continue;
-    POINT p;
-    GetCursorPos(&p);
-    msg = {h, WM_PAINT, 0, 0, GetTickCount(), p};
-    return true;
-  }
-  return false;
+  // The first window in paint order that waits for its paint. A hidden
+  // window's children are not on screen, so its subtree is passed over: a
+  // form with many hidden pages is looked through quickly, as long runs that
+  // let messages through often need.
+  HWND found = 0;
+  auto walk = [&](auto& self, HWND parent) -> bool {
+    TWnd* p = FindWnd(parent);
+    if (!p) return false;
+    const std::vector<HWND> children(p->children.rbegin(), p->children.rend());
+    for (HWND h : children) {
+      TWnd* w = FindWnd(h);
+      if (!w || !(w->style & WS_VISIBLE)) continue;
+      if ((!window || h == window) && w->thread == std::this_thread::get_id() && NeedsPaint(*w) && ShownOnScreen(h) &&
+          w->redraw) {
+        found = h;
+        return true;
+      }
+      if (self(self, h)) return true;
+    }
+    return false;
+  };
+  if (!walk(walk, DesktopHandle())) return false;
+  POINT p;
+  GetCursorPos(&p);
+  msg = {found, WM_PAINT, 0, 0, GetTickCount(), p};
+  return true;
 }
 
 BOOL RedrawWindow(HWND h, const RECT* rect, HRGN region, UINT flags) {

@@ -1,6 +1,7 @@
 #include "BJTModelText.h"
 
 #include "ResultFormats.h"
+#include "StringFunctions.h"
 #include "SysUtils.h"
 
 namespace {
@@ -78,7 +79,8 @@ std::string Line(const std::string& name, const std::string& value) {
   line.append(7 - std::min<size_t>(7, name.size()), ' ');
   line += name;
   line += " = ";
-  line += value;
+  // The card is read with "." whatever the locale that formatted the boxes.
+  line += ReplaceCommaWithPoint(value);
   return line;
 }
 

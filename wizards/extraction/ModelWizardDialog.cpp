@@ -5,8 +5,10 @@
 
 #include "ClientHolder.h"
 #include "FileOpenSave.h"
+#include "ImgList.h"
 #include "MessageBoxes.h"
 #include "RT_FileOwnership.h"
+#include "ResourceStreams.h"
 #include "SchObjects.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -109,6 +111,46 @@ void TModelWizardDialog::BindWizardEvents() {
     WizardPageChanging(s, oldPage, newPage);
   };
   ModelNameEdit->OnExit = [this](TObject* s) { CheckModelName(s); };
+}
+
+void TModelWizardDialog::FinishWizardFrame(TXPPageControl* pages, const char* bandResource, int bandWidth,
+                                           int bandHeight) {
+  auto* images = new TImageList(this);
+  images->SetName("CaptionImages");
+  images->SetSize(bandWidth, bandHeight);
+  TBitmap band;
+  band.LoadFromResourceName(HInstance(), bandResource);
+  images->Add(&band, nullptr);
+  XPWizard1->SetCaptionOnFirstPage(false);
+  XPWizard1->SetCaptionOnLastPage(false);
+  XPWizard1->SetCaptionImageWidth(bandWidth);
+  XPWizard1->SetPageControl(pages);
+  XPWizard1->SetCaptionImages(images);
+  const char* buttonNames[] = {"WizardCancel", "WizardBack", "WizardNext", "WizardFinish"};
+  for (int b = 0; b < TXPWizard::wbCount; ++b) XPWizard1->Button(TXPWizard::TButton(b))->SetName(buttonNames[b]);
+  XPWizard1->Loaded();
+}
+
+TLabel* TModelWizardDialog::AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left,
+                                     int top, int wrapWidth) {
+  auto* label = new TLabel(this);
+  label->SetName(name);
+  label->SetParent(parent);
+  label->SetTransparent(true);
+  // The caption first: a wrapping label sizes itself to its text at its width.
+  label->SetCaption(caption);
+  label->SetWordWrap(wrapWidth > 0);
+  label->SetBounds(left, top, wrapWidth > 0 ? wrapWidth : 10, 13);
+  return label;
+}
+
+TXPEdit* TModelWizardDialog::AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width) {
+  auto* edit = new TXPEdit(this);
+  edit->SetName(name);
+  edit->SetParent(parent);
+  edit->SetBounds(left, top, width, 21);
+  edit->SetTabStop(true);
+  return edit;
 }
 
 void TModelWizardDialog::FormActivate(TObject*) {

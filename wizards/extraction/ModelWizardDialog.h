@@ -9,8 +9,10 @@
 #include <vector>
 #include "FormBases.h"
 
+class TLabel;
 class TMemo;
 class TXPEdit;
+class TXPPageControl;
 class TXPRadioButton;
 class TXPWizard;
 
@@ -77,6 +79,16 @@ protected:
   // Wires the handlers above to the form and the frame; call once the
   // controls exist.
   void BindWizardEvents();
+  // Ends the frame's loading over its pages: the caption band's picture (the
+  // bitmap resource of bandWidth x bandHeight), no caption on the first and
+  // last page, and the buttons named for scripts.
+  void FinishWizardFrame(TXPPageControl* pages, const char* bandResource, int bandWidth, int bandHeight);
+  // A transparent label on a page; with a wrap width it wraps its text and
+  // takes the height the text needs, else it takes the width of its text.
+  TLabel* AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
+                   int wrapWidth = 0);
+  // A text box that the Tab key reaches, 21 high.
+  TXPEdit* AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width);
   // The derived dialog's own rules for a move the shared rules let through.
   virtual void PageRules(int oldPage, int& newPage) {
     (void)oldPage;

@@ -4,6 +4,6 @@
 #include "MessageBoxes.h"
 
 bool TProcess::CheckCancelled() {
-  Application().ProcessMessages();
+  if (LetsMessagesThrough) Application().ProcessMessages();
   return IsEscapeDown();
 }

@@ -21,3 +21,33 @@ void TSchLibEditBracket::Close() {
   library_ = nullptr;
   CheckHost(library->EndEdit(), "EndEdit");
 }
+
+TIntf<ISch_Implementation> NewSimImplementation(const std::vector<std::pair<std::string, std::string>>& values,
+                                                const std::string& portMap, const std::string& modelName,
+                                                const std::string& description, const std::string& filePath) {
+  TIntf<ISch_ServerInterface> server;
+  if (!CurrentSchLibrary(server)) return {};
+  auto implementation = NewSchObject<ISch_Implementation>(server.Get(), eImplementation);
+  if (!implementation) return {};
+  std::vector<TIntf<ISch_Parameter>> parameters;
+  for (size_t i = 0; i < values.size(); ++i) {
+    parameters.push_back(NewSchObject<ISch_Parameter>(server.Get(), eParameter));
+    if (!parameters.back()) return {};
+  }
+  CheckHost(implementation->SetModelName(Utf8ToWide(modelName)), "SetModelName");
+  CheckHost(implementation->SetDescription(Utf8ToWide(description)), "SetDescription");
+  CheckHost(implementation->SetModelType(u"SIM"), "SetModelType");
+  CheckHost(implementation->SetPortMap(Utf8ToWide(portMap)), "SetPortMap");
+  CheckHost(implementation->AddDatafileLink(Utf8ToWide(modelName), Utf8ToWide(filePath), u"mdl"), "AddDatafileLink");
+  // The link is the file given: the host does not look the model up again by name.
+  CheckHost(implementation->SetDatalinksLocked(true), "SetDatalinksLocked");
+  for (size_t i = 0; i < values.size(); ++i) {
+    ISch_Parameter* p = parameters[i].Get();
+    CheckHost(p->SetName(Utf8ToWide(values[i].first)), "SetName");
+    CheckHost(p->SetText(Utf8ToWide(values[i].second)), "SetText");
+    CheckHost(p->SetParamType(0), "SetParamType");
+    CheckHost(p->SetReadOnlyState(0), "SetReadOnlyState");
+    CheckHost(implementation->AddChild(p), "AddChild");
+  }
+  return implementation;
+}

@@ -2,6 +2,10 @@
 // The wizards' way into the host's current schematic library: the library
 // itself, new objects from the server's factory asked for their interface,
 // and the library's edit bracket.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ClientHolder.h"
 #include "HostSch.h"
 #include "SchObjects.h"
@@ -33,3 +37,12 @@ public:
 private:
   ISch_Lib* library_;
 };
+
+// The SIM implementation of a wizard's model in the current library, not yet
+// added anywhere: model name, description, type "SIM", the port map, the
+// model file as its data-file link, and the parameters (name, text) in order,
+// each of type 0 and not read-only. Null without a current library or when an
+// object does not answer to its interface.
+TIntf<ISch_Implementation> NewSimImplementation(const std::vector<std::pair<std::string, std::string>>& parameters,
+                                                const std::string& portMap, const std::string& modelName,
+                                                const std::string& description, const std::string& filePath);

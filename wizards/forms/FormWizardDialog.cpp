@@ -87,20 +87,7 @@ void TFormWizardDialog::Build() {
   BuildPreviewPage(NextPageName());
   BuildEndPage(NextPageName());
 
-  auto* images = new TImageList(this);
-  images->SetName("CaptionImages");
-  images->SetSize(kBandWidth, kBandHeight);
-  TBitmap band;
-  band.LoadFromResourceName(HInstance(), "FORMWIZARD_BAND");
-  images->Add(&band, nullptr);
-  XPWizard1->SetCaptionOnFirstPage(false);
-  XPWizard1->SetCaptionOnLastPage(false);
-  XPWizard1->SetCaptionImageWidth(kBandWidth);
-  XPWizard1->SetPageControl(XPPageControl1);
-  XPWizard1->SetCaptionImages(images);
-  const char* buttonNames[] = {"WizardCancel", "WizardBack", "WizardNext", "WizardFinish"};
-  for (int b = 0; b < TXPWizard::wbCount; ++b) XPWizard1->Button(TXPWizard::TButton(b))->SetName(buttonNames[b]);
-  XPWizard1->Loaded();
+  FinishWizardFrame(XPPageControl1, "FORMWIZARD_BAND", kBandWidth, kBandHeight);
 
   BindWizardEvents();
   XPWizard1->OnPageChanged = [this](TObject* s, int oldPage, int newPage) { WizardPageChanged(s, oldPage, newPage); };
@@ -126,28 +113,6 @@ TXPTabSheet* TFormWizardDialog::AddPage(const std::string& name, const std::stri
   XPWizard1->PageCaptions()->Add(caption);
   XPWizard1->PageInstructions()->Add(instruction);
   return page;
-}
-
-TLabel* TFormWizardDialog::AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left,
-                                    int top, int wrapWidth) {
-  auto* label = new TLabel(this);
-  label->SetName(name);
-  label->SetParent(parent);
-  label->SetTransparent(true);
-  // The caption first: a wrapping label sizes itself to its text at its width.
-  label->SetCaption(caption);
-  label->SetWordWrap(wrapWidth > 0);
-  label->SetBounds(left, top, wrapWidth > 0 ? wrapWidth : 10, 13);
-  return label;
-}
-
-TXPEdit* TFormWizardDialog::AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width) {
-  auto* edit = new TXPEdit(this);
-  edit->SetName(name);
-  edit->SetParent(parent);
-  edit->SetBounds(left, top, width, kEditHeight);
-  edit->SetTabStop(true);
-  return edit;
 }
 
 void TFormWizardDialog::BuildWelcomePage() {

@@ -56,9 +56,6 @@ protected:
   // "P" and the number of the page added next.
   std::string NextPageName() const;
   TXPTabSheet* AddPage(const std::string& name, const std::string& caption, const std::string& instruction);
-  TLabel* AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
-                   int wrapWidth = 0);
-  TXPEdit* AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width);
   // Enter moves on from these; elsewhere it does nothing.
   bool EnterMovesFrom(TWinControl* control) const;
   std::vector<TWinControl*> enterEdits_;

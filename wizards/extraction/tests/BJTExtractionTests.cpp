@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "BJTMeasuredData.h"
 #include "BJT_DC_Parameter_Extraction.h"
 #include "EscapeDuringRun.h"
 #include "FloatChecks.h"
@@ -10,53 +11,13 @@
 
 namespace {
 
-TDataGrid BjtGrid(std::vector<std::string> captions) {
-  TDataGrid g;
-  g.Captions = std::move(captions);
-  return g;
+void LoadMeasured(TMeasured& data, TBJTExtractDcParameters& x) {
+  std::string m;
+  ASSERT_TRUE(x.LoadForwardGummelData(data.gummel, m)) << m;
+  ASSERT_TRUE(x.LoadVafData(data.early1, data.early2, "-1", "-5", m)) << m;
+  ASSERT_TRUE(x.LoadRcData(data.rc, m)) << m;
+  ASSERT_TRUE(x.LoadReData(data.re, m)) << m;
 }
-
-// Measured data drawn from the model: a Gummel plot with RB 5 and RE 0.5 in
-// the terminal voltage, two Early tables of VAF 60 and straight RC, RE rows.
-struct TMeasured {
-  TDataGrid gummel = BjtGrid({"Vbe (V)", "Ic (A)", "Ib (A)"});
-  TDataGrid early1 = BjtGrid({"Vbe (V)", "Ic (A)"}), early2 = BjtGrid({"Vbe (V)", "Ic (A)"});
-  TDataGrid rc = BjtGrid({"Ib (A)", "Vbe (V)"}), re = BjtGrid({"Ib (A)", "Vce (V)"});
-
-  TMeasured() {
-    TBJTParameters p;
-    p.IS = 1e-15;
-    p.BF = 150;
-    p.IKF = 0.05;
-    p.ISE = 2e-13;
-    p.NE = 1.8;
-    for (int k = 0; k < 10; ++k) {
-      double vbe = 0.40 + 0.05 * k;
-      double ic = ModelCollectorCurrent(p, vbe, 0), ib = ModelBaseCurrent(p, vbe, 0);
-      gummel.Rows.push_back({Format("%.6f", vbe + 5 * ib + 0.5 * (ib + ic)), Format("%.4g", ic), Format("%.4g", ib)});
-    }
-    TBJTParameters e;
-    e.IS = 1e-15;
-    e.VAF = 60;
-    for (int k = 0; k < 4; ++k) {
-      double vbe = 0.55 + 0.05 * k;
-      early1.Rows.push_back({Format("%.2f", vbe), Format("%.6g", ModelCollectorCurrent(e, vbe, -1))});
-      early2.Rows.push_back({Format("%.2f", vbe), Format("%.6g", ModelCollectorCurrent(e, vbe, -5))});
-    }
-    for (double ib : {1e-4, 2e-4, 5e-4, 1e-3, 2e-3, 5e-3}) {
-      rc.Rows.push_back({FloatToStr(ib), FloatToStr(0.7 + 2 * ib)});
-      re.Rows.push_back({FloatToStr(ib), FloatToStr(0.05 + 0.5 * ib)});
-    }
-  }
-
-  void Load(TBJTExtractDcParameters& x) {
-    std::string m;
-    ASSERT_TRUE(x.LoadForwardGummelData(gummel, m)) << m;
-    ASSERT_TRUE(x.LoadVafData(early1, early2, "-1", "-5", m)) << m;
-    ASSERT_TRUE(x.LoadRcData(rc, m)) << m;
-    ASSERT_TRUE(x.LoadReData(re, m)) << m;
-  }
-};
 
 void ExpectRelative(double actual, double expected, double tolerance, const char* name) {
   EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << name;
@@ -75,7 +36,7 @@ void ExpectRelative(const TExpected (&expects)[N], double tolerance) {
 TEST(BJTExtraction, ForwardRouteFromMeasuredCurves) {
   TMeasured data;
   TBJTExtractDcParameters x;
-  data.Load(x);
+  LoadMeasured(data, x);
   x.ResetParameters();
   x.ExtractForward();
   ASSERT_TRUE(x.Completed);
@@ -93,7 +54,7 @@ TEST(BJTExtraction, ForwardRouteFromMeasuredCurves) {
 TEST(BJTExtraction, EscapeAfterTheEarlyVoltageKeepsTheDefaults) {
   TMeasured data;
   TBJTExtractDcParameters x;
-  data.Load(x);
+  LoadMeasured(data, x);
   x.ResetParameters();
   {
     TEscapeWhen escape([&] { return x.Parameters.VAF != 1e30; });
@@ -110,10 +71,9 @@ TEST(BJTExtraction, EscapeAfterTheEarlyVoltageKeepsTheDefaults) {
 TEST(BJTExtraction, DataSheetRoute) {
   TBJTExtractDcParameters x;
   TDataGrid junction = BjtGrid({"Ic (A)", "Vbe (V)"});
-  junction.Rows = {{"1e-5", "0.5958"}, {"1e-4", "0.6555"}, {"1e-3", "0.716"}, {"1e-2", "0.7847"}, {"0.1", "0.9175"}};
+  junction.Rows = kDataSheetJunction;
   TDataGrid hfe = BjtGrid({"Ic (A)", "hFE"});
-  hfe.Rows = {{"1e-5", "72.2"},  {"1e-4", "107.9"}, {"1e-3", "129.2"},
-              {"1e-2", "119.5"}, {"0.03", "91.5"},  {"0.1", "49.5"}};
+  hfe.Rows = kDataSheetHfe;
   std::string m;
   ASSERT_TRUE(x.LoadJunctionVoltageData(junction, "10", m)) << m;
   EXPECT_DOUBLE_EQ(x.ForwardData.Ib[3], 1e-3);

@@ -119,8 +119,9 @@ bool PaintNext(MSG& msg, HWND window, UINT lo, UINT hi) {
   auto walk = [&](auto& self, HWND parent) -> bool {
     TWnd* p = FindWnd(parent);
     if (!p) return false;
-    const std::vector<HWND> children(p->children.rbegin(), p->children.rend());
-    for (HWND h : children) {
+    // Nothing is sent during the walk, so the lists stay as they are.
+    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) {
+      const HWND h = *it;
       TWnd* w = FindWnd(h);
       if (!w || !(w->style & WS_VISIBLE)) continue;
       if ((!window || h == window) && w->thread == std::this_thread::get_id() && NeedsPaint(*w) && ShownOnScreen(h) &&

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include "WinButton.h"
 #include "WinInput.h"
 #include "WinMetrics.h"
@@ -12,7 +13,8 @@
 
 namespace {
 struct TWindowsState {
-  std::map<HWND, std::unique_ptr<TWnd>> windows;
+  std::map<HWND, std::unique_ptr<TWnd>> windows;  // in creation order, which broadcasts follow
+  std::unordered_map<HWND, TWnd*> index;          // the same windows, for lookups on every message
   std::vector<std::shared_ptr<TWndClass>> classes;
   HWND next = 0x10000;
   HWND desktop = 0;
@@ -70,6 +72,7 @@ TWnd& NewWnd() {
   w->handle = s.next++;
   w->thread = std::this_thread::get_id();
   TWnd& ref = *w;
+  s.index[w->handle] = &ref;
   s.windows[w->handle] = std::move(w);
   return ref;
 }
@@ -138,6 +141,7 @@ void FreeWnd(HWND h) {
   if (it == s.windows.end()) return;
   if (it->second->region) DeleteObject(it->second->region);  // the window owned it
   Unlink(*it->second);
+  s.index.erase(h);
   s.windows.erase(it);
 }
 }  // namespace
@@ -145,8 +149,8 @@ void FreeWnd(HWND h) {
 // ---- internal lookups ----
 TWnd* FindWnd(HWND h) {
   auto& s = State();
-  auto it = s.windows.find(h);
-  return it == s.windows.end() ? nullptr : it->second.get();
+  auto it = s.index.find(h);
+  return it == s.index.end() ? nullptr : it->second;
 }
 
 HWND DesktopHandle() {

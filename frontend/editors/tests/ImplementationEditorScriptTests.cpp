@@ -4,10 +4,15 @@
 // the files back.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "HostRunFixture.h"
+#include "TestPng.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +24,13 @@ std::string Pin(const char* designator, const char* name, int part) {
          "\nLength=20\n";
 }
 
+// A body both parts share, the input on its left in part 1, the output on
+// its right in part 2.
+constexpr const char* kDualBodyAndPins =
+    "Rectangle\nX=0\nY=0\nCornerX=2000000\nCornerY=-2000000\nOwnerPartId=0\n"
+    "Pin\nDesignator=1\nName=IN\nOwnerPartId=1\nX=0\nY=-1000000\nLength=1000000\nOrientation=2\n"
+    "Pin\nDesignator=2\nName=OUT\nOwnerPartId=2\nX=2000000\nY=-1000000\nLength=1000000\n";
+
 class ImplementationEditorScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -26,8 +38,8 @@ protected:
     fs::create_directories(dir_ / "SIM");
     Write("sheet.SchDoc", "Component\nLibReference=RES\nDesignator=R1\nPartCount=1\n" + Pin("1", "A", 1) +
                               Pin("2", "B", 1) + "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n" +
-                              "Component\nLibReference=DUAL\nDesignator=U1\nPartCount=2\n" + Pin("1", "IN", 1) +
-                              Pin("2", "OUT", 2) + "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n");
+                              "Component\nLibReference=DUAL\nDesignator=U1\nPartCount=2\n" + kDualBodyAndPins +
+                              "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n");
     Write("lib.SchLib", "Component\nLibReference=Q2N2222\nDesignator=Q?\nPartCount=1\n" + Pin("1", "C", 1) +
                             Pin("2", "B", 1) + Pin("3", "E", 1) +
                             "Implementation\nModelName=Q2N2222\nModelType=SIM\nEndImplementation\n");
@@ -50,6 +62,40 @@ protected:
     return out;
   }
   static std::string In(const std::string& target) { return std::string(kDialog) + "/" + target; }
+  // A script with DLG standing for the dialog's window.
+  static std::string Dialog(std::string script) {
+    for (size_t at = 0; (at = script.find("DLG", at)) != std::string::npos; at += std::strlen(kDialog))
+      script.replace(at, 3, kDialog);
+    return script;
+  }
+  // A component's screen rectangle (left, top, right, bottom) in a snap's list; zeros when absent.
+  std::array<int, 4> SnapRect(const std::string& png, const std::string& name) {
+    std::istringstream lines(ReadWholeFile(dir_ / (png + ".txt")));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(name + " ", 0) == 0) {
+        std::array<int, 4> r{};
+        std::string n, cls;
+        char comma = 0;
+        std::istringstream(line) >> n >> cls >> r[0] >> comma >> r[1] >> comma >> r[2] >> comma >> r[3];
+        return r;
+      }
+    return {};
+  }
+  // The pixels of a screen rectangle in a snap, row by row; the window's own
+  // rectangle, the first line of the list, places the image on the screen.
+  std::vector<uint32_t> SnapPixels(const std::string& png, const std::array<int, 4>& rect) {
+    const TTestPng image = ReadTestPng((dir_ / png).string());
+    std::string first;
+    std::getline(std::istringstream(ReadWholeFile(dir_ / (png + ".txt"))) >> std::ws, first);
+    const auto window = SnapRect(png, first.substr(0, first.find(' ')));
+    std::vector<uint32_t> pixels;
+    for (int y = rect[1]; y < rect[3]; ++y)
+      for (int x = rect[0]; x < rect[2]; ++x) {
+        const int ix = x - window[0], iy = y - window[1];
+        pixels.push_back(ix >= 0 && iy >= 0 && ix < image.width && iy < image.height ? image.At(ix, iy) : 0xFF000000u);
+      }
+    return pixels;
+  }
   fs::path dir_;
 };
 }  // namespace
@@ -120,46 +166,53 @@ TEST_F(ImplementationEditorScript, GenericEditorWritesTheTemplatePrefixAndParame
   EXPECT_NE(preview.find("\"R1 <1> <2> 1k\""), std::string::npos) << preview;
 }
 
+// The part picture sits inside its panel and draws the part the page shows:
+// its pixels change with ">>" and come back with "<<". Excluding part 2 puts
+// its pin into part 1's grid, where it is left unconnected.
 TEST_F(ImplementationEditorScript, PartsStepExcludeAndUnconnectedPins) {
-  RunResult r =
-      Run("edit-model sheet.SchDoc U1\n"
-          "click " +
-          In("Editor_Netlist") +
-          "\ntype @DESIGNATOR %1 %2\n"
-          "select " +
-          In("TabControl_Main") +
-          " \"Port Map\"\n"
-          "expect " +
-          In("Label_PartID") +
-          ".Caption Part 1/2\n"
-          "expect " +
-          In("Button_PreviousPart") +
-          ".Enabled False\n"
-          "click " +
-          In("Button_NextPart") +
-          "\n"
-          "expect " +
-          In("Label_PartID") +
-          ".Caption Part 2/2\n"
-          "click " +
-          In("CheckBox_ExcludePart") +
-          "\n"
-          "click " +
-          In("Button_PreviousPart") +
-          "\n"
-          "snap " +
-          kDialog +
-          " portmap.png\n"
-          "cell " +
-          In("TreeList_PinMapping") +
-          " 1 1 \"Not Connected\"\n"
-          "click " +
-          In("Button_OK") + "\n");
+  RunResult r = Run(Dialog(R"(edit-model sheet.SchDoc U1
+click DLG/Editor_Netlist
+type @DESIGNATOR %1 %2
+select DLG/TabControl_Main "Port Map"
+expect DLG/Label_PartID.Caption Part 1/2
+expect DLG/Button_PreviousPart.Enabled False
+snap DLG part1.png
+click DLG/Button_NextPart
+expect DLG/Label_PartID.Caption Part 2/2
+expect DLG/Button_NextPart.Enabled False
+snap DLG part2.png
+click DLG/CheckBox_ExcludePart
+click DLG/Button_PreviousPart
+snap DLG portmap.png
+cell DLG/TreeList_PinMapping 1 1 "Not Connected"
+click DLG/Button_OK
+)"));
   ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  Keep("part2.png");
   Keep("portmap.png");
-  // Part 2's pin stands in part 1's grid once part 2 is excluded.
-  EXPECT_NE(ReadWholeFile(dir_ / "portmap.png.txt").find("TreeList_PinMapping"), std::string::npos);
+  const auto panel = SnapRect("part1.png", "Panel_PartImage"), view = SnapRect("part1.png", "ComponentPainter");
+  ASSERT_GT(view[2], view[0]) << "no part picture";
+  // Inside the panel's lowered edge, which stays visible on all four sides.
+  EXPECT_TRUE(view[0] > panel[0] && view[1] > panel[1] && view[2] < panel[2] && view[3] < panel[3])
+      << view[0] << "," << view[1] << "," << view[2] << "," << view[3];
+  const auto part1 = SnapPixels("part1.png", view), part2 = SnapPixels("part2.png", view),
+             back = SnapPixels("portmap.png", view);
+  EXPECT_NE(part1, part2);
+  EXPECT_EQ(part1, back);
+  // The symbol fits: its outermost rows and columns are the picture's white.
+  const int w = view[2] - view[0], h = view[3] - view[1];
+  for (const auto* picture : {&part1, &part2}) {
+    for (int i = 0; i < w * h; ++i) {
+      const bool edge = i % w == 0 || i % w == w - 1 || i / w == 0 || i / w == h - 1;
+      if (edge) {
+        ASSERT_EQ((*picture)[size_t(i)], 0xFFFFFFu) << "drawn on the edge at " << i % w << "," << i / w;
+      }
+    }
+  }
+  // The picture turned its own copy of the component: the sheet keeps the
+  // part the component had, and what OK wrote is only the model.
   const std::string sheet = Read("sheet.SchDoc");
+  EXPECT_EQ(sheet.find("CurrentPartId"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("Name=Excluded Parts\nReadOnlyState=0\nText=2\n"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("PortMap=(1:1),(2:NC)\n"), std::string::npos) << sheet;
 }

@@ -61,13 +61,14 @@ std::vector<std::string> TemplateLines(const std::string& text) {
   return lines;
 }
 
-// "a", "a and b", "a, b and c".
+// "a", "a and b", "a, b, and c".
 std::string JoinedNames(const std::vector<std::string>& names) {
+  if (names.size() == 2) return names[0] + " and " + names[1];
   std::string text;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? (names.size() == 2 ? " and " : "and ") : "";
+    if (i > 0 && i + 1 == names.size()) text += "and ";
     text += names[i];
-    if (names.size() > 2 && i + 2 < names.size() + 0 && i + 1 < names.size()) text += ", ";
+    if (i + 1 < names.size()) text += ", ";
   }
   return text;
 }

@@ -160,8 +160,12 @@ TEST_F(ImplementationEditorScript, GenericEditorWritesTheTemplatePrefixAndParame
     EXPECT_NE(sheet.find(stored), std::string::npos) << stored << sheet;
   const std::string dlg = ReadWholeFile(dir_ / "dlg.png.txt");
   for (const char* name :
-       {"TabControl_Main", "ComboBox_Kind", "ListBox_SubKinds", "TabSet_CommonInfo", "Editor_Netlist"})
-    EXPECT_NE(dlg.find(std::string(name) + " "), std::string::npos) << name;
+       {"TabControl_Main", "TabSheet_General", "TabSheet_Parameters", "TabSheet_PortMap",
+        "TabSheet_CharacteristicCircuits", "ComboBox_Kind", "ListBox_SubKinds", "TabSet_CommonInfo", "Editor_Netlist"})
+    EXPECT_NE(dlg.find("\n" + std::string(name) + " "), std::string::npos) << name;
+  const std::string parameters = ReadWholeFile(dir_ / "parameters.png.txt");
+  for (const char* name : {"ParametersTreeList", "AddParameterButton", "DeleteParameterButton"})
+    EXPECT_NE(parameters.find("\n" + std::string(name) + " "), std::string::npos) << name;
   const std::string preview = ReadWholeFile(dir_ / "preview.png.txt");
   EXPECT_NE(preview.find("\"R1 <1> <2> 1k\""), std::string::npos) << preview;
 }
@@ -355,4 +359,67 @@ TEST_F(ImplementationEditorScript, BrowseTakesTheChosenModelAndItsDescription) {
                     "click " +
                     In("Button_Cancel") + "\n");
   EXPECT_EQ(r.code, 0) << r.out << r.trace;
+}
+
+// The compatibility note appears only with a SIMetrix installation, naming
+// the dialects the preview and the model's definition may not suit.
+TEST_F(ImplementationEditorScript, CompatibilityNoteNeedsASIMetrixInstallation) {
+  fs::create_directories(dir_ / "sx/bin");
+  for (const char* program : {"SIMetrix.exe", "sxCommand.exe"}) std::ofstream(dir_ / "sx/bin" / program) << "x";
+  const std::string installed = R"(regvalue HKLM Software\Classes\SIMetrixComponent\shell\Open\command\ "" "\")" +
+                                (dir_ / "sx/bin/SIMetrix.exe").string() + R"(\" \"%1\"")" + "\n";
+  struct Case {
+    bool install;
+    std::string lines, note;
+  } cases[] = {
+      // First: the host keeps its registry in the run folder, from run to run.
+      {false, "J1 1 2 3 @MODEL", ""},
+      {true, "J1 1 2 3 @MODEL", "This model may be incompatible with SIMPLIS"},
+      {true, "e1 1 0 2 0 1 @MODEL\nkey Enter\ntype u1 1 2 x",
+       "This model may be incompatible with SIMetrix and SIMPLIS"},
+      {true, ".model @MODEL ADC_SCHMITT\nkey Enter\ntype W1 1 2 V3 W",
+       "This model may be incompatible with Veldmark, SIMetrix, and SIMPLIS"},
+  };
+  for (auto& c : cases) {
+    const std::string expected = c.note.empty() ? "expect DLG/Label_Incompatibilities.Visible False\n"
+                                                : "expect DLG/Label_Incompatibilities.Visible True\n"
+                                                  "expect DLG/Label_Incompatibilities.Caption " +
+                                                      c.note + "\n";
+    RunResult r = Run((c.install ? installed : "") + Dialog("edit-model sheet.SchDoc R1\n"
+                                                            "click DLG/Editor_Netlist\ntype " +
+                                                            c.lines +
+                                                            "\n"
+                                                            "click DLG/Edit_ModelName\ntype a\n" +
+                                                            expected + "snap DLG note.png\nclick DLG/Button_Cancel\n"));
+    EXPECT_EQ(r.code, 0) << c.note << "\n" << r.out << r.trace;
+    if (c.note.empty()) continue;
+    // The note stands on its page, clear of the list and the "Found In" line above it.
+    const auto note = SnapRect("note.png", "Label_Incompatibilities"), page = SnapRect("note.png", "TabSheet_General");
+    EXPECT_TRUE(note[0] >= page[0] && note[1] >= page[1] && note[2] <= page[2] && note[3] <= page[3]) << c.note;
+    for (const char* above : {"ListBox_SubKinds", "Label_FoundIn"})
+      EXPECT_LE(SnapRect("note.png", above)[3], note[1]) << above;
+    Keep("note.png");
+  }
+}
+
+// "&Choose..." asks the host's browser for a SIM document; its path becomes
+// the full path, and Cancel there leaves the edit as it was.
+TEST_F(ImplementationEditorScript, ChooseTakesTheBrowsersPath) {
+  const std::string path = (dir_ / "SIM/amp.ckt").string();
+  const std::string steps = Dialog(
+      "edit-model sheet.SchDoc R1\n"
+      "click DLG/Editor_Netlist\ntype @DESIGNATOR %1 %2 @MODEL\n"
+      "click DLG/Edit_ModelName\ntype AMP\n"
+      "click DLG/RadioButton_FullPath\n"
+      "click DLG/Button_Choose\n");
+  RunResult r = Run("answer Client:RunCommonDialog Result=True|Path=" + path + "\n" + steps +
+                    Dialog("expect DLG/Edit_FullPath.Text " + path + "\nclick DLG/Button_Cancel\n"));
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  EXPECT_NE(r.trace.find("process Client:RunCommonDialog \"Dialog=DDBBrowser|Caption=Choose Model "
+                         "Location|DocumentKind1=SIM\""),
+            std::string::npos)
+      << r.trace;
+  RunResult cancelled = Run("answer Client:RunCommonDialog Result=False\n" + steps +
+                            Dialog("expect DLG/Edit_FullPath.Text \nclick DLG/Button_Cancel\n"));
+  EXPECT_EQ(cancelled.code, 0) << cancelled.out << cancelled.trace;
 }

@@ -234,6 +234,12 @@ TEST_F(ImplementationEditorScript, OKChecksKeepTheDialogOpen) {
       {needsModel + "click " + In("Edit_ModelName") + "\ntype NONE\nclick " + In("RadioButton_FullPath") + "\nclick " +
            In("Edit_FullPath") + "\ntype " + (dir_ / "SIM/amp.ckt").string() + "\n",
        "Model not found! Please check the spelling of the Model Name."},
+      {needsModel + "click " + In("Edit_ModelName") + "\ntype AMP\nclick " + In("RadioButton_FullPath") + "\nclick " +
+           In("Edit_FullPath") + "\ntype " + (dir_ / "SIM/gone.ckt").string() + "\n",
+       "Model not found! Please check that the Model Location is correct."},
+      {needsModel + "click " + In("Edit_ModelName") + "\ntype AMP\nclick " + In("RadioButton_InFile") + "\nclick " +
+           In("Edit_Filename") + "\ntype gone.ckt\n",
+       "Model not found! Please check that the Model Location is correct."},
       {"click " + In("Editor_Netlist") + "\ntype @DESIGNATOR %1 %2 %3\n",
        "The part contains less pins than this type of model requires. Press OK to continue."},
       {"select " + In("TabControl_Main") + " Parameters\nclick " + In("GeneralImplEditorFrame/AddParameterButton") +

@@ -4,6 +4,7 @@
 // the files back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -347,6 +348,27 @@ TEST_F(ImplementationEditorScript, ModelFileTabShowsTheDefinitionAndTheLibraryHa
   Keep("modelfile.png");
   const std::string snap = ReadWholeFile(dir_ / "modelfile.png.txt");
   EXPECT_NE(snap.find(".SUBCKT AMP 1 2"), std::string::npos) << snap;
+  // The comment above AMP and its block to ".ENDS" in the default colour,
+  // the two lines after it in silver: rows with fully black text lie above
+  // rows whose darkest text is silver. The left half of the viewer holds the
+  // text and no scroll bar.
+  auto editor = SnapRect("modelfile.png", "Editor_Model");
+  editor = {editor[0] + 3, editor[1] + 3, (editor[0] + editor[2]) / 2, editor[3] - 3};
+  const auto pixels = SnapPixels("modelfile.png", editor);
+  const int w = editor[2] - editor[0];
+  int lastBlack = -1, firstSilver = -1, silverRows = 0;
+  for (int y = 0; y * w < int(pixels.size()); ++y) {
+    uint32_t darkest = 0xFF;
+    for (int x = 0; x < w; ++x) darkest = std::min(darkest, pixels[size_t(y * w + x)] & 0xFF);
+    if (darkest == 0) lastBlack = y;
+    if (darkest == 0xC0) {
+      if (firstSilver < 0) firstSilver = y;
+      ++silverRows;
+    }
+  }
+  EXPECT_GE(lastBlack, 0);
+  EXPECT_GT(silverRows, 0);
+  EXPECT_LT(lastBlack, firstSilver);
 }
 
 TEST_F(ImplementationEditorScript, BrowseTakesTheChosenModelAndItsDescription) {

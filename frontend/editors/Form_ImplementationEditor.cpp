@@ -61,13 +61,14 @@ std::vector<std::string> TemplateLines(const std::string& text) {
   return lines;
 }
 
-// "a", "a and b", "a, b and c".
+// "a", "a and b", "a, b, and c".
 std::string JoinedNames(const std::vector<std::string>& names) {
+  if (names.size() == 2) return names[0] + " and " + names[1];
   std::string text;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? (names.size() == 2 ? " and " : "and ") : "";
+    if (i > 0 && i + 1 == names.size()) text += "and ";
     text += names[i];
-    if (names.size() > 2 && i + 2 < names.size() + 0 && i + 1 < names.size()) text += ", ";
+    if (i + 1 < names.size()) text += ", ";
   }
   return text;
 }
@@ -115,11 +116,15 @@ bool FindItem(const std::vector<std::pair<std::string, std::string>>& items, con
 }
 
 // Puts an external form into a panel, filling it; the holder is the dialog's.
-void EmbedExternalForm(TComponent* owner, TWinControl* panel, IExternalForm* form) {
+TExternalFormComponent* EmbedExternalForm(TComponent* owner, TWinControl* panel, IExternalForm* form) {
   auto* holder = new TExternalFormComponent(owner);
   holder->SetParent(panel);
   holder->SetAlign(alClient);
   holder->SetExternalForm(form);
+  // The holder was aligned before it had the form: the form takes its size
+  // now, and follows it from here on.
+  form->SetBounds(0, 0, holder->Width(), holder->Height());
+  return holder;
 }
 
 bool IsBareFileName(const std::string& location) {
@@ -442,6 +447,18 @@ void TImplementationEditorDialog::RebuildPortMap() {
   ShowPartImage();
   RefreshModelPreview();
   FillPinGrid();
+}
+
+void TImplementationEditorDialog::ShowPartImage() {
+  if (!partPicture_) partPicture_ = NewPartPicture();
+  auto sch = GetSchServer();
+  if (!partView_ && partPicture_ && sch && Succeeded(sch->CreateComponentPainterView(partView_.Put())) && partView_)
+    if (auto form = partView_.As<IExternalForm>()) partHolder_ = EmbedExternalForm(this, partImage_, form.Get());
+  auto view = partView_.As<ISch_ComponentPainterView>();
+  if (partHolder_) partHolder_->SetVisible(view && partPicture_);
+  if (!view || !partPicture_) return;
+  partPicture_->SetCurrentPartId(currentPart_);
+  view->SetComponent(partPicture_.Get());
 }
 
 void TImplementationEditorDialog::FillPinGrid() {
@@ -889,19 +906,13 @@ std::unique_ptr<TAbstractNetlistTemplateParser> TImplementationEditorDialog_Sch:
                                                       false, nullptr, 0, warnings, errors);
 }
 
-void TImplementationEditorDialog_Sch::ShowPartImage() {
+TIntf<ISch_Component> TImplementationEditorDialog_Sch::NewPartPicture() {
+  // A copy: turning the picture to another part must not move the placed
+  // component to that part on the sheet.
   auto sch = GetSchServer();
-  if (!partView_ && sch) {
-    if (Succeeded(sch->CreateComponentPainterView(partView_.Put())) && partView_)
-      if (auto form = partView_.As<IExternalForm>()) EmbedExternalForm(this, partImage_, form.Get());
-  }
-  auto view = partView_.As<ISch_ComponentPainterView>();
-  if (!view || !Sch().Component()) return;
-  // The view draws the component's current part; it changes only when another part is shown.
-  int32_t shown = 0;
-  Sch().Component()->GetCurrentPartId(shown);
-  if (shown != CurrentPart() && (shown != 0 || CurrentPart() != 1)) Sch().Component()->SetCurrentPartId(CurrentPart());
-  view->SetComponent(Sch().Component());
+  TIntf<ISch_BasicContainer> copy;
+  if (!sch || !Sch().Component() || !Succeeded(sch->ReplicateSchObject(Sch().Component(), copy.Put()))) return {};
+  return copy.As<ISch_Component>();
 }
 
 TImplementationEditorDialog_Model::TImplementationEditorDialog_Model(IModelImplementation* model,
@@ -948,22 +959,15 @@ std::unique_ptr<TAbstractNetlistTemplateParser> TImplementationEditorDialog_Mode
                                                         warnings, errors);
 }
 
-void TImplementationEditorDialog_Model::ShowPartImage() {
+TIntf<ISch_Component> TImplementationEditorDialog_Model::NewPartPicture() {
   auto sch = GetSchServer();
-  if (!sch || !Model().LibraryComponent()) return;
-  if (!partView_) {
-    if (Succeeded(sch->CreateComponentPainterView(partView_.Put())) && partView_)
-      if (auto form = partView_.As<IExternalForm>()) EmbedExternalForm(this, partImage_, form.Get());
-  }
+  if (!sch || !Model().LibraryComponent()) return {};
   WideString path, libRef;
   Model().LibraryComponent()->GetLibraryPath(path);
   Model().LibraryComponent()->GetLibReference(libRef);
   TIntf<ISch_Component> component;
-  auto view = partView_.As<ISch_ComponentPainterView>();
-  if (view && Succeeded(sch->LoadLibraryComponent(path, libRef, component.Put())) && component) {
-    component->SetCurrentPartId(CurrentPart());
-    view->SetComponent(component.Get());
-  }
+  if (!Succeeded(sch->LoadLibraryComponent(path, libRef, component.Put()))) return {};
+  return component;
 }
 
 namespace {

@@ -13,6 +13,7 @@ class TButton;
 class TCheckBox;
 class TComboBox;
 class TEdit;
+class TExternalFormComponent;
 class TGroupBox;
 class TLabel;
 class TListBox;
@@ -79,10 +80,9 @@ protected:
   virtual std::unique_ptr<class TAbstractNetlistTemplateParser> NewTemplateParser(const std::string& text,
                                                                                   TStringList* warnings,
                                                                                   TStringList* errors) = 0;
-  virtual void ShowPartImage() = 0;
-
-  TPanel* partImage_ = nullptr;
-  TIntf<IInterface> partView_;
+  // The component the part image draws, a copy of the caller's: the image
+  // sets its current part.
+  virtual TIntf<ISch_Component> NewPartPicture() = 0;
 
 private:
   void SelectFrame();
@@ -91,6 +91,7 @@ private:
   void ApplyLocationChoice();
   void RefreshModelFile(bool force);
   void RebuildPortMap();
+  void ShowPartImage();
   void FillPinGrid();
   void ReadPinGrid();
   void RefreshBottomTab();
@@ -113,6 +114,10 @@ private:
   std::string currentKind_, currentSubKind_;
   bool loading_ = false, fillingNetlist_ = false, fillingPrefix_ = false, fillingExclude_ = false;
   TIntf<IInterface> modelView_;
+  TPanel* partImage_ = nullptr;
+  TExternalFormComponent* partHolder_ = nullptr;  // the dialog owns it
+  TIntf<IInterface> partView_;
+  TIntf<ISch_Component> partPicture_;
 
   TXPPageControl* pages_;
   TXPTabSheet *generalPage_, *parametersPage_, *portMapPage_, *circuitsPage_;
@@ -139,7 +144,7 @@ protected:
   void SetPreviewSubject(IInterface* view) override;
   std::unique_ptr<TAbstractNetlistTemplateParser> NewTemplateParser(const std::string& text, TStringList* warnings,
                                                                     TStringList* errors) override;
-  void ShowPartImage() override;
+  TIntf<ISch_Component> NewPartPicture() override;
 
 private:
   TImplementationData_Sch& Sch() const { return static_cast<TImplementationData_Sch&>(*Data()); }
@@ -156,7 +161,7 @@ protected:
   void SetPreviewSubject(IInterface* view) override;
   std::unique_ptr<TAbstractNetlistTemplateParser> NewTemplateParser(const std::string& text, TStringList* warnings,
                                                                     TStringList* errors) override;
-  void ShowPartImage() override;
+  TIntf<ISch_Component> NewPartPicture() override;
 
 private:
   TImplementationData_Model& Model() const { return static_cast<TImplementationData_Model&>(*Data()); }

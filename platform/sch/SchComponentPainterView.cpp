@@ -18,9 +18,9 @@ HRESULT SchPainterViewCall(F&& body) {
 
 TSchComponentPainter::TSchComponentPainter(TComponent* owner) : TCustomControl(owner) {}
 
+// The same component again is drawn again too: its current part may have changed.
 void TSchComponentPainter::SetComponent(ISch_Component* component) {
-  if (component == component_.Get()) return;
-  component_ = TIntf<ISch_Component>(component);
+  if (component != component_.Get()) component_ = TIntf<ISch_Component>(component);
   Invalidate();
 }
 

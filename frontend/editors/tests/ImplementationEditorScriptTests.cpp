@@ -4,10 +4,16 @@
 // the files back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "HostRunFixture.h"
+#include "TestPng.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +25,13 @@ std::string Pin(const char* designator, const char* name, int part) {
          "\nLength=20\n";
 }
 
+// A body both parts share, the input on its left in part 1, the output on
+// its right in part 2.
+constexpr const char* kDualBodyAndPins =
+    "Rectangle\nX=0\nY=0\nCornerX=2000000\nCornerY=-2000000\nOwnerPartId=0\n"
+    "Pin\nDesignator=1\nName=IN\nOwnerPartId=1\nX=0\nY=-1000000\nLength=1000000\nOrientation=2\n"
+    "Pin\nDesignator=2\nName=OUT\nOwnerPartId=2\nX=2000000\nY=-1000000\nLength=1000000\n";
+
 class ImplementationEditorScript : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -26,8 +39,8 @@ protected:
     fs::create_directories(dir_ / "SIM");
     Write("sheet.SchDoc", "Component\nLibReference=RES\nDesignator=R1\nPartCount=1\n" + Pin("1", "A", 1) +
                               Pin("2", "B", 1) + "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n" +
-                              "Component\nLibReference=DUAL\nDesignator=U1\nPartCount=2\n" + Pin("1", "IN", 1) +
-                              Pin("2", "OUT", 2) + "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n");
+                              "Component\nLibReference=DUAL\nDesignator=U1\nPartCount=2\n" + kDualBodyAndPins +
+                              "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n");
     Write("lib.SchLib", "Component\nLibReference=Q2N2222\nDesignator=Q?\nPartCount=1\n" + Pin("1", "C", 1) +
                             Pin("2", "B", 1) + Pin("3", "E", 1) +
                             "Implementation\nModelName=Q2N2222\nModelType=SIM\nEndImplementation\n");
@@ -50,6 +63,40 @@ protected:
     return out;
   }
   static std::string In(const std::string& target) { return std::string(kDialog) + "/" + target; }
+  // A script with DLG standing for the dialog's window.
+  static std::string Dialog(std::string script) {
+    for (size_t at = 0; (at = script.find("DLG", at)) != std::string::npos; at += std::strlen(kDialog))
+      script.replace(at, 3, kDialog);
+    return script;
+  }
+  // A component's screen rectangle (left, top, right, bottom) in a snap's list; zeros when absent.
+  std::array<int, 4> SnapRect(const std::string& png, const std::string& name) {
+    std::istringstream lines(ReadWholeFile(dir_ / (png + ".txt")));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(name + " ", 0) == 0) {
+        std::array<int, 4> r{};
+        std::string n, cls;
+        char comma = 0;
+        std::istringstream(line) >> n >> cls >> r[0] >> comma >> r[1] >> comma >> r[2] >> comma >> r[3];
+        return r;
+      }
+    return {};
+  }
+  // The pixels of a screen rectangle in a snap, row by row; the window's own
+  // rectangle, the first line of the list, places the image on the screen.
+  std::vector<uint32_t> SnapPixels(const std::string& png, const std::array<int, 4>& rect) {
+    const TTestPng image = ReadTestPng((dir_ / png).string());
+    std::string first;
+    std::getline(std::istringstream(ReadWholeFile(dir_ / (png + ".txt"))) >> std::ws, first);
+    const auto window = SnapRect(png, first.substr(0, first.find(' ')));
+    std::vector<uint32_t> pixels;
+    for (int y = rect[1]; y < rect[3]; ++y)
+      for (int x = rect[0]; x < rect[2]; ++x) {
+        const int ix = x - window[0], iy = y - window[1];
+        pixels.push_back(ix >= 0 && iy >= 0 && ix < image.width && iy < image.height ? image.At(ix, iy) : 0xFF000000u);
+      }
+    return pixels;
+  }
   fs::path dir_;
 };
 }  // namespace
@@ -114,52 +161,63 @@ TEST_F(ImplementationEditorScript, GenericEditorWritesTheTemplatePrefixAndParame
     EXPECT_NE(sheet.find(stored), std::string::npos) << stored << sheet;
   const std::string dlg = ReadWholeFile(dir_ / "dlg.png.txt");
   for (const char* name :
-       {"TabControl_Main", "ComboBox_Kind", "ListBox_SubKinds", "TabSet_CommonInfo", "Editor_Netlist"})
-    EXPECT_NE(dlg.find(std::string(name) + " "), std::string::npos) << name;
+       {"TabControl_Main", "TabSheet_General", "TabSheet_Parameters", "TabSheet_PortMap",
+        "TabSheet_CharacteristicCircuits", "ComboBox_Kind", "ListBox_SubKinds", "TabSet_CommonInfo", "Editor_Netlist"})
+    EXPECT_NE(dlg.find("\n" + std::string(name) + " "), std::string::npos) << name;
+  const std::string parameters = ReadWholeFile(dir_ / "parameters.png.txt");
+  for (const char* name : {"ParametersTreeList", "AddParameterButton", "DeleteParameterButton"})
+    EXPECT_NE(parameters.find("\n" + std::string(name) + " "), std::string::npos) << name;
   const std::string preview = ReadWholeFile(dir_ / "preview.png.txt");
   EXPECT_NE(preview.find("\"R1 <1> <2> 1k\""), std::string::npos) << preview;
 }
 
+// The part picture sits inside its panel and draws the part the page shows:
+// its pixels change with ">>" and come back with "<<". Excluding part 2 puts
+// its pin into part 1's grid, where it is left unconnected.
 TEST_F(ImplementationEditorScript, PartsStepExcludeAndUnconnectedPins) {
-  RunResult r =
-      Run("edit-model sheet.SchDoc U1\n"
-          "click " +
-          In("Editor_Netlist") +
-          "\ntype @DESIGNATOR %1 %2\n"
-          "select " +
-          In("TabControl_Main") +
-          " \"Port Map\"\n"
-          "expect " +
-          In("Label_PartID") +
-          ".Caption Part 1/2\n"
-          "expect " +
-          In("Button_PreviousPart") +
-          ".Enabled False\n"
-          "click " +
-          In("Button_NextPart") +
-          "\n"
-          "expect " +
-          In("Label_PartID") +
-          ".Caption Part 2/2\n"
-          "click " +
-          In("CheckBox_ExcludePart") +
-          "\n"
-          "click " +
-          In("Button_PreviousPart") +
-          "\n"
-          "snap " +
-          kDialog +
-          " portmap.png\n"
-          "cell " +
-          In("TreeList_PinMapping") +
-          " 1 1 \"Not Connected\"\n"
-          "click " +
-          In("Button_OK") + "\n");
+  RunResult r = Run(Dialog(R"(edit-model sheet.SchDoc U1
+click DLG/Editor_Netlist
+type @DESIGNATOR %1 %2
+select DLG/TabControl_Main "Port Map"
+expect DLG/Label_PartID.Caption Part 1/2
+expect DLG/Button_PreviousPart.Enabled False
+snap DLG part1.png
+click DLG/Button_NextPart
+expect DLG/Label_PartID.Caption Part 2/2
+expect DLG/Button_NextPart.Enabled False
+snap DLG part2.png
+click DLG/CheckBox_ExcludePart
+click DLG/Button_PreviousPart
+snap DLG portmap.png
+cell DLG/TreeList_PinMapping 1 1 "Not Connected"
+click DLG/Button_OK
+)"));
   ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  Keep("part2.png");
   Keep("portmap.png");
-  // Part 2's pin stands in part 1's grid once part 2 is excluded.
-  EXPECT_NE(ReadWholeFile(dir_ / "portmap.png.txt").find("TreeList_PinMapping"), std::string::npos);
+  const auto panel = SnapRect("part1.png", "Panel_PartImage"), view = SnapRect("part1.png", "ComponentPainter");
+  ASSERT_GT(view[2], view[0]) << "no part picture";
+  // Inside the panel's lowered edge, which stays visible on all four sides.
+  EXPECT_TRUE(view[0] > panel[0] && view[1] > panel[1] && view[2] < panel[2] && view[3] < panel[3])
+      << view[0] << "," << view[1] << "," << view[2] << "," << view[3];
+  const auto part1 = SnapPixels("part1.png", view), part2 = SnapPixels("part2.png", view),
+             back = SnapPixels("portmap.png", view);
+  EXPECT_NE(part1, part2);
+  EXPECT_EQ(part1, back);
+  // The symbol fits: its outermost rows and columns are the picture's white.
+  const int w = view[2] - view[0], h = view[3] - view[1];
+  for (const auto* picture : {&part1, &part2}) {
+    for (int i = 0; i < w * h; ++i) {
+      const bool edge = i % w == 0 || i % w == w - 1 || i / w == 0 || i / w == h - 1;
+      if (edge) {
+        ASSERT_EQ((*picture)[size_t(i)], 0xFFFFFFu) << "drawn on the edge at " << i % w << "," << i / w;
+      }
+    }
+  }
+  // The picture turned its own copy of the component: the sheet keeps the
+  // part the component had, and what OK wrote is only the model.
   const std::string sheet = Read("sheet.SchDoc");
+  EXPECT_EQ(sheet.find("CurrentPartId"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("Name=Excluded Parts\nReadOnlyState=0\nText=2\n"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("PortMap=(1:1),(2:NC)\n"), std::string::npos) << sheet;
 }
@@ -177,6 +235,12 @@ TEST_F(ImplementationEditorScript, OKChecksKeepTheDialogOpen) {
       {needsModel + "click " + In("Edit_ModelName") + "\ntype NONE\nclick " + In("RadioButton_FullPath") + "\nclick " +
            In("Edit_FullPath") + "\ntype " + (dir_ / "SIM/amp.ckt").string() + "\n",
        "Model not found! Please check the spelling of the Model Name."},
+      {needsModel + "click " + In("Edit_ModelName") + "\ntype AMP\nclick " + In("RadioButton_FullPath") + "\nclick " +
+           In("Edit_FullPath") + "\ntype " + (dir_ / "SIM/gone.ckt").string() + "\n",
+       "Model not found! Please check that the Model Location is correct."},
+      {needsModel + "click " + In("Edit_ModelName") + "\ntype AMP\nclick " + In("RadioButton_InFile") + "\nclick " +
+           In("Edit_Filename") + "\ntype gone.ckt\n",
+       "Model not found! Please check that the Model Location is correct."},
       {"click " + In("Editor_Netlist") + "\ntype @DESIGNATOR %1 %2 %3\n",
        "The part contains less pins than this type of model requires. Press OK to continue."},
       {"select " + In("TabControl_Main") + " Parameters\nclick " + In("GeneralImplEditorFrame/AddParameterButton") +
@@ -284,6 +348,27 @@ TEST_F(ImplementationEditorScript, ModelFileTabShowsTheDefinitionAndTheLibraryHa
   Keep("modelfile.png");
   const std::string snap = ReadWholeFile(dir_ / "modelfile.png.txt");
   EXPECT_NE(snap.find(".SUBCKT AMP 1 2"), std::string::npos) << snap;
+  // The comment above AMP and its block to ".ENDS" in the default colour,
+  // the two lines after it in silver: rows with fully black text lie above
+  // rows whose darkest text is silver. The left half of the viewer holds the
+  // text and no scroll bar.
+  auto editor = SnapRect("modelfile.png", "Editor_Model");
+  editor = {editor[0] + 3, editor[1] + 3, (editor[0] + editor[2]) / 2, editor[3] - 3};
+  const auto pixels = SnapPixels("modelfile.png", editor);
+  const int w = editor[2] - editor[0];
+  int lastBlack = -1, firstSilver = -1, silverRows = 0;
+  for (int y = 0; y * w < int(pixels.size()); ++y) {
+    uint32_t darkest = 0xFF;
+    for (int x = 0; x < w; ++x) darkest = std::min(darkest, pixels[size_t(y * w + x)] & 0xFF);
+    if (darkest == 0) lastBlack = y;
+    if (darkest == 0xC0) {
+      if (firstSilver < 0) firstSilver = y;
+      ++silverRows;
+    }
+  }
+  EXPECT_GE(lastBlack, 0);
+  EXPECT_GT(silverRows, 0);
+  EXPECT_LT(lastBlack, firstSilver);
 }
 
 TEST_F(ImplementationEditorScript, BrowseTakesTheChosenModelAndItsDescription) {
@@ -302,4 +387,67 @@ TEST_F(ImplementationEditorScript, BrowseTakesTheChosenModelAndItsDescription) {
                     "click " +
                     In("Button_Cancel") + "\n");
   EXPECT_EQ(r.code, 0) << r.out << r.trace;
+}
+
+// The compatibility note appears only with a SIMetrix installation, naming
+// the dialects the preview and the model's definition may not suit.
+TEST_F(ImplementationEditorScript, CompatibilityNoteNeedsASIMetrixInstallation) {
+  fs::create_directories(dir_ / "sx/bin");
+  for (const char* program : {"SIMetrix.exe", "sxCommand.exe"}) std::ofstream(dir_ / "sx/bin" / program) << "x";
+  const std::string installed = R"(regvalue HKLM Software\Classes\SIMetrixComponent\shell\Open\command\ "" "\")" +
+                                (dir_ / "sx/bin/SIMetrix.exe").string() + R"(\" \"%1\"")" + "\n";
+  struct Case {
+    bool install;
+    std::string lines, note;
+  } cases[] = {
+      // First: the host keeps its registry in the run folder, from run to run.
+      {false, "J1 1 2 3 @MODEL", ""},
+      {true, "J1 1 2 3 @MODEL", "This model may be incompatible with SIMPLIS"},
+      {true, "e1 1 0 2 0 1 @MODEL\nkey Enter\ntype u1 1 2 x",
+       "This model may be incompatible with SIMetrix and SIMPLIS"},
+      {true, ".model @MODEL ADC_SCHMITT\nkey Enter\ntype W1 1 2 V3 W",
+       "This model may be incompatible with Veldmark, SIMetrix, and SIMPLIS"},
+  };
+  for (auto& c : cases) {
+    const std::string expected = c.note.empty() ? "expect DLG/Label_Incompatibilities.Visible False\n"
+                                                : "expect DLG/Label_Incompatibilities.Visible True\n"
+                                                  "expect DLG/Label_Incompatibilities.Caption " +
+                                                      c.note + "\n";
+    RunResult r = Run((c.install ? installed : "") + Dialog("edit-model sheet.SchDoc R1\n"
+                                                            "click DLG/Editor_Netlist\ntype " +
+                                                            c.lines +
+                                                            "\n"
+                                                            "click DLG/Edit_ModelName\ntype a\n" +
+                                                            expected + "snap DLG note.png\nclick DLG/Button_Cancel\n"));
+    EXPECT_EQ(r.code, 0) << c.note << "\n" << r.out << r.trace;
+    if (c.note.empty()) continue;
+    // The note stands on its page, clear of the list and the "Found In" line above it.
+    const auto note = SnapRect("note.png", "Label_Incompatibilities"), page = SnapRect("note.png", "TabSheet_General");
+    EXPECT_TRUE(note[0] >= page[0] && note[1] >= page[1] && note[2] <= page[2] && note[3] <= page[3]) << c.note;
+    for (const char* above : {"ListBox_SubKinds", "Label_FoundIn"})
+      EXPECT_LE(SnapRect("note.png", above)[3], note[1]) << above;
+    Keep("note.png");
+  }
+}
+
+// "&Choose..." asks the host's browser for a SIM document; its path becomes
+// the full path, and Cancel there leaves the edit as it was.
+TEST_F(ImplementationEditorScript, ChooseTakesTheBrowsersPath) {
+  const std::string path = (dir_ / "SIM/amp.ckt").string();
+  const std::string steps = Dialog(
+      "edit-model sheet.SchDoc R1\n"
+      "click DLG/Editor_Netlist\ntype @DESIGNATOR %1 %2 @MODEL\n"
+      "click DLG/Edit_ModelName\ntype AMP\n"
+      "click DLG/RadioButton_FullPath\n"
+      "click DLG/Button_Choose\n");
+  RunResult r = Run("answer Client:RunCommonDialog Result=True|Path=" + path + "\n" + steps +
+                    Dialog("expect DLG/Edit_FullPath.Text " + path + "\nclick DLG/Button_Cancel\n"));
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  EXPECT_NE(r.trace.find("process Client:RunCommonDialog \"Dialog=DDBBrowser|Caption=Choose Model "
+                         "Location|DocumentKind1=SIM\""),
+            std::string::npos)
+      << r.trace;
+  RunResult cancelled = Run("answer Client:RunCommonDialog Result=False\n" + steps +
+                            Dialog("expect DLG/Edit_FullPath.Text \nclick DLG/Button_Cancel\n"));
+  EXPECT_EQ(cancelled.code, 0) << cancelled.out << cancelled.trace;
 }

@@ -125,15 +125,7 @@ bool CreateBjtComponent(const std::string& modelName, const std::string& descrip
   place(arrow.Get());
 
   auto implementation = AddBjtSimModel("(1:1),(2:2),(3:3)", modelName, description, filePath);
-  if (!implementation) return false;
-  CheckHost(component->AddChild(implementation.Get()), "AddChild");
-  CheckHost(library->AddSchComponent(component.Get()), "AddSchComponent");
-  CheckHost(library->SetCurrentSchComponent(component.Get()), "SetCurrentSchComponent");
-  bracket.Close();
-  TIntf<IServerView> view;
-  if (auto client = GetClient(); client && Succeeded(client->GetCurrentView(view.Put())) && view)
-    CheckHost(view->Refresh(), "Refresh");
-  return true;
+  return AddNewComponentToLibrary(library.Get(), component.Get(), bracket, implementation);
 }
 
 bool LinkBjtToCurrentComponent(const std::string& modelName, const std::string& description,

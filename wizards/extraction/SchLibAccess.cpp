@@ -22,6 +22,19 @@ void TSchLibEditBracket::Close() {
   CheckHost(library->EndEdit(), "EndEdit");
 }
 
+bool AddNewComponentToLibrary(ISch_Lib* library, ISch_Component* component, TSchLibEditBracket& bracket,
+                              const TIntf<ISch_Implementation>& implementation) {
+  if (!implementation) return false;
+  CheckHost(component->AddChild(implementation.Get()), "AddChild");
+  CheckHost(library->AddSchComponent(component), "AddSchComponent");
+  CheckHost(library->SetCurrentSchComponent(component), "SetCurrentSchComponent");
+  bracket.Close();
+  TIntf<IServerView> view;
+  if (auto client = GetClient(); client && Succeeded(client->GetCurrentView(view.Put())) && view)
+    CheckHost(view->Refresh(), "Refresh");
+  return true;
+}
+
 TIntf<ISch_Implementation> NewSimImplementation(const std::vector<std::pair<std::string, std::string>>& values,
                                                 const std::string& portMap, const std::string& modelName,
                                                 const std::string& description, const std::string& filePath) {

@@ -38,6 +38,13 @@ private:
   ISch_Lib* library_;
 };
 
+// The end of drawing a new component in the library: the implementation added
+// to it, the component added to the library and made current, the bracket
+// closed and the host's current view refreshed. False, with nothing added,
+// when there is no implementation.
+bool AddNewComponentToLibrary(ISch_Lib* library, ISch_Component* component, TSchLibEditBracket& bracket,
+                              const TIntf<ISch_Implementation>& implementation);
+
 // The SIM implementation of a wizard's model in the current library, not yet
 // added anywhere: model name, description, type "SIM", the port map, the
 // model file as its data-file link, and the parameters (name, text) in order,

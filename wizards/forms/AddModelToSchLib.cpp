@@ -143,15 +143,7 @@ bool CreateComponentWithModel(const TWizardSymbol& symbol, const std::string& co
     CheckHost(component->AddChild(primitives[i].Get()), "AddChild");
   }
   auto implementation = AddModelImplementation(symbol, symbol.PortMap, modelName, description, filePath);
-  if (!implementation) return false;
-  CheckHost(component->AddChild(implementation.Get()), "AddChild");
-  CheckHost(library->AddSchComponent(component.Get()), "AddSchComponent");
-  CheckHost(library->SetCurrentSchComponent(component.Get()), "SetCurrentSchComponent");
-  bracket.Close();
-  TIntf<IServerView> view;
-  if (auto client = GetClient(); client && Succeeded(client->GetCurrentView(view.Put())) && view)
-    CheckHost(view->Refresh(), "Refresh");
-  return true;
+  return AddNewComponentToLibrary(library.Get(), component.Get(), bracket, implementation);
 }
 
 bool AddModelToCurrentComponent(const TWizardSymbol& symbol, const std::string& modelName,

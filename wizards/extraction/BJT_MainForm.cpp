@@ -355,15 +355,7 @@ void TTransistorWizardDialog::BuildTransitTimePage() {
 
 void TTransistorWizardDialog::BuildPreviewPage() {
   TXPTabSheet* page = AddPage(26);
-  PreviewModel = new TMemo(this);
-  PreviewModel->SetName("PreviewModel");
-  PreviewModel->SetParent(page);
-  PreviewModel->SetAlign(alClient);
-  PreviewModel->WordWrap = false;
-  PreviewModel->SetScrollBars(ssVertical);
-  PreviewModel->Font()->SetName("Courier");
-  PreviewModel->Font()->SetHeight(-13);
-  PreviewModel->SetTabStop(true);
+  AddPreviewMemo(page);
   controls_["PreviewModel"] = PreviewModel;
 }
 

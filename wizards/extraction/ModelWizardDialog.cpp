@@ -153,6 +153,18 @@ TXPEdit* TModelWizardDialog::AddEdit(TWinControl* parent, const std::string& nam
   return edit;
 }
 
+void TModelWizardDialog::AddPreviewMemo(TWinControl* page) {
+  PreviewModel = new TMemo(this);
+  PreviewModel->SetName("PreviewModel");
+  PreviewModel->SetParent(page);
+  PreviewModel->SetAlign(alClient);
+  PreviewModel->WordWrap = false;
+  PreviewModel->SetScrollBars(ssVertical);
+  PreviewModel->Font()->SetName("Courier");
+  PreviewModel->Font()->SetHeight(-13);
+  PreviewModel->SetTabStop(true);
+}
+
 void TModelWizardDialog::FormActivate(TObject*) {
   // A later activation (a message box of ours closing) repeats nothing.
   if (activated_) return;

@@ -89,6 +89,9 @@ protected:
                    int wrapWidth = 0);
   // A text box that the Tab key reaches, 21 high.
   TXPEdit* AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width);
+  // The model preview filling its page: PreviewModel, a read-out in Courier
+  // that scrolls vertically and does not wrap.
+  void AddPreviewMemo(TWinControl* page);
   // The derived dialog's own rules for a move the shared rules let through.
   virtual void PageRules(int oldPage, int& newPage) {
     (void)oldPage;

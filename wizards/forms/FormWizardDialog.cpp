@@ -277,15 +277,7 @@ void TFormWizardDialog::BuildParameterPage(const std::string& sheet, const std::
 
 void TFormWizardDialog::BuildPreviewPage(const std::string& sheet) {
   TXPTabSheet* page = AddPage(sheet, "The " + std::string(texts_.Device) + " Spice Model", kPreviewInstruction);
-  PreviewModel = new TMemo(this);
-  PreviewModel->SetName("PreviewModel");
-  PreviewModel->SetParent(page);
-  PreviewModel->SetAlign(alClient);
-  PreviewModel->WordWrap = false;
-  PreviewModel->SetScrollBars(ssVertical);
-  PreviewModel->Font()->SetName("Courier");
-  PreviewModel->Font()->SetHeight(-13);
-  PreviewModel->SetTabStop(true);
+  AddPreviewMemo(page);
 }
 
 void TFormWizardDialog::BuildEndPage(const std::string& sheet) {

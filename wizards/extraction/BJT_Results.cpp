@@ -18,6 +18,21 @@ void AddDataToSeries(TChartSeries* series, const std::vector<double>& x, const s
   AddDataToSeries(series, x, y, std::min(x.size(), y.size()));
 }
 
+// A Gummel chart: the measured and calculated main current, then the base current.
+void FillGummelChart(TChart* chart, const TGummelData& d, const TGummelCurve& c) {
+  AddDataToSeries(chart->Series(0), d.V, d.LnMain);
+  AddDataToSeries(chart->Series(1), c.V, c.LnMain);
+  AddDataToSeries(chart->Series(2), d.V, d.LnIb);
+  AddDataToSeries(chart->Series(3), c.V, c.LnIb);
+}
+
+// A capacitance chart: measured, then calculated, against the voltages.
+void FillCapacitanceChart(TChart* chart, const TCapParamExtraction& cap) {
+  const std::vector<double> v = cap.Voltages();
+  AddDataToSeries(chart->Series(0), v, cap.Capacitances, size_t(cap.Count()));
+  AddDataToSeries(chart->Series(1), v, cap.Calculated, size_t(cap.Count()));
+}
+
 }  // namespace
 
 TChart* TTransistorWizardDialog::ChartOfPage(int page) const {
@@ -44,23 +59,11 @@ void TTransistorWizardDialog::FillCapEditBoxes(int junction) {
 }
 
 void TTransistorWizardDialog::FillForwardGummelSeries() {
-  TChart* chart = ChartOfPage(12);
-  const TGummelData& d = DcExtractor->ForwardData;
-  const TGummelCurve& c = DcExtractor->ForwardCurve;
-  AddDataToSeries(chart->Series(0), d.V, d.LnMain);
-  AddDataToSeries(chart->Series(1), c.V, c.LnMain);
-  AddDataToSeries(chart->Series(2), d.V, d.LnIb);
-  AddDataToSeries(chart->Series(3), c.V, c.LnIb);
+  FillGummelChart(ChartOfPage(12), DcExtractor->ForwardData, DcExtractor->ForwardCurve);
 }
 
 void TTransistorWizardDialog::FillReverseGummelSeries() {
-  TChart* chart = ChartOfPage(13);
-  const TGummelData& d = DcExtractor->ReverseData;
-  const TGummelCurve& c = DcExtractor->ReverseCurve;
-  AddDataToSeries(chart->Series(0), d.V, d.LnMain);
-  AddDataToSeries(chart->Series(1), c.V, c.LnMain);
-  AddDataToSeries(chart->Series(2), d.V, d.LnIb);
-  AddDataToSeries(chart->Series(3), c.V, c.LnIb);
+  FillGummelChart(ChartOfPage(13), DcExtractor->ReverseData, DcExtractor->ReverseCurve);
 }
 
 void TTransistorWizardDialog::FillJuncVoltSeries() {
@@ -79,11 +82,7 @@ void TTransistorWizardDialog::FillBetaSeries() {
 }
 
 void TTransistorWizardDialog::FillCapacitanceSeries(int junction) {
-  TChart* chart = ChartOfPage(BJTJunctions()[size_t(junction)].DataPage + 1);
-  const TCapParamExtraction& cap = *CapExtractors[junction];
-  const std::vector<double> v = cap.Voltages();
-  AddDataToSeries(chart->Series(0), v, cap.Capacitances, size_t(cap.Count()));
-  AddDataToSeries(chart->Series(1), v, cap.Calculated, size_t(cap.Count()));
+  FillCapacitanceChart(ChartOfPage(BJTJunctions()[size_t(junction)].DataPage + 1), *CapExtractors[junction]);
 }
 
 void TTransistorWizardDialog::Chart7BeforeDrawAxes(TObject* sender) {
@@ -204,12 +203,7 @@ TResultPage<TCapParamExtraction> TTransistorWizardDialog::CapPage(int junction) 
     c.M = BoxNumber(*this, j.Boxes[2]);
   };
   page.ComputeCurve = [](TCapParamExtraction& c) { c.ComputeCapacitanceCurve(); };
-  page.Redraw = [this, &j](const TCapParamExtraction& c) {
-    TChart* chart = ChartOfPage(j.DataPage + 1);
-    const std::vector<double> v = c.Voltages();
-    AddDataToSeries(chart->Series(0), v, c.Capacitances, size_t(c.Count()));
-    AddDataToSeries(chart->Series(1), v, c.Calculated, size_t(c.Count()));
-  };
+  page.Redraw = [this, &j](const TCapParamExtraction& c) { FillCapacitanceChart(ChartOfPage(j.DataPage + 1), c); };
   page.FillBoxes = [this, junction](const TCapParamExtraction&) { FillCapEditBoxes(junction); };
   return page;
 }

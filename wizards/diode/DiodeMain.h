@@ -83,8 +83,6 @@ protected:
   bool AddModelToCurrentComponent(const std::string& name, const std::string& description,
                                   const std::string& path) override;
   void DestroyRunObjects() override;
-  bool Busy() const override { return busy_; }
-  void ClearBusy() override { busy_ = false; }
 
 private:
   TXPTabSheet* AddDiodePage();
@@ -113,5 +111,4 @@ private:
   std::unique_ptr<TCapParamExtraction> cap_;
   TResultPage<TDiodeDcParamExtraction> fwdPage_;
   TResultPage<TCapParamExtraction> capPage_;
-  bool busy_ = false;
 };

@@ -114,8 +114,6 @@ protected:
   bool AddModelToCurrentComponent(const std::string& name, const std::string& description,
                                   const std::string& path) override;
   void DestroyRunObjects() override;
-  bool Busy() const override { return busy_; }
-  void ClearBusy() override { busy_ = false; }
 
 private:
   // The form, built in code.
@@ -177,5 +175,4 @@ private:
   std::vector<TXPBitBtn*> enterButtons_;
   std::map<TWinControl*, int> resultBoxPages_;  // Enter recalculates these
   TGridMenu* gridMenu_ = nullptr;
-  bool busy_ = false;
 };

@@ -104,9 +104,10 @@ protected:
                                           const std::string& path) = 0;
   // The objects made for the run, dropped as the dialog closes.
   virtual void DestroyRunObjects() {}
-  // The extraction wizards: true while an extraction runs.
-  virtual bool Busy() const { return false; }
-  virtual void ClearBusy() {}
+  // True while an extraction runs; only the extraction wizards set it.
+  bool Busy() const { return busy_; }
+  void ClearBusy() { busy_ = false; }
+  bool busy_ = false;
   // Writes the model text; false when the file is another's and was left
   // alone, which stops Finish. A failed write is raised.
   virtual bool SaveModelText(const TStrings& lines, const std::string& path);

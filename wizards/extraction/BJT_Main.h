@@ -41,8 +41,6 @@ public:
   explicit TTransistorWizardDialog(TComponent* owner);
   ~TTransistorWizardDialog() override;
 
-  TXPPageControl* XPPageControl1 = nullptr;
-
   // The run's objects, each replaced when its page is passed again.
   std::unique_ptr<TBJTExtractDcParameters> DcExtractor;
   std::unique_ptr<TCapParamExtraction> CapExtractors[3];  // base-emitter, base-collector, collector-substrate

@@ -61,6 +61,7 @@ public:
 
   // The controls every wizard dialog has; the derived dialog makes them.
   TXPWizard* XPWizard1 = nullptr;
+  TXPPageControl* XPPageControl1 = nullptr;
   TXPRadioButton* rbCreateNewComponent = nullptr;
   TXPRadioButton* rbAddToExistingComponent = nullptr;
   TXPEdit* ModelNameEdit = nullptr;

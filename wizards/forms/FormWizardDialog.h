@@ -27,7 +27,6 @@ public:
   // takes that class's name.
   void Build();
 
-  TXPPageControl* XPPageControl1 = nullptr;
   TXPEdit* SchLibEdit = nullptr;
   TXPEdit* CompNameEdit = nullptr;
 

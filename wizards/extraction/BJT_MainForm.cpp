@@ -369,15 +369,7 @@ void TTransistorWizardDialog::Build() {
   RegisterChartScriptProperties();
   RegisterBJTGridScriptProperties();
 
-  XPWizard1 = new TXPWizard(this);
-  XPWizard1->SetName("XPWizard1");
-  XPWizard1->BeginLoading();
-  XPWizard1->SetParent(this);
-  XPWizard1->SetAlign(alClient);
-  XPPageControl1 = new TXPPageControl(this);
-  XPPageControl1->SetName("XPPageControl1");
-  XPPageControl1->SetParent(this);
-  XPPageControl1->SetBounds(0, kPagesTop, kClientWidth, kPagesHeight);
+  StartWizardFrame(kPagesTop, kClientWidth, kPagesHeight);
   gridMenu_ = new TGridMenu(this);
   gridMenu_->SetName("GridMenu");
   gridMenu_->CurrentGrid = [this] { return CurrentGrid(); };

@@ -15,6 +15,7 @@
 #include "WinModules.h"
 #include "WinXPButtons.h"
 #include "XPEdits2.h"
+#include "XPTabs.h"
 #include "XPWizard.h"
 
 namespace {
@@ -111,6 +112,18 @@ void TModelWizardDialog::BindWizardEvents() {
     WizardPageChanging(s, oldPage, newPage);
   };
   ModelNameEdit->OnExit = [this](TObject* s) { CheckModelName(s); };
+}
+
+void TModelWizardDialog::StartWizardFrame(int pagesTop, int pagesWidth, int pagesHeight) {
+  XPWizard1 = new TXPWizard(this);
+  XPWizard1->SetName("XPWizard1");
+  XPWizard1->BeginLoading();
+  XPWizard1->SetParent(this);
+  XPWizard1->SetAlign(alClient);
+  XPPageControl1 = new TXPPageControl(this);
+  XPPageControl1->SetName("XPPageControl1");
+  XPPageControl1->SetParent(this);
+  XPPageControl1->SetBounds(0, pagesTop, pagesWidth, pagesHeight);
 }
 
 void TModelWizardDialog::FinishWizardFrame(TXPPageControl* pages, const char* bandResource, int bandWidth,

@@ -80,6 +80,9 @@ protected:
   // Wires the handlers above to the form and the frame; call once the
   // controls exist.
   void BindWizardEvents();
+  // Begins the frame's loading: XPWizard1 filling the dialog, and
+  // XPPageControl1 of the given width and height below the caption band.
+  void StartWizardFrame(int pagesTop, int pagesWidth, int pagesHeight);
   // Ends the frame's loading over its pages: the caption band's picture (the
   // bitmap resource of bandWidth x bandHeight), no caption on the first and
   // last page, and the buttons named for scripts.

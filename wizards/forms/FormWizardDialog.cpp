@@ -70,15 +70,7 @@ void TFormWizardDialog::Build() {
   Font()->SetName("MS Sans Serif");
   Font()->SetHeight(-11);
 
-  XPWizard1 = new TXPWizard(this);
-  XPWizard1->SetName("XPWizard1");
-  XPWizard1->BeginLoading();
-  XPWizard1->SetParent(this);
-  XPWizard1->SetAlign(alClient);
-  XPPageControl1 = new TXPPageControl(this);
-  XPPageControl1->SetName("XPPageControl1");
-  XPPageControl1->SetParent(this);
-  XPPageControl1->SetBounds(0, kPagesTop, kClientWidth, kPagesHeight);
+  StartWizardFrame(kPagesTop, kClientWidth, kPagesHeight);
 
   BuildWelcomePage();
   BuildImplementationPage();

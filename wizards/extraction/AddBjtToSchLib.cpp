@@ -64,27 +64,15 @@ bool CreateBjtComponent(const std::string& modelName, const std::string& descrip
   auto component = NewSchObject<ISch_Component>(server.Get(), eSchComponent);
   if (!component) return false;
   std::vector<TIntf<ISch_Pin>> pins;
-  for (size_t i = 0; i < std::size(kBjtPins); ++i) {
-    pins.push_back(NewSchObject<ISch_Pin>(server.Get(), ePin));
-    if (!pins.back()) return false;
-  }
+  if (!NewSchObjects(server.Get(), ePin, std::size(kBjtPins), pins)) return false;
   std::vector<TIntf<ISch_Line>> lines;
-  for (size_t i = 0; i < std::size(kBjtLines); ++i) {
-    lines.push_back(NewSchObject<ISch_Line>(server.Get(), eLine));
-    if (!lines.back()) return false;
-  }
+  if (!NewSchObjects(server.Get(), eLine, std::size(kBjtLines), lines)) return false;
   auto arrow = NewSchObject<ISch_Polygon>(server.Get(), ePolygon);
   if (!arrow) return false;
 
   TSchLibEditBracket bracket(library.Get());
-  CheckHost(component->SetPartCount(1), "SetPartCount");
-  CheckHost(component->SetDisplayMode(0), "SetDisplayMode");
-  CheckHost(component->SetLibReference(Utf8ToWide(modelName)), "SetLibReference");
-  CheckHost(component->SetDesignatorText(u"Q?"), "SetDesignatorText");
-  CheckHost(component->SetDescription(u"Custom BJT"), "SetDescription");
   int32_t part = 1, mode = 0;
-  CheckHost(component->GetCurrentPartId(part), "GetCurrentPartId");
-  CheckHost(component->GetDisplayMode(mode), "GetDisplayMode");
+  SetNewComponentHead(component.Get(), modelName, u"Q?", u"Custom BJT", part, mode);
   auto place = [&](ISch_GraphicalObject* object) {
     CheckHost(object->SetOwnerPartId(part), "SetOwnerPartId");
     CheckHost(object->SetOwnerPartDisplayMode(mode), "SetOwnerPartDisplayMode");

@@ -22,6 +22,17 @@ void TSchLibEditBracket::Close() {
   CheckHost(library->EndEdit(), "EndEdit");
 }
 
+void SetNewComponentHead(ISch_Component* component, const std::string& libReference, const WideString& designator,
+                         const WideString& description, int32_t& part, int32_t& mode) {
+  CheckHost(component->SetPartCount(1), "SetPartCount");
+  CheckHost(component->SetDisplayMode(0), "SetDisplayMode");
+  CheckHost(component->SetLibReference(Utf8ToWide(libReference)), "SetLibReference");
+  CheckHost(component->SetDesignatorText(designator), "SetDesignatorText");
+  CheckHost(component->SetDescription(description), "SetDescription");
+  CheckHost(component->GetCurrentPartId(part), "GetCurrentPartId");
+  CheckHost(component->GetDisplayMode(mode), "GetDisplayMode");
+}
+
 bool AddNewComponentToLibrary(ISch_Lib* library, ISch_Component* component, TSchLibEditBracket& bracket,
                               const TIntf<ISch_Implementation>& implementation) {
   if (!implementation) return false;

@@ -24,6 +24,17 @@ TIntf<T> NewSchObject(ISch_ServerInterface* server, int32_t kind) {
   return object.template As<T>();
 }
 
+// Adds count new objects of a kind to objects; false as soon as the host
+// makes one not.
+template <class T>
+bool NewSchObjects(ISch_ServerInterface* server, int32_t kind, size_t count, std::vector<TIntf<T>>& objects) {
+  for (size_t i = 0; i < count; ++i) {
+    objects.push_back(NewSchObject<T>(server, kind));
+    if (!objects.back()) return false;
+  }
+  return true;
+}
+
 // The library's edit bracket, closed on every way out; a failing close is
 // raised only on the way that did not fail already.
 class TSchLibEditBracket {
@@ -37,6 +48,11 @@ public:
 private:
   ISch_Lib* library_;
 };
+
+// A new component's head: one part in display mode 0, its library reference,
+// designator and description; part and mode as the component then gives them.
+void SetNewComponentHead(ISch_Component* component, const std::string& libReference, const WideString& designator,
+                         const WideString& description, int32_t& part, int32_t& mode);
 
 // The end of drawing a new component in the library: the implementation added
 // to it, the component added to the library and made current, the bracket

@@ -114,24 +114,16 @@ bool CreateComponentWithModel(const TWizardSymbol& symbol, const std::string& co
   auto component = NewSchObject<ISch_Component>(server.Get(), eSchComponent);
   if (!component) return false;
   std::vector<TIntf<ISch_Pin>> pins;
-  for (size_t i = 0; i < symbol.Pins.size(); ++i) {
-    pins.push_back(NewSchObject<ISch_Pin>(server.Get(), ePin));
-    if (!pins.back()) return false;
-  }
+  if (!NewSchObjects(server.Get(), ePin, symbol.Pins.size(), pins)) return false;
   std::vector<TIntf<ISch_GraphicalObject>> primitives;
   for (const TWizardPrimitive& p : symbol.Primitives) {
     primitives.push_back(AddModelNewPrimitive(server.Get(), p.Kind));
     if (!primitives.back()) return false;
   }
   TSchLibEditBracket bracket(library.Get());
-  CheckHost(component->SetPartCount(1), "SetPartCount");
-  CheckHost(component->SetDisplayMode(0), "SetDisplayMode");
-  CheckHost(component->SetLibReference(Utf8ToWide(modelName)), "SetLibReference");
-  CheckHost(component->SetDesignatorText(Utf8ToWide(std::string(symbol.SpicePrefix) + "?")), "SetDesignatorText");
-  CheckHost(component->SetDescription(Utf8ToWide(componentDescription)), "SetDescription");
   int32_t part = 1, mode = 0;
-  CheckHost(component->GetCurrentPartId(part), "GetCurrentPartId");
-  CheckHost(component->GetDisplayMode(mode), "GetDisplayMode");
+  SetNewComponentHead(component.Get(), modelName, Utf8ToWide(std::string(symbol.SpicePrefix) + "?"),
+                      Utf8ToWide(componentDescription), part, mode);
   for (size_t i = 0; i < pins.size(); ++i) {
     AddModelSetPin(pins[i].Get(), symbol.Pins[i], part, mode);
     CheckHost(component->AddChild(pins[i].Get()), "AddChild");

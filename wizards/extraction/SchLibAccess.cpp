@@ -54,10 +54,7 @@ TIntf<ISch_Implementation> NewSimImplementation(const std::vector<std::pair<std:
   auto implementation = NewSchObject<ISch_Implementation>(server.Get(), eImplementation);
   if (!implementation) return {};
   std::vector<TIntf<ISch_Parameter>> parameters;
-  for (size_t i = 0; i < values.size(); ++i) {
-    parameters.push_back(NewSchObject<ISch_Parameter>(server.Get(), eParameter));
-    if (!parameters.back()) return {};
-  }
+  if (!NewSchObjects(server.Get(), eParameter, values.size(), parameters)) return {};
   CheckHost(implementation->SetModelName(Utf8ToWide(modelName)), "SetModelName");
   CheckHost(implementation->SetDescription(Utf8ToWide(description)), "SetDescription");
   CheckHost(implementation->SetModelType(u"SIM"), "SetModelType");

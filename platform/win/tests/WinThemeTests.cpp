@@ -201,6 +201,7 @@ TEST(Themes, BoxMarksAndSpinArrowsShowTheirShape) {
   }
   CloseThemeData(button);
   CloseThemeData(spin);
+  SetVisualStyles(0);  // the tests after this one in the process start from the classic look
 }
 
 TEST(Themes, ScrollBarPartsDrawEachStateAndBoxesMeasureTheGlyphTheyDraw) {

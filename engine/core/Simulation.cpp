@@ -265,6 +265,10 @@ void BeginEngineRun(TSimulation* simulation) {
 void EndEngineRun() {
   ResetParseTrees();
   ResetEngineContext();
+  // The model definitions lie on the engine heap, which goes next: a run
+  // that stopped while reading its cards left them listed, and the next
+  // run's reset would walk freed blocks.
+  ResetModelCards();
 }
 
 std::string FormatRunSeconds(double seconds) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BJTCardLines.h"
 #include "BJTModelText.h"
 #include "BJT_TransitTime_Extraction.h"
 #include "FloatChecks.h"
@@ -58,20 +59,7 @@ TEST(BJTModelText, ForwardCardWithTransitTime) {
                                       "* Created: 2:07 PM on 05 March, 2026", "*", "* Component Name: Q1", "*"}));
   auto card = std::find(lines.begin(), lines.end(), ".MODEL Q1 NPN");
   ASSERT_NE(card, lines.end());
-  std::vector<std::string> expected = {".MODEL Q1 NPN",
-                                       "+(",
-                                       "+     IS = 1.0023E-0015",
-                                       "+     RE = 0.5151",
-                                       "+     RC = 2.0000",
-                                       "+     RB = 4.6817",
-                                       "+     BF = 145.8098",
-                                       "+     NF = 1.0001",
-                                       "+    VAF = 59.8102",
-                                       "+    IKF = 0.0530",
-                                       "+    ISE = 1.9297E-0013",
-                                       "+     NE = 1.7950",
-                                       "+     TF = 1.59154943091895e-09",
-                                       "+)"};
+  const std::vector<std::string>& expected = kForwardRouteCard;
   EXPECT_EQ(std::vector<std::string>(card, card + long(expected.size())), expected);
   std::vector<std::string> legendTail(lines.end() - 3, lines.end());
   EXPECT_EQ(legendTail,

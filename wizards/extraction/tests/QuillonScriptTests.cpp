@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "BJTCardLines.h"
 #include "BJTMeasuredData.h"
 #include "TestPng.h"
 #include "WizardScriptRun.h"
@@ -156,20 +157,7 @@ TEST(QuillonScript, MeasuredForwardRouteThroughTheChooserAddsQ1ToTheLibrary) {
   EXPECT_TRUE(crlf);
   auto card = std::find(lines.begin(), lines.end(), ".MODEL Q1 NPN");
   ASSERT_NE(card, lines.end());
-  const std::vector<std::string> expected = {".MODEL Q1 NPN",
-                                             "+(",
-                                             "+     IS = 1.0023E-0015",
-                                             "+     RE = 0.5151",
-                                             "+     RC = 2.0000",
-                                             "+     RB = 4.6817",
-                                             "+     BF = 145.8098",
-                                             "+     NF = 1.0001",
-                                             "+    VAF = 59.8102",
-                                             "+    IKF = 0.0530",
-                                             "+    ISE = 1.9297E-0013",
-                                             "+     NE = 1.7950",
-                                             "+     TF = 1.59154943091895e-09",
-                                             "+)"};
+  const std::vector<std::string>& expected = kForwardRouteCard;
   EXPECT_EQ(std::vector<std::string>(card, std::min(lines.end(), card + long(expected.size()))), expected);
   EXPECT_EQ(lines.back(), "*       TF: Ideal forward transit time......................(Unit: Sec)");
 

@@ -8,6 +8,7 @@
 #include "ExternalForms.h"
 #include "FormStreams.h"
 #include "Frame_GeneralImplEditor.h"
+#include "ImplEditorFrames.h"
 #include "MessageBoxes.h"
 #include "ModelPainters.h"
 #include "NetlistTemplateParsers.h"
@@ -136,7 +137,7 @@ bool IsBareFileName(const std::string& location) {
 TImplementationEditorDialog::TImplementationEditorDialog(std::unique_ptr<TImplementationData> data, int context)
     : TServerDialog(nullptr), data_(std::move(data)), context_(context) {
   ImplementationEditorRegister();
-  RegisterGeneralImplEditorFrame();
+  RegisterImplEditorFrames();
   CreateDialog(HInstance());
   pages_ = DialogControl<TXPPageControl>(this, "TabControl_Main");
   generalPage_ = DialogControl<TXPTabSheet>(this, "TabSheet_General");

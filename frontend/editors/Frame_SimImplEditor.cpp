@@ -1,10 +1,12 @@
 #include "Frame_SimImplEditor.h"
 #include <algorithm>
+#include <charconv>
 #include "MessageBoxes.h"
 #include "SpiceText.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TreeList.h"
+#include "XPEdits2.h"
 
 namespace {
 // The registry of frame classes, one per process, freed with the unit.
@@ -145,6 +147,15 @@ void TSimImplEditor::LoadComboBox(const std::string& name, TComboBox* comboBox, 
   std::string value;
   LoadParameter(name, value, checkBox);
   comboBox->SetItemIndex(comboBox->Items()->IndexOf(value));
+}
+
+void TSimImplEditor::LoadSpinEdit(const std::string& name, TCustomXPSpinEdit* spinEdit, TCheckBox* checkBox) {
+  std::string value;
+  LoadParameter(name, value, checkBox);
+  const std::string text = Trim(value);
+  int64_t number = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (!text.empty() && error == std::errc() && end == text.data() + text.size()) spinEdit->SetText(text);
 }
 
 bool TSimImplEditor::CheckValueEdit(TCustomEdit* edit) {

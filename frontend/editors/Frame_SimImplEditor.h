@@ -13,6 +13,7 @@
 
 class TCheckBox;
 class TComboBox;
+class TCustomXPSpinEdit;
 class TCustomEdit;
 class TLabel;
 class TdxTreeList;
@@ -56,6 +57,8 @@ public:
   void LoadParameter(const std::string& name, std::string& value, TCheckBox* checkBox);
   void LoadEdit(const std::string& name, TCustomEdit* edit, TCheckBox* checkBox);
   void LoadComboBox(const std::string& name, TComboBox* comboBox, TCheckBox* checkBox);
+  // The value when it is an integer; otherwise the spin edit keeps what it shows.
+  void LoadSpinEdit(const std::string& name, TCustomXPSpinEdit* spinEdit, TCheckBox* checkBox);
   bool CheckValueEdit(TCustomEdit* edit);
   static void PlaceRow(const std::string& caption, TLabel* label, TControl* edit, TCheckBox* checkBox,
                        TLabel* headerLabel, int row, int column, bool narrow);

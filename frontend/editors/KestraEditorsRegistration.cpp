@@ -3,6 +3,7 @@
 #include "CharCircuitSymbolView.h"
 #include "Form_ImplementationEditor.h"
 #include "Frame_GeneralImplEditor.h"
+#include "ImplEditorFrames.h"
 #include "ModelPainters.h"
 #include "SimModelMetafilePainter.h"
 #include "SimModelPainterView.h"
@@ -18,7 +19,7 @@ const bool kRegistered = [] {
   SetPainterViewFactory([] { return TIntf<IExternalForm>(new TSimModelPainterView); });
   SetCharacteristicCircuitPreviewFactory(NewCharacteristicCircuitPreview);
   SetCharacteristicCircuitSymbolFactory(NewCharacteristicCircuitSymbolView);
-  RegisterGeneralImplEditorFrame();
+  RegisterImplEditorFrames();
   SetImplementationEditors(
       {ExecuteSchImplementationEditor, [](IInterface* model, IInterface* component, IInterface* document) {
          return ExecuteModelImplementationEditor(TIntf<IInterface>(model).As<IModelImplementation>().Get(),

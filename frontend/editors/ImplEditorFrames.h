@@ -1,0 +1,14 @@
+#pragma once
+// The editor frames by family: each frame unit enters its frame in the
+// editor registry; RegisterImplEditorFrames enters them all, once, in the
+// order the registry's duplicates (the subcircuit frames) are listed in.
+
+void RegisterImplEditorFrames();
+
+// Passive parts, initial conditions, the parameterised subcircuit.
+void RegisterPassiveImplEditorFrames();
+void RegisterCapacitorImplEditorFrame();
+// Independent, controlled and equation sources.
+void RegisterSourceImplEditorFrames();
+// Switches, lines, semiconductors and the SIMetrix subcircuits.
+void RegisterDeviceImplEditorFrames();

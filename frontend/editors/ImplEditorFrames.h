@@ -5,9 +5,8 @@
 
 void RegisterImplEditorFrames();
 
-// Passive parts, initial conditions, the parameterised subcircuit.
+// The parameterised subcircuit, initial conditions, passive parts.
 void RegisterPassiveImplEditorFrames();
-void RegisterCapacitorImplEditorFrame();
 // Independent, controlled and equation sources.
 void RegisterSourceImplEditorFrames();
 // Switches, lines, semiconductors and the SIMetrix subcircuits.

@@ -1,7 +1,12 @@
-// The passive-part, initial-condition and subcircuit frames, entered in the
+// The subcircuit, initial-condition and passive-part frames, entered in the
 // registry in this order.
 #include "ImplEditorFrames.h"
 
+void RegisterCapacitorImplEditorFrame();
+
 void RegisterPassiveImplEditorFrames() {
+  // the parameterised subcircuit
+
+  // initial conditions and passive parts
   RegisterCapacitorImplEditorFrame();
 }

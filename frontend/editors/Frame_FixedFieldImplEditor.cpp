@@ -2,6 +2,7 @@
 #include "FormStreams.h"
 #include "ResourceStreams.h"
 #include "StdCtrls.h"
+#include "SpiceText.h"
 #include "SysUtils.h"
 #include "XPEdits2.h"
 #include "XPGroups.h"
@@ -45,6 +46,11 @@ std::string ComboText(TComboBox* combo) {
 void SetModelPins(TStringList& list, std::initializer_list<const char*> pins) {
   list.Clear();
   for (const char* pin : pins) list.Add(pin);
+}
+
+bool IsUnitRangeText(const std::string& text) {
+  const double value = SpiceStrToFloat(text.substr(0, 255));
+  return value >= 0 && value <= 1;
 }
 
 TControl* TFixedFieldSet::Control(const std::string& name) const {

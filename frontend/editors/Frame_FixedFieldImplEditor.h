@@ -89,3 +89,6 @@ protected:
 
 // The model pins a frame names, in order.
 void SetModelPins(TStringList& list, std::initializer_list<const char*> pins);
+// A position on a track: the text (its first 255 characters) read as a SPICE
+// number lies in 0 .. 1; an empty text or an expression reads as 0.
+bool IsUnitRangeText(const std::string& text);

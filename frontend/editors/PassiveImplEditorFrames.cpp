@@ -2,11 +2,27 @@
 // registry in this order.
 #include "ImplEditorFrames.h"
 
+void RegisterInitialConditionImplEditor();
 void RegisterCapacitorImplEditorFrame();
+void RegisterSemiconductorCapacitorImplEditorFrame();
+void RegisterResistorImplEditorFrame();
+void RegisterPotentiometerImplEditorFrame();
+void RegisterSemiconductorResistorImplEditorFrame();
+void RegisterVariableResistorImplEditorFrame();
+void RegisterInductanceImplEditorFrame();
+void RegisterCoupledInductorsImplEditorFrame();
 
 void RegisterPassiveImplEditorFrames() {
   // the parameterised subcircuit
 
   // initial conditions and passive parts
+  RegisterInitialConditionImplEditor();
   RegisterCapacitorImplEditorFrame();
+  RegisterSemiconductorCapacitorImplEditorFrame();
+  RegisterResistorImplEditorFrame();
+  RegisterPotentiometerImplEditorFrame();
+  RegisterSemiconductorResistorImplEditorFrame();
+  RegisterVariableResistorImplEditorFrame();
+  RegisterInductanceImplEditorFrame();
+  RegisterCoupledInductorsImplEditorFrame();
 }

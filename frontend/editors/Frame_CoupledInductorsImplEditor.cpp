@@ -13,8 +13,9 @@ public:
   void GetSpicePrefix(std::string& prefix) override { prefix = "K"; }
   void GetModelPins(TStringList& list) override { SetModelPins(list, {"POSA", "NEGA", "POSB", "NEGB"}); }
   void GetNetlistTemplate(std::string& text) override {
-    text = "LA_@DESIGNATOR %1 %2 @\"INDUCTANCE A\"\\nLB_@DESIGNATOR %3 %4 @\"INDUCTANCE B\"\\n"
-           "@DESIGNATOR LA_@DESIGNATOR LB_@DESIGNATOR @\"COUPLING FACTOR\"";
+    text =
+        "LA_@DESIGNATOR %1 %2 @\"INDUCTANCE A\"\\nLB_@DESIGNATOR %3 %4 @\"INDUCTANCE B\"\\n"
+        "@DESIGNATOR LA_@DESIGNATOR LB_@DESIGNATOR @\"COUPLING FACTOR\"";
   }
 };
 

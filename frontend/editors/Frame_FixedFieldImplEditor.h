@@ -40,7 +40,8 @@ class TFixedFieldSet {
 public:
   explicit TFixedFieldSet(TSimImplEditor* frame) : frame_(frame) {}
   // Reads the frame's form (the resource named after its class) and finds
-  // each field's controls; value-checked edits get their exit check.
+  // each field's controls; value-checked edits get their exit check. A
+  // second frame of the class under the same owner is named Name_1.
   void Read(std::vector<TFixedField> fields);
   void Define();
   void Arrange();

@@ -11,8 +11,9 @@ public:
   }
   void GetModelPins(TStringList& list) override { SetModelPins(list, {"1", "2", "3"}); }
   void GetNetlistTemplate(std::string& text) override {
-    text = "@\"DESIGNATOR\"A %1 %2 {@VALUE * @\"SET POSITION\"}\\n"
-           "@\"DESIGNATOR\"B %2 %3 {@VALUE - (@VALUE * @\"SET POSITION\")}";
+    text =
+        "@\"DESIGNATOR\"A %1 %2 {@VALUE * @\"SET POSITION\"}\\n"
+        "@\"DESIGNATOR\"B %2 %3 {@VALUE - (@VALUE * @\"SET POSITION\")}";
   }
   // The user is taken to the position, which must lie on the track.
   bool ValidateParameters() override {

@@ -12,8 +12,9 @@ public:
   }
   bool RequiresModel() override { return true; }
   void GetNetlistTemplate(std::string& text) override {
-    text = "@DESIGNATOR %1 %2 &VALUE &MODEL ?LENGTH|L=@LENGTH| ?WIDTH|W=@WIDTH| "
-           "?\"INITIAL VOLTAGE\"|IC=@\"INITIAL VOLTAGE\"|";
+    text =
+        "@DESIGNATOR %1 %2 &VALUE &MODEL ?LENGTH|L=@LENGTH| ?WIDTH|W=@WIDTH| "
+        "?\"INITIAL VOLTAGE\"|IC=@\"INITIAL VOLTAGE\"|";
   }
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include "Forms.h"
 #include "Frame_SimImplEditor.h"
+#include "Graphics.h"
 #include "ImplEditorFrames.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -22,39 +23,129 @@ struct TFrameCase {
 };
 
 const TFrameCase kFrames[] = {
-    {"Initial Condition", "Set Initial Condition", "", "TInitialConditionEditor", "", "1", false,
-     ".IC V(%1)=@\"INITIAL VOLTAGE\"", "Initial Voltage=*", {"Edit_InitialVoltage"}, false, false},
-    {"initial condition", "initial node voltage guess", "", "TInitialConditionEditor", "", "1", false,
-     ".NODESET V(%1)=@\"INITIAL VOLTAGE\"", "Initial Voltage=*", {"Edit_InitialVoltage"}, false, false},
-    {"General", "Capacitor", "", "TCapacitorImplEditorFrame", "C", "POS,NEG", false,
-     "@DESIGNATOR %1 %2 @VALUE ?\"INITIAL VOLTAGE\"|IC=@\"INITIAL VOLTAGE\"|", "Value=*;Initial Voltage=",
-     {"Edit_Capacitance", "Edit_InitialVoltage"}, true, false},
-    {"General", "Capacitor(Semiconductor)", "", "TSemiconductorCapacitorImplEditorFrame", "C", "POS,NEG", true,
+    {"Initial Condition",
+     "Set Initial Condition",
+     "",
+     "TInitialConditionEditor",
+     "",
+     "1",
+     false,
+     ".IC V(%1)=@\"INITIAL VOLTAGE\"",
+     "Initial Voltage=*",
+     {"Edit_InitialVoltage"},
+     false,
+     false},
+    {"initial condition",
+     "initial node voltage guess",
+     "",
+     "TInitialConditionEditor",
+     "",
+     "1",
+     false,
+     ".NODESET V(%1)=@\"INITIAL VOLTAGE\"",
+     "Initial Voltage=*",
+     {"Edit_InitialVoltage"},
+     false,
+     false},
+    {"General",
+     "Capacitor",
+     "",
+     "TCapacitorImplEditorFrame",
+     "C",
+     "POS,NEG",
+     false,
+     "@DESIGNATOR %1 %2 @VALUE ?\"INITIAL VOLTAGE\"|IC=@\"INITIAL VOLTAGE\"|",
+     "Value=*;Initial Voltage=",
+     {"Edit_Capacitance", "Edit_InitialVoltage"},
+     true,
+     false},
+    {"General",
+     "Capacitor(Semiconductor)",
+     "",
+     "TSemiconductorCapacitorImplEditorFrame",
+     "C",
+     "POS,NEG",
+     true,
      "@DESIGNATOR %1 %2 &VALUE &MODEL ?LENGTH|L=@LENGTH| ?WIDTH|W=@WIDTH| ?\"INITIAL VOLTAGE\"|IC=@\"INITIAL "
      "VOLTAGE\"|",
-     "Value=;Length=;Width=;Initial Voltage=", {"Edit_Value", "Edit_Length", "Edit_Width", "Edit_InitialVoltage"},
-     true, true},
-    {"General", "Resistor", "", "TResistorImplEditorFrame", "R", "1,2", false, "@DESIGNATOR %1 %2 @VALUE", "Value=*",
-     {"ResistanceEdit"}, false, false},
-    {"General", "Potentiometer", "", "TPotentiometerImplEditorFrame", "R", "1,2,3", false,
+     "Value=;Length=;Width=;Initial Voltage=",
+     {"Edit_Value", "Edit_Length", "Edit_Width", "Edit_InitialVoltage"},
+     true,
+     true},
+    {"General",
+     "Resistor",
+     "",
+     "TResistorImplEditorFrame",
+     "R",
+     "1,2",
+     false,
+     "@DESIGNATOR %1 %2 @VALUE",
+     "Value=*",
+     {"ResistanceEdit"},
+     false,
+     false},
+    {"General",
+     "Potentiometer",
+     "",
+     "TPotentiometerImplEditorFrame",
+     "R",
+     "1,2,3",
+     false,
      "@\"DESIGNATOR\"A %1 %2 {@VALUE * @\"SET POSITION\"}\\n@\"DESIGNATOR\"B %2 %3 {@VALUE - (@VALUE * @\"SET "
      "POSITION\")}",
-     "Value=*;Set Position=*", {"ResistanceEdit", "VariableSettingEdit"}, true, false},
-    {"General", "Resistor(Semiconductor)", "", "TSemiconductorResistorImplEditorFrame", "R", "1,2", true,
+     "Value=*;Set Position=*",
+     {"ResistanceEdit", "VariableSettingEdit"},
+     true,
+     false},
+    {"General",
+     "Resistor(Semiconductor)",
+     "",
+     "TSemiconductorResistorImplEditorFrame",
+     "R",
+     "1,2",
+     true,
      "@DESIGNATOR %1 %2 &VALUE &MODEL ?LENGTH|L=@LENGTH| ?WIDTH|W=@WIDTH| ?TEMPERATURE|TEMP=@TEMPERATURE|",
-     "Value=;Length=;Width=;Temperature=", {"Edit_Value", "Edit_Length", "Edit_Width", "Edit_Temperature"}, true,
+     "Value=;Length=;Width=;Temperature=",
+     {"Edit_Value", "Edit_Length", "Edit_Width", "Edit_Temperature"},
+     true,
      true},
-    {"General", "Resistor(Variable)", "", "TVariableResistorImplEditorFrame", "R", "1,2", false,
-     "@DESIGNATOR %1 %2 {@VALUE * @\"SET POSITION\"}", "Value=*;Set Position=",
-     {"Edit_Resistance", "Edit_VariableSetting"}, true, false},
-    {"General", "Inductor", "", "TInductanceImplEditorFrame", "L", "POS,NEG", false,
-     "@DESIGNATOR %1 %2 @VALUE ?\"INITIAL CURRENT\"|IC=@\"INITIAL CURRENT\"|", "Value=*;Initial Current=",
-     {"Edit_Inductance", "Edit_InitialCurrent"}, true, false},
-    {"General", "Coupled Inductors", "", "TCoupledInductorsImplEditorFrame", "K", "POSA,NEGA,POSB,NEGB", false,
+    {"General",
+     "Resistor(Variable)",
+     "",
+     "TVariableResistorImplEditorFrame",
+     "R",
+     "1,2",
+     false,
+     "@DESIGNATOR %1 %2 {@VALUE * @\"SET POSITION\"}",
+     "Value=*;Set Position=",
+     {"Edit_Resistance", "Edit_VariableSetting"},
+     true,
+     false},
+    {"General",
+     "Inductor",
+     "",
+     "TInductanceImplEditorFrame",
+     "L",
+     "POS,NEG",
+     false,
+     "@DESIGNATOR %1 %2 @VALUE ?\"INITIAL CURRENT\"|IC=@\"INITIAL CURRENT\"|",
+     "Value=*;Initial Current=",
+     {"Edit_Inductance", "Edit_InitialCurrent"},
+     true,
+     false},
+    {"General",
+     "Coupled Inductors",
+     "",
+     "TCoupledInductorsImplEditorFrame",
+     "K",
+     "POSA,NEGA,POSB,NEGB",
+     false,
      "LA_@DESIGNATOR %1 %2 @\"INDUCTANCE A\"\\nLB_@DESIGNATOR %3 %4 @\"INDUCTANCE B\"\\n@DESIGNATOR LA_@DESIGNATOR "
      "LB_@DESIGNATOR @\"COUPLING FACTOR\"",
      "Inductance A=1mH*;Inductance B=1mH*;Coupling Factor=0.999*",
-     {"Edit_InductanceA", "Edit_InductanceB", "Edit_CouplingFactor"}, true, false},
+     {"Edit_InductanceA", "Edit_InductanceB", "Edit_CouplingFactor"},
+     true,
+     false},
 };
 
 std::string PinList(const TStringList& list) {
@@ -110,12 +201,12 @@ protected:
   std::unique_ptr<TSimImplementationEditorManager> manager_;
 };
 }  // namespace passive_frames
-using passive_frames::PassiveFrames;
 using passive_frames::kFrames;
-using passive_frames::TFrameCase;
-using passive_frames::PinList;
 using passive_frames::ParameterList;
+using passive_frames::PassiveFrames;
+using passive_frames::PinList;
 using passive_frames::RowOf;
+using passive_frames::TFrameCase;
 
 TEST_F(PassiveFrames, EachRegistrationGivesItsFrameWithItsFixedFactsAndDefaults) {
   for (const TFrameCase& c : kFrames) {
@@ -150,6 +241,13 @@ TEST_F(PassiveFrames, EachRegistrationGivesItsFrameWithItsFixedFactsAndDefaults)
       ASSERT_TRUE(edit && label && check) << c.Edits[i];
       EXPECT_EQ(label->Caption(), frame->Parameters->Items(int(i))->Name);
       EXPECT_EQ(check->Caption(), c.HeadingLabel ? "" : "Component parameter");
+      // A captioned box holds its whole caption, measured in its own font.
+      TBitmap measure;
+      measure.Canvas()->Font()->Assign(check->Font());
+      if (!c.HeadingLabel) EXPECT_GE(check->Width(), 13 + 4 + measure.Canvas()->TextWidth(check->Caption()));
+      EXPECT_LE(check->Left() + check->Width(), frame->Width());
+      measure.Canvas()->Font()->Assign(label->Font());
+      EXPECT_LT(label->Left() + measure.Canvas()->TextWidth(label->Caption()), edit->Left());
       EXPECT_EQ(check->Top(), edit->Top());
       EXPECT_EQ(edit->Left(), 120);
       EXPECT_EQ((edit->Top() + 5) % 25, 0);
@@ -168,6 +266,24 @@ TEST_F(PassiveFrames, EachRegistrationGivesItsFrameWithItsFixedFactsAndDefaults)
   frame->ArrangeControls();
   EXPECT_EQ(Find<TCustomEdit>(frame, "Edit_Length")->Top(), 70);
   EXPECT_EQ(Find<TCustomEdit>(frame, "Edit_Temperature")->Top(), 145);
+}
+
+// The two initial-condition entries share a class: one dialog makes a frame
+// for each, with a name of its own beside the other.
+TEST_F(PassiveFrames, OneDialogHoldsBothInitialConditionFrames) {
+  TSimImplementationEditorManager manager(&form_, &data_);
+  TSimImplEditor* guess = manager.FindEditor("Initial Condition", "Initial Node Voltage Guess", "");
+  TSimImplEditor* set = manager.FindEditor("Initial Condition", "Set Initial Condition", "");
+  ASSERT_TRUE(guess && set);
+  EXPECT_NE(guess, set);
+  EXPECT_EQ(guess->Name(), "InitialConditionEditor");
+  EXPECT_EQ(set->Name(), "InitialConditionEditor_1");
+  std::string a, b;
+  guess->GetNetlistTemplate(a);
+  set->GetNetlistTemplate(b);
+  EXPECT_EQ(a, ".NODESET V(%1)=@\"INITIAL VOLTAGE\"");
+  EXPECT_EQ(b, ".IC V(%1)=@\"INITIAL VOLTAGE\"");
+  EXPECT_NE(set->FindComponent("Edit_InitialVoltage"), guess->FindComponent("Edit_InitialVoltage"));
 }
 
 // A stored implementation of another kind: the frame's own names keep their
@@ -203,7 +319,8 @@ TEST_F(PassiveFrames, ControlsShowAndStoreTheParameters) {
     data_.Parameters = TParameterDataList();
     TSimImplEditor* frame = Frame(c.Kind, c.SubKind, c.Qualifier);
     ASSERT_NE(frame, nullptr);
-    for (int i = 0; i < frame->Parameters->Count(); ++i) frame->Parameters->Items(i)->Value = std::to_string(i + 1) + "k";
+    for (int i = 0; i < frame->Parameters->Count(); ++i)
+      frame->Parameters->Items(i)->Value = std::to_string(i + 1) + "k";
     frame->ArrangeControls();
     frame->LoadControls();
     for (size_t i = 0; i < c.Edits.size(); ++i) {
@@ -273,7 +390,7 @@ TEST_F(PassiveFrames, LeavingAnEditChecksItsValue) {
   struct Value {
     const char* Text;
     bool Passes;
-  } values[] = {{"1 k", false}, {"abc", false},     {"{R", false}, {"R}", false}, {"1k", true},
+  } values[] = {{"1 k", false},    {"abc", false},  {"{R", false}, {"R}", false}, {"1k", true},
                 {"-2.5E-3", true}, {"{R*2}", true}, {"", true},    {".5", true},  {"+1MEG", true}};
   auto* edit = Find<TCustomEdit>(Frame("General", "Resistor"), "ResistanceEdit");
   for (const Value& v : values) {
@@ -281,6 +398,7 @@ TEST_F(PassiveFrames, LeavingAnEditChecksItsValue) {
     boxes.clear();
     edit->SetText(v.Text);
     edit->OnExit(edit);
-    EXPECT_EQ(boxes, v.Passes ? std::vector<std::string>{} : std::vector<std::string>{std::string(v.Text) + " is not a valid value!"});
+    EXPECT_EQ(boxes, v.Passes ? std::vector<std::string>{}
+                              : std::vector<std::string>{std::string(v.Text) + " is not a valid value!"});
   }
 }

@@ -2,12 +2,9 @@
 // registry in this order.
 #include "ImplEditorFrames.h"
 
-<<<<<<< HEAD
 void RegisterSubcircuitImplEditorFrame();
 
-=======
 void RegisterInitialConditionImplEditor();
->>>>>>> passive
 void RegisterCapacitorImplEditorFrame();
 void RegisterSemiconductorCapacitorImplEditorFrame();
 void RegisterResistorImplEditorFrame();

@@ -130,13 +130,13 @@ TEST_F(PassiveFramesScript, PreviewAndStoredParameters) {
        "L",
        {{"Value", "1u"}},
        {{"Initial Current", "10m"}}},
-      // A new pair shows its defaults; the ground symbol's net is GND.
+      // A new pair shows its defaults.
       {"K1",
        "General",
        "Coupled Inductors",
        "CoupledInductorsImplEditorFrame",
        {},
-       "LA_K1 A GND 1mH\r\nLB_K1 B GND 1mH\r\nK1 LA_K1 LB_K1 0.999",
+       "LA_K1 A 0 1mH\r\nLB_K1 B 0 1mH\r\nK1 LA_K1 LB_K1 0.999",
        "K",
        {{"Inductance A", "1mH"}, {"Inductance B", "1mH"}, {"Coupling Factor", "0.999"}},
        {}},

@@ -1,10 +1,44 @@
 // The switch, transmission-line, semiconductor and SIMetrix frames through
 // the whole road: the Sim Model dialog over the frames' test sheet, driven by
 // the script verbs, its Netlist Preview read, the sheet file read back.
+#include <algorithm>
+#include <cstdio>
 #include "FrameScriptFixture.h"
 
 namespace device_frames_script {
 using namespace frame_script;
+
+struct TBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+// A shown control's rectangle in a snap's listing ("NAME CLASS L,T,R,B visible ...");
+// the hidden frames of subkinds shown before list the same names.
+TBox SnapBox(const std::string& listing, const std::string& name) {
+  TBox b;
+  for (size_t at = listing.find("\n" + name + " "); at != std::string::npos;
+       at = listing.find("\n" + name + " ", at + 1)) {
+    const std::string line = listing.substr(at + 1, listing.find('\n', at + 1) - at - 1);
+    if (line.find(" visible ") == std::string::npos) continue;
+    const size_t rect = line.find(' ', line.find(' ') + 1) + 1;
+    std::sscanf(line.c_str() + rect, "%d,%d,%d,%d", &b.left, &b.top, &b.right, &b.bottom);
+    break;
+  }
+  return b;
+}
+// The controls stand wholly inside the frame's holder: nothing is cut off. A
+// check box without caption needs room for its box only.
+void ExpectInside(const std::string& listing, std::initializer_list<const char*> names) {
+  const TBox holder = SnapBox(listing, "Panel_EditorHolder");
+  ASSERT_GT(holder.right, holder.left) << listing;
+  for (const char* name : names) {
+    TBox b = SnapBox(listing, name);
+    if (std::string(name).rfind("CheckBox_", 0) == 0) b.right = std::min(b.right, b.left + 13);
+    EXPECT_GT(b.right, b.left) << name;
+    EXPECT_TRUE(b.left >= holder.left && b.top >= holder.top && b.right <= holder.right && b.bottom <= holder.bottom)
+        << name << " " << b.left << "," << b.top << "," << b.right << "," << b.bottom << " in " << holder.left << ","
+        << holder.top << "," << holder.right << "," << holder.bottom;
+  }
+}
 
 class DeviceFramesScript : public FrameScript {
 protected:
@@ -62,6 +96,8 @@ TEST_F(DeviceFramesScript, MosfetTwoColumnsPreview) {
                     Preview("\"M1 D G S S NMOD L=1u W=10u  \"") + Ok());
   ASSERT_EQ(r.code, 0) << r.out << r.trace;
   Keep("mosfet.png");
+  ExpectInside(Read("mosfet.png.txt"), {"Label_ComponentParameter1", "Label_ComponentParameter2", "CheckBox_Temperature",
+                                        "Label_InitialVDS", "ComboBox_StartCondition"});
   const std::string sheet = Read("sheet.SchDoc");
   for (const std::string& stored : {Stored("Length", "1u"), Stored("Width", "10u"), Stored("Spice Prefix", "M")})
     EXPECT_NE(sheet.find(stored), std::string::npos) << stored << sheet;
@@ -77,6 +113,7 @@ TEST_F(DeviceFramesScript, LosslessLineByDelayOrByFrequency) {
                     Preview("\"T1 1 GND 2 GND Z0=50 F=100MEG NL=0.25 \"") + Ok());
   ASSERT_EQ(r.code, 0) << r.out << r.trace;
   Keep("lossless.png");
+  ExpectInside(Read("lossless.png.txt"), {"GroupBox_InitialConditions", "Edit_Current2", "Label_Or", "CheckBox_NormLength"});
   const std::string sheet = Read("sheet.SchDoc");
   EXPECT_NE(sheet.find(Stored("Netlist",
                               "@DESIGNATOR %1 %2 %3 %4 Z0=@\"CHAR. IMPEDANCE\" ?\"TRANSMISSION DELAY\"/TD=@\"TRANSMISSION "

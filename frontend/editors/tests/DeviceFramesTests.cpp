@@ -255,6 +255,40 @@ TEST_F(DeviceFrames, LosslessLineLayoutAndInitialConditions) {
             "Initial Current 1=,Initial Voltage 2=,Initial Current 2=3m");
 }
 
+// Every row's caption, measured, ends before its control begins; the heading
+// labels end inside the frame.
+TEST_F(DeviceFrames, CaptionsFitBeforeTheirControls) {
+  ModelFileDeclaring({"Value", "IC", "USEIC", "RSHUNT", "RSERIES"});
+  struct Case {
+    const char *kind, *subKind, *qualifier;
+  } cases[] = {
+      {"Switch", "Voltage-Controlled", ""}, {"Transmission Line", "Lossless", ""},
+      {"Transmission Line", "Uniform Distributed RC", ""}, {"General", "Diode", ""}, {"Transistor", "BJT", ""},
+      {"Transistor", "JFET", ""}, {"Transistor", "MOSFET", ""}, {"Transistor", "MESFET", ""},
+      {"General", "Spice Subcircuit", "SIMetrix_LOSSYL"}, {"General", "Spice Subcircuit", "SIMetrix_ELEC_CAP_L13"},
+  };
+  for (auto& c : cases) {
+    TSimImplEditor* frame = Frame(c.kind, c.subKind, c.qualifier);
+    ASSERT_NE(frame, nullptr) << c.subKind;
+    int rows = 0;
+    for (int i = 0; i < frame->ComponentCount(); ++i) {
+      auto* label = dynamic_cast<TLabel*>(frame->Components(i));
+      if (!label || label->Name().rfind("Label_", 0) != 0) continue;
+      if (label->Name().rfind("Label_ComponentParameter", 0) == 0) {
+        EXPECT_LE(label->Left() + label->Width(), 640) << c.subKind << " " << label->Name();
+        continue;
+      }
+      const std::string row = label->Name().substr(6);
+      auto* control = dynamic_cast<TControl*>(frame->FindComponent("Edit_" + row));
+      if (!control) control = dynamic_cast<TControl*>(frame->FindComponent("ComboBox_" + row));
+      if (!control) continue;
+      ++rows;
+      EXPECT_LT(label->Left() + label->Width(), control->Left()) << c.subKind << " " << label->Caption();
+    }
+    EXPECT_GT(rows, 0) << c.subKind;
+  }
+}
+
 // Both columns of narrow rows, each under its own heading label.
 TEST_F(DeviceFrames, MosfetRowsFillTwoNarrowColumns) {
   TSimImplEditor* frame = Frame("Transistor", "MOSFET");

@@ -255,14 +255,14 @@ TEST_F(DeviceFrames, LosslessLineLayoutAndInitialConditions) {
             "Initial Current 1=,Initial Voltage 2=,Initial Current 2=3m");
 }
 
-// Every row's caption, measured, ends before its control begins; the heading
-// labels end inside the frame.
+// Every row's caption, measured, ends before its control begins, a check
+// box's caption inside the box; the heading labels end inside the frame.
 TEST_F(DeviceFrames, CaptionsFitBeforeTheirControls) {
   ModelFileDeclaring({"Value", "IC", "USEIC", "RSHUNT", "RSERIES"});
   struct Case {
     const char *kind, *subKind, *qualifier;
   } cases[] = {
-      {"Switch", "Voltage-Controlled", ""}, {"Transmission Line", "Lossless", ""},
+      {"Switch", "Voltage-Controlled", ""}, {"Switch", "Current-Controlled", ""}, {"Transmission Line", "Lossless", ""},
       {"Transmission Line", "Uniform Distributed RC", ""}, {"General", "Diode", ""}, {"Transistor", "BJT", ""},
       {"Transistor", "JFET", ""}, {"Transistor", "MOSFET", ""}, {"Transistor", "MESFET", ""},
       {"General", "Spice Subcircuit", "SIMetrix_LOSSYL"}, {"General", "Spice Subcircuit", "SIMetrix_ELEC_CAP_L13"},
@@ -283,6 +283,15 @@ TEST_F(DeviceFrames, CaptionsFitBeforeTheirControls) {
       if (!control) control = dynamic_cast<TControl*>(frame->FindComponent("ComboBox_" + row));
       if (!control) continue;
       ++rows;
+      // A captioned check box holds its box, a gap and the caption.
+      if (auto* check = dynamic_cast<TCheckBox*>(frame->FindComponent("CheckBox_" + row));
+          check && !check->Caption().empty()) {
+        TLabel measure(nullptr);
+        measure.SetParent(check->Parent());
+        measure.Font()->Assign(check->Font());
+        measure.SetCaption(check->Caption());
+        EXPECT_LE(measure.Width() + 17, check->Width()) << c.subKind << " " << check->Caption();
+      }
       EXPECT_LT(label->Left() + label->Width(), control->Left()) << c.subKind << " " << label->Caption();
     }
     EXPECT_GT(rows, 0) << c.subKind;

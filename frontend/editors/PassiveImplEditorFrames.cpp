@@ -2,10 +2,13 @@
 // registry in this order.
 #include "ImplEditorFrames.h"
 
+void RegisterSubcircuitImplEditorFrame();
+
 void RegisterCapacitorImplEditorFrame();
 
 void RegisterPassiveImplEditorFrames() {
   // the parameterised subcircuit
+  RegisterSubcircuitImplEditorFrame();
 
   // initial conditions and passive parts
   RegisterCapacitorImplEditorFrame();

@@ -181,9 +181,10 @@ TEST_F(DeviceFrames, RegistryTellsTheSubcircuitFramesByQualifier) {
     EXPECT_EQ(frame->ClassName(), c.frameClass) << c.qualifier;
     EXPECT_TRUE(frame->PinsFromModel() && frame->RequiresModel()) << c.qualifier;
   }
-  // Another subcircuit name is not one of these frames.
+  // Another subcircuit name gives the parameterised subcircuit frame.
   TSimImplEditor* other = Frame("General", "Spice Subcircuit", "MYSUB");
-  if (other) EXPECT_EQ(other->ClassName().find("SIMetrix"), std::string::npos);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->ClassName(), "TParameterisedSubcircuitImplEditorFrame");
   int entries = 0;
   const TStringList& registry = ImplEditorRegistry();
   for (int i = 0; i < registry.Count(); ++i)

@@ -20,8 +20,8 @@ public:
   void ArrangeControls() override {
     fields_.Arrange();
     // "OR" stands between the delay row and the frequency rows.
-    fields_.Control("Label_Or")->SetBounds(40, 99, fields_.Control("Label_Or")->Width(),
-                                           fields_.Control("Label_Or")->Height());
+    TControl* orLabel = fields_.Control("Label_Or");
+    orLabel->SetBounds(40, 99, orLabel->Width(), orLabel->Height());
     TControl* group = fields_.Control("GroupBox_InitialConditions");
     group->SetBounds(20, fields_.ValueControl("Normalised Length")->Top() + 50, group->Width(), group->Height());
   }

@@ -1,6 +1,6 @@
 // Transistor / BJT: area, starting state, the B-E and C-E initial voltages
 // as one IC= list, and temperature.
-#include "DeviceImplEditorFrames.h"
+#include "DeviceConditionFields.h"
 #include "ImplEditorFrames.h"
 
 class TBJTImplEditorFrame : public TFixedFieldFrame<TSimImplEditor> {

@@ -1,6 +1,6 @@
 // Switch / Current-Controlled: a zero-volt source between the controlling
 // pins carries the current the switch is controlled by.
-#include "DeviceImplEditorFrames.h"
+#include "DeviceConditionFields.h"
 #include "ImplEditorFrames.h"
 
 class TCurrentControlledSwitchImplEditorFrame : public TFixedFieldFrame<TSimImplEditor> {

@@ -1,6 +1,6 @@
 // General / Diode: area, starting state, initial voltage and temperature
 // after the diode base's head.
-#include "DeviceImplEditorFrames.h"
+#include "DeviceConditionFields.h"
 #include "ImplEditorFrames.h"
 
 class TDiodeImplEditorFrame : public TFixedFieldFrame<TBaseDiodeImplEditorFrame> {

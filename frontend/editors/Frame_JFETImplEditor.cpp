@@ -1,6 +1,6 @@
 // Transistor / JFET: area, starting state, the D-S and G-S initial voltages
 // as one IC= list, and temperature.
-#include "DeviceImplEditorFrames.h"
+#include "DeviceConditionFields.h"
 #include "ImplEditorFrames.h"
 
 class TJFETImplEditorFrame : public TFixedFieldFrame<TSimImplEditor> {

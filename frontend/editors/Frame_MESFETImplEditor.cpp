@@ -1,5 +1,5 @@
 // Transistor / MESFET: as the JFET, without a temperature of its own.
-#include "DeviceImplEditorFrames.h"
+#include "DeviceConditionFields.h"
 #include "ImplEditorFrames.h"
 
 class TMESFETImplEditorFrame : public TFixedFieldFrame<TSimImplEditor> {

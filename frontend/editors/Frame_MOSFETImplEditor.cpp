@@ -1,6 +1,6 @@
 // Transistor / MOSFET: geometry in the first column, starting state and
 // conditions in the second; the source net stands also for the bulk.
-#include "DeviceImplEditorFrames.h"
+#include "DeviceConditionFields.h"
 #include "ImplEditorFrames.h"
 
 class TMOSFETImplEditorFrame : public TFixedFieldFrame<TSimImplEditor> {

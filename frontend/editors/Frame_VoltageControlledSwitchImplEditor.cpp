@@ -1,5 +1,5 @@
 // Switch / Voltage-Controlled: its output pins come first on the card.
-#include "DeviceImplEditorFrames.h"
+#include "DeviceConditionFields.h"
 #include "ImplEditorFrames.h"
 
 class TVoltageControlledSwitchImplEditorFrame : public TFixedFieldFrame<TSimImplEditor> {

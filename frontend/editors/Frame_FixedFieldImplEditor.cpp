@@ -92,6 +92,8 @@ void TFixedFieldSet::Read(std::vector<TFixedField> fields) {
     const std::string row = RowName(f.Control);
     TControls& c = controls_[i];
     c.Value = Control(f.Control);
+    // The frames' combo boxes offer a fixed choice: nothing else can be typed.
+    if (auto* combo = dynamic_cast<TComboBox*>(c.Value)) combo->Style = csDropDownList;
     c.Label = dynamic_cast<TLabel*>(frame_->FindComponent("Label_" + row));
     if (!(f.Flags & ffNoCheckBox)) c.CheckBox = dynamic_cast<TCheckBox*>(Control("CheckBox_" + row));
     auto* edit = dynamic_cast<TCustomEdit*>(c.Value);

@@ -104,13 +104,13 @@ TEST_F(DeviceFramesScript, PreviewsAndStoredTemplates) {
        R"(@DESIGNATOR %1 %2 %3 %3 @MODEL ?LENGTH|L=@LENGTH| ?WIDTH|W=@WIDTH| ?"DRAIN AREA"|AD=@"DRAIN AREA"| ?"SOURCE AREA"|AS=@"SOURCE AREA"| ?"DRAIN PERIMETER"|PD=@"DRAIN PERIMETER"| ?"SOURCE PERIMETER"|PS=@"SOURCE PERIMETER"| ?NRD|NRD=@NRD| ?NRS|NRS=@NRS| &"STARTING CONDITION" ?"INITIAL D-S VOLTAGE"|IC=@"INITIAL D-S VOLTAGE", @"INITIAL G-S VOLTAGE", @"INITIAL B-S VOLTAGE"| ?TEMPERATURE|TEMP=@TEMPERATURE|)",
        "Width"},
       {"S1", "Switch", "Voltage-Controlled", "VoltageControlledSwitchImplEditorFrame", "SMOD",
-       {{"ComboBox_InitialCondition", "OFF"}}, "S1 2 GND 1 GND SMOD OFF",
+       {{"ComboBox_InitialCondition", "OFF"}}, "S1 2 0 1 0 SMOD OFF",
        R"(@DESIGNATOR %3 %4 %1 %2 @MODEL &"INITIAL CONDITION")", "Initial Condition"},
       {"S1", "Switch", "Current-Controlled", "CurrentControlledSwitchImplEditorFrame", "WMOD", {},
        nullptr,  // two lines: the expect verb reads one
        R"(V@DESIGNATOR %1 %2 0V\n@DESIGNATOR %3 %4 V@DESIGNATOR @MODEL &"INITIAL CONDITION")", nullptr},
       {"U1", "Transmission Line", "Uniform Distributed RC", "UniformDistributedRCImplEditorFrame", "UMOD",
-       {{"Edit_Length", "1m"}, {"Edit_NumSegments", "10"}}, "U1 1 2 GND UMOD L=1m N=10",
+       {{"Edit_Length", "1m"}, {"Edit_NumSegments", "10"}}, "U1 1 2 0 UMOD L=1m N=10",
        R"(@DESIGNATOR %1 %2 %3 @MODEL L=@LENGTH ?"NO. SEGMENTS"|N=@"NO. SEGMENTS"|)", "No. Segments"},
   };
   for (auto& c : cases) {
@@ -160,9 +160,9 @@ TEST_F(DeviceFramesScript, LosslessLineByDelayOrByFrequency) {
   const std::string f = "LosslessTxLineImplEditorFrame";
   RunResult r = Run(Open("T1", "Transmission Line", "Lossless") + Type(f, "Edit_CharImp", "50") +
                     Type(f, "Edit_TranDelay", "1n") + "snap " + kDialog + " lossless.png\n" +
-                    Preview("\"T1 1 GND 2 GND Z0=50 TD=1n \"") + Retype(f, "Edit_TranDelay", "") + "expect " + In(f + "/Edit_TranDelay") + ".Text \"\"\n" +
+                    Preview("\"T1 1 0 2 0 Z0=50 TD=1n \"") + Retype(f, "Edit_TranDelay", "") + "expect " + In(f + "/Edit_TranDelay") + ".Text \"\"\n" +
                     Type(f, "Edit_Frequency", "100MEG") + Type(f, "Edit_NormLength", "0.25") +
-                    Preview("\"T1 1 GND 2 GND Z0=50 F=100MEG NL=0.25 \"") + Ok());
+                    Preview("\"T1 1 0 2 0 Z0=50 F=100MEG NL=0.25 \"") + Ok());
   ASSERT_EQ(r.code, 0) << r.out << r.trace;
   Keep("lossless.png");
   ExpectFrameInside(Read("lossless.png.txt"), "lossless line");
@@ -182,7 +182,7 @@ TEST_F(DeviceFramesScript, DiodeOffSurvivesSwitchingSubkinds) {
   const std::string f = "DiodeImplEditorFrame";
   RunResult r = Run(Open("D1", "General", "Diode") + Model("DMOD") + "select " + In(f + "/ComboBox_StartCondition") +
                     " OFF\n" + Choose("General", "Capacitor") + Choose("General", "Diode") + "expect " +
-                    In(f + "/ComboBox_StartCondition") + ".ItemIndex 1\n" + Preview("\"D1 A GND DMOD OFF  \"") + Ok());
+                    In(f + "/ComboBox_StartCondition") + ".ItemIndex 1\n" + Preview("\"D1 A 0 DMOD OFF  \"") + Ok());
   ASSERT_EQ(r.code, 0) << r.out << r.trace;
   const std::string sheet = Read("sheet.SchDoc");
   for (const std::string& stored : {Stored("Starting Condition", "OFF"), Stored("SubKind", "Diode")})

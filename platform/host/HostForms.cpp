@@ -177,6 +177,21 @@ bool THostForms::Drag(const std::string& text, int dx, int dy, std::string& erro
   return true;
 }
 
+bool THostForms::Resize(const std::string& name, int dx, int dy, std::string& error) {
+  HWND window = FindWindow(name, error);
+  if (!window) return false;
+  RECT r{};
+  GetWindowRect(window, &r);
+  // Inside the sizing border, at the corner.
+  const int x = r.right - 2, y = r.bottom - 2;
+  InjectMouseMove(0, x, y);
+  InjectButton(VK_LBUTTON, true);
+  InjectMouseMove(0, x + dx, y + dy);
+  InjectButton(VK_LBUTTON, false);
+  Trace(Format("input resize %d,%d by %d,%d", x, y, dx, dy));
+  return true;
+}
+
 bool THostForms::Select(const std::string& target, const std::string& item, std::string& error) {
   if (target.find('[') != std::string::npos) return error = "the item goes after the target, not in it", false;
   return Click(target + "[" + Quote(item) + "]", VK_LBUTTON, false, error);

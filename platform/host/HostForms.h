@@ -36,6 +36,8 @@ public:
   bool Hold(const std::string& target, uint64_t ms, std::string& error);
   // Presses the left button at the target's centre, moves by (dx, dy) and releases.
   bool Drag(const std::string& target, int dx, int dy, std::string& error);
+  // Drags a window's bottom-right corner by (dx, dy), as a user sizes it.
+  bool Resize(const std::string& window, int dx, int dy, std::string& error);
   // Clicks the cell, types value into it and presses Enter.
   bool Cell(const std::string& target, const std::string& row, const std::string& column, const std::string& value,
             std::string& error);

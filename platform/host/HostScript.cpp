@@ -147,6 +147,7 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"paint-preview", &THostScript::PaintPreview, false},
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
+    {"resize", &THostScript::Resize, true},
     {"hover", &THostScript::Hover, true},
     {"hold", &THostScript::Hold, true},
     {"dblclick", &THostScript::DblClick, true},
@@ -391,6 +392,12 @@ bool THostScript::Drag(THostArgs& a) {
   int x = 0, y = 0;
   if (target.empty() || !TryStrToInt(dx, x) || !TryStrToInt(dy, y)) return Fail("drag takes TARGET DX DY");
   return forms_.Drag(target, x, y, error) || Fail(target + ": " + error);
+}
+bool THostScript::Resize(THostArgs& a) {
+  std::string window = a.Arg(), dx = a.Arg(), dy = a.Arg(), error;
+  int x = 0, y = 0;
+  if (window.empty() || !TryStrToInt(dx, x) || !TryStrToInt(dy, y)) return Fail("resize takes WINDOW DX DY");
+  return forms_.Resize(window, x, y, error) || Fail(window + ": " + error);
 }
 bool THostScript::Hover(THostArgs& a) {
   std::string target = a.Raw(), error;

@@ -59,6 +59,7 @@
 //                              or item, let MS milliseconds pass, release
 //   drag TARGET DX DY          press the left button at the middle of the
 //                              component or item, move by DX, DY pixels and release
+//   resize WINDOW DX DY        drag the window's bottom-right corner by DX, DY pixels
 //   hover TARGET               move the mouse to the middle of the component or item
 //   type TEXT                  the keys of TEXT, to the focused control
 //   key KEYS                   strokes: Enter, Escape, Tab, Shift+Tab, Ctrl+C,
@@ -141,6 +142,7 @@ private:
   bool SchSnapshot(THostArgs& a);
   bool Click(THostArgs& a);
   bool Drag(THostArgs& a);
+  bool Resize(THostArgs& a);
   bool Hover(THostArgs& a);
   bool Hold(THostArgs& a);
   bool DblClick(THostArgs& a);

@@ -177,11 +177,13 @@ TEST_F(DeviceFramesScript, LosslessLineByDelayOrByFrequency) {
   EXPECT_NE(sheet.find(Stored("Normalised Length", "0.25")), std::string::npos) << sheet;
 }
 
-// The diode's OFF stays while another subkind is shown and the diode again.
-TEST_F(DeviceFramesScript, DiodeOffSurvivesSwitchingSubkinds) {
+// The diode's OFF stays when the dialog is made larger (the frame is laid
+// out again) and while another subkind is shown and the diode again.
+TEST_F(DeviceFramesScript, DiodeOffSurvivesAResizeAndSwitchingSubkinds) {
   const std::string f = "DiodeImplEditorFrame";
   RunResult r = Run(Open("D1", "General", "Diode") + Model("DMOD") + "select " + In(f + "/ComboBox_StartCondition") +
-                    " OFF\n" + Choose("General", "Capacitor") + Choose("General", "Diode") + "expect " +
+                    " OFF\n" + "resize " + kDialog + " 120 60\nexpect " + kDialog + ".Width 781\nexpect " + In(f + "/ComboBox_StartCondition") +
+                    ".ItemIndex 1\n" + Choose("General", "Capacitor") + Choose("General", "Diode") + "expect " +
                     In(f + "/ComboBox_StartCondition") + ".ItemIndex 1\n" + Preview("\"D1 A 0 DMOD OFF  \"") + Ok());
   ASSERT_EQ(r.code, 0) << r.out << r.trace;
   const std::string sheet = Read("sheet.SchDoc");

@@ -8,10 +8,11 @@
 #include "XPTreeList.h"
 
 namespace {
-// "Edit_Value", "ComboBox_StartCondition" and "ResistanceEdit" name their
-// row's label and check box by "Value", "StartCondition" and "Resistance".
+// "Edit_Value", "ComboBox_StartCondition", "TreeList_TimeValuePairs" and
+// "ResistanceEdit" name their row's label and check box by "Value",
+// "StartCondition", "TimeValuePairs" and "Resistance".
 std::string RowName(const std::string& control) {
-  for (const char* prefix : {"Edit_", "ComboBox_"})
+  for (const char* prefix : {"Edit_", "ComboBox_", "TreeList_"})
     if (control.rfind(prefix, 0) == 0) return control.substr(std::string(prefix).size());
   if (control.size() > 4 && control.compare(control.size() - 4, 4, "Edit") == 0)
     return control.substr(0, control.size() - 4);
@@ -126,7 +127,8 @@ void TFixedFieldSet::Arrange() {
 void TFixedFieldSet::LoadField(size_t i) {
   const TFixedField& f = fields_[i];
   const TControls& c = controls_[i];
-  if (auto* combo = dynamic_cast<TComboBox*>(c.Value)) frame_->LoadComboBox(f.Parameter, combo, c.CheckBox);
+  if (auto* pairs = dynamic_cast<TdxTreeList*>(c.Value)) frame_->LoadTreeListPairs(f.Parameter, pairs, c.CheckBox);
+  else if (auto* combo = dynamic_cast<TComboBox*>(c.Value)) frame_->LoadComboBox(f.Parameter, combo, c.CheckBox);
   else if (auto* spin = dynamic_cast<TCustomXPSpinEdit*>(c.Value)) frame_->LoadSpinEdit(f.Parameter, spin, c.CheckBox);
   else if (auto* edit = dynamic_cast<TCustomEdit*>(c.Value)) frame_->LoadEdit(f.Parameter, edit, c.CheckBox);
 }
@@ -134,6 +136,10 @@ void TFixedFieldSet::LoadField(size_t i) {
 void TFixedFieldSet::SaveField(size_t i) {
   const TFixedField& f = fields_[i];
   const TControls& c = controls_[i];
+  if (auto* pairs = dynamic_cast<TdxTreeList*>(c.Value)) {
+    frame_->StoreTreeListPairs(f.Parameter, pairs, c.CheckBox && c.CheckBox->Checked());
+    return;
+  }
   auto* combo = dynamic_cast<TComboBox*>(c.Value);
   const std::string text = combo ? ComboText(combo) : c.Value->Text();
   if (c.CheckBox) frame_->StoreParameter(f.Parameter, text, c.CheckBox->Checked());

@@ -20,7 +20,17 @@ public:
     TSourceFrame::ArrangeControls();
     TControl* edit = fields_.ValueControl("Equation");
     edit->SetWidth(std::max(ClientWidth() - 14 - edit->Left(), 0));
-    fields_.CheckBoxOf("Equation")->SetBounds(120, edit->Top() + 25, 128, edit->Height());
+    TCheckBox* check = fields_.CheckBoxOf("Equation");
+    check->SetBounds(120, edit->Top() + 25, 128, edit->Height());
+    FitCheckBoxCaption(check);
+  }
+
+protected:
+  // The edit follows the frame's width, which the page may give it only
+  // after the dialog arranged the frame.
+  void Resize() override {
+    TSourceFrame::Resize();
+    if (!fields_.Fields().empty()) ArrangeControls();
   }
 };
 

@@ -1,5 +1,6 @@
 #include "Frame_FixedFieldImplEditor.h"
 #include "FormStreams.h"
+#include "Graphics.h"
 #include "ResourceStreams.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -42,6 +43,15 @@ std::string ComboText(TComboBox* combo) {
   return at >= 0 && at < combo->Items()->Count() ? combo->Items()->Strings(at) : std::string();
 }
 }  // namespace
+
+void FitCheckBoxCaption(TCheckBox* checkBox) {
+  if (checkBox->Caption().empty()) return;
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(checkBox->Font());
+  // The box, the gap after it, the caption and its focus frame.
+  const int needed = 13 + 4 + measure.Canvas()->TextWidth(checkBox->Caption()) + 2;
+  if (checkBox->Width() < needed) checkBox->SetWidth(needed);
+}
 
 void SetModelPins(TStringList& list, std::initializer_list<const char*> pins) {
   list.Clear();
@@ -121,6 +131,7 @@ void TFixedFieldSet::Arrange() {
     if (f.Row <= 0) continue;
     TSimImplEditor::PlaceRow(f.Caption.empty() ? f.Parameter : f.Caption, c.Label, c.Value, c.CheckBox,
                              c.CheckBox ? HeaderLabel(f.Column) : nullptr, f.Row, f.Column, f.Flags & ffNarrow);
+    if (c.CheckBox) FitCheckBoxCaption(c.CheckBox);
   }
 }
 

@@ -88,5 +88,9 @@ protected:
   TFixedFieldSet fields_;
 };
 
+// A check box that carries its own caption beside its row keeps PlaceRow's
+// width at least and widens until its whole caption shows in its font.
+void FitCheckBoxCaption(TCheckBox* checkBox);
+
 // The model pins a frame names, in order.
 void SetModelPins(TStringList& list, std::initializer_list<const char*> pins);

@@ -32,8 +32,14 @@ public:
 
 private:
   static constexpr size_t kPairs = 3;  // the pairs' field, after the three rows
-  TXPTreeList* table_;
-  TControl* group_;
+  // The group fills what the frame's size leaves: the dialog may arrange
+  // the frame before the page that holds it has its size.
+  void Resize() override {
+    TSourceFrame::Resize();
+    if (table_) ArrangeControls();
+  }
+  TXPTreeList* table_ = nullptr;
+  TControl* group_ = nullptr;
   // The pairs text this frame last showed or stored: while the parameter
   // still holds it the table keeps its rows as they are, so showing the
   // frame again cannot move a pair into another row.
@@ -94,6 +100,7 @@ void TPiecewiseLinearSourceImplEditorFrame::ArrangeControls() {
   TCheckBox* check = fields_.CheckBoxOf("Time-Value Pairs");
   check->SetBounds(group_->Left() + w + 14, top, 128, check->Height());
   check->SetCaption("Component parameter");
+  FitCheckBoxCaption(check);
 }
 
 void TPiecewiseLinearSourceImplEditorFrame::LoadControls() {

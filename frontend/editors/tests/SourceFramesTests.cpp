@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "Forms.h"
+#include "Graphics.h"
 #include "Frame_SimImplEditor.h"
 #include "ImplEditorFrames.h"
 #include "StdCtrls.h"
@@ -272,6 +273,13 @@ TEST_F(SourceFrames, PiecewiseLinearAndEquationLayout) {
   EXPECT_EQ(box->Left(), 120);
   EXPECT_EQ(box->Top(), 45);
   EXPECT_EQ(box->Caption(), "Component parameter");
+  // Both captioned check boxes show their whole caption.
+  for (TCheckBox* captioned : {box, check}) {
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(captioned->Font());
+    EXPECT_GE(captioned->Width(), 13 + 4 + measure.Canvas()->TextWidth(captioned->Caption()));
+    EXPECT_LE(captioned->Left() + captioned->Width(), 620);
+  }
   // An equation is free text; a gain is a value.
   auto* equationEdit = dynamic_cast<TEdit*>(edit);
   equationEdit->SetText("V(1)*2");

@@ -135,8 +135,9 @@ int32_t ForEachInstance(TAbstractDeviceModelList* models, F f) {
 template <class Instance>
 int32_t TruncateStates(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, double& timeStep,
                        std::initializer_list<int32_t> offsets) {
+  const TTruncationErrorContext truncation(circuit);
   return ForEachInstance<Instance>(models, [&](TAbstractDeviceModel*, Instance* instance) {
-    for (int32_t offset : offsets) TruncationErrorStep(instance->GetStateIndex() + offset, circuit, timeStep);
+    for (int32_t offset : offsets) truncation.Step(instance->GetStateIndex() + offset, timeStep);
     return rcOk;
   });
 }

@@ -1,7 +1,9 @@
 #include "Frame_FixedFieldImplEditor.h"
+#include <algorithm>
 #include "FormStreams.h"
 #include "Graphics.h"
 #include "ResourceStreams.h"
+#include "SpiceText.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "XPEdits2.h"
@@ -23,7 +25,8 @@ std::string RowName(const std::string& control) {
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t from = 0;
-  for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) lines.push_back(text.substr(from, at - from));
+  for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+    lines.push_back(text.substr(from, at - from));
   lines.push_back(text.substr(from));
   return lines;
 }
@@ -38,24 +41,32 @@ void RegisterFrameFormClasses() {
   (void)done;
 }
 
+// PlaceRow's check box width was measured for a narrower font than ours: a
+// captioned box grows to hold its box and its whole caption.
+void FitCaption(TCheckBox* check) {
+  if (check->Caption().empty()) return;
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(check->Font());
+  const int box = 13 + 4, margin = 2;
+  check->SetWidth(std::max(check->Width(), box + measure.Canvas()->TextWidth(check->Caption()) + margin));
+}
+
 std::string ComboText(TComboBox* combo) {
   const int at = combo->ItemIndex();
   return at >= 0 && at < combo->Items()->Count() ? combo->Items()->Strings(at) : std::string();
 }
 }  // namespace
 
-void FitCheckBoxCaption(TCheckBox* checkBox) {
-  if (checkBox->Caption().empty()) return;
-  TBitmap measure;
-  measure.Canvas()->Font()->Assign(checkBox->Font());
-  // The box, the gap after it, the caption and its focus frame.
-  const int needed = 13 + 4 + measure.Canvas()->TextWidth(checkBox->Caption()) + 2;
-  if (checkBox->Width() < needed) checkBox->SetWidth(needed);
-}
+void FitCheckBoxCaption(TCheckBox* checkBox) { FitCaption(checkBox); }
 
 void SetModelPins(TStringList& list, std::initializer_list<const char*> pins) {
   list.Clear();
   for (const char* pin : pins) list.Add(pin);
+}
+
+bool IsUnitRangeText(const std::string& text) {
+  const double value = SpiceStrToFloat(text.substr(0, 255));
+  return value >= 0 && value <= 1;
 }
 
 TControl* TFixedFieldSet::Control(const std::string& name) const {
@@ -66,6 +77,15 @@ TControl* TFixedFieldSet::Control(const std::string& name) const {
 
 void TFixedFieldSet::Read(std::vector<TFixedField> fields) {
   RegisterFrameFormClasses();
+  // A class registered twice (for two qualifiers) can be made twice in one
+  // dialog: the later frame takes the next free name, as the form's name is
+  // taken already.
+  const std::string name = frame_->ClassName().substr(1);
+  if (TComponent* owner = frame_->Owner(); owner && frame_->Name().empty() && owner->FindComponent(name)) {
+    int n = 1;
+    while (owner->FindComponent(name + "_" + std::to_string(n))) ++n;
+    frame_->SetName(name + "_" + std::to_string(n));
+  }
   if (!InitFrameComponent(frame_, HInstance()))
     throw EResNotFound("Resource " + UpperCase(frame_->ClassName()) + " not found");
   fields_ = std::move(fields);
@@ -131,7 +151,7 @@ void TFixedFieldSet::Arrange() {
     if (f.Row <= 0) continue;
     TSimImplEditor::PlaceRow(f.Caption.empty() ? f.Parameter : f.Caption, c.Label, c.Value, c.CheckBox,
                              c.CheckBox ? HeaderLabel(f.Column) : nullptr, f.Row, f.Column, f.Flags & ffNarrow);
-    if (c.CheckBox) FitCheckBoxCaption(c.CheckBox);
+    if (c.CheckBox) FitCaption(c.CheckBox);
   }
 }
 

@@ -41,7 +41,8 @@ class TFixedFieldSet {
 public:
   explicit TFixedFieldSet(TSimImplEditor* frame) : frame_(frame) {}
   // Reads the frame's form (the resource named after its class) and finds
-  // each field's controls; value-checked edits get their exit check.
+  // each field's controls; value-checked edits get their exit check. A
+  // second frame of the class under the same owner is named Name_1.
   void Read(std::vector<TFixedField> fields);
   void Define();
   void Arrange();
@@ -94,3 +95,6 @@ void FitCheckBoxCaption(TCheckBox* checkBox);
 
 // The model pins a frame names, in order.
 void SetModelPins(TStringList& list, std::initializer_list<const char*> pins);
+// A position on a track: the text (its first 255 characters) read as a SPICE
+// number lies in 0 .. 1; an empty text or an expression reads as 0.
+bool IsUnitRangeText(const std::string& text);

@@ -17,10 +17,12 @@ TPopupMenu* XPDXEditContextMenu() { return XPDXEditMenuHolder().get(); }
 void InitXPDXEdit() {
   XPDXEditMenuHolder() = NewXPEditContextMenu();
   SetDxTextEditorFactory([](TdxTreeList* grid) -> TdxInplaceEdit* { return new TXPDXEdit(grid); });
+  SetDxSpinEditorFactory([](TdxTreeList* grid) -> TdxInplaceEdit* { return new TXPDXSpinEdit(grid); });
 }
 
 void FreeXPDXEdit() {
   SetDxTextEditorFactory(nullptr);
+  SetDxSpinEditorFactory(nullptr);
   XPDXEditMenuHolder().reset();
 }
 

@@ -108,6 +108,17 @@ public:
   explicit TXPDXEdit(TComponent* owner) : TCustomXPDXEdit(owner) {}
 };
 
+// The grid's spin edit, for the spin columns: the library's spin edit on the
+// grid's editor base, its bounds set by the column each time it shows.
+class TXPDXSpinEdit : public TXPDXEditOn<TCustomXPSpinEdit> {
+public:
+  explicit TXPDXSpinEdit(TComponent* owner) : TXPDXEditOn<TCustomXPSpinEdit>(owner) {}
+  void SetSpinBounds(int minValue, int maxValue) override {
+    MinValue = minValue;
+    MaxValue = maxValue;
+  }
+};
+
 // The button of the family's button edits.
 class TXPDXEditButton : public TXPEditButton {
 public:
@@ -125,6 +136,6 @@ public:
   TBitmap* GetButtonGlyph() override { return GetEllipsisGlyph(); }
 };
 
-// Unit start-up and shutdown: the family's menu, and the grid's text editor.
+// Unit start-up and shutdown: the family's menu, and the grid's text and spin editors.
 void InitXPDXEdit();
 void FreeXPDXEdit();

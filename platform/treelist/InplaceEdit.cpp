@@ -13,12 +13,18 @@ TdxTextEditorFactory& InplaceEditDropDownFactory() {
   static TdxTextEditorFactory factory;
   return factory;
 }
+TdxTextEditorFactory& InplaceEditSpinFactory() {
+  static TdxTextEditorFactory factory;
+  return factory;
+}
 }  // namespace
 
 void SetDxTextEditorFactory(TdxTextEditorFactory factory) { InplaceEditTextFactory() = std::move(factory); }
 const TdxTextEditorFactory& DxTextEditorFactory() { return InplaceEditTextFactory(); }
 void SetDxDropDownEditorFactory(TdxTextEditorFactory factory) { InplaceEditDropDownFactory() = std::move(factory); }
 const TdxTextEditorFactory& DxDropDownEditorFactory() { return InplaceEditDropDownFactory(); }
+void SetDxSpinEditorFactory(TdxTextEditorFactory factory) { InplaceEditSpinFactory() = std::move(factory); }
+const TdxTextEditorFactory& DxSpinEditorFactory() { return InplaceEditSpinFactory(); }
 
 int dxDrawTextW(HDC dc, const std::u16string& text, const TRect& r, TAlignment alignment, bool wordWrap, TColor back,
                 TColor fore, TFont* font, bool measure) {

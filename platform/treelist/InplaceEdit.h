@@ -68,6 +68,11 @@ public:
   virtual void DrawInactiveCell(TCanvas* canvas, TdxEditViewData& view);
   // A drop-down column's list; editors without a list ignore it.
   virtual void SetDropDownList(const TdxDropDownListData& data) { (void)data; }
+  // A spin column's bounds (both 0: none); editors without them ignore them.
+  virtual void SetSpinBounds(int minValue, int maxValue) {
+    (void)minValue;
+    (void)maxValue;
+  }
 
 protected:
   // Keys the grid takes from its editor (Return, Escape, Up and Down, Tab
@@ -92,3 +97,6 @@ const TdxTextEditorFactory& DxTextEditorFactory();
 // The drop-down editor, made for the drop-down and pick columns' cells.
 void SetDxDropDownEditorFactory(TdxTextEditorFactory factory);
 const TdxTextEditorFactory& DxDropDownEditorFactory();
+// The spin editor, made for the spin columns' cells.
+void SetDxSpinEditorFactory(TdxTextEditorFactory factory);
+const TdxTextEditorFactory& DxSpinEditorFactory();

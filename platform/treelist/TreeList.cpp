@@ -192,7 +192,7 @@ void TdxTreeList::DeleteColumn(TdxTreeListColumn* column) {
 }
 
 void TdxTreeList::RemoveColumn(TdxTreeListColumn* column) {
-  if (editColumn_ == column) HideEditor(false);
+  if (editColumn_ == column || editServing_ == column) HideEditor(false);
   if (focusedColumn_ == column) focusedColumn_ = nullptr;
   if (sortColumn_ == column) sortColumn_ = nullptr, sortOrder_ = csNone;
   if (pressColumn_ == column) pressColumn_ = nullptr;
@@ -631,20 +631,37 @@ void TdxTreeList::DoEdited(TdxTreeListNode* node) {
   if (OnEdited) OnEdited(this, node);
 }
 
+TdxInplaceEdit* TdxTreeList::EditorOf(TdxTreeListColumn* column) const {
+  for (auto& e : editors_)
+    if (e.first == column) return e.second;
+  return nullptr;
+}
+
+bool TdxTreeList::ToggleCell(TdxTreeListNode* node, TdxTreeListColumn* column) {
+  if (!(options_ & aoEditing) || !node || !column) return false;
+  std::string next;
+  if (!column->ServingColumn(node)->ToggledText(node->Strings(column->Index()), next)) return false;
+  if (!DoEditing(node)) return true;
+  node->SetStrings(column->Index(), next);
+  DoEdited(node);
+  Invalidate();
+  return true;
+}
+
 void TdxTreeList::ShowEditor() {
   if (Editing() || !(options_ & aoEditing) || !focused_ || !focusedColumn_) return;
   TdxTreeListColumn* column = focusedColumn_;
-  TdxInplaceEdit* editor = nullptr;
-  for (auto& e : editors_)
-    if (e.first == column) editor = e.second;
+  // A wrapper's cell is edited with the editor of the column it answers for the row.
+  TdxTreeListColumn* serving = column->ServingColumn(focused_);
+  TdxInplaceEdit* editor = EditorOf(serving);
   if (!editor) {
     const TdxTextEditorFactory& factory =
-        column->EditorFactory ? column->EditorFactory : column->DefaultEditorFactory();
+        serving->EditorFactory ? serving->EditorFactory : serving->DefaultEditorFactory();
     if (!factory) return;
     editor = factory(this);
     if (!editor) return;
     editor->SetGrid(this);
-    editors_.push_back({column, editor});
+    editors_.push_back({serving, editor});
   }
   if (!DoEditing(focused_)) return;
   MakeNodeVisible(focused_);
@@ -652,13 +669,14 @@ void TdxTreeList::ShowEditor() {
   if (cell.right <= cell.left) return;
   editNode_ = focused_;
   editColumn_ = column;
+  editServing_ = serving;
   TWinControl* control = editor->EditControl();
   const int indent = column->VisibleIndex() == 0 ? Indent(focused_) : 0, line = showGrid_ ? 1 : 0;
   control->Font()->Assign(Font());
   control->SetParent(this);
   control->SetBounds(int(cell.left) + indent, int(cell.top), int(cell.right - cell.left) - indent - line,
                      int(cell.bottom - cell.top) - line);
-  column->PrepareEditor(editor, focused_);
+  serving->PrepareEditor(editor, focused_);
   const std::string text = focused_->Strings(column->Index());
   editStartText_ = Utf8ToWide(text);
   editor->SetEditingText(editStartText_);
@@ -673,12 +691,14 @@ void TdxTreeList::HideEditor(bool post) {
   TdxInplaceEdit* editor = editor_;
   TdxTreeListNode* node = editNode_;
   TdxTreeListColumn* column = editColumn_;
+  TdxTreeListColumn* serving = editServing_;
   editor_ = nullptr;
   editNode_ = nullptr;
   editColumn_ = nullptr;
+  editServing_ = nullptr;
   BeginUpdate();
   if (editor->GetEditModified()) {
-    if (post) node->SetStrings(column->Index(), WideToUtf8(editor->GetEditingText()));
+    if (post) node->SetStrings(column->Index(), serving->PostedText(WideToUtf8(editor->GetEditingText())));
     else editor->SetEditingText(editStartText_);
   }
   TWinControl* control = editor->EditControl();
@@ -774,6 +794,10 @@ void TdxTreeList::KeyDown(WORD& key, TShiftState shift) {
 void TdxTreeList::KeyPress(char& key) {
   TCustomControl::KeyPress(key);
   if (static_cast<unsigned char>(key) < 32 || Editing() || !(options_ & aoEditing)) return;
+  if (key == ' ' && ToggleCell(focused_, focusedColumn_)) {
+    key = 0;
+    return;
+  }
   ShowEditor();
   if (editor_ && editor_->EditsTextItself()) {
     SendMessageA(editor_->EditControl()->Handle(), WM_CHAR, WPARAM(static_cast<unsigned char>(key)), 0);
@@ -857,7 +881,8 @@ void TdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
       ControlState &= ~csClicked;
       const TdxTreeListHitInfo hit = GetHitInfo({x, y});
       if (hit.Area == htCell && hit.Node == pressNode_ && hit.Column && hit.Column == pressColumn_ &&
-          hit.Node == focused_ && !(shift & (ssShift | ssCtrl)) && ((options_ & aoImmediateEditor) || pressOnFocused_))
+          hit.Node == focused_ && !(shift & (ssShift | ssCtrl)) && !ToggleCell(hit.Node, hit.Column) &&
+          ((options_ & aoImmediateEditor) || pressOnFocused_))
         ShowEditor();
     }
   }
@@ -1047,11 +1072,12 @@ void TdxTreeList::PaintCell(TCanvas* c, TdxTreeListNode* node, TdxTreeListColumn
   view.TextColor = fore;
   view.Font = Font();
   view.Alignment = column->Alignment;
-  TdxInplaceEdit* editor = nullptr;
-  for (auto& e : editors_)
-    if (e.first == column) editor = e.second;
-  if (editor) editor->DrawInactiveCell(c, view);
-  else {
+  TdxTreeListColumn* serving = column->ServingColumn(node);
+  if (serving->DrawCell(c, view)) {
+    // The column drew the cell: a check box, for instance.
+  } else if (TdxInplaceEdit* editor = EditorOf(serving)) {
+    editor->DrawInactiveCell(c, view);
+  } else {
     c->Brush()->SetColor(back);
     c->FillRect(view.Rect);
     const TRect text{view.Rect.left + 2, view.Rect.top + 2, view.Rect.right - 2, view.Rect.bottom - 2};

@@ -81,6 +81,28 @@ public:
     (void)editor;
     (void)node;
   }
+  // The column whose editor, drawing and in-place changes serve this
+  // column's cell of node: the column itself, unless it wraps others.
+  virtual TdxTreeListColumn* ServingColumn(TdxTreeListNode* node) {
+    (void)node;
+    return this;
+  }
+  // The text an edit puts into a cell: the editor's, unless the column bounds it.
+  virtual std::string PostedText(const std::string& text) { return text; }
+  // A column whose cells change in place by a click or Space gives the next
+  // text and true; the others false, and their cells are edited.
+  virtual bool ToggledText(const std::string& text, std::string& next) {
+    (void)text;
+    (void)next;
+    return false;
+  }
+  // Draws an inactive cell itself and answers true; false leaves it to the
+  // column's editor, or to the plain text.
+  virtual bool DrawCell(TCanvas* canvas, const TdxEditViewData& view) {
+    (void)canvas;
+    (void)view;
+    return false;
+  }
 
 private:
   friend class TdxTreeList;
@@ -323,6 +345,10 @@ private:
   void ApplySort();
   void CellChanged();
   void SelectRange(TdxTreeListNode* from, TdxTreeListNode* to);
+  // A click or Space on a cell whose serving column changes it in place;
+  // false when the column's cells are edited instead.
+  bool ToggleCell(TdxTreeListNode* node, TdxTreeListColumn* column);
+  TdxInplaceEdit* EditorOf(TdxTreeListColumn* column) const;
   void MoveFocus(int rows, TShiftState shift);
   void PaintCell(TCanvas* canvas, TdxTreeListNode* node, TdxTreeListColumn* column, const TRect& r, int indent);
   void PaintHeader(TCanvas* canvas, const TRect& r);
@@ -363,5 +389,7 @@ private:
   std::vector<std::pair<TdxTreeListColumn*, TdxInplaceEdit*>> editors_;  // made once per column, owned as components
   TdxTreeListNode* editNode_ = nullptr;
   TdxTreeListColumn* editColumn_ = nullptr;
+  // The column whose editor edits editColumn_'s cell (itself, or the one a wrapper answered).
+  TdxTreeListColumn* editServing_ = nullptr;
   std::u16string editStartText_;
 };

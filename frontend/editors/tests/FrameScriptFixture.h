@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 struct TSheetPart {
   const char* Designator;
-  std::vector<const char*> Nets;  // net of pin 1, 2, ...; "0" is the ground symbol
+  std::vector<const char*> Nets;  // the net of pin 1, 2, ...
 };
 
 // One component per frame family, with the nets the previews name.
@@ -35,7 +35,8 @@ inline const std::vector<TSheetPart>& SheetParts() {
 }
 
 // The sheet's text: each part in a band of its own, pins pointing right with
-// a net label (or the ground symbol) at each pin's end.
+// a net label at each pin's end (the label "0" names the ground net as the
+// netlist writes it).
 inline std::string FrameSheet() {
   std::string text;
   int y = 0;
@@ -45,11 +46,8 @@ inline std::string FrameSheet() {
       text += "Pin\nDesignator=" + std::to_string(i + 1) + "\nName=P" + std::to_string(i + 1) +
               "\nOwnerPartId=1\nX=0\nY=" + std::to_string(y + 10 * int(i)) + "\nLength=10\n";
     text += "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n";
-    for (size_t i = 0; i < part.Nets.size(); ++i) {
-      const std::string at = "X=10\nY=" + std::to_string(y + 10 * int(i)) + "\n";
-      text += std::string(part.Nets[i]) == "0" ? "PowerObject\n" + at + "Text=GND\n"
-                                                : "NetLabel\n" + at + "Text=" + part.Nets[i] + "\n";
-    }
+    for (size_t i = 0; i < part.Nets.size(); ++i)
+      text += "NetLabel\nX=10\nY=" + std::to_string(y + 10 * int(i)) + "\nText=" + part.Nets[i] + "\n";
     y += 100;
   }
   return text;
@@ -86,7 +84,8 @@ protected:
   }
   // Types into a frame's control, replacing what it shows.
   static std::string Type(const std::string& frame, const std::string& control, const std::string& text) {
-    return "click " + In(frame + "/" + control) + "\nkey Ctrl+A\n" + (text.empty() ? "key Delete\n" : "type " + text + "\n");
+    return "click " + In(frame + "/" + control) + "\nkey End\nkey Shift+Home\n" +
+           (text.empty() ? "key Delete\n" : "type " + text + "\n");
   }
   // Shows the Netlist Preview tab and expects its text.
   static std::string ExpectPreview(const std::string& text) {

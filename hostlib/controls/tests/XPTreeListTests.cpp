@@ -1,7 +1,7 @@
 // The tree-list grid of the library on the 420 x 300 form: the block a drag
 // selects and its drawing in the row-and-column and spreadsheet styles, the
 // mouse, clipboard and edit rules, auto-scroll on the virtual clock, and
-// the grid's text and button editors.
+// the grid's text, button and spin editors, also serving a wrapper column.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
@@ -12,6 +12,9 @@
 #include "WinInject.h"
 #include "WinInput.h"
 #include "WinThemes.h"
+#include "DropDownColumns.h"
+#include "ValueColumns.h"
+#include "XPDXCombo.h"
 #include "XPDXEdit.h"
 #include "XPGraphics.h"
 #include "XPTreeList.h"
@@ -403,5 +406,71 @@ TEST(XPTreeList, GridButtonEditAndClassicFrameAtEachLook) {
       for (int x = 12; x < 60; ++x) inked |= PixelAt(*b, x, y) == ink;
     EXPECT_TRUE(inked) << "the text in the edit text colour";
   }
+}
+// A wrapper column's rows are edited each with the editor of the column its
+// event answers: a pick list, a spin edit with that column's bounds (the
+// value clamped to them), or, without an answer, the text editor; the
+// served columns' own cells stay untouched.
+TEST(XPTreeList, AWrapperColumnEditsEachRowWithTheEditorOfItsColumn) {
+  TGridsForm f;
+  TXPTreeList* g = f.grid;
+  auto* wrapper = g->CreateColumnOf<TdxTreeListWrapperColumn>();
+  auto* pick = g->CreateColumnOf<TdxTreeListPickColumn>();
+  pick->Items = {"1k", "1MEG"};
+  auto* spin = g->CreateColumnOf<TdxTreeListSpinColumn>();
+  spin->MinValue = 1, spin->MaxValue = 8;
+  for (TdxTreeListColumn* c : {static_cast<TdxTreeListColumn*>(pick), static_cast<TdxTreeListColumn*>(spin)})
+    c->SetVisible(false);
+  for (int c = 0; c < 4; ++c) g->Columns(c)->SetWidth(60);
+  wrapper->SetWidth(120);
+  wrapper->OnGetReferenceColumn = [&](TdxTreeListWrapperColumn*, TdxTreeListNode* node, TdxTreeListColumn*& column) {
+    if (node->Index() == 0) column = pick;
+    if (node->Index() == 1 || node->Index() == 2) column = spin;
+  };
+  for (int r = 0; r < 4; ++r) g->Items(r)->SetStrings(wrapper->Index(), "3");
+  struct Case {
+    int row;
+    const char* typed;
+    const char* editor;  // the editor's class
+    const char* posted;
+  } cases[] = {
+      {0, "1MEG", "TXPDXCombobox", "1MEG"},
+      {1, "5", "TXPDXSpinEdit", "5"},
+      {2, "99", "TXPDXSpinEdit", "8"},
+      {3, "1 k", "TXPDXEdit", "1 k"},
+  };
+  for (const Case& c : cases) {
+    f.Click(g, c.row, wrapper->VisibleIndex());
+    ASSERT_TRUE(g->Editing()) << c.row;
+    TdxInplaceEdit* editor = g->InplaceEditor();
+    const std::string kind = dynamic_cast<TXPDXCombobox*>(editor)   ? "TXPDXCombobox"
+                             : dynamic_cast<TXPDXSpinEdit*>(editor) ? "TXPDXSpinEdit"
+                             : dynamic_cast<TXPDXEdit*>(editor)     ? "TXPDXEdit"
+                                                                    : "other";
+    EXPECT_EQ(kind, c.editor) << c.row;
+    EXPECT_EQ(editor->GetEditingText(), u"3") << "the editor takes the wrapper's cell";
+    if (auto* combo = dynamic_cast<TXPDXCombobox*>(editor)) {
+      ASSERT_EQ(combo->Items()->Count(), 2);
+      EXPECT_EQ(combo->Items()->Strings(1), "1MEG");
+    }
+    if (auto* spinEdit = dynamic_cast<TXPDXSpinEdit*>(editor)) {
+      EXPECT_EQ(spinEdit->MinValue, 1);
+      EXPECT_EQ(spinEdit->MaxValue, 8);
+    }
+    InjectKeyStroke('A', MK_CONTROL);
+    InjectText(c.typed);
+    InjectKeyStroke(VK_RETURN);
+    Pump();
+    EXPECT_FALSE(g->Editing());
+    EXPECT_EQ(g->Items(c.row)->Strings(wrapper->Index()), c.posted) << c.row;
+    EXPECT_EQ(g->Items(c.row)->Strings(pick->Index()), "") << c.row;
+    EXPECT_EQ(g->Items(c.row)->Strings(spin->Index()), "") << c.row;
+  }
+  // Removing a served column while its editor edits a wrapped row drops the edit.
+  f.Click(g, 1, wrapper->VisibleIndex());
+  ASSERT_TRUE(g->Editing());
+  g->DeleteColumn(spin);
+  EXPECT_FALSE(g->Editing());
+  EXPECT_EQ(g->Items(1)->Strings(wrapper->Index()), "5");
 }
 }  // namespace xp_tree_list_tests

@@ -1,9 +1,11 @@
 // The tree-list grid on a form: selection by mouse and keys with the anchor
 // and the collapse on release, hit areas, sorting, scrolling, node and
-// column removal, and the clipboard text.
+// column removal, the clipboard text, and the spin, check and wrapper columns.
 #include <gtest/gtest.h>
 #include "Forms.h"
+#include "Graphics.h"
 #include "TreeList.h"
+#include "ValueColumns.h"
 #include "WinClipboard.h"
 #include "WinInject.h"
 
@@ -164,5 +166,103 @@ TEST(TreeList, RemovalKeepsFocusSelectionAndCellsSound) {
   f.grid->ClearNodes();
   EXPECT_EQ(f.grid->FocusedNode(), nullptr);
   EXPECT_FALSE(f.grid->CopyToClipboard(false));
+}
+TEST(TreeList, ASpinColumnPostsWholeNumbersWithinItsBounds) {
+  TGridForm f(0);
+  auto* spin = f.grid->CreateColumnOf<TdxTreeListSpinColumn>();
+  struct Case {
+    int min, max;
+    const char* typed;
+    const char* posted;
+  } cases[] = {
+      {1, 8, "5", "5"},     {1, 8, "99", "8"},  {1, 8, "-3", "1"},          {1, 8, "abc", "1"}, {1, 8, " 7 ", "7"},
+      {1, 8, "2.5", "1"},   {-4, -2, "0", "-2"}, {0, 0, "123456", "123456"}, {0, 0, "", "0"},
+      {0, 0, "99999999999", "2147483647"},
+  };
+  for (const Case& c : cases) {
+    spin->MinValue = c.min, spin->MaxValue = c.max;
+    EXPECT_EQ(spin->PostedText(c.typed), c.posted) << c.min << ".." << c.max << " " << c.typed;
+  }
+}
+
+// Check cells, in their own column or served to a wrapper's rows, turn over
+// by a click or Space without an editor, hold the column's two texts, ask
+// OnEditing first, and are drawn as check boxes.
+TEST(TreeList, CheckCellsTurnOverInPlaceAlsoThroughAWrapper) {
+  TGridForm f(3);
+  auto* check = f.grid->CreateColumnOf<TdxTreeListCheckColumn>();
+  auto* bits = f.grid->CreateColumnOf<TdxTreeListCheckColumn>();
+  bits->ValueChecked = "1", bits->ValueUnchecked = "0";
+  bits->SetVisible(false);
+  auto* wrapper = f.grid->CreateColumnOf<TdxTreeListWrapperColumn>();
+  wrapper->OnGetReferenceColumn = [&](TdxTreeListWrapperColumn* sender, TdxTreeListNode* node,
+                                      TdxTreeListColumn*& column) {
+    EXPECT_EQ(sender, wrapper);
+    if (node->Index() == 0) column = bits;
+    if (node->Index() == 1) column = sender;  // itself: a text row
+  };
+  for (int r = 0; r < 3; ++r) f.grid->Items(r)->SetStrings(wrapper->Index(), "0");
+  f.grid->Items(0)->SetStrings(check->Index(), "maybe");
+  bool allow = true;
+  int edited = 0;
+  f.grid->OnEditing = [&](TObject*, TdxTreeListNode*, bool& a) { a = allow; };
+  f.grid->OnEdited = [&](TObject*, TdxTreeListNode*) { ++edited; };
+  const int checkAt = check->VisibleIndex(), wrapAt = wrapper->VisibleIndex();
+  auto cell = [&](int row, TdxTreeListColumn* c) { return f.grid->Items(row)->Strings(c->Index()); };
+  struct Step {
+    int row, column;
+    bool space, allowed;
+    const char* check;
+    const char* wrapped;
+    int edited;
+  } steps[] = {
+      {0, checkAt, false, true, "True", "0", 1},   // any other text reads unchecked
+      {0, checkAt, true, true, "False", "0", 2},   // Space on the focused cell
+      {0, wrapAt, false, true, "False", "1", 3},   // the wrapped row takes the check column's texts
+      {0, wrapAt, true, true, "False", "0", 4},
+      {0, wrapAt, false, false, "False", "0", 4},  // refused by OnEditing
+      {1, wrapAt, false, true, "False", "0", 4},   // a text row is not turned over
+  };
+  for (const Step& s : steps) {
+    allow = s.allowed;
+    if (s.space) {
+      InjectText(" ");
+      Pump();
+    } else f.Click(s.row, s.column);
+    if (f.grid->Editing()) f.grid->HideEditor(false);
+    EXPECT_EQ(cell(0, check), s.check) << s.row << "," << s.column;
+    EXPECT_EQ(cell(s.row, wrapper), s.wrapped) << s.row << "," << s.column;
+    EXPECT_EQ(cell(0, bits), "") << "the served column's own cell stays";
+    EXPECT_EQ(edited, s.edited) << s.row << "," << s.column;
+  }
+  // Without editing nothing turns over.
+  f.grid->SetOptions(f.grid->Options() & ~aoEditing);
+  f.Click(0, checkAt);
+  EXPECT_EQ(cell(0, check), "False");
+
+  // Drawn: a ticked box has the dark tick inside its frame, an unticked one not.
+  f.grid->Items(2)->SetStrings(check->Index(), "True");
+  f.grid->Items(2)->SetSelected(false);
+  f.grid->Items(1)->SetSelected(false), f.grid->Items(0)->SetSelected(false);
+  std::unique_ptr<TBitmap> shot(new TBitmap);
+  shot->SetWidth(f.grid->Width());
+  shot->SetHeight(f.grid->Height());
+  f.grid->PaintTo(shot->Canvas()->Handle(), 0, 0);
+  auto darkInBox = [&](int row, TdxTreeListColumn* c) {
+    const TRect r = f.grid->CellRect(f.grid->Items(row), c);
+    const int top = int(r.top + r.bottom - 13) / 2;
+    int dark = 0;
+    for (int y = top + 3; y < top + 10; ++y)
+      for (int x = int(r.left) + 5; x < int(r.left) + 12; ++x)
+        if ((shot->Canvas()->Pixels(x, y) & 0xFFFFFF) == 0) ++dark;
+    return dark;
+  };
+  EXPECT_GT(darkInBox(2, check), 3);
+  EXPECT_EQ(darkInBox(1, check), 0);
+  f.grid->Items(0)->SetStrings(wrapper->Index(), "1");
+  f.grid->Items(2)->SetStrings(wrapper->Index(), "");
+  f.grid->PaintTo(shot->Canvas()->Handle(), 0, 0);
+  EXPECT_GT(darkInBox(0, wrapper), 3) << "the wrapped row is drawn by the check column";
+  EXPECT_EQ(darkInBox(2, wrapper), 0) << "a row without a check column shows its text";
 }
 }  // namespace treelist_tests

@@ -51,6 +51,16 @@ void FitCaption(TCheckBox* check) {
   check->SetWidth(std::max(check->Width(), box + measure.Canvas()->TextWidth(check->Caption()) + margin));
 }
 
+// PlaceRow puts a label 100 pixels before its edit, room our font overruns
+// with the longer captions ("Fall Time Constant"): such a label moves left,
+// as far as the frame's edge allows, to end before its edit.
+void FitLabel(TLabel* label, TControl* edit) {
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(label->Font());
+  const int width = measure.Canvas()->TextWidth(label->Caption()), gap = 4, edge = 2;
+  if (label->Left() + width + gap > edit->Left()) label->SetLeft(std::max(edge, edit->Left() - gap - width));
+}
+
 std::string ComboText(TComboBox* combo) {
   const int at = combo->ItemIndex();
   return at >= 0 && at < combo->Items()->Count() ? combo->Items()->Strings(at) : std::string();
@@ -152,6 +162,7 @@ void TFixedFieldSet::Arrange() {
     TSimImplEditor::PlaceRow(f.Caption.empty() ? f.Parameter : f.Caption, c.Label, c.Value, c.CheckBox,
                              c.CheckBox ? HeaderLabel(f.Column) : nullptr, f.Row, f.Column, f.Flags & ffNarrow);
     if (c.CheckBox) FitCaption(c.CheckBox);
+    if (c.Label) FitLabel(c.Label, c.Value);
   }
 }
 

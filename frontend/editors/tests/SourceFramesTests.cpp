@@ -290,3 +290,23 @@ TEST_F(SourceFrames, PiecewiseLinearAndEquationLayout) {
   gain->OnExit(gain);
   EXPECT_EQ(boxes, std::vector<std::string>{"V(1)*2 is not a valid value!"});
 }
+
+// The longer captions ("Fall Time Constant") still end before their edits.
+TEST_F(SourceFrames, LabelsEndBeforeTheirEdits) {
+  for (const char* subKind : {"DC Source", "Sinusoidal", "Single-Frequency FM", "Piecewise Linear", "Pulse",
+                              "Exponential", "Current-Controlled", "Equation"}) {
+    TSimImplEditor* frame = Frame("Voltage Source", subKind);
+    frame->ArrangeControls();
+    for (int i = 0; i < frame->ComponentCount(); ++i) {
+      auto* label = dynamic_cast<TLabel*>(frame->Components(i));
+      if (!label || label->Name().rfind("Label_", 0) != 0) continue;
+      auto* edit = dynamic_cast<TControl*>(frame->FindComponent("Edit_" + label->Name().substr(6)));
+      if (!edit) continue;
+      SCOPED_TRACE(std::string(subKind) + " " + label->Caption());
+      TBitmap measure;
+      measure.Canvas()->Font()->Assign(label->Font());
+      EXPECT_GE(label->Left(), 0);
+      EXPECT_LT(label->Left() + measure.Canvas()->TextWidth(label->Caption()), edit->Left());
+    }
+  }
+}

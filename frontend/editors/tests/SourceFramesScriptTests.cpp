@@ -39,8 +39,8 @@ TEST_F(SourceFramesScript, PreviewsAndStoredTemplates) {
       {"V1", "Voltage Source", "DC Source",
        Type("DcSourceImplEditorFrame", "Edit_DcValue", "5") + Type("DcSourceImplEditorFrame", "Edit_AcMagnitude", "1") +
            Type("DcSourceImplEditorFrame", "Edit_AcPhase", "0"),
-       "\"V1 1 GND 5 AC 1 0\"", "@DESIGNATOR %1 %2 @VALUE #\"AC MAGNITUDE\"|AC @\"AC MAGNITUDE\"| @\"AC PHASE\""},
-      {"V1", "Voltage Source", "Sinusoidal", "", "\"V1 1 GND DC 0 SIN(0 1 1k 0 0) AC 1 0\"",
+       "\"V1 1 0 5 AC 1 0\"", "@DESIGNATOR %1 %2 @VALUE #\"AC MAGNITUDE\"|AC @\"AC MAGNITUDE\"| @\"AC PHASE\""},
+      {"V1", "Voltage Source", "Sinusoidal", "", "\"V1 1 0 DC 0 SIN(0 1 1k 0 0) AC 1 0\"",
        "@DESIGNATOR %1 %2 ?\"DC MAGNITUDE\"|DC @\"DC MAGNITUDE\"| SIN(?OFFSET/&OFFSET//0/ ?AMPLITUDE/&AMPLITUDE//1/ "
        "?FREQUENCY/&FREQUENCY//1K/ ?DELAY/&DELAY//0/ ?\"DAMPING FACTOR\"/&\"DAMPING FACTOR\"//0/ &PHASE) "
        "#\"AC MAGNITUDE\"|AC @\"AC MAGNITUDE\"| @\"AC PHASE\""},
@@ -49,11 +49,11 @@ TEST_F(SourceFramesScript, PreviewsAndStoredTemplates) {
            Type("PulseSourceImplEditorFrame", "Edit_InitialValue", "0") +
            Type("PulseSourceImplEditorFrame", "Edit_PulsedValue", "3") +
            Type("PulseSourceImplEditorFrame", "Edit_Period", "10u"),
-       "\"V1 1 GND DC 1 PULSE(0 3 0 4U 1U 0 10u) \"", ""},
+       "\"V1 1 0 DC 1 PULSE(0 3 0 4U 1U 0 10u) \"", ""},
       {"V1", "Current Source", "Equation", Type("EquationSourceImplEditorFrame", "Edit_Equation", "V(2)*2"),
-       "\"BV1 1 GND I=V(2)*2\"", "@DESIGNATOR %1 %2 I=@EQUATION"},
+       "\"BV1 1 0 I=V(2)*2\"", "@DESIGNATOR %1 %2 I=@EQUATION"},
       {"E1", "Current Source", "Voltage-Controlled", Type("VoltageControlledSourceImplEditorFrame", "Edit_Gain", "4"),
-       "\"GE1 2 GND 1 GND 4\"", "@DESIGNATOR %3 %4 %1 %2 @GAIN"},
+       "\"GE1 2 0 1 0 4\"", "@DESIGNATOR %3 %4 %1 %2 @GAIN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind + " / " + c.subKind);
@@ -101,7 +101,7 @@ TEST_F(SourceFramesScript, PiecewiseLinearTableIsStored) {
                     " pulse.png\nselect " + In("TabControl_Main") + " \"Model Kind\"\nselect " +
                     In("ListBox_SubKinds") + " \"Piecewise Linear\"\nselect " + In("TabControl_Main") +
                     " Parameters\nexpect " + table + ".RowTexts \"0,0;1u,5;2u,5\"\n" +
-                    ExpectPreview("\"V1 1 GND  PWL(0 0 1u 5 2u 5) \"") + Ok());
+                    ExpectPreview("\"V1 1 0  PWL(0 0 1u 5 2u 5) \"") + Ok());
   ASSERT_EQ(r.code, 0) << r.out << r.trace;
   Keep("pwl.png");
   Keep("pulse.png");

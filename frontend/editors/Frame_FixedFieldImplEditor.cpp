@@ -11,10 +11,11 @@
 #include "XPTreeList.h"
 
 namespace {
-// "Edit_Value", "ComboBox_StartCondition" and "ResistanceEdit" name their
-// row's label and check box by "Value", "StartCondition" and "Resistance".
+// "Edit_Value", "ComboBox_StartCondition", "TreeList_TimeValuePairs" and
+// "ResistanceEdit" name their row's label and check box by "Value",
+// "StartCondition", "TimeValuePairs" and "Resistance".
 std::string RowName(const std::string& control) {
-  for (const char* prefix : {"Edit_", "ComboBox_"})
+  for (const char* prefix : {"Edit_", "ComboBox_", "TreeList_"})
     if (control.rfind(prefix, 0) == 0) return control.substr(std::string(prefix).size());
   if (control.size() > 4 && control.compare(control.size() - 4, 4, "Edit") == 0)
     return control.substr(0, control.size() - 4);
@@ -50,11 +51,23 @@ void FitCaption(TCheckBox* check) {
   check->SetWidth(std::max(check->Width(), box + measure.Canvas()->TextWidth(check->Caption()) + margin));
 }
 
+// PlaceRow puts a label 100 pixels before its edit, room our font overruns
+// with the longer captions ("Fall Time Constant"): such a label moves left,
+// as far as the frame's edge allows, to end before its edit.
+void FitLabel(TLabel* label, TControl* edit) {
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(label->Font());
+  const int width = measure.Canvas()->TextWidth(label->Caption()), gap = 4, edge = 2;
+  if (label->Left() + width + gap > edit->Left()) label->SetLeft(std::max(edge, edit->Left() - gap - width));
+}
+
 std::string ComboText(TComboBox* combo) {
   const int at = combo->ItemIndex();
   return at >= 0 && at < combo->Items()->Count() ? combo->Items()->Strings(at) : std::string();
 }
 }  // namespace
+
+void FitCheckBoxCaption(TCheckBox* checkBox) { FitCaption(checkBox); }
 
 void SetModelPins(TStringList& list, std::initializer_list<const char*> pins) {
   list.Clear();
@@ -151,13 +164,15 @@ void TFixedFieldSet::Arrange() {
     TSimImplEditor::PlaceRow(f.Caption.empty() ? f.Parameter : f.Caption, c.Label, c.Value, c.CheckBox,
                              c.CheckBox ? HeaderLabel(f.Column) : nullptr, f.Row, f.Column, f.Flags & ffNarrow);
     if (c.CheckBox) FitCaption(c.CheckBox);
+    if (c.Label) FitLabel(c.Label, c.Value);
   }
 }
 
 void TFixedFieldSet::LoadField(size_t i) {
   const TFixedField& f = fields_[i];
   const TControls& c = controls_[i];
-  if (auto* combo = dynamic_cast<TComboBox*>(c.Value)) frame_->LoadComboBox(f.Parameter, combo, c.CheckBox);
+  if (auto* pairs = dynamic_cast<TdxTreeList*>(c.Value)) frame_->LoadTreeListPairs(f.Parameter, pairs, c.CheckBox);
+  else if (auto* combo = dynamic_cast<TComboBox*>(c.Value)) frame_->LoadComboBox(f.Parameter, combo, c.CheckBox);
   else if (auto* spin = dynamic_cast<TCustomXPSpinEdit*>(c.Value)) frame_->LoadSpinEdit(f.Parameter, spin, c.CheckBox);
   else if (auto* edit = dynamic_cast<TCustomEdit*>(c.Value)) frame_->LoadEdit(f.Parameter, edit, c.CheckBox);
 }
@@ -165,6 +180,10 @@ void TFixedFieldSet::LoadField(size_t i) {
 void TFixedFieldSet::SaveField(size_t i) {
   const TFixedField& f = fields_[i];
   const TControls& c = controls_[i];
+  if (auto* pairs = dynamic_cast<TdxTreeList*>(c.Value)) {
+    frame_->StoreTreeListPairs(f.Parameter, pairs, c.CheckBox && c.CheckBox->Checked());
+    return;
+  }
   auto* combo = dynamic_cast<TComboBox*>(c.Value);
   const std::string text = combo ? ComboText(combo) : c.Value->Text();
   if (c.CheckBox) frame_->StoreParameter(f.Parameter, text, c.CheckBox->Checked());

@@ -23,16 +23,17 @@ struct TFixedField {
   bool ComponentLevel = false;
   // PlaceRow's row and column; row 0: the form places it (group boxes).
   int Row = 0;
-  // The form's control: an edit, a list-only combo box or a spin edit. Its
-  // label and check box are named after it: Edit_X, ComboBox_X or XEdit
-  // have Label_X and CheckBox_X.
+  // The form's control: an edit, a list-only combo box, a spin edit or a
+  // two-column table of pairs (a row each, stored one blank apart). Its
+  // label and check box are named after it: Edit_X, ComboBox_X, TreeList_X
+  // or XEdit have Label_X and CheckBox_X.
   std::string Control;
   unsigned Flags = 0;
   int Column = 1;
   // The row's caption when it is not the parameter's name.
-  std::string Caption;
+  std::string Caption = {};
   // A combo box's items, one a line, set by ArrangeControls.
-  std::string Items;
+  std::string Items = {};
 };
 
 // The fields of one frame and their controls on the frame's form.
@@ -87,6 +88,10 @@ protected:
   void ReadForm(std::vector<TFixedField> fields) { fields_.Read(std::move(fields)); }
   TFixedFieldSet fields_;
 };
+
+// A check box that carries its own caption beside its row keeps PlaceRow's
+// width at least and widens until its whole caption shows in its font.
+void FitCheckBoxCaption(TCheckBox* checkBox);
 
 // The model pins a frame names, in order.
 void SetModelPins(TStringList& list, std::initializer_list<const char*> pins);

@@ -30,13 +30,23 @@ std::unique_ptr<TStringList> NewIndexList() {
   return list;
 }
 
+// Words at blanks and line breaks; text in single or double quotes stays one
+// word, quotes included, so a stored word with a blank comes back whole.
 std::vector<std::string> SplitAtBlanks(const std::string& text) {
   std::vector<std::string> items;
   std::string item;
+  char quote = 0;
   for (char c : text + " ") {
-    if (!IsBlankChar(c)) item += c;
+    if (quote) {
+      item += c;
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      item += c;
+    } else if (!IsBlankChar(c)) item += c;
     else if (!item.empty()) items.push_back(std::exchange(item, {}));
   }
+  if (!item.empty()) items.push_back(Trim(item));
   return items;
 }
 }  // namespace

@@ -444,12 +444,28 @@ TComponent* TReader::ReadChild() {
   return child;
 }
 
+namespace {
+// A second instance of a class read at run time beside the first, under the
+// same owner (two frames of one class in a dialog), is named Name_1, Name_2, ...
+std::string UniqueRootName(TComponent* root, const std::string& name) {
+  TComponent* owner = root->Owner();
+  auto taken = [&](const std::string& n) {
+    TComponent* other = owner ? owner->FindComponent(n) : nullptr;
+    return other && other != root;
+  };
+  if (!taken(name)) return name;
+  int i = 1;
+  while (taken(name + "_" + std::to_string(i))) ++i;
+  return name + "_" + std::to_string(i);
+}
+}  // namespace
+
 void TReader::ReadRootComponent(TComponent* root) {
   if ((NextValue() & 0xF0) == 0xF0 && (uint8_t(ReadValue()) & ffChildPos)) ReadInteger();
   ReadStr();  // the class: root is already of it
   std::string name = ReadStr();
   root_ = owner_ = root;
-  if (root->Name().empty() && !name.empty()) root->SetName(name);
+  if (root->Name().empty() && !name.empty()) root->SetName(UniqueRootName(root, name));
   root->BeginLoading();
   loaded_.assign(1, root);
   ReadComponentInto(root);

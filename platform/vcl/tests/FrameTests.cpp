@@ -59,3 +59,16 @@ TEST(Frames, AnInlineEntryAdjustsTheFramesComponents) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->Parent(), frame);
 }
+
+// Frames of one class under one owner: the later ones get names of their own.
+TEST(Frames, FramesOfOneClassUnderOneOwnerAreNamedApart) {
+  RegisterFrameClasses();
+  std::unique_ptr<TForm> form(new TForm(nullptr));
+  auto* first = new TTestFrame(form.get());
+  auto* second = new TTestFrame(form.get());
+  auto* third = new TTestFrame(form.get());
+  EXPECT_EQ(form->FindComponent(first->Name()), first);
+  EXPECT_EQ(second->Name(), first->Name() + "_1");
+  EXPECT_EQ(third->Name(), first->Name() + "_2");
+  EXPECT_NE(second->FindComponent("Button_Frame"), nullptr);
+}

@@ -2,13 +2,21 @@
 // qualifier a stored implementation or a wizard may name finds its frame.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include "Forms.h"
+#include "HostRunFixture.h"
+#include "SuiteTestEnvironment.h"
 #include "Frame_SimImplEditor.h"
 #include "ImplEditorFrames.h"
 #include "WinMessageBox.h"
 
 namespace {
+namespace fs = std::filesystem;
+
 struct TRegistration {
   const char *Kind, *SubKind, *Qualifier, *FrameClass;
 };
@@ -104,4 +112,40 @@ TEST(ImplEditorRegistry, EveryKindFindsItsFrameWithItsQualifier) {
   EXPECT_EQ(pulse->ClassName(), "TPulseSourceImplEditorFrame");
   EXPECT_EQ(pulse->Qualifier, "Voltage");
   SetMessageBoxProvider(nullptr);
+}
+
+// The example script steps the dialog through every frame with the script
+// verbs: each snap shows the frame of the subkind chosen, under its caption.
+TEST(ImplEditorRegistry, TheFramesScriptShowsEveryFrame) {
+  const fs::path dir = FreshTestFolder("frames_script");
+  for (const char* name : {"frames.script", "frames.SchDoc", "frames.PrjPcb"})
+    fs::copy_file(fs::path(suite_test::SourceDir()) / "examples/sim-model" / name, dir / name);
+  // Headless, the dialog left open for a person is cancelled.
+  std::ofstream(dir / "frames.script", std::ios::app) << "click TImplementationEditorDialog_Sch/Button_Cancel\n";
+  RunResult r = RunHost("XDG_CONFIG_HOME=" + (dir / "config").string() + " " KESTRA_WIZARD_DIR "/halvard", dir / "run",
+                        "--script " + (dir / "frames.script").string());
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  int step = 0;
+  for (const TRegistration& reg : kRegistrations) {
+    if (std::string(reg.Qualifier) == "SIMPLIS_ELEC_CAP_L13") continue;  // the same frame as SIMetrix's
+    char png[32];
+    std::snprintf(png, sizeof png, "frame-%02d.png", ++step);
+    SCOPED_TRACE(std::string(png) + " " + reg.FrameClass);
+    ASSERT_TRUE(fs::exists(dir / png));
+    std::istringstream lines(ReadWholeFile(dir / (std::string(png) + ".txt")));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_NE(line.find("\" Sim Model - " + std::string(reg.Kind) + " / " + reg.SubKind + "\""), std::string::npos)
+        << line;
+    bool shown = false;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::string name, cls, rect, state;
+      words >> name >> cls >> rect >> state;
+      shown = shown || (cls == reg.FrameClass && state == "visible");
+    }
+    EXPECT_TRUE(shown);
+  }
+  EXPECT_EQ(step, 42);
+  fs::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "Forms.h"
+#include "FrameUnitFixture.h"
 #include "ImplEditorFrames.h"
 #include "Frame_SimImplEditor.h"
 #include "StdCtrls.h"
@@ -12,38 +13,14 @@
 // A namespace of its own: the test programs are unity builds.
 namespace device_frames {
 namespace {
-std::string Joined(const TStringList& list) {
-  std::string text;
-  for (int i = 0; i < list.Count(); ++i) text += (i ? "," : "") + list.Strings(i);
-  return text;
-}
-
-// "Name=Value" per parameter, a "*" after a component-level one.
-std::string ParameterSet(const TParameterDataList& list) {
-  std::string text;
-  for (int i = 0; i < list.Count(); ++i) {
-    const TParameterData* p = list.Items(i);
-    text += (i ? "," : "") + p->Name + "=" + p->Value + (p->ComponentLevel ? "*" : "");
-  }
-  return text;
-}
-
 std::string ComboItems(TComboBox* combo) {
   std::string text;
   for (int i = 0; i < combo->Items()->Count(); ++i) text += (i ? "|" : "") + combo->Items()->Strings(i);
   return text;
 }
 
-class DeviceFrames : public ::testing::Test {
+class DeviceFrames : public frame_text::FrameUnitTest {
 protected:
-  void SetUp() override {
-    RegisterImplEditorFrames();
-    SetMessageBoxProvider([this](const TMessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return IDOK;
-    });
-  }
-  void TearDown() override { SetMessageBoxProvider(nullptr); }
   void Add(const std::string& name, const std::string& value, bool componentLevel = false) {
     auto p = std::make_unique<TParameterData>();
     p->Name = name;
@@ -76,7 +53,6 @@ protected:
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
-  std::vector<std::string> boxes;
   TForm form_{nullptr};
   TImplementationData_Sch data_{nullptr, nullptr};
   std::unique_ptr<TSimImplementationEditorManager> manager_;
@@ -127,15 +103,15 @@ TEST_F(DeviceFrames, FixedFactsTemplatesAndNewParameterSets) {
     EXPECT_EQ(text, c.prefix) << c.frameClass;
     TStringList pins;
     frame->GetModelPins(pins);
-    EXPECT_EQ(Joined(pins), c.pins) << c.frameClass;
+    EXPECT_EQ(frame_text::Joined(pins), c.pins) << c.frameClass;
     EXPECT_EQ(frame->RequiresModel(), c.requiresModel) << c.frameClass;
     EXPECT_FALSE(frame->PinsFromModel() || frame->CanEditNetlist() || frame->CanEditSpicePrefix()) << c.frameClass;
     frame->GetNetlistTemplate(text);
     EXPECT_EQ(text, c.netlist) << c.frameClass;
-    EXPECT_EQ(ParameterSet(*frame->Parameters), c.parameters) << c.frameClass;
+    EXPECT_EQ(frame_text::ParameterSet(*frame->Parameters), c.parameters) << c.frameClass;
     // Showing and storing a new implementation changes nothing.
     frame->SaveControls();
-    EXPECT_EQ(ParameterSet(*frame->Parameters), c.parameters) << c.frameClass;
+    EXPECT_EQ(frame_text::ParameterSet(*frame->Parameters), c.parameters) << c.frameClass;
   }
 }
 
@@ -160,7 +136,7 @@ TEST_F(DeviceFrames, StoredParametersOfAnotherKind) {
     Add("Temperature", "27");
     TSimImplEditor* frame = Frame(c.kind, c.subKind);
     ASSERT_NE(frame, nullptr) << c.subKind;
-    EXPECT_EQ(ParameterSet(*frame->Parameters), c.parameters) << c.subKind;
+    EXPECT_EQ(frame_text::ParameterSet(*frame->Parameters), c.parameters) << c.subKind;
     EXPECT_TRUE(frame->IsModified()) << c.subKind;
   }
 }
@@ -251,7 +227,7 @@ TEST_F(DeviceFrames, LosslessLineLayoutAndInitialConditions) {
   frame->ArrangeControls();
   EXPECT_EQ(group->Top(), 195);
   frame->SaveControls();
-  EXPECT_EQ(ParameterSet(*frame->Parameters),
+  EXPECT_EQ(frame_text::ParameterSet(*frame->Parameters),
             "Initial Voltage 1=2*,Char. Impedance=*,Transmission Delay=*,Frequency=*,Normalised Length=*,"
             "Initial Current 1=,Initial Voltage 2=,Initial Current 2=3m");
 }
@@ -389,7 +365,7 @@ TEST_F(DeviceFrames, SimetrixRowsStoreDeclaredNamesAndUseic) {
     Get<TEdit>(frame, "Edit_SeriesResistance")->SetText("5");
     if (capacitor) Get<TCustomXPSpinEdit>(frame, "Edit_Level")->SetText("2");
     frame->SaveControls();
-    EXPECT_EQ(ParameterSet(*frame->Parameters), c.parameters) << c.qualifier;
+    EXPECT_EQ(frame_text::ParameterSet(*frame->Parameters), c.parameters) << c.qualifier;
     std::string text;
     frame->GetNetlistTemplate(text);
     EXPECT_EQ(text.rfind("@DESIGNATOR %1 %2 @MODEL #|PARAMS:| ", 0), 0u) << text;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "Forms.h"
+#include "FrameUnitFixture.h"
 #include "Frame_GeneralImplEditor.h"
 #include "StdCtrls.h"
 #include "TreeList.h"
@@ -37,12 +38,6 @@ void RegisterProbes() {
 std::string Place(TControl* c) {
   return std::to_string(c->Left()) + "," + std::to_string(c->Top()) + " " + std::to_string(c->Width()) + "x" +
          std::to_string(c->Height());
-}
-
-std::string Joined(const TStringList& list) {
-  std::string text;
-  for (int i = 0; i < list.Count(); ++i) text += (i ? "," : "") + list.Strings(i);
-  return text;
 }
 
 class ImplEditors : public ::testing::Test {
@@ -90,7 +85,7 @@ TEST_F(ImplEditors, FindEditorByKindSubKindAndQualifier) {
   EXPECT_EQ(m.FindEditor("Probe General", "Unknown", ""), nullptr);
   EXPECT_EQ(m.FindEditor("Nothing", "Pulse", ""), nullptr);
   EXPECT_EQ(m.SubKindsOf("Nothing"), nullptr);
-  EXPECT_EQ(Joined(*m.SubKindsOf("probe general")), "Spice Subcircuit,Subcircuit Base");
+  EXPECT_EQ(frame_text::Joined(*m.SubKindsOf("probe general")), "Spice Subcircuit,Subcircuit Base");
   // Kinds sorted ignoring case.
   EXPECT_LT(m.Kinds().IndexOf("General"), m.Kinds().IndexOf("Probe General"));
   // A new manager makes new frames.
@@ -158,7 +153,7 @@ TEST_F(ImplEditors, GenericEditorPinsFollowTheTemplate) {
     frame->SetNetlistTemplate(c.netlist);
     TStringList pins;
     frame->GetModelPins(pins);
-    EXPECT_EQ(Joined(pins), c.pins) << c.netlist;
+    EXPECT_EQ(frame_text::Joined(pins), c.pins) << c.netlist;
     EXPECT_EQ(frame->RequiresModel(), c.requiresModel) << c.netlist;
   }
   // A parameter's pin references count when the template names the parameter.
@@ -167,10 +162,10 @@ TEST_F(ImplEditors, GenericEditorPinsFollowTheTemplate) {
   TGeneralImplEditorFrame* frame = Generic("@DESIGNATOR %1 @CTRL");
   TStringList pins;
   frame->GetModelPins(pins);
-  EXPECT_EQ(Joined(pins), "1,5");
+  EXPECT_EQ(frame_text::Joined(pins), "1,5");
   frame->SetNetlistTemplate("@DESIGNATOR %1");
   frame->GetModelPins(pins);
-  EXPECT_EQ(Joined(pins), "1");
+  EXPECT_EQ(frame_text::Joined(pins), "1");
 }
 
 TEST_F(ImplEditors, GenericEditorRowsAddDeleteAndCheckNames) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "Forms.h"
+#include "FrameUnitFixture.h"
 #include "Frame_SimImplEditor.h"
 #include "Graphics.h"
 #include "ImplEditorFrames.h"
@@ -60,37 +61,14 @@ const TFrameCase kFrames[] = {
 };
 // clang-format on
 
-std::string PinList(const TStringList& list) {
-  std::string text;
-  for (int i = 0; i < list.Count(); ++i) text += (i ? "," : "") + list.Strings(i);
-  return text;
-}
-
-std::string ParameterList(const TParameterDataList& list) {
-  std::string text;
-  for (int i = 0; i < list.Count(); ++i) {
-    const TParameterData* p = list.Items(i);
-    text += (i ? ";" : "") + p->Name + "=" + p->Value + (p->ComponentLevel ? "*" : "");
-  }
-  return text;
-}
-
 // The control of a row and its label and check box, named alike.
 std::string RowOf(const std::string& control) {
   if (control.rfind("Edit_", 0) == 0) return control.substr(5);
   return control.substr(0, control.size() - 4);
 }
 
-class PassiveFrames : public ::testing::Test {
+class PassiveFrames : public frame_text::FrameUnitTest {
 protected:
-  void SetUp() override {
-    RegisterImplEditorFrames();
-    SetMessageBoxProvider([this](const TMessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return IDOK;
-    });
-  }
-  void TearDown() override { SetMessageBoxProvider(nullptr); }
   // A frame of a fresh dialog, over the implementation's current parameters.
   TSimImplEditor* Frame(const std::string& kind, const std::string& subKind, const std::string& qualifier = "") {
     manager_.reset();
@@ -106,7 +84,6 @@ protected:
   T* Find(TSimImplEditor* frame, const std::string& name) {
     return dynamic_cast<T*>(frame->FindComponent(name));
   }
-  std::vector<std::string> boxes;
   int showRequests = 0;
   TForm form_{nullptr};
   TImplementationData_Sch data_{nullptr, nullptr};
@@ -114,9 +91,7 @@ protected:
 };
 }  // namespace passive_frames
 using passive_frames::kFrames;
-using passive_frames::ParameterList;
 using passive_frames::PassiveFrames;
-using passive_frames::PinList;
 using passive_frames::RowOf;
 using passive_frames::TFrameCase;
 
@@ -131,13 +106,13 @@ TEST_F(PassiveFrames, EachRegistrationGivesItsFrameWithItsFixedFactsAndDefaults)
     EXPECT_EQ(prefix, c.Prefix);
     TStringList pins;
     frame->GetModelPins(pins);
-    EXPECT_EQ(PinList(pins), c.Pins);
+    EXPECT_EQ(frame_text::Joined(pins), c.Pins);
     EXPECT_EQ(frame->RequiresModel(), c.RequiresModel);
     EXPECT_FALSE(frame->PinsFromModel() || frame->CanEditNetlist() || frame->CanEditSpicePrefix() ||
                  frame->IsGenericEditor());
     frame->GetNetlistTemplate(text);
     EXPECT_EQ(text, c.Template);
-    EXPECT_EQ(ParameterList(*frame->Parameters), c.Parameters);
+    EXPECT_EQ(frame_text::ParameterSet(*frame->Parameters, ";"), c.Parameters);
     EXPECT_TRUE(frame->IsModified());
     EXPECT_TRUE(frame->ValidateParameters());
 
@@ -218,7 +193,7 @@ TEST_F(PassiveFrames, StoredParametersOfAnotherKindKeepOnlyTheFramesAndComponent
     TSimImplEditor* frame = Frame(c.Kind, c.SubKind, c.Qualifier);
     ASSERT_NE(frame, nullptr);
     std::string rest = defaults.find(';') == std::string::npos ? "" : defaults.substr(defaults.find(';'));
-    EXPECT_EQ(ParameterList(*frame->Parameters),
+    EXPECT_EQ(frame_text::ParameterSet(*frame->Parameters, ";"),
               "Shared=y*;" + UpperCase(first) + "=7" + (firstLevel ? "" : "*") + rest);
   }
 }

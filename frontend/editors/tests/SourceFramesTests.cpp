@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "Forms.h"
+#include "FrameUnitFixture.h"
 #include "Graphics.h"
 #include "Frame_SimImplEditor.h"
 #include "ImplEditorFrames.h"
@@ -12,22 +13,6 @@
 #include "WinXPButtons.h"
 
 namespace {
-std::string SourcePinList(const TStringList& list) {
-  std::string text;
-  for (int i = 0; i < list.Count(); ++i) text += (i ? "," : "") + list.Strings(i);
-  return text;
-}
-
-// "Name=Default" per parameter, "*" after a component-level one.
-std::string SourceParameterSet(const TParameterDataList& list) {
-  std::string text;
-  for (int i = 0; i < list.Count(); ++i) {
-    const TParameterData* p = list.Items(i);
-    text += (i ? "," : "") + p->Name + "=" + p->Value + (p->ComponentLevel ? "*" : "");
-  }
-  return text;
-}
-
 // The table's cells, "," between the two cells and ";" between the rows.
 std::string PairRows(TdxTreeList* table) {
   std::string text;
@@ -36,17 +21,12 @@ std::string PairRows(TdxTreeList* table) {
   return text;
 }
 
-class SourceFrames : public ::testing::Test {
+class SourceFrames : public frame_text::FrameUnitTest {
 protected:
   void SetUp() override {
-    RegisterImplEditorFrames();
-    SetMessageBoxProvider([this](const TMessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return IDOK;
-    });
+    FrameUnitTest::SetUp();
     form_.SetBounds(0, 0, 640, 300);
   }
-  void TearDown() override { SetMessageBoxProvider(nullptr); }
   TSimImplEditor* Frame(const std::string& kind, const std::string& subKind) {
     if (!manager_) manager_ = std::make_unique<TSimImplementationEditorManager>(&form_, &data_);
     TSimImplEditor* frame = manager_->FindEditor(kind, subKind, "");
@@ -69,7 +49,6 @@ protected:
   static TControl* Control(TSimImplEditor* frame, const char* name) {
     return dynamic_cast<TControl*>(frame->FindComponent(name));
   }
-  std::vector<std::string> boxes;
   TForm form_{nullptr};
   TImplementationData_Sch data_{nullptr, nullptr};
   std::unique_ptr<TSimImplementationEditorManager> manager_;
@@ -141,17 +120,17 @@ TEST_F(SourceFrames, EachFrameUnderBothKinds) {
       EXPECT_EQ(text, voltage ? c.voltagePrefix : c.currentPrefix);
       TStringList pins;
       frame->GetModelPins(pins);
-      EXPECT_EQ(SourcePinList(pins), c.pins);
+      EXPECT_EQ(frame_text::Joined(pins), c.pins);
       EXPECT_EQ(frame->RequiresModel(), c.requiresModel);
       EXPECT_FALSE(frame->CanEditNetlist() || frame->CanEditSpicePrefix() || frame->PinsFromModel());
       frame->GetNetlistTemplate(text);
       EXPECT_EQ(text, voltage || c.currentTemplate.empty() ? c.voltageTemplate : c.currentTemplate);
-      EXPECT_EQ(SourceParameterSet(*frame->Parameters), c.parameters);
+      EXPECT_EQ(frame_text::ParameterSet(*frame->Parameters), c.parameters);
       // Shown with nothing typed, the frame stores the set as it was.
       frame->ArrangeControls();
       frame->LoadControls();
       frame->SaveControls();
-      EXPECT_EQ(SourceParameterSet(*frame->Parameters), c.parameters);
+      EXPECT_EQ(frame_text::ParameterSet(*frame->Parameters), c.parameters);
     }
 }
 
@@ -163,7 +142,7 @@ TEST_F(SourceFrames, StoredParametersOfAnotherKind) {
   data_.Parameters.AddValueEx("Tolerance", "5%", 0, 0);
   data_.Parameters.Items(2)->ComponentLevel = true;
   TSimImplEditor* frame = Frame("Current Source", "DC Source");
-  EXPECT_EQ(SourceParameterSet(*frame->Parameters), "Value=5,Tolerance=5%*,AC Magnitude=*,AC Phase=*");
+  EXPECT_EQ(frame_text::ParameterSet(*frame->Parameters), "Value=5,Tolerance=5%*,AC Magnitude=*,AC Phase=*");
   EXPECT_TRUE(frame->IsModified());
 }
 

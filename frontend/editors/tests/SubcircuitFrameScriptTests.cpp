@@ -107,4 +107,14 @@ TEST_F(SubcircuitFrameScript, BlanksAreRefusedReversedBoundsSwappedAndChecksStor
     for (const std::string& stored : c.stored) EXPECT_NE(sheet.find(stored), std::string::npos) << stored << sheet;
   }
 }
+
+// A model file's .MODEL line chooses the kind its device type names.
+TEST_F(SubcircuitFrameScript, BrowseOnAModelLineSelectsItsDeviceFrame) {
+  Write("SIM/QX.mdl", ".MODEL QX NPN(BF=100)\n");
+  RunResult r = Run(Browse("Q1", "QX", "SIM/QX.mdl") + "expect " + std::string(kDialog) +
+                    ".Caption \" Sim Model - Transistor / BJT\"\n" +
+                    ExpectPreview("\"Q1 1 2 3 QX  \"") + Ok());
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  EXPECT_NE(Read("sheet.SchDoc").find(Stored("SubKind", "BJT")), std::string::npos);
+}
 }  // namespace frame_script

@@ -1,4 +1,4 @@
-// Voltage/Current Source / DC Source: a DC value and the AC specification.
+// Voltage/Current Source / DC Source: a DC value and the AC magnitude and phase.
 #include "ImplEditorFrames.h"
 #include "Frame_SourceImplEditor.h"
 

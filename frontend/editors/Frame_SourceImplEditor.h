@@ -21,9 +21,9 @@ public:
   using TSimImplEditor::TSimImplEditor;
   void GetSpicePrefix(std::string& prefix) override;
   void GetModelPins(TStringList& list) override;
-  // The DC specification, written only when "DC Magnitude" has a value.
+  // The DC value, written only when "DC Magnitude" has one.
   static std::string DcTemplatePart();
-  // The AC specification; without an "AC Magnitude" nothing from here on is
+  // The AC magnitude and phase; without an "AC Magnitude" nothing from here on is
   // written, so it always ends a template.
   static std::string AcTemplatePart();
   // "KEYWORD(arguments)", the arguments separated by blanks.

@@ -41,15 +41,6 @@ void RegisterFrameFormClasses() {
   (void)done;
 }
 
-// PlaceRow's check box width was measured for a narrower font than ours: a
-// captioned box grows to hold its box and its whole caption.
-void FitCaption(TCheckBox* check) {
-  if (check->Caption().empty()) return;
-  TBitmap measure;
-  measure.Canvas()->Font()->Assign(check->Font());
-  const int box = 13 + 4, margin = 2;
-  check->SetWidth(std::max(check->Width(), box + measure.Canvas()->TextWidth(check->Caption()) + margin));
-}
 
 // PlaceRow puts a label 100 pixels before its edit, room our font overruns
 // with the longer captions ("Fall Time Constant"): such a label moves left,
@@ -67,7 +58,15 @@ std::string ComboText(TComboBox* combo) {
 }
 }  // namespace
 
-void FitCheckBoxCaption(TCheckBox* checkBox) { FitCaption(checkBox); }
+// PlaceRow's check box width was measured for a narrower font than ours: a
+// captioned box grows to hold its box and its whole caption.
+void FitCheckBoxCaption(TCheckBox* check) {
+  if (check->Caption().empty()) return;
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(check->Font());
+  const int box = 13 + 4, margin = 2;
+  check->SetWidth(std::max(check->Width(), box + measure.Canvas()->TextWidth(check->Caption()) + margin));
+}
 
 void SetModelPins(TStringList& list, std::initializer_list<const char*> pins) {
   list.Clear();
@@ -87,15 +86,6 @@ TControl* TFixedFieldSet::Control(const std::string& name) const {
 
 void TFixedFieldSet::Read(std::vector<TFixedField> fields) {
   RegisterFrameFormClasses();
-  // A class registered twice (for two qualifiers) can be made twice in one
-  // dialog: the later frame takes the next free name, as the form's name is
-  // taken already.
-  const std::string name = frame_->ClassName().substr(1);
-  if (TComponent* owner = frame_->Owner(); owner && frame_->Name().empty() && owner->FindComponent(name)) {
-    int n = 1;
-    while (owner->FindComponent(name + "_" + std::to_string(n))) ++n;
-    frame_->SetName(name + "_" + std::to_string(n));
-  }
   if (!InitFrameComponent(frame_, HInstance()))
     throw EResNotFound("Resource " + UpperCase(frame_->ClassName()) + " not found");
   fields_ = std::move(fields);
@@ -163,7 +153,7 @@ void TFixedFieldSet::Arrange() {
     if (f.Row <= 0) continue;
     TSimImplEditor::PlaceRow(f.Caption.empty() ? f.Parameter : f.Caption, c.Label, c.Value, c.CheckBox,
                              c.CheckBox ? HeaderLabel(f.Column) : nullptr, f.Row, f.Column, f.Flags & ffNarrow);
-    if (c.CheckBox) FitCaption(c.CheckBox);
+    if (c.CheckBox) FitCheckBoxCaption(c.CheckBox);
     if (c.Label) FitLabel(c.Label, c.Value);
   }
 }

@@ -41,8 +41,7 @@ class TFixedFieldSet {
 public:
   explicit TFixedFieldSet(TSimImplEditor* frame) : frame_(frame) {}
   // Reads the frame's form (the resource named after its class) and finds
-  // each field's controls; value-checked edits get their exit check. A
-  // second frame of the class under the same owner is named Name_1.
+  // each field's controls; value-checked edits get their exit check.
   void Read(std::vector<TFixedField> fields);
   void Define();
   void Arrange();

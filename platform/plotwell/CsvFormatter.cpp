@@ -89,7 +89,7 @@ void TCsvFormatter::Work() {
       at[-1] = '\n';
     }
     const size_t size = static_cast<size_t>(at - text.data());
-    const bool written = std::fwrite(text.data(), 1, size, out_.Stream()) == size && out_.Flush();
+    const bool written = std::fwrite(text.data(), 1, size, out_.Stream()) == size && out_.Flush(true);
 
     lock.lock();
     busy_ = false;

@@ -40,16 +40,17 @@ bool TOutputFile::Fail() {
   return false;
 }
 
-bool TOutputFile::Flush() {
+bool TOutputFile::Flush(bool wait) {
   // About what a disk writes in a few milliseconds: fewer requests than
   // pieces of a file, yet started well before the end.
   constexpr off_t kWriteBehind = 1 << 20;
   if (!stream_ || std::fflush(stream_) != 0) return false;
   const off_t end = ftello(stream_);
   if (end - writtenBack_ >= kWriteBehind) {
-    // Only a start: a file system that cannot take the hint loses nothing,
-    // Commit still syncs the whole file.
-    sync_file_range(fileno(stream_), writtenBack_, end - writtenBack_, SYNC_FILE_RANGE_WRITE);
+    if (wait && fdatasync(fileno(stream_)) != 0) return Fail();
+    // Otherwise only a start: a file system that cannot take the hint loses
+    // nothing, Commit still syncs the whole file.
+    if (!wait) sync_file_range(fileno(stream_), writtenBack_, end - writtenBack_, SYNC_FILE_RANGE_WRITE);
     writtenBack_ = end;
   }
   return true;

@@ -20,8 +20,11 @@ public:
   std::FILE* Stream() const { return stream_; }
   // Hands what the stream holds to the file; once a good part of it is
   // there, the disk starts writing it in the background, so that Commit
-  // waits for the last part of a large file only.
-  bool Flush();
+  // waits for the last part of a large file only. A writer on a thread of
+  // its own passes wait: it waits for that part itself, and Commit is left
+  // next to nothing (the file system commits a large file's blocks slowly
+  // at the end even when their data went out before).
+  bool Flush(bool wait = false);
   // Writes out everything and renames the file over the final path.
   bool Commit();
   const std::string& Error() const { return error_; }

@@ -53,17 +53,28 @@ void RasterImage::Line(int x0, int y0, int x1, int y1, TColor color, int thickne
   }
 }
 
-// Distance from (px, py) to the segment from a to b.
-static double SegmentDistance(double px, double py, const TPointF& a, const TPointF& b) {
+namespace {
+// The offset from (px, py) to the nearest point of the segment from a to b.
+struct TOffset {
+  double dx, dy;
+};
+TOffset SegmentOffset(double px, double py, const TPointF& a, const TPointF& b) {
   const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
   double t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+  return {px - (a.x + t * dx), py - (a.y + t * dy)};
 }
+}  // namespace
 
 void RasterImage::StrokePath(const std::vector<TPointF>& points, TColor color, double width) {
   if (points.empty()) return;
   const double radius = width / 2, reach = radius + 1;
+  // A pixel whose centre is surely farther than radius + 0.5 from the path
+  // gets nothing, one surely nearer than radius - 0.5 all: decided on the
+  // squared distance, with a margin far wider than the rounding between it
+  // and the exact distance, so only the pixels on the edge take a root.
+  const double outside = (radius + 0.5) * (radius + 0.5) * (1 + 1e-9);
+  const double inside = radius > 0.5 ? (radius - 0.5) * (radius - 0.5) * (1 - 1e-9) : -1;
   double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
   for (const TPointF& p : points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // the caller clips wild values
@@ -75,8 +86,10 @@ void RasterImage::StrokePath(const std::vector<TPointF>& points, TColor color, d
                   std::min(clip_.right, static_cast<int>(std::ceil(maxX + reach))),
                   std::min(clip_.bottom, static_cast<int>(std::ceil(maxY + reach)))};
   if (box.left >= box.right || box.top >= box.bottom) return;
-  const int boxWidth = box.right - box.left;
-  std::vector<uint8_t> coverage(static_cast<size_t>(boxWidth) * (box.bottom - box.top), 0);
+  const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
+  std::vector<uint8_t> coverage(static_cast<size_t>(boxWidth) * boxHeight, 0);
+  // The columns each row of the box was touched in: only those are blended.
+  std::vector<int> rowLeft(static_cast<size_t>(boxHeight), box.right), rowRight(static_cast<size_t>(boxHeight), box.left);
   for (size_t i = 0; i < points.size(); ++i) {
     const TPointF& a = points[i];
     const TPointF& b = points[i + 1 < points.size() ? i + 1 : i];
@@ -84,18 +97,28 @@ void RasterImage::StrokePath(const std::vector<TPointF>& points, TColor color, d
     const int x1 = std::min(box.right, static_cast<int>(std::ceil(std::max(a.x, b.x) + reach)));
     const int y0 = std::max(box.top, static_cast<int>(std::floor(std::min(a.y, b.y) - reach)));
     const int y1 = std::min(box.bottom, static_cast<int>(std::ceil(std::max(a.y, b.y) + reach)));
-    for (int y = y0; y < y1; ++y)
+    for (int y = y0; y < y1; ++y) {
+      const size_t row = static_cast<size_t>(y - box.top);
       for (int x = x0; x < x1; ++x) {
+        const TOffset d = SegmentOffset(x + 0.5, y + 0.5, a, b);
+        const double distance2 = d.dx * d.dx + d.dy * d.dy;
+        if (distance2 > outside) continue;
         // The share of a pixel under an edge at distance d from its centre,
         // for a box filter one pixel wide.
-        const double share = std::clamp(radius + 0.5 - SegmentDistance(x + 0.5, y + 0.5, a, b), 0.0, 1.0);
-        uint8_t& c = coverage[static_cast<size_t>(y - box.top) * boxWidth + (x - box.left)];
+        const double share =
+            distance2 < inside ? 1.0 : std::clamp(radius + 0.5 - std::hypot(d.dx, d.dy), 0.0, 1.0);
+        uint8_t& c = coverage[row * boxWidth + static_cast<size_t>(x - box.left)];
         c = std::max(c, static_cast<uint8_t>(std::lround(share * 255)));
+        rowLeft[row] = std::min(rowLeft[row], x);
+        rowRight[row] = std::max(rowRight[row], x + 1);
       }
+    }
   }
-  for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x)
-      Blend(x, y, color, coverage[static_cast<size_t>(y - box.top) * boxWidth + (x - box.left)]);
+  for (int y = box.top; y < box.bottom; ++y) {
+    const size_t row = static_cast<size_t>(y - box.top);
+    for (int x = rowLeft[row]; x < rowRight[row]; ++x)
+      Blend(x, y, color, coverage[row * boxWidth + static_cast<size_t>(x - box.left)]);
+  }
 }
 
 void RasterImage::DashedLine(int x0, int y0, int x1, int y1, TColor color, int dash) {

@@ -480,6 +480,21 @@ int BeginPlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* analysis
   return rcOk;
 }
 
+namespace {
+
+void SettleViewerSlots(TRunDesc* run) {
+  run->ViewerSlots.clear();
+  for (std::size_t i = 0; i < run->Items.size(); ++i) {
+    const TRunDataItem& item = run->Items[i];
+    if (item.WaveIndex < 0) continue;  // no waveform was made for it
+    if (item.OutputIndex < 0 && item.Regular && !IsScaleName(item.Name)) continue;
+    const bool inPlace = item.Regular && item.DataType == OutputReal && item.OutputIndex >= 0;
+    run->ViewerSlots.push_back({static_cast<int32_t>(i), inPlace ? item.OutputIndex : -1, item.WaveIndex});
+  }
+}
+
+}  // namespace
+
 int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs) {
   if (!run || !reference) return rcOk;
   ++run->PointCount;
@@ -493,11 +508,14 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
   asked.resize(run->Items.size());
   for (auto& value : asked) value.reset();
   if (run->ViewerRun) {
-    if (run->PointCount == 1) CreateRunWaveforms(run);
+    if (run->PointCount == 1) {
+      CreateRunWaveforms(run);
+      SettleViewerSlots(run);
+    }
     const TPlotwellChart chart = sim ? sim->GetCurrentChart() : 0;
     // Room for every item, kept from point to point; the first `sent` hold
     // this point's values.
-    const std::size_t items = run->Items.size();
+    const std::size_t items = run->ViewerSlots.size();
     outitf.PointWaves.resize(items);
     outitf.PointRe.resize(items);
     outitf.PointIm.resize(items);
@@ -508,22 +526,21 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
     // value.
     const auto* realOutputs = dynamic_cast<const TRealVectorValue*>(outputs);
     const int32_t outputCount = realOutputs ? realOutputs->Count() : 0;
-    for (std::size_t i = 0; i < items; ++i) {
-      if (!sim || !sim->GetViewerActive()) break;
-      TRunDataItem& item = run->Items[i];
-      if (item.WaveIndex < 0) continue;  // no waveform was made for it
-      if (item.OutputIndex < 0 && item.Regular && !IsScaleName(item.Name)) continue;
-      TComplex y{};
-      bool isComplex = false;
-      if (item.Regular && item.DataType == OutputReal && item.OutputIndex >= 0 && item.OutputIndex < outputCount) {
-        y.Real = realOutputs->TRealVectorValue::GetRealItem(item.OutputIndex);
-      } else if (!ItemValue(item, run, reference, outputs, asked[i], y, isComplex)) {
-        ErrorLine("Error: OUTpData unsupported data type");
-        continue;
+    if (sim && sim->GetViewerActive()) {
+      for (const TRunDesc::TViewerSlot& slot : run->ViewerSlots) {
+        TComplex y{};
+        bool isComplex = false;
+        if (slot.OutputIndex >= 0 && slot.OutputIndex < outputCount) {
+          y.Real = realOutputs->TRealVectorValue::GetRealItem(slot.OutputIndex);
+        } else if (const auto i = static_cast<std::size_t>(slot.Item);
+                   !ItemValue(run->Items[i], run, reference, outputs, asked[i], y, isComplex)) {
+          ErrorLine("Error: OUTpData unsupported data type");
+          continue;
+        }
+        waves[sent] = slot.WaveIndex;
+        re[sent] = y.Real;
+        im[sent++] = isComplex ? y.Imag : 0;
       }
-      waves[sent] = item.WaveIndex;
-      re[sent] = y.Real;
-      im[sent++] = isComplex ? y.Imag : 0;
     }
     if (sim) sim->ViewerNewChartPoint(chart, x.Real, x.Imag, static_cast<int32_t>(sent), waves, re, im);
   }

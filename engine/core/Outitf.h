@@ -61,6 +61,14 @@ public:
   std::vector<TComplex> ComplexScratch;
   // Scratch of AppendData: the device parameters asked for one point.
   std::vector<std::unique_ptr<TAbstractValue>> AskedScratch;
+  // What the viewer gets at every point, settled at the first: the items
+  // that have a waveform, in order, each read from the solution in place
+  // (OutputIndex) or asked for (-1). A thousand saved nodes are then read
+  // from a short table instead of from their items.
+  struct TViewerSlot {
+    int32_t Item, OutputIndex, WaveIndex;
+  };
+  std::vector<TViewerSlot> ViewerSlots;
 };
 
 // The four output operations (front-end operations 5 to 8).

@@ -41,6 +41,13 @@ void TCsvStream::Advance(const TViewerChart& chart) {
   const std::vector<TWaveform>& waves = chart.waveforms;
   if (waves.empty()) return;
   for (;;) {
+    // A point that came whole is the next row at once.
+    if (formatter_ && chart.wholeRowIndex == rows_) {
+      if (!layout_->KeepsWholeRow(chart, formatter_->NextRow())) return Stop();
+      ++rows_;
+      waiting_ = 0;
+      continue;
+    }
     while (waiting_ < waves.size() && waves[waiting_].Size() > rows_) ++waiting_;
     if (waiting_ < waves.size()) break;
     if (!file_ && !Start(chart)) return Stop();

@@ -195,6 +195,22 @@ bool TCsvLayout::KeepsRow(const TViewerChart& chart, size_t i, double* out) cons
   return true;
 }
 
+bool TCsvLayout::KeepsWholeRow(const TViewerChart& chart, double* out) const {
+  // Every waveform is on the grid of the point, so its x is the point's.
+  const std::vector<double>& values = chart.wholeRow;
+  if (!shared_ || values.size() != scale_.size() || chart.waveforms.size() != scale_.size()) return false;
+  const double x = chart.wholeRowX;
+  *out++ = x;
+  size_t from = 0;
+  for (size_t w : scales_) {
+    if (values[w] != x) return false;
+    out = std::copy(values.begin() + static_cast<ptrdiff_t>(from), values.begin() + static_cast<ptrdiff_t>(w), out);
+    from = w + 1;
+  }
+  std::copy(values.begin() + static_cast<ptrdiff_t>(from), values.end(), out);
+  return true;
+}
+
 bool TCsvLayout::Keeps(const TViewerChart& chart, size_t i) const {
   const std::vector<TWaveform>& waves = chart.waveforms;
   if (!shared_ || waves.size() != scale_.size() || reference_ >= waves.size()) return false;

@@ -44,6 +44,8 @@ public:
   // them, in the order of the cells), every waveform having its point there:
   // one pass over the waveforms of a wide row instead of two.
   bool KeepsRow(const TViewerChart& chart, size_t i, double* out) const;
+  // KeepsRow for the chart's whole last point, from the values it came with.
+  bool KeepsWholeRow(const TViewerChart& chart, double* out) const;
 
 private:
   bool shared_ = true;

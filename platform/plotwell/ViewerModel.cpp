@@ -31,16 +31,30 @@ void TWaveform::Append(double xRe, double xIm, double yRe, double yIm, const std
   if (&next != grid.get()) grid = next.shared_from_this();
 }
 
-void TViewerChart::AddPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm) {
+void TViewerChart::AppendPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm) {
   wave.Append(xRe, xIm, yRe, yIm, lastGrid);
   if (wave.grid != lastGrid) lastGrid = wave.grid;
 }
 
+void TViewerChart::AddPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm) {
+  wholeRowIndex = SIZE_MAX;
+  AppendPoint(wave, xRe, xIm, yRe, yIm);
+}
+
 void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe,
                              const double* yIm) {
+  wholeRowIndex = SIZE_MAX;
+  // Whole while every waveform comes once with a real value and only the
+  // first brings the x to the grid (a waveform sent twice would be a
+  // second first).
+  bool whole = count == static_cast<int64_t>(waveforms.size());
   for (int32_t k = 0; k < count; ++k) {
     TWaveform* wave = Waveform(waves[k]);
-    if (!wave) continue;
+    if (!wave) {
+      whole = false;
+      continue;
+    }
+    whole = whole && !wave->isComplex;
     const double im = yIm ? yIm[k] : 0;
     // The waveforms after the first find the x the first brought: their
     // values go straight into their columns.
@@ -48,9 +62,15 @@ void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_
       if (wave->isComplex) wave->values.Append(yRe[k], im);
       else wave->values.Append(yRe[k]);
     } else {
-      AddPoint(*wave, xRe, xIm, yRe[k], im);
+      whole = whole && k == 0;
+      AppendPoint(*wave, xRe, xIm, yRe[k], im);
     }
   }
+  if (!whole || !lastGrid) return;
+  wholeRow.resize(waveforms.size());
+  for (int32_t k = 0; k < count; ++k) wholeRow[static_cast<size_t>(waves[k] - 1)] = yRe[k];
+  wholeRowIndex = lastGrid->Size() - 1;
+  wholeRowX = xRe;
 }
 
 bool IsScaleName(const std::string& name) {

@@ -22,15 +22,17 @@ struct TDataPoint {
   double xRe, xIm, yRe, yIm;
 };
 
-struct TWaveform {
+// What every point reads and writes comes first, in one cache line: a run
+// writing thousands of waveforms goes through all of them at each point.
+struct alignas(64) TWaveform {
+  bool isComplex = false;        // set before the first point
+  bool hidden = false;
+  std::shared_ptr<TXGrid> grid;  // x of the points, shared with the waveforms on it
+  TValueColumn values;           // y of each point: re, and im when complex
   std::string name;
   std::string group;
   std::string yUnit;
   std::string hint;
-  bool hidden = false;
-  bool isComplex = false;        // set before the first point
-  std::shared_ptr<TXGrid> grid;  // x of the points, shared with the waveforms on it
-  TValueColumn values;           // y of each point: re, and im when complex
 
   size_t Size() const { return isComplex ? values.Size() / 2 : values.Size(); }  // no division on every ask
   double X(size_t i) const { return grid->Re(i); }
@@ -74,6 +76,12 @@ struct TViewerChart {
   bool lostData = false;                           // a point or root could not be kept
   uint64_t revision = 0;                           // counts the changes: views redraw when it moved
   std::shared_ptr<TXGrid> lastGrid;                // where the last point went: a new waveform starts there
+  // The last point as it came when it came whole (a real value of every
+  // waveform, in their order, all on one grid): the CSV takes its row from
+  // here instead of from a thousand columns.
+  std::vector<double> wholeRow;
+  size_t wholeRowIndex = SIZE_MAX;  // its point; SIZE_MAX when the last point was not whole
+  double wholeRowX = 0;
 
   // Adds a point to a waveform of this chart.
   void AddPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm);
@@ -91,6 +99,9 @@ struct TViewerChart {
   // Asked of the first `points` points.
   bool IsScale(const TWaveform& wave, size_t points = SIZE_MAX) const;
   bool HasData() const;
+
+private:
+  void AppendPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm);
 };
 
 struct TViewerWindow {

@@ -18,6 +18,8 @@ TValueColumn& TValueColumn::operator=(TValueColumn&& other) noexcept {
   Release();
   blocks_ = std::move(other.blocks_);
   size_ = other.size_;
+  tail_ = std::exchange(other.tail_, nullptr);
+  tailEnd_ = std::exchange(other.tailEnd_, nullptr);
   cache_ = std::move(other.cache_);
   cachedBlock_ = other.cachedBlock_;
   other.blocks_.clear();
@@ -35,6 +37,7 @@ void TValueColumn::Release() {
   }
   blocks_.clear();
   size_ = 0;
+  tail_ = tailEnd_ = nullptr;
   cachedBlock_ = SIZE_MAX;
 }
 
@@ -75,6 +78,8 @@ void TValueColumn::AddBlock() {
   }
   if (!data) data = spill.TakeBuffer();
   blocks_.push_back({data, -1});
+  tail_ = data;
+  tailEnd_ = data + kBlock;
 }
 
 TXGrid& TXGrid::Follow(size_t n, double re, double im) {

@@ -32,17 +32,20 @@ public:
     const double* values = block.data ? block.data : Cached(at);
     return values[offset];
   }
+  // The last block's free part is kept at hand: a run writing thousands of
+  // waveforms appends to each at every point, and the block list of each is
+  // seldom in cache.
   void Append(double value) {
-    MakeRoom(1);
-    blocks_.back().data[size_ % kBlock] = value;
+    if (tail_ == tailEnd_) AddBlock();
+    *tail_++ = value;
     ++size_;
   }
   // Both or neither: a pair never straddles two blocks.
   void Append(double first, double second) {
-    MakeRoom(2);
-    double* at = &blocks_.back().data[size_ % kBlock];
-    at[0] = first;
-    at[1] = second;
+    if (tailEnd_ - tail_ < 2) AddBlock();
+    tail_[0] = first;
+    tail_[1] = second;
+    tail_ += 2;
     size_ += 2;
   }
 
@@ -52,14 +55,12 @@ private:
     double* data = nullptr;  // the spill's buffer; nil once spilled
     int64_t slot = -1;       // where it spilled
   };
-  void MakeRoom(size_t count) {
-    if (blocks_.size() * kBlock < size_ + count) AddBlock();
-  }
   void AddBlock();
   void Release();
   const double* Cached(size_t block) const;
-  std::vector<TBlock> blocks_;
   size_t size_ = 0;
+  double *tail_ = nullptr, *tailEnd_ = nullptr;  // the last block's free part
+  std::vector<TBlock> blocks_;
   mutable std::unique_ptr<double[]> cache_;
   mutable size_t cachedBlock_ = SIZE_MAX;
 };

@@ -85,16 +85,19 @@ TEST(CsvWriter, WaveformsOnTheirOwnGridsLeaveTheCellsOfMissingPointsEmpty) {
 // A chart of many waveforms has its rows streamed to its file while the
 // points come, turned into text on a thread of their own: the file a run
 // leaves is the one its whole data give, whether the columns held to the end
-// (the sweep sent as a waveform, complex values) or a waveform left the
-// shared grid part way.
+// (the sweep sent as a waveform, complex values, the values of a point sent
+// in another order than the columns) or a waveform left the shared grid part
+// way.
 TEST(CsvWriter, StreamedWideChartsLeaveTheFileTheirWholeDataGive) {
   struct TCase {
     const char* name;
     bool sweepSent, complexWave;
     int leaveAt;  // the row where the last waveform takes another x; -1 for none
+    bool reversed = false;  // the values sent last waveform first (the engine sends its sweep first)
   };
-  const TCase cases[] = {
-      {"plain", false, false, -1}, {"sweep", true, false, -1}, {"complex", true, true, -1}, {"leaves", true, false, 7}};
+  const TCase cases[] = {{"plain", false, false, -1},  {"sweep", true, false, -1},
+                         {"complex", true, true, -1}, {"leaves", true, false, 7},
+                         {"reversed", false, false, -1, true}};
   constexpr int kWaves = 80, kRows = 40;
   std::string pattern = (std::filesystem::temp_directory_path() / "csvstream-XXXXXX").string();
   const std::filesystem::path folder = mkdtemp(pattern.data());
@@ -107,13 +110,14 @@ TEST(CsvWriter, StreamedWideChartsLeaveTheFileTheirWholeDataGive) {
     for (int n = 0; n < kWaves; ++n) AddWave(*chart, ("n" + std::to_string(n)).c_str(), c.complexWave && n == 5);
     const int32_t count = static_cast<int32_t>(chart->waveforms.size());
     std::vector<int32_t> waves;
-    for (int32_t w = 1; w <= count; ++w) waves.push_back(w);
+    for (int32_t w = 1; w <= count; ++w) waves.push_back(c.reversed ? count + 1 - w : w);
     std::vector<double> re(static_cast<size_t>(count)), im(static_cast<size_t>(count));
     for (int row = 0; row < kRows; ++row) {
       const double x = 1e-9 * row * (1 + 1e-3 * row);
-      for (int32_t w = 0; w < count; ++w) {
-        re[w] = c.sweepSent && w == 0 ? x : std::sin(0.3 * row + w) * std::pow(10.0, w % 30 - 15);
-        im[w] = std::cos(0.7 * row - w);
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t w = waves[k] - 1;
+        re[k] = c.sweepSent && w == 0 ? x : std::sin(0.3 * row + w) * std::pow(10.0, w % 30 - 15);
+        im[k] = std::cos(0.7 * row - w);
       }
       const bool leaves = row >= c.leaveAt && c.leaveAt >= 0;
       chart->AddPoints(x, 0, leaves ? count - 1 : count, waves.data(), re.data(), im.data());

@@ -4,8 +4,8 @@ DECK) and through gnucap, interleaved (ours, gnucap, ours saving every node,
 ours, gnucap ...), and prints the median wall time and peak memory of each
 side with their ratios (both sides writing the same nodes), our figures when
 we write every node, the time steps both took, and whether the waveforms
-agree. The LC line is first tightened on each side until it is as accurate
-as the other's, and timed there.
+agree. The ring and the LC line are first tightened on each side until it
+is within its bound of a tight run, and timed there.
 
     run.py [--build DIR] [--reps N] [--work DIR] [FAMILY[:SIZE] ...]
 """
@@ -29,6 +29,10 @@ VOLTAGE_TOLERANCE = 1e-5  # ladder and mesh, at the other side's printed points
 PERIOD_TOLERANCE = 0.01  # ring, relative, between the sides and to the tight run
 SKIPPED_PERIODS = 3  # the ring's start-up, before the period settles
 RING_TIGHT = (1e-6, 4000)  # reltol and points a period of the ring's reference run (ours)
+# The ring at equal accuracy: both sides tightened alike, the print step (which
+# bounds both sides' steps) a rung at a time, until each side's period is
+# within PERIOD_TOLERANCE of the tight run; its time there is its figure.
+RING_LADDER = (400, 800, 1600, 3200)  # points a period
 # The adder's sums once settled, at the other side's printed points: reltol
 # times the supply, as far as the other side wanders about the rails there.
 ADDER_TOLERANCE = 5e-3
@@ -143,13 +147,6 @@ def rising_period(times, values, level):
 
 def check(deck, ours_times, our_column, their_times, their_columns):
     """Answers (passed, text) for the waveform agreement."""
-    if deck["family"] == "ring":
-        ours, theirs = our_column("n1"), their_columns.get("n1")
-        if not ours or not theirs: return False, "n1 missing"
-        p_ours, p_theirs = rising_period(ours_times, ours, 2.5), rising_period(their_times, theirs, 2.5)
-        if not p_ours or not p_theirs: return False, "no oscillation"
-        rel = p_ours / p_theirs - 1
-        return abs(rel) <= PERIOD_TOLERANCE, f"period {p_ours * 1e9:.4g} ns vs {p_theirs * 1e9:.4g} ns ({rel:+.2%})"
     if deck["family"] == "adder": return check_adder(deck, ours_times, our_column, their_times, their_columns)
     worst, where = 0.0, ""
     for node in deck["printed"]:
@@ -190,15 +187,6 @@ def check_adder(deck, ours_times, our_column, their_times, their_columns):
     return worst <= ADDER_TOLERANCE and not wrong, text
 
 
-def ring_reference_period(work, deck, halvard):
-    """Our ring at RING_TIGHT: the period both sides are held to."""
-    reltol, points = RING_TIGHT
-    tight = write_decks.write_pair(work, deck["family"], deck["size"], reltol=reltol, steps_per_period=points,
-                                   tag="_tight")
-    _, _, rc = run_child([halvard, "run", tight["ours"]], tight["folder"], tight["ours"] + ".out")
-    if rc != 0: return None
-    times, column = read_ours(tight["folder"], tight["name"])
-    return rising_period(times, column("n1"), 2.5)
 
 
 def time_sides(deck, halvard, reps, sides=("ours", "gnucap", "all")):
@@ -225,7 +213,7 @@ def timed_row(row, timing):
     return row
 
 
-def run_deck(deck, halvard, reps, work):
+def run_deck(deck, halvard, reps):
     """The row of one deck; a run that fails ends the deck's runs and is shown
     in the row."""
     folder, name = deck["folder"], deck["name"]
@@ -238,21 +226,13 @@ def run_deck(deck, halvard, reps, work):
     try:
         ours_times, our_column = read_ours(folder, name)
         row["passed"], row["check"] = check(deck, ours_times, our_column, their_times, their_columns)
-        if deck["family"] == "ring":
-            reference = ring_reference_period(work, deck, halvard)
-            if not reference: return {**row, "passed": False, "check": row["check"] + "; tight run failed"}
-            periods = [rising_period(ours_times, our_column("n1"), 2.5),
-                       rising_period(their_times, their_columns["n1"], 2.5)]
-            off = [p / reference - 1 for p in periods]
-            row["passed"] = row["passed"] and all(abs(o) <= PERIOD_TOLERANCE for o in off)
-            row["check"] += f"; tight {reference * 1e9:.4g} ns, ours {off[0]:+.2%}, gnucap {off[1]:+.2%}"
     except (RuntimeError, ValueError) as e:
         row["passed"], row["check"] = False, str(e)
     return row
 
 
-def lc_waveforms(deck, side):
-    """Times and columns by node of one side's LC line run."""
+def side_waveforms(deck, side):
+    """Times and columns by node of one side's run of a deck."""
     if side == "ours": return read_ours(deck["folder"], deck["name"])
     times, columns, _ = read_theirs(deck["theirs"] + ".out")
     return times, lambda node: columns.get(node.lower())
@@ -275,6 +255,31 @@ def lc_settings(reltol, step):
     return f"{reltol:g}/{step * 1e12:g}p"
 
 
+def tightened(row, rungs, halvard, reps):
+    """Each side tightened along rungs, (deck pair, error(deck, side), within(error),
+    label) of each in turn, until its error is within; then both sides timed
+    (and ours writing every node) at the rung so found. Answers the row and,
+    by side, (label, error) of its rung or None."""
+    found = {}  # side: (deck, label, error)
+    for deck, error, within, label in rungs():
+        for side in ("ours", "gnucap"):
+            if side in found: continue
+            timing, failure = time_sides(deck, halvard, 1, (side, ))
+            if not timing: return {**row, "check": failure}, None
+            e = error(deck, side)
+            if within(e): found[side] = (deck, label, e)
+        if len(found) == 2: break
+    if len(found) < 2: return row, {side: found[side][1:] if side in found else None for side in ("ours", "gnucap")}
+    ours_deck, their_deck = found["ours"][0], found["gnucap"][0]
+    timing, failure = time_sides({"ours": ours_deck["ours"], "theirs": their_deck["theirs"], "all": ours_deck["all"]},
+                                 halvard, reps)
+    if not timing: return {**row, "check": failure}, None
+    timed_row(row, timing)
+    row["ours_steps"] = read_our_steps(ours_deck["folder"], ours_deck["name"])
+    row["theirs_steps"] = read_theirs(their_deck["theirs"] + ".out")[2]
+    return row, {side: found[side][1:] for side in found}
+
+
 def run_lc_deck(work, size, halvard, reps):
     """The LC line at equal accuracy: the reference, the other side's run at
     the same settings checked against it, then each side tightened along
@@ -285,32 +290,67 @@ def run_lc_deck(work, size, halvard, reps):
         _, _, rc = run_child(cmd + [reference[key]], reference["folder"], reference[key] + ".out")
         if rc != 0: return {**row, "check": f"reference run of {side} exited {rc}"}
     nodes = reference["printed"]
-    ours_ref = lc_waveforms(reference, "ours")
+    ours_ref = side_waveforms(reference, "ours")
     swing = max(max(v) for v in map(ours_ref[1], nodes)) - min(min(v) for v in map(ours_ref[1], nodes))
-    peer = lc_error(ours_ref, lc_waveforms(reference, "gnucap"), nodes)
+    peer = lc_error(ours_ref, side_waveforms(reference, "gnucap"), nodes)
     bound = LC_ACCURACY * swing
-    found = {}  # side: (ladder step, deck, error)
-    for k, (reltol, step) in enumerate(LC_LADDER):
-        deck = write_decks.write_pair(work, "lcline", size, reltol, step, tag=f"_{k}")
-        for side in ("ours", "gnucap"):
-            if side in found: continue
-            timing, failure = time_sides(deck, halvard, 1, (side, ))
-            if not timing: return {**row, "check": failure}
-            error = lc_error(ours_ref, lc_waveforms(deck, side), nodes)
-            if error <= bound: found[side] = (k, deck, error)
-        if len(found) == 2: break
+
+    def rungs():
+        for k, (reltol, step) in enumerate(LC_LADDER):
+            yield (write_decks.write_pair(work, "lcline", size, reltol, step, tag=f"_{k}"),
+                   lambda deck, side: lc_error(ours_ref, side_waveforms(deck, side), nodes),
+                   lambda e: e <= bound, lc_settings(reltol, step))
+
+    row, found = tightened(row, rungs, halvard, reps)
+    if found is None: return row
     text = f"tight runs {peer:.3f} V apart; 1% = {bound:.3f} V: "
-    text += "; ".join(f"{side} at {lc_settings(*LC_LADDER[found[side][0]])} {found[side][2]:.3f} V"
-                      if side in found else f"{side} never within" for side in ("ours", "gnucap"))
-    if len(found) < 2: return {**row, "check": text}
-    ours_deck, their_deck = found["ours"][1], found["gnucap"][1]
-    timing, failure = time_sides({"ours": ours_deck["ours"], "theirs": their_deck["theirs"], "all": ours_deck["all"]},
-                                 halvard, reps)
-    if not timing: return {**row, "check": failure}
-    timed_row(row, timing)
-    row["ours_steps"] = read_our_steps(ours_deck["folder"], ours_deck["name"])
-    row["theirs_steps"] = read_theirs(their_deck["theirs"] + ".out")[2]
-    row["passed"], row["check"] = peer <= LC_PEER_AGREEMENT, text
+    text += "; ".join(f"{side} at {found[side][0]} {found[side][1]:.3f} V" if found.get(side) else
+                      f"{side} never within" for side in ("ours", "gnucap"))
+    row["check"] = text
+    row["passed"] = "ours_s" in row and peer <= LC_PEER_AGREEMENT
+    return row
+
+
+def ring_period(deck, side):
+    times, column = side_waveforms(deck, side)
+    values = column("n1")
+    return rising_period(times, values, 2.5) if values else None
+
+
+def run_ring_deck(work, size, halvard, reps):
+    """The ring at equal accuracy: our tight run gives the period, then each
+    side tightened along RING_LADDER until its period is within
+    PERIOD_TOLERANCE of it; the row times each side there, and the two
+    periods must agree within it too."""
+    row = {"name": f"ring{size}", "ours_steps": None, "theirs_steps": None, "passed": False}
+    reltol, points = RING_TIGHT
+    tight = write_decks.write_pair(work, "ring", size, reltol=reltol, steps_per_period=points, tag="_tight")
+    _, _, rc = run_child([halvard, "run", tight["ours"]], tight["folder"], tight["ours"] + ".out")
+    if rc != 0: return {**row, "check": f"tight run exited {rc}"}
+    reference = ring_period(tight, "ours")
+    if not reference: return {**row, "check": "tight run: no oscillation"}
+    periods = {}
+
+    def off(deck, side):
+        periods[side] = ring_period(deck, side)
+        return periods[side] / reference - 1 if periods[side] else float("inf")
+
+    def rungs():
+        for points in RING_LADDER:
+            yield (write_decks.write_pair(work, "ring", size, steps_per_period=points, tag=f"_{points}"), off,
+                   lambda e: abs(e) <= PERIOD_TOLERANCE, f"{points} points a period")
+
+    row, found = tightened(row, rungs, halvard, reps)
+    if found is None: return row
+    text = f"tight {reference * 1e9:.4g} ns: " + "; ".join(
+        f"{side} {found[side][1]:+.2%} at {found[side][0]}" if found.get(side) else f"{side} never within"
+        for side in ("ours", "gnucap"))
+    if len(found) == 2:
+        p_ours, p_theirs = (reference * (1 + found[side][1]) for side in ("ours", "gnucap"))
+        rel = p_ours / p_theirs - 1
+        text = f"period {p_ours * 1e9:.4g} ns vs {p_theirs * 1e9:.4g} ns ({rel:+.2%}); " + text
+        row["passed"] = "ours_s" in row and abs(rel) <= PERIOD_TOLERANCE
+    row["check"] = text
     return row
 
 
@@ -320,8 +360,8 @@ def steps_text(steps):
 
 def print_table(rows, reps):
     print(f"\nmedian of {reps} interleaved runs, whole process; both sides write the same nodes, 'all' is ours"
-          f" writing every node, 'all x' its time over gnucap's ('>' over the {ALL_TARGET}x target); the LC line"
-          " is timed at equal accuracy; steps are accepted/rejected\n")
+          f" writing every node, 'all x' its time over gnucap's ('>' over the {ALL_TARGET}x target); the ring and"
+          " the LC line are timed at equal accuracy; steps are accepted/rejected\n")
     head = ("deck", "ours s", "gnucap s", "time x", "ours MiB", "gnucap MiB", "mem x", "all s", "all x", "all MiB",
             "ours steps", "gnucap steps", "waveforms")
 
@@ -345,6 +385,11 @@ def print_table(rows, reps):
     print(f"\nwriting every node: {within} of {len(timed)} decks at or below {ALL_TARGET}x gnucap's time")
 
 
+# The families timed at equal accuracy, each side at the settings that
+# bring it within its bound of a tight run.
+TIGHTENED = {"lcline": run_lc_deck, "ring": run_ring_deck}
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -360,10 +405,10 @@ def main():
     rows = []
     try:
         for family, size in write_decks.parse_selection(args.decks):
-            if family == "lcline":
-                rows.append(run_lc_deck(work, size, halvard, args.reps))
+            if family in TIGHTENED:
+                rows.append(TIGHTENED[family](work, size, halvard, args.reps))
             else:
-                rows.append(run_deck(write_decks.write_pair(work, family, size), halvard, args.reps, work))
+                rows.append(run_deck(write_decks.write_pair(work, family, size), halvard, args.reps))
             print(f"{rows[-1]['name']}: {rows[-1]['check']}", file=sys.stderr, flush=True)
     finally:
         if not args.work: shutil.rmtree(work, ignore_errors=True)

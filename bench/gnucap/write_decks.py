@@ -19,9 +19,10 @@ RING_PERIOD_PER_STAGE = 0.62e-9
 RING_PERIODS = 20
 # The print step bounds both sides' steps. The other side steps onto every
 # printed point and its period follows that step: of ring101 it reads 63.2 ns
-# at 100 points a period, 61.5 ns at 400, where both sides read 61.2 ns at
+# at 100 points a period, 61.5 ns at 400, where both sides read 61.1 ns at
 # reltol 1e-6 and 4,000 points; ours, bound by its truncation error, reads
-# 62.0 ns at 100 or 400.
+# 62.1 ns at 400. The runner tightens this step for the ring (RING_LADDER);
+# this is where it starts.
 RING_STEPS_PER_PERIOD = 400
 
 MOS_MODELS = (

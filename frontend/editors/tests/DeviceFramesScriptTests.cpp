@@ -122,9 +122,12 @@ TEST_F(DeviceFramesScript, PreviewsAndStoredTemplates) {
     RunResult r = Run(steps + (c.preview ? Preview("\"" + std::string(c.preview) + "\"") : "") + Ok());
     EXPECT_EQ(r.code, 0) << c.subKind << "\n" << r.out << r.trace;
     const std::string sheet = Read("sheet.SchDoc");
-    if (c.netlist) EXPECT_NE(sheet.find(Stored("Netlist", c.netlist)), std::string::npos) << c.subKind << sheet;
-    if (c.stored)
+    if (c.netlist) {
+      EXPECT_NE(sheet.find(Stored("Netlist", c.netlist)), std::string::npos) << c.subKind << sheet;
+    }
+    if (c.stored) {
       EXPECT_NE(sheet.find(Stored(c.stored, c.values.back().second)), std::string::npos) << c.stored << sheet;
+    }
     Write("sheet.SchDoc", FrameSheet());
   }
 }

@@ -158,7 +158,9 @@ TEST_F(PassiveFramesScript, PreviewAndStoredParameters) {
     RunResult r = Run(script + Ok());
     ASSERT_EQ(r.code, 0) << r.out << r.trace;
     Keep(png);
-    if (c.Preview.find('\n') != std::string::npos) EXPECT_EQ(SnapText("preview.png", "Editor_Preview"), c.Preview);
+    if (c.Preview.find('\n') != std::string::npos) {
+      EXPECT_EQ(SnapText("preview.png", "Editor_Preview"), c.Preview);
+    }
     const auto [implementation, part] = PartText(c.Designator);
     // OK stores the template the dialog showed for the frame, a line each
     // netlist line, which the stored text joins with "\n".

@@ -131,7 +131,9 @@ TEST_F(PassiveFrames, EachRegistrationGivesItsFrameWithItsFixedFactsAndDefaults)
       // A captioned box holds its whole caption, measured in its own font.
       TBitmap measure;
       measure.Canvas()->Font()->Assign(check->Font());
-      if (!c.HeadingLabel) EXPECT_GE(check->Width(), 13 + 4 + measure.Canvas()->TextWidth(check->Caption()));
+      if (!c.HeadingLabel) {
+        EXPECT_GE(check->Width(), 13 + 4 + measure.Canvas()->TextWidth(check->Caption()));
+      }
       EXPECT_LE(check->Left() + check->Width(), frame->Width());
       measure.Canvas()->Font()->Assign(label->Font());
       EXPECT_LT(label->Left() + measure.Canvas()->TextWidth(label->Caption()), edit->Left());

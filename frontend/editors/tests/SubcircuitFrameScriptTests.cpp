@@ -103,7 +103,9 @@ TEST_F(SubcircuitFrameScript, BlanksAreRefusedReversedBoundsSwappedAndChecksStor
     RunResult r = Run(script);
     ASSERT_EQ(r.code, 0) << c.rows << "\n" << r.out << r.trace;
     const std::string sheet = Read("sheet.SchDoc");
-    if (!c.box.empty()) EXPECT_EQ(sheet, before) << c.rows;
+    if (!c.box.empty()) {
+      EXPECT_EQ(sheet, before) << c.rows;
+    }
     for (const std::string& stored : c.stored) EXPECT_NE(sheet.find(stored), std::string::npos) << stored << sheet;
   }
 }

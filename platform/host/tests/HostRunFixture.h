@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 // What a run of the host left: its exit code, its standard output and error
 // output, and the trace it wrote into the run folder.
@@ -20,6 +22,33 @@ struct RunResult {
   std::string err;
 };
 
+// The folders a test made go when it ends without a failure; a failed
+// test's stay for a look. Otherwise every run of the suite would leave its
+// runs' folders in the temporary folder.
+class TTestFolderSweeper : public ::testing::EmptyTestEventListener {
+public:
+  static void Add(const std::filesystem::path& dir) {
+    static TTestFolderSweeper* const sweeper = [] {
+      auto* made = new TTestFolderSweeper;  // the listeners own it
+      ::testing::UnitTest::GetInstance()->listeners().Append(made);
+      return made;
+    }();
+    sweeper->folders_.push_back(dir);
+  }
+
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    if (info.result() && !info.result()->Failed())
+      for (const std::filesystem::path& dir : folders_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+      }
+    folders_.clear();
+  }
+
+private:
+  std::vector<std::filesystem::path> folders_;
+};
+
 // <temporary folder>/<prefix>_<pid>_<test name>, made empty.
 inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
   const std::filesystem::path dir =
@@ -27,6 +56,7 @@ inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
       (prefix + "_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  TTestFolderSweeper::Add(dir);
   return dir;
 }
 

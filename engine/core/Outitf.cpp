@@ -491,6 +491,11 @@ void SettleViewerSlots(TRunDesc* run) {
     const bool inPlace = item.Regular && item.DataType == OutputReal && item.OutputIndex >= 0;
     run->ViewerSlots.push_back({static_cast<int32_t>(i), inPlace ? item.OutputIndex : -1, item.WaveIndex});
   }
+  const std::size_t n = run->ViewerSlots.size();
+  run->ViewerWaves.resize(n);
+  for (std::size_t k = 0; k < n; ++k) run->ViewerWaves[k] = run->ViewerSlots[k].WaveIndex;
+  run->ViewerRe.assign(n, 0.0);
+  run->ViewerIm.assign(n, 0.0);
 }
 
 }  // namespace
@@ -513,21 +518,20 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
       SettleViewerSlots(run);
     }
     const TPlotwellChart chart = sim ? sim->GetCurrentChart() : 0;
-    // Room for every item, kept from point to point; the first `sent` hold
-    // this point's values.
-    const std::size_t items = run->ViewerSlots.size();
-    outitf.PointWaves.resize(items);
-    outitf.PointRe.resize(items);
-    outitf.PointIm.resize(items);
-    int32_t* waves = outitf.PointWaves.data();
-    double *re = outitf.PointRe.data(), *im = outitf.PointIm.data();
+    int32_t* waves = run->ViewerWaves.data();
+    double *re = run->ViewerRe.data(), *im = run->ViewerIm.data();
     std::size_t sent = 0;
+    bool shifted = false;  // a value was missing: this point's slots are packed into the scratch
     // The usual point (a real solution) is read in place, without a call per
     // value.
     const auto* realOutputs = dynamic_cast<const TRealVectorValue*>(outputs);
     const int32_t outputCount = realOutputs ? realOutputs->Count() : 0;
     if (sim && sim->GetViewerActive()) {
       for (const TRunDesc::TViewerSlot& slot : run->ViewerSlots) {
+        if (!shifted && slot.OutputIndex >= 0 && slot.OutputIndex < outputCount) {
+          re[sent++] = realOutputs->TRealVectorValue::GetRealItem(slot.OutputIndex);
+          continue;
+        }
         TComplex y{};
         bool isComplex = false;
         if (slot.OutputIndex >= 0 && slot.OutputIndex < outputCount) {
@@ -535,9 +539,22 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
         } else if (const auto i = static_cast<std::size_t>(slot.Item);
                    !ItemValue(run->Items[i], run, reference, outputs, asked[i], y, isComplex)) {
           ErrorLine("Error: OUTpData unsupported data type");
+          if (!shifted) {
+            // The slots before keep their places in the scratch.
+            outitf.PointWaves.assign(waves, waves + sent);
+            outitf.PointRe.assign(re, re + sent);
+            outitf.PointIm.assign(im, im + sent);
+            outitf.PointWaves.resize(run->ViewerSlots.size());
+            outitf.PointRe.resize(run->ViewerSlots.size());
+            outitf.PointIm.resize(run->ViewerSlots.size());
+            waves = outitf.PointWaves.data();
+            re = outitf.PointRe.data();
+            im = outitf.PointIm.data();
+            shifted = true;
+          }
           continue;
         }
-        waves[sent] = slot.WaveIndex;
+        if (shifted) waves[sent] = slot.WaveIndex;
         re[sent] = y.Real;
         im[sent++] = isComplex ? y.Imag : 0;
       }

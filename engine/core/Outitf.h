@@ -69,6 +69,11 @@ public:
     int32_t Item, OutputIndex, WaveIndex;
   };
   std::vector<TViewerSlot> ViewerSlots;
+  // A point's values for the viewer, a slot each: the waveforms stand as
+  // settled and the imaginary parts of the values read in place stay 0, so
+  // a point writes its real parts only (while no value is missing).
+  std::vector<int32_t> ViewerWaves;
+  std::vector<double> ViewerRe, ViewerIm;
 };
 
 // The four output operations (front-end operations 5 to 8).

@@ -189,7 +189,7 @@ bool TCsvLayout::KeepsRow(const TViewerChart& chart, size_t i, double* out) cons
       *out++ = wave.Re(i);
       *out++ = wave.Im(i);
     } else {
-      *out++ = wave.values[i];
+      *out++ = wave.Re(i);
     }
   }
   return true;
@@ -197,17 +197,18 @@ bool TCsvLayout::KeepsRow(const TViewerChart& chart, size_t i, double* out) cons
 
 bool TCsvLayout::KeepsWholeRow(const TViewerChart& chart, double* out) const {
   // Every waveform is on the grid of the point, so its x is the point's.
-  const std::vector<double>& values = chart.wholeRow;
-  if (!shared_ || values.size() != scale_.size() || chart.waveforms.size() != scale_.size()) return false;
+  const double* values = chart.wholeRow;
+  const size_t width = chart.waveforms.size();
+  if (!shared_ || !values || width != scale_.size()) return false;
   const double x = chart.wholeRowX;
   *out++ = x;
   size_t from = 0;
   for (size_t w : scales_) {
     if (values[w] != x) return false;
-    out = std::copy(values.begin() + static_cast<ptrdiff_t>(from), values.begin() + static_cast<ptrdiff_t>(w), out);
+    out = std::copy(values + from, values + w, out);
     from = w + 1;
   }
-  std::copy(values.begin() + static_cast<ptrdiff_t>(from), values.end(), out);
+  std::copy(values + from, values + width, out);
   return true;
 }
 

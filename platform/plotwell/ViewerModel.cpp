@@ -37,12 +37,15 @@ void TViewerChart::AppendPoint(TWaveform& wave, double xRe, double xIm, double y
 }
 
 void TViewerChart::AddPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm) {
+  EndPendingRows();
   wholeRowIndex = SIZE_MAX;
   AppendPoint(wave, xRe, xIm, yRe, yIm);
 }
 
 void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe,
                              const double* yIm) {
+  if (pendingRows_ && AddPendingRow(xRe, xIm, count, waves, yRe)) return;
+  EndPendingRows();
   wholeRowIndex = SIZE_MAX;
   // Whole while every waveform comes once with a real value and only the
   // first brings the x to the grid (a waveform sent twice would be a
@@ -67,10 +70,48 @@ void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_
     }
   }
   if (!whole || !lastGrid) return;
-  wholeRow.resize(waveforms.size());
-  for (int32_t k = 0; k < count; ++k) wholeRow[static_cast<size_t>(waves[k] - 1)] = yRe[k];
+  firstWholeRow_.resize(waveforms.size());
+  for (int32_t k = 0; k < count; ++k) firstWholeRow_[static_cast<size_t>(waves[k] - 1)] = yRe[k];
+  wholeRow = firstWholeRow_.data();
   wholeRowIndex = lastGrid->Size() - 1;
   wholeRowX = xRe;
+  // Every waveform is on the last grid with a point at its end: the points
+  // that come as this one did are rows from now on.
+  pendingRows_ = std::make_unique<TPendingRows>(waveforms.size());
+  pendingOrder_.assign(waves, waves + count);
+  for (size_t w = 0; w < waveforms.size(); ++w) {
+    waveforms[w].pending = pendingRows_.get();
+    waveforms[w].pendingColumn = w;
+  }
+}
+
+bool TViewerChart::AddPendingRow(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe) {
+  if (static_cast<size_t>(count) != pendingOrder_.size() || !std::equal(waves, waves + count, pendingOrder_.begin()))
+    return false;
+  if (pendingRows_->Full()) FlushPendingRows();
+  lastGrid->Follow(lastGrid->Size(), xRe, xIm);  // at its end: appends the x
+  double* row = pendingRows_->NextRow();
+  for (int32_t k = 0; k < count; ++k) row[waves[k] - 1] = yRe[k];
+  wholeRow = row;
+  wholeRowIndex = lastGrid->Size() - 1;
+  wholeRowX = xRe;
+  return true;
+}
+
+void TViewerChart::FlushPendingRows() {
+  const TPendingRows& rows = *pendingRows_;
+  // A waveform's values of the rows at once: the rows stay in cache while
+  // the columns take them one after the other.
+  for (size_t w = 0; w < rows.Width(); ++w) waveforms[w].values.AppendStrided(rows.Row(0) + w, rows.Count(), rows.Width());
+  pendingRows_->Clear();
+}
+
+void TViewerChart::EndPendingRows() {
+  if (!pendingRows_) return;
+  FlushPendingRows();
+  for (size_t w = 0; w < pendingRows_->Width(); ++w) waveforms[w].pending = nullptr;
+  pendingRows_.reset();
+  pendingOrder_.clear();
 }
 
 bool IsScaleName(const std::string& name) {

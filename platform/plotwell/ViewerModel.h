@@ -29,19 +29,32 @@ struct alignas(64) TWaveform {
   bool hidden = false;
   std::shared_ptr<TXGrid> grid;  // x of the points, shared with the waveforms on it
   TValueColumn values;           // y of each point: re, and im when complex
+  // The chart's pending rows when its points come whole: this waveform's
+  // last points, after those of values, are their column.
+  const TPendingRows* pending = nullptr;
+  size_t pendingColumn = 0;
   std::string name;
   std::string group;
   std::string yUnit;
   std::string hint;
 
-  size_t Size() const { return isComplex ? values.Size() / 2 : values.Size(); }  // no division on every ask
+  size_t Size() const { return Kept() + (pending ? pending->Count() : 0); }
   double X(size_t i) const { return grid->Re(i); }
-  double Re(size_t i) const { return values[isComplex ? 2 * i : i]; }
+  double Re(size_t i) const {
+    if (isComplex) return values[2 * i];
+    const size_t kept = values.Size();
+    return i < kept ? values[i] : pending->At(i - kept, pendingColumn);
+  }
   double Im(size_t i) const { return isComplex ? values[2 * i + 1] : 0; }
   TDataPoint Point(size_t i) const { return {grid->Re(i), grid->Im(i), Re(i), Im(i)}; }
   // A waveform without points starts on the grid given, if any. A real
-  // waveform keeps no imaginary part.
+  // waveform keeps no imaginary part. A waveform on pending rows takes its
+  // points through its chart, which ends them first.
   void Append(double xRe, double xIm, double yRe, double yIm, const std::shared_ptr<TXGrid>& start = nullptr);
+
+private:
+  // The points in values; no division on every ask.
+  size_t Kept() const { return isComplex ? values.Size() / 2 : values.Size(); }
 };
 
 struct TPoleZeroRoot {
@@ -79,8 +92,8 @@ struct TViewerChart {
   // The last point as it came when it came whole (a real value of every
   // waveform, in their order, all on one grid): the CSV takes its row from
   // here instead of from a thousand columns.
-  std::vector<double> wholeRow;
-  size_t wholeRowIndex = SIZE_MAX;  // its point; SIZE_MAX when the last point was not whole
+  const double* wholeRow = nullptr;  // by waveform index - 1
+  size_t wholeRowIndex = SIZE_MAX;   // its point; SIZE_MAX when the last point was not whole
   double wholeRowX = 0;
 
   // Adds a point to a waveform of this chart.
@@ -100,8 +113,21 @@ struct TViewerChart {
   bool IsScale(const TWaveform& wave, size_t points = SIZE_MAX) const;
   bool HasData() const;
 
+  TViewerChart() = default;
+  TViewerChart(const TViewerChart&) = delete;
+  TViewerChart& operator=(const TViewerChart&) = delete;
+
 private:
   void AppendPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm);
+  // The rows go into their columns; EndPendingRows also ends the rows, for
+  // a point that is not whole.
+  void FlushPendingRows();
+  void EndPendingRows();
+  bool AddPendingRow(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe);
+
+  std::unique_ptr<TPendingRows> pendingRows_;
+  std::vector<int32_t> pendingOrder_;  // the waveforms as each whole point sends them
+  std::vector<double> firstWholeRow_;  // the whole point before the pending rows
 };
 
 struct TViewerWindow {

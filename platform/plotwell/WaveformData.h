@@ -4,6 +4,7 @@
 // The waveforms whose points come at the same x share one grid; a waveform
 // that leaves it (a sweep's later run taking other steps) moves to a branch,
 // which the others leaving at the same point with the same x share in turn.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,18 @@ public:
     *tail_++ = value;
     ++size_;
   }
+  // count values, each stride after the one before: a column of rows.
+  void AppendStrided(const double* first, size_t count, size_t stride) {
+    while (count) {
+      if (tail_ == tailEnd_) AddBlock();
+      const size_t n = std::min(count, static_cast<size_t>(tailEnd_ - tail_));
+      double* at = tail_;
+      for (size_t i = 0; i < n; ++i, first += stride) at[i] = *first;
+      tail_ += n;
+      size_ += n;
+      count -= n;
+    }
+  }
   // Both or neither: a pair never straddles two blocks.
   void Append(double first, double second) {
     if (tailEnd_ - tail_ < 2) AddBlock();
@@ -63,6 +76,28 @@ private:
   std::vector<TBlock> blocks_;
   mutable std::unique_ptr<double[]> cache_;
   mutable size_t cachedBlock_ = SIZE_MAX;
+};
+
+// The last points of a chart whose points come whole (a real value of every
+// waveform at each), kept as rows until a few fill the block: then each
+// waveform's column takes its part at once. A run writing thousands of
+// waveforms then goes through them every few points, not at every point.
+class TPendingRows {
+public:
+  static constexpr size_t kRows = 16;
+  explicit TPendingRows(size_t width) : width_(width), values_(width * kRows) {}
+  size_t Width() const { return width_; }
+  size_t Count() const { return count_; }
+  bool Full() const { return count_ == kRows; }
+  double At(size_t row, size_t column) const { return values_[row * width_ + column]; }
+  const double* Row(size_t row) const { return &values_[row * width_]; }
+  // The next row, to be written whole by the caller.
+  double* NextRow() { return &values_[count_++ * width_]; }
+  void Clear() { count_ = 0; }
+
+private:
+  size_t width_, count_ = 0;
+  std::vector<double> values_;
 };
 
 class TXGrid : public std::enable_shared_from_this<TXGrid> {

@@ -87,3 +87,57 @@ TEST(WaveformData, ColumnsPastTheMemoryBudgetReadBackEveryValue) {
     EXPECT_EQ(copy[kValues - 3], static_cast<double>(kValues - 3) * 2 + round);
   }
 }
+
+// Points that come whole (every waveform, real values) are kept as rows
+// for a while: every reader sees each waveform's points in order all along,
+// through the rows' block filling and going into the columns, a point that
+// is not whole, and a waveform added part way.
+TEST(WaveformData, WholePointsReadTheSameWhileKeptAsRows) {
+  TViewerChart chart;
+  chart.waveforms.reserve(4);
+  for (const char* name : {"time", "a", "b"}) Add(chart, name, false);
+  auto value = [](size_t wave, size_t point) { return wave == 0 ? 1e-3 * point : 10.0 * wave + 0.5 * point; };
+  const int32_t sent[] = {3, 1, 2};  // not in the columns' order, as the engine sends them
+  std::vector<std::vector<double>> expected(4);
+  auto check = [&](size_t points) {
+    for (size_t w = 0; w < chart.waveforms.size(); ++w) {
+      const TWaveform& wave = chart.waveforms[w];
+      ASSERT_EQ(wave.Size(), expected[w].size()) << w << " after " << points;
+      for (size_t i = 0; i < expected[w].size(); ++i) ASSERT_EQ(wave.Re(i), expected[w][i]) << w << " " << i;
+    }
+  };
+  auto whole = [&](size_t point) {
+    double y[3];
+    for (int k = 0; k < 3; ++k) {
+      y[k] = value(static_cast<size_t>(sent[k] - 1), point);
+      expected[static_cast<size_t>(sent[k] - 1)].push_back(y[k]);
+    }
+    chart.AddPoints(1e-3 * point, 0, 3, sent, y, nullptr);
+  };
+  size_t point = 0;
+  for (; point < 40; ++point) {  // rows past two blocks of them
+    whole(point);
+    check(point);
+    // The first point puts the waveforms on their grid: the next are whole.
+    EXPECT_EQ(chart.wholeRowIndex, point ? point : SIZE_MAX);
+  }
+  // One waveform alone: the rows go into the columns first.
+  chart.AddPoint(chart.waveforms[1], 1e-3 * point, 0, -1, 0);
+  expected[1].push_back(-1);
+  check(point);
+  EXPECT_EQ(chart.wholeRowIndex, SIZE_MAX);
+  // A waveform that joins has its points from its first on.
+  Add(chart, "c", false);
+  for (++point; point < 50; ++point) {
+    double y[4];
+    const int32_t all[] = {1, 2, 3, 4};
+    for (size_t w = 0; w < 4; ++w) {
+      y[w] = value(w, point);
+      expected[w].push_back(y[w]);
+    }
+    chart.AddPoints(1e-3 * point, 0, 4, all, y, nullptr);
+  }
+  check(point);
+  EXPECT_EQ(chart.waveforms[3].X(0), 1e-3 * 41);
+  EXPECT_EQ(chart.waveforms[3].X(8), chart.waveforms[0].X(48));  // time missed the lone point
+}

@@ -112,6 +112,8 @@ void TViewerChart::EndPendingRows() {
   for (size_t w = 0; w < pendingRows_->Width(); ++w) waveforms[w].pending = nullptr;
   pendingRows_.reset();
   pendingOrder_.clear();
+  wholeRow = nullptr;  // it may have been one of the rows
+  wholeRowIndex = SIZE_MAX;
 }
 
 bool IsScaleName(const std::string& name) {

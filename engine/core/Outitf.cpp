@@ -510,8 +510,14 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
   // The device parameters asked for this point, shared by the viewer and
   // the vectors.
   std::vector<std::unique_ptr<TAbstractValue>>& asked = run->AskedScratch;
-  asked.resize(run->Items.size());
-  for (auto& value : asked) value.reset();
+  // Only a device parameter is asked for: only theirs are cleared.
+  if (asked.size() != run->Items.size()) {
+    asked.resize(run->Items.size());
+    run->AskedItems.clear();
+    for (std::size_t i = 0; i < run->Items.size(); ++i)
+      if (!run->Items[i].Regular) run->AskedItems.push_back(i);
+  }
+  for (std::size_t i : run->AskedItems) asked[i].reset();
   if (run->ViewerRun) {
     if (run->PointCount == 1) {
       CreateRunWaveforms(run);
@@ -527,11 +533,18 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
     const auto* realOutputs = dynamic_cast<const TRealVectorValue*>(outputs);
     const int32_t outputCount = realOutputs ? realOutputs->Count() : 0;
     if (sim && sim->GetViewerActive()) {
-      for (const TRunDesc::TViewerSlot& slot : run->ViewerSlots) {
-        if (!shifted && slot.OutputIndex >= 0 && slot.OutputIndex < outputCount) {
-          re[sent++] = realOutputs->TRealVectorValue::GetRealItem(slot.OutputIndex);
-          continue;
+      const TRunDesc::TViewerSlot* slots = run->ViewerSlots.data();
+      const std::size_t count = run->ViewerSlots.size();
+      for (std::size_t k = 0; k < count; ++k) {
+        // A run of values read in place, without a call among them (sent is
+        // k while no value is missing).
+        if (!shifted) {
+          for (int32_t index; k < count && (index = slots[k].OutputIndex) >= 0 && index < outputCount; ++k)
+            re[k] = realOutputs->TRealVectorValue::GetRealItem(index);
+          sent = k;
+          if (k == count) break;
         }
+        const TRunDesc::TViewerSlot& slot = slots[k];
         TComplex y{};
         bool isComplex = false;
         if (slot.OutputIndex >= 0 && slot.OutputIndex < outputCount) {

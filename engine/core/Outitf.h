@@ -59,8 +59,10 @@ public:
   int32_t Complex = 0;  // -1 when any output is complex
   // Scratch of OutputComplexPoint: the complex solution of one point.
   std::vector<TComplex> ComplexScratch;
-  // Scratch of AppendData: the device parameters asked for one point.
+  // Scratch of AppendData: the device parameters asked for one point, and
+  // the items that are device parameters.
   std::vector<std::unique_ptr<TAbstractValue>> AskedScratch;
+  std::vector<std::size_t> AskedItems;
   // What the viewer gets at every point, settled at the first: the items
   // that have a waveform, in order, each read from the solution in place
   // (OutputIndex) or asked for (-1). A thousand saved nodes are then read

@@ -38,7 +38,6 @@ void TViewerChart::AppendPoint(TWaveform& wave, double xRe, double xIm, double y
 
 void TViewerChart::AddPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm) {
   EndPendingRows();
-  wholeRowIndex = SIZE_MAX;
   AppendPoint(wave, xRe, xIm, yRe, yIm);
 }
 
@@ -46,7 +45,6 @@ void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_
                              const double* yIm) {
   if (pendingRows_ && AddPendingRow(xRe, xIm, count, waves, yRe)) return;
   EndPendingRows();
-  wholeRowIndex = SIZE_MAX;
   // Whole while every waveform comes once with a real value and only the
   // first brings the x to the grid (a waveform sent twice would be a
   // second first).
@@ -102,18 +100,20 @@ void TViewerChart::FlushPendingRows() {
   const TPendingRows& rows = *pendingRows_;
   // A waveform's values of the rows at once: the rows stay in cache while
   // the columns take them one after the other.
-  for (size_t w = 0; w < rows.Width(); ++w) waveforms[w].values.AppendStrided(rows.Row(0) + w, rows.Count(), rows.Width());
+  for (size_t w = 0; w < rows.Width(); ++w)
+    waveforms[w].values.AppendStrided(rows.Row(0) + w, rows.Count(), rows.Width());
   pendingRows_->Clear();
 }
 
 void TViewerChart::EndPendingRows() {
+  // The point that comes next is not whole, or not yet known to be.
+  wholeRow = nullptr;  // it may have been one of the rows
+  wholeRowIndex = SIZE_MAX;
   if (!pendingRows_) return;
   FlushPendingRows();
   for (size_t w = 0; w < pendingRows_->Width(); ++w) waveforms[w].pending = nullptr;
   pendingRows_.reset();
   pendingOrder_.clear();
-  wholeRow = nullptr;  // it may have been one of the rows
-  wholeRowIndex = SIZE_MAX;
 }
 
 bool IsScaleName(const std::string& name) {

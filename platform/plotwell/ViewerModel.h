@@ -119,8 +119,8 @@ struct TViewerChart {
 
 private:
   void AppendPoint(TWaveform& wave, double xRe, double xIm, double yRe, double yIm);
-  // The rows go into their columns; EndPendingRows also ends the rows, for
-  // a point that is not whole.
+  // The rows go into their columns; EndPendingRows also ends the rows and
+  // forgets the whole point, for a point that is not whole.
   void FlushPendingRows();
   void EndPendingRows();
   bool AddPendingRow(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe);

@@ -1,6 +1,5 @@
 #include "CharacteristicCircuits.h"
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include "ClientApi.h"
 #include "ClientHolder.h"
@@ -11,6 +10,7 @@
 #include "SettingsPaths.h"
 #include "SimLookups.h"
 #include "SpiceText.h"
+#include "WinFileWriter.h"
 
 namespace {
 using server_text::W;
@@ -157,9 +157,7 @@ bool TSpiceFile::SaveAs(const std::string& fileName) {
   if (fileName.empty()) return SaveToFile(FileName);
   if (!SaveToFile(fileName)) return false;
   std::string from = ChangeFileExt(FileName, ".sdf"), to = ChangeFileExt(fileName, ".sdf");
-  std::error_code ignored;
-  if (FileExists(from))
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ignored);
+  if (FileExists(from)) CopyReplacingFile(from, to);
   return true;
 }
 
@@ -271,9 +269,7 @@ bool TCharacteristicCircuit::CopyToTempFiles() const {
   for (const auto& [from, to] : {std::pair{NetlistFileName, temp},
                                  std::pair{ChangeFileExt(NetlistFileName, ".sdf"), ChangeFileExt(temp, ".sdf")}}) {
     if (NetlistFileName.empty() || !FileExists(from)) continue;
-    std::error_code failed;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, failed);
-    ok = ok && !failed;
+    ok = CopyReplacingFile(from, to) && ok;
   }
   return ok;
 }

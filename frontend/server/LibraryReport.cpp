@@ -1,12 +1,13 @@
 #include "LibraryReport.h"
 #include "ClientApi.h"
 #include "ClientHolder.h"
+#include "WinFileWriter.h"
 
 TLibraryReport_Text::TLibraryReport_Text(const std::string& title)
     : TLibraryReport(title), outputFileName_(ChangeFileExt(title, ".txt")) {}
 
 void TLibraryReport_Text::BeginReport() {
-  file_.open(outputFileName_, std::ios::binary | std::ios::trunc);
+  text_.clear();
   WriteLine("Simulation model report for: " + Title());
 }
 
@@ -16,10 +17,10 @@ void TLibraryReport_Text::BeginSection(const std::string& title) {
   WriteLine("");
 }
 
-void TLibraryReport_Text::WriteLine(const std::string& text) { file_ << text << "\n"; }
+void TLibraryReport_Text::WriteLine(const std::string& text) { text_ += text + "\n"; }
 
 void TLibraryReport_Text::EndReport() {
-  file_.close();
+  WriteReplacingFile(outputFileName_, text_);
   auto client = GetClient();
   if (!client) return;
   TIntf<IServerDocument> doc;

@@ -1,7 +1,6 @@
 #pragma once
 // The library report writers: a plain-text file beside the library, or the
 // PDF report (written by the host; nothing here).
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -33,7 +32,7 @@ public:
 
 private:
   std::string outputFileName_;
-  std::ofstream file_;
+  std::string text_;  // written whole at the end
 };
 
 class TLibraryReport_PDF : public TLibraryReport {

@@ -1,7 +1,8 @@
 #include "HostForms.h"
-#include <fstream>
+#include <string>
 #include "HostTrace.h"
 #include "SysUtils.h"
+#include "WinFileWriter.h"
 #include "WinInject.h"
 #include "WinInput.h"
 #include "WinMessages.h"
@@ -260,10 +261,9 @@ bool THostForms::Snap(const std::string& name, const std::string& file, std::str
     if (SendMessageA(h, ScriptQueryMessage(), 0, LPARAM(&inner)))
       all.components.insert(all.components.end(), inner.components.begin(), inner.components.end());
   }
-  std::ofstream os(file + ".txt", std::ios::trunc);
-  os << SnapLine(root.component) << "\n";
-  for (const TScriptComponent& c : all.components) os << SnapLine(c) << "\n";
-  if (!os) return error = "cannot write " + file + ".txt", false;
+  std::string text = SnapLine(root.component) + "\n";
+  for (const TScriptComponent& c : all.components) text += SnapLine(c) + "\n";
+  if (!WriteReplacingFile(file + ".txt", text)) return error = "cannot write " + file + ".txt", false;
   Trace("snap " + Quote(DescribeWindow(window)) + " " + Quote(file));
   return true;
 }

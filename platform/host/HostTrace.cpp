@@ -1,10 +1,11 @@
 #include "HostTrace.h"
 #include <cstdio>
-#include <fstream>
+#include <memory>
+#include "WinFileWriter.h"
 
 namespace {
 struct TraceState {
-  std::ofstream file;
+  std::unique_ptr<TAppendingFile> file;
   bool verbose = false;
   int failures = 0;
 };
@@ -16,17 +17,13 @@ TraceState& State() {
 
 void OpenTrace(const std::string& runFolder, bool verbose) {
   // A new file rather than the last run's cut to nothing: cutting a file just
-  // written waits until the disk has taken its pages.
-  const std::string path = runFolder + "/trace.log";
-  std::remove(path.c_str());
-  State().file.open(path, std::ios::trunc);
+  // written waits until the disk has taken its pages; and a link planted in
+  // its place is replaced, not written through.
+  State().file = std::make_unique<TAppendingFile>(runFolder + "/trace.log", 0644, true);
   State().verbose = verbose;
 }
 void Trace(const std::string& line) {
-  if (State().file) {
-    State().file << line << "\n";
-    State().file.flush();
-  }
+  if (State().file) State().file->Append(line + "\n");
   if (State().verbose) std::printf("%s\n", line.c_str());
 }
 void TraceFailure(const std::string& line) {
@@ -39,7 +36,7 @@ void TraceWarning(const std::string& line) {
   std::fprintf(stderr, "halvard: warning: %s\n", line.c_str());
 }
 int TraceFailureCount() { return State().failures; }
-void CloseTrace() { State().file.close(); }
+void CloseTrace() { State().file.reset(); }
 std::string Quote(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {

@@ -22,7 +22,7 @@ public:
   // Writes the rows that became whole since the last call.
   void Advance(const TViewerChart& chart);
   // The file with every row when the data are complete, else the whole rows,
-  // all handed to the file and ready for the caller's Commit. Null when the
+  // all handed to the file and ready for the caller to complete and put in place. Null when the
   // stream cannot give the file (it stopped, failed, or the chart's name or
   // columns changed): write it whole then.
   std::unique_ptr<TOutputFile> Finish(const std::string& path, const TViewerChart& chart, bool complete);

@@ -1,10 +1,11 @@
 #include "QuaystoneWorkspace.h"
-#include <fstream>
+#include <cstdio>
 #include "HostNavigation.h"
 #include "IniFiles.h"
 #include "QuaystoneCompiler.h"
 #include "QuaystoneText.h"
 #include "SysUtils.h"
+#include "WinFileWriter.h"
 #include "WinSystem.h"
 
 namespace {
@@ -35,11 +36,18 @@ HRESULT TMessagesManager::AddMessage(const WideString& kind, const WideString& t
   TWorkspaceMessage m{W(kind), W(text), W(source), W(document), W(callbackProcess), W(callbackParameters), imageIndex};
   messages_.push_back(m);
   if (listener_) listener_(m.Kind.c_str(), m.Text.c_str(), m.Document.c_str(), m.CallbackParameters.c_str());
-  std::ofstream log(LogFileName(), std::ios::app);
-  if (!log) return E_FAIL;
-  log << Field(m.Kind) << '\t' << Field(m.Text) << '\t' << Field(m.Source) << '\t' << Field(m.Document) << '\t'
-      << Field(m.CallbackProcess) << '\t' << Field(m.CallbackParameters) << '\n';
-  return log ? S_OK : E_FAIL;
+  const std::string line = Field(m.Kind) + '\t' + Field(m.Text) + '\t' + Field(m.Source) + '\t' + Field(m.Document) +
+                           '\t' + Field(m.CallbackProcess) + '\t' + Field(m.CallbackParameters) + '\n';
+  // Owner-only: messages quote the decks and files a run read.
+  TAppendingFile log(LogFileName(), 0600);
+  // The panel has the message whatever the log does: a log that cannot be
+  // written (a full disk) is said on stderr, once until it takes a message
+  // again, and does not fail the caller's run.
+  const bool logged = log.Append(line);
+  if (!logged && !logFailed_)
+    std::fprintf(stderr, "Quaystone: could not write %s: %s\n", log.Path().c_str(), log.Error().c_str());
+  logFailed_ = !logged;
+  return S_OK;
 }
 
 HRESULT TMessagesManager::ClearMessages() {

@@ -38,6 +38,7 @@ public:
 
 private:
   std::vector<TWorkspaceMessage> messages_;
+  bool logFailed_ = false;  // the last write of the log failed, and that was said
   TMessageListener listener_ = nullptr;
 };
 

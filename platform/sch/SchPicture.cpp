@@ -5,6 +5,7 @@
 #include <vector>
 #include "Graphics.h"
 #include "SysUtils.h"
+#include "WinFileWriter.h"
 #include "WinPng.h"
 
 namespace {
@@ -232,9 +233,9 @@ bool WriteSchComponentPicture(ISch_Component* component, const std::string& pngP
       out[0] = row[x * 4 + 2], out[1] = row[x * 4 + 1], out[2] = row[x * 4];
     }
   }
-  std::FILE* f = std::fopen(pngPath.c_str(), "wb");
-  bool ok = f && WritePngRgb(f, bitmap.Width(), bitmap.Height(), rgb.data());
-  if (f && std::fclose(f) != 0) ok = false;
+  TReplacingFile file(pngPath);
+  const bool ok =
+      file.Stream() && WritePngRgb(file.Stream(), bitmap.Width(), bitmap.Height(), rgb.data()) && file.Commit();
   if (!ok) error = "cannot write " + pngPath;
   return ok;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include "SysUtils.h"
+#include "WinFileWriter.h"
 
 namespace {
 std::string W(const WideString& s) { return WideToUtf8(s); }
@@ -419,24 +420,10 @@ HRESULT WriteSchDocument(ISch_BasicContainer* document, const std::string& path)
   if (SchTextHasLineBreak(document)) return E_FAIL;
   std::string text;
   for (auto& child : data->Children()) SchTextWriteObject(text, child.Get());
-  std::string temporary = ExtractFilePath(path) + ".~" + ExtractFileName(path) + "XXXXXX";
-  if (ExtractFilePath(path).empty()) temporary = "./" + temporary;
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return E_FAIL;
+  // A document keeps its permissions; a link in its place is replaced.
   struct stat st {};
-  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += size_t(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok ? S_OK : E_FAIL;
+  const bool kept = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return WriteReplacingFile(path, text, nullptr, kept ? st.st_mode & 07777 : 0644) ? S_OK : E_FAIL;
 }
 
 std::string TSchObjectData::Field(const std::string& key) const {

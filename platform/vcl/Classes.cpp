@@ -10,6 +10,7 @@
 #include <sstream>
 #include <typeinfo>
 #include "FormStreams.h"
+#include "WinFileWriter.h"
 
 std::string TObject::ClassName() const {
   int status = 0;
@@ -288,12 +289,7 @@ bool TStrings::LoadFromFile(const std::string& path) {
   SetText(ss.str());
   return true;
 }
-bool TStrings::SaveToFile(const std::string& path) const {
-  std::ofstream os(path, std::ios::binary | std::ios::trunc);
-  if (!os) return false;
-  os << Text();
-  return bool(os);
-}
+bool TStrings::SaveToFile(const std::string& path) const { return WriteReplacingFile(path, Text()); }
 
 int TStringList::CompareStrings(const std::string& a, const std::string& b) const {
   if (CaseSensitive) return a < b ? -1 : a == b ? 0 : 1;
@@ -392,15 +388,21 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 }
 
 TFileStream::TFileStream(const std::string& path, unsigned mode) {
-  int flags = mode == fmCreate                ? (O_RDWR | O_CREAT | O_TRUNC)
-              : (mode & 3) == fmOpenWrite     ? O_WRONLY
-              : (mode & 3) == fmOpenReadWrite ? O_RDWR
+  if (mode == fmCreate) {
+    created_ = std::make_unique<TReplacingFile>(path);
+    if (!created_->Stream()) throw EStreamError("Cannot create file \"" + path + "\". " + created_->Error());
+    fd_ = fileno(created_->Stream());  // written raw: the stream's buffer stays empty
+    return;
+  }
+  int flags = (mode & 3) == fmOpenWrite       ? O_WRONLY | O_NOFOLLOW
+              : (mode & 3) == fmOpenReadWrite ? O_RDWR | O_NOFOLLOW
                                               : O_RDONLY;
   fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd_ < 0) throw EStreamError("Cannot open file \"" + path + "\". " + std::strerror(errno));
 }
 TFileStream::~TFileStream() {
-  if (fd_ >= 0) ::close(fd_);
+  if (created_) created_->Commit();
+  else if (fd_ >= 0) ::close(fd_);
 }
 int64_t TFileStream::Read(void* b, int64_t n) {
   ssize_t r = ::read(fd_, b, size_t(n));
@@ -441,7 +443,5 @@ bool TMemoryStream::LoadFromFile(const std::string& path) {
   return true;
 }
 bool TMemoryStream::SaveToFile(const std::string& path) const {
-  std::ofstream os(path, std::ios::binary | std::ios::trunc);
-  os.write(reinterpret_cast<const char*>(data_.data()), std::streamsize(data_.size()));
-  return bool(os);
+  return WriteReplacingFile(path, std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size()));
 }

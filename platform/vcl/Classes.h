@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "SysUtils.h"
+class TReplacingFile;
 
 class TFiler;
 
@@ -241,7 +242,10 @@ enum : unsigned { fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2, fmCreate
 
 class TFileStream : public TStream {
 public:
-  TFileStream(const std::string& path, unsigned mode);  // EStreamError when it cannot open
+  // EStreamError when it cannot open. fmCreate writes a new file that takes
+  // the name when the stream is destroyed; the other modes never open a link
+  // for writing.
+  TFileStream(const std::string& path, unsigned mode);
   ~TFileStream() override;
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
@@ -249,6 +253,7 @@ public:
 
 private:
   int fd_ = -1;
+  std::unique_ptr<TReplacingFile> created_;  // fmCreate: fd_ is its descriptor
 };
 
 class TMemoryStream : public TStream {

@@ -1,9 +1,6 @@
 #include "IniFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "WinFileWriter.h"
 
 TCustomIniFile::TCustomIniFile(const std::string& fileName) : fileName_(fileName) {
   TStringList lines;
@@ -107,18 +104,8 @@ bool TCustomIniFile::UpdateFile() {
     for (auto& kv : s.values) text += kv.first + "=" + kv.second + "\n";
     text += "\n";
   }
-  // Written over the old text and cut to length, not truncated first: cutting
-  // a file that was just written waits until the disk has taken its pages,
-  // and settings are saved a key at a time. Every step is checked, the close
-  // too, so that a full disk is not taken for a saved file.
-  const int fd = open(fileName_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool written = true;
-  for (size_t done = 0; written && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n > 0) done += size_t(n);
-    else written = n < 0 && errno == EINTR;
-  }
-  written = written && ftruncate(fd, off_t(text.size())) == 0;
-  return close(fd) == 0 && written;
+  // A new file renamed over the old one: never half-written, never written
+  // through a link planted in its place. Settings are saved a key at a time,
+  // so the rename does not wait for the disk.
+  return WriteReplacingFile(fileName_, text, nullptr, 0644, false);
 }

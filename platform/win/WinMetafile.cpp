@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WinDC.h"
+#include "WinFileWriter.h"
 #include "WinGdiObjects.h"
 #include "WinMetafile.h"
 #include "WinMetrics.h"
@@ -143,10 +144,7 @@ const std::vector<uint8_t>* MetafileOf(HENHMETAFILE h) {
 }
 
 bool WriteMetafileFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+  return WriteReplacingFile(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Plays one stretched-DIB record: its bits checked against the record before

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include "WinFileWriter.h"
 #include "WinSystem.h"
 
 namespace {
@@ -99,9 +100,9 @@ void SaveNode(std::ostream& os, const std::string& path, const RegNode& node) {
 void Save() {
   std::string file = FilePath();
   if (file.empty()) return;
-  std::ofstream os(file, std::ios::trunc);
-  if (!os) return;
+  std::ostringstream os;
   for (auto& [root, node] : State().roots) SaveNode(os, RootNames().at(root), node);
+  WriteReplacingFile(file, os.str(), nullptr, 0644, false);
 }
 
 RegNode* Walk(HKEY root, const std::vector<std::string>& parts, bool create);

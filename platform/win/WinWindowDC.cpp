@@ -1,9 +1,9 @@
 // Window DCs over the window manager's seam, and each top-level window's surface.
 #include <algorithm>
-#include <fstream>
 #include <map>
 
 #include "WinDC.h"
+#include "WinFileWriter.h"
 #include "WinGdiObjects.h"
 #include "WinPng.h"
 #include "WinWindowDC.h"
@@ -54,9 +54,7 @@ bool WindowDCWritePng(const TSurface& s, const RECT& part, const char* path) {
       const uint32_t p = s.Get(x, y);
       rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
     }
-  std::ofstream out(path, std::ios::binary);
-  out << EncodePngRgb(w, h, rgb.data());
-  return bool(out);
+  return WriteReplacingFile(path, EncodePngRgb(w, h, rgb.data()));
 }
 }  // namespace
 

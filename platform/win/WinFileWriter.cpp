@@ -1,0 +1,191 @@
+#include "WinFileWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "WinTempFiles.h"
+
+namespace {
+
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The test hook: a write of a file named in HALVARD_FAIL_WRITES fails with
+// the error of a full disk.
+bool WriteFails(const std::string& path) {
+  const char* names = std::getenv("HALVARD_FAIL_WRITES");
+  if (!names || !*names) return false;
+  const std::string name = FileNamePart(path);
+  for (std::string_view rest = names; !rest.empty();) {
+    const size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == name) {
+      errno = ENOSPC;
+      return true;
+    }
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return false;
+}
+
+// A hidden name with the random part last, so that nothing that looks for
+// files by their extension takes it for one.
+std::string TemporaryPattern(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, nameAt) + "." + path.substr(nameAt) + ".XXXXXX";
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n > 0) done += size_t(n);
+    else if (n == 0 || errno != EINTR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TReplacingFile::TReplacingFile(std::string path, mode_t mode) : path_(std::move(path)) {
+  temporary_ = TemporaryPattern(path_);
+  const int fd = CreateHeldTempFile(temporary_);
+  if (fd < 0) {
+    Fail();
+    temporary_.clear();
+    return;
+  }
+  fchmod(fd, mode);  // mkstemp makes the file private
+  stream_ = fdopen(fd, "wb");
+  if (!stream_) {
+    Fail();
+    close(fd);
+  }
+}
+
+TReplacingFile::~TReplacingFile() {
+  if (stream_) std::fclose(stream_);
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+bool TReplacingFile::Fail() {
+  error_ = std::strerror(errno);
+  return false;
+}
+
+bool TReplacingFile::Flush(bool wait) {
+  // About what a disk writes in a few milliseconds: fewer requests than
+  // pieces of a file, yet started well before the end.
+  constexpr off_t kWriteBehind = 1 << 20;
+  if (!stream_ || std::fflush(stream_) != 0) return false;
+  const off_t end = ftello(stream_);
+  if (end - writtenBack_ >= kWriteBehind) {
+    if (wait && fdatasync(fileno(stream_)) != 0) return Fail();
+    // Otherwise only a start: a file system that cannot take the hint loses
+    // nothing, Complete still syncs the whole file.
+    if (!wait) sync_file_range(fileno(stream_), writtenBack_, end - writtenBack_, SYNC_FILE_RANGE_WRITE);
+    writtenBack_ = end;
+  }
+  return true;
+}
+
+bool TReplacingFile::Complete(bool sync) {
+  if (!stream_) return false;
+  if (completed_) return true;
+  const bool written = std::fflush(stream_) == 0 && !std::ferror(stream_) && (!sync || fsync(fileno(stream_)) == 0);
+  if (!written || WriteFails(path_)) return Fail();
+  completed_ = true;
+  return true;
+}
+
+bool TReplacingFile::Replace() {
+  if (!completed_) return false;
+  // Renamed while still open: closing first would let the hold go while the
+  // temporary name is still there for another run to take as abandoned.
+  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail();
+  temporary_.clear();
+  std::FILE* stream = stream_;
+  stream_ = nullptr;
+  return std::fclose(stream) == 0 || Fail();
+}
+
+bool WriteReplacingFile(const std::string& path, std::string_view content, std::string* error, mode_t mode, bool sync) {
+  TReplacingFile file(path, mode);
+  const bool written = file.Stream() && std::fwrite(content.data(), 1, content.size(), file.Stream()) == content.size();
+  if (written && file.Commit(sync)) return true;
+  if (error) *error = file.Error().empty() ? std::strerror(errno) : file.Error();
+  return false;
+}
+
+bool CopyReplacingFile(const std::string& from, const std::string& to, std::string* error) {
+  std::ifstream in(from, std::ios::binary);
+  const std::string text = in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+  if (in && !in.bad()) return WriteReplacingFile(to, text, error);
+  if (error) *error = std::strerror(errno);
+  return false;
+}
+
+TAppendingFile::TAppendingFile(std::string path, mode_t mode, bool fresh) : path_(std::move(path)) {
+  if (!fresh) fd_ = OpenExisting();
+  if (fd_ >= 0) {
+    struct stat st {};
+    if (fstat(fd_, &st) == 0 && (st.st_mode & 07777 & ~mode) != 0) fchmod(fd_, st.st_mode & mode);
+    return;
+  }
+  if (!error_.empty()) return;
+  // A new, empty file renamed into place: whatever held the name goes.
+  std::string temporary = TemporaryPattern(path_);
+  fd_ = CreateHeldTempFile(temporary);
+  if (fd_ < 0) {
+    Fail();
+    return;
+  }
+  fchmod(fd_, mode);
+  if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
+    Fail();
+    unlink(temporary.c_str());
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+int TAppendingFile::OpenExisting() {
+  // Not blocking: a pipe planted in the log's place would hold the open.
+  const int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ELOOP && errno != ENXIO) Fail();
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) return fd;
+  close(fd);  // not a log of ours: replaced, not written to
+  return -1;
+}
+
+TAppendingFile::~TAppendingFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool TAppendingFile::Fail() {
+  error_ = std::strerror(errno);
+  return false;
+}
+
+bool TAppendingFile::Append(std::string_view text) {
+  if (fd_ < 0) return false;
+  const off_t before = lseek(fd_, 0, SEEK_END);
+  if (!WriteFails(path_) && WriteAll(fd_, text)) return true;
+  Fail();
+  if (before >= 0 && ftruncate(fd_, before) != 0) {
+    // The cut failed too: the log ends in part of a line, the error stands.
+  }
+  return false;
+}

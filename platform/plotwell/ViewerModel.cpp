@@ -243,32 +243,33 @@ struct TChartOutput {
 };
 constexpr TChartOutput kChartOutputs[] = {{".csv", WriteCsv, true}, {".png", WritePicture, false}};
 
-// One output file of a chart, complete or not at all; a failure is reported.
-bool WriteResultFile(const ViewerModel& viewer, const std::string& path, const TViewerChart& chart,
-                     const TChartOutput& output) {
+// One output file of a chart, written and complete but not yet in place of
+// the old one; null after a failure, which is reported.
+std::unique_ptr<TOutputFile> MakeResultFile(const ViewerModel& viewer, const std::string& path,
+                                            const TViewerChart& chart, const TChartOutput& output) {
   try {
-    TOutputFile file(path);
-    if (file.Stream()) {
-      output.Write(viewer, chart, file.Stream());
-      if (file.Commit()) return true;
+    auto file = std::make_unique<TOutputFile>(path);
+    if (file->Stream()) {
+      output.Write(viewer, chart, file->Stream());
+      if (file->Complete()) return file;
     }
-    ReportViewerFailure("could not write", path, file.Error().c_str());
+    ReportViewerFailure("could not write", path, file->Error().c_str());
   } catch (const std::bad_alloc&) {
     ReportViewerFailure("could not write", path, "out of memory");
   } catch (const std::exception& e) {
     ReportViewerFailure("could not write", path, e.what());
   }
-  return false;
+  return nullptr;
 }
 
-// A file's commit on a thread of its own, so that the wait for the disk
+// A file's completion on a thread of its own, so that the wait for the disk
 // overlaps what comes next; here and now when no thread can be had.
-std::future<bool> CommitAside(TOutputFile& file) {
+std::future<bool> CompleteAside(TOutputFile& file) {
   try {
-    return std::async(std::launch::async, [&file] { return file.Commit(); });
+    return std::async(std::launch::async, [&file] { return file.Complete(); });
   } catch (const std::system_error&) {
     std::promise<bool> done;
-    done.set_value(file.Commit());
+    done.set_value(file.Complete());
     return done.get_future();
   }
 }
@@ -276,6 +277,7 @@ std::future<bool> CommitAside(TOutputFile& file) {
 }  // namespace
 
 bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
+  constexpr size_t kOutputs = std::size(kChartOutputs);
   bool ok = true;
   for (const auto& chart : window.charts) {
     const std::string base = ChartOutputBase(window.documentPath, *chart);
@@ -286,25 +288,41 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       csvStreams_.erase(it);
     }
     // The streamed file is synced to the disk while the others are made.
-    std::unique_ptr<TOutputFile> streamed;
-    std::future<bool> committed;
-    const TChartOutput* streamedOutput = nullptr;
-    for (const TChartOutput& output : kChartOutputs) {
+    std::unique_ptr<TOutputFile> files[kOutputs];
+    std::future<bool> streamedDone;
+    size_t streamedAt = kOutputs;
+    bool failed = false;
+    for (size_t i = 0; i < kOutputs; ++i) {
+      const TChartOutput& output = kChartOutputs[i];
       const std::string path = base + output.Extension;
       // A run that ended before its data keeps the previous run's chart.
       std::error_code ec;
       if (!chart->HasData() && std::filesystem::exists(path, ec)) continue;
-      if (output.Streamed && stream && (streamed = stream->Finish(path, *chart, complete))) {
-        committed = CommitAside(*streamed);
-        streamedOutput = &output;
+      if (output.Streamed && stream && (files[i] = stream->Finish(path, *chart, complete))) {
+        streamedDone = CompleteAside(*files[i]);
+        streamedAt = i;
         continue;
       }
-      ok = WriteResultFile(*this, path, *chart, output) && ok;
+      failed = !(files[i] = MakeResultFile(*this, path, *chart, output)) || failed;
     }
-    if (committed.valid() && !committed.get()) {
-      streamed.reset();  // its temporary file goes
-      ok = WriteResultFile(*this, base + streamedOutput->Extension, *chart, *streamedOutput) && ok;
+    if (streamedDone.valid() && !streamedDone.get()) {
+      // Written again whole; its temporary file goes first.
+      files[streamedAt].reset();
+      const TChartOutput& output = kChartOutputs[streamedAt];
+      failed = !(files[streamedAt] = MakeResultFile(*this, base + output.Extension, *chart, output)) || failed;
     }
+    // A chart's files replace the old ones together or not at all: the data
+    // of one run beside the plot of another would mislead.
+    for (size_t i = 0; i < kOutputs; ++i) {
+      if (!files[i]) continue;
+      if (failed)
+        ReportViewerFailure("kept the previous", files[i]->Path(), "its chart's other file could not be written");
+      else if (!files[i]->Replace())
+        ReportViewerFailure("could not write", files[i]->Path(), files[i]->Error().c_str());
+      else continue;
+      failed = true;
+    }
+    ok = !failed && ok;
   }
   window.dirty = false;
   return ok;

@@ -1,4 +1,6 @@
 #include "Simulator.h"
+#include <sys/stat.h>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -56,6 +58,40 @@ constexpr TStatusBox kStatusBoxes[] = {
     {rsListingNotOpened, "Pellar could not open the sim output file"},
     {rsErrorFileNotOpened, "Pellar could not open the error output file"},
     {rsNoViewer, "Pellar could not locate Plotwell server"},
+};
+
+// The listing, error and sweep files as a run found them. They stay while
+// the engine runs, so that a run killed or crashed leaves the last complete
+// ones. A run that gets going replaces each whole or removes it itself; one
+// that fails to start leaves them, and a file that is still the one found
+// at the start is then the last run's and goes.
+bool IsStartFailure(int32_t status) {
+  return std::any_of(std::begin(kStatusBoxes), std::end(kStatusBoxes),
+                     [status](const TStatusBox& box) { return box.status == status; });
+}
+
+class TPreviousResultFiles {
+public:
+  explicit TPreviousResultFiles(std::initializer_list<std::string> paths) {
+    for (const std::string& path : paths) {
+      struct stat st {};
+      if (lstat(path.c_str(), &st) == 0) found_.push_back({path, st.st_dev, st.st_ino});
+    }
+  }
+  void RemoveUnreplaced() const {
+    for (const TFound& f : found_) {
+      struct stat st {};
+      if (lstat(f.Path.c_str(), &st) == 0 && st.st_dev == f.Device && st.st_ino == f.Inode) VFS_DeleteFile(f.Path, 0);
+    }
+  }
+
+private:
+  struct TFound {
+    std::string Path;
+    dev_t Device;
+    ino_t Inode;
+  };
+  std::vector<TFound> found_;
 };
 }  // namespace
 
@@ -200,8 +236,6 @@ void TSimulator::Run() {
     ReleaseProject();
     return;
   }
-  // A stale sweep file would otherwise be added to the project as this run's.
-  for (const std::string& old : {ErrorFileName(), SimFileName(), SwdFileName()}) VFS_DeleteFile(old, 0);
   struct Release {
     TSimulator* s;
     ~Release() { s->ReleaseProject(); }
@@ -227,7 +261,10 @@ int32_t TSimulator::ExecuteEngine() {
     CheckHost(client->OpenDocument(u"SimData", Utf8ToWide(sdf), false, doc.Put()), "OpenDocument");
     if (doc) CheckHost(client->ShowDocument(doc.Get()), "ShowDocument");
   }
+  const TPreviousResultFiles previous{ErrorFileName(), SimFileName(), SwdFileName()};
   int32_t status = CallEngineStart(block.data());
+  // A stale sweep file would otherwise be added to the project as this run's.
+  if (IsStartFailure(status)) previous.RemoveUnreplaced();
   ReportStatus(status);
   if (project_ && SwdFileExists()) AddToProject(SwdFileName());
   return status;

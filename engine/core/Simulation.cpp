@@ -81,6 +81,15 @@ const char* const CallbackProcess = "Scrivel:ShowSimulatorErrors";
 constexpr std::size_t CallbackBufferSize = 1024;
 // Cards with messages shown from one included file; the rest are counted.
 constexpr int kShownMessagesPerIncludedFile = 5;
+// The echo of a line of an included file that gave an error holds only its
+// first characters: enough, with its line number, to find it, and no more of
+// a file that may be no netlist at all (a password file read as root).
+constexpr std::size_t kEchoedIncludedLine = 8;
+
+std::string EchoedIncludedLine(const char* text) {
+  const std::string line = text ? text : "";
+  return line.size() <= kEchoedIncludedLine ? line : line.substr(0, kEchoedIncludedLine) + "...";
+}
 // A message line quotes at most this much of a card: its beginning and its
 // end, where the messages put what they say about it.
 constexpr std::size_t kMessageLineLength = 400, kMessageLineEnd = 80;
@@ -1033,12 +1042,14 @@ void TNsxSimulation::StoreDeck() {
       }
       ++file.Shown;
     }
+    const bool fromInclude = card->Source && IncludedFileName(card->Source);
+    const std::string echoed = fromInclude ? EchoedIncludedLine(card->Text) : card->Text ? card->Text : "";
     std::string rest = card->ErrorText, line;
     bool first = true;
     while (SplitFirstLine(rest, line)) {
       if (first) {
         AddFormattedMessage(kind, card->LineNumber, warnsOnly ? "Warning on line %d: %s" : "Error on line %d: %s",
-                            card->LineNumber, card->Text ? card->Text : "");
+                            card->LineNumber, echoed.c_str());
         first = false;
       }
       AddHostMessage(kind, line, card->LineNumber);

@@ -177,29 +177,6 @@ std::vector<std::string> HiddenFiles(const fs::path& dir) {
   return names;
 }
 
-// Blocks until a file whose name begins with prefix appears in dir (true) or
-// the process ends first (false). No clock: inotify and the process's pidfd.
-bool WaitForFileOrExit(const fs::path& dir, const std::string& prefix, pid_t pid) {
-  const int watch = inotify_init1(IN_CLOEXEC);
-  const int process = int(syscall(SYS_pidfd_open, pid, 0));
-  if (watch < 0 || process < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE) < 0) return false;
-  bool seen = false;
-  for (const auto& e : fs::directory_iterator(dir)) seen = seen || e.path().filename().string().rfind(prefix, 0) == 0;
-  while (!seen) {
-    pollfd fds[2] = {{watch, POLLIN, 0}, {process, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) break;
-    alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
-    const ssize_t n = read(watch, buffer, sizeof buffer);
-    for (ssize_t at = 0; at < n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->len && std::string(event->name).rfind(prefix, 0) == 0) seen = true;
-      at += ssize_t(sizeof(inotify_event) + event->len);
-    }
-  }
-  close(watch);
-  close(process);
-  return seen;
-}
 }  // namespace
 
 // SIGINT and SIGTERM in the middle of a transient stop it as the stop
@@ -216,19 +193,8 @@ TEST_F(Halvard, SignalStopsTheRunAndLeavesNoHiddenFile) {
     // Ten million steps: far longer than the run takes to be stopped.
     std::ofstream(dir_ / "deck.nsx") << "long run\nv1 1 0 dc 1\nr1 1 0 1k\n.tran 1u 10\n.end\n";
     const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-    const std::string halvard = std::string(SUITE_BIN_PATH) + "/halvard";
-    const std::string config = "XDG_CONFIG_HOME=" + (dir_ / "config").string();
-    const std::string deck = (dir_ / "deck.nsx").string();
-    std::vector<char*> argv = {const_cast<char*>(halvard.c_str()), const_cast<char*>("run"),
-                               const_cast<char*>(deck.c_str()), nullptr};
-    std::vector<char*> envp = {const_cast<char*>(config.c_str()), nullptr};
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, halvard.c_str(), &files, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&files);
+    const pid_t pid = SpawnHostRun(SUITE_BIN_PATH, dir_, dir_ / "deck.nsx", out, err);
+    ASSERT_GT(pid, 0);
     // The chart's rows are on their way to the disk: the transient is running.
     const bool running = WaitForFileOrExit(dir_, ".deck_1_Transient_Analysis.csv.", pid);
     kill(pid, running ? c.signal : SIGKILL);

@@ -1,9 +1,16 @@
 #pragma once
 // The host run as a child process by the end-to-end tests, in a folder of
 // the test's own named after it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <cstdio>
 #include <filesystem>
@@ -90,4 +97,49 @@ inline RunResult RunHost(const std::string& host, const std::filesystem::path& r
   r.err = ReadWholeFile(errFile);
   if (stderrFile.empty()) std::filesystem::remove(errFile);
   return r;
+}
+
+// "halvard run DECK" of the program folder bin started and left running, its
+// output and error output in the files named, its settings under dir; the
+// process id, or 0 when it could not be started.
+inline pid_t SpawnHostRun(const std::string& bin, const std::filesystem::path& dir, const std::filesystem::path& deck,
+                          const std::filesystem::path& out, const std::filesystem::path& err) {
+  const std::string halvard = bin + "/halvard", path = deck.string();
+  const std::string config = "XDG_CONFIG_HOME=" + (dir / "config").string();
+  std::vector<char*> argv = {const_cast<char*>(halvard.c_str()), const_cast<char*>("run"),
+                             const_cast<char*>(path.c_str()), nullptr};
+  std::vector<char*> envp = {const_cast<char*>(config.c_str()), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, halvard.c_str(), &files, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+// Blocks until a file whose name begins with prefix appears in dir (true) or
+// the process ends first (false). No clock: inotify and the process's pidfd.
+inline bool WaitForFileOrExit(const std::filesystem::path& dir, const std::string& prefix, pid_t pid) {
+  const int watch = inotify_init1(IN_CLOEXEC);
+  const int process = int(syscall(SYS_pidfd_open, pid, 0));
+  if (watch < 0 || process < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE) < 0) return false;
+  bool seen = false;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    seen = seen || e.path().filename().string().rfind(prefix, 0) == 0;
+  while (!seen) {
+    pollfd fds[2] = {{watch, POLLIN, 0}, {process, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) break;
+    alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
+    const ssize_t n = read(watch, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len && std::string(event->name).rfind(prefix, 0) == 0) seen = true;
+      at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  close(process);
+  return seen;
 }

@@ -123,12 +123,16 @@ TChartLayout LayoutChart(const TViewerChart& chart) {
   return layout;
 }
 
-std::vector<double> QuantityValues(TQuantity quantity, const TWaveform& wave) {
+TPointSample TPointSample::Of(size_t size, size_t points) {
+  return {size, points == 0 || size <= points ? 1 : (size + points - 1) / points};
+}
+
+std::vector<double> QuantityValues(TQuantity quantity, const TWaveform& wave, TPointSample sample) {
   std::vector<double> values;
-  values.reserve(wave.Size());
+  values.reserve(sample.Count());
   double previous = NAN, turns = 0;
-  for (size_t i = 0; i < wave.Size(); ++i) {
-    const TDataPoint p = wave.Point(i);
+  for (size_t j = 0; j < sample.Count(); ++j) {
+    const TDataPoint p = wave.Point(sample.At(j));
     switch (quantity) {
       case TQuantity::Value: values.push_back(p.yRe); break;
       case TQuantity::Magnitude: values.push_back(std::hypot(p.yRe, p.yIm)); break;

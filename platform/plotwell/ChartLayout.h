@@ -12,6 +12,7 @@
 // magnitudes only, as spectral lines.
 #include "ViewerModel.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -47,9 +48,21 @@ struct TChartLayout {
 constexpr size_t kMaxFallbackWaves = 8;
 
 TChartLayout LayoutChart(const TViewerChart& chart);
-// The quantity at every point of the waveform (NaN where it has none), phase
-// unwrapped along the sweep.
-std::vector<double> QuantityValues(TQuantity quantity, const TWaveform& wave);
+// The points of a waveform that a picture draws: every stride-th one and the
+// last, so that a picture of rows without end is drawn from a bounded number.
+struct TPointSample {
+  size_t Size = 0, Stride = 1;
+  // A stride that keeps at most about `points` of size points.
+  static TPointSample Of(size_t size, size_t points);
+  size_t Count() const { return Size == 0 ? 0 : (Size - 1) / Stride + 1 + ((Size - 1) % Stride ? 1 : 0); }
+  size_t At(size_t j) const { return std::min(j * Stride, Size - 1); }
+};
+// The quantity at each point of the sample of the waveform (NaN where it has
+// none), phase unwrapped along the sweep.
+std::vector<double> QuantityValues(TQuantity quantity, const TWaveform& wave, TPointSample sample);
+inline std::vector<double> QuantityValues(TQuantity quantity, const TWaveform& wave) {
+  return QuantityValues(quantity, wave, TPointSample{wave.Size(), 1});
+}
 // "Time (s)"; the title alone without a unit, the unit alone without a title.
 std::string AxisTitle(const std::string& title, const std::string& unit);
 // A value for a reader: six digits at most, with a scale letter before its

@@ -123,12 +123,14 @@ struct TSeries {
   size_t count;  // points the X axis can show
 };
 
-// Calls visit(x, y) for each point of the wave the X axis can show, in order.
+// Calls visit(x, y) for each point of the sample of the wave that the X axis
+// can show, in order.
 template <class TVisit>
-void ForEachPoint(const TWaveform& wave, TQuantity quantity, bool logX, TVisit visit) {
-  const std::vector<double> values = QuantityValues(quantity, wave);
+void ForEachPoint(const TWaveform& wave, TQuantity quantity, bool logX, size_t points, TVisit visit) {
+  const TPointSample sample = TPointSample::Of(wave.Size(), points);
+  const std::vector<double> values = QuantityValues(quantity, wave, sample);
   for (size_t k = 0; k < values.size(); ++k) {
-    const double vx = wave.X(k);
+    const double vx = wave.X(sample.At(k));
     if (logX && !(vx > 0)) continue;
     visit(vx, values[k]);
   }
@@ -141,8 +143,8 @@ constexpr double kLineWidth = 1.5;
 
 class TChartPainter {
 public:
-  explicit TChartPainter(const TViewerChart& chart)
-      : chart_(chart), layout_(LayoutChart(chart)), font_(12), titleFont_(16) {}
+  TChartPainter(const TViewerChart& chart, size_t points)
+      : chart_(chart), layout_(LayoutChart(chart)), font_(12), titleFont_(16), points_(points) {}
 
   RasterImage Paint() {
     switch (chart_.kind) {
@@ -172,9 +174,11 @@ private:
 
     // The X range is shared by every pane.
     TRange xr;
-    for (const TWaveform* wave : layout_.drawn)
-      for (size_t k = 0; k < wave->Size(); ++k)
-        if (!logX || wave->X(k) > 0) xr.Add(wave->X(k));
+    for (const TWaveform* wave : layout_.drawn) {
+      const TPointSample sample = TPointSample::Of(wave->Size(), points_);
+      for (size_t k = 0; k < sample.Count(); ++k)
+        if (const double x = wave->X(sample.At(k)); !logX || x > 0) xr.Add(x);
+    }
     const TXAxis& xa = chart_.xAxis;
     if (xa.minimum < xa.maximum && (!logX || xa.minimum > 0)) xr = {xa.minimum, xa.maximum};
     Settle(xr, logX, chart_.fourier);  // spectral lines keep off the frame
@@ -187,7 +191,7 @@ private:
       TRange yr;
       for (const TWaveform* wave : layout_.drawn) {
         TSeries s{wave, Palette[series.size() % PaletteSize], 0};
-        ForEachPoint(*wave, pane.quantity, logX, [&](double, double vy) {
+        ForEachPoint(*wave, pane.quantity, logX, points_, [&](double, double vy) {
           ++s.count;
           if (!pane.logY || vy > 0) yr.Add(vy);
         });
@@ -221,7 +225,7 @@ private:
     std::vector<TPointF> path;
     bool havePrevious = false;
     double px0 = 0, py0 = 0;
-    ForEachPoint(*s.wave, quantity, x.log, [&](double vx, double vy) {
+    ForEachPoint(*s.wave, quantity, x.log, points_, [&](double vx, double vy) {
       if (!x.Shows(vx) || !y.Shows(vy)) {
         havePrevious = false;  // a gap in the data is a gap in the line
         Flush(image, path, s.color);
@@ -241,7 +245,7 @@ private:
                   TQuantity quantity) {
     const double base = y.Pixel(std::clamp(0.0, y.lo, y.hi));
     std::vector<TPointF> path;
-    ForEachPoint(*s.wave, quantity, x.log, [&](double vx, double vy) {
+    ForEachPoint(*s.wave, quantity, x.log, points_, [&](double vx, double vy) {
       if (x.Shows(vx) && y.Shows(vy)) {
         AddSegment(image, area, path, x.Pixel(vx), base, x.Pixel(vx), y.Pixel(vy), s.color);
         Flush(image, path, s.color);
@@ -431,6 +435,7 @@ private:
   const TViewerChart& chart_;
   const TChartLayout layout_;
   FontRenderer font_, titleFont_;
+  size_t points_;  // drawn of each waveform at most (about)
 };
 
 }  // namespace
@@ -459,4 +464,4 @@ std::string TickLabel(double value, double step) {
   return label + Letters[group + 5];
 }
 
-RasterImage RenderChart(const TViewerChart& chart) { return TChartPainter(chart).Paint(); }
+RasterImage RenderChart(const TViewerChart& chart, size_t points) { return TChartPainter(chart, points).Paint(); }

@@ -10,9 +10,11 @@
 #include "RasterImage.h"
 #include "ViewerModel.h"
 
+#include <cstdint>
 #include <string>
 
-RasterImage RenderChart(const TViewerChart& chart);
+// points: at most about this many points of each waveform are drawn.
+RasterImage RenderChart(const TViewerChart& chart, size_t points = SIZE_MAX);
 // Tick label with a scale letter (f p n u m k M G T) and as many digits as
 // the tick step needs.
 std::string TickLabel(double value, double step);

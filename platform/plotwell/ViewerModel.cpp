@@ -228,17 +228,25 @@ TViewerChart* ViewerModel::CreateChart(TViewerWindow& window, const std::string&
 
 namespace {
 
-void WriteCsv(const ViewerModel&, const TViewerChart& chart, std::FILE* out) { WriteChartCsv(chart, out); }
+void WriteCsv(const ViewerModel&, const TViewerChart& chart, bool, std::FILE* out) { WriteChartCsv(chart, out); }
 
-void WritePicture(const ViewerModel& viewer, const TViewerChart& chart, std::FILE* out) {
-  const RasterImage picture = RenderChart(chart);
+// The points of a chart drawn at most when its data did not come complete
+// (the run was stopped or failed): a stop ends in a moment whatever the
+// rows, and the plot still shows their course; the CSV has them all.
+constexpr size_t kStoppedPicturePoints = 24000, kStoppedWaveformPoints = 1000;
+
+void WritePicture(const ViewerModel& viewer, const TViewerChart& chart, bool complete, std::FILE* out) {
+  const size_t points =
+      complete ? SIZE_MAX
+               : std::max(kStoppedWaveformPoints, kStoppedPicturePoints / std::max<size_t>(chart.waveforms.size(), 1));
+  const RasterImage picture = RenderChart(chart, points);
   if (!WritePng(picture, out)) throw std::runtime_error(std::strerror(errno));
   if (viewer.pictureDrawn) viewer.pictureDrawn(chart, picture);
 }
 
 struct TChartOutput {
   const char* Extension;
-  void (*Write)(const ViewerModel&, const TViewerChart&, std::FILE*);
+  void (*Write)(const ViewerModel&, const TViewerChart&, bool complete, std::FILE*);
   bool Streamed;  // written while the points come
 };
 constexpr TChartOutput kChartOutputs[] = {{".csv", WriteCsv, true}, {".png", WritePicture, false}};
@@ -246,11 +254,11 @@ constexpr TChartOutput kChartOutputs[] = {{".csv", WriteCsv, true}, {".png", Wri
 // One output file of a chart, written and complete but not yet in place of
 // the old one; null after a failure, which is reported.
 std::unique_ptr<TOutputFile> MakeResultFile(const ViewerModel& viewer, const std::string& path,
-                                            const TViewerChart& chart, const TChartOutput& output) {
+                                            const TViewerChart& chart, bool complete, const TChartOutput& output) {
   try {
     auto file = std::make_unique<TOutputFile>(path);
     if (file->Stream()) {
-      output.Write(viewer, chart, file->Stream());
+      output.Write(viewer, chart, complete, file->Stream());
       if (file->Complete()) return file;
     }
     ReportViewerFailure("could not write", path, file->Error().c_str());
@@ -303,13 +311,14 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
         streamedAt = i;
         continue;
       }
-      failed = !(files[i] = MakeResultFile(*this, path, *chart, output)) || failed;
+      failed = !(files[i] = MakeResultFile(*this, path, *chart, complete, output)) || failed;
     }
     if (streamedDone.valid() && !streamedDone.get()) {
       // Written again whole; its temporary file goes first.
       files[streamedAt].reset();
       const TChartOutput& output = kChartOutputs[streamedAt];
-      failed = !(files[streamedAt] = MakeResultFile(*this, base + output.Extension, *chart, output)) || failed;
+      failed =
+          !(files[streamedAt] = MakeResultFile(*this, base + output.Extension, *chart, complete, output)) || failed;
     }
     // A chart's files replace the old ones together or not at all: the data
     // of one run beside the plot of another would mislead.

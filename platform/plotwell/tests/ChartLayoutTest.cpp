@@ -174,6 +174,30 @@ TEST(ChartLayout, LabelsOfMegabytesAreCutToTheirRoom) {
 
 // A diagonal line of 1.5 px covers pixels in part along its edges: more
 // shades than the line's colour and the background.
+// A picture of a stopped run's rows draws a bounded sample of them: evenly
+// spread, always with the first and the last, every point when they are few.
+TEST(ChartLayout, ASampleOfPointsIsBoundedAndKeepsTheEnds) {
+  struct Case {
+    size_t size, points, count;
+  } cases[] = {{0, 10, 0},      {1, 10, 1}, {10, 10, 10}, {11, 10, 6}, {1000000, 1000, 1001}, {1000001, 1000, 1001},
+               {5, SIZE_MAX, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " points, " + std::to_string(c.points) + " drawn");
+    const TPointSample sample = TPointSample::Of(c.size, c.points);
+    ASSERT_EQ(sample.Count(), c.count);
+    if (!c.count) continue;
+    EXPECT_EQ(sample.At(0), 0u);
+    EXPECT_EQ(sample.At(sample.Count() - 1), c.size - 1);
+    for (size_t j = 1; j < sample.Count(); ++j) EXPECT_LT(sample.At(j - 1), sample.At(j));
+  }
+  // The values of a sample are the waveform's at the sampled points.
+  TWaveform wave;
+  for (int i = 0; i < 100; ++i) wave.Append(i, 0, i * 2.0, 0);
+  EXPECT_EQ(QuantityValues(TQuantity::Value, wave, TPointSample::Of(100, 40)),
+            (std::vector<double>{0,   6,   12,  18,  24,  30,  36,  42,  48,  54,  60,  66,  72,  78,  84,  90,  96,
+                                 102, 108, 114, 120, 126, 132, 138, 144, 150, 156, 162, 168, 174, 180, 186, 192, 198}));
+}
+
 TEST(RasterImage, DiagonalPathIsAntiAliased) {
   RasterImage image(40, 40, {255, 255, 255});
   image.StrokePath({{5.0, 5.0}, {35.0, 27.0}}, {0, 0, 0}, 1.5);

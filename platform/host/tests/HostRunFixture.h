@@ -12,6 +12,7 @@
 
 #include <climits>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -119,23 +120,30 @@ inline pid_t SpawnHostRun(const std::string& bin, const std::filesystem::path& d
   return pid;
 }
 
-// Blocks until a file whose name begins with prefix appears in dir (true) or
-// the process ends first (false). No clock: inotify and the process's pidfd.
-inline bool WaitForFileOrExit(const std::filesystem::path& dir, const std::string& prefix, pid_t pid) {
+// Blocks until a file whose name begins with prefix appears in dir, holding
+// at least minSize bytes (true), or the process ends first (false). No clock:
+// inotify and the process's pidfd.
+inline bool WaitForFileOrExit(const std::filesystem::path& dir, const std::string& prefix, pid_t pid,
+                              std::uintmax_t minSize = 0) {
   const int watch = inotify_init1(IN_CLOEXEC);
   const int process = int(syscall(SYS_pidfd_open, pid, 0));
-  if (watch < 0 || process < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE) < 0) return false;
+  if (watch < 0 || process < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MODIFY) < 0) return false;
+  const auto there = [&](const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    return !ec && size >= minSize;
+  };
   bool seen = false;
   for (const auto& e : std::filesystem::directory_iterator(dir))
-    seen = seen || e.path().filename().string().rfind(prefix, 0) == 0;
+    seen = seen || (e.path().filename().string().rfind(prefix, 0) == 0 && there(e.path()));
   while (!seen) {
     pollfd fds[2] = {{watch, POLLIN, 0}, {process, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) break;
-    alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
+    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
     const ssize_t n = read(watch, buffer, sizeof buffer);
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->len && std::string(event->name).rfind(prefix, 0) == 0) seen = true;
+      if (event->len && std::string(event->name).rfind(prefix, 0) == 0 && there(dir / event->name)) seen = true;
       at += ssize_t(sizeof(inotify_event) + event->len);
     }
   }

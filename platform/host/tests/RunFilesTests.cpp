@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -181,4 +182,32 @@ TEST_F(RunFiles, ANonNetlistIncludeIsNotEchoedAndTheLogIsPrivate) {
   }
   EXPECT_GE(echoes, 2) << r.err << log;
   EXPECT_EQ(ModeOf(run_ / "messages.log") & 0777, 0600u);
+}
+
+// SIGTERM after a run has written many rows of several waveforms (more than
+// the plot of a stopped run draws): the run ends as interrupted with the
+// chart's CSV of whole rows and its plot.
+TEST_F(RunFiles, AStopAfterManyRowsKeepsWholeRowsAndThePlot) {
+  std::ofstream(run_ / "deck.nsx") << "long run\nv1 1 0 dc 0 sin(0 1 1k)\nr1 1 2 1k\nc1 2 0 1u\nr2 2 3 1k\n"
+                                      "c2 3 0 1u\nr3 3 0 1k\n.tran 1u 10\n.end\n";
+  const pid_t pid = SpawnHostRun(SUITE_BIN_PATH, dir_, run_ / "deck.nsx", dir_ / "out.txt", dir_ / "err.txt");
+  ASSERT_GT(pid, 0);
+  const bool running = WaitForFileOrExit(run_, ".deck_1_Transient_Analysis.csv.", pid, 16 << 20);
+  kill(pid, running ? SIGTERM : SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(running) << "the run ended before it could be stopped";
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal";
+  EXPECT_EQ(WEXITSTATUS(status), 143) << ReadWholeFile(dir_ / "err.txt");
+  EXPECT_EQ(ReadWholeFile(dir_ / "out.txt"), "deck: interrupted, results in " + run_.string() + " (1 CSV, 1 PNG)\n");
+  std::ifstream csv(run_ / "deck_1_Transient_Analysis.csv");
+  std::string header, row;
+  ASSERT_TRUE(std::getline(csv, header));
+  const auto columns = std::count(header.begin(), header.end(), ',');
+  size_t rows = 0;
+  for (; std::getline(csv, row); ++rows) ASSERT_EQ(std::count(row.begin(), row.end(), ','), columns) << rows;
+  EXPECT_GT(rows, 100000u);
+  const std::string text = ReadWholeFile(run_ / "deck_1_Transient_Analysis.csv");
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(ReadWholeFile(run_ / "deck_1_Transient_Analysis.png").substr(1, 3), "PNG");
 }

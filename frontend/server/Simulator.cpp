@@ -1,6 +1,5 @@
 #include "Simulator.h"
 #include <sys/stat.h>
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -62,34 +61,27 @@ constexpr TStatusBox kStatusBoxes[] = {
 
 // The listing, error and sweep files as a run found them. They stay while
 // the engine runs, so that a run killed or crashed leaves the last complete
-// ones. A run that gets going replaces each whole or removes it itself; one
-// that fails to start leaves them, and a file that is still the one found
-// at the start is then the last run's and goes.
-bool IsStartFailure(int32_t status) {
-  return std::any_of(std::begin(kStatusBoxes), std::end(kStatusBoxes),
-                     [status](const TStatusBox& box) { return box.status == status; });
-}
-
+// ones; a file that is at the end still the one found at the start (neither
+// replaced nor written) is the last run's and goes then.
 class TPreviousResultFiles {
 public:
   explicit TPreviousResultFiles(std::initializer_list<std::string> paths) {
-    for (const std::string& path : paths) {
-      struct stat st {};
-      if (lstat(path.c_str(), &st) == 0) found_.push_back({path, st.st_dev, st.st_ino});
-    }
+    for (const std::string& path : paths)
+      if (struct stat st{}; lstat(path.c_str(), &st) == 0) found_.push_back({path, st});
   }
   void RemoveUnreplaced() const {
     for (const TFound& f : found_) {
       struct stat st {};
-      if (lstat(f.Path.c_str(), &st) == 0 && st.st_dev == f.Device && st.st_ino == f.Inode) VFS_DeleteFile(f.Path, 0);
+      if (lstat(f.Path.c_str(), &st) == 0 && st.st_dev == f.Stat.st_dev && st.st_ino == f.Stat.st_ino &&
+          st.st_ctim.tv_sec == f.Stat.st_ctim.tv_sec && st.st_ctim.tv_nsec == f.Stat.st_ctim.tv_nsec)
+        VFS_DeleteFile(f.Path, 0);
     }
   }
 
 private:
   struct TFound {
     std::string Path;
-    dev_t Device;
-    ino_t Inode;
+    struct stat Stat;
   };
   std::vector<TFound> found_;
 };
@@ -264,7 +256,7 @@ int32_t TSimulator::ExecuteEngine() {
   const TPreviousResultFiles previous{ErrorFileName(), SimFileName(), SwdFileName()};
   int32_t status = CallEngineStart(block.data());
   // A stale sweep file would otherwise be added to the project as this run's.
-  if (IsStartFailure(status)) previous.RemoveUnreplaced();
+  previous.RemoveUnreplaced();
   ReportStatus(status);
   if (project_ && SwdFileExists()) AddToProject(SwdFileName());
   return status;

@@ -320,18 +320,20 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       failed =
           !(files[streamedAt] = MakeResultFile(*this, base + output.Extension, *chart, complete, output)) || failed;
     }
-    // A chart's files replace the old ones together or not at all: the data
-    // of one run beside the plot of another would mislead.
+    // A chart's files replace the old ones together or not at all when one
+    // could not be written (a full disk): the data of one run beside the plot
+    // of another would mislead. Both written, each takes its place on its
+    // own: a name that cannot be taken is no reason to lose the other.
+    ok = !failed && ok;
     for (size_t i = 0; i < kOutputs; ++i) {
       if (!files[i]) continue;
-      if (failed)
+      if (failed) {
         ReportViewerFailure("kept the previous", files[i]->Path(), "its chart's other file could not be written");
-      else if (!files[i]->Replace())
+      } else if (!files[i]->Replace()) {
         ReportViewerFailure("could not write", files[i]->Path(), files[i]->Error().c_str());
-      else continue;
-      failed = true;
+        ok = false;
+      }
     }
-    ok = !failed && ok;
   }
   window.dirty = false;
   return ok;

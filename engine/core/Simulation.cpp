@@ -698,22 +698,31 @@ bool TSimulation::SplitFirstLine(std::string& text, std::string& line) {
   return !line.empty();
 }
 
-void TSimulation::AddHostMessage(int kind, const std::string& text, int lineNumber) {
-  AddPanelMessage(kind, text, lineNumber, SourceLine(lineNumber));
-}
-
 const TSimulation::TSourceLine* TSimulation::SourceLine(int lineNumber) const {
   const auto found = lineNumber > 0 ? SourceLines.find(lineNumber) : SourceLines.end();
   return found == SourceLines.end() ? nullptr : &found->second;
 }
 
-void TSimulation::AddPanelMessage(int kind, const std::string& text, int lineNumber, const TSourceLine* source) {
+void TSimulation::AddDeckLineMessage(int kind, const std::string& text, int lineNumber) {
+  KeepDeckLine = true;
+  try {
+    AddHostMessage(kind, text, lineNumber);
+  } catch (...) {
+    KeepDeckLine = false;
+    throw;
+  }
+  KeepDeckLine = false;
+}
+
+void TSimulation::AddHostMessage(int kind, const std::string& text, int lineNumber) {
   if (kind < 0 || kind >= MessageKindCount) return;
+  const TSourceLine* source = KeepDeckLine ? nullptr : SourceLine(lineNumber);
   if ((kind == mkHint || kind == mkInfo) && !Prefs->ShowHints) return;
   if (kind == mkWarning && !Prefs->ShowWarnings) return;
   if (HostWorkspaceAvailable()) {
     std::string lineItem = lineNumber > 0 ? std::to_string(lineNumber) : std::string();
-    // Where the line came from an included file, its name and own line.
+    // Where the deck line was read from another file, or from another line
+    // of the netlist (after an .include), that file and its own line.
     auto addPlace = [&](std::string& to) {
       if (lineNumber > 0) HostSetParameterValue(to, "LineNumber", lineItem);
       if (!source) return;
@@ -1092,11 +1101,11 @@ void TNsxSimulation::StoreDeck() {
   // The count names the included file itself; it stays on the deck's line.
   for (const auto& [source, file] : included)
     if (file.Held)
-      AddPanelMessage(file.HeldErrors ? mkError : mkWarning,
-                      "... and " + std::to_string(file.Held) +
-                          (file.HeldErrors ? " more errors in " : " more warnings in ") +
-                          FileNamePart(*IncludedFileName(source)),
-                      file.FirstHeldLine, nullptr);
+      AddDeckLineMessage(file.HeldErrors ? mkError : mkWarning,
+                         "... and " + std::to_string(file.Held) +
+                             (file.HeldErrors ? " more errors in " : " more warnings in ") +
+                             FileNamePart(*IncludedFileName(source)),
+                         file.FirstHeldLine);
   RunInProgress = RunDone = false;
 }
 
@@ -1110,11 +1119,12 @@ void TSimulation::ReportCardMessages(const std::string& cardText, const std::str
   std::string rest = errorText, line;
   bool first = true;
   while (SplitFirstLine(rest, line)) {
-    if (first && lineNumber >= 0)
-      AddPanelMessage(
-          warnsOnly ? mkWarning : mkError,
-          (warnsOnly ? "Warning on line " : "Error on line ") + std::to_string(lineNumber) + ": " + cardText,
-          lineNumber, source && source->Included ? nullptr : source);
+    if (first && lineNumber >= 0) {
+      const std::string text =
+          (warnsOnly ? "Warning on line " : "Error on line ") + std::to_string(lineNumber) + ": " + cardText;
+      if (source && source->Included) AddDeckLineMessage(warnsOnly ? mkWarning : mkError, text, lineNumber);
+      else AddHostMessage(warnsOnly ? mkWarning : mkError, text, lineNumber);
+    }
     first = false;
     const bool warning = IsWarningText(line);
     if (warning) WarningsWritten = true;

@@ -267,8 +267,11 @@ protected:
   };
   std::map<int, TSourceLine> SourceLines;
   const TSourceLine* SourceLine(int lineNumber) const;
-  // AddHostMessage with the card's place in its file given (none: the deck's line).
-  void AddPanelMessage(int kind, const std::string& text, int lineNumber, const TSourceLine* source);
+  // AddHostMessage of a text that speaks of the deck's own numbering (a
+  // card's "Error on line N", a count of an included file's messages): it
+  // keeps the deck's line for the host.
+  void AddDeckLineMessage(int kind, const std::string& text, int lineNumber);
+  bool KeepDeckLine = false;  // while AddDeckLineMessage runs
   int32_t Status = 0;
   std::string StatusText;
   // Times of the last Simulate, in seconds.

@@ -312,6 +312,8 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
     if (CiPrefix(".control", word)) inControl = true;
     else if (CiPrefix(".endc", word)) inControl = false;
     else if (char* comment = inControl ? ControlLineComment(line) : std::strchr(line, ';')) *comment = '\0';
+    // An indented include line is an include line too.
+    if (CiPrefix(".include", word)) Unindent(line);
     // ".include" plus seven characters: the line is at least as long as the
     // "*end of:" it is rewritten to.
     if (CiPrefix(".include", line) && !ReadIncludeLine(line, first, last, n)) {

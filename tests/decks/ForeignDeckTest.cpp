@@ -100,12 +100,13 @@ protected:
   fs::path dir_;
 };
 
-// Cards indented by blanks or a tab, at the top and in a subcircuit with a
-// local model and current-controlled sources, give the operating point of
-// the same deck unindented; a line of blanks stays empty, and an indented
-// "+" line continues the card before it.
+// Cards indented by blanks or a tab, at the top, in a subcircuit with a
+// local model and current-controlled sources, and in an included file
+// named by an indented include line, give the operating point of the same
+// deck unindented; a line of blanks stays empty, and an indented "+" line
+// continues the card before it.
 TEST_F(ForeignDeck, IndentedCardsAreReadAsTheSameCardsUnindented) {
-  for (const char* deck : {"indented.nsx", "indented_subckt.nsx"}) {
+  for (const char* deck : {"indented.nsx", "indented_subckt.nsx", "indented_include.nsx"}) {
     SCOPED_TRACE(deck);
     const std::string flat = fs::path(deck).stem().string() + "_flat.nsx";
     std::ofstream(dir_ / flat) << Unindented(dir_ / deck);
@@ -118,9 +119,12 @@ TEST_F(ForeignDeck, IndentedCardsAreReadAsTheSameCardsUnindented) {
     EXPECT_EQ(a.Columns, b.Columns);
     EXPECT_EQ(a.Rows, b.Rows);
   }
-  // The divider's figure, and the subcircuit's sources found in it.
-  ASSERT_EQ(Chart("indented.nsx", "Operating_Point").Column("out").size(), 1u);
-  EXPECT_NEAR(Chart("indented.nsx", "Operating_Point").Column("out")[0], 7.5, 1e-9);
+  // The divider's figure, in the deck and behind the indented include line.
+  for (const char* deck : {"indented.nsx", "indented_include.nsx"}) {
+    const std::vector<double> out = Chart(deck, "Operating_Point").Column("out");
+    ASSERT_EQ(out.size(), 1u) << deck;
+    EXPECT_NEAR(out[0], 7.5, 1e-9) << deck;
+  }
   // The local model's diode carries the current its equation gives at its
   // voltage, and h1 turns that current, read in vsense, into 2k times it.
   const TChart stage = Chart("indented_subckt.nsx", "Operating_Point");

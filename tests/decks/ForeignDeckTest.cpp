@@ -208,6 +208,7 @@ TEST_F(ForeignDeck, SweepFormsOfOtherSimulatorsAreReadOrRefusedByName) {
   EXPECT_EQ(temp.code, 0) << temp.err;
   const TChart diode = Chart("dc_sweep_temp.nsx", "DC_Sweep");
   ASSERT_EQ(diode.Rows.size(), 3u) << temp.out;
+  EXPECT_EQ(diode.Columns.front(), "Option[TEMP] (C)");  // degrees Celsius, not amperes
   // At each temperature the diode carries the current of its equation with
   // the saturation current of that temperature (gap 1.11 eV, exponent 3).
   for (std::size_t k = 0; k < 3; ++k) {

@@ -34,6 +34,7 @@ struct TControlStackState {
   TControlLevel Levels[ControlStackDepth];
   int Level = 0;
   int DumpIndent = 0;
+  int StatementLine = -1;  // the deck line of the statement running
 };
 TControlStackState stack;
 
@@ -412,7 +413,10 @@ void ResetControlStack() {
   }
   stack.Level = 0;
   stack.DumpIndent = 0;
+  stack.StatementLine = -1;
 }
+
+int ControlStatementLine() { return stack.StatementLine; }
 
 void PushControlLevel() {
   const int old = stack.Level;
@@ -492,7 +496,10 @@ TControlBlock* FindLabel(const char* name, TControlBlock* first) {
 std::string doblock(TControlBlock* block, int& levels) {
   switch (block->Kind) {
     case bkUnfilled: ErrorLine("Warning: ignoring previous error"); return BlockNormal;
-    case bkStatement: docommand(CopyWordList(block->Text)); return BlockNormal;
+    case bkStatement:
+      stack.StatementLine = block->LineNumber;
+      docommand(CopyWordList(block->Text));
+      return BlockNormal;
     case bkWhile:
     case bkDoWhile: return RunLoop(block, levels);
     case bkRepeat: return RunRepeat(block, levels);

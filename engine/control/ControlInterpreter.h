@@ -58,6 +58,9 @@ void cp_popcontrol();
 int ControlLevel();
 // A new simulation: every level freed, back at level 0.
 void ResetControlStack();
+// The deck line of the control statement that runs now (or ran last); -1
+// when not known.
+int ControlStatementLine();
 
 wordlist* getcommand(const char* line);
 // Runs one command line (commands separated by ";" words); takes the words.

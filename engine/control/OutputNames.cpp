@@ -121,4 +121,4 @@ void TranslatePlotArguments(wordlist* words) {
   rest->Prev = last;
 }
 
-wordlist* GetPlotProbeNames(const char*) { return CopyPlotRequestList(); }
+wordlist* GetPlotProbeNames(const char* analysis) { return CopyPlotRequestList(analysis); }

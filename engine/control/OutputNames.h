@@ -17,6 +17,6 @@ std::string TranslateOutputName(const std::string& word);
 void TranslateOutputNames(wordlist* words);
 // .plot arguments: translated, and a last word (a,b) becomes "xlimit" a b.
 void TranslatePlotArguments(wordlist* words);
-// A copy of the deck's *PLOT output requests (the caller frees it); the
-// analysis name is not used.
+// A copy of the deck's *PLOT output requests of that analysis (a plot name
+// or a card keyword; none: all of them); the caller frees it.
 wordlist* GetPlotProbeNames(const char* analysis = nullptr);

@@ -272,8 +272,10 @@ void TDcTransferAnalysis::GetChartAxis(TChartAxis& axis) const {
   axis.Minimum = inner.Start;
   axis.Maximum = inner.Stop;
   axis.Scale = 0;
+  // A temperature sweep's scale is in degrees Celsius, not amperes.
+  const bool temperature = CiEqual(axis.Name.c_str(), kTemperatureName);
   const bool voltage = !axis.Name.empty() && (axis.Name[0] == 'V' || axis.Name[0] == 'v');
-  axis.Unit.assign(1, voltage ? 'V' : 'A');
+  axis.Unit.assign(1, temperature ? 'C' : voltage ? 'V' : 'A');
 }
 
 double TDcTransferAnalysis::PresentValue(TAbstractCircuit* circuit, int32_t level) const {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Circuit.h"
+#include "ControlInterpreter.h"
 #include "DeckReader.h"
 #include "DeviceCards.h"
 #include "EngineReports.h"
@@ -99,8 +100,10 @@ int TSimulation::RunAnalyses(const char* keyword, wordlist* words) {
     const std::string error = card.ErrorText ? card.ErrorText : "";
     EngineFree(card.Text);
     EngineFree(card.ErrorText);
+    // A refused card is a failed analysis, as the deck's own card is, on
+    // the line of the control block that gave it.
     if (!error.empty()) {
-      AddHostMessage(mkWarning, error, -1);
+      ReportCardMessages(text, error, ControlStatementLine());
       return 2;
     }
   }

@@ -153,23 +153,48 @@ bool ReadsRunPlots(const std::string& word) {
   return CiPrefix(".four", word.c_str()) || CiEqual(word.c_str(), ".print") || CiEqual(word.c_str(), ".plot");
 }
 
-// Lines the error file carries that are warnings, not errors.
+// Lines the error file carries that are warnings, not errors: those that
+// say so, and the notes of model keywords passed over, which the model
+// readers call warnings (a vendor's "vceo", a newer BSIM3's "xl").
 bool IsWarningText(const std::string& text) {
+  static const char* const kWarnings[] = {"warning", "Unrecognized parameter [", "Unsupported pspice parameter [",
+                                          "Usupported pspice parameter ["};
   const std::size_t start = text.find_first_not_of(" \t");
-  return start != std::string::npos && CiPrefix("warning", text.c_str() + start);
+  if (start == std::string::npos) return false;
+  for (const char* warning : kWarnings)
+    if (CiPrefix(warning, text.c_str() + start)) return true;
+  return false;
 }
 
-// A card whose every message is a warning (a card not read, an obsolete one).
-bool CardWarnsOnly(const TCard* card) {
-  std::string rest = card->ErrorText ? card->ErrorText : "", line;
+// An error text whose every message is a warning (a card not read, an
+// obsolete one).
+bool WarnsOnly(std::string rest) {
+  std::string line;
   bool warnsOnly = true;
   while (TSimulation::SplitFirstLine(rest, line)) warnsOnly = warnsOnly && IsWarningText(line);
   return warnsOnly;
 }
 
+bool CardWarnsOnly(const TCard* card) { return WarnsOnly(card->ErrorText ? card->ErrorText : ""); }
+
 bool HasRefusedCard(const TCard* deck) {
   for (const TCard* card = deck; card; card = card->Next)
     if (card->ErrorText && !CardWarnsOnly(card)) return true;
+  return false;
+}
+
+// Whether a deck holds cards other than comments and analysis cards, cards
+// written to make a circuit.
+bool HasCircuitCards(const TCard* deck) {
+  static const char* const kAnalysisCards[] = {".op",    ".dc", ".ac",    ".tran", ".tf",
+                                               ".noise", ".pz", ".disto", ".sens", ".end"};
+  for (const TCard* card = deck ? deck->Next : nullptr; card; card = card->Next) {
+    const std::string word = FirstWord(card->Text ? card->Text : "");
+    if (word.empty() || word[0] == '*') continue;
+    bool analysis = false;
+    for (const char* name : kAnalysisCards) analysis = analysis || CiEqual(word.c_str(), name);
+    if (!analysis) return true;
+  }
   return false;
 }
 
@@ -682,23 +707,48 @@ bool TSimulation::SplitFirstLine(std::string& text, std::string& line) {
   return !line.empty();
 }
 
+const TSimulation::TSourceLine* TSimulation::SourceLine(int lineNumber) const {
+  const auto found = lineNumber > 0 ? SourceLines.find(lineNumber) : SourceLines.end();
+  return found == SourceLines.end() ? nullptr : &found->second;
+}
+
+void TSimulation::AddDeckLineMessage(int kind, const std::string& text, int lineNumber) {
+  KeepDeckLine = true;
+  try {
+    AddHostMessage(kind, text, lineNumber);
+  } catch (...) {
+    KeepDeckLine = false;
+    throw;
+  }
+  KeepDeckLine = false;
+}
+
 void TSimulation::AddHostMessage(int kind, const std::string& text, int lineNumber) {
   if (kind < 0 || kind >= MessageKindCount) return;
+  const TSourceLine* source = KeepDeckLine ? nullptr : SourceLine(lineNumber);
   if ((kind == mkHint || kind == mkInfo) && !Prefs->ShowHints) return;
   if (kind == mkWarning && !Prefs->ShowWarnings) return;
   if (HostWorkspaceAvailable()) {
     std::string lineItem = lineNumber > 0 ? std::to_string(lineNumber) : std::string();
+    // Where the deck line was read from another file, or from another line
+    // of the netlist (after an .include), that file and its own line.
+    auto addPlace = [&](std::string& to) {
+      if (lineNumber > 0) HostSetParameterValue(to, "LineNumber", lineItem);
+      if (!source) return;
+      HostSetParameterValue(to, "SourceFile", source->File);
+      HostSetParameterValue(to, "SourceLine", std::to_string(source->Line));
+    };
     // Name, message and line number together stay below the buffer's size:
     // the message is cut to what is left.
     std::string probe;
     HostSetParameterValue(probe, "NetListFilename", NetlistName);
     HostSetParameterValue(probe, "ErrorString", " ");
-    if (lineNumber > 0) HostSetParameterValue(probe, "LineNumber", lineItem);
+    addPlace(probe);
     std::size_t room = probe.size() + 1 < CallbackBufferSize ? CallbackBufferSize - probe.size() - 1 : 0;
     std::string params;
     HostSetParameterValue(params, "NetListFilename", NetlistName);
     HostSetParameterValue(params, "ErrorString", text.substr(0, room + 1));
-    if (lineNumber > 0) HostSetParameterValue(params, "LineNumber", lineItem);
+    addPlace(params);
     if (params.size() >= CallbackBufferSize) params.resize(CallbackBufferSize - 1);
 
     std::vector<THostPanelMessage> lines;
@@ -894,7 +944,7 @@ int TNsxSimulation::ParseNetlist() {
     ApplySaveCards();
     // A deck that built nothing (no card, a title only, a failed build) has
     // no task whose options the later steps could read.
-    if (!DeckBuilt) return 1;
+    if (!DeckBuilt || NoDevicesToRun) return 1;
     PublishDeckOptions();
   } catch (const EFatalError& e) {
     AddFormattedMessage(mkError, e.LineNumber, "Error: %s", e.what());
@@ -927,6 +977,13 @@ void TNsxSimulation::ReadDeck() {
   if (!cards && !EngineStopRequested())
     AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
   if (!cards) return;
+  for (const TCard* card = cards; card; card = card->Next) {
+    if (card->FileLine <= 0) continue;
+    if (const std::string* file = IncludedFileName(card->Source))
+      SourceLines[card->LineNumber] = {*file, card->FileLine, true};
+    else if (!card->Source && card->FileLine != card->LineNumber)
+      SourceLines[card->LineNumber] = {FileNamePart(NetlistName), card->FileLine, false};
+  }
   Deck = cards;
   OptionCards = ExtractOptionCards(Deck);
   UnexpandedDeck = CopyCardList(Deck);
@@ -1019,6 +1076,9 @@ void TNsxSimulation::ExpandSubcircuits() {
 void TNsxSimulation::StoreDeck() {
   DeckBuilt = BuildCircuit(Deck) == 0;
   if (!DeckBuilt) ClearFunctionList(Functions.get());
+  // The option cards' names that no option takes go onto their cards, which
+  // report with the deck's.
+  if (DeckBuilt) SetDeckOptions(this, OptionCards);
   // A file included that is no netlist (a text, a password file) would give
   // an error for each of its lines: after the first few, its cards with
   // messages are only counted, and the count is reported once.
@@ -1027,12 +1087,15 @@ void TNsxSimulation::StoreDeck() {
     bool HeldErrors = false;
   };
   std::map<int, TIncludedMessages> included;
-  for (TCard* card = Deck; card; card = card->Next) {
+  std::vector<TCard*> cards;
+  for (TCard* card = Deck; card; card = card->Next) cards.push_back(card);
+  // The option cards were taken out newest first.
+  std::vector<TCard*> optionCards;
+  for (TCard* card = OptionCards; card; card = card->Next) optionCards.push_back(card);
+  cards.insert(cards.end(), optionCards.rbegin(), optionCards.rend());
+  for (TCard* card : cards) {
     if (!card->ErrorText) continue;
-    // A card that only warns is no error.
     const bool warnsOnly = CardWarnsOnly(card);
-    const int kind = warnsOnly ? mkWarning : mkError;
-    if (warnsOnly) WarningsWritten = true;
     if (card->Source && IncludedFileName(card->Source)) {
       TIncludedMessages& file = included[card->Source];
       if (file.Shown == kShownMessagesPerIncludedFile) {
@@ -1042,28 +1105,43 @@ void TNsxSimulation::StoreDeck() {
       }
       ++file.Shown;
     }
-    const bool fromInclude = card->Source && IncludedFileName(card->Source);
-    const std::string echoed = fromInclude ? EchoedIncludedLine(card->Text) : card->Text ? card->Text : "";
-    std::string rest = card->ErrorText, line;
-    bool first = true;
-    while (SplitFirstLine(rest, line)) {
-      if (first) {
-        AddFormattedMessage(kind, card->LineNumber, warnsOnly ? "Warning on line %d: %s" : "Error on line %d: %s",
-                            card->LineNumber, echoed.c_str());
-        first = false;
-      }
-      AddHostMessage(kind, line, card->LineNumber);
-    }
+    ReportCardMessages(card->Text ? card->Text : "", card->ErrorText, card->LineNumber);
   }
+  // The count names the included file itself; it stays on the deck's line.
   for (const auto& [source, file] : included)
     if (file.Held)
-      AddHostMessage(file.HeldErrors ? mkError : mkWarning,
-                     "... and " + std::to_string(file.Held) +
-                         (file.HeldErrors ? " more errors in " : " more warnings in ") +
-                         FileNamePart(*IncludedFileName(source)),
-                     file.FirstHeldLine);
+      AddDeckLineMessage(file.HeldErrors ? mkError : mkWarning,
+                         "... and " + std::to_string(file.Held) +
+                             (file.HeldErrors ? " more errors in " : " more warnings in ") +
+                             FileNamePart(*IncludedFileName(source)),
+                         file.FirstHeldLine);
   RunInProgress = RunDone = false;
-  if (DeckBuilt) SetDeckOptions(this, OptionCards);
+}
+
+void TSimulation::ReportCardMessages(const std::string& cardText, const std::string& errorText, int lineNumber) {
+  // A card that only warns is no error; on a card with errors too, each
+  // warning stays a warning.
+  const bool warnsOnly = WarnsOnly(errorText);
+  // The card's own line names the place the deck's numbering gives a card
+  // of an included file; its messages name the file and the file's line.
+  const TSourceLine* source = SourceLine(lineNumber);
+  std::string rest = errorText, line;
+  bool first = true;
+  while (SplitFirstLine(rest, line)) {
+    if (first && lineNumber >= 0) {
+      // A line of an included file that is no card may be any file's text:
+      // only its beginning is echoed, enough to find it.
+      const bool included = source && source->Included;
+      const std::string text = (warnsOnly ? "Warning on line " : "Error on line ") + std::to_string(lineNumber) +
+                               ": " + (included ? EchoedIncludedLine(cardText.c_str()) : cardText);
+      if (source && source->Included) AddDeckLineMessage(warnsOnly ? mkWarning : mkError, text, lineNumber);
+      else AddHostMessage(warnsOnly ? mkWarning : mkError, text, lineNumber);
+    }
+    first = false;
+    const bool warning = IsWarningText(line);
+    if (warning) WarningsWritten = true;
+    AddHostMessage(warning ? mkWarning : mkError, line, lineNumber);
+  }
 }
 
 int TNsxSimulation::BuildCircuit(TCard* deck) {
@@ -1078,7 +1156,13 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
     if (ControlLines || !deck || !deck->Next) return;
     // A refused analysis card has said why nothing runs.
     if (!TaskHasJobs() && !HasRefusedCard(deck)) warn("No analysis cards: nothing to simulate");
-    if (!HasDevices(Circuit.get())) warn("No devices in the circuit");
+    if (HasDevices(Circuit.get())) return;
+    // Cards that were meant as the circuit and gave no device (a ".INC"
+    // line, cards of another simulator passed over) would let the analyses
+    // run on nothing and the run end as a success.
+    NoDevicesToRun = TaskHasJobs() && HasCircuitCards(UnexpandedDeck);
+    if (NoDevicesToRun) AddHostMessage(mkError, "No devices in the circuit", -1);
+    else warn("No devices in the circuit");
   };
   bool nothingToBuild = OptionCards == nullptr;
   for (TCard* card = deck ? deck->Next : nullptr; card && nothingToBuild; card = card->Next)

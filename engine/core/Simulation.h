@@ -11,6 +11,7 @@
 // the deck gives them nothing to do; a deck that needs them reports that they
 // are missing and ends as unable to complete.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,6 +68,10 @@ public:
       __attribute__((format(printf, 4, 5)));
   void ShowStatus(const std::string& text) override;
   void WriteSweepLine(const std::string& text) override;
+  // A card's messages (lines of its error text): "Error on line %d: %s" with
+  // its text, then each message, all on its line (below 0: none); a card
+  // whose every message is a warning warns instead.
+  void ReportCardMessages(const std::string& cardText, const std::string& errorText, int lineNumber);
   // 0 parsed, 1 failed.
   virtual int ParseNetlist();
 
@@ -251,6 +256,22 @@ protected:
   // the error file has any text at all (so it is kept).
   bool WarningsWritten = false, ErrorsWritten = false, ErrorFileWritten = false;
   int32_t MessageCounts[MessageKindCount] = {};
+  // The deck's lines are counted on through the included ones: the file and
+  // its own line of each card that came from an .include, or that follows
+  // one in the netlist. A message on such a line names them for the host
+  // beside the deck's line.
+  struct TSourceLine {
+    std::string File;
+    int Line = 0;
+    bool Included = false;  // File is an included file, not the netlist
+  };
+  std::map<int, TSourceLine> SourceLines;
+  const TSourceLine* SourceLine(int lineNumber) const;
+  // AddHostMessage of a text that speaks of the deck's own numbering (a
+  // card's "Error on line N", a count of an included file's messages): it
+  // keeps the deck's line for the host.
+  void AddDeckLineMessage(int kind, const std::string& text, int lineNumber);
+  bool KeepDeckLine = false;  // while AddDeckLineMessage runs
   int32_t Status = 0;
   std::string StatusText;
   // Times of the last Simulate, in seconds.
@@ -289,6 +310,8 @@ protected:
   TTextFile NetlistFile;
   bool NetlistOpen = false;
   bool DeckBuilt = false;
+  // The deck's cards gave no device for its analyses to run on.
+  bool NoDevicesToRun = false;
 };
 
 class TSchSimulation : public TSimulation {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CardReader.h"
 #include "CommandWords.h"
 #include "DeckReader.h"
 #include "EngineReferences.h"
@@ -34,10 +35,38 @@ bool* ListingSwitch(const char* name) {
   return nullptr;
 }
 
-bool IsOneOf(const char* name, std::initializer_list<const char*> names) {
+template <std::size_t N>
+bool IsOneOf(const char* name, const char* const (&names)[N]) {
   for (const char* n : names)
     if (CiEqual(name, n)) return true;
   return false;
+}
+
+// Names if_option answers with a message of its own when no row takes them.
+const char* const kUnsupportedOptions[] = {"itl3", "itl5", "lvltim", "maxord", "method"};
+const char* const kObsoleteOptions[] = {"limpts", "limtim", "lvlcod"};
+
+const TParameterDescriptor* SettableRow(const TAbstractJob* options, const char* name) {
+  const TParameterDescriptor* rows = options->GetParamTable();
+  for (int32_t i = 0; i < options->GetParamCount(); ++i)
+    if (rows[i].Keyword && (rows[i].TypeFlags & ptSet) && CiEqual(rows[i].Keyword, name)) return &rows[i];
+  return nullptr;
+}
+
+// What an option card says of a name that no option takes, as the second
+// pass's option reader words it: a row that is known but not implemented
+// warns, a name of no row is an error (".option scale=1u" would otherwise
+// be dropped without a word, and every MOS current come out wrong). Empty
+// for a name that is taken or that if_option reports itself.
+std::string UntakenOptionMessage(const TAbstractJob* options, const char* name) {
+  if (!options || CiEqual(name, "KeepLastSetup") || ListingSwitch(name) || SettableRow(options, name) ||
+      IsOneOf(name, kUnsupportedOptions) || IsOneOf(name, kObsoleteOptions))
+    return {};
+  const TParameterDescriptor* rows = options->GetParamTable();
+  for (int32_t i = 0; i < options->GetParamCount(); ++i)
+    if (rows[i].Keyword && CiEqual(rows[i].Keyword, name) && (rows[i].TypeFlags & ptAskSet) == 0)
+      return std::string(" Warning: ") + name + " not yet implemented - ignored ";
+  return " Error: unknown option - ignored";
 }
 
 const char* GivenKindWord(int kind) {
@@ -116,16 +145,13 @@ bool if_option(TAbstractCircuit* circuit, const char* name, int kind, const void
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
 
-  const TParameterDescriptor* row = nullptr;
-  const TParameterDescriptor* rows = options->GetParamTable();
-  for (int32_t i = 0; i < options->GetParamCount() && !row; ++i)
-    if (rows[i].Keyword && (rows[i].TypeFlags & ptSet) && CiEqual(rows[i].Keyword, name)) row = &rows[i];
+  const TParameterDescriptor* row = SettableRow(options, name);
   if (!row) {
-    if (IsOneOf(name, {"itl3", "itl5", "lvltim", "maxord", "method"})) {
+    if (IsOneOf(name, kUnsupportedOptions)) {
       SimulationErrorLine("Warning: OPTION " + upper + " is currently unsupported.");
       return true;
     }
-    if (IsOneOf(name, {"limpts", "limtim", "lvlcod"})) {
+    if (IsOneOf(name, kObsoleteOptions)) {
       SimulationErrorLine("Warning: OPTION " + upper + " is obsolete.");
       return true;
     }
@@ -139,8 +165,8 @@ bool if_option(TAbstractCircuit* circuit, const char* name, int kind, const void
   }
   std::unique_ptr<TAbstractValue> made = value ? OptionValue(base, kind, value) : nullptr;
   if (!made) {
-    SimulationErrorLine(std::string("Error: Bad type (") + GivenKindWord(kind) + ") given for " + ExpectedKindWord(base) +
-              " option " + upper);
+    SimulationErrorLine(std::string("Error: Bad type (") + GivenKindWord(kind) + ") given for " +
+                        ExpectedKindWord(base) + " option " + upper);
     if (kind == VT_BOOL) SimulationErrorLine("NOTE: An = must be used to separate option and value.");
     return false;
   }
@@ -174,6 +200,10 @@ void SetDeckOptions(TSimulation* simulation, TCard* optionCards) {
     while (tail && *tail) tail = &(*tail)->Next;
     for (TShellVariable* v : inOrder) {
       bool yes = true;
+      if (const std::string message = UntakenOptionMessage(OptionsJob(), v->Name); !message.empty()) {
+        AppendCardError(*it, message);
+        continue;
+      }
       switch (v->Kind) {
         case VT_BOOL: if_option(circuit, v->Name, VT_BOOL, &yes); break;
         case VT_NUM: if_option(circuit, v->Name, VT_NUM, &v->Value.Integer); break;

@@ -32,14 +32,41 @@ struct TOutputNodeCheck {
   TNode* Node;
 };
 
+// An output a "*PLOT" comment asks for, with the analysis keyword of its
+// card (empty: every analysis).
+struct TPlotRequest {
+  std::string Analysis, Name;
+};
+
 // Module state: the requested outputs of the "*PLOT" comments, and the output
 // nodes to look for once every card is read.
 struct TAnalysisCardsState {
-  wordlist* PlotRequests = nullptr;
-  wordlist* LastPlotRequest = nullptr;
+  std::vector<TPlotRequest> PlotRequests;
   std::vector<TOutputNodeCheck> OutputNodeChecks;
 };
 TAnalysisCardsState analysisCardsState;
+
+// The analyses a "*PLOT" card names, with the start of their plots' names.
+struct TPlotAnalysis {
+  const char* Keyword;
+  const char* PlotName;
+};
+constexpr TPlotAnalysis kPlotAnalyses[] = {
+    {"tran", "Transient"},   {"ac", "AC"},       {"dc", "DC"},   {"op", "Operating"},
+    {"noise", "Noise"},      {"tf", "Transfer"}, {"pz", "Pole"}, {"disto", "Distortion"},
+    {"sens", "Sensitivity"},
+};
+
+// Whether a request of the card's analysis belongs to the analysis given
+// (a plot name or a keyword). A card of an analysis not known here asks for
+// every chart, as it did when the cards were not told apart.
+bool RequestFits(const std::string& cardAnalysis, const char* analysis) {
+  if (!analysis || cardAnalysis.empty()) return true;
+  for (const TPlotAnalysis& row : kPlotAnalyses)
+    if (CiEqual(cardAnalysis.c_str(), row.Keyword))
+      return CiEqual(analysis, row.Keyword) || CiPrefix(row.PlotName, analysis);
+  return true;
+}
 
 // An analysis card: the reader with the job it creates and sets.
 class TAnalysisCardReader : public TCardReader {
@@ -224,6 +251,35 @@ void ReadSensitivityCard(TAnalysisCardReader& reader) {
   else if (!token.empty() && !CiEqual(token, "dc")) reader.Append("Syntax error: 'ac' or 'dc' expected.\r");
 }
 
+// The sweeps of .dc are linear, of a source or of the temperature. Decks
+// written for other simulators name the kind before the source ("lin") and
+// the temperature "temp"; the kinds of sweep that are not read here are
+// refused by name, as a source of that name would not be found.
+bool DcSweepReadable(TAnalysisCardReader& reader, bool second) {
+  if (CiEqual(reader.TokenAt(0), "lin")) reader.Token();
+  std::string form;
+  for (const char* kind : {"dec", "oct", "list", "param"})
+    if (CiEqual(reader.TokenAt(0), kind) || CiEqual(reader.TokenAt(1), kind)) form = kind;
+  if (!form.empty()) {
+    for (char& c : form) c = static_cast<char>(c - 'a' + 'A');
+    reader.Append("DC sweep type " + form + " is not supported\r");
+    return false;
+  }
+  return second ? reader.HasArguments(".dc", {"second source", "second start", "second stop", "second step"})
+                : reader.HasArguments(".dc", {"source", "start", "stop", "step"});
+}
+
+// One sweep of .dc: "name", "start", "stop" and "step" with the level's digit.
+void SetDcSweep(TAnalysisCardReader& reader, const std::string& level) {
+  if (CiEqual(reader.TokenAt(0), "temp")) {
+    reader.Token();
+    reader.Set("name" + level, std::make_unique<TUidValue>(reader.Interned("Option[TEMP]")));
+  } else {
+    reader.SetRead(("name" + level).c_str(), ptInstance);
+  }
+  for (const char* keyword : {"start", "stop", "step"}) reader.SetRead((keyword + level).c_str(), ptReal);
+}
+
 bool DotCardParser(TAbstractCircuit* circuit, TCard* card, TSymbolTable* table, TAbstractTask* task) {
   TNode* ground = nullptr;
   char* groundName = CopyString("0");
@@ -276,15 +332,10 @@ bool ParseAnalysisCard(TAbstractCircuit* circuit, TSymbolTable* table, TCard* ca
     reader.SetFlag(reader.Token());
     reader.SetFlag(reader.Token());
   } else if (CiEqual(word, ".dc")) {
-    if (!reader.HasArguments(".dc", {"source", "start", "stop", "step"})) return false;
+    if (!DcSweepReadable(reader, false)) return false;
     if (!reader.NewJob(jtDCTransfer, "DC transfer characteristic", task)) return false;
-    reader.SetRead("name1", ptInstance);
-    for (const char* keyword : {"start1", "stop1", "step1"}) reader.SetRead(keyword, ptReal);
-    if (reader.HasMore() &&
-        reader.HasArguments(".dc", {"second source", "second start", "second stop", "second step"})) {
-      reader.SetRead("name2", ptInstance);
-      for (const char* keyword : {"start2", "stop2", "step2"}) reader.SetRead(keyword, ptReal);
-    }
+    SetDcSweep(reader, "1");
+    if (reader.HasMore() && DcSweepReadable(reader, true)) SetDcSweep(reader, "2");
   } else if (CiEqual(word, ".tf")) {
     if (reader.NewJob(jtTransferFunction, "Transfer Function", task)) ReadTransferFunctionCard(reader);
   } else if (CiEqual(word, ".tran")) {
@@ -361,35 +412,27 @@ void ReadPlotRequestCard(TCard* card) {
   if (!card || !card->Text) return;
   TCardReader reader(card);
   if (!CiEqual(reader.Token(), "*plot")) return;
-  for (int i = 0; i < 3; ++i) reader.Token();
+  const std::string analysis = reader.Token();
+  for (int i = 0; i < 2; ++i) reader.Token();
   while (reader.HasMore()) {
     std::string token = reader.Token(false);
     if (token.empty()) break;
     if (reader.Next() != '=') continue;
     std::string name = reader.Token(false);
     if (CiEqual(name, "v") && reader.Next() == '(') name = "V(" + reader.Token(false) + ")";
-    if (!name.empty()) AddPlotRequest(name.c_str());
+    if (!name.empty()) AddPlotRequest(name.c_str(), analysis.c_str());
   }
 }
 
-void AddPlotRequest(const char* name) {
+void AddPlotRequest(const char* name, const char* analysis) {
   if (!name) return;
-  for (wordlist* w = analysisCardsState.PlotRequests; w; w = w->Next)
-    if (w->Word && CiEqual(w->Word, name)) return;
-  wordlist* word = NewWordFrom(name);
-  if (analysisCardsState.LastPlotRequest) {
-    analysisCardsState.LastPlotRequest->Next = word;
-    word->Prev = analysisCardsState.LastPlotRequest;
-  } else {
-    analysisCardsState.PlotRequests = word;
-  }
-  analysisCardsState.LastPlotRequest = word;
+  const std::string kind = analysis ? analysis : "";
+  for (const TPlotRequest& r : analysisCardsState.PlotRequests)
+    if (CiEqual(r.Name.c_str(), name) && CiEqual(r.Analysis.c_str(), kind.c_str())) return;
+  analysisCardsState.PlotRequests.push_back({kind, name});
 }
 
-void ResetPlotRequestList() {
-  FreeWordList(analysisCardsState.PlotRequests);
-  analysisCardsState = TAnalysisCardsState{};
-}
+void ResetPlotRequestList() { analysisCardsState = TAnalysisCardsState{}; }
 
 void CheckAnalysisOutputNodes(TAbstractCircuit* circuit) {
   std::unordered_set<int32_t> bound;
@@ -407,6 +450,18 @@ void CheckAnalysisOutputNodes(TAbstractCircuit* circuit) {
   analysisCardsState.OutputNodeChecks.clear();
 }
 
-wordlist* CopyPlotRequestList() { return CopyWordList(analysisCardsState.PlotRequests); }
+wordlist* CopyPlotRequestList(const char* analysis) {
+  wordlist* list = nullptr;
+  std::vector<const std::string*> names;
+  for (const TPlotRequest& r : analysisCardsState.PlotRequests) {
+    if (!RequestFits(r.Analysis, analysis)) continue;
+    bool seen = false;
+    for (const std::string* n : names) seen = seen || CiEqual(n->c_str(), r.Name.c_str());
+    if (seen) continue;
+    names.push_back(&r.Name);
+    list = AppendWordList(list, NewWordFrom(r.Name.c_str()));
+  }
+  return list;
+}
 
 void InstallAnalysisCardParser() { SetDotCardParser(DotCardParser); }

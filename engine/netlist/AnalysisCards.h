@@ -22,12 +22,16 @@ void ParseOptionsCard(TAbstractCircuit* circuit, TAbstractJob* options, TCard* c
 int32_t FindNodeParam(const char* keyword);
 
 // The requested outputs, in the order first seen, without duplicates
-// (compared ignoring case).
+// (compared ignoring case). Each "*PLOT" card names its analysis ("TRAN",
+// "AC" ...): its outputs are the requests of that analysis's charts only.
 void ReadPlotRequestCard(TCard* card);
-void AddPlotRequest(const char* name);
+// A request of the analysis given (none: of every analysis).
+void AddPlotRequest(const char* name, const char* analysis = nullptr);
 void ResetPlotRequestList();
-// A new list the caller frees.
-wordlist* CopyPlotRequestList();
+// A new list the caller frees: the requests of the analysis, by its plot
+// name ("Transient Analysis") or its card's keyword ("TRAN"); none: every
+// request.
+wordlist* CopyPlotRequestList(const char* analysis = nullptr);
 
 // Once every card is read: an output node of .tf or .noise that no device
 // terminal is bound to is an error on its card.

@@ -131,9 +131,29 @@ void AppendCard(TCard*& first, TCard*& last, TCard* card) {
   last = card;
 }
 
-// Joins "+" lines to the card before them, from the second card on. The
-// joined text grows in one buffer and each card's last child is kept, so the
-// join is linear in the deck's size.
+// The ";" that starts a comment in a line of a control block: the first one
+// that is not a word of its own ("tran 20u 5m ;plot" is cut, "op ; tran"
+// is two commands).
+char* ControlLineComment(char* line) {
+  for (char* p = std::strchr(line, ';'); p; p = std::strchr(p + 1, ';')) {
+    const bool alone = (p == line || IsBlank(static_cast<unsigned char>(p[-1]))) &&
+                       (!p[1] || IsBlank(static_cast<unsigned char>(p[1])));
+    if (!alone) return p;
+  }
+  return nullptr;
+}
+
+// Decks written for other simulators indent their cards freely (a vendor's
+// subcircuit by two blanks): an indented card is read as the same card
+// unindented. A line of blanks alone stays an empty line.
+void Unindent(char* text) {
+  const std::size_t blanks = std::strspn(text, " \t");
+  if (blanks && text[blanks]) std::memmove(text, text + blanks, std::strlen(text + blanks) + 1);
+}
+
+// Joins "+" lines to the card before them, from the second card on, and
+// unindents the other cards. The joined text grows in one buffer and each
+// card's last child is kept, so the join is linear in the deck's size.
 void JoinContinuations(TCard* first) {
   if (!first) return;
   TCard* previous = nullptr;
@@ -149,10 +169,12 @@ void JoinContinuations(TCard* first) {
     const char* p = card->Text;
     while (*p >= 1 && *p <= 32) ++p;
     if (*p == '\0' || *p == '#' || *p == '$' || *p == '*') {
+      Unindent(card->Text);
       before = card;
       continue;
     }
     if (*p != '+') {
+      Unindent(card->Text);
       finishPrevious();
       previous = card;
       before = card;
@@ -266,9 +288,10 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
     top = CanonicalPath(EngineContext().NetlistName);
   TOpenFileGuard guard(top);
   TCard* last = nullptr;
-  int n = 1;
+  int n = 1, fileLine = 0;
   bool holdsNul = false, inControl = false;
   while (char* line = ReadCardLine(file, &holdsNul)) {
+    ++fileLine;
     // A stop ends the deck here; the run then builds nothing.
     if (EnginePump()) {
       EngineFree(line);
@@ -276,17 +299,21 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
     }
     if (holdsNul) {
       AppendCard(first, last, RefusedCard(line, n++));
+      last->FileLine = fileLine;
       continue;
     }
     if (line[0] == '@') {
       EngineFree(line);
       break;
     }
-    // Inside a .control block ";" separates commands; elsewhere it starts a comment.
+    // ";" starts a comment; inside a .control block a ";" word of its own
+    // separates commands.
     const char* word = line + std::strspn(line, " \t");
     if (CiPrefix(".control", word)) inControl = true;
     else if (CiPrefix(".endc", word)) inControl = false;
-    else if (char* comment = inControl ? nullptr : std::strchr(line, ';')) *comment = '\0';
+    else if (char* comment = inControl ? ControlLineComment(line) : std::strchr(line, ';')) *comment = '\0';
+    // An indented include line is an include line too.
+    if (CiPrefix(".include", word)) Unindent(line);
     // ".include" plus seven characters: the line is at least as long as the
     // "*end of:" it is rewritten to.
     if (CiPrefix(".include", line) && !ReadIncludeLine(line, first, last, n)) {
@@ -294,6 +321,7 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
       continue;
     }
     AppendCard(first, last, NewCard(line, n++));
+    last->FileLine = fileLine;
   }
   JoinContinuations(first);
 }
@@ -341,6 +369,7 @@ TCard* CopyCardList(const TCard* first) {
     card->ErrorText = c->ErrorText ? CopyString(c->ErrorText) : nullptr;
     card->Children = CopyCardList(c->Children);
     card->Source = c->Source;
+    card->FileLine = c->FileLine;
     AppendCard(copy, last, card);
   }
   return copy;

@@ -17,6 +17,7 @@ struct TCard {
   TCard* Next;
   TCard* Children;  // the first line as read, then its continuation lines
   int Source;       // 0: the netlist; else the number of the included file it came from
+  int FileLine;     // the line of its own file it was read from (0: made later)
 };
 
 // Reads the whole file; first is none for an empty file.

@@ -91,6 +91,9 @@ constexpr TEndingText kEndingTexts[] = {
     {"Simulation interrupted", true},
 };
 
+// A reason quoted in the summary line is cut after this many characters.
+constexpr std::size_t kLongestReason = 200;
+
 std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 // The listing, error and sweep files first, then the rest by name.
@@ -104,8 +107,14 @@ std::string TerminalLine(const TPanelMessage& m) {
   const TKind* kind = KindOf(m.Kind);
   if (!kind || kind->severity == TSeverity::None) return {};
   std::string where = m.Document.empty() ? std::string("halvard") : ExtractFileName(m.Document);
-  std::string line;
-  if (THostParameters(m.CallbackParameters).Find("LineNumber", line) && StrToIntDef(line, 0) > 0) where += ":" + line;
+  const THostParameters parameters(m.CallbackParameters);
+  std::string line, sourceFile, sourceLine;
+  // A card of an included file is named by that file and its own line; the
+  // deck's line counts on through the included lines.
+  if (parameters.Find("SourceFile", sourceFile) && parameters.Find("SourceLine", sourceLine) &&
+      StrToIntDef(sourceLine, 0) > 0)
+    where = sourceFile + ":" + sourceLine;
+  else if (parameters.Find("LineNumber", line) && StrToIntDef(line, 0) > 0) where += ":" + line;
   std::string text = WithoutKindWord(m.Text, kind->word);
   if (text == m.Text && kind->severity == TSeverity::Error) text = WithoutKindWord(m.Text, "error");
   return where + ": " + kind->word + ": " + text;
@@ -130,7 +139,15 @@ void THostRunReport::PanelMessage(const TPanelMessage& m) {
   if (!kind) return;
   for (const auto& line : SplitLines(m.Text))
     if (!Trim(line).empty()) panelTexts_.push_back(WithoutAnyKindWord(line));
-  if (kind->severity == TSeverity::Error) ++errors_;
+  if (kind->severity == TSeverity::Error) {
+    ++errors_;
+    // The first error says why a run did not complete; a card's own line
+    // ("Error on line 4: <card>") only says where, and its messages follow.
+    if (firstError_.empty() && LineOfText(m.Text) == 0) {
+      firstError_ = WithoutAnyKindWord(SplitLines(m.Text).front());
+      if (firstError_.size() > kLongestReason) firstError_ = firstError_.substr(0, kLongestReason) + "...";
+    }
+  }
   if (kind->severity == TSeverity::Warning) ++warnings_;
 }
 
@@ -219,7 +236,8 @@ std::string THostRunReport::Summary() const {
   if (!errorBoxes_.empty()) outcome = "failed: " + errorBoxes_.front();
   else if (ending_ == TEnding::Interrupted) outcome = "interrupted";
   else if (ending_ == TEnding::Incomplete)
-    outcome = "failed: " + endingText_ + (errors_ > 0 ? ", " + Plural(errors_, "error") : "");
+    outcome = "failed: " + endingText_ + (firstError_.empty() ? "" : ": " + firstError_) +
+              (errors_ > 0 ? ", " + Plural(errors_, "error") : "");
   else if (Failed()) outcome = errors_ > 0 ? "failed with " + Plural(errors_, "error") : "failed with errors";
   else if (warnings_ > 0) outcome = "success with " + Plural(warnings_, "warning");
   // A listing asked for (".options list") is shown as a run with warnings is;

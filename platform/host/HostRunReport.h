@@ -66,5 +66,6 @@ private:
   TEnding ending_ = TEnding::Completed;
   std::string endingText_;  // the status text that ended the run, as the engine wrote it
   int errors_ = 0, warnings_ = 0;
+  std::string firstError_;     // the first error's text, for the summary of a run that did not complete
   bool listingShown_ = false;  // the front end opened the listing: a run with warnings
 };

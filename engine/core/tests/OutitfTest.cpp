@@ -189,6 +189,24 @@ TEST_F(OutputLayer, PlotCardsShowTheNodesTheyName) {
     EXPECT_EQ(IsUnrequestedOutput("Transient Analysis", name), hidden) << name;
 }
 
+// Each *PLOT card chooses the waveforms of its own analysis's chart: the AC
+// chart shows out alone although the transient card names in as well; an
+// analysis no card names keeps every waveform hidden (the viewer then shows
+// the chart's node voltages).
+TEST_F(OutputLayer, EachPlotCardChoosesTheWaveformsOfItsOwnChart) {
+  TFakeJobSimulation sim;
+  Run(sim, "title\n*PLOT TRAN 0 1 a=in b=out\n*PLOT AC 0 1 a=out\nr1 in out 1k\nr2 out 0 1k\n");
+  const std::tuple<const char*, const char*, bool> waveforms[] = {{"Transient Analysis", "in", false},
+                                                                  {"Transient Analysis", "out", false},
+                                                                  {"AC Analysis", "in", true},
+                                                                  {"AC Analysis", "out", false},
+                                                                  {"TRAN", "in", false},
+                                                                  {"AC", "in", true},
+                                                                  {"DC transfer characteristic", "out", true}};
+  for (const auto& [analysis, name, hidden] : waveforms)
+    EXPECT_EQ(IsUnrequestedOutput(analysis, name), hidden) << analysis << " " << name;
+}
+
 TEST_F(OutputLayer, PlotRequestsEndWithTheirRun) {
   // The requests live on the run's heap: a second run in the process must
   // not free them again (it aborted here).

@@ -38,7 +38,7 @@ TEST(CardReader, NumberLeavesTheCursorOnFailure) {
 
 TEST(CardReader, MessagesJoinOnTheCard) {
   char text[] = ".tran 1n";
-  TCard card{1, text, nullptr, nullptr, nullptr, 0};
+  TCard card{1, text, nullptr, nullptr, nullptr, 0, 0};
   TCardReader reader(&card);
   reader.Append("");
   EXPECT_EQ(card.ErrorText, nullptr);

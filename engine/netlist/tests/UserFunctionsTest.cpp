@@ -13,7 +13,7 @@ class UserFunctionsTest : public ::testing::Test {
 protected:
   // Defines a function from a card text; answers the code and the card's error text.
   int Define(const std::string& text, std::string* errorText = nullptr) {
-    TCard card{12, CopyPascalString(text), nullptr, nullptr, nullptr, 0};
+    TCard card{12, CopyPascalString(text), nullptr, nullptr, nullptr, 0, 0};
     int code = ParseFuncDefinition(&Circuit, &card, Circuit.Table, Circuit.Functions);
     if (errorText) *errorText = card.ErrorText ? card.ErrorText : "";
     EngineFree(card.Text);

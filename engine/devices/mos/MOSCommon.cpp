@@ -407,6 +407,7 @@ int32_t TMOSinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     auto* model = static_cast<TMOSmodel*>(entry.get());
     if (!model) continue;
     if (int32_t code = TemperatureModel(model, circuit)) return code;
+    model->HoldLoadValues();
     for (const auto& item : *model->GetInstances())
       if (item)
         if (int32_t code = TemperatureInstance(model, static_cast<TMOSinstance*>(item.get()), circuit)) return code;
@@ -471,7 +472,7 @@ int32_t TMOSinfo::TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit) 
 int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircuit* circuit) {
   if (!m->temp.Given) m->temp.Install(circuit->GetTemp());
   const double t = m->temp.Real();
-  const double vt = t * kKoverQ;
+  const double vt = m->tempVt = t * kKoverQ;
   const double ratio = t / model->tnomK;
   const double fact2 = t / kReferenceTemp;
   const double egfet = BandGap(t);
@@ -540,6 +541,7 @@ int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstra
                             m->sourceCapF3, m->sourceCapF4);
   SeriesConductances(model, m);
   FinishInstanceTemperature(model, m);
+  m->geometry = Geometry(model, m);
   return rcOk;
 }
 
@@ -560,7 +562,7 @@ int32_t TMOSinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     auto* model = static_cast<TMOSmodel*>(entry);
     const int32_t x = m->GetStateIndex();
     const double xnrm = m->deviceMode >= 0 ? 1.0 : 0.0, xrev = 1.0 - xnrm;
-    const TMOSgeometry g = Geometry(model, m);
+    const TMOSgeometry& g = m->geometry;
     const double xgs = omega * (2.0 * s0[x + mosCapgs] + g.cgso);
     const double xgd = omega * (2.0 * s0[x + mosCapgd] + g.cgdo);
     const double xgb = omega * (2.0 * s0[x + mosCapgb] + g.cgbo);
@@ -609,7 +611,7 @@ int32_t TMOSinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     auto* model = static_cast<TMOSmodel*>(entry);
     const int32_t x = m->GetStateIndex();
     const double xnrm = m->deviceMode >= 0 ? 1.0 : 0.0, xrev = 1.0 - xnrm;
-    const TMOSgeometry g = Geometry(model, m);
+    const TMOSgeometry& g = m->geometry;
     const double cgs = 2.0 * s0[x + mosCapgs] + g.cgso;
     const double cgd = 2.0 * s0[x + mosCapgd] + g.cgdo;
     const double cgb = 2.0 * s0[x + mosCapgb] + g.cgbo;

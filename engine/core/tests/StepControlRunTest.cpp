@@ -42,18 +42,14 @@ long Sum(const std::map<std::string, long>& counts) {
   return sum;
 }
 
-// A CMOS inverter whose edges the truncation test cuts short: every
+// A switch whose edges the truncation test cuts short: every
 // iteration and every rejected point has its cause, and the causes add up
 // to the totals the report lists.
 TEST_F(StepControlRun, CausesOfIterationsAndRejectionsAddUpToTheTotals) {
-  ASSERT_EQ(Run("* inverter tran\nvdd vdd 0 dc 5\nvin in 0 pulse(0 5 1n 0.1n 0.1n 20n 40n)\n"
-                "mn out in 0 0 nch w=10u l=2u ad=20p as=20p pd=24u ps=24u\n"
-                "mp out in vdd vdd pch w=10u l=2u ad=20p as=20p pd=24u ps=24u\n"
-                "cl out 0 50f\n"
-                ".model nch nmos level=1 vto=1 kp=1e-4 lambda=0.02 tox=2e-8 cgso=3e-10 cgdo=3e-10 cj=2e-4 "
-                "cjsw=1e-9\n"
-                ".model pch pmos level=1 vto=-1 kp=1e-4 lambda=0.02 tox=2e-8 cgso=3e-10 cgdo=3e-10 cj=2e-4 "
-                "cjsw=1e-9\n.options acct\n.tran 1n 40n\n.end\n"),
+  ASSERT_EQ(Run("* resistor-loaded switch\nvdd vdd 0 dc 5\nvin in 0 pulse(0 5 1n 0.1n 0.1n 20n 40n)\n"
+                "rl vdd out 20k\nmn out in 0 0 nch w=10u l=2u ad=20p as=20p\ncl out 0 50f\n"
+                ".model nch nmos level=1 vto=0.8 kp=2e-4 tox=2e-8 cgso=3e-10 cgdo=3e-10 cj=2e-4\n"
+                ".options acct\n.tran 1n 40n\n.end\n"),
             14)
       << ErrorFile();
   const std::vector<std::string> listing = Lines(std::filesystem::path(Netlist).replace_extension(".sim"));

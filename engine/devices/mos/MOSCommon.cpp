@@ -409,8 +409,10 @@ int32_t TMOSinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     if (int32_t code = TemperatureModel(model, circuit)) return code;
     model->HoldLoadValues();
     for (const auto& item : *model->GetInstances())
-      if (item)
-        if (int32_t code = TemperatureInstance(model, static_cast<TMOSinstance*>(item.get()), circuit)) return code;
+      if (auto* m = static_cast<TMOSinstance*>(item.get())) {
+        if (int32_t code = TemperatureInstance(model, m, circuit)) return code;
+        HoldInstanceValues(model, m);
+      }
   }
   return rcOk;
 }
@@ -472,7 +474,7 @@ int32_t TMOSinfo::TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit) 
 int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircuit* circuit) {
   if (!m->temp.Given) m->temp.Install(circuit->GetTemp());
   const double t = m->temp.Real();
-  const double vt = m->tempVt = t * kKoverQ;
+  const double vt = t * kKoverQ;
   const double ratio = t / model->tnomK;
   const double fact2 = t / kReferenceTemp;
   const double egfet = BandGap(t);
@@ -541,8 +543,12 @@ int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstra
                             m->sourceCapF3, m->sourceCapF4);
   SeriesConductances(model, m);
   FinishInstanceTemperature(model, m);
-  m->geometry = Geometry(model, m);
   return rcOk;
+}
+
+void TMOSinfo::HoldInstanceValues(TMOSmodel* model, TMOSinstance* m) {
+  m->tempVt = m->temp.Real() * kKoverQ;
+  m->geometry = Geometry(model, m);
 }
 
 void TMOSinfo::SeriesConductances(TMOSmodel* model, TMOSinstance* m) {

@@ -341,6 +341,8 @@ public:
 protected:
   int32_t TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit);
   int32_t TemperatureInstance(TMOSmodel* model, TMOSinstance* instance, TAbstractCircuit* circuit);
+  // After an instance's temperature step: what the load reads of it as plain members.
+  void HoldInstanceValues(TMOSmodel* model, TMOSinstance* instance);
   int32_t LoadInstance(TMOSmodel* model, TMOSinstance* instance, TAbstractCircuit* circuit);
 };
 

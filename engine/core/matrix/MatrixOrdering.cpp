@@ -897,8 +897,11 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     ColEntries.Reserve(col, fills, [rows, pivotRow](int32_t, const TMatrixValuedEntry& e) {
       return rows[e.Label] != RowRetired || e.Label == pivotRow;
     });
-    TMatrixElement* made = TakeFillins(fills);
+    // (whatever may run out of memory comes before the run is taken: every
+    // element of it is written before anything else can fail)
     EnsureElementIds(fills);
+    StepFills.Reserve(fills);
+    TMatrixElement* made = TakeFillins(fills);
     colItems = ColEntries.Items(col);
     colIms = Kind::IsComplex ? ColEntries.SideItems(col) : nullptr;
     AddToCounts(MarkowitzCol.Data(), ColPosOf[col], fills);

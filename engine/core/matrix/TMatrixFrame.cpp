@@ -91,10 +91,11 @@ TMatrixElement* TMatrixFrame::TakeFillins(int32_t count) {
   if (FillinsRemaining < count) {
     // An ordering can make many times the elements it started with; blocks
     // that grow with the fill-ins made so far keep that to a few allocations.
-    // The old block ends where its last run did.
-    if (FillinBlock >= 0) BlockSizes[FillinBlock] -= FillinsRemaining;
+    // The old block ends where its last run did, once the new one stands.
     const int32_t size = std::max({ElementsPerBlock, std::min(Fillins, MaximumFillinBlock), count});
-    NextFillin = NewBlock(size, true);
+    TMatrixElement* block = NewBlock(size, true);
+    if (FillinBlock >= 0) BlockSizes[FillinBlock] -= FillinsRemaining;
+    NextFillin = block;
     FillinBlock = BlockCount - 1;
     FillinsRemaining = size;
   }

@@ -243,10 +243,11 @@ private:
     THeapArray<TFill> Items;
     THeapArray<int32_t> Cols;
     size_t Count = 0;
-    void Push(int32_t lower, int32_t col) {
-      if (Count == Items.Size()) Items.ResizeUninitialized(Count * 2 + 256);
-      Items[Count++] = {lower, col};
+    // room for extra more, so that the pushes that follow cannot fail
+    void Reserve(int32_t extra) {
+      if (Count + size_t(extra) > Items.Size()) Items.ResizeUninitialized((Count + size_t(extra)) * 2 + 256);
     }
+    void Push(int32_t lower, int32_t col) { Items[Count++] = {lower, col}; }
     // The column labels grouped by lower, lower 0's first, from the counts
     // of each lower's fill-ins (in the order each lower's were made).
     int32_t* Grouped(const int32_t* counts, int32_t lowers) {

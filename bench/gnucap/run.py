@@ -119,6 +119,20 @@ def read_our_steps(folder, name):
     return (int(acc.group(1)), int(rej.group(1))) if acc and rej else None
 
 
+def read_our_causes(folder, name):
+    """Our run's step control: the transient iterations and where the Newton
+    iterations and the rejected time points went (per cause and device kind),
+    as its statistics list them."""
+    try:
+        with open(os.path.join(folder, name + ".sim")) as f: text = f.read()
+    except OSError:
+        return None
+    iterations = re.search(r"Transient iterations\s*=\s*(\d+)", text)
+    causes = {key: m.group(1) for key in ("Newton iterations", "Rejected timepoints")
+              for m in [re.search(key + r" by cause: (.*)", text)] if m}
+    return {"iterations": int(iterations.group(1)) if iterations else None, **causes}
+
+
 def at(times, values, t):
     """Our waveform at time t: the cubic through the four nearest of our
     points (the source is smooth, so nothing bends between them)."""
@@ -222,6 +236,7 @@ def run_deck(deck, halvard, reps):
     if not timing: return {**row, "passed": False, "check": failure}
     timed_row(row, timing)
     row["ours_steps"] = read_our_steps(folder, name)
+    row["ours_causes"] = read_our_causes(folder, name)
     their_times, their_columns, row["theirs_steps"] = read_theirs(deck["theirs"] + ".out")
     try:
         ours_times, our_column = read_ours(folder, name)
@@ -276,6 +291,7 @@ def tightened(row, rungs, halvard, reps):
     if not timing: return {**row, "check": failure}, None
     timed_row(row, timing)
     row["ours_steps"] = read_our_steps(ours_deck["folder"], ours_deck["name"])
+    row["ours_causes"] = read_our_causes(ours_deck["folder"], ours_deck["name"])
     row["theirs_steps"] = read_theirs(their_deck["theirs"] + ".out")[2]
     return row, {side: found[side][1:] for side in found}
 
@@ -383,6 +399,23 @@ def print_table(rows, reps):
     timed = [r for r in rows if "ours_s" in r]
     within = sum(r["all_s"] / r["theirs_s"] <= ALL_TARGET for r in timed)
     print(f"\nwriting every node: {within} of {len(timed)} decks at or below {ALL_TARGET}x gnucap's time")
+    print_step_control(timed)
+
+
+def print_step_control(rows):
+    """Where our Newton iterations and rejected steps went, beside the time."""
+    lines = []
+    for r in rows:
+        causes, steps = r.get("ours_causes"), r.get("ours_steps")
+        if not causes or not steps: continue
+        accepted, rejected = steps
+        text = f"{r['name']}: {r['ours_s']:.3f} s ({r['ours_s'] / r['theirs_s']:.2f}x), rejected {rejected} of"
+        text += f" {accepted + rejected} steps ({rejected / max(accepted + rejected, 1):.1%})"
+        if causes.get("iterations"): text += f", {causes['iterations'] / max(accepted + rejected, 1):.2f} iterations a step"
+        lines.append(text)
+        for key in ("Newton iterations", "Rejected timepoints"):
+            if key in causes: lines.append(f"    {key.lower()}: {causes[key]}")
+    if lines: print("\nour step control:\n" + "\n".join(lines))
 
 
 # The families timed at equal accuracy, each side at the settings that

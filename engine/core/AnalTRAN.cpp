@@ -410,6 +410,7 @@ std::optional<int32_t> TTransientAnalysis::SolveTrials(TRun& run) {
     if (code) {
       circuit->SetTime(circuit->GetTime() - step);
       statistics->AddRejectedPoints(1);
+      statistics->AddRejectionCause("no convergence", circuit->HoldingKind());
       circuit->SetDelta(step / 8.0);
       if (run.FirstTime) circuit->SetMode(uic | MODETRAN | MODEINITTRAN);
       circuit->SetOrder(1);
@@ -444,6 +445,7 @@ std::optional<int32_t> TTransientAnalysis::SolveTrials(TRun& run) {
       } else {
         circuit->SetTime(circuit->GetTime() - step);
         statistics->AddRejectedPoints(1);
+        statistics->AddRejectionCause("truncation", circuit->TruncatingKind());
         circuit->SetDelta(newStep);
       }
     }

@@ -629,11 +629,15 @@ int32_t TCircuit::Load() {
   int32_t size = Matrix ? Matrix->GetSize() : 0;
   if (Rhs) std::fill(Rhs, Rhs + size + 1, 0.0);
   if (Matrix) Matrix->Clear();
+  HoldingType = -1;
   for (std::size_t type = 0; type < ModelLists.size(); ++type) {
     TDeviceModelList* models = ModelLists[type].get();
     if (models->Count() == 0) continue;
     int32_t code = DeviceTypes[type]->Load(models, this);
-    if (NonConvergence) TroubleNode = 0;
+    if (NonConvergence) {
+      TroubleNode = 0;
+      if (HoldingType < 0) HoldingType = int32_t(type);
+    }
     if (code) return code;
   }
   // Every code model has now seen its first call of the analysis.
@@ -766,6 +770,7 @@ int32_t TCircuit::ConvergenceTest() {
   for (std::size_t type = 0; type < ModelLists.size(); ++type) {
     TDeviceModelList* models = ModelLists[type].get();
     if (models->Count() == 0) continue;
+    HoldingType = int32_t(type);
     if (int32_t code = DeviceTypes[type]->ConvTest(models, this)) return code;
     if (NonConvergence) return 1;
   }
@@ -779,10 +784,23 @@ int32_t TCircuit::FindBranch(const char* name) {
 
 int32_t TCircuit::Truncate(double& timeStep) {
   double limit = std::numeric_limits<double>::infinity();
-  int32_t code = EachDeviceType(
-      [&](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->Trunc(models, this, limit); });
+  TruncatingType = -1;
+  int32_t code = rcOk;
+  for (std::size_t type = 0; type < ModelLists.size() && !code; ++type) {
+    TDeviceModelList* models = ModelLists[type].get();
+    if (models->Count() == 0) continue;
+    const double before = limit;
+    code = DeviceTypes[type]->Trunc(models, this, limit);
+    if (limit < before) TruncatingType = int32_t(type);
+  }
   timeStep = std::min(limit, 2.0 * timeStep);
   return code;
+}
+
+std::string TCircuit::KindName(int32_t type) const {
+  std::string name;
+  if (type >= 0 && size_t(type) < DeviceTypes.size() && DeviceTypes[type]) DeviceTypes[type]->GetName(name);
+  return name;
 }
 
 int32_t TCircuit::Noise(int32_t mode, int32_t operation, TNoiseData* data) {

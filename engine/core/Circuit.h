@@ -118,6 +118,8 @@ public:
   int32_t Setup() override;
   int32_t Temperature() override;
   int32_t Truncate(double& timeStep) override;
+  std::string HoldingKind() const override { return KindName(HoldingType); }
+  std::string TruncatingKind() const override { return KindName(TruncatingType); }
   int32_t Unsetup() override;
   int32_t Integrate(double& geq, double& ceq, int32_t stateIndex, double capacitance) override;
 
@@ -162,6 +164,9 @@ private:
   std::vector<std::unique_ptr<TNode>> NodeStore;
   TAbstractJob* CurrentJob = nullptr;
   TAbstractDeviceInstance* TroubleInstance = nullptr;
+  // the device types of HoldingKind and TruncatingKind, -1 for none
+  int32_t HoldingType = -1, TruncatingType = -1;
+  std::string KindName(int32_t type) const;
   std::unique_ptr<TEvtCircuitData> EventData;
   std::unique_ptr<TConvergenceAidData> ConvergenceAid;
   // Instances by interned name, per model: duplicate names are found

@@ -89,5 +89,8 @@ bool PrintCircuitStatistics(const std::string& name) {
   if (lines.empty()) return false;
   Line("");
   for (const std::string& line : lines) Line(line);
+  // where the iterations and the rejected time points went, when any were counted
+  if (const TAbstractStatistics* statistics = circuit->GetStatistics())
+    for (const std::string& line : statistics->CauseLines()) Line(line);
   return true;
 }

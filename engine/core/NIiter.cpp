@@ -49,6 +49,18 @@ void ReportSingularMatrix(TAbstractCircuit* circuit, TAbstractMatrixFrame* matri
 }
 
 // The first equation whose value is an infinity or a NaN, 0 when none is.
+// Why an iteration did not end the solve: an initialising mode, a device
+// that limited its voltages, the first iteration of a solve, a node that
+// moved more than its tolerance, or a device's own convergence test.
+void CountIterationCause(TAbstractCircuit* circuit, uint32_t init, bool limited, int32_t iteration) {
+  TAbstractStatistics* statistics = circuit->GetStatistics();
+  if (init != MODEINITFLOAT) statistics->AddIterationCause("initial", {});
+  else if (limited) statistics->AddIterationCause("limited", circuit->HoldingKind());
+  else if (iteration == 1) statistics->AddIterationCause("first", {});
+  else if (circuit->GetTroubleNode() != 0) statistics->AddIterationCause("node", {});
+  else statistics->AddIterationCause("device test", circuit->HoldingKind());
+}
+
 int32_t FirstNonFinite(const double* values, int32_t size) {
   for (int32_t i = 1; i <= size; ++i)
     if (!std::isfinite(values[i])) return i;
@@ -97,6 +109,8 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
     int32_t code = circuit->Load();
     ++iteration;
     if (code) return leave(code);
+    // (a device that limited its voltages holds the iteration back whatever the test says)
+    const bool limited = circuit->GetNonConvergence() != 0;
     const int32_t size = matrix->GetSize();
     if (int32_t node = FirstNonFinite(circuit->GetRhs(), size)) return leave(ReportOverflow(circuit, node));
 
@@ -150,13 +164,17 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
     if (circuit->GetNonConvergence() == 0 && iteration != 1) circuit->SetNonConvergence(NewtonConvergenceTest(circuit));
     else circuit->SetNonConvergence(1);
 
-    switch (circuit->GetMode() & MODEINITMASK) {
+    const uint32_t init = circuit->GetMode() & MODEINITMASK;
+    switch (init) {
       case MODEINITFLOAT:
         if ((circuit->GetMode() & MODEDC) && circuit->GetHadNodeset()) {
           if (ipass) circuit->SetNonConvergence(ipass);
           ipass = 0;
         }
-        if (circuit->GetNonConvergence() == 0) return leave(rcOk);
+        if (circuit->GetNonConvergence() == 0) {
+          statistics->AddIterationCause("converged", {});
+          return leave(rcOk);
+        }
         break;
       case MODEINITJCT:
         SetModeInit(circuit, MODEINITFIX);
@@ -176,6 +194,7 @@ int32_t NewtonIterate(TAbstractCircuit* circuit, int32_t maxIter) {
       case MODEINITPRED: SetModeInit(circuit, MODEINITFLOAT); break;
       default: return leave(rcInternalFailure);
     }
+    CountIterationCause(circuit, init, limited, iteration);
     SwapSolutions(circuit);
   }
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The run's iteration counters and timings (seconds), owned by the circuit.
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "TAbstractStatistics.h"
 
@@ -35,10 +38,17 @@ public:
   void AddReorderTime(double t) override { ReorderTime += t; }
   void AddTransientDecompTime(double t) override { TransientDecompTime += t; }
   void AddTransientSolveTime(double t) override { TransientSolveTime += t; }
+  void AddIterationCause(const char* cause, const std::string& kind) override { ++IterationCauses[Key(cause, kind)]; }
+  void AddRejectionCause(const char* cause, const std::string& kind) override { ++RejectionCauses[Key(cause, kind)]; }
+  std::vector<std::string> CauseLines() const override;
 
 private:
   int32_t TotalIterations = 0, TransientIterations = 0, IterationMark = 0;
   int32_t TransientPoints = 0, AcceptedPoints = 0, RejectedPoints = 0;
   double AnalysisTime = 0, TransientTime = 0, LoadTime = 0, DecompTime = 0, SolveTime = 0;
   double ReorderTime = 0, TransientDecompTime = 0, TransientSolveTime = 0;
+  static std::string Key(const char* cause, const std::string& kind) {
+    return kind.empty() ? cause : cause + (" " + kind);
+  }
+  std::map<std::string, int64_t> IterationCauses, RejectionCauses;
 };

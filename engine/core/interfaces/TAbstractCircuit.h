@@ -282,6 +282,11 @@ public:
   virtual int32_t Setup() = 0;
   virtual int32_t Temperature() = 0;
   virtual int32_t Truncate(double& timeStep) = 0;
+  // The device kind whose load or convergence test last held a Newton
+  // iteration back, and the one whose truncation test set the last step
+  // limit ("" for none): where the statistics count the step control's work.
+  virtual std::string HoldingKind() const { return {}; }
+  virtual std::string TruncatingKind() const { return {}; }
   virtual int32_t Unsetup() = 0;
   // Integrates the state at stateIndex (charge; its current follows it).
   virtual int32_t Integrate(double& geq, double& ceq, int32_t stateIndex, double capacitance) = 0;

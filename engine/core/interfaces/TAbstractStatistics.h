@@ -1,6 +1,8 @@
 #pragma once
 // The run's iteration counters and timings, owned by the circuit.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "TPellarObject.h"
 
@@ -35,4 +37,11 @@ public:
   virtual void AddReorderTime(double t) = 0;
   virtual void AddTransientDecompTime(double t) = 0;
   virtual void AddTransientSolveTime(double t) = 0;
+  // Where the step control's work goes: the cause that made a Newton
+  // iteration go on (or "converged"), and that of a rejected time point,
+  // each with the device kind it came from ("" for none); and the lines the
+  // statistics listing shows of them.
+  virtual void AddIterationCause(const char*, const std::string&) {}
+  virtual void AddRejectionCause(const char*, const std::string&) {}
+  virtual std::vector<std::string> CauseLines() const { return {}; }
 };

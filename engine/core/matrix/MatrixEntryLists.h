@@ -80,18 +80,20 @@ public:
     Used = 0;
   }
   int32_t& Size(int32_t list) { return Count[list]; }
-  // Makes room for one more entry. A full list moves to the end of the pool
-  // with room for twice what it holds; when the pool is full, every list is first
-  // packed down, without the entries keep refuses (those of retired rows or
-  // columns), so the pool stays near the live part rather than all it held.
-  // Moves lists: pointers to items are stale afterwards.
+  // Makes room for extra more entries. A list too full moves to the end of
+  // the pool with room for twice what it will hold; when the pool is full,
+  // every list is first packed down, without the entries keep refuses
+  // (those of retired rows or columns), so the pool stays near the live part
+  // rather than all it held. Moves lists: pointers to items are stale
+  // afterwards.
   template <class Keep>
-  void Reserve(int32_t list, Keep&& keep) {
-    if (Count[list] < Room[list]) return;
-    const int32_t room = 2 * Count[list] + 4;
+  void Reserve(int32_t list, int32_t extra, Keep&& keep) {
+    if (Count[list] + extra <= Room[list]) return;
+    int32_t room = 2 * (Count[list] + extra) + 4;
     if (Used + room > int64_t(Pool.Size())) {
       Pack(keep);
-      if (Count[list] < Room[list]) return;
+      if (Count[list] + extra <= Room[list]) return;
+      room = 2 * (Count[list] + extra) + 4;
       // Grow rather than pack again soon when the live part fills half of it
       // or more: each packing walks every live entry, and a grid's ordering
       // packed some forty times when it grew only past three quarters.

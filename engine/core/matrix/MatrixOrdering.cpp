@@ -218,6 +218,9 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   ColEntries.Reset(Size + 1, room, Complex);
   ElementById.ResizeUninitialized(size_t(room));
   for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
+  // (an ordering that ran out of memory may have left a step's fill-ins half counted)
+  for (int32_t i = 0; i <= Size; ++i) LowerFills[i] = 0;
+  StepFills.Clear();
   // Counts and entries in the blocks' order, which reads memory in sequence;
   // the order of entries within a list carries no meaning. The rows are
   // linked on the way (in no order) for the relink at the end.
@@ -302,9 +305,9 @@ void TMatrixFrame::EndPositions(bool withPlan) {
 void TMatrixFrame::RelinkWithPlan(bool& changed) {
   Plan.BeginCounts(Size, Complex);
   if (CountedBySteps)
-    for (int32_t pos = 1; pos <= Size; ++pos) Plan.SetCounts(pos, LowersAt[pos], UpperSteps[ColLabelAt[pos]], UppersAt[pos]);
-  else
-    ForEachElement([&](TMatrixElement* e) { Plan.Count(RowPosOf[e->Row], ColPosOf[e->Col]); });
+    for (int32_t pos = 1; pos <= Size; ++pos)
+      Plan.SetCounts(pos, LowersAt[pos], UpperSteps[ColLabelAt[pos]], UppersAt[pos]);
+  else ForEachElement([&](TMatrixElement* e) { Plan.Count(RowPosOf[e->Row], ColPosOf[e->Col]); });
   Plan.EndCounts();
   changed = true;
   ForEachElement([&](TMatrixElement* e) {
@@ -374,8 +377,14 @@ TMatrixElement* TMatrixFrame::Current(TMatrixValuedEntry* entry) {
   return e;
 }
 
+// Room in the element table for count more numbers, grown once for them all.
+void TMatrixFrame::EnsureElementIds(int32_t count) {
+  const size_t needed = size_t(ElementIds) + size_t(count);
+  if (needed > ElementById.Size()) ElementById.ResizeUninitialized(std::max(needed, ElementById.Size() * 3 / 2 + 64));
+}
+
 int32_t TMatrixFrame::NumberElement(TMatrixElement* e) {
-  if (size_t(ElementIds) == ElementById.Size()) ElementById.ResizeUninitialized(ElementById.Size() * 3 / 2 + 64);
+  if (size_t(ElementIds) == ElementById.Size()) EnsureElementIds(1);
   ElementById[ElementIds] = e;
   return ElementIds++;
 }
@@ -815,6 +824,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   TMatrixComplexValue* const lowerValues = LowerValues.Data();
   int32_t* const lowerHits = LowerHits.Data();
   int32_t* const lowers = Lowers.Data();
+  int32_t* const lowerFills = LowerFills.Data();
   int32_t* const uppers = Uppers.Data();
   const int32_t pivotRow = pivot->Row;
   int32_t count;
@@ -881,53 +891,82 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
       }
     }
     if (hits == LowerCount) continue;
+    // The column's fill-ins are known now: one room and one run of elements
+    // for all of them; the rows get theirs at the end of the step.
+    const int32_t fills = LowerCount - hits;
+    ColEntries.Reserve(col, fills, [rows, pivotRow](int32_t, const TMatrixValuedEntry& e) {
+      return rows[e.Label] != RowRetired || e.Label == pivotRow;
+    });
+    // (whatever may run out of memory comes before the run is taken: every
+    // element of it is written before anything else can fail)
+    EnsureElementIds(fills);
+    StepFills.Reserve(fills);
+    TMatrixElement* made = TakeFillins(fills);
+    colItems = ColEntries.Items(col);
+    colIms = Kind::IsComplex ? ColEntries.SideItems(col) : nullptr;
+    AddToCounts(MarkowitzCol.Data(), ColPosOf[col], fills);
     for (int32_t k = 0; k < LowerCount; ++k) {
       if (lowerHits[k] == serial) continue;
-      CreateFillin(lowers[k], col, pivotRow);
+      TMatrixElement* e = LinkFillin(made++, lowers[k], col);
       // a fill-in starts at zero
       typename Kind::S v{};
       Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));
-      const int32_t last = ColEntries.Size(col) - 1;
-      TMatrixValuedEntry& entry = ColEntries.Items(col)[last];
-      SetEntryValue<Kind>(entry, Kind::IsComplex ? ColEntries.SideItems(col) : nullptr, last, v);
-      Kind::Store(ElementById[entry.Id], v);
+      Kind::Store(e, v);
+      const int32_t at = size;
+      ColEntries.Push(col, {lowers[k], NumberElement(e), 0.0}, 0.0);
+      SetEntryValue<Kind>(colItems[at], colIms, at, v);
+      ++lowerFills[k];
+      StepFills.Push(k, col);
     }
+  }
+  // the lower rows' fill-ins, each row's room made once (a room made for
+  // one row is gone when the next one's packs the lists: a row takes its
+  // fill-ins right after its room is made)
+  if (StepFills.Count != 0) {
+    int32_t* cols = StepFills.Grouped(lowerFills, LowerCount);
+    for (int32_t k = 0; k < LowerCount; ++k) {
+      const int32_t n = lowerFills[k];
+      if (n == 0) continue;
+      lowerFills[k] = 0;
+      const int32_t row = lowers[k];
+      Entries.Reserve(row, n, [this](int32_t, int32_t col) { return !ColRetired[col]; });
+      AddToCounts(MarkowitzRow.Data(), RowPosOf[row], n);
+      for (int32_t j = 0; j < n; ++j) Entries.Push(row, cols[j]);
+      cols += n;
+    }
+    StepFills.Clear();
   }
   for (int32_t k = 0; k < LowerCount; ++k) rows[lowers[k]] = RowActive;
   Entries.Close(pivotRow);
   ColEntries.Close(pivot->Col);
 }
 
-// A fill-in of an ordering step (labels): in front of its row's linked list,
-// appended to the entries of its row and column.
-void TMatrixFrame::CreateFillin(int32_t row, int32_t col, int32_t pivotRow) {
-  const uint8_t* rows = RowStates.Data();
-  const uint8_t* retired = ColRetired.Data();
-  // the step's pivot row stays in the columns until their walk takes its uppers
-  Entries.Reserve(row, [retired](int32_t, int32_t col) { return !retired[col]; });
-  ColEntries.Reserve(col, [rows, pivotRow](int32_t, const TMatrixValuedEntry& e) {
-    return rows[e.Label] != RowRetired || e.Label == pivotRow;
-  });
-  TMatrixElement* e = NewFillin(row, col);
-  Entries.Push(row, col);
-  ColEntries.Push(col, {row, NumberElement(e), 0.0}, 0.0);
-}
-
-// A fill-in element of two labels, in front of its row's linked list, with
-// the counts of its row and column.
-TMatrixElement* TMatrixFrame::NewFillin(int32_t row, int32_t col) {
-  TMatrixElement* e = TakeFillin();
+// A fill-in element of two labels in the element e taken for it, in front
+// of its row's linked list; the counts follow apart (AddToCounts).
+TMatrixElement* TMatrixFrame::LinkFillin(TMatrixElement* e, int32_t row, int32_t col) {
   ++Fillins;
   ++Elements;
   *e = TMatrixElement{0.0, 0.0, row, col, FirstInRow[row], nullptr};
   FirstInRow[row] = e;
-  const int32_t r = RowPosOf[row], c = ColPosOf[col];
-  if (r == c) Diag[r] = e;
-  int32_t* prod = MarkowitzProd.Data();
-  if (++MarkowitzRow[r] == 1) --Singletons;
-  prod[r] = Product(MarkowitzRow[r], MarkowitzCol[r]);
-  if (++MarkowitzCol[c] == 1) --Singletons;
-  prod[c] = Product(MarkowitzRow[c], MarkowitzCol[c]);
+  const int32_t r = RowPosOf[row];
+  if (r == ColPosOf[col]) Diag[r] = e;
+  return e;
+}
+
+// A row's (column's) count at a position, grown by added fill-ins, with its
+// product; a count that leaves zero is one singleton fewer, as it was when
+// the fill-ins were counted one at a time.
+void TMatrixFrame::AddToCounts(int32_t* counts, int32_t pos, int32_t added) {
+  if (counts[pos] == 0) --Singletons;
+  counts[pos] += added;
+  MarkowitzProd[pos] = Product(MarkowitzRow[pos], MarkowitzCol[pos]);
+}
+
+// A fill-in with the counts of its row and column.
+TMatrixElement* TMatrixFrame::NewFillin(int32_t row, int32_t col) {
+  TMatrixElement* e = LinkFillin(TakeFillins(1), row, col);
+  AddToCounts(MarkowitzRow.Data(), RowPosOf[row], 1);
+  AddToCounts(MarkowitzCol.Data(), ColPosOf[col], 1);
   return e;
 }
 

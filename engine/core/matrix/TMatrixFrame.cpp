@@ -87,17 +87,22 @@ TMatrixElement* TMatrixFrame::TakeElement() {
   return NextElement++;
 }
 
-TMatrixElement* TMatrixFrame::TakeFillin() {
-  if (FillinsRemaining == 0) {
+TMatrixElement* TMatrixFrame::TakeFillins(int32_t count) {
+  if (FillinsRemaining < count) {
     // An ordering can make many times the elements it started with; blocks
     // that grow with the fill-ins made so far keep that to a few allocations.
-    const int32_t count = std::max(ElementsPerBlock, std::min(Fillins, MaximumFillinBlock));
-    NextFillin = NewBlock(count, true);
+    // The old block ends where its last run did, once the new one stands.
+    const int32_t size = std::max({ElementsPerBlock, std::min(Fillins, MaximumFillinBlock), count});
+    TMatrixElement* block = NewBlock(size, true);
+    if (FillinBlock >= 0) BlockSizes[FillinBlock] -= FillinsRemaining;
+    NextFillin = block;
     FillinBlock = BlockCount - 1;
-    FillinsRemaining = count;
+    FillinsRemaining = size;
   }
-  --FillinsRemaining;
-  return NextFillin++;
+  FillinsRemaining -= count;
+  TMatrixElement* run = NextFillin;
+  NextFillin += count;
+  return run;
 }
 
 void TMatrixFrame::ExpandTranslationArrays(int32_t newSize) {
@@ -134,6 +139,7 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   LowerAt.Free();
   LowerValues.Free();
   LowerHits.Free();
+  LowerFills.Free();
   ColRetired.Free();
   Lowers.Free();
   LowersAt.Free();
@@ -221,7 +227,7 @@ TMatrixElement* TMatrixFrame::CreateElement(int32_t row, int32_t col, TMatrixEle
   PutFactorsInElements();
   TMatrixElement* e;
   if (fillin) {
-    e = TakeFillin();
+    e = TakeFillins(1);
     ++Fillins;
   } else {
     e = TakeElement();
@@ -267,6 +273,7 @@ void TMatrixFrame::CreateInternalVectors() {
   LowerAt.Resize(n);
   LowerValues.Resize(n);
   LowerHits.Resize(n);
+  LowerFills.Resize(n);
   ColRetired.Resize(n);
   Lowers.Resize(n);
   Uppers.Resize(n);

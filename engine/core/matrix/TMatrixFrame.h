@@ -81,7 +81,8 @@ private:
   TMatrixElement* FindInCol(int32_t row, int32_t col, bool create);
   TMatrixElement* CreateElement(int32_t row, int32_t col, TMatrixElement** above, bool fillin);
   TMatrixElement* TakeElement();
-  TMatrixElement* TakeFillin();
+  // count fill-in elements in one run of a block
+  TMatrixElement* TakeFillins(int32_t count);
   TMatrixElement* NewBlock(int32_t count, bool fillins);
   // Every element, in the order the blocks hold them (memory order).
   template <class F>
@@ -133,6 +134,7 @@ private:
     return Dense.On ? Dense.ColIms.Data() + (entry - Dense.ColItems.Data()) : ColEntries.ImOf(entry);
   }
   int32_t NumberElement(TMatrixElement* e);
+  void EnsureElementIds(int32_t count);
   TMatrixElement* CurrentAt(int32_t rowLabel, int32_t colLabel);
   void PutActiveValuesInElements();
   TMatrixElement* FirstActiveInCol(int32_t col);
@@ -145,7 +147,8 @@ private:
   void RowColElimination(TMatrixElement* pivot);
   template <class Kind>
   void EliminateStep(TMatrixElement* pivot, int32_t step);
-  void CreateFillin(int32_t row, int32_t col, int32_t pivotRow);
+  TMatrixElement* LinkFillin(TMatrixElement* e, int32_t row, int32_t col);
+  void AddToCounts(int32_t* counts, int32_t pos, int32_t added);
   TMatrixElement* NewFillin(int32_t row, int32_t col);
   // the dense tail
   bool DenseWorthIt(int32_t step);
@@ -229,6 +232,40 @@ private:
   // by the index of a lower: its value, and the last upper whose column update reached it
   THeapArray<TMatrixComplexValue> LowerValues;
   THeapArray<int32_t> LowerHits;
+  // by the index of a lower: the fill-ins the step made in its row so far
+  THeapArray<int32_t> LowerFills;
+  // the step's fill-ins (the lower's index and the column label), which go
+  // to their rows' entries once the walk of the columns is done
+  struct TStepFills {
+    struct TFill {
+      int32_t Lower, Col;
+    };
+    THeapArray<TFill> Items;
+    THeapArray<int32_t> Cols;
+    size_t Count = 0;
+    // room for extra more, so that the pushes that follow cannot fail
+    void Reserve(int32_t extra) {
+      if (Count + size_t(extra) > Items.Size()) Items.ResizeUninitialized((Count + size_t(extra)) * 2 + 256);
+    }
+    void Push(int32_t lower, int32_t col) { Items[Count++] = {lower, col}; }
+    // The column labels grouped by lower, lower 0's first, from the counts
+    // of each lower's fill-ins (in the order each lower's were made).
+    int32_t* Grouped(const int32_t* counts, int32_t lowers) {
+      if (Cols.Size() < Items.Size()) Cols.ResizeUninitialized(Items.Size());
+      if (Starts.Size() < size_t(lowers) + 1) Starts.ResizeUninitialized(size_t(lowers) * 2 + 64);
+      int32_t at = 0;
+      for (int32_t k = 0; k < lowers; ++k) {
+        Starts[k] = at;
+        at += counts[k];
+      }
+      for (size_t k = 0; k < Count; ++k) Cols[Starts[Items[k].Lower]++] = Items[k].Col;
+      return Cols.Data();
+    }
+    void Clear() { Count = 0; }
+
+  private:
+    THeapArray<int32_t> Starts;
+  } StepFills;
   THeapArray<uint8_t> ColRetired;
   int32_t HitSerial = 0;
   // the row (column) labels of the elements below (right of) the current step's pivot
@@ -292,7 +329,7 @@ private:
   // earlier iterates led the pivot search; a fresh ordering starts from it.
   THeapArray<int32_t> HomeRowAt, HomeColAt;
   THeapArray<int32_t> HomeColOfRow;  // by external row, -1 for none
-  int32_t HomeSize = 0;  // 0: no exchange yet, the present order is the home one
+  int32_t HomeSize = 0;              // 0: no exchange yet, the present order is the home one
   bool HomeInterchangesOdd = false;
   // the circuit's elements on the home diagonal, found again when elements were made
   THeapArray<TMatrixElement*> GminDiagonal;

@@ -126,9 +126,12 @@ int32_t TPSpiceEKVinfo::Temperature(TAbstractDeviceModelList* models, TAbstractC
     auto* model = static_cast<TEKVmodel*>(entry.get());
     if (!model) continue;
     ModelTemperature(model, circuit);
+    model->HoldLoadValues();
     for (const auto& item : *model->GetInstances())
-      if (item)
-        if (int32_t code = InstanceTemperature(model, static_cast<TEKVinstance*>(item.get()), circuit)) return code;
+      if (auto* m = static_cast<TEKVinstance*>(item.get())) {
+        if (int32_t code = InstanceTemperature(model, m, circuit)) return code;
+        HoldInstanceValues(model, m);
+      }
   }
   return rcOk;
 }

@@ -171,7 +171,7 @@ double TMOS1info::GainParameter(TMOSmodel* model) { return static_cast<TMOS1mode
 
 void TMOS1info::DrainCurrent(TMOSmodel* entry, TMOSinstance* m, const TMOSbias& bias, TMOSchannel& out) {
   auto* model = static_cast<TMOS1model*>(entry);
-  const double gamma = model->gamma.Real(), lambda = model->lambda.Real();
+  const double gamma = model->heldGamma, lambda = model->heldLambda;
   const double vb = bias.mode > 0 ? bias.vbs : bias.vbd;
   double sarg;
   if (vb <= 0.0) {

@@ -73,6 +73,13 @@ public:
   devkit::TGivenValue* Param(int32_t id);
 
   devkit::TGivenValue kp{2e-5}, lambda;
+  // gamma and lambda as the drain current reads them
+  double heldGamma = 0, heldLambda = 0;
+  void HoldLoadValues() override {
+    TMOSmodel::HoldLoadValues();
+    heldGamma = gamma.Real();
+    heldLambda = lambda.Real();
+  }
 };
 
 class TMOS1instance : public TMOSinstance {

@@ -96,8 +96,8 @@ constexpr TParameterDescriptor kClosingRows[] = {
 };
 
 constexpr auto kMOS2InstanceParams = mos::WithLevel23Ids(
-    mos::JoinRows(mos::kGeometryRows, kMOS2CurrentRows, mos::kTerminalVoltageRows, kMOS2BiasRows, mos::kCriticalVoltageRows,
-                  kMOS2ConductanceRows, mos::kChargeCapacitanceRows, kClosingRows),
+    mos::JoinRows(mos::kGeometryRows, kMOS2CurrentRows, mos::kTerminalVoltageRows, kMOS2BiasRows,
+                  mos::kCriticalVoltageRows, kMOS2ConductanceRows, mos::kChargeCapacitanceRows, kClosingRows),
     false);
 static_assert(sizeof(kMOS2InstanceParams.Rows) / sizeof(TParameterDescriptor) == 85);
 
@@ -177,7 +177,7 @@ const TFieldRow<TMOS2model> kMOS2RealParams[] = {
 TMOS2model* Level2(TMOSmodel* model) { return static_cast<TMOS2model*>(model); }
 
 const TMOSmodel::TCommonIds kMOS2CommonIds = {mos2Tpg,  mos2Type,        mos2Nmos,       mos2Pmos,
-                                          mos2Tnom, mos2FirstPSpice, mos2LastPSpice, "MOS2ask"};
+                                              mos2Tnom, mos2FirstPSpice, mos2LastPSpice, "MOS2ask"};
 
 }  // namespace
 

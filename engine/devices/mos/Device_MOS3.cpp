@@ -192,7 +192,7 @@ const TFieldRow<TMOS3model> kMOS3RealParams[] = {
 TMOS3model* Level3(TMOSmodel* model) { return static_cast<TMOS3model*>(model); }
 
 const TMOSmodel::TCommonIds kMOS3CommonIds = {mos3Tpg,  mos3Type,        mos3Nmos,       mos3Pmos,
-                                          mos3Tnom, mos3FirstPSpice, mos3LastPSpice, "MOS3ask"};
+                                              mos3Tnom, mos3FirstPSpice, mos3LastPSpice, "MOS3ask"};
 
 }  // namespace
 

@@ -407,9 +407,12 @@ int32_t TMOSinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     auto* model = static_cast<TMOSmodel*>(entry.get());
     if (!model) continue;
     if (int32_t code = TemperatureModel(model, circuit)) return code;
+    model->HoldLoadValues();
     for (const auto& item : *model->GetInstances())
-      if (item)
-        if (int32_t code = TemperatureInstance(model, static_cast<TMOSinstance*>(item.get()), circuit)) return code;
+      if (auto* m = static_cast<TMOSinstance*>(item.get())) {
+        if (int32_t code = TemperatureInstance(model, m, circuit)) return code;
+        HoldInstanceValues(model, m);
+      }
   }
   return rcOk;
 }
@@ -543,6 +546,11 @@ int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstra
   return rcOk;
 }
 
+void TMOSinfo::HoldInstanceValues(TMOSmodel* model, TMOSinstance* m) {
+  m->tempVt = m->temp.Real() * kKoverQ;
+  m->geometry = Geometry(model, m);
+}
+
 void TMOSinfo::SeriesConductances(TMOSmodel* model, TMOSinstance* m) {
   auto conductance = [&](const TGivenValue& r, const TGivenValue& squares) {
     if (r.Given) return r.Real() != 0.0 ? 1.0 / r.Real() : 0.0;
@@ -560,7 +568,7 @@ int32_t TMOSinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     auto* model = static_cast<TMOSmodel*>(entry);
     const int32_t x = m->GetStateIndex();
     const double xnrm = m->deviceMode >= 0 ? 1.0 : 0.0, xrev = 1.0 - xnrm;
-    const TMOSgeometry g = Geometry(model, m);
+    const TMOSgeometry& g = m->geometry;
     const double xgs = omega * (2.0 * s0[x + mosCapgs] + g.cgso);
     const double xgd = omega * (2.0 * s0[x + mosCapgd] + g.cgdo);
     const double xgb = omega * (2.0 * s0[x + mosCapgb] + g.cgbo);
@@ -609,7 +617,7 @@ int32_t TMOSinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
     auto* model = static_cast<TMOSmodel*>(entry);
     const int32_t x = m->GetStateIndex();
     const double xnrm = m->deviceMode >= 0 ? 1.0 : 0.0, xrev = 1.0 - xnrm;
-    const TMOSgeometry g = Geometry(model, m);
+    const TMOSgeometry& g = m->geometry;
     const double cgs = 2.0 * s0[x + mosCapgs] + g.cgso;
     const double cgd = 2.0 * s0[x + mosCapgd] + g.cgdo;
     const double cgb = 2.0 * s0[x + mosCapgb] + g.cgbo;

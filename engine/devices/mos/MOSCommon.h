@@ -132,6 +132,13 @@ enum TMOSinstanceParam : int32_t {
 // The ids are observable: the ends of both runs stay where they are.
 static_assert(miN == 24 && miRd == 259);
 
+// What the load and the small-signal stamps take from an instance's
+// geometry: the effective length, the bulk saturation currents, the overlap
+// capacitances, the gain factor and the oxide capacitance of the gate.
+struct TMOSgeometry {
+  double leff = 0, isd = 0, iss = 0, cgso = 0, cgdo = 0, cgbo = 0, beta = 0, oxideCap = 0;
+};
+
 // Model parameters that every level reads under the same meaning. A level's
 // model derives from it and maps its own parameter ids onto these fields and
 // onto its own.
@@ -151,6 +158,17 @@ public:
 
   // Left by the model part of the temperature step for its instances.
   double tnomK = 0, vtnom = 0, fact1 = 0, egfet1 = 0, pbfact1 = 0;
+  // The grading coefficients as plain values for the load, held by the
+  // temperature step (HoldLoadValues).
+  double heldMj = 0.5, heldMjsw = 0.5;
+
+  // Copies the parameters that the load reads into plain members; the
+  // temperature step runs it after the model's own part. A level that
+  // reads more of its own adds them.
+  virtual void HoldLoadValues() {
+    heldMj = mj.Real();
+    heldMjsw = mjsw.Real();
+  }
 
   // The ids under which a classic level's model table names what every
   // level sets and asks alike.
@@ -218,6 +236,11 @@ public:
   double tempBulkPotential = 0, tempDepletionCap = 0, sourcevcrit = 0, drainvcrit = 0;
   double cbd0 = 0, cbdsw0 = 0, cbs0 = 0, cbssw0 = 0;
   double drainCapF2 = 0, drainCapF3 = 0, drainCapF4 = 0, sourceCapF2 = 0, sourceCapF3 = 0, sourceCapF4 = 0;
+  // The thermal voltage at the instance's temperature and what the load
+  // takes from the geometry (the level's Geometry hook), computed once per
+  // temperature step rather than at every load.
+  double tempVt = 0;
+  TMOSgeometry geometry;
 
   // Operating point of the last load (von and vdsat with the polarity
   // applied).
@@ -253,13 +276,6 @@ struct TMOSchannel {
   double cdrain = 0, gm = 0, gds = 0, gmbs = 0, von = 0, vdsat = 0;
   // Part of cdrain that leaves through the bulk (impact ionisation).
   double isub = 0;
-};
-
-// What the load and the small-signal stamps take from an instance's
-// geometry: the effective length, the bulk saturation currents, the overlap
-// capacitances, the gain factor and the oxide capacitance of the gate.
-struct TMOSgeometry {
-  double leff = 0, isd = 0, iss = 0, cgso = 0, cgdo = 0, cgbo = 0, beta = 0, oxideCap = 0;
 };
 
 class TMOSinfo : public TPzSetupIsSetupInfo {
@@ -325,6 +341,8 @@ public:
 protected:
   int32_t TemperatureModel(TMOSmodel* model, TAbstractCircuit* circuit);
   int32_t TemperatureInstance(TMOSmodel* model, TMOSinstance* instance, TAbstractCircuit* circuit);
+  // After an instance's temperature step: what the load reads of it as plain members.
+  void HoldInstanceValues(TMOSmodel* model, TMOSinstance* instance);
   int32_t LoadInstance(TMOSmodel* model, TMOSinstance* instance, TAbstractCircuit* circuit);
 };
 

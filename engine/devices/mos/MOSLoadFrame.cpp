@@ -86,7 +86,7 @@ void TMOSinfo::GateCapacitances(TMOSmodel*, TMOSinstance* m, const TMOSbias& b, 
   // so the ends share it by 1 : exp(-|vds|/Vt): evenly at vds = 0, and
   // within exp(-|vds|/Vt) of Meyer's split a few Vt away.
   if (vgst <= 0.0 && sourceSide > 0.0) {
-    const double drainShare = 1.0 / (1.0 + std::exp(std::fabs(b.vds) / (m->temp.Real() * kKoverQ)));
+    const double drainShare = 1.0 / (1.0 + std::exp(std::fabs(b.vds) / m->tempVt));
     drainSide = sourceSide * drainShare;
     sourceSide -= drainSide;
   }
@@ -108,10 +108,10 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
   const double gmin = circuit->GetGmin();
 
   // 1. Preliminaries.
-  const double vt = m->temp.Real() * kKoverQ;
+  const double vt = m->tempVt;
   int limited = 1;
   double xfact = 0.0;
-  const TMOSgeometry geometry = Geometry(model, m);
+  const TMOSgeometry& geometry = m->geometry;
   const double isd = geometry.isd, iss = geometry.iss;
   const double cgso = geometry.cgso, cgdo = geometry.cgdo, cgbo = geometry.cgbo;
 
@@ -192,7 +192,7 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
   const bool charges = (mode & (MODETRAN | MODETRANOP | MODEINITSMSIG)) != 0;
   // 8. Junction charges.
   if (charges) {
-    const double pb = m->tempBulkPotential, mj = model->mj.Real(), mjsw = model->mjsw.Real();
+    const double pb = m->tempBulkPotential, mj = model->heldMj, mjsw = model->heldMjsw;
     DepletionCharge(vbs, m->cbs0, m->cbssw0, mj, mjsw, pb, m->tempDepletionCap, m->sourceCapF2, m->sourceCapF3,
                     m->sourceCapF4, s0[x + mosQbs], m->cbs);
     DepletionCharge(vbd, m->cbd0, m->cbdsw0, mj, mjsw, pb, m->tempDepletionCap, m->drainCapF2, m->drainCapF3,

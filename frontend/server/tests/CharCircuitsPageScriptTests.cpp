@@ -264,3 +264,19 @@ TEST_F(CharCircuitsPage, TheByEyeScriptRunsOnTheFolderItsHelperMakes) {
   for (const char* line : {"SplitterLeft=260\n", "SymbolCollapsed=0\n", "PreviewCollapsed=0\n"})
     EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
 }
+
+// The by-eye script leaves the page open for a person; without a display it
+// fails as any script that ends inside a modal form does, and the host ends
+// with its exit code, not a signal.
+TEST_F(CharCircuitsPage, TheByEyeScriptWithoutADisplayFailsCleanly) {
+  Store(Section(0, "diode"));
+  fs::copy_file(fs::path(KESTRA_TESTS_SOURCE_DIR) / "charcircuits.script", bin_ / "charcircuits.script");
+  const RunResult r = RunHost(
+      "cd " + bin_.string() + " && XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + (bin_ / "halvard").string(),
+      dir_, "--script " + (bin_ / "charcircuits.script").string());
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("the script ended while window \"Preferences\" (class TPreferencesDialog) is modal"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
+}

@@ -451,3 +451,37 @@ TEST_F(ImplementationEditorScript, ChooseTakesTheBrowsersPath) {
                             Dialog("expect DLG/Edit_FullPath.Text \nclick DLG/Button_Cancel\n"));
   EXPECT_EQ(cancelled.code, 0) << cancelled.out << cancelled.trace;
 }
+
+// A kind whose frame needs a model refuses OK without a model name, whether
+// a model file was read for an earlier name or none was ever looked for;
+// the cleared name drops the file, so "Found In" and the Model File tab no
+// longer show it. Nothing is written.
+TEST_F(ImplementationEditorScript, AModelKindWithoutItsModelIsRefused) {
+  Write("SIM/d1.mdl", ".MODEL D1N4148 D(IS=2.52n)\n");
+  Write("diode.SchDoc", "Component\nLibReference=DIODE\nDesignator=D1\nPartCount=1\n" + Pin("1", "A", 1) +
+                            Pin("2", "K", 1) + "Implementation\nModelName=D1N4148\nModelType=SIM\n" +
+                            "DatafileLink0Entity=D1N4148\nDatafileLink0Location=" + (dir_ / "SIM/d1.mdl").string() +
+                            "\nDatafileLink0Kind=MDL\nParameter\nName=Kind\nText=General\n"
+                            "Parameter\nName=SubKind\nText=Diode\nEndImplementation\n");
+  const std::string clearName = "click " + In("Edit_ModelName") + "\nkey End\nkey Shift+Home\nkey Delete\n";
+  const struct {
+    const char* what;
+    std::string document, designator, steps;
+  } cases[] = {
+      {"a resistor switched to Diode", "sheet.SchDoc", "R1",
+       "select " + In("ComboBox_Kind") + " General\nselect " + In("ListBox_SubKinds") + " Diode\n"},
+      {"a diode's model name cleared", "diode.SchDoc", "D1",
+       clearName + "expect " + In("Label_ModelLocationPath") + ".Caption \n" + "select " + In("TabSet_CommonInfo") +
+           " \"Model File\"\nexpect " + In("Editor_Model") + ".Text \"[Error - Model Not Found]\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Read(c.document);
+    RunResult r = Run("edit-model " + c.document + " " + c.designator + "\n" + c.steps + "click " + In("Button_OK") +
+                      "\nexpect-box error \"You must specify a model for this editor kind/subkind.\"\nexpect " +
+                      std::string(kDialog) + ".Visible True\nexpect " + In("TabControl_Main") +
+                      ".ActivePage TabSheet_General\nclick " + In("Button_Cancel") + "\n");
+    EXPECT_EQ(r.code, 0) << r.err << r.trace;
+    EXPECT_EQ(Read(c.document), before);
+  }
+}

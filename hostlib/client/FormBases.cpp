@@ -28,6 +28,8 @@ TFormLibraryServices& FormLibraryServices() {
 
 namespace {
 constexpr DWORD kFormBasesContextHelpStyle = 0x400, kFormBasesSizingFrameStyle = 0x40000;
+// The edge a WM_SIZING drag moves.
+enum : WPARAM { WMSZ_LEFT = 1, WMSZ_RIGHT, WMSZ_TOP, WMSZ_TOPLEFT, WMSZ_TOPRIGHT, WMSZ_BOTTOM, WMSZ_BOTTOMLEFT };
 
 TFormWithHelp* FormWithHelpOf(TControl* control) {
   for (TControl* c = control; c; c = c->Parent())
@@ -387,8 +389,14 @@ void TServerDialog::CreateDialog(HMODULE module) {
   if (!read) Loaded();
   if (auto theme = FormLibraryServices().ApplyXPFormTheme) theme(this);
   CentreOnActiveMonitor(this);
-  if (KeepsPlacement())
-    if (auto load = FormLibraryServices().LoadFormPlacement) load(this, true, true);
+  if (KeepsPlacement()) {
+    // The designed size keeps every control in view: the least it shrinks to.
+    Constraints.MinWidth = Width();
+    Constraints.MinHeight = Height();
+    // Restored as it first shows: a derived dialog's class, whose section
+    // the placement is saved in, is not yet its class while a base creates it.
+    placementPending_ = true;
+  }
 }
 
 bool TServerDialog::KeepsPlacement() {
@@ -427,6 +435,10 @@ bool TServerDialog::CloseQuery() {
 
 void TServerDialog::SetVisible(bool v) {
   const bool showing = v && !Visible();
+  if (showing && placementPending_) {
+    placementPending_ = false;
+    if (auto load = FormLibraryServices().LoadFormPlacement) load(this, true, true);
+  }
   TFormWithHelp::SetVisible(v);
   if (showing) FormBasesPointDynamicHelp(this);
 }
@@ -467,6 +479,22 @@ void TServerDialog::Notification(TComponent* component, TOperation operation) {
 }
 
 void TServerDialog::Dispatch(TMessage& m) {
+  if (m.Msg == WM_SIZING && m.LParam) {
+    // A drag of the frame stops at the least size, on the edge it moves.
+    auto* r = reinterpret_cast<RECT*>(m.LParam);
+    const bool fromLeft = m.WParam == WMSZ_LEFT || m.WParam == WMSZ_TOPLEFT || m.WParam == WMSZ_BOTTOMLEFT;
+    const bool fromTop = m.WParam == WMSZ_TOP || m.WParam == WMSZ_TOPLEFT || m.WParam == WMSZ_TOPRIGHT;
+    if (r->right - r->left < Constraints.MinWidth) {
+      if (fromLeft) r->left = r->right - Constraints.MinWidth;
+      else r->right = r->left + Constraints.MinWidth;
+    }
+    if (r->bottom - r->top < Constraints.MinHeight) {
+      if (fromTop) r->top = r->bottom - Constraints.MinHeight;
+      else r->bottom = r->top + Constraints.MinHeight;
+    }
+    m.Result = 1;
+    return;
+  }
   if (m.Msg == CM_CONTROLCHANGE && m.LParam) {
     TFormWithHelp::Dispatch(m);
     ControlInserted(reinterpret_cast<TControl*>(m.WParam));

@@ -485,3 +485,25 @@ TEST_F(ImplementationEditorScript, AModelKindWithoutItsModelIsRefused) {
     EXPECT_EQ(Read(c.document), before);
   }
 }
+
+// The dialog opens at the size it was left at, from its class's section of
+// the forms key, and a drag of its corner stops at the designed size, where
+// OK and Cancel stay in view.
+TEST_F(ImplementationEditorScript, TheDialogKeepsItsSizeAndStopsAtItsLeastSize) {
+  const std::string d = kDialog, key = "expect-reg HKCU Software\\Corvane2004\\Brevant\\Forms\\" + d + " ";
+  RunResult first =
+      Run("edit-model sheet.SchDoc R1\nexpect " + d + ".Width 661\nexpect " + d + ".Height 552\nresize " + d +
+          " 100 80\nclick " + In("Button_Cancel") + "\n" + key + "Width 761\n" + key + "Height 632\n");
+  ASSERT_EQ(first.code, 0) << first.err << first.trace;
+  RunResult again = Run("edit-model sheet.SchDoc R1\nexpect " + d + ".Width 761\nexpect " + d + ".Height 632\nresize " +
+                        d + " -700 -600\nexpect " + d + ".Width 661\nexpect " + d + ".Height 552\nsnap " + d +
+                        " least.png\nclick " + In("Button_Cancel") + "\n" + key + "Width 661\n");
+  ASSERT_EQ(again.code, 0) << again.err << again.trace;
+  const auto dialog = SnapRect("least.png", "ImplementationEditorDialog"), ok = SnapRect("least.png", "Button_OK"),
+             cancel = SnapRect("least.png", "Button_Cancel");
+  for (const auto& button : {ok, cancel}) {
+    EXPECT_GT(button[2], button[0]);
+    EXPECT_LE(button[2], dialog[2]);
+    EXPECT_LE(button[3], dialog[3]);
+  }
+}

@@ -132,6 +132,7 @@ void TDiodeDcParamExtraction::ComputeDiodeCurve() {
     double e = PercentError(Voltages[size_t(i)], v);
     sum += e * e;
   }
-  Error = Count() > 0 ? std::sqrt(sum / Count()) : 0;
+  // A box value far out of range overflows the sum: a fault, not an "inf%".
+  Error = Count() > 0 ? CheckedResult(std::sqrt(sum / Count())) : 0;
   Completed = true;
 }

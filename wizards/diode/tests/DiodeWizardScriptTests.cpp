@@ -287,6 +287,27 @@ TEST(DiodeWizardScript, ADirectRunHandsBackTheResultText) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "+     TT = 5.7600E-9"), lines.end());
 }
 
+// A result box value whose curve overflows is refused as any other fault
+// of the recalculation: the box says so and the fitted values come back.
+TEST(DiodeWizardScript, AnOverflowingResultValueIsRefusedAndRestored) {
+  const fs::path dir = FreshTestFolder("diodewizard_overflow");
+  std::ofstream(dir / "fwd.csv") << ForwardCsv();
+  const std::string w = "TDiodeWizardDialog";
+  std::ostringstream s;
+  s << "wizard General Diode\nclick " << w << "/WizardNext\ntype D6\nclick " << w << "/WizardNext\n";
+  s << "click " << w << "/FwdBiasCheckBox\nclick " << w << "/WizardNext\n";
+  s << "answer Client:RunCommonDialog Result=True|Path=" << (dir / "fwd.csv").string() << "\n";
+  s << "click " << w << "/btn_P04_LoadCSV\nclick " << w << "/WizardNext\n";
+  s << "expect " << w << "/XPPageControl1.ActivePage P5\n";
+  s << "click " << w << "/RSedit\nkey End Shift+Home\ntype -1e300\nkey Enter\n";
+  s << "expect-box error The value you provided caused an error. Parameter values restored to original values.\n";
+  s << "expect " << w << "/RSedit.Text 0.7998\n";
+  s << "expect " << w << "/FwdParamChart.Foot RMS error between the datasheet and calculated values = 0.00%\n";
+  s << "click " << w << "/WizardCancel\n";
+  const RunResult r = RunWizardScript(dir, "confirm yes\n" + s.str(), "Result=False");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
 // Pasting the rows Copy All took replaces the grid from its first column,
 // whichever cell has the focus: Ctrl+V in the current's column and the
 // menu's Paste after a right-click in the grid's right half both give the

@@ -191,6 +191,24 @@ TEST_F(CharCircuitsPage, LayoutSettingsRoundTripAndAFailedWriteIsReported) {
   EXPECT_NE(r.trace.find("preferences page CharCircuits: SaveToPreferences failed"), std::string::npos) << r.trace;
 }
 
+// A stored splitter position is held to the page as a drag is: the list
+// cannot take the details' room, nor shrink below the splitter's least size.
+TEST_F(CharCircuitsPage, StoredSplitterPositionsAreHeldToThePage) {
+  Store(Section(0, "diode"));
+  const struct {
+    const char* stored;
+    const char* width;
+  } cases[] = {{"99999", "535"}, {"40", "120"}, {"230", "230"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    fs::create_directories(dir_ / "prefs/SIM");
+    std::ofstream(dir_ / "prefs/SIM/Kestra.ini") << "[CharCircuitPrefPage]\nSplitterLeft=" << c.stored << "\n";
+    auto r = RunPage(std::string("expect Preferences/Panel_Circuits.Width ") + c.width +
+                     "\nexpect Preferences/Panel_Details.Visible True\nclick Preferences/Button_Cancel\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+  }
+}
+
 // Expanding the symbol section shows the schematic server's drawing of the
 // row's placeholder, the sheet's component of its designator, filling the section.
 TEST_F(CharCircuitsPage, TheExpandedSymbolSectionDrawsThePlaceholder) {

@@ -121,12 +121,19 @@ std::string FormBasesColorToString(TColor color, const std::function<std::string
   return convert(color);
 }
 
-// A script reaches the caption's help button as the dialog's item "Help":
-// the part of the frame whose hit test answers HTHELP.
+// A script reaches the caption's buttons as the dialog's items "Help",
+// "Close", "Minimize" and "Maximize": the part of the frame whose hit test
+// answers for each, however tall the frame's caption is drawn.
 bool FormBasesFindHelpButton(TControl* control, const std::string& item, RECT& rect, std::string& error) {
+  static const struct {
+    const char* name;
+    LRESULT code;
+  } kButtons[] = {{"Help", HTHELP}, {"Close", HTCLOSE}, {"Minimize", HTMINBUTTON}, {"Maximize", HTMAXBUTTON}};
   auto* dialog = dynamic_cast<TServerDialog*>(control);
-  if (!dialog || !SameText(item, "Help")) {
-    error = "the dialog's only item is Help";
+  const auto* button =
+      std::find_if(std::begin(kButtons), std::end(kButtons), [&](auto& b) { return SameText(item, b.name); });
+  if (!dialog || button == std::end(kButtons)) {
+    error = "no caption button \"" + item + "\" of the dialog";
     return false;
   }
   RECT window{};
@@ -135,12 +142,12 @@ bool FormBasesFindHelpButton(TControl* control, const std::string& item, RECT& r
   RECT found{window.right, window.bottom, window.left, window.top};
   for (int y = window.top; y < client.y; ++y)
     for (int x = window.left; x < window.right; ++x)
-      if (SendMessageA(dialog->Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTHELP) {
+      if (SendMessageA(dialog->Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)) == button->code) {
         found.left = std::min(found.left, LONG(x)), found.top = std::min(found.top, LONG(y));
         found.right = std::max(found.right, LONG(x + 1)), found.bottom = std::max(found.bottom, LONG(y + 1));
       }
   if (found.left >= found.right) {
-    error = "the dialog has no help button";
+    error = std::string("the dialog has no ") + (button->code == HTHELP ? "help" : button->name) + " button";
     return false;
   }
   rect = {found.left - client.x, found.top - client.y, found.right - client.x, found.bottom - client.y};

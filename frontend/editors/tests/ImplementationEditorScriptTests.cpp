@@ -507,3 +507,13 @@ TEST_F(ImplementationEditorScript, TheDialogKeepsItsSizeAndStopsAtItsLeastSize) 
     EXPECT_LE(button[3], dialog[3]);
   }
 }
+
+// The caption's close button is the dialog's item "Close", as a person
+// clicks it: the dialog ends as Cancel ends it, with nothing written.
+TEST_F(ImplementationEditorScript, TheCaptionsCloseButtonCancels) {
+  const std::string before = Read("sheet.SchDoc");
+  RunResult r = Run("edit-model sheet.SchDoc R1\nclick " + std::string(kDialog) + "[Close]\n");
+  ASSERT_EQ(r.code, 0) << r.err << r.trace;
+  EXPECT_NE(r.out.find("edit-model Cancel"), std::string::npos) << r.out;
+  EXPECT_EQ(Read("sheet.SchDoc"), before);
+}

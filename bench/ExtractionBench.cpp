@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BJTMeasuredData.h"
 #include "BJT_DC_Parameter_Extraction.h"
 #include "Diode_DC_Parameter_Extraction.h"
 #include "SysUtils.h"
@@ -53,39 +54,17 @@ void BM_DiodeForward10k(benchmark::State& state) {
 }
 BENCHMARK(BM_DiodeForward10k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A Gummel plot of IS 1e-15, BF 150, IKF 50 mA, ISE 2e-13, NE 1.8 with RB 5
-// and RE 0.5 in the terminal voltage, and the small Early, RC and RE tables.
+// The tests' measured transistor data with a Gummel plot of 10,000 rows
+// over the same span of Vbe.
 void BM_ForwardGummel10k(benchmark::State& state) {
-  TBJTParameters p;
-  p.IS = 1e-15;
-  p.BF = 150;
-  p.IKF = 0.05;
-  p.ISE = 2e-13;
-  p.NE = 1.8;
-  TDataGrid gummel{{"Vbe (V)", "Ic (A)", "Ib (A)"}, {}};
-  for (int k = 0; k < kRows; ++k) {
-    const double vbe = 0.40 + 0.45 * k / (kRows - 1);
-    const double ic = ModelCollectorCurrent(p, vbe, 0), ib = ModelBaseCurrent(p, vbe, 0);
-    gummel.Rows.push_back({Format("%.9f", vbe + 5 * ib + 0.5 * (ib + ic)), Format("%.9g", ic), Format("%.9g", ib)});
-  }
-  TBJTParameters e;
-  e.IS = 1e-15;
-  e.VAF = 60;
-  TDataGrid early1{{"Vbe (V)", "Ic (A)"}, {}}, early2 = early1, rc{{"Ib (A)", "Vbe (V)"}, {}},
-                                               re{{"Ib (A)", "Vce (V)"}, {}};
-  for (int k = 0; k < 4; ++k) {
-    const double vbe = 0.55 + 0.05 * k;
-    early1.Rows.push_back({Format("%.2f", vbe), Format("%.6g", ModelCollectorCurrent(e, vbe, -1))});
-    early2.Rows.push_back({Format("%.2f", vbe), Format("%.6g", ModelCollectorCurrent(e, vbe, -5))});
-  }
-  for (double ib : {1e-4, 2e-4, 5e-4, 1e-3, 2e-3, 5e-3}) {
-    rc.Rows.push_back({FloatToStr(ib), FloatToStr(0.7 + 2 * ib)});
-    re.Rows.push_back({FloatToStr(ib), FloatToStr(0.05 + 0.5 * ib)});
-  }
+  TMeasured data;
+  data.gummel.Rows.clear();
+  for (int k = 0; k < kRows; ++k)
+    data.gummel.Rows.push_back(MeasuredGummelRow(0.40 + 0.45 * k / (kRows - 1), "%.9f", "%.9g"));
   std::string label;
   for (auto _ : state) {
     TBJTExtractDcParameters x;
-    TDataGrid g = gummel, one = early1, two = early2, c = rc, r = re;
+    TDataGrid g = data.gummel, one = data.early1, two = data.early2, c = data.rc, r = data.re;
     std::string m;
     if (!x.LoadForwardGummelData(g, m) || !x.LoadVafData(one, two, "-1", "-5", m) || !x.LoadRcData(c, m) ||
         !x.LoadReData(r, m))

@@ -517,3 +517,26 @@ TEST_F(ImplementationEditorScript, TheCaptionsCloseButtonCancels) {
   EXPECT_NE(r.out.find("edit-model Cancel"), std::string::npos) << r.out;
   EXPECT_EQ(Read("sheet.SchDoc"), before);
 }
+
+// Objects the schematic server does not know (a junction, a text frame, a
+// kind of no one's with its fields) are written back after OK as they were
+// read, where they were.
+TEST_F(ImplementationEditorScript, OkKeepsTheObjectsTheServerDoesNotKnow) {
+  const std::string junction = "Junction\nX=10\nY=20\n", frame = "TextFrame\nText=two words\nWordWrap=True\n",
+                    unknown = "Frobnicator\nZeta=2\nAlpha=1\n";
+  Write("sheet.SchDoc", junction + "Component\nLibReference=RES\nDesignator=R1\nPartCount=1\n" + Pin("1", "A", 1) +
+                            Pin("2", "B", 1) + frame +
+                            "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n" + unknown);
+  RunResult r =
+      Run("edit-model sheet.SchDoc R1\nclick " + In("Editor_Netlist") + "\ntype X\nclick " + In("Button_OK") + "\n");
+  ASSERT_EQ(r.code, 0) << r.err << r.trace;
+  const std::string sheet = Read("sheet.SchDoc");
+  const size_t atJunction = sheet.find(junction), atComponent = sheet.find("Component\n"), atFrame = sheet.find(frame),
+               atImplementation = sheet.find("Implementation\n"), atUnknown = sheet.find(unknown);
+  ASSERT_NE(atJunction, std::string::npos) << sheet;
+  ASSERT_NE(atFrame, std::string::npos) << sheet;
+  ASSERT_NE(atUnknown, std::string::npos) << sheet;
+  EXPECT_LT(atJunction, atComponent) << sheet;
+  EXPECT_LT(atFrame, atImplementation) << sheet;
+  EXPECT_GT(atUnknown, sheet.find("EndImplementation\n")) << sheet;
+}

@@ -287,6 +287,20 @@ TEST(DiodeWizardScript, ADirectRunHandsBackTheResultText) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "+     TT = 5.7600E-9"), lines.end());
 }
 
+// The save dialog is asked for with the model files' pattern after their
+// description, as the open dialog is asked with the CSV files'.
+TEST(DiodeWizardScript, TheSaveRequestKeepsTheModelFilesPattern) {
+  const fs::path dir = FreshTestFolder("diodewizard_save_request");
+  const std::string w = "TDiodeWizardDialog";
+  std::ostringstream s;
+  s << "wizard General Diode\nclick " << w << "/WizardNext\ntype D7\nclick " << w << "/WizardNext\n";
+  s << "click " << w << "/ReverseRecoveryCheckBox\nclick " << w << "/WizardNext\n";
+  s << "type 4e-9\nkey Alt+N\nclick " << w << "/WizardNext\nclick " << w << "/WizardFinish\n";
+  s << "expect-trace \"FileType1=Spice Model (*.mdl)|*.mdl|Path=\"\n";
+  const RunResult r = RunWizardScript(dir, s.str(), "Result=True|Path=" + (dir / "D7").string());
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
 // A result box value whose curve overflows is refused as any other fault
 // of the recalculation: the box says so and the fitted values come back.
 TEST(DiodeWizardScript, AnOverflowingResultValueIsRefusedAndRestored) {

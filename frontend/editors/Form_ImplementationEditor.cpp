@@ -323,6 +323,7 @@ void TImplementationEditorDialog::SelectFrame() {
   frame_->ArrangeControls();
   frame_->LoadControls();
   frame_->OnShowRequest = [this](void*) { pages_->SetActivePage(parametersPage_); };
+  frame_->UncheckedExits = {ok_, cancel_};
   std::string text;
   frame_->GetNetlistTemplate(text);
   SetNetlistEditorText(text);
@@ -414,6 +415,9 @@ void TImplementationEditorDialog::RefreshModelFile(bool force) {
       frame_->LoadControls();
       FillPinGrid();
     }
+  } else if (frame_ && frame_->RequiresModel()) {
+    // No name, no model: the file read for the last name is not this one's.
+    data_->ModelFile.reset();
   }
   if (force) RefreshBottomTab();
   ShowFoundIn();
@@ -801,11 +805,16 @@ bool TImplementationEditorDialog::CheckOK() {
   if (designators.Count() > 0 && designators.Count() < modelPins.Count())
     return fail("The part contains less pins than this type of model requires. Press OK to continue.", nullptr, false);
   const auto* file = data_->ModelFile.get();
+  const std::string name = modelName_->Text();
+  // Without a name there is no model to look for, whether or not a file was
+  // read; a piecewise-linear source may hold its pairs instead, which its own
+  // check decides.
+  const bool piecewiseLinear =
+      subKinds_->ItemIndex() >= 0 && subKinds_->Items()->Strings(subKinds_->ItemIndex()) == "Piecewise Linear";
+  if (frame_->RequiresModel() && !piecewiseLinear && (name.empty() || name == "Model Name"))
+    return fail("You must specify a model for this editor kind/subkind.", modelName_, true);
   if (frame_->RequiresModel() && file && !file->Lines) {
     pages_->SetActivePage(generalPage_);
-    const std::string name = modelName_->Text();
-    if (name.empty() || name == "Model Name")
-      return fail("You must specify a model for this editor kind/subkind.", modelName_, true);
     auto missingAt = [&](const std::string& path) {
       return FileExists(path) ? fail("Model not found! Please check the spelling of the Model Name.", modelName_, true)
                               : fail("Model not found! Please check that the Model Location is correct.",

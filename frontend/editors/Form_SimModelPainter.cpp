@@ -45,7 +45,8 @@ TSimModelPainterControl::TSimModelPainterControl(TComponent* owner) : TPanel(own
   SetCaption("");
 }
 
-TSimModelPainterControl::~TSimModelPainterControl() { run_.Release(); }
+// The run, a member, closes its document when it goes.
+TSimModelPainterControl::~TSimModelPainterControl() = default;
 
 void TSimModelPainterControl::ClearSubject(TSubject kind) {
   message_ = kNoPreviewAvailable;
@@ -202,6 +203,10 @@ void TSimModelPainterControl::ManageCircuits() {
   circuits_.clear();
   currentIndex_ = -1;
   fixedCircuit_ = nullptr;
+  // The page previews the same circuit under the same temporary names, so it
+  // would be handed this run's SimData document and close it under us: the
+  // run ends here, and the subject is shown again afterwards anyway.
+  run_.Release();
   if (subject == TSubject::Model) manager.ShowPreferencesForModel(selected, "", model_);
   else manager.ShowPreferencesForComponent(selected, "", component_.Get(), implementation_.Get());
   switch (subject) {

@@ -171,6 +171,9 @@ void TSimImplEditor::LoadSpinEdit(const std::string& name, TCustomXPSpinEdit* sp
 bool TSimImplEditor::CheckValueEdit(TCustomEdit* edit) {
   const std::string text = edit->Text().substr(0, 255);
   if (IsSpiceNumberText(text) || IsBracedExpression(text)) return true;
+  // Taking the focus back from OK or Cancel would swallow the click there.
+  TWinControl* next = Screen().ActiveControl();
+  if (next && std::find(UncheckedExits.begin(), UncheckedExits.end(), next) != UncheckedExits.end()) return true;
   ShowErrorBox(text + " is not a valid value!");
   if (OnShowRequest) OnShowRequest(OnShowRequestData);
   if (edit->CanFocus()) edit->SetFocus();

@@ -73,6 +73,9 @@ public:
   bool Modified = false;
   std::function<void(void*)> OnShowRequest;
   void* OnShowRequestData = nullptr;
+  // The controls the focus may leave a checked edit for unchecked: the
+  // dialog's OK, whose own checks follow, and Cancel, which checks nothing.
+  std::vector<TWinControl*> UncheckedExits;
 };
 
 // x upper-cased, in double quotes when it holds a blank or a "-".

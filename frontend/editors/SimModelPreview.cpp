@@ -15,8 +15,16 @@
 void TSimModelPreviewRun::Release() {
   charts_.Reset();
   if (!simData_) return;
-  if (auto client = GetClient()) CheckHost(client->CloseDocument(simData_.Get()), "CloseDocument");
-  simData_.Reset();
+  // Forgotten before the host is asked, so that a failed close is raised once.
+  TIntf<IServerDocument> document = std::move(simData_);
+  if (auto client = GetClient()) CheckHost(client->CloseDocument(document.Get()), "CloseDocument");
+}
+
+TSimModelPreviewRun::~TSimModelPreviewRun() {
+  charts_.Reset();
+  // Nothing may leave a destructor: a document the host no longer holds is
+  // gone either way.
+  if (auto client = simData_ ? GetClient() : TIntf<IClient>()) client->CloseDocument(simData_.Get());
 }
 
 bool TSimModelPreviewRun::Run(const std::string& netlist, std::string& message) {

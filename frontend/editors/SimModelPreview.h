@@ -13,7 +13,7 @@ inline constexpr const char* kNoPreviewAvailable = "No preview available";
 
 class TSimModelPreviewRun {
 public:
-  ~TSimModelPreviewRun() { Release(); }
+  ~TSimModelPreviewRun();
   // Drops the chart collection and has the host close the SimData document.
   void Release();
   // Runs the netlist; true with the SimData document kept open and its

@@ -291,7 +291,13 @@ TSimPrefsForm_CharacteristicCircuits::~TSimPrefsForm_CharacteristicCircuits() {
 void TSimPrefsForm_CharacteristicCircuits::ApplyPageSettings() {
   if (!KestraServerModule()) return;
   const TSimPreferences& p = GetServerPreferences();
-  if (p.SplitterLeft > 0) listPanel_->SetWidth(p.SplitterLeft);
+  if (p.SplitterLeft > 0) {
+    // A stored width is held to the page as a drag is: the details keep
+    // the splitter's least size beside it.
+    auto* splitter = CharCircuitsControl<TSplitter>(this, "Splitter1");
+    const int most = ClientWidth() - splitter->Width() - splitter->MinSize;
+    listPanel_->SetWidth(std::max(splitter->MinSize, std::min(p.SplitterLeft, most)));
+  }
   symbolSection_->SetCollapsed(p.SymbolCollapsed);
   previewSection_->SetCollapsed(p.PreviewCollapsed);
 }

@@ -28,6 +28,8 @@ TFormLibraryServices& FormLibraryServices() {
 
 namespace {
 constexpr DWORD kFormBasesContextHelpStyle = 0x400, kFormBasesSizingFrameStyle = 0x40000;
+// The edge a WM_SIZING drag moves.
+enum : WPARAM { WMSZ_LEFT = 1, WMSZ_RIGHT, WMSZ_TOP, WMSZ_TOPLEFT, WMSZ_TOPRIGHT, WMSZ_BOTTOM, WMSZ_BOTTOMLEFT };
 
 TFormWithHelp* FormWithHelpOf(TControl* control) {
   for (TControl* c = control; c; c = c->Parent())
@@ -119,12 +121,19 @@ std::string FormBasesColorToString(TColor color, const std::function<std::string
   return convert(color);
 }
 
-// A script reaches the caption's help button as the dialog's item "Help":
-// the part of the frame whose hit test answers HTHELP.
+// A script reaches the caption's buttons as the dialog's items "Help",
+// "Close", "Minimize" and "Maximize": the part of the frame whose hit test
+// answers for each, however tall the frame's caption is drawn.
 bool FormBasesFindHelpButton(TControl* control, const std::string& item, RECT& rect, std::string& error) {
+  static const struct {
+    const char* name;
+    LRESULT code;
+  } kButtons[] = {{"Help", HTHELP}, {"Close", HTCLOSE}, {"Minimize", HTMINBUTTON}, {"Maximize", HTMAXBUTTON}};
   auto* dialog = dynamic_cast<TServerDialog*>(control);
-  if (!dialog || !SameText(item, "Help")) {
-    error = "the dialog's only item is Help";
+  const auto* button =
+      std::find_if(std::begin(kButtons), std::end(kButtons), [&](auto& b) { return SameText(item, b.name); });
+  if (!dialog || button == std::end(kButtons)) {
+    error = "no caption button \"" + item + "\" of the dialog";
     return false;
   }
   RECT window{};
@@ -133,12 +142,12 @@ bool FormBasesFindHelpButton(TControl* control, const std::string& item, RECT& r
   RECT found{window.right, window.bottom, window.left, window.top};
   for (int y = window.top; y < client.y; ++y)
     for (int x = window.left; x < window.right; ++x)
-      if (SendMessageA(dialog->Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTHELP) {
+      if (SendMessageA(dialog->Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)) == button->code) {
         found.left = std::min(found.left, LONG(x)), found.top = std::min(found.top, LONG(y));
         found.right = std::max(found.right, LONG(x + 1)), found.bottom = std::max(found.bottom, LONG(y + 1));
       }
   if (found.left >= found.right) {
-    error = "the dialog has no help button";
+    error = std::string("the dialog has no ") + (button->code == HTHELP ? "help" : button->name) + " button";
     return false;
   }
   rect = {found.left - client.x, found.top - client.y, found.right - client.x, found.bottom - client.y};
@@ -387,8 +396,14 @@ void TServerDialog::CreateDialog(HMODULE module) {
   if (!read) Loaded();
   if (auto theme = FormLibraryServices().ApplyXPFormTheme) theme(this);
   CentreOnActiveMonitor(this);
-  if (KeepsPlacement())
-    if (auto load = FormLibraryServices().LoadFormPlacement) load(this, true, true);
+  if (KeepsPlacement()) {
+    // The designed size keeps every control in view: the least it shrinks to.
+    Constraints.MinWidth = Width();
+    Constraints.MinHeight = Height();
+    // Restored as it first shows: a derived dialog's class, whose section
+    // the placement is saved in, is not yet its class while a base creates it.
+    placementPending_ = true;
+  }
 }
 
 bool TServerDialog::KeepsPlacement() {
@@ -427,6 +442,10 @@ bool TServerDialog::CloseQuery() {
 
 void TServerDialog::SetVisible(bool v) {
   const bool showing = v && !Visible();
+  if (showing && placementPending_) {
+    placementPending_ = false;
+    if (auto load = FormLibraryServices().LoadFormPlacement) load(this, true, true);
+  }
   TFormWithHelp::SetVisible(v);
   if (showing) FormBasesPointDynamicHelp(this);
 }
@@ -467,6 +486,22 @@ void TServerDialog::Notification(TComponent* component, TOperation operation) {
 }
 
 void TServerDialog::Dispatch(TMessage& m) {
+  if (m.Msg == WM_SIZING && m.LParam) {
+    // A drag of the frame stops at the least size, on the edge it moves.
+    auto* r = reinterpret_cast<RECT*>(m.LParam);
+    const bool fromLeft = m.WParam == WMSZ_LEFT || m.WParam == WMSZ_TOPLEFT || m.WParam == WMSZ_BOTTOMLEFT;
+    const bool fromTop = m.WParam == WMSZ_TOP || m.WParam == WMSZ_TOPLEFT || m.WParam == WMSZ_TOPRIGHT;
+    if (r->right - r->left < Constraints.MinWidth) {
+      if (fromLeft) r->left = r->right - Constraints.MinWidth;
+      else r->right = r->left + Constraints.MinWidth;
+    }
+    if (r->bottom - r->top < Constraints.MinHeight) {
+      if (fromTop) r->top = r->bottom - Constraints.MinHeight;
+      else r->bottom = r->top + Constraints.MinHeight;
+    }
+    m.Result = 1;
+    return;
+  }
   if (m.Msg == CM_CONTROLCHANGE && m.LParam) {
     TFormWithHelp::Dispatch(m);
     ControlInserted(reinterpret_cast<TControl*>(m.WParam));

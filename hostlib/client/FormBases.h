@@ -81,6 +81,7 @@ private:
   bool KeepsPlacement();
   bool TabToNextControl(bool goForward);
   bool wasSizeable_ = false;
+  bool placementPending_ = false;
 };
 
 class TServerDialogEx : public TServerDialog {

@@ -8,6 +8,7 @@
 #include "HostParameters.h"
 #include "HostTrace.h"
 #include "StdCtrls.h"
+#include "SysUtils.h"
 
 namespace {
 // The panel a page is embedded in. A Tab that the page hands back at its
@@ -194,7 +195,15 @@ bool RunPreferencesDialog(IServerModule* server, const std::string& parameters) 
     return false;
   }
   auto dialog = std::make_unique<TPreferencesDialog>(prefs.Get(), std::move(pages));
-  int result = dialog->ShowModal();
+  int result = mrCancel;
+  try {
+    result = dialog->ShowModal();
+  } catch (const Exception& e) {
+    // The modal loop could not go on (a script that ran out has said so
+    // already): the dialog ends unanswered, as a module's form does.
+    Trace("preferences closed: " + std::string(e.what()));
+    return false;
+  }
   Trace("preferences closed " + std::string(result == mrOk ? "OK" : "Cancel"));
   return true;
 }

@@ -214,9 +214,14 @@ bool THostScript::Step() {
     if (verb == v.name) entry = &v;
   if (!entry) done = Fail("unknown command " + verb);
   else {
-    done = (this->*entry->run)(args);
-    // Inside a modal loop the loop itself takes the input next.
-    if (done && entry->input && depth_ == 0) Settle();
+    try {
+      done = (this->*entry->run)(args);
+      // Inside a modal loop the loop itself takes the input next.
+      if (done && entry->input && depth_ == 0) Settle();
+    } catch (const std::exception& e) {
+      // Whatever a line sets off fails that line; it never ends the host.
+      done = Fail(e.what());
+    }
   }
   if (!done) {
     // The host's own failure went to the trace; this one names the line.

@@ -399,6 +399,10 @@ void SchTextWriteObject(std::string& out, ISch_BasicContainer* object) {
   int32_t kind = 0;
   object->GetObjectId(kind);
   auto* data = SchData(object);
+  if (data && kind == eSchKeptAsRead) {
+    out += data->Verbatim;
+    return;
+  }
   std::string name = SchKindName(kind);
   if (!data || name.empty()) return;
   out += name + "\n";
@@ -472,6 +476,7 @@ TIntf<ISch_BasicContainer> NewSchObject(int32_t kind) {
     case ePowerObject:
     case ePort:
     case eSheetEntry: return TIntf<ISch_BasicContainer>(new TSchGraphic(kind));
+    case eSchKeptAsRead: return TIntf<ISch_BasicContainer>(new TSchObject<ISch_BasicContainer>(kind));
     default: return {};
   }
 }
@@ -514,10 +519,21 @@ TIntf<ISch_Document> ReadSchDocument(const std::string& path) {
         current.Reset();
         continue;
       }
-      current = NewSchObject(KindOfName(name));
-      if (!current) continue;  // a kind this server does not keep: its fields are skipped
-      SchData(current.Get())->DocumentPath = path;
       int32_t kind = KindOfName(name);
+      if (kind < 0) {
+        // A kind this server does not keep stays where it was, as it was,
+        // with the fields that follow it.
+        current = NewSchObject(eSchKeptAsRead);
+        SchData(current.Get())->Verbatim = line + "\n";
+        (implementation ? implementation
+         : component    ? component
+                        : TIntf<ISch_BasicContainer>(doc.Get()))
+            ->AddChild(current.Get());
+        continue;
+      }
+      current = NewSchObject(kind);
+      if (!current) continue;
+      SchData(current.Get())->DocumentPath = path;
       if (IsSheetObject(kind)) {
         doc->AddChild(current.Get());
         component.Reset();
@@ -531,7 +547,11 @@ TIntf<ISch_Document> ReadSchDocument(const std::string& path) {
         component->AddChild(current.Get());
         if (kind == eImplementation) implementation = current;
       }
-    } else if (current) SchData(current.Get())->SetField(Trim(line.substr(0, eq)), line.substr(eq + 1));
+    } else if (current) {
+      auto* data = SchData(current.Get());
+      if (!data->Verbatim.empty()) data->Verbatim += line + "\n";
+      else data->SetField(Trim(line.substr(0, eq)), line.substr(eq + 1));
+    }
   }
   return doc;
 }

@@ -20,6 +20,9 @@ public:
   std::vector<TIntf<ISch_BasicContainer>>& Children() { return children_; }
   const std::map<std::string, std::string>& Fields() const { return fields_; }
   std::string DocumentPath;
+  // An object of a kind this server does not keep: its lines as they were
+  // read, written back as they stand.
+  std::string Verbatim;
 
 protected:
   HRESULT Get(const char* key, WideString& out) const;
@@ -41,6 +44,8 @@ TSchObjectData* SchData(ISch_BasicContainer* object);
 TIntf<ISch_BasicContainer> ReplicateSchObject(ISch_BasicContainer* object);
 
 constexpr const char* kEndImplementation = "EndImplementation";
+// The kind code of an object kept as it was read (no kind of the host's).
+constexpr int32_t eSchKeptAsRead = -2;
 
 // A sheet or library read from its text file; null when it cannot be read.
 // A .SchLib file makes a library (ISch_Lib), any other a sheet.

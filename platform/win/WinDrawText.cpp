@@ -1,6 +1,7 @@
 // DrawText: lines, word breaks, ellipses, prefixes and alignment in a rectangle.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "WinRaster.h"
@@ -60,9 +61,22 @@ std::vector<std::string> WordBreak(TFontInstance& f, const std::string& s, int w
   return out;
 }
 
+// The longest count of 0 .. most whose text fits (none is taken to fit).
+// A text's width grows with what it holds, so halving the range finds it in
+// a few measurements where dropping a character at a time took one each.
+size_t LongestFitting(size_t most, const std::function<bool(size_t)>& fits) {
+  size_t low = 0, high = most;
+  while (low < high) {
+    const size_t middle = low + (high - low + 1) / 2;
+    if (fits(middle)) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
 std::string EndEllipsis(TFontInstance& f, std::string s, int width, bool wholeWords) {
   const std::string full = s;
-  while (!s.empty() && TextWidth(f, s + "...") > width) s.pop_back();
+  s.resize(LongestFitting(s.size(), [&](size_t n) { return TextWidth(f, full.substr(0, n) + "...") <= width; }));
   if (wholeWords && s.size() < full.size()) {
     const size_t space = s.rfind(' ');
     if (space != std::string::npos) s.resize(space);
@@ -73,10 +87,10 @@ std::string EndEllipsis(TFontInstance& f, std::string s, int width, bool wholeWo
 std::string PathEllipsis(TFontInstance& f, const std::string& s, int width) {
   const size_t slash = s.find_last_of("\\/");
   if (slash == std::string::npos) return EndEllipsis(f, s, width, false);
-  std::string head = s.substr(0, slash);
   const std::string tail = s.substr(slash);
-  while (!head.empty() && TextWidth(f, head + "..." + tail) > width) head.pop_back();
-  return head + "..." + tail;
+  const size_t kept =
+      LongestFitting(slash, [&](size_t n) { return TextWidth(f, s.substr(0, n) + "..." + tail) <= width; });
+  return s.substr(0, kept) + "..." + tail;
 }
 }  // namespace
 

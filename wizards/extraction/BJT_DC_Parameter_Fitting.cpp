@@ -49,9 +49,10 @@ void TBJTExtractDcParameters::FitIdealDiodeTerm(const std::vector<double>& x, co
     line.Add(x[d], y[d]);
     if (line.Count() < 2) continue;
     double s = line.Slope(), b = line.Intercept();
+    // A poll lets the messages through, which costs more than a point: once a trial.
+    if (CheckCancelled()) return;
     int count = 0;
     for (size_t i = 0; i < x.size(); ++i) {
-      if (CheckCancelled()) return;
       double e = PercentError(y[i], s * x[i] + b);
       if (e > kNoiseError && e <= 1) ++count;
     }
@@ -69,8 +70,8 @@ void TBJTExtractDcParameters::FitIdealDiodeTerm(const std::vector<double>& x, co
 double TBJTExtractDcParameters::MaxLogRatio(const std::vector<double>& lnI1, const std::vector<double>& lnI2) {
   Completed = false;
   double best = -1e308;
+  if (CheckCancelled()) return 100;
   for (size_t i = 0; i < lnI1.size(); ++i) {
-    if (CheckCancelled()) return 100;
     best = std::max(best, lnI2[i] - lnI1[i]);
   }
   Completed = true;
@@ -97,8 +98,8 @@ double TBJTExtractDcParameters::BaseCurrentError(int m, const TGummelData& d, do
                                                  double isl, double beta) {
   Completed = false;
   double sum = 0;
+  if (CheckCancelled()) return 0;
   for (size_t i = 0; i < size_t(m); ++i) {
-    if (CheckCancelled()) return 0;
     double v = n * kVtLiteral * CheckedLn(d.Main[i] / is + 1);
     double r = d.Main[i] / (beta * d.Ib[i]) + isl * CheckedExp(v / (nl * kVtLiteral)) / d.Ib[i] - 1;
     sum += r * r;
@@ -123,8 +124,8 @@ void TBJTExtractDcParameters::FitLeakageTerm(int m, const TGummelData& d, const 
     model.ISE = CheckedExp(b);
     model.NE = CheckedDivide(1, kVtLiteral * s);
     double sum = 0;
+    if (CheckCancelled()) return;
     for (size_t i = 0; i < size_t(m); ++i) {
-      if (CheckCancelled()) return;
       double e = PercentError(d.LnIb[i], CheckedLn(ModelBaseCurrent(model, d.V[i], 0)));
       sum += e * e;
     }
@@ -223,8 +224,8 @@ double TBJTExtractDcParameters::ResistanceFromSlopes(const TResistanceData& d) {
 double TBJTExtractDcParameters::BaseCurrentLogError(const TGummelData& d, const TBJTParameters& p) {
   Completed = false;
   double sum = 0;
+  if (CheckCancelled()) return 0;
   for (size_t i = 0; i < size_t(d.Count()); ++i) {
-    if (CheckCancelled()) return 0;
     double e = RelativeError(d.LnIb[i], CheckedLn(ModelBaseCurrent(p, InternalVbe(d, p, i), 0)));
     sum += e * e;
   }
@@ -236,8 +237,8 @@ double TBJTExtractDcParameters::BaseCurrentLogError(const TGummelData& d, const 
 double TBJTExtractDcParameters::CollectorCurrentLogError(const TGummelData& d, const TBJTParameters& p) {
   Completed = false;
   double sum = 0;
+  if (CheckCancelled()) return 0;
   for (size_t i = 0; i < size_t(d.Count()); ++i) {
-    if (CheckCancelled()) return 0;
     double e = RelativeError(d.LnMain[i], CheckedLn(ModelCollectorCurrent(p, InternalVbe(d, p, i), 0)));
     sum += e * e;
   }
@@ -249,8 +250,8 @@ double TBJTExtractDcParameters::CollectorCurrentLogError(const TGummelData& d, c
 double TBJTExtractDcParameters::KneeCurrentError(const TGummelData& d, const TBJTParameters& p) {
   Completed = false;
   double sum = 0;
+  if (CheckCancelled()) return 0;
   for (size_t i = 0; i < size_t(d.Count()); ++i) {
-    if (CheckCancelled()) return 0;
     double e = PercentError(d.Main[i], ModelCollectorCurrent(p, InternalVbe(d, p, i), 0));
     sum += e * e;
   }

@@ -41,10 +41,27 @@ void TDiodeDcParamExtraction::ExtractDiodeParameters() {
 }
 
 bool TDiodeDcParamExtraction::Score(double is, double n, double rs, double& score) {
+  // A poll lets the messages through, which costs more than a point: once a trial.
+  if (CheckCancelled()) return false;
   double sum = 0;
   for (int i = 0; i < Count(); ++i) {
-    if (CheckCancelled()) return false;
     double e = PercentError(Voltages[size_t(i)], DiodeVoltage(is, n, kVtLiteral, rs, Currents[size_t(i)]));
+    sum += e * e;
+  }
+  double mean = sum / Count();
+  score = mean * mean;
+  return true;
+}
+
+bool TDiodeDcParamExtraction::ScoreWithJunction(std::vector<double>& junction, double rs, double& score) {
+  if (CheckCancelled()) return false;
+  // Made on the first trial, where a fault in it arose before.
+  if (junction.empty())
+    for (int i = 0; i < Count(); ++i) junction.push_back(N * kVtLiteral * CheckedLn(Currents[size_t(i)] / IS + 1));
+  double sum = 0;
+  for (size_t i = 0; i < junction.size(); ++i) {
+    // The sum DiodeVoltage forms, term for term, so the score is the same to the bit.
+    double e = PercentError(Voltages[i], junction[i] + rs * Currents[i]);
     sum += e * e;
   }
   double mean = sum / Count();
@@ -89,10 +106,11 @@ void TDiodeDcParamExtraction::RefineSeriesResistance() {
   double step = (upper - lower) / 5000;
   if (step == 0) step = 1e-4;
   double best = 1e11, bestValue = r;
+  std::vector<double> junction;
   for (RS = lower; RS <= upper;) {
     RS += step;
     double score;
-    if (!Score(IS, N, RS, score)) return;
+    if (!ScoreWithJunction(junction, RS, score)) return;
     if (score < best) {
       best = score;
       bestValue = RS;
@@ -114,6 +132,7 @@ void TDiodeDcParamExtraction::ComputeDiodeCurve() {
     double e = PercentError(Voltages[size_t(i)], v);
     sum += e * e;
   }
-  Error = Count() > 0 ? std::sqrt(sum / Count()) : 0;
+  // A box value far out of range overflows the sum: a fault, not an "inf%".
+  Error = Count() > 0 ? CheckedResult(std::sqrt(sum / Count())) : 0;
   Completed = true;
 }

@@ -24,6 +24,11 @@ public:
 private:
   void FitDiodeForward();
   void RefineSeriesResistance();
-  // The mean squared percentage error of the law, squared; false on Escape.
+  // The mean squared percentage error of the law, squared; false on Escape,
+  // which is read once a trial.
   bool Score(double is, double n, double rs, double& score);
+  // The same for IS and N as they are, with the junction's share
+  // N·Vt·ln(I/IS + 1) of every point kept in junction (made when empty), as
+  // it stays while only RS changes.
+  bool ScoreWithJunction(std::vector<double>& junction, double rs, double& score);
 };

@@ -1,5 +1,6 @@
 #include "FileOpenSave.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ClientHolder.h"
@@ -9,10 +10,15 @@ namespace {
 
 constexpr size_t kDialogBufferSize = 65535;
 
-// Runs the host's common dialog; true when the user chose a file.
+// Runs the host's common dialog; true when the user chose a file. The
+// request holds the settings in their order as written: a file type's
+// pattern follows its description after a "|", which rewriting the text
+// for each later setting would read as an item of its own and drop.
 bool RunCommonDialog(const std::vector<std::pair<const char*, std::string>>& settings, std::string& path) {
   std::vector<char> buffer(kDialogBufferSize, 0);
-  for (auto& [name, value] : settings) SetParameterValue(buffer.data(), buffer.size(), name, value);
+  std::string request;
+  for (auto& [name, value] : settings) request += (request.empty() ? "" : "|") + std::string(name) + "=" + value;
+  request.copy(buffer.data(), std::min(request.size(), buffer.size() - 1));
   RunClientProcess("Client:RunCommonDialog", buffer.data(), int32_t(buffer.size()));
   std::string result;
   if (!GetParameterValue(buffer.data(), "Result", result) || result != "True") return false;

@@ -9,6 +9,7 @@
 #include "MessageBoxes.h"
 #include "RT_FileOwnership.h"
 #include "ResourceStreams.h"
+#include "SchLibAccess.h"
 #include "SchObjects.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -295,6 +296,18 @@ void TModelWizardDialog::WizardFinshClick(TObject*) {
     // A file another holds is left alone, and nothing is handed on for it.
     if (!SaveModelText(*PreviewModel->Lines(), path)) return;
     if (createNew) {
+      // A second component of the name would hide behind the first in every
+      // lookup; the model file stays written for another name or the old one.
+      TIntf<ISch_ServerInterface> server;
+      TIntf<ISch_Lib> library = CurrentSchLibrary(server);
+      if (TIntf<ISch_Component> same = library ? FindSchLibComponent(library.Get(), name) : TIntf<ISch_Component>()) {
+        WideString file, held;
+        CheckHost(library->GetFileName(file), "GetFileName");
+        CheckHost(same->GetLibReference(held), "GetLibReference");
+        ShowErrorBox("The library " + ExtractFileName(WideToUtf8(file)) + " already holds a component named " +
+                     WideToUtf8(held) + ". Choose another model name, or add the model to the existing component.");
+        return;
+      }
       CreateComponentWithModel(name, description, path);
     } else if (existing && Mode == 1) {
       if (AddModelToCurrentComponent(name, description, path)) ShowInfoBox("You now need to check the pin mapping.");

@@ -8,6 +8,20 @@ TIntf<ISch_Lib> CurrentSchLibrary(TIntf<ISch_ServerInterface>& server) {
   return document.As<ISch_Lib>();
 }
 
+TIntf<ISch_Component> FindSchLibComponent(ISch_Lib* library, const std::string& libReference) {
+  int32_t count = 0;
+  CheckHost(library->GetChildCount(count), "GetChildCount");
+  for (int32_t i = 0; i < count; ++i) {
+    TIntf<ISch_BasicContainer> child;
+    if (!Succeeded(library->GetChild(i, child.Put()))) continue;
+    auto component = child.As<ISch_Component>();
+    WideString name;
+    if (component && Succeeded(component->GetLibReference(name)) && SameText(WideToUtf8(name), libReference))
+      return component;
+  }
+  return {};
+}
+
 TSchLibEditBracket::TSchLibEditBracket(ISch_Lib* library) : library_(library) {
   CheckHost(library_->BeginEdit(), "BeginEdit");
 }

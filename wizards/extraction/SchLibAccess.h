@@ -15,6 +15,10 @@
 // server or its current document is not a library. server: the server found.
 TIntf<ISch_Lib> CurrentSchLibrary(TIntf<ISch_ServerInterface>& server);
 
+// The library's component whose library reference is libReference (letter
+// case ignored, as the library's lookups compare them); null when none.
+TIntf<ISch_Component> FindSchLibComponent(ISch_Lib* library, const std::string& libReference);
+
 // An object of a kind from the server's factory, as its interface; null when
 // the host makes none or it does not answer.
 template <class T>

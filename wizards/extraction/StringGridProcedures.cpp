@@ -163,9 +163,12 @@ bool GridClipboardHasText() { return Clipboard().HasFormat(CF_TEXT) && !Clipboar
 }  // namespace
 
 bool PasteClipboardToGrid(TXPTreeList& grid) {
+  return PasteClipboardToGrid(grid, std::max(grid.FocusedColumnIndex(), 0));
+}
+
+bool PasteClipboardToGrid(TXPTreeList& grid, int firstColumn) {
   if (!GridClipboardHasText()) return false;
   const std::string text = Clipboard().AsText();
-  const int firstColumn = std::max(grid.FocusedColumnIndex(), 0);
   grid.BeginUpdate();
   for (const std::string& line : GridTextLines(text)) {
     TdxTreeListNode* row = grid.Add();
@@ -188,7 +191,8 @@ bool ReplaceGridFromClipboard(TXPTreeList& grid) {
   if (!GridClipboardHasText()) return false;
   grid.BeginUpdate();
   ClearGrid(grid);
-  PasteClipboardToGrid(grid);
+  // With no rows left a later start could only make incomplete rows.
+  PasteClipboardToGrid(grid, 0);
   grid.EndUpdate();
   return true;
 }

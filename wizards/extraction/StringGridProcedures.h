@@ -47,8 +47,11 @@ void SelectGridRows(TXPTreeList& grid, int first, int last);
 // focused column on; fields beyond the last column are dropped. False, and
 // the grid unchanged, when the clipboard holds no text or an empty one.
 bool PasteClipboardToGrid(TXPTreeList& grid);
-// The rows replaced by the clipboard's, as Ctrl+V and the menu's Paste do;
-// the rows stay when the clipboard holds no text.
+// The same from the column at visible position firstColumn.
+bool PasteClipboardToGrid(TXPTreeList& grid, int firstColumn);
+// The rows replaced by the clipboard's, as Ctrl+V and the menu's Paste do,
+// from the first column whichever is focused; the rows stay when the
+// clipboard holds no text.
 bool ReplaceGridFromClipboard(TXPTreeList& grid);
 // The grids' keys: Down on the last row appends a row (the grid then moves
 // into it); Ctrl+V replaces the rows by the clipboard's.

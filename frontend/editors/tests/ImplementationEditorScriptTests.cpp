@@ -451,3 +451,92 @@ TEST_F(ImplementationEditorScript, ChooseTakesTheBrowsersPath) {
                             Dialog("expect DLG/Edit_FullPath.Text \nclick DLG/Button_Cancel\n"));
   EXPECT_EQ(cancelled.code, 0) << cancelled.out << cancelled.trace;
 }
+
+// A kind whose frame needs a model refuses OK without a model name, whether
+// a model file was read for an earlier name or none was ever looked for;
+// the cleared name drops the file, so "Found In" and the Model File tab no
+// longer show it. Nothing is written.
+TEST_F(ImplementationEditorScript, AModelKindWithoutItsModelIsRefused) {
+  Write("SIM/d1.mdl", ".MODEL D1N4148 D(IS=2.52n)\n");
+  Write("diode.SchDoc", "Component\nLibReference=DIODE\nDesignator=D1\nPartCount=1\n" + Pin("1", "A", 1) +
+                            Pin("2", "K", 1) + "Implementation\nModelName=D1N4148\nModelType=SIM\n" +
+                            "DatafileLink0Entity=D1N4148\nDatafileLink0Location=" + (dir_ / "SIM/d1.mdl").string() +
+                            "\nDatafileLink0Kind=MDL\nParameter\nName=Kind\nText=General\n"
+                            "Parameter\nName=SubKind\nText=Diode\nEndImplementation\n");
+  const std::string clearName = "click " + In("Edit_ModelName") + "\nkey End\nkey Shift+Home\nkey Delete\n";
+  const struct {
+    const char* what;
+    std::string document, designator, steps;
+  } cases[] = {
+      {"a resistor switched to Diode", "sheet.SchDoc", "R1",
+       "select " + In("ComboBox_Kind") + " General\nselect " + In("ListBox_SubKinds") + " Diode\n"},
+      {"a diode's model name cleared", "diode.SchDoc", "D1",
+       clearName + "expect " + In("Label_ModelLocationPath") + ".Caption \n" + "select " + In("TabSet_CommonInfo") +
+           " \"Model File\"\nexpect " + In("Editor_Model") + ".Text \"[Error - Model Not Found]\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Read(c.document);
+    RunResult r = Run("edit-model " + c.document + " " + c.designator + "\n" + c.steps + "click " + In("Button_OK") +
+                      "\nexpect-box error \"You must specify a model for this editor kind/subkind.\"\nexpect " +
+                      std::string(kDialog) + ".Visible True\nexpect " + In("TabControl_Main") +
+                      ".ActivePage TabSheet_General\nclick " + In("Button_Cancel") + "\n");
+    EXPECT_EQ(r.code, 0) << r.err << r.trace;
+    EXPECT_EQ(Read(c.document), before);
+  }
+}
+
+// The dialog opens at the size it was left at, from its class's section of
+// the forms key, and a drag of its corner stops at the designed size, where
+// OK and Cancel stay in view.
+TEST_F(ImplementationEditorScript, TheDialogKeepsItsSizeAndStopsAtItsLeastSize) {
+  const std::string d = kDialog, key = "expect-reg HKCU Software\\Corvane2004\\Brevant\\Forms\\" + d + " ";
+  RunResult first =
+      Run("edit-model sheet.SchDoc R1\nexpect " + d + ".Width 661\nexpect " + d + ".Height 552\nresize " + d +
+          " 100 80\nclick " + In("Button_Cancel") + "\n" + key + "Width 761\n" + key + "Height 632\n");
+  ASSERT_EQ(first.code, 0) << first.err << first.trace;
+  RunResult again = Run("edit-model sheet.SchDoc R1\nexpect " + d + ".Width 761\nexpect " + d + ".Height 632\nresize " +
+                        d + " -700 -600\nexpect " + d + ".Width 661\nexpect " + d + ".Height 552\nsnap " + d +
+                        " least.png\nclick " + In("Button_Cancel") + "\n" + key + "Width 661\n");
+  ASSERT_EQ(again.code, 0) << again.err << again.trace;
+  const auto dialog = SnapRect("least.png", "ImplementationEditorDialog"), ok = SnapRect("least.png", "Button_OK"),
+             cancel = SnapRect("least.png", "Button_Cancel");
+  for (const auto& button : {ok, cancel}) {
+    EXPECT_GT(button[2], button[0]);
+    EXPECT_LE(button[2], dialog[2]);
+    EXPECT_LE(button[3], dialog[3]);
+  }
+}
+
+// The caption's close button is the dialog's item "Close", as a person
+// clicks it: the dialog ends as Cancel ends it, with nothing written.
+TEST_F(ImplementationEditorScript, TheCaptionsCloseButtonCancels) {
+  const std::string before = Read("sheet.SchDoc");
+  RunResult r = Run("edit-model sheet.SchDoc R1\nclick " + std::string(kDialog) + "[Close]\n");
+  ASSERT_EQ(r.code, 0) << r.err << r.trace;
+  EXPECT_NE(r.out.find("edit-model Cancel"), std::string::npos) << r.out;
+  EXPECT_EQ(Read("sheet.SchDoc"), before);
+}
+
+// Objects the schematic server does not know (a junction, a text frame, a
+// kind of no one's with its fields) are written back after OK as they were
+// read, where they were.
+TEST_F(ImplementationEditorScript, OkKeepsTheObjectsTheServerDoesNotKnow) {
+  const std::string junction = "Junction\nX=10\nY=20\n", frame = "TextFrame\nText=two words\nWordWrap=True\n",
+                    unknown = "Frobnicator\nZeta=2\nAlpha=1\n";
+  Write("sheet.SchDoc", junction + "Component\nLibReference=RES\nDesignator=R1\nPartCount=1\n" + Pin("1", "A", 1) +
+                            Pin("2", "B", 1) + frame +
+                            "Implementation\nModelName=\nModelType=SIM\nEndImplementation\n" + unknown);
+  RunResult r =
+      Run("edit-model sheet.SchDoc R1\nclick " + In("Editor_Netlist") + "\ntype X\nclick " + In("Button_OK") + "\n");
+  ASSERT_EQ(r.code, 0) << r.err << r.trace;
+  const std::string sheet = Read("sheet.SchDoc");
+  const size_t atJunction = sheet.find(junction), atComponent = sheet.find("Component\n"), atFrame = sheet.find(frame),
+               atImplementation = sheet.find("Implementation\n"), atUnknown = sheet.find(unknown);
+  ASSERT_NE(atJunction, std::string::npos) << sheet;
+  ASSERT_NE(atFrame, std::string::npos) << sheet;
+  ASSERT_NE(atUnknown, std::string::npos) << sheet;
+  EXPECT_LT(atJunction, atComponent) << sheet;
+  EXPECT_LT(atFrame, atImplementation) << sheet;
+  EXPECT_GT(atUnknown, sheet.find("EndImplementation\n")) << sheet;
+}

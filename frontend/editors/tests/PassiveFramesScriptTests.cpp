@@ -242,6 +242,29 @@ TEST_F(PassiveFramesScript, LeavingAnEditChecksTheValue) {
   }
 }
 
+// A refused value does not hold the dialog: a click on Cancel leaves with
+// nothing written, a click on OK runs the OK checks once and stores the text
+// as typed; neither click repeats the value's box.
+TEST_F(PassiveFramesScript, CancelAndOkLeaveAfterARefusedValue) {
+  const struct {
+    const char* button;
+    const char* outcome;
+    bool written;
+  } cases[] = {{"Button_Cancel", "edit-model Cancel", false}, {"Button_OK", "edit-model OK", true}};
+  const std::string frame = "InductanceImplEditorFrame";
+  const std::string before = Read("sheet.SchDoc");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    Write("sheet.SchDoc", before);
+    RunResult r =
+        Run(Open("L1", "General", "Inductor") + Type(frame, "Edit_Inductance", "abc") + "click " + In(c.button) + "\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.trace;
+    EXPECT_NE(r.out.find(c.outcome), std::string::npos) << r.out;
+    EXPECT_EQ(r.trace.find("is not a valid value!"), std::string::npos) << r.trace;
+    EXPECT_EQ(Read("sheet.SchDoc").find(Stored("Value", "abc")) != std::string::npos, c.written);
+  }
+}
+
 // The semiconductor parts take a value OR a geometry with a model: the "OR"
 // stands between the Value row and the geometry rows, the preview leaves the
 // empty value and model out, and OK looks the model up.

@@ -86,3 +86,48 @@ TEST_F(PainterScript, PreviewShowsTheChartTheMenuAndTheMessages) {
   ASSERT_NE(closed, std::string::npos) << r.trace;
   EXPECT_NE(r.trace.find("document close", r.trace.rfind('\n', closed) + 1), std::string::npos) << r.trace;
 }
+
+// Nothing a user does over a preview may end the host with a signal. The
+// characteristic-circuit page opened over a preview's or the Sim Model
+// dialog's chart previews the same circuit under the same temporary names;
+// each closes its own SimData document once, whichever button ends the page.
+// A script that ends while the host's own Preferences dialog waits fails as
+// one that ends in any other modal form does.
+TEST_F(PainterScript, NoEndingOfTheCircuitPageAbortsTheHost) {
+  std::ofstream(dir_ / "sheet.SchDoc")
+      << "Component\nLibReference=DIODE\nDesignator=D1\nPartCount=1\n"
+      << "Pin\nDesignator=1\nName=A\nOwnerPartId=1\nLength=20\nPin\nDesignator=2\nName=K\nOwnerPartId=1\nLength=20\n"
+      << "Implementation\nModelName=D1N4148\nModelType=SIM\nPortMap=(1:1),(2:2)\nDatafileLink0Entity=D1N4148\n"
+      << "DatafileLink0Location=" << (dir_ / "models/diode.mdl").string() << "\nDatafileLink0Kind=MDL\n"
+      << "Parameter\nName=Kind\nText=General\nParameter\nName=SubKind\nText=Diode\n"
+      << "Parameter\nName=Netlist\nText=@DESIGNATOR %1 %2 @MODEL\nParameter\nName=Spice Prefix\nText=D\n"
+      << "EndImplementation\n";
+  const std::string overPreview =
+      "preview D1N4148 models/diode.mdl\nclick Preview/Button_Options\n"
+      "menu \"Characteristic Circuits...\"\n";
+  const std::string dialog = "TImplementationEditorDialog_Sch";
+  const std::string overDialog = "edit-model sheet.SchDoc D1\nselect " + dialog +
+                                 "/TabControl_Main \"Characteristic Circuits\"\nclick " + dialog +
+                                 "/Button_CharacteristicCircuits\n";
+  const struct {
+    const char* what;
+    std::string script;
+    int code;
+    std::string err;
+  } cases[] = {
+      {"preview, Cancel", overPreview + "click Preferences/Button_Cancel\nsnap Preview after.png\n", 0, ""},
+      {"preview, OK", overPreview + "click Preferences/Button_OK\nsnap Preview after.png\n", 0, ""},
+      {"dialog, Cancel", overDialog + "click Preferences/Button_Cancel\nclick " + dialog + "/Button_Cancel\n", 0, ""},
+      {"dialog, OK", overDialog + "click Preferences/Button_OK\nclick " + dialog + "/Button_Cancel\n", 0, ""},
+      {"the script ends in Preferences", "run Client:SetupPreferences Server=SIM|PageName=CharCircuits\n", 1,
+       "halvard: line 2: the script ended while window \"Preferences\" (class TPreferencesDialog) is modal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = RunScript(c.script);
+    EXPECT_EQ(r.code, c.code) << r.err << r.trace;
+    EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
+    EXPECT_EQ(r.trace.find("Host call"), std::string::npos) << r.trace;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}

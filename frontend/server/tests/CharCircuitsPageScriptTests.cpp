@@ -191,6 +191,24 @@ TEST_F(CharCircuitsPage, LayoutSettingsRoundTripAndAFailedWriteIsReported) {
   EXPECT_NE(r.trace.find("preferences page CharCircuits: SaveToPreferences failed"), std::string::npos) << r.trace;
 }
 
+// A stored splitter position is held to the page as a drag is: the list
+// cannot take the details' room, nor shrink below the splitter's least size.
+TEST_F(CharCircuitsPage, StoredSplitterPositionsAreHeldToThePage) {
+  Store(Section(0, "diode"));
+  const struct {
+    const char* stored;
+    const char* width;
+  } cases[] = {{"99999", "535"}, {"40", "120"}, {"230", "230"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    fs::create_directories(dir_ / "prefs/SIM");
+    std::ofstream(dir_ / "prefs/SIM/Kestra.ini") << "[CharCircuitPrefPage]\nSplitterLeft=" << c.stored << "\n";
+    auto r = RunPage(std::string("expect Preferences/Panel_Circuits.Width ") + c.width +
+                     "\nexpect Preferences/Panel_Details.Visible True\nclick Preferences/Button_Cancel\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+  }
+}
+
 // Expanding the symbol section shows the schematic server's drawing of the
 // row's placeholder, the sheet's component of its designator, filling the section.
 TEST_F(CharCircuitsPage, TheExpandedSymbolSectionDrawsThePlaceholder) {
@@ -263,4 +281,20 @@ TEST_F(CharCircuitsPage, TheByEyeScriptRunsOnTheFolderItsHelperMakes) {
   const std::string ini = Read(look / "prefs/SIM/Kestra.ini");
   for (const char* line : {"SplitterLeft=260\n", "SymbolCollapsed=0\n", "PreviewCollapsed=0\n"})
     EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
+}
+
+// The by-eye script leaves the page open for a person; without a display it
+// fails as any script that ends inside a modal form does, and the host ends
+// with its exit code, not a signal.
+TEST_F(CharCircuitsPage, TheByEyeScriptWithoutADisplayFailsCleanly) {
+  Store(Section(0, "diode"));
+  fs::copy_file(fs::path(KESTRA_TESTS_SOURCE_DIR) / "charcircuits.script", bin_ / "charcircuits.script");
+  const RunResult r = RunHost(
+      "cd " + bin_.string() + " && XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + (bin_ / "halvard").string(),
+      dir_, "--script " + (bin_ / "charcircuits.script").string());
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("the script ended while window \"Preferences\" (class TPreferencesDialog) is modal"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
 }

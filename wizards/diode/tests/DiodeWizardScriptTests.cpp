@@ -7,6 +7,7 @@
 // run hands back the result text.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <regex>
 
@@ -284,6 +285,106 @@ TEST(DiodeWizardScript, ADirectRunHandsBackTheResultText) {
   bool crlf = false;
   const std::vector<std::string> lines = ReadLines(dir / "D3.MDL", crlf);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "+     TT = 5.7600E-9"), lines.end());
+}
+
+// The save dialog is asked for with the model files' pattern after their
+// description, as the open dialog is asked with the CSV files'.
+TEST(DiodeWizardScript, TheSaveRequestKeepsTheModelFilesPattern) {
+  const fs::path dir = FreshTestFolder("diodewizard_save_request");
+  const std::string w = "TDiodeWizardDialog";
+  std::ostringstream s;
+  s << "wizard General Diode\nclick " << w << "/WizardNext\ntype D7\nclick " << w << "/WizardNext\n";
+  s << "click " << w << "/ReverseRecoveryCheckBox\nclick " << w << "/WizardNext\n";
+  s << "type 4e-9\nkey Alt+N\nclick " << w << "/WizardNext\nclick " << w << "/WizardFinish\n";
+  s << "expect-trace \"FileType1=Spice Model (*.mdl)|*.mdl|Path=\"\n";
+  const RunResult r = RunWizardScript(dir, s.str(), "Result=True|Path=" + (dir / "D7").string());
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+// A result box value whose curve overflows is refused as any other fault
+// of the recalculation: the box says so and the fitted values come back.
+TEST(DiodeWizardScript, AnOverflowingResultValueIsRefusedAndRestored) {
+  const fs::path dir = FreshTestFolder("diodewizard_overflow");
+  std::ofstream(dir / "fwd.csv") << ForwardCsv();
+  const std::string w = "TDiodeWizardDialog";
+  std::ostringstream s;
+  s << "wizard General Diode\nclick " << w << "/WizardNext\ntype D6\nclick " << w << "/WizardNext\n";
+  s << "click " << w << "/FwdBiasCheckBox\nclick " << w << "/WizardNext\n";
+  s << "answer Client:RunCommonDialog Result=True|Path=" << (dir / "fwd.csv").string() << "\n";
+  s << "click " << w << "/btn_P04_LoadCSV\nclick " << w << "/WizardNext\n";
+  s << "expect " << w << "/XPPageControl1.ActivePage P5\n";
+  s << "click " << w << "/RSedit\nkey End Shift+Home\ntype -1e300\nkey Enter\n";
+  s << "expect-box error The value you provided caused an error. Parameter values restored to original values.\n";
+  s << "expect " << w << "/RSedit.Text 0.7998\n";
+  s << "expect " << w << "/FwdParamChart.Foot RMS error between the datasheet and calculated values = 0.00%\n";
+  s << "click " << w << "/WizardCancel\n";
+  const RunResult r = RunWizardScript(dir, "confirm yes\n" + s.str(), "Result=False");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+// Pasting the rows Copy All took replaces the grid from its first column,
+// whichever cell has the focus: Ctrl+V in the current's column and the
+// menu's Paste after a right-click in the grid's right half both give the
+// rows back whole, and Next fits them.
+TEST(DiodeWizardScript, PasteReplacesTheRowsFromTheFirstColumn) {
+  const std::string w = "TDiodeWizardDialog";
+  std::vector<std::array<std::string, 2>> rows;
+  std::istringstream csv(ForwardCsv());
+  for (std::string v, i; std::getline(csv, v, ',') && std::getline(csv, i);) rows.push_back({v, i});
+  // Copy All takes the grid's empty rows too; Next drops them.
+  std::string filled;
+  for (const auto& row : rows) filled += (filled.empty() ? "" : ";") + row[0] + "," + row[1];
+  const struct {
+    const char* what;
+    std::string paste;
+  } cases[] = {
+      {"Ctrl+V in the current's column", "key Right\nexpect " + w + "/FwdTreeList.FocusedCell 0,1\nkey Ctrl+V\n"},
+      {"the menu's Paste from the right half", "rclick " + w + "/FwdTreeList[2,1]\nmenu Paste\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = FreshTestFolder("diodewizard_paste");
+    std::ostringstream s;
+    s << "wizard General Diode\nclick " << w << "/WizardNext\ntype D4\nclick " << w << "/WizardNext\n";
+    s << "click " << w << "/FwdBiasCheckBox\nclick " << w << "/WizardNext\n";
+    s << "expect " << w << "/XPPageControl1.ActivePage P4\n";
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (int col = 0; col < 2; ++col)
+        s << "cell " << w << "/FwdTreeList " << r << " " << col << " " << rows[r][size_t(col)] << "\n";
+    s << "rclick " << w << "/FwdTreeList[0,0]\nmenu \"Copy All\"\n" << c.paste;
+    s << "click " << w << "/WizardNext\nexpect " << w << "/XPPageControl1.ActivePage P5\n";
+    s << "expect " << w << "/FwdTreeList.RowTexts " << filled << "\n";
+    s << "click " << w << "/WizardCancel\n";
+    const RunResult r = RunWizardScript(dir, "confirm yes\n" + s.str(), "Result=False");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("Enter two or more values"), std::string::npos) << r.err;
+  }
+}
+
+// A new component of a name the library already holds is refused: the box
+// names it, the wizard stays on its last page, the library keeps its one
+// component of that name and the model file written stays.
+TEST(DiodeWizardScript, ANewComponentOfAnExistingNameIsRefused) {
+  const fs::path dir = FreshTestFolder("diodewizard_same_name");
+  const std::string library = "Component\nLibReference=D5\nDesignator=D?\nDescription=the first\n";
+  std::ofstream(dir / "Sim.SchLib", std::ios::binary) << library;
+  const std::string w = "TDiodeWizardDialog";
+  std::ostringstream s;
+  s << "open SchLib Sim.SchLib\n" << kChooseDiode;
+  s << "click " << w << "/rbCreateNewComponent\n";
+  s << "click " << w << "/WizardNext\ntype d5\nclick " << w << "/WizardNext\n";
+  s << "click " << w << "/ReverseRecoveryCheckBox\nclick " << w << "/WizardNext\n";
+  s << "type 4e-9\nkey Alt+N\nclick " << w << "/WizardNext\n";
+  s << "click " << w << "/WizardFinish\n";
+  s << "expect-box error \"The library Sim.SchLib already holds a component named D5. Choose another model name, or "
+       "add the model to the existing component.\"\n";
+  s << "expect " << w << "/XPPageControl1.ActivePage P11\n";
+  s << "click " << w << "/WizardCancel\n";
+  const RunResult r = RunWizardScript(dir, "confirm yes\n" + s.str(), "Result=True|Path=" + (dir / "d5").string());
+  ASSERT_EQ(r.code, 0) << r.out << r.err << r.trace;
+  const std::vector<TSchBlock> blocks = ReadSchBlocks(dir / "Sim.SchLib");
+  EXPECT_EQ(CountKind(blocks, "Component"), 1u);
+  EXPECT_TRUE(fs::exists(dir / "d5.MDL"));
 }
 
 }  // namespace diode_wizard_script_tests

@@ -13,6 +13,25 @@ inline TDataGrid BjtGrid(std::vector<std::string> captions) {
   return g;
 }
 
+// The transistor the measured Gummel plot is drawn from.
+inline TBJTParameters MeasuredTransistor() {
+  TBJTParameters p;
+  p.IS = 1e-15;
+  p.BF = 150;
+  p.IKF = 0.05;
+  p.ISE = 2e-13;
+  p.NE = 1.8;
+  return p;
+}
+
+// Its Gummel row at vbe, with RB 5 and RE 0.5 in the terminal voltage; the
+// voltage and the currents written with the two formats.
+inline std::vector<std::string> MeasuredGummelRow(double vbe, const char* voltage, const char* current) {
+  const TBJTParameters p = MeasuredTransistor();
+  double ic = ModelCollectorCurrent(p, vbe, 0), ib = ModelBaseCurrent(p, vbe, 0);
+  return {Format(voltage, vbe + 5 * ib + 0.5 * (ib + ic)), Format(current, ic), Format(current, ib)};
+}
+
 // Measured data drawn from the model: a Gummel plot with RB 5 and RE 0.5 in
 // the terminal voltage, two Early tables of VAF 60 and straight RC, RE rows.
 struct TMeasured {
@@ -21,17 +40,7 @@ struct TMeasured {
   TDataGrid rc = BjtGrid({"Ib (A)", "Vbe (V)"}), re = BjtGrid({"Ib (A)", "Vce (V)"});
 
   TMeasured() {
-    TBJTParameters p;
-    p.IS = 1e-15;
-    p.BF = 150;
-    p.IKF = 0.05;
-    p.ISE = 2e-13;
-    p.NE = 1.8;
-    for (int k = 0; k < 10; ++k) {
-      double vbe = 0.40 + 0.05 * k;
-      double ic = ModelCollectorCurrent(p, vbe, 0), ib = ModelBaseCurrent(p, vbe, 0);
-      gummel.Rows.push_back({Format("%.6f", vbe + 5 * ib + 0.5 * (ib + ic)), Format("%.4g", ic), Format("%.4g", ib)});
-    }
+    for (int k = 0; k < 10; ++k) gummel.Rows.push_back(MeasuredGummelRow(0.40 + 0.05 * k, "%.6f", "%.4g"));
     TBJTParameters e;
     e.IS = 1e-15;
     e.VAF = 60;

@@ -74,7 +74,7 @@ TEST(MeasuredDataGrid, PasteTakesEveryLineEndAndKeepsRowsWithoutText) {
       {"CR", true, "0.6\t1e-6\r0.7\t2e-5\r", 0, {{"0.6", "1e-6"}, {"0.7", "2e-5"}}},
       {"cells kept as they are", true, " 0.6 \t\r\n", 0, {{" 0.6 ", ""}}},
       {"extra fields dropped", true, "0.6\t1e-6\t99\t98\r\n", 0, {{"0.6", "1e-6"}}},
-      {"from the focused column", true, "1e-6\t5\r\n", 1, {{"", "1e-6"}}},
+      {"from the first column, whichever is focused", true, "1e-6\t5\r\n", 1, {{"1e-6", "5"}}},
       {"an empty line is an empty row", true, "0.6\t1\r\n\r\n0.7\t2", 0, {{"0.6", "1"}, {"", ""}, {"0.7", "2"}}},
       {"no text keeps the rows", false, "", 0, {{"9", "9"}}},
       {"an empty text keeps them too", true, "", 0, {{"9", "9"}}},
@@ -89,6 +89,16 @@ TEST(MeasuredDataGrid, PasteTakesEveryLineEndAndKeepsRowsWithoutText) {
     EXPECT_EQ(ReplaceGridFromClipboard(*f.grid), !c.text.empty()) << c.what;
     EXPECT_EQ(f.Rows(), c.expected) << c.what;
   }
+}
+
+// A paste into the rows there are appends from the focused column.
+TEST(MeasuredDataGrid, PasteIntoExistingRowsStartsAtTheFocusedColumn) {
+  TGridForm f(TRows{{"9", "9"}});
+  Clipboard().SetAsText("1e-6\t5\r\n");
+  f.grid->SetFocusedNode(f.grid->Items(0));
+  f.grid->SetFocusedColumnIndex(1);
+  EXPECT_TRUE(PasteClipboardToGrid(*f.grid));
+  EXPECT_EQ(f.Rows(), (TRows{{"9", "9"}, {"", "1e-6"}}));
 }
 
 TEST(MeasuredDataGrid, ImportSplitsTrimsAndLeavesRowsWhenTheFileCannotBeRead) {

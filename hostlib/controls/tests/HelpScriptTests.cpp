@@ -328,3 +328,24 @@ TEST(HelpScript, ApplicationErrorsReachTheHostOrAnErrorBox) {
   EXPECT_NE(convert.find("errorinfo \"Not a number\""), std::string::npos) << convert;
   EXPECT_EQ(convert.find("exception reported"), std::string::npos) << convert;
 }
+
+// A preference page is a form with help: F1 on one of its controls shows the
+// page's topic, as on any dialog of the library.
+TEST(HelpScript, F1OnAPreferencePageShowsThePagesTopic) {
+  THelpRun r = PrepareHelpRun("Dlg_ProbeDialog=120\nDlg_ProbePage=150\n", kProbeMaps[1]);
+  RunHelpScript(r,
+                "run Client:SetupPreferences Server=Probe|PageName=Page1\n"
+                "click Preferences/CheckBox_Probe\n"
+                "echo F1\n"
+                "key F1\n"
+                "click Preferences/Button_Cancel\n");
+  EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+  const std::string f1 = TraceFrom(r.result.trace, "echo F1");
+  EXPECT_NE(f1.find("process Client:CustomizeResources \"ObjectKind=Panel|Action=Show|Id=KnowledgeCenter\""),
+            std::string::npos)
+      << f1;
+  EXPECT_NE(f1.find("process HelpAdvisor:ShowDynamicHelp \"ForceUpdate=True|Address=" + r.Help("FormProbe.chm") +
+                    "::/Dlg_ProbePage.htm\""),
+            std::string::npos)
+      << f1;
+}

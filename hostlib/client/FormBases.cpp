@@ -646,6 +646,7 @@ void InstallFormBases() {
   Application().HintWindowClass = FormBasesNewHintWindow;
   Application().OnShowHint = FormBasesShowHint;
   Application().OnException = [](TObject*, const std::exception& e) { HandleApplicationError(e); };
+  InstallLinkHooks();
 }
 
 void RemoveFormBases() {
@@ -662,5 +663,6 @@ void RemoveFormBases() {
   Application().HintWindowClass = nullptr;
   Application().OnShowHint = nullptr;
   Application().OnException = nullptr;
+  RemoveLinkHooks();
   ResetContextHelpState();
 }

@@ -7,6 +7,7 @@
 #include "Frames.h"
 #include "Graphics.h"
 #include "ImgList.h"
+#include "LinkLabel.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "TextEditors.h"
@@ -222,6 +223,9 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"ShowAccelChar", [](P p, R r) { As<TCustomLabel>(p)->ShowAccelChar = r.ReadBoolean(); }}},
        {{"AutoSize", [](P p) { return BoolText(As<TCustomLabel>(p)->AutoSize()); }},
         {"FocusControl", [](P p) { return NameOf(As<TCustomLabel>(p)->FocusControl); }}}},
+      {Is<TLinkLabel>,
+       {{"Link", [](P p, R r) { As<TLinkLabel>(p)->Link = r.ReadString(); }}},
+       {{"Link", [](P p) { return As<TLinkLabel>(p)->Link; }}}},
       {Is<TCustomEdit>,
        {{"MaxLength", [](P p, R r) { As<TCustomEdit>(p)->MaxLength = r.ReadInteger(); }},
         {"ReadOnly", [](P p, R r) { As<TCustomEdit>(p)->ReadOnly = r.ReadBoolean(); }},
@@ -329,6 +333,7 @@ std::vector<std::pair<std::string, TComponentFactory>> StandardComponentClasses(
     return [](TComponent* owner) -> TComponent* { return new std::remove_pointer_t<decltype(tag)>(owner); };
   };
   return {{"TLabel", make((TLabel*)nullptr)},
+          {"TLinkLabel", make((TLinkLabel*)nullptr)},
           {"TEdit", make((TEdit*)nullptr)},
           {"TMemo", make((TMemo*)nullptr)},
           {"TButton", make((TButton*)nullptr)},

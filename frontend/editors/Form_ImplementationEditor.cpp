@@ -17,6 +17,7 @@
 #include "ResourceStreams.h"
 #include "SIMetrixDetection.h"
 #include "SchObjects.h"
+#include "SimLookups.h"
 #include "SimModelPainterView.h"
 #include "SpiceDialects.h"
 #include "SpiceText.h"
@@ -942,25 +943,7 @@ bool TImplementationEditorDialog_Model::BrowseModel(std::string& modelName, std:
   return true;
 }
 
-void TImplementationEditorDialog_Model::SetPreviewSubject(IInterface* view) {
-  auto painter = TIntf<IInterface>(view).As<ISimModelPainterView>();
-  auto sch = GetSchServer();
-  if (!painter || !sch || !Model().LibraryComponent()) return;
-  WideString path, libRef;
-  Model().LibraryComponent()->GetLibraryPath(path);
-  Model().LibraryComponent()->GetLibReference(libRef);
-  TIntf<ISch_Component> component;
-  if (Succeeded(sch->LoadLibraryComponent(path, libRef, component.Put())) && component)
-    painter->SetModel(component.Get());
-}
-
-std::unique_ptr<TAbstractNetlistTemplateParser> TImplementationEditorDialog_Model::NewTemplateParser(
-    const std::string& text, TStringList* warnings, TStringList* errors) {
-  return std::make_unique<TNetlistTemplateParser_Model>(text, nullptr, CurrentPart(), nullptr, false, nullptr, 0,
-                                                        warnings, errors);
-}
-
-TIntf<ISch_Component> TImplementationEditorDialog_Model::NewPartPicture() {
+TIntf<ISch_Component> TImplementationEditorDialog_Model::LoadLibraryComponent() {
   auto sch = GetSchServer();
   if (!sch || !Model().LibraryComponent()) return {};
   WideString path, libRef;
@@ -970,6 +953,35 @@ TIntf<ISch_Component> TImplementationEditorDialog_Model::NewPartPicture() {
   if (!Succeeded(sch->LoadLibraryComponent(path, libRef, component.Put()))) return {};
   return component;
 }
+
+TIntf<ISch_Implementation> TImplementationEditorDialog_Model::LibraryModelOf(ISch_Component* component) {
+  WideString wanted;
+  if (Model().ModelImplementation()) Model().ModelImplementation()->GetModelName(wanted);
+  for (auto& implementation : GetComponentImplementations(component)) {
+    WideString name, type;
+    CheckHost(implementation->GetModelName(name), "GetModelName");
+    CheckHost(implementation->GetModelType(type), "GetModelType");
+    if (SameText(WideToUtf8(type), "SIM") && SameText(WideToUtf8(name), WideToUtf8(wanted))) return implementation;
+  }
+  return FindCurrentSchSimImplementation(component);
+}
+
+void TImplementationEditorDialog_Model::SetPreviewSubject(IInterface* view) {
+  auto painter = TIntf<IInterface>(view).As<ISimModelPainterView>();
+  if (!painter) return;
+  if (auto component = LoadLibraryComponent()) painter->SetModel(component.Get());
+}
+
+std::unique_ptr<TAbstractNetlistTemplateParser> TImplementationEditorDialog_Model::NewTemplateParser(
+    const std::string& text, TStringList* warnings, TStringList* errors) {
+  // The parser holds the loaded component and its model for as long as it lives.
+  TIntf<ISch_Component> component = LoadLibraryComponent();
+  TIntf<ISch_Implementation> model = component ? LibraryModelOf(component.Get()) : TIntf<ISch_Implementation>();
+  return std::make_unique<TNetlistTemplateParser_Model>(text, model.Get(), CurrentPart(), component.Get(), false,
+                                                        nullptr, 0, warnings, errors);
+}
+
+TIntf<ISch_Component> TImplementationEditorDialog_Model::NewPartPicture() { return LoadLibraryComponent(); }
 
 namespace {
 template <class Dialog>

@@ -165,6 +165,10 @@ protected:
 
 private:
   TImplementationData_Model& Model() const { return static_cast<TImplementationData_Model&>(*Data()); }
+  // The library component as the schematic server loads it by its library
+  // reference and file, and its SIM implementation of the dialog's model.
+  TIntf<ISch_Component> LoadLibraryComponent();
+  TIntf<ISch_Implementation> LibraryModelOf(ISch_Component* component);
 };
 
 bool ExecuteSchImplementationEditor(ISch_Implementation* implementation, ISch_Component* component, int context);

@@ -309,6 +309,32 @@ TEST_F(ImplementationEditorScript, LibraryModelTakesTheLibrarysModelFolder) {
   EXPECT_NE(snap.find((dir_ / "SIM/Q2N2222.mdl").string()), std::string::npos) << snap;
 }
 
+// A library model's preview writes each model pin as the schematic pin the
+// port map names, in angle brackets, as the same component on a sheet does.
+TEST_F(ImplementationEditorScript, LibraryModelPreviewWritesThePortMapPins) {
+  const std::string dialog = "TImplementationEditorDialog_Model";
+  RunResult r =
+      Run("edit-library-model lib.SchLib Q2N2222 Q2N2222\n"
+          "click " +
+          dialog +
+          "/Editor_Netlist\ntype @DESIGNATOR %1 %2 %3 @MODEL\n"
+          "select " +
+          dialog +
+          "/TabSet_CommonInfo \"Netlist Preview\"\n"
+          "expect " +
+          dialog +
+          "/Editor_Preview.Text \"Q? <1> <2> <3> Q2N2222\"\n"
+          "snap " +
+          dialog +
+          " library-preview.png\n"
+          "click " +
+          dialog + "/Button_Cancel\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  const std::string snap = ReadWholeFile(dir_ / "library-preview.png.txt");
+  EXPECT_EQ(snap.find("Could not map Pin"), std::string::npos) << snap;
+  EXPECT_NE(snap.find("[Net names not available in library editor]"), std::string::npos) << snap;
+}
+
 TEST_F(ImplementationEditorScript, ModelFileTabShowsTheDefinitionAndTheLibraryHasNoNetNames) {
   const std::string model = In("Editor_Model"), tabs = In("TabSet_CommonInfo");
   auto session = [&](const std::string& name, const std::string& expected) {

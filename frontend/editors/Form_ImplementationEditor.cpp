@@ -812,6 +812,8 @@ bool TImplementationEditorDialog::CheckOK() {
                               : fail("Model not found! Please check that the Model Location is correct.",
                                      inFile_->Checked() ? fileName_ : fullPath_, true);
     };
+    if (subKinds_->ItemIndex() >= 0 && subKinds_->Items()->Strings(subKinds_->ItemIndex()) == "Piecewise Linear")
+      return CheckPiecewiseLinear() && frame_->ValidateParameters();
     if (any_->Checked())
       return fail("Model not found! Please check that the Model Name and Location are correct.", nullptr, true);
     if (fullPathRadio_->Checked()) return missingAt(fullPath_->Text());
@@ -830,6 +832,37 @@ bool TImplementationEditorDialog::CheckOK() {
     }
   }
   return frame_->ValidateParameters();
+}
+
+bool TImplementationEditorDialog::CheckPiecewiseLinear() {
+  constexpr const char* kLocationFault = "Model not found! Please check that the Model Location is correct.";
+  if (inFile_->Checked()) {
+    TIntf<IWorkspace> workspace;
+    GetWorkspaceInterface(workspace);
+    TIntf<IProject> project;
+    if (workspace) CheckHost(workspace->GetFocusedProject(project.Put()), "GetFocusedProject");
+    WideString projectFile;
+    if (project) CheckHost(project->GetFullPath(projectFile), "GetFullPath");
+    const std::string folder = ExtractFilePath(WideToUtf8(projectFile));
+    if (folder.empty()) {
+      ShowInfoBox(
+          "Unable to verify model location as this schematic document is not stored in a Project file. Please check "
+          "model location is correct prior to running a simulation.");
+      return true;
+    }
+    return FileExists(folder + fileName_->Text()) || (ShowErrorBox(kLocationFault), false);
+  }
+  if (fullPathRadio_->Checked()) return FileExists(fullPath_->Text()) || (ShowErrorBox(kLocationFault), false);
+  frame_->SaveControls();
+  ReadPinGrid();
+  TStringList lines, messages;
+  BuildPreview(lines, messages);
+  for (int i = 0; i < lines.Count(); ++i)
+    if (lines.Strings(i).find("PWL()") != std::string::npos) {
+      ShowErrorBox("Time-Value pairs not found! Please ensure that you define some Time-Value pairs.");
+      return false;
+    }
+  return true;
 }
 
 void TImplementationEditorDialog::OKClick(TObject*) {

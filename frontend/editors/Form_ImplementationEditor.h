@@ -46,6 +46,9 @@ public:
   int CurrentPart() const { return currentPart_; }
   // The OK checks; false keeps the dialog open.
   bool CheckOK();
+  // A piecewise-linear source's model: its location where one can be
+  // verified, else time-value pairs in its preview. Shows its own boxes.
+  bool CheckPiecewiseLinear();
   // The lines of the netlist preview, with the errors and then the warnings.
   void BuildPreview(TStringList& lines, TStringList& messages);
 

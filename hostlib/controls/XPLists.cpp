@@ -211,19 +211,8 @@ TCustomXPListBox::TCustomXPListBox(TComponent* owner) : TXPCustomControl(owner),
   CreateButtonImages();
 
   const int bar = XPColors().XPScrollButtonSize;
-  vertBar_ = new TCustomXPScrollBar(this);
-  vertBar_->SetEmbedded(true);
-  vertBar_->SetTabStop(false);
-  vertBar_->SetVisible(false);
-  vertBar_->SetVertical(true);
-  vertBar_->SetBounds(0, 0, bar, 40);
-  vertBar_->SetAlign(alRight);
-  vertBar_->SmallChange = 1;
-  vertBar_->SetParent(this);
-  vertBar_->OnChange = [this](TObject*) {
-    if (!MultiColumn()) SetTopIndex(vertBar_->Position());
-  };
-
+  barClass_ = GetScrollBarClass();
+  MakeVerticalBar();
   strip_ = new TXPListFiller(this);
   strip_->SetVisible(false);
   strip_->SetBounds(0, 0, 40, bar);
@@ -234,18 +223,7 @@ TCustomXPListBox::TCustomXPListBox(TComponent* owner) : TXPCustomControl(owner),
   corner_->SetBounds(0, 0, bar, bar);
   corner_->SetAlign(alRight);
   corner_->SetParent(strip_);
-  horzBar_ = new TCustomXPScrollBar(this);
-  horzBar_->SetEmbedded(true);
-  horzBar_->SetTabStop(false);
-  horzBar_->SetBounds(0, 0, 40, bar);
-  horzBar_->SetAlign(alClient);
-  horzBar_->SmallChange = 4;
-  horzBar_->LargeChange = 40;
-  horzBar_->SetParent(strip_);
-  horzBar_->OnChange = [this](TObject*) {
-    if (MultiColumn()) SetTopIndex(horzBar_->Position() * std::max(1, rowsPerColumn_));
-    else SetHorizontalOffset(horzBar_->Position());
-  };
+  MakeHorizontalBar();
 
   autoScroll_ = new TTimer(this);
   autoScroll_->SetEnabled(false);
@@ -254,6 +232,42 @@ TCustomXPListBox::TCustomXPListBox(TComponent* owner) : TXPCustomControl(owner),
     GetCursorPos(&cursor);
     DragStep(ItemAtPos(ScreenToClient(TPoint{cursor.x, cursor.y}), true));
   });
+}
+
+TXPScrollBarClass TCustomXPListBox::GetScrollBarClass() {
+  return [](TComponent* owner) { return new TCustomXPScrollBar(owner); };
+}
+
+void TCustomXPListBox::MakeVerticalBar() {
+  delete vertBar_;
+  vertBar_ = barClass_(this);
+  vertBar_->SetEmbedded(true);
+  vertBar_->SetTabStop(false);
+  vertBar_->SetVisible(false);
+  vertBar_->SetVertical(true);
+  vertBar_->SetBounds(0, 0, XPColors().XPScrollButtonSize, 40);
+  vertBar_->SetAlign(alRight);
+  vertBar_->SmallChange = 1;
+  vertBar_->SetParent(this);
+  vertBar_->OnChange = [this](TObject*) {
+    if (!MultiColumn()) SetTopIndex(vertBar_->Position());
+  };
+}
+
+void TCustomXPListBox::MakeHorizontalBar() {
+  delete horzBar_;
+  horzBar_ = barClass_(this);
+  horzBar_->SetEmbedded(true);
+  horzBar_->SetTabStop(false);
+  horzBar_->SetBounds(0, 0, 40, XPColors().XPScrollButtonSize);
+  horzBar_->SetAlign(alClient);
+  horzBar_->SmallChange = 4;
+  horzBar_->LargeChange = 40;
+  horzBar_->SetParent(strip_);
+  horzBar_->OnChange = [this](TObject*) {
+    if (MultiColumn()) SetTopIndex(horzBar_->Position() * std::max(1, rowsPerColumn_));
+    else SetHorizontalOffset(horzBar_->Position());
+  };
 }
 
 TCustomXPListBox::~TCustomXPListBox() {
@@ -282,6 +296,12 @@ void TCustomXPListBox::CreateParams(TCreateParams& params) {
 }
 
 void TCustomXPListBox::CreateWnd() {
+  if (TXPScrollBarClass barClass = GetScrollBarClass(); barClass != barClass_) {
+    barClass_ = barClass;
+    MakeVerticalBar();
+    MakeHorizontalBar();
+    UpdateScrollBars();
+  }
   TXPCustomControl::CreateWnd();
   RecalcItemHeight();
   UpdateScrollBars();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "RT_Hooks.h"
 #include "ScriptQueries.h"
 #include "SmoothText.h"
@@ -1218,26 +1219,42 @@ bool XPListsFindRow(TControl* control, const std::string& item, RECT& rect, std:
 }
 }  // namespace
 
+constexpr TPublishedIdent kXPListsBorderStyles[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
+constexpr TPublishedIdent kXPListsScrollStyles[] = {{"pssNone", pssNone},
+                                                    {"pssHorizontal", pssHorizontal},
+                                                    {"pssVertical", pssVertical},
+                                                    {"pssBoth", pssBoth},
+                                                    {"pssAuto", pssAuto},
+                                                    {"pssAutoHorizontal", pssAutoHorizontal},
+                                                    {"pssAutoVertical", pssAutoVertical}};
+constexpr TPublishedIdent kXPListsStyles[] = {{"lbStandard", lbStandard}, {"lbOwnerDrawFixed", lbOwnerDrawFixed}};
+
 void RegisterXPListsFormClasses() {
   static bool done = false;
   if (done) return;
   done = true;
   RegisterComponentClass("TXPListBox", [](TComponent* owner) { return new TXPListBox(owner); });
+  using L = TCustomXPListBox;
   using P = TPersistent*;
-  using R = TReader&;
-  RegisterPropertyTable(
-      {IsInstanceOf<TCustomXPListBox>,
-       {{"AllowGrayed", [](P p, R r) { XPListsAs(p)->AllowGrayed = r.ReadBoolean(); }},
-        {"AutoComplete", [](P p, R r) { XPListsAs(p)->AutoComplete = r.ReadBoolean(); }},
-        {"Columns", [](P p, R r) { XPListsAs(p)->SetColumns(unsigned(std::max(0, r.ReadInteger()))); }},
-        {"ExtendedSelect", [](P p, R r) { XPListsAs(p)->ExtendedSelect = r.ReadBoolean(); }},
-        {"ItemHeight", [](P p, R r) { XPListsAs(p)->SetItemHeight(r.ReadInteger()); }},
-        {"MultiSelect", [](P p, R r) { XPListsAs(p)->SetMultiSelect(r.ReadBoolean()); }},
-        {"Sorted", [](P p, R r) { XPListsAs(p)->SetSorted(r.ReadBoolean()); }},
-        {"UseCheckBoxes", [](P p, R r) { XPListsAs(p)->SetUseCheckBoxes(r.ReadBoolean()); }},
-        {"OnClickCheck", [](P p, R r) { XPListsAs(p)->OnClickCheck = r.ReadMethod<TNotifyEvent>(); }}},
-       {{"ItemIndex", [](P p) { return IntToStr(XPListsAs(p)->ItemIndex()); }},
-        {"TopIndex", [](P p) { return IntToStr(XPListsAs(p)->TopIndex()); }},
-        {"Count", [](P p) { return IntToStr(XPListsAs(p)->Count()); }}}});
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TCustomXPListBox>,
+      {BoolField<&L::AllowGrayed>("AllowGrayed"),
+       BoolField<&L::AlphaNumericSorting, &L::SetAlphaNumericSorting>("AlphaNumericSorting"),
+       BoolField<&L::AutoComplete>("AutoComplete"), IntField<&L::AutoCompleteDelay>("AutoCompleteDelay"),
+       IdentField<kXPListsBorderStyles, &L::BorderStyle, &L::SetBorderStyle>("BorderStyle"),
+       IntField<&L::Columns, &L::SetColumns>("Columns"), BoolField<&L::ExtendedSelect>("ExtendedSelect"),
+       IntField<&L::ItemHeight, &L::SetItemHeight>("ItemHeight"),
+       BoolField<&L::MultiSelect, &L::SetMultiSelect>("MultiSelect"),
+       IdentField<kXPListsScrollStyles, &L::ScrollBars, &L::SetScrollBars>("ScrollBars"),
+       BoolField<&L::Sorted, &L::SetSorted>("Sorted"), IdentField<kXPListsStyles, &L::Style, &L::SetStyle>("Style"),
+       BoolField<&L::UseCheckBoxes, &L::SetUseCheckBoxes>("UseCheckBoxes")},
+      {{"Items", nullptr, [](P p) -> P { return XPListsAs(p)->Items(); }},
+       {"OnClickCheck", [](P p, TReader& r) { XPListsAs(p)->OnClickCheck = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnDrawItem", [](P p, TReader& r) { XPListsAs(p)->OnDrawItem = r.ReadMethod<TDrawItemEvent>(); }},
+       {"OnSelectionChanged",
+        [](P p, TReader& r) { XPListsAs(p)->OnSelectionChanged = r.ReadMethod<TNotifyEvent>(); }}},
+      {{"ItemIndex", [](P p) { return IntToStr(XPListsAs(p)->ItemIndex()); }},
+       {"TopIndex", [](P p) { return IntToStr(XPListsAs(p)->TopIndex()); }},
+       {"Count", [](P p) { return IntToStr(XPListsAs(p)->Count()); }}}));
   RegisterScriptItems({IsInstanceOf<TCustomXPListBox>, false, XPListsFindRow});
 }

@@ -81,6 +81,7 @@ const TIdent kImeModes[] = {{"imDisable", imDisable},   {"imClose", imClose},   
                             {"imDontCare", imDontCare}, {"imSAlpha", imSAlpha},     {"imAlpha", imAlpha},
                             {"imHira", imHira},         {"imSKata", imSKata},       {"imKata", imKata},
                             {"imChinese", imChinese},   {"imSHanguel", imSHanguel}, {"imHanguel", imHanguel}};
+const TIdent kCheckBoxStates[] = {{"cbUnchecked", cbUnchecked}, {"cbChecked", cbChecked}, {"cbGrayed", cbGrayed}};
 const TIdent kAnchors[] = {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
 const TIdent kAlignments[] = {
     {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}};
@@ -191,6 +192,8 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"Hint", [](P p) { return As<TControl>(p)->Hint(); }},
         {"Visible", [](P p) { return BoolText(As<TControl>(p)->Visible()); }},
         {"Enabled", [](P p) { return BoolText(As<TControl>(p)->Enabled()); }},
+        {"Color", [](P p) { return ColorToString(As<TControl>(p)->Color()); }},
+        {"ParentColor", [](P p) { return BoolText(As<TControl>(p)->ParentColor()); }},
         {"Align", [](P p) { return IdentText(As<TControl>(p)->Align(), kAligns); }},
         {"Tag", [](P p) { return IntToStr(As<TControl>(p)->Tag); }},
         {"DragMode", [](P p) { return IdentText(As<TControl>(p)->DragMode, kDragModes); }},
@@ -264,14 +267,31 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"ModalResult", [](P p) { return IdentText(As<TButton>(p)->ModalResult, kModalResults); }}}},
       {Is<TCustomCheckBox>,
        {{"Checked", [](P p, R r) { As<TCustomCheckBox>(p)->SetChecked(r.ReadBoolean()); }},
-        {"AllowGrayed", [](P p, R r) { As<TCustomCheckBox>(p)->AllowGrayed = r.ReadBoolean(); }}},
-       {{"Checked", [](P p) { return BoolText(As<TCustomCheckBox>(p)->Checked()); }}}},
+        {"AllowGrayed", [](P p, R r) { As<TCustomCheckBox>(p)->AllowGrayed = r.ReadBoolean(); }},
+        {"State", [](P p, R r) { As<TCustomCheckBox>(p)->SetState(TCheckBoxState(IdentValue(r, kCheckBoxStates))); }},
+        {"Alignment", [](P p, R r) { As<TCustomCheckBox>(p)->Alignment = TAlignment(IdentValue(r, kAlignments)); }}},
+       {{"Checked", [](P p) { return BoolText(As<TCustomCheckBox>(p)->Checked()); }},
+        {"AllowGrayed", [](P p) { return BoolText(As<TCustomCheckBox>(p)->AllowGrayed); }},
+        {"State", [](P p) { return IdentText(As<TCustomCheckBox>(p)->State(), kCheckBoxStates); }},
+        {"Alignment", [](P p) { return IdentText(As<TCustomCheckBox>(p)->Alignment, kAlignments); }}}},
       // A picture's graphic travels as its form data (class name, stored form).
       {Is<TImage>,
        {{"Picture", nullptr, [](P p) -> P { return As<TImage>(p)->Picture(); }},
         {"Stretch", [](P p, R r) { As<TImage>(p)->Stretch = r.ReadBoolean(); }},
         {"Center", [](P p, R r) { As<TImage>(p)->Center = r.ReadBoolean(); }},
         {"Transparent", [](P p, R r) { As<TImage>(p)->Transparent = r.ReadBoolean(); }}}},
+      // A glyph's bitmap travels as its stored form (the file's length, then the file).
+      {Is<TBitmap>,
+       {{"Data",
+         [](P p, R r) {
+           const std::vector<uint8_t> data = r.ReadBinary();
+           TMemoryStream s;
+           s.WriteBuffer(data.data(), int64_t(data.size()));
+           s.SetPosition(0);
+           As<TBitmap>(p)->ReadData(s);
+         }}},
+       {{"Width", [](P p) { return IntToStr(As<TBitmap>(p)->Width()); }},
+        {"Height", [](P p) { return IntToStr(As<TBitmap>(p)->Height()); }}}},
       {Is<TPicture>,
        {{"Data",
          [](P p, R r) {

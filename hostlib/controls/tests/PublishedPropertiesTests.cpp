@@ -1,0 +1,131 @@
+// Every published property of the library's controls can be written in a
+// form definition: one test form per control sets each of them away from its
+// default, the build converts it, and the test reads the form and reads each
+// property back through the same tables scripts use.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "FormStreams.h"
+#include "Forms.h"
+#include "ResourceStreams.h"
+#include "WinResources.h"
+#include "WinXPButtons.h"
+#include "XPCombo.h"
+#include "XPLists.h"
+#include "XPTabs2.h"
+
+namespace {
+struct TPublishedCase {
+  const char* form;                                             // the converted form's resource
+  const char* component;                                        // the control in it
+  std::vector<std::pair<const char*, const char*>> properties;  // property, text read back
+};
+
+const TPublishedCase kPublishedCases[] = {
+    {"PUBLISHEDXPBITBTN",
+     "Custom",
+     {{"Cancel", "True"},
+      {"Default", "True"},
+      {"Glyph.Width", "2"},
+      {"Glyph.Height", "2"},
+      {"Kind", "bkCustom"},
+      {"Layout", "blGlyphTop"},
+      {"Margin", "3"},
+      {"ModalResult", "mrRetry"},
+      {"MultilineCaption", "True"},
+      {"NumGlyphs", "2"},
+      {"Spacing", "7"},
+      {"Style", "xpbsOffice"},
+      {"Color", "clYellow"},
+      {"FrameColor", "clRed"},
+      {"HotColor", "clLime"},
+      {"HotFrameColor", "clNavy"},
+      {"PressedColor", "clAqua"},
+      {"WordWrap", "True"}}},
+    {"PUBLISHEDXPBITBTN", "Help", {{"Kind", "bkHelp"}, {"Caption", "&Help"}, {"ModalResult", "mrNone"}}},
+    {"PUBLISHEDXPCHECKBOX",
+     "Control",
+     {{"Alignment", "taLeftJustify"},
+      {"AllowGrayed", "True"},
+      {"DrawFocusRect", "False"},
+      {"State", "cbGrayed"},
+      {"Checked", "False"},
+      {"WordWrap", "True"}}},
+    {"PUBLISHEDXPCHECKBOX", "Ticked", {{"Checked", "True"}, {"State", "cbChecked"}}},
+    {"PUBLISHEDXPRADIOBUTTON",
+     "Control",
+     {{"Alignment", "taLeftJustify"}, {"Checked", "True"}, {"DrawFocusRect", "False"}, {"GroupIndex", "3"}}},
+    {"PUBLISHEDXPLISTBOX",
+     "Control",
+     {{"AllowGrayed", "True"},
+      {"AlphaNumericSorting", "False"},
+      {"AutoComplete", "False"},
+      {"AutoCompleteDelay", "900"},
+      {"BorderStyle", "bsNone"},
+      {"Columns", "2"},
+      {"ExtendedSelect", "False"},
+      {"ItemHeight", "20"},
+      {"Items.Count", "3"},
+      {"MultiSelect", "True"},
+      {"ScrollBars", "pssVertical"},
+      {"Sorted", "True"},
+      {"Style", "lbOwnerDrawFixed"},
+      {"UseCheckBoxes", "True"}}},
+    {"PUBLISHEDXPCOMBOBOX",
+     "Control",
+     {{"AlphaNumericSorting", "False"},
+      {"AutoComplete", "False"},
+      {"AutoCompleteDelay", "700"},
+      {"AutoDropDown", "True"},
+      {"AutoDropWidth", "False"},
+      {"CaseSensitive", "False"},
+      {"DropDownCount", "12"},
+      {"ItemHeight", "18"},
+      {"Items.Count", "3"},
+      {"ShowButton", "False"},
+      {"ShowButton2", "True"},
+      {"Sorted", "True"},
+      {"Style", "csDropDownList"},
+      {"ItemIndex", "1"}}},
+    {"PUBLISHEDXPTABSET",
+     "Control",
+     {{"Colors.Color", "clYellow"},
+      {"Colors.InactiveColor", "clRed"},
+      {"Colors.FrameColor", "clLime"},
+      {"Colors.TabColor", "clNavy"},
+      {"Colors.DelimiterColor", "clAqua"},
+      {"Colors.ActiveTextColor", "clMaroon"},
+      {"Colors.InactiveTextColor", "clGreen"},
+      {"Colors.BeginColor", "clOlive"},
+      {"Colors.EndColor", "clPurple"},
+      {"Options", "[tsoHotTrack, tsoSwitchTabsByArrows, tsoUseGradient]"},
+      {"SmoothDraw", "True"},
+      {"TabPosition", "tpTop"},
+      {"Tabs.Text", "First\nSecond\n"},
+      {"TabIndex", "1"},
+      {"Transparent", "True"},
+      {"UseGradient", "True"}}},
+    {"PUBLISHEDCHECKBOX",
+     "Control",
+     {{"Alignment", "taLeftJustify"}, {"AllowGrayed", "True"}, {"State", "cbGrayed"}, {"Checked", "False"}}},
+};
+}  // namespace
+
+TEST(PublishedProperties, EveryPropertyAFormSetsReadsBack) {
+  for (void (*reg)() : {RegisterXPButtonsFormClasses, RegisterXPListsFormClasses, RegisterXPComboFormClasses,
+                        RegisterXPTabs2FormClasses})
+    reg();
+  for (const TPublishedCase& c : kPublishedCases) {
+    SCOPED_TRACE(std::string(c.form) + " " + c.component);
+    TForm form(nullptr);
+    TResourceStream stream(HInstance(), c.form, RT_RCDATA);
+    ReadComponentFromStream(stream, &form);
+    auto* control = form.FindComponent(c.component);
+    ASSERT_NE(control, nullptr);
+    for (const auto& [name, expected] : c.properties) {
+      std::string text;
+      EXPECT_TRUE(PublishedPropertyText(control, name, text)) << name;
+      EXPECT_EQ(text, expected) << name;
+    }
+  }
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "FormStreams.h"
 #include "Forms.h"
+#include "PublishedFields.h"
 #include "ResourceStreams.h"
 #include "SettingsPaths.h"
 #include "WinInput.h"
@@ -1039,6 +1040,12 @@ TXPCustomCollapseSectionsPanel* AsXPSplitPanel(TPersistent* p) {
   return static_cast<TXPCustomCollapseSectionsPanel*>(p);
 }
 std::string XPSplitBool(bool v) { return v ? "True" : "False"; }
+constexpr TPublishedIdent kXPSplitResizeModes[] = {
+    {"xrmStandard", xrmStandard}, {"xrmAdjacent", xrmAdjacent}, {"xrmProportional", xrmProportional}};
+constexpr TPublishedIdent kXPSplitResizeStyles[] = {
+    {"rsNone", rsNone}, {"rsLine", rsLine}, {"rsUpdate", rsUpdate}, {"rsPattern", rsPattern}};
+constexpr TPublishedIdent kXPSplitAnimationKinds[] = {
+    {"xakNone", xakNone}, {"xakFocusRects", xakFocusRects}, {"xakFading", xakFading}, {"xakSliding", xakSliding}};
 }  // namespace
 
 void RegisterXPSplitFormClasses() {
@@ -1058,11 +1065,24 @@ void RegisterXPSplitFormClasses() {
                           {"AutoSnap", [](P p, R r) { static_cast<TXPSplitter*>(p)->AutoSnap = r.ReadBoolean(); }},
                           {"DrawNotch", [](P p, R r) { static_cast<TXPSplitter*>(p)->DrawNotch = r.ReadBoolean(); }}},
                          {}});
-  RegisterPropertyTable({IsInstanceOf<TXPCustomCollapseSectionsPanel>,
-                         {{"Margin", [](P p, R r) { AsXPSplitPanel(p)->SetMargin(r.ReadInteger()); }},
-                          {"SplitterWidth", [](P p, R r) { AsXPSplitPanel(p)->SetSplitterWidth(r.ReadInteger()); }},
-                          {"CanCloseAll", [](P p, R r) { AsXPSplitPanel(p)->SetCanCloseAll(r.ReadBoolean()); }}},
-                         {{"CanCloseAll", [](P p) { return XPSplitBool(AsXPSplitPanel(p)->CanCloseAll()); }}}});
+  using SP = TXPCustomSectionsPanel;
+  using CP = TXPCustomCollapseSectionsPanel;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPCustomCollapseSectionsPanel>,
+      {IntField<&SP::Margin, &SP::SetMargin>("Margin"),
+       IntField<&SP::SplitterWidth, &SP::SetSplitterWidth>("SplitterWidth"),
+       BoolField<&CP::CanCloseAll, &CP::SetCanCloseAll>("CanCloseAll"),
+       BoolField<&SP::ExtendedResize>("ExtendedResize"), StringField<&SP::RegistryKey>("RegistryKey"),
+       IdentField<kXPSplitResizeModes, &SP::ResizeMode, &SP::SetResizeMode>("ResizeMode"),
+       IdentField<kXPSplitResizeStyles, &SP::ResizeStyle, &SP::SetResizeStyle>("ResizeStyle"),
+       BoolField<&SP::SaveInRegistry>("SaveInRegistry"),
+       BoolField<&SP::Transparent, &SP::SetTransparent>("Transparent")},
+      {{"CollapseProperties", nullptr, [](P p) -> P { return AsXPSplitPanel(p)->CollapseProperties(); }},
+       {"OnGetButtonHint", [](P p, R r) { AsXPSplitPanel(p)->OnGetButtonHint = r.ReadMethod<TXPGetButtonHint>(); }}}));
+  using CPR = TXPCollapseProperties;
+  RegisterPropertyTable(PublishedFieldTable(IsInstanceOf<TXPCollapseProperties>,
+                                            {IdentField<kXPSplitAnimationKinds, &CPR::AnimationKind>("AnimationKind"),
+                                             IntField<&CPR::Steps>("Steps"), IntField<&CPR::Interval>("Interval")}));
   RegisterPropertyTable(
       {IsInstanceOf<TXPCustomCollapseSection>,
        {{"Collapsible", [](P p, R r) { AsXPSplitSection(p)->SetCollapsible(r.ReadBoolean()); }},

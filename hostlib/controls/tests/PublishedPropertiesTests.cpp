@@ -11,7 +11,10 @@
 #include "WinResources.h"
 #include "WinXPButtons.h"
 #include "XPCombo.h"
+#include "XPExtCtrls.h"
 #include "XPLists.h"
+#include "XPPanels.h"
+#include "XPSplit.h"
 #include "XPTabs2.h"
 
 namespace {
@@ -105,6 +108,41 @@ const TPublishedCase kPublishedCases[] = {
       {"TabIndex", "1"},
       {"Transparent", "True"},
       {"UseGradient", "True"}}},
+    {"PUBLISHEDXPEXTPANEL",
+     "Control",
+     {{"Kind", "epkGradientWithBitmap"},
+      {"Bitmap.Width", "2"},
+      {"Alignment", "taCenter"},
+      {"Layout", "tlBottom"},
+      {"Stretch", "True"},
+      {"BitmapTransparent", "True"},
+      {"Transparent", "False"},
+      {"BeginColor", "clRed"},
+      {"EndColor", "clBlue"},
+      {"GradientStyle", "gsLeftToRight"},
+      {"BorderColor", "clLime"},
+      {"ShowBorder", "True"},
+      {"ShowTop", "False"},
+      {"ShowBottom", "False"},
+      {"ShowLeft", "False"},
+      {"ShowRight", "False"},
+      {"BorderWidth", "4"},
+      {"UseDefaultColor", "False"}}},
+    {"PUBLISHEDXPUPDOWN", "Control", {{"Kind", "udkVertical"}, {"Flat", "True"}}},
+    {"PUBLISHEDXPCOLLAPSESECTIONSPANEL",
+     "Control",
+     {{"CanCloseAll", "True"},
+      {"CollapseProperties.AnimationKind", "xakSliding"},
+      {"CollapseProperties.Steps", "8"},
+      {"CollapseProperties.Interval", "9"},
+      {"ExtendedResize", "True"},
+      {"Margin", "6"},
+      {"RegistryKey", "Probe\\Sections"},
+      {"ResizeMode", "xrmProportional"},
+      {"ResizeStyle", "rsLine"},
+      {"SaveInRegistry", "True"},
+      {"SplitterWidth", "7"},
+      {"Transparent", "False"}}},
     {"PUBLISHEDCHECKBOX",
      "Control",
      {{"Alignment", "taLeftJustify"}, {"AllowGrayed", "True"}, {"State", "cbGrayed"}, {"Checked", "False"}}},
@@ -113,7 +151,8 @@ const TPublishedCase kPublishedCases[] = {
 
 TEST(PublishedProperties, EveryPropertyAFormSetsReadsBack) {
   for (void (*reg)() : {RegisterXPButtonsFormClasses, RegisterXPListsFormClasses, RegisterXPComboFormClasses,
-                        RegisterXPTabs2FormClasses})
+                        RegisterXPTabs2FormClasses, RegisterXPPanelsFormClasses, RegisterXPExtCtrlsFormClasses,
+                        RegisterXPSplitFormClasses})
     reg();
   for (const TPublishedCase& c : kPublishedCases) {
     SCOPED_TRACE(std::string(c.form) + " " + c.component);

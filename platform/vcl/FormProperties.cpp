@@ -82,6 +82,11 @@ const TIdent kImeModes[] = {{"imDisable", imDisable},   {"imClose", imClose},   
                             {"imHira", imHira},         {"imSKata", imSKata},       {"imKata", imKata},
                             {"imChinese", imChinese},   {"imSHanguel", imSHanguel}, {"imHanguel", imHanguel}};
 const TIdent kCheckBoxStates[] = {{"cbUnchecked", cbUnchecked}, {"cbChecked", cbChecked}, {"cbGrayed", cbGrayed}};
+const TIdent kComboBoxStyles[] = {{"csDropDown", csDropDown},
+                                  {"csSimple", csSimple},
+                                  {"csDropDownList", csDropDownList},
+                                  {"csOwnerDrawFixed", csOwnerDrawFixed},
+                                  {"csOwnerDrawVariable", csOwnerDrawVariable}};
 const TIdent kAnchors[] = {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
 const TIdent kAlignments[] = {
     {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}};
@@ -250,11 +255,13 @@ std::vector<TPropertyTable> StandardPropertyTables() {
        {{"ItemIndex", [](P p) { return IntToStr(As<TCustomListBox>(p)->ItemIndex()); }}}},
       {Is<TCustomComboBox>,
        {{"Items", nullptr, [](P p) -> P { return As<TCustomComboBox>(p)->Items(); }},
+        {"Style", [](P p, R r) { As<TCustomComboBox>(p)->Style = TComboBoxStyle(IdentValue(r, kComboBoxStyles)); }},
         Event<&TCustomComboBox::OnSelect>("OnSelect"),
         Event<&TCustomComboBox::OnDropDown>("OnDropDown"),
         Event<&TCustomComboBox::OnCloseUp>("OnCloseUp"),
         Event<&TCustomComboBox::OnDrawItem>("OnDrawItem")},
-       {{"ItemIndex", [](P p) { return IntToStr(As<TCustomComboBox>(p)->ItemIndex()); }}}},
+       {{"ItemIndex", [](P p) { return IntToStr(As<TCustomComboBox>(p)->ItemIndex()); }},
+        {"Style", [](P p) { return IdentText(As<TCustomComboBox>(p)->Style, kComboBoxStyles); }}}},
       {Is<TButton>,
        {{"Default", [](P p, R r) { As<TButton>(p)->SetDefault(r.ReadBoolean()); }},
         {"Cancel", [](P p, R r) { As<TButton>(p)->Cancel = r.ReadBoolean(); }},

@@ -460,9 +460,7 @@ bool FindTabSetTab(TControl* control, const std::string& item, RECT& rect, std::
   if (rect.right <= rect.left || tabs->IsCutOff(i)) return error = "the tab \"" + item + "\" is not on show", false;
   return true;
 }
-}  // namespace
 
-namespace {
 constexpr TPublishedIdent kTabSetPositions[] = {
     {"tpTop", tpTop}, {"tpBottom", tpBottom}, {"tpLeft", tpLeft}, {"tpRight", tpRight}};
 constexpr TPublishedIdent kTabSetOptions[] = {{"tsoHotTrack", tsoHotTrack},

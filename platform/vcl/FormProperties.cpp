@@ -122,6 +122,16 @@ std::string IdentText(int value, const TIdent (&idents)[N]) {
 std::string BoolText(bool v) { return v ? "True" : "False"; }
 std::string NameOf(const TComponent* c) { return c ? c->Name() : std::string(); }
 
+// A graphic's stored form, from a form's binary value.
+template <class T>
+void ReadStoredData(TPersistent* p, TReader& r) {
+  const std::vector<uint8_t> data = r.ReadBinary();
+  TMemoryStream s;
+  s.WriteBuffer(data.data(), int64_t(data.size()));
+  s.SetPosition(0);
+  As<T>(p)->ReadData(s);
+}
+
 const TIdent kCharsets[] = {
     {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}, {"SHIFTJIS_CHARSET", 128}};
 }  // namespace
@@ -289,25 +299,10 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"Transparent", [](P p, R r) { As<TImage>(p)->Transparent = r.ReadBoolean(); }}}},
       // A glyph's bitmap travels as its stored form (the file's length, then the file).
       {Is<TBitmap>,
-       {{"Data",
-         [](P p, R r) {
-           const std::vector<uint8_t> data = r.ReadBinary();
-           TMemoryStream s;
-           s.WriteBuffer(data.data(), int64_t(data.size()));
-           s.SetPosition(0);
-           As<TBitmap>(p)->ReadData(s);
-         }}},
+       {{"Data", ReadStoredData<TBitmap>}},
        {{"Width", [](P p) { return IntToStr(As<TBitmap>(p)->Width()); }},
         {"Height", [](P p) { return IntToStr(As<TBitmap>(p)->Height()); }}}},
-      {Is<TPicture>,
-       {{"Data",
-         [](P p, R r) {
-           const std::vector<uint8_t> data = r.ReadBinary();
-           TMemoryStream s;
-           s.WriteBuffer(data.data(), int64_t(data.size()));
-           s.SetPosition(0);
-           As<TPicture>(p)->ReadData(s);
-         }}}},
+      {Is<TPicture>, {{"Data", ReadStoredData<TPicture>}}},
       {Is<TCustomPanel>,
        {{"BevelWidth", [](P p, R r) { As<TCustomPanel>(p)->BevelWidth = r.ReadInteger(); }},
         {"BevelInner", [](P p, R r) { As<TCustomPanel>(p)->BevelInner = TBevelCut(IdentValue(r, kBevelCuts)); }},

@@ -16,6 +16,7 @@
 #include "XPPanels.h"
 #include "XPSplit.h"
 #include "XPTabs2.h"
+#include "XPWizard.h"
 
 namespace {
 struct TPublishedCase {
@@ -160,6 +161,20 @@ const TPublishedCase kPublishedCases[] = {
       {"DrawNotch", "True"},
       {"Transparent", "False"},
       {"UseDefaultColor", "False"}}},
+    {"PUBLISHEDXPWIZARD",
+     "Control",
+     {{"CaptionOnFirstPage", "False"},
+      {"CaptionOnLastPage", "False"},
+      {"CaptionImageAlignment", "taLeftJustify"},
+      {"CaptionImageWidth", "100"},
+      {"CaptionTextOffset", "8"},
+      {"BackCaption", "< Back"},
+      {"NextCaption", "Next >"},
+      {"CancelCaption", "Stop"},
+      {"FinishCaption", "Done"},
+      {"PageCaptions", "\nSecond\n"},
+      {"PageInstructions", "First step\n\n"},
+      {"PageControl", ""}}},
     {"PUBLISHEDCHECKBOX",
      "Control",
      {{"Alignment", "taLeftJustify"}, {"AllowGrayed", "True"}, {"State", "cbGrayed"}, {"Checked", "False"}}},
@@ -169,7 +184,7 @@ const TPublishedCase kPublishedCases[] = {
 TEST(PublishedProperties, EveryPropertyAFormSetsReadsBack) {
   for (void (*reg)() : {RegisterXPButtonsFormClasses, RegisterXPListsFormClasses, RegisterXPComboFormClasses,
                         RegisterXPTabs2FormClasses, RegisterXPPanelsFormClasses, RegisterXPExtCtrlsFormClasses,
-                        RegisterXPSplitFormClasses})
+                        RegisterXPSplitFormClasses, RegisterXPWizardFormClasses})
     reg();
   for (const TPublishedCase& c : kPublishedCases) {
     SCOPED_TRACE(std::string(c.form) + " " + c.component);

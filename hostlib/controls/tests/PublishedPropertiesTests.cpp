@@ -12,6 +12,7 @@
 #include "WinXPButtons.h"
 #include "XPCombo.h"
 #include "XPExtCtrls.h"
+#include "XPGroups.h"
 #include "XPLists.h"
 #include "XPPanels.h"
 #include "XPSplit.h"
@@ -175,6 +176,7 @@ const TPublishedCase kPublishedCases[] = {
       {"PageCaptions", "\nSecond\n"},
       {"PageInstructions", "First step\n\n"},
       {"PageControl", ""}}},
+    {"PUBLISHEDXPGROUPBOX", "Control", {{"Caption", "Group"}, {"SmoothDraw", "True"}}},
     {"PUBLISHEDCHECKBOX",
      "Control",
      {{"Alignment", "taLeftJustify"}, {"AllowGrayed", "True"}, {"State", "cbGrayed"}, {"Checked", "False"}}},
@@ -184,7 +186,7 @@ const TPublishedCase kPublishedCases[] = {
 TEST(PublishedProperties, EveryPropertyAFormSetsReadsBack) {
   for (void (*reg)() : {RegisterXPButtonsFormClasses, RegisterXPListsFormClasses, RegisterXPComboFormClasses,
                         RegisterXPTabs2FormClasses, RegisterXPPanelsFormClasses, RegisterXPExtCtrlsFormClasses,
-                        RegisterXPSplitFormClasses, RegisterXPWizardFormClasses})
+                        RegisterXPSplitFormClasses, RegisterXPWizardFormClasses, RegisterXPGroupsFormClasses})
     reg();
   for (const TPublishedCase& c : kPublishedCases) {
     SCOPED_TRACE(std::string(c.form) + " " + c.component);

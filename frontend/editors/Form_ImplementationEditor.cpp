@@ -182,7 +182,7 @@ TImplementationEditorDialog::TImplementationEditorDialog(std::unique_ptr<TImplem
   modelEditor_ = DialogControl<TTextEditor>(this, "Editor_Model");
   previewSplitter_ = DialogControl<TXPSplitter>(this, "Splitter_Preview");
 
-  // The tab set is measured once its window is there, which a form's tabs would not wait for.
+  // Added here, not in the form: tabs read from the form do not yet switch the bottom panel.
   for (const char* tab : {"Netlist Template", "Netlist Preview", "Model File"}) commonTabs_->Tabs()->Add(tab);
   commonTabs_->SetTabIndex(ctNetlistTemplate);
   commonTabs_->Colors()->Set(TXPTabSetColors::crTab, clWindow);

@@ -17,6 +17,7 @@
 #include "ResourceStreams.h"
 #include "SIMetrixDetection.h"
 #include "SchObjects.h"
+#include "SimLookups.h"
 #include "SimModelPainterView.h"
 #include "SpiceDialects.h"
 #include "SpiceText.h"
@@ -181,11 +182,7 @@ TImplementationEditorDialog::TImplementationEditorDialog(std::unique_ptr<TImplem
   modelEditor_ = DialogControl<TTextEditor>(this, "Editor_Model");
   previewSplitter_ = DialogControl<TXPSplitter>(this, "Splitter_Preview");
 
-  kind_->Style = csDropDownList;
-  prefix_->Style = csDropDownList;
-  ok_->SetDefault(true);
-  cancel_->Cancel = true;
-  cancel_->ModalResult = mrCancel;
+  // Added here, not in the form: tabs read from the form do not yet switch the bottom panel.
   for (const char* tab : {"Netlist Template", "Netlist Preview", "Model File"}) commonTabs_->Tabs()->Add(tab);
   commonTabs_->SetTabIndex(ctNetlistTemplate);
   commonTabs_->Colors()->Set(TXPTabSetColors::crTab, clWindow);
@@ -820,6 +817,8 @@ bool TImplementationEditorDialog::CheckOK() {
                               : fail("Model not found! Please check that the Model Location is correct.",
                                      inFile_->Checked() ? fileName_ : fullPath_, true);
     };
+    if (subKinds_->ItemIndex() >= 0 && subKinds_->Items()->Strings(subKinds_->ItemIndex()) == "Piecewise Linear")
+      return CheckPiecewiseLinear() && frame_->ValidateParameters();
     if (any_->Checked())
       return fail("Model not found! Please check that the Model Name and Location are correct.", nullptr, true);
     if (fullPathRadio_->Checked()) return missingAt(fullPath_->Text());
@@ -838,6 +837,37 @@ bool TImplementationEditorDialog::CheckOK() {
     }
   }
   return frame_->ValidateParameters();
+}
+
+bool TImplementationEditorDialog::CheckPiecewiseLinear() {
+  constexpr const char* kLocationFault = "Model not found! Please check that the Model Location is correct.";
+  if (inFile_->Checked()) {
+    TIntf<IWorkspace> workspace;
+    GetWorkspaceInterface(workspace);
+    TIntf<IProject> project;
+    if (workspace) CheckHost(workspace->GetFocusedProject(project.Put()), "GetFocusedProject");
+    WideString projectFile;
+    if (project) CheckHost(project->GetFullPath(projectFile), "GetFullPath");
+    const std::string folder = ExtractFilePath(WideToUtf8(projectFile));
+    if (folder.empty()) {
+      ShowInfoBox(
+          "Unable to verify model location as this schematic document is not stored in a Project file. Please check "
+          "model location is correct prior to running a simulation.");
+      return true;
+    }
+    return FileExists(folder + fileName_->Text()) || (ShowErrorBox(kLocationFault), false);
+  }
+  if (fullPathRadio_->Checked()) return FileExists(fullPath_->Text()) || (ShowErrorBox(kLocationFault), false);
+  frame_->SaveControls();
+  ReadPinGrid();
+  TStringList lines, messages;
+  BuildPreview(lines, messages);
+  for (int i = 0; i < lines.Count(); ++i)
+    if (lines.Strings(i).find("PWL()") != std::string::npos) {
+      ShowErrorBox("Time-Value pairs not found! Please ensure that you define some Time-Value pairs.");
+      return false;
+    }
+  return true;
 }
 
 void TImplementationEditorDialog::OKClick(TObject*) {
@@ -951,25 +981,7 @@ bool TImplementationEditorDialog_Model::BrowseModel(std::string& modelName, std:
   return true;
 }
 
-void TImplementationEditorDialog_Model::SetPreviewSubject(IInterface* view) {
-  auto painter = TIntf<IInterface>(view).As<ISimModelPainterView>();
-  auto sch = GetSchServer();
-  if (!painter || !sch || !Model().LibraryComponent()) return;
-  WideString path, libRef;
-  Model().LibraryComponent()->GetLibraryPath(path);
-  Model().LibraryComponent()->GetLibReference(libRef);
-  TIntf<ISch_Component> component;
-  if (Succeeded(sch->LoadLibraryComponent(path, libRef, component.Put())) && component)
-    painter->SetModel(component.Get());
-}
-
-std::unique_ptr<TAbstractNetlistTemplateParser> TImplementationEditorDialog_Model::NewTemplateParser(
-    const std::string& text, TStringList* warnings, TStringList* errors) {
-  return std::make_unique<TNetlistTemplateParser_Model>(text, nullptr, CurrentPart(), nullptr, false, nullptr, 0,
-                                                        warnings, errors);
-}
-
-TIntf<ISch_Component> TImplementationEditorDialog_Model::NewPartPicture() {
+TIntf<ISch_Component> TImplementationEditorDialog_Model::LoadLibraryComponent() {
   auto sch = GetSchServer();
   if (!sch || !Model().LibraryComponent()) return {};
   WideString path, libRef;
@@ -979,6 +991,35 @@ TIntf<ISch_Component> TImplementationEditorDialog_Model::NewPartPicture() {
   if (!Succeeded(sch->LoadLibraryComponent(path, libRef, component.Put()))) return {};
   return component;
 }
+
+TIntf<ISch_Implementation> TImplementationEditorDialog_Model::LibraryModelOf(ISch_Component* component) {
+  WideString wanted;
+  if (Model().ModelImplementation()) Model().ModelImplementation()->GetModelName(wanted);
+  for (auto& implementation : GetComponentImplementations(component)) {
+    WideString name, type;
+    CheckHost(implementation->GetModelName(name), "GetModelName");
+    CheckHost(implementation->GetModelType(type), "GetModelType");
+    if (SameText(WideToUtf8(type), "SIM") && SameText(WideToUtf8(name), WideToUtf8(wanted))) return implementation;
+  }
+  return FindCurrentSchSimImplementation(component);
+}
+
+void TImplementationEditorDialog_Model::SetPreviewSubject(IInterface* view) {
+  auto painter = TIntf<IInterface>(view).As<ISimModelPainterView>();
+  if (!painter) return;
+  if (auto component = LoadLibraryComponent()) painter->SetModel(component.Get());
+}
+
+std::unique_ptr<TAbstractNetlistTemplateParser> TImplementationEditorDialog_Model::NewTemplateParser(
+    const std::string& text, TStringList* warnings, TStringList* errors) {
+  // The parser holds the loaded component and its model for as long as it lives.
+  TIntf<ISch_Component> component = LoadLibraryComponent();
+  TIntf<ISch_Implementation> model = component ? LibraryModelOf(component.Get()) : TIntf<ISch_Implementation>();
+  return std::make_unique<TNetlistTemplateParser_Model>(text, model.Get(), CurrentPart(), component.Get(), false,
+                                                        nullptr, 0, warnings, errors);
+}
+
+TIntf<ISch_Component> TImplementationEditorDialog_Model::NewPartPicture() { return LoadLibraryComponent(); }
 
 namespace {
 template <class Dialog>

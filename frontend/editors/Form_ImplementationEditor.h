@@ -46,6 +46,9 @@ public:
   int CurrentPart() const { return currentPart_; }
   // The OK checks; false keeps the dialog open.
   bool CheckOK();
+  // A piecewise-linear source's model: its location where one can be
+  // verified, else time-value pairs in its preview. Shows its own boxes.
+  bool CheckPiecewiseLinear();
   // The lines of the netlist preview, with the errors and then the warnings.
   void BuildPreview(TStringList& lines, TStringList& messages);
 
@@ -165,6 +168,10 @@ protected:
 
 private:
   TImplementationData_Model& Model() const { return static_cast<TImplementationData_Model&>(*Data()); }
+  // The library component as the schematic server loads it by its library
+  // reference and file, and its SIM implementation of the dialog's model.
+  TIntf<ISch_Component> LoadLibraryComponent();
+  TIntf<ISch_Implementation> LibraryModelOf(ISch_Component* component);
 };
 
 bool ExecuteSchImplementationEditor(ISch_Implementation* implementation, ISch_Component* component, int context);

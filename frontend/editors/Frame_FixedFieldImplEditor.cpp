@@ -41,7 +41,6 @@ void RegisterFrameFormClasses() {
   (void)done;
 }
 
-
 // PlaceRow puts a label 100 pixels before its edit, room our font overruns
 // with the longer captions ("Fall Time Constant"): such a label moves left,
 // as far as the frame's edge allows, to end before its edit.
@@ -95,8 +94,6 @@ void TFixedFieldSet::Read(std::vector<TFixedField> fields) {
     const std::string row = RowName(f.Control);
     TControls& c = controls_[i];
     c.Value = Control(f.Control);
-    // The frames' combo boxes offer a fixed choice: nothing else can be typed.
-    if (auto* combo = dynamic_cast<TComboBox*>(c.Value)) combo->Style = csDropDownList;
     c.Label = dynamic_cast<TLabel*>(frame_->FindComponent("Label_" + row));
     if (!(f.Flags & ffNoCheckBox)) c.CheckBox = dynamic_cast<TCheckBox*>(Control("CheckBox_" + row));
     auto* edit = dynamic_cast<TCustomEdit*>(c.Value);

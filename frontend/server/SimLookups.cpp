@@ -59,10 +59,15 @@ TIntf<ISch_Implementation> FindCurrentSchSimImplementation(ISch_Component* compo
 }
 
 TIntf<ISch_Pin> FindSchPinOfPart(ISch_Component* component, int partId, const std::string& designator) {
+  // Only the pins of the display mode the component shows; a host that keeps
+  // no modes draws every pin in the one it has.
+  int32_t mode = 0;
+  const bool hasModes = component && Succeeded(component->GetDisplayMode(mode));
   for (auto& pin : GetComponentPins(component)) {
-    int32_t part = 0;
+    int32_t part = 0, pinMode = 0;
     CheckHost(pin->GetOwnerPartId(part), "GetOwnerPartId");
     if (part != partId && part != 0) continue;
+    if (hasModes && Succeeded(pin->GetOwnerPartDisplayMode(pinMode)) && pinMode != mode) continue;
     if (SameText(Text([&](WideString& w) { return pin->GetDesignator(w); }, "GetDesignator"), designator)) return pin;
   }
   return {};

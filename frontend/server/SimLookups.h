@@ -14,7 +14,8 @@ std::string GetSchSpicePrefix(ISch_Implementation* implementation);
 std::string GetComponentNetlistTemplate(ISch_Implementation* implementation);
 // The first current implementation of model type "SIM".
 TIntf<ISch_Implementation> FindCurrentSchSimImplementation(ISch_Component* component);
-// The first pin of the part (or of part 0) whose designator matches.
+// The first pin of the part (or of part 0), in the display mode the
+// component shows, whose designator matches.
 TIntf<ISch_Pin> FindSchPinOfPart(ISch_Component* component, int partId, const std::string& designator);
 // The port-map walk: the first "(S:M)" pair whose M is the pin id.
 std::string GetPortMapDesignator(const std::string& portMap, const std::string& pinId);

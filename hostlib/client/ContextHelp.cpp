@@ -6,6 +6,7 @@
 #include "FormLibraryServices.h"
 #include "Forms.h"
 #include "HelpNavigation.h"
+#include "LinkLabel.h"
 #include "ResourceStreams.h"
 #include "SettingsPaths.h"
 #include "StatusBar.h"
@@ -202,6 +203,24 @@ int OpenInPickATaskView(const std::string& address) {
   }
   return NavigateBrowser(OpenObjectByName("PickATask"), address);
 }
+
+// ---- Links.
+void OpenLink(const std::string& address) {
+  if ((KeyboardShiftState() & ssCtrl) && !StartsText("OrbexProcess", address)) OpenInPickATaskView(address);
+  else OpenHelpDocument(address);
+}
+void ShowLinkText(const std::string& text) { ShowStatusText(Utf8ToWide(text)); }
+void HideLinkText() { HideStatusText(); }
+
+void InstallLinkHooks() {
+  TLinkHooks& hooks = LinkHooks();
+  hooks.OpenAddress = [](const std::string& address) { OpenHelpDocument(address); };
+  hooks.OpenInTaskView = [](const std::string& address) { OpenInPickATaskView(address); };
+  hooks.OpenLink = OpenLink;
+  hooks.ShowText = ShowLinkText;
+  hooks.HideText = HideLinkText;
+}
+void RemoveLinkHooks() { LinkHooks() = {}; }
 
 void ResetContextHelpState() {
   auto& s = ContextHelpState();

@@ -58,5 +58,14 @@ void ShowPopupHelp(const std::string& helpFile, int context, POINT at);
 int OpenHelpDocument(const std::string& address);
 int OpenInPickATaskView(const std::string& address);
 
+// The link labels' entry points, set as process-wide hooks as the library
+// loads. A click opens the address as a help document; with Ctrl held it goes
+// to the task view instead, unless it names a host process ("OrbexProcess...").
+void OpenLink(const std::string& address);
+void ShowLinkText(const std::string& text);
+void HideLinkText();
+void InstallLinkHooks();
+void RemoveLinkHooks();
+
 // Module state: the HTML help library's handle (freed at unload).
 void ResetContextHelpState();

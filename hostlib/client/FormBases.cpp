@@ -681,6 +681,7 @@ void InstallFormBases() {
   Application().HintWindowClass = FormBasesNewHintWindow;
   Application().OnShowHint = FormBasesShowHint;
   Application().OnException = [](TObject*, const std::exception& e) { HandleApplicationError(e); };
+  InstallLinkHooks();
 }
 
 void RemoveFormBases() {
@@ -697,5 +698,6 @@ void RemoveFormBases() {
   Application().HintWindowClass = nullptr;
   Application().OnShowHint = nullptr;
   Application().OnException = nullptr;
+  RemoveLinkHooks();
   ResetContextHelpState();
 }

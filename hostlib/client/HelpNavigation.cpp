@@ -99,6 +99,7 @@ bool ShowDocumentViewOf(const std::string& address) {
       TIntf<IServerDocument> document;
       CheckHost(view->GetOwnerDocument(document.Put()), "GetOwnerDocument");
       if (document) CheckHost(client->ShowDocument(document.Get()), "ShowDocument");
+      if (auto focusable = view.As<IFocusableView>()) CheckHost(focusable->FocusView(), "FocusView");
       return true;
     }
   }

@@ -14,7 +14,7 @@ bool BroadcastModifiedQuery(TWinControl* parent, WPARAM parameter) {
   return any;
 }
 
-TOptionsForm::TOptionsForm(TComponent* owner) : TForm(owner) { SetParentFont(true); }
+TOptionsForm::TOptionsForm(TComponent* owner) : TFormWithHelp(owner) { SetParentFont(true); }
 
 void TOptionsForm::ClearModified() { BroadcastModifiedQuery(this, 2); }
 

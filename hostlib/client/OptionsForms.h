@@ -3,10 +3,12 @@
 // the host embeds through the external-form interface.
 #include <memory>
 #include "ExternalForms.h"
+#include "FormBases.h"
 
-// A preference page's form. Modified when its own flag is set or any of its
-// controls answers WM_USER + 1 (parameter 1) with non-zero.
-class TOptionsForm : public TForm, public TInterfacedObjectNoRef<IOptionsPage> {
+// A preference page's form, with the dialogs' help and host font. Modified
+// when its own flag is set or any of its controls answers WM_USER + 1
+// (parameter 1) with non-zero.
+class TOptionsForm : public TFormWithHelp, public TInterfacedObjectNoRef<IOptionsPage> {
 public:
   explicit TOptionsForm(TComponent* owner);
   bool Loading() const { return loading_; }
@@ -61,9 +63,9 @@ private:
 class TDocumentOptionsView;
 
 // A document-options form: the nine operations its view forwards to.
-class TDocumentOptionsForm : public TForm {
+class TDocumentOptionsForm : public TFormWithHelp {
 public:
-  using TForm::TForm;
+  using TFormWithHelp::TFormWithHelp;
   TDocumentOptionsView* View = nullptr;  // the view that wraps the form
   virtual void Option1(const std::string&) {}
   virtual bool Option2() { return false; }

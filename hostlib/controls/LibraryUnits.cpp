@@ -20,6 +20,7 @@
 #include "XPImages.h"
 #include "XPLists.h"
 #include "XPPageControl.h"
+#include "XPPanels.h"
 #include "XPScrolls.h"
 #include "XPSplit.h"
 #include "XPTabs.h"
@@ -70,6 +71,7 @@ const TLibraryUnit kUnits[] = {
     {"XPEdits2", PrepareXPEditResources, FreeXPEditResources},
     {"XPExtEdits", RegisterXPExtEditsFormClasses, nullptr},
     {"XPGroups", RegisterXPGroupsFormClasses, nullptr},
+    {"XPPanels", RegisterXPPanelsFormClasses, nullptr},
     {"XPTabs", RegisterXPTabsFormClasses, nullptr},
     {"XPPageControl", InitThemePageControlData, FreeThemePageControlData},
     {"XPWizard", RegisterXPWizardFormClasses, nullptr},

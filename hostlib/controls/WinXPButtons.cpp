@@ -3,6 +3,7 @@
 #include <array>
 #include "FormStreams.h"
 #include "Forms.h"
+#include "PublishedFields.h"
 #include "SmoothText.h"
 #include "SysUtils.h"
 #include "Themes.h"
@@ -70,6 +71,24 @@ void InitXPButtons() {
   RegisterXPButtonsFormClasses();
 }
 
+// The identifiers of the buttons' published enumerations.
+constexpr TPublishedIdent kButtonsModalResults[] = {{"mrNone", mrNone},   {"mrOk", mrOk},       {"mrCancel", mrCancel},
+                                                    {"mrAbort", mrAbort}, {"mrRetry", mrRetry}, {"mrIgnore", mrIgnore},
+                                                    {"mrYes", mrYes},     {"mrNo", mrNo},       {"mrAll", mrAll}};
+constexpr TPublishedIdent kButtonsStyles[] = {{"xpbsOffice", xpbsOffice}, {"xpbsWindows", xpbsWindows}};
+constexpr TPublishedIdent kButtonsKinds[] = {{"bkCustom", bkCustom}, {"bkOK", bkOK},       {"bkCancel", bkCancel},
+                                             {"bkHelp", bkHelp},     {"bkYes", bkYes},     {"bkNo", bkNo},
+                                             {"bkClose", bkClose},   {"bkAbort", bkAbort}, {"bkRetry", bkRetry},
+                                             {"bkIgnore", bkIgnore}, {"bkAll", bkAll}};
+constexpr TPublishedIdent kButtonsLayouts[] = {{"blGlyphLeft", blGlyphLeft},
+                                               {"blGlyphRight", blGlyphRight},
+                                               {"blGlyphTop", blGlyphTop},
+                                               {"blGlyphBottom", blGlyphBottom}};
+constexpr TPublishedIdent kButtonsAlignments[] = {
+    {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}};
+constexpr TPublishedIdent kButtonsStates[] = {
+    {"cbUnchecked", cbUnchecked}, {"cbChecked", cbChecked}, {"cbGrayed", cbGrayed}};
+
 void RegisterXPButtonsFormClasses() {
   static bool done = false;
   if (done) return;
@@ -77,16 +96,40 @@ void RegisterXPButtonsFormClasses() {
   RegisterComponentClass("TXPBitBtn", [](TComponent* owner) -> TComponent* { return new TXPBitBtn(owner); });
   RegisterComponentClass("TXPCheckBox", [](TComponent* owner) -> TComponent* { return new TXPCheckBox(owner); });
   RegisterComponentClass("TXPRadioButton", [](TComponent* owner) -> TComponent* { return new TXPRadioButton(owner); });
-  using P = TPersistent*;
-  using R = TReader&;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TWinXPCustomButtonControl>,
+      {BoolField<&TWinXPCustomButtonControl::WordWrap, &TWinXPCustomButtonControl::SetWordWrap>("WordWrap")}));
+  using B = TWinXPCustomButton;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TWinXPCustomButton>,
+      {BoolField<&B::Cancel>("Cancel"), BoolField<&B::Default, &B::SetDefault>("Default"),
+       IdentField<kButtonsModalResults, &B::ModalResult>("ModalResult"),
+       IdentField<kButtonsStyles, &B::Style, &B::SetStyle>("Style"), ColorField<&B::FrameColor>("FrameColor"),
+       ColorField<&B::HotColor>("HotColor"), ColorField<&B::HotFrameColor>("HotFrameColor"),
+       ColorField<&B::PressedColor>("PressedColor")}));
+  using BB = TXPCustomBitBtn;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPCustomBitBtn>,
+      {IdentField<kButtonsKinds, &BB::Kind, &BB::SetKind>("Kind"),
+       IdentField<kButtonsLayouts, &BB::Layout, &BB::SetLayout>("Layout"),
+       IntField<&BB::Margin, &BB::SetMargin>("Margin"),
+       BoolField<&BB::MultilineCaption, &BB::SetMultilineCaption>("MultilineCaption"),
+       IntField<&BB::NumGlyphs, &BB::SetNumGlyphs>("NumGlyphs"), IntField<&BB::Spacing, &BB::SetSpacing>("Spacing")},
+      {{"Glyph", nullptr, [](TPersistent* p) -> TPersistent* { return dynamic_cast<BB*>(p)->Glyph(); }}}));
+  using CC = TXPCheckControl;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPCheckControl>,
+      {BoolField<&CC::Checked, &CC::SetCheckedValue>("Checked"),
+       IdentField<kButtonsAlignments, &CC::Alignment, &CC::SetAlignment>("Alignment"),
+       BoolField<&CC::DrawFocusRect>("DrawFocusRect")},
+      {{"OnDblClick",
+        [](TPersistent* p, TReader& r) { dynamic_cast<CC*>(p)->OnDblClick = r.ReadMethod<TNotifyEvent>(); }}}));
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPCheckBox>, {BoolField<&TXPCheckBox::AllowGrayed>("AllowGrayed"),
+                                  IdentField<kButtonsStates, &TXPCheckBox::State, &TXPCheckBox::SetState>("State")}));
   RegisterPropertyTable(
-      {IsInstanceOf<TXPCheckControl>,
-       {{"Checked", [](P p, R r) { static_cast<TXPCheckControl*>(p)->SetCheckedValue(r.ReadBoolean()); }}},
-       {{"Checked",
-         [](P p) -> std::string { return static_cast<TXPCheckControl*>(p)->Checked() ? "True" : "False"; }}}});
-  RegisterPropertyTable(
-      {IsInstanceOf<TWinXPCustomButtonControl>,
-       {{"WordWrap", [](P p, R r) { static_cast<TWinXPCustomButtonControl*>(p)->SetWordWrap(r.ReadBoolean()); }}}});
+      PublishedFieldTable(IsInstanceOf<TXPRadioButton>,
+                          {IntField<&TXPRadioButton::GroupIndex, &TXPRadioButton::SetGroupIndex>("GroupIndex")}));
 }
 void FreeXPSharedObjects() {
   TButtonsState& s = Shared();

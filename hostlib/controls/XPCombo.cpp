@@ -1,6 +1,7 @@
 #include "XPCombo.h"
 #include <algorithm>
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "ScriptQueries.h"
 #include "Themes.h"
 #include "XPComboOn.h"
@@ -112,21 +113,44 @@ namespace {
 TXPCustomComboBox* XPComboAs(TPersistent* p) { return dynamic_cast<TXPCustomComboBox*>(p); }
 }  // namespace
 
+constexpr TPublishedIdent kXPComboStyles[] = {{"csDropDown", csDropDown},
+                                              {"csSimple", csSimple},
+                                              {"csDropDownList", csDropDownList},
+                                              {"csOwnerDrawFixed", csOwnerDrawFixed},
+                                              {"csOwnerDrawVariable", csOwnerDrawVariable}};
+
 void RegisterXPComboFormClasses() {
   static bool done = false;
   if (done) return;
   done = true;
   RegisterComponentClass("TXPComboBox", [](TComponent* owner) { return new TXPComboBox(owner); });
+  using C = TXPCustomComboBox;
   using P = TPersistent*;
-  using R = TReader&;
-  RegisterPropertyTable(
-      {IsInstanceOf<TXPCustomComboBox>,
-       {{"DropDownCount", [](P p, R r) { XPComboAs(p)->SetDropDownCount(r.ReadInteger()); }},
-        {"AutoComplete", [](P p, R r) { XPComboAs(p)->AutoComplete = r.ReadBoolean(); }},
-        {"AutoDropDown", [](P p, R r) { XPComboAs(p)->AutoDropDown = r.ReadBoolean(); }},
-        {"ShowButton2", [](P p, R r) { XPComboAs(p)->SetShowButton2(r.ReadBoolean()); }},
-        {"ItemIndex", [](P p, R r) { XPComboAs(p)->SetItemIndex(r.ReadInteger()); }}},
-       {{"ItemIndex", [](P p) { return IntToStr(XPComboAs(p)->ItemIndex()); }},
-        {"DroppedDown", [](P p) -> std::string { return XPComboAs(p)->DroppedDown() ? "True" : "False"; }},
-        {"ListItemIndex", [](P p) { return IntToStr(XPComboAs(p)->PopupList()->ItemIndex()); }}}});
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPCustomComboBox>,
+      {BoolField<&C::AutoComplete>("AutoComplete"),
+       IntField<&C::AutoCompleteDelay>("AutoCompleteDelay"),
+       BoolField<&C::AutoDropDown>("AutoDropDown"),
+       BoolField<&C::AutoDropWidth>("AutoDropWidth"),
+       BoolField<&C::CaseSensitive, &C::SetCaseSensitive>("CaseSensitive"),
+       IntField<&C::DropDownCount, &C::SetDropDownCount>("DropDownCount"),
+       IntField<&C::ItemIndex, &C::SetItemIndex>("ItemIndex"),
+       BoolField<&C::Sorted, &C::SetSorted>("Sorted"),
+       IdentField<kXPComboStyles, &C::Style, &C::SetStyle>("Style"),
+       BoolField<&C::ShowButton, &C::SetShowButton>("ShowButton"),
+       BoolField<&C::ShowButton2, &C::SetShowButton2>("ShowButton2"),
+       // The list's own.
+       {{"AlphaNumericSorting",
+         [](P p, TReader& r) { XPComboAs(p)->PopupList()->SetAlphaNumericSorting(r.ReadBoolean()); }},
+        {"AlphaNumericSorting",
+         [](P p) -> std::string { return XPComboAs(p)->PopupList()->AlphaNumericSorting() ? "True" : "False"; }}},
+       {{"ItemHeight", [](P p, TReader& r) { XPComboAs(p)->PopupList()->SetItemHeight(r.ReadInteger()); }},
+        {"ItemHeight", [](P p) { return IntToStr(XPComboAs(p)->PopupList()->ItemHeight()); }}}},
+      {{"Items", nullptr, [](P p) -> P { return XPComboAs(p)->Items(); }},
+       {"OnDropDown", [](P p, TReader& r) { XPComboAs(p)->OnDropDown = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnCloseUp", [](P p, TReader& r) { XPComboAs(p)->OnCloseUp = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnSelect", [](P p, TReader& r) { XPComboAs(p)->OnSelect = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnButton2Click", [](P p, TReader& r) { XPComboAs(p)->OnButton2Click = r.ReadMethod<TNotifyEvent>(); }}},
+      {{"DroppedDown", [](P p) -> std::string { return XPComboAs(p)->DroppedDown() ? "True" : "False"; }},
+       {"ListItemIndex", [](P p) { return IntToStr(XPComboAs(p)->PopupList()->ItemIndex()); }}}));
 }

@@ -1,5 +1,6 @@
 #include "XPExtCtrls.h"
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "ScriptQueries.h"
 #include "WinResources.h"
 #include "WinThemes.h"
@@ -24,7 +25,26 @@ bool FindUpDownHalf(TControl* control, const std::string& item, RECT& rect, std:
 }
 }  // namespace
 
+namespace {
+constexpr TPublishedIdent kUpDownKinds[] = {{"udkHorizontal", udkHorizontal}, {"udkVertical", udkVertical}};
+}  // namespace
+
+void RegisterXPExtCtrlsFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterComponentClass("TXPUpDown", [](TComponent* owner) -> TComponent* { return new TXPUpDown(owner); });
+  using U = TXPUpDown;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPUpDown>,
+      {IdentField<kUpDownKinds, &U::Kind, &U::SetKind>("Kind"), BoolField<&U::Flat, &U::SetFlat>("Flat")},
+      {{"OnUpClick", [](TPersistent* p, TReader& r) { dynamic_cast<U*>(p)->OnUpClick = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnDownClick",
+        [](TPersistent* p, TReader& r) { dynamic_cast<U*>(p)->OnDownClick = r.ReadMethod<TNotifyEvent>(); }}}));
+}
+
 void StartXPExtCtrls() {
+  RegisterXPExtCtrlsFormClasses();
   InitUpDownImageSet();
   static const bool scriptable = (RegisterScriptItems({IsInstanceOf<TXPUpDown>, false, FindUpDownHalf}), true);
   (void)scriptable;

@@ -81,3 +81,5 @@ private:
 // Unit start-up: the up-down's images, and its halves "Up" and "Down" as
 // items a host script presses.
 void StartXPExtCtrls();
+// The up-down's class and its published properties, for forms and scripts.
+void RegisterXPExtCtrlsFormClasses();

@@ -1,5 +1,6 @@
 #include "XPGroups.h"
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "SmoothText.h"
 #include "StdCtrls.h"
 #include "Themes.h"
@@ -195,4 +196,7 @@ void RegisterXPGroupsFormClasses() {
   if (done) return;
   done = true;
   RegisterComponentClass("TXPGroupBox", [](TComponent* owner) -> TComponent* { return new TXPGroupBox(owner); });
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPCustomGroupBox>,
+      {BoolField<&TXPCustomGroupBox::SmoothDraw, &TXPCustomGroupBox::SetSmoothDraw>("SmoothDraw")}));
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "RT_Hooks.h"
 #include "ScriptQueries.h"
 #include "SmoothText.h"
@@ -211,19 +212,8 @@ TCustomXPListBox::TCustomXPListBox(TComponent* owner) : TXPCustomControl(owner),
   CreateButtonImages();
 
   const int bar = XPColors().XPScrollButtonSize;
-  vertBar_ = new TCustomXPScrollBar(this);
-  vertBar_->SetEmbedded(true);
-  vertBar_->SetTabStop(false);
-  vertBar_->SetVisible(false);
-  vertBar_->SetVertical(true);
-  vertBar_->SetBounds(0, 0, bar, 40);
-  vertBar_->SetAlign(alRight);
-  vertBar_->SmallChange = 1;
-  vertBar_->SetParent(this);
-  vertBar_->OnChange = [this](TObject*) {
-    if (!MultiColumn()) SetTopIndex(vertBar_->Position());
-  };
-
+  barClass_ = GetScrollBarClass();
+  MakeVerticalBar();
   strip_ = new TXPListFiller(this);
   strip_->SetVisible(false);
   strip_->SetBounds(0, 0, 40, bar);
@@ -234,18 +224,7 @@ TCustomXPListBox::TCustomXPListBox(TComponent* owner) : TXPCustomControl(owner),
   corner_->SetBounds(0, 0, bar, bar);
   corner_->SetAlign(alRight);
   corner_->SetParent(strip_);
-  horzBar_ = new TCustomXPScrollBar(this);
-  horzBar_->SetEmbedded(true);
-  horzBar_->SetTabStop(false);
-  horzBar_->SetBounds(0, 0, 40, bar);
-  horzBar_->SetAlign(alClient);
-  horzBar_->SmallChange = 4;
-  horzBar_->LargeChange = 40;
-  horzBar_->SetParent(strip_);
-  horzBar_->OnChange = [this](TObject*) {
-    if (MultiColumn()) SetTopIndex(horzBar_->Position() * std::max(1, rowsPerColumn_));
-    else SetHorizontalOffset(horzBar_->Position());
-  };
+  MakeHorizontalBar();
 
   autoScroll_ = new TTimer(this);
   autoScroll_->SetEnabled(false);
@@ -254,6 +233,42 @@ TCustomXPListBox::TCustomXPListBox(TComponent* owner) : TXPCustomControl(owner),
     GetCursorPos(&cursor);
     DragStep(ItemAtPos(ScreenToClient(TPoint{cursor.x, cursor.y}), true));
   });
+}
+
+TXPScrollBarClass TCustomXPListBox::GetScrollBarClass() {
+  return [](TComponent* owner) { return new TCustomXPScrollBar(owner); };
+}
+
+void TCustomXPListBox::MakeVerticalBar() {
+  delete vertBar_;
+  vertBar_ = barClass_(this);
+  vertBar_->SetEmbedded(true);
+  vertBar_->SetTabStop(false);
+  vertBar_->SetVisible(false);
+  vertBar_->SetVertical(true);
+  vertBar_->SetBounds(0, 0, XPColors().XPScrollButtonSize, 40);
+  vertBar_->SetAlign(alRight);
+  vertBar_->SmallChange = 1;
+  vertBar_->SetParent(this);
+  vertBar_->OnChange = [this](TObject*) {
+    if (!MultiColumn()) SetTopIndex(vertBar_->Position());
+  };
+}
+
+void TCustomXPListBox::MakeHorizontalBar() {
+  delete horzBar_;
+  horzBar_ = barClass_(this);
+  horzBar_->SetEmbedded(true);
+  horzBar_->SetTabStop(false);
+  horzBar_->SetBounds(0, 0, 40, XPColors().XPScrollButtonSize);
+  horzBar_->SetAlign(alClient);
+  horzBar_->SmallChange = 4;
+  horzBar_->LargeChange = 40;
+  horzBar_->SetParent(strip_);
+  horzBar_->OnChange = [this](TObject*) {
+    if (MultiColumn()) SetTopIndex(horzBar_->Position() * std::max(1, rowsPerColumn_));
+    else SetHorizontalOffset(horzBar_->Position());
+  };
 }
 
 TCustomXPListBox::~TCustomXPListBox() {
@@ -282,6 +297,12 @@ void TCustomXPListBox::CreateParams(TCreateParams& params) {
 }
 
 void TCustomXPListBox::CreateWnd() {
+  if (TXPScrollBarClass barClass = GetScrollBarClass(); barClass != barClass_) {
+    barClass_ = barClass;
+    MakeVerticalBar();
+    MakeHorizontalBar();
+    UpdateScrollBars();
+  }
   TXPCustomControl::CreateWnd();
   RecalcItemHeight();
   UpdateScrollBars();
@@ -1198,26 +1219,42 @@ bool XPListsFindRow(TControl* control, const std::string& item, RECT& rect, std:
 }
 }  // namespace
 
+constexpr TPublishedIdent kXPListsBorderStyles[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
+constexpr TPublishedIdent kXPListsScrollStyles[] = {{"pssNone", pssNone},
+                                                    {"pssHorizontal", pssHorizontal},
+                                                    {"pssVertical", pssVertical},
+                                                    {"pssBoth", pssBoth},
+                                                    {"pssAuto", pssAuto},
+                                                    {"pssAutoHorizontal", pssAutoHorizontal},
+                                                    {"pssAutoVertical", pssAutoVertical}};
+constexpr TPublishedIdent kXPListsStyles[] = {{"lbStandard", lbStandard}, {"lbOwnerDrawFixed", lbOwnerDrawFixed}};
+
 void RegisterXPListsFormClasses() {
   static bool done = false;
   if (done) return;
   done = true;
   RegisterComponentClass("TXPListBox", [](TComponent* owner) { return new TXPListBox(owner); });
+  using L = TCustomXPListBox;
   using P = TPersistent*;
-  using R = TReader&;
-  RegisterPropertyTable(
-      {IsInstanceOf<TCustomXPListBox>,
-       {{"AllowGrayed", [](P p, R r) { XPListsAs(p)->AllowGrayed = r.ReadBoolean(); }},
-        {"AutoComplete", [](P p, R r) { XPListsAs(p)->AutoComplete = r.ReadBoolean(); }},
-        {"Columns", [](P p, R r) { XPListsAs(p)->SetColumns(unsigned(std::max(0, r.ReadInteger()))); }},
-        {"ExtendedSelect", [](P p, R r) { XPListsAs(p)->ExtendedSelect = r.ReadBoolean(); }},
-        {"ItemHeight", [](P p, R r) { XPListsAs(p)->SetItemHeight(r.ReadInteger()); }},
-        {"MultiSelect", [](P p, R r) { XPListsAs(p)->SetMultiSelect(r.ReadBoolean()); }},
-        {"Sorted", [](P p, R r) { XPListsAs(p)->SetSorted(r.ReadBoolean()); }},
-        {"UseCheckBoxes", [](P p, R r) { XPListsAs(p)->SetUseCheckBoxes(r.ReadBoolean()); }},
-        {"OnClickCheck", [](P p, R r) { XPListsAs(p)->OnClickCheck = r.ReadMethod<TNotifyEvent>(); }}},
-       {{"ItemIndex", [](P p) { return IntToStr(XPListsAs(p)->ItemIndex()); }},
-        {"TopIndex", [](P p) { return IntToStr(XPListsAs(p)->TopIndex()); }},
-        {"Count", [](P p) { return IntToStr(XPListsAs(p)->Count()); }}}});
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TCustomXPListBox>,
+      {BoolField<&L::AllowGrayed>("AllowGrayed"),
+       BoolField<&L::AlphaNumericSorting, &L::SetAlphaNumericSorting>("AlphaNumericSorting"),
+       BoolField<&L::AutoComplete>("AutoComplete"), IntField<&L::AutoCompleteDelay>("AutoCompleteDelay"),
+       IdentField<kXPListsBorderStyles, &L::BorderStyle, &L::SetBorderStyle>("BorderStyle"),
+       IntField<&L::Columns, &L::SetColumns>("Columns"), BoolField<&L::ExtendedSelect>("ExtendedSelect"),
+       IntField<&L::ItemHeight, &L::SetItemHeight>("ItemHeight"),
+       BoolField<&L::MultiSelect, &L::SetMultiSelect>("MultiSelect"),
+       IdentField<kXPListsScrollStyles, &L::ScrollBars, &L::SetScrollBars>("ScrollBars"),
+       BoolField<&L::Sorted, &L::SetSorted>("Sorted"), IdentField<kXPListsStyles, &L::Style, &L::SetStyle>("Style"),
+       BoolField<&L::UseCheckBoxes, &L::SetUseCheckBoxes>("UseCheckBoxes")},
+      {{"Items", nullptr, [](P p) -> P { return XPListsAs(p)->Items(); }},
+       {"OnClickCheck", [](P p, TReader& r) { XPListsAs(p)->OnClickCheck = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnDrawItem", [](P p, TReader& r) { XPListsAs(p)->OnDrawItem = r.ReadMethod<TDrawItemEvent>(); }},
+       {"OnSelectionChanged",
+        [](P p, TReader& r) { XPListsAs(p)->OnSelectionChanged = r.ReadMethod<TNotifyEvent>(); }}},
+      {{"ItemIndex", [](P p) { return IntToStr(XPListsAs(p)->ItemIndex()); }},
+       {"TopIndex", [](P p) { return IntToStr(XPListsAs(p)->TopIndex()); }},
+       {"Count", [](P p) { return IntToStr(XPListsAs(p)->Count()); }}}));
   RegisterScriptItems({IsInstanceOf<TCustomXPListBox>, false, XPListsFindRow});
 }

@@ -72,6 +72,9 @@ private:
   bool updating_ = false;
 };
 
+// A scroll bar class of a list box: makes a bar owned by the list box.
+using TXPScrollBarClass = TCustomXPScrollBar* (*)(TComponent* owner);
+
 class TCustomXPListBox : public TXPCustomControl {
 public:
   explicit TCustomXPListBox(TComponent* owner);
@@ -158,6 +161,9 @@ public:
 
   // Virtual operations, in the system's slot order.
   virtual void DoClickCheck();
+  // The class of both scroll bars. The constructor can only make the bars of
+  // this class's own; a subclass's class replaces them before the window is made.
+  virtual TXPScrollBarClass GetScrollBarClass();
   virtual int GetCheckWidth();
   virtual void AdjustNonClientRect(TMessage& m);
   virtual bool PaintBorder();
@@ -193,6 +199,8 @@ protected:
   int notifyLock_ = 0;
 
 private:
+  void MakeVerticalBar();
+  void MakeHorizontalBar();
   bool MultiColumn() const { return columns_ != 0; }
   bool Valid(int i) const { return i >= 0 && i < Count(); }
   TPoint ItemOrigin(int i) const;
@@ -222,7 +230,8 @@ private:
   TColor LightColor() const;
 
   TXPListBoxStrings* items_;  // owned
-  TCustomXPScrollBar *vertBar_, *horzBar_;
+  TCustomXPScrollBar *vertBar_ = nullptr, *horzBar_ = nullptr;
+  TXPScrollBarClass barClass_ = nullptr;
   TXPCustomControl *strip_, *corner_;
   TTimer* autoScroll_;
   int itemIndex_ = -1, topIndex_ = 0, pageRows_ = 0, rowsPerColumn_ = 1, rowHeight_ = 1;

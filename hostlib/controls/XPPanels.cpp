@@ -1,5 +1,6 @@
 #include "XPPanels.h"
 #include <cmath>
+#include "PublishedFields.h"
 #include "SmoothText.h"
 #include "Themes.h"
 #include "WinThemes.h"
@@ -295,4 +296,47 @@ void TXPCustomExtPanel::PaintWavy(bool vertical) {
     c->MoveTo(vertical ? i : 0, vertical ? 0 : i);
     c->LineTo(vertical ? i : CW, vertical ? CH : i);
   }
+}
+
+namespace {
+constexpr TPublishedIdent kPanelsKinds[] = {{"epkBackground", epkBackground},
+                                            {"epkBitmap", epkBitmap},
+                                            {"epkGradient", epkGradient},
+                                            {"epkSimple", epkSimple},
+                                            {"epkMSMoney", epkMSMoney},
+                                            {"epkWavy", epkWavy},
+                                            {"epkGradientWithBitmap", epkGradientWithBitmap},
+                                            {"epkVerticalWavy", epkVerticalWavy}};
+constexpr TPublishedIdent kPanelsAlignments[] = {
+    {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}};
+constexpr TPublishedIdent kPanelsLayouts[] = {{"tlTop", tlTop}, {"tlCenter", tlCenter}, {"tlBottom", tlBottom}};
+constexpr TPublishedIdent kPanelsGradientStyles[] = {
+    {"gsLeftToRight", gsLeftToRight}, {"gsTopToBottom", gsTopToBottom}, {"gsTopShadow", gsTopShadow}};
+}  // namespace
+
+void RegisterXPPanelsFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterComponentClass("TXPExtPanel", [](TComponent* owner) -> TComponent* { return new TXPExtPanel(owner); });
+  using E = TXPCustomExtPanel;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPCustomExtPanel>,
+      {IdentField<kPanelsKinds, &E::Kind, &E::SetKind>("Kind"),
+       IdentField<kPanelsAlignments, &E::Alignment, &E::SetAlignment>("Alignment"),
+       IdentField<kPanelsLayouts, &E::Layout, &E::SetLayout>("Layout"),
+       BoolField<&E::Stretch, &E::SetStretch>("Stretch"),
+       BoolField<&E::BitmapTransparent, &E::SetBitmapTransparent>("BitmapTransparent"),
+       BoolField<&E::Transparent, &E::SetTransparent>("Transparent"),
+       ColorField<&E::BeginColor, &E::SetBeginColor>("BeginColor"),
+       ColorField<&E::EndColor, &E::SetEndColor>("EndColor"),
+       IdentField<kPanelsGradientStyles, &E::GradientStyle, &E::SetGradientStyle>("GradientStyle"),
+       ColorField<&E::BorderColor, &E::SetBorderColor>("BorderColor"),
+       BoolField<&E::ShowBorder, &E::SetShowBorder>("ShowBorder"), BoolField<&E::ShowTop, &E::SetShowTop>("ShowTop"),
+       BoolField<&E::ShowBottom, &E::SetShowBottom>("ShowBottom"), BoolField<&E::ShowLeft, &E::SetShowLeft>("ShowLeft"),
+       BoolField<&E::ShowRight, &E::SetShowRight>("ShowRight"),
+       IntField<&E::BorderWidth, &E::SetBorderWidth>("BorderWidth"),
+       BoolField<&E::UseDefaultColor, &E::SetUseDefaultColor>("UseDefaultColor")},
+      {{"Bitmap", nullptr, [](TPersistent* p) -> TPersistent* { return dynamic_cast<E*>(p)->Bitmap(); }},
+       {"OnPaint", [](TPersistent* p, TReader& r) { dynamic_cast<E*>(p)->OnPaint = r.ReadMethod<TNotifyEvent>(); }}}));
 }

@@ -73,20 +73,24 @@ protected:
   void Paint() override;
 
 private:
-  template <class T> bool Store(T& field, T v) {
+  template <class T>
+  bool Store(T& field, T v) {
     if (field == v) return false;
     field = v;
     return true;
   }
   bool BitmapKind() const { return kind_ == epkBitmap || kind_ == epkGradientWithBitmap; }
   bool GradientKind() const { return kind_ == epkGradient || kind_ == epkGradientWithBitmap; }
-  template <class T> void SetForBitmap(T& field, T v) {
+  template <class T>
+  void SetForBitmap(T& field, T v) {
     if (Store(field, v) && BitmapKind()) Invalidate();
   }
-  template <class T> void SetForGradient(T& field, T v) {
+  template <class T>
+  void SetForGradient(T& field, T v) {
     if (Store(field, v) && GradientKind()) Invalidate();
   }
-  template <class T> void SetForSimple(T& field, T v) {
+  template <class T>
+  void SetForSimple(T& field, T v) {
     if (Store(field, v) && kind_ == epkSimple) Invalidate();
   }
   bool Designing() const { return ComponentState() & csDesigning; }
@@ -116,3 +120,6 @@ class TXPExtPanel : public TXPCustomExtPanel {
 public:
   using TXPCustomExtPanel::TXPCustomExtPanel;
 };
+
+// The extended panel's class and its published properties, for forms and scripts.
+void RegisterXPPanelsFormClasses();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "FormStreams.h"
 #include "Forms.h"
+#include "PublishedFields.h"
 #include "ResourceStreams.h"
 #include "SettingsPaths.h"
 #include "WinInput.h"
@@ -1038,7 +1039,12 @@ TXPCustomCollapseSection* AsXPSplitSection(TPersistent* p) { return static_cast<
 TXPCustomCollapseSectionsPanel* AsXPSplitPanel(TPersistent* p) {
   return static_cast<TXPCustomCollapseSectionsPanel*>(p);
 }
-std::string XPSplitBool(bool v) { return v ? "True" : "False"; }
+constexpr TPublishedIdent kXPSplitResizeModes[] = {
+    {"xrmStandard", xrmStandard}, {"xrmAdjacent", xrmAdjacent}, {"xrmProportional", xrmProportional}};
+constexpr TPublishedIdent kXPSplitResizeStyles[] = {
+    {"rsNone", rsNone}, {"rsLine", rsLine}, {"rsUpdate", rsUpdate}, {"rsPattern", rsPattern}};
+constexpr TPublishedIdent kXPSplitAnimationKinds[] = {
+    {"xakNone", xakNone}, {"xakFocusRects", xakFocusRects}, {"xakFading", xakFading}, {"xakSliding", xakSliding}};
 }  // namespace
 
 void RegisterXPSplitFormClasses() {
@@ -1052,25 +1058,46 @@ void RegisterXPSplitFormClasses() {
                          [](TComponent* owner) -> TComponent* { return new TXPCollapseSectionsPanel(owner); });
   RegisterComponentClass("TXPCollapseSection",
                          [](TComponent* owner) -> TComponent* { return new TXPCollapseSection(owner); });
-  RegisterPropertyTable({IsInstanceOf<TXPSplitter>,
-                         {{"MinSize", [](P p, R r) { static_cast<TXPSplitter*>(p)->MinSize = r.ReadInteger(); }},
-                          {"Beveled", [](P p, R r) { static_cast<TXPSplitter*>(p)->Beveled = r.ReadBoolean(); }},
-                          {"AutoSnap", [](P p, R r) { static_cast<TXPSplitter*>(p)->AutoSnap = r.ReadBoolean(); }},
-                          {"DrawNotch", [](P p, R r) { static_cast<TXPSplitter*>(p)->DrawNotch = r.ReadBoolean(); }}},
-                         {}});
-  RegisterPropertyTable({IsInstanceOf<TXPCustomCollapseSectionsPanel>,
-                         {{"Margin", [](P p, R r) { AsXPSplitPanel(p)->SetMargin(r.ReadInteger()); }},
-                          {"SplitterWidth", [](P p, R r) { AsXPSplitPanel(p)->SetSplitterWidth(r.ReadInteger()); }},
-                          {"CanCloseAll", [](P p, R r) { AsXPSplitPanel(p)->SetCanCloseAll(r.ReadBoolean()); }}},
-                         {{"CanCloseAll", [](P p) { return XPSplitBool(AsXPSplitPanel(p)->CanCloseAll()); }}}});
-  RegisterPropertyTable(
-      {IsInstanceOf<TXPCustomCollapseSection>,
-       {{"Collapsible", [](P p, R r) { AsXPSplitSection(p)->SetCollapsible(r.ReadBoolean()); }},
-        {"Collapsed", [](P p, R r) { AsXPSplitSection(p)->SetCollapsed(r.ReadBoolean()); }},
-        {"MinSize", [](P p, R r) { AsXPSplitSection(p)->SetMinSize(r.ReadInteger()); }},
-        {"Resizeable", [](P p, R r) { AsXPSplitSection(p)->SetResizeable(r.ReadBoolean()); }},
-        {"ShowBorder", [](P p, R r) { AsXPSplitSection(p)->SetShowBorder(r.ReadBoolean()); }},
-        {"SizeCoefficient", [](P p, R r) { AsXPSplitSection(p)->SetSizeCoefficient(r.ReadFloat()); }}},
-       {{"Collapsed", [](P p) { return XPSplitBool(AsXPSplitSection(p)->Collapsed()); }},
-        {"Collapsible", [](P p) { return XPSplitBool(AsXPSplitSection(p)->Collapsible()); }}}});
+  using SPL = TXPSplitter;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPSplitter>,
+      {IntField<&SPL::MinSize>("MinSize"), BoolField<&SPL::Beveled>("Beveled"), BoolField<&SPL::AutoSnap>("AutoSnap"),
+       IdentField<kXPSplitResizeStyles, &SPL::ResizeStyle>("ResizeStyle"), BoolField<&SPL::DrawNotch>("DrawNotch"),
+       BoolField<&SPL::Transparent>("Transparent"), BoolField<&SPL::UseDefaultColor>("UseDefaultColor")},
+      {{"OnCanResize", [](P p, R r) { static_cast<SPL*>(p)->OnCanResize = r.ReadMethod<TCanResizeEvent>(); }},
+       {"OnMoved", [](P p, R r) { static_cast<SPL*>(p)->OnMoved = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnPaint", [](P p, R r) { static_cast<SPL*>(p)->OnPaint = r.ReadMethod<TNotifyEvent>(); }}}));
+  using SP = TXPCustomSectionsPanel;
+  using CP = TXPCustomCollapseSectionsPanel;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPCustomCollapseSectionsPanel>,
+      {IntField<&SP::Margin, &SP::SetMargin>("Margin"),
+       IntField<&SP::SplitterWidth, &SP::SetSplitterWidth>("SplitterWidth"),
+       BoolField<&CP::CanCloseAll, &CP::SetCanCloseAll>("CanCloseAll"),
+       BoolField<&SP::ExtendedResize>("ExtendedResize"), StringField<&SP::RegistryKey>("RegistryKey"),
+       IdentField<kXPSplitResizeModes, &SP::ResizeMode, &SP::SetResizeMode>("ResizeMode"),
+       IdentField<kXPSplitResizeStyles, &SP::ResizeStyle, &SP::SetResizeStyle>("ResizeStyle"),
+       BoolField<&SP::SaveInRegistry>("SaveInRegistry"),
+       BoolField<&SP::Transparent, &SP::SetTransparent>("Transparent")},
+      {{"CollapseProperties", nullptr, [](P p) -> P { return AsXPSplitPanel(p)->CollapseProperties(); }},
+       {"OnGetButtonHint", [](P p, R r) { AsXPSplitPanel(p)->OnGetButtonHint = r.ReadMethod<TXPGetButtonHint>(); }}}));
+  using CPR = TXPCollapseProperties;
+  RegisterPropertyTable(PublishedFieldTable(IsInstanceOf<TXPCollapseProperties>,
+                                            {IdentField<kXPSplitAnimationKinds, &CPR::AnimationKind>("AnimationKind"),
+                                             IntField<&CPR::Steps>("Steps"), IntField<&CPR::Interval>("Interval")}));
+  using S = TXPCustomSection;
+  using CS = TXPCustomCollapseSection;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPCustomCollapseSection>,
+      {BoolField<&CS::Collapsible, &CS::SetCollapsible>("Collapsible"),
+       BoolField<&CS::Collapsed, &CS::SetCollapsed>("Collapsed"), IntField<&S::MinSize, &S::SetMinSize>("MinSize"),
+       BoolField<&S::Resizeable, &S::SetResizeable>("Resizeable"),
+       BoolField<&S::ShowBorder, &S::SetShowBorder>("ShowBorder"),
+       ColorField<&S::BorderColor, &S::SetBorderColor>("BorderColor"),
+       BoolField<&S::Transparent, &S::SetTransparent>("Transparent")},
+      {{"SizeCoefficient", [](P p, R r) { AsXPSplitSection(p)->SetSizeCoefficient(r.ReadFloat()); }},
+       {"OnCollapse", [](P p, R r) { AsXPSplitSection(p)->OnCollapse = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnCollapsing", [](P p, R r) { AsXPSplitSection(p)->OnCollapsing = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnExpand", [](P p, R r) { AsXPSplitSection(p)->OnExpand = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnExpanding", [](P p, R r) { AsXPSplitSection(p)->OnExpanding = r.ReadMethod<TNotifyEvent>(); }}}));
 }

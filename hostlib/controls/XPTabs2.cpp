@@ -1,6 +1,7 @@
 #include "XPTabs2.h"
 #include <algorithm>
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "ScriptQueries.h"
 #include "SmoothText.h"
 #include "SysUtils.h"
@@ -459,6 +460,23 @@ bool FindTabSetTab(TControl* control, const std::string& item, RECT& rect, std::
   if (rect.right <= rect.left || tabs->IsCutOff(i)) return error = "the tab \"" + item + "\" is not on show", false;
   return true;
 }
+
+constexpr TPublishedIdent kTabSetPositions[] = {
+    {"tpTop", tpTop}, {"tpBottom", tpBottom}, {"tpLeft", tpLeft}, {"tpRight", tpRight}};
+constexpr TPublishedIdent kTabSetOptions[] = {{"tsoHotTrack", tsoHotTrack},
+                                              {"tsoEmphasizeActiveFont", tsoEmphasizeActiveFont},
+                                              {"tsoDrawBaseLine", tsoDrawBaseLine},
+                                              {"tsoOpenActiveTab", tsoOpenActiveTab},
+                                              {"tsoDrawPartlyTabs", tsoDrawPartlyTabs},
+                                              {"tsoSwitchTabsByArrows", tsoSwitchTabsByArrows},
+                                              {"tsoUseGradient", tsoUseGradient}};
+// "Colors.<name>" of a tab set, one per colour role.
+template <TXPTabSetColors::TRole Role>
+TPublishedField TabSetColor(const char* name) {
+  return {
+      {name, [](TPersistent* p, TReader& r) { dynamic_cast<TXPTabSetColors*>(p)->Set(Role, ReadPublishedColor(r)); }},
+      {name, [](TPersistent* p) { return ColorToString(dynamic_cast<TXPTabSetColors*>(p)->Get(Role)); }}};
+}
 }  // namespace
 
 void RegisterXPTabs2FormClasses() {
@@ -466,11 +484,37 @@ void RegisterXPTabs2FormClasses() {
   if (done) return;
   done = true;
   RegisterComponentClass("TXPTabSet", [](TComponent* owner) { return new TXPTabSet(owner); });
+  using T = TXPTabSet;
   using P = TPersistent*;
-  RegisterPropertyTable(
-      {IsInstanceOf<TXPTabSet>,
-       {{"TabIndex", [](P p, TReader& r) { dynamic_cast<TXPTabSet*>(p)->SetTabIndex(r.ReadInteger()); }},
-        {"OnChange", [](P p, TReader& r) { dynamic_cast<TXPTabSet*>(p)->OnChange = r.ReadMethod<TNotifyEvent>(); }}},
-       {{"TabIndex", [](P p) { return IntToStr(dynamic_cast<TXPTabSet*>(p)->TabIndex()); }}}});
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPTabSet>,
+      {IntField<&T::TabIndex, &T::SetTabIndex>("TabIndex"),
+       IdentField<kTabSetPositions, &T::TabPosition, &T::SetTabPosition>("TabPosition"),
+       SetField<kTabSetOptions, &T::Options, &T::SetOptions>("Options"),
+       BoolField<&T::UseGradient, &T::SetUseGradient>("UseGradient"),
+       BoolField<&T::SmoothDraw, &T::SetSmoothDraw>("SmoothDraw"),
+       BoolField<&T::Transparent, &T::SetTransparent>("Transparent")},
+      {{"Tabs", nullptr, [](P p) -> P { return dynamic_cast<T*>(p)->Tabs(); }},
+       {"Colors", nullptr, [](P p) -> P { return dynamic_cast<T*>(p)->Colors(); }},
+       {"OnChange", [](P p, TReader& r) { dynamic_cast<T*>(p)->OnChange = r.ReadMethod<TNotifyEvent>(); }}}));
+  using C = TXPTabSetColors;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPTabSetColors>,
+      {TabSetColor<C::crColor>("Color"), TabSetColor<C::crInactive>("InactiveColor"),
+       TabSetColor<C::crFrame>("FrameColor"), TabSetColor<C::crTab>("TabColor"),
+       TabSetColor<C::crDelimiter>("DelimiterColor"), TabSetColor<C::crActiveText>("ActiveTextColor"),
+       TabSetColor<C::crInactiveText>("InactiveTextColor"), TabSetColor<C::crBegin>("BeginColor"),
+       TabSetColor<C::crEnd>("EndColor")}));
+  // The tab captions, one a line.
+  RegisterPropertyTable({IsInstanceOf<XPTabs2::TXPTabStrings>,
+                         {{"Strings",
+                           [](P p, TReader& r) {
+                             auto* tabs = dynamic_cast<XPTabs2::TXPTabStrings*>(p);
+                             tabs->Clear();
+                             r.ReadListBegin();
+                             while (!r.EndOfList()) tabs->Add(r.ReadString());
+                             r.ReadListEnd();
+                           }}},
+                         {{"Text", [](P p) { return dynamic_cast<XPTabs2::TXPTabStrings*>(p)->Text(); }}}});
   RegisterScriptItems({IsInstanceOf<TXPTabSet>, false, FindTabSetTab});
 }

@@ -1,6 +1,7 @@
 #include "XPWizard.h"
 #include <algorithm>
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "ResourceStreams.h"
 #include "SysUtils.h"
 #include "WinInput.h"
@@ -382,17 +383,31 @@ TPublishedProperty WizardReference(const char* name) {
           }};
 }
 
-template <TXPWizard::TButton B>
-TPublishedProperty CaptionProperty(const char* name) {
-  return {name, [](TPersistent* p, TReader& r) { AsW<TXPWizard>(p)->SetButtonCaption(B, r.ReadString()); }};
-}
-
 void ReadLinesInto(TStringList* lines, TReader& r) {
   lines->Clear();
   r.ReadListBegin();
   while (!r.EndOfList()) lines->Add(r.ReadString());
   r.ReadListEnd();
 }
+
+template <TXPWizard::TButton B>
+TPublishedField CaptionProperty(const char* name) {
+  return {{name, [](TPersistent* p, TReader& r) { AsW<TXPWizard>(p)->SetButtonCaption(B, r.ReadString()); }},
+          {name, [](TPersistent* p) { return AsW<TXPWizard>(p)->ButtonCaption(B); }}};
+}
+
+// A list of texts per page, written as a list of strings; read back one a line.
+template <TStringList* (TXPWizard::*Lines)()>
+TPublishedField PageTextsProperty(const char* name) {
+  return {{name, [](TPersistent* p, TReader& r) { ReadLinesInto((AsW<TXPWizard>(p)->*Lines)(), r); }},
+          {name, [](TPersistent* p) { return (AsW<TXPWizard>(p)->*Lines)()->Text(); }}};
+}
+
+std::string NameOrEmptyOf(const TComponent* c) { return c ? c->Name() : std::string(); }
+
+constexpr TPublishedIdent kWizardImageAlignments[] = {{"taLeftJustify", taLeftJustify},
+                                                      {"taRightJustify", taRightJustify}};
+
 }  // namespace
 
 void RegisterXPWizardFormClasses() {
@@ -402,33 +417,29 @@ void RegisterXPWizardFormClasses() {
   RegisterComponentClass("TXPWizard", [](TComponent* owner) { return new TXPWizard(owner); });
   using P = TPersistent*;
   using R = TReader&;
-  RegisterPropertyTable(
-      {IsInstanceOf<TXPWizard>,
-       {WizardReference<TXPPageControl, &TXPWizard::SetPageControl>("PageControl"),
-        WizardReference<TCustomImageList, &TXPWizard::SetCaptionImages>("CaptionImages"),
-        {"CaptionOnFirstPage", [](P p, R r) { AsW<TXPWizard>(p)->SetCaptionOnFirstPage(r.ReadBoolean()); }},
-        {"CaptionOnLastPage", [](P p, R r) { AsW<TXPWizard>(p)->SetCaptionOnLastPage(r.ReadBoolean()); }},
-        {"CaptionImageAlignment",
-         [](P p, R r) {
-           AsW<TXPWizard>(p)->SetCaptionImageAlignment(r.ReadIdent() == "taLeftJustify" ? taLeftJustify
-                                                                                        : taRightJustify);
-         }},
-        {"CaptionImageWidth", [](P p, R r) { AsW<TXPWizard>(p)->SetCaptionImageWidth(r.ReadInteger()); }},
-        {"CaptionTextOffset", [](P p, R r) { AsW<TXPWizard>(p)->SetCaptionTextOffset(r.ReadInteger()); }},
-        CaptionProperty<TXPWizard::wbBack>("BackCaption"),
-        CaptionProperty<TXPWizard::wbNext>("NextCaption"),
-        CaptionProperty<TXPWizard::wbCancel>("CancelCaption"),
-        CaptionProperty<TXPWizard::wbFinish>("FinishCaption"),
-        {"CurrentPage", [](P p, R r) { AsW<TXPWizard>(p)->SetCurrentPage(r.ReadInteger()); }},
-        {"PageCaptions", [](P p, R r) { ReadLinesInto(AsW<TXPWizard>(p)->PageCaptions(), r); }},
-        {"PageInstructions", [](P p, R r) { ReadLinesInto(AsW<TXPWizard>(p)->PageInstructions(), r); }},
-        {"OnBackClick", [](P p, R r) { AsW<TXPWizard>(p)->OnBackClick = r.ReadMethod<TNotifyEvent>(); }},
-        {"OnNextClick", [](P p, R r) { AsW<TXPWizard>(p)->OnNextClick = r.ReadMethod<TNotifyEvent>(); }},
-        {"OnFinshClick", [](P p, R r) { AsW<TXPWizard>(p)->OnFinshClick = r.ReadMethod<TNotifyEvent>(); }},
-        {"OnCancelClick", [](P p, R r) { AsW<TXPWizard>(p)->OnCancelClick = r.ReadMethod<TNotifyEvent>(); }},
-        {"OnPageChanging", [](P p, R r) { AsW<TXPWizard>(p)->OnPageChanging = r.ReadMethod<TPageChangingEvent>(); }},
-        {"OnPageChanged", [](P p, R r) { AsW<TXPWizard>(p)->OnPageChanged = r.ReadMethod<TPageChangedEvent>(); }},
-        {"OnFinishedEnabled",
-         [](P p, R r) { AsW<TXPWizard>(p)->OnFinishedEnabled = r.ReadMethod<TOnFinishedEnabled>(); }}},
-       {{"CurrentPage", [](P p) { return IntToStr(AsW<TXPWizard>(p)->CurrentPage()); }}}});
+  using W = TXPWizard;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPWizard>,
+      {BoolField<&W::CaptionOnFirstPage, &W::SetCaptionOnFirstPage>("CaptionOnFirstPage"),
+       BoolField<&W::CaptionOnLastPage, &W::SetCaptionOnLastPage>("CaptionOnLastPage"),
+       IdentField<kWizardImageAlignments, &W::CaptionImageAlignment, &W::SetCaptionImageAlignment>(
+           "CaptionImageAlignment"),
+       IntField<&W::CaptionImageWidth, &W::SetCaptionImageWidth>("CaptionImageWidth"),
+       IntField<&W::CaptionTextOffset, &W::SetCaptionTextOffset>("CaptionTextOffset"),
+       CaptionProperty<W::wbBack>("BackCaption"), CaptionProperty<W::wbNext>("NextCaption"),
+       CaptionProperty<W::wbCancel>("CancelCaption"), CaptionProperty<W::wbFinish>("FinishCaption"),
+       IntField<&W::CurrentPage, &W::SetCurrentPage>("CurrentPage"),
+       PageTextsProperty<&W::PageCaptions>("PageCaptions"),
+       PageTextsProperty<&W::PageInstructions>("PageInstructions")},
+      {WizardReference<TXPPageControl, &W::SetPageControl>("PageControl"),
+       WizardReference<TCustomImageList, &W::SetCaptionImages>("CaptionImages"),
+       {"OnBackClick", [](P p, R r) { AsW<W>(p)->OnBackClick = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnNextClick", [](P p, R r) { AsW<W>(p)->OnNextClick = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnFinshClick", [](P p, R r) { AsW<W>(p)->OnFinshClick = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnCancelClick", [](P p, R r) { AsW<W>(p)->OnCancelClick = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnPageChanging", [](P p, R r) { AsW<W>(p)->OnPageChanging = r.ReadMethod<TPageChangingEvent>(); }},
+       {"OnPageChanged", [](P p, R r) { AsW<W>(p)->OnPageChanged = r.ReadMethod<TPageChangedEvent>(); }},
+       {"OnFinishedEnabled", [](P p, R r) { AsW<W>(p)->OnFinishedEnabled = r.ReadMethod<TOnFinishedEnabled>(); }}},
+      {{"PageControl", [](P p) { return NameOrEmptyOf(AsW<W>(p)->PageControl()); }},
+       {"CaptionImages", [](P p) { return NameOrEmptyOf(AsW<W>(p)->CaptionImages()); }}}));
 }

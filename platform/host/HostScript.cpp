@@ -1,4 +1,5 @@
 #include "HostScript.h"
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include "HalvardHost.h"
@@ -387,9 +388,26 @@ bool THostScript::SchSnapshot(THostArgs& a) {
 
 // ---- forms ----
 bool THostScript::Press(THostArgs& a, int button, bool twice) {
-  std::string target = a.Raw(), error;
+  std::string target = a.Raw(), held = a.Arg(), error;
   if (target.empty()) return Fail("no target");
-  return forms_.Click(target, button, twice, error) || Fail(target + ": " + error);
+  // The modifier keys held down around the click: "Ctrl", "Shift", "Alt", joined by '+'.
+  static const std::pair<const char*, int> kModifiers[] = {{"Ctrl", VK_CONTROL}, {"Shift", VK_SHIFT}, {"Alt", VK_MENU}};
+  std::vector<int> keys;
+  for (size_t start = 0; start < held.size();) {
+    size_t end = held.find('+', start);
+    if (end == std::string::npos) end = held.size();
+    const std::string name = held.substr(start, end - start);
+    auto it = std::find_if(std::begin(kModifiers), std::end(kModifiers),
+                           [&](const auto& m) { return SameText(name, m.first); });
+    if (it == std::end(kModifiers)) return Fail("not a modifier key: " + name);
+    keys.push_back(it->second);
+    start = end + 1;
+  }
+  for (int key : keys) InjectKey(key, true);
+  if (!keys.empty()) Trace("input hold " + held);
+  const bool clicked = forms_.Click(target, button, twice, error);
+  for (int key : keys) InjectKey(key, false);
+  return clicked || Fail(target + ": " + error);
 }
 bool THostScript::Click(THostArgs& a) { return Press(a, VK_LBUTTON, false); }
 bool THostScript::Drag(THostArgs& a) {

@@ -53,8 +53,9 @@
 //   sch-snapshot PATH LIBREF FILE.png   draw the library's component LIBREF as a PNG
 // Forms (TARGET is WINDOW/NAME[ITEM], see HostForms.h; input is handled before
 // the next line runs):
-//   click|dblclick|rclick TARGET   the left button (twice), the right button, at
-//                              the middle of the component or item
+//   click|dblclick|rclick TARGET [KEYS]   the left button (twice), the right button, at
+//                              the middle of the component or item; with KEYS (Ctrl,
+//                              Shift, Alt, joined by '+') held down meanwhile
 //   hold TARGET MS             press the left button at the middle of the component
 //                              or item, let MS milliseconds pass, release
 //   drag TARGET DX DY          press the left button at the middle of the

@@ -7,6 +7,7 @@
 #include "Frames.h"
 #include "Graphics.h"
 #include "ImgList.h"
+#include "LinkLabel.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "TextEditors.h"
@@ -80,6 +81,12 @@ const TIdent kImeModes[] = {{"imDisable", imDisable},   {"imClose", imClose},   
                             {"imDontCare", imDontCare}, {"imSAlpha", imSAlpha},     {"imAlpha", imAlpha},
                             {"imHira", imHira},         {"imSKata", imSKata},       {"imKata", imKata},
                             {"imChinese", imChinese},   {"imSHanguel", imSHanguel}, {"imHanguel", imHanguel}};
+const TIdent kCheckBoxStates[] = {{"cbUnchecked", cbUnchecked}, {"cbChecked", cbChecked}, {"cbGrayed", cbGrayed}};
+const TIdent kComboBoxStyles[] = {{"csDropDown", csDropDown},
+                                  {"csSimple", csSimple},
+                                  {"csDropDownList", csDropDownList},
+                                  {"csOwnerDrawFixed", csOwnerDrawFixed},
+                                  {"csOwnerDrawVariable", csOwnerDrawVariable}};
 const TIdent kAnchors[] = {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
 const TIdent kAlignments[] = {
     {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}};
@@ -114,6 +121,16 @@ std::string IdentText(int value, const TIdent (&idents)[N]) {
 }
 std::string BoolText(bool v) { return v ? "True" : "False"; }
 std::string NameOf(const TComponent* c) { return c ? c->Name() : std::string(); }
+
+// A graphic's stored form, from a form's binary value.
+template <class T>
+void ReadStoredData(TPersistent* p, TReader& r) {
+  const std::vector<uint8_t> data = r.ReadBinary();
+  TMemoryStream s;
+  s.WriteBuffer(data.data(), int64_t(data.size()));
+  s.SetPosition(0);
+  As<T>(p)->ReadData(s);
+}
 
 const TIdent kCharsets[] = {
     {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}, {"SHIFTJIS_CHARSET", 128}};
@@ -190,6 +207,8 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"Hint", [](P p) { return As<TControl>(p)->Hint(); }},
         {"Visible", [](P p) { return BoolText(As<TControl>(p)->Visible()); }},
         {"Enabled", [](P p) { return BoolText(As<TControl>(p)->Enabled()); }},
+        {"Color", [](P p) { return ColorToString(As<TControl>(p)->Color()); }},
+        {"ParentColor", [](P p) { return BoolText(As<TControl>(p)->ParentColor()); }},
         {"Align", [](P p) { return IdentText(As<TControl>(p)->Align(), kAligns); }},
         {"Tag", [](P p) { return IntToStr(As<TControl>(p)->Tag); }},
         {"DragMode", [](P p) { return IdentText(As<TControl>(p)->DragMode, kDragModes); }},
@@ -222,6 +241,9 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"ShowAccelChar", [](P p, R r) { As<TCustomLabel>(p)->ShowAccelChar = r.ReadBoolean(); }}},
        {{"AutoSize", [](P p) { return BoolText(As<TCustomLabel>(p)->AutoSize()); }},
         {"FocusControl", [](P p) { return NameOf(As<TCustomLabel>(p)->FocusControl); }}}},
+      {Is<TLinkLabel>,
+       {{"Link", [](P p, R r) { As<TLinkLabel>(p)->Link = r.ReadString(); }}},
+       {{"Link", [](P p) { return As<TLinkLabel>(p)->Link; }}}},
       {Is<TCustomEdit>,
        {{"MaxLength", [](P p, R r) { As<TCustomEdit>(p)->MaxLength = r.ReadInteger(); }},
         {"ReadOnly", [](P p, R r) { As<TCustomEdit>(p)->ReadOnly = r.ReadBoolean(); }},
@@ -243,11 +265,13 @@ std::vector<TPropertyTable> StandardPropertyTables() {
        {{"ItemIndex", [](P p) { return IntToStr(As<TCustomListBox>(p)->ItemIndex()); }}}},
       {Is<TCustomComboBox>,
        {{"Items", nullptr, [](P p) -> P { return As<TCustomComboBox>(p)->Items(); }},
+        {"Style", [](P p, R r) { As<TCustomComboBox>(p)->Style = TComboBoxStyle(IdentValue(r, kComboBoxStyles)); }},
         Event<&TCustomComboBox::OnSelect>("OnSelect"),
         Event<&TCustomComboBox::OnDropDown>("OnDropDown"),
         Event<&TCustomComboBox::OnCloseUp>("OnCloseUp"),
         Event<&TCustomComboBox::OnDrawItem>("OnDrawItem")},
-       {{"ItemIndex", [](P p) { return IntToStr(As<TCustomComboBox>(p)->ItemIndex()); }}}},
+       {{"ItemIndex", [](P p) { return IntToStr(As<TCustomComboBox>(p)->ItemIndex()); }},
+        {"Style", [](P p) { return IdentText(As<TCustomComboBox>(p)->Style, kComboBoxStyles); }}}},
       {Is<TButton>,
        {{"Default", [](P p, R r) { As<TButton>(p)->SetDefault(r.ReadBoolean()); }},
         {"Cancel", [](P p, R r) { As<TButton>(p)->Cancel = r.ReadBoolean(); }},
@@ -260,23 +284,25 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"ModalResult", [](P p) { return IdentText(As<TButton>(p)->ModalResult, kModalResults); }}}},
       {Is<TCustomCheckBox>,
        {{"Checked", [](P p, R r) { As<TCustomCheckBox>(p)->SetChecked(r.ReadBoolean()); }},
-        {"AllowGrayed", [](P p, R r) { As<TCustomCheckBox>(p)->AllowGrayed = r.ReadBoolean(); }}},
-       {{"Checked", [](P p) { return BoolText(As<TCustomCheckBox>(p)->Checked()); }}}},
+        {"AllowGrayed", [](P p, R r) { As<TCustomCheckBox>(p)->AllowGrayed = r.ReadBoolean(); }},
+        {"State", [](P p, R r) { As<TCustomCheckBox>(p)->SetState(TCheckBoxState(IdentValue(r, kCheckBoxStates))); }},
+        {"Alignment", [](P p, R r) { As<TCustomCheckBox>(p)->Alignment = TAlignment(IdentValue(r, kAlignments)); }}},
+       {{"Checked", [](P p) { return BoolText(As<TCustomCheckBox>(p)->Checked()); }},
+        {"AllowGrayed", [](P p) { return BoolText(As<TCustomCheckBox>(p)->AllowGrayed); }},
+        {"State", [](P p) { return IdentText(As<TCustomCheckBox>(p)->State(), kCheckBoxStates); }},
+        {"Alignment", [](P p) { return IdentText(As<TCustomCheckBox>(p)->Alignment, kAlignments); }}}},
       // A picture's graphic travels as its form data (class name, stored form).
       {Is<TImage>,
        {{"Picture", nullptr, [](P p) -> P { return As<TImage>(p)->Picture(); }},
         {"Stretch", [](P p, R r) { As<TImage>(p)->Stretch = r.ReadBoolean(); }},
         {"Center", [](P p, R r) { As<TImage>(p)->Center = r.ReadBoolean(); }},
         {"Transparent", [](P p, R r) { As<TImage>(p)->Transparent = r.ReadBoolean(); }}}},
-      {Is<TPicture>,
-       {{"Data",
-         [](P p, R r) {
-           const std::vector<uint8_t> data = r.ReadBinary();
-           TMemoryStream s;
-           s.WriteBuffer(data.data(), int64_t(data.size()));
-           s.SetPosition(0);
-           As<TPicture>(p)->ReadData(s);
-         }}}},
+      // A glyph's bitmap travels as its stored form (the file's length, then the file).
+      {Is<TBitmap>,
+       {{"Data", ReadStoredData<TBitmap>}},
+       {{"Width", [](P p) { return IntToStr(As<TBitmap>(p)->Width()); }},
+        {"Height", [](P p) { return IntToStr(As<TBitmap>(p)->Height()); }}}},
+      {Is<TPicture>, {{"Data", ReadStoredData<TPicture>}}},
       {Is<TCustomPanel>,
        {{"BevelWidth", [](P p, R r) { As<TCustomPanel>(p)->BevelWidth = r.ReadInteger(); }},
         {"BevelInner", [](P p, R r) { As<TCustomPanel>(p)->BevelInner = TBevelCut(IdentValue(r, kBevelCuts)); }},
@@ -329,6 +355,7 @@ std::vector<std::pair<std::string, TComponentFactory>> StandardComponentClasses(
     return [](TComponent* owner) -> TComponent* { return new std::remove_pointer_t<decltype(tag)>(owner); };
   };
   return {{"TLabel", make((TLabel*)nullptr)},
+          {"TLinkLabel", make((TLinkLabel*)nullptr)},
           {"TEdit", make((TEdit*)nullptr)},
           {"TMemo", make((TMemo*)nullptr)},
           {"TButton", make((TButton*)nullptr)},

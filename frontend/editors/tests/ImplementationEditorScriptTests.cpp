@@ -309,6 +309,73 @@ TEST_F(ImplementationEditorScript, LibraryModelTakesTheLibrarysModelFolder) {
   EXPECT_NE(snap.find((dir_ / "SIM/Q2N2222.mdl").string()), std::string::npos) << snap;
 }
 
+// A library model's preview writes each model pin as the schematic pin the
+// port map names, in angle brackets, as the same component on a sheet does.
+TEST_F(ImplementationEditorScript, LibraryModelPreviewWritesThePortMapPins) {
+  const std::string dialog = "TImplementationEditorDialog_Model";
+  RunResult r =
+      Run("edit-library-model lib.SchLib Q2N2222 Q2N2222\n"
+          "click " +
+          dialog +
+          "/Editor_Netlist\ntype @DESIGNATOR %1 %2 %3 @MODEL\n"
+          "select " +
+          dialog +
+          "/TabSet_CommonInfo \"Netlist Preview\"\n"
+          "expect " +
+          dialog +
+          "/Editor_Preview.Text \"Q? <1> <2> <3> Q2N2222\"\n"
+          "snap " +
+          dialog +
+          " library-preview.png\n"
+          "click " +
+          dialog + "/Button_Cancel\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  const std::string snap = ReadWholeFile(dir_ / "library-preview.png.txt");
+  EXPECT_EQ(snap.find("Could not map Pin"), std::string::npos) << snap;
+  EXPECT_NE(snap.find("[Net names not available in library editor]"), std::string::npos) << snap;
+}
+
+// A piecewise-linear source names no model of its own kind: OK checks a
+// location it can verify (a bare file name in the focused project's folder)
+// and otherwise wants time-value pairs in the preview. Passing, the frame's
+// own checks follow (here: too few pairs).
+TEST_F(ImplementationEditorScript, PiecewiseLinearSourceChecksItsLocationOrItsPairs) {
+  Write("pairs.PrjPcb", "[Document1]\nDocumentPath=sheet.SchDoc\n");
+  Write("here.pwl", "0 0 1 1\n");
+  const std::string noPairs = "Time-Value pairs not found! Please ensure that you define some Time-Value pairs.",
+                    location = "Model not found! Please check that the Model Location is correct.",
+                    segments = "There must be at least two linear segments.",
+                    unverified =
+                        "Unable to verify model location as this schematic document is not stored in a "
+                        "Project file. Please check model location is correct prior to running a simulation.";
+  struct TCase {
+    std::string project, radio, edit, text, box, earlier;
+  } cases[] = {
+      {"", "RadioButton_Any", "", "", noPairs, ""},
+      {"", "RadioButton_InFile", "Edit_Filename", "here.pwl", segments, unverified},
+      {"", "RadioButton_FullPath", "Edit_FullPath", (dir_ / "missing.pwl").string(), location, ""},
+      {"pairs.PrjPcb", "RadioButton_InFile", "Edit_Filename", "missing.pwl", location, ""},
+      {"pairs.PrjPcb", "RadioButton_InFile", "Edit_Filename", "here.pwl", segments, ""},
+  };
+  const std::string before = Read("sheet.SchDoc");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.project + " " + c.radio + " " + c.text);
+    std::string script = c.project.empty() ? "" : "open PrjPcb " + (dir_ / c.project).string() + "\n";
+    script += "edit-model sheet.SchDoc R1\nselect " + In("ComboBox_Kind") + " \"Voltage Source\"\nselect " +
+              In("ListBox_SubKinds") + " \"Piecewise Linear\"\nclick " + In("Edit_ModelName") +
+              "\ntype PULSES\nclick " + In(c.radio) + "\n";
+    if (!c.edit.empty()) script += "click " + In(c.edit) + "\ntype " + c.text + "\n";
+    script += "click " + In("Button_OK") + "\nexpect-box error \"" + Escaped(c.box) + "\"\nexpect " + kDialog +
+              ".Visible True\nclick " + In("Button_Cancel") + "\n";
+    RunResult r = Run(script);
+    EXPECT_EQ(r.code, 0) << r.out << r.trace;
+    if (!c.earlier.empty()) {
+      EXPECT_NE(r.trace.find(c.earlier), std::string::npos) << r.trace;
+    }
+    EXPECT_EQ(Read("sheet.SchDoc"), before);
+  }
+}
+
 TEST_F(ImplementationEditorScript, ModelFileTabShowsTheDefinitionAndTheLibraryHasNoNetNames) {
   const std::string model = In("Editor_Model"), tabs = In("TabSet_CommonInfo");
   auto session = [&](const std::string& name, const std::string& expected) {

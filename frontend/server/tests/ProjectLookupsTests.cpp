@@ -217,3 +217,26 @@ TEST(ProjectLookups, SimImplementationDesignatorsModelFilesAndPortMaps) {
   EXPECT_EQ(GetPortMapDesignator("(IN:2),(OUT:1)", "1"), "OUT");
   fs::remove_all(dir);
 }
+
+// A component drawn in another display mode finds its pins among those of
+// the mode it shows: the first pin "1" belongs to the alternate drawing.
+TEST(SimLookups, APinOfAPartIsOneOfTheDisplayModeTheComponentShows) {
+  const fs::path dir = fs::temp_directory_path() / ("modes_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "m.SchDoc") << "Component\nDesignator=U1\nPartCount=1\nDisplayMode=0\n"
+                                     "Pin\nDesignator=1\nName=ALT\nOwnerPartId=1\nOwnerPartDisplayMode=1\n"
+                                     "Pin\nDesignator=1\nName=NORMAL\nOwnerPartId=1\nOwnerPartDisplayMode=0\n"
+                                     "Pin\nDesignator=2\nName=OTHER\nOwnerPartId=1\nOwnerPartDisplayMode=1\n";
+  auto sheet = ReadSchDocument((dir / "m.SchDoc").string());
+  TIntf<ISch_BasicContainer> child;
+  sheet->GetChild(0, child.Put());
+  auto component = child.As<ISch_Component>();
+  ASSERT_TRUE(component);
+  auto pin = FindSchPinOfPart(component.Get(), 1, "1");
+  ASSERT_TRUE(pin);
+  WideString name;
+  pin->GetName(name);
+  EXPECT_EQ(name, u"NORMAL");
+  EXPECT_FALSE(FindSchPinOfPart(component.Get(), 1, "2")) << "pin 2 is drawn in the other mode only";
+  fs::remove_all(dir);
+}

@@ -9,6 +9,8 @@
 #include "ContextHelp.h"
 #include "FakeHost.h"
 #include "HelpNavigation.h"
+#include "HostNavigation.h"
+#include "ServerModule.h"
 #include "SysUtils.h"
 #include "WinHelp.h"
 
@@ -128,4 +130,76 @@ TEST(ContextHelp, HtmlHelpCommandsOtherThanTheTopicFailWithoutTheLibrary) {
   // Command 0 needs no library: without a client it shows nothing and answers 0.
   EXPECT_EQ(HtmlHelpCall(0, "/p/Help/FormProbe.chm", 0, "/Dlg_ProbeDialog.htm"), 0);
   ResetContextHelpState();
+}
+
+namespace {
+// A view of a sheet, found again by its own path; it counts the times it is focused.
+class TFocusCountingView : public TInterfacedObject<IServerView, INamedView, IFocusableView> {
+public:
+  explicit TFocusCountingView(IServerDocument* document) : document_(document) {}
+  int focused = 0;
+  HRESULT GetOwnerDocument(IServerDocument** out) override { return ReturnIntf(document_, out); }
+  HRESULT GetViewName(WideString& name) override {
+    name = u"Sheet";
+    return S_OK;
+  }
+  HRESULT Refresh() override { return S_OK; }
+  HRESULT GetViewPath(WideString& path) override {
+    path = u"/d/a.SchDoc";
+    return S_OK;
+  }
+  HRESULT FocusView() override {
+    ++focused;
+    return S_OK;
+  }
+
+private:
+  IServerDocument* document_;
+};
+
+class TViewsModule : public TServerModule {
+public:
+  explicit TViewsModule(IClient* client) : TServerModule(client, "Views") {}
+
+protected:
+  TIntf<IServerDocument> NewDocument(const std::string&, const std::string&, bool) override { return {}; }
+};
+
+// The host's one module, and the documents it is asked to show.
+class TViewsClient : public FakeClient {
+public:
+  IServerModule* module = nullptr;
+  std::vector<IServerDocument*> shown;
+  HRESULT GetServerModuleCount(int32_t& c) override {
+    c = module ? 1 : 0;
+    return S_OK;
+  }
+  HRESULT GetServerModuleByIndex(int32_t, IServerModule** out) override { return ReturnIntf(module, out); }
+  HRESULT ShowDocument(IServerDocument* document) override {
+    shown.push_back(document);
+    return S_OK;
+  }
+};
+}  // namespace
+
+// A document view found by its path: its document is shown and the view
+// takes the focus; another path finds nothing.
+TEST(ContextHelp, AViewFoundByItsPathShowsItsDocumentAndTakesTheFocus) {
+  TViewsClient client;
+  FakeServerDocument<TInterfacedObjectNoRef<IServerDocument>> document(u"/d/a.SchDoc");
+  {
+    auto module = NewServerModule<TViewsModule>(&client);
+    client.module = module.Get();
+    TIntf<TFocusCountingView> view(new TFocusCountingView(&document));
+    module->AddView(view.Get());
+    EXPECT_FALSE(ShowDocumentViewOf("/d/b.SchDoc"));
+    EXPECT_EQ(view->focused, 0);
+    EXPECT_TRUE(ShowDocumentViewOf("/D/A.SCHDOC"));
+    EXPECT_EQ(view->focused, 1);
+    ASSERT_EQ(client.shown.size(), 1u);
+    EXPECT_EQ(client.shown[0], &document);
+    module->RemoveView(view.Get());
+    client.module = nullptr;
+  }
+  SetClient(nullptr);
 }

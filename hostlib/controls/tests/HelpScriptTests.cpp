@@ -328,3 +328,61 @@ TEST(HelpScript, ApplicationErrorsReachTheHostOrAnErrorBox) {
   EXPECT_NE(convert.find("errorinfo \"Not a number\""), std::string::npos) << convert;
   EXPECT_EQ(convert.find("exception reported"), std::string::npos) << convert;
 }
+
+// A preference page is a form with help: F1 on one of its controls shows the
+// page's topic, as on any dialog of the library.
+TEST(HelpScript, F1OnAPreferencePageShowsThePagesTopic) {
+  THelpRun r = PrepareHelpRun("Dlg_ProbeDialog=120\nDlg_ProbePage=150\n", kProbeMaps[1]);
+  RunHelpScript(r,
+                "run Client:SetupPreferences Server=Probe|PageName=Page1\n"
+                "click Preferences/CheckBox_Probe\n"
+                "echo F1\n"
+                "key F1\n"
+                "click Preferences/Button_Cancel\n");
+  EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+  const std::string f1 = TraceFrom(r.result.trace, "echo F1");
+  EXPECT_NE(f1.find("process Client:CustomizeResources \"ObjectKind=Panel|Action=Show|Id=KnowledgeCenter\""),
+            std::string::npos)
+      << f1;
+  EXPECT_NE(f1.find("process HelpAdvisor:ShowDynamicHelp \"ForceUpdate=True|Address=" + r.Help("FormProbe.chm") +
+                    "::/Dlg_ProbePage.htm\""),
+            std::string::npos)
+      << f1;
+}
+
+// A link label shows its address in the status bar while the mouse is over
+// it and opens it as a help document when clicked; with Ctrl held it goes
+// straight to the task view, unless it names a host process.
+TEST(HelpScript, LinkLabelsShowTheirAddressAndOpenItAsCtrlSays) {
+  THelpRun r = PrepareHelpRun(kProbeMaps[0], kProbeMaps[1]);
+  RunHelpScript(r,
+                "run Probe:ShowDialog\n"
+                "hover Options/Link_Guide\n"
+                "expect-pane 1 https://example.com/guide\n"
+                "echo leave\n"
+                "hover Options/Edit1\n"
+                "echo plain\n"
+                "click Options/Link_Guide\n"
+                "echo ctrl\n"
+                "click Options/Link_Guide Ctrl\n"
+                "echo done\n"
+                "click Options/Button_OK\n"
+                "run Probe:ShowDialog Link=OrbexProcess:Probe:ShowDialog\n"
+                "echo process\n"
+                "click Options/Link_Guide Ctrl\n"
+                "click Options/Button_OK\n");
+  EXPECT_EQ(r.result.code, 0) << r.result.err << r.result.trace;
+  auto between = [&](const std::string& from, const std::string& to) {
+    const std::string a = TraceFrom(r.result.trace, "echo " + from), b = TraceFrom(r.result.trace, "echo " + to);
+    return a.substr(0, a.size() - b.size());
+  };
+  EXPECT_NE(r.result.trace.find("statusbar set 1 \"https://example.com/guide\""), std::string::npos) << r.result.trace;
+  EXPECT_NE(between("leave", "plain").find("statusbar pop"), std::string::npos) << r.result.trace;
+  const std::string plain = between("plain", "ctrl"), ctrl = between("ctrl", "done");
+  EXPECT_NE(plain.find("navigation resolve \"https://example.com/guide\""), std::string::npos) << plain;
+  EXPECT_NE(plain.find("navigate \"https://example.com/guide\""), std::string::npos) << plain;
+  EXPECT_EQ(ctrl.find("navigation resolve"), std::string::npos) << ctrl;
+  EXPECT_NE(ctrl.find("navigate \"https://example.com/guide\""), std::string::npos) << ctrl;
+  const std::string process = TraceFrom(r.result.trace, "echo process");
+  EXPECT_NE(process.find("navigation resolve \"OrbexProcess:Probe:ShowDialog\""), std::string::npos) << process;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 #include "ControlsTestSupport.h"
 #include "Forms.h"
@@ -532,5 +533,40 @@ TEST(XPListBox, FacesAtEachLook) {
       EXPECT_EQ(inkLeft, cell.left + 1);
     }
   }
+}
+}  // namespace xp_lists_tests
+
+namespace xp_lists_tests {
+namespace {
+class TMarkedScrollBar : public TCustomXPScrollBar {
+public:
+  using TCustomXPScrollBar::TCustomXPScrollBar;
+};
+// A list box whose class of scroll bars is its own.
+class TMarkedBarsListBox : public TXPListBox {
+public:
+  using TXPListBox::TXPListBox;
+  TXPScrollBarClass GetScrollBarClass() override {
+    return [](TComponent* owner) -> TCustomXPScrollBar* { return new TMarkedScrollBar(owner); };
+  }
+};
+}  // namespace
+
+// Both bars are of the class the list box answers, and they scroll its items.
+TEST(XPListBox, TheScrollBarsAreOfTheClassTheListBoxAnswers) {
+  TListForm f;
+  EXPECT_EQ(typeid(*f.list->VerticalBar()), typeid(TCustomXPScrollBar));
+  auto* list = new TMarkedBarsListBox(f.form);
+  list->SetParent(f.form);
+  list->SetBounds(180, 10, 150, 60);
+  for (int i = 0; i < 20; ++i) list->Items()->Add("Item " + std::to_string(i));
+  Pump();
+  ASSERT_TRUE(list->HandleAllocated());
+  EXPECT_NE(dynamic_cast<TMarkedScrollBar*>(list->VerticalBar()), nullptr);
+  EXPECT_NE(dynamic_cast<TMarkedScrollBar*>(list->HorizontalBar()), nullptr);
+  EXPECT_EQ(list->HorizontalBar()->Parent(), list->BottomStrip());
+  EXPECT_TRUE(list->VerticalBar()->Visible());
+  list->VerticalBar()->SetPosition(5);
+  EXPECT_EQ(list->TopIndex(), 5);
 }
 }  // namespace xp_lists_tests

@@ -30,6 +30,13 @@ public:
   virtual HRESULT GetViewPath(WideString& path) = 0;
 };
 
+// A view that can take the focus, as it does when it is found again by its path.
+class IFocusableView : public IInterface {
+public:
+  static constexpr TGUID IID = MakeGUID("{739EE2AB-4221-4E4E-A0F1-0460F6925307}");
+  virtual HRESULT FocusView() = 0;
+};
+
 // A view showing a web or help address. Its path (INamedView) is the address
 // it shows.
 class IBrowserView : public IInterface {

@@ -4,8 +4,9 @@
 // green stripes, and a transparent holder panel over them lets them show
 // through. The process "ShowDialog" shows the sizeable dialog "Options"
 // (Kind=Wizard: a wizard dialog instead), whose document button opens the
-// parameter Address as a help document and whose browse button asks for a
-// file with the open dialog. The process "RaiseError" raises an error of the
+// parameter Address as a help document, whose link label opens the parameter
+// Link (when given) and whose browse button asks for a file with the open
+// dialog. The process "RaiseError" raises an error of the
 // class its parameter Class names and hands it to the application's error
 // handling, as an error in an event handler is. The process "RunModelWizard"
 // starts the front end's model wizard of kind "general", subkind "generic
@@ -17,6 +18,7 @@
 #include "Dialogs.h"
 #include "FormBases.h"
 #include "FormStreams.h"
+#include "LinkLabel.h"
 #include "OptionsForms.h"
 #include "ParameterList.h"
 #include "ResourceStreams.h"
@@ -32,7 +34,8 @@ constexpr WPARAM kProbeSizeFromBottomRight = 8;
 
 class TProbeDialog : public TServerDialog {
 public:
-  TProbeDialog(TComponent* owner, std::string address) : TServerDialog(owner), address_(std::move(address)) {
+  TProbeDialog(TComponent* owner, std::string address, const std::string& link)
+      : TServerDialog(owner), address_(std::move(address)) {
     static const bool registered =
         (RegisterMethodTable({IsInstanceOf<TProbeDialog>,
                               {PublishedMethod("DocumentButtonClick", &TProbeDialog::DocumentButtonClick),
@@ -40,6 +43,8 @@ public:
          true);
     (void)registered;
     CreateDialog(HInstance());
+    if (auto* label = dynamic_cast<TLinkLabel*>(FindComponent("Link_Guide")); label && !link.empty())
+      label->Link = link;
     // The grip sizes the dialog from its corner, as a size grip does.
     if (auto* grip = dynamic_cast<TControl*>(FindComponent("Panel_Grip")))
       grip->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
@@ -67,12 +72,13 @@ public:
 };
 
 void ShowProbeDialog(IServerView*, const char* parameters) {
-  std::string address, kind;
+  std::string address, kind, link;
   GetParameterValue(parameters, "Address", address);
   GetParameterValue(parameters, "Kind", kind);
+  GetParameterValue(parameters, "Link", link);
   std::unique_ptr<TServerDialog> dialog;
   if (SameText(kind, "Wizard")) dialog = std::make_unique<TProbeWizard>(nullptr);
-  else dialog = std::make_unique<TProbeDialog>(nullptr, address);
+  else dialog = std::make_unique<TProbeDialog>(nullptr, address, link);
   dialog->ShowModal();
 }
 

@@ -50,6 +50,7 @@ function(suite_deliverable module)
     -Wl,-soname,${module}.so -Wl,--exclude-libs,ALL -Wl,--no-undefined)
   target_link_libraries(${module} PRIVATE ${A_LIBS})
   suite_program_folder_search(${module})
+  set_property(GLOBAL APPEND PROPERTY SUITE_DELIVERABLES ${module})
 endfunction()
 
 # What every test program may include: SuiteTestEnvironment.h reads the

@@ -11,6 +11,7 @@
 #include "HostParameters.h"
 #include "HostPreferences.h"
 #include "HostPreview.h"
+#include "HostProgressLine.h"
 #include "HostRunReport.h"
 #include "HostServedProcesses.h"
 #include "HostSettings.h"
@@ -58,14 +59,17 @@ public:
         progress_ = 0;
         inProgress_ = true;
         Trace("progress begin " + Quote(W(text)));
+        HostProgress().Begin(W(text));
         break;
       case -6:
         inProgress_ = false;
         Trace("progress end");
+        HostProgress().End();
         break;
       case -7:
         ++progress_;
         Trace("progress step " + std::to_string(progress_));
+        HostProgress().Step();
         break;
       default:
         if (pane < 0) {
@@ -75,6 +79,7 @@ public:
         panes_[pane] = text;
         Trace("statusbar set " + std::to_string(pane) + " " + Quote(W(text)));
         ReportStatusText(W(text));
+        if (pane == 2) HostProgress().State(W(text));
     }
     return S_OK;
   }
@@ -344,11 +349,13 @@ struct TViewerHost {
   using TCloseAll = void (*)();
   using TShow = void (*)();
   using TCount = int32_t (*)();
+  using TProgress = void (*)(const char*);
   TOpen open = nullptr;
   TClose close = nullptr;
   TCloseAll closeAll = nullptr;
   TShow show = nullptr;
   TCount windowCount = nullptr;
+  TProgress progress = nullptr;
 };
 
 // The workspace manager's panel, bound from the loaded Quaystone.so.
@@ -384,6 +391,7 @@ struct THalvardHost::Impl {
   std::vector<Queued> queue;
   HWND window = 0;
   THalvardHost::TShownBox lastBox;
+  int errorReports = 0;
   bool dialogsWaitForScript = false;
   TNavigator navigator{[this](const std::string& file) { return OpenFile(file); }};
   explicit Impl(THostOptions& o) : options(o) {}
@@ -651,12 +659,17 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
   if (HostPtr()) HostPtr()->impl()->lastBox = {kinds[int(r.kind)], r.caption, r.text};
   // There is no screen: errors and warnings also go where a person sees them.
   if (r.kind == TMessageBoxKind::Error || r.kind == TMessageBoxKind::Warning)
-    std::fprintf(stderr, "halvard: %s: %s\n", r.caption.c_str(), OneTerminalLine(r.text).c_str());
+    WriteTerminalLine("halvard: " + r.caption + ": " + OneTerminalLine(r.text));
+  if (r.kind == TMessageBoxKind::Error && HostPtr()) ++HostPtr()->impl()->errorReports;
   if (r.kind == TMessageBoxKind::Error && HostPtr() && HostPtr()->impl()->report)
     HostPtr()->impl()->report->ErrorBox(r.text);
   if (r.buttons == (1u << IDOK)) return IDOK;
   bool yesNo = (r.buttons & (1u << IDYES)) && (r.buttons & (1u << IDNO));
   int confirm = HostPtr() ? HostPtr()->Options().confirm : 0;
+  if (yesNo && !confirm && HostPtr()) {
+    const auto& own = HostPtr()->Options().ownAnswers;
+    if (auto it = own.find(r.text); it != own.end()) confirm = it->second;
+  }
   if (yesNo && confirm) {
     Trace(std::string("messagebox answer ") + (confirm == IDYES ? "Yes" : "No"));
     return confirm;
@@ -698,7 +711,8 @@ void PanelListener(const char* kind, const char* text, const char* document, con
   TPanelMessage m{kind ? kind : "", text ? text : "", document ? document : "",
                   callbackParameters ? callbackParameters : ""};
   std::string line = TerminalLine(m);
-  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  if (!line.empty()) WriteTerminalLine(line);
+  if (IsErrorMessage(m) && HostPtr()) ++HostPtr()->impl()->errorReports;
   if (HostPtr() && HostPtr()->impl()->report) HostPtr()->impl()->report->PanelMessage(m);
 }
 }  // namespace
@@ -745,6 +759,7 @@ void THalvardHost::SetAnswer(const std::string& p, const std::string& a) {
 }
 void THalvardHost::SetDialogsWaitForScript(bool wait) { impl_->dialogsWaitForScript = wait; }
 const THalvardHost::TShownBox& THalvardHost::LastMessageBox() const { return impl_->lastBox; }
+int THalvardHost::ErrorReports() const { return impl_->errorReports; }
 
 bool THalvardHost::LoadPlugin(const std::string& path) {
   HMODULE lib = LoadLibraryA(path.c_str());
@@ -814,6 +829,7 @@ void THalvardHost::LoadPeers() {
       impl_->viewer.show = reinterpret_cast<TViewerHost::TShow>(GetProcAddress(h, "PlotwellHost_ShowCharts"));
       impl_->viewer.windowCount =
           reinterpret_cast<TViewerHost::TCount>(GetProcAddress(h, "PlotwellHost_ChartWindowCount"));
+      impl_->viewer.progress = reinterpret_cast<TViewerHost::TProgress>(GetProcAddress(h, "PlotwellHost_ShowProgress"));
     }
     if (SameText(peer, "Quaystone.so")) {
       impl_->setPanelListener =
@@ -847,6 +863,9 @@ void THalvardHost::Pump() {
 void THalvardHost::ShowViewerWindows() {
   if (!impl_->viewer.show) return;
   impl_->viewer.show();
+  // A person at the screen sees the run's progress in the chart windows' titles.
+  if (auto progress = impl_->viewer.progress)
+    HostProgress().SetObserver([progress](const std::string& text) { progress(text.c_str()); });
   Trace("viewer show");
 }
 
@@ -1249,6 +1268,7 @@ void THalvardHost::SetRunReport(THostRunReport* report) { impl_->report = report
 
 void THalvardHost::ReleaseModules() {
   impl_->preview.reset();
+  HostProgress().SetObserver(nullptr);
   impl_->viewer = TViewerHost{};
   if (impl_->setPanelListener) impl_->setPanelListener(nullptr);
   impl_->setPanelListener = nullptr;

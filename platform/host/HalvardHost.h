@@ -14,7 +14,10 @@ struct THostOptions {
   std::string runFolder;
   std::string exeFolder;
   bool verbose = false;
-  int confirm = 0;                             // 0 no scripted answer, IDYES or IDNO
+  int confirm = 0;  // 0 no scripted answer, IDYES or IDNO
+  // Yes/No questions the host answers itself without a word, by their text,
+  // when no answer is scripted: IDYES or IDNO.
+  std::map<std::string, int> ownAnswers;
   std::map<std::string, std::string> answers;  // "Client:Process" -> parameter string (case-insensitive name)
 };
 
@@ -43,6 +46,9 @@ public:
     std::string kind, caption, text;
   };
   const TShownBox& LastMessageBox() const;
+  // How many errors were reported so far: error boxes and the message
+  // panel's errors.
+  int ErrorReports() const;
 
   // Loads a plug-in by path and calls its ServerFactory; false on failure.
   bool LoadPlugin(const std::string& path);

@@ -23,9 +23,10 @@ constexpr TKind kKinds[] = {
     {"[Warning]", "warning", TSeverity::Warning},
 };
 
+// The front end's kinds come in brackets, the workspace manager's own ("Error") without.
 const TKind* KindOf(const std::string& panelKind) {
   for (const auto& k : kKinds)
-    if (SameText(panelKind, k.panel)) return &k;
+    if (SameText(panelKind, k.panel) || SameText("[" + panelKind + "]", k.panel)) return &k;
   return nullptr;
 }
 
@@ -118,6 +119,11 @@ std::string TerminalLine(const TPanelMessage& m) {
   std::string text = WithoutKindWord(m.Text, kind->word);
   if (text == m.Text && kind->severity == TSeverity::Error) text = WithoutKindWord(m.Text, "error");
   return where + ": " + kind->word + ": " + text;
+}
+
+bool IsErrorMessage(const TPanelMessage& m) {
+  const TKind* kind = KindOf(m.Kind);
+  return kind && kind->severity == TSeverity::Error;
 }
 
 std::string OneTerminalLine(const std::string& text) {

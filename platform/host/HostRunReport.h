@@ -20,6 +20,9 @@ struct TPanelMessage {
 // for the other kinds.
 std::string TerminalLine(const TPanelMessage& message);
 
+// A message of an error kind ("[Error]", "[Fatal Error]", "[Panic]").
+bool IsErrorMessage(const TPanelMessage& message);
+
 // A box's or file's text on one terminal line: its line breaks (CR, LF or
 // both) become "; ", blank lines go.
 std::string OneTerminalLine(const std::string& text);

@@ -20,11 +20,6 @@ class THostArgs {
 public:
   explicit THostArgs(std::string rest) : rest_(Trim(rest)) {}
   bool Empty() const { return rest_.empty(); }
-  // The next word as the first verbs took it: up to white space, quotes and all.
-  std::string Word() {
-    size_t end = rest_.find_first_of(" \t");
-    return Take(end);
-  }
   // The next word with its quoted runs kept whole (a target, "Save As"/Edit1).
   std::string Raw() {
     size_t end = 0;
@@ -43,12 +38,6 @@ public:
       std::string word = Raw();
       if (rest_.empty()) return Unquote(word);
     }
-    rest_.clear();
-    return all;
-  }
-  // The rest as the first verbs took it.
-  std::string Rest() {
-    std::string all = rest_;
     rest_.clear();
     return all;
   }
@@ -143,9 +132,6 @@ const THostScript::TVerbEntry THostScript::kVerbs[] = {
     {"save", &THostScript::Save, false},
     {"sch-current", &THostScript::SchCurrent, false},
     {"sch-snapshot", &THostScript::SchSnapshot, false},
-    {"emf-png", &THostScript::EmfPng, false},
-    {"report-preview", &THostScript::ReportPreview, false},
-    {"paint-preview", &THostScript::PaintPreview, false},
     {"click", &THostScript::Click, true},
     {"drag", &THostScript::Drag, true},
     {"resize", &THostScript::Resize, true},
@@ -208,11 +194,16 @@ bool THostScript::Step() {
   line_ = line.number;
   reported_ = false;
   THostArgs args(line.text);
-  const std::string verb = args.Word();
+  const std::string verb = args.Raw();
   bool done = false;
   const TVerbEntry* entry = nullptr;
   for (const TVerbEntry& v : kVerbs)
     if (verb == v.name) entry = &v;
+  // The errors this line's process reported before it went modal: from then on
+  // they are the form's, which the lines inside it drive and check.
+  const int outerModalMark = modalErrorMark_;
+  modalErrorMark_ = -1;
+  const int errorsBefore = Host().ErrorReports();
   if (!entry) done = Fail("unknown command " + verb);
   else {
     try {
@@ -224,6 +215,12 @@ bool THostScript::Step() {
       done = Fail(e.what());
     }
   }
+  const int errors = (modalErrorMark_ >= 0 ? modalErrorMark_ : Host().ErrorReports()) - errorsBefore;
+  modalErrorMark_ = outerModalMark;
+  // A process that reports an error failed, however it returned, unless the
+  // next line checks the box it showed.
+  const bool process = entry && (entry->run == &THostScript::RunVerb || entry->run == &THostScript::Pump);
+  if (done && process && errors > 0 && !NextLineChecksABox()) done = Fail(Quote(line.text) + " reported an error");
   if (!done) {
     // The host's own failure went to the trace; this one names the line.
     if (!reported_) Fail(Quote(line.text) + " failed");
@@ -234,7 +231,14 @@ bool THostScript::Step() {
   return true;
 }
 
+bool THostScript::NextLineChecksABox() const {
+  if (next_ >= lines_.size()) return false;
+  THostArgs next(lines_[next_].text);
+  return next.Raw() == "expect-box";
+}
+
 bool THostScript::ProvideInput(const std::string& waiting, bool displayCanAnswer, std::string* failure) {
+  if (modalErrorMark_ < 0) modalErrorMark_ = Host().ErrorReports();
   if (next_ < lines_.size()) {
     ++depth_;
     Step();
@@ -272,15 +276,48 @@ std::string THostScript::Path(const std::string& path) const {
   return !path.empty() && path[0] == '/' ? path : ExpandFileName(folder_ + path);
 }
 
+namespace {
+// "File1", "File2" ... and "Path": the parameters of a process that name a file.
+bool IsFileParameter(const std::string& name) {
+  if (SameText(name, "Path")) return true;
+  if (name.size() < 5 || !SameText(name.substr(0, 4), "File")) return false;
+  return std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
+std::string THostScript::Parameters(const std::string& text) const {
+  THostParameters parameters(text);
+  bool changed = false;
+  for (size_t i = 0; i < parameters.Count(); ++i) {
+    const std::string name = parameters.Name(i), value = parameters.Value(i);
+    if (!IsFileParameter(name) || value.empty() || value[0] == '/') continue;
+    parameters.Set(name, Path(value));
+    changed = true;
+  }
+  // A text with nothing to resolve goes as it was written.
+  return changed ? parameters.Text() : text;
+}
+
+bool IsFrontEndFile(const std::string& path) { return SameText(ExtractFileName(path), kFrontEndFile); }
+
+bool THostScript::LoadsFrontEnd(const std::string& file) {
+  std::ifstream is(file);
+  for (std::string text; std::getline(is, text);) {
+    THostArgs args(text);
+    if (args.Raw() == "load" && IsFrontEndFile(args.Text())) return true;
+  }
+  return false;
+}
+
 // ---- the host's commands ----
-bool THostScript::Load(THostArgs& a) { return Host().LoadPlugin(Path(a.Rest())); }
+bool THostScript::Load(THostArgs& a) { return Host().LoadPlugin(Path(a.Text())); }
 bool THostScript::RunVerb(THostArgs& a) {
-  std::string process = a.Word();
-  return Host().RunProcess(process, a.Rest(), &lastAnswer_);
+  std::string process = a.Arg();
+  return Host().RunProcess(process, Parameters(a.Text()), &lastAnswer_);
 }
 bool THostScript::Queue(THostArgs& a) {
-  std::string process = a.Word();
-  Host().QueueProcess(process, process == "close" ? Path(a.Rest()) : a.Rest());
+  std::string process = a.Arg();
+  Host().QueueProcess(process, process == "close" ? Path(a.Text()) : Parameters(a.Text()));
   return true;
 }
 bool THostScript::Pump(THostArgs&) {
@@ -288,14 +325,14 @@ bool THostScript::Pump(THostArgs&) {
   return true;
 }
 bool THostScript::Open(THostArgs& a) {
-  std::string kind = a.Word();
-  return Host().OpenDocument(kind, Path(a.Rest()));
+  std::string kind = a.Arg();
+  return Host().OpenDocument(kind, Path(a.Text()));
 }
-bool THostScript::Close(THostArgs& a) { return Host().CloseDocument(Path(a.Rest())); }
-bool THostScript::Modify(THostArgs& a) { return Host().MarkModified(Path(a.Rest())); }
+bool THostScript::Close(THostArgs& a) { return Host().CloseDocument(Path(a.Text())); }
+bool THostScript::Modify(THostArgs& a) { return Host().MarkModified(Path(a.Text())); }
 bool THostScript::Answer(THostArgs& a) {
-  std::string process = a.Word();
-  Host().SetAnswer(process, a.Rest());
+  std::string process = a.Arg();
+  Host().SetAnswer(process, a.Text());
   return true;
 }
 bool THostScript::Confirm(THostArgs& a) {
@@ -306,7 +343,7 @@ bool THostScript::Confirm(THostArgs& a) {
   return true;
 }
 bool THostScript::RegKey(THostArgs& a) {
-  std::string root = UpperCase(a.Word()), key = a.Rest();
+  std::string root = UpperCase(a.Arg()), key = a.Text();
   HKEY r = RootKey(root), k = 0;
   bool done = r && RegCreateKeyExA(r, key.c_str(), &k) == ERROR_SUCCESS;
   if (k) RegCloseKey(k);
@@ -331,7 +368,7 @@ bool THostScript::HostSetting(THostArgs& a) {
   return SetHostSetting(name, value, error) || Fail(error);
 }
 bool THostScript::Echo(THostArgs& a) {
-  std::string text = a.Rest();
+  std::string text = a.Text();
   std::printf("%s\n", text.c_str());
   Trace("echo " + text);
   return true;
@@ -345,21 +382,21 @@ bool PrintLines(bool done, const std::vector<std::string>& lines) {
 }  // namespace
 bool THostScript::ReadModels(THostArgs& a) {
   std::vector<std::string> lines;
-  return PrintLines(Host().ReadModels(Path(a.Rest()), lines), lines);
+  return PrintLines(Host().ReadModels(Path(a.Text()), lines), lines);
 }
 bool THostScript::ReportInfo(THostArgs& a) {
   std::vector<std::string> lines;
-  std::string lib = Path(a.Word()), ref = a.Word();
-  return PrintLines(Host().ReportInfo(lib, ref, a.Rest(), lines), lines);
+  std::string lib = Path(a.Arg()), ref = a.Arg();
+  return PrintLines(Host().ReportInfo(lib, ref, a.Text(), lines), lines);
 }
 bool THostScript::NetlistCheck(THostArgs& a) {
   std::vector<std::string> lines;
-  return PrintLines(Host().NetlistCheck(Path(a.Rest()), lines), lines);
+  return PrintLines(Host().NetlistCheck(Path(a.Text()), lines), lines);
 }
 bool THostScript::PortNames(THostArgs& a) {
   std::vector<std::string> lines;
-  std::string project = Path(a.Word());
-  return PrintLines(Host().PortNames(project, a.Rest(), lines), lines);
+  std::string project = Path(a.Arg());
+  return PrintLines(Host().PortNames(project, a.Text(), lines), lines);
 }
 
 bool THostScript::Wizard(THostArgs& a) {
@@ -586,13 +623,13 @@ bool THostScript::ExpectIni(THostArgs& a) {
                                    ", expected " + Quote(expected));
 }
 bool THostScript::ExpectPane(THostArgs& a) {
-  int pane = StrToIntDef(a.Word(), 0);
-  std::string expected = a.Rest(), shown = WideToUtf8(Host().StatusPane(pane));
+  int pane = StrToIntDef(a.Arg(), 0);
+  std::string expected = a.Text(), shown = WideToUtf8(Host().StatusPane(pane));
   return shown == expected ||
          Fail(Format("pane %d shows %s, expected %s", pane, Quote(shown).c_str(), Quote(expected).c_str()));
 }
 bool THostScript::ExpectAnswer(THostArgs& a) {
-  std::string name = a.Word(), expected = a.Rest(), value;
+  std::string name = a.Arg(), expected = a.Text(), value;
   return (THostParameters(lastAnswer_).Find(name, value) && value == expected) ||
          Fail(Format("answer %s is %s, expected %s", name.c_str(), Quote(value).c_str(), Quote(expected).c_str()));
 }

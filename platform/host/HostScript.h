@@ -6,15 +6,25 @@
 // that closes it runs once the opening line is done. Headless, a script that
 // ends while something is modal fails; with --show a person goes on.
 //
+// The host has loaded its peers and the front end (Kestra.so from its own
+// folder) before the first line, unless the script loads a Kestra.so of its
+// own or halvard runs with --no-front-end.
+//
 // One command per line; "#" starts a comment line; paths are relative to the
-// script's folder. Arguments are words or "quoted strings" (\" and \\ inside);
-// a verb's last argument is the rest of the line, unquoted when it is one
-// quoted string.
+// script's folder. Arguments of every verb are words or "quoted strings" (\"
+// and \\ inside); a verb's last argument is the rest of the line, unquoted
+// when it is one quoted string.
 //   load PATH                  load a plug-in (ServerFactory)
-//   run PROCESS [PARAMS]       run "Server:Process" with a parameter string
-//   queue PROCESS [PARAMS]     queue it to run at the next message pump
+//   run PROCESS [PARAMS]       run "Server:Process" with a parameter string; its
+//                              files (File1=, File2= ..., Path=) are relative to the
+//                              script's folder; the line fails when the process
+//                              fails or reports an error (an error box, an error
+//                              in the message panel) before it opens a modal form,
+//                              unless the next line is an expect-box check
+//   queue PROCESS [PARAMS]     queue it to run at the next message pump (files as for run)
 //   queue close PATH           queue the closing of a document
-//   pump                       dispatch the waiting messages
+//   pump                       dispatch the waiting messages; fails as run does when
+//                              a queued process reports an error
 //   open KIND PATH             open a document of a kind ("SimData", "NSX", "Text",
 //                              "SchLib", "SchDoc"); it becomes the current document
 //   close PATH                 close a document (modules get notification 8 first)
@@ -40,6 +50,11 @@
 //   port-names PRJ DESIGNATOR  ask SIM for the model pins of the component's template; one a line
 //   preview MODEL FILE         open the window "Preview" holding SIM's painter view, fed the
 //                              model MODEL of FILE
+//   paint-preview DOC DESIGNATOR INDEX GREY SIZE FILE.emf   SIM's painter draws the
+//                              model of the sheet's component as a metafile (GREY 1|0|True|False)
+//   report-preview SCHLIB LIBREF MODEL INDEX FILE.emf   the library report's picture of the
+//                              model's characteristic circuit INDEX, as a metafile
+//   emf-png FILE.emf FILE.png  a metafile drawn as a PNG; "emf-png WxH" on stdout
 //   edit-model DOC REF [CONTEXT]   the Sim Model dialog over the component of the sheet
 //                              (REF its designator) or library (REF its library reference);
 //                              DOC becomes the current document and is saved after OK
@@ -92,6 +107,11 @@
 
 class THostArgs;
 
+// The front end's file, which the host loads at start from its own folder.
+inline constexpr const char* kFrontEndFile = "Kestra.so";
+// A path whose file is the front end's.
+bool IsFrontEndFile(const std::string& path);
+
 class THostScript {
 public:
   // display: the windows are on a display, where a person takes over a modal
@@ -102,6 +122,8 @@ public:
   THostScript& operator=(const THostScript&) = delete;
   // Runs the lines to the end; false when the file is unreadable or a line failed.
   bool Run();
+  // The script has a line that loads a front end of its own.
+  static bool LoadsFrontEnd(const std::string& file);
 
 private:
   using TVerb = bool (THostScript::*)(THostArgs& args);
@@ -118,7 +140,10 @@ private:
   // Handles the waiting messages, as the application's loop would.
   void Settle();
   bool Fail(const std::string& text);
+  bool NextLineChecksABox() const;
   std::string Path(const std::string& path) const;
+  // A process's parameters with their files ("File1=", "Path=") taken relative to the script.
+  std::string Parameters(const std::string& text) const;
 
   bool Load(THostArgs& a);
   bool RunVerb(THostArgs& a);
@@ -180,8 +205,9 @@ private:
   };
   std::vector<TLine> lines_;  // the command lines, comments left out
   size_t next_ = 0;
-  int line_ = 0;   // the number of the line running (the innermost)
-  int depth_ = 0;  // modal loops the running line is inside
+  int line_ = 0;             // the number of the line running (the innermost)
+  int depth_ = 0;            // modal loops the running line is inside
+  int modalErrorMark_ = -1;  // the host's error count when the running line went modal; -1 before
   bool reported_ = false;
   bool ok_ = true;
   std::string lastAnswer_;

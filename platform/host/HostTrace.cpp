@@ -1,6 +1,7 @@
 #include "HostTrace.h"
 #include <cstdio>
 #include <memory>
+#include "HostProgressLine.h"
 #include "WinFileWriter.h"
 
 namespace {
@@ -29,11 +30,11 @@ void Trace(const std::string& line) {
 void TraceFailure(const std::string& line) {
   ++State().failures;
   Trace("FAIL " + line);
-  std::fprintf(stderr, "halvard: %s\n", line.c_str());
+  WriteTerminalLine("halvard: " + line);
 }
 void TraceWarning(const std::string& line) {
   Trace("WARN " + line);
-  std::fprintf(stderr, "halvard: warning: %s\n", line.c_str());
+  WriteTerminalLine("halvard: warning: " + line);
 }
 int TraceFailureCount() { return State().failures; }
 void CloseTrace() { State().file.reset(); }

@@ -134,7 +134,7 @@ void TChartWindows::Refresh() {
         live.insert(chart->id);
         TShownChart& shown = charts_[chart->id];
         if (shown.closed) continue;
-        TView view{chart->id, CaptionOf(*window, *chart), std::nullopt};
+        TView view{chart->id, CaptionOf(*window, *chart) + (progress_.empty() ? "" : " - " + progress_), std::nullopt};
         if (shown.drawn && shown.revision == chart->revision) {
           view.picture = std::move(shown.drawn);
         } else if (!shown.window || shown.revision != chart->revision) {

@@ -33,6 +33,9 @@ public:
   // layer's clock), so a run keeps its speed. Call without the model's lock.
   // A failure is reported, never thrown: the engine's calls end here.
   void Update(bool now) noexcept;
+  // A run's progress, after every window's caption from the next update on
+  // (nothing after it when empty).
+  void SetProgress(std::string text) { progress_ = std::move(text); }
   // The chart windows open now (after an update).
   int OpenCount() const;
   // Destroys every window: the library is about to go.
@@ -66,6 +69,7 @@ private:
   uint64_t nextUpdate_ = 0;
   int placed_ = 0;                         // windows made so far: each new one cascades
   std::map<int32_t, TShownChart> charts_;  // by chart id
+  std::string progress_;
 };
 
 TChartWindows& TheChartWindows();

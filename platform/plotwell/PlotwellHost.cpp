@@ -73,3 +73,13 @@ int32_t PlotwellHost_ChartWindowCount(void) {
     return 0;
   }
 }
+
+void PlotwellHost_ShowProgress(const char* text) {
+  try {
+    TheChartWindows().SetProgress(text ? text : "");
+    // The run's end brings the captions back at once; a step waits for the next update.
+    TheChartWindows().Update(!text || !*text);
+  } catch (...) {
+    ReportHostCallFailure("(all)");
+  }
+}

@@ -21,3 +21,6 @@ PLOTWELL_HOST_EXPORT void PlotwellHost_CloseAll(void);
 PLOTWELL_HOST_EXPORT void PlotwellHost_ShowCharts(void);
 // Brings the chart windows up to date and answers how many are open.
 PLOTWELL_HOST_EXPORT int32_t PlotwellHost_ChartWindowCount(void);
+// The host's text of a run's progress ("Transient Analysis 42% (1.3 s)"),
+// shown after the caption of every chart window while it is not empty.
+PLOTWELL_HOST_EXPORT void PlotwellHost_ShowProgress(const char* text);

@@ -128,7 +128,8 @@ TEST_F(KestraRun, EveryStatusGivesItsOutcome) {
     script += "run SIM:RunSimulator File1=" + deck_ + (c.project ? "|ProjectFullPath=" + project_ : "") +
               (c.regression ? "|RegressionTest=true" : "") + "\n";
     RunResult r = RunScript(script, c.options);
-    EXPECT_EQ(r.code, 0) << r.trace;
+    // A run that shows an error box fails its script line.
+    EXPECT_EQ(r.code, c.box.empty() ? 0 : 1) << r.trace;
     EXPECT_TRUE(Has(r.trace, std::string("statusbar set 2 \"Pellar_Start ") +
                                  (c.regression ? "RegressionTest=True|" : "") + "NetlistFilename=" + deck_ + "\""))
         << r.trace;
@@ -203,7 +204,7 @@ TEST_F(KestraRun, RunSimulatorTakesTheNetlistShownInTheNetlistEditor) {
 TEST_F(KestraRun, MissingEngineShowsWhyItCouldNotBeLoaded) {
   WriteDeck("");
   RunResult r = RunScript("run SIM:RunSimulator File1=" + deck_ + "\n", "", KESTRA_NOENGINE_DIR);
-  EXPECT_EQ(r.code, 0) << r.trace;
+  EXPECT_EQ(r.code, 1) << r.trace;  // the error box fails the line
   std::string box =
       "messagebox error [OK] \"Error\" \"Pellar could not be loaded: " + std::string(KESTRA_NOENGINE_DIR) +
       "/Pellar.so (";
@@ -254,7 +255,7 @@ TEST_F(KestraRun, EngineMessagesReachTheWorkspaceLog) {
   WriteDeck(
       "*# message [Error] node 3 is floating\n*# message [Warning] tiny step\n*# status 17\n*# write err node 3\n");
   RunResult r = RunScript("run SIM:RunSimulator File1=" + deck_ + "\n", "--confirm no");
-  EXPECT_EQ(r.code, 0) << r.trace;
+  EXPECT_EQ(r.code, 1) << r.trace;  // the engine's error fails the line
   EXPECT_EQ(Read(dir_ / "messages.log"), "[Error]\tnode 3 is floating\tPellar\t" + deck_ +
                                              "\tScrivel:ShowSimulatorErrors\t\n"
                                              "[Warning]\ttiny step\tPellar\t" +

@@ -9,7 +9,9 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -61,9 +63,6 @@ TEST_F(Halvard, RunTellsTheTerminalHowTheRunWent) {
     const char* userStderr = nullptr;  // stderr goes to this file beside the deck
   };
   const std::string dir = dir_.string();
-  const std::string question =
-      "halvard: no scripted answer for message box \"Confirm\": Errors occured during simulation. Do you want to "
-      "view the errors now?";
   const std::string missingInclude = "deck.nsx: Error: .include file \"nothere.lib\" could not be opened.";
   const std::string notImplemented = "deck.nsx: Error: Control command not implemented (print)";
   const std::string op = "v1 1 0 1\nr1 1 0 1k\n";
@@ -84,13 +83,13 @@ TEST_F(Halvard, RunTellsTheTerminalHowTheRunWent) {
        {"deck.nsx:4: error: the .tran step must be above 0\n"}, "nothing to simulate"},
       {"missing include", ".include nothere.lib\n" + op + ".op\n.end\n", "", 1,
        "failed with errors, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)",
-       {question, missingInclude + "\n"}},
+       {missingInclude + "\n"}, "view the errors"},
       {"missing include, answered", ".include nothere.lib\n" + op + ".op\n.end\n", "--confirm no", 1,
        "failed with errors, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)", {missingInclude + "\n"},
        "message box"},
       {"failing control command", op + ".control\nop\nprint v(1)\n.endc\n.end\n", "", 1,
        "failed with errors, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)",
-       {question, notImplemented + "\n"}},
+       {notImplemented + "\n"}, "view the errors"},
       {"failing control command, answered", op + ".control\nop\nprint v(1)\n.endc\n.end\n", "--confirm no", 1,
        "failed with errors, results in " + dir + " (deck.sim, deck.err, 1 CSV, 1 PNG)", {notImplemented + "\n"},
        "message box"},
@@ -246,4 +245,172 @@ TEST_F(Halvard, NextRunRemovesTheHiddenFilesADeadRunLeft) {
   EXPECT_EQ(r.code, 0) << r.err;
   for (const Case& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), c.stays) << c.name;
   for (int fd : holds) close(fd);
+}
+
+namespace {
+// Runs halvard with stdout and stderr on a pseudo-terminal, as a person at
+// a terminal runs it, and answers the whole of what the terminal received.
+std::string RunOnTerminal(const std::vector<std::string>& args, const fs::path& configDir, int& code) {
+  code = -1;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {};
+  const std::string slave = ptsname(master);
+  const std::string halvard = std::string(SUITE_BIN_PATH) + "/halvard";
+  const std::string config = "XDG_CONFIG_HOME=" + configDir.string();
+  std::vector<char*> argv = {const_cast<char*>(halvard.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp = {const_cast<char*>(config.c_str()), const_cast<char*>("TERM=xterm"), nullptr};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int tty = open(slave.c_str(), O_RDWR);
+    if (tty < 0) _exit(126);
+    dup2(tty, 1);
+    dup2(tty, 2);
+    close(tty);
+    close(master);
+    execve(halvard.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  std::string terminal;
+  char buffer[4096];
+  // The master reads until the last holder of the terminal has gone (EIO).
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) terminal.append(buffer, size_t(n));
+  close(master);
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) code = WEXITSTATUS(status);
+  return terminal;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A transient of a couple of seconds: an RC filter driven at 1 MHz, in steps of a nanosecond.
+constexpr const char* kLongTransient =
+    "rc at 1 MHz\nv1 in 0 dc 0 pulse(0 1 0 10n 10n 490n 1u)\nr1 in out 1k\nc1 out 0 1n\n.tran 1n 400u\n.end\n";
+}  // namespace
+
+// On a terminal a long run shows its progress on one line that it rewrites
+// and clears before the summary; anywhere else, or quiet, nothing of it.
+TEST_F(Halvard, LongRunShowsItsProgressOnlyOnATerminal) {
+  std::ofstream(dir_ / "deck.nsx") << kLongTransient;
+  const std::string deck = (dir_ / "deck.nsx").string();
+  const std::string clear = "\r\x1b[K";
+  int code = -1;
+  const std::string terminal = RunOnTerminal({"--run-dir", dir_.string(), "run", deck}, dir_ / "config", code);
+  EXPECT_EQ(code, 0) << terminal;
+  const size_t summary = terminal.find("deck: success");
+  ASSERT_NE(summary, std::string::npos) << terminal;
+  // Each drawing starts at the line's start, shows the analysis and its percentage, and wipes what is left.
+  const std::string before = terminal.substr(0, summary);
+  EXPECT_GE(Count(before, "\rTransient Analysis "), 2u) << before;
+  EXPECT_GE(Count(before, "%"), 2u) << before;
+  EXPECT_EQ(before.substr(before.size() >= clear.size() ? before.size() - clear.size() : 0), clear) << before;
+  EXPECT_EQ(Count(terminal.substr(summary), "\r\x1b"), 0u) << terminal;
+
+  struct Case {
+    const char* name;
+    bool onTerminal;
+    std::vector<std::string> options;
+  } quietCases[] = {{"stderr to a file", false, {}}, {"quiet", true, {"--quiet"}}};
+  for (const auto& c : quietCases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    if (c.onTerminal) {
+      std::vector<std::string> args = c.options;
+      for (const char* a : {"--run-dir", dir_.c_str(), "run", deck.c_str()}) args.push_back(a);
+      err = RunOnTerminal(args, dir_ / "config", code);
+      EXPECT_NE(err.find("deck: success"), std::string::npos) << err;
+    } else {
+      const RunResult r =
+          Run("run " + deck, "XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + SUITE_BIN_PATH + "/halvard",
+              dir_ / "deck.e");
+      code = r.code;
+      err = r.err;
+    }
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(err.find("Transient Analysis"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  }
+}
+
+// `--help` answers on stdout and ends well; a usage error says the usage on stderr.
+TEST_F(Halvard, HelpPrintsTheUsage) {
+  RunResult help = Run("--help");
+  EXPECT_EQ(help.code, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("usage: halvard ", 0), 0u) << help.out;
+  for (const char* option : {"--script FILE", "--quiet", "--no-front-end", "--confirm yes|no", "Exit status"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(help.err, "");
+  RunResult wrong = Run("--nonsense");
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_EQ(wrong.err.rfind("usage: halvard ", 0), 0u) << wrong.err;
+}
+
+// A script has the front end without a load line: the preferences, the
+// preview and the wizard chooser of the program folder open; with
+// --no-front-end they do not.
+TEST_F(Halvard, ScriptHasTheFrontEndWithoutALoadLine) {
+  std::ofstream(dir_ / "diode.mdl") << ".MODEL D1N4148 D(IS=2.52n RS=0.568)\n";
+  std::ofstream(dir_ / "s.hscript") << "run Client:SetupPreferences Server=SIM|PageName=CharCircuits\n"
+                                       "click Preferences/Button_Cancel\n"
+                                       "preview D1N4148 diode.mdl\n"
+                                       "confirm yes\n"
+                                       "run SIM:RunPellarModelWizard\n"
+                                       "expect TKestraWizardDialog/Wizard.CurrentPage 0\n"
+                                       "click TKestraWizardDialog/Button_Cancel\n";
+  const std::string host = "XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + SUITE_BIN_PATH + "/halvard";
+  RunResult r = Run("--script " + (dir_ / "s.hscript").string(), host);
+  EXPECT_EQ(r.code, 0) << r.err << r.trace;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.trace.find("plugin load \"Kestra.so\" module SIM"), std::string::npos) << r.trace;
+  EXPECT_NE(r.trace.find("preview \"D1N4148\""), std::string::npos) << r.trace;
+  r = Run("--no-front-end --script " + (dir_ / "s.hscript").string(), host);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.trace.find("plugin load \"Kestra.so\""), std::string::npos) << r.trace;
+  EXPECT_NE(r.err.find("no server module SIM"), std::string::npos) << r.err;
+}
+
+// A process that fails or reports an error fails its line, which is named;
+// files in a process's parameters are the script's; host verbs unquote as
+// form verbs do.
+TEST_F(Halvard, ScriptLinesFailWithTheirProcess) {
+  fs::create_directories(dir_ / "scripts");
+  std::ofstream(dir_ / "scripts/deck.nsx") << "rc\nv1 1 0 dc 1\nr1 1 2 1k\nc1 2 0 1u\n.op\n.end\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    int code;
+    std::string out, err;  // what stdout is, what stderr holds
+  } cases[] = {
+      {"missing netlist", "run SIM:RunSimulator File1=nothere.nsx\necho after\n", 1, "after\n",
+       "line 1: \"run SIM:RunSimulator File1=nothere.nsx\" reported an error"},
+      {"report without its kind", "run Quaystone:GenerateReport\n", 1, "",
+       "line 1: \"run Quaystone:GenerateReport\" reported an error"},
+      {"a deck beside the script", "run SIM:RunSimulator File1=deck.nsx\n", 0, "", ""},
+      {"quoted host arguments", "echo \"hello world\"\nopen Text \"sp ace.ini\"\nexpect-trace \"sp ace.ini\"\n", 0,
+       "hello world\n", ""},
+  };
+  std::ofstream(dir_ / "scripts/sp ace.ini") << "[a]\n";
+  const std::string host = "XDG_CONFIG_HOME=" + (dir_ / "config").string() + " " + SUITE_BIN_PATH + "/halvard";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ / "scripts/s.hscript") << c.script;
+    // From another folder: the script's own is where its files are.
+    RunResult r = Run("--script " + (dir_ / "scripts/s.hscript").string(), "cd / && " + host);
+    EXPECT_EQ(r.code, c.code) << r.err << r.trace;
+    EXPECT_EQ(r.out, c.out);
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << r.trace;
+    } else {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "scripts/deck.sim"));
 }

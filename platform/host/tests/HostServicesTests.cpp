@@ -9,6 +9,7 @@
 #include "HostBrowserView.h"
 #include "HostHelpTopics.h"
 #include "HostNavigator.h"
+#include "HostProgressLine.h"
 #include "HostServedProcesses.h"
 #include "HostSettings.h"
 #include "HostTrace.h"
@@ -298,4 +299,70 @@ TEST_F(HostServices, BrowserViewRecordsItsAddressAsItsPath) {
   doc.Reset();
   view->GetOwnerDocument(owner.Put());
   EXPECT_FALSE(owner);  // the view outlived its document
+}
+
+// The progress line on a clock of the test's own: nothing in the first half
+// second, ten drawings a second at most, lines said above it, and a clear
+// line at the end only where something was drawn.
+TEST_F(HostServices, ProgressLineDrawsSeldomAndClearsItself) {
+  uint64_t now = 0;
+  std::string terminal;
+  std::vector<std::string> observed;
+  THostProgressLine line([&](const std::string& bytes) { terminal += bytes; }, [&] { return now; });
+  line.SetObserver([&](const std::string& text) { observed.push_back(text); });
+  const std::string clear = "\r\x1b[K";
+
+  // A short run leaves no trace on the terminal.
+  line.Start(true);
+  line.State("Simulate: deck.nsx");
+  now = 499;
+  line.Begin("Transient Analysis");
+  line.Step();
+  line.Stop();
+  EXPECT_EQ(terminal, "");
+  EXPECT_TRUE(observed.empty());
+
+  now = 0;
+  line.Start(true, 30);
+  line.State("Transient Analysis");
+  line.Begin("Transient Analysis");
+  struct Step {
+    uint64_t at;
+    std::string drawn;  // empty: too soon to draw again
+  } steps[] = {
+      {200, ""},
+      {500, "\rTransient Analysis 2% (0.5 s)\x1b[K"},
+      {599, ""},  // within a tenth of a second of the last drawing
+      {600, "\rTransient Analysis 4% (0.6 s)\x1b[K"},
+      {60900, "\rTransient Analysis 5% (1 min \x1b[K"},  // cut to the terminal's width
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.at);
+    terminal.clear();
+    now = s.at;
+    line.Step();
+    EXPECT_EQ(terminal, s.drawn);
+  }
+  // A line said meanwhile goes above the progress line, which comes back when it may.
+  terminal.clear();
+  now = 61100;
+  line.WriteAbove("deck.nsx:4: warning: text");
+  EXPECT_EQ(terminal, clear + "deck.nsx:4: warning: text\n\rTransient Analysis 5% (1 min \x1b[K");
+  terminal.clear();
+  line.Stop();
+  EXPECT_EQ(terminal, clear);
+  EXPECT_EQ(observed.back(), "");
+  EXPECT_EQ(observed.front(), "Transient Analysis 2% (0.5 s)");
+
+  // Not a terminal: the observer alone hears of it, and lines pass as they are.
+  terminal.clear();
+  observed.clear();
+  now = 0;
+  line.Start(false);
+  now = 7100;
+  line.Step();
+  line.WriteAbove("halvard: warning: x");
+  line.Stop();
+  EXPECT_EQ(terminal, "halvard: warning: x\n");
+  EXPECT_EQ(observed, (std::vector<std::string>{"Running (7.1 s)", ""}));
 }

@@ -160,3 +160,19 @@ TEST_F(ChartWindowsTest, ClosedWindowStaysClosedAndAClosedDocumentTakesTheRest) 
 }
 
 }  // namespace
+
+// A run's progress follows every caption while it goes, and goes with it.
+TEST_F(ChartWindowsTest, ProgressFollowsTheCaptionsUntilItIsCleared) {
+  TChartWindows windows;
+  windows.Show();
+  windows.Update(true);
+  windows.SetProgress("Transient Analysis 42% (1.3 s)");
+  windows.Update(true);
+  EXPECT_NE(Find("Transient Analysis - filter.sdf - Transient Analysis 42% (1.3 s)"), 0u);
+  EXPECT_NE(Find("AC Analysis - filter.sdf - Transient Analysis 42% (1.3 s)"), 0u);
+  EXPECT_EQ(Find("Transient Analysis - filter.sdf"), 0u);
+  windows.SetProgress("");
+  windows.Update(true);
+  EXPECT_NE(Find("Transient Analysis - filter.sdf"), 0u);
+  EXPECT_NE(Find("AC Analysis - filter.sdf"), 0u);
+}

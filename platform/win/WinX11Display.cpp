@@ -334,7 +334,9 @@ bool TakeInput(bool wait, int waitMilliseconds) {
     if (w.pixels != before) Put(w);
   }
   s.refreshing = false;
-  XFlush(s.display);
+  // Events the refresh's requests read in wait in Xlib's queue, where the
+  // connection's descriptor no longer tells of them.
+  if (XPending(s.display)) return true;
   // Waiting for a person: a virtual clock follows real time meanwhile, so
   // timers (caret, hints) run as they would; the real one runs by itself.
   // The display's connection, a signal, or the next timer ends the wait.

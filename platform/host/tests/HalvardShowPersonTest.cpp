@@ -108,10 +108,10 @@ bool FindDialog(Display* x, TShownWindow& found) {
   return false;
 }
 
-// Writes what the display shows of the window, for a person to look at.
-void KeepScreen(Display* x, const TShownWindow& w, const std::string& name) {
+// What the display shows of the window, as RGB rows.
+std::vector<uint8_t> Screen(Display* x, const TShownWindow& w) {
   XImage* image = XGetImage(x, w.id, 0, 0, unsigned(w.width), unsigned(w.height), AllPlanes, ZPixmap);
-  if (!image) return;
+  if (!image) return {};
   std::vector<uint8_t> rgb(size_t(w.width) * size_t(w.height) * 3);
   for (int py = 0; py < w.height; ++py)
     for (int px = 0; px < w.width; ++px) {
@@ -120,7 +120,20 @@ void KeepScreen(Display* x, const TShownWindow& w, const std::string& name) {
       out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
     }
   XDestroyImage(image);
-  std::ofstream(fs::current_path() / name, std::ios::binary) << EncodePngRgb(w.width, w.height, rgb.data());
+  return rgb;
+}
+
+// Once the window has taken the input sent and stands still, writes what the
+// display shows of it, for a person to look at.
+void KeepScreen(Display* x, const TShownWindow& w, const std::string& name, Clock::time_point deadline) {
+  std::vector<uint8_t> shown = Screen(x, w);
+  for (int still = 0; still < 5 && Clock::now() < deadline;) {
+    AwaitDisplay(x);
+    std::vector<uint8_t> now = Screen(x, w);
+    still = now == shown ? still + 1 : 0;
+    shown = std::move(now);
+  }
+  std::ofstream(fs::current_path() / name, std::ios::binary) << EncodePngRgb(w.width, w.height, shown.data());
 }
 
 // Waits while the condition holds, the display's events pacing the looks.
@@ -173,10 +186,10 @@ TEST(Display, APersonCopiesBetweenSimModelEditsAndDragsTheParameterTablesThumb) 
   person.Click(person.Centre(general["Edit_ModelName"]));
   person.Keys({"Control_L", "a"});
   person.Keys({"Control_L", "v"});
+  KeepScreen(x, person.window, "person_pasted.png", deadline);
   // The Parameters page, from the keyboard.
   person.Keys({"Control_L", "Tab"});
-  for (int i = 0; i < 10; ++i) AwaitDisplay(x);
-  KeepScreen(x, person.window, "person_parameters_top.png");
+  KeepScreen(x, person.window, "person_parameters_top.png", deadline);
 
   // The thumb at the top of the grid's vertical bar, dragged past its end.
   const RECT grid = parameters["ParametersTreeList"];
@@ -188,8 +201,7 @@ TEST(Display, APersonCopiesBetweenSimModelEditsAndDragsTheParameterTablesThumb) 
   person.Move({thumb.x, person.window.y + grid.bottom + 40});
   XTestFakeButtonEvent(x, 1, False, 0);
   XSync(x, False);
-  for (int i = 0; i < 10; ++i) AwaitDisplay(x);
-  KeepScreen(x, person.window, "person_parameters_end.png");
+  KeepScreen(x, person.window, "person_parameters_end.png", deadline);
   // The row in the middle of the rows shown now is one of the last ones: the person deletes it.
   person.Click({person.window.x + (grid.left + grid.right) / 2 - bar, person.window.y + (grid.top + grid.bottom) / 2});
   person.Click(person.Centre(parameters["DeleteParameterButton"]));

@@ -35,6 +35,7 @@ struct TEditsForm {
     Clipboard().Clear();
   }
   ~TEditsForm() {
+    Pump();  // the keys' releases still queued (a modal loop may end before them)
     delete form;
     ClearInjected();
   }
@@ -77,6 +78,7 @@ TEST(EditCommands, ClipboardKeysCopyCutPasteSelectAllAndUndo) {
     TEditsForm f;
     f.from->SetText("10k");
     f.to->SetText("x");
+    f.from->SelectAll();  // as the focus coming to it selects it
     f.Keys(f.from, c.fromKeys);
     f.Keys(f.to, c.toKeys);
     EXPECT_EQ(f.from->Text(), c.fromText);
@@ -245,6 +247,9 @@ TEST(EditCommands, EscapeInAMultiLineEditorAndAltF4CloseTheDialogAsCancel) {
     InjectText("typed");
     InjectKeyStroke(c.key, c.modifiers);
     EXPECT_EQ(f.form->ShowModal(), mrCancel);
+    // The keys released after the dialog closed go to a window again, so none stays held.
+    f.form->Show();
+    Pump();
     EXPECT_EQ(f.editor->Text(), "typed");
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(cancelled, c.cancelButton ? 1 : 0);

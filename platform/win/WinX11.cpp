@@ -56,7 +56,7 @@ bool TakeDisplayInput(bool wait) {
   if (!s.attached || !s.hooks.TakeInput) return false;
   // An idle wait lasts until the next timer or hover is due; without one it
   // still wakes now and then, for anything that looks round when idle.
-  constexpr uint64_t kLongestWait = 1000;
+  constexpr uint64_t kLongestWait = 5000;
   const uint64_t now = GetTickCount64(), due = std::min(TimersNextDue(), InputHoverDue());
   const uint64_t pause = due <= now ? 0 : std::min(due - now, kLongestWait);
   return s.hooks.TakeInput(wait, int(pause));

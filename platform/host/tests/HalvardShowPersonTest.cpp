@@ -6,6 +6,7 @@
 // processor time, and a signal closes its windows and ends it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,31 +109,22 @@ bool FindDialog(Display* x, TShownWindow& found) {
   return false;
 }
 
-// What the display shows of the window, as RGB rows.
-std::vector<uint8_t> Screen(Display* x, const TShownWindow& w) {
-  XImage* image = XGetImage(x, w.id, 0, 0, unsigned(w.width), unsigned(w.height), AllPlanes, ZPixmap);
-  if (!image) return {};
-  std::vector<uint8_t> rgb(size_t(w.width) * size_t(w.height) * 3);
-  for (int py = 0; py < w.height; ++py)
-    for (int px = 0; px < w.width; ++px) {
-      const unsigned long p = XGetPixel(image, px, py);
-      uint8_t* out = rgb.data() + (size_t(py) * size_t(w.width) + size_t(px)) * 3;
-      out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
-    }
-  XDestroyImage(image);
-  return rgb;
-}
-
-// Once the window has taken the input sent and stands still, writes what the
-// display shows of it, for a person to look at.
-void KeepScreen(Display* x, const TShownWindow& w, const std::string& name, Clock::time_point deadline) {
-  std::vector<uint8_t> shown = Screen(x, w);
+// Waits until the window has taken the input sent and stands still: what the
+// display shows of it, the same over five looks.
+std::vector<uint8_t> AwaitStill(Display* x, const TShownWindow& w, Clock::time_point deadline) {
+  std::vector<uint8_t> shown = WindowPixels(x, w);
   for (int still = 0; still < 5 && Clock::now() < deadline;) {
     AwaitDisplay(x);
-    std::vector<uint8_t> now = Screen(x, w);
+    std::vector<uint8_t> now = WindowPixels(x, w);
     still = now == shown ? still + 1 : 0;
     shown = std::move(now);
   }
+  return shown;
+}
+
+// Writes what the display shows of the window once it stands still, for a person to look at.
+void KeepScreen(Display* x, const TShownWindow& w, const std::string& name, Clock::time_point deadline) {
+  const std::vector<uint8_t> shown = AwaitStill(x, w, deadline);
   std::ofstream(fs::current_path() / name, std::ios::binary) << EncodePngRgb(w.width, w.height, shown.data());
 }
 
@@ -263,7 +255,7 @@ TEST(Display, IdleHalvardTakesLittleProcessorTimeAndASignalEndsIt) {
     ASSERT_TRUE(AwaitWhile(
         x, [&] { return !waiting() && !halvard.Exited(); }, deadline));
     ASSERT_FALSE(halvard.Exited()) << ReadWholeFile(dir / "output.txt") << trace();
-    for (int i = 0; i < 25; ++i) AwaitDisplay(x);  // the first paints are done
+    for (const TShownWindow& w : ShownWindows(x)) AwaitStill(x, w, deadline);  // the first paints are done
 
     // Two seconds of the host's idling, measured in its own processor time.
     const long ticksPerSecond = sysconf(_SC_CLK_TCK), before = CpuTicks(halvard.pid);
@@ -272,7 +264,7 @@ TEST(Display, IdleHalvardTakesLittleProcessorTimeAndASignalEndsIt) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double share = double(CpuTicks(halvard.pid) - before) / double(ticksPerSecond) / seconds;
     EXPECT_LT(share, 0.25) << "of a core while idle";
-    RecordProperty(c.deck ? "idle_viewer_share" : "idle_dialog_share", std::to_string(share));
+    std::printf("idle, %s: %.1f%% of a core\n", c.name, 100 * share);
 
     kill(halvard.pid, c.signal);
     EXPECT_TRUE(AwaitWhile(

@@ -89,16 +89,8 @@ fs::path ChartPng(const fs::path& folder, const std::string& caption) {
 size_t PixelsNotTheChart(Display* x, const TShownWindow& w, const fs::path& chartPng, const fs::path& screen) {
   int width = 0, height = 0;
   const std::vector<uint8_t> chart = ReadViewerPng(chartPng, width, height);
-  XImage* image = XGetImage(x, w.id, 0, 0, unsigned(w.width), unsigned(w.height), AllPlanes, ZPixmap);
-  if (!image) return SIZE_MAX;
-  std::vector<uint8_t> shot(size_t(w.width) * size_t(w.height) * 3);
-  for (int py = 0; py < w.height; ++py)
-    for (int px = 0; px < w.width; ++px) {
-      const unsigned long p = XGetPixel(image, px, py);
-      uint8_t* out = shot.data() + (size_t(py) * size_t(w.width) + size_t(px)) * 3;
-      out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
-    }
-  XDestroyImage(image);
+  const std::vector<uint8_t> shot = WindowPixels(x, w);
+  if (shot.empty()) return SIZE_MAX;
   std::ofstream(screen, std::ios::binary) << EncodePngRgb(w.width, w.height, shot.data());
   RECT outer{0, 0, width, height};
   AdjustWindowRectEx(&outer, kChartWindowStyle, 0, 0);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,5 +106,20 @@ inline void AwaitDisplay(Display* x) {
   FD_SET(ConnectionNumber(x), &read);
   timeval timeout{0, 20000};
   select(ConnectionNumber(x) + 1, &read, nullptr, nullptr, &timeout);
+}
+
+// What the display shows of the window, as RGB rows; empty when unreadable.
+inline std::vector<uint8_t> WindowPixels(Display* x, const TShownWindow& w) {
+  XImage* image = XGetImage(x, w.id, 0, 0, unsigned(w.width), unsigned(w.height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<uint8_t> rgb(size_t(w.width) * size_t(w.height) * 3);
+  for (int py = 0; py < w.height; ++py)
+    for (int px = 0; px < w.width; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      uint8_t* out = rgb.data() + (size_t(py) * size_t(w.width) + size_t(px)) * 3;
+      out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
+    }
+  XDestroyImage(image);
+  return rgb;
 }
 }  // namespace show_test

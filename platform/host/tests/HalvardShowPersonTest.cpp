@@ -228,6 +228,11 @@ TEST(Display, IdleHalvardTakesLittleProcessorTimeAndASignalEndsIt) {
     int signal, code;
   } cases[] = {{"the Sim Model dialog, SIGTERM", false, SIGTERM, 143},
                {"the viewer after a run, SIGINT", true, SIGINT, 130}};
+  // One connection for both: the server resets when its last client leaves.
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  defaultXErrors = XSetErrorHandler(IgnoreVanishedWindows);
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = FreshTestFolder(std::string("halvard_idle_") + (c.deck ? "run" : "dialog"));
@@ -240,10 +245,6 @@ TEST(Display, IdleHalvardTakesLittleProcessorTimeAndASignalEndsIt) {
       std::ofstream(dir / "open.script") << "edit-model sheet.SchDoc R1\n";
       args.insert(args.end(), {"--script", (dir / "open.script").string()});
     }
-    Display* x = XOpenDisplay(nullptr);
-    ASSERT_NE(x, nullptr);
-    defaultXErrors = XSetErrorHandler(IgnoreVanishedWindows);
-    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
     TChild halvard;
     halvard.pid = Start(args, dir / "output.txt");
     ASSERT_GT(halvard.pid, 0);
@@ -270,7 +271,6 @@ TEST(Display, IdleHalvardTakesLittleProcessorTimeAndASignalEndsIt) {
     EXPECT_TRUE(AwaitWhile(
         x, [&] { return !halvard.Exited(); }, deadline))
         << "still running after the signal";
-    XCloseDisplay(x);
     ASSERT_TRUE(halvard.Exited());
     EXPECT_TRUE(WIFEXITED(halvard.status) && WEXITSTATUS(halvard.status) == c.code)
         << halvard.status << ReadWholeFile(dir / "output.txt") << trace();
@@ -280,4 +280,5 @@ TEST(Display, IdleHalvardTakesLittleProcessorTimeAndASignalEndsIt) {
       EXPECT_EQ(out.find("interrupted"), std::string::npos) << "the run was complete before the signal:\n" << out;
     }
   }
+  XCloseDisplay(x);
 }

@@ -13,6 +13,7 @@
 #include "VclTestSupport.h"
 #include "WinInject.h"
 #include "WinMetrics.h"
+#include "WinPaint.h"
 
 namespace {
 struct TEditsForm {
@@ -199,6 +200,7 @@ TEST(EditCommands, TheNetlistEditorScrollsSidewaysToKeepTheCaretInView) {
   EXPECT_GE(caretX(), 2);
   EXPECT_LT(caretX(), barLeft);
   EXPECT_EQ(f.editor->ScrollX(), 3 + width + 1 - barLeft) << "no further than the line's end";
+  EXPECT_TRUE(WriteWindowPng(f.form->Handle(), "vcl_text_editor_sideways.png"));
 
   // Home brings the start back; the horizontal bar's arrows and track scroll it.
   f.Keys(f.editor, {{VK_HOME, 0}});

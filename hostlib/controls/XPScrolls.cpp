@@ -182,15 +182,7 @@ TRect TCustomXPScrollBar::TrackAfterRect() {
   return Span(vertical_ ? thumb.bottom : thumb.right, Length() - arrowSize_);
 }
 
-TRect TCustomXPScrollBar::GripperRect() {
-  const TRect thumb = GetThumbRect();
-  if (vertical_) {
-    const int centre = (thumb.top + thumb.bottom) / 2, inset = ((thumb.left + thumb.right) / 2) / 2;
-    return Rect(thumb.left + inset, centre - 10, thumb.right - inset, centre + 10);
-  }
-  const int centre = (thumb.left + thumb.right) / 2, inset = ((thumb.top + thumb.bottom) / 2) / 2;
-  return Rect(centre - 10, thumb.top + inset, centre + 10, thumb.bottom - inset);
-}
+TRect TCustomXPScrollBar::GripperRect() { return ScrollGripperRect(GetThumbRect(), vertical_); }
 
 TRect TCustomXPScrollBar::PartRect(BYTE part) {
   switch (part) {
@@ -355,32 +347,75 @@ void TCustomXPScrollBar::Paint() {
 
 void TCustomXPScrollBar::PaintThemed() {
   HDC dc = Canvas()->Handle();
-  HTHEME theme = OpenThemeData(Handle(), u"SCROLLBAR");
   // Clipped to the bar's client: the gripper is 20 long even on a shorter thumb.
   const RECT client = ClientRect();
-  auto draw = [&](int part, int state, const TRect& r, const RECT* clip = nullptr) {
-    const RECT rect = r;
-    if (rect.left < rect.right && rect.top < rect.bottom)
-      DrawThemeBackground(theme, dc, part, state, &rect, clip ? clip : &client);
-  };
-  draw(vertical_ ? kSbUpperTrackVertical : kSbUpperTrackHorizontal, StateOf(spTrackBefore) + 1, TrackBeforeRect());
-  draw(vertical_ ? kSbLowerTrackVertical : kSbLowerTrackHorizontal, StateOf(spTrackAfter) + 1, TrackAfterRect());
-  const RECT thumb = GetThumbRect();
-  draw(vertical_ ? kSbThumbVertical : kSbThumbHorizontal, StateOf(spThumb) + 1, thumb);
-  // Kept on the thumb, which may be shorter than the gripper.
-  draw(vertical_ ? kSbGripperVertical : kSbGripperHorizontal, StateOf(spThumb) + 1, GripperRect(), &thumb);
-  draw(kSbArrowButton, kArrowStateBase[vertical_ ? agUp : agLeft] + StateOf(spFirstArrow), FirstArrowRect());
-  draw(kSbArrowButton, kArrowStateBase[vertical_ ? agDown : agRight] + StateOf(spSecondArrow), SecondArrowRect());
-  CloseThemeData(theme);
+  const TXPScrollPart parts[] = {spTrackBefore, spTrackAfter, spThumb, spFirstArrow, spSecondArrow};
+  for (TXPScrollPart part : parts)
+    DrawThemedScrollPart(dc, Handle(), vertical_, part, PartRect(part), StateOf(part), client);
 }
 
 void TCustomXPScrollBar::DrawTrack(const TRect& r, int state) {
+  DrawScrollTrack(Canvas()->Handle(), r, state, vertical_);
+}
+
+void TCustomXPScrollBar::DrawThumb(const TRect& r, int state) {
+  DrawScrollThumb(Canvas()->Handle(), r, state, vertical_, Enabled());
+}
+
+void TCustomXPScrollBar::DrawArrow(const TRect& r, int state, bool first, int glyphGroup) {
+  (void)first;
+  DrawScrollArrow(Canvas()->Handle(), r, state, glyphGroup);
+}
+
+// ---- The parts, for the bars and for the grids' own bars.
+TRect ScrollGripperRect(const TRect& thumb, bool vertical) {
+  if (vertical) {
+    const int centre = (thumb.top + thumb.bottom) / 2, inset = ((thumb.left + thumb.right) / 2) / 2;
+    return Rect(thumb.left + inset, centre - 10, thumb.right - inset, centre + 10);
+  }
+  const int centre = (thumb.left + thumb.right) / 2, inset = ((thumb.top + thumb.bottom) / 2) / 2;
+  return Rect(centre - 10, thumb.top + inset, centre + 10, thumb.bottom - inset);
+}
+
+void DrawThemedScrollPart(HDC dc, HWND window, bool vertical, TXPScrollPart part, const TRect& r, int state,
+                          const RECT& clip) {
+  const RECT rect = r;
+  if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+  HTHEME theme = OpenThemeData(window, u"SCROLLBAR");
+  switch (part) {
+    case spTrackBefore:
+      DrawThemeBackground(theme, dc, vertical ? kSbUpperTrackVertical : kSbUpperTrackHorizontal, state + 1, &rect,
+                          &clip);
+      break;
+    case spTrackAfter:
+      DrawThemeBackground(theme, dc, vertical ? kSbLowerTrackVertical : kSbLowerTrackHorizontal, state + 1, &rect,
+                          &clip);
+      break;
+    case spThumb: {
+      DrawThemeBackground(theme, dc, vertical ? kSbThumbVertical : kSbThumbHorizontal, state + 1, &rect, &clip);
+      // Kept on the thumb, which may be shorter than the gripper.
+      const RECT gripper = ScrollGripperRect(r, vertical);
+      DrawThemeBackground(theme, dc, vertical ? kSbGripperVertical : kSbGripperHorizontal, state + 1, &gripper, &rect);
+      break;
+    }
+    case spFirstArrow:
+    case spSecondArrow: {
+      const int group = part == spFirstArrow ? (vertical ? agUp : agLeft) : (vertical ? agDown : agRight);
+      DrawThemeBackground(theme, dc, kSbArrowButton, kArrowStateBase[group] + state, &rect, &clip);
+      break;
+    }
+    default: break;
+  }
+  CloseThemeData(theme);
+}
+
+void DrawScrollTrack(HDC dc, const TRect& r, int state, bool vertical) {
   if (r.right <= r.left || r.bottom <= r.top) return;
-  HDC dc = Canvas()->Handle();
+  LoadScrollBitmaps();
   TXPScrollBitmaps* b = ScrollBitmaps();
   if (GetXPLookLevel() == 1) {
-    TBitmap& shaft = vertical_ ? b->ShaftVertical : b->ShaftHorizontal;
-    const TRect centre = vertical_ ? Rect(1, 0, 16, 17) : Rect(0, 1, 17, 16);
+    TBitmap& shaft = vertical ? b->ShaftVertical : b->ShaftHorizontal;
+    const TRect centre = vertical ? Rect(1, 0, 16, 17) : Rect(0, 1, 17, 16);
     DrawBitmapNineGrid(r, centre, Rect(0, state * 17, 17, state * 17 + 17), false, shaft.Handle(), dc);
     return;
   }
@@ -394,27 +429,27 @@ void TCustomXPScrollBar::DrawTrack(const TRect& r, int state) {
   DeleteObject(pattern);
 }
 
-void TCustomXPScrollBar::DrawThumb(const TRect& r, int state) {
-  HDC dc = Canvas()->Handle();
+void DrawScrollThumb(HDC dc, const TRect& r, int state, bool vertical, bool enabled) {
   if (GetXPLookLevel() == 1) {
+    LoadScrollBitmaps();
     TXPScrollBitmaps* b = ScrollBitmaps();
-    TBitmap& thumb = vertical_ ? b->ThumbVertical : b->ThumbHorizontal;
-    const int w = vertical_ ? 15 : 22, h = vertical_ ? 22 : 15;
+    TBitmap& thumb = vertical ? b->ThumbVertical : b->ThumbHorizontal;
+    const int w = vertical ? 15 : 22, h = vertical ? 22 : 15;
     DrawBitmapNineGrid(r, Rect(5, 5, w - 5, h - 5), Rect(0, state * h, w, state * h + h), false, thumb.Handle(), dc);
-    TBitmap& gripper = vertical_ ? b->GripperVertical : b->GripperHorizontal;
+    TBitmap& gripper = vertical ? b->GripperVertical : b->GripperHorizontal;
     const int x = (r.left + r.right - 8) / 2, y = (r.top + r.bottom - 8) / 2;
     TransparentDraw(dc, x, y, 8, 8, gripper.Canvas()->Handle(), 0, state * 8, TopLeftOf(gripper));
     return;
   }
-  if (!Enabled()) return DrawTrack(r, state);
+  if (!enabled) return DrawScrollTrack(dc, r, state, vertical);
   RECT rect = r;
   const UINT flags = DFCS_BUTTONPUSH | (state == kStateHot ? DFCS_HOT : 0) | (state == kStatePressed ? DFCS_PUSHED : 0);
   DrawFrameControl(dc, &rect, DFC_BUTTON, flags);
 }
 
-void TCustomXPScrollBar::DrawArrow(const TRect& r, int state, bool first, int glyphGroup) {
-  HDC dc = Canvas()->Handle();
+void DrawScrollArrow(HDC dc, const TRect& r, int state, int glyphGroup) {
   if (GetXPLookLevel() == 1) {
+    LoadScrollBitmaps();
     TXPScrollBitmaps* b = ScrollBitmaps();
     DrawBitmapNineGrid(r, Rect(5, 5, 12, 12), Rect(0, state * 17, 17, state * 17 + 17), false, b->Arrows.Handle(), dc);
     const int cell = glyphGroup * 4 + state;
@@ -422,10 +457,26 @@ void TCustomXPScrollBar::DrawArrow(const TRect& r, int state, bool first, int gl
     TransparentDraw(dc, x, y, 9, 9, b->ArrowGlyphs.Canvas()->Handle(), 0, cell * 9, TopLeftOf(b->ArrowGlyphs));
     return;
   }
-  (void)first;
   static constexpr UINT kKinds[] = {DFCS_SCROLLUP, DFCS_SCROLLDOWN, DFCS_SCROLLLEFT, DFCS_SCROLLRIGHT};
   RECT rect = r;
   const UINT flags = kKinds[glyphGroup] | (state == kStateHot ? DFCS_HOT : 0) |
                      (state == kStatePressed ? DFCS_PUSHED : 0) | (state == kStateDisabled ? DFCS_INACTIVE : 0);
   DrawFrameControl(dc, &rect, DFC_SCROLL, flags);
+}
+
+void DrawXPScrollBarPart(HDC dc, HWND window, bool vertical, TXPScrollPart part, const TRect& r, int state) {
+  if (GetXPLookLevel() == 2) {
+    const RECT clip = r;
+    return DrawThemedScrollPart(dc, window, vertical, part, r, state, clip);
+  }
+  switch (part) {
+    case spTrackBefore:
+    case spTrackAfter: return DrawScrollTrack(dc, r, state, vertical);
+    case spThumb:
+      return DrawScrollThumb(dc, r, state == kStatePressed && GetXPLookLevel() == 0 ? kStateHot : state, vertical,
+                             true);
+    case spFirstArrow: return DrawScrollArrow(dc, r, state, vertical ? agUp : agLeft);
+    case spSecondArrow: return DrawScrollArrow(dc, r, state, vertical ? agDown : agRight);
+    default: return;
+  }
 }

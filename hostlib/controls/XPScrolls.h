@@ -107,6 +107,19 @@ private:
   TTimer* timer_;  // owned as a component of the bar
 };
 
+// One part of a bar in a state (normal, hot, pressed, disabled) as the
+// library's bars draw it at the look level in force: the library's artwork
+// at 1, the system's parts at 0, the themed parts of window's theme at 2. The
+// grids draw their own bars with it.
+void DrawXPScrollBarPart(HDC dc, HWND window, bool vertical, TXPScrollPart part, const TRect& r, int state);
+// The pieces the bar and DrawXPScrollBarPart share.
+TRect ScrollGripperRect(const TRect& thumb, bool vertical);
+void DrawThemedScrollPart(HDC dc, HWND window, bool vertical, TXPScrollPart part, const TRect& r, int state,
+                          const RECT& clip);
+void DrawScrollTrack(HDC dc, const TRect& r, int state, bool vertical);
+void DrawScrollThumb(HDC dc, const TRect& r, int state, bool vertical, bool enabled);
+void DrawScrollArrow(HDC dc, const TRect& r, int state, int glyphGroup);
+
 // The shared artwork, loaded on the first construction of a bar.
 struct TXPScrollBitmaps {
   TBitmap ArrowGlyphs, Arrows, ShaftHorizontal, ShaftVertical, GripperHorizontal, GripperVertical, ThumbHorizontal,

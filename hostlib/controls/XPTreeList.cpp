@@ -13,6 +13,7 @@
 #include "WinTimers.h"
 #include "XPControls.h"
 #include "XPGraphics.h"
+#include "XPScrolls.h"
 
 namespace {
 // Rows and columns of the block are grey around it in the row-and-column style.
@@ -441,6 +442,12 @@ void TXPTreeList::DrawBorder(TCanvas* canvas, const TRect& bounds) {
   if (LookAndFeel() != lfUltraFlat) return TdxTreeList::DrawBorder(canvas, bounds);
   canvas->Brush()->SetColor(borderColor_);
   canvas->FrameRect(bounds);
+}
+
+void TXPTreeList::DrawScrollBarPart(TCanvas* canvas, bool vertical, TdxScrollBarPart part, const TRect& r, int state) {
+  static_assert(int(sbpFirstArrow) == spFirstArrow && int(sbpTrackBefore) == spTrackBefore &&
+                int(sbpThumb) == spThumb && int(sbpTrackAfter) == spTrackAfter && int(sbpSecondArrow) == spSecondArrow);
+  DrawXPScrollBarPart(canvas->Handle(), Handle(), vertical, TXPScrollPart(part), r, state);
 }
 
 void TXPTreeList::Paint() {

@@ -100,6 +100,8 @@ protected:
   void PrepareCellColors(TCanvas* canvas, TdxTreeListNode* node, TdxTreeListColumn* column, bool selected,
                          TColor& color, TColor& textColor) override;
   void DrawBorder(TCanvas* canvas, const TRect& bounds) override;
+  // The bars as the library's scroll bars draw them.
+  void DrawScrollBarPart(TCanvas* canvas, bool vertical, TdxScrollBarPart part, const TRect& r, int state) override;
   void Paint() override;
   void KeyPress(char& key) override;
   void KeyDown(WORD& key, TShiftState shift) override { TdxTreeList::KeyDown(key, shift); }

@@ -152,6 +152,10 @@ int main(int argc, char** argv) {
   SetShellLaunches(showing);
   if (show && !showing) std::fprintf(stderr, "halvard: --show: %s; the windows stay headless\n", displayError.c_str());
 
+  if (showing) {
+    CatchStopSignals();
+    CloseWindowsOnStop();
+  }
   bool ok = true;
   Host().LoadPeers();
   if (showing) Host().ShowViewerWindows();

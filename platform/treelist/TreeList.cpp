@@ -7,8 +7,10 @@
 #include "WinClipboard.h"
 #include "WinGdi.h"
 #include "WinMessages.h"
+#include "WinMetrics.h"
 #include "WinPaint.h"
 #include "WinSystem.h"
+#include "WinThemes.h"
 
 namespace {
 constexpr int kTreeListLevelIndent = 16;
@@ -396,8 +398,127 @@ int TdxTreeList::FrameWidth() const {
 TRect TdxTreeList::DataRect() {
   const int f = FrameWidth();
   TRect r{f, f, std::max(f, Width() - f), std::max(f, Height() - f)};
+  bool vertical = false, horizontal = false;
+  NeededBars(vertical, horizontal);
+  if (vertical) r.right = std::max(r.left, r.right - GetSystemMetrics(SM_CXVSCROLL));
+  if (horizontal) r.bottom = std::max(r.top, r.bottom - GetSystemMetrics(SM_CYHSCROLL));
   r.top = std::min(r.bottom, r.top + HeaderHeight());
   return r;
+}
+
+// ---- Scroll bars.
+void TdxTreeList::NeededBars(bool& vertical, bool& horizontal) {
+  vertical = horizontal = false;
+  if (!HandleAllocated()) return;
+  const int f = FrameWidth();
+  const int width = Width() - 2 * f, height = Height() - 2 * f - HeaderHeight();
+  const int rows = int(ShownNodes().size()), rowHeight = std::max(1, RowHeight());
+  int columns = 0;
+  if (!(options_ & aoAutoWidth))
+    for (TdxTreeListColumn* c : visibleColumns_) columns += c->width_;
+  // Each bar takes room the other may then need: asked twice.
+  for (int pass = 0; pass < 2; ++pass) {
+    vertical = rows > (height - (horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0)) / rowHeight;
+    horizontal = columns > width - (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  }
+}
+
+TdxGridScrollBar TdxTreeList::ScrollBar(bool vertical) {
+  bool v = false, h = false;
+  NeededBars(v, h);
+  if (vertical ? !v : !h) return {};
+  const int f = FrameWidth(), cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+  const TRect data = DataRect();
+  if (vertical)
+    return {TRect{Width() - f - cx, f, Width() - f, Height() - f - (h ? cy : 0)}, true, topIndex_, VisibleRowCount(),
+            int(ShownNodes().size())};
+  return {TRect{f, Height() - f - cy, Width() - f - (v ? cx : 0), Height() - f}, false, leftCoord_,
+          int(data.right - data.left), ContentWidth()};
+}
+
+void TdxTreeList::DrawScrollBarPart(TCanvas* canvas, bool vertical, TdxScrollBarPart part, const TRect& r, int state) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  const HDC dc = canvas->Handle();
+  RECT rect = r;
+  if (HTHEME theme = OpenThemeData(Handle(), u"SCROLLBAR")) {
+    // The arrows' sixteen states: up, down, left, right, four each.
+    const int arrowBase = (part == sbpFirstArrow ? (vertical ? 0 : 2) : (vertical ? 1 : 3)) * 4 + 1;
+    switch (part) {
+      case sbpFirstArrow:
+      case sbpSecondArrow: DrawThemeBackground(theme, dc, SBP_ARROWBTN, arrowBase + state, &rect, nullptr); break;
+      case sbpTrackBefore:
+        DrawThemeBackground(theme, dc, vertical ? SBP_UPPERTRACKVERT : SBP_UPPERTRACKHORZ, state + 1, &rect, nullptr);
+        break;
+      case sbpTrackAfter:
+        DrawThemeBackground(theme, dc, vertical ? SBP_LOWERTRACKVERT : SBP_LOWERTRACKHORZ, state + 1, &rect, nullptr);
+        break;
+      case sbpThumb:
+        DrawThemeBackground(theme, dc, vertical ? SBP_THUMBBTNVERT : SBP_THUMBBTNHORZ, state + 1, &rect, nullptr);
+        DrawThemeBackground(theme, dc, vertical ? SBP_GRIPPERVERT : SBP_GRIPPERHORZ, state + 1, &rect, &rect);
+        break;
+      default: break;
+    }
+    CloseThemeData(theme);
+    return;
+  }
+  switch (part) {
+    case sbpFirstArrow:
+    case sbpSecondArrow: {
+      const UINT kind = part == sbpFirstArrow ? (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT)
+                                              : (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
+      DrawFrameControl(dc, &rect, DFC_SCROLL, kind | (state == 2 ? DFCS_PUSHED : 0) | (state == 3 ? DFCS_INACTIVE : 0));
+      break;
+    }
+    case sbpThumb: DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH); break;
+    default:
+      canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
+      canvas->Brush()->SetColor(state == 2 ? clBtnShadow : clScrollBar);
+      canvas->FillRect(r);
+      break;
+  }
+}
+
+void TdxTreeList::PaintScrollBars(TCanvas* canvas) {
+  for (bool vertical : {true, false}) {
+    const TdxGridScrollBar bar = ScrollBar(vertical);
+    if (bar.Bounds().right <= bar.Bounds().left) continue;
+    for (TdxScrollBarPart part : {sbpTrackBefore, sbpTrackAfter, sbpThumb, sbpFirstArrow, sbpSecondArrow}) {
+      const bool pressed = pressedBarPart_ == part && pressedBarVertical_ == vertical;
+      const int state = bar.Inactive() && part != sbpTrackBefore ? 3 : pressed ? 2 : 0;
+      DrawScrollBarPart(canvas, vertical, part, bar.PartRect(part), state);
+    }
+  }
+  const TdxGridScrollBar v = ScrollBar(true), h = ScrollBar(false);
+  if (v.Bounds().right > v.Bounds().left && h.Bounds().right > h.Bounds().left) {
+    canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
+    canvas->Brush()->SetColor(clBtnFace);
+    canvas->FillRect(TRect{v.Bounds().left, h.Bounds().top, v.Bounds().right, h.Bounds().bottom});
+  }
+}
+
+void TdxTreeList::ScrollTo(bool vertical, int position) {
+  if (Editing()) HideEditor(true);
+  if (vertical) SetTopIndex(position);
+  else SetLeftCoord(position);
+}
+
+bool TdxTreeList::ScrollBarPress(TPoint p) {
+  for (bool vertical : {true, false}) {
+    const TdxGridScrollBar bar = ScrollBar(vertical);
+    const TdxScrollBarPart part = bar.PartAt(p);
+    if (part == sbpNone) continue;
+    pressedBarVertical_ = vertical;
+    pressedBarPart_ = bar.Inactive() ? sbpNone : part;
+    if (part == sbpThumb)
+      thumbGrip_ = bar.Along(p) - bar.Along({bar.PartRect(sbpThumb).left, bar.PartRect(sbpThumb).top});
+    else if (!bar.Inactive()) {
+      static constexpr WPARAM kCodes[] = {0, SB_LINEUP, SB_PAGEUP, 0, SB_PAGEDOWN, SB_LINEDOWN};
+      Perform(vertical ? WM_VSCROLL : WM_HSCROLL, kCodes[part], 0);
+    }
+    Invalidate();
+    return true;
+  }
+  return false;
 }
 
 // ---- Focus and selection.
@@ -807,6 +928,7 @@ void TdxTreeList::KeyPress(char& key) {
 
 // ---- Mouse.
 void TdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == mbLeft && ScrollBarPress({x, y})) return TCustomControl::MouseDown(button, shift, x, y);
   if (CanFocus() && !Focused() && !Editing()) SetFocus();
   const TdxTreeListHitInfo hit = GetHitInfo({x, y});
   if (button == mbLeft && hit.Area == htHeader && hit.Column) {
@@ -859,12 +981,21 @@ void TdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 
 void TdxTreeList::MouseMove(TShiftState shift, int x, int y) {
   if (sizing_) sizing_->SetWidth(sizingStartWidth_ + x - sizingStartX_);
+  if (pressedBarPart_ == sbpThumb) {
+    const TdxGridScrollBar bar = ScrollBar(pressedBarVertical_);
+    ScrollTo(pressedBarVertical_, bar.PositionForThumbAt(bar.Along({x, y}) - thumbGrip_));
+  }
   TCustomControl::MouseMove(shift, x, y);
 }
 
 void TdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (button == mbLeft) {
     sizing_ = nullptr;
+    if (pressedBarPart_ != sbpNone) {
+      pressedBarPart_ = sbpNone;
+      Invalidate();
+      return TCustomControl::MouseUp(button, shift, x, y);
+    }
     if (pendingCollapse_) {
       TdxTreeListNode* node = pendingCollapse_;
       pendingCollapse_ = nullptr;
@@ -942,7 +1073,7 @@ void TdxTreeList::Dispatch(TMessage& m) {
       return;
     case WM_HSCROLL: ScrollMessage(m, false); return;
     case WM_MOUSEWHEEL: {
-      // Three rows a notch, as there are no scroll bars to drag.
+      // Three rows a notch, as the platform scrolls.
       const int notches = int(short(HIWORD(uintptr_t(m.WParam)))) / 120;
       if (Editing()) HideEditor(true);
       SetTopIndex(topIndex_ - 3 * notches);
@@ -1125,6 +1256,7 @@ void TdxTreeList::Paint() {
     }
   }
   RestoreDC(dc, saved);
+  PaintScrollBars(c);
   DrawBorder(c, client);
 }
 

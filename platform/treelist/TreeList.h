@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Controls.h"
+#include "GridScrollBar.h"
 #include "InplaceEdit.h"
 
 // Scroll-bar requests of WM_HSCROLL and WM_VSCROLL.
@@ -267,6 +268,10 @@ public:
   // The right edges of the visible columns, without the horizontal scroll.
   int ColumnLeft(int position);
   int ContentWidth();
+  // The bars, shown inside the frame while the rows overflow the height or
+  // the columns the width: the vertical one at the right beside the header
+  // and the rows, the horizontal one under the rows; empty bounds when hidden.
+  TdxGridScrollBar ScrollBar(bool vertical);
 
   // ---- Sorting.
   TdxTreeListColumn* SortedColumn() const { return sortColumn_; }
@@ -320,6 +325,9 @@ protected:
                                  TColor& color, TColor& textColor);
   // The frame around the grid, inside bounds.
   virtual void DrawBorder(TCanvas* canvas, const TRect& bounds);
+  // One part of a bar in a state (0 normal, 1 hot, 2 pressed, 3 inactive):
+  // the system's parts, themed where visual styles are on.
+  virtual void DrawScrollBarPart(TCanvas* canvas, bool vertical, TdxScrollBarPart part, const TRect& r, int state);
   // The grid with its rows, header and frame.
   void Paint() override;
   void KeyDown(WORD& key, TShiftState shift) override;
@@ -356,6 +364,12 @@ private:
   int LevelIndent() const;
   TdxTreeListColumn* ColumnAtX(int x);
   void ScrollMessage(TMessage& m, bool vertical);
+  // Which bars the rows and columns need now.
+  void NeededBars(bool& vertical, bool& horizontal);
+  void PaintScrollBars(TCanvas* canvas);
+  // A press on a bar: an arrow steps, the track pages, the thumb is taken; false off the bars.
+  bool ScrollBarPress(TPoint p);
+  void ScrollTo(bool vertical, int position);
   std::vector<TdxTreeListColumn*> RowColumns();
 
   TdxTreeListNode root_{this, nullptr};
@@ -382,6 +396,10 @@ private:
   TdxTreeListNode* pressNode_ = nullptr;
   TdxTreeListColumn* pressColumn_ = nullptr;
   bool pressOnFocused_ = false, pressed_ = false;
+  // The bar part held down (the thumb while it is dragged), and where on the thumb it was taken.
+  bool pressedBarVertical_ = true;
+  TdxScrollBarPart pressedBarPart_ = sbpNone;
+  int thumbGrip_ = 0;
   // A header edge being dragged.
   TdxTreeListColumn* sizing_ = nullptr;
   int sizingStartX_ = 0, sizingStartWidth_ = 0;

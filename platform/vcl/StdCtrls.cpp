@@ -1,7 +1,9 @@
 #include "StdCtrls.h"
 #include <algorithm>
 #include <cctype>
+#include "Clipbrd.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "WinCaret.h"
 #include "WinInput.h"
 #include "WinMetrics.h"
@@ -157,7 +159,109 @@ void TCustomEdit::SetSelText(const std::string& v) {
 void TCustomEdit::SelectAll() {
   selStart_ = 0, anchor_ = 0;
   selLength_ = int(GetText().size());
+  PlaceCaret();
   Invalidate();
+}
+void TCustomEdit::Replace(const std::string& text, bool typed) {
+  if (!(typed && typing_)) {
+    undoText_ = GetText();
+    undoSelStart_ = selStart_, undoSelLength_ = selLength_;
+  }
+  replacing_ = true;
+  SetSelText(text);
+  replacing_ = false;
+  canUndo_ = true;
+  typing_ = typed;
+  ScrollToCaret();
+}
+void TCustomEdit::CopyToClipboard() {
+  if (PasswordChar || selLength_ == 0) return;
+  Clipboard().SetAsText(SelText());
+}
+void TCustomEdit::CutToClipboard() {
+  if (ReadOnly || PasswordChar || selLength_ == 0) return;
+  CopyToClipboard();
+  Replace("", false);
+}
+void TCustomEdit::PasteFromClipboard() {
+  if (ReadOnly) return;
+  std::string text = Clipboard().AsText(), lines;
+  if (!MultiLine()) text = text.substr(0, text.find_first_of("\r\n"));  // one line takes the first
+  else
+    for (size_t i = 0; i < text.size(); ++i) {
+      // Line ends become CR LF, as the text joins its lines.
+      if (text[i] == '\r' || text[i] == '\n') {
+        lines += "\r\n";
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      } else lines += text[i];
+    }
+  Replace(MultiLine() ? lines : text, false);
+}
+void TCustomEdit::ClearSelection() {
+  if (ReadOnly || selLength_ == 0) return;
+  Replace("", false);
+}
+void TCustomEdit::Undo() {
+  if (!CanUndo()) return;
+  const std::string text = undoText_;
+  const int start = undoSelStart_, length = undoSelLength_;
+  undoText_ = GetText();
+  undoSelStart_ = selStart_, undoSelLength_ = selLength_;
+  replacing_ = true;
+  SetText(text);
+  replacing_ = false;
+  selStart_ = anchor_ = std::min(start, int(text.size()));
+  selLength_ = std::clamp(length, 0, int(text.size()) - selStart_);
+  typing_ = false;
+  Modified = true;
+  PlaceCaret();
+  Invalidate();
+  ScrollToCaret();
+}
+// The run of the character's kind around position: a word, or blanks.
+void TCustomEdit::SelectWordAt(int position) {
+  const std::string t = GetText();
+  auto kind = [&](int i) {
+    return t[size_t(i)] == '\r' || t[size_t(i)] == '\n' ? 2 : std::isspace(uint8_t(t[size_t(i)])) ? 0 : 1;
+  };
+  int at = position < int(t.size()) ? position : position - 1;
+  if (at < 0 || kind(at) == 2) return SetSelStart(position);
+  int start = at, end = at + 1;
+  while (start > 0 && kind(start - 1) == kind(at)) --start;
+  while (end < int(t.size()) && kind(end) == kind(at)) ++end;
+  selStart_ = anchor_ = start;
+  selLength_ = end - start;
+  typing_ = false;
+  PlaceCaret();
+  Invalidate();
+}
+// The system edit's own menu, for an edit that has none of its own.
+void TCustomEdit::ShowStandardMenu(TPoint screen) {
+  const bool selected = selLength_ > 0;
+  TPopupMenu menu(nullptr);
+  struct TCommand {
+    const char* caption;
+    bool enabled;
+    void (TCustomEdit::*run)();
+  } const commands[] = {
+      {"&Undo", CanUndo(), &TCustomEdit::Undo},
+      {"-", true, nullptr},
+      {"Cu&t", selected && !ReadOnly && !PasswordChar, &TCustomEdit::CutToClipboard},
+      {"&Copy", selected && !PasswordChar, &TCustomEdit::CopyToClipboard},
+      {"&Paste", !ReadOnly && Clipboard().HasFormat(CF_TEXT), &TCustomEdit::PasteFromClipboard},
+      {"&Delete", selected && !ReadOnly, &TCustomEdit::ClearSelection},
+      {"-", true, nullptr},
+      {"Select &All", selLength_ < int(GetText().size()), &TCustomEdit::SelectAll},
+  };
+  for (const TCommand& c : commands)
+    menu.Items()->Add(NewItem(
+        &menu, c.caption,
+        [this, run = c.run](TObject*) {
+          if (run) (this->*run)();
+        },
+        c.enabled));
+  menu.PopupComponent = this;
+  menu.Popup(screen.x, screen.y);
 }
 void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
@@ -172,7 +276,7 @@ TPoint TCustomEdit::CaretPoint(int position) {
   if (!run.empty() && run.back() == '\r') run.pop_back();
   if (PasswordChar) run.assign(run.size(), PasswordChar);
   int inset = BorderStyle == bsSingle ? 3 : 1;
-  return {inset + Canvas()->TextWidth(run), inset + (line - FirstLine()) * LineHeight()};
+  return {inset + Canvas()->TextWidth(run) - ScrollX(), inset + (line - FirstLine()) * LineHeight()};
 }
 TRect TCustomEdit::TextArea() { return Inflated(ClientRect(), -2, -2); }
 int TCustomEdit::LineHeight() {
@@ -199,6 +303,15 @@ int TCustomEdit::CharAt(int x, int y) {
   return best;
 }
 void TCustomEdit::Type(char ch) {
+  // The control characters of Ctrl+A, C, V, X and Z.
+  switch (ch) {
+    case 0x01: return SelectAll();
+    case 0x03: return CopyToClipboard();
+    case 0x16: return PasteFromClipboard();
+    case 0x18: return CutToClipboard();
+    case 0x1A: return Undo();
+    default: break;
+  }
   if (ReadOnly) return;
   if (ch == '\b') {
     if (!selLength_ && selStart_ > 0) {
@@ -206,31 +319,54 @@ void TCustomEdit::Type(char ch) {
       selStart_ -= crlf ? 2 : 1;
       selLength_ = crlf ? 2 : 1;
     }
-    SetSelText("");
-  } else if (ch == '\r' && MultiLine()) SetSelText("\r\n");
-  else if (uint8_t(ch) >= 32 && ch != 127) SetSelText(std::string(1, ch));
+    Replace("", false);
+  } else if (ch == '\r' && MultiLine()) Replace("\r\n", true);
+  else if (uint8_t(ch) >= 32 && ch != 127) Replace(std::string(1, ch), true);
 }
 void TCustomEdit::Key(WORD key) {
-  const bool shift = GetKeyState(VK_SHIFT) < 0;
-  int caret = selStart_ + (selStart_ < anchor_ ? 0 : selLength_);
-  const int n = int(GetText().size());
+  const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  int caret = CaretIndex();
+  const std::string t = GetText();
+  const int n = int(t.size());
+  // Home and End of a multi-line edit keep to the caret's line; with Ctrl they go to the text's ends.
+  const bool byLine = MultiLine() && !ctrl;
   switch (key) {
-    case VK_LEFT: caret = std::max(0, caret - 1); break;
-    case VK_RIGHT: caret = std::min(n, caret + 1); break;
-    case VK_HOME: caret = 0; break;
-    case VK_END: caret = n; break;
+    case VK_LEFT:
+      caret = std::max(0, caret - (MultiLine() && caret > 1 && t.compare(size_t(caret - 2), 2, "\r\n") == 0 ? 2 : 1));
+      break;
+    case VK_RIGHT:
+      caret = std::min(n, caret + (MultiLine() && t.compare(size_t(caret), 2, "\r\n") == 0 ? 2 : 1));
+      break;
+    case VK_HOME: caret = byLine ? int(t.rfind('\n', size_t(std::max(0, caret - 1))) + 1) : 0; break;
+    case VK_END: caret = byLine ? int(std::min(t.find('\r', size_t(caret)), t.size())) : n; break;
+    case VK_UP:
+    case VK_DOWN:
+      if (!MultiLine()) return;
+      {
+        const TPoint p = CaretPoint(caret);
+        caret = CharAt(p.x, p.y + (key == VK_UP ? -1 : 1) * LineHeight());
+      }
+      break;
+    case VK_INSERT:
+      if (shift) PasteFromClipboard();
+      else if (ctrl) CopyToClipboard();
+      return;
     case VK_DELETE:
+      if (shift) return CutToClipboard();
       if (ReadOnly) return;
-      if (!selLength_ && selStart_ < n) selLength_ = 1;
-      SetSelText("");
+      if (!selLength_ && selStart_ < n)
+        selLength_ = MultiLine() && t.compare(size_t(selStart_), 2, "\r\n") == 0 ? 2 : 1;
+      Replace("", false);
       return;
     default: return;
   }
+  typing_ = false;
   if (!shift) anchor_ = caret;
   selStart_ = std::min(anchor_, caret);
   selLength_ = std::abs(caret - anchor_);
   PlaceCaret();
   Invalidate();
+  ScrollToCaret();
 }
 void TCustomEdit::Dispatch(TMessage& m) {
   switch (m.Msg) {
@@ -250,11 +386,32 @@ void TCustomEdit::Dispatch(TMessage& m) {
       Invalidate();
       return;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
       if (CanFocus() && !Focused()) SetFocus();
-      SetSelStart(CharAt(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)));
+      typing_ = false;
+      if (m.Msg == WM_LBUTTONDBLCLK) SelectWordAt(CharAt(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)));
+      else SetSelStart(CharAt(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)));
       TCustomControl::Dispatch(m);
       return;
+    case WM_COPY: CopyToClipboard(); return;
+    case WM_CUT: CutToClipboard(); return;
+    case WM_PASTE: PasteFromClipboard(); return;
+    case WM_CLEAR: ClearSelection(); return;
+    case WM_UNDO:
+      m.Result = CanUndo();
+      Undo();
+      return;
+    case WM_CONTEXTMENU:
+      if (GetPopupMenu() || OnContextPopup) break;
+      if (m.LParam == -1) {  // from the keyboard: at the caret
+        const TPoint caret = ClientToScreen(CaretPoint(CaretIndex()));
+        ShowStandardMenu(caret);
+      } else ShowStandardMenu({GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)});
+      m.Result = 1;
+      return;
     case CM_TEXTCHANGED:
+      // A change by the program starts afresh: nothing to undo.
+      if (!replacing_) canUndo_ = typing_ = false;
       selStart_ = std::min(selStart_, int(GetText().size()));
       selLength_ = std::min(selLength_, int(GetText().size()) - selStart_);
       anchor_ = std::min(anchor_, int(GetText().size()));
@@ -262,8 +419,9 @@ void TCustomEdit::Dispatch(TMessage& m) {
       Change();
       return;
     case CM_ENTER: TCustomControl::Dispatch(m); return;
-    default: TCustomControl::Dispatch(m);
+    default: break;
   }
+  TCustomControl::Dispatch(m);
 }
 void TCustomEdit::Paint() {
   TCanvas* c = Canvas();
@@ -293,25 +451,34 @@ void TCustomEdit::PaintLines() {
       start = int(i) + 1;
       continue;  // outside the box
     }
-    c->TextRect(box, inset, y, line);
-    // The selected part, in the highlight colours.
-    int a = std::max(selStart_, start), b = std::min(selStart_ + selLength_, start + int(line.size()));
-    if (selected && a < b) {
-      int x0 = inset + c->TextWidth(line.substr(0, size_t(a - start)));
-      std::string part = line.substr(size_t(a - start), size_t(b - a));
-      TRect sel{x0, std::max(y, box.top), std::min(x0 + c->TextWidth(part), int(box.right)),
-                std::min(y + lineHeight, int(box.bottom))};
-      c->Brush()->SetColor(clHighlight);
-      c->Brush()->SetStyle(TBrushStyle::bsSolid);
-      c->FillRect(sel);
-      c->Brush()->SetStyle(TBrushStyle::bsClear);
-      c->Font()->SetColor(clHighlightText);
-      c->TextRect(sel, x0, y, part);
-      c->Font()->SetColor(Font()->Color());
-    }
+    c->TextRect(box, inset - ScrollX(), y, line);
+    if (selected) PaintSelection(line, start, y);
     y += lineHeight;
     start = int(i) + 1;
   }
+}
+
+void TCustomEdit::PaintSelection(const std::string& line, int lineStart, int y) {
+  if (!Focused() || selLength_ == 0) return;
+  TCanvas* c = Canvas();
+  const TRect box = TextArea();
+  const int inset = BorderStyle == bsSingle ? 3 : 1;
+  std::string shown = line;
+  if (PasswordChar) shown.assign(shown.size(), PasswordChar);
+  const int a = std::max(selStart_, lineStart), b = std::min(selStart_ + selLength_, lineStart + int(line.size()));
+  if (a >= b) return;
+  const int x0 = inset - ScrollX() + c->TextWidth(shown.substr(0, size_t(a - lineStart)));
+  const std::string part = shown.substr(size_t(a - lineStart), size_t(b - a));
+  const TRect sel{std::max(x0, int(box.left)), std::max(y, int(box.top)),
+                  std::min(x0 + c->TextWidth(part), int(box.right)), std::min(y + LineHeight(), int(box.bottom))};
+  if (sel.left >= sel.right || sel.top >= sel.bottom) return;
+  c->Brush()->SetColor(clHighlight);
+  c->Brush()->SetStyle(TBrushStyle::bsSolid);
+  c->FillRect(sel);
+  c->Brush()->SetStyle(TBrushStyle::bsClear);
+  c->Font()->SetColor(clHighlightText);
+  c->TextRect(sel, x0, y, part);
+  c->Font()->SetColor(Font()->Color());
 }
 
 // ---- Memo.
@@ -396,8 +563,12 @@ void TMemo::PaintScrollBars() {
   if (HasVertical())
     bar(TRect{box.right, box.top, box.right + w, box.bottom}, DFCS_SCROLLUP, DFCS_SCROLLDOWN, true, topLine_,
         VisibleLineCount(), lines_.Count());
-  if (HasHorizontal())
-    bar(TRect{box.left, box.bottom, box.right, box.bottom + h}, DFCS_SCROLLLEFT, DFCS_SCROLLRIGHT, false, 0, 1, 1);
+  if (HasHorizontal()) {
+    int first = 0, shown = 1, total = 1;
+    HorizontalRange(first, shown, total);
+    bar(TRect{box.left, box.bottom, box.right, box.bottom + h}, DFCS_SCROLLLEFT, DFCS_SCROLLRIGHT, false, first, shown,
+        total);
+  }
   if (HasVertical() && HasHorizontal()) {
     c->Brush()->SetColor(clBtnFace);
     c->FillRect(TRect{box.right, box.bottom, box.right + w, box.bottom + h});
@@ -418,10 +589,19 @@ void TMemo::ScrollBarClick(int x, int y) {
   (void)x;
 }
 void TMemo::Dispatch(TMessage& m) {
-  if (m.Msg == WM_LBUTTONDOWN && HasVertical()) {
+  if (m.Msg == WM_LBUTTONDOWN && (HasVertical() || HasHorizontal())) {
     const int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
     const TRect box = TextArea();
-    if (x >= box.right && y >= box.top && y < box.bottom) return ScrollBarClick(x, y);
+    if (HasVertical() && x >= box.right && y >= box.top && y < box.bottom) return ScrollBarClick(x, y);
+    if (HasHorizontal() && y >= box.bottom && x >= box.left && x < box.right) return HorizontalBarClick(x);
+  }
+  if (m.Msg == WM_KEYDOWN && m.WParam == VK_ESCAPE) {
+    // Escape is no use to the lines: the dialog takes it as its Cancel,
+    // through its Cancel button when it has one.
+    TWinControl* top = TopParent();
+    if (top && top != this && top->Perform(CM_DIALOGKEY, VK_ESCAPE, LPARAM(KeyboardShiftState()))) return;
+    if (TCustomForm* form = GetParentForm(this); form && form->Modal()) form->Close();
+    return;
   }
   if (m.Msg == WM_MOUSEWHEEL && HasVertical()) {
     // Three lines a notch, as the platform scrolls.
@@ -765,7 +945,8 @@ void TCustomComboBox::Dispatch(TMessage& m) {
     case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (DroppedDown() ? DLGC_WANTALLKEYS : 0); return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if ((m.WParam == VK_DOWN && (GetKeyState(VK_MENU) < 0)) || m.WParam == VK_F4) {
+      // F4 alone drops the list; Alt+F4 is the window's close.
+      if ((m.WParam == VK_DOWN && (GetKeyState(VK_MENU) < 0)) || (m.WParam == VK_F4 && GetKeyState(VK_MENU) >= 0)) {
         SetDroppedDown(!DroppedDown());
         return;
       }

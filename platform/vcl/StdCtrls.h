@@ -63,6 +63,17 @@ public:
   void SetSelText(const std::string& v);
   void SelectAll();
   void Clear() { SetText(""); }
+  // The clipboard commands, as the system's edit takes them (Ctrl+C/X/V/Z,
+  // Ctrl+Insert, Shift+Insert, Shift+Delete, WM_COPY ... WM_UNDO and its
+  // right-click menu): a read-only edit copies but never changes, a password
+  // edit never copies; one level of undo, which an undo itself undoes.
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  void ClearSelection();
+  bool CanUndo() const { return canUndo_ && !ReadOnly; }
+  void Undo();
+  void ClearUndo() { canUndo_ = false; }
   int MaxLength = 0;  // 0: no limit
   bool ReadOnly = false, AutoSelect = true, Modified = false;
   char PasswordChar = 0;
@@ -81,15 +92,32 @@ protected:
   virtual int LineHeight();
   // The lines of the text inside the text area, over the painted background.
   virtual void PaintLines();
+  // The selected part of a line starting at that character and drawn at y, in the highlight colours.
+  void PaintSelection(const std::string& line, int lineStart, int y);
   int CharAt(int x, int y);
   void PlaceCaret();
   TPoint CaretPoint(int position);
+  // Where the caret stands: the end of the selection the keys move.
+  int CaretIndex() const { return selStart_ + (selStart_ < anchor_ ? 0 : selLength_); }
+  // Pixels of the lines scrolled out at the left.
+  virtual int ScrollX() const { return 0; }
+  // The caret moved by the keyboard or the text changed under it.
+  virtual void ScrollToCaret() {}
 
 private:
   void Key(WORD key);
   void Type(char c);
+  // A person's change of the selected text, kept for Undo (a run of typed
+  // characters is one change).
+  void Replace(const std::string& text, bool typed);
+  void SelectWordAt(int position);
+  void ShowStandardMenu(TPoint screen);
+  void LineStep(int lines, bool shift);
   int anchor_ = 0;
   int selStart_ = 0, selLength_ = 0;
+  std::string undoText_;
+  int undoSelStart_ = 0, undoSelLength_ = 0;
+  bool canUndo_ = false, typing_ = false, replacing_ = false;
 };
 class TEdit : public TCustomEdit {
 public:
@@ -120,9 +148,14 @@ protected:
   TRect TextArea() override;
   int FirstLine() const override { return topLine_; }
 
-private:
   bool HasVertical() const { return scrollBars_ == ssVertical || scrollBars_ == ssBoth; }
-  bool HasHorizontal() const { return scrollBars_ == ssHorizontal || scrollBars_ == ssBoth; }
+  // The horizontal bar, where it shows, and the part of the lines' width it
+  // shows (the whole width here); a click on it.
+  virtual bool HasHorizontal() { return scrollBars_ == ssHorizontal || scrollBars_ == ssBoth; }
+  virtual void HorizontalRange(int& first, int& shown, int& total) { first = 0, shown = total = 1; }
+  virtual void HorizontalBarClick(int x) { (void)x; }
+
+private:
   void PaintScrollBars();
   void ScrollBarClick(int x, int y);
   TStringList lines_;

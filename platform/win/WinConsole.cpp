@@ -1,5 +1,7 @@
 #include "WinConsole.h"
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -15,6 +17,8 @@ constexpr TConsoleSignal kSignals[] = {{SIGINT, CTRL_C_EVENT}, {SIGTERM, CTRL_CL
 // Written by the signal handler, hence lock-free atomics only.
 std::atomic<bool> pendingSignals[std::size(kSignals)];
 std::atomic<bool> anyPending{false};
+// The self-pipe: the handler writes a byte, the dispatch drains it.
+int wakeRead = -1, wakeWrite = -1;
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 struct TConsoleState {
@@ -32,9 +36,21 @@ void MarkSignal(int signal) {
   for (std::size_t i = 0; i < std::size(kSignals); ++i)
     if (kSignals[i].signal == signal) pendingSignals[i].store(true);
   anyPending.store(true);
+  if (wakeWrite >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(wakeWrite, &byte, 1);  // a full pipe already wakes
+  }
 }
 
 void InstallSignalHandlers() {
+  int ends[2];
+  if (pipe(ends) == 0) {
+    for (int fd : ends) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    wakeRead = ends[0], wakeWrite = ends[1];
+  }
   struct sigaction action {};
   action.sa_handler = MarkSignal;
   sigemptyset(&action.sa_mask);
@@ -70,6 +86,9 @@ void DispatchConsoleEvents() {
   if (s.dispatching || std::this_thread::get_id() != s.thread) return;
   s.dispatching = true;
   anyPending.store(false);
+  char drain[64];
+  while (wakeRead >= 0 && read(wakeRead, drain, sizeof drain) > 0) {
+  }
   for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     if (!pendingSignals[i].exchange(false)) continue;
     const std::vector<PHANDLER_ROUTINE> handlers = s.handlers;
@@ -78,3 +97,5 @@ void DispatchConsoleEvents() {
   }
   s.dispatching = false;
 }
+
+int ConsoleEventDescriptor() { return wakeRead; }

@@ -18,3 +18,6 @@ using PHANDLER_ROUTINE = BOOL (*)(DWORD ctrlType);
 WINAPI_EXPORT BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
 // Runs the handlers of the events that arrived since the last call.
 WINAPI_EXPORT void DispatchConsoleEvents();
+// A descriptor that becomes readable when a signal arrives, so that a wait
+// for the display wakes for it (-1 before the first handler is added).
+WINAPI_EXPORT int ConsoleEventDescriptor();

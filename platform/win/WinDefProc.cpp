@@ -305,6 +305,12 @@ LRESULT DefWindowProcA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CLOSE: DestroyWindow(h); return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the top-level window, as its caption's close button does.
+      if (wp == VK_F4 && (lp & (1 << 29)))
+        if (HWND root = GetAncestor(h, GA_ROOT); root && !(GetWindowLongA(root, GWL_STYLE) & WS_CHILD))
+          PostMessageA(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
     case WM_SETICON: {
       HICON& slot = wp == ICON_BIG ? w->icon : w->iconSmall;
       const HICON old = slot;

@@ -1,7 +1,10 @@
 #include "WinX11.h"
 #include <dlfcn.h>
+#include <algorithm>
 #include <cstdlib>
+#include "WinClock.h"
 #include "WinModules.h"
+#include "WinWindowState.h"
 
 namespace {
 struct TDisplayState {
@@ -50,5 +53,11 @@ void NotifySurfacePainted(HWND topLevel) {
 
 bool TakeDisplayInput(bool wait) {
   auto& s = State();
-  return s.attached && s.hooks.TakeInput && s.hooks.TakeInput(wait);
+  if (!s.attached || !s.hooks.TakeInput) return false;
+  // An idle wait lasts until the next timer or hover is due; without one it
+  // still wakes now and then, for anything that looks round when idle.
+  constexpr uint64_t kLongestWait = 5000;
+  const uint64_t now = GetTickCount64(), due = std::min(TimersNextDue(), InputHoverDue());
+  const uint64_t pause = due <= now ? 0 : std::min(due - now, kLongestWait);
+  return s.hooks.TakeInput(wait, int(pause));
 }

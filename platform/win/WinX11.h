@@ -10,9 +10,10 @@
 struct TDisplayHooks {
   // A top-level window's surface changed (EndPaint, ReleaseDC).
   void (*SurfacePainted)(HWND topLevel);
-  // The queue is idle: take the display's input (waiting for some when
-  // asked to); true when input was queued.
-  bool (*TakeInput)(bool wait);
+  // The queue is idle: take the display's input, waiting for some when
+  // asked to, at most waitMilliseconds (when the next timer is due); true
+  // when input was queued or the wait ended.
+  bool (*TakeInput)(bool wait, int waitMilliseconds);
 };
 // Whether a top-level window shows as a popup: unmanaged, at its own place,
 // never taking the display's focus. Windows with a caption never do; others

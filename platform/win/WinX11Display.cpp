@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 #include <sys/select.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "WinClock.h"
+#include "WinConsole.h"
 #include "WinGdi.h"
 #include "WinInject.h"
 #include "WinInput.h"
@@ -298,7 +300,7 @@ bool Translate(const XEvent& e) {
   return false;
 }
 
-bool TakeInput(bool wait) {
+bool TakeInput(bool wait, int waitMilliseconds) {
   auto& s = State();
   bool changed = false;
   for (auto it = s.shown.begin(); it != s.shown.end();) {
@@ -332,15 +334,19 @@ bool TakeInput(bool wait) {
     if (w.pixels != before) Put(w);
   }
   s.refreshing = false;
-  XFlush(s.display);
+  // Events the refresh's requests read in wait in Xlib's queue, where the
+  // connection's descriptor no longer tells of them.
+  if (XPending(s.display)) return true;
   // Waiting for a person: a virtual clock follows real time meanwhile, so
   // timers (caret, hints) run as they would; the real one runs by itself.
-  int fd = ConnectionNumber(s.display);
+  // The display's connection, a signal, or the next timer ends the wait.
+  const int fd = ConnectionNumber(s.display), signals = ConsoleEventDescriptor();
   fd_set read;
   FD_ZERO(&read);
   FD_SET(fd, &read);
-  timeval timeout{0, 20000};
-  select(fd + 1, &read, nullptr, nullptr, &timeout);
+  if (signals >= 0) FD_SET(signals, &read);
+  timeval timeout{waitMilliseconds / 1000, (waitMilliseconds % 1000) * 1000};
+  select(std::max(fd, signals) + 1, &read, nullptr, nullptr, &timeout);
   auto now = std::chrono::steady_clock::now();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.lastClock).count();
   if (ms > 0) {

@@ -14,6 +14,7 @@
 #include "GalleryTextCells.h"
 #include "HostRunFixture.h"
 #include "TestPng.h"
+#include "WinMetrics.h"
 #include "WinThemes.h"
 #include "WinXPFormTheme.h"
 
@@ -434,10 +435,11 @@ void CheckListsPage(int level, const fs::path& png) {
 // The grids page after the drags from row 2, column 1 to row 5, column 3:
 // down a column near its cells' right edge (clear of their short texts) the
 // grounds come in bands; the grid lines (the button face) and the header are
-// left out. Columns share the width, so their places do not hang on the text.
+// left out. Columns share the width beside the vertical scroll bar (the rows
+// overflow), so their places do not hang on the text.
 std::vector<uint32_t> GridBands(const TTestPng& picture, const TSnapEntry& grid, const TSnapEntry& form, int column) {
   constexpr int kFrame = 2;
-  const int width = int(grid.right - grid.left) - 2 * kFrame;
+  const int width = int(grid.right - grid.left) - 2 * kFrame - GetSystemMetrics(SM_CXVSCROLL);
   const int x = int(grid.left - form.left) + kFrame + width * (column + 1) / 4 - 6;
   std::vector<uint32_t> bands;
   const uint32_t face = RGB(212, 208, 200);
@@ -504,7 +506,8 @@ void CheckPickEditor(const fs::path& png) {
   ASSERT_FALSE(picture.Empty());
   ASSERT_TRUE(snap.count("NotePick"));
   const TSnapEntry &pick = snap["NotePick"], &grid = snap["Grid"], &form = snap["Gallery"];
-  EXPECT_GT(pick.left, grid.left + (grid.right - grid.left) * 3 / 4 - 4) << "the notes column";
+  const int rows = int(grid.right - grid.left) - GetSystemMetrics(SM_CXVSCROLL);  // beside the scroll bar
+  EXPECT_GT(pick.left, grid.left + rows * 3 / 4 - 4) << "the notes column";
   EXPECT_LE(pick.right, grid.right);
   int ink = 0;
   for (long y = pick.top; y < pick.bottom; ++y)

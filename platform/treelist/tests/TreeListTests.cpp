@@ -8,6 +8,8 @@
 #include "ValueColumns.h"
 #include "WinClipboard.h"
 #include "WinInject.h"
+#include "WinMetrics.h"
+#include "WinPaint.h"
 
 namespace treelist_tests {
 namespace {
@@ -175,9 +177,11 @@ TEST(TreeList, ASpinColumnPostsWholeNumbersWithinItsBounds) {
     const char* typed;
     const char* posted;
   } cases[] = {
-      {1, 8, "5", "5"},     {1, 8, "99", "8"},  {1, 8, "-3", "1"},          {1, 8, "abc", "1"}, {1, 8, " 7 ", "7"},
-      {1, 8, "2.5", "1"},   {-4, -2, "0", "-2"}, {0, 0, "123456", "123456"}, {0, 0, "", "0"},
-      {0, 0, "99999999999", "2147483647"},
+      {1, 8, "5", "5"},    {1, 8, "99", "8"},
+      {1, 8, "-3", "1"},   {1, 8, "abc", "1"},
+      {1, 8, " 7 ", "7"},  {1, 8, "2.5", "1"},
+      {-4, -2, "0", "-2"}, {0, 0, "123456", "123456"},
+      {0, 0, "", "0"},     {0, 0, "99999999999", "2147483647"},
   };
   for (const Case& c : cases) {
     spin->MinValue = c.min, spin->MaxValue = c.max;
@@ -216,12 +220,11 @@ TEST(TreeList, CheckCellsTurnOverInPlaceAlsoThroughAWrapper) {
     const char* wrapped;
     int edited;
   } steps[] = {
-      {0, checkAt, false, true, "True", "0", 1},   // any other text reads unchecked
-      {0, checkAt, true, true, "False", "0", 2},   // Space on the focused cell
-      {0, wrapAt, false, true, "False", "1", 3},   // the wrapped row takes the check column's texts
-      {0, wrapAt, true, true, "False", "0", 4},
-      {0, wrapAt, false, false, "False", "0", 4},  // refused by OnEditing
-      {1, wrapAt, false, true, "False", "0", 4},   // a text row is not turned over
+      {0, checkAt, false, true, "True", "0", 1},  // any other text reads unchecked
+      {0, checkAt, true, true, "False", "0", 2},  // Space on the focused cell
+      {0, wrapAt, false, true, "False", "1", 3},  // the wrapped row takes the check column's texts
+      {0, wrapAt, true, true, "False", "0", 4},  {0, wrapAt, false, false, "False", "0", 4},  // refused by OnEditing
+      {1, wrapAt, false, true, "False", "0", 4},  // a text row is not turned over
   };
   for (const Step& s : steps) {
     allow = s.allowed;
@@ -264,5 +267,75 @@ TEST(TreeList, CheckCellsTurnOverInPlaceAlsoThroughAWrapper) {
   f.grid->PaintTo(shot->Canvas()->Handle(), 0, 0);
   EXPECT_GT(darkInBox(0, wrapper), 3) << "the wrapped row is drawn by the check column";
   EXPECT_EQ(darkInBox(2, wrapper), 0) << "a row without a check column shows its text";
+}
+TEST(TreeList, ScrollBarsShowWhenRowsOrColumnsOverflowAndWorkByMouse) {
+  // Rows that fit: no bar, the rows take the whole width inside the frame.
+  TGridForm few(6);
+  EXPECT_EQ(few.grid->DataRect().right, few.grid->Width() - few.grid->FrameWidth());
+  EXPECT_EQ(few.grid->ScrollBar(true).Bounds().right, 0);
+
+  TGridForm f(60);
+  const int bar = GetSystemMetrics(SM_CXVSCROLL), frame = f.grid->FrameWidth();
+  const TdxGridScrollBar v = f.grid->ScrollBar(true);
+  ASSERT_EQ(v.Bounds().right, f.grid->Width() - frame);
+  EXPECT_EQ(v.Bounds().left, f.grid->Width() - frame - bar);
+  EXPECT_EQ(v.Bounds().top, frame) << "beside the header too";
+  EXPECT_EQ(f.grid->DataRect().right, v.Bounds().left);
+  EXPECT_EQ(f.grid->ScrollBar(false).Bounds().right, 0) << "automatic width: the columns always fit";
+  const int page = f.grid->VisibleRowCount(), last = 60 - page;
+  auto centre = [](const TRect& r) { return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  auto click = [&](TPoint p) {
+    InjectClick(f.grid->Handle(), p.x, p.y);
+    Pump();
+  };
+  struct {
+    const char* name;
+    TdxScrollBarPart part;
+    int top;
+  } clicks[] = {{"the lower arrow", sbpSecondArrow, 1},
+                {"the track below the thumb", sbpTrackAfter, 1 + page},
+                {"the track above the thumb", sbpTrackBefore, 1},
+                {"the upper arrow", sbpFirstArrow, 0},
+                {"the upper arrow at the top", sbpFirstArrow, 0}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
+    click(centre(f.grid->ScrollBar(true).PartRect(c.part)));
+    EXPECT_EQ(f.grid->TopIndex(), c.top);
+  }
+  EXPECT_FALSE(f.grid->FocusedNode()) << "a click on the bar picks no row";
+
+  // The thumb dragged to the bar's end shows the last page, and half way the middle.
+  const TRect thumb = f.grid->ScrollBar(true).PartRect(sbpThumb);
+  const TPoint grip = centre(thumb);
+  InjectMouseMove(f.grid->Handle(), grip.x, grip.y);
+  InjectButton(VK_LBUTTON, true);
+  InjectMouseMove(f.grid->Handle(), grip.x, f.grid->Height() + 40);
+  Pump();
+  EXPECT_EQ(f.grid->TopIndex(), last);
+  const TRect track{v.PartRect(sbpFirstArrow).left, v.PartRect(sbpFirstArrow).bottom, v.Bounds().right,
+                    v.PartRect(sbpSecondArrow).top};
+  const int free = int(track.bottom - track.top) - int(thumb.bottom - thumb.top);
+  InjectMouseMove(f.grid->Handle(), grip.x, grip.y + free / 2);
+  InjectButton(VK_LBUTTON, false);
+  Pump();
+  EXPECT_NEAR(f.grid->TopIndex(), last / 2, 1);
+  InjectMouseMove(f.grid->Handle(), grip.x, f.grid->Height() + 40);
+  Pump();
+  EXPECT_NEAR(f.grid->TopIndex(), last / 2, 1) << "released: the pointer no longer drags";
+
+  // Columns wider than the grid bring the horizontal bar under the rows.
+  f.grid->SetOptions(f.grid->Options() & ~aoAutoWidth);
+  f.grid->VisibleColumns(2)->SetWidth(400);
+  const TdxGridScrollBar h = f.grid->ScrollBar(false);
+  ASSERT_GT(h.Bounds().right, h.Bounds().left);
+  EXPECT_EQ(h.Bounds().right, f.grid->ScrollBar(true).Bounds().left);
+  EXPECT_EQ(f.grid->DataRect().bottom, h.Bounds().top);
+  click(centre(h.PartRect(sbpSecondArrow)));
+  EXPECT_EQ(f.grid->LeftCoord(), 10);
+  click(centre(f.grid->ScrollBar(false).PartRect(sbpFirstArrow)));
+  EXPECT_EQ(f.grid->LeftCoord(), 0);
+  f.grid->Invalidate();
+  Pump();
+  ASSERT_TRUE(WriteWindowPng(f.form->Handle(), "treelist_scrollbars.png"));
 }
 }  // namespace treelist_tests

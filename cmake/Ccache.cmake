@@ -4,7 +4,12 @@
 find_program(SUITE_CCACHE ccache)
 if(SUITE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   get_filename_component(suite_ccache_base "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-  set(suite_ccache_launcher env CCACHE_BASEDIR=${suite_ccache_base} CCACHE_NOHASHDIR=1 ${SUITE_CCACHE})
+  # Precompiled headers are cached too: their macros and time stamps are
+  # what ccache would otherwise refuse them for, and g++ must name the header
+  # in its preprocessed output.
+  set(suite_ccache_launcher env CCACHE_BASEDIR=${suite_ccache_base} CCACHE_NOHASHDIR=1
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${SUITE_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${suite_ccache_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${suite_ccache_launcher})
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>)
 endif()

@@ -4,6 +4,25 @@
 set(SUITE_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../scripts)
 set(SUITE_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/win/tests/support)
 
+# suite_standard_headers(<target> build|engine)
+# The standard headers nearly every unit includes are a fifth of a batch's
+# compile time, a third without optimisation: they are precompiled once per
+# optimisation level and shared by every library.
+function(suite_standard_headers target level)
+  set(pch suite_std_pch_${level})
+  if(NOT TARGET ${pch})
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${pch}/empty.cpp CONTENT "")
+    add_library(${pch} OBJECT ${CMAKE_BINARY_DIR}/${pch}/empty.cpp)
+    target_precompile_headers(${pch} PRIVATE
+      <algorithm> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
+      <string> <utility> <vector>)
+    if(level STREQUAL "engine")
+      target_compile_options(${pch} PRIVATE ${SUITE_ENGINE_OPTIMIZATION})
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 # suite_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR dir])
 function(suite_library name)
   cmake_parse_arguments(A "" "INCLUDE_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
@@ -14,6 +33,13 @@ function(suite_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(level build)
+  if(SUITE_ENGINE_OPTIMIZATION AND folder MATCHES "^engine(/|$)")
+    target_compile_options(${name} PRIVATE ${SUITE_ENGINE_OPTIMIZATION})
+    set(level engine)
+  endif()
+  suite_standard_headers(${name} ${level})
   # A folder's files share most of their headers: compiled in batches, each
   # batch parses them once. Each file's own helpers carry names of their own
   # so that batch neighbours do not clash; a file that cannot share a batch
@@ -47,7 +73,7 @@ function(suite_deliverable module)
     NO_SONAME OFF
     LIBRARY_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
   target_link_options(${module} PRIVATE
-    -Wl,-soname,${module}.so -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    -Wl,-soname,${module}.so -Wl,--exclude-libs,ALL ${SUITE_NO_UNDEFINED})
   target_link_libraries(${module} PRIVATE ${A_LIBS})
   suite_program_folder_search(${module})
   set_property(GLOBAL APPEND PROPERTY SUITE_DELIVERABLES ${module})
@@ -83,7 +109,7 @@ function(suite_test name)
   # The test programs' own code is mostly assertion templates: optimising it
   # costs a third of their compile time and buys nothing. The code under test
   # keeps the build's level in its libraries.
-  target_compile_options(${name} PRIVATE -O1)
+  target_compile_options(${name} PRIVATE ${SUITE_TEST_OPTIMIZATION})
   # A test program's files share most of their headers: compiled in batches,
   # each batch parses them once.
   if(SUITE_UNITY_TESTS AND NOT A_SEPARATE)
@@ -99,7 +125,7 @@ function(suite_test name)
     add_executable(suite_test_pch ${CMAKE_BINARY_DIR}/suite_test_pch/main.cpp)
     set_target_properties(suite_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/suite_test_pch)
     target_link_libraries(suite_test_pch PRIVATE GTest::gtest)
-    target_compile_options(suite_test_pch PRIVATE -O1)
+    target_compile_options(suite_test_pch PRIVATE ${SUITE_TEST_OPTIMIZATION})
     target_precompile_headers(suite_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${name} REUSE_FROM suite_test_pch)

@@ -4,17 +4,19 @@
 # a leak, undefined behaviour or a deck that fails without saying why fails.
 # A hang or running out of memory is listed and the run goes on: a subcircuit
 # fan-out still grows without bound while it expands. The inputs are left in
-# build-fuzz/artifacts/.
-# New inputs go to build-fuzz/corpus/<target>/; to keep them, merge:
-#   build-fuzz/bin/fuzz_<target> -merge=1 fuzz/corpus/<target> build-fuzz/corpus/<target>
+# build-asan/artifacts/.
+# New inputs go to build-asan/corpus/<target>/; to keep them, merge:
+#   build-asan/bin/fuzz_<target> -merge=1 fuzz/corpus/<target> build-asan/corpus/<target>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-dir=${FUZZ_BUILD_DIR:-build-fuzz}
-# Line tables are all the sanitizers' reports need.
-cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+# The targets are built in the sanitizer tree (scripts/sanitize_config.sh);
+# after test.sh --sanitize they are already there.
+source scripts/sanitize_config.sh
+dir=$sanitize_dir
+targets=(deck expression)
+cmake -S . -B "$dir" -G Ninja "${sanitize_args[@]}" >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 rm -rf "$dir/artifacts"
 mkdir -p "$dir/artifacts"
 # The jobs' own temporary folders (a deck target's include folder, the
@@ -22,8 +24,7 @@ mkdir -p "$dir/artifacts"
 # killed for a hang cannot remove its own.
 work=$(mktemp -d "$(cd "$dir" && pwd)/tmp.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# The targets run side by side, each with its own log, printed when both end.
-targets=(deck expression)
+# The targets run side by side, each with its own log, printed when all end.
 for target in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$target"
   # Forked jobs, so that the run goes on after a hang; what they find is

@@ -7,16 +7,22 @@ struct ClockState {
   bool virtualOn = false;
   uint64_t virtualMs = 0;
   uint64_t skippedMs = 0;  // how far the real clock was moved ahead
+  bool held = false;
+  uint64_t heldAtMicros = 0;  // the steady clock when it was held
+  uint64_t pausedMicros = 0;  // the time it stood held, taken out
 };
 ClockState& State() {
   static ClockState s;
   return s;
 }
-uint64_t NowMicros() {
-  if (State().virtualOn) return State().virtualMs * 1000;
+uint64_t SteadyMicros() {
   using namespace std::chrono;
-  return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) +
-         State().skippedMs * 1000;
+  return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+uint64_t NowMicros() {
+  const ClockState& s = State();
+  if (s.virtualOn) return s.virtualMs * 1000;
+  return (s.held ? s.heldAtMicros : SteadyMicros()) - s.pausedMicros + s.skippedMs * 1000;
 }
 }  // namespace
 
@@ -35,6 +41,13 @@ void UseVirtualClock(bool on, uint64_t start) {
   State().virtualMs = start;
 }
 bool VirtualClockOn() { return State().virtualOn; }
+void HoldRealClock(bool held) {
+  ClockState& s = State();
+  if (held == s.held) return;
+  if (held) s.heldAtMicros = SteadyMicros();
+  else s.pausedMicros += SteadyMicros() - s.heldAtMicros;
+  s.held = held;
+}
 void AdvanceVirtualClock(uint64_t ms) { (State().virtualOn ? State().virtualMs : State().skippedMs) += ms; }
 void Sleep(DWORD ms) {
   if (State().virtualOn) State().virtualMs += ms;

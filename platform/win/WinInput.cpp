@@ -278,7 +278,10 @@ void InputScript(const TRawInput& e, bool front) {
   else State().script.push_back(e);
 }
 size_t InputScriptLength() { return State().script.size(); }
-void InputScriptClear() { State().script.clear(); }
+void InputScriptClear() {
+  State().script.clear();
+  HoldRealClock(false);  // a span cut short ends with it
+}
 bool InputPending() { return !State().script.empty() || !State().cooked.empty(); }
 
 uint64_t InputHoverDue() {
@@ -320,12 +323,17 @@ bool ClockStep() {
   auto& s = State();
   if (s.script.empty() || s.script.front().Kind != TRawInput::Clock) return false;
   TRawInput& e = s.script.front();
+  // The span passes on the clock alone, whatever the timers it runs cost.
+  HoldRealClock(true);
   uint64_t now = GetTickCount64(), next = std::min(TimersNextDue(), InputHoverDue());
   uint64_t step = e.Millis;
   if (next > now && next - now < step) step = next - now;
   AdvanceVirtualClock(step);
   e.Millis -= step;
-  if (!e.Millis) s.script.pop_front();
+  if (!e.Millis) {
+    s.script.pop_front();
+    HoldRealClock(false);
+  }
   return true;
 }
 

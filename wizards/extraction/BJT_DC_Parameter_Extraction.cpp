@@ -138,7 +138,9 @@ bool TBJTExtractDcParameters::LoadEarly(TDataGrid& one, TDataGrid& two, const st
     message = std::string(name) + " values cannot be equal. Please enter another value.";
     return false;
   }
-  for (auto [grid, table] : {std::pair{&one, &d.One}, std::pair{&two, &d.Two}}) {
+  for (auto gridTable : {std::pair{&one, &d.One}, std::pair{&two, &d.Two}}) {
+    auto* grid = gridTable.first;  // plain names: clang 14 lambdas cannot capture a binding
+    auto* table = gridTable.second;
     bool ok = ReadGrid(*grid, Positive, kEarlyBlankRows, message, [&](int r) {
       table->V.push_back(Cell(*grid, r, 0));
       table->LnI.push_back(CheckedLn(Cell(*grid, r, 1)));

@@ -17,7 +17,6 @@ int32_t VfsFileExists(const char* name) { return FileExists(name); }
 }  // namespace
 
 namespace fs = std::filesystem;
-using ImplementationData::TModelFile;
 
 namespace {
 class ModelFiles : public ::testing::Test {
@@ -42,9 +41,9 @@ protected:
     std::ofstream((dir_ / name).string(), std::ios::binary) << text;
     return (dir_ / name).string();
   }
-  static std::unique_ptr<TModelFile> Read(const std::string& path, const std::string& model,
-                                          const std::string& kind = "ckt") {
-    return std::make_unique<TModelFile>(false, false, kind, "SIM", path, model, "", "", 0);
+  static std::unique_ptr<ImplementationData::TModelFile> Read(const std::string& path, const std::string& model,
+                                                              const std::string& kind = "ckt") {
+    return std::make_unique<ImplementationData::TModelFile>(false, false, kind, "SIM", path, model, "", "", 0);
   }
   static std::string Joined(const TStringList* list) {
     std::string text;

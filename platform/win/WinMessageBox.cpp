@@ -12,6 +12,18 @@ TMessageBoxProvider& Provider() {
 
 void SetMessageBoxProvider(TMessageBoxProvider provider) { Provider() = std::move(provider); }
 
+namespace {
+TBeepObserver& BeepObserver() {
+  static TBeepObserver o;
+  return o;
+}
+}  // namespace
+void SetBeepObserver(TBeepObserver observer) { BeepObserver() = std::move(observer); }
+BOOL MessageBeep(UINT type) {
+  if (BeepObserver()) BeepObserver()(type);
+  return 1;
+}
+
 int DefaultMessageBoxAnswer(unsigned buttons) {
   if (buttons == (1u << IDOK) || buttons == 0) return IDOK;
   for (int id : {IDCANCEL, IDNO, IDNOTOALL, IDIGNORE})

@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   Host().LoadPeers();
   if (showing) Host().ShowViewerWindows();
+  // A run has no script to answer its boxes: the person at the display does.
+  if (showing && script.empty()) Host().SetPersonAtDisplay(true);
   if (!deck.empty()) {
     std::string kestra = options.exeFolder + "Kestra.so";
     if (!FileExists(kestra)) {
@@ -145,6 +147,8 @@ int main(int argc, char** argv) {
   if (!script.empty()) ok = THostScript(script, showing).Run() && ok;
   Host().Pump();
   if (showing) Host().WaitForViewerWindows();
+  // Nothing the plug-ins changed is dropped without asking.
+  ok = Host().SaveOrDropChanges() && ok;
 
   // The viewer writes its charts as the host goes; then the run's files are all there.
   DestroyHost();

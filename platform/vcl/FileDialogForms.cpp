@@ -190,13 +190,7 @@ TFileDialogForm::TFileDialogForm(const TCommonDialogRequest& request)
   ok->OnClick = [this](TObject*) { OkClick(); };
   cancel->Cancel = true;
   SetClientSize(clientWidth, top);
-  KeyPreview = true;
-  OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) {
-    if (key == VK_F4 && (shift & ssAlt)) {
-      key = 0;
-      Close();
-    }
-  };
+  CloseOnAltF4(this);
 
   // The start: the folder of a path given as the file name, else the
   // initial folder, else the current one.

@@ -108,6 +108,16 @@ void CentreFormOn(TCustomForm* form, HWND owner) {
   form->SetBounds(x, y, form->Width(), form->Height());
 }
 
+void CloseOnAltF4(TCustomForm* form) {
+  form->KeyPreview = true;
+  form->OnKeyDown = [form](TObject*, WORD& key, TShiftState shift) {
+    if (key == VK_F4 && (shift & ssAlt)) {
+      key = 0;
+      form->Close();
+    }
+  };
+}
+
 const char* MessageButtonCaption(int id) {
   const TButtonKind* b = FindButton(id);
   return b ? b->caption : "";
@@ -137,7 +147,6 @@ TMessageForm::TMessageForm(const TMessageBoxRequest& request, HWND owner)
   SetCaption(request.caption);
   SetBorderStyle(bsDialog);
   BorderIcons = biSystemMenu;
-  KeyPreview = true;
   const TDialogUnits du = MeasureDialogUnits(Font());
   const int margin = du.X(8), gap = du.X(4), buttonHeight = du.Y(14);
 
@@ -206,12 +215,7 @@ TMessageForm::TMessageForm(const TMessageBoxRequest& request, HWND owner)
       else canClose = false;
     }
   };
-  OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) {
-    if (key == VK_F4 && (shift & ssAlt)) {
-      key = 0;
-      Close();
-    }
-  };
+  CloseOnAltF4(this);
   CentreFormOn(this, owner);
 }
 

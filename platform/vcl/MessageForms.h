@@ -41,6 +41,9 @@ private:
   bool disabled_ = false;
 };
 
+// Alt+F4 closes the form as its caption's X does.
+void CloseOnAltF4(TCustomForm* form);
+
 // The system's caption of the button answering id ("OK", "&Yes" ...) and the
 // name its control takes ("OK", "Yes" ...).
 const char* MessageButtonCaption(int id);

@@ -54,22 +54,6 @@ uint32_t WarningPixel(int x, int y) {
   return Shaded(shape, std::max(stem, dot), dark, bright, 0, std::clamp(0.5 - (px + py - 32) / 64, 0.0, 1.0));
 }
 
-constexpr int kIconSize = 32;
-
-HICON DrawIcon(uint32_t (*pixel)(int x, int y)) {
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kIconSize, -kIconSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP colour = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
-  if (!colour || !bits) return 0;
-  auto* out = static_cast<uint32_t*>(bits);
-  for (int y = 0; y < kIconSize; ++y)
-    for (int x = 0; x < kIconSize; ++x) out[y * kIconSize + x] = pixel(x, y);
-  ICONINFO info{1, 0, 0, 0, colour};
-  const HICON icon = CreateIconIndirect(&info);
-  DeleteObject(colour);
-  return icon;
-}
 }  // namespace
 
 HICON MessageBoxIcon(TMessageBoxKind kind) {
@@ -81,8 +65,8 @@ HICON MessageBoxIcon(TMessageBoxKind kind) {
   }
   HICON& icon = drawn[kind];
   if (!icon)
-    icon = DrawIcon(kind == TMessageBoxKind::Confirmation ? QuestionPixel
-                    : kind == TMessageBoxKind::Error      ? ErrorPixel
-                                                          : WarningPixel);
+    icon = CreateDrawnIcon(32, kind == TMessageBoxKind::Confirmation ? QuestionPixel
+                               : kind == TMessageBoxKind::Error      ? ErrorPixel
+                                                                     : WarningPixel);
   return icon;
 }

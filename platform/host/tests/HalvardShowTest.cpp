@@ -325,7 +325,7 @@ void WriteScreenPng(Display* x, const RECT& r, const fs::path& file) {
 }
 
 bool ParseRect(const std::string& text, RECT& r) {
-  return std::sscanf(text.c_str(), "%ld,%ld,%ld,%ld", &r.left, &r.top, &r.right, &r.bottom) == 4;
+  return std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) == 4;
 }
 
 // A person at the display: the mouse and the keyboard through XTest, and
@@ -493,7 +493,7 @@ TEST(Display, CapacitorWizardEndToEndByMouseAndKeyboard) {
   POINT entry{};
   const size_t click = layout.trace.find("input click ");
   ASSERT_NE(click, std::string::npos) << layout.trace;
-  ASSERT_EQ(std::sscanf(layout.trace.c_str() + click, "input click %ld,%ld", &entry.x, &entry.y), 2);
+  ASSERT_EQ(std::sscanf(layout.trace.c_str() + click, "input click %d,%d", &entry.x, &entry.y), 2);
   wizard["Semiconductor Capacitor"] = {entry.x, entry.y, entry.x + 1, entry.y + 1};
 
   Display* x = XOpenDisplay(nullptr);

@@ -40,17 +40,11 @@ bool Inside(const TRect& inner, const TRect& outer) {
          inner.bottom <= outer.bottom;
 }
 TMessageBoxRequest Box(UINT type, const std::string& text, TMessageBoxKind kind = TMessageBoxKind::Confirmation) {
-  static const unsigned sets[] = {1u << IDOK,
-                                  (1u << IDOK) | (1u << IDCANCEL),
-                                  (1u << IDABORT) | (1u << IDRETRY) | (1u << IDIGNORE),
-                                  (1u << IDYES) | (1u << IDNO) | (1u << IDCANCEL),
-                                  (1u << IDYES) | (1u << IDNO),
-                                  (1u << IDRETRY) | (1u << IDCANCEL)};
   TMessageBoxRequest r;
   r.caption = "Caption";
   r.text = text;
   r.kind = kind;
-  r.buttons = sets[type];
+  r.buttons = MessageBoxButtons(type);
   return r;
 }
 }  // namespace

@@ -111,19 +111,8 @@ TFileDialogForm::TFileDialogForm(const TCommonDialogRequest& request)
   };
 
   if (folders_ && !request.title.empty()) {
-    auto* title = new TLabel(this);
-    title->SetName("Title");
-    title->ShowAccelChar = false;
-    title->SetParent(this);
-    title->SetAutoSize(false);
-    title->SetWordWrap(true);
-    title->SetCaption(request.title);
-    TBitmap measure;
-    measure.Canvas()->Font()->Assign(Font());
-    TRect r{0, 0, listWidth, 0};
-    measure.Canvas()->TextRect(r, request.title, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    title->SetBounds(margin, top, listWidth, r.bottom);
-    top += r.bottom + gap;
+    TLabel* title = AddWrappedText(this, "Title", request.title, margin, top, listWidth);
+    top += title->Height() + gap;
   }
   if (!folders_) {
     folderEdit_ = addEdit("Folder", fieldLeft, top, clientWidth - margin - fieldLeft);

@@ -108,6 +108,19 @@ void CentreFormOn(TCustomForm* form, HWND owner) {
   form->SetBounds(x, y, form->Width(), form->Height());
 }
 
+TLabel* AddWrappedText(TWinControl* parent, const char* name, const std::string& text, int left, int top, int width) {
+  auto* label = new TLabel(parent);
+  label->SetName(name);
+  label->ShowAccelChar = false;
+  label->SetAutoSize(false);
+  label->SetWordWrap(true);
+  label->SetParent(parent);
+  label->SetCaption(text);
+  const RECT box = TMeasure(label->Font()).Wrapped(text.empty() ? " " : text, width);
+  label->SetBounds(left, top, box.right, box.bottom);
+  return label;
+}
+
 void CloseOnAltF4(TCustomForm* form) {
   form->KeyPreview = true;
   form->OnKeyDown = [form](TObject*, WORD& key, TShiftState shift) {
@@ -176,16 +189,9 @@ TMessageForm::TMessageForm(const TMessageBoxRequest& request, HWND owner)
     image->SetParent(this);
     image->SetBounds(margin, margin, iconSize.cx, iconSize.cy);
   }
-  auto* label = new TLabel(this);
-  label->SetName("Message");
-  label->ShowAccelChar = false;
-  label->SetAutoSize(false);
-  label->SetWordWrap(true);
-  label->SetParent(this);
-  label->SetCaption(request.text);
   // Beside the icon, the text's middle at the icon's middle when it is shorter.
   const int textTop = margin + std::max<int>(0, (iconSize.cy - text.bottom) / 2);
-  label->SetBounds(textLeft, textTop, text.right, text.bottom);
+  AddWrappedText(this, "Message", request.text, textLeft, textTop, wrapWidth);
 
   // Escape answers Cancel, or OK where that is the only button; a box of
   // other buttons must be answered by one of them.

@@ -41,6 +41,9 @@ private:
   bool disabled_ = false;
 };
 
+class TLabel;
+// A label of the text wrapped at width, its box the measured text's.
+TLabel* AddWrappedText(TWinControl* parent, const char* name, const std::string& text, int left, int top, int width);
 // Alt+F4 closes the form as its caption's X does.
 void CloseOnAltF4(TCustomForm* form);
 

@@ -394,7 +394,9 @@ TEST(FormWizardScript, TheHostAsksBeforeItDropsTheComponentTheWizardAdded) {
         << r.trace;
     EXPECT_TRUE(fs::exists(dir / "C1.MDL"));
     EXPECT_EQ(ComponentBlocks(ReadSchBlocks(dir / "Sim.SchLib"), "C1").empty(), !c.saved);
-    if (!c.saved) EXPECT_EQ(ReadWholeFile(dir / "Sim.SchLib"), kLibrary);
+    if (!c.saved) {
+      EXPECT_EQ(ReadWholeFile(dir / "Sim.SchLib"), kLibrary);
+    }
     if (!c.answer) {
       EXPECT_NE(r.err.find("the document " + (dir / "Sim.SchLib").string() + " was modified and not saved"),
                 std::string::npos)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fuzz.sh [seconds]: builds the fuzz targets (fuzz/) and runs each for that
-# long (default 60) from the corpus kept in fuzz/corpus/<target>/. A crash,
-# a leak, undefined behaviour or a deck that fails without saying why fails.
+# long (default 60), side by side, from the corpus kept in
+# fuzz/corpus/<target>/. A crash, a leak, undefined behaviour or a deck that
+# fails without saying why fails.
 # A hang or running out of memory is listed and the run goes on: a subcircuit
 # fan-out still grows without bound while it expands. The inputs are left in
 # build-fuzz/artifacts/.
@@ -22,8 +23,9 @@ mkdir -p "$dir/artifacts"
 # killed for a hang cannot remove its own.
 work=$(mktemp -d "$(cd "$dir" && pwd)/tmp.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# The targets run side by side, each with its own log, printed when both end.
-targets=(deck expression)
+# The targets run side by side, each with its own log, printed when all end:
+# the engine's deck and expression readers, then the front end's readers.
+targets=(deck expression model_library schematic settings wizard_data simcode)
 for target in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$target"
   # Forked jobs, so that the run goes on after a hang; what they find is

@@ -106,9 +106,7 @@ function(suite_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main suite_test_support)
   target_link_options(${name} PRIVATE -Wl,-rpath,${SUITE_BIN_DIR})
-  # The test programs' own code is mostly assertion templates: optimising it
-  # costs a third of their compile time and buys nothing. The code under test
-  # keeps the build's level in its libraries.
+  # The test programs' own code at its own level (SUITE_TEST_OPTIMIZATION).
   target_compile_options(${name} PRIVATE ${SUITE_TEST_OPTIMIZATION})
   # A test program's files share most of their headers: compiled in batches,
   # each batch parses them once.

@@ -4,11 +4,6 @@
 // operating point in place of the deck's own analyses, under a small
 // iteration limit and a time limit. A loop that never asks whether to stop,
 // or a run that fails without saying why, is what this finds.
-#include <signal.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +15,7 @@
 #include <string_view>
 
 #include "EFatalError.h"
+#include "FuzzFolder.h"
 #include "MessageKinds.h"
 #include "RunStatus.h"
 #include "Simulation.h"
@@ -57,33 +53,11 @@ bool IncludesStayInFolder(std::string_view text) {
   return true;
 }
 
-// Folders of jobs that were killed (a timeout, running out of memory) and
-// could not remove their own.
-void RemoveFoldersOfDeadJobs(const fs::path& temporary) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(temporary, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(kFolderPrefix, 0) != 0) continue;
-    const long pid = std::strtol(name.c_str() + std::char_traits<char>::length(kFolderPrefix), nullptr, 10);
-    if (pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
-      std::error_code ignored;
-      fs::remove_all(entry.path(), ignored);
-    }
-  }
-}
-
 // A folder of this process with a small library that decks may include.
 const fs::path& DeckFolder() {
   static const fs::path folder = [] {
-    const fs::path temporary = fs::temp_directory_path();
-    RemoveFoldersOfDeadJobs(temporary);
-    fs::path dir = temporary / (kFolderPrefix + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = fuzz_folder::ProcessFolder(kFolderPrefix);
     std::ofstream(dir / "a.lib") << ".subckt div in out\nr1 in out 1k\nr2 out 0 1k\n.ends\n";
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(DeckFolder(), ignored);
-    });
     return dir;
   }();
   return folder;
@@ -124,8 +98,7 @@ void SetOption(TSimulation& sim, const char* name, int value) { if_option(sim.Ge
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   if (!IncludesStayInFolder(text)) return -1;
-  const fs::path deck = DeckFolder() / "deck.nsx";
-  std::ofstream(deck, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(size));
+  const fs::path deck = fuzz_folder::WriteInput(DeckFolder(), "deck.nsx", text);
 
   static const HWND timerWindow = AllocateHWnd(StopWhenDue);
   {

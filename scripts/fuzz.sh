@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fuzz.sh [seconds]: builds the fuzz targets (fuzz/) and runs each for that
-# long (default 60) from the corpus kept in fuzz/corpus/<target>/. A crash,
-# a leak, undefined behaviour or a deck that fails without saying why fails.
+# long (default 60), side by side, from the corpus kept in
+# fuzz/corpus/<target>/. A crash, a leak, undefined behaviour or a deck that
+# fails without saying why fails.
 # A hang or running out of memory is listed and the run goes on: a subcircuit
 # fan-out still grows without bound while it expands. The inputs are left in
 # build-asan/artifacts/.
@@ -14,7 +15,8 @@ seconds=${1:-60}
 # after test.sh --sanitize they are already there.
 source scripts/sanitize_config.sh
 dir=$sanitize_dir
-targets=(deck expression)
+# The engine's deck and expression readers, then the front end's readers.
+targets=(deck expression model_library schematic settings wizard_data simcode)
 cmake -S . -B "$dir" -G Ninja "${sanitize_args[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 rm -rf "$dir/artifacts"

@@ -46,6 +46,31 @@ private:
   bool Pushed;
 };
 
+// Marks an included file's read, for the life of one read.
+class TIncludeReadGuard {
+public:
+  TIncludeReadGuard() { ++deckState.IncludeReads; }
+  ~TIncludeReadGuard() { --deckState.IncludeReads; }
+  TIncludeReadGuard(const TIncludeReadGuard&) = delete;
+  TIncludeReadGuard& operator=(const TIncludeReadGuard&) = delete;
+};
+
+// Blank, or a comment that nothing reads: an included file's lines that
+// need not be kept ("*PLOT" chooses waveforms wherever it stands).
+bool IsLineNotKept(const std::string& line) {
+  const std::size_t start = line.find_first_not_of(" \t\r\f\v");
+  if (start == std::string::npos) return true;
+  return line[start] == '*' && !CiPrefix("*plot", line.c_str() + start);
+}
+
+// The size of an open file, or none when it cannot be told.
+bool OpenFileSize(const TTextFile& file, std::uintmax_t& size) {
+  struct stat st {};
+  if (::fstat(::fileno(file.Handle), &st) != 0) return false;
+  size = static_cast<std::uintmax_t>(st.st_size);
+  return true;
+}
+
 bool IsOpenFile(const std::string& canonical) {
   for (const std::string& f : deckState.OpenFiles)
     if (f == canonical) return true;
@@ -243,12 +268,28 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
     EngineMessages().WriteErrorLine("Error: .include file \"" + name + "\" includes itself - ignored");
     return false;
   }
+  std::uintmax_t size = 0;
+  if (OpenFileSize(file, size) && size > MaxIncludeFileBytes) {
+    EngineMessages().WriteErrorLine("Error: .include file \"" + name + "\" is " + std::to_string(size) +
+                                    " bytes, more than the " + std::to_string(MaxIncludeFileBytes) +
+                                    " an include may have - ignored");
+    return false;
+  }
   TCard* included = nullptr;
   {
     TOpenFileGuard guard(canonical);
+    TIncludeReadGuard reading;
     ReadNetlistLines(file, included);
   }
+  // A file that opens and then fails to read (/proc/self/mem) would give an
+  // empty include and a run that looks whole.
+  const bool failed = std::ferror(file.Handle) != 0;
   file.Close();
+  if (failed) {
+    HookFreeCardList(included);
+    EngineMessages().WriteErrorLine("Error: .include file \"" + name + "\" could not be read - ignored");
+    return false;
+  }
   deckState.IncludedFiles.push_back(name);
   const int source = static_cast<int>(deckState.IncludedFiles.size());
   line[0] = '*';
@@ -275,7 +316,9 @@ const std::string* IncludedFileName(int source) {
 
 char* ReadCardLine(TTextFile& file, bool* holdsNul) {
   std::string line;
-  if (!file.ReadLine(line)) return nullptr;
+  do {
+    if (!file.ReadLine(line)) return nullptr;
+  } while (deckState.IncludeReads > 0 && IsLineNotKept(line));
   if (holdsNul) *holdsNul = line.find('\0') != std::string::npos;
   return CopyPascalString(line);
 }

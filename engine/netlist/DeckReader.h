@@ -3,6 +3,7 @@
 // .include files expanded in place, continuation lines joined and per-card
 // error texts attached. Bad input never raises: it becomes a message on its
 // card or a line in the error file.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct TCard {
 // Reads the whole file; first is none for an empty file.
 void ReadNetlistLines(TTextFile& file, TCard*& first);
 // The next line without its line end, or none at end of file; holdsNul tells
-// whether the line had a NUL character (the text stops at the first).
+// whether the line had a NUL character (the text stops at the first). While
+// an included file is read, its comment and blank lines are passed over:
+// only its cards are kept (and the "*PLOT" comments the analyses read).
 char* ReadCardLine(TTextFile& file, bool* holdsNul = nullptr);
 // Opens an include file: resolved against the netlist's folder, else found on
 // the "sourcepath" list. Mode "r..." reads, any other mode writes.
@@ -37,6 +40,9 @@ TCard* CopyCardList(const TCard* first);
 
 // Deepest include nesting read; deeper includes are refused with a message.
 constexpr int MaxIncludeDepth = 64;
+// Largest included file read: far above any real model library, and far
+// below what its cards would take of the machine's memory.
+constexpr std::uintmax_t MaxIncludeFileBytes = std::uintmax_t(256) << 20;
 
 // The name of an included file, as its .include card gave it, by the number
 // its cards carry as their source; none for the netlist's own cards (0).
@@ -47,5 +53,6 @@ const std::string* IncludedFileName(int source);
 struct DeckReaderState {
   std::vector<std::string> OpenFiles;
   std::vector<std::string> IncludedFiles;
+  int IncludeReads = 0;  // included files being read (nested ones too)
 };
 void ResetDeckReader();

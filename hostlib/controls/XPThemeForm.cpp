@@ -29,7 +29,11 @@ TThemeForm::TThemeForm(TCustomForm* dialog, TFormThemeData* themeData)
   dialog->RecreateWnd();
 }
 
-TThemeForm::~TThemeForm() { dialog_->WindowProc = previous_; }
+TThemeForm::~TThemeForm() {
+  // Freed with its dialog, the dialog is no longer a control by now: only a
+  // frame taken off a living dialog gives it its window procedure back.
+  if (!(ComponentState() & csDestroying)) dialog_->WindowProc = previous_;
+}
 
 TThemeForm::TGeometry TThemeForm::Geometry() const {
   TGeometry g;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include "HostBrowserView.h"
+#include "HostDisplayDialogs.h"
 #include "HostHelpTopics.h"
 #include "HostKeys.h"
 #include "HostModule.h"
@@ -362,6 +363,8 @@ struct TViewerHost {
 using TPanelListener = void (*)(const char* kind, const char* text, const char* document,
                                 const char* callbackParameters);
 using TSetPanelListener = void (*)(TPanelListener listener);
+// The schematic server's documents that hold changes no save wrote.
+using TModifiedDocuments = void (*)(void (*each)(const char* path, void* context), void* context);
 
 struct THalvardHost::Impl {
   struct Module {
@@ -372,6 +375,7 @@ struct THalvardHost::Impl {
   };
   TViewerHost viewer;
   TSetPanelListener setPanelListener = nullptr;
+  TModifiedDocuments schModified = nullptr;
   THostRunReport* report = nullptr;
   TIntf<IServerModule> scrivel;
   struct Queued {
@@ -393,6 +397,7 @@ struct THalvardHost::Impl {
   THalvardHost::TShownBox lastBox;
   int errorReports = 0;
   bool dialogsWaitForScript = false;
+  bool personAtDisplay = false;
   TNavigator navigator{[this](const std::string& file) { return OpenFile(file); }};
   explicit Impl(THostOptions& o) : options(o) {}
 
@@ -583,6 +588,13 @@ HRESULT THostClient::RunProcess(const char* process, char* parameters, int32_t s
   if (SameText(server, "Client")) {
     auto& answers = impl_.options.answers;
     auto it = std::find_if(answers.begin(), answers.end(), [&](auto& a) { return SameText(a.first, name); });
+    THostParameters shown;
+    if (it == answers.end() && impl_.personAtDisplay && SameText(command, "RunCommonDialog") &&
+        AskPersonHostDialog(params, shown)) {
+      for (size_t i = 0; i < shown.Count(); ++i)
+        if (parameters && size > 0) SetHostParameter(parameters, size_t(size), shown.Name(i), shown.Value(i));
+      return S_OK;
+    }
     if (it == answers.end()) {
       TraceFailure("no scripted answer for process " + name);
       if (parameters && size > 0) SetHostParameter(parameters, size_t(size), "Result", "False");
@@ -663,7 +675,6 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
   if (r.kind == TMessageBoxKind::Error && HostPtr()) ++HostPtr()->impl()->errorReports;
   if (r.kind == TMessageBoxKind::Error && HostPtr() && HostPtr()->impl()->report)
     HostPtr()->impl()->report->ErrorBox(r.text);
-  if (r.buttons == (1u << IDOK)) return IDOK;
   bool yesNo = (r.buttons & (1u << IDYES)) && (r.buttons & (1u << IDNO));
   int confirm = HostPtr() ? HostPtr()->Options().confirm : 0;
   if (yesNo && !confirm && HostPtr()) {
@@ -674,6 +685,8 @@ int MessageBoxProvider(const TMessageBoxRequest& r) {
     Trace(std::string("messagebox answer ") + (confirm == IDYES ? "Yes" : "No"));
     return confirm;
   }
+  if (HostPtr() && HostPtr()->PersonAtDisplay()) return AskPersonMessageBox(r);
+  if (r.buttons == (1u << IDOK)) return IDOK;
   // The question is what the user must see to script its answer.
   TraceFailure("no scripted answer for message box " + Quote(r.caption) + ": " + OneTerminalLine(r.text));
   return DefaultMessageBoxAnswer(r.buttons);
@@ -690,6 +703,7 @@ bool CommonDialogProvider(const TCommonDialogRequest& r, TCommonDialogAnswer& a)
   if (!HostPtr()) return false;
   auto& answers = HostPtr()->Options().answers;
   auto it = std::find_if(answers.begin(), answers.end(), [&](auto& x) { return SameText(x.first, name); });
+  if (it == answers.end() && HostPtr()->PersonAtDisplay() && AskPersonCommonDialog(r, a)) return true;
   if (it == answers.end()) {
     if (HostPtr()->impl()->dialogsWaitForScript) Trace("dialog " + name + " waits for an answer");
     else TraceFailure("no scripted answer for dialog " + name);
@@ -733,6 +747,7 @@ THalvardHost::THalvardHost(const THostOptions& options) : options_(options), imp
   impl_->modules.push_back({nullptr, impl_->scrivel, "Scrivel", ""});
   SetMessageBoxProvider(MessageBoxProvider);
   SetCommonDialogProvider(CommonDialogProvider);
+  SetBeepObserver([](UINT type) { Trace("beep " + BeepName(type)); });
   SetHelpProvider(HelpProvider);
   SetShellObserver(ShellObserver);
 }
@@ -747,6 +762,7 @@ THalvardHost::~THalvardHost() {
   DestroyWindow(impl_->window);
   SetMessageBoxProvider(nullptr);
   SetCommonDialogProvider(nullptr);
+  SetBeepObserver(nullptr);
   SetHelpProvider(nullptr);
   SetShellObserver(nullptr);
 }
@@ -758,6 +774,11 @@ void THalvardHost::SetAnswer(const std::string& p, const std::string& a) {
   options_.answers[p] = a;
 }
 void THalvardHost::SetDialogsWaitForScript(bool wait) { impl_->dialogsWaitForScript = wait; }
+void THalvardHost::SetPersonAtDisplay(bool person) {
+  if (person && !impl_->personAtDisplay) Trace("display the person answers");
+  impl_->personAtDisplay = person;
+}
+bool THalvardHost::PersonAtDisplay() const { return impl_->personAtDisplay; }
 const THalvardHost::TShownBox& THalvardHost::LastMessageBox() const { return impl_->lastBox; }
 int THalvardHost::ErrorReports() const { return impl_->errorReports; }
 
@@ -831,6 +852,8 @@ void THalvardHost::LoadPeers() {
           reinterpret_cast<TViewerHost::TCount>(GetProcAddress(h, "PlotwellHost_ChartWindowCount"));
       impl_->viewer.progress = reinterpret_cast<TViewerHost::TProgress>(GetProcAddress(h, "PlotwellHost_ShowProgress"));
     }
+    if (SameText(peer, "Sch.so"))
+      impl_->schModified = reinterpret_cast<TModifiedDocuments>(GetProcAddress(h, "SchHost_ModifiedDocuments"));
     if (SameText(peer, "Quaystone.so")) {
       impl_->setPanelListener =
           reinterpret_cast<TSetPanelListener>(GetProcAddress(h, "QuaystoneHost_SetMessageListener"));
@@ -881,6 +904,27 @@ void THalvardHost::WaitForViewerWindows() {
     open = impl_->viewer.windowCount();
   }
   Trace("viewer closed");
+}
+
+bool THalvardHost::SaveOrDropChanges() {
+  if (!impl_->schModified) return true;
+  std::vector<std::string> paths;
+  impl_->schModified([](const char* p, void* c) { static_cast<std::vector<std::string>*>(c)->push_back(p); }, &paths);
+  bool ok = true;
+  for (const std::string& path : paths) {
+    const int before = TraceFailureCount();
+    const std::string question = "Save changes to " + ExtractFileName(path) + "?";
+    const int answer = MessageBoxA(0, question.c_str(), "Halvard", MB_YESNO | MB_ICONQUESTION);
+    if (TraceFailureCount() != before) {
+      TraceFailure("the document " + path + " was modified and not saved");
+      ok = false;
+    } else if (answer == IDYES) {
+      ok = RunProcess("SCH:SaveDocument", "FileName=" + path) && ok;
+    } else {
+      Trace("document changes dropped " + Quote(path));
+    }
+  }
+  return ok;
 }
 
 bool THalvardHost::OpenDocument(const std::string& kind, const std::string& path) {

@@ -40,6 +40,11 @@ public:
   // While a script runs, a common dialog without an answer waits for the
   // script's next lines instead of failing at once.
   void SetDialogsWaitForScript(bool wait);
+  // With the windows on a display and no scripted line left to answer them,
+  // message boxes and common dialogs without a scripted answer are shown
+  // there for the person to answer.
+  void SetPersonAtDisplay(bool person);
+  bool PersonAtDisplay() const;
   // The last message box shown ("warning", "error", "information",
   // "confirmation" or "none"); an empty kind before the first.
   struct TShownBox {
@@ -65,6 +70,10 @@ public:
   // user has closed the last of them.
   void ShowViewerWindows();
   void WaitForViewerWindows();
+  // At the end: asks "Save changes to NAME?" for each document the plug-ins
+  // changed and no save wrote, and saves it on Yes. False when a question
+  // had no answer (headless without one) or a save failed.
+  bool SaveOrDropChanges();
   // Opens a document of a kind; closes one after notifying the modules (code 8).
   bool OpenDocument(const std::string& kind, const std::string& path);
   bool CloseDocument(const std::string& path);

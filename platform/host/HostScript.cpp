@@ -181,6 +181,7 @@ bool THostScript::Run() {
     text = Trim(text);
     if (!text.empty() && text[0] != '#') lines_.push_back({number, text});
   }
+  if (display_ && lines_.empty()) Host().SetPersonAtDisplay(true);
   while (Step()) {
   }
   return ok_;
@@ -189,6 +190,8 @@ bool THostScript::Run() {
 bool THostScript::Step() {
   if (next_ >= lines_.size()) return false;
   const TLine& line = lines_[next_++];
+  // From the last line on, what no line answers is the person's.
+  if (display_ && next_ >= lines_.size()) Host().SetPersonAtDisplay(true);
   const int outerLine = line_;
   const bool outerReported = reported_;
   line_ = line.number;

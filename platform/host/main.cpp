@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   Host().LoadPeers();
   if (showing) Host().ShowViewerWindows();
+  // A run has no script to answer its boxes: the person at the display does.
+  if (showing && script.empty()) Host().SetPersonAtDisplay(true);
   // A script gets the front end as a run does, unless it loads one of its own or wants none.
   const bool scriptFrontEnd = !script.empty() && frontEnd && !THostScript::LoadsFrontEnd(script) &&
                               std::none_of(plugins.begin(), plugins.end(), IsFrontEndFile);
@@ -192,6 +194,8 @@ int main(int argc, char** argv) {
   if (!script.empty()) ok = THostScript(script, showing).Run() && ok;
   Host().Pump();
   if (showing) Host().WaitForViewerWindows();
+  // Nothing the plug-ins changed is dropped without asking.
+  ok = Host().SaveOrDropChanges() && ok;
 
   // The viewer writes its charts as the host goes; then the run's files are all there.
   DestroyHost();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string>
 #include <vector>
 #include "Graphics.h"
 #include "SysUtils.h"
@@ -13,6 +14,29 @@ namespace {
 // 25000 units a pixel: the library's grid of 1000000 units is 40 pixels.
 constexpr int kSchPictureUnitsPerPixel = 25000;
 constexpr int kSchPictureMargin = 48;
+// The caption may widen a small symbol's picture up to this; a longer one is
+// cut, as every text is cut to the picture it is drawn in.
+constexpr int kSchPictureCaptionWidth = 640;
+
+// The text as it fits in room pixels: whole, or its longest beginning that
+// fits with "..." after it, as the viewer cuts its labels. No character is
+// narrower than a pixel nor longer than four bytes, so however long the text,
+// no more of it than the room holds is measured or drawn.
+std::string SchPictureFitted(TCanvas* c, const std::string& text, int room) {
+  static const std::string kEllipsis = "...";
+  room = std::max(room, 0);
+  const std::string head = text.substr(0, std::min(text.size(), size_t(room) * 4 + 4));
+  if (head.size() == text.size() && c->TextWidth(text) <= room) return text;
+  size_t fitting = 0, tooLong = head.size() + 1;  // bytes that fit with the ellipsis; bytes that do not
+  while (tooLong - fitting > 1) {
+    const size_t mid = fitting + (tooLong - fitting) / 2;
+    if (c->TextWidth(head.substr(0, mid) + kEllipsis) <= room) fitting = mid;
+    else tooLong = mid;
+  }
+  while (fitting > 0 && fitting < head.size() && (static_cast<unsigned char>(head[fitting]) & 0xC0) == 0x80)
+    --fitting;  // not inside a character
+  return head.substr(0, fitting) + kEllipsis;
+}
 
 struct TSchPictureBounds {
   int left = INT_MAX, top = INT_MIN, right = INT_MIN, bottom = INT_MAX;  // y up
@@ -79,8 +103,9 @@ void SchPictureReach(ISch_BasicContainer* child, TSchPictureBounds& b) {
 class TSchPicturePainter {
 public:
   // The bounds' top left lands at origin, scale pixels a library unit.
-  TSchPicturePainter(TCanvas* canvas, const TSchPictureBounds& b, TPoint origin, double scale)
-      : c_(canvas), b_(b), origin_(origin), scale_(scale) {}
+  // The pins' texts are cut to textRoom pixels, the width they are drawn in.
+  TSchPicturePainter(TCanvas* canvas, const TSchPictureBounds& b, TPoint origin, double scale, int textRoom)
+      : c_(canvas), b_(b), origin_(origin), scale_(scale), textRoom_(textRoom) {}
   TPoint At(int x, int y) const {
     return {origin_.x + int((double(x) - b_.left) * scale_), origin_.y + int((double(b_.top) - y) * scale_)};
   }
@@ -155,7 +180,8 @@ private:
     pin->GetDesignator(designator);
     c_->Brush()->SetStyle(TBrushStyle::bsClear);
     c_->Font()->SetColor(clBlack);
-    const std::string d = WideToUtf8(designator), n = WideToUtf8(name);
+    const std::string d = SchPictureFitted(c_, WideToUtf8(designator), textRoom_),
+                      n = SchPictureFitted(c_, WideToUtf8(name), textRoom_);
     const int dh = c_->TextHeight(d), dw = c_->TextWidth(d), nw = c_->TextWidth(n), nh = c_->TextHeight(n);
     const bool across = (orientation & 1) == 0;  // a horizontal pin
     if (across) {
@@ -172,6 +198,7 @@ private:
   TSchPictureBounds b_;
   TPoint origin_;
   double scale_;
+  int textRoom_;
 };
 
 // The children of the component's current part (objects of no part, 0, show
@@ -210,10 +237,11 @@ bool WriteSchComponentPicture(ISch_Component* component, const std::string& pngP
   WideString libRef, designator;
   component->GetLibReference(libRef);
   component->GetDesignatorText(designator);
-  const std::string caption = WideToUtf8(libRef) + "  " + WideToUtf8(designator);
   const int width = (bounds.right - bounds.left) / kSchPictureUnitsPerPixel + 2 * kSchPictureMargin + 1;
   const int height = (bounds.top - bounds.bottom) / kSchPictureUnitsPerPixel + 2 * kSchPictureMargin + 1;
   TCanvas* probe = bitmap.Canvas();
+  const std::string caption = SchPictureFitted(probe, WideToUtf8(libRef) + "  " + WideToUtf8(designator),
+                                               std::max(width, kSchPictureCaptionWidth) - 16);
   bitmap.SetSize(std::max(width, probe->TextWidth(caption) + 16), height);
   TCanvas* c = bitmap.Canvas();
   c->Brush()->SetStyle(TBrushStyle::bsSolid);
@@ -222,7 +250,8 @@ bool WriteSchComponentPicture(ISch_Component* component, const std::string& pngP
   c->Font()->SetColor(clBlack);
   c->Brush()->SetStyle(TBrushStyle::bsClear);
   c->TextOut(8, 6, caption);
-  TSchPicturePainter painter(c, bounds, {kSchPictureMargin, kSchPictureMargin}, 1.0 / kSchPictureUnitsPerPixel);
+  TSchPicturePainter painter(c, bounds, {kSchPictureMargin, kSchPictureMargin}, 1.0 / kSchPictureUnitsPerPixel,
+                             bitmap.Width());
   for (auto& child : shown) painter.Draw(child.Get());
 
   std::vector<uint8_t> rgb(size_t(bitmap.Width()) * size_t(bitmap.Height()) * 3);
@@ -255,6 +284,6 @@ void DrawSchComponent(TCanvas* canvas, ISch_Component* component, const TRect& a
   const double scale = std::min(width / spanX, height / spanY);
   const TPoint origin{int(area.left + margin + (width - spanX * scale) / 2),
                       int(area.top + margin + (height - spanY * scale) / 2)};
-  TSchPicturePainter painter(canvas, bounds, origin, scale);
+  TSchPicturePainter painter(canvas, bounds, origin, scale, int(area.right - area.left));
   for (auto& child : shown) painter.Draw(child.Get());
 }

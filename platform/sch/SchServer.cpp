@@ -11,6 +11,13 @@ HRESULT NoObject(void* out) {
 }
 }  // namespace
 
+namespace {
+TSchServerModule*& CurrentModule() {
+  static TSchServerModule* module = nullptr;
+  return module;
+}
+}  // namespace
+
 TSchServerModule::TSchServerModule(IClient* client) : THostModule(client, "SCH") {
   // The values a command needs; a missing one is an error of its caller.
   auto value = [](const char* parameters, const char* name) {
@@ -27,7 +34,13 @@ TSchServerModule::TSchServerModule(IClient* client) : THostModule(client, "SCH")
   RegisterCommand("Snapshot", [this, value](IServerView*, const char* p) {
     server_.Snapshot(value(p, "FileName"), value(p, "LibReference"), value(p, "Picture"));
   });
+  CurrentModule() = this;
 }
+
+TSchServerModule::~TSchServerModule() {
+  if (CurrentModule() == this) CurrentModule() = nullptr;
+}
+TSchServerModule* TSchServerModule::Current() { return CurrentModule(); }
 
 HRESULT TSchServerModule::QueryInterface(const TGUID& iid, void** out) {
   if (out && iid == ISch_ServerInterface::IID) {
@@ -123,6 +136,13 @@ void TSchServer::SaveDocument(const std::string& file) {
     if (edits != 0) throw Exception("SCH: " + file + " is being edited");
   }
   if (!Succeeded(doc->SaveToFile(u""))) throw Exception("SCH: cannot write " + file);
+}
+
+std::vector<std::string> TSchServer::ModifiedDocuments() const {
+  std::vector<std::string> paths;
+  for (const auto& doc : documents_)
+    if (SchDocumentModified(doc.Get())) paths.push_back(SchData(doc.Get())->DocumentPath);
+  return paths;
 }
 
 void TSchServer::Snapshot(const std::string& file, const std::string& libRef, const std::string& png) {

@@ -33,6 +33,8 @@ public:
   void SetCurrentComponent(const std::string& file, const std::string& libRef);
   void SaveDocument(const std::string& file);
   void Snapshot(const std::string& file, const std::string& libRef, const std::string& png);
+  // The paths of the documents whose objects differ from their files.
+  std::vector<std::string> ModifiedDocuments() const;
 
 private:
   // The document of a path, read on first use; its number is its place + 1.
@@ -48,6 +50,9 @@ private:
 class TSchServerModule : public THostModule {
 public:
   explicit TSchServerModule(IClient* client);
+  ~TSchServerModule() override;
+  // The module the host made (one per process), or null.
+  static TSchServerModule* Current();
   HRESULT QueryInterface(const TGUID& iid, void** out) override;
   TSchServer& Server() { return server_; }
 

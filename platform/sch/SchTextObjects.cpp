@@ -418,16 +418,24 @@ std::string SchKindName(int32_t kind) {
   return {};
 }
 
+std::string SchDocumentText(ISch_BasicContainer* document) {
+  std::string text;
+  if (auto* data = SchData(document))
+    for (auto& child : data->Children()) SchTextWriteObject(text, child.Get());
+  return text;
+}
+
 HRESULT WriteSchDocument(ISch_BasicContainer* document, const std::string& path) {
   auto* data = SchData(document);
   if (!data || path.empty()) return E_FAIL;
   if (SchTextHasLineBreak(document)) return E_FAIL;
-  std::string text;
-  for (auto& child : data->Children()) SchTextWriteObject(text, child.Get());
+  const std::string text = SchDocumentText(document);
   // A document keeps its permissions; a link in its place is replaced.
   struct stat st {};
   const bool kept = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  return WriteReplacingFile(path, text, nullptr, kept ? st.st_mode & 07777 : 0644) ? S_OK : E_FAIL;
+  if (!WriteReplacingFile(path, text, nullptr, kept ? st.st_mode & 07777 : 0644)) return E_FAIL;
+  if (path == data->DocumentPath) data->SavedText = text;
+  return S_OK;
 }
 
 std::string TSchObjectData::Field(const std::string& key) const {
@@ -553,5 +561,11 @@ TIntf<ISch_Document> ReadSchDocument(const std::string& path) {
       else data->SetField(Trim(line.substr(0, eq)), line.substr(eq + 1));
     }
   }
+  SchData(doc.Get())->SavedText = SchDocumentText(doc.Get());
   return doc;
+}
+
+bool SchDocumentModified(ISch_BasicContainer* document) {
+  auto* data = SchData(document);
+  return data && SchDocumentText(document) != data->SavedText;
 }

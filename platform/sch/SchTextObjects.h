@@ -23,6 +23,8 @@ public:
   // An object of a kind this server does not keep: its lines as they were
   // read, written back as they stand.
   std::string Verbatim;
+  // Of a document: its text as last read from or written to its file.
+  std::string SavedText;
 
 protected:
   HRESULT Get(const char* key, WideString& out) const;
@@ -55,5 +57,9 @@ TIntf<ISch_Document> ReadSchDocument(const std::string& path);
 // value holds a line break, and when the file cannot be written; the old
 // file stays whole either way.
 HRESULT WriteSchDocument(ISch_BasicContainer* document, const std::string& path);
+// The document's text as WriteSchDocument writes it.
+std::string SchDocumentText(ISch_BasicContainer* document);
+// Whether it differs from what its file held when last read or written.
+bool SchDocumentModified(ISch_BasicContainer* document);
 // The kind's name in the text files; empty for a kind the server does not keep.
 std::string SchKindName(int32_t kind);

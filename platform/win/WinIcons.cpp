@@ -165,6 +165,21 @@ constexpr TSystemIcon kSystemIcons[] = {{IDI_INFORMATION, WinIconsInformationPix
 constexpr int kSystemIconSize = 32;
 }  // namespace
 
+HICON CreateDrawnIcon(int size, uint32_t (*pixel)(int x, int y)) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP colour = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+  if (!colour || !bits) return 0;
+  auto* out = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) out[y * size + x] = pixel(x, y);
+  ICONINFO info{1, 0, 0, 0, colour};
+  const HICON handle = CreateIconIndirect(&info);
+  DeleteObject(colour);
+  return handle;
+}
+
 HICON LoadIconA(HINSTANCE instance, const char* name) {
   const uintptr_t id = uintptr_t(name);
   // A module's icon resource: a new icon, which the caller destroys.
@@ -174,17 +189,7 @@ HICON LoadIconA(HINSTANCE instance, const char* name) {
   if (auto it = t.system.find(id); it != t.system.end()) return it->second;
   for (const TSystemIcon& icon : kSystemIcons) {
     if (icon.id != id) continue;
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kSystemIconSize, -kSystemIconSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP colour = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
-    if (!colour || !bits) return 0;
-    auto* out = static_cast<uint32_t*>(bits);
-    for (int y = 0; y < kSystemIconSize; ++y)
-      for (int x = 0; x < kSystemIconSize; ++x) out[y * kSystemIconSize + x] = icon.pixel(x, y);
-    ICONINFO info{1, 0, 0, 0, colour};
-    const HICON handle = CreateIconIndirect(&info);
-    DeleteObject(colour);
+    const HICON handle = CreateDrawnIcon(kSystemIconSize, icon.pixel);
     if (!handle) return 0;
     t.icons[handle].shared = true;
     t.system[id] = handle;

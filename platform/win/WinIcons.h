@@ -35,3 +35,6 @@ constexpr uintptr_t IDI_APPLICATION = 32512, IDI_HAND = 32513, IDI_QUESTION = 32
 // With a module, its icon resource of that name as a new icon that the
 // caller destroys; 0 for ids the layer does not draw and unknown names.
 WINAPI_EXPORT HICON LoadIconA(HINSTANCE instance, const char* name);
+// A new square icon of that size drawn pixel by pixel (straight-alpha
+// 0xAARRGGBB), which the caller destroys; 0 when it cannot be made.
+WINAPI_EXPORT HICON CreateDrawnIcon(int size, uint32_t (*pixel)(int x, int y));

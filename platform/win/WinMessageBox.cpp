@@ -12,6 +12,18 @@ TMessageBoxProvider& Provider() {
 
 void SetMessageBoxProvider(TMessageBoxProvider provider) { Provider() = std::move(provider); }
 
+namespace {
+TBeepObserver& BeepObserver() {
+  static TBeepObserver o;
+  return o;
+}
+}  // namespace
+void SetBeepObserver(TBeepObserver observer) { BeepObserver() = std::move(observer); }
+BOOL MessageBeep(UINT type) {
+  if (BeepObserver()) BeepObserver()(type);
+  return 1;
+}
+
 int DefaultMessageBoxAnswer(unsigned buttons) {
   if (buttons == (1u << IDOK) || buttons == 0) return IDOK;
   for (int id : {IDCANCEL, IDNO, IDNOTOALL, IDIGNORE})
@@ -31,18 +43,22 @@ int ShowMessageBox(const TMessageBoxRequest& request) {
   return DefaultMessageBoxAnswer(request.buttons);
 }
 
-int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+unsigned MessageBoxButtons(UINT type) {
   static const unsigned sets[] = {1u << IDOK,
                                   (1u << IDOK) | (1u << IDCANCEL),
                                   (1u << IDABORT) | (1u << IDRETRY) | (1u << IDIGNORE),
                                   (1u << IDYES) | (1u << IDNO) | (1u << IDCANCEL),
                                   (1u << IDYES) | (1u << IDNO),
                                   (1u << IDRETRY) | (1u << IDCANCEL)};
+  const UINT set = type & 0xF;
+  return set < 6 ? sets[set] : sets[0];
+}
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
   TMessageBoxRequest r;
   r.text = text ? text : "";
   r.caption = caption ? caption : "Error";
-  UINT set = type & 0xF;
-  r.buttons = set < 6 ? sets[set] : sets[0];
+  r.buttons = MessageBoxButtons(type);
   switch (type & 0xF0) {
     case MB_ICONERROR: r.kind = TMessageBoxKind::Error; break;
     case MB_ICONQUESTION: r.kind = TMessageBoxKind::Confirmation; break;

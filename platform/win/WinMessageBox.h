@@ -26,3 +26,12 @@ constexpr UINT MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YES
                MB_RETRYCANCEL = 0x5, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
                MB_ICONINFORMATION = 0x40;
 WINAPI_EXPORT int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+// The request's buttons of a box type's button set (MB_OK ... MB_RETRYCANCEL).
+WINAPI_EXPORT unsigned MessageBoxButtons(UINT type);
+
+// The system's sound of a box's kind (MB_OK, MB_ICONERROR, MB_ICONQUESTION,
+// MB_ICONWARNING, MB_ICONINFORMATION). There is no speaker: the observer the
+// host sets hears of each.
+using TBeepObserver = std::function<void(UINT type)>;
+WINAPI_EXPORT void SetBeepObserver(TBeepObserver observer);
+WINAPI_EXPORT BOOL MessageBeep(UINT type);

@@ -138,9 +138,11 @@ bool TBJTExtractDcParameters::LoadEarly(TDataGrid& one, TDataGrid& two, const st
     message = std::string(name) + " values cannot be equal. Please enter another value.";
     return false;
   }
-  for (auto gridTable : {std::pair{&one, &d.One}, std::pair{&two, &d.Two}}) {
-    auto* grid = gridTable.first;  // plain names: clang 14 lambdas cannot capture a binding
-    auto* table = gridTable.second;
+  // A pair, not a structured binding: clang before 16 (the fuzz build's)
+  // cannot capture a binding in the lambda.
+  for (const auto& tableOfGrid : {std::pair{&one, &d.One}, std::pair{&two, &d.Two}}) {
+    TDataGrid* grid = tableOfGrid.first;
+    auto* table = tableOfGrid.second;
     bool ok = ReadGrid(*grid, Positive, kEarlyBlankRows, message, [&](int r) {
       table->V.push_back(Cell(*grid, r, 0));
       table->LnI.push_back(CheckedLn(Cell(*grid, r, 1)));

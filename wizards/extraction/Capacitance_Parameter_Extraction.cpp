@@ -12,6 +12,15 @@ constexpr int kCapacitanceBlankRows = 17;
 constexpr int kJunctionCandidates = 1990;  // VJ = 0.1 V ... 19.99 V
 // Spreads closer than this are rounding noise and keep the smaller VJ.
 constexpr double kSpreadTie = 1e-12;
+// The zero-bias search steps CJ0 up from the first measured value by 1/5000
+// of a +-10 % span. A junction's table reaches its best CJ0 well within
+// twice that value (a table from 1 V reverse: 1.3 to 1.8 times, in up to
+// 20,000 steps); data whose error still falls there are no junction's
+// capacitances (forward currents, say) and would keep the walk going for
+// hours.
+constexpr double kZeroBiasSpan = 0.1;
+constexpr int kZeroBiasSteps = 5000;
+constexpr int kZeroBiasMostSteps = 25000;  // CJ0 up to twice the first measured value
 
 }  // namespace
 
@@ -114,11 +123,17 @@ void TCapParamExtraction::ComputeCapacitanceCurve() {
 }
 
 void TCapParamExtraction::RefineZeroBiasCapacitance() {
-  double step = ((CJ0 + 0.1 * CJ0) - (CJ0 - 0.1 * CJ0)) / 5000;
+  double step = ((CJ0 + kZeroBiasSpan * CJ0) - (CJ0 - kZeroBiasSpan * CJ0)) / kZeroBiasSteps;
   double previous = 1e11;
   RmsError = 1e10;
   Completed = true;
-  while (RmsError < previous) {
+  for (int taken = 0; RmsError < previous; ++taken) {
+    // Past the bound it stops as a stopped run does: the values reached,
+    // Completed false, and the wizard's message.
+    if (taken == kZeroBiasMostSteps) {
+      Completed = false;
+      return;
+    }
     previous = RmsError;
     CJ0 += step;
     ComputeCapacitanceCurve();

@@ -143,15 +143,14 @@ TEST_F(DeckReaderTest, IncludeChainResolvesAgainstNetlistFolder) {
   std::vector<Line> want = {
       {1, "title", ""},
       {2, "*include lib/a.lib", ""},
-      {3, "* a", ""},
-      {4, "*include  lib/deep/b lib.lib", ""},
-      {5, "r1 1 2", ""},
-      {6, "*INCLUDE lib/deep/c.lib", ""},
-      {7, "c1 2 0 1p  3", ""},  // joined to the last card before it, wherever read
-      {8, "*end of: lib/deep/c.lib", ""},
-      {9, "*end of:  lib/deep/b lib.lib", ""},
-      {10, "*end of: lib/a.lib", ""},
-      {11, "v1 1 0 1", ""},
+      {3, "*include  lib/deep/b lib.lib", ""},  // an included file's comments are not kept
+      {4, "r1 1 2", ""},
+      {5, "*INCLUDE lib/deep/c.lib", ""},
+      {6, "c1 2 0 1p  3", ""},  // joined to the last card before it, wherever read
+      {7, "*end of: lib/deep/c.lib", ""},
+      {8, "*end of:  lib/deep/b lib.lib", ""},
+      {9, "*end of: lib/a.lib", ""},
+      {10, "v1 1 0 1", ""},
   };
   EXPECT_TRUE(Same(lines, want)) << Show(lines);
   EXPECT_EQ(Sink.ErrorFile, "");
@@ -194,6 +193,53 @@ TEST_F(DeckReaderTest, IncludeOfWhatIsNoRegularFileIsRefused) {
     auto lines = Read("deck.nsx");
     EXPECT_EQ(Sink.ErrorFile, std::string("Error: .include file \"") + name + "\" is not a regular file - ignored\n");
     EXPECT_TRUE(Same(lines, {{1, "title", ""}, {2, "r1 1 0 1", ""}})) << Show(lines);
+  }
+}
+
+// An included file keeps only its cards: its comments and blank lines (a
+// library may be mostly comments) take no memory, and a "*PLOT" comment,
+// which the analyses read, stays. The deck's own comments stay as they are.
+TEST_F(DeckReaderTest, IncludedFilesKeepOnlyTheirCards) {
+  Write("deck.nsx", "title\n* the deck's comment\n.include m.lib\nv1 1 0 1\n");
+  Write("m.lib", "* header\n\n   \t\n  * indented\r\n.model d1 d\n* between\n+ is=1e-14\n*PLOT TRAN 0 1 a=1\n");
+  auto lines = Read("deck.nsx");
+  std::vector<Line> want = {
+      {1, "title", ""},
+      {2, "* the deck's comment", ""},
+      {3, "*include m.lib", ""},
+      {4, ".model d1 d  is=1e-14", ""},
+      {6, "*PLOT TRAN 0 1 a=1", ""},  // the continuation line had number 5
+      {7, "*end of: m.lib", ""},
+      {8, "v1 1 0 1", ""},
+  };
+  EXPECT_TRUE(Same(lines, want)) << Show(lines);
+  EXPECT_EQ(Sink.ErrorFile, "");
+}
+
+// An include larger than the bound is refused before it is read, with its
+// name and size (a sparse file takes no disk); one whose read fails says so
+// instead of reading as empty.
+TEST_F(DeckReaderTest, OversizedAndUnreadableIncludesAreRefused) {
+  const std::uintmax_t size = MaxIncludeFileBytes + 1;
+  Write("big.lib", "r1 1 0 1\n");
+  fs::resize_file(Dir / "big.lib", size);
+  struct Case {
+    const char* name;
+    std::string error;
+  } cases[] = {
+      {"big.lib", "Error: .include file \"big.lib\" is " + std::to_string(size) + " bytes, more than the " +
+                      std::to_string(MaxIncludeFileBytes) + " an include may have - ignored\n"},
+      {"/proc/self/mem", "Error: .include file \"/proc/self/mem\" could not be read - ignored\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sink.ErrorFile.clear();
+    FreeTestCards(Deck);
+    Deck = nullptr;
+    Write("deck.nsx", std::string("title\n.include ") + c.name + "\nr2 1 0 1\n");
+    auto lines = Read("deck.nsx");
+    EXPECT_EQ(Sink.ErrorFile, c.error);
+    EXPECT_TRUE(Same(lines, {{1, "title", ""}, {2, "r2 1 0 1", ""}})) << Show(lines);
   }
 }
 

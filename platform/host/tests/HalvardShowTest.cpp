@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +212,279 @@ TEST(Display, ShellOpenGoesToTheDesktopOpener) {
   while (!fs::exists(dir / "opened.txt") && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ReadWholeFile(dir / "opened.txt"), "1\nhttps://example.org/a b\n");
+}
+
+// The screen's rectangle as PNG, for a person to look at.
+void WriteScreenPng(Display* x, const RECT& r, const fs::path& file) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  XImage* image = XGetImage(x, DefaultRootWindow(x), r.left, r.top, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+  if (!image) return;
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      uint8_t* out = rgb.data() + (size_t(py) * size_t(w) + size_t(px)) * 3;
+      out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
+    }
+  XDestroyImage(image);
+  std::ofstream(file, std::ios::binary) << EncodePngRgb(w, h, rgb.data());
+}
+
+bool ParseRect(const std::string& text, RECT& r) {
+  return std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) == 4;
+}
+
+// A person at the display: the mouse and the keyboard through XTest, and
+// the eyes: the windows halvard shows, where their controls are (from the
+// trace of a box or dialog halvard shows, from a headless snapshot of the
+// same form otherwise) and their pictures.
+class TPerson {
+public:
+  TPerson(Display* x, const fs::path& dir, TChild& halvard) : x_(x), dir_(dir), halvard_(halvard) {}
+  std::string Trace() const { return ReadWholeFile(dir_ / "trace.log"); }
+  // Waits for a trace line holding text after the last one waited for.
+  bool WaitFor(const std::string& text) {
+    const auto deadline = Clock::now() + kPatience;
+    size_t at = std::string::npos;
+    while ((at = Trace().find(text, seen_)) == std::string::npos && !halvard_.Exited() && Clock::now() < deadline)
+      AwaitDisplay(x_);
+    if (at == std::string::npos) return false;
+    seen_ = at + text.size();
+    return true;
+  }
+  // Waits for the box or dialog of that caption and reads where its controls are.
+  bool Sees(const std::string& className, const std::string& caption) {
+    if (!WaitFor("display shows " + className + " \"" + caption + "\" ")) return false;
+    const size_t shows = seen_;
+    if (!WaitFor("display waits for the person")) return false;
+    // Its controls' places replace any of the same names seen before.
+    shown_.clear();
+    std::istringstream lines(Trace().substr(shows));
+    std::string line;
+    std::getline(lines, line);
+    ParseRect(line, window_);
+    while (std::getline(lines, line) && line.rfind("display ", 0) == 0) {
+      std::istringstream words(line);
+      std::string display, kind, name, rect;
+      words >> display >> kind;
+      if (kind == "item") {
+        std::string list;
+        words >> list;  // the entry is known by its text alone
+        std::getline(words >> std::ws, name);
+        const size_t end = name.rfind('"');
+        rect = name.substr(end + 2);
+        name = name.substr(1, end - 1);
+      } else {
+        words >> name >> rect;
+      }
+      RECT r{};
+      if (ParseRect(rect, r)) {
+        controls_[name] = r;
+        if (kind == "control") shown_.push_back(r);
+      }
+    }
+    // It is on the screen when its window is the topmost there.
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+      const auto shown = ShownWindows(x_);
+      if (!shown.empty() && shown.back().x == window_.left && shown.back().y == window_.top) break;
+      AwaitDisplay(x_);
+    }
+    return true;
+  }
+  // Its picture once halvard has painted it: its caption bar and the
+  // client area's corner, where no control is, are drawn then.
+  bool Look(const fs::path& file) {
+    const auto deadline = Clock::now() + kPatience;
+    auto drawn = [&](int px, int py) {
+      XImage* image = XGetImage(x_, DefaultRootWindow(x_), px, py, 1, 1, AllPlanes, ZPixmap);
+      if (!image) return false;
+      const bool some = XGetPixel(image, 0, 0) != 0;
+      XDestroyImage(image);
+      return some;
+    };
+    auto painted = [&] {
+      if (!drawn(window_.left + 8, window_.top + 8) || !drawn(window_.left + 6, window_.bottom - 6)) return false;
+      // And each control: some of its corners and its middle are drawn
+      // (one not painted yet is black all over).
+      for (const RECT& r : shown_) {
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        if (!drawn(r.left + 2, r.top + 2) && !drawn(r.right - 3, r.top + 2) && !drawn(r.left + 2, r.bottom - 3) &&
+            !drawn(r.right - 3, r.bottom - 3) && !drawn(cx, cy))
+          return false;
+      }
+      return true;
+    };
+    while (!painted() && Clock::now() < deadline) AwaitDisplay(x_);
+    WriteScreenPng(x_, window_, file);
+    return painted();
+  }
+  void Learn(const std::string& name, const RECT& r) { controls_[name] = r; }
+  bool Knows(const std::string& name) const { return controls_.count(name) != 0; }
+  void Click(const std::string& name, bool twice = false) {
+    const RECT& r = controls_.at(name);
+    XTestFakeMotionEvent(x_, DefaultScreen(x_), (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+      XTestFakeButtonEvent(x_, 1, True, 0);
+      XTestFakeButtonEvent(x_, 1, False, 0);
+    }
+    XSync(x_, False);
+  }
+  // The key, with the modifier's key held around it when one is named ("Alt_L").
+  void Key(const std::string& keysym, const std::string& modifier = "") {
+    const KeyCode code = XKeysymToKeycode(x_, XStringToKeysym(keysym.c_str()));
+    const KeyCode held = modifier.empty() ? 0 : XKeysymToKeycode(x_, XStringToKeysym(modifier.c_str()));
+    if (held) XTestFakeKeyEvent(x_, held, True, 0);
+    XTestFakeKeyEvent(x_, code, True, 0);
+    XTestFakeKeyEvent(x_, code, False, 0);
+    if (held) XTestFakeKeyEvent(x_, held, False, 0);
+    XSync(x_, False);
+  }
+  void Type(const std::string& text) {
+    for (char c : text) Key(c == ' ' ? std::string("space") : std::string(1, c));
+  }
+
+private:
+  Display* x_;
+  fs::path dir_;
+  TChild& halvard_;
+  size_t seen_ = 0;
+  RECT window_{};
+  std::map<std::string, RECT> controls_;
+  std::vector<RECT> shown_;  // the controls of the window last seen
+};
+
+// The capacitor wizard from its first page to the library on disk, by a
+// person at the display alone: after the script's line that opens it, every
+// step is a click or a key the X server makes. The boxes and the save
+// dialog appear, are looked at and answered; the host asks before it drops
+// the library the wizard added to.
+TEST(Display, CapacitorWizardEndToEndByMouseAndKeyboard) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run (scripts/xvfb_test.sh)";
+  const fs::path dir = FreshTestFolder("halvard_wizard_show");
+  const char* const library = "Component\nLibReference=SW1\nDesignator=S?\n";
+  const std::string kWizard = "TCapacitorWizardDialog";
+  fs::create_directories(dir / "layout");
+  fs::create_directories(dir / "models");
+  fs::create_directories(dir / "screen");
+  std::ofstream(dir / "Sim.SchLib", std::ios::binary) << library;
+  std::ofstream(dir / "layout" / "Sim.SchLib", std::ios::binary) << library;
+  // The chooser of the wizards, which adds the wizard's new component to the current library.
+  const std::string opening = "open SchLib Sim.SchLib\nrun SIM:RunPellarModelWizard\n";
+  const std::string environment = "XDG_CONFIG_HOME=" + (dir / "config").string();
+
+  // Where the chooser's entry and the wizard's buttons are: the layer lays
+  // the forms out alike headless (the trace has the entry's click).
+  std::ofstream(dir / "layout" / "layout.script")
+      << opening << "snap TKestraWizardDialog chooser.png\nkey Alt+N\n"
+      << "select TKestraWizardDialog/ListBox_Wizards \"Semiconductor Capacitor\"\nkey Alt+N\n"
+      << "snap " << kWizard << " layout.png\nconfirm yes\nclick " << kWizard << "/WizardCancel\n";
+  const RunResult layout =
+      RunHost("env -u DISPLAY " + environment + " " + HALVARD_PATH, dir / "layout",
+              "--plugin " + std::string(KESTRA_PATH) + " --script " + (dir / "layout" / "layout.script").string());
+  ASSERT_EQ(layout.code, 0) << layout.out << layout.err << layout.trace;
+  std::map<std::string, RECT> wizard;
+  for (const char* listing : {"chooser.png.txt", "layout.png.txt"}) {
+    std::ifstream is(dir / "layout" / listing);
+    for (std::string line; std::getline(is, line);) {
+      std::istringstream words(line);
+      std::string name, className, rect;
+      words >> name >> className >> rect;
+      RECT r{};
+      if (ParseRect(rect, r)) wizard[name] = r;
+    }
+  }
+  for (const char* button : {"Button_Next", "CapacitorWizardDialog", "WizardNext", "WizardCancel", "WizardFinish"})
+    ASSERT_TRUE(wizard.count(button)) << button << " is not in the snapshot's listing";
+  POINT entry{};
+  const size_t click = layout.trace.find("input click ");
+  ASSERT_NE(click, std::string::npos) << layout.trace;
+  ASSERT_EQ(std::sscanf(layout.trace.c_str() + click, "input click %d,%d", &entry.x, &entry.y), 2);
+  wizard["Semiconductor Capacitor"] = {entry.x, entry.y, entry.x + 1, entry.y + 1};
+
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  defaultXErrors = XSetErrorHandler(IgnoreVanishedWindows);
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+  std::ofstream(dir / "display.script") << opening;
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  TChild halvard;
+  halvard.pid = Start({HALVARD_PATH, "--show", "--run-dir", dir.string(), "--plugin", KESTRA_PATH, "--script",
+                       (dir / "display.script").string()},
+                      dir / "output.txt");
+  unsetenv("XDG_CONFIG_HOME");
+  ASSERT_GT(halvard.pid, 0);
+  TPerson person(x, dir, halvard);
+  for (const auto& [name, r] : wizard) person.Learn(name, r);
+  ASSERT_TRUE(person.WaitFor("display the person answers")) << person.Trace();
+  // A form is up when the display shows a window over its control, or
+  // with the form's own place and size.
+  auto waitForWindowOver = [&](const RECT& next, bool exactly = false) {
+    const auto deadline = Clock::now() + kPatience;
+    auto covered = [&] {
+      for (const TShownWindow& w : ShownWindows(x))
+        if (exactly
+                ? w.x == next.left && w.y == next.top && w.width == next.right - next.left
+                : next.left >= w.x && next.right <= w.x + w.width && next.top >= w.y && next.bottom <= w.y + w.height)
+          return true;
+      return false;
+    };
+    while (!covered() && !halvard.Exited() && Clock::now() < deadline) AwaitDisplay(x);
+    return covered();
+  };
+  ASSERT_TRUE(waitForWindowOver(wizard.at("Button_Next"))) << "no chooser:\n" << person.Trace();
+  person.Click("Button_Next");
+  person.Click("Semiconductor Capacitor");
+  person.Click("Button_Next");
+  ASSERT_TRUE(waitForWindowOver(wizard.at("CapacitorWizardDialog"), true)) << "no wizard:\n" << person.Trace();
+
+  // The name page; a name with a blank, whose notice the person reads and dismisses.
+  person.Click("WizardNext");
+  person.Type("c 1");
+  person.Click("WizardNext");
+  ASSERT_TRUE(person.Sees("TMessageForm", "Information")) << person.Trace();
+  EXPECT_TRUE(person.Look(dir / "screen" / "notice.png"));
+  person.Key("Return");
+  ASSERT_TRUE(person.WaitFor("messagebox answer OK by the person")) << person.Trace();
+  // The box took that click; the next one leaves the page. Cancel, then No.
+  person.Click("WizardNext");
+  person.Click("WizardCancel");
+  ASSERT_TRUE(person.Sees("TMessageForm", "Confirm")) << person.Trace();
+  EXPECT_TRUE(person.Look(dir / "screen" / "confirm.png"));
+  ASSERT_TRUE(person.Knows("Yes") && person.Knows("No"));
+  person.Click("No");
+  ASSERT_TRUE(person.WaitFor("messagebox answer No by the person")) << person.Trace();
+  // On to the last page, and Finish: the save dialog, in the library's folder.
+  person.Click("WizardNext");
+  person.Click("WizardNext");
+  person.Click("WizardFinish");
+  ASSERT_TRUE(person.Sees("TFileDialogForm", "Save SPICE Model File")) << person.Trace();
+  EXPECT_TRUE(person.Look(dir / "screen" / "save.png"));
+  ASSERT_TRUE(person.Knows("[models]")) << person.Trace();
+  person.Click("[models]", true);
+  person.Type("cap1");
+  person.Click("OK");
+  ASSERT_TRUE(person.WaitFor("dialog answer OK|FileName=" + (dir / "models" / "cap1").string())) << person.Trace();
+  // The wizard has added its component to the library; at the end the host asks.
+  ASSERT_TRUE(person.Sees("TMessageForm", "Halvard")) << person.Trace();
+  EXPECT_TRUE(person.Look(dir / "screen" / "save_changes.png"));
+  person.Click("Yes");
+  const auto deadline = Clock::now() + kPatience;
+  while (!halvard.Exited() && Clock::now() < deadline) AwaitDisplay(x);
+  ASSERT_TRUE(halvard.Exited()) << "halvard still runs:\n" << person.Trace();
+  XCloseDisplay(x);
+
+  const std::string trace = person.Trace();
+  EXPECT_TRUE(WIFEXITED(halvard.status) && WEXITSTATUS(halvard.status) == 0)
+      << ReadWholeFile(dir / "output.txt") << trace;
+  EXPECT_NE(trace.find("beep information"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("beep question"), std::string::npos) << trace;
+  EXPECT_TRUE(fs::exists(dir / "models" / "cap1.MDL"));
+  const std::string saved = ReadWholeFile(dir / "Sim.SchLib");
+  EXPECT_NE(saved.find("LibReference=c1\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("DatafileLink0Location=" + (dir / "models" / "cap1.MDL").string() + "\n"), std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("LibReference=SW1\n"), std::string::npos) << saved;
 }
 
 }  // namespace

@@ -76,3 +76,25 @@ TEST_F(SchScript, MistakesFailTheirLine) {
     EXPECT_NE(r.trace.find(c.Trace), std::string::npos) << r.trace;
   }
 }
+
+// A designator or pin name of 100,000 characters is cut to the picture it
+// is drawn in: the picture keeps the symbol's size (and the caption's room)
+// instead of growing to the text.
+TEST_F(SchScript, LongTextsAreCutToThePicture) {
+  const std::string text(100000, 'W');
+  std::ofstream(dir_ / "Long.SchLib", std::ios::binary)
+      << "Component\nLibReference=LONG\nDesignator=" << text << "\nCurrentPartId=1\n"
+      << "Pin\nName=" << text << "\nDesignator=" << text
+      << "\nX=0\nY=0\nLength=1000000\nOrientation=2\nOwnerPartId=1\n"
+         "Rectangle\nX=0\nY=0\nCornerX=2000000\nCornerY=-1000000\nColor=3\n";
+  RunResult r = Run("sch-snapshot Long.SchLib LONG long.png\n");
+  EXPECT_EQ(r.code, 0) << r.trace << r.err;
+  const std::string png = ReadWholeFile(dir_ / "long.png");
+  ASSERT_GT(png.size(), 24u);
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+           uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
+  };
+  EXPECT_LE(be32(16), 640u);  // the header's width and height
+  EXPECT_LE(be32(20), 200u);
+}

@@ -1,8 +1,10 @@
 // The schematic server's text documents and its objects.
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include "FakeHost.h"
 #include "SchComponentPainterView.h"
 #include "SchPicture.h"
@@ -249,6 +251,42 @@ TEST_F(SchServerTest, TheCurrentLibraryIsEditedSavedAndReadBack) {
   EXPECT_EQ(doc->SaveToFile(u""), E_FAIL);
   std::ifstream again(lib_, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), saved);
+}
+
+// A document is modified once its objects differ from its file, and no
+// longer once a save wrote them (through the server or the document); the
+// host asks for the modified ones at its end.
+TEST_F(SchServerTest, TheModifiedDocumentsAreThoseTheirFilesDoNotHold) {
+  SchTestClient client;
+  TIntf<TSchServerModule> module(new TSchServerModule(&client));
+  EXPECT_EQ(TSchServerModule::Current(), module.Get());
+  TSchServer& server = module->Server();
+  TIntf<ISch_Document> doc;
+  ASSERT_EQ(server.GetSchDocumentByPath(Utf8ToWide(lib_.string()), doc.Put()), S_OK);
+  EXPECT_TRUE(server.ModifiedDocuments().empty());  // read, untouched
+  auto library = doc.As<ISch_Lib>();
+  TIntf<ISch_Component> current;
+  library->GetCurrentSchComponent(current.Put());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool modified;
+  } steps[] = {
+      {"a field set to its own value", [&] { current->SetLibReference(u"RES"); }, false},
+      {"a field changed", [&] { current->SetDescription(u"changed"); }, true},
+      {"saved by the server", [&] { server.SaveDocument(lib_.string()); }, false},
+      {"a component added", [&] { library->AddSchComponent(SchTestMake<ISch_Component>(server, eSchComponent).Get()); },
+       true},
+      {"saved elsewhere", [&] { doc->SaveToFile(Utf8ToWide(lib_.string() + ".copy")); }, true},
+      {"saved by the document", [&] { doc->SaveToFile(u""); }, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(server.ModifiedDocuments(),
+              step.modified ? std::vector<std::string>{lib_.string()} : std::vector<std::string>{});
+  }
+  std::filesystem::remove(lib_.string() + ".copy");
 }
 
 // The painter view draws the current part fitted into its area and nothing

@@ -257,6 +257,35 @@ TEST(DiodeWizardScript, BreakdownAloneLinkedToAnExistingComponentSkipsTheOtherPa
   EXPECT_EQ(implementation->fields.at("PortMap"), "(1:1),(2:2),(3:NC)");
 }
 
+// Forward data typed on the capacitance page (an easy wrong-file mistake)
+// keep the zero-bias search's error falling: the search stops at its limit
+// and the page says the fit did not end, instead of the wizard staying busy
+// for minutes with only Escape to end it.
+TEST(DiodeWizardScript, ForwardDataOnTheCapacitancePageEndTheFitWithItsMessage) {
+  const fs::path dir = FreshTestFolder("diodewizard_wrongdata");
+  const char* const forward[][2] = {{"0.60", "1e-5"}, {"0.65", "3e-5"}, {"0.70", "1e-4"},
+                                    {"0.75", "3e-4"}, {"0.80", "1e-3"}, {"0.85", "3e-3"}};
+  const std::string w = "TDiodeWizardDialog";
+  std::ostringstream s;
+  s << "wizard General Diode\n";
+  s << "click " << w << "/WizardNext\n";
+  s << "type D4\nclick " << w << "/WizardNext\n";
+  s << "click " << w << "/CapacitanceCheckBox\nclick " << w << "/WizardNext\n";
+  s << "expect " << w << "/XPPageControl1.ActivePage P6\n";
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 2; ++c)
+      s << "cell " << w << "/CapacitanceTreeList " << r << " " << c << " " << forward[r][c] << "\n";
+  s << "click " << w << "/WizardNext\n";
+  s << "expect-box information Process terminated by user.\n";
+  s << "expect " << w << "/XPPageControl1.ActivePage P6\n";
+  s << "confirm yes\nclick " << w << "/WizardCancel\n";
+  s << "expect-box confirmation Are you sure you want to quit?\n";
+  s << "echo closed\n";
+  const RunResult r = RunWizardScript(dir, s.str(), "Result=False");
+  ASSERT_EQ(r.code, 0) << r.out << r.err << r.trace;
+  EXPECT_NE(r.out.find("closed"), std::string::npos) << r.out;
+}
+
 // A direct run, as the implementation editor starts it: pages 0, 2, 3, the
 // recovery time, the model and the result text.
 TEST(DiodeWizardScript, ADirectRunHandsBackTheResultText) {

@@ -83,3 +83,36 @@ TEST(CapacitanceExtraction, EscapeLeavesTheCandidateReached) {
   EXPECT_GT(x.VJ, 0.5);
   EXPECT_LT(x.VJ, 0.52);
 }
+
+// The zero-bias search walks as far as the data lead it, up to twice the
+// first measured value: a table from 1 V reverse on the law (VJ 0.5 V, M 0.5)
+// reaches its CJ0 of 2 pF 1.73 times above its first value, 18,302 steps on.
+// Rows of a forward characteristic or of a transistor's table imported as
+// capacitances keep the error falling at every step: the walk ends at the
+// bound as a stopped run ends (the wizard says "Process terminated by
+// user."), not hours later.
+TEST(CapacitanceExtraction, TheZeroBiasSearchEndsAtItsBoundWhereTheErrorStillFalls) {
+  auto row = [](double v, double c) { return std::vector<std::string>{FloatToStr(v), FloatToStr(c)}; };
+  std::vector<std::vector<std::string>> law, forward, transistor;
+  for (double v : {1.0, 2.0, 3.0, 5.0, 10.0}) law.push_back(row(v, 2e-12 / std::sqrt(1 + v / 0.5)));
+  for (int i = 0; i < 6; ++i) forward.push_back(row(0.6 + 0.05 * i, 1e-5 * std::pow(10, 0.5 * i)));
+  for (int i = 0; i < 9; ++i) transistor.push_back(row(0.5 + 0.05 * i, 1e-8 * std::pow(10, 0.8 * i)));
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::string>> rows;
+    bool completed;
+    double cj0;  // times the first measured value
+  } cases[] = {{"law from 1 V", law, true, 2.0000337e-12 / (2e-12 / std::sqrt(3.0))},
+               {"six forward rows", forward, false, 2.0},
+               {"nine transistor rows", transistor, false, 2.0}};
+  for (const auto& c : cases) {
+    TCapParamExtraction x;
+    TDataGrid g = CapGrid(c.rows);
+    std::string message;
+    ASSERT_TRUE(x.LoadCapacitanceData(g, message)) << c.what << ": " << message;
+    const double first = x.Capacitances[0];
+    x.ExtractCapacitanceParameters();
+    EXPECT_EQ(x.Completed, c.completed) << c.what;
+    EXPECT_NEAR(x.CJ0 / first, c.cj0, 1e-4) << c.what;  // a step is 4e-5
+  }
+}

@@ -366,6 +366,45 @@ TEST(FormWizardScript, EachWizardDrawsItsOwnComponent) {
   }
 }
 
+// A script that ends after the wizard added its component, with no save: the
+// host asks "Save changes to Sim.SchLib?". Yes writes it, No leaves the file
+// as it was; with no answer the run fails naming the library, whose file
+// stays as it was.
+TEST(FormWizardScript, TheHostAsksBeforeItDropsTheComponentTheWizardAdded) {
+  const struct {
+    const char* answer;  // the script's confirm line, or none
+    int code;
+    bool saved;
+  } cases[] = {{"yes", 0, true}, {"no", 0, false}, {nullptr, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer ? c.answer : "no answer");
+    const fs::path dir = FreshTestFolder(std::string("formwizard_unsaved_") + (c.answer ? c.answer : "none"));
+    std::ofstream(dir / "Sim.SchLib", std::ios::binary) << kLibrary;
+    std::ostringstream s;
+    if (c.answer) s << "confirm " << c.answer << "\n";
+    s << "open SchLib Sim.SchLib\nrun SIM:RunPellarModelWizard\nkey Alt+N\n"
+      << "select TKestraWizardDialog/ListBox_Wizards \"Semiconductor Capacitor\"\nkey Alt+N\n"
+      << "click TCapacitorWizardDialog/WizardNext\ntype C1\n";
+    for (int click = 0; click < 3; ++click) s << "click TCapacitorWizardDialog/WizardNext\n";
+    s << "click TCapacitorWizardDialog/WizardFinish\n";
+    const RunResult r = RunWizardScript(dir, s.str(), "Result=True|Path=" + (dir / "C1").string());
+    EXPECT_EQ(r.code, c.code) << r.out << r.err << r.trace;
+    EXPECT_NE(r.trace.find("messagebox confirmation [Yes,No] \"Halvard\" \"Save changes to Sim.SchLib?\""),
+              std::string::npos)
+        << r.trace;
+    EXPECT_TRUE(fs::exists(dir / "C1.MDL"));
+    EXPECT_EQ(ComponentBlocks(ReadSchBlocks(dir / "Sim.SchLib"), "C1").empty(), !c.saved);
+    if (!c.saved) {
+      EXPECT_EQ(ReadWholeFile(dir / "Sim.SchLib"), kLibrary);
+    }
+    if (!c.answer) {
+      EXPECT_NE(r.err.find("the document " + (dir / "Sim.SchLib").string() + " was modified and not saved"),
+                std::string::npos)
+          << r.err;
+    }
+  }
+}
+
 // Mode 1 on an existing component: the implementation without a port map and
 // the pin-mapping notice; with no library current, nothing and no notice.
 TEST(FormWizardScript, AnExistingComponentGetsTheModelAndTheNoticeOnlyWhenThereIsOne) {

@@ -97,14 +97,20 @@ TStamps RandomCircuit(int32_t nodes, int32_t sources, uint32_t seed, bool comple
   std::uniform_int_distribution<int32_t> near(1, 6);
   TStamps s;
   s.N = nodes + sources;
-  s.Conductance(1, 0, g(rng), complex ? g(rng) : 0);
+  // The imaginary part is drawn before the real one, in the order the
+  // recorded figures were taken with (a call's arguments have none).
+  auto conductance = [&](int32_t a, int32_t b, double imagScale) {
+    const double im = complex ? g(rng) * imagScale : 0;
+    s.Conductance(a, b, g(rng), im);
+  };
+  conductance(1, 0, 1);
   for (int32_t a = 1; a <= nodes; ++a) {
-    if (a < nodes) s.Conductance(a, a + 1, g(rng), complex ? g(rng) * 0.3 : 0);
+    if (a < nodes) conductance(a, a + 1, 0.3);
     for (int k = 0; k < 2; ++k) {
       const int32_t b = a + near(rng);
-      if (b <= nodes) s.Conductance(a, b, g(rng), complex ? g(rng) * 0.3 : 0);
+      if (b <= nodes) conductance(a, b, 0.3);
     }
-    if (rng() % 10 == 0) s.Conductance(a, 0, g(rng), complex ? g(rng) : 0);
+    if (rng() % 10 == 0) conductance(a, 0, 1);
     if (rng() % 50 == 0) {
       const int32_t b = 1 + rng() % nodes;  // a long-range link
       if (b != a) s.Conductance(a, b, g(rng));
@@ -129,7 +135,10 @@ std::vector<Cplx> RandomVector(int32_t n, uint32_t seed, bool complex) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(-1, 1);
   std::vector<Cplx> b(n + 1);
-  for (int32_t i = 1; i <= n; ++i) b[i] = Cplx(u(rng), complex ? u(rng) : 0);
+  for (int32_t i = 1; i <= n; ++i) {
+    const double im = complex ? u(rng) : 0;  // drawn first, as the recorded figures were
+    b[i] = Cplx(u(rng), im);
+  }
   return b;
 }
 
@@ -834,7 +843,10 @@ TStamps RandomSparse(int32_t n, uint32_t seed) {
   for (int32_t i = 1; i <= n; ++i) {
     if (rng() % 4) s.Add(i, i, value());
     const int32_t k = int32_t(rng() % uint32_t(2 * density));
-    for (int32_t j = 0; j < k; ++j) s.Add(i, 1 + rng() % n, value());
+    for (int32_t j = 0; j < k; ++j) {
+      const double v = value();  // before the column, as the recorded figures were drawn
+      s.Add(i, 1 + rng() % n, v);
+    }
   }
   return s;
 }

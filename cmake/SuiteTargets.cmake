@@ -114,7 +114,7 @@ function(suite_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # Included into a batch, a file's fixtures in the anonymous namespace look
     # to the compiler like a header's.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   # GoogleTest's headers are a quarter of a test file's compile time: they are
   # precompiled once and shared by every test program.

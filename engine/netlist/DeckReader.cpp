@@ -276,10 +276,11 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
     return false;
   }
   TCard* included = nullptr;
+  int lines = 0;
   {
     TOpenFileGuard guard(canonical);
     TIncludeReadGuard reading;
-    ReadNetlistLines(file, included);
+    ReadNetlistLines(file, included, &lines);
   }
   // A file that opens and then fails to read (/proc/self/mem) would give an
   // empty include and a run that looks whole.
@@ -294,10 +295,13 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
   const int source = static_cast<int>(deckState.IncludedFiles.size());
   line[0] = '*';
   AppendCard(first, last, NewCard(CopyString(line), n++));
+  // The included file's lines are numbered on from here, those passed over too.
+  const int base = n - 1;
+  n = base + lines + 1;
   for (TCard* c = included; c;) {
     TCard* next = c->Next;
     c->Next = nullptr;
-    c->LineNumber = n++;
+    c->LineNumber = base + c->LineNumber;
     if (!c->Source) c->Source = source;  // a nested include's cards keep their own file
     AppendCard(first, last, c);
     c = next;
@@ -314,16 +318,18 @@ const std::string* IncludedFileName(int source) {
   return &deckState.IncludedFiles[static_cast<std::size_t>(source - 1)];
 }
 
-char* ReadCardLine(TTextFile& file, bool* holdsNul) {
+char* ReadCardLine(TTextFile& file, bool* holdsNul, int* passedOver) {
   std::string line;
-  do {
+  for (;;) {
     if (!file.ReadLine(line)) return nullptr;
-  } while (deckState.IncludeReads > 0 && IsLineNotKept(line));
+    if (deckState.IncludeReads == 0 || !IsLineNotKept(line)) break;
+    if (passedOver) ++*passedOver;
+  }
   if (holdsNul) *holdsNul = line.find('\0') != std::string::npos;
   return CopyPascalString(line);
 }
 
-void ReadNetlistLines(TTextFile& file, TCard*& first) {
+void ReadNetlistLines(TTextFile& file, TCard*& first, int* lineCount) {
   first = nullptr;
   // The netlist itself counts as open, so that an include of it is refused.
   std::string top;
@@ -333,8 +339,12 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
   TCard* last = nullptr;
   int n = 1, fileLine = 0;
   bool holdsNul = false, inControl = false;
-  while (char* line = ReadCardLine(file, &holdsNul)) {
-    ++fileLine;
+  int passedOver = 0;
+  while (char* line = ReadCardLine(file, &holdsNul, &passedOver)) {
+    // The lines passed over keep their numbers: the listing counts them.
+    fileLine += 1 + passedOver;
+    n += passedOver;
+    passedOver = 0;
     // A stop ends the deck here; the run then builds nothing.
     if (EnginePump()) {
       EngineFree(line);
@@ -366,6 +376,7 @@ void ReadNetlistLines(TTextFile& file, TCard*& first) {
     AppendCard(first, last, NewCard(line, n++));
     last->FileLine = fileLine;
   }
+  if (lineCount) *lineCount = n - 1 + passedOver;
   JoinContinuations(first);
 }
 

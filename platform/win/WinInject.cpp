@@ -10,12 +10,13 @@ POINT OnScreen(HWND h, int x, int y) {
   return p;
 }
 
-void Event(TRawInput::TKind kind, POINT p = {}, int key = 0, bool down = false) {
+void Event(TRawInput::TKind kind, POINT p = {}, int key = 0, bool down = false, DWORD displayTime = 0) {
   TRawInput e;
   e.Kind = kind;
   e.Point = p;
   e.Key = key;
   e.Down = down;
+  e.DisplayTime = displayTime;
   InputScript(e);
 }
 
@@ -34,6 +35,11 @@ void InjectMouseMove(HWND h, int x, int y) {
 void InjectButton(int button, bool down) {
   if (!InputScriptLength()) GetCursorPos(&LastPoint());
   Event(TRawInput::Button, LastPoint(), button, down);
+}
+
+void InjectDisplayButton(int button, bool down, DWORD displayTime) {
+  if (!InputScriptLength()) GetCursorPos(&LastPoint());
+  Event(TRawInput::Button, LastPoint(), button, down, displayTime ? displayTime : 1);
 }
 
 void InjectClick(HWND h, int x, int y, int button) {

@@ -9,6 +9,8 @@
 WINAPI_EXPORT void InjectMouseMove(HWND window, int x, int y);
 // Buttons are VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, at the pointer's place.
 WINAPI_EXPORT void InjectButton(int button, bool down);
+// A button of the display, with the display's time of it (milliseconds).
+WINAPI_EXPORT void InjectDisplayButton(int button, bool down, DWORD displayTime);
 // Move there, press, release.
 WINAPI_EXPORT void InjectClick(HWND window, int x, int y, int button = VK_LBUTTON);
 WINAPI_EXPORT void InjectWheel(HWND window, int x, int y, int delta);

@@ -29,6 +29,7 @@ struct TInputState {
   HWND clickWindow = 0;
   UINT clickMessage = 0;
   DWORD clickTime = 0;
+  bool clickByDisplay = false;
   POINT clickPoint{0, 0};
   // TrackMouseEvent
   HWND track = 0;
@@ -125,11 +126,15 @@ void CookMouse(const TRawInput& e) {
   if (e.Kind == TRawInput::Button && e.Down) {
     TWnd* w = FindWnd(target);
     int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    // A person's clicks are timed by the display's clock, injected ones by ours.
+    const bool byDisplay = e.DisplayTime != 0;
+    const DWORD now = byDisplay ? e.DisplayTime : GetTickCount();
     bool dbl = w && w->cls && (w->cls->style & CS_DBLCLKS) && s.clickWindow == target && s.clickMessage == m &&
-               GetTickCount() - s.clickTime <= GetDoubleClickTime() && std::abs(e.Point.x - s.clickPoint.x) <= dx &&
-               std::abs(e.Point.y - s.clickPoint.y) <= dy;
+               s.clickByDisplay == byDisplay && now - s.clickTime <= GetDoubleClickTime() &&
+               std::abs(e.Point.x - s.clickPoint.x) <= dx && std::abs(e.Point.y - s.clickPoint.y) <= dy;
     dbl = dbl && client;
-    s.clickWindow = dbl ? 0 : target, s.clickMessage = m, s.clickTime = GetTickCount(), s.clickPoint = e.Point;
+    s.clickWindow = dbl ? 0 : target, s.clickMessage = m, s.clickTime = now, s.clickPoint = e.Point;
+    s.clickByDisplay = byDisplay;
     if (dbl) m += 2;
   }
   int key = e.Kind == TRawInput::Button ? e.Key : 0;

@@ -117,6 +117,10 @@ struct TRawInput {
   int Delta = 0;        // wheel
   uint64_t Millis = 0;  // clock step
   WPARAM Char = 0;
+  // The display's own time of a person's button (its clock, in ms; 0: none):
+  // two clicks are a double click by when they were made, not by how soon
+  // a busy program got round to them.
+  DWORD DisplayTime = 0;
 };
 void InputScript(const TRawInput& event, bool front = false);
 size_t InputScriptLength();

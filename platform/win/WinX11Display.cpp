@@ -270,7 +270,7 @@ bool Translate(const XEvent& e) {
       MoveTo(h, e.xbutton.x, e.xbutton.y);
       const int buttons[] = {0, VK_LBUTTON, VK_MBUTTON, VK_RBUTTON};
       if (e.xbutton.button >= 1 && e.xbutton.button <= 3)
-        InjectButton(buttons[e.xbutton.button], e.type == ButtonPress);
+        InjectDisplayButton(buttons[e.xbutton.button], e.type == ButtonPress, DWORD(e.xbutton.time));
       else if ((e.xbutton.button == 4 || e.xbutton.button == 5) && e.type == ButtonPress) {
         RECT r;
         GetWindowRect(h, &r);

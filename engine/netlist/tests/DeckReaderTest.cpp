@@ -143,14 +143,16 @@ TEST_F(DeckReaderTest, IncludeChainResolvesAgainstNetlistFolder) {
   std::vector<Line> want = {
       {1, "title", ""},
       {2, "*include lib/a.lib", ""},
-      {3, "*include  lib/deep/b lib.lib", ""},  // an included file's comments are not kept
-      {4, "r1 1 2", ""},
-      {5, "*INCLUDE lib/deep/c.lib", ""},
-      {6, "c1 2 0 1p  3", ""},  // joined to the last card before it, wherever read
-      {7, "*end of: lib/deep/c.lib", ""},
-      {8, "*end of:  lib/deep/b lib.lib", ""},
-      {9, "*end of: lib/a.lib", ""},
-      {10, "v1 1 0 1", ""},
+      // an included file's comments are not kept; its lines are counted
+      // through, those passed over and the continuations too
+      {4, "*include  lib/deep/b lib.lib", ""},
+      {5, "r1 1 2", ""},
+      {6, "*INCLUDE lib/deep/c.lib", ""},
+      {7, "c1 2 0 1p  3", ""},  // joined to the last card before it, wherever read
+      {8, "*end of: lib/deep/c.lib", ""},
+      {9, "*end of:  lib/deep/b lib.lib", ""},
+      {11, "*end of: lib/a.lib", ""},
+      {12, "v1 1 0 1", ""},
   };
   EXPECT_TRUE(Same(lines, want)) << Show(lines);
   EXPECT_EQ(Sink.ErrorFile, "");
@@ -207,10 +209,11 @@ TEST_F(DeckReaderTest, IncludedFilesKeepOnlyTheirCards) {
       {1, "title", ""},
       {2, "* the deck's comment", ""},
       {3, "*include m.lib", ""},
-      {4, ".model d1 d  is=1e-14", ""},
-      {6, "*PLOT TRAN 0 1 a=1", ""},  // the continuation line had number 5
-      {7, "*end of: m.lib", ""},
-      {8, "v1 1 0 1", ""},
+      // the lines passed over keep their numbers: lines are counted through
+      {8, ".model d1 d  is=1e-14", ""},
+      {11, "*PLOT TRAN 0 1 a=1", ""},
+      {12, "*end of: m.lib", ""},
+      {13, "v1 1 0 1", ""},
   };
   EXPECT_TRUE(Same(lines, want)) << Show(lines);
   EXPECT_EQ(Sink.ErrorFile, "");

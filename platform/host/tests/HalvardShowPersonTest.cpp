@@ -259,11 +259,18 @@ TEST(Display, IdleHalvardTakesLittleProcessorTimeAndASignalEndsIt) {
     for (const TShownWindow& w : ShownWindows(x)) AwaitStill(x, w, deadline);  // the first paints are done
 
     // Two seconds of the host's idling, measured in its own processor time.
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK), before = CpuTicks(halvard.pid);
-    const auto start = Clock::now();
-    while (Clock::now() - start < std::chrono::seconds(2)) AwaitDisplay(x);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double share = double(CpuTicks(halvard.pid) - before) / double(ticksPerSecond) / seconds;
+    // Work the dialog still does after its first paints (slow in a sanitized
+    // build) is no idling: the host gets a few such spans to settle, and a
+    // loop that polls never does.
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    double share = 1;
+    for (int span = 0; span < 5 && share >= 0.25 && Clock::now() < deadline; ++span) {
+      const long before = CpuTicks(halvard.pid);
+      const auto start = Clock::now();
+      while (Clock::now() - start < std::chrono::seconds(2)) AwaitDisplay(x);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      share = double(CpuTicks(halvard.pid) - before) / double(ticksPerSecond) / seconds;
+    }
     EXPECT_LT(share, 0.25) << "of a core while idle";
     std::printf("idle, %s: %.1f%% of a core\n", c.name, 100 * share);
 

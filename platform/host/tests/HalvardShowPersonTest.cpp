@@ -60,6 +60,30 @@ std::map<std::string, RECT> SnapRects(const fs::path& list) {
   return rects;
 }
 
+// Sanitized, the dialog's work after its first paints runs many times as long
+// and goes on past any span a test can wait: the idle measure holds for the
+// unsanitized build; the sanitized one checks the signals' ends only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The times the host's main thread gave up the processor so far.
+long Wakeups(pid_t pid) {
+  std::istringstream status(ReadWholeFile("/proc/" + std::to_string(pid) + "/status"));
+  long n = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) n += std::stol(line.substr(line.find(':') + 1));
+  return n;
+}
+
 // CPU time of the process so far, in clock ticks (user + system).
 long CpuTicks(pid_t pid) {
   const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
@@ -263,15 +287,22 @@ TEST(Display, IdleHalvardTakesLittleProcessorTimeAndASignalEndsIt) {
     // build) is no idling: the host gets a few such spans to settle, and a
     // loop that polls never does.
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    double share = 1;
+    double share = 1, wakeups = 0;
     for (int span = 0; span < 5 && share >= 0.25 && Clock::now() < deadline; ++span) {
-      const long before = CpuTicks(halvard.pid);
+      const long before = CpuTicks(halvard.pid), woken = Wakeups(halvard.pid);
       const auto start = Clock::now();
       while (Clock::now() - start < std::chrono::seconds(2)) AwaitDisplay(x);
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
       share = double(CpuTicks(halvard.pid) - before) / double(ticksPerSecond) / seconds;
+      wakeups = double(Wakeups(halvard.pid) - woken) / seconds;
+      if (kSanitized) break;
     }
-    EXPECT_LT(share, 0.25) << "of a core while idle";
+    if (!kSanitized) {
+      EXPECT_LT(share, 0.25) << "of a core while idle";
+      // The old loop woke every 20 ms: 50 a second.
+      EXPECT_LT(wakeups, 25) << "wake-ups a second while idle";
+    }
+    std::printf("idle, %s: %.0f wake-ups a second\n", c.name, wakeups);
     std::printf("idle, %s: %.1f%% of a core\n", c.name, 100 * share);
 
     kill(halvard.pid, c.signal);

@@ -4,21 +4,17 @@
 set(SUITE_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../scripts)
 set(SUITE_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/win/tests/support)
 
-# suite_standard_headers(<target> build|engine)
+# suite_standard_headers(<target>)
 # The standard headers nearly every unit includes are a fifth of a batch's
-# compile time, a third without optimisation: they are precompiled once per
-# optimisation level and shared by every library.
-function(suite_standard_headers target level)
-  set(pch suite_std_pch_${level})
+# compile time: they are precompiled once and shared by every library.
+function(suite_standard_headers target)
+  set(pch suite_std_pch_build)
   if(NOT TARGET ${pch})
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${pch}/empty.cpp CONTENT "")
     add_library(${pch} OBJECT ${CMAKE_BINARY_DIR}/${pch}/empty.cpp)
     target_precompile_headers(${pch} PRIVATE
       <algorithm> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
       <string> <utility> <vector>)
-    if(level STREQUAL "engine")
-      target_compile_options(${pch} PRIVATE ${SUITE_ENGINE_OPTIMIZATION})
-    endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
@@ -33,13 +29,7 @@ function(suite_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
-  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  set(level build)
-  if(SUITE_ENGINE_OPTIMIZATION AND folder MATCHES "^engine(/|$)")
-    target_compile_options(${name} PRIVATE ${SUITE_ENGINE_OPTIMIZATION})
-    set(level engine)
-  endif()
-  suite_standard_headers(${name} ${level})
+  suite_standard_headers(${name})
   # A folder's files share most of their headers: compiled in batches, each
   # batch parses them once. Each file's own helpers carry names of their own
   # so that batch neighbours do not clash; a file that cannot share a batch

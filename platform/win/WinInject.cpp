@@ -32,14 +32,17 @@ void InjectMouseMove(HWND h, int x, int y) {
   Event(TRawInput::Move, LastPoint());
 }
 
-void InjectButton(int button, bool down) {
+namespace {
+void Button(int button, bool down, DWORD displayTime) {
   if (!InputScriptLength()) GetCursorPos(&LastPoint());
-  Event(TRawInput::Button, LastPoint(), button, down);
+  Event(TRawInput::Button, LastPoint(), button, down, displayTime);
 }
+}  // namespace
+
+void InjectButton(int button, bool down) { Button(button, down, 0); }
 
 void InjectDisplayButton(int button, bool down, DWORD displayTime) {
-  if (!InputScriptLength()) GetCursorPos(&LastPoint());
-  Event(TRawInput::Button, LastPoint(), button, down, displayTime ? displayTime : 1);
+  Button(button, down, displayTime ? displayTime : 1);
 }
 
 void InjectClick(HWND h, int x, int y, int button) {

@@ -5,6 +5,7 @@
 
 #include "ClientHolder.h"
 #include "FileOpenSave.h"
+#include "FormStreams.h"
 #include "ImgList.h"
 #include "MessageBoxes.h"
 #include "RT_FileOwnership.h"
@@ -15,7 +16,9 @@
 #include "SysUtils.h"
 #include "WinModules.h"
 #include "WinXPButtons.h"
+#include "XPCombo.h"
 #include "XPEdits2.h"
+#include "XPPanels.h"
 #include "XPTabs.h"
 #include "XPWizard.h"
 
@@ -140,9 +143,54 @@ void TModelWizardDialog::FinishWizardFrame(TXPPageControl* pages, const char* ba
   XPWizard1->SetCaptionImageWidth(bandWidth);
   XPWizard1->SetPageControl(pages);
   XPWizard1->SetCaptionImages(images);
+  NameWizardButtons();
+  XPWizard1->Loaded();
+}
+
+void TModelWizardDialog::NameWizardButtons() {
   const char* buttonNames[] = {"WizardCancel", "WizardBack", "WizardNext", "WizardFinish"};
   for (int b = 0; b < TXPWizard::wbCount; ++b) XPWizard1->Button(TXPWizard::TButton(b))->SetName(buttonNames[b]);
-  XPWizard1->Loaded();
+}
+
+bool TModelWizardDialog::HasWizardForm(const std::string& dialogClass) {
+  return FindResourceA(HInstance(), UpperCase(dialogClass).c_str(), RT_RCDATA) != 0;
+}
+
+void TModelWizardDialog::CreateWizardDialog(const std::string& dialogClass) {
+  static const bool registered = [] {
+    RegisterXPWizardFormClasses();
+    RegisterXPTabsFormClasses();
+    RegisterXPButtonsFormClasses();
+    RegisterXPEditsFormClasses();
+    RegisterXPComboFormClasses();
+    return true;
+  }();
+  (void)registered;
+  if (!SameText(ClassName(), dialogClass)) {
+    TResourceStream stream(HInstance(), UpperCase(dialogClass), RT_RCDATA);
+    ReadComponentFromStream(stream, this);
+  }
+  CreateDialog(HInstance());
+}
+
+TComponent* TModelWizardDialog::FormComponent(const std::string& name, bool (*is)(TComponent*)) {
+  TComponent* c = FindComponent(name);
+  if (!c || !is(c)) throw EResNotFound("The wizard's form has no component " + name);
+  return c;
+}
+
+void TModelWizardDialog::BindWizardFrame(const char* bandResource) {
+  XPWizard1 = FormControl<TXPWizard>("XPWizard1");
+  XPPageControl1 = FormControl<TXPPageControl>("XPPageControl1");
+  // Images cannot come with the definition: the band's is added now, and
+  // the band takes its height as it would have from a filled list.
+  TCustomImageList* images = XPWizard1->CaptionImages();
+  TBitmap band;
+  band.LoadFromResourceName(HInstance(), bandResource);
+  images->Add(&band, nullptr);
+  XPWizard1->CaptionBand()->SetHeight(images->Height());
+  XPWizard1->UpdateState();
+  NameWizardButtons();
 }
 
 TLabel* TModelWizardDialog::AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left,

@@ -87,6 +87,22 @@ protected:
   // bitmap resource of bandWidth x bandHeight), no caption on the first and
   // last page, and the buttons named for scripts.
   void FinishWizardFrame(TXPPageControl* pages, const char* bandResource, int bandWidth, int bandHeight);
+  // Whether the module holds a form definition of the dialog class (its
+  // resource, named after the class in upper case).
+  static bool HasWizardForm(const std::string& dialogClass);
+  // Ends the creation over that definition: CreateDialog reads the one named
+  // after the class; a class derived from the wizard's own (a test's) has
+  // the wizard's read first.
+  void CreateWizardDialog(const std::string& dialogClass);
+  // After the form is read: XPWizard1 and XPPageControl1 from it, the band's
+  // picture (a bitmap resource as high as the form's CaptionImages) and the
+  // buttons named for scripts.
+  void BindWizardFrame(const char* bandResource);
+  // The form's component of that name and class; EResNotFound without one.
+  template <class T>
+  T* FormControl(const std::string& name) {
+    return static_cast<T*>(FormComponent(name, [](TComponent* c) { return dynamic_cast<T*>(c) != nullptr; }));
+  }
   // A transparent label on a page; with a wrap width it wraps its text and
   // takes the height the text needs, else it takes the width of its text.
   TLabel* AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
@@ -122,6 +138,8 @@ protected:
   virtual bool CurrentSchDocument(TCurrentSchDocument& document);
 
 private:
+  TComponent* FormComponent(const std::string& name, bool (*is)(TComponent*));
+  void NameWizardButtons();
   bool activated_ = false;
 };
 

@@ -63,6 +63,56 @@ TFormWizardDialog::TFormWizardDialog(TComponent* owner, const std::string& modul
       symbol_(FormWizardDialogSymbol(module)) {}
 
 void TFormWizardDialog::Build() {
+  const bool designed = HasWizardForm(identity_.DialogClass);
+  if (designed) {
+    CreateWizardDialog(identity_.DialogClass);
+    BindForm();
+  } else {
+    BuildInCode();
+  }
+  BindWizardEvents();
+  XPWizard1->OnPageChanged = [this](TObject* s, int oldPage, int newPage) { WizardPageChanged(s, oldPage, newPage); };
+  if (!designed) CreateDialog(0);
+}
+
+void TFormWizardDialog::BindForm() {
+  BindWizardFrame("FORMWIZARD_BAND");
+  for (int i = 0; i < XPPageControl1->PageCount(); ++i) pages_.push_back(XPPageControl1->Pages(i));
+  FormControl<TImage>("BitmapPanel_Start")
+      ->Picture()
+      ->Bitmap()
+      ->LoadFromResourceName(HInstance(), "FORMWIZARD_WELCOME");
+  FormControl<TImage>("BitmapPanel_End")->Picture()->Bitmap()->LoadFromResourceName(HInstance(), "FORMWIZARD_END");
+  rbCreateNewComponent = FormControl<TXPRadioButton>("rbCreateNewComponent");
+  rbAddToExistingComponent = FormControl<TXPRadioButton>("rbAddToExistingComponent");
+  for (TXPRadioButton* r : {rbCreateNewComponent, rbAddToExistingComponent})
+    r->OnClick = [this](TObject* s) { WhatToDoWithSpiceModel(s); };
+  SchLibEdit = FormControl<TXPEdit>("SchLibEdit");
+  CompNameEdit = FormControl<TXPEdit>("CompNameEdit");
+  existingControls_ = {FormControl<TLabel>("Label_ExistingExplanation"), FormControl<TLabel>("Label_SchLib"),
+                       FormControl<TLabel>("Label_CompName"), SchLibEdit, CompNameEdit};
+  ModelNameEdit = FormControl<TXPEdit>("ModelNameEdit");
+  DescriptionEdit = FormControl<TXPEdit>("DescriptionEdit");
+  enterEdits_ = {SchLibEdit, CompNameEdit, ModelNameEdit, DescriptionEdit};
+  for (size_t i = 0; i < wizard_.Parameters.size(); ++i) {
+    const TFormParameter& p = wizard_.Parameters[i];
+    TWinControl* field = p.Flag
+                             ? static_cast<TWinControl*>(FormControl<TXPComboBox>(std::string(p.Keyword) + "_ComboBox"))
+                             : FormControl<TXPEdit>(std::string(p.Keyword) + "_Edit");
+    fields_[p.Keyword] = field;
+    if (!p.Flag && int(i) < texts_.EnterFields) enterEdits_.push_back(field);
+  }
+  PreviewModel = FormControl<TMemo>("PreviewModel");
+  // The layer draws a label's text as code-page bytes, as the tables hold
+  // them; a definition's texts are read as Unicode.
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* label = dynamic_cast<TLabel*>(Components(i))) {
+      const std::string text = Utf8ToAnsi(label->Caption());
+      if (text != label->Caption()) label->SetCaption(text);
+    }
+}
+
+void TFormWizardDialog::BuildInCode() {
   SetName(std::string(identity_.DialogClass).substr(1));
   SetBorderStyle(bsDialog);
   SetCaption(identity_.Caption);
@@ -80,10 +130,6 @@ void TFormWizardDialog::Build() {
   BuildEndPage(NextPageName());
 
   FinishWizardFrame(XPPageControl1, "FORMWIZARD_BAND", kBandWidth, kBandHeight);
-
-  BindWizardEvents();
-  XPWizard1->OnPageChanged = [this](TObject* s, int oldPage, int newPage) { WizardPageChanged(s, oldPage, newPage); };
-  CreateDialog(0);
 }
 
 void TFormWizardDialog::BuildModelPages() {

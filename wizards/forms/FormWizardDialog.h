@@ -1,9 +1,10 @@
 #pragma once
-// The dialog of the six form wizards, built in code from a wizard's tables:
-// welcome, implementation choice, name and description, the parameter page
-// (Sallow: two), the model preview and the end page. Each deliverable derives
-// its own dialog class from it by name. The diode wizard takes the same
-// frame with its own pages in the middle.
+// The dialog of the six form wizards: welcome, implementation choice, name
+// and description, the parameter page (Sallow: two), the model preview and
+// the end page, read from the form definition of the wizard's dialog class.
+// Each deliverable derives its own dialog class from it by name. The diode
+// wizard takes the same frame with its own pages in the middle, built in
+// code from the wizard's tables.
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ protected:
   std::vector<TWinControl*> enterEdits_;
 
 private:
+  // The controls of the wizard's form definition.
+  void BindForm();
+  // A wizard without one (the diode wizard) makes its frame in code.
+  void BuildInCode();
   void BuildWelcomePage();
   void BuildImplementationPage();
   void BuildNamePage();

@@ -277,6 +277,46 @@ TEST(FormWizardDialog, ParameterColumnsStandApartByTheirMeasuredTexts) {
   }
 }
 
+// The dialogs are read from their definitions; the model builder reads the
+// tables. Both must tell the user the same texts.
+TEST(FormWizardDialog, EachDefinitionShowsItsTablesTexts) {
+  for (const char* module : {"Sallow", "Fennic", "Gorrel", "Kibble", "Lantry", "Pobble"}) {
+    SCOPED_TRACE(module);
+    TTestWizardDialog d(module);
+    const TFormWizardTexts& t = *FindFormWizardTexts(module);
+    auto caption = [&](const std::string& name) {
+      auto* label = dynamic_cast<TLabel*>(d.FindComponent(name));
+      return label ? label->Caption() : "no label " + name;
+    };
+    EXPECT_EQ(d.Caption(), FindWizardIdentity(module)->Caption);
+    EXPECT_EQ(caption("Label_01"), std::string(t.WelcomeDevice) + " SPICE Model Wizard");
+    EXPECT_EQ(caption("Label_02"), WelcomeText(t));
+    EXPECT_EQ(caption("Label_NameQuestion"), t.NameQuestion);
+    EXPECT_EQ(caption("Label_DescriptionExamples"), t.DescriptionExamples);
+    EXPECT_EQ(d.rbCreateNewComponent->Caption(),
+              "Add the " + std::string(t.ButtonDevice) + " SPICE model to a new component.");
+    TStringList* captions = d.XPWizard1->PageCaptions();
+    TStringList* instructions = d.XPWizard1->PageInstructions();
+    ASSERT_EQ(captions->Count(), d.PageCount());
+    EXPECT_EQ(captions->Strings(2), std::string(t.Device) + " Name and Description");
+    EXPECT_EQ(instructions->Strings(2), t.NameInstruction);
+    EXPECT_EQ(instructions->Strings(3), t.ParameterInstruction);
+    if (t.OptionsInstruction) {
+      EXPECT_EQ(instructions->Strings(4), t.OptionsInstruction);
+    }
+    EXPECT_EQ(captions->Strings(d.PageCount() - 2), "The " + std::string(t.Device) + " Spice Model");
+    for (const TFormParameter& p : d.Wizard().Parameters) {
+      SCOPED_TRACE(p.Keyword);
+      const std::string k = p.Keyword;
+      EXPECT_EQ(caption(k + "_Label"), p.Keyword);
+      EXPECT_EQ(caption(k + "_Description"), p.Description);
+      EXPECT_EQ(caption(k + "_Units"), p.Units);
+      EXPECT_EQ(caption(k + "_Default"), p.Default);
+      EXPECT_EQ(caption(k + "_Example"), p.Example);
+    }
+  }
+}
+
 TEST(ValidateNumberEdit, RewritesTheBoxAndGivesItTheFocusBackAfterAMessage) {
   std::vector<std::string> boxes;
   SetMessageBoxProvider([&](const TMessageBoxRequest& r) {

@@ -20,11 +20,13 @@ constexpr size_t kMostThreads = 4;
 
 size_t TCsvFormatter::DefaultThreads() {
   // The cores this process may use, not those of the machine: a run pinned
-  // to two cores has one to spare.
+  // to two cores has one to spare. Two threads even then: the one whose
+  // block goes to the file waits for the disk there, and the other formats
+  // the next block meanwhile.
   cpu_set_t set;
   CPU_ZERO(&set);
   const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  return std::clamp<size_t>(static_cast<size_t>(std::max(cores, 1)) - 1, 1, kMostThreads);
+  return std::clamp<size_t>(static_cast<size_t>(std::max(cores, 1)) - 1, 2, kMostThreads);
 }
 
 TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads)

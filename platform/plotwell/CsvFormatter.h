@@ -2,8 +2,9 @@
 // Rows of numbers turned into CSV text and written on threads of their own,
 // so that a run writing thousands of waveforms does not wait for the text of
 // each value. The rows are handed over as doubles, a block of whole rows at
-// a time; where the machine has cores to spare several threads each turn a
-// block into text, and the blocks go to the file in the order they came.
+// a time; several threads each turn a block into text (more where the
+// machine has cores to spare), and the blocks go to the file in the order
+// they came.
 // The file gets whole blocks, each flushed at once, so that it ends at a row.
 #include <condition_variable>
 #include <cstdint>
@@ -34,8 +35,8 @@ public:
   bool Failed();
 
   // One thread for each core this process may run on beyond the one that
-  // runs the simulation, at least one and at most a few (the file takes the
-  // text one block at a time).
+  // runs the simulation, at least two (one may wait for the disk) and at
+  // most a few (the file takes the text one block at a time).
   static size_t DefaultThreads();
 
 private:

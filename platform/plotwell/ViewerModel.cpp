@@ -116,8 +116,9 @@ bool TViewerChart::AddPendingRow(double xRe, double xIm, int32_t count, const in
 void TViewerChart::FlushPendingRows() {
   const TPendingRows& rows = *pendingRows_;
   // A waveform's values of the rows at once: the rows stay in cache while
-  // the columns take them one after the other.
-  for (size_t w = 0; w < waveforms.size(); ++w) {
+  // the columns take them one after the other. Only the waveforms the rows
+  // began with: one made since has none of them.
+  for (size_t w = 0; w < cellOf_.size(); ++w) {
     TValueColumn& column = waveforms[w].values;
     const double* first = rows.Row(0) + cellOf_[w];
     if (waveforms[w].isComplex) column.AppendStridedPairs(first, rows.Count(), rows.Width());

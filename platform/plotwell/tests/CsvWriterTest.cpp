@@ -83,7 +83,7 @@ TEST(CsvWriter, WaveformsOnTheirOwnGridsLeaveTheCellsOfMissingPointsEmpty) {
 }
 
 // A chart of many waveforms has its rows streamed to its file while the
-// points come, turned into text on a thread of their own: the file a run
+// points come, turned into text on threads of their own: the file a run
 // leaves is the one its whole data give, whether the columns held to the end
 // (the sweep sent as a waveform, complex values, the values of a point sent
 // in another order than the columns) or a waveform left the shared grid part

@@ -147,14 +147,16 @@ TEST(WaveformData, WholePointsReadTheSameWhileKeptAsRows) {
     }
     ASSERT_EQ(chart.wholeRowCells, row.size());
     EXPECT_EQ(std::vector<double>(chart.wholeRow, chart.wholeRow + row.size()), row);
+    // A waveform that joins while the rows wait has none of them.
+    Add(chart, "c", false);
+    check(point);
     // One waveform alone: the rows go into the columns first.
     chart.AddPoint(chart.waveforms[1], 1e-3 * point, 0, -1, 5);
     expected[1].push_back(-1);
     expectedIm[1].push_back(5);
     check(point);
     EXPECT_EQ(chart.wholeRowIndex, SIZE_MAX);
-    // A waveform that joins has its points from its first on.
-    Add(chart, "c", false);
+    // The joined waveform has its points from its first on.
     for (++point; point < 50; ++point) {
       double y[4], yIm[4];
       const int32_t all[] = {1, 2, 3, 4};

@@ -44,6 +44,16 @@ LC_REFERENCE = (1e-5, 2e-12)  # ours
 LC_PEER_AGREEMENT = 0.1  # V, the other side's run at the reference settings
 LC_ACCURACY = 0.01
 LC_LADDER = ((1e-3, 10e-12), (1e-4, 10e-12), (1e-5, 10e-12), (1e-5, 5e-12), (1e-5, 2e-12))
+# The decks run as a user would, at default settings: each side's own
+# truncation error is what the bound allows for (V).
+TOLERANCES = {"opamp": 2e-4, "bridge": 5e-3, "pwlmesh": 1e-4, "rlc": 1e-6, "diffpair": 1e-4, "startup": 1e-6}
+# The op-amp from 20 us on: the other side's first steps are its 100 ns print
+# step, and its trapezoidal rule rings there (the output some 2 mV about its
+# operating point, dying out over 20 us); ours starts at 1 ns and does not.
+SETTLE = {"opamp": 20e-6}
+SWEEP_AGREEMENT = 1e-8  # AC and DC points, relative: the other side prints ten digits
+EDGE_AGREEMENT = 0.01  # the inverters' crossings, of their delay from the input's edge
+EDGE_FLOOR = 0.1e-9  # s, the delay the first stages' crossings are measured against
 ALL_TARGET = 0.8  # ours writing every node against the other side's time
 
 TIME = "/usr/bin/time"
@@ -73,6 +83,15 @@ def number(text):
     return float(m.group(1)) * SCALE.get(suffix, 1.0)
 
 
+def their_column(cell):
+    """A printed column's name as ours: v(x) is x, vr(x) and vi(x) are x.re
+    and x.im."""
+    cell = cell.lower()
+    for head, tail in (("v(", ""), ("vr(", ".re"), ("vi(", ".im")):
+        if cell.startswith(head) and cell.endswith(")"): return cell[len(head):-1] + tail
+    return cell
+
+
 def read_theirs(path):
     """Printed columns by node name, the time column, and the step counts."""
     times, columns, names, steps = [], {}, None, None
@@ -80,8 +99,8 @@ def read_theirs(path):
         for line in f:
             cells = line.split()
             if not cells: continue
-            if cells[0] == "#Time":
-                names = [c[2:-1].lower() if c.lower().startswith("v(") else c.lower() for c in cells[1:]]
+            if cells[0].startswith("#") and names is None:
+                names = [their_column(c) for c in cells[1:]]
                 columns = {n: [] for n in names}
                 continue
             m = re.search(r"transient timesteps: accepted=(\d+), rejected=(\d+)", line)
@@ -95,18 +114,25 @@ def read_theirs(path):
     return times, columns, steps
 
 
-def read_ours(folder, name):
-    """Our viewer's transient CSV: the first column is time whatever its name,
-    the node columns found by name."""
-    csvs = [f for f in os.listdir(folder) if f.startswith(name + "_") and f.endswith(".csv") and "Transient" in f]
-    if len(csvs) != 1: raise RuntimeError(f"{folder}: expected one transient CSV, found {csvs}")
+# The words of our chart titles by analysis, which name its CSV.
+CHART_WORDS = {"tran": "Transient", "ac": "AC", "dc": "DC", "op": "Operating"}
+
+
+def read_ours(folder, name, kind="tran"):
+    """Our viewer's CSV of the analysis: the first column is the sweep
+    whatever its name, the node columns found by name."""
+    csvs = [f for f in os.listdir(folder) if f.startswith(name + "_") and f.endswith(".csv") and
+            CHART_WORDS[kind] in f]
+    if len(csvs) != 1: raise RuntimeError(f"{folder}: expected one {kind} CSV, found {csvs}")
     with open(os.path.join(folder, csvs[0]), newline="") as f:
         rows = csv.reader(f)
         header = [h.strip().lower() for h in next(rows)]
         data = [[float(c) for c in row] for row in rows if row]
     times = [r[0] for r in data]
     index = {h: i for i, h in enumerate(header) if i > 0}
-    return times, lambda node: [r[index[node.lower()]] for r in data] if node.lower() in index else None
+    # A node of a number is headed V(1).
+    column = lambda node: index.get(node.lower(), index.get(f"v({node.lower()})"))
+    return times, lambda node: [r[column(node)] for r in data] if column(node) is not None else None
 
 
 def read_our_steps(folder, name):
@@ -161,15 +187,75 @@ def rising_period(times, values, level):
 
 def check(deck, ours_times, our_column, their_times, their_columns):
     """Answers (passed, text) for the waveform agreement."""
-    if deck["family"] == "adder": return check_adder(deck, ours_times, our_column, their_times, their_columns)
+    family = deck["family"]
+    if family == "adder": return check_adder(deck, ours_times, our_column, their_times, their_columns)
+    if family == "inverters": return check_edges(deck, ours_times, our_column, their_times, their_columns)
+    if deck["kind"] != "tran": return check_points(deck, ours_times, our_column, their_times, their_columns)
     worst, where = 0.0, ""
+    settle = SETTLE.get(family, 0.0)
     for node in deck["printed"]:
         ours, theirs = our_column(node), their_columns.get(node.lower())
         if ours is None or theirs is None: return False, f"{node} missing"
         for t, v in zip(their_times, theirs):
+            if t < settle: continue
             d = abs(at(ours_times, ours, t) - v)
             if d > worst: worst, where = d, f"{node} at {t:.4g} s"
-    return worst <= VOLTAGE_TOLERANCE, f"max |dv| {worst:.2e} V ({where})" if where else "max |dv| 0"
+    tolerance = TOLERANCES.get(family, VOLTAGE_TOLERANCE)
+    return worst <= tolerance, f"max |dv| {worst:.2e} V ({where})" if where else "max |dv| 0"
+
+
+def check_points(deck, ours_x, our_column, their_x, their_columns):
+    """A sweep (AC, DC, an operating point): both sides at the same points,
+    each printed column within its bound (AC by its real and imaginary
+    parts)."""
+    if len(ours_x) != len(their_x): return False, f"{len(ours_x)} points against {len(their_x)}"
+    # An operating point has no sweep (the other side prints its temperature).
+    worst_x = max((abs(a - b) / max(abs(b), 1e-300) for a, b in zip(ours_x, their_x)), default=0.0)
+    if deck["kind"] != "op" and worst_x > SWEEP_AGREEMENT:
+        return False, f"sweep points apart by {worst_x:.1e} (relative)"
+    parts = (".re", ".im") if deck["kind"] == "ac" else ("", )
+    worst, where = 0.0, ""
+    for node in deck["printed"]:
+        for part in parts:
+            ours, theirs = our_column(node + part), their_columns.get((node + part).lower())
+            if ours is None or theirs is None: return False, f"{node}{part} missing"
+            for x, a, b in zip(their_x, ours, theirs):
+                if abs(a - b) > worst: worst, where = abs(a - b), f"{node}{part} at {x:.4g}"
+    tolerance = TOLERANCES[deck["family"]]
+    return worst <= tolerance, f"{len(their_x)} points, max |dv| {worst:.2e} V ({where})" if where else "max |dv| 0"
+
+
+def crossings(times, values, level):
+    """Times where the waveform crosses level, either way, by straight lines."""
+    found = []
+    for k in range(1, len(times)):
+        a, b = values[k - 1] - level, values[k] - level
+        if (a < 0) != (b < 0):
+            found.append(times[k - 1] + a * (times[k] - times[k - 1]) / (a - b))
+    return found
+
+
+def check_edges(deck, ours_times, our_column, their_times, their_columns):
+    """The inverters: where both sides' waveforms sit between edges they are
+    the same logic level, so what is compared is when each node crosses
+    mid-supply: the same number of times on both sides, each crossing
+    within EDGE_AGREEMENT of the other side's relative to its delay from the
+    input's edge (n0 of the other side, which both drive alike)."""
+    worst, where, edges = 0.0, "", 0
+    source = crossings(their_times, their_columns["n0"], 2.5)
+    for node in deck["printed"]:
+        ours, theirs = our_column(node), their_columns.get(node.lower())
+        if ours is None or theirs is None: return False, f"{node} missing"
+        a, b = crossings(ours_times, ours, 2.5), crossings(their_times, theirs, 2.5)
+        if len(a) != len(b): return False, f"{node} crosses {len(a)} times against {len(b)}"
+        if len(b) > len(source): return False, f"{node} crosses more often than the input"
+        # Each edge of the input runs down the chains: a node's k-th crossing
+        # is the input's k-th.
+        for ta, tb, edge in zip(a, b, source):
+            e = abs(ta - tb) / max(tb - edge, EDGE_FLOOR)
+            edges += 1
+            if e > worst: worst, where = e, f"{node} at {tb:.4g} s"
+    return worst <= EDGE_AGREEMENT, f"{edges} edges, worst {worst:.2%} of its delay ({where})"
 
 
 def adder_sum(column_at, bits):
@@ -239,7 +325,7 @@ def run_deck(deck, halvard, reps):
     row["ours_causes"] = read_our_causes(folder, name)
     their_times, their_columns, row["theirs_steps"] = read_theirs(deck["theirs"] + ".out")
     try:
-        ours_times, our_column = read_ours(folder, name)
+        ours_times, our_column = read_ours(folder, name, deck["kind"])
         row["passed"], row["check"] = check(deck, ours_times, our_column, their_times, their_columns)
     except (RuntimeError, ValueError) as e:
         row["passed"], row["check"] = False, str(e)
@@ -248,7 +334,7 @@ def run_deck(deck, halvard, reps):
 
 def side_waveforms(deck, side):
     """Times and columns by node of one side's run of a deck."""
-    if side == "ours": return read_ours(deck["folder"], deck["name"])
+    if side == "ours": return read_ours(deck["folder"], deck["name"], deck.get("kind", "tran"))
     times, columns, _ = read_theirs(deck["theirs"] + ".out")
     return times, lambda node: columns.get(node.lower())
 

@@ -11,7 +11,20 @@ import sys
 
 # Family, sizes: ladder sections, mesh side, ring stages.
 FAMILIES = {"ladder": (250, 1000, 4000), "mesh": (25, 50, 100), "ring": (11, 51, 101), "adder": (32,),
-            "lcline": (250, 1000, 2000)}
+            "lcline": (250, 1000, 2000), "startup": (3,), "opamp": (25,), "bridge": (1000,), "inverters": (200,),
+            "rlc": (2000,), "diffpair": (10001,), "pwlmesh": (50,)}
+
+
+class Sweep:
+    """A deck's analysis other than a transient: its card (the same on both
+    sides) and the other side's print kind (tran, ac, dc, op)."""
+
+    def __init__(self, kind, card):
+        self.kind, self.card = kind, card
+
+    def probes(self, node):
+        # The other side prints a complex voltage as its two parts.
+        return [f"vr({node})", f"vi({node})"] if self.kind == "ac" else [f"v({node})"]
 
 # One inverter stage's delay is about 0.31 ns with these models, so a period
 # of the ring is about 0.62 ns per stage.
@@ -40,7 +53,7 @@ MOS_MODELS = (
 # about 1e-5 V of a 1e-8 s step run: a period over the ladder's run, half a
 # period over the mesh's. Peak 0.99 V.
 SOURCE_TERMS = ((0.6, 1), (-0.48, 2), (0.12, 3))  # amplitude, harmonic
-SOURCE_HZ = {"ladder": 1e3, "mesh": 2.5e3}
+SOURCE_HZ = {"ladder": 1e3, "mesh": 2.5e3, "opamp": 1e4}
 
 
 def source(family, node):
@@ -199,7 +212,121 @@ def lcline(sections):
     return f"diode-loaded lc line of {sections} sections", cards, nodes, (LC_STEP, LC_STOP), f"n{sections // 2}"
 
 
-BUILDERS = {"ladder": ladder, "mesh": mesh, "ring": ring, "adder": adder, "lcline": lcline}
+# The decks below run at both sides' default settings, as a user's would: no
+# tightening, each checked where both sides compute the same thing.
+
+def startup(_):
+    """The smallest run: what both sides cost before any circuit does."""
+    return "start-up", ["v1 1 0 dc 1", "r1 1 0 1k"], ["1"], Sweep("op", ".op"), "1"
+
+
+BIPOLAR_MODELS = (
+    ".model qn npn is=1e-15 bf=150 vaf=80 cje=1p cjc=0.5p tf=0.3n",
+    ".model qp pnp is=1e-15 bf=60 vaf=50 cje=1p cjc=0.5p tf=1n",
+)
+
+
+def opamp(_):
+    """A bipolar op-amp of 25 transistors as a unity-gain follower, a 0.99 V
+    10 kHz source at its input (the ladder's three sines): cascoded differential input with a mirror
+    load (its beta helped), an emitter follower into a Miller-compensated
+    pnp gain stage, a Darlington class AB output with its bias stack and
+    current limits."""
+    fets = [  # name collector base emitter model
+        ("qpref", "pb", "pb", "vcc", "qp"), ("qnref", "nb", "nb", "vee", "qn"),  # bias reference
+        ("qtail", "tail", "nb", "vee", "qn"),
+        ("q1", "c1", "out", "e1", "qn"), ("q2", "c2", "in", "e2", "qn"),  # input pair; out is fed back
+        ("q3", "ld", "cas", "c1", "qn"), ("q4", "o1", "cas", "c2", "qn"),  # cascodes
+        ("qc1", "vcc", "vcc", "k1", "qn"), ("qc2", "k1", "k1", "cas", "qn"),  # their bias, two diodes down
+        ("q5", "ld", "lb", "p5", "qp"), ("q6", "o1", "lb", "p6", "qp"), ("q7", "vee", "ld", "lb", "qp"),  # mirror load
+        ("q10", "vee", "o1", "o1b", "qp"),  # emitter follower
+        ("q9", "top", "o1b", "e9", "qp"), ("q8", "o2", "nb", "vee", "qn"),  # gain stage and its load
+        ("q11", "top", "top", "d1", "qn"), ("q12", "d1", "d1", "d2", "qn"),  # output bias stack
+        ("q13", "d2", "d2", "d3", "qn"), ("q14", "d3", "d3", "o2", "qn"),
+        ("q15", "vcc", "top", "bn", "qn"), ("q16", "vcc", "bn", "ep", "qn"),  # upper Darlington
+        ("q17", "vee", "o2", "bp", "qp"), ("q18", "vee", "bp", "en", "qp"),  # lower Darlington
+        ("q19", "top", "ep", "out", "qn"), ("q20", "o2", "en", "out", "qp"),  # current limits
+    ]
+    cards = source("opamp", "in") + ["vcc vcc 0 dc 15", "vee vee 0 dc -15", "rref pb nb 28k",
+             "re1 e1 tail 1k", "re2 e2 tail 1k", "rp5 vcc p5 500", "rp6 vcc p6 500", "rcas cas vee 28k",
+             "ro1b vcc o1b 10k", "re9 vcc e9 100", "cc top o1 30p", "rlp ep out 20", "rln en out 20", "rb1 bn out 10k", "rb2 bp out 10k",
+             "rload out 0 2k"]
+    cards += [f"{n} {c} {b} {e} {m}" for n, c, b, e, m in fets] + list(BIPOLAR_MODELS)
+    nodes = ["in", "out", "o1", "o1b", "o2", "top", "tail", "c1", "c2", "ld"]
+    return "bipolar op-amp follower", cards, nodes, (0.1e-6, 300e-6), "out"
+
+
+def bridge(microfarads):
+    """A bridge rectifier from a floating 12 V 50 Hz winding (1 ohm) into a
+    reservoir and a 100 ohm load, over ten periods: the diodes conduct in
+    short bursts at each crest."""
+    cards = ["vs a w 0 sin(0 12 50)", "rw w b 1", "rgnd b 0 1meg",
+             "d1 a p drect", "d2 b p drect", "d3 0 a drect", "d4 0 b drect",
+             f"cres p 0 {microfarads}u", "rload p 0 100", ".model drect d is=1e-14 n=1 rs=0.05 cjo=20p"]
+    return f"bridge rectifier into {microfarads} uF", cards, ["a", "b", "p"], (20e-6, 200e-3), "p"
+
+
+INVERTER_INPUT = "vin n0 0 pulse(0 5 1n 1n 1n 30n 200n)"
+
+
+def inverters(count):
+    """Level-1 CMOS inverters (the ring's) in two chains of half the count
+    from one input, each stage loaded with 20 fF in the first chain and
+    40 fF in the second, an input pulse running down both and back. (One
+    chain of 200 leaves the other side's operating point stuck in its gate
+    voltage limiting from about 150 stages on.)"""
+    cards = ["vsup vdd 0 dc 5", INVERTER_INPUT]
+    half = count // 2
+    nodes = ["n0"]
+    for chain, load in (("a", "20f"), ("b", "40f")):
+        node = lambda i: f"{chain}{i}" if i else "n0"
+        for i in range(1, half + 1):
+            cards += [f"mn{chain}{i} {node(i)} {node(i - 1)} 0 0 nch l=2u w=4u",
+                      f"mp{chain}{i} {node(i)} {node(i - 1)} vdd vdd pch l=2u w=10u", f"c{chain}{i} {node(i)} 0 {load}"]
+        nodes += [node(i) for i in range(1, half + 1)]
+    cards += list(MOS_MODELS)
+    return f"{count} cmos inverters in two chains", cards, nodes, (0.05e-9, 160e-9), f"b{half}"
+
+
+# 250 points a decade from 1 kHz to 10 MHz: 1,001 in all.
+RLC_AC = ".ac dec 250 1k 10meg"
+
+
+def rlc(sections):
+    """An RLC ladder, 1 uH in series and 1 nF with 20k (its loss) to ground
+    a section, matched at its end (31.6 ohm), swept in AC: it passes below
+    some 5 MHz."""
+    cards = ["vs in 0 ac 1", "rs in n0 31.6"]
+    for i in range(1, sections + 1):
+        cards += [f"l{i} n{i - 1} n{i} 1u", f"c{i} n{i} 0 1n", f"r{i} n{i} 0 20k"]
+    cards.append(f"rl n{sections} 0 31.6")
+    nodes = [f"n{i}" for i in range(sections + 1)]
+    return f"rlc ladder of {sections} sections", cards, nodes, Sweep("ac", RLC_AC), f"n{sections // 2}"
+
+
+def diffpair(points):
+    """A bipolar differential pair with emitter resistors and a mirror tail,
+    its input swept in DC across the range where it switches."""
+    cards = ["vcc vcc 0 dc 10", "vee vee 0 dc -10", "vin in 0 dc 0", "q1 c1 in e1 qn", "q2 c2 0 e2 qn",
+             "re1 e1 tail 100", "re2 e2 tail 100", "rc1 vcc c1 5k", "rc2 vcc c2 5k", "rref vcc nb 9.3k",
+             "qref nb nb vee qn", "qtail tail nb vee qn", BIPOLAR_MODELS[0]]
+    step = 0.4 / (points - 1)
+    sweep = Sweep("dc", f".dc vin -0.2 0.2 {step:.6g}")
+    return f"bipolar differential pair, {points} points", cards, ["c1", "c2", "e1", "e2", "tail"], sweep, "c2"
+
+
+def pwlmesh(side):
+    """The RC mesh (1k, 1n), driven at a corner by a piecewise linear source
+    of slow ramps, over 10,000 print steps."""
+    title, cards, nodes, _, probe = mesh(side)
+    cards = [c for c in cards if not c.startswith("v")]
+    cards.insert(0, "v1 in 0 pwl(0 0 100u 1 300u 1 400u -0.5 600u -0.5 800u 0.2 1m 0.2)")
+    return f"rc mesh {side}x{side}, piecewise linear source", cards, nodes, (0.1e-6, 1e-3), probe
+
+
+BUILDERS = {"ladder": ladder, "mesh": mesh, "ring": ring, "adder": adder, "lcline": lcline, "startup": startup,
+            "opamp": opamp, "bridge": bridge, "inverters": inverters, "rlc": rlc, "diffpair": diffpair,
+            "pwlmesh": pwlmesh}
 
 
 def continued(head, items, width=100):
@@ -220,19 +347,25 @@ def write_pair(outdir, family, size, reltol=None, step=None, steps_per_period=No
     step tighten both sides alike: step is the print step, which bounds the
     other side's steps, and our step bound too; steps_per_period sets a ring's
     print step. Answers the deck description the runner needs."""
-    title, cards, nodes, (default_step, stop), probe = BUILDERS[family](size)
-    if steps_per_period: default_step = default_step * RING_STEPS_PER_PERIOD / steps_per_period
+    title, cards, nodes, analysis, probe = BUILDERS[family](size)
     printed = sample(nodes, probe)
     name = f"{family}{size}"
     folder = os.path.join(outdir, name + tag)
     os.makedirs(folder, exist_ok=True)
-    tran = f".tran {step or default_step:.4g} {stop:.4g}" + (f" 0 {step:.4g}" if step else "")
+    if isinstance(analysis, Sweep):
+        sweep, card = analysis, analysis.card
+    else:
+        default_step, stop = analysis
+        if steps_per_period: default_step = default_step * RING_STEPS_PER_PERIOD / steps_per_period
+        sweep = Sweep("tran", f".tran {step or default_step:.4g} {stop:.4g}" + (f" 0 {step:.4g}" if step else ""))
+        card = sweep.card
     options = f" reltol={reltol:g}" if reltol else ""
     probes = [f"v({n})" for n in printed]
-    every = [title] + cards + [".options acct" + options, tran, ".end"]
-    ours = [title] + cards + [".options acct" + options] + continued(".save", probes) + [tran, ".end"]
-    theirs = ([title] + cards + [".options numdgt=10" + options] + continued(".print tran", probes) +
-              [tran, ".status notime", ".end"])
+    every = [title] + cards + [".options acct" + options, card, ".end"]
+    ours = [title] + cards + [".options acct" + options] + continued(".save", probes) + [card, ".end"]
+    theirs = ([title] + cards + [".options numdgt=10" + options] +
+              continued(f".print {sweep.kind}", [p for n in printed for p in sweep.probes(n)]) +
+              [card, ".status notime", ".end"])
     os.makedirs(os.path.join(folder, "all"), exist_ok=True)
     paths = {}
     for key, path, lines in (("ours", name + ".nsx", ours), ("theirs", name + ".ckt", theirs),
@@ -241,7 +374,7 @@ def write_pair(outdir, family, size, reltol=None, step=None, steps_per_period=No
         with open(paths[key], "w") as f:
             f.write("\n".join(lines) + "\n")
     return {"name": name, "family": family, "size": size, "folder": folder, "ours": paths["ours"],
-            "theirs": paths["theirs"], "all": paths["all"], "printed": printed, "probe": probe}
+            "theirs": paths["theirs"], "all": paths["all"], "printed": printed, "probe": probe, "kind": sweep.kind}
 
 
 def all_decks():

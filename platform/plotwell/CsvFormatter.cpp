@@ -1,5 +1,7 @@
 #include "CsvFormatter.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -9,14 +11,30 @@
 
 namespace {
 // Values a block holds (whole rows, at least one), and the blocks waiting
-// before the run is held back.
+// for each thread before the run is held back.
 constexpr size_t kBlockValues = 16 * 1024;
 constexpr size_t kQueuedBlocks = 4;
+// More threads than this only wait for their turn at the file.
+constexpr size_t kMostThreads = 4;
 }  // namespace
 
-TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells)
-    : out_(out), cells_(std::max<size_t>(cells, 1)), blockRows_(std::max<size_t>(kBlockValues / cells_, 1)) {
-  thread_ = std::thread([this] { Work(); });
+size_t TCsvFormatter::DefaultThreads() {
+  // The cores this process may use, not those of the machine: a run pinned
+  // to two cores has one to spare. Two threads even then: the one whose
+  // block goes to the file waits for the disk there, and the other formats
+  // the next block meanwhile.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  return std::clamp<size_t>(static_cast<size_t>(std::max(cores, 1)) - 1, 2, kMostThreads);
+}
+
+TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads)
+    : out_(out),
+      cells_(std::max<size_t>(cells, 1)),
+      blockRows_(std::max<size_t>(kBlockValues / cells_, 1)),
+      queued_(kQueuedBlocks * std::max<size_t>(threads, 1)) {
+  for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) threads_.emplace_back([this] { Work(); });
 }
 
 TCsvFormatter::~TCsvFormatter() {
@@ -26,7 +44,7 @@ TCsvFormatter::~TCsvFormatter() {
     queue_.clear();
   }
   changed_.notify_all();
-  thread_.join();
+  for (std::thread& thread : threads_) thread.join();
 }
 
 double* TCsvFormatter::NextRow() {
@@ -43,7 +61,8 @@ double* TCsvFormatter::NextRow() {
 void TCsvFormatter::Hand() {
   if (!filling_.used) return;
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return queue_.size() < kQueuedBlocks || failed_; });
+  changed_.wait(lock, [&] { return queue_.size() < queued_ || failed_; });
+  filling_.number = handed_++;
   queue_.push_back(std::move(filling_));
   if (spare_.empty()) {
     filling_ = TBlock();
@@ -59,7 +78,7 @@ void TCsvFormatter::Hand() {
 bool TCsvFormatter::Drain() {
   Hand();
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return (queue_.empty() && !busy_) || failed_; });
+  changed_.wait(lock, [&] { return written_ == handed_ || failed_; });
   return !failed_;
 }
 
@@ -76,8 +95,9 @@ void TCsvFormatter::Work() {
     if (quit_) return;
     TBlock block = std::move(queue_.front());
     queue_.pop_front();
-    busy_ = true;
     lock.unlock();
+    // Room taken from the queue: the run may hand the next block.
+    changed_.notify_all();
 
     text.resize(block.used * kCsvCellBytes);
     char* at = text.data();
@@ -89,11 +109,19 @@ void TCsvFormatter::Work() {
       at[-1] = '\n';
     }
     const size_t size = static_cast<size_t>(at - text.data());
-    const bool written = std::fwrite(text.data(), 1, size, out_.Stream()) == size && out_.Flush(true);
 
+    // The blocks before this one go first; once writing failed the rest are
+    // dropped.
     lock.lock();
-    busy_ = false;
+    changed_.wait(lock, [&] { return quit_ || written_ == block.number; });
+    if (quit_) return;
+    const bool write = !failed_;
+    lock.unlock();
+    // Only the thread whose turn it is writes: the file needs no lock.
+    const bool written = !write || (std::fwrite(text.data(), 1, size, out_.Stream()) == size && out_.Flush(true));
+    lock.lock();
     if (!written) failed_ = true;
+    ++written_;
     spare_.push_back(std::move(block));
     changed_.notify_all();
   }

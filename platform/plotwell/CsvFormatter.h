@@ -1,10 +1,13 @@
 #pragma once
-// Rows of numbers turned into CSV text and written on a thread of their own,
+// Rows of numbers turned into CSV text and written on threads of their own,
 // so that a run writing thousands of waveforms does not wait for the text of
 // each value. The rows are handed over as doubles, a block of whole rows at
-// a time; the file gets whole blocks, each flushed at once, so that it ends
-// at a row.
+// a time; several threads each turn a block into text (more where the
+// machine has cores to spare), and the blocks go to the file in the order
+// they came.
+// The file gets whole blocks, each flushed at once, so that it ends at a row.
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -16,34 +19,43 @@ class TOutputFile;
 
 class TCsvFormatter {
 public:
-  // Rows of `cells` values go to out (which stays the caller's).
-  TCsvFormatter(TOutputFile& out, size_t cells);
+  // Rows of `cells` values go to out (which stays the caller's), turned
+  // into text by `threads` threads.
+  TCsvFormatter(TOutputFile& out, size_t cells, size_t threads = DefaultThreads());
   // Drops what was not written yet.
   ~TCsvFormatter();
   TCsvFormatter(const TCsvFormatter&) = delete;
   TCsvFormatter& operator=(const TCsvFormatter&) = delete;
 
-  // Room for the next row's values; a full block goes to the thread.
+  // Room for the next row's values; a full block goes to the threads.
   double* NextRow();
   // Waits until every row handed over is in the file; false when writing
   // failed.
   bool Drain();
   bool Failed();
 
+  // One thread for each core this process may run on beyond the one that
+  // runs the simulation, at least two (one may wait for the disk) and at
+  // most a few (the file takes the text one block at a time).
+  static size_t DefaultThreads();
+
 private:
   struct TBlock {
     std::unique_ptr<double[]> values;  // room for the block's rows, made once
     size_t used = 0;
+    uint64_t number = 0;  // its place in the file
   };
   void Hand();
   void Work();
 
   TOutputFile& out_;
-  const size_t cells_, blockRows_;
+  const size_t cells_, blockRows_, queued_;
   TBlock filling_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<TBlock> queue_, spare_;
-  bool busy_ = false, quit_ = false, failed_ = false;
-  std::thread thread_;
+  uint64_t handed_ = 0;   // blocks handed to the threads
+  uint64_t written_ = 0;  // blocks in the file (or dropped once writing failed): the next one's turn
+  bool quit_ = false, failed_ = false;
+  std::vector<std::thread> threads_;
 };

@@ -6,7 +6,7 @@
 // it completed. Columns that cannot be known before the end (waveforms on
 // different grids, a sweep waveform that leaves the x values) stop the stream,
 // and the file is written whole at the end instead. Wide rows (many
-// waveforms) are turned into text on a thread of their own.
+// waveforms) are turned into text on threads of their own.
 #include "CsvFormatter.h"
 #include "CsvWriter.h"
 #include "OutputFile.h"

@@ -198,17 +198,26 @@ bool TCsvLayout::KeepsRow(const TViewerChart& chart, size_t i, double* out) cons
 bool TCsvLayout::KeepsWholeRow(const TViewerChart& chart, double* out) const {
   // Every waveform is on the grid of the point, so its x is the point's.
   const double* values = chart.wholeRow;
-  const size_t width = chart.waveforms.size();
-  if (!shared_ || !values || width != scale_.size()) return false;
+  const std::vector<TWaveform>& waves = chart.waveforms;
+  if (!shared_ || !values || waves.size() != scale_.size()) return false;
   const double x = chart.wholeRowX;
+  double* const start = out;
   *out++ = x;
-  size_t from = 0;
-  for (size_t w : scales_) {
-    if (values[w] != x) return false;
-    out = std::copy(values + from, values + w, out);
-    from = w + 1;
+  size_t from = 0, cell = 0;
+  for (size_t w = 0, next = 0; next < scales_.size(); ++w) {
+    const size_t width = waves[w].isComplex ? 2 : 1;
+    if (w == scales_[next]) {
+      if (values[cell] != x || (width == 2 && values[cell + 1] != 0)) return false;
+      out = std::copy(values + from, values + cell, out);
+      from = cell + width;
+      ++next;
+    }
+    cell += width;
   }
-  std::copy(values + from, values + width, out);
+  // The row's cells are the layout's (no waveform changed its kind).
+  if (chart.wholeRowCells < from || static_cast<size_t>(out - start) + chart.wholeRowCells - from != cells_)
+    return false;
+  std::copy(values + from, values + chart.wholeRowCells, out);
   return true;
 }
 

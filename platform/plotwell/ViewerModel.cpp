@@ -43,11 +43,10 @@ void TViewerChart::AddPoint(TWaveform& wave, double xRe, double xIm, double yRe,
 
 void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe,
                              const double* yIm) {
-  if (pendingRows_ && AddPendingRow(xRe, xIm, count, waves, yRe)) return;
+  if (pendingRows_ && AddPendingRow(xRe, xIm, count, waves, yRe, yIm)) return;
   EndPendingRows();
-  // Whole while every waveform comes once with a real value and only the
-  // first brings the x to the grid (a waveform sent twice would be a
-  // second first).
+  // Whole while every waveform comes once and only the first brings the x
+  // to the grid (a waveform sent twice would be a second first).
   bool whole = count == static_cast<int64_t>(waveforms.size());
   for (int32_t k = 0; k < count; ++k) {
     TWaveform* wave = Waveform(waves[k]);
@@ -55,7 +54,6 @@ void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_
       whole = false;
       continue;
     }
-    whole = whole && !wave->isComplex;
     const double im = yIm ? yIm[k] : 0;
     // The waveforms after the first find the x the first brought: their
     // values go straight into their columns.
@@ -68,28 +66,47 @@ void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_
     }
   }
   if (!whole || !lastGrid) return;
-  firstWholeRow_.resize(waveforms.size());
-  for (int32_t k = 0; k < count; ++k) firstWholeRow_[static_cast<size_t>(waves[k] - 1)] = yRe[k];
+  cellOf_.resize(waveforms.size());
+  size_t cells = 0;
+  for (size_t w = 0; w < waveforms.size(); ++w) {
+    cellOf_[w] = cells;
+    cells += waveforms[w].isComplex ? 2 : 1;
+  }
+  firstWholeRow_.resize(cells);
+  FillRow(firstWholeRow_.data(), count, waves, yRe, yIm);
   wholeRow = firstWholeRow_.data();
+  wholeRowCells = cells;
   wholeRowIndex = lastGrid->Size() - 1;
   wholeRowX = xRe;
   // Every waveform is on the last grid with a point at its end: the points
   // that come as this one did are rows from now on.
-  pendingRows_ = std::make_unique<TPendingRows>(waveforms.size());
+  pendingRows_ = std::make_unique<TPendingRows>(cells);
   pendingOrder_.assign(waves, waves + count);
   for (size_t w = 0; w < waveforms.size(); ++w) {
     waveforms[w].pending = pendingRows_.get();
-    waveforms[w].pendingColumn = w;
+    waveforms[w].pendingColumn = cellOf_[w];
   }
 }
 
-bool TViewerChart::AddPendingRow(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe) {
+void TViewerChart::FillRow(double* row, int32_t count, const int32_t* waves, const double* yRe,
+                           const double* yIm) const {
+  for (int32_t k = 0; k < count; ++k) {
+    const size_t w = static_cast<size_t>(waves[k] - 1);
+    double* cell = row + cellOf_[w];
+    cell[0] = yRe[k];
+    // A real waveform keeps no imaginary part.
+    if (waveforms[w].isComplex) cell[1] = yIm ? yIm[k] : 0;
+  }
+}
+
+bool TViewerChart::AddPendingRow(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe,
+                                 const double* yIm) {
   if (static_cast<size_t>(count) != pendingOrder_.size() || !std::equal(waves, waves + count, pendingOrder_.begin()))
     return false;
   if (pendingRows_->Full()) FlushPendingRows();
   lastGrid->Follow(lastGrid->Size(), xRe, xIm);  // at its end: appends the x
   double* row = pendingRows_->NextRow();
-  for (int32_t k = 0; k < count; ++k) row[waves[k] - 1] = yRe[k];
+  FillRow(row, count, waves, yRe, yIm);
   wholeRow = row;
   wholeRowIndex = lastGrid->Size() - 1;
   wholeRowX = xRe;
@@ -99,9 +116,14 @@ bool TViewerChart::AddPendingRow(double xRe, double xIm, int32_t count, const in
 void TViewerChart::FlushPendingRows() {
   const TPendingRows& rows = *pendingRows_;
   // A waveform's values of the rows at once: the rows stay in cache while
-  // the columns take them one after the other.
-  for (size_t w = 0; w < rows.Width(); ++w)
-    waveforms[w].values.AppendStrided(rows.Row(0) + w, rows.Count(), rows.Width());
+  // the columns take them one after the other. Only the waveforms the rows
+  // began with: one made since has none of them.
+  for (size_t w = 0; w < cellOf_.size(); ++w) {
+    TValueColumn& column = waveforms[w].values;
+    const double* first = rows.Row(0) + cellOf_[w];
+    if (waveforms[w].isComplex) column.AppendStridedPairs(first, rows.Count(), rows.Width());
+    else column.AppendStrided(first, rows.Count(), rows.Width());
+  }
   pendingRows_->Clear();
 }
 
@@ -111,7 +133,7 @@ void TViewerChart::EndPendingRows() {
   wholeRowIndex = SIZE_MAX;
   if (!pendingRows_) return;
   FlushPendingRows();
-  for (size_t w = 0; w < pendingRows_->Width(); ++w) waveforms[w].pending = nullptr;
+  for (TWaveform& wave : waveforms) wave.pending = nullptr;
   pendingRows_.reset();
   pendingOrder_.clear();
 }

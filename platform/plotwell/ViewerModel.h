@@ -30,7 +30,8 @@ struct alignas(64) TWaveform {
   std::shared_ptr<TXGrid> grid;  // x of the points, shared with the waveforms on it
   TValueColumn values;           // y of each point: re, and im when complex
   // The chart's pending rows when its points come whole: this waveform's
-  // last points, after those of values, are their column.
+  // last points, after those of values, are their column (re, and im in the
+  // next one when complex).
   const TPendingRows* pending = nullptr;
   size_t pendingColumn = 0;
   std::string name;
@@ -41,11 +42,15 @@ struct alignas(64) TWaveform {
   size_t Size() const { return Kept() + (pending ? pending->Count() : 0); }
   double X(size_t i) const { return grid->Re(i); }
   double Re(size_t i) const {
-    if (isComplex) return values[2 * i];
-    const size_t kept = values.Size();
-    return i < kept ? values[i] : pending->At(i - kept, pendingColumn);
+    const size_t kept = Kept();
+    if (i >= kept) return pending->At(i - kept, pendingColumn);
+    return isComplex ? values[2 * i] : values[i];
   }
-  double Im(size_t i) const { return isComplex ? values[2 * i + 1] : 0; }
+  double Im(size_t i) const {
+    if (!isComplex) return 0;
+    const size_t kept = Kept();
+    return i < kept ? values[2 * i + 1] : pending->At(i - kept, pendingColumn + 1);
+  }
   TDataPoint Point(size_t i) const { return {grid->Re(i), grid->Im(i), Re(i), Im(i)}; }
   // A waveform without points starts on the grid given, if any. A real
   // waveform keeps no imaginary part. A waveform on pending rows takes its
@@ -89,11 +94,12 @@ struct TViewerChart {
   bool lostData = false;                           // a point or root could not be kept
   uint64_t revision = 0;                           // counts the changes: views redraw when it moved
   std::shared_ptr<TXGrid> lastGrid;                // where the last point went: a new waveform starts there
-  // The last point as it came when it came whole (a real value of every
+  // The last point as it came when it came whole (a value of every
   // waveform, in their order, all on one grid): the CSV takes its row from
   // here instead of from a thousand columns.
-  const double* wholeRow = nullptr;  // by waveform index - 1
-  size_t wholeRowIndex = SIZE_MAX;   // its point; SIZE_MAX when the last point was not whole
+  const double* wholeRow = nullptr;  // the waveforms' cells: re, and im of a complex one
+  size_t wholeRowCells = 0;
+  size_t wholeRowIndex = SIZE_MAX;  // its point; SIZE_MAX when the last point was not whole
   double wholeRowX = 0;
 
   // Adds a point to a waveform of this chart.
@@ -123,11 +129,15 @@ private:
   // forgets the whole point, for a point that is not whole.
   void FlushPendingRows();
   void EndPendingRows();
-  bool AddPendingRow(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe);
+  bool AddPendingRow(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe,
+                     const double* yIm);
+  // The values of a whole point into its row of cells.
+  void FillRow(double* row, int32_t count, const int32_t* waves, const double* yRe, const double* yIm) const;
 
   std::unique_ptr<TPendingRows> pendingRows_;
   std::vector<int32_t> pendingOrder_;  // the waveforms as each whole point sends them
   std::vector<double> firstWholeRow_;  // the whole point before the pending rows
+  std::vector<size_t> cellOf_;         // each waveform's first cell in a row
 };
 
 struct TViewerWindow {

@@ -53,6 +53,10 @@ public:
       count -= n;
     }
   }
+  // count pairs, each stride after the one before: a complex column of rows.
+  void AppendStridedPairs(const double* first, size_t count, size_t stride) {
+    for (; count; --count, first += stride) Append(first[0], first[1]);
+  }
   // Both or neither: a pair never straddles two blocks.
   void Append(double first, double second) {
     if (tailEnd_ - tail_ < 2) AddBlock();
@@ -78,14 +82,14 @@ private:
   mutable size_t cachedBlock_ = SIZE_MAX;
 };
 
-// The last points of a chart whose points come whole (a real value of every
-// waveform at each), kept as rows until a few fill the block: then each
-// waveform's column takes its part at once. A run writing thousands of
+// The last points of a chart whose points come whole (a value of every
+// waveform at each: re, and im of a complex one), kept as rows until a few
+// fill the block: then each waveform's column takes its part at once. A run writing thousands of
 // waveforms then goes through them every few points, not at every point.
 class TPendingRows {
 public:
   static constexpr size_t kRows = 16;
-  explicit TPendingRows(size_t width) : width_(width), values_(width * kRows) {}
+  explicit TPendingRows(size_t width) : width_(width), values_(width * kRows) {}  // width in cells
   size_t Width() const { return width_; }
   size_t Count() const { return count_; }
   bool Full() const { return count_ == kRows; }

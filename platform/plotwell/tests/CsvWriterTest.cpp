@@ -83,7 +83,7 @@ TEST(CsvWriter, WaveformsOnTheirOwnGridsLeaveTheCellsOfMissingPointsEmpty) {
 }
 
 // A chart of many waveforms has its rows streamed to its file while the
-// points come, turned into text on a thread of their own: the file a run
+// points come, turned into text on threads of their own: the file a run
 // leaves is the one its whole data give, whether the columns held to the end
 // (the sweep sent as a waveform, complex values, the values of a point sent
 // in another order than the columns) or a waveform left the shared grid part
@@ -94,10 +94,12 @@ TEST(CsvWriter, StreamedWideChartsLeaveTheFileTheirWholeDataGive) {
     bool sweepSent, complexWave;
     int leaveAt;  // the row where the last waveform takes another x; -1 for none
     bool reversed = false;  // the values sent last waveform first (the engine sends its sweep first)
+    bool allComplex = false;  // an AC sweep's: the sweep sent complex too
   };
-  const TCase cases[] = {{"plain", false, false, -1},  {"sweep", true, false, -1},
-                         {"complex", true, true, -1}, {"leaves", true, false, 7},
-                         {"reversed", false, false, -1, true}};
+  const TCase cases[] = {{"plain", false, false, -1},           {"sweep", true, false, -1},
+                         {"complex", true, true, -1},          {"leaves", true, false, 7},
+                         {"reversed", false, false, -1, true}, {"ac", true, true, -1, false, true},
+                         {"ac leaves", true, true, 7, false, true}};
   constexpr int kWaves = 80, kRows = 40;
   std::string pattern = (std::filesystem::temp_directory_path() / "csvstream-XXXXXX").string();
   const std::filesystem::path folder = mkdtemp(pattern.data());
@@ -106,8 +108,9 @@ TEST(CsvWriter, StreamedWideChartsLeaveTheFileTheirWholeDataGive) {
     ViewerModel viewer;
     TViewerWindow* window = viewer.OpenDocument((folder / (std::string(c.name) + ".sdf")).string());
     TViewerChart* chart = viewer.CreateChart(*window, "Transient Analysis", TChartKind::Waveform, 0, true);
-    if (c.sweepSent) AddWave(*chart, "time", false);
-    for (int n = 0; n < kWaves; ++n) AddWave(*chart, ("n" + std::to_string(n)).c_str(), c.complexWave && n == 5);
+    if (c.sweepSent) AddWave(*chart, "time", c.allComplex);
+    for (int n = 0; n < kWaves; ++n)
+      AddWave(*chart, ("n" + std::to_string(n)).c_str(), c.allComplex || (c.complexWave && n == 5));
     const int32_t count = static_cast<int32_t>(chart->waveforms.size());
     std::vector<int32_t> waves;
     for (int32_t w = 1; w <= count; ++w) waves.push_back(c.reversed ? count + 1 - w : w);
@@ -117,7 +120,7 @@ TEST(CsvWriter, StreamedWideChartsLeaveTheFileTheirWholeDataGive) {
       for (int32_t k = 0; k < count; ++k) {
         const int32_t w = waves[k] - 1;
         re[k] = c.sweepSent && w == 0 ? x : std::sin(0.3 * row + w) * std::pow(10.0, w % 30 - 15);
-        im[k] = std::cos(0.7 * row - w);
+        im[k] = c.sweepSent && w == 0 ? 0 : std::cos(0.7 * row - w);
       }
       const bool leaves = row >= c.leaveAt && c.leaveAt >= 0;
       chart->AddPoints(x, 0, leaves ? count - 1 : count, waves.data(), re.data(), im.data());

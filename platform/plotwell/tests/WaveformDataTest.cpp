@@ -93,51 +93,83 @@ TEST(WaveformData, ColumnsPastTheMemoryBudgetReadBackEveryValue) {
 // through the rows' block filling and going into the columns, a point that
 // is not whole, and a waveform added part way.
 TEST(WaveformData, WholePointsReadTheSameWhileKeptAsRows) {
-  TViewerChart chart;
-  chart.waveforms.reserve(4);
-  for (const char* name : {"time", "a", "b"}) Add(chart, name, false);
-  auto value = [](size_t wave, size_t point) { return wave == 0 ? 1e-3 * point : 10.0 * wave + 0.5 * point; };
-  const int32_t sent[] = {3, 1, 2};  // not in the columns' order, as the engine sends them
-  std::vector<std::vector<double>> expected(4);
-  auto check = [&](size_t points) {
-    for (size_t w = 0; w < chart.waveforms.size(); ++w) {
-      const TWaveform& wave = chart.waveforms[w];
-      ASSERT_EQ(wave.Size(), expected[w].size()) << w << " after " << points;
-      for (size_t i = 0; i < expected[w].size(); ++i) ASSERT_EQ(wave.Re(i), expected[w][i]) << w << " " << i;
-    }
+  struct TCase {
+    const char* name;
+    bool complex[3];  // time, a, b
   };
-  auto whole = [&](size_t point) {
-    double y[3];
-    for (int k = 0; k < 3; ++k) {
-      y[k] = value(static_cast<size_t>(sent[k] - 1), point);
-      expected[static_cast<size_t>(sent[k] - 1)].push_back(y[k]);
+  // An AC sweep sends every waveform complex, its frequency too.
+  const TCase cases[] = {{"real", {false, false, false}},
+                         {"one complex", {false, true, false}},
+                         {"all complex", {true, true, true}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TViewerChart chart;
+    chart.waveforms.reserve(4);
+    const char* names[] = {"time", "a", "b"};
+    for (size_t w = 0; w < 3; ++w) Add(chart, names[w], c.complex[w]);
+    auto value = [](size_t wave, size_t point) { return wave == 0 ? 1e-3 * point : 10.0 * wave + 0.5 * point; };
+    auto imag = [&](size_t wave, size_t point) { return wave == 0 ? 0.0 : -3.0 * wave - 0.25 * point; };
+    const int32_t sent[] = {3, 1, 2};  // not in the columns' order, as the engine sends them
+    std::vector<std::vector<double>> expected(4), expectedIm(4);
+    auto check = [&](size_t points) {
+      for (size_t w = 0; w < chart.waveforms.size(); ++w) {
+        const TWaveform& wave = chart.waveforms[w];
+        ASSERT_EQ(wave.Size(), expected[w].size()) << w << " after " << points;
+        for (size_t i = 0; i < expected[w].size(); ++i) {
+          ASSERT_EQ(wave.Re(i), expected[w][i]) << w << " " << i;
+          ASSERT_EQ(wave.Im(i), wave.isComplex ? expectedIm[w][i] : 0) << w << " " << i;
+        }
+      }
+    };
+    auto whole = [&](size_t point) {
+      double y[3], yIm[3];
+      for (int k = 0; k < 3; ++k) {
+        const size_t w = static_cast<size_t>(sent[k] - 1);
+        y[k] = value(w, point);
+        yIm[k] = imag(w, point);
+        expected[w].push_back(y[k]);
+        expectedIm[w].push_back(yIm[k]);
+      }
+      chart.AddPoints(1e-3 * point, 0, 3, sent, y, yIm);
+    };
+    size_t point = 0;
+    for (; point < 40; ++point) {  // rows past two blocks of them
+      whole(point);
+      check(point);
+      // The first point puts the waveforms on their grid: the next are whole.
+      EXPECT_EQ(chart.wholeRowIndex, point ? point : SIZE_MAX);
     }
-    chart.AddPoints(1e-3 * point, 0, 3, sent, y, nullptr);
-  };
-  size_t point = 0;
-  for (; point < 40; ++point) {  // rows past two blocks of them
-    whole(point);
+    // The last row as it came, each waveform's cells in the waveforms' order.
+    std::vector<double> row;
+    for (size_t w = 0; w < 3; ++w) {
+      row.push_back(expected[w].back());
+      if (c.complex[w]) row.push_back(expectedIm[w].back());
+    }
+    ASSERT_EQ(chart.wholeRowCells, row.size());
+    EXPECT_EQ(std::vector<double>(chart.wholeRow, chart.wholeRow + row.size()), row);
+    // A waveform that joins while the rows wait has none of them.
+    Add(chart, "c", false);
     check(point);
-    // The first point puts the waveforms on their grid: the next are whole.
-    EXPECT_EQ(chart.wholeRowIndex, point ? point : SIZE_MAX);
-  }
-  // One waveform alone: the rows go into the columns first.
-  chart.AddPoint(chart.waveforms[1], 1e-3 * point, 0, -1, 0);
-  expected[1].push_back(-1);
-  check(point);
-  EXPECT_EQ(chart.wholeRowIndex, SIZE_MAX);
-  // A waveform that joins has its points from its first on.
-  Add(chart, "c", false);
-  for (++point; point < 50; ++point) {
-    double y[4];
-    const int32_t all[] = {1, 2, 3, 4};
-    for (size_t w = 0; w < 4; ++w) {
-      y[w] = value(w, point);
-      expected[w].push_back(y[w]);
+    // One waveform alone: the rows go into the columns first.
+    chart.AddPoint(chart.waveforms[1], 1e-3 * point, 0, -1, 5);
+    expected[1].push_back(-1);
+    expectedIm[1].push_back(5);
+    check(point);
+    EXPECT_EQ(chart.wholeRowIndex, SIZE_MAX);
+    // The joined waveform has its points from its first on.
+    for (++point; point < 50; ++point) {
+      double y[4], yIm[4];
+      const int32_t all[] = {1, 2, 3, 4};
+      for (size_t w = 0; w < 4; ++w) {
+        y[w] = value(w, point);
+        yIm[w] = imag(w, point);
+        expected[w].push_back(y[w]);
+        expectedIm[w].push_back(yIm[w]);
+      }
+      chart.AddPoints(1e-3 * point, 0, 4, all, y, yIm);
     }
-    chart.AddPoints(1e-3 * point, 0, 4, all, y, nullptr);
+    check(point);
+    EXPECT_EQ(chart.waveforms[3].X(0), 1e-3 * 41);
+    EXPECT_EQ(chart.waveforms[3].X(8), chart.waveforms[0].X(48));  // time missed the lone point
   }
-  check(point);
-  EXPECT_EQ(chart.waveforms[3].X(0), 1e-3 * 41);
-  EXPECT_EQ(chart.waveforms[3].X(8), chart.waveforms[0].X(48));  // time missed the lone point
 }

@@ -96,8 +96,8 @@ function(suite_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main suite_test_support)
   target_link_options(${name} PRIVATE -Wl,-rpath,${SUITE_BIN_DIR})
-  # The test programs' own code at its own level (SUITE_TEST_OPTIMIZATION).
-  target_compile_options(${name} PRIVATE ${SUITE_TEST_OPTIMIZATION})
+  # The test programs' own code at its own level (SUITE_TEST_COMPILE_OPTIONS).
+  target_compile_options(${name} PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
   # A test program's files share most of their headers: compiled in batches,
   # each batch parses them once.
   if(SUITE_UNITY_TESTS AND NOT A_SEPARATE)
@@ -113,7 +113,7 @@ function(suite_test name)
     add_executable(suite_test_pch ${CMAKE_BINARY_DIR}/suite_test_pch/main.cpp)
     set_target_properties(suite_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/suite_test_pch)
     target_link_libraries(suite_test_pch PRIVATE GTest::gtest)
-    target_compile_options(suite_test_pch PRIVATE ${SUITE_TEST_OPTIMIZATION})
+    target_compile_options(suite_test_pch PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
     target_precompile_headers(suite_test_pch PRIVATE <gtest/gtest.h>)
   endif()
   target_precompile_headers(${name} REUSE_FROM suite_test_pch)
@@ -159,6 +159,7 @@ function(suite_display_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} X11::X11 X11::Xtst GTest::gtest GTest::gtest_main suite_test_support)
   target_link_options(${name} PRIVATE -Wl,-rpath,${SUITE_BIN_DIR})
+  target_compile_options(${name} PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
   add_dependencies(${name} platform_winx11)
   add_test(NAME ${name} COMMAND bash ${SUITE_SCRIPTS_DIR}/xvfb_test.sh $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77

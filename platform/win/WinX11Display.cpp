@@ -35,6 +35,7 @@ struct TShownWindow {
   int width = 0, height = 0;
   POINT place{0, 0};  // the layer's screen place it was last put at
   bool popup = false;
+  std::string title;             // the window text last given to the display
   std::vector<uint32_t> pixels;  // the surface, top-down BGRX
 };
 
@@ -154,8 +155,22 @@ void ReadSurface(HWND h, TShownWindow& w) {
 // The layer moved or sized the window: the X window follows. Only the
 // layer's changes are followed, so a window manager's own placement of a
 // managed window is left alone otherwise.
+std::string WindowTitle(HWND h) {
+  char title[256] = "";
+  GetWindowTextA(h, title, sizeof title);
+  return title;
+}
+
+// The display follows the window's place, size and text (a chart's title
+// carries the run's progress while it runs, and loses it at the end).
 bool Follow(HWND h, TShownWindow& w) {
   auto& s = State();
+  std::string title = WindowTitle(h);
+  const bool retitled = title != w.title;
+  if (retitled) {
+    XStoreName(s.display, w.xwindow, title.c_str());
+    w.title = std::move(title);
+  }
   RECT r;
   GetWindowRect(h, &r);
   const int width = r.right - r.left, height = r.bottom - r.top;
@@ -173,7 +188,7 @@ bool Follow(HWND h, TShownWindow& w) {
     XSetWMNormalHints(s.display, w.xwindow, &hints);
   }
   w.place = {r.left, r.top};
-  return moved || sized;
+  return moved || sized || retitled;
 }
 
 // Whether the display's focus is on one of our windows (or a window
@@ -234,9 +249,8 @@ void SurfacePainted(HWND h) {
     hints.height = hints.min_height = hints.max_height = height;
     XSetWMNormalHints(s.display, w.xwindow, &hints);
     XSetWMProtocols(s.display, w.xwindow, &s.deleteWindow, 1);
-    char title[256] = "";
-    GetWindowTextA(h, title, sizeof title);
-    XStoreName(s.display, w.xwindow, title);
+    w.title = WindowTitle(h);
+    XStoreName(s.display, w.xwindow, w.title.c_str());
     XMapRaised(s.display, w.xwindow);
   } else {
     Follow(h, w);

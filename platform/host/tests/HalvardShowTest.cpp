@@ -128,6 +128,16 @@ TEST(Display, ViewerShowsEachChartUntilItsCloseButtonIsClicked) {
   ASSERT_FALSE(halvard.Exited()) << "halvard ended without waiting:\n" << ReadWholeFile(dir / "output.txt") << trace();
   ASSERT_LT(Clock::now(), deadline) << "the run did not end:\n" << trace();
 
+  // The titles carried the run's progress while it ran (a sanitized run is
+  // slow enough to show it); once it is over they are the charts' own again.
+  auto progressShown = [&] {
+    for (const TShownWindow& w : ShownWindows(x))
+      if (w.title.find('%') != std::string::npos) return true;
+    return false;
+  };
+  while (progressShown() && Clock::now() < deadline) AwaitDisplay(x);
+  ASSERT_FALSE(progressShown()) << "a window still shows the run's progress in its title";
+
   // One window per chart the run wrote.
   std::vector<TShownWindow> windows = ShownWindows(x);
   size_t charts = 0;

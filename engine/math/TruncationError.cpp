@@ -59,7 +59,7 @@ void TTruncationErrorContext::Step(int32_t k, double& step) const {
     const double a0 = (x0 - x1) / d[0][0], a1 = (x1 - x2) / d[0][1];
     highest = (a0 - a1) / d[1][0];
   } else {
-    double diff[CircuitStateVectors];
+    double diff[CircuitStateVectors] = {};
     for (int32_t i = order_ + 1; i >= 0; --i) diff[i] = states_[i][k];
     for (int32_t level = 0, j = order_; j >= 0; ++level, --j)
       for (int32_t i = 0; i <= j; ++i) diff[i] = (diff[i] - diff[i + 1]) / d[level][i];

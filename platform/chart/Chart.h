@@ -38,7 +38,7 @@ public:
   // Lays the chart out at its present size and ranges.
   void Layout();
   // Something shown changed: paint again.
-  void Changed();
+  void Changed() override;
 
 protected:
   void Paint() override;

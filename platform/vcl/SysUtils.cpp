@@ -52,7 +52,9 @@ std::string Format(const char* format, ...) {
 
 // g++ 12 reports a false -Wrestrict inside the inlined string appends here.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string FormatFloat(const std::string& picture, double value) {
   size_t e = picture.find_first_of("Ee");
   std::string mant = picture.substr(0, e);

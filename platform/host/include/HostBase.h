@@ -123,7 +123,7 @@ public:
     if (!out) return E_POINTER;
     *out = nullptr;
     if (iid == IInterface::IID) *out = static_cast<IInterface*>(static_cast<First*>(this));
-    else ((iid == Is::IID && !*out ? (*out = static_cast<Is*>(this), true) : false), ...);
+    else ((iid == Is::IID && !*out ? void(*out = static_cast<Is*>(this)) : void()), ...);
     if (!*out) return E_NOINTERFACE;
     AddRef();
     return S_OK;

@@ -178,7 +178,9 @@ TEST(Display, PopupsFloatUnmanagedAtTheirPlaceAndFollowTheirMoves) {
     EXPECT_EQ(top.width, 60);
     EXPECT_FALSE(top.focused && c.popup);
     EXPECT_EQ(x.Pixels(130, 140, 1, 1), std::vector<COLORREF>{green});
-    if (c.popup && c.show != SW_SHOW) EXPECT_EQ(GetActiveWindow(), form);  // showing it took nothing from the form
+    if (c.popup && c.show != SW_SHOW) {
+      EXPECT_EQ(GetActiveWindow(), form);  // showing it took nothing from the form
+    }
     // Moved by the layer, it moves on the display.
     SetWindowPos(popup, 0, 300, 250, 60, 40, SWP_NOZORDER | SWP_NOACTIVATE);
     DispatchAll();

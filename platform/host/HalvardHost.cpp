@@ -235,9 +235,14 @@ private:
   TMemIniFile ini_;
 };
 
+// The file is written once, when the writer is released, with every value
+// set through it: a plug-in saving its preferences sets dozens in a row.
 class THostOptionsWriter : public TInterfacedObject<IOptionsWriter> {
 public:
   explicit THostOptionsWriter(const std::string& file) : ini_(file) { ForceDirectories(ExtractFileDir(file)); }
+  ~THostOptionsWriter() override {
+    if (changed_ && !ini_.UpdateFile()) TraceFailure("prefs: cannot write " + Quote(ini_.FileName()));
+  }
   HRESULT WriteString(const WideString& s, const WideString& k, const WideString& v) override {
     return Put(W(s), W(k), W(v));
   }
@@ -253,16 +258,19 @@ public:
   }
   HRESULT EraseSection(const WideString& s) override {
     ini_.EraseSection(W(s));
-    return ini_.UpdateFile() ? S_OK : E_FAIL;
+    changed_ = true;
+    return S_OK;
   }
 
 private:
   HRESULT Put(const std::string& s, const std::string& k, const std::string& v) {
     ini_.WriteString(s, k, v);
     Trace("prefs write " + Quote(ExtractFileName(ini_.FileName())) + " [" + s + "] " + k + "=" + Quote(v));
-    return ini_.UpdateFile() ? S_OK : E_FAIL;
+    changed_ = true;
+    return S_OK;
   }
   TMemIniFile ini_;
+  bool changed_ = false;
 };
 
 class THostDocumentNotification : public TInterfacedObject<IDocumentNotification> {

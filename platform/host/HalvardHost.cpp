@@ -236,12 +236,22 @@ private:
 };
 
 // The file is written once, when the writer is released, with every value
-// set through it: a plug-in saving its preferences sets dozens in a row.
+// set through it: a plug-in saving its preferences sets dozens in a row. A
+// reader of the file made while a writer lives gets what was set so far
+// (WritePendingOptions).
 class THostOptionsWriter : public TInterfacedObject<IOptionsWriter> {
 public:
-  explicit THostOptionsWriter(const std::string& file) : ini_(file) { ForceDirectories(ExtractFileDir(file)); }
+  explicit THostOptionsWriter(const std::string& file) : ini_(file) {
+    ForceDirectories(ExtractFileDir(file));
+    Live().push_back(this);
+  }
   ~THostOptionsWriter() override {
-    if (changed_ && !ini_.UpdateFile()) TraceFailure("prefs: cannot write " + Quote(ini_.FileName()));
+    Live().erase(std::find(Live().begin(), Live().end(), this));
+    Write();
+  }
+  static void WritePending(const std::string& file) {
+    for (THostOptionsWriter* w : Live())
+      if (w->ini_.FileName() == file) w->Write();
   }
   HRESULT WriteString(const WideString& s, const WideString& k, const WideString& v) override {
     return Put(W(s), W(k), W(v));
@@ -268,6 +278,15 @@ private:
     Trace("prefs write " + Quote(ExtractFileName(ini_.FileName())) + " [" + s + "] " + k + "=" + Quote(v));
     changed_ = true;
     return S_OK;
+  }
+  void Write() {
+    if (!changed_) return;
+    changed_ = false;
+    if (!ini_.UpdateFile()) TraceFailure("prefs: cannot write " + Quote(ini_.FileName()));
+  }
+  static std::vector<THostOptionsWriter*>& Live() {
+    static std::vector<THostOptionsWriter*> writers;
+    return writers;
   }
   TMemIniFile ini_;
   bool changed_ = false;
@@ -553,7 +572,9 @@ HRESULT THostClient::StartServer(const WideString& name) {
   return known ? S_OK : E_FAIL;
 }
 HRESULT THostClient::GetOptionsReader(const WideString& name, const WideString& file, IOptionsReader** out) {
-  TIntf<IOptionsReader> r(new THostOptionsReader(OptionsFile(impl_.options, name, file)));
+  const std::string path = OptionsFile(impl_.options, name, file);
+  THostOptionsWriter::WritePending(path);
+  TIntf<IOptionsReader> r(new THostOptionsReader(path));
   return ReturnIntf(r.Get(), out);
 }
 HRESULT THostClient::GetOptionsWriter(const WideString& name, const WideString& file, IOptionsWriter** out) {
@@ -561,7 +582,9 @@ HRESULT THostClient::GetOptionsWriter(const WideString& name, const WideString& 
   return ReturnIntf(w.Get(), out);
 }
 HRESULT THostClient::OptionsExist(const WideString& name, const WideString& file, bool& exists) {
-  exists = FileExists(OptionsFile(impl_.options, name, file));
+  const std::string path = OptionsFile(impl_.options, name, file);
+  THostOptionsWriter::WritePending(path);
+  exists = FileExists(path);
   return S_OK;
 }
 

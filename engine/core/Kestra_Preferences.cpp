@@ -18,12 +18,13 @@ std::string GetKestraIniPath() {
 void TKestraPreferences::Load() { LoadFrom(GetKestraIniPath()); }
 
 void TKestraPreferences::LoadFrom(const std::string& iniPath) {
-  ModelPath = HostReadIniString(iniPath, Section, "ModelPath", DefaultModelFolder);
-  SimcodeCompilePath = HostReadIniString(iniPath, Section, "SimcodeCompilePath", DefaultModelFolder);
-  SimcodeCreateCompiledOutput = HostReadIniInteger(iniPath, Section, "SimcodeCreateCompiledOutput", 0) != 0;
-  AlwaysLoadErrorFile = HostReadIniInteger(iniPath, Section, "AlwaysLoadErrorFile", 0) != 0;
-  ShowHints = HostReadIniInteger(iniPath, Section, "ShowHints", 1) != 0;
-  ShowWarnings = HostReadIniInteger(iniPath, Section, "ShowWarnings", 1) != 0;
+  const THostIniFile ini(iniPath);
+  ModelPath = ini.ReadString(Section, "ModelPath", DefaultModelFolder);
+  SimcodeCompilePath = ini.ReadString(Section, "SimcodeCompilePath", DefaultModelFolder);
+  SimcodeCreateCompiledOutput = ini.ReadInteger(Section, "SimcodeCreateCompiledOutput", 0) != 0;
+  AlwaysLoadErrorFile = ini.ReadInteger(Section, "AlwaysLoadErrorFile", 0) != 0;
+  ShowHints = ini.ReadInteger(Section, "ShowHints", 1) != 0;
+  ShowWarnings = ini.ReadInteger(Section, "ShowWarnings", 1) != 0;
   if (ModelPath.empty()) ModelPath = DefaultModelFolder;
   if (SimcodeCompilePath.empty()) SimcodeCompilePath = DefaultModelFolder;
 }

@@ -16,13 +16,17 @@ namespace {
 // Every block carries a header that links it into its heap, so that the heap
 // can release all of them in one step. The header keeps the payload aligned
 // as malloc's own blocks are.
+// The payload's size and the length of the block's own mapping share a word:
+// most blocks are small (cards, names, values, instances), and a header of
+// 32 bytes rather than 48 is a sixth of what a large deck's circuit takes.
 struct alignas(std::max_align_t) TBlockHeader {
   TBlockHeader* Prev;
   TBlockHeader* Next;
   struct TEngineHeap* Owner;
-  std::size_t Size;
-  std::size_t Mapped;  // length of the block's own mapping, 0 for a malloc block
+  std::uint64_t Size : 40;
+  std::uint64_t MappedPages : 24;  // of the block's own mapping in large pages, 0 for a malloc block
 };
+static_assert(sizeof(TBlockHeader) == 32, "a block header is four words");
 
 struct TEngineHeap {
   TBlockHeader* First = nullptr;
@@ -38,7 +42,8 @@ TEngineHeapState heapState;
 // Counts one allocation down for the test hook: true for the one it fails.
 bool HookFails() { return heapState.FailCountdown > 0 && --heapState.FailCountdown == 0; }
 
-constexpr std::size_t MaxPayload = std::numeric_limits<std::size_t>::max() / 2 - sizeof(TBlockHeader);
+// A terabyte: far beyond any machine this runs on, and what the header's size holds.
+constexpr std::size_t MaxPayload = (std::size_t(1) << 40) - 1 - sizeof(TBlockHeader);
 
 TBlockHeader* HeaderOf(void* block) { return static_cast<TBlockHeader*>(block) - 1; }
 
@@ -75,6 +80,8 @@ constexpr std::size_t LargeBlock = std::size_t(32) << 20;
 constexpr std::size_t LargePage = std::size_t(2) << 20;
 
 std::size_t MappedLength(std::size_t total) { return (total + LargePage - 1) / LargePage * LargePage; }
+std::size_t Mapped(const TBlockHeader* h) { return std::size_t(h->MappedPages) * LargePage; }
+void SetMapped(TBlockHeader* h, std::size_t length) { h->MappedPages = length / LargePage; }
 
 void AdviseLargePages(void* start, std::size_t length) {
 #ifdef MADV_HUGEPAGE
@@ -90,7 +97,7 @@ void AdviseLargePages(void* start, std::size_t length) {
 TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true) {
   if (total < LargeBlock) {
     auto* h = static_cast<TBlockHeader*>(zeroed ? std::calloc(1, total) : std::malloc(total));
-    if (h) h->Mapped = 0;
+    if (h) SetMapped(h, 0);
     return h;
   }
   const std::size_t length = MappedLength(total);
@@ -98,37 +105,37 @@ TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true) {
   if (start == MAP_FAILED) return nullptr;
   AdviseLargePages(start, length);
   auto* h = static_cast<TBlockHeader*>(start);
-  h->Mapped = length;
+  SetMapped(h, length);
   return h;
 }
 
 void FreeRaw(TBlockHeader* h) {
-  if (h->Mapped) munmap(h, h->Mapped);
+  if (h->MappedPages) munmap(h, Mapped(h));
   else std::free(h);
 }
 
 // The block resized to total bytes, contents kept (what is added is not
 // cleared for a malloc block); nil with the block unchanged when it fails.
 TBlockHeader* ReallocateRaw(TBlockHeader* h, std::size_t total) {
-  if (h->Mapped) {
+  if (h->MappedPages) {
     const std::size_t length = MappedLength(total);
-    if (length == h->Mapped) return h;
-    void* start = mremap(h, h->Mapped, length, MREMAP_MAYMOVE);
+    if (length == Mapped(h)) return h;
+    void* start = mremap(h, Mapped(h), length, MREMAP_MAYMOVE);
     if (start == MAP_FAILED) return nullptr;
     AdviseLargePages(start, length);
     h = static_cast<TBlockHeader*>(start);
-    h->Mapped = length;
+    SetMapped(h, length);
     return h;
   }
   if (total < LargeBlock) {
     auto* moved = static_cast<TBlockHeader*>(std::realloc(h, total));
-    if (moved) moved->Mapped = 0;
+    if (moved) SetMapped(moved, 0);
     return moved;
   }
   TBlockHeader* fresh = AllocateRaw(total);
   if (!fresh) return nullptr;
   std::memcpy(static_cast<void*>(fresh), h, sizeof(TBlockHeader) + h->Size);
-  fresh->Mapped = MappedLength(total);
+  SetMapped(fresh, MappedLength(total));
   std::free(h);
   return fresh;
 }

@@ -5,6 +5,7 @@
 #include "FormLibraryServices.h"
 #include "RT_Hooks.h"
 #include "SmoothText.h"
+#include "WinFontTable.h"
 #include "WinMessages.h"
 #include "WinPaint.h"
 #include "WinXPButtons.h"
@@ -85,7 +86,8 @@ const TLibraryUnit kUnits[] = {
 
 // The layer keeps its DCs, GDI objects, fonts and queues in tables made on first use.
 // Made here, before the run object below is complete, they are torn down after
-// it when the process exits, so that the shutdowns still find them.
+// it when the process exits, so that the shutdowns still find them. The font
+// table is made empty: a batch run that draws nothing loads no face.
 void TouchLayerTables() {
   HDC screen = GetDC(0);
   HDC dc = CreateCompatibleDC(screen);
@@ -94,9 +96,7 @@ void TouchLayerTables() {
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
   HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
   HGDIOBJ oldFont = SelectObject(dc, font);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, u"X", 1, &size);
-  TextOutW(dc, 0, 0, u"X", 1);
+  MakeFontTable();
   SelectObject(dc, oldFont);
   SelectObject(dc, oldBitmap);
   DeleteObject(font);

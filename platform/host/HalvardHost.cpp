@@ -235,9 +235,24 @@ private:
   TMemIniFile ini_;
 };
 
+// The file is written once, when the writer is released, with every value
+// set through it: a plug-in saving its preferences sets dozens in a row. A
+// reader of the file made while a writer lives gets what was set so far
+// (WritePendingOptions).
 class THostOptionsWriter : public TInterfacedObject<IOptionsWriter> {
 public:
-  explicit THostOptionsWriter(const std::string& file) : ini_(file) { ForceDirectories(ExtractFileDir(file)); }
+  explicit THostOptionsWriter(const std::string& file) : ini_(file) {
+    ForceDirectories(ExtractFileDir(file));
+    Live().push_back(this);
+  }
+  ~THostOptionsWriter() override {
+    Live().erase(std::find(Live().begin(), Live().end(), this));
+    Write();
+  }
+  static void WritePending(const std::string& file) {
+    for (THostOptionsWriter* w : Live())
+      if (w->ini_.FileName() == file) w->Write();
+  }
   HRESULT WriteString(const WideString& s, const WideString& k, const WideString& v) override {
     return Put(W(s), W(k), W(v));
   }
@@ -253,16 +268,28 @@ public:
   }
   HRESULT EraseSection(const WideString& s) override {
     ini_.EraseSection(W(s));
-    return ini_.UpdateFile() ? S_OK : E_FAIL;
+    changed_ = true;
+    return S_OK;
   }
 
 private:
   HRESULT Put(const std::string& s, const std::string& k, const std::string& v) {
     ini_.WriteString(s, k, v);
     Trace("prefs write " + Quote(ExtractFileName(ini_.FileName())) + " [" + s + "] " + k + "=" + Quote(v));
-    return ini_.UpdateFile() ? S_OK : E_FAIL;
+    changed_ = true;
+    return S_OK;
+  }
+  void Write() {
+    if (!changed_) return;
+    changed_ = false;
+    if (!ini_.UpdateFile()) TraceFailure("prefs: cannot write " + Quote(ini_.FileName()));
+  }
+  static std::vector<THostOptionsWriter*>& Live() {
+    static std::vector<THostOptionsWriter*> writers;
+    return writers;
   }
   TMemIniFile ini_;
+  bool changed_ = false;
 };
 
 class THostDocumentNotification : public TInterfacedObject<IDocumentNotification> {
@@ -545,7 +572,9 @@ HRESULT THostClient::StartServer(const WideString& name) {
   return known ? S_OK : E_FAIL;
 }
 HRESULT THostClient::GetOptionsReader(const WideString& name, const WideString& file, IOptionsReader** out) {
-  TIntf<IOptionsReader> r(new THostOptionsReader(OptionsFile(impl_.options, name, file)));
+  const std::string path = OptionsFile(impl_.options, name, file);
+  THostOptionsWriter::WritePending(path);
+  TIntf<IOptionsReader> r(new THostOptionsReader(path));
   return ReturnIntf(r.Get(), out);
 }
 HRESULT THostClient::GetOptionsWriter(const WideString& name, const WideString& file, IOptionsWriter** out) {
@@ -553,7 +582,9 @@ HRESULT THostClient::GetOptionsWriter(const WideString& name, const WideString& 
   return ReturnIntf(w.Get(), out);
 }
 HRESULT THostClient::OptionsExist(const WideString& name, const WideString& file, bool& exists) {
-  exists = FileExists(OptionsFile(impl_.options, name, file));
+  const std::string path = OptionsFile(impl_.options, name, file);
+  THostOptionsWriter::WritePending(path);
+  exists = FileExists(path);
   return S_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,15 @@ constexpr std::size_t kMappedBlock = std::size_t(32) << 20;
 // Once the reserve is used up, blocks from this size on get mappings of
 // their own again (the heap serves every block from its top while it can).
 constexpr std::size_t kOwnMapping = std::size_t(4) << 20;
+// Some 200 cards: below it a run's heap stays within a few megabytes.
+constexpr off_t kLargeDeckBytes = 16 << 10;
 }  // namespace
+
+bool LargePagesPay(const std::string& deck) {
+  if (deck.empty()) return true;
+  struct stat st {};
+  return stat(deck.c_str(), &st) == 0 && st.st_size >= kLargeDeckBytes;
+}
 
 void PlaceHeapInLargePages() {
 #ifdef MADV_HUGEPAGE

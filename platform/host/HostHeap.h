@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // The process's C heap in 2 MiB pages. On the machines this runs on the
 // first touch of a fresh 4 KiB page costs some 25 us (a virtual machine's
 // page fault), and a short run touches a few thousand of them: deck cards,
@@ -12,5 +14,12 @@
 // by the heap (the screen surface maps its own for that reason). Blocks
 // freed go back to the heap for the next one instead of to the system, as a
 // batch process wants. The price is memory: pages are resident 2 MiB at a
-// time, some 1.5-3 MiB more at the peak of a small run.
+// time, some 1.5-3 MiB more at the peak of a small run, whose few hundred
+// faults the reserve would not save anyway: a run takes it only for a deck
+// whose circuit is large (LargePagesPay).
 void PlaceHeapInLargePages();
+
+// Whether a run of this deck gains from the reserve: its file is long enough
+// to make a circuit whose matrix, instances and waveforms fill megabytes.
+// A script's runs are not known in advance, so a script takes it.
+bool LargePagesPay(const std::string& deck);

@@ -91,7 +91,6 @@ int TerminalColumns() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  PlaceHeapInLargePages();
   THostOptions options;
   std::string runDir, deck, script;
   std::vector<std::string> plugins;
@@ -136,6 +135,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (LargePagesPay(deck)) PlaceHeapInLargePages();
   if (runDir.empty()) runDir = deck.empty() ? std::string(".") : ExtractFileDir(deck);
   runDir = ExpandFileName(runDir);
   if (!ForceDirectories(runDir)) {

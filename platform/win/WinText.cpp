@@ -77,15 +77,24 @@ char WesternByte(unsigned codePoint) {
 }
 
 namespace {
+using TFontKey = std::tuple<std::string, LONG, bool, BYTE, BYTE>;
+std::map<TFontKey, std::unique_ptr<TFontInstance>>& FontCache() {
+  static std::map<TFontKey, std::unique_ptr<TFontInstance>> cache;
+  return cache;
+}
+
 TFontInstance* FontInstanceOf(const LOGFONTA& f) {
-  using TKey = std::tuple<std::string, LONG, bool, BYTE, BYTE>;
-  static std::map<TKey, std::unique_ptr<TFontInstance>> cache;
-  const TKey key{FontFile(f), f.lfHeight, f.lfQuality == ANTIALIASED_QUALITY, f.lfUnderline, f.lfStrikeOut};
+  auto& cache = FontCache();
+  const TFontKey key{FontFile(f), f.lfHeight, f.lfQuality == ANTIALIASED_QUALITY, f.lfUnderline, f.lfStrikeOut};
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.emplace(key, MakeInstance(f)).first;
   return it->second.get();
 }
 }  // namespace
+
+void MakeFontTable() { FontCache(); }
+
+size_t LoadedFontCount() { return FontCache().size(); }
 
 TFontInstance* FontOfDC(const TDC& dc) {
   TGdiObject* o = FindGdiObject(dc.state.font, OBJ_FONT);

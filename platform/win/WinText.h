@@ -4,6 +4,7 @@
 
 #include "WinDC.h"
 #include "WinFontFace.h"
+#include "WinFontTable.h"
 
 struct TFontInstance {
   TFontFace face;

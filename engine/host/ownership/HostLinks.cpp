@@ -61,15 +61,16 @@ void HostSetParameterValue(std::string& parameters, const std::string& name, con
   parameters.assign(buffer.c_str());
 }
 
-std::string HostReadIniString(const std::string& file, const std::string& section, const std::string& key,
-                              const std::string& defaultValue) {
-  TMemIniFile ini(file);
-  return ini.ReadString(section, key, defaultValue);
+THostIniFile::THostIniFile(const std::string& file) : Ini(std::make_unique<TMemIniFile>(file)) {}
+THostIniFile::~THostIniFile() = default;
+
+std::string THostIniFile::ReadString(const std::string& section, const std::string& key,
+                                     const std::string& defaultValue) const {
+  return Ini->ReadString(section, key, defaultValue);
 }
 
-int HostReadIniInteger(const std::string& file, const std::string& section, const std::string& key, int defaultValue) {
-  TMemIniFile ini(file);
-  return ini.ReadInteger(section, key, defaultValue);
+int THostIniFile::ReadInteger(const std::string& section, const std::string& key, int defaultValue) const {
+  return Ini->ReadInteger(section, key, defaultValue);
 }
 
 std::string HostExtractFileName(const std::string& path) { return Client_ExtractFileNameFromPath(path); }

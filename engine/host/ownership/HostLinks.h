@@ -3,8 +3,11 @@
 // one place: the workspace's message panel, boxes, the identity of this
 // process, the host's documents and file-name routine, and the folders.
 // Every call answers its default when the host or the export is missing.
+#include <memory>
 #include <string>
 #include <vector>
+
+class TMemIniFile;
 
 struct THostPanelMessage {
   std::string Kind;  // "[Error]", "[Locked File]" ...
@@ -32,10 +35,20 @@ std::string GetUserNameText();
 bool HostGetParameterValue(const char* parameters, const std::string& name, std::string& value);
 void HostSetParameterValue(std::string& parameters, const std::string& name, const std::string& value);
 
-// The settings file reader (a missing file reads as empty).
-std::string HostReadIniString(const std::string& file, const std::string& section, const std::string& key,
-                              const std::string& defaultValue);
-int HostReadIniInteger(const std::string& file, const std::string& section, const std::string& key, int defaultValue);
+// A settings file, read once for all the values taken from it (a missing
+// file reads as empty).
+class THostIniFile {
+public:
+  explicit THostIniFile(const std::string& file);
+  ~THostIniFile();
+  THostIniFile(const THostIniFile&) = delete;
+  THostIniFile& operator=(const THostIniFile&) = delete;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
+  int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
+
+private:
+  std::unique_ptr<TMemIniFile> Ini;
+};
 
 std::string HostExtractFileName(const std::string& path);
 int HostNaturalCompare(const std::string& a, const std::string& b, bool caseSensitive);

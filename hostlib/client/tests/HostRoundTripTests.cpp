@@ -109,6 +109,15 @@ TEST_F(Halvard, PreferenceStoreGivesDefaultsForMissingFiles) {
   EXPECT_TRUE(fs::exists(dir_ / "prefs" / "TestPlugin.ini"));
 }
 
+// The store writes a file once, when its writer goes or a reader wants it;
+// a file it cannot write then fails the run instead of passing unnoticed.
+TEST_F(Halvard, PreferenceFileThatCannotBeWrittenFailsTheRun) {
+  fs::create_directories(dir_ / "prefs" / "TestPlugin.ini");
+  RunResult r = RunScript("run TestPlugin:Prefs\n");
+  EXPECT_EQ(r.code, 1) << r.trace;
+  EXPECT_NE(r.trace.find("prefs: cannot write"), std::string::npos) << r.trace;
+}
+
 TEST_F(Halvard, BadInputGivesDefaultsOrClearFailuresNeverACrash) {
   RunResult malformed = RunScript("run TestPlugin:Progress |=|==||Total|Label=\n");
   EXPECT_EQ(malformed.code, 0) << malformed.trace;

@@ -229,8 +229,6 @@ TImplementationEditorDialog::TImplementationEditorDialog(std::unique_ptr<TImplem
   data_->Load();
   currentKind_ = data_->Kind.empty() ? TSimImplementationEditorManager::DefaultKind() : data_->Kind;
   currentSubKind_ = data_->SubKind.empty() ? TSimImplementationEditorManager::DefaultSubKind() : data_->SubKind;
-  previewErrors_->SetVisible(false);
-  previewSplitter_->SetVisible(false);
   wizards_ = std::make_unique<TPellarWizardManager>();
 }
 

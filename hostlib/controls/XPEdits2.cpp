@@ -151,10 +151,8 @@ void RegisterXPEditsFormClasses() {
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TCustomXPSpinEdit>,
       {BoolField<&S::EditorEnabled, &S::SetEditorEnabled>("EditorEnabled").Default("True"),
-       IntField<&S::Increment>("Increment").Default("1"),
-       IntField<&S::MaxValue>("MaxValue").Default("0"),
-       IntField<&S::MinValue>("MinValue").Default("0"),
-       IntField<&S::Value, &S::SetValue>("Value").Default("0")}));
+       IntField<&S::Increment>("Increment").Default("1"), IntField<&S::MaxValue>("MaxValue").Default("0"),
+       IntField<&S::MinValue>("MinValue").Default("0"), IntField<&S::Value, &S::SetValue>("Value").Default("0")}));
 }
 
 std::unique_ptr<TPopupMenu> NewXPEditContextMenu() {

@@ -104,22 +104,18 @@ void RegisterXPExtEditsFormClasses() {
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<F>,
       {BoolField<&F::AcceptFiles, &F::SetAcceptFiles>("AcceptFiles").Default("False"),
-       StringField<&F::DefaultExt>("DefaultExt").Default(""),
-       StringField<&F::Filter>("Filter").Default(""),
-       IntField<&F::FilterIndex>("FilterIndex").Default("0"),
-       StringField<&F::InitialDir>("InitialDir").Default(""),
+       StringField<&F::DefaultExt>("DefaultExt").Default(""), StringField<&F::Filter>("Filter").Default(""),
+       IntField<&F::FilterIndex>("FilterIndex").Default("0"), StringField<&F::InitialDir>("InitialDir").Default(""),
        SetField<kXPOpenOptions, &F::Options>("Options").Default("[ofHideReadOnly, ofPathMustExist, ofFileMustExist, "
-                                                                 "ofEnableSizing]"),
-       StringField<&F::Title>("Title").Default(""),
-       BoolField<&F::UseSaveDialog>("UseSaveDialog").Default("False")},
+                                                                "ofEnableSizing]"),
+       StringField<&F::Title>("Title").Default(""), BoolField<&F::UseSaveDialog>("UseSaveDialog").Default("False")},
       BrowsingEvents<F>()));
   using D = TXPDirectoryEdit;
   RegisterComponentClass("TXPDirectoryEdit", [](TComponent* owner) -> TComponent* { return new D(owner); });
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<D>,
       {BoolField<&D::AcceptFiles, &D::SetAcceptFiles>("AcceptFiles").Default("False"),
-       StringField<&D::DialogText>("DialogText").Default(""),
-       StringField<&D::InitialDir>("InitialDir").Default(""),
+       StringField<&D::DialogText>("DialogText").Default(""), StringField<&D::InitialDir>("InitialDir").Default(""),
        BoolField<&D::MultipleDirs>("MultipleDirs").Default("False")},
       BrowsingEvents<D>()));
 }

@@ -34,8 +34,8 @@ void FreeThemePageControlData() { TThemePageControlData::Free(); }
 // ---- The themed controls.
 #include <algorithm>
 #include "FormStreams.h"
-#include "PublishedFields.h"
 #include "Forms.h"
+#include "PublishedFields.h"
 #include "ScriptQueries.h"
 #include "SmoothText.h"
 #include "StdCtrls.h"
@@ -1027,16 +1027,15 @@ void RegisterXPPageControlFormClasses() {
        BoolField<&G::SmoothDraw, &G::SetSmoothDraw>("SmoothDraw").Default("False"),
        // Follows the active page; a writer leaves it to ActivePage.
        IntField<&G::TabIndex, &G::SetTabIndex>("TabIndex").Default("-1").Stored(TStoredRule::srNever)},
-      {},
-      {{"ActivePageIndex", [](P p) { return IntToStr(AsA<G>(p)->ActivePageIndex()); }}}));
+      {}, {{"ActivePageIndex", [](P p) { return IntToStr(AsA<G>(p)->ActivePageIndex()); }}}));
   using S = TWinXPTabSheet;
-  RegisterPropertyTable(PublishedFieldTable(
-      IsInstanceOf<S>,
-      {IntField<&S::ImageIndex, &S::SetImageIndex>("ImageIndex").Default("-1"),
-       // The sheet's place among its control's pages; its position in the stream gives it.
-       IntField<&S::PageIndex, &S::SetPageIndex>("PageIndex").Stored(TStoredRule::srNever),
-       BoolField<&S::TabVisible, &S::SetTabVisible>("TabVisible").Default("True")},
-      {{"OnShow", [](P p, R r) { AsA<S>(p)->OnShow = r.ReadMethod<TNotifyEvent>(); }},
-       {"OnHide", [](P p, R r) { AsA<S>(p)->OnHide = r.ReadMethod<TNotifyEvent>(); }}}));
+  RegisterPropertyTable(
+      PublishedFieldTable(IsInstanceOf<S>,
+                          {IntField<&S::ImageIndex, &S::SetImageIndex>("ImageIndex").Default("-1"),
+                           // The sheet's place among its control's pages; its position in the stream gives it.
+                           IntField<&S::PageIndex, &S::SetPageIndex>("PageIndex").Stored(TStoredRule::srNever),
+                           BoolField<&S::TabVisible, &S::SetTabVisible>("TabVisible").Default("True")},
+                          {{"OnShow", [](P p, R r) { AsA<S>(p)->OnShow = r.ReadMethod<TNotifyEvent>(); }},
+                           {"OnHide", [](P p, R r) { AsA<S>(p)->OnHide = r.ReadMethod<TNotifyEvent>(); }}}));
   RegisterScriptItems({IsInstanceOf<C>, false, FindThemedTab});
 }

@@ -1,8 +1,8 @@
 #include "XPTabs.h"
 #include <algorithm>
 #include "FormStreams.h"
-#include "PublishedFields.h"
 #include "Forms.h"
+#include "PublishedFields.h"
 #include "ScriptQueries.h"
 #include "SmoothText.h"
 #include "StdCtrls.h"
@@ -846,15 +846,15 @@ void RegisterXPTabsFormClasses() {
        ColorProperty<C::crActiveText>("ActiveTextColor", "clWindowText"),
        ColorProperty<C::crInactiveText>("InactiveTextColor", "clWindowText")}));
   using S = TXPTabSheet;
-  RegisterPropertyTable(PublishedFieldTable(
-      IsInstanceOf<S>,
-      {IntField<&S::ImageIndex, &S::SetImageIndex>("ImageIndex").Default("-1"),
-       // The sheet's place among its control's pages; its position in the stream gives it.
-       IntField<&S::PageIndex, &S::SetPageIndex>("PageIndex").Stored(TStoredRule::srNever),
-       BoolField<&S::TabVisible, &S::SetTabVisible>("TabVisible").Default("True"),
-       BoolField<&S::Transparent, &S::SetTransparent>("Transparent").Default("False")},
-      {{"OnShow", [](P p, R r) { As<S>(p)->OnShow = r.ReadMethod<TNotifyEvent>(); }},
-       {"OnHide", [](P p, R r) { As<S>(p)->OnHide = r.ReadMethod<TNotifyEvent>(); }}},
-      {{"TabIndex", [](P p) { return IntToStr(As<S>(p)->TabIndex()); }}}));
+  RegisterPropertyTable(
+      PublishedFieldTable(IsInstanceOf<S>,
+                          {IntField<&S::ImageIndex, &S::SetImageIndex>("ImageIndex").Default("-1"),
+                           // The sheet's place among its control's pages; its position in the stream gives it.
+                           IntField<&S::PageIndex, &S::SetPageIndex>("PageIndex").Stored(TStoredRule::srNever),
+                           BoolField<&S::TabVisible, &S::SetTabVisible>("TabVisible").Default("True"),
+                           BoolField<&S::Transparent, &S::SetTransparent>("Transparent").Default("False")},
+                          {{"OnShow", [](P p, R r) { As<S>(p)->OnShow = r.ReadMethod<TNotifyEvent>(); }},
+                           {"OnHide", [](P p, R r) { As<S>(p)->OnHide = r.ReadMethod<TNotifyEvent>(); }}},
+                          {{"TabIndex", [](P p) { return IntToStr(As<S>(p)->TabIndex()); }}}));
   RegisterScriptItems({IsInstanceOf<TXPCustomPageControl>, false, FindTab});
 }

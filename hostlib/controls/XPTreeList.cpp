@@ -550,52 +550,49 @@ void RegisterXPTreeListFormClasses() {
       {{"OnEditedAndChanged",
         [](P p, R r) { AsXPTreeList(p)->OnEditedAndChanged = r.ReadMethod<TXPTreeListEditedAndChanged>(); }},
        {"OnCanChangeCellContents",
-        [](P p, R r) {
-          AsXPTreeList(p)->OnCanChangeCellContents = r.ReadMethod<TXPTreeListCanChangeCellContents>();
-        }},
+        [](P p, R r) { AsXPTreeList(p)->OnCanChangeCellContents = r.ReadMethod<TXPTreeListCanChangeCellContents>(); }},
        {"OnCanDeleteSelection",
         [](P p, R r) { AsXPTreeList(p)->OnCanDeleteSelection = r.ReadMethod<TXPTreeListCanDeleteSelection>(); }}},
-      {
-        // What a script reads of the block, the selection and the focused cell.
-        {"Block",
-         [](P p) {
-           TXPTreeList* g = AsXPTreeList(p);
-           return std::to_string(g->ColFrom()) + ".." + std::to_string(g->ColTo());
-         }},
-        {"SelectedRows",
-         [](P p) {
-           const TRowList& rows = AsXPTreeList(p)->SortedSelection();
-           std::string text;
-           for (int i = 0; i < rows.Count(); ++i) {
-             if (i) text += ',';
-             text += std::to_string(rows.Items(i)->Index());
-           }
-           return text;
-         }},
-        {"TopIndex", [](P p) { return std::to_string(AsXPTreeList(p)->TopIndex()); }},
-        {"RowHeight", [](P p) { return std::to_string(AsXPTreeList(p)->RowHeight()); }},
-        {"Editing", [](P p) { return XPTreeListBool(AsXPTreeList(p)->Editing()); }},
-        {"FocusedCell",
-         [](P p) {
-           TXPTreeList* g = AsXPTreeList(p);
-           return std::to_string(g->FocusedNode() ? g->FocusedNode()->Index() : -1) + "," +
-                  std::to_string(g->FocusedColumnIndex());
-         }},
-        // Every row's visible cells, "," between the cells and ";" between the rows.
-        {"RowTexts",
-         [](P p) {
-           TXPTreeList* g = AsXPTreeList(p);
-           std::string text;
-           for (int r = 0; r < g->Count(); ++r) {
-             if (r) text += ';';
-             for (int c = 0; c < g->VisibleColumnCount(); ++c)
-               text += (c ? "," : "") + g->Items(r)->Strings(g->VisibleColumns(c)->Index());
-           }
-           return text;
-         }},
-        {"FocusedText", [](P p) {
-           TXPTreeList* g = AsXPTreeList(p);
-           return g->FocusedNode() && g->FocusedColumn() ? g->FocusedNode()->Strings(g->FocusedColumn()->Index())
-                                                         : std::string();
-         }}}));
+      {// What a script reads of the block, the selection and the focused cell.
+       {"Block",
+        [](P p) {
+          TXPTreeList* g = AsXPTreeList(p);
+          return std::to_string(g->ColFrom()) + ".." + std::to_string(g->ColTo());
+        }},
+       {"SelectedRows",
+        [](P p) {
+          const TRowList& rows = AsXPTreeList(p)->SortedSelection();
+          std::string text;
+          for (int i = 0; i < rows.Count(); ++i) {
+            if (i) text += ',';
+            text += std::to_string(rows.Items(i)->Index());
+          }
+          return text;
+        }},
+       {"TopIndex", [](P p) { return std::to_string(AsXPTreeList(p)->TopIndex()); }},
+       {"RowHeight", [](P p) { return std::to_string(AsXPTreeList(p)->RowHeight()); }},
+       {"Editing", [](P p) { return XPTreeListBool(AsXPTreeList(p)->Editing()); }},
+       {"FocusedCell",
+        [](P p) {
+          TXPTreeList* g = AsXPTreeList(p);
+          return std::to_string(g->FocusedNode() ? g->FocusedNode()->Index() : -1) + "," +
+                 std::to_string(g->FocusedColumnIndex());
+        }},
+       // Every row's visible cells, "," between the cells and ";" between the rows.
+       {"RowTexts",
+        [](P p) {
+          TXPTreeList* g = AsXPTreeList(p);
+          std::string text;
+          for (int r = 0; r < g->Count(); ++r) {
+            if (r) text += ';';
+            for (int c = 0; c < g->VisibleColumnCount(); ++c)
+              text += (c ? "," : "") + g->Items(r)->Strings(g->VisibleColumns(c)->Index());
+          }
+          return text;
+        }},
+       {"FocusedText", [](P p) {
+          TXPTreeList* g = AsXPTreeList(p);
+          return g->FocusedNode() && g->FocusedColumn() ? g->FocusedNode()->Strings(g->FocusedColumn()->Index())
+                                                        : std::string();
+        }}}));
 }

@@ -182,7 +182,9 @@ std::vector<TPropertyTable> StandardPropertyTables() {
          }},
         {"DockSite", [](P p, R r) { As<TControl>(p)->DockSite = r.ReadBoolean(); }},
         {"Cursor",
-         [](P p, R r) { As<TControl>(p)->Cursor = r.NextValue() == vaIdent ? IdentValue(r, kCursors) : r.ReadInteger(); }},
+         [](P p, R r) {
+           As<TControl>(p)->Cursor = r.NextValue() == vaIdent ? IdentValue(r, kCursors) : r.ReadInteger();
+         }},
         {"HelpContext", [](P p, R r) { As<TControl>(p)->HelpContext = r.ReadInteger(); }},
         Event<&TControl::OnStartDrag>("OnStartDrag"),
         Event<&TControl::OnDragOver>("OnDragOver"),
@@ -347,7 +349,9 @@ std::vector<TPropertyTable> StandardPropertyTables() {
       {Is<TCustomImageList>,
        {{"Width", [](P p, R r) { As<TCustomImageList>(p)->SetWidth(r.ReadInteger()); }},
         {"Height", [](P p, R r) { As<TCustomImageList>(p)->SetHeight(r.ReadInteger()); }}},
-       {{"Count", [](P p) { return IntToStr(As<TCustomImageList>(p)->Count()); }}}},
+       {{"Count", [](P p) { return IntToStr(As<TCustomImageList>(p)->Count()); }},
+        {"Width", [](P p) { return IntToStr(As<TCustomImageList>(p)->Width()); }},
+        {"Height", [](P p) { return IntToStr(As<TCustomImageList>(p)->Height()); }}}},
       {Is<TTimer>,
        {{"Enabled", [](P p, R r) { As<TTimer>(p)->SetEnabled(r.ReadBoolean()); }},
         {"Interval", [](P p, R r) { As<TTimer>(p)->SetInterval(unsigned(r.ReadInteger())); }},

@@ -127,8 +127,7 @@ void ForEachPublishedDefault(TPersistent* instance, const std::function<void(con
   for (const TPropertyTable& table : Tables()) {
     if (!table.is(instance)) continue;
     for (const TPublishedGetter& g : table.getters) {
-      if (std::find_if(seen.begin(), seen.end(), [&](auto& n) { return SameText(n, g.name); }) != seen.end())
-        continue;
+      if (std::find_if(seen.begin(), seen.end(), [&](auto& n) { return SameText(n, g.name); }) != seen.end()) continue;
       seen.push_back(g.name);
       const TPublishedGetter* used = FindGetter(instance, g.name);
       if (used->defaultText) visit(*used);

@@ -7,23 +7,9 @@
 #include <vector>
 #include "FormStreams.h"
 #include "Forms.h"
+#include "LibraryFormClasses.h"
 #include "ResourceStreams.h"
 #include "WinResources.h"
-#include "WinXPButtons.h"
-#include "XPCombo.h"
-#include "XPEdits2.h"
-#include "XPExtCtrls.h"
-#include "XPExtEdits.h"
-#include "XPGroups.h"
-#include "XPImages.h"
-#include "XPLists.h"
-#include "XPPageControl.h"
-#include "XPPanels.h"
-#include "XPSplit.h"
-#include "XPTabs.h"
-#include "XPTabs2.h"
-#include "XPTreeList.h"
-#include "XPWizard.h"
 
 namespace {
 struct TPublishedCase {
@@ -159,6 +145,13 @@ const TPublishedCase kPublishedCases[] = {
       {"ShowBorder", "True"},
       {"BorderColor", "clRed"},
       {"Transparent", "False"}}},
+    {"PUBLISHEDXPCOLLAPSESECTIONSPANEL",
+     "Plain",
+     {{"MinSize", "30"},
+      {"Resizeable", "False"},
+      {"ShowBorder", "True"},
+      {"BorderColor", "clLime"},
+      {"Transparent", "False"}}},
     {"PUBLISHEDXPSPLITTER",
      "Control",
      {{"MinSize", "12"},
@@ -271,6 +264,8 @@ const TPublishedCase kPublishedCases[] = {
       {"Transparent", "True"}}},
     {"PUBLISHEDXPPAGECONTROL", "First", {{"ImageIndex", "2"}, {"PageIndex", "1"}, {"Transparent", "True"}}},
     {"PUBLISHEDXPPAGECONTROL", "Moved", {{"PageIndex", "0"}, {"TabVisible", "False"}}},
+    // Its images travel compressed: two of 2 by 2 pixels.
+    {"PUBLISHEDXPIMAGELIST", "Control", {{"Width", "2"}, {"Height", "2"}, {"Count", "2"}}},
     {"PUBLISHEDXPTREELIST",
      "Control",
      {{"SelectionDrawStyle", "sdsSpreadsheet"},
@@ -286,14 +281,7 @@ const TPublishedCase kPublishedCases[] = {
       {"ShowLines", "True"}}},
 };
 
-void RegisterLibraryFormClasses() {
-  for (void (*reg)() : {RegisterXPButtonsFormClasses, RegisterXPListsFormClasses, RegisterXPComboFormClasses,
-                        RegisterXPTabs2FormClasses, RegisterXPPanelsFormClasses, RegisterXPExtCtrlsFormClasses,
-                        RegisterXPSplitFormClasses, RegisterXPWizardFormClasses, RegisterXPGroupsFormClasses,
-                        RegisterXPEditsFormClasses, RegisterXPExtEditsFormClasses, RegisterXPPageControlFormClasses,
-                        RegisterXPTabsFormClasses, RegisterXPTreeListFormClasses, RegisterXPImagesFormClasses})
-    reg();
-}
+using controls_test::RegisterLibraryFormClasses;
 }  // namespace
 
 TEST(PublishedProperties, EveryPropertyAFormSetsReadsBack) {
@@ -317,8 +305,9 @@ TEST(PublishedProperties, EveryPropertyAFormSetsReadsBack) {
 // would store a value by its rule: off its default, always, or never.
 TEST(PublishedProperties, FreshControlsReadTheirRegisteredDefaults) {
   RegisterLibraryFormClasses();
-  const char* classes[] = {"TXPEdit",        "TXPSpinEdit",   "TXPFileNameEdit", "TXPDirectoryEdit", "TWinXPTabControl",
-                           "TWinXPPageControl", "TWinXPTabSheet", "TXPPageControl",  "TXPTabSheet",      "TXPTreeList"};
+  const char* classes[] = {"TXPEdit",          "TXPSpinEdit",       "TXPFileNameEdit", "TXPDirectoryEdit",
+                           "TWinXPTabControl", "TWinXPPageControl", "TWinXPTabSheet",  "TXPPageControl",
+                           "TXPTabSheet",      "TXPTreeList",       "TXPSection"};
   TForm form(nullptr);
   for (const char* name : classes) {
     SCOPED_TRACE(name);
@@ -349,10 +338,10 @@ TEST(PublishedProperties, AWriterStoresByEachPropertysRule) {
     const char* property;
     bool stored;
   } cases[] = {
-      {edit, "MaxLength", true},           // off its default
-      {edit, "HotTrack", false},           // at its default
-      {pages, "TabIndex", false},          // never: the active page carries it
-      {grid, "ShowGrid", true},            // always, at its default too
+      {edit, "MaxLength", true},   // off its default
+      {edit, "HotTrack", false},   // at its default
+      {pages, "TabIndex", false},  // never: the active page carries it
+      {grid, "ShowGrid", true},    // always, at its default too
       {grid, "RectangularSelection", false},
       {edit, "NoSuchProperty", false},
   };

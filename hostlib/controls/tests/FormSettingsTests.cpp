@@ -88,7 +88,11 @@ std::vector<std::pair<std::string, std::string>> ConstructorBodies(const fs::pat
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string ext = entry.path().extension().string();
       if (ext != ".cpp" && ext != ".h") continue;
-      const std::string text = ReadFile(entry.path());
+      static std::map<fs::path, std::string> texts;
+      auto [cached, fresh] = texts.try_emplace(entry.path());
+      if (fresh) cached->second = ReadFile(entry.path());
+      const std::string& text = cached->second;
+      if (text.find(cls) == std::string::npos) continue;
       for (std::sregex_iterator m(text.begin(), text.end(), signature), end; m != end; ++m) {
         std::string body = BodyAfter(text, size_t(m->position() + m->length() - 1));
         if (!body.empty()) bodies.emplace_back(entry.path().filename().string(), std::move(body));
@@ -166,29 +170,30 @@ std::vector<TCodeSetting> CodeSettings(const fs::path& form, TComponent* owner,
     for (std::sregex_iterator m(body.begin(), body.end(), binding), end; m != end; ++m)
       if (classes.count((*m)[2])) aliases[(*m)[1]] = (*m)[2];
     const std::string code = Unrolled(Unlooked(body));
-    for (const auto& [alias, component] : aliases) {
-      const std::regex setting("\\b" + alias +
-                               "\\s*->\\s*(?:(\\w+)\\(\\)\\s*->\\s*)?(\\w+)\\s*(?:\\(\\s*(?:[^;()]*,\\s*)?(" +
-                               kConstant + ")\\s*\\)|=\\s*(" + kConstant + ")\\s*;)");
-      for (std::sregex_iterator m(code.begin(), code.end(), setting), end; m != end; ++m) {
-        const std::string object = (*m)[1], member = (*m)[2];
-        const bool call = (*m)[3].matched;
-        std::string property;
-        if (!call) property = member;
-        else if (member.rfind("Set", 0) == 0 && member.size() > 3) property = member.substr(3);
-        else if (object.empty() || (member != "Add" && member != "Set")) continue;
-        const std::string& cls = classes[component];
-        if (!instances.count(cls)) {
-          try {
-            instances[cls] = CreateComponentOfClass(cls, owner);
-          } catch (const EClassNotFound&) {
-            instances[cls] = nullptr;  // a class of another library: its tables are not here
-          }
+    static const std::regex setting(
+        "\\b(\\w+)\\s*->\\s*(?:(\\w+)\\(\\)\\s*->\\s*)?(\\w+)\\s*(?:\\(\\s*(?:[^;()]*,\\s*)?(" + kConstant +
+        ")\\s*\\)|=\\s*(" + kConstant + ")\\s*;)");
+    for (std::sregex_iterator m(code.begin(), code.end(), setting), end; m != end; ++m) {
+      const auto alias = aliases.find((*m)[1]);
+      if (alias == aliases.end()) continue;
+      const std::string& component = alias->second;
+      const std::string object = (*m)[2], member = (*m)[3];
+      const bool call = (*m)[4].matched;
+      std::string property;
+      if (!call) property = member;
+      else if (member.rfind("Set", 0) == 0 && member.size() > 3) property = member.substr(3);
+      else if (object.empty() || (member != "Add" && member != "Set")) continue;
+      const std::string& cls = classes[component];
+      if (!instances.count(cls)) {
+        try {
+          instances[cls] = CreateComponentOfClass(cls, owner);
+        } catch (const EClassNotFound&) {
+          instances[cls] = nullptr;  // a class of another library: its tables are not here
         }
-        if (!instances[cls] || !Publishes(instances[cls], object, property)) continue;
-        const std::string path = object.empty() ? property : property.empty() ? object : object + "." + property;
-        found.push_back({form.filename().string(), unit, component, path, call ? (*m)[3].str() : (*m)[4].str()});
       }
+      if (!instances[cls] || !Publishes(instances[cls], object, property)) continue;
+      const std::string path = object.empty() ? property : property.empty() ? object : object + "." + property;
+      found.push_back({form.filename().string(), unit, component, path, call ? (*m)[4].str() : (*m)[5].str()});
     }
   }
   return found;

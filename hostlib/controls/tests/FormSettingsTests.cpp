@@ -27,13 +27,8 @@ struct TKeptInCode {
   const char* component;
   const char* property;
 };
-const TKeptInCode kKeptInCode[] = {
-    // The Sim Model dialog's bottom tabs: read from the form, a click on a tab
-    // no longer fills the bottom panel.
-    {"Form_ImplementationEditor.form", "TabSet_CommonInfo", "Tabs"},
-    {"Form_ImplementationEditor.form", "TabSet_CommonInfo", "TabIndex"},
-    {"Form_ImplementationEditor.form", "TabSet_CommonInfo", "Colors"},
-};
+// Each entry says why its setting cannot be the form's (none does at present).
+const std::vector<TKeptInCode> kKeptInCode = {};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -201,7 +196,7 @@ std::vector<TCodeSetting> CodeSettings(const fs::path& form, TComponent* owner,
 
 // Whether the setting stays in code; `used` counts the list's entries met.
 bool Kept(const TCodeSetting& s, std::vector<int>& used) {
-  for (size_t i = 0; i < std::size(kKeptInCode); ++i) {
+  for (size_t i = 0; i < kKeptInCode.size(); ++i) {
     const TKeptInCode& k = kKeptInCode[i];
     if (s.form == k.form && s.component == k.component && s.property == k.property) return ++used[i], true;
   }
@@ -214,7 +209,7 @@ TEST(FormSettings, NoFormLeavesToCodeAConstantItCouldHold) {
   TForm owner(nullptr);
   std::map<std::string, TComponent*> instances;
   int forms = 0;
-  std::vector<int> used(std::size(kKeptInCode));
+  std::vector<int> used(kKeptInCode.size());
   const fs::path root = SUITE_SOURCE_DIR;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string name = it->path().filename().string();
@@ -231,6 +226,6 @@ TEST(FormSettings, NoFormLeavesToCodeAConstantItCouldHold) {
   }
   EXPECT_GT(forms, 40);
   // An entry nothing sets any more goes from the list.
-  for (size_t i = 0; i < std::size(kKeptInCode); ++i)
+  for (size_t i = 0; i < kKeptInCode.size(); ++i)
     EXPECT_GT(used[i], 0) << kKeptInCode[i].form << " " << kKeptInCode[i].component << "." << kKeptInCode[i].property;
 }

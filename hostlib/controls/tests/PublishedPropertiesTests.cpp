@@ -101,7 +101,9 @@ const TPublishedCase kPublishedCases[] = {
       {"Tabs.Text", "First\nSecond\n"},
       {"TabIndex", "1"},
       {"Transparent", "True"},
-      {"UseGradient", "True"}}},
+      {"UseGradient", "True"},
+      // Read without a window, its tabs are not measured yet: the height stays.
+      {"Height", "22"}}},
     {"PUBLISHEDXPEXTPANEL",
      "Control",
      {{"Kind", "epkGradientWithBitmap"},

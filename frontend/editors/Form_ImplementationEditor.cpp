@@ -182,11 +182,6 @@ TImplementationEditorDialog::TImplementationEditorDialog(std::unique_ptr<TImplem
   modelEditor_ = DialogControl<TTextEditor>(this, "Editor_Model");
   previewSplitter_ = DialogControl<TXPSplitter>(this, "Splitter_Preview");
 
-  // Added here, not in the form: tabs read from the form do not yet switch the bottom panel.
-  for (const char* tab : {"Netlist Template", "Netlist Preview", "Model File"}) commonTabs_->Tabs()->Add(tab);
-  commonTabs_->SetTabIndex(ctNetlistTemplate);
-  commonTabs_->Colors()->Set(TXPTabSetColors::crTab, clWindow);
-  commonTabs_->Colors()->Set(TXPTabSetColors::crActiveText, clWindowText);
   auto* schematicPin = pinGrid_->CreateColumn();
   schematicPin->SetCaption("Schematic Pin");
   auto* modelPin = pinGrid_->CreateColumnOf<TdxTreeListPickColumn>();
@@ -229,8 +224,6 @@ TImplementationEditorDialog::TImplementationEditorDialog(std::unique_ptr<TImplem
   data_->Load();
   currentKind_ = data_->Kind.empty() ? TSimImplementationEditorManager::DefaultKind() : data_->Kind;
   currentSubKind_ = data_->SubKind.empty() ? TSimImplementationEditorManager::DefaultSubKind() : data_->SubKind;
-  previewErrors_->SetVisible(false);
-  previewSplitter_->SetVisible(false);
   wizards_ = std::make_unique<TPellarWizardManager>();
 }
 

@@ -185,7 +185,6 @@ TSimPrefsForm_CharacteristicCircuits::TSimPrefsForm_CharacteristicCircuits(TComp
   deviceFunctions_ = CharCircuitsControl<TComboBox>(this, "ComboBox_ProjectDeviceFunction");
   schematics_ = CharCircuitsControl<TComboBox>(this, "ComboBox_SchematicFileName");
   components_ = CharCircuitsControl<TComboBox>(this, "ComboBox_Designator");
-  for (auto* combo : {deviceFunctions_, schematics_, components_}) combo->Style = csDropDownList;
   circuits_ = CharCircuitsControl<TXPTreeList>(this, "TreeList_Circuits");
   pinMap_ = CharCircuitsControl<TXPTreeList>(this, "TreeList_NetlistPinMap");
   project_ = CharCircuitsControl<TXPFileNameEdit>(this, "Edit_ProjectFileName");
@@ -198,9 +197,6 @@ TSimPrefsForm_CharacteristicCircuits::TSimPrefsForm_CharacteristicCircuits(TComp
   symbolPanel_ = CharCircuitsControl<TPanel>(this, "Panel_SymbolPainter");
   previewPanel_ = CharCircuitsControl<TPanel>(this, "Panel_ModelPainter");
   symbolSection_ = CharCircuitsControl<TXPCollapseSection>(this, "CollapseSection_Symbol");
-  listPanel_->BevelOuter = bvNone;
-  CharCircuitsControl<TPanel>(this, "Panel_Details")->BevelOuter = bvNone;
-  for (auto* painter : {symbolPanel_, previewPanel_}) painter->BevelOuter = bvLowered;
   previewSection_ = CharCircuitsControl<TXPCollapseSection>(this, "CollapseSection_Preview");
 
   const struct {
@@ -262,7 +258,6 @@ TSimPrefsForm_CharacteristicCircuits::TSimPrefsForm_CharacteristicCircuits(TComp
   subject_ = CharacteristicCircuitSubject();
   rows_ = std::make_unique<TCircuitInfoManager>(GetCharacteristicCircuitManager());
   project_->InitialDir = GetOculonFolder();
-  project_->DefaultExt = "*.PrjPcb";
   if (auto& make = CharCircuitViewFactories().preview) preview_ = make(previewPanel_);
   if (auto& make = CharCircuitViewFactories().symbol) symbol_ = make(symbolPanel_);
   ApplyPageSettings();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "RT_Hooks.h"
 #include "Themes.h"
 #include "WinCaret.h"
@@ -90,26 +91,18 @@ void PrepareXPEditResources() {
   RegisterXPEditsFormClasses();
 }
 
-namespace {
-struct TEditIdent {
-  const char* name;
-  int value;
-};
-template <size_t N>
-int EditIdent(TReader& r, const TEditIdent (&idents)[N]) {
-  const std::string ident = r.ReadIdent();
-  for (const TEditIdent& i : idents)
-    if (ident == i.name) return i.value;
-  throw EReadError("Invalid property value");
-}
-const TEditIdent kBorderStyles[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
-const TEditIdent kCharCases[] = {{"ecNormal", ecNormal}, {"ecUpperCase", ecUpperCase}, {"ecLowerCase", ecLowerCase}};
-const TEditIdent kNumberTypes[] = {
+constexpr TPublishedIdent kXPEditBorderStyles[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
+constexpr TPublishedIdent kXPEditCharCases[] = {
+    {"ecNormal", ecNormal}, {"ecUpperCase", ecUpperCase}, {"ecLowerCase", ecLowerCase}};
+constexpr TPublishedIdent kXPEditNumberTypes[] = {
     {"ntNone", ntNone}, {"ntUnsignedInt", ntUnsignedInt}, {"ntSignedInt", ntSignedInt}, {"ntFloat", ntFloat}};
-const TEditIdent kRadixes[] = {
+constexpr TPublishedIdent kXPEditRadixes[] = {
     {"rdxBinary", rdxBinary}, {"rdxOctal", rdxOctal}, {"rdxDecimal", rdxDecimal}, {"rdxHexadecimal", rdxHexadecimal}};
+
+namespace {
 TCustomXPEdit* AsEdit(TPersistent* p) { return static_cast<TCustomXPEdit*>(p); }
-// A character property: a one-character string, or its code.
+// A character property: a one-character string, or its code. It reads back
+// as the character, empty for code 0.
 char16_t ReadCharValue(TReader& r) {
   const TValueType type = r.NextValue();
   if (type == vaString || type == vaLString || type == vaWString || type == vaUTF8String) {
@@ -118,6 +111,7 @@ char16_t ReadCharValue(TReader& r) {
   }
   return char16_t(r.ReadInteger());
 }
+std::string CharText(char16_t c) { return c ? WideToUtf8(std::u16string(1, c)) : std::string(); }
 }  // namespace
 
 void RegisterXPEditsFormClasses() {
@@ -127,34 +121,38 @@ void RegisterXPEditsFormClasses() {
   RegisterComponentClass("TXPEdit", [](TComponent* owner) -> TComponent* { return new TXPEdit(owner); });
   using P = TPersistent*;
   using R = TReader&;
-  RegisterPropertyTable(
-      {IsInstanceOf<TCustomXPEdit>,
-       {{"AutoSelect", [](P p, R r) { AsEdit(p)->SetAutoSelect(r.ReadBoolean()); }},
-        {"AutoSize", [](P p, R r) { AsEdit(p)->SetAutoSize(r.ReadBoolean()); }},
-        {"BorderStyle", [](P p, R r) { AsEdit(p)->SetBorderStyle(TBorderStyle(EditIdent(r, kBorderStyles))); }},
-        {"CharCase", [](P p, R r) { AsEdit(p)->SetCharCase(TEditCharCase(EditIdent(r, kCharCases))); }},
-        {"HideSelection", [](P p, R r) { AsEdit(p)->SetHideSelection(r.ReadBoolean()); }},
-        {"HotTrack", [](P p, R r) { AsEdit(p)->SetHotTrack(r.ReadBoolean()); }},
-        {"MaxLength", [](P p, R r) { AsEdit(p)->SetMaxLength(r.ReadInteger()); }},
-        {"NumberPrecision", [](P p, R r) { AsEdit(p)->SetNumberPrecision(r.ReadInteger()); }},
-        {"NumberRadix", [](P p, R r) { AsEdit(p)->SetNumberRadix(TRadix(EditIdent(r, kRadixes))); }},
-        {"OEMConvert", [](P p, R r) { AsEdit(p)->SetOEMConvert(r.ReadBoolean()); }},
-        {"NumberType", [](P p, R r) { AsEdit(p)->SetNumberType(TNumberTypeEx(EditIdent(r, kNumberTypes))); }},
-        {"PasswordChar", [](P p, R r) { AsEdit(p)->SetPasswordChar(ReadCharValue(r)); }},
-        {"ReadOnly", [](P p, R r) { AsEdit(p)->SetReadOnly(r.ReadBoolean()); }},
-        {"Transparent", [](P p, R r) { AsEdit(p)->SetTransparent(r.ReadBoolean()); }}},
-       {{"ReadOnly", [](P p) -> std::string { return AsEdit(p)->ReadOnly() ? "True" : "False"; }},
-        {"SelStart", [](P p) { return std::to_string(AsEdit(p)->SelStart()); }},
-        {"SelLength", [](P p) { return std::to_string(AsEdit(p)->SelLength()); }}}});
+  using E = TCustomXPEdit;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TCustomXPEdit>,
+      {BoolField<&E::AutoSelect, &E::SetAutoSelect>("AutoSelect").Default("True"),
+       BoolField<&E::AutoSize, &E::SetAutoSize>("AutoSize").Default("True"),
+       IdentField<kXPEditBorderStyles, &E::BorderStyle, &E::SetBorderStyle>("BorderStyle").Default("bsSingle"),
+       IdentField<kXPEditCharCases, &E::CharCase, &E::SetCharCase>("CharCase").Default("ecNormal"),
+       // The edit keeps the colour only; the look's colours paint it.
+       ColorField<&TControl::Color, &TControl::SetColor>("Color").Default("clWindow"),
+       BoolField<&E::HideSelection, &E::SetHideSelection>("HideSelection").Default("True"),
+       BoolField<&E::HotTrack, &E::SetHotTrack>("HotTrack").Default("False"),
+       IntField<&E::MaxLength, &E::SetMaxLength>("MaxLength").Default("0"),
+       IntField<&E::NumberPrecision, &E::SetNumberPrecision>("NumberPrecision").Default("3"),
+       IdentField<kXPEditRadixes, &E::NumberRadix, &E::SetNumberRadix>("NumberRadix").Default("rdxDecimal"),
+       IdentField<kXPEditNumberTypes, &E::NumberType, &E::SetNumberType>("NumberType").Default("ntNone"),
+       BoolField<&E::OEMConvert, &E::SetOEMConvert>("OEMConvert").Default("False"),
+       {{"PasswordChar", [](P p, R r) { AsEdit(p)->SetPasswordChar(ReadCharValue(r)); }},
+        TPublishedGetter{"PasswordChar", [](P p) { return CharText(AsEdit(p)->PasswordChar()); }, ""}},
+       BoolField<&E::ReadOnly, &E::SetReadOnly>("ReadOnly").Default("False"),
+       BoolField<&E::Transparent, &E::SetTransparent>("Transparent").Default("False"),
+       BoolField<&TControl::ParentColor, &TControl::SetParentColor>("ParentColor").Default("False"),
+       BoolField<&TWinControl::TabStop, &TWinControl::SetTabStop>("TabStop").Default("True")},
+      {{"OnChange", [](P p, R r) { AsEdit(p)->OnChange = r.ReadMethod<TNotifyEvent>(); }}},
+      {{"SelStart", [](P p) { return std::to_string(AsEdit(p)->SelStart()); }},
+       {"SelLength", [](P p) { return std::to_string(AsEdit(p)->SelLength()); }}}));
   RegisterComponentClass("TXPSpinEdit", [](TComponent* owner) -> TComponent* { return new TXPSpinEdit(owner); });
-  RegisterPropertyTable(
-      {IsInstanceOf<TCustomXPSpinEdit>,
-       {{"EditorEnabled", [](P p, R r) { static_cast<TCustomXPSpinEdit*>(p)->SetEditorEnabled(r.ReadBoolean()); }},
-        {"Increment", [](P p, R r) { static_cast<TCustomXPSpinEdit*>(p)->Increment = r.ReadInteger(); }},
-        {"MaxValue", [](P p, R r) { static_cast<TCustomXPSpinEdit*>(p)->MaxValue = r.ReadInteger(); }},
-        {"MinValue", [](P p, R r) { static_cast<TCustomXPSpinEdit*>(p)->MinValue = r.ReadInteger(); }},
-        {"Value", [](P p, R r) { static_cast<TCustomXPSpinEdit*>(p)->SetValue(r.ReadInteger()); }}},
-       {{"Value", [](P p) { return std::to_string(static_cast<TCustomXPSpinEdit*>(p)->Value()); }}}});
+  using S = TCustomXPSpinEdit;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TCustomXPSpinEdit>,
+      {BoolField<&S::EditorEnabled, &S::SetEditorEnabled>("EditorEnabled").Default("True"),
+       IntField<&S::Increment>("Increment").Default("1"), IntField<&S::MaxValue>("MaxValue").Default("0"),
+       IntField<&S::MinValue>("MinValue").Default("0"), IntField<&S::Value, &S::SetValue>("Value").Default("0")}));
 }
 
 std::unique_ptr<TPopupMenu> NewXPEditContextMenu() {

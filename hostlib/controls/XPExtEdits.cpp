@@ -1,5 +1,6 @@
 #include "XPExtEdits.h"
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "SysUtils.h"
 #include "WinDrop.h"
 
@@ -66,35 +67,55 @@ void TXPDirectoryEdit::ButtonClick() {
   SetText(MultipleDirs && !text.empty() ? text + ";" + folder : folder);
 }
 
+constexpr TPublishedIdent kXPOpenOptions[] = {{"ofReadOnly", ofReadOnly},
+                                              {"ofOverwritePrompt", ofOverwritePrompt},
+                                              {"ofHideReadOnly", ofHideReadOnly},
+                                              {"ofNoChangeDir", ofNoChangeDir},
+                                              {"ofShowHelp", ofShowHelp},
+                                              {"ofNoValidate", ofNoValidate},
+                                              {"ofAllowMultiSelect", ofAllowMultiSelect},
+                                              {"ofExtensionDifferent", ofExtensionDifferent},
+                                              {"ofPathMustExist", ofPathMustExist},
+                                              {"ofFileMustExist", ofFileMustExist},
+                                              {"ofCreatePrompt", ofCreatePrompt},
+                                              {"ofEnableSizing", ofEnableSizing}};
+
 namespace {
-TXPFileNameEdit* AsFileEdit(TPersistent* p) { return static_cast<TXPFileNameEdit*>(p); }
-TXPDirectoryEdit* AsDirEdit(TPersistent* p) { return static_cast<TXPDirectoryEdit*>(p); }
+template <class T>
+T* AsBrowsingEdit(TPersistent* p) {
+  return static_cast<T*>(p);
+}
+// The events both browsing edits publish.
+template <class T>
+std::vector<TPublishedProperty> BrowsingEvents() {
+  using P = TPersistent*;
+  using R = TReader&;
+  return {{"OnButtonClick", [](P p, R r) { AsBrowsingEdit<T>(p)->OnButtonClick = r.ReadMethod<TNotifyEvent>(); }},
+          {"OnDropFiles", [](P p, R r) { AsBrowsingEdit<T>(p)->OnDropFiles() = r.ReadMethod<TNotifyEvent>(); }}};
+}
 }  // namespace
 
 void RegisterXPExtEditsFormClasses() {
   static bool done = false;
   if (done) return;
   done = true;
-  using P = TPersistent*;
-  using R = TReader&;
-  RegisterComponentClass("TXPFileNameEdit",
-                         [](TComponent* owner) -> TComponent* { return new TXPFileNameEdit(owner); });
-  RegisterPropertyTable({IsInstanceOf<TXPFileNameEdit>,
-                         {{"AcceptFiles", [](P p, R r) { AsFileEdit(p)->SetAcceptFiles(r.ReadBoolean()); }},
-                          {"DefaultExt", [](P p, R r) { AsFileEdit(p)->DefaultExt = r.ReadString(); }},
-                          {"Filter", [](P p, R r) { AsFileEdit(p)->Filter = r.ReadString(); }},
-                          {"FilterIndex", [](P p, R r) { AsFileEdit(p)->FilterIndex = r.ReadInteger(); }},
-                          {"InitialDir", [](P p, R r) { AsFileEdit(p)->InitialDir = r.ReadString(); }},
-                          {"Title", [](P p, R r) { AsFileEdit(p)->Title = r.ReadString(); }},
-                          {"UseSaveDialog", [](P p, R r) { AsFileEdit(p)->UseSaveDialog = r.ReadBoolean(); }}},
-                         {}});
-  RegisterComponentClass("TXPDirectoryEdit",
-                         [](TComponent* owner) -> TComponent* { return new TXPDirectoryEdit(owner); });
-  RegisterPropertyTable(
-      {IsInstanceOf<TXPDirectoryEdit>,
-       {{"AcceptFiles", [](P p, R r) { AsDirEdit(p)->SetAcceptFiles(r.ReadBoolean()); }},
-        {"DialogText", [](P p, R r) { AsDirEdit(p)->DialogText = r.ReadString(); }},
-        {"InitialDir", [](P p, R r) { AsDirEdit(p)->InitialDir = r.ReadString(); }},
-        {"MultipleDirs", [](P p, R r) { AsDirEdit(p)->MultipleDirs = r.ReadBoolean(); }}},
-       {{"MultipleDirs", [](P p) -> std::string { return AsDirEdit(p)->MultipleDirs ? "True" : "False"; }}}});
+  using F = TXPFileNameEdit;
+  RegisterComponentClass("TXPFileNameEdit", [](TComponent* owner) -> TComponent* { return new F(owner); });
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<F>,
+      {BoolField<&F::AcceptFiles, &F::SetAcceptFiles>("AcceptFiles").Default("False"),
+       StringField<&F::DefaultExt>("DefaultExt").Default(""), StringField<&F::Filter>("Filter").Default(""),
+       IntField<&F::FilterIndex>("FilterIndex").Default("0"), StringField<&F::InitialDir>("InitialDir").Default(""),
+       SetField<kXPOpenOptions, &F::Options>("Options").Default("[ofHideReadOnly, ofPathMustExist, ofFileMustExist, "
+                                                                "ofEnableSizing]"),
+       StringField<&F::Title>("Title").Default(""), BoolField<&F::UseSaveDialog>("UseSaveDialog").Default("False")},
+      BrowsingEvents<F>()));
+  using D = TXPDirectoryEdit;
+  RegisterComponentClass("TXPDirectoryEdit", [](TComponent* owner) -> TComponent* { return new D(owner); });
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<D>,
+      {BoolField<&D::AcceptFiles, &D::SetAcceptFiles>("AcceptFiles").Default("False"),
+       StringField<&D::DialogText>("DialogText").Default(""), StringField<&D::InitialDir>("InitialDir").Default(""),
+       BoolField<&D::MultipleDirs>("MultipleDirs").Default("False")},
+      BrowsingEvents<D>()));
 }

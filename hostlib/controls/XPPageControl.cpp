@@ -35,6 +35,7 @@ void FreeThemePageControlData() { TThemePageControlData::Free(); }
 #include <algorithm>
 #include "FormStreams.h"
 #include "Forms.h"
+#include "PublishedFields.h"
 #include "ScriptQueries.h"
 #include "SmoothText.h"
 #include "StdCtrls.h"
@@ -453,7 +454,9 @@ void TWinXPCustomTabControl::UpdateScroller() {
 
 void TWinXPCustomTabControl::RefreshTabs() {
   if (!HandleAllocated() || updateCount_ > 0) return;
-  if (internalIndex_ < 0) SetTabIndex(0);
+  // While a form is read, the first tab index given (its ActivePage) wins at
+  // the end of loading: a refresh of the pages placed meanwhile must not pick one.
+  if (internalIndex_ < 0 && !IsLoadingState(this)) SetTabIndex(0);
   Measure();
   UpdateScroller();
   UpdateActivePage();
@@ -991,6 +994,8 @@ T* AsA(TPersistent* p) {
   return dynamic_cast<T*>(p);
 }
 
+constexpr TPublishedIdent kWinXPTabPositions[] = {{"tpTop", tpTop}, {"tpBottom", tpBottom}};
+
 bool FindThemedTab(TControl* control, const std::string& item, RECT& rect, std::string& error) {
   return FindScriptTab<TWinXPCustomTabControl>(control, item, rect, error, "is not on show");
 }
@@ -1006,36 +1011,31 @@ void RegisterXPPageControlFormClasses() {
   using P = TPersistent*;
   using R = TReader&;
   using C = TWinXPCustomTabControl;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<C>,
+      {ComponentField<TCustomImageList, &C::Images, &C::SetImages>("Images"),
+       BoolField<&C::PassFocusOnChange>("PassFocusOnChange").Default("False"),
+       IdentField<kWinXPTabPositions, &C::TabPosition, &C::SetTabPosition>("TabPosition").Default("tpTop"),
+       BoolField<&TWinControl::TabStop, &TWinControl::SetTabStop>("TabStop").Default("True")},
+      {{"OnChange", [](P p, R r) { AsA<C>(p)->OnChange = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnChanging", [](P p, R r) { AsA<C>(p)->OnChanging = r.ReadMethod<TWinXPTabChangingEvent>(); }}},
+      {{"TabIndex", [](P p) { return IntToStr(AsA<C>(p)->TabIndex()); }}}));
+  using G = TWinXPPageControl;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<G>,
+      {ComponentField<TWinXPTabSheet, &G::ActivePage, &G::SetActivePage>("ActivePage"),
+       BoolField<&G::SmoothDraw, &G::SetSmoothDraw>("SmoothDraw").Default("False"),
+       // Follows the active page; a writer leaves it to ActivePage.
+       IntField<&G::TabIndex, &G::SetTabIndex>("TabIndex").Default("-1").Stored(TStoredRule::srNever)},
+      {}, {{"ActivePageIndex", [](P p) { return IntToStr(AsA<G>(p)->ActivePageIndex()); }}}));
+  using S = TWinXPTabSheet;
   RegisterPropertyTable(
-      {IsInstanceOf<C>,
-       {{"TabPosition", [](P p, R r) { AsA<C>(p)->SetTabPosition(r.ReadIdent() == "tpBottom" ? tpBottom : tpTop); }},
-        {"PassFocusOnChange", [](P p, R r) { AsA<C>(p)->PassFocusOnChange = r.ReadBoolean(); }},
-        {"OnChange", [](P p, R r) { AsA<C>(p)->OnChange = r.ReadMethod<TNotifyEvent>(); }},
-        {"OnChanging", [](P p, R r) { AsA<C>(p)->OnChanging = r.ReadMethod<TWinXPTabChangingEvent>(); }}},
-       {{"TabIndex", [](P p) { return IntToStr(AsA<C>(p)->TabIndex()); }}}});
-  RegisterPropertyTable(
-      {IsInstanceOf<TWinXPPageControl>,
-       {{"ActivePage",
-         [](P p, R r) {
-           auto* control = AsA<TWinXPPageControl>(p);
-           const std::string target = r.ReadIdent();
-           if (SameText(target, "nil")) return control->SetActivePage(nullptr);
-           r.AddFixup(target, [control](TComponent* c) {
-             auto* page = dynamic_cast<TWinXPTabSheet*>(c);
-             if (page) control->SetActivePage(page);
-             return page != nullptr;
-           });
-         }},
-        {"SmoothDraw", [](P p, R r) { AsA<TWinXPPageControl>(p)->SetSmoothDraw(r.ReadBoolean()); }}},
-       {{"ActivePage",
-         [](P p) -> std::string {
-           TWinXPTabSheet* page = AsA<TWinXPPageControl>(p)->ActivePage();
-           return page ? page->Name() : "";
-         }},
-        {"ActivePageIndex", [](P p) { return IntToStr(AsA<TWinXPPageControl>(p)->ActivePageIndex()); }}}});
-  RegisterPropertyTable({IsInstanceOf<TWinXPTabSheet>,
-                         {{"ImageIndex", [](P p, R r) { AsA<TWinXPTabSheet>(p)->SetImageIndex(r.ReadInteger()); }},
-                          {"TabVisible", [](P p, R r) { AsA<TWinXPTabSheet>(p)->SetTabVisible(r.ReadBoolean()); }}},
-                         {{"PageIndex", [](P p) { return IntToStr(AsA<TWinXPTabSheet>(p)->PageIndex()); }}}});
+      PublishedFieldTable(IsInstanceOf<S>,
+                          {IntField<&S::ImageIndex, &S::SetImageIndex>("ImageIndex").Default("-1"),
+                           // The sheet's place among its control's pages; its position in the stream gives it.
+                           IntField<&S::PageIndex, &S::SetPageIndex>("PageIndex").Stored(TStoredRule::srNever),
+                           BoolField<&S::TabVisible, &S::SetTabVisible>("TabVisible").Default("True")},
+                          {{"OnShow", [](P p, R r) { AsA<S>(p)->OnShow = r.ReadMethod<TNotifyEvent>(); }},
+                           {"OnHide", [](P p, R r) { AsA<S>(p)->OnHide = r.ReadMethod<TNotifyEvent>(); }}}));
   RegisterScriptItems({IsInstanceOf<C>, false, FindThemedTab});
 }

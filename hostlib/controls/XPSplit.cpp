@@ -1056,6 +1056,7 @@ void RegisterXPSplitFormClasses() {
   RegisterComponentClass("TXPSplitter", [](TComponent* owner) -> TComponent* { return new TXPSplitter(owner); });
   RegisterComponentClass("TXPCollapseSectionsPanel",
                          [](TComponent* owner) -> TComponent* { return new TXPCollapseSectionsPanel(owner); });
+  RegisterComponentClass("TXPSection", [](TComponent* owner) -> TComponent* { return new TXPSection(owner); });
   RegisterComponentClass("TXPCollapseSection",
                          [](TComponent* owner) -> TComponent* { return new TXPCollapseSection(owner); });
   using SPL = TXPSplitter;
@@ -1087,14 +1088,17 @@ void RegisterXPSplitFormClasses() {
                                              IntField<&CPR::Steps>("Steps"), IntField<&CPR::Interval>("Interval")}));
   using S = TXPCustomSection;
   using CS = TXPCustomCollapseSection;
+  RegisterPropertyTable(
+      PublishedFieldTable(IsInstanceOf<TXPCustomSection>,
+                          {IntField<&S::MinSize, &S::SetMinSize>("MinSize").Default("50"),
+                           BoolField<&S::Resizeable, &S::SetResizeable>("Resizeable").Default("True"),
+                           BoolField<&S::ShowBorder, &S::SetShowBorder>("ShowBorder").Default("False"),
+                           ColorField<&S::BorderColor, &S::SetBorderColor>("BorderColor").Default("clBtnShadow"),
+                           BoolField<&S::Transparent, &S::SetTransparent>("Transparent").Default("True")}));
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPCustomCollapseSection>,
       {BoolField<&CS::Collapsible, &CS::SetCollapsible>("Collapsible"),
-       BoolField<&CS::Collapsed, &CS::SetCollapsed>("Collapsed"), IntField<&S::MinSize, &S::SetMinSize>("MinSize"),
-       BoolField<&S::Resizeable, &S::SetResizeable>("Resizeable"),
-       BoolField<&S::ShowBorder, &S::SetShowBorder>("ShowBorder"),
-       ColorField<&S::BorderColor, &S::SetBorderColor>("BorderColor"),
-       BoolField<&S::Transparent, &S::SetTransparent>("Transparent")},
+       BoolField<&CS::Collapsed, &CS::SetCollapsed>("Collapsed")},
       {{"SizeCoefficient", [](P p, R r) { AsXPSplitSection(p)->SetSizeCoefficient(r.ReadFloat()); }},
        {"OnCollapse", [](P p, R r) { AsXPSplitSection(p)->OnCollapse = r.ReadMethod<TNotifyEvent>(); }},
        {"OnCollapsing", [](P p, R r) { AsXPSplitSection(p)->OnCollapsing = r.ReadMethod<TNotifyEvent>(); }},

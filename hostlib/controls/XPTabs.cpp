@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "FormStreams.h"
 #include "Forms.h"
+#include "PublishedFields.h"
 #include "ScriptQueries.h"
 #include "SmoothText.h"
 #include "StdCtrls.h"
@@ -784,7 +785,6 @@ template <class T>
 T* As(TPersistent* p) {
   return dynamic_cast<T*>(p);
 }
-std::string NameOrEmpty(TComponent* c) { return c ? c->Name() : ""; }
 
 TColor ReadColorValue(TReader& r) {
   if (r.NextValue() != vaIdent) return TColor(r.ReadInteger());
@@ -795,9 +795,15 @@ TColor ReadColorValue(TReader& r) {
 
 // "Colors.<name>" in form definitions, one row per colour role.
 template <TXPPageCtrlColors::TRole Role>
-TPublishedProperty ColorProperty(const char* name) {
-  return {name, [](TPersistent* p, TReader& r) { As<TXPPageCtrlColors>(p)->Set(Role, ReadColorValue(r)); }};
+TPublishedField ColorProperty(const char* name, const char* defaultText) {
+  return TPublishedField{
+      {name, [](TPersistent* p, TReader& r) { As<TXPPageCtrlColors>(p)->Set(Role, ReadColorValue(r)); }},
+      {name, [](TPersistent* p) { return ColorToString(As<TXPPageCtrlColors>(p)->Get(Role)); }}}
+      .Default(defaultText);
 }
+
+constexpr TPublishedIdent kXPBorderStyles[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
+constexpr TPublishedIdent kXPTabPositions[] = {{"xtpTop", xtpTop}, {"xtpBottom", xtpBottom}};
 
 bool FindTab(TControl* control, const std::string& item, RECT& rect, std::string& error) {
   return FindScriptTab<TXPCustomPageControl>(control, item, rect, error, "is scrolled out of view");
@@ -812,60 +818,43 @@ void RegisterXPTabsFormClasses() {
   RegisterComponentClass("TXPTabSheet", [](TComponent* owner) { return new TXPTabSheet(owner); });
   using P = TPersistent*;
   using R = TReader&;
-  RegisterPropertyTable(
-      {IsInstanceOf<TXPCustomPageControl>,
-       {{"ActivePage",
-         [](P p, R r) {
-           auto* control = As<TXPCustomPageControl>(p);
-           const std::string target = r.ReadIdent();
-           if (SameText(target, "nil")) return control->SetActivePage(nullptr);
-           r.AddFixup(target, [control](TComponent* c) {
-             auto* page = dynamic_cast<TXPTabSheet*>(c);
-             if (page) control->SetActivePage(page);
-             return page != nullptr;
-           });
-         }},
-        {"Images",
-         [](P p, R r) {
-           auto* control = As<TXPCustomPageControl>(p);
-           const std::string target = r.ReadIdent();
-           if (SameText(target, "nil")) return control->SetImages(nullptr);
-           r.AddFixup(target, [control](TComponent* c) {
-             auto* images = dynamic_cast<TCustomImageList*>(c);
-             if (images) control->SetImages(images);
-             return images != nullptr;
-           });
-         }},
-        {"Colors", nullptr, [](P p) -> TPersistent* { return As<TXPCustomPageControl>(p)->Colors(); }},
-        {"TabsVisible", [](P p, R r) { As<TXPCustomPageControl>(p)->SetTabsVisible(r.ReadBoolean()); }},
-        {"BorderStyle",
-         [](P p, R r) { As<TXPCustomPageControl>(p)->SetBorderStyle(r.ReadIdent() == "bsNone" ? bsNone : bsSingle); }},
-        {"TabPosition",
-         [](P p, R r) {
-           As<TXPCustomPageControl>(p)->SetTabPosition(r.ReadIdent() == "xtpBottom" ? xtpBottom : xtpTop);
-         }},
-        {"SmoothDraw", [](P p, R r) { As<TXPCustomPageControl>(p)->SetSmoothDraw(r.ReadBoolean()); }},
-        {"Transparent", [](P p, R r) { As<TXPCustomPageControl>(p)->SetTransparent(r.ReadBoolean()); }},
-        {"OnChange", [](P p, R r) { As<TXPCustomPageControl>(p)->OnChange = r.ReadMethod<TNotifyEvent>(); }},
-        {"OnChanging", [](P p, R r) { As<TXPCustomPageControl>(p)->OnChanging = r.ReadMethod<TTabChangingEvent>(); }}},
-       {{"ActivePage", [](P p) { return NameOrEmpty(As<TXPCustomPageControl>(p)->ActivePage()); }},
-        {"ActivePageIndex", [](P p) { return IntToStr(As<TXPCustomPageControl>(p)->ActivePageIndex()); }},
-        {"TabIndex", [](P p) { return IntToStr(As<TXPCustomPageControl>(p)->TabIndex()); }},
-        {"FirstVisibleTab", [](P p) { return IntToStr(As<TXPCustomPageControl>(p)->FirstVisibleTab()); }}}});
+  using G = TXPCustomPageControl;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<G>,
+      {ComponentField<TXPTabSheet, &G::ActivePage, &G::SetActivePage>("ActivePage"),
+       ComponentField<TCustomImageList, &G::Images, &G::SetImages>("Images"),
+       BoolField<&G::TabsVisible, &G::SetTabsVisible>("TabsVisible").Default("True"),
+       IdentField<kXPBorderStyles, &G::BorderStyle, &G::SetBorderStyle>("BorderStyle").Default("bsSingle"),
+       IdentField<kXPTabPositions, &G::TabPosition, &G::SetTabPosition>("TabPosition").Default("xtpTop"),
+       BoolField<&G::SmoothDraw, &G::SetSmoothDraw>("SmoothDraw").Default("False"),
+       BoolField<&G::Transparent, &G::SetTransparent>("Transparent").Default("False"),
+       BoolField<&TControl::ParentColor, &TControl::SetParentColor>("ParentColor").Default("False"),
+       BoolField<&TWinControl::TabStop, &TWinControl::SetTabStop>("TabStop").Default("False")},
+      {{"Colors", nullptr, [](P p) -> TPersistent* { return As<G>(p)->Colors(); }},
+       {"OnChange", [](P p, R r) { As<G>(p)->OnChange = r.ReadMethod<TNotifyEvent>(); }},
+       {"OnChanging", [](P p, R r) { As<G>(p)->OnChanging = r.ReadMethod<TTabChangingEvent>(); }}},
+      {{"ActivePageIndex", [](P p) { return IntToStr(As<G>(p)->ActivePageIndex()); }},
+       {"TabIndex", [](P p) { return IntToStr(As<G>(p)->TabIndex()); }},
+       {"FirstVisibleTab", [](P p) { return IntToStr(As<G>(p)->FirstVisibleTab()); }}}));
   using C = TXPPageCtrlColors;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPPageCtrlColors>,
+      {ColorProperty<C::crColor>("Color", "clWindow"), ColorProperty<C::crFrame>("FrameColor", "clBtnShadow"),
+       ColorProperty<C::crTabFrame>("TabFrameColor", "clWindowFrame"),
+       ColorProperty<C::crActiveTab>("ActiveTabColor", "clWindow"),
+       ColorProperty<C::crInactiveTab>("InactiveTabColor", "clBtnFace"),
+       ColorProperty<C::crActiveText>("ActiveTextColor", "clWindowText"),
+       ColorProperty<C::crInactiveText>("InactiveTextColor", "clWindowText")}));
+  using S = TXPTabSheet;
   RegisterPropertyTable(
-      {IsInstanceOf<TXPPageCtrlColors>,
-       {ColorProperty<C::crColor>("Color"), ColorProperty<C::crFrame>("FrameColor"),
-        ColorProperty<C::crTabFrame>("TabFrameColor"), ColorProperty<C::crActiveTab>("ActiveTabColor"),
-        ColorProperty<C::crInactiveTab>("InactiveTabColor"), ColorProperty<C::crActiveText>("ActiveTextColor"),
-        ColorProperty<C::crInactiveText>("InactiveTextColor")}});
-  RegisterPropertyTable(
-      {IsInstanceOf<TXPTabSheet>,
-       {{"ImageIndex", [](P p, R r) { As<TXPTabSheet>(p)->SetImageIndex(r.ReadInteger()); }},
-        {"TabVisible", [](P p, R r) { As<TXPTabSheet>(p)->SetTabVisible(r.ReadBoolean()); }},
-        {"Transparent", [](P p, R r) { As<TXPTabSheet>(p)->SetTransparent(r.ReadBoolean()); }}},
-       {{"PageIndex", [](P p) { return IntToStr(As<TXPTabSheet>(p)->PageIndex()); }},
-        {"TabIndex", [](P p) { return IntToStr(As<TXPTabSheet>(p)->TabIndex()); }},
-        {"TabVisible", [](P p) -> std::string { return As<TXPTabSheet>(p)->TabVisible() ? "True" : "False"; }}}});
+      PublishedFieldTable(IsInstanceOf<S>,
+                          {IntField<&S::ImageIndex, &S::SetImageIndex>("ImageIndex").Default("-1"),
+                           // The sheet's place among its control's pages; its position in the stream gives it.
+                           IntField<&S::PageIndex, &S::SetPageIndex>("PageIndex").Stored(TStoredRule::srNever),
+                           BoolField<&S::TabVisible, &S::SetTabVisible>("TabVisible").Default("True"),
+                           BoolField<&S::Transparent, &S::SetTransparent>("Transparent").Default("False")},
+                          {{"OnShow", [](P p, R r) { As<S>(p)->OnShow = r.ReadMethod<TNotifyEvent>(); }},
+                           {"OnHide", [](P p, R r) { As<S>(p)->OnHide = r.ReadMethod<TNotifyEvent>(); }}},
+                          {{"TabIndex", [](P p) { return IntToStr(As<S>(p)->TabIndex()); }}}));
   RegisterScriptItems({IsInstanceOf<TXPCustomPageControl>, false, FindTab});
 }

@@ -294,7 +294,8 @@ void TXPTabSet::ScrollerClick(bool first) {
 
 // The height (or width, on the vertical sides) follows the first tab.
 void TXPTabSet::ApplySize() {
-  if (tabs_.Count() == 0 || TabSetLoading(this)) return;
+  // Tabs not measured yet (no window when a form's reading ends) would leave the control 2 pixels high.
+  if (tabs_.Count() == 0 || TabSetLoading(this) || tabs_.Data(0)->Height == 0) return;
   const int size = tabs_.Data(0)->Height + 2;
   if (Vertical()) SetBounds(Left(), Top(), size, Height());
   else SetBounds(Left(), Top(), Width(), size);

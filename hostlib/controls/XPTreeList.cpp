@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "RT_Hooks.h"
 #include "SysUtils.h"
 #include "WinClipboard.h"
@@ -507,40 +508,16 @@ void TXPTreeList::PaintSpreadsheetFrame() {
 // ---- Forms and scripts.
 namespace {
 TXPTreeList* AsXPTreeList(TPersistent* p) { return static_cast<TXPTreeList*>(p); }
-
-struct TXPTreeListIdent {
-  const char* name;
-  int value;
-};
-template <size_t N>
-int XPTreeListIdent(TReader& r, const TXPTreeListIdent (&idents)[N]) {
-  const std::string ident = r.ReadIdent();
-  for (const TXPTreeListIdent& i : idents)
-    if (ident == i.name) return i.value;
-  throw EReadError("Invalid property value");
-}
-template <size_t N>
-std::string XPTreeListIdentName(int value, const TXPTreeListIdent (&idents)[N]) {
-  for (const TXPTreeListIdent& i : idents)
-    if (value == i.value) return i.name;
-  return std::to_string(value);
-}
-const TXPTreeListIdent kXPTreeListDrawStyles[] = {{"sdsDefault", sdsDefault},
-                                                  {"sdsCellsOnly", sdsCellsOnly},
-                                                  {"sdsRowColumn", sdsRowColumn},
-                                                  {"sdsSpreadsheet", sdsSpreadsheet}};
-const TXPTreeListIdent kXPTreeListLooks[] = {
-    {"lfStandard", lfStandard}, {"lfFlat", lfFlat}, {"lfUltraFlat", lfUltraFlat}};
-const TXPTreeListIdent kXPTreeListBorders[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
-
-TColor XPTreeListColor(TReader& r) {
-  if (r.NextValue() != vaIdent) return TColor(r.ReadInteger());
-  TColor c;
-  if (!IdentToColor(r.ReadIdent(), c)) throw EReadError("Invalid property value");
-  return c;
-}
 std::string XPTreeListBool(bool v) { return v ? "True" : "False"; }
 }  // namespace
+
+constexpr TPublishedIdent kXPTreeListDrawStyles[] = {{"sdsDefault", sdsDefault},
+                                                     {"sdsCellsOnly", sdsCellsOnly},
+                                                     {"sdsRowColumn", sdsRowColumn},
+                                                     {"sdsSpreadsheet", sdsSpreadsheet}};
+constexpr TPublishedIdent kXPTreeListLooks[] = {
+    {"lfStandard", lfStandard}, {"lfFlat", lfFlat}, {"lfUltraFlat", lfUltraFlat}};
+constexpr TPublishedIdent kXPTreeListBorders[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
 
 void RegisterXPTreeListFormClasses() {
   static bool done = false;
@@ -549,69 +526,73 @@ void RegisterXPTreeListFormClasses() {
   RegisterComponentClass("TXPTreeList", [](TComponent* owner) -> TComponent* { return new TXPTreeList(owner); });
   using P = TPersistent*;
   using R = TReader&;
-  RegisterPropertyTable(
-      {IsInstanceOf<TXPTreeList>,
-       {{"SelectionDrawStyle",
-         [](P p, R r) {
-           AsXPTreeList(p)->SetSelectionDrawStyle(TSelectionDrawStyle(XPTreeListIdent(r, kXPTreeListDrawStyles)));
-         }},
-        {"RectangularSelection", [](P p, R r) { AsXPTreeList(p)->SetRectangularSelection(r.ReadBoolean()); }},
-        {"OddRowColor", [](P p, R r) { AsXPTreeList(p)->SetOddRowColor(XPTreeListColor(r)); }},
-        {"ShowOddRowColor", [](P p, R r) { AsXPTreeList(p)->SetShowOddRowColor(r.ReadBoolean()); }},
-        {"BorderColor", [](P p, R r) { AsXPTreeList(p)->SetBorderColor(XPTreeListColor(r)); }},
-        {"DrawTransparent", [](P p, R r) { AsXPTreeList(p)->SetDrawTransparent(r.ReadBoolean()); }},
-        {"BorderStyle",
-         [](P p, R r) { AsXPTreeList(p)->SetBorderStyle(TBorderStyle(XPTreeListIdent(r, kXPTreeListBorders))); }},
-        {"LookAndFeel",
-         [](P p, R r) { AsXPTreeList(p)->SetLookAndFeel(TdxLookAndFeel(XPTreeListIdent(r, kXPTreeListLooks))); }},
-        {"ShowGrid", [](P p, R r) { AsXPTreeList(p)->SetShowGrid(r.ReadBoolean()); }},
-        {"ShowRoot", [](P p, R r) { AsXPTreeList(p)->SetShowRoot(r.ReadBoolean()); }},
-        {"ShowLines", [](P p, R r) { AsXPTreeList(p)->SetShowLines(r.ReadBoolean()); }}},
-       {{"SelectionDrawStyle",
-         [](P p) { return XPTreeListIdentName(AsXPTreeList(p)->SelectionDrawStyle(), kXPTreeListDrawStyles); }},
-        {"RectangularSelection", [](P p) { return XPTreeListBool(AsXPTreeList(p)->RectangularSelection()); }},
-        {"ShowOddRowColor", [](P p) { return XPTreeListBool(AsXPTreeList(p)->ShowOddRowColor()); }},
-        {"LookAndFeel", [](P p) { return XPTreeListIdentName(AsXPTreeList(p)->LookAndFeel(), kXPTreeListLooks); }},
-        // What a script reads of the block, the selection and the focused cell.
-        {"Block",
-         [](P p) {
-           TXPTreeList* g = AsXPTreeList(p);
-           return std::to_string(g->ColFrom()) + ".." + std::to_string(g->ColTo());
-         }},
-        {"SelectedRows",
-         [](P p) {
-           const TRowList& rows = AsXPTreeList(p)->SortedSelection();
-           std::string text;
-           for (int i = 0; i < rows.Count(); ++i) {
-             if (i) text += ',';
-             text += std::to_string(rows.Items(i)->Index());
-           }
-           return text;
-         }},
-        {"TopIndex", [](P p) { return std::to_string(AsXPTreeList(p)->TopIndex()); }},
-        {"RowHeight", [](P p) { return std::to_string(AsXPTreeList(p)->RowHeight()); }},
-        {"Editing", [](P p) { return XPTreeListBool(AsXPTreeList(p)->Editing()); }},
-        {"FocusedCell",
-         [](P p) {
-           TXPTreeList* g = AsXPTreeList(p);
-           return std::to_string(g->FocusedNode() ? g->FocusedNode()->Index() : -1) + "," +
-                  std::to_string(g->FocusedColumnIndex());
-         }},
-        // Every row's visible cells, "," between the cells and ";" between the rows.
-        {"RowTexts",
-         [](P p) {
-           TXPTreeList* g = AsXPTreeList(p);
-           std::string text;
-           for (int r = 0; r < g->Count(); ++r) {
-             if (r) text += ';';
-             for (int c = 0; c < g->VisibleColumnCount(); ++c)
-               text += (c ? "," : "") + g->Items(r)->Strings(g->VisibleColumns(c)->Index());
-           }
-           return text;
-         }},
-        {"FocusedText", [](P p) {
-           TXPTreeList* g = AsXPTreeList(p);
-           return g->FocusedNode() && g->FocusedColumn() ? g->FocusedNode()->Strings(g->FocusedColumn()->Index())
-                                                         : std::string();
-         }}}});
+  using T = TXPTreeList;
+  using A = TStoredRule;
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPTreeList>,
+      {IdentField<kXPTreeListDrawStyles, &T::SelectionDrawStyle, &T::SetSelectionDrawStyle>("SelectionDrawStyle")
+           .Default("sdsRowColumn")
+           .Stored(A::srAlways),
+       BoolField<&T::RectangularSelection, &T::SetRectangularSelection>("RectangularSelection").Default("True"),
+       ColorField<&T::OddRowColor, &T::SetOddRowColor>("OddRowColor").Default("$00FAFAFA"),
+       BoolField<&T::ShowOddRowColor, &T::SetShowOddRowColor>("ShowOddRowColor").Default("False"),
+       ColorField<&T::BorderColor, &T::SetBorderColor>("BorderColor").Default("clWindowFrame"),
+       BoolField<&T::DrawTransparent, &T::SetDrawTransparent>("DrawTransparent").Default("False"),
+       IdentField<kXPTreeListBorders, &T::BorderStyle, &T::SetBorderStyle>("BorderStyle")
+           .Default("bsNone")
+           .Stored(A::srAlways),
+       IdentField<kXPTreeListLooks, &T::LookAndFeel, &T::SetLookAndFeel>("LookAndFeel")
+           .Default("lfFlat")
+           .Stored(A::srAlways),
+       BoolField<&T::ShowGrid, &T::SetShowGrid>("ShowGrid").Default("True").Stored(A::srAlways),
+       BoolField<&T::ShowRoot, &T::SetShowRoot>("ShowRoot").Default("False").Stored(A::srAlways),
+       BoolField<&T::ShowLines, &T::SetShowLines>("ShowLines").Default("False").Stored(A::srAlways)},
+      {{"OnEditedAndChanged",
+        [](P p, R r) { AsXPTreeList(p)->OnEditedAndChanged = r.ReadMethod<TXPTreeListEditedAndChanged>(); }},
+       {"OnCanChangeCellContents",
+        [](P p, R r) { AsXPTreeList(p)->OnCanChangeCellContents = r.ReadMethod<TXPTreeListCanChangeCellContents>(); }},
+       {"OnCanDeleteSelection",
+        [](P p, R r) { AsXPTreeList(p)->OnCanDeleteSelection = r.ReadMethod<TXPTreeListCanDeleteSelection>(); }}},
+      {// What a script reads of the block, the selection and the focused cell.
+       {"Block",
+        [](P p) {
+          TXPTreeList* g = AsXPTreeList(p);
+          return std::to_string(g->ColFrom()) + ".." + std::to_string(g->ColTo());
+        }},
+       {"SelectedRows",
+        [](P p) {
+          const TRowList& rows = AsXPTreeList(p)->SortedSelection();
+          std::string text;
+          for (int i = 0; i < rows.Count(); ++i) {
+            if (i) text += ',';
+            text += std::to_string(rows.Items(i)->Index());
+          }
+          return text;
+        }},
+       {"TopIndex", [](P p) { return std::to_string(AsXPTreeList(p)->TopIndex()); }},
+       {"RowHeight", [](P p) { return std::to_string(AsXPTreeList(p)->RowHeight()); }},
+       {"Editing", [](P p) { return XPTreeListBool(AsXPTreeList(p)->Editing()); }},
+       {"FocusedCell",
+        [](P p) {
+          TXPTreeList* g = AsXPTreeList(p);
+          return std::to_string(g->FocusedNode() ? g->FocusedNode()->Index() : -1) + "," +
+                 std::to_string(g->FocusedColumnIndex());
+        }},
+       // Every row's visible cells, "," between the cells and ";" between the rows.
+       {"RowTexts",
+        [](P p) {
+          TXPTreeList* g = AsXPTreeList(p);
+          std::string text;
+          for (int r = 0; r < g->Count(); ++r) {
+            if (r) text += ';';
+            for (int c = 0; c < g->VisibleColumnCount(); ++c)
+              text += (c ? "," : "") + g->Items(r)->Strings(g->VisibleColumns(c)->Index());
+          }
+          return text;
+        }},
+       {"FocusedText", [](P p) {
+          TXPTreeList* g = AsXPTreeList(p);
+          return g->FocusedNode() && g->FocusedColumn() ? g->FocusedNode()->Strings(g->FocusedColumn()->Index())
+                                                        : std::string();
+        }}}));
 }

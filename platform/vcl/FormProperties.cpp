@@ -181,6 +181,11 @@ std::vector<TPropertyTable> StandardPropertyTables() {
            As<TControl>(p)->DragCursor = r.NextValue() == vaIdent ? IdentValue(r, kCursors) : r.ReadInteger();
          }},
         {"DockSite", [](P p, R r) { As<TControl>(p)->DockSite = r.ReadBoolean(); }},
+        {"Cursor",
+         [](P p, R r) {
+           As<TControl>(p)->Cursor = r.NextValue() == vaIdent ? IdentValue(r, kCursors) : r.ReadInteger();
+         }},
+        {"HelpContext", [](P p, R r) { As<TControl>(p)->HelpContext = r.ReadInteger(); }},
         Event<&TControl::OnStartDrag>("OnStartDrag"),
         Event<&TControl::OnDragOver>("OnDragOver"),
         Event<&TControl::OnDragDrop>("OnDragDrop"),
@@ -214,7 +219,9 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"DragMode", [](P p) { return IdentText(As<TControl>(p)->DragMode, kDragModes); }},
         {"DragKind", [](P p) { return IdentText(As<TControl>(p)->DragKind, kDragKinds); }},
         {"DragCursor", [](P p) { return IdentText(As<TControl>(p)->DragCursor, kCursors); }},
-        {"DockSite", [](P p) { return BoolText(As<TControl>(p)->DockSite); }}}},
+        {"DockSite", [](P p) { return BoolText(As<TControl>(p)->DockSite); }},
+        {"Cursor", [](P p) { return IdentText(As<TControl>(p)->Cursor, kCursors); }},
+        {"HelpContext", [](P p) { return IntToStr(As<TControl>(p)->HelpContext); }}}},
       {Is<TWinControl>,
        {{"TabOrder", [](P p, R r) { As<TWinControl>(p)->SetTabOrder(r.ReadInteger()); }},
         {"TabStop", [](P p, R r) { As<TWinControl>(p)->SetTabStop(r.ReadBoolean()); }},
@@ -342,7 +349,9 @@ std::vector<TPropertyTable> StandardPropertyTables() {
       {Is<TCustomImageList>,
        {{"Width", [](P p, R r) { As<TCustomImageList>(p)->SetWidth(r.ReadInteger()); }},
         {"Height", [](P p, R r) { As<TCustomImageList>(p)->SetHeight(r.ReadInteger()); }}},
-       {{"Count", [](P p) { return IntToStr(As<TCustomImageList>(p)->Count()); }}}},
+       {{"Count", [](P p) { return IntToStr(As<TCustomImageList>(p)->Count()); }},
+        {"Width", [](P p) { return IntToStr(As<TCustomImageList>(p)->Width()); }},
+        {"Height", [](P p) { return IntToStr(As<TCustomImageList>(p)->Height()); }}}},
       {Is<TTimer>,
        {{"Enabled", [](P p, R r) { As<TTimer>(p)->SetEnabled(r.ReadBoolean()); }},
         {"Interval", [](P p, R r) { As<TTimer>(p)->SetInterval(unsigned(r.ReadInteger())); }},

@@ -95,20 +95,50 @@ void ForEachPublishedObject(TPersistent* instance,
   }
 }
 
-bool PublishedPropertyText(TPersistent* instance, const std::string& name, std::string& text) {
-  size_t dot = name.find('.');
-  if (dot != std::string::npos) {
-    const TPublishedProperty* p = FindPublishedProperty(instance, name.substr(0, dot));
-    return p && p->object && PublishedPropertyText(p->object(instance), name.substr(dot + 1), text);
-  }
+namespace {
+// The getter of a plain name that answers for the instance: the last table's.
+const TPublishedGetter* FindGetter(TPersistent* instance, const std::string& name) {
   const TPublishedGetter* found = nullptr;
   for (const TPropertyTable& table : Tables()) {
     if (!table.is(instance)) continue;
     for (const TPublishedGetter& g : table.getters)
       if (SameText(g.name, name)) found = &g;
   }
+  return found;
+}
+// The getter of a dotted path, with the object it reads.
+const TPublishedGetter* FindGetterOnPath(TPersistent*& instance, const std::string& name) {
+  size_t dot = name.find('.');
+  if (dot == std::string::npos) return FindGetter(instance, name);
+  const TPublishedProperty* p = FindPublishedProperty(instance, name.substr(0, dot));
+  if (!p || !p->object || !(instance = p->object(instance))) return nullptr;
+  return FindGetterOnPath(instance, name.substr(dot + 1));
+}
+}  // namespace
+
+bool PublishedPropertyText(TPersistent* instance, const std::string& name, std::string& text) {
+  const TPublishedGetter* found = FindGetterOnPath(instance, name);
   if (found) text = found->text(instance);
   return found != nullptr;
+}
+
+void ForEachPublishedDefault(TPersistent* instance, const std::function<void(const TPublishedGetter& getter)>& visit) {
+  std::vector<std::string> seen;
+  for (const TPropertyTable& table : Tables()) {
+    if (!table.is(instance)) continue;
+    for (const TPublishedGetter& g : table.getters) {
+      if (std::find_if(seen.begin(), seen.end(), [&](auto& n) { return SameText(n, g.name); }) != seen.end()) continue;
+      seen.push_back(g.name);
+      const TPublishedGetter* used = FindGetter(instance, g.name);
+      if (used->defaultText) visit(*used);
+    }
+  }
+}
+
+bool PublishedPropertyStored(TPersistent* instance, const std::string& name) {
+  const TPublishedGetter* g = FindGetterOnPath(instance, name);
+  if (!g || g->stored == TStoredRule::srNever) return false;
+  return g->stored == TStoredRule::srAlways || !g->defaultText || g->text(instance) != g->defaultText;
 }
 
 void RegisterMethodTable(TMethodTable table) { MethodTables().push_back(std::move(table)); }

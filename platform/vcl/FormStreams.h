@@ -52,9 +52,14 @@ struct TPublishedProperty {
 
 // A published property's value as text, as scripts read it: numbers in
 // decimal, booleans True/False, identifiers and component names as written.
+// A writer stores a value that differs from its default (or every value, when
+// there is no default), every value, or none.
+enum class TStoredRule : uint8_t { srDefault, srAlways, srNever };
 struct TPublishedGetter {
   const char* name;
   std::string (*text)(TPersistent* instance);
+  const char* defaultText = nullptr;  // a fresh instance's text; nullptr when none is fixed
+  TStoredRule stored = TStoredRule::srDefault;
 };
 
 // The published properties of one class; `is` tells its instances. A lookup
@@ -74,6 +79,12 @@ void ForEachPublishedObject(TPersistent* instance,
 // property. The last table that has a getter answers (a subclass's, as tables
 // of subclasses follow their bases'); false when none has one.
 bool PublishedPropertyText(TPersistent* instance, const std::string& name, std::string& text);
+// Each getter of the instance's classes that has a default, once per name (the
+// entry that PublishedPropertyText would use).
+void ForEachPublishedDefault(TPersistent* instance, const std::function<void(const TPublishedGetter& getter)>& visit);
+// Whether a writer stores the property's current value, by its stored rule;
+// false for a name without a getter.
+bool PublishedPropertyStored(TPersistent* instance, const std::string& name);
 
 // The published methods of a form class, which the event properties of its
 // definition name: each binds to the root being read. A lookup searches every

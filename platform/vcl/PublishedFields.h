@@ -31,6 +31,17 @@ TColor ReadPublishedColor(TReader& reader);
 struct TPublishedField {
   TPublishedProperty property;
   TPublishedGetter getter;
+  // The text a fresh instance reads back, and how a writer stores the value.
+  TPublishedField Default(const char* text) const {
+    TPublishedField f = *this;
+    f.getter.defaultText = text;
+    return f;
+  }
+  TPublishedField Stored(TStoredRule rule) const {
+    TPublishedField f = *this;
+    f.getter.stored = rule;
+    return f;
+  }
 };
 // The table of a class: its fields, then properties and getters of other kinds.
 TPropertyTable PublishedFieldTable(bool (*is)(TPersistent*), std::vector<TPublishedField> fields,
@@ -111,4 +122,23 @@ template <const auto& Idents, auto Get, auto Set = Get>
 TPublishedField SetField(const char* name) {
   return {{name, [](TPersistent* p, TReader& r) { published_fields::Assign<Set>(p, ReadPublishedSet(r, Idents)); }},
           {name, [](TPersistent* p) { return PublishedSetText(unsigned(published_fields::Value<Get>(p)), Idents); }}};
+}
+// A property naming another component of the root, of class Ref (or nil): it
+// is set when the root's reading ends, and reads back as the name (empty for nil).
+template <class Ref, auto Get, auto Set = Get>
+TPublishedField ComponentField(const char* name) {
+  return {{name,
+           [](TPersistent* p, TReader& r) {
+             const std::string target = r.ReadIdent();
+             if (SameText(target, "nil")) return published_fields::Assign<Set>(p, static_cast<Ref*>(nullptr));
+             r.AddFixup(target, [p](TComponent* c) {
+               auto* ref = dynamic_cast<Ref*>(c);
+               if (ref) published_fields::Assign<Set>(p, ref);
+               return ref != nullptr;
+             });
+           }},
+          {name, [](TPersistent* p) -> std::string {
+             const TComponent* ref = published_fields::Value<Get>(p);
+             return ref ? ref->Name() : std::string();
+           }}};
 }

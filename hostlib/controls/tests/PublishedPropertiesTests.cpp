@@ -7,17 +7,9 @@
 #include <vector>
 #include "FormStreams.h"
 #include "Forms.h"
+#include "LibraryFormClasses.h"
 #include "ResourceStreams.h"
 #include "WinResources.h"
-#include "WinXPButtons.h"
-#include "XPCombo.h"
-#include "XPExtCtrls.h"
-#include "XPGroups.h"
-#include "XPLists.h"
-#include "XPPanels.h"
-#include "XPSplit.h"
-#include "XPTabs2.h"
-#include "XPWizard.h"
 
 namespace {
 struct TPublishedCase {
@@ -109,7 +101,9 @@ const TPublishedCase kPublishedCases[] = {
       {"Tabs.Text", "First\nSecond\n"},
       {"TabIndex", "1"},
       {"Transparent", "True"},
-      {"UseGradient", "True"}}},
+      {"UseGradient", "True"},
+      // Read without a window, its tabs are not measured yet: the height stays.
+      {"Height", "22"}}},
     {"PUBLISHEDXPEXTPANEL",
      "Control",
      {{"Kind", "epkGradientWithBitmap"},
@@ -153,6 +147,13 @@ const TPublishedCase kPublishedCases[] = {
       {"ShowBorder", "True"},
       {"BorderColor", "clRed"},
       {"Transparent", "False"}}},
+    {"PUBLISHEDXPCOLLAPSESECTIONSPANEL",
+     "Plain",
+     {{"MinSize", "30"},
+      {"Resizeable", "False"},
+      {"ShowBorder", "True"},
+      {"BorderColor", "clLime"},
+      {"Transparent", "False"}}},
     {"PUBLISHEDXPSPLITTER",
      "Control",
      {{"MinSize", "12"},
@@ -180,14 +181,113 @@ const TPublishedCase kPublishedCases[] = {
     {"PUBLISHEDCHECKBOX",
      "Control",
      {{"Alignment", "taLeftJustify"}, {"AllowGrayed", "True"}, {"State", "cbGrayed"}, {"Checked", "False"}}},
+    {"PUBLISHEDXPEDIT",
+     "Control",
+     {{"AutoSelect", "False"},
+      {"AutoSize", "False"},
+      {"BorderStyle", "bsNone"},
+      {"CharCase", "ecUpperCase"},
+      {"Color", "clYellow"},
+      {"Cursor", "crIBeam"},
+      {"HideSelection", "False"},
+      {"HotTrack", "True"},
+      {"MaxLength", "12"},
+      {"NumberPrecision", "5"},
+      {"NumberRadix", "rdxHexadecimal"},
+      {"NumberType", "ntNone"},
+      {"OEMConvert", "True"},
+      {"ParentColor", "False"},
+      {"PasswordChar", "*"},
+      {"ReadOnly", "True"},
+      {"TabStop", "False"},
+      {"Text", "abc"},  // the case applies to typed text, not to an assigned one
+      {"Transparent", "True"}}},
+    {"PUBLISHEDXPEDIT", "Number", {{"NumberType", "ntFloat"}, {"PasswordChar", ""}}},
+    {"PUBLISHEDXPSPINEDIT",
+     "Control",
+     {{"EditorEnabled", "False"},
+      {"Increment", "5"},
+      {"MinValue", "10"},
+      {"MaxValue", "50"},
+      {"Value", "20"},
+      {"ReadOnly", "True"},
+      {"Transparent", "True"}}},
+    {"PUBLISHEDXPFILENAMEEDIT",
+     "Control",
+     {{"AcceptFiles", "True"},
+      {"DefaultExt", "cir"},
+      {"Filter", "Netlists|*.cir"},
+      {"FilterIndex", "2"},
+      {"InitialDir", "decks"},
+      {"Options", "[ofAllowMultiSelect, ofFileMustExist]"},
+      {"Title", "Pick a deck"},
+      {"UseSaveDialog", "True"},
+      {"Text", "first.cir"}}},
+    {"PUBLISHEDXPDIRECTORYEDIT",
+     "Control",
+     {{"AcceptFiles", "True"},
+      {"DialogText", "Pick a folder"},
+      {"InitialDir", "decks"},
+      {"MultipleDirs", "True"},
+      {"Text", "models"}}},
+    {"PUBLISHEDWINXPPAGECONTROL",
+     "Control",
+     {{"ActivePage", "Second"},
+      {"HelpContext", "12"},
+      {"Images", "Images"},
+      {"PassFocusOnChange", "True"},
+      {"SmoothDraw", "True"},
+      {"TabPosition", "tpBottom"},
+      {"TabStop", "False"},
+      {"TabIndex", "1"}}},
+    {"PUBLISHEDWINXPPAGECONTROL", "First", {{"ImageIndex", "1"}, {"PageIndex", "0"}, {"TabVisible", "True"}}},
+    // The first tab index given while loading is the one applied at its end.
+    {"PUBLISHEDWINXPPAGECONTROL", "Reordered", {{"ActivePage", "Moved"}}},
+    {"PUBLISHEDWINXPPAGECONTROL", "Moved", {{"PageIndex", "0"}, {"TabVisible", "False"}}},
+    {"PUBLISHEDWINXPPAGECONTROL", "Tabs", {{"TabPosition", "tpBottom"}, {"PassFocusOnChange", "True"}}},
+    {"PUBLISHEDXPPAGECONTROL",
+     "Control",
+     {{"ActivePage", "Second"},
+      {"BorderStyle", "bsNone"},
+      {"Colors.Color", "clYellow"},
+      {"Colors.FrameColor", "clRed"},
+      {"Colors.TabFrameColor", "clLime"},
+      {"Colors.ActiveTabColor", "clNavy"},
+      {"Colors.InactiveTabColor", "clAqua"},
+      {"Colors.ActiveTextColor", "clMaroon"},
+      {"Colors.InactiveTextColor", "clGreen"},
+      {"HelpContext", "7"},
+      {"Images", "Images"},
+      {"ParentColor", "False"},
+      {"SmoothDraw", "True"},
+      {"TabPosition", "xtpBottom"},
+      {"TabStop", "True"},
+      {"TabsVisible", "False"},
+      {"Transparent", "True"}}},
+    {"PUBLISHEDXPPAGECONTROL", "First", {{"ImageIndex", "2"}, {"PageIndex", "1"}, {"Transparent", "True"}}},
+    {"PUBLISHEDXPPAGECONTROL", "Moved", {{"PageIndex", "0"}, {"TabVisible", "False"}}},
+    // Its images travel compressed: two of 2 by 2 pixels.
+    {"PUBLISHEDXPIMAGELIST", "Control", {{"Width", "2"}, {"Height", "2"}, {"Count", "2"}}},
+    {"PUBLISHEDXPTREELIST",
+     "Control",
+     {{"SelectionDrawStyle", "sdsSpreadsheet"},
+      {"RectangularSelection", "False"},
+      {"OddRowColor", "clYellow"},
+      {"ShowOddRowColor", "True"},
+      {"BorderColor", "clRed"},
+      {"DrawTransparent", "True"},
+      {"BorderStyle", "bsSingle"},
+      {"LookAndFeel", "lfUltraFlat"},
+      {"ShowGrid", "False"},
+      {"ShowRoot", "True"},
+      {"ShowLines", "True"}}},
 };
+
+using controls_test::RegisterLibraryFormClasses;
 }  // namespace
 
 TEST(PublishedProperties, EveryPropertyAFormSetsReadsBack) {
-  for (void (*reg)() : {RegisterXPButtonsFormClasses, RegisterXPListsFormClasses, RegisterXPComboFormClasses,
-                        RegisterXPTabs2FormClasses, RegisterXPPanelsFormClasses, RegisterXPExtCtrlsFormClasses,
-                        RegisterXPSplitFormClasses, RegisterXPWizardFormClasses, RegisterXPGroupsFormClasses})
-    reg();
+  RegisterLibraryFormClasses();
   for (const TPublishedCase& c : kPublishedCases) {
     SCOPED_TRACE(std::string(c.form) + " " + c.component);
     TForm form(nullptr);
@@ -201,4 +301,51 @@ TEST(PublishedProperties, EveryPropertyAFormSetsReadsBack) {
       EXPECT_EQ(text, expected) << name;
     }
   }
+}
+
+// A fresh control reads back each default its class registers, and a writer
+// would store a value by its rule: off its default, always, or never.
+TEST(PublishedProperties, FreshControlsReadTheirRegisteredDefaults) {
+  RegisterLibraryFormClasses();
+  const char* classes[] = {"TXPEdit",          "TXPSpinEdit",       "TXPFileNameEdit", "TXPDirectoryEdit",
+                           "TWinXPTabControl", "TWinXPPageControl", "TWinXPTabSheet",  "TXPPageControl",
+                           "TXPTabSheet",      "TXPTreeList",       "TXPSection"};
+  TForm form(nullptr);
+  for (const char* name : classes) {
+    SCOPED_TRACE(name);
+    TComponent* control = CreateComponentOfClass(name, &form);
+    int defaults = 0;
+    ForEachPublishedDefault(control, [&](const TPublishedGetter& g) {
+      ++defaults;
+      EXPECT_EQ(g.text(control), g.defaultText) << g.name;
+      EXPECT_EQ(PublishedPropertyStored(control, g.name), g.stored == TStoredRule::srAlways) << g.name;
+    });
+    EXPECT_GT(defaults, 0);
+  }
+  ForEachPublishedObject(CreateComponentOfClass("TXPPageControl", &form), [&](const std::string& name, TPersistent* o) {
+    if (name != "Colors") return;
+    ForEachPublishedDefault(o, [&](const TPublishedGetter& g) { EXPECT_EQ(g.text(o), g.defaultText) << g.name; });
+  });
+}
+
+TEST(PublishedProperties, AWriterStoresByEachPropertysRule) {
+  RegisterLibraryFormClasses();
+  TForm form(nullptr);
+  auto* edit = dynamic_cast<TXPEdit*>(CreateComponentOfClass("TXPEdit", &form));
+  TComponent* pages = CreateComponentOfClass("TWinXPPageControl", &form);
+  TComponent* grid = CreateComponentOfClass("TXPTreeList", &form);
+  edit->SetMaxLength(4);
+  const struct {
+    TPersistent* control;
+    const char* property;
+    bool stored;
+  } cases[] = {
+      {edit, "MaxLength", true},   // off its default
+      {edit, "HotTrack", false},   // at its default
+      {pages, "TabIndex", false},  // never: the active page carries it
+      {grid, "ShowGrid", true},    // always, at its default too
+      {grid, "RectangularSelection", false},
+      {edit, "NoSuchProperty", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PublishedPropertyStored(c.control, c.property), c.stored) << c.property;
 }

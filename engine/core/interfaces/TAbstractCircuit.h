@@ -42,6 +42,11 @@ enum : uint32_t {
   MODEUIC = 0x10000,
 };
 
+// The parts of a load, for the device types that split theirs
+// (TAbstractDeviceInfo::SplitsConstantStamps): the whole of it, the constant
+// matrix stamps alone, or all but those.
+enum : int32_t { lpWhole = 0, lpConstantStamps = 1, lpRest = 2 };
+
 // Solver state bits.
 enum : int32_t {
   NISHOULDREORDER = 0x1,
@@ -138,6 +143,10 @@ public:
   void SetNumStates(int32_t n) { NumStates = n; }
   uint32_t GetMode() const { return Mode; }
   void SetMode(uint32_t mode) { Mode = mode; }
+  int32_t GetLoadPart() const { return LoadPart; }
+  // A type's constant part met an instance whose stamps cannot be held
+  // (an expression-valued one): the load is done whole.
+  void SetStampsVary() { StampsVary = true; }
   int32_t GetBypass() const { return Bypass; }
   int32_t GetDcMaxIter() const { return DcMaxIter; }
   int32_t GetDcTrcvMaxIter() const { return DcTrcvMaxIter; }
@@ -319,6 +328,8 @@ protected:
   TNode* LastNode = nullptr;
   int32_t NumStates = 0;
   uint32_t Mode = 0;
+  int32_t LoadPart = lpWhole;
+  bool StampsVary = false;
   int32_t Bypass = 1;
   int32_t DcMaxIter = 100;
   int32_t DcTrcvMaxIter = 50;

@@ -225,6 +225,17 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     });
   }
   if (!(mode & (MODETRAN | MODEAC | MODETRANOP))) return rcOk;  // open in DC
+  // At one step and order a plain capacitance stamps the same conductance
+  // (as the integration gives it); its charge and current follow the iterate.
+  const int32_t part = circuit->GetLoadPart();
+  if (part == lpConstantStamps) {
+    const double ag0 = circuit->GetAg(0);
+    return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
+      if (c->Capacitance->GetKind() == vkParseTree) circuit->SetStampsVary();
+      else c->Stamp.Load(ag0 * c->Capacitance->AsReal());
+      return rcOk;
+    });
+  }
   double* s0 = circuit->GetState(0);
   double* s1 = circuit->GetState(1);
   double* rhs = circuit->GetRhs();
@@ -245,7 +256,7 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     double geq = 0.0, ceq = 0.0;
     if (int32_t code = circuit->Integrate(geq, ceq, q, capacitance)) return code;
     if (mode & MODEINITTRAN) s1[q + 1] = s0[q + 1];
-    c->Stamp.Load(geq);
+    if (part != lpRest) c->Stamp.Load(geq);
     rhs[c->GetNode1()] -= ceq;
     rhs[c->GetNode2()] += ceq;
     return rcOk;

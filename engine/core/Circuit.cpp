@@ -914,17 +914,11 @@ int32_t TCircuit::Noise(int32_t mode, int32_t operation, TNoiseData* data) {
 }
 
 int32_t TCircuit::Integrate(double& geq, double& ceq, int32_t stateIndex, double capacitance) {
+  if (IntegrateState(geq, ceq, stateIndex, capacitance)) return rcOk;  // the trapezoidal rule
   const int32_t q = stateIndex, ccap = stateIndex + 1;
   double* s0 = States[0];
   switch (IntegrateMethod) {
-    case 1:
-      if (Order == 1) s0[ccap] = Ag[0] * s0[q] + Ag[1] * States[1][q];
-      else if (Order == 2) s0[ccap] = -States[1][ccap] * Ag[1] + Ag[0] * (s0[q] - States[1][q]);
-      else {
-        SetEngineErrorText("Illegal integration order");
-        return rcIllegalIntegrationOrder;
-      }
-      break;
+    case 1: SetEngineErrorText("Illegal integration order"); return rcIllegalIntegrationOrder;
     case 2:
       s0[ccap] = 0.0;
       if (Order < 1 || Order > 6) return rcIllegalIntegrationOrder;

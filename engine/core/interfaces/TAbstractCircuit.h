@@ -299,6 +299,20 @@ public:
   virtual int32_t Unsetup() = 0;
   // Integrates the state at stateIndex (charge; its current follows it).
   virtual int32_t Integrate(double& geq, double& ceq, int32_t stateIndex, double capacitance) = 0;
+  // Integrate for the trapezoidal rule at order 1 or 2, inline for the
+  // loads that integrate instance by instance; false (nothing done) leaves
+  // every other method and order to Integrate.
+  bool IntegrateState(double& geq, double& ceq, int32_t stateIndex, double capacitance) {
+    if (IntegrateMethod != 1 || (Order != 1 && Order != 2)) return false;
+    const int32_t q = stateIndex, ccap = stateIndex + 1;
+    double* s0 = States[0];
+    const double* s1 = States[1];
+    if (Order == 1) s0[ccap] = Ag[0] * s0[q] + Ag[1] * s1[q];
+    else s0[ccap] = -s1[ccap] * Ag[1] + Ag[0] * (s0[q] - s1[q]);
+    ceq = s0[ccap] - Ag[0] * s0[q];
+    geq = Ag[0] * capacitance;
+    return true;
+  }
 
 protected:
   double* States[CircuitStateVectors] = {};

@@ -37,6 +37,9 @@ public:
   TConductanceStamp Stamp;
   int32_t SenParamNumber = 0;
   double SmallSignalCapacitance = 0;
+  // The plain capacitance the constant stamps took, for the rest of the
+  // loads under the same inputs.
+  double HeldCapacitance = 0;
 };
 
 class TCAPinstance : public TCapBaseInstance {

@@ -1,6 +1,7 @@
 #include "Circuit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -382,6 +383,7 @@ int32_t TCircuit::NewInstance(TAbstractDeviceModel* model, TAbstractDeviceInstan
 
 int32_t TCircuit::SetInstanceParam(TAbstractDeviceInstance* instance, int32_t id, TAbstractValue* value,
                                    int32_t select) {
+  ++ParameterChanges;
   return instance ? instance->SetParam(id, value, select) : rcBadParameter;
 }
 
@@ -448,6 +450,7 @@ int32_t TCircuit::NewModel(int32_t type, TAbstractDeviceModel*& model, int32_t l
 }
 
 int32_t TCircuit::SetModelParam(TAbstractDeviceModel* model, int32_t id, TAbstractValue* value) {
+  ++ParameterChanges;
   return model ? model->SetModelParam(id, value) : rcBadParameter;
 }
 
@@ -561,11 +564,14 @@ int32_t TCircuit::Setup() {
   NumStates = 0;
   if (int32_t code = CreateSolverMatrix()) return code;
   IsSetup = true;
+  ++ParameterChanges;
   TAbstractMatrixFrame* matrix = Matrix;
-  if (int32_t code = EachDeviceType([&](TAbstractDeviceInfo* info, TDeviceModelList* models) {
-        return info->Setup(matrix, models, NumStates, this);
-      }))
-    return code;
+  const int32_t setup = EachDeviceType([&](TAbstractDeviceInfo* info, TDeviceModelList* models) {
+    matrix->FetchConstantStamps(info->SplitsConstantStamps());
+    return info->Setup(matrix, models, NumStates, this);
+  });
+  matrix->FetchConstantStamps(false);
+  if (setup) return setup;
   if (NumStates > 0) {
     for (int32_t i = 0; i <= StateVectorsInUse() - 1; ++i) {
       double* fresh = NewVector(NumStates);  // first: a failed one leaves the old vector alive
@@ -608,6 +614,7 @@ int32_t TCircuit::Unsetup() {
 
 int32_t TCircuit::Temperature() {
   Vt = Temp * (kBoltzmann / kCharge);
+  ++ParameterChanges;
   return EachDeviceType(
       [this](TAbstractDeviceInfo* info, TDeviceModelList* models) { return info->Temperature(models, this); });
 }
@@ -624,22 +631,65 @@ void TCircuit::ForceNodeValue(TNode* node, double value) {
   }
 }
 
+int32_t TCircuit::PrepareConstantStamps(int32_t& code) {
+  code = rcOk;
+  // Only the transient: its loads at one step and order stamp the same
+  // linear parts at every iteration, and nothing else writes the matrix.
+  if (!Matrix || (Mode & (MODETRAN | MODEAC | MODEDC | MODEACOP)) != MODETRAN) {
+    if (Matrix) Matrix->Clear();
+    return lpWhole;
+  }
+  const TConstantStampsKey key{Mode & ~MODEINITMASK, std::bit_cast<uint64_t>(Ag[0]), Temp, NomTemp,
+                               ParameterChanges};
+  const bool sameKey = ConstantKeyHeld && key == ConstantKey;
+  if (sameKey && ConstantStampsVary) {
+    Matrix->Clear();
+    return lpWhole;
+  }
+  if (sameKey && Matrix->RestoreConstantPart()) return lpRest;
+  Matrix->Clear();
+  StampsVary = false;
+  LoadPart = lpConstantStamps;
+  for (std::size_t type = 0; type < ModelLists.size() && !code; ++type) {
+    TDeviceModelList* models = ModelLists[type].get();
+    if (models->Count() != 0 && DeviceTypes[type]->SplitsConstantStamps())
+      code = DeviceTypes[type]->Load(models, this);
+  }
+  LoadPart = lpWhole;
+  ConstantKeyHeld = !code;
+  ConstantKey = key;
+  ConstantStampsVary = StampsVary;
+  if (code || StampsVary) {
+    Matrix->Clear();
+    return lpWhole;
+  }
+  Matrix->KeepConstantPart();
+  return lpRest;
+}
+
 int32_t TCircuit::Load() {
   double start = ElapsedSeconds();
   int32_t size = Matrix ? Matrix->GetSize() : 0;
   if (Rhs) std::fill(Rhs, Rhs + size + 1, 0.0);
-  if (Matrix) Matrix->Clear();
   HoldingType = -1;
+  int32_t code = rcOk;
+  const int32_t part = PrepareConstantStamps(code);
+  if (code) return code;
+  LoadPart = part;
   for (std::size_t type = 0; type < ModelLists.size(); ++type) {
     TDeviceModelList* models = ModelLists[type].get();
     if (models->Count() == 0) continue;
-    int32_t code = DeviceTypes[type]->Load(models, this);
+    code = DeviceTypes[type]->Load(models, this);
     if (NonConvergence) {
       TroubleNode = 0;
       if (HoldingType < 0) HoldingType = int32_t(type);
     }
-    if (code) return code;
+    if (code) {
+      LoadPart = lpWhole;
+      return code;
+    }
   }
+  LoadPart = lpWhole;
   // Every code model has now seen its first call of the analysis.
   CodeModelRunInfo().FirstCall = false;
   CodeModelRunInfo().AnalysisInit = false;
@@ -864,17 +914,11 @@ int32_t TCircuit::Noise(int32_t mode, int32_t operation, TNoiseData* data) {
 }
 
 int32_t TCircuit::Integrate(double& geq, double& ceq, int32_t stateIndex, double capacitance) {
+  if (IntegrateState(geq, ceq, stateIndex, capacitance)) return rcOk;  // the trapezoidal rule
   const int32_t q = stateIndex, ccap = stateIndex + 1;
   double* s0 = States[0];
   switch (IntegrateMethod) {
-    case 1:
-      if (Order == 1) s0[ccap] = Ag[0] * s0[q] + Ag[1] * States[1][q];
-      else if (Order == 2) s0[ccap] = -States[1][ccap] * Ag[1] + Ag[0] * (s0[q] - States[1][q]);
-      else {
-        SetEngineErrorText("Illegal integration order");
-        return rcIllegalIntegrationOrder;
-      }
-      break;
+    case 1: SetEngineErrorText("Illegal integration order"); return rcIllegalIntegrationOrder;
     case 2:
       s0[ccap] = 0.0;
       if (Order < 1 || Order > 6) return rcIllegalIntegrationOrder;

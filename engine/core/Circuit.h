@@ -148,6 +148,9 @@ private:
   int32_t StateVectorsInUse() const { return std::min(std::max(MaxOrder + 2, 4), CircuitStateVectors); }
   void FreeSolutionVectors();
   void ForceNodeValue(TNode* node, double value);
+  // The constant stamps of a transient load, loaded or restored; answers the
+  // part the device types load next (lpRest, or lpWhole into a cleared matrix).
+  int32_t PrepareConstantStamps(int32_t& code);
   void CopyOptions(const TOptionValues& options);
   TAbstractVariableList* Variables() const;
   // Index of the named variable in the list, -1 when absent.
@@ -167,6 +170,19 @@ private:
   // the device types of HoldingKind and TruncatingKind, -1 for none
   int32_t HoldingType = -1, TruncatingType = -1;
   std::string KindName(int32_t type) const;
+  // What the constant stamps last kept in the matrix follow from: a load
+  // whose inputs are the same restores them instead of stamping them.
+  struct TConstantStampsKey {
+    uint32_t Mode = 0;
+    uint64_t Ag0 = 0;
+    double Temp = 0, NomTemp = 0;
+    uint64_t Parameters = 0;
+    bool operator==(const TConstantStampsKey&) const = default;
+  };
+  TConstantStampsKey ConstantKey;
+  bool ConstantKeyHeld = false;
+  bool ConstantStampsVary = false;  // under that key some instance's stamps vary
+  uint64_t ParameterChanges = 0;    // parameters set, temperatures applied, setups
   std::unique_ptr<TEvtCircuitData> EventData;
   std::unique_ptr<TConvergenceAidData> ConvergenceAid;
   // Instances by interned name, per model: duplicate names are found

@@ -42,6 +42,11 @@ enum : uint32_t {
   MODEUIC = 0x10000,
 };
 
+// The parts of a load, for the device types that split theirs
+// (TAbstractDeviceInfo::SplitsConstantStamps): the whole of it, the constant
+// matrix stamps alone, or all but those.
+enum : int32_t { lpWhole = 0, lpConstantStamps = 1, lpRest = 2 };
+
 // Solver state bits.
 enum : int32_t {
   NISHOULDREORDER = 0x1,
@@ -138,6 +143,10 @@ public:
   void SetNumStates(int32_t n) { NumStates = n; }
   uint32_t GetMode() const { return Mode; }
   void SetMode(uint32_t mode) { Mode = mode; }
+  int32_t GetLoadPart() const { return LoadPart; }
+  // A type's constant part met an instance whose stamps cannot be held
+  // (an expression-valued one): the load is done whole.
+  void SetStampsVary() { StampsVary = true; }
   int32_t GetBypass() const { return Bypass; }
   int32_t GetDcMaxIter() const { return DcMaxIter; }
   int32_t GetDcTrcvMaxIter() const { return DcTrcvMaxIter; }
@@ -290,6 +299,20 @@ public:
   virtual int32_t Unsetup() = 0;
   // Integrates the state at stateIndex (charge; its current follows it).
   virtual int32_t Integrate(double& geq, double& ceq, int32_t stateIndex, double capacitance) = 0;
+  // Integrate for the trapezoidal rule at order 1 or 2, inline for the
+  // loads that integrate instance by instance; false (nothing done) leaves
+  // every other method and order to Integrate.
+  bool IntegrateState(double& geq, double& ceq, int32_t stateIndex, double capacitance) {
+    if (IntegrateMethod != 1 || (Order != 1 && Order != 2)) return false;
+    const int32_t q = stateIndex, ccap = stateIndex + 1;
+    double* s0 = States[0];
+    const double* s1 = States[1];
+    if (Order == 1) s0[ccap] = Ag[0] * s0[q] + Ag[1] * s1[q];
+    else s0[ccap] = -s1[ccap] * Ag[1] + Ag[0] * (s0[q] - s1[q]);
+    ceq = s0[ccap] - Ag[0] * s0[q];
+    geq = Ag[0] * capacitance;
+    return true;
+  }
 
 protected:
   double* States[CircuitStateVectors] = {};
@@ -319,6 +342,8 @@ protected:
   TNode* LastNode = nullptr;
   int32_t NumStates = 0;
   uint32_t Mode = 0;
+  int32_t LoadPart = lpWhole;
+  bool StampsVary = false;
   int32_t Bypass = 1;
   int32_t DcMaxIter = 100;
   int32_t DcTrcvMaxIter = 50;

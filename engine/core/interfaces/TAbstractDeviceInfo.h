@@ -54,6 +54,12 @@ public:
 
   // Whole-type routines: the type's model list and the circuit; 0 or a code.
   virtual int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) = 0;
+  // Whether the type's transient load comes in two parts (the circuit's
+  // GetLoadPart): the matrix stamps that stay the same while the step, the
+  // order, the mode, the temperatures and the parameters do, and the rest.
+  // Such a type stamps its constant part only into the elements it fetched
+  // at setup, and its rest into none of them.
+  virtual bool SplitsConstantStamps() const { return false; }
   // Adds the states the type reserves to stateCount.
   virtual int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                         TAbstractCircuit* circuit) = 0;

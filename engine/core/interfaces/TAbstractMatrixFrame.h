@@ -48,4 +48,17 @@ public:
   // Drops the pivot order and the fill-ins of the orderings so far: the next
   // factorisation orders from the matrix's own structure and values.
   virtual void OrderAfresh() = 0;
+
+  // The constant part of a load. Elements fetched while FetchConstantStamps
+  // is on take only stamps that stay the same while the load's inputs do;
+  // every other element is a varying one. After Clear and the constant
+  // stamps, KeepConstantPart keeps what the varying elements hold; at a
+  // later load with the same constant stamps, RestoreConstantPart stands for
+  // Clear and those stamps: it puts the kept values back in the varying
+  // elements, and answers false (nothing done) where the elements no longer
+  // hold the last factored load, so that the caller loads afresh. Between it
+  // and the factor only the varying elements may be written.
+  virtual void FetchConstantStamps(bool) {}
+  virtual void KeepConstantPart() {}
+  virtual bool RestoreConstantPart() { return false; }
 };

@@ -46,6 +46,9 @@ void TMatrixFrame::FindGminDiagonal() {
 
 void TMatrixFrame::AddGmin(double gmin) {
   if (gmin == 0.0) return;
+  // (a gmin changes elements that are not varying ones)
+  GminInElements = true;
+  LoadFromKept = false;
   // Before any exchange the diagonal is the home one; equations added since
   // the home order was kept have no place in it.
   if (HomeSize == 0 || HomeSize != Size) {
@@ -82,6 +85,7 @@ void TMatrixFrame::FreeFillinBlocks() {
   NextFillin = nullptr;
   FillinsRemaining = 0;
   Fillins = 0;
+  ++LayoutChanges;
 }
 
 void TMatrixFrame::OrderAfresh() {
@@ -129,6 +133,7 @@ void TMatrixFrame::OrderAfresh() {
   PlanValid = false;
   LinksPending = false;
   FactorsOnlyInPlan = false;
+  ElementsHoldLoad = false;
   Factored = false;
   Loaded.Forget();
 }

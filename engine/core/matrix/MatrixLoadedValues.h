@@ -47,6 +47,24 @@ public:
     Current = first == none;
     return first;
   }
+  // As FirstChangedColumn where only the real values forEach visits can
+  // differ from the kept ones; forEach calls f(element, its index among the
+  // count). Answers -1, comparing nothing, where the kept values are not
+  // those the plan's factors came from, or not of this kind.
+  template <class ForEach>
+  int32_t FirstChangedAmong(ForEach&& forEach, int64_t count, int32_t none) {
+    if (!Current || Complex || count != Count) return -1;
+    Current = false;
+    int32_t first = none;
+    uint64_t* re = Real.Data();
+    forEach([&](const TMatrixElement* e, int64_t k) {
+      const uint64_t r = std::bit_cast<uint64_t>(e->Real);
+      if (r != re[k] && e->Col < first) first = e->Col;
+      re[k] = r;
+    });
+    Current = first == none;
+    return first;
+  }
   // The plan now holds the factors of the values kept last.
   void Matched() { Current = true; }
   // The plan's factors no longer follow from the kept values.

@@ -107,6 +107,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
   if (!IsValid()) return rcInvalidMatrix;
   PutFactorsInElements();
   Loaded.Forget();
+  ElementsHoldLoad = false;  // the elimination runs on the elements
   Error = rcOk;
   if (relThreshold <= 0.0 || relThreshold > 1.0) relThreshold = RelThreshold;
   RelThreshold = relThreshold;

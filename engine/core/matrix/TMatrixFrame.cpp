@@ -70,6 +70,7 @@ TMatrixElement* TMatrixFrame::NewBlock(int32_t count, bool fillins) {
   count = std::max(count, 1);
   // every element is written whole when it is taken
   auto* block = static_cast<TMatrixElement*>(EngineAllocUninitialized(sizeof(TMatrixElement) * size_t(count)));
+  ++LayoutChanges;
   Blocks[BlockCount] = block;
   BlockHoldsFillins[BlockCount] = fillins;
   BlockSizes[BlockCount++] = count;
@@ -84,6 +85,7 @@ TMatrixElement* TMatrixFrame::TakeElement() {
   }
   --ElementsRemaining;
   ++StructureChanges;
+  ++LayoutChanges;
   return NextElement++;
 }
 
@@ -100,6 +102,7 @@ TMatrixElement* TMatrixFrame::TakeFillins(int32_t count) {
     FillinsRemaining = size;
   }
   FillinsRemaining -= count;
+  ++LayoutChanges;
   TMatrixElement* run = NextFillin;
   NextFillin += count;
   return run;
@@ -177,8 +180,9 @@ TMatrixElement* TMatrixFrame::GetElement(int32_t row, int32_t col) {
   if (row < 0 || col < 0 || !IsValid()) return nullptr;
   try {
     Translate(row, col);
-    if (row == col && Diag[row]) return Diag[row];
-    return FindInCol(row, col, true);
+    TMatrixElement* e = row == col && Diag[row] ? Diag[row] : FindInCol(row, col, true);
+    NoteFetch(e);
+    return e;
   } catch (const EFatalError&) {
     Error = rcOutOfMemory;
     return nullptr;
@@ -191,9 +195,10 @@ TMatrixElement* TMatrixFrame::FindElement(int32_t row, int32_t col, bool create)
   row = ExtToIntRowMap[row];
   col = ExtToIntColMap[col];
   if (row == -1 || col == -1) return nullptr;
-  if (row == col && Diag[row]) return Diag[row];
   try {
-    return FindInCol(row, col, create);
+    TMatrixElement* e = row == col && Diag[row] ? Diag[row] : FindInCol(row, col, create);
+    if (create) NoteFetch(e);
+    return e;
   } catch (const EFatalError&) {
     Error = rcOutOfMemory;
     return nullptr;
@@ -298,6 +303,7 @@ void TMatrixFrame::Clear() {
     ForEachElement([](TMatrixElement* e) { e->Real = 0.0; });
   }
   FactorsOnlyInPlan = false;
+  ConstantKept = ElementsHoldLoad = GminInElements = LoadFromKept = false;
   TrashCan.Real = TrashCan.Imag = 0.0;
   Error = rcOk;
   Factored = false;
@@ -307,6 +313,7 @@ void TMatrixFrame::Clear() {
 
 int32_t TMatrixFrame::Factor(double) {
   Complex = true;
+  ConstantKept = false;
   return FactorImpl();
 }
 
@@ -319,6 +326,7 @@ int32_t TMatrixFrame::FactorGmin(double, double gmin) {
 int32_t TMatrixFrame::OrderAndFactor(int32_t& swapCount, double pivtol, double pivrel) {
   swapCount = 1;
   Complex = true;
+  ConstantKept = false;
   return OrderAndFactorImpl(pivrel, pivtol);
 }
 
@@ -363,6 +371,7 @@ int32_t TMatrixFrame::FactorImpl() {
   if (first > Size) {
     FactorsOnlyInPlan = true;
     FactorsInPlanAreComplex = Complex;
+    ElementsHoldLoad = !GminInElements;
   } else {
     FactorsOnlyInPlan = false;
     const int32_t zeroStep = Complex ? Plan.FactorComplex(first) : Plan.FactorReal(first);
@@ -377,10 +386,26 @@ int32_t TMatrixFrame::FactorImpl() {
 void TMatrixFrame::PutFactorsInElements() {
   if (!FactorsOnlyInPlan) return;
   FactorsOnlyInPlan = false;
+  ElementsHoldLoad = false;
   Plan.StoreFactors(FactorsInPlanAreComplex);
 }
 
 int32_t TMatrixFrame::FirstChangedColumn() {
+  // A load from the kept part after one compared from it differs from that one in the varying elements only.
+  const bool fromKept = LoadFromKept && !Complex;
+  const bool among = fromKept && KeptCompared;
+  LoadFromKept = false;
+  KeptCompared = fromKept;
+  if (among) {
+    const TVaryingElement* varying = Varying.Data();
+    const size_t count = VaryingCount;
+    const int32_t first = Loaded.FirstChangedAmong(
+        [&](auto&& f) {
+          for (size_t k = 0; k < count; ++k) f(varying[k].E, varying[k].Index);
+        },
+        Elements, Size + 1);
+    if (first >= 0) return first;
+  }
   try {
     return Loaded.FirstChangedColumn([this](auto&& f) { ForEachElement(f); }, Elements, Complex, Size + 1);
   } catch (const EFatalError&) {

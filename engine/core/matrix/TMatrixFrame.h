@@ -55,6 +55,9 @@ public:
   void Print(bool printReordered, bool data, bool header) override;
   void PrintToStrings(std::vector<std::string>& lines, bool printReordered, bool data, bool header) override;
   void OrderAfresh() override;
+  void FetchConstantStamps(bool constant) override { FetchingConstant = constant; }
+  void KeepConstantPart() override;
+  bool RestoreConstantPart() override;
 
   // Read-only figures for callers that report on the matrix.
   bool IsValid() const { return IdentityMark == ValidMark; }
@@ -353,4 +356,39 @@ private:
   // the least column whose values changed since the last refactor, Size + 1 when none did
   int32_t FirstChangedColumn();
   void PutFactorsInElements();
+
+  // The constant part of the load (MatrixConstantPart.cpp). The elements
+  // fetched outside FetchConstantStamps (repeats included until listed), and
+  // the varying ones in memory order with their index there and the value
+  // the constant stamps left in them, listed for one layout of the blocks.
+  void NoteFetch(TMatrixElement* e);
+  void ListVarying();
+  uint64_t Layout() const { return LayoutChanges; }
+  struct TVaryingElement {
+    TMatrixElement* E;
+    int64_t Index;
+    double Constant;
+  };
+  bool FetchingConstant = false;
+  THeapArray<TMatrixElement*> VaryingFetches;
+  size_t VaryingFetchCount = 0;
+  size_t VaryingFetchesDistinct = 0;  // the first ones, sorted and without repeats
+  uint64_t VaryingFetchSerial = 0;
+  THeapArray<TVaryingElement> Varying;
+  size_t VaryingCount = 0;
+  uint64_t VaryingListLayout = ~uint64_t(0), VaryingListSerial = ~uint64_t(0);
+  uint64_t LayoutChanges = 0;  // blocks or their used counts changed: memory indices moved
+  // every element's value after the constant stamps, in memory order
+  THeapArray<double> KeptValues;
+  bool ConstantKept = false;
+  // The elements hold the last factored load as it was loaded (its
+  // refactor was skipped, and no gmin was added), so that only the varying
+  // ones need their kept values back.
+  bool ElementsHoldLoad = false;
+  bool GminInElements = false;
+  // This load began from the kept constant part, and so did the one whose
+  // values the last factor compared (they differ from it in the varying
+  // elements only).
+  bool LoadFromKept = false;
+  bool KeptCompared = false;
 };

@@ -225,12 +225,27 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     });
   }
   if (!(mode & (MODETRAN | MODEAC | MODETRANOP))) return rcOk;  // open in DC
+  // At one step and order a plain capacitance stamps the same conductance
+  // (as the integration gives it); its charge and current follow the iterate.
+  const int32_t part = circuit->GetLoadPart();
+  if (part == lpConstantStamps) {
+    const double ag0 = circuit->GetAg(0);
+    return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
+      if (c->Capacitance->GetKind() == vkParseTree) {
+        circuit->SetStampsVary();
+      } else {
+        c->HeldCapacitance = c->Capacitance->AsReal();
+        c->Stamp.Load(ag0 * c->HeldCapacitance);
+      }
+      return rcOk;
+    });
+  }
   double* s0 = circuit->GetState(0);
   double* s1 = circuit->GetState(1);
   double* rhs = circuit->GetRhs();
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
     const int32_t q = c->GetStateIndex();
-    const double capacitance = c->Capacitance->AsReal();
+    const double capacitance = part == lpRest ? c->HeldCapacitance : c->Capacitance->AsReal();
     const double v = Voltage(c, circuit);
     if (!(mode & (MODETRAN | MODEAC))) {
       s0[q] = capacitance * v;  // the transient operating point only stores the charge
@@ -243,9 +258,10 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
       if (mode & MODEINITTRAN) s1[q] = s0[q];
     }
     double geq = 0.0, ceq = 0.0;
-    if (int32_t code = circuit->Integrate(geq, ceq, q, capacitance)) return code;
+    if (!circuit->IntegrateState(geq, ceq, q, capacitance))
+      if (int32_t code = circuit->Integrate(geq, ceq, q, capacitance)) return code;
     if (mode & MODEINITTRAN) s1[q + 1] = s0[q + 1];
-    c->Stamp.Load(geq);
+    if (part != lpRest) c->Stamp.Load(geq);
     rhs[c->GetNode1()] -= ceq;
     rhs[c->GetNode2()] += ceq;
     return rcOk;

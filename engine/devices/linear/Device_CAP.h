@@ -37,6 +37,9 @@ public:
   TConductanceStamp Stamp;
   int32_t SenParamNumber = 0;
   double SmallSignalCapacitance = 0;
+  // The plain capacitance the constant stamps took, for the rest of the
+  // loads under the same inputs.
+  double HeldCapacitance = 0;
 };
 
 class TCAPinstance : public TCapBaseInstance {
@@ -81,6 +84,7 @@ class TCapBaseInfo : public TPzSetupIsSetupInfo {
 public:
   const char* ClassName() const override { return "TCapBaseInfo"; }
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  bool SplitsConstantStamps() const override { return true; }
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
   int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;

@@ -212,11 +212,19 @@ int32_t TRESBaseInfo::Temperature(TAbstractDeviceModelList* models, TAbstractCir
 
 int32_t TRESBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   // An expression-valued resistance follows the solution at every iteration
-  // and frequency; a plain one keeps what the temperature pass computed.
+  // and frequency; a plain one keeps what the temperature pass computed, and
+  // is all a constant part.
+  const int32_t part = circuit ? circuit->GetLoadPart() : lpWhole;
+  if (part == lpRest) return rcOk;
   return ForEachInstance<TRESBaseInstance>(models, [&](TAbstractDeviceModel* model, TRESBaseInstance* r) {
     if (!r->ConductanceFixed || !circuit || r->FixedTemp != circuit->GetTemp() ||
-        r->FixedNomTemp != circuit->GetNomTemp())
+        r->FixedNomTemp != circuit->GetNomTemp()) {
+      if (part == lpConstantStamps) {
+        circuit->SetStampsVary();
+        return rcOk;
+      }
       UpdateResistance(model, r, circuit);
+    }
     r->Stamp.Load(r->Conductance);
     return rcOk;
   });

@@ -124,6 +124,7 @@ class TRESBaseInfo : public TPzSetupIsSetupInfo {
 public:
   const char* ClassName() const override { return "TRESBaseInfo"; }
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  bool SplitsConstantStamps() const override { return true; }
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
   int32_t Temperature(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;

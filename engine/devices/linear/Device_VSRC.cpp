@@ -182,8 +182,11 @@ int32_t TVSRCinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircui
 int32_t TVSRCinfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   double* rhs = circuit->GetRhs();
   double* irhs = circuit->GetIrhs();
+  // The branch stamps are all a constant part; the value goes to the right-hand side.
+  const int32_t part = circuit->GetLoadPart();
   return ForEachSource<TVSRCinstance>(models, [&](TVSRCinstance* v) {
-    v->Stamp.Load();
+    if (part != lpRest) v->Stamp.Load();
+    if (part == lpConstantStamps) return rcOk;
     int32_t branch = v->GetNode3();
     if (v->LoadsAcValue(circuit)) {
       rhs[branch] += v->GetAcReal();

@@ -34,6 +34,7 @@ public:
   TVSRCinfo();
   const char* ClassName() const override { return "TVSRCinfo"; }
   int32_t Load(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) override;
+  bool SplitsConstantStamps() const override { return true; }
   int32_t Setup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,
                 TAbstractCircuit* circuit) override;
   int32_t PzSetup(TAbstractMatrixFrame* matrix, TAbstractDeviceModelList* models, int32_t& stateCount,

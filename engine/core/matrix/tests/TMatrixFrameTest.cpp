@@ -1012,3 +1012,93 @@ TEST(TMatrixFrame, AFactorAfterAnOrderingThatStoppedPartWaySolvesRight) {
   EXPECT_GT(stopped, 20);
   EXPECT_EQ(failures, 0);
 }
+
+// A load that starts from the kept constant part (the stamps fetched as
+// constant ones) and adds the varying stamps solves bit for bit as a load
+// into a cleared matrix; whatever leaves the elements other than the last
+// factored load left them makes the next load start from a cleared matrix.
+TEST(TMatrixFrame, LoadsFromTheKeptConstantPartSolveAsLoadsFromZero) {
+  struct Case {
+    const char* Name;
+    double Gmin;  // of the factor before the event
+    std::function<void(TMatrixFrame&)> Event;
+    int Restores;  // the load after the event: 0, 1, or -1 where fill-ins decide
+  };
+  auto absent = [](TMatrixFrame& m, int32_t n) {
+    for (int32_t r = 1; r <= n; ++r)
+      for (int32_t c = n; c >= 1; --c)
+        if (!m.FindElement(r, c, false)) return std::pair{r, c};
+    return std::pair{0, 0};
+  };
+  const int32_t n = 46;
+  const Case cases[] = {
+      {"nothing between", 0, [](TMatrixFrame&) {}, 1},
+      {"an ordering", 0, [](TMatrixFrame& m) { m.OrderAndFactorGmin(0, 1e-3, 0); }, -1},
+      {"gmin added", 1e-3, [](TMatrixFrame&) {}, 1},
+      {"an element made", 0, [&](TMatrixFrame& m) { m.GetElement(absent(m, n).first, absent(m, n).second); }, 0},
+      {"the listing", 0,
+       [](TMatrixFrame& m) {
+         std::vector<std::string> lines;
+         m.PrintToStrings(lines, false, true, true);
+       },
+       1},
+      {"a complex factor", 0, [](TMatrixFrame& m) { m.Factor(0); }, 0},
+      {"a clear", 0, [](TMatrixFrame& m) { m.Clear(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TStamps s = RandomCircuit(40, 6, 11, false);
+    ASSERT_EQ(s.N, n);
+    // every third stamp varies from load to load; the elements it shares with constant ones vary too
+    auto varies = [](size_t i) { return i % 3 == 0; };
+    int32_t err;
+    TMatrixFrame m(0, err, false), reference(0, err, false);
+    std::vector<TMatrixElement*> handles, referenceHandles;
+    for (size_t i = 0; i < s.Items.size(); ++i) {
+      m.FetchConstantStamps(!varies(i));
+      handles.push_back(m.GetElement(s.Items[i].Row, s.Items[i].Col));
+      referenceHandles.push_back(reference.GetElement(s.Items[i].Row, s.Items[i].Col));
+    }
+    m.FetchConstantStamps(false);
+    auto stamp = [&](const std::vector<TMatrixElement*>& to, bool varying, double scale) {
+      for (size_t i = 0; i < s.Items.size(); ++i)
+        if (varies(i) == varying) to[i]->Real += s.Items[i].Re * (varying ? scale : 1.0);
+    };
+    const auto b = RandomVector(n, 5, false);
+    // the varying stamps' scale at each load: changed, the same again, changed
+    const double scales[] = {1.0, 1.5, 2.0, 2.5, 2.5, 0.75, 0.75};
+    for (int32_t load = 0; load < 7; ++load) {
+      SCOPED_TRACE(load);
+      // (an ordering's fill-ins move the elements the part was kept for: the
+      // loads after the first ordering and after an event may start afresh)
+      const bool restored = m.RestoreConstantPart();
+      if (load == 0) EXPECT_FALSE(restored);
+      else if (load == 3 && c.Restores >= 0) EXPECT_EQ(restored, c.Restores == 1);
+      else if (load != 1 && load != 3 && (load != 4 || c.Restores == 1)) EXPECT_TRUE(restored);
+      if (!restored) {
+        m.Clear();
+        stamp(handles, false, 1.0);
+        m.KeepConstantPart();
+      }
+      stamp(handles, true, scales[load]);
+      reference.Clear();
+      stamp(referenceHandles, false, 1.0);
+      stamp(referenceHandles, true, scales[load]);
+      const double gmin = load == 2 ? c.Gmin : 0.0;
+      if (load == 0) {
+        ASSERT_EQ(m.Preorder(), rcOk);
+        ASSERT_EQ(reference.Preorder(), rcOk);
+        ASSERT_EQ(m.OrderAndFactorGmin(0, 1e-3, gmin), rcOk);
+        ASSERT_EQ(reference.OrderAndFactorGmin(0, 1e-3, gmin), rcOk);
+      } else {
+        ASSERT_EQ(m.FactorGmin(0, gmin), reference.FactorGmin(0, gmin));
+      }
+      const auto x = SolveWith(m, TSolveKind::Real, b), expected = SolveWith(reference, TSolveKind::Real, b);
+      EXPECT_EQ(std::memcmp(x.data(), expected.data(), x.size() * sizeof(Cplx)), 0);
+      if (load == 2) {
+        c.Event(m);
+        c.Event(reference);
+      }
+    }
+  }
+}

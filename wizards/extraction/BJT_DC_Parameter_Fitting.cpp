@@ -6,6 +6,7 @@
 #include "BJT_DC_Parameter_Extraction.h"
 #include "ExtractionMath.h"
 #include "FloatChecks.h"
+#include "SeriesResistanceScan.h"
 
 namespace {
 
@@ -15,13 +16,8 @@ constexpr double kResistanceStep = 0.001, kKneeStep = 0.001, kSearchStep = 1e-4;
 // The knee scan gives up where no roll-off can be (IKF stays 1e30).
 constexpr double kKneeLimitFactor = 1000;
 constexpr int kMaxDataSheetPasses = 10000;
-
-// (m - p)/m, falling back on p as PercentError does (ln I is 0 at 1 A).
-double RelativeError(double m, double p) {
-  if (m != 0) return (m - p) / m;
-  if (p != 0) return (p - m) / p;
-  return 0;
-}
+// Below this many candidates a search evaluates each exactly.
+constexpr size_t kFewestScreened = 8;
 
 double InternalVbe(const TGummelData& d, const TBJTParameters& p, size_t i) {
   return d.V[i] - d.Ib[i] * p.RB + d.Other[i] * p.RE;
@@ -225,8 +221,9 @@ double TBJTExtractDcParameters::BaseCurrentLogError(const TGummelData& d, const 
   Completed = false;
   double sum = 0;
   if (CheckCancelled()) return 0;
+  const TBaseCurrentAtVbe current(p);
   for (size_t i = 0; i < size_t(d.Count()); ++i) {
-    double e = RelativeError(d.LnIb[i], CheckedLn(ModelBaseCurrent(p, InternalVbe(d, p, i), 0)));
+    double e = RelativeError(d.LnIb[i], CheckedLn(current(InternalVbe(d, p, i))));
     sum += e * e;
   }
   Completed = true;
@@ -289,17 +286,61 @@ double TBJTExtractDcParameters::SearchSeriesResistance(const std::string& name, 
   Completed = false;
   double& x = Slot(p, name);
   double low = 0.9 * x, high = 1.1 * x, best = 1e30, bestValue = low;
-  for (double c = low; c >= low && c <= high; c += kSearchStep) {
-    x = c;
-    double e = BaseCurrentLogError(d, p);
-    if (!Completed) return 0;
-    if (e < best) {
+  size_t count = 0;
+  for (double c = low; c >= low && c <= high; c += kSearchStep) ++count;
+  const TSeriesResistanceScan scan(d, p, name == "RB");
+  if (count < kFewestScreened || !scan.Bounded(low, high)) {
+    for (double c = low; c >= low && c <= high; c += kSearchStep) {
+      x = c;
+      double e = BaseCurrentLogError(d, p);
+      if (!Completed) return 0;
+      if (e < best) {
+        best = e;
+        bestValue = c;
+      }
+    }
+    Completed = true;
+    return bestValue;
+  }
+  // The same winner as the scan above, the first candidate of the smallest
+  // error below 1e30, found with fewer exact errors: one at an estimate of
+  // the minimum, then one for each candidate whose lower bound does not
+  // exceed the least exact error so far. No candidate can fault here.
+  auto candidate = [&](size_t k) {
+    double c = low;
+    for (size_t j = 0; j < k; ++j) c += kSearchStep;
+    return c;
+  };
+  size_t seed = 0;
+  {
+    size_t a = 0, b = count - 1;
+    while (b - a > 2) {
+      if (CheckCancelled()) return 0;
+      size_t m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
+      if (scan.Approximate(candidate(m1)) < scan.Approximate(candidate(m2)))
+        b = m2 - 1;
+      else
+        a = m1 + 1;
+    }
+    seed = a;
+  }
+  if (CheckCancelled()) return 0;
+  size_t bestIndex = seed;
+  bestValue = candidate(seed);
+  best = scan.Exact(bestValue);
+  double c = low;
+  for (size_t k = 0; k < count; ++k, c += kSearchStep) {
+    if (CheckCancelled()) return 0;
+    if (k == seed || scan.LowerBound(c, best) > best) continue;
+    double e = scan.Exact(c);
+    if (e < best || (e == best && k < bestIndex)) {
       best = e;
+      bestIndex = k;
       bestValue = c;
     }
   }
   Completed = true;
-  return bestValue;
+  return best < 1e30 ? bestValue : low;
 }
 
 void TBJTExtractDcParameters::RefineResistances(const TGummelData& d, TBJTParameters& p, bool searchBase) {

@@ -288,7 +288,7 @@ double TBJTExtractDcParameters::SearchSeriesResistance(const std::string& name, 
   double low = 0.9 * x, high = 1.1 * x, best = 1e30, bestValue = low;
   size_t count = 0;
   for (double c = low; c >= low && c <= high; c += kSearchStep) ++count;
-  const TSeriesResistanceScan scan(d, p, name == "RB");
+  TSeriesResistanceScan scan(d, p, name == "RB");
   if (count < kFewestScreened || !scan.Bounded(low, high)) {
     for (double c = low; c >= low && c <= high; c += kSearchStep) {
       x = c;

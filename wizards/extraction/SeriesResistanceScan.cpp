@@ -1,5 +1,6 @@
 #include "SeriesResistanceScan.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -30,7 +31,7 @@ TSeriesResistanceScan::TSeriesResistanceScan(const TGummelData& d, const TBJTPar
   for (size_t i = 0; i < fixed_.size(); ++i) fixed_[i] = base ? d.Other[i] * p.RE : d.V[i] - d.Ib[i] * p.RB;
 }
 
-bool TSeriesResistanceScan::Bounded(double low, double high) const {
+bool TSeriesResistanceScan::Bounded(double low, double high) {
   const TBJTParameters& p = current_.Parameters();
   auto finite = [](double v) { return std::isfinite(v); };
   if (d_.Count() == 0 || !(low <= high) || !finite(low) || !finite(high) || current_.Whole()) return false;
@@ -52,8 +53,29 @@ bool TSeriesResistanceScan::Bounded(double low, double high) const {
       highest = std::fmax(highest, v);
     }
   }
-  return lowest > 1e-100 && highest / current_.ForwardVt() <= kExponentLimit &&
-         highest / current_.LeakageVt() <= kExponentLimit;
+  if (!(lowest > 1e-100 && highest / current_.ForwardVt() <= kExponentLimit &&
+        highest / current_.LeakageVt() <= kExponentLimit))
+    return false;
+  // The exact e at a point lies within the bound of the approximate one, and
+  // without rounding it moves one way with Vbe: over the range it stays
+  // within twice the larger of the two ends' bounds of the span between them.
+  const size_t n = d_.V.size();
+  std::vector<double> least(n), moves(n);
+  for (size_t i = 0; i < n; ++i) {
+    double a, boundA, b, boundB;
+    Point(i, Vbe(i, low), a, boundA);
+    Point(i, Vbe(i, high), b, boundB);
+    double spread = 4 * std::fmax(boundA, boundB);
+    double nearest = std::fmin(a, b) > 0 ? std::fmin(a, b) - spread : -std::fmax(a, b) - spread;
+    least[i] = nearest > 0 ? nearest * nearest * (1 - 4 * kUnitRoundoff) : 0;
+    moves[i] = std::fabs(a * a - b * b);
+  }
+  order_.resize(n);
+  for (size_t i = 0; i < n; ++i) order_[i] = i;
+  std::stable_sort(order_.begin(), order_.end(), [&](size_t x, size_t y) { return moves[x] > moves[y]; });
+  rest_.assign(n + 1, 0.0);
+  for (size_t k = n; k > 0; --k) rest_[k - 1] = rest_[k] + least[order_[k - 1]];
+  return true;
 }
 
 double TSeriesResistanceScan::Exact(double candidate) const {
@@ -82,26 +104,26 @@ void TSeriesResistanceScan::Point(size_t i, double vbe, double& e, double& bound
   double ln = ApproximateLn(ib);
   double lnBound = 2 * currentBound / ib + kLnBound * (std::fabs(ln) + 1);
   double m = d_.LnIb[i], am = std::fabs(m);
-  e = std::fabs((m - ln) / m);
+  e = (m - ln) / m;
   // The difference, the division and each evaluation's own roundings, twice over.
-  bound = 2 * ((lnBound + 2 * kUnitRoundoff * (am + std::fabs(ln) + lnBound)) / am + 2 * kUnitRoundoff * e);
+  bound = 2 * ((lnBound + 2 * kUnitRoundoff * (am + std::fabs(ln) + lnBound)) / am + 2 * kUnitRoundoff * std::fabs(e));
 }
 
 double TSeriesResistanceScan::LowerBound(double candidate, double limit) const {
-  const size_t n = d_.V.size();
+  const size_t n = order_.size();
   // The exact sum of squares rounds n times; this one, of smaller terms, as often.
-  const double shrink = 1 - 4 * double(n + 2) * kUnitRoundoff, squareShrink = 1 - 4 * kUnitRoundoff;
+  const double shrink = 1 - 4 * double(n + 4) * kUnitRoundoff, squareShrink = 1 - 4 * kUnitRoundoff;
   double sum = 0, value = 0;
-  for (size_t i = n; i > 0;) {
-    for (size_t stop = i > kBlock ? i - kBlock : 0; i > stop;) {
-      --i;
+  for (size_t k = 0; k < n;) {
+    for (size_t stop = std::min(n, k + kBlock); k < stop; ++k) {
+      size_t i = order_[k];
       double e, bound;
       Point(i, Vbe(i, candidate), e, bound);
-      double least = e - bound;
+      double least = std::fabs(e) - bound;
       if (least > 0) sum += least * least * squareShrink;
     }
     // The exact error's mean and square round upwards of these: rounding keeps the order.
-    double low = sum * shrink, mean = low / d_.Count();
+    double low = (sum + rest_[k]) * shrink, mean = low / d_.Count();
     value = mean * mean;
     if (value > limit) return value;
   }

@@ -17,7 +17,8 @@ public:
   // Whether the bound holds for every candidate in [low, high]: there the
   // equations are positive and finite at every point, so that no candidate
   // can raise a fault either.
-  bool Bounded(double low, double high) const;
+  // It also sets up the bound over the range.
+  bool Bounded(double low, double high);
   double Exact(double candidate) const;
   // Not above Exact(candidate); it stops, with a value above limit, once the
   // points so far rule the candidate out.
@@ -30,7 +31,7 @@ private:
     // The sum InternalVbe forms: V - Ib·RB + Ie·RE.
     return base_ ? d_.V[i] - d_.Ib[i] * candidate + fixed_[i] : fixed_[i] + d_.Other[i] * candidate;
   }
-  // |e| of the approximate point and the bound on its difference from the exact one.
+  // e of the approximate point and the bound on its difference from the exact one.
   void Point(size_t i, double vbe, double& e, double& bound) const;
 
   const TGummelData& d_;
@@ -38,4 +39,9 @@ private:
   bool base_;
   // Ie·RE for an RB search, V - Ib·RB for an RE search.
   std::vector<double> fixed_;
+  // The points, those the candidate moves most first, and for each place in
+  // that order the sum of the least squares the remaining points can take
+  // anywhere in the range.
+  std::vector<size_t> order_;
+  std::vector<double> rest_;
 };

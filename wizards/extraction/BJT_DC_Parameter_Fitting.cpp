@@ -16,8 +16,8 @@ constexpr double kResistanceStep = 0.001, kKneeStep = 0.001, kSearchStep = 1e-4;
 // The knee scan gives up where no roll-off can be (IKF stays 1e30).
 constexpr double kKneeLimitFactor = 1000;
 constexpr int kMaxDataSheetPasses = 10000;
-// Below this many candidates a search evaluates each exactly.
-constexpr size_t kFewestScreened = 8;
+// Outside these counts of candidates a search evaluates each exactly.
+constexpr size_t kFewestScreened = 8, kMostScreened = size_t(1) << 22;
 
 double InternalVbe(const TGummelData& d, const TBJTParameters& p, size_t i) {
   return d.V[i] - d.Ib[i] * p.RB + d.Other[i] * p.RE;
@@ -288,8 +288,8 @@ double TBJTExtractDcParameters::SearchSeriesResistance(const std::string& name, 
   double low = 0.9 * x, high = 1.1 * x, best = 1e30, bestValue = low;
   size_t count = 0;
   for (double c = low; c >= low && c <= high; c += kSearchStep) ++count;
-  TSeriesResistanceScan scan(d, p, name == "RB");
-  if (count < kFewestScreened || !scan.Bounded(low, high)) {
+  const TSeriesResistanceScan scan(d, p, name == "RB");
+  if (count < kFewestScreened || count > kMostScreened || !scan.Bounded(low, high)) {
     for (double c = low; c >= low && c <= high; c += kSearchStep) {
       x = c;
       double e = BaseCurrentLogError(d, p);
@@ -303,44 +303,15 @@ double TBJTExtractDcParameters::SearchSeriesResistance(const std::string& name, 
     return bestValue;
   }
   // The same winner as the scan above, the first candidate of the smallest
-  // error below 1e30, found with fewer exact errors: one at an estimate of
-  // the minimum, then one for each candidate whose lower bound does not
-  // exceed the least exact error so far. No candidate can fault here.
-  auto candidate = [&](size_t k) {
-    double c = low;
-    for (size_t j = 0; j < k; ++j) c += kSearchStep;
-    return c;
-  };
-  size_t seed = 0;
-  {
-    size_t a = 0, b = count - 1;
-    while (b - a > 2) {
-      if (CheckCancelled()) return 0;
-      size_t m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
-      if (scan.Approximate(candidate(m1)) < scan.Approximate(candidate(m2)))
-        b = m2 - 1;
-      else
-        a = m1 + 1;
-    }
-    seed = a;
-  }
-  if (CheckCancelled()) return 0;
-  size_t bestIndex = seed;
-  bestValue = candidate(seed);
-  best = scan.Exact(bestValue);
-  double c = low;
-  for (size_t k = 0; k < count; ++k, c += kSearchStep) {
-    if (CheckCancelled()) return 0;
-    if (k == seed || scan.LowerBound(c, best) > best) continue;
-    double e = scan.Exact(c);
-    if (e < best || (e == best && k < bestIndex)) {
-      best = e;
-      bestIndex = k;
-      bestValue = c;
-    }
-  }
+  // error below 1e30, found with a few exact errors near the minimum. No
+  // candidate can fault here.
+  std::vector<double> candidates;
+  candidates.reserve(count);
+  for (double c = low; c >= low && c <= high; c += kSearchStep) candidates.push_back(c);
+  size_t index;
+  if (!scan.Search(candidates, [this] { return CheckCancelled(); }, index, best)) return 0;
   Completed = true;
-  return best < 1e30 ? bestValue : low;
+  return best < 1e30 ? candidates[index] : low;
 }
 
 void TBJTExtractDcParameters::RefineResistances(const TGummelData& d, TBJTParameters& p, bool searchBase) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <queue>
 
 #include "ApproximateMath.h"
 #include "ExtractionMath.h"
@@ -20,9 +21,6 @@ constexpr double kLnBound = 0x1p-40;
 // The limits within which the approximate exponential holds and the model
 // current stays far from overflow.
 constexpr double kExponentLimit = 700;
-// Points taken between two looks at whether a candidate is ruled out; the
-// high-current end, which tells the candidates apart, comes first.
-constexpr size_t kBlock = 64;
 
 }  // namespace
 
@@ -31,7 +29,7 @@ TSeriesResistanceScan::TSeriesResistanceScan(const TGummelData& d, const TBJTPar
   for (size_t i = 0; i < fixed_.size(); ++i) fixed_[i] = base ? d.Other[i] * p.RE : d.V[i] - d.Ib[i] * p.RB;
 }
 
-bool TSeriesResistanceScan::Bounded(double low, double high) {
+bool TSeriesResistanceScan::Bounded(double low, double high) const {
   const TBJTParameters& p = current_.Parameters();
   auto finite = [](double v) { return std::isfinite(v); };
   if (d_.Count() == 0 || !(low <= high) || !finite(low) || !finite(high) || current_.Whole()) return false;
@@ -53,29 +51,8 @@ bool TSeriesResistanceScan::Bounded(double low, double high) {
       highest = std::fmax(highest, v);
     }
   }
-  if (!(lowest > 1e-100 && highest / current_.ForwardVt() <= kExponentLimit &&
-        highest / current_.LeakageVt() <= kExponentLimit))
-    return false;
-  // The exact e at a point lies within the bound of the approximate one, and
-  // without rounding it moves one way with Vbe: over the range it stays
-  // within twice the larger of the two ends' bounds of the span between them.
-  const size_t n = d_.V.size();
-  std::vector<double> least(n), moves(n);
-  for (size_t i = 0; i < n; ++i) {
-    double a, boundA, b, boundB;
-    Point(i, Vbe(i, low), a, boundA);
-    Point(i, Vbe(i, high), b, boundB);
-    double spread = 4 * std::fmax(boundA, boundB);
-    double nearest = std::fmin(a, b) > 0 ? std::fmin(a, b) - spread : -std::fmax(a, b) - spread;
-    least[i] = nearest > 0 ? nearest * nearest * (1 - 4 * kUnitRoundoff) : 0;
-    moves[i] = std::fabs(a * a - b * b);
-  }
-  order_.resize(n);
-  for (size_t i = 0; i < n; ++i) order_[i] = i;
-  std::stable_sort(order_.begin(), order_.end(), [&](size_t x, size_t y) { return moves[x] > moves[y]; });
-  rest_.assign(n + 1, 0.0);
-  for (size_t k = n; k > 0; --k) rest_[k - 1] = rest_[k] + least[order_[k - 1]];
-  return true;
+  return lowest > 1e-100 && highest / current_.ForwardVt() <= kExponentLimit &&
+         highest / current_.LeakageVt() <= kExponentLimit;
 }
 
 double TSeriesResistanceScan::Exact(double candidate) const {
@@ -109,34 +86,68 @@ void TSeriesResistanceScan::Point(size_t i, double vbe, double& e, double& bound
   bound = 2 * ((lnBound + 2 * kUnitRoundoff * (am + std::fabs(ln) + lnBound)) / am + 2 * kUnitRoundoff * std::fabs(e));
 }
 
-double TSeriesResistanceScan::LowerBound(double candidate, double limit) const {
-  const size_t n = order_.size();
-  // The exact sum of squares rounds n times; this one, of smaller terms, as often.
-  const double shrink = 1 - 4 * double(n + 4) * kUnitRoundoff, squareShrink = 1 - 4 * kUnitRoundoff;
-  double sum = 0, value = 0;
-  for (size_t k = 0; k < n;) {
-    for (size_t stop = std::min(n, k + kBlock); k < stop; ++k) {
-      size_t i = order_[k];
-      double e, bound;
-      Point(i, Vbe(i, candidate), e, bound);
-      double least = std::fabs(e) - bound;
-      if (least > 0) sum += least * least * squareShrink;
-    }
-    // The exact error's mean and square round upwards of these: rounding keeps the order.
-    double low = (sum + rest_[k]) * shrink, mean = low / d_.Count();
-    value = mean * mean;
-    if (value > limit) return value;
-  }
-  return value;
+std::shared_ptr<const TSeriesResistanceScan::TEnd> TSeriesResistanceScan::End(double candidate) const {
+  auto end = std::make_shared<TEnd>();
+  end->e.resize(d_.V.size());
+  end->bound.resize(d_.V.size());
+  for (size_t i = 0; i < d_.V.size(); ++i) Point(i, Vbe(i, candidate), end->e[i], end->bound[i]);
+  return end;
 }
 
-double TSeriesResistanceScan::Approximate(double candidate) const {
+double TSeriesResistanceScan::Between(const TEnd& a, const TEnd& b) const {
+  // Without rounding e moves one way with Vbe, and Vbe with the candidate:
+  // between the ends the exact e stays within twice the larger of their
+  // bounds of the span of the two approximate ones.
+  const size_t n = d_.V.size();
+  // The exact sum of squares rounds n times; this one, of smaller terms, as often.
+  const double shrink = 1 - 4 * double(n + 4) * kUnitRoundoff, squareShrink = 1 - 4 * kUnitRoundoff;
   double sum = 0;
-  for (size_t i = 0; i < d_.V.size(); ++i) {
-    double e, bound;
-    Point(i, Vbe(i, candidate), e, bound);
-    sum += e * e;
+  for (size_t i = 0; i < n; ++i) {
+    double spread = 4 * std::fmax(a.bound[i], b.bound[i]);
+    double lowest = std::fmin(a.e[i], b.e[i]), highest = std::fmax(a.e[i], b.e[i]);
+    double nearest = lowest > 0 ? lowest - spread : -highest - spread;
+    if (nearest > 0) sum += nearest * nearest * squareShrink;
   }
-  double mean = sum / d_.Count();
+  // The exact error's mean and square round upwards of these: rounding keeps the order.
+  double low = sum * shrink, mean = low / d_.Count();
   return mean * mean;
+}
+
+bool TSeriesResistanceScan::Search(const std::vector<double>& candidates, const std::function<bool()>& cancelled,
+                                   size_t& index, double& error) const {
+  // A range of candidates [first, last] with the ends its bound was taken at.
+  struct TRange {
+    size_t first, last;
+    double bound;
+    std::shared_ptr<const TEnd> low, high;
+  };
+  auto later = [](const TRange& x, const TRange& y) {
+    return x.bound > y.bound || (x.bound == y.bound && x.first > y.first);
+  };
+  std::priority_queue<TRange, std::vector<TRange>, decltype(later)> ranges(later);
+  error = HUGE_VAL;
+  index = candidates.size();
+  auto low = End(candidates.front()), high = End(candidates.back());
+  ranges.push({0, candidates.size() - 1, Between(*low, *high), low, high});
+  while (!ranges.empty()) {
+    TRange r = ranges.top();
+    ranges.pop();
+    // The rest have bounds no lower: none can reach the smallest error.
+    if (r.bound > error) break;
+    if (cancelled()) return false;
+    if (r.first == r.last) {
+      double e = Exact(candidates[r.first]);
+      if (e < error || (e == error && r.first < index)) {
+        error = e;
+        index = r.first;
+      }
+      continue;
+    }
+    size_t middle = r.first + (r.last - r.first) / 2;
+    auto end = End(candidates[middle]);
+    for (TRange half : {TRange{r.first, middle, Between(*r.low, *end), r.low, end},
+                        TRange{middle + 1, r.last, Between(*end, *r.high), end, r.high}})
+      if (!(half.bound > error)) ranges.push(half);
+  }
+  return true;
 }

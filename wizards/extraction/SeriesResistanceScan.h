@@ -2,10 +2,12 @@
 // The base-current log error of the series-resistance search, for one of RB
 // and RE swept with the rest of the parameters fixed. Exact gives the error
 // BaseCurrentLogError gives, to the bit: the terms the candidate does not
-// change are formed once. LowerBound gives a value no greater than it at a
-// fraction of the cost, from approximate exponentials and logarithms and a
-// bound on their difference; the search evaluates exactly only the
-// candidates whose bound does not rule them out.
+// change are formed once. A lower bound of it over a range of candidates
+// comes from approximate exponentials and logarithms at the range's ends and
+// a bound on their difference; the search evaluates exactly only the
+// candidates no bound rules out.
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "BJT_DC_Parameter_Extraction.h"
@@ -14,34 +16,37 @@ class TSeriesResistanceScan {
 public:
   // base: the candidate is RB, else RE.
   TSeriesResistanceScan(const TGummelData& d, const TBJTParameters& p, bool base);
-  // Whether the bound holds for every candidate in [low, high]: there the
+  // Whether the bounds hold for every candidate in [low, high]: there the
   // equations are positive and finite at every point, so that no candidate
   // can raise a fault either.
-  // It also sets up the bound over the range.
-  bool Bounded(double low, double high);
+  bool Bounded(double low, double high) const;
   double Exact(double candidate) const;
-  // Not above Exact(candidate); it stops, with a value above limit, once the
-  // points so far rule the candidate out.
-  double LowerBound(double candidate, double limit) const;
-  // An estimate, to find where the smallest error lies.
-  double Approximate(double candidate) const;
+  // The first of the candidates (ascending, within a bounded range) whose
+  // exact error is the smallest, and that error. Ranges of candidates are
+  // ruled out together by a bound from their two ends, the range of the
+  // lowest bound split first; false when cancelled() (polled once a range or
+  // exact error) stops it.
+  bool Search(const std::vector<double>& candidates, const std::function<bool()>& cancelled, size_t& index,
+              double& error) const;
 
 private:
+  // The approximate e at each point for one candidate, and the bound on its
+  // difference from the exact one.
+  struct TEnd {
+    std::vector<double> e, bound;
+  };
   double Vbe(size_t i, double candidate) const {
     // The sum InternalVbe forms: V - Ib·RB + Ie·RE.
     return base_ ? d_.V[i] - d_.Ib[i] * candidate + fixed_[i] : fixed_[i] + d_.Other[i] * candidate;
   }
-  // e of the approximate point and the bound on its difference from the exact one.
   void Point(size_t i, double vbe, double& e, double& bound) const;
+  std::shared_ptr<const TEnd> End(double candidate) const;
+  // Not above the exact error of any candidate between the two ends.
+  double Between(const TEnd& a, const TEnd& b) const;
 
   const TGummelData& d_;
   TBaseCurrentAtVbe current_;
   bool base_;
   // Ie·RE for an RB search, V - Ib·RB for an RE search.
   std::vector<double> fixed_;
-  // The points, those the candidate moves most first, and for each place in
-  // that order the sum of the least squares the remaining points can take
-  // anywhere in the range.
-  std::vector<size_t> order_;
-  std::vector<double> rest_;
 };

@@ -86,10 +86,21 @@ void TSeriesResistanceScan::Point(size_t i, double vbe, double& e, double& bound
   bound = 2 * ((lnBound + 2 * kUnitRoundoff * (am + std::fabs(ln) + lnBound)) / am + 2 * kUnitRoundoff * std::fabs(e));
 }
 
-std::shared_ptr<const TSeriesResistanceScan::TEnd> TSeriesResistanceScan::End(double candidate) const {
-  auto end = std::make_shared<TEnd>();
-  end->e.resize(d_.V.size());
-  end->bound.resize(d_.V.size());
+std::shared_ptr<const TSeriesResistanceScan::TEnd> TSeriesResistanceScan::End(double candidate,
+                                                                               TEndPool& pool) const {
+  // An end no range holds any more is taken again: fresh memory for each
+  // would cost more than the points.
+  std::shared_ptr<TEnd> end;
+  for (const auto& held : pool)
+    if (held.use_count() == 1) {
+      end = held;
+      break;
+    }
+  if (!end) {
+    end = pool.emplace_back(std::make_shared<TEnd>());
+    end->e.resize(d_.V.size());
+    end->bound.resize(d_.V.size());
+  }
   for (size_t i = 0; i < d_.V.size(); ++i) Point(i, Vbe(i, candidate), end->e[i], end->bound[i]);
   return end;
 }
@@ -127,7 +138,8 @@ bool TSeriesResistanceScan::Search(const std::vector<double>& candidates, const 
   std::priority_queue<TRange, std::vector<TRange>, decltype(later)> ranges(later);
   error = HUGE_VAL;
   index = candidates.size();
-  auto low = End(candidates.front()), high = End(candidates.back());
+  TEndPool pool;
+  auto low = End(candidates.front(), pool), high = End(candidates.back(), pool);
   ranges.push({0, candidates.size() - 1, Between(*low, *high), low, high});
   while (!ranges.empty()) {
     TRange r = ranges.top();
@@ -144,7 +156,7 @@ bool TSeriesResistanceScan::Search(const std::vector<double>& candidates, const 
       continue;
     }
     size_t middle = r.first + (r.last - r.first) / 2;
-    auto end = End(candidates[middle]);
+    auto end = End(candidates[middle], pool);
     for (TRange half : {TRange{r.first, middle, Between(*r.low, *end), r.low, end},
                         TRange{middle + 1, r.last, Between(*end, *r.high), end, r.high}})
       if (!(half.bound > error)) ranges.push(half);

@@ -40,7 +40,8 @@ private:
     return base_ ? d_.V[i] - d_.Ib[i] * candidate + fixed_[i] : fixed_[i] + d_.Other[i] * candidate;
   }
   void Point(size_t i, double vbe, double& e, double& bound) const;
-  std::shared_ptr<const TEnd> End(double candidate) const;
+  using TEndPool = std::vector<std::shared_ptr<TEnd>>;
+  std::shared_ptr<const TEnd> End(double candidate, TEndPool& pool) const;
   // Not above the exact error of any candidate between the two ends.
   double Between(const TEnd& a, const TEnd& b) const;
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 
 namespace {
 // ln 2 in two parts, the first with its low bits zero so that k times it is exact.

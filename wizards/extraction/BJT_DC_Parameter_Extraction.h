@@ -149,6 +149,9 @@ public:
   double ScanEmitterResistance();
 
 private:
+  // BaseCurrentError of a grid search's trial, keeping what the trials share.
+  double BaseCurrentErrorKeeping(int m, const TGummelData& d, const TBJTParameters& t, std::vector<double>& junction,
+                                 std::vector<double>* leakage);
   void ComputeGummelCurve(const TGummelData& d, const TBJTParameters& p, TGummelCurve& curve);
   bool LoadEarly(TDataGrid& one, TDataGrid& two, const std::string& u1, const std::string& u2, const char* name,
                  TEarlyData& into, std::string& message);

@@ -104,6 +104,31 @@ double TBJTExtractDcParameters::BaseCurrentError(int m, const TGummelData& d, do
   return CheckedResult(sum);
 }
 
+double TBJTExtractDcParameters::BaseCurrentErrorKeeping(int m, const TGummelData& d, const TBJTParameters& t,
+                                                        std::vector<double>& junction, std::vector<double>* leakage) {
+  // BaseCurrentError's sum term for term; the junction voltages, and the
+  // leakage exponentials while NE stays, made on the first trial, where a
+  // fault in them arose before.
+  Completed = false;
+  double sum = 0;
+  if (CheckCancelled()) return 0;
+  const bool first = junction.size() < size_t(std::max(m, 0));
+  if (first) {
+    junction.clear();
+    if (leakage) leakage->clear();
+  }
+  for (size_t i = 0; i < size_t(m); ++i) {
+    double v = first ? t.NF * kVtLiteral * CheckedLn(d.Main[i] / t.IS + 1) : junction[i];
+    if (first) junction.push_back(v);
+    double x = leakage && !first ? (*leakage)[i] : CheckedExp(v / (t.NE * kVtLiteral));
+    if (leakage && first) leakage->push_back(x);
+    double r = d.Main[i] / (t.BF * d.Ib[i]) + t.ISE * x / d.Ib[i] - 1;
+    sum += r * r;
+  }
+  Completed = true;
+  return CheckedResult(sum);
+}
+
 void TBJTExtractDcParameters::FitLeakageTerm(int m, const TGummelData& d, const TBJTParameters& p, double& isl,
                                              double& nl) {
   Completed = false;
@@ -113,6 +138,7 @@ void TBJTExtractDcParameters::FitLeakageTerm(int m, const TGummelData& d, const 
   model.BR = model.NR = 1;
   model.NC = 2;
   model.ISC = 0;
+  std::vector<double> forward;
   for (size_t k = 0; k < size_t(std::max(m, 0)); ++k) {
     line.Add(d.V[k], d.LnIb[k]);
     if (line.Count() < 2) continue;
@@ -121,8 +147,18 @@ void TBJTExtractDcParameters::FitLeakageTerm(int m, const TGummelData& d, const 
     model.NE = CheckedDivide(1, kVtLiteral * s);
     double sum = 0;
     if (CheckCancelled()) return;
+    // The forward term does not change with the leakage: the first fit's serves all.
+    const TBaseCurrentAtVbe current(model);
+    bool first = forward.empty();
     for (size_t i = 0; i < size_t(m); ++i) {
-      double e = PercentError(d.LnIb[i], CheckedLn(ModelBaseCurrent(model, d.V[i], 0)));
+      double ib;
+      if (current.Whole()) {
+        ib = current(d.V[i]);
+      } else {
+        if (first) forward.push_back(current.Forward(d.V[i]));
+        ib = current.Sum(forward[i], d.V[i]);
+      }
+      double e = PercentError(d.LnIb[i], CheckedLn(ib));
       sum += e * e;
     }
     double rms = std::sqrt(sum / m);
@@ -144,9 +180,10 @@ double TBJTExtractDcParameters::GridSearchParameter(int m, const std::string& na
   double& x = Slot(trial, name);
   double low = 0.8 * x, high = 1.2 * x, step = (high - low) / 1000;
   double best = 1e30, bestValue = low;
+  std::vector<double> junction, leakage;
   for (double c = low; c >= low && c <= high; c += step) {
     x = c;
-    double e = BaseCurrentError(m, d, trial.NF, trial.IS, trial.NE, trial.ISE, trial.BF);
+    double e = BaseCurrentErrorKeeping(m, d, trial, junction, name == "NE" ? nullptr : &leakage);
     if (!Completed) return name == "NE" ? 1.5 : name == "ISE" ? 0 : 100;
     if (e < best) {
       best = e;

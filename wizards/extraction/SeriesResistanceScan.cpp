@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <queue>
 
 #include "ApproximateMath.h"
 #include "ExtractionMath.h"
@@ -11,13 +10,13 @@
 namespace {
 
 constexpr double kUnitRoundoff = 0x1p-53;
-// The two base currents, the library's and the approximate one, each lie
-// within a few units in the last place of the exact value of the equation
-// at the same Vbe, relative to the sum of the magnitudes of its terms; the
-// bounds allow for thousands, so that they hold with room to spare.
-constexpr double kCurrentBound = 0x1p-40;
-// Likewise for the two logarithms, times |ln I| + 1.
-constexpr double kLnBound = 0x1p-40;
+// The two base currents, the library's and the approximate one, lie within
+// a few units in the last place of each other relative to the sum of the
+// magnitudes of the terms (the two exponentials agree within one, each
+// operation rounds within half of one); the bound allows for over a hundred.
+constexpr double kCurrentBound = 0x1p-44;
+// Likewise for the two logarithms, times |ln I| + 1: they agree within one unit.
+constexpr double kLnBound = 0x1p-46;
 // The limits within which the approximate exponential holds and the model
 // current stays far from overflow.
 constexpr double kExponentLimit = 700;
@@ -135,31 +134,35 @@ bool TSeriesResistanceScan::Search(const std::vector<double>& candidates, const 
   auto later = [](const TRange& x, const TRange& y) {
     return x.bound > y.bound || (x.bound == y.bound && x.first > y.first);
   };
-  std::priority_queue<TRange, std::vector<TRange>, decltype(later)> ranges(later);
+  // The ranges left, the lowest bound last; those a new smallest error rules
+  // out go at once, so that their ends are taken again.
+  std::vector<TRange> ranges;
+  auto add = [&](TRange r) {
+    if (r.bound > error) return;
+    ranges.insert(std::upper_bound(ranges.begin(), ranges.end(), r, later), std::move(r));
+  };
   error = HUGE_VAL;
   index = candidates.size();
   TEndPool pool;
   auto low = End(candidates.front(), pool), high = End(candidates.back(), pool);
-  ranges.push({0, candidates.size() - 1, Between(*low, *high), low, high});
+  add({0, candidates.size() - 1, Between(*low, *high), low, high});
   while (!ranges.empty()) {
-    TRange r = ranges.top();
-    ranges.pop();
-    // The rest have bounds no lower: none can reach the smallest error.
-    if (r.bound > error) break;
+    TRange r = std::move(ranges.back());
+    ranges.pop_back();
     if (cancelled()) return false;
     if (r.first == r.last) {
       double e = Exact(candidates[r.first]);
       if (e < error || (e == error && r.first < index)) {
         error = e;
         index = r.first;
+        std::erase_if(ranges, [&](const TRange& x) { return x.bound > error; });
       }
       continue;
     }
     size_t middle = r.first + (r.last - r.first) / 2;
     auto end = End(candidates[middle], pool);
-    for (TRange half : {TRange{r.first, middle, Between(*r.low, *end), r.low, end},
-                        TRange{middle + 1, r.last, Between(*end, *r.high), end, r.high}})
-      if (!(half.bound > error)) ranges.push(half);
+    add({r.first, middle, Between(*r.low, *end), r.low, end});
+    add({middle + 1, r.last, Between(*end, *r.high), end, std::move(r.high)});
   }
   return true;
 }

@@ -97,10 +97,10 @@ std::shared_ptr<const TSeriesResistanceScan::TEnd> TSeriesResistanceScan::End(do
     }
   if (!end) {
     end = pool.emplace_back(std::make_shared<TEnd>());
-    end->e.resize(d_.V.size());
-    end->bound.resize(d_.V.size());
+    end->values = std::make_unique_for_overwrite<double[]>(2 * d_.V.size());
   }
-  for (size_t i = 0; i < d_.V.size(); ++i) Point(i, Vbe(i, candidate), end->e[i], end->bound[i]);
+  double* values = end->values.get();
+  for (size_t i = 0; i < d_.V.size(); ++i) Point(i, Vbe(i, candidate), values[2 * i], values[2 * i + 1]);
   return end;
 }
 
@@ -112,9 +112,10 @@ double TSeriesResistanceScan::Between(const TEnd& a, const TEnd& b) const {
   // The exact sum of squares rounds n times; this one, of smaller terms, as often.
   const double shrink = 1 - 4 * double(n + 4) * kUnitRoundoff, squareShrink = 1 - 4 * kUnitRoundoff;
   double sum = 0;
+  const double *x = a.values.get(), *y = b.values.get();
   for (size_t i = 0; i < n; ++i) {
-    double spread = 4 * std::fmax(a.bound[i], b.bound[i]);
-    double lowest = std::fmin(a.e[i], b.e[i]), highest = std::fmax(a.e[i], b.e[i]);
+    double spread = 4 * std::fmax(x[2 * i + 1], y[2 * i + 1]);
+    double lowest = std::fmin(x[2 * i], y[2 * i]), highest = std::fmax(x[2 * i], y[2 * i]);
     double nearest = lowest > 0 ? lowest - spread : -highest - spread;
     if (nearest > 0) sum += nearest * nearest * squareShrink;
   }

@@ -33,7 +33,8 @@ private:
   // The approximate e at each point for one candidate, and the bound on its
   // difference from the exact one.
   struct TEnd {
-    std::vector<double> e, bound;
+    // e and the bound of each point in turn, written before they are read.
+    std::unique_ptr<double[]> values;
   };
   double Vbe(size_t i, double candidate) const {
     // The sum InternalVbe forms: V - Ib·RB + Ie·RE.

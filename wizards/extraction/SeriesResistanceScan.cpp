@@ -20,12 +20,21 @@ constexpr double kLnBound = 0x1p-46;
 // The limits within which the approximate exponential holds and the model
 // current stays far from overflow.
 constexpr double kExponentLimit = 700;
+// Ranges of fewer candidates are taken candidate by candidate.
+constexpr size_t kSmallRange = 16;
 
 }  // namespace
 
 TSeriesResistanceScan::TSeriesResistanceScan(const TGummelData& d, const TBJTParameters& p, bool base)
-    : d_(d), current_(p), base_(base), fixed_(d.V.size()) {
-  for (size_t i = 0; i < fixed_.size(); ++i) fixed_[i] = base ? d.Other[i] * p.RE : d.V[i] - d.Ib[i] * p.RB;
+    : d_(d), current_(p), base_(base), fixed_(d.V.size()), inverseLnIb_(d.V.size()) {
+  for (size_t i = 0; i < fixed_.size(); ++i) {
+    fixed_[i] = base ? d.Other[i] * p.RE : d.V[i] - d.Ib[i] * p.RB;
+    inverseLnIb_[i] = 1 / d.LnIb[i];
+  }
+  inverseForwardVt_ = 1 / current_.ForwardVt();
+  inverseLeakageVt_ = 1 / current_.LeakageVt();
+  inverseBF_ = 1 / p.BF;
+  vbcTerms_ = current_.Reverse() + current_.CollectorLeakage();
 }
 
 bool TSeriesResistanceScan::Bounded(double low, double high) const {
@@ -65,24 +74,24 @@ double TSeriesResistanceScan::Exact(double candidate) const {
 }
 
 void TSeriesResistanceScan::Point(size_t i, double vbe, double& e, double& bound) const {
+  // Products by reciprocals stand for the divisions: their rounding is in the bounds.
   const TBJTParameters& p = current_.Parameters();
-  double e1 = ApproximateExp(vbe / current_.ForwardVt()), e2 = ApproximateExp(vbe / current_.LeakageVt());
-  double ib = (p.IS * (e1 - 1) + kGmin * vbe) / p.BF + current_.Reverse() + p.ISE * (e2 - 1) +
-              current_.CollectorLeakage();
-  double size = (p.IS * (e1 + 1) + kGmin * vbe) / p.BF + current_.Reverse() + p.ISE * (e2 + 1) +
-                current_.CollectorLeakage();
-  double currentBound = kCurrentBound * size;
-  if (!(ib >= DBL_MIN && currentBound < 0.5 * ib)) {
-    e = 0;
-    bound = HUGE_VAL;
-    return;
-  }
-  double ln = ApproximateLn(ib);
-  double lnBound = 2 * currentBound / ib + kLnBound * (std::fabs(ln) + 1);
-  double m = d_.LnIb[i], am = std::fabs(m);
-  e = (m - ln) / m;
-  // The difference, the division and each evaluation's own roundings, twice over.
-  bound = 2 * ((lnBound + 2 * kUnitRoundoff * (am + std::fabs(ln) + lnBound)) / am + 2 * kUnitRoundoff * std::fabs(e));
+  double a1 = vbe * inverseForwardVt_, a2 = vbe * inverseLeakageVt_;
+  double e1 = ApproximateExp(a1), e2 = ApproximateExp(a2);
+  double ib = (p.IS * (e1 - 1) + kGmin * vbe) * inverseBF_ + vbcTerms_ + p.ISE * (e2 - 1);
+  double size = (p.IS * (e1 + 1) + kGmin * vbe) * inverseBF_ + vbcTerms_ + p.ISE * (e2 + 1);
+  // The exponents' own rounding moves the exponentials by up to |a| units.
+  double currentBound = (kCurrentBound + 4 * kUnitRoundoff * (std::fabs(a1) + std::fabs(a2))) * size;
+  bool bounded = ib >= DBL_MIN && currentBound < 0.5 * ib;
+  double ln = ApproximateLn(bounded ? ib : 1.0);
+  double lnBound = 2.001 * currentBound / ib + kLnBound * (std::fabs(ln) + 1);
+  double m = d_.LnIb[i], inverse = inverseLnIb_[i], am = std::fabs(m);
+  double ea = (m - ln) * inverse;
+  // The difference, the product and each evaluation's own roundings, twice over.
+  double b = 2 * ((lnBound + 2 * kUnitRoundoff * (am + std::fabs(ln) + lnBound)) * std::fabs(inverse) * 1.001 +
+                  4 * kUnitRoundoff * std::fabs(ea));
+  e = bounded ? ea : 0;
+  bound = bounded ? b : HUGE_VAL;
 }
 
 std::shared_ptr<const TSeriesResistanceScan::TEnd> TSeriesResistanceScan::End(double candidate,
@@ -151,19 +160,30 @@ bool TSeriesResistanceScan::Search(const std::vector<double>& candidates, const 
     TRange r = std::move(ranges.back());
     ranges.pop_back();
     if (cancelled()) return false;
-    if (r.first == r.last) {
-      double e = Exact(candidates[r.first]);
-      if (e < error || (e == error && r.first < index)) {
-        error = e;
-        index = r.first;
-        std::erase_if(ranges, [&](const TRange& x) { return x.bound > error; });
+    if (r.last - r.first < kSmallRange) {
+      // Each candidate on its own bound: a small range keeps no ends, whose
+      // memory would cost more than the points.
+      for (size_t k = r.first; k <= r.last; ++k) {
+        if (r.last > r.first) {
+          auto own = End(candidates[k], pool);
+          if (Between(*own, *own) > error) continue;
+        }
+        double e = Exact(candidates[k]);
+        if (e < error || (e == error && k < index)) {
+          error = e;
+          index = k;
+          std::erase_if(ranges, [&](const TRange& x) { return x.bound > error; });
+        }
       }
       continue;
     }
     size_t middle = r.first + (r.last - r.first) / 2;
     auto end = End(candidates[middle], pool);
-    add({r.first, middle, Between(*r.low, *end), r.low, end});
-    add({middle + 1, r.last, Between(*end, *r.high), end, std::move(r.high)});
+    for (TRange half : {TRange{r.first, middle, Between(*r.low, *end), r.low, end},
+                        TRange{middle + 1, r.last, Between(*end, *r.high), end, r.high}}) {
+      if (half.last - half.first < kSmallRange) half.low = half.high = nullptr;
+      add(std::move(half));
+    }
   }
   return true;
 }

@@ -51,4 +51,7 @@ private:
   bool base_;
   // Ie·RE for an RB search, V - Ib·RB for an RE search.
   std::vector<double> fixed_;
+  // For the approximate points.
+  std::vector<double> inverseLnIb_;
+  double inverseForwardVt_, inverseLeakageVt_, inverseBF_, vbcTerms_;
 };

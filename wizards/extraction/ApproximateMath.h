@@ -4,7 +4,6 @@
 // never used for a result.
 #include <bit>
 #include <cstdint>
-#include <initializer_list>
 
 namespace approximate_math {
 // ln 2 in two parts, the first with its low bits zero so that k times it is exact.
@@ -22,11 +21,14 @@ inline double ApproximateExp(double x) {
   std::uint64_t k = std::bit_cast<std::uint64_t>(shifted);
   double kd = shifted - kRoundingShift;
   double r = (x - kd * kLn2High) - kd * kLn2Low;  // |r| <= ln 2 / 2
-  // Taylor to r^13: the remainder is below 1e-17 of the result.
-  double p = 1.0 / 6227020800;
-  for (double f : {1.0 / 479001600, 1.0 / 39916800, 1.0 / 3628800, 1.0 / 362880, 1.0 / 40320, 1.0 / 5040,
-                   1.0 / 720, 1.0 / 120, 1.0 / 24, 1.0 / 6, 0.5, 1.0, 1.0})
-    p = p * r + f;
+  // Taylor to r^13, the remainder below 1e-17 of the result, in pairs and
+  // powers of r^2 so that the terms do not wait on each other.
+  double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+  double low = ((1 + r) + r2 * (1.0 / 2 + r * (1.0 / 6))) + r4 * ((1.0 / 24 + r * (1.0 / 120)) +
+                                                                  r2 * (1.0 / 720 + r * (1.0 / 5040)));
+  double high = ((1.0 / 40320 + r * (1.0 / 362880)) + r2 * (1.0 / 3628800 + r * (1.0 / 39916800))) +
+                r4 * (1.0 / 479001600 + r * (1.0 / 6227020800));
+  double p = low + r8 * high;
   // 2^k from the integer's low bits.
   double scale = std::bit_cast<double>((k << 52) + (std::uint64_t(1023) << 52));
   return p * scale;
@@ -39,12 +41,13 @@ inline double ApproximateLn(double x) {
   std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   std::int64_t k = std::bit_cast<std::int64_t>(bits - kSqrtHalfBits) >> 52;
   double m = std::bit_cast<double>(bits - (std::uint64_t(k) << 52));
-  // ln m = 2 atanh(f), f = (m - 1)/(m + 1), |f| <= 0.172: the series to f^23.
+  // ln m = 2 atanh(f), f = (m - 1)/(m + 1), |f| <= 0.172: the series to f^23,
+  // grouped as the exponential's.
   double f = (m - 1) / (m + 1), f2 = f * f;
-  double s = 1.0 / 23;
-  for (double c : {1.0 / 21, 1.0 / 19, 1.0 / 17, 1.0 / 15, 1.0 / 13, 1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5,
-                   1.0 / 3, 1.0})
-    s = s * f2 + c;
+  double t2 = f2 * f2, t4 = t2 * t2, t8 = t4 * t4;
+  double s = ((1 + f2 * (1.0 / 3)) + t2 * (1.0 / 5 + f2 * (1.0 / 7))) +
+             t4 * ((1.0 / 9 + f2 * (1.0 / 11)) + t2 * (1.0 / 13 + f2 * (1.0 / 15))) +
+             t8 * ((1.0 / 17 + f2 * (1.0 / 19)) + t2 * (1.0 / 21 + f2 * (1.0 / 23)));
   double kd = double(k);
   return kd * kLn2High + (2 * f * s + kd * kLn2Low);
 }

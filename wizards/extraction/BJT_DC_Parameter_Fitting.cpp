@@ -323,8 +323,10 @@ double TBJTExtractDcParameters::SearchSeriesResistance(const std::string& name, 
   Completed = false;
   double& x = Slot(p, name);
   double low = 0.9 * x, high = 1.1 * x, best = 1e30, bestValue = low;
+  // Counted up to the most screened only: a range too wide for the step
+  // never ends, and the plain scan at least polls.
   size_t count = 0;
-  for (double c = low; c >= low && c <= high; c += kSearchStep) ++count;
+  for (double c = low; c >= low && c <= high && count <= kMostScreened; c += kSearchStep) ++count;
   const TSeriesResistanceScan scan(d, p, name == "RB");
   if (count < kFewestScreened || count > kMostScreened || !scan.Bounded(low, high)) {
     for (double c = low; c >= low && c <= high; c += kSearchStep) {

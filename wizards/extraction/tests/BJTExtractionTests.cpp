@@ -219,6 +219,27 @@ TEST(BJTFittingSteps, ApproximateExpAndLnStayWithinTheirBound) {
   }
 }
 
+namespace {
+// 120 points of the measured transistor with RB 5 and RE 0.5, Ib off by a
+// fraction noise, V shifted by shift.
+TGummelData SeriesGummelData(double noise, double shift) {
+  const TBJTParameters truth = MeasuredTransistor();
+  TGummelData d;
+  for (int k = 0; k < 120; ++k) {
+    double vbe = 0.45 + 0.4 * k / 119;
+    double ic = ModelCollectorCurrent(truth, vbe, 0), ib = ModelBaseCurrent(truth, vbe, 0);
+    ib *= 1 + noise * std::sin(7.3 * k);
+    d.V.push_back(vbe + 5 * ib + 0.5 * (ib + ic) + shift);
+    d.Ib.push_back(ib);
+    d.Main.push_back(ic);
+    d.Other.push_back(-(ib + ic));
+    d.LnIb.push_back(std::log(ib));
+    d.LnMain.push_back(std::log(ic));
+  }
+  return d;
+}
+}  // namespace
+
 TEST(BJTFittingSteps, SeriesResistanceSearchPicksWhatEveryCandidateWould) {
   // The search rules candidates out by bounds; the one it returns must be
   // the first of the smallest exact error, as evaluating each would find.
@@ -233,18 +254,7 @@ TEST(BJTFittingSteps, SeriesResistanceSearchPicksWhatEveryCandidateWould) {
   };
   const TBJTParameters truth = MeasuredTransistor();
   for (const Case& c : cases) {
-    TGummelData d;
-    for (int k = 0; k < 120; ++k) {
-      double vbe = 0.45 + 0.4 * k / 119;
-      double ic = ModelCollectorCurrent(truth, vbe, 0), ib = ModelBaseCurrent(truth, vbe, 0);
-      ib *= 1 + c.noise * std::sin(7.3 * k);
-      d.V.push_back(vbe + 5 * ib + 0.5 * (ib + ic) + c.vbeShift);
-      d.Ib.push_back(ib);
-      d.Main.push_back(ic);
-      d.Other.push_back(-(ib + ic));
-      d.LnIb.push_back(std::log(ib));
-      d.LnMain.push_back(std::log(ic));
-    }
+    const TGummelData d = SeriesGummelData(c.noise, c.vbeShift);
     TBJTParameters p = truth;
     p.RB = c.rb;
     p.RE = c.re;
@@ -271,5 +281,20 @@ TEST(BJTFittingSteps, SeriesResistanceSearchPicksWhatEveryCandidateWould) {
     }
     EXPECT_EQ(x.SearchSeriesResistance(c.name, d, p), expected) << c.name << " " << c.rb << " " << c.re;
     EXPECT_TRUE(x.Completed);
+  }
+}
+
+TEST(BJTFittingSteps, EscapeStopsTheSeriesResistanceSearch) {
+  const TGummelData d = SeriesGummelData(0, 0);
+  TBJTParameters p = MeasuredTransistor();
+  p.RB = 4.6;
+  p.RE = 0.52;
+  for (const char* name : {"RB", "RE"}) {
+    TBJTExtractDcParameters x;
+    int polls = 0;
+    TEscapeWhen escape([&] { return ++polls > 3; });
+    EXPECT_EQ(x.SearchSeriesResistance(name, d, p), 0) << name;
+    EXPECT_FALSE(x.Completed) << name;
+    EXPECT_EQ(polls, 4) << name;
   }
 }

@@ -85,6 +85,17 @@ double ModelBaseCurrent(const TBJTParameters& p, double vbe, double vbc) {
                        LeakageCurrent(p.ISE, p.NE, vbe) + LeakageCurrent(p.ISC, p.NC, vbc));
 }
 
+TBaseCurrentAtVbe::TBaseCurrentAtVbe(const TBJTParameters& p)
+    : p_(p), forwardVt_(p.NF * kThermalVoltage), leakageVt_(p.NE * kThermalVoltage) {
+  // The equation's Vbc terms at Vbc = 0, unchecked: a term that is not finite
+  // sends every point through the equation itself.
+  const double vbc = 0;
+  reverse_ = (p.IS * (std::exp(vbc / (p.NR * kThermalVoltage)) - 1) + kGmin * vbc) / p.BR;
+  collectorLeakage_ = p.ISC * (std::exp(vbc / (p.NC * kThermalVoltage)) - 1);
+  whole_ = !std::isfinite(std::exp(vbc / (p.NR * kThermalVoltage))) || !std::isfinite(reverse_) ||
+           !std::isfinite(std::exp(vbc / (p.NC * kThermalVoltage))) || !std::isfinite(collectorLeakage_);
+}
+
 bool TBJTExtractDcParameters::EditHoldsNumber(const std::string& text) {
   double v;
   return TryStrToFloat(text, v);

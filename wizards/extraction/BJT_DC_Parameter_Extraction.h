@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FloatChecks.h"
 #include "Process.h"
 #include "StringGridProcedures.h"
 
@@ -23,6 +24,34 @@ constexpr double kGmin = 1e-11;
 double BaseChargeFactor(const TBJTParameters& p, double vbe, double vbc);
 double ModelCollectorCurrent(const TBJTParameters& p, double vbe, double vbc);
 double ModelBaseCurrent(const TBJTParameters& p, double vbe, double vbc);
+
+// ModelBaseCurrent at Vbc = 0 for a scan that evaluates it at many Vbe under
+// one parameter set: the Vbc terms and the thermal voltages are formed once,
+// every other operation as the equation forms it, so each value is the same
+// to the bit. Should a Vbc term not be finite, each point takes the whole
+// equation, and a fault arises where and as it did.
+class TBaseCurrentAtVbe {
+public:
+  explicit TBaseCurrentAtVbe(const TBJTParameters& p);
+  double operator()(double vbe) const { return whole_ ? ModelBaseCurrent(p_, vbe, 0) : Sum(Forward(vbe), vbe); }
+  // The two parts, for a scan that keeps the forward term over its trials.
+  bool Whole() const { return whole_; }
+  double Forward(double vbe) const { return (p_.IS * (CheckedExp(vbe / forwardVt_) - 1) + kGmin * vbe) / p_.BF; }
+  double Sum(double forward, double vbe) const {
+    return CheckedResult(forward + reverse_ + p_.ISE * (CheckedExp(vbe / leakageVt_) - 1) + collectorLeakage_);
+  }
+  // For the bounds of the series-resistance search.
+  const TBJTParameters& Parameters() const { return p_; }
+  double ForwardVt() const { return forwardVt_; }
+  double LeakageVt() const { return leakageVt_; }
+  double Reverse() const { return reverse_; }
+  double CollectorLeakage() const { return collectorLeakage_; }
+
+private:
+  TBJTParameters p_;
+  double forwardVt_, leakageVt_, reverse_, collectorLeakage_;
+  bool whole_;
+};
 
 struct TResistanceData {  // RC: Ib, Vbe; RE: Ib, Vce
   bool Accepted = false;
@@ -120,6 +149,9 @@ public:
   double ScanEmitterResistance();
 
 private:
+  // BaseCurrentError of a grid search's trial, keeping what the trials share.
+  double BaseCurrentErrorKeeping(int m, const TGummelData& d, const TBJTParameters& t, std::vector<double>& junction,
+                                 std::vector<double>* leakage);
   void ComputeGummelCurve(const TGummelData& d, const TBJTParameters& p, TGummelCurve& curve);
   bool LoadEarly(TDataGrid& one, TDataGrid& two, const std::string& u1, const std::string& u2, const char* name,
                  TEarlyData& into, std::string& message);

@@ -6,6 +6,7 @@
 #include "BJT_DC_Parameter_Extraction.h"
 #include "ExtractionMath.h"
 #include "FloatChecks.h"
+#include "SeriesResistanceScan.h"
 
 namespace {
 
@@ -15,13 +16,8 @@ constexpr double kResistanceStep = 0.001, kKneeStep = 0.001, kSearchStep = 1e-4;
 // The knee scan gives up where no roll-off can be (IKF stays 1e30).
 constexpr double kKneeLimitFactor = 1000;
 constexpr int kMaxDataSheetPasses = 10000;
-
-// (m - p)/m, falling back on p as PercentError does (ln I is 0 at 1 A).
-double RelativeError(double m, double p) {
-  if (m != 0) return (m - p) / m;
-  if (p != 0) return (p - m) / p;
-  return 0;
-}
+// Outside these counts of candidates a search evaluates each exactly.
+constexpr size_t kFewestScreened = 8, kMostScreened = size_t(1) << 22;
 
 double InternalVbe(const TGummelData& d, const TBJTParameters& p, size_t i) {
   return d.V[i] - d.Ib[i] * p.RB + d.Other[i] * p.RE;
@@ -108,6 +104,31 @@ double TBJTExtractDcParameters::BaseCurrentError(int m, const TGummelData& d, do
   return CheckedResult(sum);
 }
 
+double TBJTExtractDcParameters::BaseCurrentErrorKeeping(int m, const TGummelData& d, const TBJTParameters& t,
+                                                        std::vector<double>& junction, std::vector<double>* leakage) {
+  // BaseCurrentError's sum term for term; the junction voltages, and the
+  // leakage exponentials while NE stays, made on the first trial, where a
+  // fault in them arose before.
+  Completed = false;
+  double sum = 0;
+  if (CheckCancelled()) return 0;
+  const bool first = junction.size() < size_t(std::max(m, 0));
+  if (first) {
+    junction.clear();
+    if (leakage) leakage->clear();
+  }
+  for (size_t i = 0; i < size_t(m); ++i) {
+    double v = first ? t.NF * kVtLiteral * CheckedLn(d.Main[i] / t.IS + 1) : junction[i];
+    if (first) junction.push_back(v);
+    double x = leakage && !first ? (*leakage)[i] : CheckedExp(v / (t.NE * kVtLiteral));
+    if (leakage && first) leakage->push_back(x);
+    double r = d.Main[i] / (t.BF * d.Ib[i]) + t.ISE * x / d.Ib[i] - 1;
+    sum += r * r;
+  }
+  Completed = true;
+  return CheckedResult(sum);
+}
+
 void TBJTExtractDcParameters::FitLeakageTerm(int m, const TGummelData& d, const TBJTParameters& p, double& isl,
                                              double& nl) {
   Completed = false;
@@ -117,6 +138,7 @@ void TBJTExtractDcParameters::FitLeakageTerm(int m, const TGummelData& d, const 
   model.BR = model.NR = 1;
   model.NC = 2;
   model.ISC = 0;
+  std::vector<double> forward;
   for (size_t k = 0; k < size_t(std::max(m, 0)); ++k) {
     line.Add(d.V[k], d.LnIb[k]);
     if (line.Count() < 2) continue;
@@ -125,8 +147,18 @@ void TBJTExtractDcParameters::FitLeakageTerm(int m, const TGummelData& d, const 
     model.NE = CheckedDivide(1, kVtLiteral * s);
     double sum = 0;
     if (CheckCancelled()) return;
+    // The forward term does not change with the leakage: the first fit's serves all.
+    const TBaseCurrentAtVbe current(model);
+    bool first = forward.empty();
     for (size_t i = 0; i < size_t(m); ++i) {
-      double e = PercentError(d.LnIb[i], CheckedLn(ModelBaseCurrent(model, d.V[i], 0)));
+      double ib;
+      if (current.Whole()) {
+        ib = current(d.V[i]);
+      } else {
+        if (first) forward.push_back(current.Forward(d.V[i]));
+        ib = current.Sum(forward[i], d.V[i]);
+      }
+      double e = PercentError(d.LnIb[i], CheckedLn(ib));
       sum += e * e;
     }
     double rms = std::sqrt(sum / m);
@@ -148,9 +180,10 @@ double TBJTExtractDcParameters::GridSearchParameter(int m, const std::string& na
   double& x = Slot(trial, name);
   double low = 0.8 * x, high = 1.2 * x, step = (high - low) / 1000;
   double best = 1e30, bestValue = low;
+  std::vector<double> junction, leakage;
   for (double c = low; c >= low && c <= high; c += step) {
     x = c;
-    double e = BaseCurrentError(m, d, trial.NF, trial.IS, trial.NE, trial.ISE, trial.BF);
+    double e = BaseCurrentErrorKeeping(m, d, trial, junction, name == "NE" ? nullptr : &leakage);
     if (!Completed) return name == "NE" ? 1.5 : name == "ISE" ? 0 : 100;
     if (e < best) {
       best = e;
@@ -225,8 +258,9 @@ double TBJTExtractDcParameters::BaseCurrentLogError(const TGummelData& d, const 
   Completed = false;
   double sum = 0;
   if (CheckCancelled()) return 0;
+  const TBaseCurrentAtVbe current(p);
   for (size_t i = 0; i < size_t(d.Count()); ++i) {
-    double e = RelativeError(d.LnIb[i], CheckedLn(ModelBaseCurrent(p, InternalVbe(d, p, i), 0)));
+    double e = RelativeError(d.LnIb[i], CheckedLn(current(InternalVbe(d, p, i))));
     sum += e * e;
   }
   Completed = true;
@@ -289,17 +323,34 @@ double TBJTExtractDcParameters::SearchSeriesResistance(const std::string& name, 
   Completed = false;
   double& x = Slot(p, name);
   double low = 0.9 * x, high = 1.1 * x, best = 1e30, bestValue = low;
-  for (double c = low; c >= low && c <= high; c += kSearchStep) {
-    x = c;
-    double e = BaseCurrentLogError(d, p);
-    if (!Completed) return 0;
-    if (e < best) {
-      best = e;
-      bestValue = c;
+  // Counted up to the most screened only: a range too wide for the step
+  // never ends, and the plain scan at least polls.
+  size_t count = 0;
+  for (double c = low; c >= low && c <= high && count <= kMostScreened; c += kSearchStep) ++count;
+  const TSeriesResistanceScan scan(d, p, name == "RB");
+  if (count < kFewestScreened || count > kMostScreened || !scan.Bounded(low, high)) {
+    for (double c = low; c >= low && c <= high; c += kSearchStep) {
+      x = c;
+      double e = BaseCurrentLogError(d, p);
+      if (!Completed) return 0;
+      if (e < best) {
+        best = e;
+        bestValue = c;
+      }
     }
+    Completed = true;
+    return bestValue;
   }
+  // The same winner as the scan above, the first candidate of the smallest
+  // error below 1e30, found with a few exact errors near the minimum. No
+  // candidate can fault here.
+  std::vector<double> candidates;
+  candidates.reserve(count);
+  for (double c = low; c >= low && c <= high; c += kSearchStep) candidates.push_back(c);
+  size_t index;
+  if (!scan.Search(candidates, [this] { return CheckCancelled(); }, index, best)) return 0;
   Completed = true;
-  return bestValue;
+  return best < 1e30 ? candidates[index] : low;
 }
 
 void TBJTExtractDcParameters::RefineResistances(const TGummelData& d, TBJTParameters& p, bool searchBase) {

@@ -12,6 +12,13 @@ constexpr double kVtLiteral = 0.025875;
 // is 0, and 0 when both are.
 double PercentError(double measured, double predicted);
 
+// (m - p)/m, falling back on p as PercentError does (ln I is 0 at 1 A).
+inline double RelativeError(double m, double p) {
+  if (m != 0) return (m - p) / m;
+  if (p != 0) return (p - m) / p;
+  return 0;
+}
+
 // Least-squares line over points added one by one (the fits try every prefix).
 class TLineFit {
 public:

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "ApproximateMath.h"
 #include "BJTMeasuredData.h"
 #include "BJT_DC_Parameter_Extraction.h"
 #include "EscapeDuringRun.h"
@@ -204,4 +205,96 @@ TEST(BJTExtraction, ReverseRouteMirrorsTheForwardOne) {
   x.ComputeReverseGummelCurve();
   EXPECT_TRUE(x.Completed);
   EXPECT_FALSE(x.ReverseCurve.V.empty());
+}
+
+TEST(BJTFittingSteps, ApproximateExpAndLnStayWithinTheirBound) {
+  // The series search's bounds assume both within 2^-44 of the library's.
+  for (double x : {-700.0, -650.3, -30.2, -1.0, -1e-9, 0.0, 1e-12, 0.34657, 0.5, 15.46, 32.9, 333.3, 699.99}) {
+    double exact = std::exp(x);
+    EXPECT_LE(std::fabs(ApproximateExp(x) - exact), 0x1p-50 * exact) << x;
+  }
+  for (double x : {2.3e-308, 1e-300, 3.7e-42, 1e-12, 0.7071, 0.99999999, 1.0, 1.0000001, 1.41421, 2.0, 1e8, 1e300}) {
+    double exact = std::log(x);
+    EXPECT_LE(std::fabs(ApproximateLn(x) - exact), 0x1p-50 * (std::fabs(exact) + 1)) << x;
+  }
+}
+
+namespace {
+// 120 points of the measured transistor with RB 5 and RE 0.5, Ib off by a
+// fraction noise, V shifted by shift.
+TGummelData SeriesGummelData(double noise, double shift) {
+  const TBJTParameters truth = MeasuredTransistor();
+  TGummelData d;
+  for (int k = 0; k < 120; ++k) {
+    double vbe = 0.45 + 0.4 * k / 119;
+    double ic = ModelCollectorCurrent(truth, vbe, 0), ib = ModelBaseCurrent(truth, vbe, 0);
+    ib *= 1 + noise * std::sin(7.3 * k);
+    d.V.push_back(vbe + 5 * ib + 0.5 * (ib + ic) + shift);
+    d.Ib.push_back(ib);
+    d.Main.push_back(ic);
+    d.Other.push_back(-(ib + ic));
+    d.LnIb.push_back(std::log(ib));
+    d.LnMain.push_back(std::log(ic));
+  }
+  return d;
+}
+}  // namespace
+
+TEST(BJTFittingSteps, SeriesResistanceSearchPicksWhatEveryCandidateWould) {
+  // The search rules candidates out by bounds; the one it returns must be
+  // the first of the smallest exact error, as evaluating each would find.
+  struct Case {
+    const char* name;
+    double rb, re, noise, vbeShift;
+  } cases[] = {
+      {"RB", 4.6, 0.52, 0, 0},     {"RE", 4.6, 0.52, 0, 0},     // clean data
+      {"RB", 5.3, 0.45, 3e-3, 0},  {"RE", 4.9, 0.55, 3e-3, 0},  // noisy currents
+      {"RB", 0.0004, 0.5, 0, 0},   {"RE", 5, 0, 0, 0},          // too few candidates: each evaluated
+      {"RB", 5, 0.5, 0, -0.7},     {"RE", 5, 0.5, 0, -0.7},     // Vbe below 0: the same fault
+  };
+  const TBJTParameters truth = MeasuredTransistor();
+  for (const Case& c : cases) {
+    const TGummelData d = SeriesGummelData(c.noise, c.vbeShift);
+    TBJTParameters p = truth;
+    p.RB = c.rb;
+    p.RE = c.re;
+    TBJTExtractDcParameters x;
+    TBJTParameters trial = p;
+    double& slot = std::string(c.name) == "RB" ? trial.RB : trial.RE;
+    double low = 0.9 * slot, high = 1.1 * slot, best = 1e30, expected = low;
+    bool faults = false;
+    try {
+      for (double v = low; v >= low && v <= high; v += 1e-4) {
+        slot = v;
+        double e = x.BaseCurrentLogError(d, trial);
+        if (e < best) {
+          best = e;
+          expected = v;
+        }
+      }
+    } catch (const EInvalidOp&) {
+      faults = true;
+    }
+    if (faults) {
+      EXPECT_THROW(x.SearchSeriesResistance(c.name, d, p), EInvalidOp) << c.name;
+      continue;
+    }
+    EXPECT_EQ(x.SearchSeriesResistance(c.name, d, p), expected) << c.name << " " << c.rb << " " << c.re;
+    EXPECT_TRUE(x.Completed);
+  }
+}
+
+TEST(BJTFittingSteps, EscapeStopsTheSeriesResistanceSearch) {
+  const TGummelData d = SeriesGummelData(0, 0);
+  TBJTParameters p = MeasuredTransistor();
+  p.RB = 4.6;
+  p.RE = 0.52;
+  for (const char* name : {"RB", "RE"}) {
+    TBJTExtractDcParameters x;
+    int polls = 0;
+    TEscapeWhen escape([&] { return ++polls > 3; });
+    EXPECT_EQ(x.SearchSeriesResistance(name, d, p), 0) << name;
+    EXPECT_FALSE(x.Completed) << name;
+    EXPECT_EQ(polls, 4) << name;
+  }
 }

@@ -44,7 +44,11 @@ struct TX11State {
   std::map<HWND, TShownWindow> shown;
   std::chrono::steady_clock::time_point lastClock;
   bool refreshing = false;  // reading the surfaces back ourselves
-  bool focusLeft = false;   // a window of ours lost the focus: to whom is asked once the events are read
+  // Painted since the display last showed them. A key's work is several
+  // paints (the caret hidden, the text, the caret shown at its new place):
+  // the display shows them together once the queue has run dry.
+  std::vector<HWND> painted;
+  bool focusLeft = false;  // a window of ours lost the focus: to whom is asked once the events are read
 };
 TX11State& State() {
   static TX11State s;
@@ -201,7 +205,13 @@ bool FocusIsOurs() {
 void SurfacePainted(HWND h) {
   auto& s = State();
   if (s.refreshing) return;  // our own read's ReleaseDC
-  if (!IsWindowVisible(h)) return Forget(h);
+  if (std::find(s.painted.begin(), s.painted.end(), h) == s.painted.end()) s.painted.push_back(h);
+}
+
+// Shows a painted window's surface: its X window made, or following the layer's.
+void Show(HWND h) {
+  auto& s = State();
+  if (!IsWindow(h) || !IsWindowVisible(h)) return Forget(h);
   RECT r;
   GetWindowRect(h, &r);
   int width = r.right - r.left, height = r.bottom - r.top;
@@ -245,6 +255,17 @@ void SurfacePainted(HWND h) {
   w.width = width, w.height = height;
   ReadSurface(h, w);
   Put(w);
+}
+
+// The windows painted since the last look, in the order they were first painted.
+void ShowPainted() {
+  auto& s = State();
+  if (s.painted.empty()) return;
+  const std::vector<HWND> painted = std::move(s.painted);
+  s.painted.clear();
+  s.refreshing = true;  // the reads' own ReleaseDC
+  for (HWND h : painted) Show(h);
+  s.refreshing = false;
   XSync(s.display, False);  // shown before anyone acts on it
 }
 
@@ -302,6 +323,7 @@ bool Translate(const XEvent& e) {
 
 bool TakeInput(bool wait, int waitMilliseconds) {
   auto& s = State();
+  ShowPainted();
   bool changed = false;
   for (auto it = s.shown.begin(); it != s.shown.end();) {
     HWND h = (it++)->first;

@@ -36,6 +36,7 @@ struct TShownWindow {
   POINT place{0, 0};  // the layer's screen place it was last put at
   bool popup = false;
   std::vector<uint32_t> pixels;  // the surface, top-down BGRX
+  std::string title;             // the caption the X window was last given
 };
 
 struct TX11State {
@@ -155,11 +156,22 @@ void ReadSurface(HWND h, TShownWindow& w) {
   DeleteObject(dib);
 }
 
+std::string CaptionOf(HWND h) {
+  char title[256] = "";
+  GetWindowTextA(h, title, sizeof title);
+  return title;
+}
+
 // The layer moved or sized the window: the X window follows. Only the
 // layer's changes are followed, so a window manager's own placement of a
 // managed window is left alone otherwise.
 bool Follow(HWND h, TShownWindow& w) {
   auto& s = State();
+  // A caption the layer changed (a chart's progress gone at the run's end) is the X window's too.
+  if (std::string caption = CaptionOf(h); caption != w.title) {
+    w.title = std::move(caption);
+    XStoreName(s.display, w.xwindow, w.title.c_str());
+  }
   RECT r;
   GetWindowRect(h, &r);
   const int width = r.right - r.left, height = r.bottom - r.top;
@@ -244,9 +256,8 @@ void Show(HWND h) {
     hints.height = hints.min_height = hints.max_height = height;
     XSetWMNormalHints(s.display, w.xwindow, &hints);
     XSetWMProtocols(s.display, w.xwindow, &s.deleteWindow, 1);
-    char title[256] = "";
-    GetWindowTextA(h, title, sizeof title);
-    XStoreName(s.display, w.xwindow, title);
+    w.title = CaptionOf(h);
+    XStoreName(s.display, w.xwindow, w.title.c_str());
     XMapRaised(s.display, w.xwindow);
   } else {
     Follow(h, w);

@@ -153,6 +153,13 @@ void TFixedFieldSet::Arrange() {
     if (c.CheckBox) FitCheckBoxCaption(c.CheckBox);
     if (c.Label) FitLabel(c.Label, c.Value);
   }
+  // A heading PlaceRow puts past the frame's right edge (the MOSFET's second
+  // column: one line in our font) ends at the edge instead; the check boxes
+  // below it keep their places.
+  const int edge = 4, width = frame_->ClientWidth();
+  for (int column : {1, 2})
+    if (TLabel* header = HeaderLabel(column); header && header->Left() + header->Width() > width - edge)
+      header->SetLeft(std::max(0, width - edge - header->Width()));
 }
 
 void TFixedFieldSet::LoadField(size_t i) {

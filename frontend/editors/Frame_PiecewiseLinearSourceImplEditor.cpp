@@ -2,9 +2,9 @@
 // of time-value pairs, stored as one text, or the pairs of a file given as
 // the model location.
 #include <cmath>
-#include "ImplEditorFrames.h"
 #include "FormStreams.h"
 #include "Frame_SourceImplEditor.h"
+#include "ImplEditorFrames.h"
 #include "MessageBoxes.h"
 #include "SpiceText.h"
 #include "StdCtrls.h"
@@ -82,7 +82,8 @@ void TPiecewiseLinearSourceImplEditorFrame::GetNetlistTemplate(std::string& text
   std::string location, pairs;
   ParameterReference("ModelLocation", false, location);
   ParameterReference("Time-Value Pairs", false, pairs);
-  const std::string waveform = "PWL(?" + QuoteParameterName("ModelLocation") + "/FILE=" + location + "//" + pairs + "/)";
+  const std::string waveform =
+      "PWL(?" + QuoteParameterName("ModelLocation") + "/FILE=" + location + "//" + pairs + "/)";
   text = SourceTemplate(DcTemplatePart(), waveform);
 }
 
@@ -92,15 +93,20 @@ void TPiecewiseLinearSourceImplEditorFrame::ArrangeControls() {
   GetSpicePrefix(prefix);
   Column_Value->SetCaption(!prefix.empty() && (prefix[0] == 'V' || prefix[0] == 'v') ? "Voltage (V)" : "Current (A)");
   const int top = fields_.ValueControl("AC Phase")->Top() + 25;
-  group_->SetBounds(20, top, ClientWidth() - 182, ClientHeight() - 20 - top);
+  // The check box beside the group box grows to hold its caption in our
+  // font: the group box gives up that room, so the check box keeps the
+  // group box's margin of 20 from the page's right edge.
+  TCheckBox* check = fields_.CheckBoxOf("Time-Value Pairs");
+  check->SetCaption("Component parameter");
+  check->SetWidth(128);
+  FitCheckBoxCaption(check);
+  const int margin = 20, grown = check->Width() - 128;
+  group_->SetBounds(margin, top, ClientWidth() - 182 - grown, ClientHeight() - margin - top);
   const int w = group_->Width(), h = group_->Height();
   fields_.Control("Button_Add")->SetBounds(w - 74, 40, 60, 24);
   fields_.Control("Button_Delete")->SetBounds(w - 74, 72, 60, 24);
   table_->SetBounds(14, 20, w - 96, h - 28);
-  TCheckBox* check = fields_.CheckBoxOf("Time-Value Pairs");
-  check->SetBounds(group_->Left() + w + 14, top, 128, check->Height());
-  check->SetCaption("Component parameter");
-  FitCheckBoxCaption(check);
+  check->SetBounds(group_->Left() + w + 14, top, check->Width(), check->Height());
 }
 
 void TPiecewiseLinearSourceImplEditorFrame::LoadControls() {

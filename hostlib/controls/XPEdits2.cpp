@@ -1147,7 +1147,9 @@ void TCustomXPEdit::Dispatch(TMessage& m) {
     case WM_SETFOCUS:
       TXPCustomControl::Dispatch(m);
       Invalidate();
-      CreateEditCaret();
+      // The form's exit and enter events ran before this (an exit check's
+      // box, a SetFocus back): an edit the focus has left again takes no caret.
+      if (Focused()) CreateEditCaret();
       return;
     case WM_KILLFOCUS:
       DestroyEditCaret();

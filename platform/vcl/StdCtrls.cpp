@@ -374,6 +374,9 @@ void TCustomEdit::Dispatch(TMessage& m) {
     case WM_CHAR: Type(char(m.WParam)); return;
     case WM_KEYDOWN: Key(WORD(m.WParam)); return;
     case WM_SETFOCUS:
+      // The form's exit and enter events ran before this (an exit check's
+      // box, a SetFocus back): an edit the focus has left again takes no caret.
+      if (!Focused()) return Invalidate();
       Canvas()->Font()->Assign(Font());
       CreateCaret(Handle(), 0, 1, LineHeight());
       if (AutoSelect && !MultiLine()) SelectAll();

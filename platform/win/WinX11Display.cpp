@@ -35,8 +35,8 @@ struct TShownWindow {
   int width = 0, height = 0;
   POINT place{0, 0};  // the layer's screen place it was last put at
   bool popup = false;
-  std::string title;             // the window text last given to the display
   std::vector<uint32_t> pixels;  // the surface, top-down BGRX
+  std::string title;             // the caption the X window was last given
 };
 
 struct TX11State {
@@ -45,7 +45,11 @@ struct TX11State {
   std::map<HWND, TShownWindow> shown;
   std::chrono::steady_clock::time_point lastClock;
   bool refreshing = false;  // reading the surfaces back ourselves
-  bool focusLeft = false;   // a window of ours lost the focus: to whom is asked once the events are read
+  // Painted since the display last showed them. A key's work is several
+  // paints (the caret hidden, the text, the caret shown at its new place):
+  // the display shows them together once the queue has run dry.
+  std::vector<HWND> painted;
+  bool focusLeft = false;  // a window of ours lost the focus: to whom is asked once the events are read
 };
 TX11State& State() {
   static TX11State s;
@@ -152,24 +156,21 @@ void ReadSurface(HWND h, TShownWindow& w) {
   DeleteObject(dib);
 }
 
-// The layer moved or sized the window: the X window follows. Only the
-// layer's changes are followed, so a window manager's own placement of a
-// managed window is left alone otherwise.
-std::string WindowTitle(HWND h) {
+std::string CaptionOf(HWND h) {
   char title[256] = "";
   GetWindowTextA(h, title, sizeof title);
   return title;
 }
 
-// The display follows the window's place, size and text (a chart's title
-// carries the run's progress while it runs, and loses it at the end).
+// The layer moved or sized the window: the X window follows. Only the
+// layer's changes are followed, so a window manager's own placement of a
+// managed window is left alone otherwise.
 bool Follow(HWND h, TShownWindow& w) {
   auto& s = State();
-  std::string title = WindowTitle(h);
-  const bool retitled = title != w.title;
-  if (retitled) {
-    XStoreName(s.display, w.xwindow, title.c_str());
-    w.title = std::move(title);
+  // A caption the layer changed (a chart's progress gone at the run's end) is the X window's too.
+  if (std::string caption = CaptionOf(h); caption != w.title) {
+    w.title = std::move(caption);
+    XStoreName(s.display, w.xwindow, w.title.c_str());
   }
   RECT r;
   GetWindowRect(h, &r);
@@ -188,7 +189,7 @@ bool Follow(HWND h, TShownWindow& w) {
     XSetWMNormalHints(s.display, w.xwindow, &hints);
   }
   w.place = {r.left, r.top};
-  return moved || sized || retitled;
+  return moved || sized;
 }
 
 // Whether the display's focus is on one of our windows (or a window
@@ -216,7 +217,13 @@ bool FocusIsOurs() {
 void SurfacePainted(HWND h) {
   auto& s = State();
   if (s.refreshing) return;  // our own read's ReleaseDC
-  if (!IsWindowVisible(h)) return Forget(h);
+  if (std::find(s.painted.begin(), s.painted.end(), h) == s.painted.end()) s.painted.push_back(h);
+}
+
+// Shows a painted window's surface: its X window made, or following the layer's.
+void Show(HWND h) {
+  auto& s = State();
+  if (!IsWindow(h) || !IsWindowVisible(h)) return Forget(h);
   RECT r;
   GetWindowRect(h, &r);
   int width = r.right - r.left, height = r.bottom - r.top;
@@ -249,7 +256,7 @@ void SurfacePainted(HWND h) {
     hints.height = hints.min_height = hints.max_height = height;
     XSetWMNormalHints(s.display, w.xwindow, &hints);
     XSetWMProtocols(s.display, w.xwindow, &s.deleteWindow, 1);
-    w.title = WindowTitle(h);
+    w.title = CaptionOf(h);
     XStoreName(s.display, w.xwindow, w.title.c_str());
     XMapRaised(s.display, w.xwindow);
   } else {
@@ -259,6 +266,17 @@ void SurfacePainted(HWND h) {
   w.width = width, w.height = height;
   ReadSurface(h, w);
   Put(w);
+}
+
+// The windows painted since the last look, in the order they were first painted.
+void ShowPainted() {
+  auto& s = State();
+  if (s.painted.empty()) return;
+  const std::vector<HWND> painted = std::move(s.painted);
+  s.painted.clear();
+  s.refreshing = true;  // the reads' own ReleaseDC
+  for (HWND h : painted) Show(h);
+  s.refreshing = false;
   XSync(s.display, False);  // shown before anyone acts on it
 }
 
@@ -316,6 +334,7 @@ bool Translate(const XEvent& e) {
 
 bool TakeInput(bool wait, int waitMilliseconds) {
   auto& s = State();
+  ShowPainted();
   bool changed = false;
   for (auto it = s.shown.begin(); it != s.shown.end();) {
     HWND h = (it++)->first;

@@ -158,6 +158,36 @@ TEST_F(DeviceFramesScript, EveryDeviceFrameFitsTheDialog) {
   }
 }
 
+// The device frames' labels and headings are written in the font of the
+// other frames: each single line as tall as the resistor frame's label, as
+// the snaps measure them.
+TEST_F(DeviceFramesScript, DeviceFramesWriteInTheFontOfTheOthers) {
+  const char* const frames[][2] = {{"General", "Resistor"},  // the measure
+                                   {"Switch", "Voltage-Controlled"},
+                                   {"Switch", "Current-Controlled"},
+                                   {"Transmission Line", "Lossless"},
+                                   {"Transmission Line", "Uniform Distributed RC"},
+                                   {"General", "Diode"},
+                                   {"Transistor", "BJT"},
+                                   {"Transistor", "JFET"},
+                                   {"Transistor", "MOSFET"},
+                                   {"Transistor", "MESFET"}};
+  std::string steps = "edit-model sheet.SchDoc X1\n";
+  for (size_t i = 0; i < std::size(frames); ++i)
+    steps += Choose(frames[i][0], frames[i][1]) + "snap " + kDialog + " font" + std::to_string(i) + ".png\n";
+  RunResult r = Run(steps + "click " + In("Button_Cancel") + "\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  const auto measure = Shown(Read("font0.png.txt"), {"Label_Resistance"});
+  ASSERT_EQ(measure.size(), 1u);
+  const int height = measure[0].second.bottom - measure[0].second.top;
+  for (size_t i = 1; i < std::size(frames); ++i) {
+    const auto labels = Shown(Read("font" + std::to_string(i) + ".png.txt"), {"Label_"});
+    EXPECT_FALSE(labels.empty()) << frames[i][1];
+    for (const auto& [name, b] : labels)
+      EXPECT_EQ(b.bottom - b.top, height) << frames[i][1] << " " << name;
+  }
+}
+
 // Given by its delay, or by a frequency and a normalised length.
 TEST_F(DeviceFramesScript, LosslessLineByDelayOrByFrequency) {
   const std::string f = "LosslessTxLineImplEditorFrame";

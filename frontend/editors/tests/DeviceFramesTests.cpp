@@ -244,6 +244,10 @@ TEST_F(DeviceFrames, CaptionsFitBeforeTheirControls) {
       {"Transistor", "JFET", ""}, {"Transistor", "MOSFET", ""}, {"Transistor", "MESFET", ""},
       {"General", "Spice Subcircuit", "SIMetrix_LOSSYL"}, {"General", "Spice Subcircuit", "SIMetrix_ELEC_CAP_L13"},
   };
+  // The font of the other frames.
+  const TFont* other = Get<TLabel>(Frame("General", "Resistor"), "Label_Resistance")->Font();
+  const int size = other->Size();
+  const std::string face = other->Name();
   for (auto& c : cases) {
     TSimImplEditor* frame = Frame(c.kind, c.subKind, c.qualifier);
     ASSERT_NE(frame, nullptr) << c.subKind;
@@ -251,6 +255,8 @@ TEST_F(DeviceFrames, CaptionsFitBeforeTheirControls) {
     for (int i = 0; i < frame->ComponentCount(); ++i) {
       auto* label = dynamic_cast<TLabel*>(frame->Components(i));
       if (!label || label->Name().rfind("Label_", 0) != 0) continue;
+      EXPECT_TRUE(label->Font()->Size() == size && label->Font()->Name() == face)
+          << c.subKind << " " << label->Name() << " " << label->Font()->Size();
       if (label->Name().rfind("Label_ComponentParameter", 0) == 0) {
         EXPECT_LE(label->Left() + label->Width(), 640) << c.subKind << " " << label->Name();
         continue;
@@ -297,7 +303,10 @@ TEST_F(DeviceFrames, MosfetRowsFillTwoNarrowColumns) {
     auto* edit = Get<TControl>(frame, column == 1 ? "Edit_NRD" : "Edit_InitialVBS");
     auto* check = Get<TCheckBox>(frame, column == 1 ? "CheckBox_NRD" : "CheckBox_InitialVBS");
     EXPECT_EQ(header->Caption(), "Component parameter");
-    EXPECT_EQ(header->Left(), edit->Left() + 96) << column;
+    // The second heading, one line in our font, ends at the frame's edge
+    // rather than past it, still over its column.
+    if (column == 1) EXPECT_EQ(header->Left(), edit->Left() + 96);
+    else EXPECT_TRUE(header->Left() > edit->Left() && header->Left() + header->Width() == 620 - 4) << header->Left();
     EXPECT_EQ(check->Left(), edit->Left() + 86 + header->Width() / 2) << column;
   }
 }

@@ -1,7 +1,12 @@
 // The source frames through the whole road: the Sim Model dialog over the
 // test sheet's V1 and E1, kinds and subkinds picked by the script, values
 // typed, the Netlist Preview read and the sheet file read back after OK.
+#include <cstdio>
+#include <map>
+#include <sstream>
+
 #include "FrameScriptFixture.h"
+#include "WinTypes.h"
 
 using frame_script::FrameScript;
 
@@ -108,6 +113,36 @@ TEST_F(SourceFramesScript, PiecewiseLinearTableIsStored) {
   const std::string sheet = Read("sheet.SchDoc");
   EXPECT_NE(sheet.find(Stored("Time-Value Pairs", "0 0 1u 5 2u 5")), std::string::npos) << sheet;
   EXPECT_NE(sheet.find(Stored("SubKind", "Piecewise Linear")), std::string::npos) << sheet;
+}
+
+// The pairs' check box, captioned and as wide as its caption needs, keeps
+// the margin the group box keeps on the page's left: it ends that far from
+// the page's right edge, the group box beside it.
+TEST_F(SourceFramesScript, PiecewiseLinearCheckBoxKeepsThePagesMargin) {
+  RunResult r = Run(Open("V1", "Voltage Source", "Piecewise Linear") + "snap " + kDialog + " margin.png\nclick " +
+                    In("Button_Cancel") + "\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.trace;
+  Keep("margin.png");
+  const std::string listing = Read("margin.png.txt");
+  std::map<std::string, RECT> at;  // the shown controls' places
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name, cls, rect, visible;
+    words >> name >> cls >> rect >> visible;
+    RECT b{};
+    if (visible == "visible" && std::sscanf(rect.c_str(), "%d,%d,%d,%d", &b.left, &b.top, &b.right, &b.bottom) == 4)
+      at[name] = b;
+  }
+  for (const char* name : {"Panel_EditorHolder", "GroupBox_TimeValuePairs", "CheckBox_TimeValuePairs"})
+    ASSERT_TRUE(at.count(name)) << name << "\n" << listing;
+  const RECT page = at["Panel_EditorHolder"], group = at["GroupBox_TimeValuePairs"],
+             check = at["CheckBox_TimeValuePairs"];
+  const int margin = group.left - page.left;
+  EXPECT_EQ(margin, 20);
+  EXPECT_LE(check.right, page.right - margin)
+      << "the check box ends " << page.right - check.right << " pixels from the page's edge";
+  EXPECT_GE(check.left, group.right + 14);
 }
 
 TEST_F(SourceFramesScript, PiecewiseLinearChecksKeepTheDialogOpen) {

@@ -228,12 +228,17 @@ TEST_F(SourceFrames, PiecewiseLinearAndEquationLayout) {
     return std::to_string(c->Left()) + "," + std::to_string(c->Top()) + " " + std::to_string(c->Width()) + "x" +
            std::to_string(c->Height());
   };
-  EXPECT_EQ(place(Control(pwl, "GroupBox_TimeValuePairs")), "20,95 438x155");
-  EXPECT_EQ(place(Control(pwl, "Button_Add")), "364,40 60x24");
-  EXPECT_EQ(place(Control(pwl, "Button_Delete")), "364,72 60x24");
-  EXPECT_EQ(place(Control(pwl, "TreeList_TimeValuePairs")), "14,20 342x127");
+  // The group box gives up what the check box grew beyond 128 for its
+  // caption, so that the check box ends 20 pixels before the frame's edge.
   auto* check = dynamic_cast<TCheckBox*>(Control(pwl, "CheckBox_TimeValuePairs"));
-  EXPECT_EQ(check->Left(), 472);
+  const int grown = check->Width() - 128;
+  EXPECT_GE(grown, 0);
+  EXPECT_EQ(place(Control(pwl, "GroupBox_TimeValuePairs")), "20,95 " + std::to_string(438 - grown) + "x155");
+  EXPECT_EQ(place(Control(pwl, "Button_Add")), std::to_string(364 - grown) + ",40 60x24");
+  EXPECT_EQ(place(Control(pwl, "Button_Delete")), std::to_string(364 - grown) + ",72 60x24");
+  EXPECT_EQ(place(Control(pwl, "TreeList_TimeValuePairs")), "14,20 " + std::to_string(342 - grown) + "x127");
+  EXPECT_EQ(check->Left(), 472 - grown);
+  EXPECT_EQ(check->Left() + check->Width(), 620 - 20);
   EXPECT_EQ(check->Top(), 95);
   EXPECT_EQ(check->Caption(), "Component parameter");
   TdxTreeList* table = Table(pwl);

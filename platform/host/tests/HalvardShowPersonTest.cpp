@@ -241,6 +241,73 @@ TEST(Display, APersonCopiesBetweenSimModelEditsAndDragsTheParameterTablesThumb) 
   EXPECT_GT(deleted, kParameters / 2) << "the row deleted was shown after the drag";
 }
 
+namespace {
+// What the display shows of a rectangle of the window (relative to it), as RGB rows.
+std::vector<uint8_t> ShownPart(const std::vector<uint8_t>& window, int windowWidth, const RECT& r) {
+  std::vector<uint8_t> part;
+  for (int y = r.top; y < r.bottom; ++y)
+    part.insert(part.end(), window.begin() + (size_t(y) * size_t(windowWidth) + size_t(r.left)) * 3,
+                window.begin() + (size_t(y) * size_t(windowWidth) + size_t(r.right)) * 3);
+  return part;
+}
+}  // namespace
+
+// A person types into the model name's edit: each character reaches the
+// display in one piece with the caret that moved past it. The first picture
+// of the edit that differs from the one before the key is already the one it
+// keeps: no caret moved over text still missing, no caret hidden for a paint.
+TEST(Display, ATypedCharacterReachesTheDisplayWithItsCaret) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run (scripts/xvfb_test.sh)";
+  const fs::path dir = FreshTestFolder("halvard_typing");
+  WriteSheet(dir);
+  std::ofstream(dir / "look.script") << "edit-model sheet.SchDoc R1\nsnap " << kDialog << " general.png\nclick "
+                                     << kDialog << "/Button_Cancel\n";
+  const RunResult look = RunHost(HALVARD_PATH, dir, "--script " + (dir / "look.script").string());
+  ASSERT_EQ(look.code, 0) << look.out << look.err << look.trace;
+  std::map<std::string, RECT> general = SnapRects(dir / "general.png.txt");
+  ASSERT_TRUE(general.count("Edit_ModelName")) << ReadWholeFile(dir / "general.png.txt");
+  const RECT edit = general["Edit_ModelName"];
+
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  defaultXErrors = XSetErrorHandler(IgnoreVanishedWindows);
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+  std::ofstream(dir / "open.script") << "edit-model sheet.SchDoc R1\n";
+  TChild halvard;
+  halvard.pid = Start({HALVARD_PATH, "--show", "--run-dir", dir.string(), "--script", (dir / "open.script").string()},
+                      dir / "output.txt");
+  ASSERT_GT(halvard.pid, 0);
+  const auto deadline = Clock::now() + kPatience;
+  TPerson person{x, {}};
+  ASSERT_TRUE(AwaitWhile(
+      x, [&] { return !FindDialog(x, person.window) && !halvard.Exited(); }, deadline));
+  ASSERT_FALSE(halvard.Exited()) << ReadWholeFile(dir / "output.txt");
+  person.Click(person.Centre(edit));
+  person.Keys({"End"});
+  const int width = person.window.width;
+  std::vector<uint8_t> before = ShownPart(AwaitStill(x, person.window, deadline), width, edit);
+  for (const char* key : {"x", "y", "z", "BackSpace"}) {
+    SCOPED_TRACE(key);
+    person.Keys({key});
+    std::vector<uint8_t> first;
+    AwaitWhile(
+        x, [&] { return (first = ShownPart(WindowPixels(x, person.window), width, edit)) == before; }, deadline);
+    const std::vector<uint8_t> kept = ShownPart(AwaitStill(x, person.window, deadline), width, edit);
+    EXPECT_TRUE(kept != before) << "the key changed nothing on the display";
+    EXPECT_TRUE(first == kept) << "the display showed the edit otherwise before it showed the key's work";
+    before = kept;
+  }
+  KeepScreen(x, person.window, "person_typed.png", deadline);
+  person.Click(person.Centre(general["Button_OK"]));
+  EXPECT_TRUE(AwaitWhile(
+      x, [&] { return !halvard.Exited(); }, deadline));
+  XCloseDisplay(x);
+  ASSERT_TRUE(halvard.Exited());
+  EXPECT_TRUE(WIFEXITED(halvard.status) && WEXITSTATUS(halvard.status) == 0) << ReadWholeFile(dir / "output.txt");
+  const std::string sheet = ReadWholeFile(dir / "sheet.SchDoc");
+  EXPECT_NE(sheet.find("ModelName=xy\n"), std::string::npos) << sheet;
+}
+
 // Idle under --show, halvard waits for the display and its next timer; a
 // signal closes its windows and ends it with the signal's exit code, the
 // summary saying "interrupted" only of a run the signal interrupted.

@@ -428,13 +428,14 @@ TEST(Display, CapacitorWizardEndToEndByMouseAndKeyboard) {
   for (const auto& [name, r] : wizard) person.Learn(name, r);
   ASSERT_TRUE(person.WaitFor("display the person answers")) << person.Trace();
   // A form is up when the display shows a window over its control, or
-  // with the form's own place and size.
-  auto waitForWindowOver = [&](const RECT& next, bool exactly = false) {
+  // with the form's own place, size and caption (the chooser it opens over
+  // has the same place and size).
+  auto waitForWindowOver = [&](const RECT& next, const std::string& caption = "") {
     const auto deadline = Clock::now() + kPatience;
     auto covered = [&] {
       for (const TShownWindow& w : ShownWindows(x))
-        if (exactly
-                ? w.x == next.left && w.y == next.top && w.width == next.right - next.left
+        if (!caption.empty()
+                ? w.title == caption && w.x == next.left && w.y == next.top && w.width == next.right - next.left
                 : next.left >= w.x && next.right <= w.x + w.width && next.top >= w.y && next.bottom <= w.y + w.height)
           return true;
       return false;
@@ -446,7 +447,8 @@ TEST(Display, CapacitorWizardEndToEndByMouseAndKeyboard) {
   person.Click("Button_Next");
   person.Click("Semiconductor Capacitor");
   person.Click("Button_Next");
-  ASSERT_TRUE(waitForWindowOver(wizard.at("CapacitorWizardDialog"), true)) << "no wizard:\n" << person.Trace();
+  ASSERT_TRUE(waitForWindowOver(wizard.at("CapacitorWizardDialog"), "Capacitor Semiconductor SPICE Model Wizard"))
+      << "no wizard:\n" << person.Trace();
 
   // The name page; a name with a blank, whose notice the person reads and dismisses.
   person.Click("WizardNext");

@@ -16,6 +16,7 @@
 #include "FormWizardTables.h"
 #include "HostRunFixture.h"
 #include "ModelWizardDialog.h"
+#include "TestPng.h"
 #include "WizardScriptRun.h"
 
 namespace fs = std::filesystem;
@@ -473,6 +474,54 @@ save Sim.SchLib
   EXPECT_NE(ReadWholeFile(dir / "messages.log").find("[Locked File]"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "SW01.MDL"));
   EXPECT_TRUE(ComponentBlocks(ReadSchBlocks(dir / "Sim.SchLib"), "SW01").empty());
+}
+
+// Leaving the name box for the description with a blank in the name: the
+// notice, the focus back in the name box, and the one caret drawn there.
+// The description's edit, empty and unfocused, shows its background alone;
+// the name's shows a caret: a column drawn from the top of its text area to
+// the bottom, lower than any glyph of "W1" reaches.
+TEST(FormWizardScript, TheCaretFollowsTheFocusTheNameCheckTakesBack) {
+  const fs::path dir = FreshTestFolder("formwizard_caret");
+  const std::string script = R"(wizard Switch Current-Controlled
+click TCurrentWizardDialog/WizardNext
+type W 1
+click TCurrentWizardDialog/DescriptionEdit
+expect-box information Cannot use illegal character " " in the model name. The illegal character has been removed.
+expect TCurrentWizardDialog/ModelNameEdit.Text W1
+snap TCurrentWizardDialog name.png
+confirm yes
+click TCurrentWizardDialog/WizardCancel
+)";
+  const RunResult r = RunWizardScript(dir, script, "Result=False");
+  ASSERT_EQ(r.code, 0) << r.out << r.err << r.trace;
+  // Kept beside the test program, for a person to look at.
+  fs::copy_file(dir / "name.png", "formwizard_caret.png", fs::copy_options::overwrite_existing);
+  const TTestPng png = ReadTestPng((dir / "name.png").string());
+  ASSERT_FALSE(png.Empty());
+  const std::vector<TSnapEntry> entries = ReadSnapEntries(dir / "name.png.txt");
+  ASSERT_FALSE(entries.empty());
+  std::map<std::string, TSnapEntry> at;
+  for (const TSnapEntry& e : entries) at[e.name] = e;
+  ASSERT_TRUE(at.count("ModelNameEdit") && at.count("DescriptionEdit")) << ReadWholeFile(dir / "name.png.txt");
+  // The columns of an edit's inside (its two-pixel frame left out) that differ from
+  // the inside's first pixel, each with the count of its pixels that do.
+  auto drawnColumns = [&](const TSnapEntry& e) {
+    const long left = e.left - entries[0].left + 2, top = e.top - entries[0].top + 2;
+    const long right = e.right - entries[0].left - 2, bottom = e.bottom - entries[0].top - 2;
+    const uint32_t background = png.At(int(left), int(top));
+    std::map<long, int> columns;
+    for (long y = top; y < bottom; ++y)
+      for (long x = left; x < right; ++x)
+        if (png.At(int(x), int(y)) != background) ++columns[x];
+    return std::make_pair(columns, int(bottom - top));
+  };
+  const auto [description, descriptionHeight] = drawnColumns(at["DescriptionEdit"]);
+  EXPECT_TRUE(description.empty()) << description.size() << " columns drawn in the empty description's edit";
+  const auto [name, nameHeight] = drawnColumns(at["ModelNameEdit"]);
+  int tallest = 0;
+  for (const auto& [x, drawn] : name) tallest = std::max(tallest, drawn);
+  EXPECT_GE(tallest, nameHeight - 4) << "no caret in the name's edit (" << name.size() << " columns drawn)";
 }
 
 }  // namespace form_wizard_script_tests

@@ -155,10 +155,17 @@ template <class I>
 class TSchVertices : public TSchPrimitive<I> {
 public:
   using TSchPrimitive<I>::TSchPrimitive;
-  HRESULT GetVerticesCount(int32_t& v) override { return this->Int("VertexCount", v); }
+  // A document's count may claim more vertices than the object has fields
+  // (two a vertex): what is read and cleared is bounded by the fields there are.
+  HRESULT GetVerticesCount(int32_t& v) override {
+    const HRESULT r = this->Int("VertexCount", v);
+    if (v > 0 && size_t(v) > this->fields_.size()) v = int32_t(this->fields_.size());
+    return r;
+  }
   HRESULT SetVerticesCount(int32_t n) override {
     if (n < 0) return E_FAIL;
-    int32_t old = this->IntField("VertexCount");
+    int32_t old = 0;
+    GetVerticesCount(old);
     for (int32_t i = std::max(n, 1); i < old; ++i) {
       this->fields_.erase(Key("X", i));
       this->fields_.erase(Key("Y", i));

@@ -87,6 +87,30 @@ TEST_F(SchServerTest, LibraryComponentsReadAsTextAndLoadedAsCopies) {
   EXPECT_EQ(server_.LoadLibraryComponentById(2, 0, again.Put()), E_FAIL);
 }
 
+TEST_F(SchServerTest, APolylinesClaimedVertexCountIsBoundedByItsFields) {
+  // A count of two billion with two vertices: reading it once walked every claimed vertex.
+  std::ofstream(lib_, std::ios::binary) << "Component\nLibReference=P\nDesignator=P?\n"
+                                           "Polyline\nVertexCount=2000000000\nX=0\nY=0\nX1=10\nY1=-10\n";
+  int32_t library = 0, component = 0;
+  ASSERT_EQ(server_.GetLibraryComponentId(Lib(), u"P", library, component), S_OK);
+  TIntf<ISch_Component> c;
+  ASSERT_EQ(server_.LoadLibraryComponentById(library, component, c.Put()), S_OK);
+  TIntf<ISch_BasicContainer> child;
+  ASSERT_EQ(c->GetChild(0, child.Put()), S_OK);
+  auto polyline = child.As<ISch_Polyline>();
+  ASSERT_TRUE(polyline);
+  int32_t count = 0;
+  polyline->GetVerticesCount(count);
+  EXPECT_LE(count, 8);
+  EXPECT_GE(count, 2);
+  int32_t x = 0, y = 0;
+  EXPECT_EQ(polyline->GetVertex(1, x, y), S_OK);
+  EXPECT_EQ(std::vector<int32_t>({x, y}), std::vector<int32_t>({10, -10}));
+  EXPECT_EQ(polyline->SetVerticesCount(1), S_OK);
+  polyline->GetVerticesCount(count);
+  EXPECT_EQ(count, 1);
+}
+
 TEST_F(SchServerTest, FactoryReplicateAndDestroy) {
   TIntf<ISch_BasicContainer> param, impl, copy;
   ASSERT_EQ(server_.SchObjectFactory(eParameter, 0, param.Put()), S_OK);

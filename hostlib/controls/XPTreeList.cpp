@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "RT_Hooks.h"
 #include "SysUtils.h"
 #include "WinClipboard.h"
@@ -532,6 +533,15 @@ const TXPTreeListIdent kXPTreeListDrawStyles[] = {{"sdsDefault", sdsDefault},
 const TXPTreeListIdent kXPTreeListLooks[] = {
     {"lfStandard", lfStandard}, {"lfFlat", lfFlat}, {"lfUltraFlat", lfUltraFlat}};
 const TXPTreeListIdent kXPTreeListBorders[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
+const TPublishedIdent kXPTreeListOptions[] = {{"aoColumnSizing", int(aoColumnSizing)},
+                                              {"aoColumnMoving", int(aoColumnMoving)},
+                                              {"aoEditing", int(aoEditing)},
+                                              {"aoTabThrough", int(aoTabThrough)},
+                                              {"aoRowSelect", int(aoRowSelect)},
+                                              {"aoMultiSelect", int(aoMultiSelect)},
+                                              {"aoImmediateEditor", int(aoImmediateEditor)},
+                                              {"aoAutoWidth", int(aoAutoWidth)},
+                                              {"aoAutoSort", int(aoAutoSort)}};
 
 TColor XPTreeListColor(TReader& r) {
   if (r.NextValue() != vaIdent) return TColor(r.ReadInteger());
@@ -549,6 +559,15 @@ void RegisterXPTreeListFormClasses() {
   RegisterComponentClass("TXPTreeList", [](TComponent* owner) -> TComponent* { return new TXPTreeList(owner); });
   using P = TPersistent*;
   using R = TReader&;
+  // The options and the columns, in their order; each column's caption and width.
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TdxTreeList>,
+      {SetField<kXPTreeListOptions, &TdxTreeList::Options, &TdxTreeList::SetOptions>("Options")},
+      {{"Columns", nullptr, nullptr, [](P p) -> P { return static_cast<TdxTreeList*>(p)->CreateColumn(); }}}));
+  RegisterPropertyTable(
+      PublishedFieldTable(IsInstanceOf<TdxTreeListColumn>,
+                          {StringField<&TdxTreeListColumn::Caption, &TdxTreeListColumn::SetCaption>("Caption"),
+                           IntField<&TdxTreeListColumn::Width, &TdxTreeListColumn::SetWidth>("Width")}));
   RegisterPropertyTable(
       {IsInstanceOf<TXPTreeList>,
        {{"SelectionDrawStyle",

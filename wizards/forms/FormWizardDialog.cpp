@@ -103,6 +103,7 @@ void TFormWizardDialog::BindForm() {
     if (!p.Flag && int(i) < texts_.EnterFields) enterEdits_.push_back(field);
   }
   PreviewModel = FormControl<TMemo>("PreviewModel");
+  BindModelPages();
   // The layer draws a label's text as code-page bytes, as the tables hold
   // them; a definition's texts are read as Unicode.
   for (int i = 0; i < ComponentCount(); ++i)

@@ -53,6 +53,8 @@ protected:
   // The pages between the name page and the model preview: the parameter
   // page(s) of the table; a wizard with pages of its own builds them here.
   virtual void BuildModelPages();
+  // A wizard with pages of its own takes their controls from its form here.
+  virtual void BindModelPages() {}
   // "P" and the number of the page added next.
   std::string NextPageName() const;
   TXPTabSheet* AddPage(const std::string& name, const std::string& caption, const std::string& instruction);

@@ -518,6 +518,15 @@ constexpr TPublishedIdent kXPTreeListDrawStyles[] = {{"sdsDefault", sdsDefault},
 constexpr TPublishedIdent kXPTreeListLooks[] = {
     {"lfStandard", lfStandard}, {"lfFlat", lfFlat}, {"lfUltraFlat", lfUltraFlat}};
 constexpr TPublishedIdent kXPTreeListBorders[] = {{"bsNone", bsNone}, {"bsSingle", bsSingle}};
+constexpr TPublishedIdent kXPTreeListOptions[] = {{"aoColumnSizing", int(aoColumnSizing)},
+                                                  {"aoColumnMoving", int(aoColumnMoving)},
+                                                  {"aoEditing", int(aoEditing)},
+                                                  {"aoTabThrough", int(aoTabThrough)},
+                                                  {"aoRowSelect", int(aoRowSelect)},
+                                                  {"aoMultiSelect", int(aoMultiSelect)},
+                                                  {"aoImmediateEditor", int(aoImmediateEditor)},
+                                                  {"aoAutoWidth", int(aoAutoWidth)},
+                                                  {"aoAutoSort", int(aoAutoSort)}};
 
 void RegisterXPTreeListFormClasses() {
   static bool done = false;
@@ -528,6 +537,15 @@ void RegisterXPTreeListFormClasses() {
   using R = TReader&;
   using T = TXPTreeList;
   using A = TStoredRule;
+  // The options and the columns, in their order; each column's caption and width.
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TdxTreeList>,
+      {SetField<kXPTreeListOptions, &TdxTreeList::Options, &TdxTreeList::SetOptions>("Options")},
+      {{"Columns", nullptr, nullptr, [](P p) -> P { return static_cast<TdxTreeList*>(p)->CreateColumn(); }}}));
+  RegisterPropertyTable(
+      PublishedFieldTable(IsInstanceOf<TdxTreeListColumn>,
+                          {StringField<&TdxTreeListColumn::Caption, &TdxTreeListColumn::SetCaption>("Caption"),
+                           IntField<&TdxTreeListColumn::Width, &TdxTreeListColumn::SetWidth>("Width")}));
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPTreeList>,
       {IdentField<kXPTreeListDrawStyles, &T::SelectionDrawStyle, &T::SetSelectionDrawStyle>("SelectionDrawStyle")

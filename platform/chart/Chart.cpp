@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "FormStreams.h"
+#include "PublishedFields.h"
 #include "SysUtils.h"
 #include "WinGdi.h"
 
@@ -274,4 +275,25 @@ void RegisterChartScriptProperties() {
         {"SeriesCount", [](P p) { return IntToStr(ChartOf(p)->SeriesCount()); }},
         {"LeftAxis.Maximum", [](P p) { return FloatToStr(ChartOf(p)->LeftAxis()->Maximum()); }},
         {"BottomAxis.Maximum", [](P p) { return FloatToStr(ChartOf(p)->BottomAxis()->Maximum()); }}}});
+}
+
+void RegisterChartFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterComponentClass("TChart", [](TComponent* owner) -> TComponent* { return new TChart(owner); });
+  RegisterComponentClass("TLineSeries", [](TComponent* owner) -> TComponent* { return new TLineSeries(owner); });
+  using P = TPersistent*;
+  RegisterPropertyTable(PublishedFieldTable(IsInstanceOf<TChart>, {},
+                                            {{"BottomAxis", nullptr, [](P p) -> P { return ChartOf(p)->BottomAxis(); }},
+                                             {"LeftAxis", nullptr, [](P p) -> P { return ChartOf(p)->LeftAxis(); }},
+                                             {"FootFont", nullptr, [](P p) -> P { return ChartOf(p)->FootFont(); }}}));
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TChartAxis>,
+      {StringField<&TChartAxis::Title, &TChartAxis::SetTitle>("Title"),
+       StringField<&TChartAxis::AxisValuesFormat, &TChartAxis::SetAxisValuesFormat>("AxisValuesFormat")}));
+  RegisterPropertyTable(
+      PublishedFieldTable(IsInstanceOf<TChartSeries>,
+                          {StringField<&TChartSeries::Title, &TChartSeries::SetTitle>("Title"),
+                           ColorField<&TChartSeries::SeriesColor, &TChartSeries::SetSeriesColor>("SeriesColor")}));
 }

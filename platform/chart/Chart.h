@@ -69,3 +69,7 @@ private:
 // "SeriesCount", and "LeftAxis.Maximum" and "BottomAxis.Maximum" in the
 // general number format.
 void RegisterChartScriptProperties();
+// The chart and the line series for form definitions: the chart's axes
+// (Title, AxisValuesFormat) and FootFont, a series' Title and SeriesColor,
+// the series nested in their chart.
+void RegisterChartFormClasses();

@@ -4,10 +4,12 @@
 // written with a FormatFloat picture, on one line or split at blanks.
 #include <string>
 #include <vector>
+#include "Classes.h"
 
 class TChart;
 
-class TChartAxis {
+// Persistent, so that a form definition sets its properties through the chart.
+class TChartAxis : public TPersistent {
 public:
   TChartAxis(TChart* chart, bool horizontal) : chart_(chart), horizontal_(horizontal) {}
 

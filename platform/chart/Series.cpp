@@ -14,6 +14,10 @@ void TChartSeries::SetParentChart(TChart* chart) {
   if (chart_) chart_->AddSeries(this);
 }
 
+void TChartSeries::SetParentComponent(TComponent* parent) {
+  if (auto* chart = dynamic_cast<TChart*>(parent)) SetParentChart(chart);
+}
+
 void TChartSeries::Changed() {
   if (chart_) chart_->Changed();
 }

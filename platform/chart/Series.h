@@ -17,6 +17,8 @@ public:
   TChart* ParentChart() const { return chart_; }
   // Shown in that chart from now on (null: in none).
   void SetParentChart(TChart* chart);
+  // A definition nests the series in its chart.
+  void SetParentComponent(TComponent* parent) override;
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& v);
   TColor SeriesColor() const { return color_; }

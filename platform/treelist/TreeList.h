@@ -53,7 +53,8 @@ enum TdxTreeListHitArea { htNowhere, htCell, htIndent, htButton, htHeader, htEmp
 class TdxTreeList;
 class TdxTreeListNode;
 
-class TdxTreeListColumn {
+// Persistent, so that a form definition lists a grid's columns.
+class TdxTreeListColumn : public TPersistent {
 public:
   TdxTreeListColumn(TdxTreeList* grid, int index) : grid_(grid), index_(index) {}
   virtual ~TdxTreeListColumn() = default;

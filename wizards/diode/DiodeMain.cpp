@@ -10,6 +10,7 @@
 #include "GridMenu.h"
 #include "MessageBoxes.h"
 #include "NumberBoxes.h"
+#include "ResourceStreams.h"
 #include "ResultFormats.h"
 #include "StdCtrls.h"
 #include "StringGridProcedures.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr int kPageWidth = 696, kMargin = 24, kEditHeight = 21, kButtonWidth = 100, kButtonHeight = 25;
-constexpr int kGridWidth = 320, kGridHeight = 300;
-constexpr int kChartWidth = 470, kChartHeight = 334;
-constexpr TColor kBlue = TColor(0xFF0000);
 // A box left: its page recalculated once the focus has moved. The curve
 // polls the keyboard, which runs pending messages; inside the focus change
 // it would eat the mouse release of the click that moved the focus (the
@@ -34,36 +31,14 @@ constexpr UINT kRecalculateMessage = WM_USER + 0x240;
 enum : WPARAM { kRecalculateForward, kRecalculateCapacitance };
 const char* const kRmsText = "RMS error between the datasheet and calculated values = ";
 
-struct TDiodePageText {
-  const char* Caption;
-  const char* Instruction;
-};
-// Pages 3 to 9.
-const TDiodePageText kDiodePages[] = {
-    {"Diode Characterisitics To Be Modelled",
-     "Select the characteristics of the diode that you wish to model. The parameters extracted for each are listed."},
-    {"Forward-bias Diode Current",
-     "Enter the forward-bias voltage and current of the diode, typed, pasted or imported from a comma separated "
-     "file."},
-    {"Forward-bias Diode Current",
-     "The parameters fitted to your data and the curve they give. Edit a value to see its curve; Restore brings the "
-     "fitted values back."},
-    {"Reverse-bias Junction Capacitance",
-     "Enter the reverse-bias voltage and junction capacitance of the diode, typed, pasted or imported from a comma "
-     "separated file."},
-    {"Reverse-bias Junction Capacitance",
-     "The parameters fitted to your data and the curve they give. Edit a value to see its curve; Restore brings the "
-     "fitted values back."},
-    {"Reverse Breakdown", "Enter the reverse breakdown voltage of the diode and the current at that voltage."},
-    {"Reverse Recovery", "Enter the reverse recovery time of the diode."},
-};
-
 std::string DiodeFooter(double rms) { return kRmsText + FormatFloat("0.00", rms) + "%"; }
 
 }  // namespace
 
 TDiodeWizardDialog::TDiodeWizardDialog(TComponent* owner) : TFormWizardDialog(owner, "Merrow") {
   RegisterChartScriptProperties();
+  RegisterChartFormClasses();
+  RegisterXPTreeListFormClasses();
   Build();
   fwdPage_.ReadBoxes = [this](TDiodeDcParamExtraction& e) {
     e.IS = ResultBoxValue(*ISedit);
@@ -85,53 +60,48 @@ TDiodeWizardDialog::TDiodeWizardDialog(TComponent* owner) : TFormWizardDialog(ow
 
 TDiodeWizardDialog::~TDiodeWizardDialog() = default;
 
-TXPBitBtn* TDiodeWizardDialog::AddButton(TWinControl* parent, const char* name, const char* caption, int left,
-                                         int top) {
-  auto* b = new TXPBitBtn(this);
-  b->SetName(name);
-  b->SetParent(parent);
-  b->SetBounds(left, top, kButtonWidth, kButtonHeight);
-  b->SetCaption(caption);
-  b->SetTabStop(true);
-  return b;
-}
+void TDiodeWizardDialog::BindModelPages() {
+  const struct {
+    TXPCheckBox** box;
+    const char* name;
+  } boxes[] = {{&FwdBiasCheckBox, "FwdBiasCheckBox"},
+               {&CapacitanceCheckBox, "CapacitanceCheckBox"},
+               {&ReverseBiasCheckBox, "ReverseBiasCheckBox"},
+               {&ReverseRecoveryCheckBox, "ReverseRecoveryCheckBox"},
+               {&SelectAllCheckBox, "SelectAllCheckBox"}};
+  for (const auto& b : boxes) *b.box = FormControl<TXPCheckBox>(b.name);
+  FwdTreeList = FormControl<TXPTreeList>("FwdTreeList");
+  CapacitanceTreeList = FormControl<TXPTreeList>("CapacitanceTreeList");
+  FwdParamChart = FormControl<TChart>("FwdParamChart");
+  CapacitanceChart = FormControl<TChart>("CapacitanceChart");
+  // A chart's series are nested in it, the data's first.
+  for (TChart* chart : {FwdParamChart, CapacitanceChart})
+    if (chart->SeriesCount() != 2 || !dynamic_cast<TLineSeries*>(chart->Series(0)) ||
+        !dynamic_cast<TLineSeries*>(chart->Series(1)))
+      throw EResNotFound("The wizard's form has no data and calculated series in " + chart->Name());
+  FwdDataSeries = static_cast<TLineSeries*>(FwdParamChart->Series(0));
+  FwdCalcSeries = static_cast<TLineSeries*>(FwdParamChart->Series(1));
+  CapDataSeries = static_cast<TLineSeries*>(CapacitanceChart->Series(0));
+  CapCalcSeries = static_cast<TLineSeries*>(CapacitanceChart->Series(1));
+  const struct {
+    TXPEdit** edit;
+    const char* name;
+  } edits[] = {{&ISedit, "ISedit"},   {&Nedit, "Nedit"},     {&RSedit, "RSedit"},
+               {&CJOedit, "CJOedit"}, {&VJedit, "VJedit"},   {&Medit, "Medit"},
+               {&BVedit, "BVedit"},   {&IBVedit, "IBVedit"}, {&TRRedit, "TRRedit"}};
+  for (const auto& e : edits) *e.edit = FormControl<TXPEdit>(e.name);
+  const struct {
+    TXPBitBtn** button;
+    const char* name;
+  } buttons[] = {{&btn_P04_ClearButton, "btn_P04_ClearButton"},
+                 {&btn_P04_LoadCSV, "btn_P04_LoadCSV"},
+                 {&btn_P06_ClearButton, "btn_P06_ClearButton"},
+                 {&btn_P06_LoadCSV, "btn_P06_LoadCSV"},
+                 {&btn_RestoreDC, "btn_RestoreDC"},
+                 {&btn_RestoreCap, "btn_RestoreCap"}};
+  for (const auto& b : buttons) *b.button = FormControl<TXPBitBtn>(b.name);
+  for (TXPTreeList* grid : {FwdTreeList, CapacitanceTreeList}) AddEmptyRows(*grid, kDataGridBlankRows);
 
-void TDiodeWizardDialog::BuildModelPages() {
-  BuildCharacteristicsPage();
-  BuildDataPage(FwdTreeList, "FwdTreeList", "Id (A)", btn_P04_ClearButton, "btn_P04_ClearButton", btn_P04_LoadCSV,
-                "btn_P04_LoadCSV");
-  {
-    const char* const names[] = {"ISedit", "Nedit", "RSedit"};
-    const char* const labels[] = {"IS", "N", "RS"};
-    TXPEdit* edits[3] = {};
-    BuildResultsPage(FwdParamChart, "FwdParamChart", "Id  (A)", FwdDataSeries, "Data sheet values", FwdCalcSeries,
-                     edits, names, labels, btn_RestoreDC, "btn_RestoreDC");
-    ISedit = edits[0], Nedit = edits[1], RSedit = edits[2];
-  }
-  BuildDataPage(CapacitanceTreeList, "CapacitanceTreeList", "Cj (F)", btn_P06_ClearButton, "btn_P06_ClearButton",
-                btn_P06_LoadCSV, "btn_P06_LoadCSV");
-  {
-    const char* const names[] = {"CJOedit", "VJedit", "Medit"};
-    const char* const labels[] = {"CJO", "VJ", "M"};
-    TXPEdit* edits[3] = {};
-    BuildResultsPage(CapacitanceChart, "CapacitanceChart", "Capacitance (F)", CapDataSeries, "Datasheet values",
-                     CapCalcSeries, edits, names, labels, btn_RestoreCap, "btn_RestoreCap");
-    CJOedit = edits[0], VJedit = edits[1], Medit = edits[2];
-    CapacitanceChart->LeftAxis()->SetAxisValuesFormat("0.00E+00");
-  }
-  {
-    const char* const names[] = {"BVedit", "IBVedit"};
-    const char* const questions[] = {"What is the reverse breakdown voltage? ",
-                                     "What is the current at breakdown voltage?"};
-    TXPEdit* edits[2] = {};
-    BuildQuestionPage(edits, names, questions, 2);
-    BVedit = edits[0], IBVedit = edits[1];
-  }
-  {
-    const char* const names[] = {"TRRedit"};
-    const char* const questions[] = {"What is the reverse recovery time at Ir/If = 1?"};
-    BuildQuestionPage(&TRRedit, names, questions, 1);
-  }
   BindNumberBoxes({BVedit, IBVedit, TRRedit});
   for (TWinControl* e : {BVedit, IBVedit, TRRedit}) enterEdits_.push_back(e);
 
@@ -172,106 +142,7 @@ void TDiodeWizardDialog::BuildModelPages() {
       CapEditExit(s);
     };
   }
-}
-
-void TDiodeWizardDialog::BuildCharacteristicsPage() {
-  TXPTabSheet* page = AddDiodePage();
-  struct {
-    TXPCheckBox** box;
-    const char* name;
-    const char* caption;
-  } boxes[] = {
-      {&FwdBiasCheckBox, "FwdBiasCheckBox", "Forward-bias current flow.  (Parameters extracted: IS, N, RS)"},
-      {&CapacitanceCheckBox, "CapacitanceCheckBox",
-       "Reverse-bias junction capacitance.  (Parameters extracted: CJO, M, VJ)"},
-      {&ReverseBiasCheckBox, "ReverseBiasCheckBox", "Reverse-bias current flow. (Parameters extracted: BV, IBV)"},
-      {&ReverseRecoveryCheckBox, "ReverseRecoveryCheckBox",
-       "Reverse recovery characteristics.  (Parameters extracted: TT)"},
-      {&SelectAllCheckBox, "SelectAllCheckBox", "Select All"},
-  };
-  int top = 20;
-  for (auto& b : boxes) {
-    auto* box = new TXPCheckBox(this);
-    box->SetName(b.name);
-    box->SetParent(page);
-    box->SetBounds(kMargin, top, kPageWidth - 2 * kMargin, 17);
-    box->SetCaption(b.caption);
-    box->SetTabStop(true);
-    *b.box = box;
-    top += box == ReverseRecoveryCheckBox ? 44 : 28;
-  }
   SelectAllCheckBox->OnClick = [this](TObject* s) { SelectAllCheckBoxClick(s); };
-}
-
-TXPTabSheet* TDiodeWizardDialog::AddDiodePage() {
-  const TDiodePageText& t = kDiodePages[PageCount() - pgCharacteristics];
-  return AddPage(NextPageName(), t.Caption, t.Instruction);
-}
-
-void TDiodeWizardDialog::BuildDataPage(TXPTreeList*& grid, const char* gridName, const char* secondColumn,
-                                       TXPBitBtn*& clear, const char* clearName, TXPBitBtn*& load,
-                                       const char* loadName) {
-  TXPTabSheet* page = AddDiodePage();
-  grid = new TXPTreeList(this);
-  grid->SetName(gridName);
-  grid->SetParent(page);
-  grid->SetBounds(kMargin, 16, kGridWidth, kGridHeight);
-  grid->SetOptions(grid->Options() | aoEditing | aoMultiSelect | aoTabThrough);
-  grid->SetTabStop(true);
-  for (const char* caption : {"Vd (V)", secondColumn}) {
-    TdxTreeListColumn* column = grid->CreateColumn();
-    column->SetCaption(caption);
-    column->SetWidth(kGridWidth / 2 - 2);
-  }
-  AddEmptyRows(*grid, kDataGridBlankRows);
-  const int left = kMargin + kGridWidth + 16;
-  clear = AddButton(page, clearName, "Clear &Fields", left, 16);
-  load = AddButton(page, loadName, "&Import Data", left, 16 + kButtonHeight + 8);
-}
-
-void TDiodeWizardDialog::BuildResultsPage(TChart*& chart, const char* chartName, const char* leftTitle,
-                                          TLineSeries*& data, const char* dataTitle, TLineSeries*& calc,
-                                          TXPEdit* (&edits)[3], const char* const names[3], const char* const labels[3],
-                                          TXPBitBtn*& restore, const char* restoreName) {
-  TXPTabSheet* page = AddDiodePage();
-  chart = new TChart(this);
-  chart->SetName(chartName);
-  chart->SetParent(page);
-  chart->SetBounds(8, 8, kChartWidth, kChartHeight);
-  chart->BottomAxis()->SetTitle("Vd (V)");
-  chart->LeftAxis()->SetTitle(leftTitle);
-  chart->FootFont()->SetColor(kBlue);
-  data = new TLineSeries(this);
-  data->SetTitle(dataTitle);
-  data->SetSeriesColor(clRed);
-  data->SetParentChart(chart);
-  calc = new TLineSeries(this);
-  calc->SetTitle("Calculated values");
-  calc->SetSeriesColor(clGreen);
-  calc->SetParentChart(chart);
-  // The boxes stand right of the widest of their labels.
-  const int labelLeft = 8 + kChartWidth + 16;
-  TLabel* shown[3] = {};
-  int labelWidth = 0;
-  for (int i = 0; i < 3; ++i) {
-    shown[i] = AddLabel(page, std::string("Label_") + names[i], labels[i], labelLeft, 24 + 32 * i + 4);
-    labelWidth = std::max(labelWidth, shown[i]->Width());
-  }
-  const int editLeft = labelLeft + labelWidth + 8, editWidth = kPageWidth - kMargin - editLeft;
-  for (int i = 0; i < 3; ++i) edits[i] = AddEdit(page, names[i], editLeft, 24 + 32 * i, editWidth);
-  restore = AddButton(page, restoreName, "&Restore", editLeft, 24 + 32 * 3 + 8);
-}
-
-void TDiodeWizardDialog::BuildQuestionPage(TXPEdit** edits, const char* const names[], const char* const questions[],
-                                           int count) {
-  TXPTabSheet* page = AddDiodePage();
-  std::vector<TLabel*> labels;
-  int width = 0;
-  for (int i = 0; i < count; ++i) {
-    labels.push_back(AddLabel(page, std::string("Label_") + names[i], questions[i], kMargin, 24 + 36 * i + 4));
-    width = std::max(width, labels.back()->Width());
-  }
-  for (int i = 0; i < count; ++i) edits[i] = AddEdit(page, names[i], kMargin + width + 12, 24 + 36 * i, 160);
 }
 
 bool TDiodeWizardDialog::Chosen(int page) const {

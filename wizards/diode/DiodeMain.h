@@ -19,7 +19,6 @@ class TLineSeries;
 class TXPBitBtn;
 class TXPCheckBox;
 class TXPTreeList;
-class TXPTabSheet;
 
 class TDiodeWizardDialog : public TFormWizardDialog {
 public:
@@ -76,7 +75,7 @@ public:
   void Dispatch(TMessage& m) override;
 
 protected:
-  void BuildModelPages() override;
+  void BindModelPages() override;
   void PageRules(int oldPage, int& newPage) override;
   bool CreateComponentWithModel(const std::string& name, const std::string& description,
                                 const std::string& path) override;
@@ -85,15 +84,6 @@ protected:
   void DestroyRunObjects() override;
 
 private:
-  TXPTabSheet* AddDiodePage();
-  void BuildCharacteristicsPage();
-  void BuildDataPage(TXPTreeList*& grid, const char* gridName, const char* secondColumn, TXPBitBtn*& clear,
-                     const char* clearName, TXPBitBtn*& load, const char* loadName);
-  void BuildResultsPage(TChart*& chart, const char* chartName, const char* leftTitle, TLineSeries*& data,
-                        const char* dataTitle, TLineSeries*& calc, TXPEdit* (&edits)[3], const char* const names[3],
-                        const char* const labels[3], TXPBitBtn*& restore, const char* restoreName);
-  void BuildQuestionPage(TXPEdit** edits, const char* const names[], const char* const questions[], int count);
-  TXPBitBtn* AddButton(TWinControl* parent, const char* name, const char* caption, int left, int top);
   bool Chosen(int page) const;
   bool RunForwardExtraction();
   bool RunCapacitanceExtraction();

@@ -3,8 +3,8 @@
 // and description, the parameter page (Sallow: two), the model preview and
 // the end page, read from the form definition of the wizard's dialog class.
 // Each deliverable derives its own dialog class from it by name. The diode
-// wizard takes the same frame with its own pages in the middle, built in
-// code from the wizard's tables.
+// wizard takes the same frame with its own pages in the middle, all in the
+// definition of its class.
 #include <map>
 #include <string>
 #include <vector>
@@ -50,12 +50,8 @@ protected:
                                 const std::string& path) override;
   bool AddModelToCurrentComponent(const std::string& name, const std::string& description,
                                   const std::string& path) override;
-  // The pages between the name page and the model preview: the parameter
-  // page(s) of the table; a wizard with pages of its own builds them here.
-  virtual void BuildModelPages();
-  // "P" and the number of the page added next.
-  std::string NextPageName() const;
-  TXPTabSheet* AddPage(const std::string& name, const std::string& caption, const std::string& instruction);
+  // A wizard with pages of its own takes their controls from its form here.
+  virtual void BindModelPages() {}
   // Enter moves on from these; elsewhere it does nothing.
   bool EnterMovesFrom(TWinControl* control) const;
   std::vector<TWinControl*> enterEdits_;
@@ -63,14 +59,6 @@ protected:
 private:
   // The controls of the wizard's form definition.
   void BindForm();
-  // A wizard without one (the diode wizard) makes its frame in code.
-  void BuildInCode();
-  void BuildWelcomePage();
-  void BuildImplementationPage();
-  void BuildNamePage();
-  void BuildParameterPage(const std::string& sheet, const std::string& instruction, size_t first, size_t end);
-  void BuildPreviewPage(const std::string& sheet);
-  void BuildEndPage(const std::string& sheet);
   void ShowExistingComponent(bool show);
   // The last parameter page (3, Sallow 4).
   int LastParameterPage() const { return texts_.OptionsInstruction ? 4 : 3; }

@@ -6,14 +6,17 @@
 #include <cstring>
 #include <memory>
 #include "ControlsTestSupport.h"
+#include "DropDownColumns.h"
+#include "FormStreams.h"
+#include "FormTextParser.h"
+#include "FormTextWriter.h"
 #include "Forms.h"
+#include "ValueColumns.h"
 #include "WinClipboard.h"
 #include "WinClock.h"
 #include "WinInject.h"
 #include "WinInput.h"
 #include "WinThemes.h"
-#include "DropDownColumns.h"
-#include "ValueColumns.h"
 #include "XPDXCombo.h"
 #include "XPDXEdit.h"
 #include "XPGraphics.h"
@@ -472,5 +475,40 @@ TEST(XPTreeList, AWrapperColumnEditsEachRowWithTheEditorOfItsColumn) {
   g->DeleteColumn(spin);
   EXPECT_FALSE(g->Editing());
   EXPECT_EQ(g->Items(1)->Strings(wrapper->Index()), "5");
+}
+
+// A definition gives the grid its options and its columns in their order; an
+// option it does not name is off.
+TEST(XPTreeList, ADefinitionSetsTheOptionsAndListsTheColumns) {
+  RegisterXPTreeListFormClasses();
+  const char* text =
+      "object F: TForm\n"
+      "  object G: TXPTreeList\n"
+      "    Width = 320\n"
+      "    Options = [aoEditing, aoTabThrough, aoMultiSelect]\n"
+      "    Columns = <\n"
+      "      item\n        Caption = 'Vd (V)'\n        Width = 158\n      end\n"
+      "      item\n        Caption = 'Id (A)'\n        Width = 120\n      end>\n"
+      "  end\n"
+      "end\n";
+  TMemoryStream stream;
+  WriteFormBinary(ParseFormText(text), stream);
+  stream.SetPosition(0);
+  TForm form(nullptr);
+  ReadComponentFromStream(stream, &form);
+  auto* g = dynamic_cast<TXPTreeList*>(form.FindComponent("G"));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Options(), TdxTreeListOptions(aoEditing | aoTabThrough | aoMultiSelect));
+  ASSERT_EQ(g->ColumnCount(), 2);
+  const struct {
+    const char* caption;
+    int width;
+  } columns[] = {{"Vd (V)", 158}, {"Id (A)", 120}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g->Columns(i)->Caption(), columns[i].caption);
+    EXPECT_EQ(g->Columns(i)->Width(), columns[i].width);
+    EXPECT_EQ(g->Columns(i)->Index(), i);
+  }
 }
 }  // namespace xp_tree_list_tests

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <limits>
 #include "Chart.h"
+#include "FormStreams.h"
+#include "FormTextParser.h"
+#include "FormTextWriter.h"
 #include "Forms.h"
 #include "WinGdi.h"
 #include "WinPaint.h"
@@ -198,5 +201,48 @@ TEST(Chart, MaximumFixedBeforeTheAxesAreDrawnHolds) {
   double top = 0;
   ASSERT_TRUE(axis->CalcPosValue(largest, top));
   EXPECT_GT(top, f.chart->ChartRect().top + 5);
+}
+
+// A definition sets the axes and the footer's colour through the chart, and
+// its nested series join the chart in their order.
+TEST(Chart, ADefinitionNestsItsSeriesInTheChart) {
+  RegisterChartFormClasses();
+  const char* text =
+      "object F: TForm\n"
+      "  object C: TChart\n"
+      "    BottomAxis.Title = 'Vd (V)'\n"
+      "    LeftAxis.Title = 'Cj (F)'\n"
+      "    LeftAxis.AxisValuesFormat = '0.00E+00'\n"
+      "    FootFont.Color = clBlue\n"
+      "    object TLineSeries\n      Title = 'Data'\n      SeriesColor = clRed\n    end\n"
+      "    object Fit: TLineSeries\n      Title = 'Fit'\n      SeriesColor = clGreen\n    end\n"
+      "  end\n"
+      "end\n";
+  TMemoryStream stream;
+  WriteFormBinary(ParseFormText(text), stream);
+  stream.SetPosition(0);
+  TForm form(nullptr);
+  ReadComponentFromStream(stream, &form);
+  auto* chart = dynamic_cast<TChart*>(form.FindComponent("C"));
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->BottomAxis()->Title(), "Vd (V)");
+  EXPECT_EQ(chart->LeftAxis()->Title(), "Cj (F)");
+  EXPECT_EQ(chart->LeftAxis()->AxisValuesFormat(), "0.00E+00");
+  EXPECT_EQ(chart->BottomAxis()->AxisValuesFormat(), "0.###");
+  EXPECT_EQ(chart->FootFont()->Color(), clBlue);
+  ASSERT_EQ(chart->SeriesCount(), 2);
+  const struct {
+    const char* title;
+    TColor color;
+  } series[] = {{"Data", clRed}, {"Fit", clGreen}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(dynamic_cast<TLineSeries*>(chart->Series(i)), nullptr);
+    EXPECT_EQ(chart->Series(i)->Title(), series[i].title);
+    EXPECT_EQ(chart->Series(i)->SeriesColor(), series[i].color);
+    EXPECT_EQ(chart->Series(i)->ParentChart(), chart);
+    EXPECT_EQ(chart->Series(i)->Owner(), &form);
+  }
+  EXPECT_EQ(form.FindComponent("Fit"), chart->Series(1));
 }
 }  // namespace chart_tests

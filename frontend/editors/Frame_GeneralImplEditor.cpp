@@ -74,7 +74,6 @@ TGeneralImplEditorFrame::TGeneralImplEditorFrame(TComponent* owner) : TSimImplEd
   menu_ = GeneralFrameControl<TPopupMenu>(this, "ParametersTreelistPopupMenu");
   readOnlyName_ = GeneralFrameControl<TMenuItem>(this, "ReadOnlyNameMenuItem");
   readOnlyValue_ = GeneralFrameControl<TMenuItem>(this, "ReadOnlyValueMenuItem");
-  treeList_->SetOptions(aoColumnSizing | aoColumnMoving | aoEditing | aoTabThrough | aoImmediateEditor | aoAutoWidth);
   auto checkColumn = [&](const char* caption, bool shown) {
     auto* column = treeList_->CreateColumnOf<TdxTreeListPickColumn>();
     column->SetCaption(caption);

@@ -71,7 +71,6 @@ TPiecewiseLinearSourceImplEditorFrame::TPiecewiseLinearSourceImplEditorFrame(TCo
   ReadForm(DcAcFields("Edit_DCMagnitude", false, {{"Time-Value Pairs", "", true, 0, "TreeList_TimeValuePairs"}}));
   table_ = dynamic_cast<TXPTreeList*>(fields_.Control("TreeList_TimeValuePairs"));
   group_ = fields_.Control("GroupBox_TimeValuePairs");
-  table_->SetOptions(aoColumnSizing | aoEditing | aoTabThrough | aoImmediateEditor | aoAutoWidth);
   Column_Time = table_->CreateColumn();
   Column_Time->SetCaption("Time (s)");
   Column_Value = table_->CreateColumn();

@@ -38,7 +38,6 @@ TParameterisedSubcircuitImplEditorFrame::TParameterisedSubcircuitImplEditorFrame
     throw EResNotFound("Resource TPARAMETERISEDSUBCIRCUITIMPLEDITORFRAME not found");
   treeList_ = dynamic_cast<TXPTreeList*>(FindComponent("ParametersTreeList"));
   if (!treeList_) throw EResNotFound("The subcircuit editor has no control ParametersTreeList");
-  treeList_->SetOptions(aoColumnSizing | aoEditing | aoTabThrough | aoImmediateEditor | aoAutoWidth);
   treeList_->OnEdited = [this](TObject* sender, TdxTreeListNode* node) { ParametersTreeListEdited(sender, node); };
   nameColumn_ = treeList_->CreateColumn();
   nameColumn_->SetCaption("Name");

@@ -158,6 +158,23 @@ bool AwaitWhile(Display* x, TCondition holds, Clock::time_point deadline) {
   while (holds() && Clock::now() < deadline) AwaitDisplay(x);
   return !holds();
 }
+// A person's display, and halvard --show with the Sim Model dialog of the
+// sheet's R1 open on it.
+void ShowSimModelDialog(const fs::path& dir, Display*& x, TChild& halvard, TPerson& person,
+                        Clock::time_point deadline) {
+  x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  defaultXErrors = XSetErrorHandler(IgnoreVanishedWindows);
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+  std::ofstream(dir / "open.script") << "edit-model sheet.SchDoc R1\n";
+  halvard.pid = Start({HALVARD_PATH, "--show", "--run-dir", dir.string(), "--script", (dir / "open.script").string()},
+                      dir / "output.txt");
+  ASSERT_GT(halvard.pid, 0);
+  person = TPerson{x, {}};
+  ASSERT_TRUE(AwaitWhile(
+      x, [&] { return !FindDialog(x, person.window) && !halvard.Exited(); }, deadline));
+  ASSERT_FALSE(halvard.Exited()) << ReadWholeFile(dir / "output.txt");
+}
 }  // namespace
 
 TEST(Display, APersonCopiesBetweenSimModelEditsAndDragsTheParameterTablesThumb) {
@@ -178,20 +195,11 @@ TEST(Display, APersonCopiesBetweenSimModelEditsAndDragsTheParameterTablesThumb) 
   for (const char* name : {"ParametersTreeList", "DeleteParameterButton"})
     ASSERT_TRUE(parameters.count(name)) << name << ReadWholeFile(dir / "parameters.png.txt");
 
-  Display* x = XOpenDisplay(nullptr);
-  ASSERT_NE(x, nullptr);
-  defaultXErrors = XSetErrorHandler(IgnoreVanishedWindows);
-  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
-  std::ofstream(dir / "open.script") << "edit-model sheet.SchDoc R1\n";
+  Display* x = nullptr;
   TChild halvard;
-  halvard.pid = Start({HALVARD_PATH, "--show", "--run-dir", dir.string(), "--script", (dir / "open.script").string()},
-                      dir / "output.txt");
-  ASSERT_GT(halvard.pid, 0);
+  TPerson person{nullptr, {}};
   const auto deadline = Clock::now() + kPatience;
-  TPerson person{x, {}};
-  ASSERT_TRUE(AwaitWhile(
-      x, [&] { return !FindDialog(x, person.window) && !halvard.Exited(); }, deadline));
-  ASSERT_FALSE(halvard.Exited()) << ReadWholeFile(dir / "output.txt");
+  ASSERT_NO_FATAL_FAILURE(ShowSimModelDialog(dir, x, halvard, person, deadline));
   ASSERT_TRUE(FindDialog(x, person.window));
   auto trace = [&] { return ReadWholeFile(dir / "trace.log"); };
 
@@ -268,20 +276,11 @@ TEST(Display, ATypedCharacterReachesTheDisplayWithItsCaret) {
   ASSERT_TRUE(general.count("Edit_ModelName")) << ReadWholeFile(dir / "general.png.txt");
   const RECT edit = general["Edit_ModelName"];
 
-  Display* x = XOpenDisplay(nullptr);
-  ASSERT_NE(x, nullptr);
-  defaultXErrors = XSetErrorHandler(IgnoreVanishedWindows);
-  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
-  std::ofstream(dir / "open.script") << "edit-model sheet.SchDoc R1\n";
+  Display* x = nullptr;
   TChild halvard;
-  halvard.pid = Start({HALVARD_PATH, "--show", "--run-dir", dir.string(), "--script", (dir / "open.script").string()},
-                      dir / "output.txt");
-  ASSERT_GT(halvard.pid, 0);
+  TPerson person{nullptr, {}};
   const auto deadline = Clock::now() + kPatience;
-  TPerson person{x, {}};
-  ASSERT_TRUE(AwaitWhile(
-      x, [&] { return !FindDialog(x, person.window) && !halvard.Exited(); }, deadline));
-  ASSERT_FALSE(halvard.Exited()) << ReadWholeFile(dir / "output.txt");
+  ASSERT_NO_FATAL_FAILURE(ShowSimModelDialog(dir, x, halvard, person, deadline));
   person.Click(person.Centre(edit));
   person.Keys({"End"});
   const int width = person.window.width;

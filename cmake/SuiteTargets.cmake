@@ -35,7 +35,7 @@ function(suite_library name)
   # so that batch neighbours do not clash; a file that cannot share a batch
   # says so with SKIP_UNITY_BUILD_INCLUSION in its folder.
   if(SUITE_UNITY_LIBRARIES)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SUITE_UNITY_LIBRARY_BATCH})
     # Included into a batch, a file's anonymous-namespace types look to the
     # compiler like a header's.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
@@ -96,12 +96,16 @@ function(suite_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main suite_test_support)
   target_link_options(${name} PRIVATE -Wl,-rpath,${SUITE_BIN_DIR})
+  if(SUITE_LINKER_LLD AND NOT SUITE_SANITIZE)
+    set_target_properties(${name} PROPERTIES SUITE_LLD ON)
+    target_link_options(${name} PRIVATE -fuse-ld=lld)
+  endif()
   # The test programs' own code at its own level (SUITE_TEST_COMPILE_OPTIONS).
   target_compile_options(${name} PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
   # A test program's files share most of their headers: compiled in batches,
   # each batch parses them once.
   if(SUITE_UNITY_TESTS AND NOT A_SEPARATE)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SUITE_UNITY_TEST_BATCH})
     # Included into a batch, a file's fixtures in the anonymous namespace look
     # to the compiler like a header's.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

@@ -20,7 +20,7 @@ struct Message {
   int Line;
 };
 
-class TCaptureSink : public TAbstractMessageSink {
+class TExpanderMessages : public TAbstractMessageSink {
 public:
   void AddHostMessage(int kind, const std::string& text, int line) override { Messages.push_back({kind, text, line}); }
   void WriteError(const std::string&) override {}
@@ -90,7 +90,7 @@ protected:
     }
   }
 
-  TCaptureSink Sink;
+  TExpanderMessages Sink;
 };
 
 using TCardLines = std::vector<std::string>;

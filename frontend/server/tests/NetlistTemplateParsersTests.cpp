@@ -15,12 +15,12 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct TExpansion {
+struct TContextExpansion {
   std::string lines, errors;
   bool netNames = true;
 };
 
-std::string Joined(const TStringList& list) {
+std::string JoinedLines(const TStringList& list) {
   std::string text;
   for (int i = 0; i < list.Count(); ++i) text += (i ? "|" : "") + list.Strings(i);
   return text;
@@ -54,12 +54,12 @@ protected:
     implementation_ = implementations[0];
   }
   template <class TParser>
-  TExpansion Expand(const std::string& templateText) {
+  TContextExpansion Expand(const std::string& templateText) {
     TStringList lines, errors, warnings;
     TParser parser(templateText, implementation_.Get(), 1, component_.Get(), false, nullptr, 0, &warnings, &errors);
     parser.Parse();
     parser.Evaluate(lines, nullptr);
-    return {Joined(lines), Joined(errors), parser.NetNamesAvailable()};
+    return {JoinedLines(lines), JoinedLines(errors), parser.NetNamesAvailable()};
   }
 
   std::vector<fs::path> libs_;
@@ -73,7 +73,7 @@ protected:
 // the map lacks writes "<>", and net names are not available afterwards.
 TEST_F(NetlistTemplateContexts, LibraryModelWritesPortMapPins) {
   Diode("-");
-  const TExpansion model = Expand<TNetlistTemplateParser_Model>("%A %K %X");
+  const TContextExpansion model = Expand<TNetlistTemplateParser_Model>("%A %K %X");
   EXPECT_EQ(model.lines, "<1> <2> <>");
   EXPECT_EQ(model.errors, "");
   EXPECT_FALSE(model.netNames);
@@ -96,7 +96,7 @@ TEST_F(NetlistTemplateContexts, WhichValueTheContextsTake) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.implementationValue);
     Diode(c.implementationValue);
-    const TExpansion sch = Expand<TNetlistTemplateParser_Sch>("@VALUE");
+    const TContextExpansion sch = Expand<TNetlistTemplateParser_Sch>("@VALUE");
     EXPECT_EQ(sch.lines, c.sch);
     EXPECT_EQ(sch.errors, c.schErrors);
     EXPECT_EQ(Expand<TNetlistTemplateParser_Model>("@VALUE").lines, c.model);
@@ -108,7 +108,7 @@ TEST_F(NetlistTemplateContexts, WhichValueTheContextsTake) {
 // the Spice prefix.
 TEST_F(NetlistTemplateContexts, SchematicComponentWithoutCompiledProject) {
   Diode("-");
-  const TExpansion sch = Expand<TNetlistTemplateParser_Sch>("@DESIGNATOR %A %K @MODEL");
+  const TContextExpansion sch = Expand<TNetlistTemplateParser_Sch>("@DESIGNATOR %A %K @MODEL");
   EXPECT_EQ(sch.lines, "D1 <1> <2> DMOD");
   EXPECT_EQ(sch.errors, "");
   EXPECT_FALSE(sch.netNames);

@@ -94,6 +94,19 @@ bool TBrushSource::Sample(int devX, int devY, uint32_t& pixel) const {
 void FillSurfaceRegion(const TCanvas& canvas, const TRegion& region, const TBrushSource& brush, BYTE rop) {
   if (!canvas || (brush.Null() && RopUsesPattern(rop))) return;
   const TRegion area = TRegion::Combine(region, canvas.clip, RGN_AND);
+  // A solid colour copied onto unturned 32-bit pixels: spans of one value,
+  // where the pixel-by-pixel path costs most of a form's drawing.
+  TSurface& surface = *canvas.surface;
+  uint32_t solid = 0;
+  if (rop == 0xF0 && !canvas.turn.Turned() && surface.BitsPerPixel() == 32 && brush.Solid(solid)) {
+    for (const RECT& r : area.Rects()) {
+      const int left = std::max<int>(r.left, 0), right = std::min<int>(r.right, surface.Width());
+      if (left >= right) continue;
+      for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, surface.Height()); ++y)
+        std::fill(surface.PixelRow(y) + left, surface.PixelRow(y) + right, solid);
+    }
+    return;
+  }
   for (const RECT& r : area.Rects())
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) {

@@ -20,6 +20,11 @@ public:
   bool Null() const { return null_; }
   // devX, devY: device pixels, so patterns line up with the brush origin.
   bool Sample(int devX, int devY, uint32_t& pixel) const;
+  // One colour wherever it is sampled (no pattern, no hatch).
+  bool Solid(uint32_t& pixel) const {
+    pixel = color_;
+    return !null_ && !pattern_ && hatch_ < 0;
+  }
 
 private:
   bool null_ = false;

@@ -31,6 +31,8 @@ public:
   // Reads outside answer 0; writes outside are dropped.
   uint32_t Get(int x, int y) const;
   void Set(int x, int y, uint32_t pixel);
+  // A row of a 32-bit surface as pixels, for fills that write whole spans.
+  uint32_t* PixelRow(int y) { return reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(Row(y))); }
   // Window surfaces follow their window's size; pixels that still fit stay.
   void Resize(int width, int height);
 

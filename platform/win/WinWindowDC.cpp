@@ -47,12 +47,12 @@ bool WindowDCWritePng(const TSurface& s, const RECT& part, const char* path) {
                std::min(part.bottom, s.Height())};
   const int w = std::max(r.right - r.left, 0), h = std::max(r.bottom - r.top, 0);
   if (w == 0 || h == 0) return false;
-  std::vector<uint8_t> rgb;
-  rgb.reserve(size_t(w) * size_t(h) * 3);
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+  uint8_t* out = rgb.data();
   for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) {
+    for (int x = r.left; x < r.right; ++x, out += 3) {
       const uint32_t p = s.Get(x, y);
-      rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+      out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
     }
   return WriteReplacingFile(path, EncodePngRgb(w, h, rgb.data()));
 }

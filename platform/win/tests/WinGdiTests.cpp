@@ -280,6 +280,18 @@ TEST(GdiRegions, CombineAnswersKindsAndClipLimitsDrawing) {
     EXPECT_TRUE(PtInRegion(r, c.in.x, c.in.y)) << c.mode;
     EXPECT_FALSE(PtInRegion(r, c.out.x, c.out.y)) << c.mode;
   }
+  // Rows bottom-up as well: solid fills write whole spans of a row.
+  for (bool topDown : {false, true}) {
+    TDib rows(6, 3, RGB(0, 0, 0), topDown);
+    IntersectClipRect(rows.dc, 1, 1, 6, 3);
+    ExcludeClipRect(rows.dc, 3, 1, 4, 2);
+    RECT beyond{-2, -2, 9, 9};
+    FillRect(rows.dc, &beyond, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    std::string bits;
+    for (int y = 0; y < 3; ++y, bits += '\n')
+      for (int x = 0; x < 6; ++x) bits += rows.Bits(x, y) == kWhite ? '#' : '.';
+    EXPECT_EQ(bits, "......\n.##.##\n.#####\n") << topDown;
+  }
   TDib dib(6, 2);
   HRGN clip = CreateRectRgn(1, 0, 5, 2);
   SelectClipRgn(dib.dc, clip);

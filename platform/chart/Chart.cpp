@@ -291,7 +291,9 @@ void RegisterChartFormClasses() {
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TChartAxis>,
       {StringField<&TChartAxis::Title, &TChartAxis::SetTitle>("Title"),
-       StringField<&TChartAxis::AxisValuesFormat, &TChartAxis::SetAxisValuesFormat>("AxisValuesFormat")}));
+       StringField<&TChartAxis::AxisValuesFormat, &TChartAxis::SetAxisValuesFormat>("AxisValuesFormat"),
+       BoolField<&TChartAxis::Logarithmic, &TChartAxis::SetLogarithmic>("Logarithmic"),
+       BoolField<&TChartAxis::LabelsMultiLine, &TChartAxis::SetLabelsMultiLine>("LabelsMultiLine")}));
   RegisterPropertyTable(
       PublishedFieldTable(IsInstanceOf<TChartSeries>,
                           {StringField<&TChartSeries::Title, &TChartSeries::SetTitle>("Title"),

@@ -70,6 +70,6 @@ private:
 // general number format.
 void RegisterChartScriptProperties();
 // The chart and the line series for form definitions: the chart's axes
-// (Title, AxisValuesFormat) and FootFont, a series' Title and SeriesColor,
-// the series nested in their chart.
+// (Title, AxisValuesFormat, Logarithmic, LabelsMultiLine) and FootFont, a
+// series' Title and SeriesColor, the series nested in their chart.
 void RegisterChartFormClasses();

@@ -159,9 +159,9 @@ bool TTransistorWizardDialog::LoadEarlyTables(bool forward) {
   return loaded;
 }
 
-void TTransistorWizardDialog::SetGroupsOf(const std::vector<TBJTGroupText>& groups, bool checked, bool enabled) {
-  for (const TBJTGroupText& g : groups) {
-    auto* box = Control<TXPCheckBox>(g.Name);
+void TTransistorWizardDialog::SetGroupsOf(const std::vector<const char*>& groups, bool checked, bool enabled) {
+  for (const char* name : groups) {
+    auto* box = Control<TXPCheckBox>(name);
     box->SetCheckedValue(checked);
     box->SetEnabled(enabled);
   }
@@ -222,7 +222,7 @@ bool TTransistorWizardDialog::CheckPage(int page) {
     case 5: {
       const auto& groups = page == 4 ? BJTVendorGroups() : BJTMeasuredGroups();
       bool any = Checked(page == 4 ? "Vendor_SelectAllCheckBox" : "Measure_SelectAllCheckBox");
-      for (const TBJTGroupText& g : groups) any = any || Checked(g.Name);
+      for (const char* name : groups) any = any || Checked(name);
       if (!any) {
         ShowInfoBox(kNoGroup);
         return false;
@@ -420,7 +420,7 @@ void TTransistorWizardDialog::WizardPageChanged(TObject*, int, int newPage) {
     case 25: focus("Model_TF"); break;
     case 26: CreateCurrentBJTModel(); break;
     default:
-      for (const TBJTGridText& g : BJTGrids())
+      for (const TBJTGrid& g : BJTGrids())
         if (g.Page == newPage) {
           focus(g.Name);
           break;
@@ -430,7 +430,7 @@ void TTransistorWizardDialog::WizardPageChanged(TObject*, int, int newPage) {
 
 TBoxTexts TTransistorWizardDialog::BoxTexts(int page) const {
   TBoxTexts texts;
-  for (const TBJTBoxText& b : BJTResultBoxes())
+  for (const TBJTBox& b : BJTResultBoxes())
     if (b.Page == page) texts[b.Parameter] = Text(b.Name);
   return texts;
 }
@@ -492,8 +492,8 @@ TXPTreeList* TTransistorWizardDialog::ChosenTable(int page, TWinControl** box) c
 }
 
 void TTransistorWizardDialog::ClearButtonClick(int page) {
-  const TBJTGridText* text = nullptr;
-  for (const TBJTGridText& g : BJTGrids())
+  const TBJTGrid* text = nullptr;
+  for (const TBJTGrid& g : BJTGrids())
     if (g.Page == page && !text) text = &g;
   if (!text) return;
   TWinControl* box = nullptr;
@@ -524,7 +524,7 @@ void TTransistorWizardDialog::ClearButtonClick(int page) {
 void TTransistorWizardDialog::LoadCSVClick(int page) {
   const bool tables = page == 10 || page == 11;
   TXPTreeList* grid = tables ? ChosenTable(page) : nullptr;
-  for (const TBJTGridText& g : BJTGrids())
+  for (const TBJTGrid& g : BJTGrids())
     if (g.Page == page && !grid) grid = Control<TXPTreeList>(g.Name);
   // The two tables' page keeps its frame enabled.
   if (grid) ImportDataCommand(*grid, tables ? nullptr : XPWizard1, nullptr);
@@ -533,7 +533,7 @@ void TTransistorWizardDialog::LoadCSVClick(int page) {
 TXPTreeList* TTransistorWizardDialog::CurrentGrid() const {
   const int page = XPWizard1->CurrentPage();
   std::vector<TXPTreeList*> grids;
-  for (const TBJTGridText& g : BJTGrids())
+  for (const TBJTGrid& g : BJTGrids())
     if (g.Page == page) grids.push_back(Control<TXPTreeList>(g.Name));
   if (grids.size() == 1) return grids.front();
   // Pages 10 and 11: the table that has the focus, or none.

@@ -19,9 +19,7 @@
 
 class TChart;
 class TGridMenu;
-class TLabel;
 class TXPBitBtn;
-class TXPCheckBox;
 class TXPPageControl;
 class TXPTabSheet;
 class TXPTreeList;
@@ -114,34 +112,11 @@ protected:
   void DestroyRunObjects() override;
 
 private:
-  // The form, built in code.
+  // Reads the form from its definition and binds its controls to their
+  // handlers; EResNotFound when the definition lacks one the code uses.
   void Build();
-  TXPTabSheet* AddPage(int page);
-  TLabel* AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
-                   int wrapWidth = 0);
-  TXPEdit* AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width);
-  TXPCheckBox* AddCheck(TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
-                        int width);
-  TXPRadioButton* AddRadio(TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
-                           int width);
-  TXPBitBtn* AddButton(TWinControl* parent, const std::string& name, const std::string& caption, int left, int top);
-  TXPTreeList* AddGrid(TWinControl* parent, const std::string& name, const std::vector<const char*>& columns, int rows,
-                       int left, int top, int width, int height);
-  // An edit with its caption before it and its notes after and below it.
-  TXPEdit* AddLabelledEdit(TWinControl* parent, const std::string& name, const std::string& question, int top,
-                           const std::string& example, const std::string& note);
-  void BuildPictureSide(int page, const char* resource, const std::string& title, const std::string& text);
-  void BuildImplementationPage();
-  void BuildNamePage();
-  void BuildDataChoicePage();
-  void BuildGroupsPage(int page, const std::vector<struct TBJTGroupText>& groups, const std::string& selectAll);
-  void BuildGridPage(int page);
-  void BuildEarlyPage(int page, const char* radio1, const char* radio2, const char* box1, const char* box2,
-                      const char* boxCaption);
-  void BuildResultsPage(int page);
-  void BuildOutputAdmittancePage();
-  void BuildTransitTimePage();
-  void BuildPreviewPage();
+  void BindGrids();
+  void BindPageControls();
 
   // Page checks and runs; false keeps the dialog on the page.
   bool CheckPage(int page);
@@ -149,7 +124,7 @@ private:
   bool LoadEarlyTables(bool forward);
   // Runs the steps in the busy state; false when the user ended it.
   bool RunExtraction(TProcess& process, const std::vector<std::function<void()>>& steps);
-  void SetGroupsOf(const std::vector<struct TBJTGroupText>& groups, bool checked, bool enabled);
+  void SetGroupsOf(const std::vector<const char*>& groups, bool checked, bool enabled);
   void ChooseTable(const char* chosenRadio, const char* grids[2], const char* boxes[2], const char* labels[2]);
   int JunctionOfPage(int page) const;
   bool JunctionChosen(int junction) const;

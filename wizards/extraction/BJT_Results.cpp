@@ -36,7 +36,7 @@ void FillCapacitanceChart(TChart* chart, const TCapParamExtraction& cap) {
 }  // namespace
 
 TChart* TTransistorWizardDialog::ChartOfPage(int page) const {
-  for (const TBJTChartText& c : BJTCharts())
+  for (const TBJTChart& c : BJTCharts())
     if (c.Page == page) return Control<TChart>(c.Name);
   return nullptr;
 }
@@ -45,7 +45,7 @@ void TTransistorWizardDialog::FillParamterEditBoxes(const std::string& set) {
   const TBoxTexts texts = ::FillParamterEditBoxes(set, DcExtractor->Parameters);
   const bool vendor = set == "Vendor_Forward";
   const int page = set == "Forward" ? 12 : 13;
-  for (const TBJTBoxText& b : BJTResultBoxes())
+  for (const TBJTBox& b : BJTResultBoxes())
     if (vendor ? b.Page == 16 || b.Page == 17 : b.Page == page)
       Control<TControl>(b.Name)->SetText(texts.at(b.Parameter));
 }
@@ -132,7 +132,7 @@ double TBJTParameters::*BJTParameterMember(const std::string& name) {
 }  // namespace
 
 void TTransistorWizardDialog::ReadDcBoxes(int page, TBJTParameters& p) const {
-  for (const TBJTBoxText& b : BJTResultBoxes())
+  for (const TBJTBox& b : BJTResultBoxes())
     if (b.Page == page) p.*BJTParameterMember(b.Parameter) = BoxNumber(*this, b.Name);
 }
 
@@ -259,7 +259,7 @@ void TTransistorWizardDialog::RestoreClick(int page) {
 }
 
 void TTransistorWizardDialog::BindResultBoxes() {
-  for (const TBJTBoxText& b : BJTResultBoxes()) {
+  for (const TBJTBox& b : BJTResultBoxes()) {
     auto* box = Control<TWinControl>(b.Name);
     const int page = b.Page;
     box->OnExit = [this, page, box](TObject*) { ResultBoxLeft(page, box); };

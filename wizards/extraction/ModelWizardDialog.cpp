@@ -118,35 +118,6 @@ void TModelWizardDialog::BindWizardEvents() {
   ModelNameEdit->OnExit = [this](TObject* s) { CheckModelName(s); };
 }
 
-void TModelWizardDialog::StartWizardFrame(int pagesTop, int pagesWidth, int pagesHeight) {
-  XPWizard1 = new TXPWizard(this);
-  XPWizard1->SetName("XPWizard1");
-  XPWizard1->BeginLoading();
-  XPWizard1->SetParent(this);
-  XPWizard1->SetAlign(alClient);
-  XPPageControl1 = new TXPPageControl(this);
-  XPPageControl1->SetName("XPPageControl1");
-  XPPageControl1->SetParent(this);
-  XPPageControl1->SetBounds(0, pagesTop, pagesWidth, pagesHeight);
-}
-
-void TModelWizardDialog::FinishWizardFrame(TXPPageControl* pages, const char* bandResource, int bandWidth,
-                                           int bandHeight) {
-  auto* images = new TImageList(this);
-  images->SetName("CaptionImages");
-  images->SetSize(bandWidth, bandHeight);
-  TBitmap band;
-  band.LoadFromResourceName(HInstance(), bandResource);
-  images->Add(&band, nullptr);
-  XPWizard1->SetCaptionOnFirstPage(false);
-  XPWizard1->SetCaptionOnLastPage(false);
-  XPWizard1->SetCaptionImageWidth(bandWidth);
-  XPWizard1->SetPageControl(pages);
-  XPWizard1->SetCaptionImages(images);
-  NameWizardButtons();
-  XPWizard1->Loaded();
-}
-
 void TModelWizardDialog::NameWizardButtons() {
   const char* buttonNames[] = {"WizardCancel", "WizardBack", "WizardNext", "WizardFinish"};
   for (int b = 0; b < TXPWizard::wbCount; ++b) XPWizard1->Button(TXPWizard::TButton(b))->SetName(buttonNames[b]);
@@ -191,40 +162,6 @@ void TModelWizardDialog::BindWizardFrame(const char* bandResource) {
   XPWizard1->CaptionBand()->SetHeight(images->Height());
   XPWizard1->UpdateState();
   NameWizardButtons();
-}
-
-TLabel* TModelWizardDialog::AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left,
-                                     int top, int wrapWidth) {
-  auto* label = new TLabel(this);
-  label->SetName(name);
-  label->SetParent(parent);
-  label->SetTransparent(true);
-  // The caption first: a wrapping label sizes itself to its text at its width.
-  label->SetCaption(caption);
-  label->SetWordWrap(wrapWidth > 0);
-  label->SetBounds(left, top, wrapWidth > 0 ? wrapWidth : 10, 13);
-  return label;
-}
-
-TXPEdit* TModelWizardDialog::AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width) {
-  auto* edit = new TXPEdit(this);
-  edit->SetName(name);
-  edit->SetParent(parent);
-  edit->SetBounds(left, top, width, 21);
-  edit->SetTabStop(true);
-  return edit;
-}
-
-void TModelWizardDialog::AddPreviewMemo(TWinControl* page) {
-  PreviewModel = new TMemo(this);
-  PreviewModel->SetName("PreviewModel");
-  PreviewModel->SetParent(page);
-  PreviewModel->SetAlign(alClient);
-  PreviewModel->WordWrap = false;
-  PreviewModel->SetScrollBars(ssVertical);
-  PreviewModel->Font()->SetName("Courier");
-  PreviewModel->Font()->SetHeight(-13);
-  PreviewModel->SetTabStop(true);
 }
 
 void TModelWizardDialog::FormActivate(TObject*) {

@@ -9,7 +9,6 @@
 #include <vector>
 #include "FormBases.h"
 
-class TLabel;
 class TMemo;
 class TXPEdit;
 class TXPPageControl;
@@ -80,13 +79,6 @@ protected:
   // Wires the handlers above to the form and the frame; call once the
   // controls exist.
   void BindWizardEvents();
-  // Begins the frame's loading: XPWizard1 filling the dialog, and
-  // XPPageControl1 of the given width and height below the caption band.
-  void StartWizardFrame(int pagesTop, int pagesWidth, int pagesHeight);
-  // Ends the frame's loading over its pages: the caption band's picture (the
-  // bitmap resource of bandWidth x bandHeight), no caption on the first and
-  // last page, and the buttons named for scripts.
-  void FinishWizardFrame(TXPPageControl* pages, const char* bandResource, int bandWidth, int bandHeight);
   // Whether the module holds a form definition of the dialog class (its
   // resource, named after the class in upper case).
   static bool HasWizardForm(const std::string& dialogClass);
@@ -103,15 +95,6 @@ protected:
   T* FormControl(const std::string& name) {
     return static_cast<T*>(FormComponent(name, [](TComponent* c) { return dynamic_cast<T*>(c) != nullptr; }));
   }
-  // A transparent label on a page; with a wrap width it wraps its text and
-  // takes the height the text needs, else it takes the width of its text.
-  TLabel* AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
-                   int wrapWidth = 0);
-  // A text box that the Tab key reaches, 21 high.
-  TXPEdit* AddEdit(TWinControl* parent, const std::string& name, int left, int top, int width);
-  // The model preview filling its page: PreviewModel, a read-out in Courier
-  // that scrolls vertically and does not wrap.
-  void AddPreviewMemo(TWinControl* page);
   // The derived dialog's own rules for a move the shared rules let through.
   virtual void PageRules(int oldPage, int& newPage) {
     (void)oldPage;

@@ -203,7 +203,8 @@ TEST(Chart, MaximumFixedBeforeTheAxesAreDrawnHolds) {
   EXPECT_GT(top, f.chart->ChartRect().top + 5);
 }
 
-// A definition sets the axes and the footer's colour through the chart, and
+// A definition sets the axes (a logarithmic bottom axis with its labels on
+// several lines too) and the footer's colour through the chart, and
 // its nested series join the chart in their order.
 TEST(Chart, ADefinitionNestsItsSeriesInTheChart) {
   RegisterChartFormClasses();
@@ -213,6 +214,8 @@ TEST(Chart, ADefinitionNestsItsSeriesInTheChart) {
       "    BottomAxis.Title = 'Vd (V)'\n"
       "    LeftAxis.Title = 'Cj (F)'\n"
       "    LeftAxis.AxisValuesFormat = '0.00E+00'\n"
+      "    BottomAxis.Logarithmic = True\n"
+      "    BottomAxis.LabelsMultiLine = True\n"
       "    FootFont.Color = clBlue\n"
       "    object TLineSeries\n      Title = 'Data'\n      SeriesColor = clRed\n    end\n"
       "    object Fit: TLineSeries\n      Title = 'Fit'\n      SeriesColor = clGreen\n    end\n"
@@ -229,6 +232,10 @@ TEST(Chart, ADefinitionNestsItsSeriesInTheChart) {
   EXPECT_EQ(chart->LeftAxis()->Title(), "Cj (F)");
   EXPECT_EQ(chart->LeftAxis()->AxisValuesFormat(), "0.00E+00");
   EXPECT_EQ(chart->BottomAxis()->AxisValuesFormat(), "0.###");
+  EXPECT_TRUE(chart->BottomAxis()->Logarithmic());
+  EXPECT_TRUE(chart->BottomAxis()->LabelsMultiLine());
+  EXPECT_FALSE(chart->LeftAxis()->Logarithmic());
+  EXPECT_FALSE(chart->LeftAxis()->LabelsMultiLine());
   EXPECT_EQ(chart->FootFont()->Color(), clBlue);
   ASSERT_EQ(chart->SeriesCount(), 2);
   const struct {

@@ -70,6 +70,8 @@ public:
 
   void FormActivate(TObject* sender);
   void FormClose(TObject* sender, TCloseAction& action);
+  // Closing would free the extractor a running extraction works on.
+  void FormCloseQuery(TObject* sender, bool& canClose);
   void WizardCancelClick(TObject* sender);
   void WizardFinshClick(TObject* sender);
   void WizardPageChanging(TObject* sender, int oldPage, int& newPage);
@@ -77,8 +79,8 @@ public:
   void CheckModelName(TObject* sender = nullptr);
 
 protected:
-  // Wires the handlers above to the form and the frame; call once the
-  // controls exist.
+  // Wires the handlers above to the form and the frame, for a dialog whose
+  // definition does not name them; call once the controls exist.
   void BindWizardEvents();
   // Begins the frame's loading: XPWizard1 filling the dialog, and
   // XPPageControl1 of the given width and height below the caption band.

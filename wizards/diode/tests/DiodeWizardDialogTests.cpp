@@ -159,7 +159,7 @@ TEST(DiodeWizardDialog, TheFormsGridMenuActsOnTheCurrentPagesGrid) {
   TDiodeRun run;
   run.confirm = IDYES;
   run.ToForwardPage(ForwardRows());
-  std::vector<std::string> captions;
+  std::vector<std::string> captions, missing;
   bool shared = false;
   std::string copied, untouched;
   int cleared = -1;
@@ -167,7 +167,10 @@ TEST(DiodeWizardDialog, TheFormsGridMenuActsOnTheCurrentPagesGrid) {
     TPopupMenu* menu = run.dialog.GridMenu;
     for (int i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption);
     shared = run.dialog.FwdTreeList->PopupMenu() == menu && run.dialog.CapacitanceTreeList->PopupMenu() == menu;
-    auto pick = [&](const char* item) { dynamic_cast<TMenuItem*>(run.dialog.FindComponent(item))->Click(); };
+    auto pick = [&](const char* item) {
+      if (auto* entry = dynamic_cast<TMenuItem*>(run.dialog.FindComponent(item))) entry->Click();
+      else missing.push_back(item);
+    };
     pick("CopyAllItem");
     copied = Clipboard().AsText();
     pick("ClearFieldsItem");
@@ -181,6 +184,7 @@ TEST(DiodeWizardDialog, TheFormsGridMenuActsOnTheCurrentPagesGrid) {
   EXPECT_EQ(captions, (std::vector<std::string>{"Import Data...", "Copy Selected", "Copy All", "Paste", "Clear Fields",
                                                 "Delete Row(s)", "Insert Row(s)"}));
   EXPECT_TRUE(shared);
+  EXPECT_EQ(missing, std::vector<std::string>{});
   EXPECT_EQ(copied.rfind(ForwardRows()[0][0], 0), 0u) << copied;
   EXPECT_EQ(cleared, 1);
   EXPECT_EQ(untouched, "kept");

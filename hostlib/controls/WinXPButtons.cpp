@@ -89,6 +89,15 @@ constexpr TPublishedIdent kButtonsAlignments[] = {
 constexpr TPublishedIdent kButtonsStates[] = {
     {"cbUnchecked", cbUnchecked}, {"cbChecked", cbChecked}, {"cbGrayed", cbGrayed}};
 
+namespace {
+// What a standard kind brings is not stored with it.
+bool KindIsCustom(TPersistent* p) {
+  auto* b = dynamic_cast<TXPCustomBitBtn*>(p);
+  return !b || b->Kind() == bkCustom;
+}
+bool OwnColor(TPersistent* p) { return !dynamic_cast<TControl*>(p)->ParentColor(); }
+}  // namespace
+
 void RegisterXPButtonsFormClasses() {
   static bool done = false;
   if (done) return;
@@ -98,38 +107,55 @@ void RegisterXPButtonsFormClasses() {
   RegisterComponentClass("TXPRadioButton", [](TComponent* owner) -> TComponent* { return new TXPRadioButton(owner); });
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TWinXPCustomButtonControl>,
-      {BoolField<&TWinXPCustomButtonControl::WordWrap, &TWinXPCustomButtonControl::SetWordWrap>("WordWrap")}));
+      {BoolField<&TWinXPCustomButtonControl::WordWrap, &TWinXPCustomButtonControl::SetWordWrap>("WordWrap")
+           .Default("False")}));
   using B = TWinXPCustomButton;
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TWinXPCustomButton>,
-      {BoolField<&B::Cancel>("Cancel"), BoolField<&B::Default, &B::SetDefault>("Default"),
-       IdentField<kButtonsModalResults, &B::ModalResult>("ModalResult"),
-       IdentField<kButtonsStyles, &B::Style, &B::SetStyle>("Style"), ColorField<&B::FrameColor>("FrameColor"),
-       ColorField<&B::HotColor>("HotColor"), ColorField<&B::HotFrameColor>("HotFrameColor"),
-       ColorField<&B::PressedColor>("PressedColor")}));
+      {BoolField<&B::Cancel>("Cancel").Default("False").StoredWhen(KindIsCustom),
+       BoolField<&B::Default, &B::SetDefault>("Default").Default("False").StoredWhen(KindIsCustom),
+       IdentField<kButtonsModalResults, &B::ModalResult>("ModalResult").Default("mrNone").StoredWhen(KindIsCustom),
+       IdentField<kButtonsStyles, &B::Style, &B::SetStyle>("Style").Default("xpbsWindows"),
+       // The Office-style fill; a button that follows its parent's colour stores none.
+       ColorField<&TControl::Color, &TControl::SetColor>("Color").Default("clBtnFace").StoredWhen(OwnColor),
+       ColorField<&B::FrameColor>("FrameColor").Default("clWindowFrame"),
+       ColorField<&B::HotColor>("HotColor").Default("$00D2BDB6"),
+       ColorField<&B::HotFrameColor>("HotFrameColor").Default("$006A240A"),
+       ColorField<&B::PressedColor>("PressedColor").Default("$00B59285")}));
   using BB = TXPCustomBitBtn;
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPCustomBitBtn>,
-      {IdentField<kButtonsKinds, &BB::Kind, &BB::SetKind>("Kind"),
-       IdentField<kButtonsLayouts, &BB::Layout, &BB::SetLayout>("Layout"),
-       IntField<&BB::Margin, &BB::SetMargin>("Margin"),
-       BoolField<&BB::MultilineCaption, &BB::SetMultilineCaption>("MultilineCaption"),
-       IntField<&BB::NumGlyphs, &BB::SetNumGlyphs>("NumGlyphs"), IntField<&BB::Spacing, &BB::SetSpacing>("Spacing")},
+      {IdentField<kButtonsKinds, &BB::Kind, &BB::SetKind>("Kind").Default("bkCustom"),
+       IdentField<kButtonsLayouts, &BB::Layout, &BB::SetLayout>("Layout").Default("blGlyphLeft"),
+       IntField<&BB::Margin, &BB::SetMargin>("Margin").Default("-1"),
+       // WordWrap carries it.
+       BoolField<&BB::MultilineCaption, &BB::SetMultilineCaption>("MultilineCaption")
+           .Default("False")
+           .Stored(TStoredRule::srNever),
+       IntField<&BB::NumGlyphs, &BB::SetNumGlyphs>("NumGlyphs").Default("1"),
+       IntField<&BB::Spacing, &BB::SetSpacing>("Spacing").Default("4")},
       {{"Glyph", nullptr, [](TPersistent* p) -> TPersistent* { return dynamic_cast<BB*>(p)->Glyph(); }}}));
   using CC = TXPCheckControl;
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPCheckControl>,
-      {BoolField<&CC::Checked, &CC::SetCheckedValue>("Checked"),
-       IdentField<kButtonsAlignments, &CC::Alignment, &CC::SetAlignment>("Alignment"),
-       BoolField<&CC::DrawFocusRect>("DrawFocusRect")},
+      {BoolField<&CC::Checked, &CC::SetCheckedValue>("Checked").Default("False"),
+       IdentField<kButtonsAlignments, &CC::Alignment, &CC::SetAlignment>("Alignment").Default("taRightJustify"),
+       BoolField<&CC::DrawFocusRect>("DrawFocusRect").Default("True"),
+       // The control shows its parent's background: neither is stored.
+       ColorField<&TControl::Color, &TControl::SetColor>("Color").Stored(TStoredRule::srNever),
+       BoolField<&TControl::ParentColor, &TControl::SetParentColor>("ParentColor").Stored(TStoredRule::srNever)},
       {{"OnDblClick",
         [](TPersistent* p, TReader& r) { dynamic_cast<CC*>(p)->OnDblClick = r.ReadMethod<TNotifyEvent>(); }}}));
   RegisterPropertyTable(PublishedFieldTable(
-      IsInstanceOf<TXPCheckBox>, {BoolField<&TXPCheckBox::AllowGrayed>("AllowGrayed"),
-                                  IdentField<kButtonsStates, &TXPCheckBox::State, &TXPCheckBox::SetState>("State")}));
-  RegisterPropertyTable(
-      PublishedFieldTable(IsInstanceOf<TXPRadioButton>,
-                          {IntField<&TXPRadioButton::GroupIndex, &TXPRadioButton::SetGroupIndex>("GroupIndex")}));
+      IsInstanceOf<TXPCheckBox>,
+      {BoolField<&TXPCheckBox::AllowGrayed>("AllowGrayed").Default("False"),
+       IdentField<kButtonsStates, &TXPCheckBox::State, &TXPCheckBox::SetState>("State").Default("cbUnchecked"),
+       // State carries it.
+       BoolField<&CC::Checked, &CC::SetCheckedValue>("Checked").Default("False").Stored(TStoredRule::srNever)}));
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPRadioButton>, {IntField<&TXPRadioButton::GroupIndex, &TXPRadioButton::SetGroupIndex>("GroupIndex")
+                                         .Default("0")
+                                         .Stored(TStoredRule::srAlways)}));
 }
 void FreeXPSharedObjects() {
   TButtonsState& s = Shared();
@@ -479,11 +505,16 @@ int TXPCustomBitBtn::GetGlyphIndex() {
 void TXPCustomBitBtn::Click() {
   const TBitBtnKind kind = Kind();
   if (kind == bkHelp) {
-    for (TControl* c = this; c; c = c->Parent())
-      if (c->HelpContext != 0) {
+    for (TControl* c = this; c; c = c->Parent()) {
+      if (c->HelpType == htKeyword && !c->HelpKeyword.empty()) {
+        Application().HelpKeyword(c->HelpKeyword);
+        return;
+      }
+      if (c->HelpType == htContext && c->HelpContext != 0) {
         Application().HelpContext(c->HelpContext);
         return;
       }
+    }
   } else if (kind == bkClose) {
     if (TCustomForm* form = GetParentForm(this)) {
       form->Close();

@@ -128,24 +128,31 @@ void RegisterXPComboFormClasses() {
   using P = TPersistent*;
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPCustomComboBox>,
-      {BoolField<&C::AutoComplete>("AutoComplete"),
-       IntField<&C::AutoCompleteDelay>("AutoCompleteDelay"),
-       BoolField<&C::AutoDropDown>("AutoDropDown"),
-       BoolField<&C::AutoDropWidth>("AutoDropWidth"),
-       BoolField<&C::CaseSensitive, &C::SetCaseSensitive>("CaseSensitive"),
-       IntField<&C::DropDownCount, &C::SetDropDownCount>("DropDownCount"),
-       IntField<&C::ItemIndex, &C::SetItemIndex>("ItemIndex"),
-       BoolField<&C::Sorted, &C::SetSorted>("Sorted"),
-       IdentField<kXPComboStyles, &C::Style, &C::SetStyle>("Style"),
-       BoolField<&C::ShowButton, &C::SetShowButton>("ShowButton"),
-       BoolField<&C::ShowButton2, &C::SetShowButton2>("ShowButton2"),
+      {BoolField<&C::AutoComplete>("AutoComplete").Default("True"),
+       IntField<&C::AutoCompleteDelay>("AutoCompleteDelay").Default("500"),
+       BoolField<&C::AutoDropDown>("AutoDropDown").Default("False"),
+       BoolField<&C::AutoDropWidth>("AutoDropWidth").Default("True"),
+       BoolField<&C::CaseSensitive, &C::SetCaseSensitive>("CaseSensitive").Default("True"),
+       IntField<&C::DropDownCount, &C::SetDropDownCount>("DropDownCount").Default("8"),
+       IntField<&C::ItemIndex, &C::SetItemIndex>("ItemIndex").Default("-1"),
+       BoolField<&C::Sorted, &C::SetSorted>("Sorted").Default("False"),
+       IdentField<kXPComboStyles, &C::Style, &C::SetStyle>("Style").Stored(TStoredRule::srAlways),
+       BoolField<&C::ShowButton, &C::SetShowButton>("ShowButton").Default("True"),
+       BoolField<&C::ShowButton2, &C::SetShowButton2>("ShowButton2").Default("False"),
+       BoolField<&TControl::ParentColor, &TControl::SetParentColor>("ParentColor")
+           .Default("False")
+           .Stored(TStoredRule::srNever),
        // The list's own.
-       {{"AlphaNumericSorting",
-         [](P p, TReader& r) { XPComboAs(p)->PopupList()->SetAlphaNumericSorting(r.ReadBoolean()); }},
-        {"AlphaNumericSorting",
-         [](P p) -> std::string { return XPComboAs(p)->PopupList()->AlphaNumericSorting() ? "True" : "False"; }}},
-       {{"ItemHeight", [](P p, TReader& r) { XPComboAs(p)->PopupList()->SetItemHeight(r.ReadInteger()); }},
-        {"ItemHeight", [](P p) { return IntToStr(XPComboAs(p)->PopupList()->ItemHeight()); }}}},
+       TPublishedField{
+           {"AlphaNumericSorting",
+            [](P p, TReader& r) { XPComboAs(p)->PopupList()->SetAlphaNumericSorting(r.ReadBoolean()); }},
+           {"AlphaNumericSorting",
+            [](P p) -> std::string { return XPComboAs(p)->PopupList()->AlphaNumericSorting() ? "True" : "False"; }}}
+           .Default("True"),
+       TPublishedField{
+           {"ItemHeight", [](P p, TReader& r) { XPComboAs(p)->PopupList()->SetItemHeight(r.ReadInteger()); }},
+           {"ItemHeight", [](P p) { return IntToStr(XPComboAs(p)->PopupList()->ItemHeight()); }}}
+           .Default("16")},
       {{"Items", nullptr, [](P p) -> P { return XPComboAs(p)->Items(); }},
        {"OnDropDown", [](P p, TReader& r) { XPComboAs(p)->OnDropDown = r.ReadMethod<TNotifyEvent>(); }},
        {"OnCloseUp", [](P p, TReader& r) { XPComboAs(p)->OnCloseUp = r.ReadMethod<TNotifyEvent>(); }},

@@ -37,7 +37,8 @@ void RegisterXPExtCtrlsFormClasses() {
   using U = TXPUpDown;
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPUpDown>,
-      {IdentField<kUpDownKinds, &U::Kind, &U::SetKind>("Kind"), BoolField<&U::Flat, &U::SetFlat>("Flat")},
+      {IdentField<kUpDownKinds, &U::Kind, &U::SetKind>("Kind").Default("udkHorizontal"),
+       BoolField<&U::Flat, &U::SetFlat>("Flat").Default("False")},
       {{"OnUpClick", [](TPersistent* p, TReader& r) { dynamic_cast<U*>(p)->OnUpClick = r.ReadMethod<TNotifyEvent>(); }},
        {"OnDownClick",
         [](TPersistent* p, TReader& r) { dynamic_cast<U*>(p)->OnDownClick = r.ReadMethod<TNotifyEvent>(); }}}));

@@ -198,5 +198,5 @@ void RegisterXPGroupsFormClasses() {
   RegisterComponentClass("TXPGroupBox", [](TComponent* owner) -> TComponent* { return new TXPGroupBox(owner); });
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPCustomGroupBox>,
-      {BoolField<&TXPCustomGroupBox::SmoothDraw, &TXPCustomGroupBox::SetSmoothDraw>("SmoothDraw")}));
+      {BoolField<&TXPCustomGroupBox::SmoothDraw, &TXPCustomGroupBox::SetSmoothDraw>("SmoothDraw").Default("False")}));
 }

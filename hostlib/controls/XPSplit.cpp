@@ -1062,9 +1062,12 @@ void RegisterXPSplitFormClasses() {
   using SPL = TXPSplitter;
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPSplitter>,
-      {IntField<&SPL::MinSize>("MinSize"), BoolField<&SPL::Beveled>("Beveled"), BoolField<&SPL::AutoSnap>("AutoSnap"),
-       IdentField<kXPSplitResizeStyles, &SPL::ResizeStyle>("ResizeStyle"), BoolField<&SPL::DrawNotch>("DrawNotch"),
-       BoolField<&SPL::Transparent>("Transparent"), BoolField<&SPL::UseDefaultColor>("UseDefaultColor")},
+      {IntField<&SPL::MinSize>("MinSize").Default("30"), BoolField<&SPL::Beveled>("Beveled").Default("False"),
+       BoolField<&SPL::AutoSnap>("AutoSnap").Default("True"),
+       IdentField<kXPSplitResizeStyles, &SPL::ResizeStyle>("ResizeStyle").Default("rsPattern"),
+       BoolField<&SPL::DrawNotch>("DrawNotch").Default("False"),
+       BoolField<&SPL::Transparent>("Transparent").Default("True"),
+       BoolField<&SPL::UseDefaultColor>("UseDefaultColor").Default("True")},
       {{"OnCanResize", [](P p, R r) { static_cast<SPL*>(p)->OnCanResize = r.ReadMethod<TCanResizeEvent>(); }},
        {"OnMoved", [](P p, R r) { static_cast<SPL*>(p)->OnMoved = r.ReadMethod<TNotifyEvent>(); }},
        {"OnPaint", [](P p, R r) { static_cast<SPL*>(p)->OnPaint = r.ReadMethod<TNotifyEvent>(); }}}));
@@ -1072,20 +1075,22 @@ void RegisterXPSplitFormClasses() {
   using CP = TXPCustomCollapseSectionsPanel;
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPCustomCollapseSectionsPanel>,
-      {IntField<&SP::Margin, &SP::SetMargin>("Margin"),
-       IntField<&SP::SplitterWidth, &SP::SetSplitterWidth>("SplitterWidth"),
-       BoolField<&CP::CanCloseAll, &CP::SetCanCloseAll>("CanCloseAll"),
-       BoolField<&SP::ExtendedResize>("ExtendedResize"), StringField<&SP::RegistryKey>("RegistryKey"),
-       IdentField<kXPSplitResizeModes, &SP::ResizeMode, &SP::SetResizeMode>("ResizeMode"),
-       IdentField<kXPSplitResizeStyles, &SP::ResizeStyle, &SP::SetResizeStyle>("ResizeStyle"),
-       BoolField<&SP::SaveInRegistry>("SaveInRegistry"),
+      {IntField<&SP::Margin, &SP::SetMargin>("Margin").Default("8"),
+       IntField<&SP::SplitterWidth, &SP::SetSplitterWidth>("SplitterWidth").Default("5"),
+       BoolField<&CP::CanCloseAll, &CP::SetCanCloseAll>("CanCloseAll").Default("False"),
+       BoolField<&SP::ExtendedResize>("ExtendedResize").Default("False"),
+       StringField<&SP::RegistryKey>("RegistryKey").Default(""),
+       IdentField<kXPSplitResizeModes, &SP::ResizeMode, &SP::SetResizeMode>("ResizeMode").Default("xrmAdjacent"),
+       IdentField<kXPSplitResizeStyles, &SP::ResizeStyle, &SP::SetResizeStyle>("ResizeStyle").Default("rsPattern"),
+       BoolField<&SP::SaveInRegistry>("SaveInRegistry").Default("False"),
        BoolField<&SP::Transparent, &SP::SetTransparent>("Transparent")},
       {{"CollapseProperties", nullptr, [](P p) -> P { return AsXPSplitPanel(p)->CollapseProperties(); }},
        {"OnGetButtonHint", [](P p, R r) { AsXPSplitPanel(p)->OnGetButtonHint = r.ReadMethod<TXPGetButtonHint>(); }}}));
   using CPR = TXPCollapseProperties;
-  RegisterPropertyTable(PublishedFieldTable(IsInstanceOf<TXPCollapseProperties>,
-                                            {IdentField<kXPSplitAnimationKinds, &CPR::AnimationKind>("AnimationKind"),
-                                             IntField<&CPR::Steps>("Steps"), IntField<&CPR::Interval>("Interval")}));
+  RegisterPropertyTable(PublishedFieldTable(
+      IsInstanceOf<TXPCollapseProperties>,
+      {IdentField<kXPSplitAnimationKinds, &CPR::AnimationKind>("AnimationKind").Default("xakNone"),
+       IntField<&CPR::Steps>("Steps").Default("16"), IntField<&CPR::Interval>("Interval").Default("4")}));
   using S = TXPCustomSection;
   using CS = TXPCustomCollapseSection;
   RegisterPropertyTable(
@@ -1097,8 +1102,8 @@ void RegisterXPSplitFormClasses() {
                            BoolField<&S::Transparent, &S::SetTransparent>("Transparent").Default("True")}));
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPCustomCollapseSection>,
-      {BoolField<&CS::Collapsible, &CS::SetCollapsible>("Collapsible"),
-       BoolField<&CS::Collapsed, &CS::SetCollapsed>("Collapsed")},
+      {BoolField<&CS::Collapsible, &CS::SetCollapsible>("Collapsible").Default("True"),
+       BoolField<&CS::Collapsed, &CS::SetCollapsed>("Collapsed").Default("False")},
       {{"SizeCoefficient", [](P p, R r) { AsXPSplitSection(p)->SetSizeCoefficient(r.ReadFloat()); }},
        {"OnCollapse", [](P p, R r) { AsXPSplitSection(p)->OnCollapse = r.ReadMethod<TNotifyEvent>(); }},
        {"OnCollapsing", [](P p, R r) { AsXPSplitSection(p)->OnCollapsing = r.ReadMethod<TNotifyEvent>(); }},

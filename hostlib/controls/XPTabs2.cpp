@@ -489,23 +489,28 @@ void RegisterXPTabs2FormClasses() {
   using P = TPersistent*;
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPTabSet>,
-      {IntField<&T::TabIndex, &T::SetTabIndex>("TabIndex"),
-       IdentField<kTabSetPositions, &T::TabPosition, &T::SetTabPosition>("TabPosition"),
-       SetField<kTabSetOptions, &T::Options, &T::SetOptions>("Options"),
-       BoolField<&T::UseGradient, &T::SetUseGradient>("UseGradient"),
-       BoolField<&T::SmoothDraw, &T::SetSmoothDraw>("SmoothDraw"),
-       BoolField<&T::Transparent, &T::SetTransparent>("Transparent")},
+      {IntField<&T::TabIndex, &T::SetTabIndex>("TabIndex").Default("-1"),
+       IdentField<kTabSetPositions, &T::TabPosition, &T::SetTabPosition>("TabPosition").Default("tpBottom"),
+       SetField<kTabSetOptions, &T::Options, &T::SetOptions>("Options").Default(
+           "[tsoEmphasizeActiveFont, tsoDrawBaseLine, tsoDrawPartlyTabs]"),
+       // Options carries it.
+       BoolField<&T::UseGradient, &T::SetUseGradient>("UseGradient").Default("False").Stored(TStoredRule::srNever),
+       BoolField<&T::SmoothDraw, &T::SetSmoothDraw>("SmoothDraw").Default("False"),
+       BoolField<&T::Transparent, &T::SetTransparent>("Transparent").Default("False")},
       {{"Tabs", nullptr, [](P p) -> P { return dynamic_cast<T*>(p)->Tabs(); }},
        {"Colors", nullptr, [](P p) -> P { return dynamic_cast<T*>(p)->Colors(); }},
        {"OnChange", [](P p, TReader& r) { dynamic_cast<T*>(p)->OnChange = r.ReadMethod<TNotifyEvent>(); }}}));
   using C = TXPTabSetColors;
   RegisterPropertyTable(PublishedFieldTable(
-      IsInstanceOf<TXPTabSetColors>,
-      {TabSetColor<C::crColor>("Color"), TabSetColor<C::crInactive>("InactiveColor"),
-       TabSetColor<C::crFrame>("FrameColor"), TabSetColor<C::crTab>("TabColor"),
-       TabSetColor<C::crDelimiter>("DelimiterColor"), TabSetColor<C::crActiveText>("ActiveTextColor"),
-       TabSetColor<C::crInactiveText>("InactiveTextColor"), TabSetColor<C::crBegin>("BeginColor"),
-       TabSetColor<C::crEnd>("EndColor")}));
+      IsInstanceOf<TXPTabSetColors>, {TabSetColor<C::crColor>("Color").Default("clBtnFace"),
+                                      TabSetColor<C::crInactive>("InactiveColor").Default("clBtnFace"),
+                                      TabSetColor<C::crFrame>("FrameColor").Default("clWindowFrame"),
+                                      TabSetColor<C::crTab>("TabColor").Default("clWindow"),
+                                      TabSetColor<C::crDelimiter>("DelimiterColor").Default("clBtnShadow"),
+                                      TabSetColor<C::crActiveText>("ActiveTextColor").Default("clCaptionText"),
+                                      TabSetColor<C::crInactiveText>("InactiveTextColor").Default("clWindowText"),
+                                      TabSetColor<C::crBegin>("BeginColor").Default("clBtnFace"),
+                                      TabSetColor<C::crEnd>("EndColor").Default("clBtnShadow")}));
   // The tab captions, one a line.
   RegisterPropertyTable({IsInstanceOf<XPTabs2::TXPTabStrings>,
                          {{"Strings",

@@ -420,17 +420,25 @@ void RegisterXPWizardFormClasses() {
   using W = TXPWizard;
   RegisterPropertyTable(PublishedFieldTable(
       IsInstanceOf<TXPWizard>,
-      {BoolField<&W::CaptionOnFirstPage, &W::SetCaptionOnFirstPage>("CaptionOnFirstPage"),
-       BoolField<&W::CaptionOnLastPage, &W::SetCaptionOnLastPage>("CaptionOnLastPage"),
+      // Without a streaming default, the values a fresh frame has are always stored.
+      {BoolField<&W::CaptionOnFirstPage, &W::SetCaptionOnFirstPage>("CaptionOnFirstPage")
+           .Default("True")
+           .Stored(TStoredRule::srAlways),
+       BoolField<&W::CaptionOnLastPage, &W::SetCaptionOnLastPage>("CaptionOnLastPage")
+           .Default("True")
+           .Stored(TStoredRule::srAlways),
        IdentField<kWizardImageAlignments, &W::CaptionImageAlignment, &W::SetCaptionImageAlignment>(
-           "CaptionImageAlignment"),
-       IntField<&W::CaptionImageWidth, &W::SetCaptionImageWidth>("CaptionImageWidth"),
-       IntField<&W::CaptionTextOffset, &W::SetCaptionTextOffset>("CaptionTextOffset"),
-       CaptionProperty<W::wbBack>("BackCaption"), CaptionProperty<W::wbNext>("NextCaption"),
-       CaptionProperty<W::wbCancel>("CancelCaption"), CaptionProperty<W::wbFinish>("FinishCaption"),
-       IntField<&W::CurrentPage, &W::SetCurrentPage>("CurrentPage"),
-       PageTextsProperty<&W::PageCaptions>("PageCaptions"),
-       PageTextsProperty<&W::PageInstructions>("PageInstructions")},
+           "CaptionImageAlignment")
+           .Default("taRightJustify"),
+       IntField<&W::CaptionImageWidth, &W::SetCaptionImageWidth>("CaptionImageWidth").Default("214"),
+       IntField<&W::CaptionTextOffset, &W::SetCaptionTextOffset>("CaptionTextOffset").Default("16"),
+       CaptionProperty<W::wbBack>("BackCaption").Default("< &Back").Stored(TStoredRule::srAlways),
+       CaptionProperty<W::wbNext>("NextCaption").Default("&Next >").Stored(TStoredRule::srAlways),
+       CaptionProperty<W::wbCancel>("CancelCaption").Default("&Cancel").Stored(TStoredRule::srAlways),
+       CaptionProperty<W::wbFinish>("FinishCaption").Default("&Finish").Stored(TStoredRule::srAlways),
+       IntField<&W::CurrentPage, &W::SetCurrentPage>("CurrentPage").Stored(TStoredRule::srAlways),
+       PageTextsProperty<&W::PageCaptions>("PageCaptions").Default(""),
+       PageTextsProperty<&W::PageInstructions>("PageInstructions").Default("")},
       {WizardReference<TXPPageControl, &W::SetPageControl>("PageControl"),
        WizardReference<TCustomImageList, &W::SetCaptionImages>("CaptionImages"),
        {"OnBackClick", [](P p, R r) { AsW<W>(p)->OnBackClick = r.ReadMethod<TNotifyEvent>(); }},

@@ -678,7 +678,9 @@ LRESULT HostWindowProc(HWND, UINT message, WPARAM, LPARAM lParam) {
 
 // There is no help viewer: a request is answered with its trace line.
 bool HelpProvider(const THelpRequest& r) {
-  Trace(std::string(r.html ? "htmlhelp " : "help ") + std::to_string(r.command) + " context " + std::to_string(r.data) +
+  const std::string topic =
+      r.command == HELP_KEY ? " keyword " + Quote(r.keyword) : " context " + std::to_string(r.data);
+  Trace(std::string(r.html ? "htmlhelp " : "help ") + std::to_string(r.command) + topic +
         (r.file.empty() ? std::string() : " file " + Quote(r.file)));
   return true;
 }

@@ -87,6 +87,23 @@ void TSizeConstraints::Apply(int& w, int& h) const {
   h = std::max(h, MinHeight);
 }
 
+void TSizeConstraints::SetLimit(int TSizeConstraints::*limit, int value) {
+  if (this->*limit == value) return;
+  this->*limit = value;
+  control_->SetBounds(control_->Left(), control_->Top(), control_->Width(), control_->Height());
+}
+
+void TMargins::SetSide(int TMargins::*side, int value) {
+  if (this->*side == value) return;
+  this->*side = value;
+  Changed();
+}
+void TMargins::Changed() {
+  if (control_->AlignWithMargins() && control_->Parent()) control_->Parent()->Realign();
+}
+TPadding::TPadding(TWinControl* control) : TMargins(control, 0) {}
+void TPadding::Changed() { static_cast<TWinControl*>(control_)->Realign(); }
+
 // ---- TControl.
 namespace {
 std::function<void(TControl*)>& MouseListener() {
@@ -195,6 +212,11 @@ void TControl::SetAlign(TAlign v) {
              : v == alRight  ? akRight | akTop | akBottom
                              : akLeft | akTop | akRight | akBottom;
   if (parent_) parent_->Realign();
+}
+void TControl::SetAlignWithMargins(bool v) {
+  if (v == alignWithMargins_) return;
+  alignWithMargins_ = v;
+  if (parent_ && align_ != alNone) parent_->Realign();
 }
 void TControl::SetAnchors(TAnchors v) {
   anchors_ = v;
@@ -700,6 +722,7 @@ void TWinControl::EnableAlign() {
 void TWinControl::AlignControls(TControl* control) {
   TRect r = ClientRect();
   AdjustClientRect(r);
+  r.left += Padding.Left, r.top += Padding.Top, r.right -= Padding.Right, r.bottom -= Padding.Bottom;
   AlignControls(control, r);
 }
 void TWinControl::AlignControls(TControl*, TRect& r) {
@@ -708,7 +731,20 @@ void TWinControl::AlignControls(TControl*, TRect& r) {
     return;
   }
   ControlState &= ~csAlignmentNeeded;
-  auto place = [this](TControl* c, int l, int t, int w, int h) { PlaceAligned(c, Bounds(l, t, w, h)); };
+  // A control aligned with margins takes its slot with them and sits inside it.
+  auto place = [this](TControl* c, int l, int t, int w, int h) {
+    if (c->align_ != alNone && c->alignWithMargins_) {
+      const TMargins& m = c->Margins;
+      l += m.Left, t += m.Top, w -= m.Left + m.Right, h -= m.Top + m.Bottom;
+    }
+    PlaceAligned(c, Bounds(l, t, w, h));
+  };
+  auto outerWidth = [](const TControl* c) {
+    return c->width_ + (c->alignWithMargins_ ? c->Margins.Left + c->Margins.Right : 0);
+  };
+  auto outerHeight = [](const TControl* c) {
+    return c->height_ + (c->alignWithMargins_ ? c->Margins.Top + c->Margins.Bottom : 0);
+  };
   // Aligned controls in the library's order, each side by position.
   for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
     std::vector<TControl*> side;
@@ -726,10 +762,26 @@ void TWinControl::AlignControls(TControl*, TRect& r) {
     for (TControl* c : side) {
       const int w = r.right - r.left, h = r.bottom - r.top;
       switch (a) {
-        case alTop: place(c, r.left, r.top, w, c->height_), r.top += c->height_; break;
-        case alBottom: place(c, r.left, r.bottom - c->height_, w, c->height_), r.bottom -= c->height_; break;
-        case alLeft: place(c, r.left, r.top, c->width_, h), r.left += c->width_; break;
-        case alRight: place(c, r.right - c->width_, r.top, c->width_, h), r.right -= c->width_; break;
+        case alTop: {
+          const int ch = outerHeight(c);
+          place(c, r.left, r.top, w, ch), r.top += ch;
+          break;
+        }
+        case alBottom: {
+          const int ch = outerHeight(c);
+          place(c, r.left, r.bottom - ch, w, ch), r.bottom -= ch;
+          break;
+        }
+        case alLeft: {
+          const int cw = outerWidth(c);
+          place(c, r.left, r.top, cw, h), r.left += cw;
+          break;
+        }
+        case alRight: {
+          const int cw = outerWidth(c);
+          place(c, r.right - cw, r.top, cw, h), r.right -= cw;
+          break;
+        }
         default: place(c, r.left, r.top, w, h);
       }
     }
@@ -879,6 +931,10 @@ bool TWinControl::HandleKeyDown(TMessage& m) {
   // Offered up the parent chain (CM_CHILDKEY: the key, the control) before the control sees it.
   if (Perform(CM_CHILDKEY, key, LPARAM(this))) return eatChar_ = true;
   TShiftState shift = KeyboardShiftState();
+  // The shortcuts of the menus set up the parent chain come first (not a
+  // control's own default menu, which is made when it is asked for).
+  for (TControl* c = this; c; c = c->Parent())
+    if (TPopupMenu* menu = c->PopupMenu(); menu && menu->IsShortCut(key, shift)) return eatChar_ = true;
   if (DoKeyDown(key, shift)) return eatChar_ = true;
   m.WParam = key;
   const bool dialogKey = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || (key >= VK_LEFT && key <= VK_DOWN) ||

@@ -156,13 +156,55 @@ using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int 
 // Target: the control dropped on, nullptr when the drag was cancelled or refused.
 using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
 
+class TControl;
+class TWinControl;
+
 // Limits on a control's size; 0 is no limit.
-struct TSizeConstraints {
+class TSizeConstraints : public TPersistent {
+public:
+  explicit TSizeConstraints(TControl* control) : control_(control) {}
   int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
   void Apply(int& width, int& height) const;
+  // Each holds the control's present size to the new limits.
+  void SetMinWidth(int v) { SetLimit(&TSizeConstraints::MinWidth, v); }
+  void SetMinHeight(int v) { SetLimit(&TSizeConstraints::MinHeight, v); }
+  void SetMaxWidth(int v) { SetLimit(&TSizeConstraints::MaxWidth, v); }
+  void SetMaxHeight(int v) { SetLimit(&TSizeConstraints::MaxHeight, v); }
+
+private:
+  void SetLimit(int TSizeConstraints::*limit, int value);
+  TControl* control_;
 };
 
-class TWinControl;
+// Space around a control that its parent's alignment keeps free when the
+// control aligns with margins (3 pixels a side unless set), or, as a
+// container's padding (none unless set), inside the container's client area.
+class TMargins : public TPersistent {
+public:
+  TMargins(TControl* control, int each) : Left(each), Top(each), Right(each), Bottom(each), control_(control) {}
+  int Left, Top, Right, Bottom;
+  // Each realigns what the space touches.
+  void SetLeft(int v) { SetSide(&TMargins::Left, v); }
+  void SetTop(int v) { SetSide(&TMargins::Top, v); }
+  void SetRight(int v) { SetSide(&TMargins::Right, v); }
+  void SetBottom(int v) { SetSide(&TMargins::Bottom, v); }
+
+protected:
+  void SetSide(int TMargins::*side, int value);
+  // Margins: the control's parent; padding: the container itself.
+  virtual void Changed();
+  TControl* control_;
+};
+class TPadding : public TMargins {
+public:
+  explicit TPadding(TWinControl* control);
+
+protected:
+  void Changed() override;
+};
+
+// Whether F1 help names a topic by its context number or by a keyword.
+enum THelpType { htKeyword, htContext };
 class TPopupMenu;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 using TContextPopupEvent = std::function<void(TObject*, TPoint mousePos, bool& handled)>;
@@ -229,7 +271,11 @@ public:
   bool ParentShowHint() const { return parentShowHint_; }
   void SetParentShowHint(bool v);
   TCursor Cursor = crDefault;
-  TSizeConstraints Constraints;
+  TSizeConstraints Constraints{this};
+  TMargins Margins{this, 3};
+  // Whether the parent's alignment keeps Margins free around the control.
+  bool AlignWithMargins() const { return alignWithMargins_; }
+  void SetAlignWithMargins(bool v);
   // The menu a right click (WM_CONTEXTMENU) shows; the control hears of its end.
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* menu);
@@ -237,8 +283,11 @@ public:
   TContextPopupEvent OnContextPopup;
   unsigned ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   unsigned ControlState = 0;
-  // The help topic of the control; 0 defers to its parent.
+  // The help topic of the control; 0 defers to its parent. With HelpType
+  // htKeyword the topic is HelpKeyword instead (an empty one defers).
   int HelpContext = 0;
+  std::string HelpKeyword;
+  THelpType HelpType = htContext;
 
   // Sends a message to WindowProc.
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -322,7 +371,7 @@ private:
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   int anchorRight_ = 0, anchorBottom_ = 0;  // distances kept by right and bottom anchors
   bool visible_ = true, enabled_ = true, parentColor_ = false, parentFont_ = true, showHint_ = false,
-       parentShowHint_ = true;
+       parentShowHint_ = true, alignWithMargins_ = false;
   TAlign align_ = alNone;
   TAnchors anchors_ = akLeft | akTop;
   TColor color_ = clWindow;
@@ -348,6 +397,8 @@ public:
 
   HWND Handle();
   bool HandleAllocated() const { return handle_ != 0; }
+  // Space inside the client area that alignment keeps free.
+  TPadding Padding{this};
   void HandleNeeded() { Handle(); }
   void RecreateWnd();
   // On screen: its window and every one above it shown. A change is told

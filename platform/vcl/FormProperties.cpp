@@ -9,6 +9,7 @@
 #include "ImgList.h"
 #include "LinkLabel.h"
 #include "Menus.h"
+#include "PublishedFields.h"
 #include "StdCtrls.h"
 #include "TextEditors.h"
 
@@ -132,6 +133,8 @@ void ReadStoredData(TPersistent* p, TReader& r) {
   As<T>(p)->ReadData(s);
 }
 
+const TIdent kHelpTypes[] = {{"htKeyword", htKeyword}, {"htContext", htContext}};
+
 const TIdent kCharsets[] = {
     {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}, {"SHIFTJIS_CHARSET", 128}};
 }  // namespace
@@ -186,6 +189,17 @@ std::vector<TPropertyTable> StandardPropertyTables() {
            As<TControl>(p)->Cursor = r.NextValue() == vaIdent ? IdentValue(r, kCursors) : r.ReadInteger();
          }},
         {"HelpContext", [](P p, R r) { As<TControl>(p)->HelpContext = r.ReadInteger(); }},
+        // A keyword makes the help go by keyword, as the designer stores it.
+        {"HelpKeyword",
+         [](P p, R r) {
+           TControl* c = As<TControl>(p);
+           c->HelpKeyword = r.ReadString();
+           if (!c->HelpKeyword.empty()) c->HelpType = htKeyword;
+         }},
+        {"HelpType", [](P p, R r) { As<TControl>(p)->HelpType = THelpType(IdentValue(r, kHelpTypes)); }},
+        {"Constraints", nullptr, [](P p) -> P { return &As<TControl>(p)->Constraints; }},
+        {"Margins", nullptr, [](P p) -> P { return &As<TControl>(p)->Margins; }},
+        {"AlignWithMargins", [](P p, R r) { As<TControl>(p)->SetAlignWithMargins(r.ReadBoolean()); }},
         Event<&TControl::OnStartDrag>("OnStartDrag"),
         Event<&TControl::OnDragOver>("OnDragOver"),
         Event<&TControl::OnDragDrop>("OnDragDrop"),
@@ -221,7 +235,25 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"DragCursor", [](P p) { return IdentText(As<TControl>(p)->DragCursor, kCursors); }},
         {"DockSite", [](P p) { return BoolText(As<TControl>(p)->DockSite); }},
         {"Cursor", [](P p) { return IdentText(As<TControl>(p)->Cursor, kCursors); }},
-        {"HelpContext", [](P p) { return IntToStr(As<TControl>(p)->HelpContext); }}}},
+        {"HelpContext", [](P p) { return IntToStr(As<TControl>(p)->HelpContext); }, "0"},
+        {"HelpKeyword", [](P p) { return As<TControl>(p)->HelpKeyword; }, ""},
+        {"HelpType", [](P p) { return IdentText(As<TControl>(p)->HelpType, kHelpTypes); }, "htContext"},
+        {"AlignWithMargins", [](P p) { return BoolText(As<TControl>(p)->AlignWithMargins()); }, "False"}}},
+      PublishedFieldTable(
+          Is<TSizeConstraints>,
+          {IntField<&TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth>("MinWidth").Default("0"),
+           IntField<&TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight>("MinHeight").Default("0"),
+           IntField<&TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth>("MaxWidth").Default("0"),
+           IntField<&TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight>("MaxHeight").Default("0")}),
+      PublishedFieldTable(Is<TMargins>, {IntField<&TMargins::Left, &TMargins::SetLeft>("Left").Default("3"),
+                                         IntField<&TMargins::Top, &TMargins::SetTop>("Top").Default("3"),
+                                         IntField<&TMargins::Right, &TMargins::SetRight>("Right").Default("3"),
+                                         IntField<&TMargins::Bottom, &TMargins::SetBottom>("Bottom").Default("3")}),
+      // A container's padding is none unless set.
+      PublishedFieldTable(Is<TPadding>, {IntField<&TMargins::Left, &TMargins::SetLeft>("Left").Default("0"),
+                                         IntField<&TMargins::Top, &TMargins::SetTop>("Top").Default("0"),
+                                         IntField<&TMargins::Right, &TMargins::SetRight>("Right").Default("0"),
+                                         IntField<&TMargins::Bottom, &TMargins::SetBottom>("Bottom").Default("0")}),
       {Is<TWinControl>,
        {{"TabOrder", [](P p, R r) { As<TWinControl>(p)->SetTabOrder(r.ReadInteger()); }},
         {"TabStop", [](P p, R r) { As<TWinControl>(p)->SetTabStop(r.ReadBoolean()); }},
@@ -229,6 +261,7 @@ std::vector<TPropertyTable> StandardPropertyTables() {
         {"ParentCtl3D", [](P p, R r) { As<TWinControl>(p)->SetParentCtl3D(r.ReadBoolean()); }},
         {"ImeMode", [](P p, R r) { As<TWinControl>(p)->ImeMode = TImeMode(IdentValue(r, kImeModes)); }},
         {"ImeName", [](P p, R r) { As<TWinControl>(p)->ImeName = r.ReadString(); }},
+        {"Padding", nullptr, [](P p) -> P { return &As<TWinControl>(p)->Padding; }},
         Event<&TWinControl::OnEnter>("OnEnter"),
         Event<&TWinControl::OnExit>("OnExit"),
         Event<&TWinControl::OnKeyDown>("OnKeyDown"),
@@ -350,8 +383,8 @@ std::vector<TPropertyTable> StandardPropertyTables() {
        {{"Width", [](P p, R r) { As<TCustomImageList>(p)->SetWidth(r.ReadInteger()); }},
         {"Height", [](P p, R r) { As<TCustomImageList>(p)->SetHeight(r.ReadInteger()); }}},
        {{"Count", [](P p) { return IntToStr(As<TCustomImageList>(p)->Count()); }},
-        {"Width", [](P p) { return IntToStr(As<TCustomImageList>(p)->Width()); }},
-        {"Height", [](P p) { return IntToStr(As<TCustomImageList>(p)->Height()); }}}},
+        {"Width", [](P p) { return IntToStr(As<TCustomImageList>(p)->Width()); }, "16"},
+        {"Height", [](P p) { return IntToStr(As<TCustomImageList>(p)->Height()); }, "16"}}},
       {Is<TTimer>,
        {{"Enabled", [](P p, R r) { As<TTimer>(p)->SetEnabled(r.ReadBoolean()); }},
         {"Interval", [](P p, R r) { As<TTimer>(p)->SetInterval(unsigned(r.ReadInteger())); }},
@@ -430,7 +463,13 @@ std::vector<TPropertyTable> PageMenuAndLinkPropertyTables() {
         {"RadioItem", [](P p, R r) { As<TMenuItem>(p)->RadioItem = r.ReadBoolean(); }},
         {"GroupIndex", [](P p, R r) { As<TMenuItem>(p)->GroupIndex = r.ReadInteger(); }},
         {"Tag", [](P p, R r) { As<TMenuItem>(p)->Tag = r.ReadInteger(); }},
-        Event<&TMenuItem::OnClick>("OnClick")}},
+        {"ShortCut", [](P p, R r) { As<TMenuItem>(p)->ShortCut = TShortCut(r.ReadInteger()); }},
+        Event<&TMenuItem::OnClick>("OnClick")},
+       {{"Caption", [](P p) { return As<TMenuItem>(p)->Caption; }, ""},
+        {"Enabled", [](P p) { return BoolText(As<TMenuItem>(p)->Enabled); }, "True"},
+        {"Checked", [](P p) { return BoolText(As<TMenuItem>(p)->Checked); }, "False"},
+        {"Visible", [](P p) { return BoolText(As<TMenuItem>(p)->Visible); }, "True"},
+        {"ShortCut", [](P p) { return IntToStr(As<TMenuItem>(p)->ShortCut); }, "0"}}},
       {Is<TPopupMenu>,
        {{"Alignment",
          [](P p, R r) { As<TPopupMenu>(p)->Alignment = TPopupAlignment(IdentValue(r, kPopupAlignments)); }},

@@ -138,6 +138,7 @@ void ForEachPublishedDefault(TPersistent* instance, const std::function<void(con
 bool PublishedPropertyStored(TPersistent* instance, const std::string& name) {
   const TPublishedGetter* g = FindGetterOnPath(instance, name);
   if (!g || g->stored == TStoredRule::srNever) return false;
+  if (g->storedWhen && !g->storedWhen(instance)) return false;
   return g->stored == TStoredRule::srAlways || !g->defaultText || g->text(instance) != g->defaultText;
 }
 

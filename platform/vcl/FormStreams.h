@@ -60,6 +60,9 @@ struct TPublishedGetter {
   std::string (*text)(TPersistent* instance);
   const char* defaultText = nullptr;  // a fresh instance's text; nullptr when none is fixed
   TStoredRule stored = TStoredRule::srDefault;
+  // When set, the value is stored only while this holds (another property
+  // carries it otherwise), and then by the rule.
+  bool (*storedWhen)(TPersistent* instance) = nullptr;
 };
 
 // The published properties of one class; `is` tells its instances. A lookup

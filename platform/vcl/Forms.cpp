@@ -436,6 +436,9 @@ void TApplication::UnhookHandle() {
 bool TApplication::HelpContext(int context) {
   return WinHelpA(Handle, HelpFile.c_str(), HELP_CONTEXT, uintptr_t(context)) != 0;
 }
+bool TApplication::HelpKeyword(const std::string& keyword) {
+  return WinHelpA(Handle, HelpFile.c_str(), HELP_KEY, reinterpret_cast<uintptr_t>(keyword.c_str())) != 0;
+}
 void TApplication::ProcessMessages() {
   MSG msg;
   while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {

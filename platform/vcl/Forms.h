@@ -170,6 +170,7 @@ public:
   // Asks the system's help (WinHelp) for the topic of HelpFile; false when refused.
   std::string HelpFile;
   bool HelpContext(int context);
+  bool HelpKeyword(const std::string& keyword);
   // OnException, else the error shown through the message-box provider.
   void HandleException(const std::exception& e);
   void ShowException(const std::exception& e);

@@ -48,6 +48,29 @@ void TMenuItem::SetParentComponent(TComponent* parent) {
 TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) {}
 TMenu::~TMenu() { delete items_; }
 
+TShortCut ShortCutOf(WORD key, TShiftState shift) {
+  return TShortCut((key & 0xFF) | (shift & ssShift ? scShift : 0) | (shift & ssCtrl ? scCtrl : 0) |
+                   (shift & ssAlt ? scAlt : 0));
+}
+namespace {
+TMenuItem* FindShortCut(TMenuItem* items, TShortCut shortCut) {
+  for (int i = 0; i < items->Count(); ++i) {
+    TMenuItem* item = items->Items(i);
+    if (!item->Visible || !item->Enabled) continue;
+    if (item->ShortCut == shortCut) return item;
+    if (TMenuItem* inner = FindShortCut(item, shortCut)) return inner;
+  }
+  return nullptr;
+}
+}  // namespace
+bool TMenu::IsShortCut(WORD key, TShiftState shift) {
+  // A shift key alone is no shortcut.
+  if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) return false;
+  TMenuItem* item = FindShortCut(items_, ShortCutOf(key, shift));
+  if (item) item->Click();
+  return item != nullptr;
+}
+
 TMenuItem* NewItem(TComponent* owner, const std::string& caption, TNotifyEvent onClick, bool enabled) {
   auto* m = new TMenuItem(owner);
   m->Caption = caption;

@@ -2,10 +2,16 @@
 // Menus: items in a tree and the popup menu, shown as a popup window whose
 // loop ends when an item is picked or the menu is cancelled (Escape, a click
 // outside). Items with items of their own show them as one flat list.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 #include "Controls.h"
+
+// A key with its shift keys, as a menu item's ShortCut holds it (0: none).
+using TShortCut = uint16_t;
+constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
+TShortCut ShortCutOf(WORD key, TShiftState shift);
 
 class TMenuItem : public TComponent {
 public:
@@ -14,6 +20,7 @@ public:
   std::string Caption;  // "-" makes a separator line
   bool Checked = false, Enabled = true, Visible = true, Default = false, RadioItem = false;
   int GroupIndex = 0;
+  TShortCut ShortCut = 0;
   TNotifyEvent OnClick;
   int Count() const { return int(items_.size()); }
   TMenuItem* Items(int i) const { return items_.at(size_t(i)); }
@@ -40,6 +47,9 @@ public:
   explicit TMenu(TComponent* owner);
   ~TMenu() override;
   TMenuItem* Items() const { return items_; }
+  // Clicks the enabled, visible item (at any depth) whose shortcut is the
+  // key with shift; false when none has it.
+  bool IsShortCut(WORD key, TShiftState shift);
 
 private:
   TMenuItem* items_;

@@ -42,6 +42,11 @@ struct TPublishedField {
     f.getter.stored = rule;
     return f;
   }
+  TPublishedField StoredWhen(bool (*condition)(TPersistent* instance)) const {
+    TPublishedField f = *this;
+    f.getter.storedWhen = condition;
+    return f;
+  }
 };
 // The table of a class: its fields, then properties and getters of other kinds.
 TPropertyTable PublishedFieldTable(bool (*is)(TPersistent*), std::vector<TPublishedField> fields,

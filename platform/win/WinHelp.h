@@ -6,13 +6,14 @@
 #include "WinTypes.h"
 
 constexpr UINT HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_CONTEXTPOPUP = 0x0008, HELP_FINDER = 0x000B,
-               HELP_SETPOPUP_POS = 0x000D;
+               HELP_SETPOPUP_POS = 0x000D, HELP_KEY = 0x0101;
 
 struct THelpRequest {
   std::string file;
   UINT command = HELP_CONTEXT;
   uintptr_t data = 0;  // the help context for HELP_CONTEXT
   bool html = false;   // an HTML help call (there is no HTML help library)
+  std::string keyword;  // HELP_KEY: the keyword its data points to
 };
 using THelpProvider = std::function<bool(const THelpRequest&)>;
 

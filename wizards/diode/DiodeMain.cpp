@@ -6,13 +6,15 @@
 #include "AnsiText.h"
 #include "Chart.h"
 #include "DataGridCommands.h"
+#include "FormStreams.h"
 #include "GridExtraction.h"
 #include "GridMenu.h"
+#include "Menus.h"
 #include "MessageBoxes.h"
-#include "NumberBoxes.h"
 #include "ResourceStreams.h"
 #include "ResultFormats.h"
 #include "StdCtrls.h"
+#include "StringFunctions.h"
 #include "StringGridProcedures.h"
 #include "SysUtils.h"
 #include "WinXPButtons.h"
@@ -39,6 +41,40 @@ TDiodeWizardDialog::TDiodeWizardDialog(TComponent* owner) : TFormWizardDialog(ow
   RegisterChartScriptProperties();
   RegisterChartFormClasses();
   RegisterXPTreeListFormClasses();
+  // The handlers the definition names.
+  static const bool published = [] {
+    using D = TDiodeWizardDialog;
+    RegisterMethodTable({IsInstanceOf<D>,
+                         {PublishedMethod("XPWizardComponentCancelClick", &D::WizardCancelClick),
+                          PublishedMethod("XPWizardComponentFinshClick", &D::WizardFinshClick),
+                          PublishedMethod("XPWizardComponentPageChanging", &D::WizardPageChanging),
+                          PublishedMethod("XPWizardComponentPageChanged", &D::WizardPageChanged),
+                          PublishedMethod("SelectAllCheckBoxClick", &D::SelectAllCheckBoxClick),
+                          PublishedMethod("btn_P04_ClearButtonClick", &D::btn_P04_ClearButtonClick),
+                          PublishedMethod("btn_P06_ClearButtonClick", &D::btn_P06_ClearButtonClick),
+                          PublishedMethod("btn_P04_LoadCSVClick", &D::btn_P04_LoadCSVClick),
+                          PublishedMethod("btn_P06_LoadCSVClick", &D::btn_P06_LoadCSVClick),
+                          PublishedMethod("btn_RestoreDCClick", &D::btn_RestoreDCClick),
+                          PublishedMethod("btn_RestoreCapClick", &D::btn_RestoreCapClick),
+                          PublishedMethod("DcEditExit", &D::DcEditExit),
+                          PublishedMethod("DcEditKeyDown", &D::DcEditKeyDown),
+                          PublishedMethod("CapEditExit", &D::CapEditExit),
+                          PublishedMethod("CapEditKeyDown", &D::CapEditKeyDown),
+                          PublishedMethod("BVeditExit", &D::BVeditExit),
+                          PublishedMethod("IBVeditExit", &D::IBVeditExit),
+                          PublishedMethod("TRReditExit", &D::TRReditExit),
+                          PublishedMethod("FwdTreeListKeyDown", &D::FwdTreeListKeyDown),
+                          PublishedMethod("CapacitanceTreeListKeyDown", &D::CapacitanceTreeListKeyDown),
+                          PublishedMethod("ImportClick", &D::ImportClick),
+                          PublishedMethod("CopySelectedClick", &D::CopySelectedClick),
+                          PublishedMethod("CopyAllClick", &D::CopyAllClick),
+                          PublishedMethod("PasteClick", &D::PasteClick),
+                          PublishedMethod("ClearClick", &D::ClearClick),
+                          PublishedMethod("DeleteClick", &D::DeleteClick),
+                          PublishedMethod("InsertClick", &D::InsertClick)}});
+    return true;
+  }();
+  (void)published;
   Build();
   fwdPage_.ReadBoxes = [this](TDiodeDcParamExtraction& e) {
     e.IS = ResultBoxValue(*ISedit);
@@ -102,47 +138,8 @@ void TDiodeWizardDialog::BindModelPages() {
   for (const auto& b : buttons) *b.button = FormControl<TXPBitBtn>(b.name);
   for (TXPTreeList* grid : {FwdTreeList, CapacitanceTreeList}) AddEmptyRows(*grid, kDataGridBlankRows);
 
-  BindNumberBoxes({BVedit, IBVedit, TRRedit});
   for (TWinControl* e : {BVedit, IBVedit, TRRedit}) enterEdits_.push_back(e);
-
-  GridMenu = new TGridMenu(this);
-  GridMenu->SetName("GridMenu");
-  GridMenu->CurrentGrid = [this] { return CurrentGrid(); };
-  GridMenu->OnImport = [this](TObject* s) {
-    if (CurrentGrid() == FwdTreeList) btn_P04_LoadCSVClick(s);
-    else if (CurrentGrid() == CapacitanceTreeList) btn_P06_LoadCSVClick(s);
-  };
-  GridMenu->OnClear = [this](TObject* s) {
-    if (CurrentGrid() == FwdTreeList) btn_P04_ClearButtonClick(s);
-    else if (CurrentGrid() == CapacitanceTreeList) btn_P06_ClearButtonClick(s);
-  };
-  for (TXPTreeList* grid : {FwdTreeList, CapacitanceTreeList}) {
-    grid->SetPopupMenu(GridMenu);
-    grid->OnKeyDown = [grid](TObject*, WORD& key, TShiftState shift) { GridKeyDown(key, shift, *grid); };
-  }
-  btn_P04_ClearButton->OnClick = [this](TObject* s) { btn_P04_ClearButtonClick(s); };
-  btn_P06_ClearButton->OnClick = [this](TObject* s) { btn_P06_ClearButtonClick(s); };
-  btn_P04_LoadCSV->OnClick = [this](TObject* s) { btn_P04_LoadCSVClick(s); };
-  btn_P06_LoadCSV->OnClick = [this](TObject* s) { btn_P06_LoadCSVClick(s); };
-  btn_RestoreDC->OnClick = [this](TObject* s) { btn_RestoreDCClick(s); };
-  btn_RestoreCap->OnClick = [this](TObject* s) { btn_RestoreCapClick(s); };
-  for (TXPEdit* e : {ISedit, Nedit, RSedit}) {
-    e->OnExit = [this](TObject*) { PostMessageA(Handle(), kRecalculateMessage, kRecalculateForward, 0); };
-    e->OnKeyDown = [this](TObject* s, WORD& key, TShiftState) {
-      if (key != VK_RETURN) return;
-      key = 0;
-      DcEditExit(s);
-    };
-  }
-  for (TXPEdit* e : {CJOedit, VJedit, Medit}) {
-    e->OnExit = [this](TObject*) { PostMessageA(Handle(), kRecalculateMessage, kRecalculateCapacitance, 0); };
-    e->OnKeyDown = [this](TObject* s, WORD& key, TShiftState) {
-      if (key != VK_RETURN) return;
-      key = 0;
-      CapEditExit(s);
-    };
-  }
-  SelectAllCheckBox->OnClick = [this](TObject* s) { SelectAllCheckBoxClick(s); };
+  GridMenu = FormControl<TPopupMenu>("GridMenu");
 }
 
 bool TDiodeWizardDialog::Chosen(int page) const {
@@ -173,7 +170,7 @@ void TDiodeWizardDialog::PageRules(int oldPage, int& newPage) {
     if (TWinControl* at = ActiveControl(); at && at != ModelNameEdit && at->OnExit) at->OnExit(at);
     // A box left for the Next button is recalculated before the move.
     for (MSG msg; PeekMessageA(&msg, Handle(), kRecalculateMessage, kRecalculateMessage, PM_REMOVE);)
-      msg.wParam == kRecalculateForward ? DcEditExit(this) : CapEditExit(this);
+      msg.wParam == kRecalculateForward ? RecalculateForward() : RecalculateCapacitance();
     auto refuse = [&](const char* message, TWinControl* focus) {
       newPage = oldPage;
       ShowInfoBox(message);
@@ -276,13 +273,59 @@ void TDiodeWizardDialog::FillCapacitanceBoxes(const TCapParamExtraction& e) {
   Medit->SetText(FormatFixed(e.M));
 }
 
-void TDiodeWizardDialog::DcEditExit(TObject*) {
+void TDiodeWizardDialog::RecalculateForward() {
   if (fwd_) RecalculateFromBoxes(*fwd_, fwdPage_);
 }
 
-void TDiodeWizardDialog::CapEditExit(TObject*) {
+void TDiodeWizardDialog::RecalculateCapacitance() {
   if (cap_) RecalculateFromBoxes(*cap_, capPage_);
 }
+
+void TDiodeWizardDialog::DcEditExit(TObject*) { PostMessageA(Handle(), kRecalculateMessage, kRecalculateForward, 0); }
+
+void TDiodeWizardDialog::CapEditExit(TObject*) {
+  PostMessageA(Handle(), kRecalculateMessage, kRecalculateCapacitance, 0);
+}
+
+void TDiodeWizardDialog::DcEditKeyDown(TObject*, WORD& key, TShiftState) {
+  if (key != VK_RETURN) return;
+  key = 0;
+  RecalculateForward();
+}
+
+void TDiodeWizardDialog::CapEditKeyDown(TObject*, WORD& key, TShiftState) {
+  if (key != VK_RETURN) return;
+  key = 0;
+  RecalculateCapacitance();
+}
+
+void TDiodeWizardDialog::BVeditExit(TObject*) { ValidateNumberEdit(*BVedit); }
+void TDiodeWizardDialog::IBVeditExit(TObject*) { ValidateNumberEdit(*IBVedit); }
+void TDiodeWizardDialog::TRReditExit(TObject*) { ValidateNumberEdit(*TRRedit); }
+
+void TDiodeWizardDialog::FwdTreeListKeyDown(TObject*, WORD& key, TShiftState shift) {
+  GridKeyDown(key, shift, *FwdTreeList);
+}
+
+void TDiodeWizardDialog::CapacitanceTreeListKeyDown(TObject*, WORD& key, TShiftState shift) {
+  GridKeyDown(key, shift, *CapacitanceTreeList);
+}
+
+void TDiodeWizardDialog::ImportClick(TObject* sender) {
+  if (CurrentGrid() == FwdTreeList) btn_P04_LoadCSVClick(sender);
+  else if (CurrentGrid() == CapacitanceTreeList) btn_P06_LoadCSVClick(sender);
+}
+
+void TDiodeWizardDialog::ClearClick(TObject* sender) {
+  if (CurrentGrid() == FwdTreeList) btn_P04_ClearButtonClick(sender);
+  else if (CurrentGrid() == CapacitanceTreeList) btn_P06_ClearButtonClick(sender);
+}
+
+void TDiodeWizardDialog::CopySelectedClick(TObject*) { CopySelectedGridRows(CurrentGrid()); }
+void TDiodeWizardDialog::CopyAllClick(TObject*) { CopyAllGridRows(CurrentGrid()); }
+void TDiodeWizardDialog::PasteClick(TObject*) { PasteGridRows(CurrentGrid()); }
+void TDiodeWizardDialog::DeleteClick(TObject*) { DeleteSelectedGridRows(CurrentGrid()); }
+void TDiodeWizardDialog::InsertClick(TObject*) { InsertGridRowsAtSelection(CurrentGrid()); }
 
 void TDiodeWizardDialog::btn_RestoreDCClick(TObject*) {
   if (fwd_) RestoreResultPage(*fwd_, fwdPage_);
@@ -360,8 +403,8 @@ bool TDiodeWizardDialog::EnterClicks(TWinControl* control) const {
 
 void TDiodeWizardDialog::Dispatch(TMessage& m) {
   if (m.Msg == kRecalculateMessage) {
-    if (m.WParam == kRecalculateForward) DcEditExit(this);
-    else CapEditExit(this);
+    if (m.WParam == kRecalculateForward) RecalculateForward();
+    else RecalculateCapacitance();
     return;
   }
   const TShiftState shift = TShiftState(m.LParam);

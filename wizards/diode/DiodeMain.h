@@ -14,8 +14,8 @@
 #include "ResultRecalculation.h"
 
 class TChart;
-class TGridMenu;
 class TLineSeries;
+class TPopupMenu;
 class TXPBitBtn;
 class TXPCheckBox;
 class TXPTreeList;
@@ -50,7 +50,7 @@ public:
           *Medit = nullptr, *BVedit = nullptr, *IBVedit = nullptr, *TRRedit = nullptr;
   TXPBitBtn *btn_P04_ClearButton = nullptr, *btn_P04_LoadCSV = nullptr, *btn_P06_ClearButton = nullptr,
             *btn_P06_LoadCSV = nullptr, *btn_RestoreDC = nullptr, *btn_RestoreCap = nullptr;
-  TGridMenu* GridMenu = nullptr;
+  TPopupMenu* GridMenu = nullptr;
 
   // The extractors of the last successful moves past their data pages; null before.
   const TDiodeDcParamExtraction* ForwardExtraction() const { return fwd_.get(); }
@@ -65,8 +65,26 @@ public:
   void btn_P06_LoadCSVClick(TObject* sender);
   void btn_RestoreDCClick(TObject* sender);
   void btn_RestoreCapClick(TObject* sender);
+  // Leaving a fitted value's box recalculates its page once the focus has
+  // moved; Enter in it recalculates at once.
   void DcEditExit(TObject* sender);
   void CapEditExit(TObject* sender);
+  void DcEditKeyDown(TObject* sender, WORD& key, TShiftState shift);
+  void CapEditKeyDown(TObject* sender, WORD& key, TShiftState shift);
+  void BVeditExit(TObject* sender);
+  void IBVeditExit(TObject* sender);
+  void TRReditExit(TObject* sender);
+  void FwdTreeListKeyDown(TObject* sender, WORD& key, TShiftState shift);
+  void CapacitanceTreeListKeyDown(TObject* sender, WORD& key, TShiftState shift);
+  // The grids' shortcut menu: Import and Clear do what the page's buttons
+  // do; the others act on the current page's grid.
+  void ImportClick(TObject* sender);
+  void CopySelectedClick(TObject* sender);
+  void CopyAllClick(TObject* sender);
+  void PasteClick(TObject* sender);
+  void ClearClick(TObject* sender);
+  void DeleteClick(TObject* sender);
+  void InsertClick(TObject* sender);
   // The model text of the boxes into the preview.
   void CreateDiodeModel();
   TDiodeModelFields ModelFields() const;
@@ -85,6 +103,8 @@ protected:
 
 private:
   bool Chosen(int page) const;
+  void RecalculateForward();
+  void RecalculateCapacitance();
   bool RunForwardExtraction();
   bool RunCapacitanceExtraction();
   void FillForward(const TDiodeDcParamExtraction& e);

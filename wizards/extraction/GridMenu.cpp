@@ -25,22 +25,22 @@ TGridMenu::TGridMenu(TComponent* owner) : TPopupMenu(owner) {
   for (const auto& e : entries) Items()->Add(NewItem(this, e.caption, e.click));
 }
 
-void TGridMenu::CopySelectedClick(TObject*) {
-  if (TXPTreeList* grid = Grid()) grid->CopyToClipboard(true);
+void CopySelectedGridRows(TXPTreeList* grid) {
+  if (grid) grid->CopyToClipboard(true);
 }
 
-void TGridMenu::CopyAllClick(TObject*) {
-  if (TXPTreeList* grid = Grid()) grid->CopyToClipboard(false);
+void CopyAllGridRows(TXPTreeList* grid) {
+  if (grid) grid->CopyToClipboard(false);
 }
 
-void TGridMenu::PasteClick(TObject*) {
-  if (TXPTreeList* grid = Grid()) ReplaceGridFromClipboard(*grid);
+void PasteGridRows(TXPTreeList* grid) {
+  if (grid) ReplaceGridFromClipboard(*grid);
 }
 
-void TGridMenu::DeleteClick(TObject*) {
-  if (TXPTreeList* grid = Grid()) DeleteGridRows(*grid);
+void DeleteSelectedGridRows(TXPTreeList* grid) {
+  if (grid) DeleteGridRows(*grid);
 }
 
-void TGridMenu::InsertClick(TObject*) {
-  if (TXPTreeList* grid = Grid()) InsertGridRows(*grid);
+void InsertGridRowsAtSelection(TXPTreeList* grid) {
+  if (grid) InsertGridRows(*grid);
 }

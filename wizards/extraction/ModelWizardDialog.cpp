@@ -108,8 +108,7 @@ TModelWizardDialog::TModelWizardDialog(TComponent* owner) : TWizardDialog(owner)
 void TModelWizardDialog::BindWizardEvents() {
   OnActivate = [this](TObject* s) { FormActivate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-  // Closing would free the extractor a running extraction works on.
-  OnCloseQuery = [this](TObject*, bool& canClose) { canClose = canClose && !Busy(); };
+  OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
   XPWizard1->OnCancelClick = [this](TObject* s) { WizardCancelClick(s); };
   XPWizard1->OnFinshClick = [this](TObject* s) { WizardFinshClick(s); };
   XPWizard1->OnPageChanging = [this](TObject* s, int oldPage, int& newPage) {
@@ -117,6 +116,8 @@ void TModelWizardDialog::BindWizardEvents() {
   };
   ModelNameEdit->OnExit = [this](TObject* s) { CheckModelName(s); };
 }
+
+void TModelWizardDialog::FormCloseQuery(TObject*, bool& canClose) { canClose = canClose && !Busy(); }
 
 void TModelWizardDialog::NameWizardButtons() {
   const char* buttonNames[] = {"WizardCancel", "WizardBack", "WizardNext", "WizardFinish"};

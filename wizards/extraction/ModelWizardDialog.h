@@ -69,6 +69,8 @@ public:
 
   void FormActivate(TObject* sender);
   void FormClose(TObject* sender, TCloseAction& action);
+  // Closing would free the extractor a running extraction works on.
+  void FormCloseQuery(TObject* sender, bool& canClose);
   void WizardCancelClick(TObject* sender);
   void WizardFinshClick(TObject* sender);
   void WizardPageChanging(TObject* sender, int oldPage, int& newPage);
@@ -76,8 +78,8 @@ public:
   void CheckModelName(TObject* sender = nullptr);
 
 protected:
-  // Wires the handlers above to the form and the frame; call once the
-  // controls exist.
+  // Wires the handlers above to the form and the frame, for a dialog whose
+  // definition does not name them; call once the controls exist.
   void BindWizardEvents();
   // Whether the module holds a form definition of the dialog class (its
   // resource, named after the class in upper case).

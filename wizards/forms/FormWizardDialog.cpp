@@ -7,6 +7,7 @@
 #include "AnsiText.h"
 #include "ExtCtrls.h"
 #include "FormModelBuilder.h"
+#include "FormStreams.h"
 #include "ImgList.h"
 #include "MessageBoxes.h"
 #include "ResourceStreams.h"
@@ -53,10 +54,24 @@ TFormWizardDialog::TFormWizardDialog(TComponent* owner, const std::string& modul
       symbol_(FormWizardDialogSymbol(module)) {}
 
 void TFormWizardDialog::Build() {
+  // The definition names its handlers; they must be published before it is read.
+  static const bool published = [] {
+    using D = TFormWizardDialog;
+    RegisterMethodTable(
+        {IsInstanceOf<D>,
+         {PublishedMethod("FormActivate", &D::FormActivate), PublishedMethod("FormClose", &D::FormClose),
+          PublishedMethod("FormCloseQuery", &D::FormCloseQuery),
+          PublishedMethod("XPWizard1CancelClick", &D::WizardCancelClick),
+          PublishedMethod("XPWizard1FinshClick", &D::WizardFinshClick),
+          PublishedMethod("XPWizard1PageChanging", &D::WizardPageChanging),
+          PublishedMethod("XPWizard1PageChanged", &D::WizardPageChanged),
+          PublishedMethod("WhatToDoWithSpiceModel", &D::WhatToDoWithSpiceModel),
+          PublishedMethod("CheckModelName", &D::CheckModelName)}});
+    return true;
+  }();
+  (void)published;
   CreateWizardDialog(identity_.DialogClass);
   BindForm();
-  BindWizardEvents();
-  XPWizard1->OnPageChanged = [this](TObject* s, int oldPage, int newPage) { WizardPageChanged(s, oldPage, newPage); };
 }
 
 void TFormWizardDialog::BindForm() {
@@ -69,8 +84,6 @@ void TFormWizardDialog::BindForm() {
   FormControl<TImage>("BitmapPanel_End")->Picture()->Bitmap()->LoadFromResourceName(HInstance(), "FORMWIZARD_END");
   rbCreateNewComponent = FormControl<TXPRadioButton>("rbCreateNewComponent");
   rbAddToExistingComponent = FormControl<TXPRadioButton>("rbAddToExistingComponent");
-  for (TXPRadioButton* r : {rbCreateNewComponent, rbAddToExistingComponent})
-    r->OnClick = [this](TObject* s) { WhatToDoWithSpiceModel(s); };
   SchLibEdit = FormControl<TXPEdit>("SchLibEdit");
   CompNameEdit = FormControl<TXPEdit>("CompNameEdit");
   existingControls_ = {FormControl<TLabel>("Label_ExistingExplanation"), FormControl<TLabel>("Label_SchLib"),

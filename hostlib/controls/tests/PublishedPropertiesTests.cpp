@@ -303,29 +303,46 @@ TEST(PublishedProperties, EveryPropertyAFormSetsReadsBack) {
   }
 }
 
-// A fresh control reads back each default its class registers, and a writer
-// would store a value by its rule: off its default, always, or never.
+// A fresh control of every class the library registers reads back each
+// default its class registers, and those of its published objects (limits,
+// margins, colours ...); a writer would store a value by its rule: off its
+// default, always, or never. Each control class registers defaults beyond
+// those of a plain container.
 TEST(PublishedProperties, FreshControlsReadTheirRegisteredDefaults) {
   RegisterLibraryFormClasses();
-  const char* classes[] = {"TXPEdit",          "TXPSpinEdit",       "TXPFileNameEdit", "TXPDirectoryEdit",
-                           "TWinXPTabControl", "TWinXPPageControl", "TWinXPTabSheet",  "TXPPageControl",
-                           "TXPTabSheet",      "TXPTreeList",       "TXPSection"};
+  const char* classes[] = {"TXPBitBtn",        "TXPCheckBox",
+                           "TXPRadioButton",   "TXPComboBox",
+                           "TXPEdit",          "TXPSpinEdit",
+                           "TXPUpDown",        "TXPFileNameEdit",
+                           "TXPDirectoryEdit", "TXPGroupBox",
+                           "TXPImageList",     "TXPListBox",
+                           "TWinXPTabControl", "TWinXPPageControl",
+                           "TWinXPTabSheet",   "TXPExtPanel",
+                           "TXPSplitter",      "TXPCollapseSectionsPanel",
+                           "TXPSection",       "TXPCollapseSection",
+                           "TXPPageControl",   "TXPTabSheet",
+                           "TXPTabSet",        "TXPTreeList",
+                           "TXPWizard"};
   TForm form(nullptr);
+  auto check = [](TPersistent* instance) {
+    int defaults = 0;
+    ForEachPublishedDefault(instance, [&](const TPublishedGetter& g) {
+      ++defaults;
+      EXPECT_EQ(g.text(instance), g.defaultText) << g.name;
+      EXPECT_EQ(PublishedPropertyStored(instance, g.name), g.stored == TStoredRule::srAlways) << g.name;
+    });
+    return defaults;
+  };
+  const int plain = check(CreateComponentOfClass("TPanel", &form));
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     TComponent* control = CreateComponentOfClass(name, &form);
-    int defaults = 0;
-    ForEachPublishedDefault(control, [&](const TPublishedGetter& g) {
-      ++defaults;
-      EXPECT_EQ(g.text(control), g.defaultText) << g.name;
-      EXPECT_EQ(PublishedPropertyStored(control, g.name), g.stored == TStoredRule::srAlways) << g.name;
+    EXPECT_GT(check(control), dynamic_cast<TControl*>(control) ? plain : 0);
+    ForEachPublishedObject(control, [&](const std::string& object, TPersistent* o) {
+      SCOPED_TRACE(object);
+      check(o);
     });
-    EXPECT_GT(defaults, 0);
   }
-  ForEachPublishedObject(CreateComponentOfClass("TXPPageControl", &form), [&](const std::string& name, TPersistent* o) {
-    if (name != "Colors") return;
-    ForEachPublishedDefault(o, [&](const TPublishedGetter& g) { EXPECT_EQ(g.text(o), g.defaultText) << g.name; });
-  });
 }
 
 TEST(PublishedProperties, AWriterStoresByEachPropertysRule) {

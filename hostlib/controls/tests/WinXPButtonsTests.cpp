@@ -180,9 +180,9 @@ TEST(WinXPButtons, KindFollowsWhatItSetAndHelpGoesToTheHelpProvider) {
   f.ok->ModalResult = 0;
   EXPECT_EQ(f.ok->Kind(), bkCustom);
 
-  std::vector<uintptr_t> asked;
+  std::vector<std::string> asked;
   SetHelpProvider([&](const THelpRequest& r) {
-    asked.push_back(r.data);
+    asked.push_back(r.command == HELP_KEY ? "keyword " + r.keyword : "context " + std::to_string(r.data));
     return true;
   });
   auto* help = new TXPBitBtn(f.form);
@@ -194,8 +194,14 @@ TEST(WinXPButtons, KindFollowsWhatItSetAndHelpGoesToTheHelpProvider) {
   f.Show();
   InjectClick(help->Handle(), 10, 10);
   Pump();
+  // A keyword topic is asked by its keyword; an empty one defers to the parent.
+  f.form->HelpType = htKeyword;
+  f.form->HelpKeyword = "Probe_Topic";
+  help->HelpType = htKeyword;
+  InjectClick(help->Handle(), 10, 10);
+  Pump();
   SetHelpProvider(nullptr);
-  EXPECT_EQ(asked, std::vector<uintptr_t>{5});
+  EXPECT_EQ(asked, (std::vector<std::string>{"context 5", "keyword Probe_Topic"}));
   EXPECT_EQ(helpClicks, 0);
 }
 

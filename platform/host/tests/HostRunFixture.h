@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstdio>
@@ -31,8 +32,9 @@ struct RunResult {
 };
 
 // The folders a test made go when it ends without a failure; a failed
-// test's stay for a look. Otherwise every run of the suite would leave its
-// runs' folders in the temporary folder.
+// test's stay for a look, and every test's with SUITE_KEEP_TEST_FOLDERS set
+// (to compare two builds' snapshots). Otherwise every run of the suite would
+// leave its runs' folders in the temporary folder.
 class TTestFolderSweeper : public ::testing::EmptyTestEventListener {
 public:
   static void Add(const std::filesystem::path& dir) {
@@ -45,7 +47,7 @@ public:
   }
 
   void OnTestEnd(const ::testing::TestInfo& info) override {
-    if (info.result() && !info.result()->Failed())
+    if (info.result() && !info.result()->Failed() && !std::getenv("SUITE_KEEP_TEST_FOLDERS"))
       for (const std::filesystem::path& dir : folders_) {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

@@ -405,3 +405,59 @@ TEST(FormStreamTest, FormReadsItsDefinitionFromTheModulesResource) {
   std::unique_ptr<TForm> plain(new TForm(nullptr));
   EXPECT_FALSE(InitInheritedComponent(plain.get(), HInstance()));
 }
+
+// The class library's spacing, size limits, help topic and menu shortcut,
+// from a converted form: padding and margins shape the alignment, limits hold
+// the size read and any later one, and a keyword turns the help to keywords.
+TEST(FormStreamTest, ConstraintsMarginsPaddingAndHelpKeywordsActAsRead) {
+  std::unique_ptr<TForm> form(new TForm(nullptr));
+  TResourceStream stream(HInstance(), "TCONTROLSPACING", RT_RCDATA);
+  ReadComponentFromStream(stream, form.get());
+  auto* band = dynamic_cast<TControl*>(form->FindComponent("Band"));
+  auto* rest = dynamic_cast<TControl*>(form->FindComponent("Rest"));
+  auto* limited = dynamic_cast<TControl*>(form->FindComponent("Limited"));
+  auto* keyed = dynamic_cast<TControl*>(form->FindComponent("Keyed"));
+  auto* typed = dynamic_cast<TControl*>(form->FindComponent("Typed"));
+  ASSERT_TRUE(band && rest && limited && keyed && typed);
+  auto bounds = [](const TControl* c) { return std::vector<int>{c->Left(), c->Top(), c->Width(), c->Height()}; };
+  // Padding 4,3,2,1 inside 200 x 100; the band's slot is 20 high plus its margins 2,5,6,1.
+  EXPECT_EQ(bounds(band), (std::vector<int>{6, 8, 186, 20}));
+  EXPECT_EQ(bounds(rest), (std::vector<int>{4, 29, 194, 70}));
+  EXPECT_EQ(limited->Width(), 50);
+  EXPECT_EQ(limited->Height(), 8);
+  limited->SetBounds(0, 0, 20, 30);
+  EXPECT_EQ(limited->Width(), 50);
+  EXPECT_EQ(limited->Height(), 8);
+
+  const struct {
+    TPersistent* instance;
+    const char* property;
+    const char* text;
+  } cases[] = {{band, "AlignWithMargins", "True"},
+               {band, "Margins.Left", "2"},
+               {band, "Margins.Bottom", "1"},
+               {rest, "Margins.Top", "3"},
+               {rest, "AlignWithMargins", "False"},
+               {form->FindComponent("Holder"), "Padding.Left", "4"},
+               {rest, "Padding.Right", "0"},
+               {limited, "Constraints.MinWidth", "50"},
+               {limited, "Constraints.MaxHeight", "8"},
+               {limited, "Constraints.MaxWidth", "0"},
+               {keyed, "HelpKeyword", "Probe_Topic"},
+               {keyed, "HelpType", "htKeyword"},
+               {typed, "HelpType", "htKeyword"},
+               {typed, "HelpContext", "5"},
+               {limited, "HelpType", "htContext"},
+               {form->FindComponent("CopyItem"), "ShortCut", "16451"}};
+  for (const auto& c : cases) {
+    std::string text;
+    EXPECT_TRUE(PublishedPropertyText(c.instance, c.property, text)) << c.property;
+    EXPECT_EQ(text, c.text) << c.property;
+  }
+
+  // Margins changed later move the band again; padding too.
+  band->Margins.SetTop(0);
+  EXPECT_EQ(bounds(band), (std::vector<int>{6, 3, 186, 20}));
+  dynamic_cast<TWinControl*>(form->FindComponent("Holder"))->Padding.SetLeft(0);
+  EXPECT_EQ(rest->Left(), 0);
+}

@@ -579,6 +579,48 @@ TEST(Menus, ARightClickPopsTheMenuAndKeysOrClicksPickAnItem) {
   EXPECT_EQ(f.edit->PopupMenu(), nullptr);
 }
 
+// A shortcut of a menu set on the focused control or up its parents clicks
+// its item before the control sees the key; a disabled item's does nothing.
+TEST(Menus, AShortCutOfAMenuUpTheParentChainClicksItsItem) {
+  TTestForm f;
+  auto* menu = new TPopupMenu(f.form);
+  std::string ran;
+  const struct {
+    const char* caption;
+    TShortCut shortCut;
+    bool enabled;
+  } items[] = {{"Delete", TShortCut(scCtrl | 'D'), true},
+               {"Erase", TShortCut(scCtrl | 'E'), false},
+               {"Refresh", TShortCut(VK_F12), true}};
+  for (const auto& i : items) {
+    TMenuItem* item = NewItem(
+        menu, i.caption, [&ran, &i](TObject*) { ran += i.caption; }, i.enabled);
+    item->ShortCut = i.shortCut;
+    menu->Items()->Add(item);
+  }
+  f.form->SetPopupMenu(menu);
+  f.form->Show();
+  f.edit->SetFocus();
+  Pump();
+  int keys = 0;
+  f.edit->OnKeyDown = [&keys](TObject*, WORD& key, TShiftState) { keys += key == 'D' || key == 'E' || key == VK_F12; };
+  const struct {
+    int key;
+    DWORD modifiers;
+    const char* ran;
+    int keys;  // the edit saw it
+  } cases[] = {{'D', MK_CONTROL, "Delete", 0}, {'E', MK_CONTROL, "", 1}, {VK_F12, 0, "Refresh", 0}, {'D', 0, "", 1}};
+  for (const auto& c : cases) {
+    ran.clear(), keys = 0;
+    InjectKeyStroke(c.key, c.modifiers);
+    Pump();
+    EXPECT_EQ(ran, c.ran) << c.key;
+    EXPECT_EQ(keys, c.keys) << c.key;
+  }
+  f.form->SetPopupMenu(nullptr);
+  delete menu;
+}
+
 TEST(Form, TheCaptionIsDrawnInTheTitleBar) {
   TVirtualTime time;
   TForm form(nullptr);

@@ -9,6 +9,7 @@
 #include "AddDiodeToSchLib.h"
 #include "Clipbrd.h"
 #include "DiodeMain.h"
+#include "Menus.h"
 #include "SysUtils.h"
 #include "WinMessages.h"
 #include "WinSystem.h"
@@ -149,6 +150,44 @@ TEST(DiodeWizardDialog, TheGridsPasteWithCtrlVAndGrowWithDownOnTheLastRow) {
   run.Run();
   EXPECT_EQ(pasted, 2);
   EXPECT_EQ(grown, 3);
+}
+
+// The grids' shortcut menu comes with the form, its entries bound to the
+// dialog's handlers by name: they act on the current page's grid, and on a
+// page without one copying leaves the clipboard alone.
+TEST(DiodeWizardDialog, TheFormsGridMenuActsOnTheCurrentPagesGrid) {
+  TDiodeRun run;
+  run.confirm = IDYES;
+  run.ToForwardPage(ForwardRows());
+  std::vector<std::string> captions, missing;
+  bool shared = false;
+  std::string copied, untouched;
+  int cleared = -1;
+  run.Then([&] {
+    TPopupMenu* menu = run.dialog.GridMenu;
+    for (int i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption);
+    shared = run.dialog.FwdTreeList->PopupMenu() == menu && run.dialog.CapacitanceTreeList->PopupMenu() == menu;
+    auto pick = [&](const char* item) {
+      if (auto* entry = dynamic_cast<TMenuItem*>(run.dialog.FindComponent(item))) entry->Click();
+      else missing.push_back(item);
+    };
+    pick("CopyAllItem");
+    copied = Clipboard().AsText();
+    pick("ClearFieldsItem");
+    cleared = run.dialog.FwdTreeList->Items(0)->Strings(0).empty() ? 1 : 0;
+    run.dialog.XPWizard1->SetCurrentPage(P::pgCharacteristics);
+    Clipboard().SetAsText("kept");
+    pick("CopyAllItem");
+    untouched = Clipboard().AsText();
+  });
+  run.Run();
+  EXPECT_EQ(captions, (std::vector<std::string>{"Import Data...", "Copy Selected", "Copy All", "Paste", "Clear Fields",
+                                                "Delete Row(s)", "Insert Row(s)"}));
+  EXPECT_TRUE(shared);
+  EXPECT_EQ(missing, std::vector<std::string>{});
+  EXPECT_EQ(copied.rfind(ForwardRows()[0][0], 0), 0u) << copied;
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(untouched, "kept");
 }
 
 // Enter on a page button clicks it; in a question box it moves on; in a grid

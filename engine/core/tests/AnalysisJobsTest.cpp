@@ -15,6 +15,7 @@
 #include "EngineReferences.h"
 #include "FrequencySweep.h"
 #include "Outitf.h"
+#include "Plots.h"
 #include "ResultCodes.h"
 #include "Simulator.h"
 #include "SourceInstance.h"
@@ -25,12 +26,18 @@
 #include "Task.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineRunState.h"
+#include "runtime/Wordlist.h"
 
 namespace {
 class AnalysisJobsTest : public ::testing::Test {
 protected:
   AnalysisJobsTest() { circuit.NewTask(task); }
   ~AnalysisJobsTest() override {
+    // The plots the runs added go, as a simulation's go at its end: left in
+    // the list, a later test's reset would drop them unfreed.
+    wordlist all{};
+    all.Word = const_cast<char*>("all");
+    DestroyPlots(&all);
     ResetEngineReferences();
     ResetSymbolTables();
     ResetEngineRunFlags();

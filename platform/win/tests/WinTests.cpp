@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "WinFileFind.h"
 #include "WinFloat.h"
 #include "WinMessages.h"
@@ -141,10 +146,20 @@ TEST(MulDiv, RoundsHalfAwayFromZeroThroughSixtyFourBits) {
 }
 
 TEST(SpecialFolders, FollowTheEnvironment) {
+  // The variables go back as they were: the tests after this one in its
+  // process make their folders under the real ones.
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : {"XDG_CONFIG_HOME", "TMPDIR"}) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
   setenv("XDG_CONFIG_HOME", "/x/config", 1);
   EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA), "/x/config");
   setenv("TMPDIR", "/x/tmp", 1);
   EXPECT_EQ(GetTempFolder(), "/x/tmp/");
   EXPECT_EQ(GetSpecialFolderPath(9999), "");
   EXPECT_FALSE(GetUserNameStr().empty());
+  for (const auto& [name, value] : saved)
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
 }

@@ -63,7 +63,7 @@ inline double LimitFetVoltage(double vnew, double vold, double vto) {
 
 // vgb is part of the signature only; the capacitances follow from vgs and vgd.
 inline void MeyerCapacitance(double vgs, double vgd, double, double von, double vdsat, double& capgs, double& capgd,
-                      double& capgb, double phi, double cox) {
+                             double& capgb, double phi, double cox) {
   double vgst = vgs - von;
   if (vgst <= -phi) {
     capgb = cox / 2.0;

@@ -29,7 +29,8 @@ void BulkJunction(double v, double isat, double vt, double gmin, double& g, doub
 
 // The trapezoidal rule inline, as the load integrates five charges an
 // instance; the circuit's own routine for the other methods.
-int32_t IntegrateCharge(TAbstractCircuit* circuit, double& geq, double& ceq, int32_t stateIndex, double capacitance) {
+[[gnu::always_inline]] inline int32_t IntegrateCharge(TAbstractCircuit* circuit, double& geq, double& ceq,
+                                                      int32_t stateIndex, double capacitance) {
   if (circuit->IntegrateState(geq, ceq, stateIndex, capacitance)) return rcOk;
   return circuit->Integrate(geq, ceq, stateIndex, capacitance);
 }

@@ -549,6 +549,7 @@ int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstra
 void TMOSinfo::HoldInstanceValues(TMOSmodel* model, TMOSinstance* m) {
   m->tempVt = m->temp.Real() * kKoverQ;
   m->geometry = Geometry(model, m);
+  HoldLevelValues(model, m);
 }
 
 void TMOSinfo::SeriesConductances(TMOSmodel* model, TMOSinstance* m) {

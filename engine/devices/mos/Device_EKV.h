@@ -197,6 +197,13 @@ public:
   double vgeff = 0, vgprime = 0, vgstar = 0, isub = 0, vp = 0, nSlope = 0, iF = 0, iR = 0, iRprime = 0, tau = 0,
          gms = 0;
   TEkvHeld held;
+  // The static model's values the charge model at the same bias takes again,
+  // each with its derivatives in VG, VS and VD: VG', gamma', VP,
+  // sqrt(0.25 + iF), sqrt(0.25 + iR) and sqrt(VP + phi + 1e-6); and the bias
+  // (vbs, vds) they were taken at.
+  double staticDuals[6][4] = {};
+  double staticVbs = 0, staticVds = 0;
+  bool staticKept = false;
 };
 
 // The two interpolation functions of the normalised current: F(v), its

@@ -64,6 +64,17 @@ TDual Exp(const TDual& a) {
 
 constexpr double kSiliconPermittivity = 1.03594314e-10;  // F/m
 
+// A dual kept in an instance between the static and the charge model.
+void Keep(const TDual& x, double (&to)[4]) {
+  to[0] = x.v;
+  for (int i = 0; i < 3; ++i) to[i + 1] = x.d[i];
+}
+TDual Kept(const double (&from)[4]) {
+  TDual x(from[0]);
+  for (int i = 0; i < 3; ++i) x.d[i] = from[i + 1];
+  return x;
+}
+
 // F and sqrt(F) of the model's interpolation function at v.
 void Interpolate(const TEkvHeld& c, const TDual& v, TDual& f, TDual& sqrtF) {
   const TEkvInterpolation x = c.simpleInterpolation ? EkvInterpolateSimple(v.v) : EkvInterpolateInverse(v.v);
@@ -233,6 +244,11 @@ void EkvStaticModel(TEKVinstance* m, double& vdss, double& von, double vgs, doub
   m->vgstar = vgStar.v;
   vdss = vdss0.v;
   von = vgs - n.v * (vp.v - vs.v);
+  const TDual* const kept[] = {&vgPrime, &gammaPrime, &vp, &xf, &xr, &rootVp};
+  for (int i = 0; i < 6; ++i) Keep(*kept[i], m->staticDuals[i]);
+  m->staticVbs = vbs;
+  m->staticVds = vds;
+  m->staticKept = true;
   // 18. Conductances.
   m->gm = total.d[0];
   m->gds = total.d[2];
@@ -245,15 +261,28 @@ void EkvIntrinsicCapacitances(const TEKVinstance* m, double& gateBulk, double& f
   const TEkvHeld& c = m->held;
   const double vt = c.vt, tphi = c.tphi;
   const TDual vs = TDual::Variable(-vbs, 1), vd = TDual::Variable(vds - vbs, 2);
-  // VG* moves with VG alone; VG' and VP are those of the static model.
+  // VG* moves with VG alone; VG' and VP are those of the static model, taken
+  // as it left them when it ran at this bias (the load runs both in turn).
   const TDual vgStar = TDual::Variable(m->vgstar, 0);
-  const TDual vgPrime = GatePrime(vgStar, vt);
-  const TDual gammaPrime = EffectiveGamma(c, vgPrime, vs, vd);
-  const TDual vp = PinchOff(tphi, vgPrime, gammaPrime);
-  TDual iF, sqrtIf, iR, sqrtIr;
-  Interpolate(c, (vp - vs) / vt, iF, sqrtIf);
-  Interpolate(c, (vp - vd) / vt, iR, sqrtIr);
-  const TDual xf = Sqrt(0.25 + iF), xr = Sqrt(0.25 + iR);
+  TDual vgPrime, gammaPrime, vp, xf, xr, rootVp;
+  if (m->staticKept && m->staticVbs == vbs && m->staticVds == vds) {
+    vgPrime = Kept(m->staticDuals[0]);
+    gammaPrime = Kept(m->staticDuals[1]);
+    vp = Kept(m->staticDuals[2]);
+    xf = Kept(m->staticDuals[3]);
+    xr = Kept(m->staticDuals[4]);
+    rootVp = Kept(m->staticDuals[5]);
+  } else {
+    vgPrime = GatePrime(vgStar, vt);
+    gammaPrime = EffectiveGamma(c, vgPrime, vs, vd);
+    vp = PinchOff(tphi, vgPrime, gammaPrime);
+    TDual iF, sqrtIf, iR, sqrtIr;
+    Interpolate(c, (vp - vs) / vt, iF, sqrtIf);
+    Interpolate(c, (vp - vd) / vt, iR, sqrtIr);
+    xf = Sqrt(0.25 + iF);
+    xr = Sqrt(0.25 + iR);
+    rootVp = Sqrt(vp + tphi + 1e-6);
+  }
   const TDual rootHalf = Sqrt(tphi + vp / 2.0);
   const TDual nQ = 1.0 + gammaPrime / (2.0 * rootHalf);
   const double coxt = c.coxt;
@@ -264,8 +293,7 @@ void EkvIntrinsicCapacitances(const TEKVinstance* m, double& gateBulk, double& f
   const TDual qS = -nQ * vt * coxt *
                    ((4.0 / 15.0) * (3.0 * xf2 * xf + 6.0 * xf2 * xr + 4.0 * xf * xr2 + 2.0 * xr2 * xr) / sum2 - 0.5);
   const TDual qI = qS + qD;
-  const TDual qB = coxt * (-gammaPrime * Sqrt(vp + tphi + 1e-6) + vgPrime - vgStar) -
-                   qI * gammaPrime / (gammaPrime + 2.0 * rootHalf);
+  const TDual qB = coxt * (-gammaPrime * rootVp + vgPrime - vgStar) - qI * gammaPrime / (gammaPrime + 2.0 * rootHalf);
   const TDual qG = -qI - qB;
   if (gateCharge) *gateCharge = qG.v;
   first = -qG.d[2];

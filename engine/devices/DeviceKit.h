@@ -142,6 +142,12 @@ int32_t TruncateStates(TAbstractDeviceModelList* models, TAbstractCircuit* circu
   });
 }
 
+// std::fmax and std::fmin as the library answers them (the other operand
+// when one is NaN, the first of two equal ones), but inline: the library's
+// are calls, and the loads take them at every iteration.
+inline double Fmax(double a, double b) { return a >= b || b != b ? a : b; }
+inline double Fmin(double a, double b) { return a <= b || b != b ? a : b; }
+
 inline double Read(const std::unique_ptr<TAbstractValue>& value) { return value ? value->AsReal() : 0.0; }
 
 // Replaces a computed real in place, so that a load that recomputes it

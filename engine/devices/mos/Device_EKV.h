@@ -152,6 +152,24 @@ public:
   uint8_t acmGiven = 0, geoGiven = 0, dbglevelGiven = 0;
 };
 
+// What the static model and the charge model read of the geometry, the
+// temperature and the model, held per instance by the temperature step
+// (EkvHoldValues) so that an evaluation reads plain members.
+struct TEkvHeld {
+  double vt = 0, leff = 0, weff = 0, epsCox = 0, lc = 0, gamma = 0, tphi = 0;
+  double typeVto = 0;                      // type · tvto
+  double rsce = 0;                         // the reverse short-channel shift of VG*
+  double gammaRootPhi = 0;                 // gamma · sqrt(tphi)
+  double vc = 0;                           // ucrit · Leff at the temperature
+  double vdssShift = 0;                    // vt · (ln(vc / 2vt) - 1), of the reverse saturation voltage
+  double shortGamma = 0, narrowGamma = 0;  // epsCox · leta / Leff, 3 epsCox · weta / Weff
+  double lambda = 0, theta = 0, eta = 0.5, e0 = 0;
+  double betaScale = 0;  // tkp · Weff, with the vertical-field factor of e0
+  double iba = 0, ibnTwice = 0, tibb = 0;
+  double coxt = 0;                   // cox · Weff · Leff
+  bool simpleInterpolation = false;  // ekvint other than 0
+};
+
 class TEKVinstance : public TMOSinstance {
 public:
   using TMOSinstance::TMOSinstance;
@@ -178,6 +196,14 @@ public:
   // vth, gmbs is gmb).
   double vgeff = 0, vgprime = 0, vgstar = 0, isub = 0, vp = 0, nSlope = 0, iF = 0, iR = 0, iRprime = 0, tau = 0,
          gms = 0;
+  TEkvHeld held;
+  // The static model's values the charge model at the same bias takes again,
+  // each with its derivatives in VG, VS and VD: VG', gamma', VP,
+  // sqrt(0.25 + iF), sqrt(0.25 + iR) and sqrt(VP + phi + 1e-6); and the bias
+  // (vbs, vds) they were taken at.
+  double staticDuals[6][4] = {};
+  double staticVbs = 0, staticVds = 0;
+  bool staticKept = false;
 };
 
 // The two interpolation functions of the normalised current: F(v), its
@@ -187,6 +213,10 @@ struct TEkvInterpolation {
 };
 TEkvInterpolation EkvInterpolateInverse(double v);
 TEkvInterpolation EkvInterpolateSimple(double v);
+
+// Fills the instance's held values from its geometry, its temperature step
+// and its model; the evaluations below read them.
+void EkvHoldValues(TEKVinstance* m);
 
 // The static model at one bias in the device's own orientation (vds >= 0):
 // writes the operating point into the instance (id = Ids + Isub) and gives
@@ -227,6 +257,9 @@ public:
   TMOSgeometry Geometry(TMOSmodel* model, TMOSinstance* instance) override;
   void GateCapacitances(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias, const TMOSchannel& channel,
                         const TMOSgeometry& geometry, double* states) override;
+  void HoldLevelValues(TMOSmodel*, TMOSinstance* instance) override {
+    EkvHoldValues(static_cast<TEKVinstance*>(instance));
+  }
   bool ReportsConvergenceProblems() const override { return false; }
 
 private:

@@ -178,11 +178,11 @@ void TMOS1info::DrainCurrent(TMOSmodel* entry, TMOSinstance* m, const TMOSbias& 
     sarg = std::sqrt(m->tempPhi - vb);
   } else {
     sarg = std::sqrt(m->tempPhi);
-    sarg = std::fmax(0.0, sarg - vb / (sarg + sarg));
+    sarg = Fmax(0.0, sarg - vb / (sarg + sarg));
   }
   out.von = model->deviceType * m->tempVbi + gamma * sarg;
   const double vgst = (bias.mode > 0 ? bias.vgs : bias.vgd) - out.von;
-  out.vdsat = std::fmax(vgst, 0.0);
+  out.vdsat = Fmax(vgst, 0.0);
   const double arg = sarg > 0.0 ? gamma / (sarg + sarg) : 0.0;
   if (vgst <= 0.0) {
     out.cdrain = out.gm = out.gds = out.gmbs = 0.0;

@@ -226,21 +226,15 @@ void TMOS2info::FinishInstanceTemperature(TMOSmodel*, TMOSinstance* instance) {
   instance->von = 0.0;
 }
 
-void TMOS2info::DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) {
+void TMOS2info::HoldLevelValues(TMOSmodel* model, TMOSinstance* instance) {
   const TMOS2model* m = Level2(model);
-  TMos2DrainInputs in;
-  in.vgs = bias.vgs;
-  in.vgd = bias.vgd;
-  in.vbs = bias.vbs;
-  in.vbd = bias.vbd;
-  in.vds = bias.vds;
-  in.mode = bias.mode;
-  in.beta = bias.beta;
-  in.vt = instance->temp.Real() * kKoverQ;
+  TMos2DrainInputs& in = static_cast<TMOS2instance*>(instance)->held;
+  in.vt = instance->tempVt;
   in.w = instance->w.Real();
-  in.leff = instance->l.Real() - 2.0 * m->ld.Real();
+  in.leff = instance->geometry.leff;
   in.coxPerArea = m->coxPerArea;
-  in.cox = m->coxPerArea * in.leff * in.w;
+  in.cox = instance->geometry.oxideCap;
+  in.beta = instance->geometry.beta;
   in.phi = instance->tempPhi;
   in.vbi = instance->tempVbi;
   in.phib = instance->tempBulkPotential;
@@ -257,5 +251,16 @@ void TMOS2info::DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMO
   in.vmax = m->vmax.Real();
   in.neff = m->neff.Real();
   in.xd = m->xd;
+}
+
+void TMOS2info::DrainCurrent(TMOSmodel*, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) {
+  TMos2DrainInputs in = static_cast<TMOS2instance*>(instance)->held;
+  in.vgs = bias.vgs;
+  in.vgd = bias.vgd;
+  in.vbs = bias.vbs;
+  in.vbd = bias.vbd;
+  in.vds = bias.vds;
+  in.mode = bias.mode;
+  in.beta = bias.beta;
   channel = Mos2DrainCurrent(in);
 }

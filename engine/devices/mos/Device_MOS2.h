@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "DeviceDescriptor.h"
+#include "Device_MOS2Load.h"
 #include "MOSCommon.h"
 #include "ResultCodes.h"
 
@@ -90,6 +91,10 @@ public:
   const char* ClassName() const override { return "TMOS2instance"; }
   const char* AskRoutineName() const override { return "MOS2ask"; }
   int32_t CommonId(int32_t id) const override { return mos::CommonIdOfLevel23(id, false); }
+
+  // What the drain current reads of the geometry, the temperature and the
+  // model, held by the temperature step; a load adds the bias.
+  TMos2DrainInputs held;
 };
 
 class TMOS2info : public TDeviceInfoOf<TMOS2model, TMOS2instance, TMOSinfo> {
@@ -107,5 +112,6 @@ public:
   void DeriveModelValues(TMOSmodel* model) override;
   const char* LengthWarningName(TMOSmodel*, TMOSinstance* instance) const override { return instance->GetName(); }
   void FinishInstanceTemperature(TMOSmodel* model, TMOSinstance* instance) override;
+  void HoldLevelValues(TMOSmodel* model, TMOSinstance* instance) override;
   bool IntegratesJunctionsAtTransientStart() const override { return false; }
 };

@@ -6,6 +6,8 @@
 
 namespace {
 
+using devkit::Fmax;
+using devkit::Fmin;
 using devkit::kCharge;
 constexpr double kMOS2LoadSiliconPermittivity = 1.035943139907e-10;
 constexpr double kPi = 3.14159265358979323846;
@@ -165,7 +167,7 @@ TMOSchannel Mos2DrainCurrent(const TMos2DrainInputs& in) {
   }
 
   // 9. Saturation voltage from the bulk charge.
-  const double vgx = weak ? std::fmax(vg, von) : vg;
+  const double vgx = weak ? Fmax(vg, von) : vg;
   gamma = gammas / eta;
   g = gb;
   double vdsat = 0.0, sg = 0.0, sb = 0.0;
@@ -174,12 +176,12 @@ TMOSchannel Mos2DrainCurrent(const TMos2DrainInputs& in) {
     const double av = (vgx - vbin) / eta + psi;
     if (av > 0.0) {
       const double r = std::sqrt(1.0 + 4.0 * av / g2);
-      vdsat = std::fmax((vgx - vbin) / eta + g2 * (1.0 - r) / 2.0, 0.0);
+      vdsat = Fmax((vgx - vbin) / eta + g2 * (1.0 - r) / 2.0, 0.0);
       sg = (1.0 - 1.0 / r) / eta;
       sb = (gamma * (1.0 - r) + 2.0 * av / (gamma * r)) / eta * g + 1.0 / r + fw * sg;
     }
   } else {
-    vdsat = std::fmax((vgx - vbin) / eta, 0.0);
+    vdsat = Fmax((vgx - vbin) / eta, 0.0);
     sg = 1.0;
   }
 
@@ -230,7 +232,7 @@ TMOSchannel Mos2DrainCurrent(const TMos2DrainInputs& in) {
       sg = -fg / fs;
       sb = -fb / fs;
       if (fromDepletion) {
-        const double xls = std::sqrt(xlv * xlv + std::fmax(vd - vdsat, 0.0));
+        const double xls = std::sqrt(xlv * xlv + Fmax(vd - vdsat, 0.0));
         lambda = xdv / (L * vd) * (xls - xlv);
         ls = xdv / (2.0 * xls) / L;
       }
@@ -289,7 +291,7 @@ TMOSchannel Mos2DrainCurrent(const TMos2DrainInputs& in) {
   // Weak inversion; with no saturation voltage there is no current at all.
   if (vdsat <= 0.0) return out;
   const bool sat = vd > vdsat;
-  const double vdo = std::fmin(vdsat, vd);
+  const double vdo = Fmin(vdsat, vd);
   const double sx = sat ? sv : sd, bx = sat ? bs : bq, bx1 = sat ? bs1 : bq1;
   const double io = beta1 * ((von - vbin - 0.5 * eta * vdo) * vdo - gamma * bx / 1.5);
   const double dio = beta1 * (von - vbin - eta * vdo - gamma * sx);

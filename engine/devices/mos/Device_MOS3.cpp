@@ -269,22 +269,16 @@ void TMOS3info::FinishInstanceTemperature(TMOSmodel* model, TMOSinstance* m) {
                             m->sourceCapF4);
 }
 
-void TMOS3info::DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) {
+void TMOS3info::HoldLevelValues(TMOSmodel* model, TMOSinstance* instance) {
   const TMOS3model* m = Level3(model);
-  TMos3DrainInputs in;
-  in.vgs = bias.vgs;
-  in.vgd = bias.vgd;
-  in.vbs = bias.vbs;
-  in.vbd = bias.vbd;
-  in.vds = bias.vds;
-  in.mode = bias.mode;
-  in.beta = bias.beta;
-  in.vt = instance->temp.Real() * kKoverQ;
+  TMos3DrainInputs& in = static_cast<TMOS3instance*>(instance)->held;
+  in.vt = instance->tempVt;
   in.w = instance->w.Real();
   in.ld = m->ld.Real();
-  in.leff = instance->l.Real() - 2.0 * in.ld;
+  in.leff = instance->geometry.leff;
   in.coxPerArea = m->coxPerArea;
-  in.cox = m->coxPerArea * in.leff * in.w;
+  in.cox = instance->geometry.oxideCap;
+  in.beta = instance->geometry.beta;
   in.phi = instance->tempPhi;
   in.vbi = instance->tempVbi;
   in.mobility = instance->tempSurfaceMobility;
@@ -299,6 +293,18 @@ void TMOS3info::DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMO
   in.narrowFactor = m->narrowFactor;
   in.xd = m->xd;
   in.alpha = m->alpha;
+}
+
+void TMOS3info::DrainCurrent(TMOSmodel*, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) {
+  TMos3DrainInputs in = static_cast<TMOS3instance*>(instance)->held;
+  in.vgs = bias.vgs;
+  in.vgd = bias.vgd;
+  in.vbs = bias.vbs;
+  in.vbd = bias.vbd;
+  in.vds = bias.vds;
+  in.mode = bias.mode;
+  in.beta = bias.beta;
+  // An option of the run, not of the device: read at every load.
   in.badMos3 = bias.circuit && bias.circuit->GetBadMos3();
   channel = Mos3DrainCurrent(in);
 }

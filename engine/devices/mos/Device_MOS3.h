@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "DeviceDescriptor.h"
+#include "Device_MOS3Load.h"
 #include "MOSCommon.h"
 #include "ResultCodes.h"
 
@@ -93,6 +94,10 @@ public:
   const char* AskRoutineName() const override { return "MOS3ask"; }
   // Level 3 has no first pair of gate capacitance rows.
   int32_t CommonId(int32_t id) const override { return id == 20 || id == 21 ? 0 : mos::CommonIdOfLevel23(id, true); }
+
+  // What the drain current reads of the geometry, the temperature and the
+  // model, held by the temperature step; a load adds the bias.
+  TMos3DrainInputs held;
 };
 
 class TMOS3info : public TDeviceInfoOf<TMOS3model, TMOS3instance, TMOSinfo> {
@@ -111,5 +116,6 @@ public:
   void DeriveModelValues(TMOSmodel* model) override;
   const char* LengthWarningName(TMOSmodel*, TMOSinstance* instance) const override { return instance->GetName(); }
   void FinishInstanceTemperature(TMOSmodel* model, TMOSinstance* instance) override;
+  void HoldLevelValues(TMOSmodel* model, TMOSinstance* instance) override;
   bool IntegratesJunctionsAtTransientStart() const override { return false; }
 };

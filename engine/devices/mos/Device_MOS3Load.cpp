@@ -4,6 +4,9 @@
 
 #include "Device_MOS3.h"
 
+using devkit::Fmax;
+using devkit::Fmin;
+
 namespace {
 
 constexpr double kMOS3LoadCharge = 1.6021918e-19;
@@ -80,7 +83,7 @@ TMOSchannel Mos3DrainCurrent(const TMos3DrainInputs& in) {
   out.von = von;
 
   // 7. Mobility.
-  const double vgx = std::fmax(vg, von);
+  const double vgx = Fmax(vg, von);
   const double ofg = 1.0 + in.theta * (vgx - vth);
   const double fg = 1.0 / ofg;
   const double mu = in.mobility * 1e-4 * fg;
@@ -107,7 +110,7 @@ TMOSchannel Mos3DrainCurrent(const TMos3DrainInputs& in) {
   out.vdsat = vdsat;
 
   double beta = in.beta;
-  const double vdx = std::fmin(vdm, vdsat);
+  const double vdx = Fmin(vdm, vdsat);
   if (vdx == 0.0) {
     // 14. No drain voltage: only the output conductance.
     beta *= fg;
@@ -154,7 +157,7 @@ TMOSchannel Mos3DrainCurrent(const TMos3DrainInputs& in) {
     if (velocity) {
       const double csat = cdrain;
       const double rawGsat = csat * (1.0 - fd) * odsc;
-      const double gsat = std::fmax(rawGsat, 1e-12);
+      const double gsat = Fmax(rawGsat, 1e-12);
       // The floor is a constant: no slope of its own.
       const double live = rawGsat > 1e-12 ? 1.0 : 0.0;
       const double kc = live * gsat / csat, kf = live * gsat / (1.0 - fd), kg = live * gsat * ofg;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "DeviceDescriptor.h"
+#include "MOS6Load.h"
 #include "MOSCommon.h"
 
 // Model parameters by id.
@@ -84,6 +85,10 @@ public:
   using TMOSinstance::TMOSinstance;
   const char* ClassName() const override { return "TMOS6instance"; }
   const char* AskRoutineName() const override { return "MOS6ask"; }
+
+  // What the drain current reads of the temperature and the model, held by
+  // the temperature step; a load adds the bias and the gain factor.
+  TMos6DrainInputs held;
 };
 
 // Level 6 takes the common small-signal, pole-zero and noise routines, and
@@ -99,5 +104,6 @@ public:
   double GainParameter(TMOSmodel* model) override;
   void SeriesConductances(TMOSmodel* model, TMOSinstance* instance) override;
   void DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) override;
+  void HoldLevelValues(TMOSmodel* model, TMOSinstance* instance) override;
   bool ReportsConvergenceProblems() const override { return false; }
 };

@@ -53,16 +53,9 @@ TMos6DrainResult Mos6DrainCurrent(const TMos6DrainInputs& in) {
   return out;
 }
 
-void TMOS6info::DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) {
+void TMOS6info::HoldLevelValues(TMOSmodel* model, TMOSinstance* instance) {
   const auto* m = static_cast<TMOS6model*>(model);
-  TMos6DrainInputs in;
-  in.vbs = bias.vbs;
-  in.vbd = bias.vbd;
-  in.vgs = bias.vgs;
-  in.vgd = bias.vgd;
-  in.vds = bias.vds;
-  in.mode = bias.mode;
-  in.beta = bias.beta;
+  TMos6DrainInputs& in = static_cast<TMOS6instance*>(instance)->held;
   in.tempPhi = instance->tempPhi;
   in.tempVbi = instance->tempVbi;
   in.kv = m->kv.Real();
@@ -74,6 +67,17 @@ void TMOS6info::DrainCurrent(TMOSmodel* model, TMOSinstance* instance, const TMO
   in.lambda0 = m->lambda0.Real();
   in.lambda1 = m->lambda1.Real();
   in.type = m->deviceType;
+}
+
+void TMOS6info::DrainCurrent(TMOSmodel*, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) {
+  TMos6DrainInputs in = static_cast<TMOS6instance*>(instance)->held;
+  in.vbs = bias.vbs;
+  in.vbd = bias.vbd;
+  in.vgs = bias.vgs;
+  in.vgd = bias.vgd;
+  in.vds = bias.vds;
+  in.mode = bias.mode;
+  in.beta = bias.beta;
   const TMos6DrainResult r = Mos6DrainCurrent(in);
   channel.cdrain = r.cdrain;
   channel.gm = r.gm;

@@ -549,6 +549,7 @@ int32_t TMOSinfo::TemperatureInstance(TMOSmodel* model, TMOSinstance* m, TAbstra
 void TMOSinfo::HoldInstanceValues(TMOSmodel* model, TMOSinstance* m) {
   m->tempVt = m->temp.Real() * kKoverQ;
   m->geometry = Geometry(model, m);
+  HoldLevelValues(model, m);
 }
 
 void TMOSinfo::SeriesConductances(TMOSmodel* model, TMOSinstance* m) {
@@ -564,8 +565,7 @@ void TMOSinfo::SeriesConductances(TMOSmodel* model, TMOSinstance* m) {
 int32_t TMOSinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit) {
   const double* s0 = circuit->GetState(0);
   const double omega = circuit->GetOmega();
-  return ForEachInstance<TMOSinstance>(models, [&](TAbstractDeviceModel* entry, TMOSinstance* m) {
-    auto* model = static_cast<TMOSmodel*>(entry);
+  return ForEachInstance<TMOSinstance>(models, [&](TAbstractDeviceModel*, TMOSinstance* m) {
     const int32_t x = m->GetStateIndex();
     const double xnrm = m->deviceMode >= 0 ? 1.0 : 0.0, xrev = 1.0 - xnrm;
     const TMOSgeometry& g = m->geometry;
@@ -613,8 +613,7 @@ int32_t TMOSinfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit* cir
 
 int32_t TMOSinfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit* circuit, const TComplex& s) {
   const double* s0 = circuit->GetState(0);
-  return ForEachInstance<TMOSinstance>(models, [&](TAbstractDeviceModel* entry, TMOSinstance* m) {
-    auto* model = static_cast<TMOSmodel*>(entry);
+  return ForEachInstance<TMOSinstance>(models, [&](TAbstractDeviceModel*, TMOSinstance* m) {
     const int32_t x = m->GetStateIndex();
     const double xnrm = m->deviceMode >= 0 ? 1.0 : 0.0, xrev = 1.0 - xnrm;
     const TMOSgeometry& g = m->geometry;
@@ -705,10 +704,10 @@ int32_t TMOSinfo::ConvTest(TAbstractDeviceModelList* models, TAbstractCircuit* c
     const double cbhat = m->ibs + m->ibd + m->gbd * delvbd + m->gbs * delvbs;
     const double cb = m->ibs + m->ibd;
     // Written so that a NaN never passes.
-    const double tol = reltol * std::fmax(std::fabs(cdhat), std::fabs(m->id)) + abstol;
+    const double tol = reltol * Fmax(std::fabs(cdhat), std::fabs(m->id)) + abstol;
     bool converged = std::fabs(cdhat - m->id) < tol;
     if (converged) {
-      const double btol = reltol * std::fmax(std::fabs(cbhat), std::fabs(cb)) + abstol;
+      const double btol = reltol * Fmax(std::fabs(cbhat), std::fabs(cb)) + abstol;
       converged = std::fabs(cbhat - cb) <= btol;
     }
     if (converged) return rcOk;

@@ -322,6 +322,10 @@ public:
   virtual const char* LengthWarningName(TMOSmodel* model, TMOSinstance*) const { return model->GetName(); }
   // Temperature, end of an instance: what the level computes otherwise.
   virtual void FinishInstanceTemperature(TMOSmodel*, TMOSinstance*) {}
+  // After an instance's temperature step and its geometry: what the level's
+  // drain current and charges read of the model and the instance, held as
+  // plain members so that a load reads no parameter through its value.
+  virtual void HoldLevelValues(TMOSmodel*, TMOSinstance*) {}
   // Whether the bulk-junction charges are integrated in the first transient
   // step taken without initial conditions.
   virtual bool IntegratesJunctionsAtTransientStart() const { return true; }

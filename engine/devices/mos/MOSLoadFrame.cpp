@@ -21,10 +21,18 @@ void BulkJunction(double v, double isat, double vt, double gmin, double& g, doub
     i = g * v;
     g += gmin;
   } else {
-    const double e = std::exp(std::fmin(v / vt, 709.0));
+    const double e = std::exp(Fmin(v / vt, 709.0));
     g = isat * e / vt + gmin;
     i = isat * (e - 1.0);
   }
+}
+
+// The trapezoidal rule inline, as the load integrates five charges an
+// instance; the circuit's own routine for the other methods.
+[[gnu::always_inline]] inline int32_t IntegrateCharge(TAbstractCircuit* circuit, double& geq, double& ceq,
+                                                      int32_t stateIndex, double capacitance) {
+  if (circuit->IntegrateState(geq, ceq, stateIndex, capacitance)) return rcOk;
+  return circuit->Integrate(geq, ceq, stateIndex, capacitance);
 }
 
 // a^(-m), without the logarithm for the common grading of 0.5.
@@ -199,11 +207,11 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
                     m->drainCapF4, s0[x + mosQbd], m->cbd);
     if ((mode & MODETRAN) || ((mode & MODEINITTRAN) && !(mode & MODEUIC) && IntegratesJunctionsAtTransientStart())) {
       double geq = 0.0, ceq = 0.0;
-      if (int32_t code = circuit->Integrate(geq, ceq, x + mosQbd, m->cbd)) return code;
+      if (int32_t code = IntegrateCharge(circuit, geq, ceq, x + mosQbd, m->cbd)) return code;
       m->gbd += geq;
       m->ibd += s0[x + mosCqbd];
       m->id -= s0[x + mosCqbd];
-      if (int32_t code = circuit->Integrate(geq, ceq, x + mosQbs, m->cbs)) return code;
+      if (int32_t code = IntegrateCharge(circuit, geq, ceq, x + mosQbs, m->cbs)) return code;
       m->gbs += geq;
       m->ibs += s0[x + mosCqbs];
     }
@@ -253,9 +261,9 @@ int32_t TMOSinfo::LoadInstance(TMOSmodel* model, TMOSinstance* m, TAbstractCircu
     if (capgs == 0.0) s0[x + mosCqgs] = 0.0;
     if (capgd == 0.0) s0[x + mosCqgd] = 0.0;
     if (capgb == 0.0) s0[x + mosCqgb] = 0.0;
-    if (int32_t code = circuit->Integrate(gcgs, ceqgs, x + mosQgs, capgs)) return code;
-    if (int32_t code = circuit->Integrate(gcgd, ceqgd, x + mosQgd, capgd)) return code;
-    if (int32_t code = circuit->Integrate(gcgb, ceqgb, x + mosQgb, capgb)) return code;
+    if (int32_t code = IntegrateCharge(circuit, gcgs, ceqgs, x + mosQgs, capgs)) return code;
+    if (int32_t code = IntegrateCharge(circuit, gcgd, ceqgd, x + mosQgd, capgd)) return code;
+    if (int32_t code = IntegrateCharge(circuit, gcgb, ceqgb, x + mosQgb, capgb)) return code;
     const double ag0 = circuit->GetAg(0);
     ceqgs = ceqgs - gcgs * vgs + ag0 * s0[x + mosQgs];
     ceqgd = ceqgd - gcgd * vgd + ag0 * s0[x + mosQgd];

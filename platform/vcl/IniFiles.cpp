@@ -1,5 +1,8 @@
 #include "IniFiles.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "WinFileWriter.h"
 
 TCustomIniFile::TCustomIniFile(const std::string& fileName) : fileName_(fileName) {
@@ -103,6 +106,13 @@ bool TCustomIniFile::UpdateFile() {
     text += "[" + s.name + "]\n";
     for (auto& kv : s.values) text += kv.first + "=" + kv.second + "\n";
     text += "\n";
+  }
+  // A file that already holds the text is left as it is: a run that set
+  // every value as it was read writes nothing.
+  std::ifstream in(fileName_, std::ios::binary);
+  if (in) {
+    const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.bad() && held == text) return true;
   }
   // A new file renamed over the old one: never half-written, never written
   // through a link planted in its place. Settings are saved a key at a time,

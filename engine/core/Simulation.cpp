@@ -358,13 +358,12 @@ TSimulation::~TSimulation() {
   DestroyPlots(&all);
   // The cards and lists live on the engine heap, which goes as a whole below.
   FreeCardList(Deck);
-  if (UnexpandedDeck != Deck) FreeCardList(UnexpandedDeck);
   FreeCardList(OptionCards);
   FreeWordList(PostRunCards);
   FreeWordList(ControlLines);
   // The plot requests too: the next run would free them again otherwise.
   ResetPlotRequestList();
-  Deck = UnexpandedDeck = OptionCards = nullptr;
+  Deck = OptionCards = nullptr;
   PostRunCards = ControlLines = nullptr;
   ControlLineNumbers.clear();
   FreeCircuit();
@@ -986,7 +985,7 @@ void TNsxSimulation::ReadDeck() {
   }
   Deck = cards;
   OptionCards = ExtractOptionCards(Deck);
-  UnexpandedDeck = CopyCardList(Deck);
+  ReadDeckHasCircuitCards = HasCircuitCards(Deck);
   CircuitTitle = Deck->Text ? Deck->Text : "";
   const bool titleOnly = !Deck->Next;
   if (titleOnly) AddFormattedMessage(mkWarning, -1, "No netlist lines in %s", NetlistName.c_str());
@@ -1160,7 +1159,7 @@ int TNsxSimulation::BuildCircuit(TCard* deck) {
     // Cards that were meant as the circuit and gave no device (a ".INC"
     // line, cards of another simulator passed over) would let the analyses
     // run on nothing and the run end as a success.
-    NoDevicesToRun = TaskHasJobs() && HasCircuitCards(UnexpandedDeck);
+    NoDevicesToRun = TaskHasJobs() && ReadDeckHasCircuitCards;
     if (NoDevicesToRun) AddHostMessage(mkError, "No devices in the circuit", -1);
     else warn("No devices in the circuit");
   };

@@ -219,7 +219,9 @@ protected:
 
   std::string DumpName, CircuitTitle;
   TCard* Deck = nullptr;
-  TCard* UnexpandedDeck = nullptr;
+  // Whether the deck as read, before its expansion, had a card other than an
+  // analysis: kept as a flag, so that the deck's text is not held twice.
+  bool ReadDeckHasCircuitCards = false;
   TCard* OptionCards = nullptr;
   bool RunInProgress = false, RunDone = false;
   wordlist* PostRunCards = nullptr;     // texts of .save .op .tf .probe .plot .print .width .four

@@ -25,25 +25,57 @@ constexpr double kCelsiusOffset = 273.15;
 constexpr double kReferenceTemp = 300.15;
 
 // A parameter held as an owned value object, with the flag that tells a
-// given value from a default that a pass installs again each time.
+// given value from a default that a pass installs again each time. A plain
+// real default (what most parameters of most instances hold) is kept as a
+// number and becomes an object only when one is asked for: a circuit of
+// thousands of resistors and capacitors then holds no object for their
+// unset geometry and temperature.
 struct TGivenValue {
-  std::unique_ptr<TAbstractValue> Value;
   uint8_t Given = 0;
 
-  explicit TGivenValue(double initial = 0.0) : Value(std::make_unique<TRealValue>(initial)) {}
-  double Real() const { return Value ? Value->AsReal() : 0.0; }
+  explicit TGivenValue(double initial = 0.0) : Plain(initial) {}
+  double Real() const { return Held ? Held->AsReal() : Emptied ? 0.0 : Plain; }
+  // The kind of what is held, without making an object of a plain default.
+  int32_t Kind() const { return Held ? Held->GetKind() : vkReal; }
+  // Whether nothing is held (Clear).
+  bool Empty() const { return !Held && Emptied; }
   // A card's value: the caller keeps its own.
   void Set(const TAbstractValue* value, double offset = 0.0) {
-    Value = value->Clone();
-    if (offset != 0.0) Value->SetOffset(offset);
+    Take(value->Clone());
+    if (offset != 0.0) Held->SetOffset(offset);
     Given = 1;
   }
+  // A value object of its own, the given flag left as it is.
+  void Take(std::unique_ptr<TAbstractValue> value) {
+    Held = std::move(value);
+    Emptied = !Held;
+  }
+  // What another holds, copied (the given flag left as it is).
+  void CopyFrom(const TGivenValue& other) {
+    if (other.Held || other.Emptied) Take(other.Held ? other.Held->Clone() : nullptr);
+    else Install(other.Plain);
+  }
+  // Holds nothing: the value then reads as 0 and Empty answers true.
+  void Clear() { Take(nullptr); }
   // A default or a clamp: the given flag is left as it is.
-  void Install(double value) { Value = std::make_unique<TRealValue>(value); }
-  std::unique_ptr<TAbstractValue> Ask() const { return Value->Clone(); }
+  void Install(double value) {
+    Held.reset();
+    Emptied = false;
+    Plain = value;
+  }
+  // A computed real replaced in place, so that a load that recomputes it
+  // allocates nothing.
+  void Store(double value) {
+    if (Held && Held->GetKind() == vkReal && !Held->GetOffsetActive()) Held->SetReal(value);
+    else Install(value);
+  }
+  // A copy; a plain default answers a new object and stays a number.
+  std::unique_ptr<TAbstractValue> Ask() const {
+    return Held || Emptied ? Held->Clone() : std::make_unique<TRealValue>(Plain);
+  }
   // Temperatures are answered as they were entered.
   std::unique_ptr<TAbstractValue> AskWithoutOffset() const {
-    auto copy = Value->Clone();
+    auto copy = Ask();
     copy->ClearOffset();
     return copy;
   }
@@ -52,8 +84,18 @@ struct TGivenValue {
     Install(value);
     Given = 1;
   }
-  // The held value object itself, for its kind and its reading.
-  TAbstractValue* operator->() const { return Value.get(); }
+  // The held value object itself, for its kind and its reading; a plain
+  // default becomes one here. None after Clear.
+  TAbstractValue* Object() const {
+    if (!Held && !Emptied) Held = std::make_unique<TRealValue>(Plain);
+    return Held.get();
+  }
+  TAbstractValue* operator->() const { return Object(); }
+
+private:
+  mutable std::unique_ptr<TAbstractValue> Held;
+  double Plain;
+  bool Emptied = false;
 };
 
 // A parameter a class holds as a member, by id: one table per class in

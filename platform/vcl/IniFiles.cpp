@@ -1,6 +1,29 @@
 #include "IniFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "WinFileWriter.h"
+
+namespace {
+// Whether the path is a plain file of exactly this text; anything else (no
+// file, a folder in its place, a read that fails) answers false.
+bool FileHolds(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a pipe in its place does not wait
+  if (fd < 0) return false;
+  struct stat st {};
+  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == text.size();
+  std::string held(same ? text.size() : 0, '\0');
+  for (size_t done = 0; same && done < held.size();) {
+    const ssize_t n = read(fd, held.data() + done, held.size() - done);
+    if (n <= 0) same = false;
+    else done += static_cast<size_t>(n);
+  }
+  close(fd);
+  return same && held == text;
+}
+}  // namespace
 
 TCustomIniFile::TCustomIniFile(const std::string& fileName) : fileName_(fileName) {
   TStringList lines;
@@ -104,6 +127,9 @@ bool TCustomIniFile::UpdateFile() {
     for (auto& kv : s.values) text += kv.first + "=" + kv.second + "\n";
     text += "\n";
   }
+  // A file that already holds the text is left as it is: a run that set
+  // every value as it was read writes nothing.
+  if (FileHolds(fileName_, text)) return true;
   // A new file renamed over the old one: never half-written, never written
   // through a link planted in its place. Settings are saved a key at a time,
   // so the rename does not wait for the disk.

@@ -1,6 +1,9 @@
 #include "WinHooks.h"
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -103,6 +106,37 @@ bool PageProtections(uintptr_t begin, uintptr_t end, std::vector<std::pair<uintp
   }
   return true;
 }
+
+// The fast roads. Every code hook is set at a module's load and taken out at
+// its unload, and reading the process's map for each (its text made by the
+// kernel line by line, two protection changes splitting and joining the
+// code's mapping) was a tenth of a batch run's load-time work. The kernel
+// reads for us and answers a fault for a page that cannot be read; the
+// process's memory file writes as a debugger does, into the page's private
+// copy, whatever its protection. Each answers -1 where the system refuses
+// the road itself (no such call, a locked-down memory file): the map is read
+// then as before.
+enum TFastRoad : int { frFailed = 0, frDone = 1, frRefused = -1 };
+
+TFastRoad ReadOwnMemory(const void* address, void* data, size_t size) {
+  iovec local{data, size}, remote{const_cast<void*>(address), size};
+  const ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+  if (n == static_cast<ssize_t>(size)) return frDone;
+  return n < 0 && errno != EFAULT ? frRefused : frFailed;
+}
+
+TFastRoad WriteOwnMemory(void* address, const void* data, size_t size) {
+  // All or nothing: what is there is kept to be put back after a short write.
+  std::vector<unsigned char> before(size);
+  if (ReadOwnMemory(address, before.data(), size) != frDone) return frRefused;
+  const int fd = open("/proc/self/mem", O_RDWR | O_CLOEXEC);
+  if (fd < 0) return frRefused;
+  const off_t at = static_cast<off_t>(reinterpret_cast<uintptr_t>(address));
+  const ssize_t n = pwrite(fd, data, size, at);
+  if (n > 0 && n < static_cast<ssize_t>(size)) (void)!pwrite(fd, before.data(), size_t(n), at);
+  close(fd);
+  return n == static_cast<ssize_t>(size) ? frDone : frRefused;
+}
 }  // namespace
 
 HANDLE GetCurrentProcess() { return kSelf; }
@@ -111,6 +145,11 @@ BOOL WriteProcessMemory(HANDLE process, void* address, const void* data, size_t 
   if (written) *written = 0;
   if (process != kSelf || !address || !data) return 0;
   uintptr_t begin = uintptr_t(address), end = begin + size;
+  if (WriteOwnMemory(address, data, size) == frDone) {
+    __builtin___clear_cache(reinterpret_cast<char*>(begin), reinterpret_cast<char*>(end));
+    if (written) *written = size;
+    return 1;
+  }
   std::vector<std::pair<uintptr_t, int>> pages;
   if (!PageProtections(begin, end, pages)) return 0;
   size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -132,9 +171,13 @@ BOOL WriteProcessMemory(HANDLE process, void* address, const void* data, size_t 
 
 BOOL ReadProcessMemory(HANDLE process, const void* address, void* data, size_t size, size_t* read) {
   if (read) *read = 0;
+  if (process != kSelf || !address || !data) return 0;
+  if (const TFastRoad road = ReadOwnMemory(address, data, size); road != frRefused) {
+    if (road == frDone && read) *read = size;
+    return road == frDone;
+  }
   std::vector<std::pair<uintptr_t, int>> pages;
-  if (process != kSelf || !address || !data || !PageProtections(uintptr_t(address), uintptr_t(address) + size, pages))
-    return 0;
+  if (!PageProtections(uintptr_t(address), uintptr_t(address) + size, pages)) return 0;
   for (auto& [p, prot] : pages)
     if (!(prot & PROT_READ)) return 0;
   std::memcpy(data, address, size);

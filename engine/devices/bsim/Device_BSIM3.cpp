@@ -42,7 +42,7 @@ TBSIM3model::TBSIM3model(int32_t lineNumber) : TDeviceModel(lineNumber) {
     double value = 0;
     // Dependent defaults have no value object until the first setup.
     if (B3Tables().PlainDefault(id, value)) Param(id).Install(value);
-    else Param(id).Value.reset();
+    else Param(id).Clear();
   }
 }
 
@@ -108,7 +108,7 @@ int32_t TBSIM3model::AskModelParam(TAbstractCircuit*, int32_t id, std::unique_pt
     case b3kVersion: value = RealValue(version); return rcOk;
     case b3kReal:
       // A dependent default before the first setup: there is nothing yet.
-      if (!Param(id).Value) return rcBadParameter;
+      if (Param(id).Empty()) return rcBadParameter;
       value = Param(id).Ask();
       return rcOk;
     case b3kPSpice: return RefusePSpiceAsk("BSIM3ask");
@@ -197,7 +197,7 @@ void B3ApplyDependentDefaults(TBSIM3model& m, TAbstractCircuit* circuit) {
   auto fill = [&](int32_t id, double value) {
     if (!m.Given(id)) m.Param(id).Install(value);
   };
-  if (!m.Given(b3Dsub)) m.Param(b3Dsub).Value = m.Param(b3Drout).Value->Clone();
+  if (!m.Given(b3Dsub)) m.Param(b3Dsub).CopyFrom(m.Param(b3Drout));
   fill(b3Vth0, n ? 0.7 : -0.7);
   fill(b3Uc, m.mobmod == 3 ? -0.0465 : -4.65e-11);
   fill(b3Uc1, m.mobmod == 3 ? -0.056 : -5.6e-11);

@@ -197,7 +197,7 @@ TBJTmodel::TBJTmodel(int32_t lineNumber) : TDeviceModel(lineNumber) {
   for (const TBJTDefault& d : kBJTModelDefaults) Param(d.Id)->Install(d.Value);
   TGivenValue* tnom = Param(bjtTnom);
   tnom->Install(27.0);
-  tnom->Value->SetOffset(kCelsiusOffset);
+  tnom->Object()->SetOffset(kCelsiusOffset);
 }
 
 TGivenValue* TBJTmodel::Param(int32_t id) {
@@ -431,7 +431,7 @@ int32_t TBJTinfo::Temperature(TAbstractDeviceModelList* models, TAbstractCircuit
     const double is = model->Value(bjtIs);
     if (!model->Given(bjtIse)) model->Param(bjtIse)->Install(model->Given(bjtC2) ? model->Value(bjtC2) * is : 0.0);
     if (!model->Given(bjtIsc)) model->Param(bjtIsc)->Install(model->Given(bjtC4) ? model->Value(bjtC4) * is : 0.0);
-    if (!model->Given(bjtRbm)) model->Param(bjtRbm)->Value = model->Param(bjtRb)->Value->Clone();
+    if (!model->Given(bjtRbm)) model->Param(bjtRbm)->CopyFrom(*model->Param(bjtRb));
     // Zero means infinite for all four: none of them divides by zero.
     model->Derived(bjtInvEarlyF) = InverseOrZero(model, bjtVaf);
     model->Derived(bjtInvRollOffF) = InverseOrZero(model, bjtIkf);

@@ -297,11 +297,11 @@ TCAPinfo::TCAPinfo() {
 void TCAPinfo::UpdateCapacitance(TAbstractDeviceModel* model, TCapBaseInstance* instance, TAbstractCircuit*) {
   auto* m = static_cast<TCAPmodel*>(model);
   auto* c = static_cast<TCAPinstance*>(instance);
-  if (!c->Width.Given) c->Width.Value = m->Defw->Clone();
+  if (!c->Width.Given) c->Width.CopyFrom(m->Defw);
   if (c->Capacitance.Given) return;
   double narrow = m->Narrow.Real();
   double w = c->Width.Real() - narrow, l = c->Length.Real() - narrow;
-  StoreReal(c->Capacitance.Value, m->Cj.Real() * w * l + 2.0 * m->Cjsw.Real() * (l + w));
+  c->Capacitance.Store(m->Cj.Real() * w * l + 2.0 * m->Cjsw.Real() * (l + w));
 }
 
 // --- "PSpice Capacitor"

@@ -28,7 +28,7 @@ public:
   int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                    int32_t select) override;
   // The capacitance itself (a real or an expression value), not a copy.
-  TAbstractValue* GetCapacitance() const { return Capacitance.Value.get(); }
+  TAbstractValue* GetCapacitance() const { return Capacitance.Object(); }
   // The held values by id, nullptr for any other id.
   virtual devkit::TGivenValue* Param(int32_t id);
 

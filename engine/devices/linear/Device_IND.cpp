@@ -283,5 +283,5 @@ void TPSpiceINDinfo::UpdateInductance(TAbstractDeviceModel* model, TINDinstance*
   ApplyDefaultInductance(instance);
   double i = PreviousBranchValue(circuit, instance);
   double dt = circuit->GetTemp() - circuit->GetNomTemp();
-  StoreReal(instance->Inductance.Value, Read(instance->NominalInductance) * m->Factor(i, dt));
+  instance->Inductance.Store(Read(instance->NominalInductance) * m->Factor(i, dt));
 }

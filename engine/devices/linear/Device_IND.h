@@ -23,7 +23,7 @@ public:
   int32_t AskParam(TAbstractCircuit* circuit, int32_t id, std::unique_ptr<TAbstractValue>& value,
                    int32_t select) override;
   // The inductance itself, not a copy.
-  TAbstractValue* GetInductance() const { return Inductance.Value.get(); }
+  TAbstractValue* GetInductance() const { return Inductance.Object(); }
 
   int32_t Branch = 0;
   devkit::TGivenValue Inductance;

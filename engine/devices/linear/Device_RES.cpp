@@ -68,8 +68,8 @@ const TParameterDescriptor kPSpiceRESModelParams[] = {
 const char* const kZeroResistance = "Warning: Resistance is zero. Set to 1k.";
 
 bool Plain(const TGivenValue& value) {
-  if (!value.Value) return false;
-  const int32_t kind = value->GetKind();
+  if (value.Empty()) return false;
+  const int32_t kind = value.Kind();
   return kind == vkReal || kind == vkInteger;
 }
 bool AllPlain(std::initializer_list<const TGivenValue*> values) {
@@ -265,7 +265,7 @@ void TRESinfo::UpdateResistance(TAbstractDeviceModel* model, TRESBaseInstance* i
   auto* m = static_cast<TRESmodel*>(model);
   auto* r = static_cast<TRESinstance*>(instance);
   if (!r->Temperature.Given) r->Temperature.Install(circuit ? circuit->GetTemp() : 300.15);
-  if (!r->Width.Given) r->Width.Value = m->Defw->Clone();
+  if (!r->Width.Given) r->Width.CopyFrom(m->Defw);
   if (!r->Resistance.Given) {
     double rsh = m->Rsh.Real(), l = r->Length.Real();
     if (m->Rsh.Given && rsh != 0.0 && l != 0.0) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +73,31 @@ TEST(IniFile, RewriteToShorterTextLeavesNoTailAndAnUnwritableFileFails) {
   TMemIniFile nowhere("/no/such/dir/x.ini");
   nowhere.WriteString("Run", "Kept", "1");
   EXPECT_FALSE(nowhere.UpdateFile());
+}
+
+// Values set as the file holds them write nothing: the file stays the one
+// it was (same inode, a rename would give a new one); a changed value writes.
+TEST(IniFile, AFileThatHoldsTheTextAlreadyIsNotWrittenAgain) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("vcl_ini_same_" + std::to_string(getpid()) + ".ini")).string();
+  {
+    TMemIniFile ini(path);
+    ini.WriteString("Run", "Kept", "1");
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  TMemIniFile same(path);
+  same.WriteString("Run", "Kept", "1");
+  ASSERT_TRUE(same.UpdateFile());
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  same.WriteString("Run", "Kept", "2");
+  ASSERT_TRUE(same.UpdateFile());
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "[Run]\nKept=2\n\n");
+  std::filesystem::remove(path);
 }
 
 TEST(RegistryIniFile, FloatsReadBackBitForBitAndAnEmptySectionIsTheKeyItself) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -472,6 +475,43 @@ TEST(Hooks, AFiveByteJumpRedirectsOwnCodeAndRestores) {
   EXPECT_EQ(call(3), 4);
   EXPECT_FALSE(WriteProcessMemory(GetCurrentProcess(), reinterpret_cast<void*>(16), jump, 5, &n));
   EXPECT_EQ(n, 0u);
+}
+
+// A read-only page is written and stays read-only; a range that runs into an
+// unmapped page is neither read nor written in any part, one that runs into
+// an inaccessible page is not read.
+TEST(Hooks, ProcessMemoryIsReadAndWrittenWholeOrNotAtAll) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  auto* pages = static_cast<BYTE*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  std::memset(pages, 0x11, 2 * page);
+  ASSERT_EQ(mprotect(pages, page, PROT_READ), 0);
+  const BYTE data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  size_t n = 0;
+  ASSERT_TRUE(WriteProcessMemory(GetCurrentProcess(), pages + 8, data, 8, &n));
+  EXPECT_EQ(n, 8u);
+  EXPECT_EQ(std::memcmp(pages + 8, data, 8), 0);
+  BYTE back[8] = {};
+  ASSERT_TRUE(ReadProcessMemory(GetCurrentProcess(), pages + 8, back, 8, &n));
+  EXPECT_EQ(std::memcmp(back, data, 8), 0);
+  // Still read-only: the kernel refuses to write through it.
+  iovec local{const_cast<BYTE*>(data), 1}, remote{pages, 1};
+  EXPECT_EQ(process_vm_writev(getpid(), &local, 1, &remote, 1, 0), -1);
+
+  ASSERT_EQ(mprotect(pages, page, PROT_READ | PROT_WRITE), 0);
+  BYTE* second = pages + page;
+  BYTE* straddling = second - 4;
+  ASSERT_EQ(mprotect(second, page, PROT_NONE), 0);
+  EXPECT_FALSE(ReadProcessMemory(GetCurrentProcess(), straddling, back, 8, &n));
+  EXPECT_EQ(n, 0u);
+  ASSERT_EQ(munmap(second, page), 0);
+  EXPECT_FALSE(WriteProcessMemory(GetCurrentProcess(), straddling, data, 8, &n));
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(straddling[0], 0x11);
+  EXPECT_EQ(straddling[3], 0x11);
+  EXPECT_FALSE(ReadProcessMemory(GetCurrentProcess(), straddling, back, 8, &n));
+  EXPECT_EQ(n, 0u);
+  munmap(pages, page);
 }
 
 namespace {

@@ -116,24 +116,24 @@ bool PaintNext(MSG& msg, HWND window, UINT lo, UINT hi) {
   // form with many hidden pages is looked through quickly, as long runs that
   // let messages through often need.
   HWND found = 0;
-  auto walk = [&](auto& self, HWND parent) -> bool {
-    TWnd* p = FindWnd(parent);
-    if (!p) return false;
+  // Each window looked up once: the walk runs at every look at the queue.
+  const auto thread = std::this_thread::get_id();
+  auto walk = [&](auto& self, const TWnd& p) -> bool {
     // Nothing is sent during the walk, so the lists stay as they are.
-    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) {
+    for (auto it = p.children.rbegin(); it != p.children.rend(); ++it) {
       const HWND h = *it;
-      TWnd* w = FindWnd(h);
+      const TWnd* w = FindWnd(h);
       if (!w || !(w->style & WS_VISIBLE)) continue;
-      if ((!window || h == window) && w->thread == std::this_thread::get_id() && NeedsPaint(*w) && ShownOnScreen(h) &&
-          w->redraw) {
+      if ((!window || h == window) && w->thread == thread && NeedsPaint(*w) && w->redraw && ShownOnScreen(h)) {
         found = h;
         return true;
       }
-      if (self(self, h)) return true;
+      if (self(self, *w)) return true;
     }
     return false;
   };
-  if (!walk(walk, DesktopHandle())) return false;
+  const TWnd* desktop = FindWnd(DesktopHandle());
+  if (!desktop || !walk(walk, *desktop)) return false;
   POINT p;
   GetCursorPos(&p);
   msg = {found, WM_PAINT, 0, 0, GetTickCount(), p};

@@ -77,7 +77,7 @@ std::string Decimal(long long v) { return std::to_string(v); }
 // so that the system does not clear fresh ones; the C heap itself maps
 // blocks on their own from this size.
 constexpr std::size_t LargeBlock = std::size_t(32) << 20;
-constexpr std::size_t LargePage = std::size_t(2) << 20;
+constexpr std::size_t LargePage = EngineLargePage;
 
 std::size_t MappedLength(std::size_t total) { return (total + LargePage - 1) / LargePage * LargePage; }
 std::size_t Mapped(const TBlockHeader* h) { return std::size_t(h->MappedPages) * LargePage; }
@@ -94,8 +94,8 @@ void AdviseLargePages(void* start, std::size_t length) {
 
 // A block of total bytes with its header, zero-filled unless told not to
 // (a mapping always is), or nil.
-TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true) {
-  if (total < LargeBlock) {
+TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = false) {
+  if (total < LargeBlock && !mapped) {
     auto* h = static_cast<TBlockHeader*>(zeroed ? std::calloc(1, total) : std::malloc(total));
     if (h) SetMapped(h, 0);
     return h;
@@ -169,9 +169,10 @@ void FailEngineAllocation(int nth) { heapState.FailCountdown = nth > 0 ? nth : 0
 
 namespace {
 
-void* Allocate(std::size_t size, bool zeroed) {
+void* Allocate(std::size_t size, bool zeroed, bool mapped = false) {
   if (size == 0) return nullptr;
-  TBlockHeader* raw = size <= MaxPayload && !HookFails() ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed) : nullptr;
+  TBlockHeader* raw =
+      size <= MaxPayload && !HookFails() ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed, mapped) : nullptr;
   if (!raw) throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
   raw->Size = size;
   Link(raw, heapState.Heap);
@@ -183,6 +184,12 @@ void* Allocate(std::size_t size, bool zeroed) {
 void* EngineAlloc(std::size_t size) { return Allocate(size, true); }
 
 void* EngineAllocUninitialized(std::size_t size) { return Allocate(size, false); }
+
+void* EngineAllocMapped(std::size_t size) { return Allocate(size, true, true); }
+
+bool EngineIsMapped(const void* block) {
+  return block && (static_cast<const TBlockHeader*>(block) - 1)->MappedPages != 0;
+}
 
 void* EngineRealloc(void* block, std::ptrdiff_t size) {
   if (size < 0) {

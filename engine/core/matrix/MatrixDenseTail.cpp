@@ -36,7 +36,15 @@ void TMatrixFrame::EnterDense(int32_t step) {
   TMatrixDenseTail& d = Dense;
   const int32_t m = Size - step + 1;
   const size_t cells = size_t(m) * size_t(m);
+  // The tail can make no more fill-ins than its cells hold entries yet to
+  // come: their elements and numbers are there before its first step, so
+  // that no step grows the element table or takes a fill-in block.
+  int64_t entries = 0;
+  for (int32_t i = step; i <= Size; ++i) entries += MarkowitzRow[i] + 1;
+  const int32_t bound = int32_t(int64_t(cells) - entries);
   try {
+    EnsureElementIds(bound);
+    ReserveFillins(bound);
     d.M = m;
     d.Words = (m + 63) / 64;
     d.RowSlot.ResizeUninitialized(size_t(Size) + 2);
@@ -45,9 +53,9 @@ void TMatrixFrame::EnterDense(int32_t step) {
     d.ColLabel.ResizeUninitialized(size_t(m));
     d.RowBits.Resize(size_t(m) * size_t(d.Words));
     d.ColBits.Resize(size_t(m) * size_t(d.Words));
-    d.Re.Resize(cells);  // zero: a fill-in starts there
-    if (Complex) d.Im.Resize(cells);
-    d.Id.Resize(cells);
+    d.Re.ResizeInLargePages(cells, true);  // zero: a fill-in starts there
+    if (Complex) d.Im.ResizeInLargePages(cells, true);
+    d.Id.ResizeInLargePages(cells, true);
     d.LowerSlots.ResizeUninitialized(size_t(m));
     d.UpperSlots.ResizeUninitialized(size_t(m));
     d.LowerValues.ResizeUninitialized(size_t(m));

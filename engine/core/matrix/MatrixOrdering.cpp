@@ -217,7 +217,7 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   const int64_t room = (int64_t(Elements) + 4 * int64_t(Size + 1)) * 5 / 4;
   Entries.Reset(Size + 1, room);
   ColEntries.Reset(Size + 1, room, Complex);
-  ElementById.ResizeUninitialized(size_t(room));
+  ElementById.ResizeInLargePages(size_t(room));
   for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
   // (an ordering that ran out of memory may have left a step's fill-ins half counted)
   for (int32_t i = 0; i <= Size; ++i) LowerFills[i] = 0;
@@ -381,7 +381,7 @@ TMatrixElement* TMatrixFrame::Current(TMatrixValuedEntry* entry) {
 // Room in the element table for count more numbers, grown once for them all.
 void TMatrixFrame::EnsureElementIds(int32_t count) {
   const size_t needed = size_t(ElementIds) + size_t(count);
-  if (needed > ElementById.Size()) ElementById.ResizeUninitialized(std::max(needed, ElementById.Size() * 3 / 2 + 64));
+  if (needed > ElementById.Size()) ElementById.ResizeInLargePages(std::max(needed, ElementById.Size() * 3 / 2 + 64));
 }
 
 int32_t TMatrixFrame::NumberElement(TMatrixElement* e) {

@@ -86,7 +86,9 @@ private:
   TMatrixElement* TakeElement();
   // count fill-in elements in one run of a block
   TMatrixElement* TakeFillins(int32_t count);
-  TMatrixElement* NewBlock(int32_t count, bool fillins);
+  void ReserveFillins(int32_t count);
+  // a block of at least count elements; count tells how many it holds
+  TMatrixElement* NewBlock(int32_t& count, bool fillins);
   // Every element, in the order the blocks hold them (memory order).
   template <class F>
   void ForEachElement(F&& f) {

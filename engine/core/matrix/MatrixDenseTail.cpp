@@ -36,15 +36,7 @@ void TMatrixFrame::EnterDense(int32_t step) {
   TMatrixDenseTail& d = Dense;
   const int32_t m = Size - step + 1;
   const size_t cells = size_t(m) * size_t(m);
-  // The tail can make no more fill-ins than its cells hold entries yet to
-  // come: their elements and numbers are there before its first step, so
-  // that no step grows the element table or takes a fill-in block.
-  int64_t entries = 0;
-  for (int32_t i = step; i <= Size; ++i) entries += MarkowitzRow[i] + 1;
-  const int32_t bound = int32_t(int64_t(cells) - entries);
   try {
-    EnsureElementIds(bound);
-    ReserveFillins(bound);
     d.M = m;
     d.Words = (m + 63) / 64;
     d.RowSlot.ResizeUninitialized(size_t(Size) + 2);
@@ -255,17 +247,39 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
   });
   ColRetired[pivot->Col] = 1;
   rows[pivot->Row] = RowRetired;
-  // every lower row takes the pivot row's pattern: the bits it gains are its fill-ins
+  // Every lower row takes the pivot row's pattern: the bits it gains are its
+  // fill-ins. They are counted first, so that their elements come in one run
+  // and their numbers in room made once, before any pattern changes.
+  int32_t fills = 0;
   for (int32_t k = 0; k < LowerCount; ++k) {
-    const int32_t rs = lowerSlots[k];
-    uint64_t* bits = d.RowBitsOf(rs);
-    TMatrixDenseTail::Unset(bits, pc);
-    for (int32_t w = 0; w < d.Words; ++w) {
-      const uint64_t gained = pivotRowBits[w] & ~bits[w];
-      bits[w] |= pivotRowBits[w];
-      for (uint64_t b = gained; b; b &= b - 1) CreateDenseFillin(rs, w * 64 + __builtin_ctzll(b));
+    const uint64_t* bits = d.RowBitsOf(lowerSlots[k]);
+    for (int32_t w = 0; w < d.Words; ++w) fills += __builtin_popcountll(pivotRowBits[w] & ~bits[w]);
+  }
+  if (fills != 0) {
+    EnsureElementIds(fills);
+    TMatrixElement* made = TakeFillins(fills);
+    for (int32_t k = 0; k < LowerCount; ++k) {
+      const int32_t rs = lowerSlots[k];
+      const int32_t rowLabel = d.RowLabel[rs];
+      uint64_t* bits = d.RowBitsOf(rs);
+      int32_t gainedCount = 0;
+      for (int32_t w = 0; w < d.Words; ++w) {
+        const uint64_t gained = pivotRowBits[w] & ~bits[w];
+        bits[w] |= pivotRowBits[w];
+        for (uint64_t b = gained; b; b &= b - 1) {
+          const int32_t cs = w * 64 + __builtin_ctzll(b);
+          const int32_t colLabel = d.ColLabel[cs];
+          TMatrixElement* e = LinkFillin(made++, rowLabel, colLabel);
+          AddToCounts(MarkowitzCol.Data(), ColPosOf[colLabel], 1);
+          d.Id[d.Cell(rs, cs)] = NumberElement(e) + 1;
+          TMatrixDenseTail::Set(d.ColBitsOf(cs), rs);
+          ++gainedCount;
+        }
+      }
+      if (gainedCount != 0) AddToCounts(MarkowitzRow.Data(), RowPosOf[rowLabel], gainedCount);
     }
   }
+  for (int32_t k = 0; k < LowerCount; ++k) TMatrixDenseTail::Unset(d.RowBitsOf(lowerSlots[k]), pc);
   // every upper is scaled, then the lowers of its column are updated
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t cs = upperSlots[u];
@@ -291,13 +305,3 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
 
 template void TMatrixFrame::EliminateDenseStep<TRealArithmetic>(TMatrixElement*, int32_t);
 template void TMatrixFrame::EliminateDenseStep<TComplexArithmetic>(TMatrixElement*, int32_t);
-
-// A fill-in of a dense step (slots); its row's bit is set already. The
-// column's bit only once the element has its number: an ordering that runs
-// out of memory here puts the values of every column bit into elements.
-void TMatrixFrame::CreateDenseFillin(int32_t rowSlot, int32_t colSlot) {
-  TMatrixDenseTail& d = Dense;
-  TMatrixElement* e = NewFillin(d.RowLabel[rowSlot], d.ColLabel[colSlot]);
-  d.Id[d.Cell(rowSlot, colSlot)] = NumberElement(e) + 1;
-  TMatrixDenseTail::Set(d.ColBitsOf(colSlot), rowSlot);
-}

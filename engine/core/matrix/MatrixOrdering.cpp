@@ -963,14 +963,6 @@ void TMatrixFrame::AddToCounts(int32_t* counts, int32_t pos, int32_t added) {
   MarkowitzProd[pos] = Product(MarkowitzRow[pos], MarkowitzCol[pos]);
 }
 
-// A fill-in with the counts of its row and column.
-TMatrixElement* TMatrixFrame::NewFillin(int32_t row, int32_t col) {
-  TMatrixElement* e = LinkFillin(TakeFillins(1), row, col);
-  AddToCounts(MarkowitzRow.Data(), RowPosOf[row], 1);
-  AddToCounts(MarkowitzCol.Data(), ColPosOf[col], 1);
-  return e;
-}
-
 // Every element but the pivots leaves the active part once, as a lower of
 // its column's step or an upper of its row's: so the steps count the plan.
 void TMatrixFrame::CountFactorEntries(int32_t step) {

@@ -154,7 +154,6 @@ private:
   void EliminateStep(TMatrixElement* pivot, int32_t step);
   TMatrixElement* LinkFillin(TMatrixElement* e, int32_t row, int32_t col);
   void AddToCounts(int32_t* counts, int32_t pos, int32_t added);
-  TMatrixElement* NewFillin(int32_t row, int32_t col);
   // the dense tail
   bool DenseWorthIt(int32_t step);
   void EnterDense(int32_t step);
@@ -162,7 +161,6 @@ private:
   void PackDense(int32_t step);
   template <class Kind>
   void EliminateDenseStep(TMatrixElement* pivot, int32_t step);
-  void CreateDenseFillin(int32_t rowSlot, int32_t colSlot);
   TMatrixValuedEntry* DenseActiveCol(int32_t label, int32_t& count);
   int32_t* DenseActiveRow(int32_t label, int32_t& count);
   TMatrixElement* DenseCurrentAt(int32_t rowLabel, int32_t colLabel);

@@ -256,8 +256,7 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
     for (int32_t w = 0; w < d.Words; ++w) fills += __builtin_popcountll(pivotRowBits[w] & ~bits[w]);
   }
   if (fills != 0) {
-    EnsureElementIds(fills);
-    TMatrixElement* made = TakeFillins(fills);
+    TMatrixElement* run = TakeFillinRun(fills);
     for (int32_t k = 0; k < LowerCount; ++k) {
       const int32_t rs = lowerSlots[k];
       const int32_t rowLabel = d.RowLabel[rs];
@@ -269,7 +268,7 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
         for (uint64_t b = gained; b; b &= b - 1) {
           const int32_t cs = w * 64 + __builtin_ctzll(b);
           const int32_t colLabel = d.ColLabel[cs];
-          TMatrixElement* e = LinkFillin(made++, rowLabel, colLabel);
+          TMatrixElement* e = LinkFillin(NextFillinOf(run), rowLabel, colLabel);
           AddToCounts(MarkowitzCol.Data(), ColPosOf[colLabel], 1);
           d.Id[d.Cell(rs, cs)] = NumberElement(e) + 1;
           TMatrixDenseTail::Set(d.ColBitsOf(cs), rs);

@@ -900,15 +900,14 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     });
     // (whatever may run out of memory comes before the run is taken: every
     // element of it is written before anything else can fail)
-    EnsureElementIds(fills);
     StepFills.Reserve(fills);
-    TMatrixElement* made = TakeFillins(fills);
+    TMatrixElement* run = TakeFillinRun(fills);
     colItems = ColEntries.Items(col);
     colIms = Kind::IsComplex ? ColEntries.SideItems(col) : nullptr;
     AddToCounts(MarkowitzCol.Data(), ColPosOf[col], fills);
     for (int32_t k = 0; k < LowerCount; ++k) {
       if (lowerHits[k] == serial) continue;
-      TMatrixElement* e = LinkFillin(made++, lowers[k], col);
+      TMatrixElement* e = LinkFillin(NextFillinOf(run), lowers[k], col);
       // a fill-in starts at zero
       typename Kind::S v{};
       Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));

@@ -16,7 +16,11 @@ constexpr int32_t ElementsPerBlock = 31;
 constexpr double ExpansionFactor = 1.5;
 constexpr int32_t MaximumFillinBlock = 1 << 20;
 
+bool fillinsOneAtATime = false;
+
 }  // namespace
+
+void SetMatrixFillinsOneAtATime(bool on) { fillinsOneAtATime = on; }
 
 TMatrixFrame::TMatrixFrame(int32_t size, int32_t& error, bool complex) {
   error = rcOk;
@@ -71,7 +75,7 @@ TMatrixElement* TMatrixFrame::NewBlock(int32_t& count, bool fillins) {
   }
   count = std::max(count, 1);
   TMatrixElement* block;
-  if (fillins && sizeof(TMatrixElement) * size_t(count) >= EngineLargePage) {
+  if (fillins && !fillinsOneAtATime && sizeof(TMatrixElement) * size_t(count) >= EngineLargePage) {
     // Fill-ins come in large pages, whose first touch faults once per 2 MiB
     // (fresh 4 KiB pages cost more than the elimination writing them); what
     // rounding to whole pages adds is room for more.
@@ -111,12 +115,19 @@ TMatrixElement* TMatrixFrame::TakeElement() {
 // run did, once the new one stands.
 void TMatrixFrame::ReserveFillins(int32_t count) {
   if (FillinsRemaining >= count) return;
-  int32_t size = std::max({ElementsPerBlock, std::min(Fillins, MaximumFillinBlock), count});
+  int32_t size = fillinsOneAtATime ? std::max(ElementsPerBlock, count)
+                                   : std::max({ElementsPerBlock, std::min(Fillins, MaximumFillinBlock), count});
   TMatrixElement* block = NewBlock(size, true);
   if (FillinBlock >= 0) BlockSizes[FillinBlock] -= FillinsRemaining;
   NextFillin = block;
   FillinBlock = BlockCount - 1;
   FillinsRemaining = size;
+}
+
+TMatrixElement* TMatrixFrame::TakeFillinRun(int32_t count) {
+  if (fillinsOneAtATime) return nullptr;
+  EnsureElementIds(count);
+  return TakeFillins(count);
 }
 
 TMatrixElement* TMatrixFrame::TakeFillins(int32_t count) {

@@ -24,6 +24,10 @@ class TListingSink;
 // Listing output of the matrix unit; the simulation sets it, reset clears it.
 void SetMatrixListing(TListingSink* sink);
 void ResetMatrixFrameUnit();
+// For tests: an ordering takes every fill-in on its own, from the smallest
+// blocks, instead of in runs counted beforehand from blocks of large pages;
+// pivots, fill-ins and values must come out the same either way.
+void SetMatrixFillinsOneAtATime(bool on);
 
 class TMatrixFrame : public TAbstractMatrixFrame {
 public:
@@ -87,6 +91,10 @@ private:
   // count fill-in elements in one run of a block
   TMatrixElement* TakeFillins(int32_t count);
   void ReserveFillins(int32_t count);
+  // The run for count fill-ins a step counted, with room for their numbers
+  // (none when they are taken one at a time), and the next fill-in of it.
+  TMatrixElement* TakeFillinRun(int32_t count);
+  TMatrixElement* NextFillinOf(TMatrixElement*& run) { return run ? run++ : TakeFillins(1); }
   // a block of at least count elements; count tells how many it holds
   TMatrixElement* NewBlock(int32_t& count, bool fillins);
   // Every element, in the order the blocks hold them (memory order).

@@ -334,6 +334,27 @@ TEST(EngineHeap, ResizeAcrossTheLargeBlockSizeKeepsContents) {
   EngineFree(p);
 }
 
+// A block asked for in a mapping of its own, however small, comes zeroed
+// and stays mapped, keeping its contents, as it grows and shrinks; a block
+// of the C heap is no mapping.
+TEST(EngineHeap, MappedBlocksKeepTheirContentsAndMappingAsTheyResize) {
+  auto* p = static_cast<unsigned char*>(EngineAllocMapped(1000));
+  ASSERT_TRUE(EngineIsMapped(p));
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(p[i], 0);
+  for (int i = 0; i < 1000; ++i) p[i] = static_cast<unsigned char>(i * 3);
+  for (std::size_t size : {std::size_t(5) << 20, std::size_t(40) << 20, std::size_t(3000)}) {
+    p = static_cast<unsigned char*>(EngineGrow(p, size));
+    ASSERT_TRUE(EngineIsMapped(p));
+    p[size - 1] = 0x5A;
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(p[i], static_cast<unsigned char>(i * 3)) << size;
+  }
+  EngineFree(p);
+  void* small = EngineAlloc(1000);
+  EXPECT_FALSE(EngineIsMapped(small));
+  EngineFree(small);
+  EXPECT_FALSE(EngineIsMapped(nullptr));
+}
+
 TEST(EngineHeap, FailureHookFailsTheNthRequestOnly) {
   FailEngineAllocation(2);
   auto* p = static_cast<double*>(EngineAlloc(sizeof(double)));

@@ -59,7 +59,7 @@ public:
       else ResizeUninitialized(count);
       return;
     }
-    T* items = static_cast<T*>(EngineAllocMapped(count * sizeof(T)));  // comes zero-filled
+    T* items = static_cast<T*>(EngineAllocMapped(count * sizeof(T), zeroed));
     if (Items) {
       std::memcpy(static_cast<void*>(items), Items, (Count < count ? Count : count) * sizeof(T));
       EngineFree(Items);

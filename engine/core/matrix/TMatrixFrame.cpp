@@ -83,7 +83,7 @@ TMatrixElement* TMatrixFrame::NewBlock(int32_t& count, bool fillins) {
     const size_t bytes = (sizeof(TMatrixElement) * size_t(count) + header + EngineLargePage - 1) / EngineLargePage *
                          EngineLargePage;
     count = int32_t(std::min<size_t>((bytes - header) / sizeof(TMatrixElement), size_t(std::numeric_limits<int32_t>::max())));
-    block = static_cast<TMatrixElement*>(EngineAllocMapped(sizeof(TMatrixElement) * size_t(count)));
+    block = static_cast<TMatrixElement*>(EngineAllocMapped(sizeof(TMatrixElement) * size_t(count), false));
   } else {
     // every element is written whole when it is taken
     block = static_cast<TMatrixElement*>(EngineAllocUninitialized(sizeof(TMatrixElement) * size_t(count)));

@@ -349,6 +349,16 @@ TEST(EngineHeap, MappedBlocksKeepTheirContentsAndMappingAsTheyResize) {
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(p[i], static_cast<unsigned char>(i * 3)) << size;
   }
   EngineFree(p);
+  // a mapping freed and asked for again comes back cleared, or not when told not to be
+  for (bool zeroed : {false, true}) {
+    auto* q = static_cast<unsigned char*>(EngineAllocMapped(3 << 20, zeroed));
+    if (zeroed) {
+      for (std::size_t i = 0; i < (3u << 20); i += 4093) ASSERT_EQ(q[i], 0) << i;
+    }
+    std::memset(q, 0x77, 3 << 20);
+    ASSERT_TRUE(EngineIsMapped(q));
+    EngineFree(q);
+  }
   void* small = EngineAlloc(1000);
   EXPECT_FALSE(EngineIsMapped(small));
   EngineFree(small);

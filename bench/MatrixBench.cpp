@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -115,6 +116,35 @@ struct TOurs {
   }
 };
 
+// By matrix, a checksum of what the ordering decided: where every row and
+// column went, the fill-in count and the solution of A x = 1 bit for bit,
+// printed after the table so that two builds can be compared.
+std::map<int64_t, uint64_t> OrderChecks;
+
+uint64_t OrderCheck(TMatrixFrame& m, int32_t n) {
+  uint64_t hash = 1469598103934665603ull;
+  auto add = [&hash](uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      hash ^= (v >> (8 * i)) & 0xff;
+      hash *= 1099511628211ull;
+    }
+  };
+  add(uint64_t(m.FillinCount()));
+  for (int32_t i = 1; i <= n; ++i) {
+    add(uint64_t(m.InternalRow(i)));
+    add(uint64_t(m.InternalCol(i)));
+  }
+  std::vector<double> x(size_t(n) + 1, 1.0);
+  x[0] = 0.0;
+  m.Solve(x.data(), nullptr);
+  for (double v : x) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    add(bits);
+  }
+  return hash;
+}
+
 void OursOrderAndFactor(benchmark::State& state) {
   const TCircuit& c = Circuit(state.range(0));
   int32_t fillins = 0;
@@ -127,6 +157,7 @@ void OursOrderAndFactor(benchmark::State& state) {
     if (ours->M->OrderAndFactorGmin(0, 1e-3, 0) != 0) state.SkipWithError("singular");
     fillins = ours->M->FillinCount();
     state.PauseTiming();
+    OrderChecks[state.range(0)] = OrderCheck(*ours->M, c.N);
     ours.reset();
     state.ResumeTiming();
   }
@@ -335,6 +366,8 @@ int main(int argc, char** argv) {
 #else
   std::printf("\nKLU not available: no ratios.\n");
 #endif
+  for (const auto& [which, check] : OrderChecks)
+    std::printf("%-16s pivots, fill-ins and solution: %016llx\n", Names[which], (unsigned long long)check);
   benchmark::Shutdown();
   return 0;
 }

@@ -77,7 +77,7 @@ std::string Decimal(long long v) { return std::to_string(v); }
 // so that the system does not clear fresh ones; the C heap itself maps
 // blocks on their own from this size.
 constexpr std::size_t LargeBlock = std::size_t(32) << 20;
-constexpr std::size_t LargePage = std::size_t(2) << 20;
+constexpr std::size_t LargePage = EngineLargePage;
 
 std::size_t MappedLength(std::size_t total) { return (total + LargePage - 1) / LargePage * LargePage; }
 std::size_t Mapped(const TBlockHeader* h) { return std::size_t(h->MappedPages) * LargePage; }
@@ -94,13 +94,60 @@ void AdviseLargePages(void* start, std::size_t length) {
 
 // A block of total bytes with its header, zero-filled unless told not to
 // (a mapping always is), or nil.
-TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true) {
-  if (total < LargeBlock) {
+// Mappings asked for below the large-block size, freed, are kept for the
+// next such request (the next ordering's pools, the next run's), so that
+// their pages, touched already, are not faulted in and cleared again by the
+// system: as the C heap keeps what is freed into it. A few, and a bounded
+// sum, so that little is held once nothing asks for them.
+struct TMappingCache {
+  static constexpr int Slots = 8;
+  static constexpr std::size_t MaxBytes = std::size_t(48) << 20;
+  TBlockHeader* Blocks[Slots] = {};
+  int Count = 0;
+  std::size_t Bytes = 0;
+};
+TMappingCache mappingCache;
+
+// A kept mapping of at least length bytes and at most twice that, the
+// smallest there is, or nil.
+TBlockHeader* TakeCachedMapping(std::size_t length) {
+  TMappingCache& c = mappingCache;
+  int best = -1;
+  for (int i = 0; i < c.Count; ++i) {
+    const std::size_t have = Mapped(c.Blocks[i]);
+    if (have >= length && have <= 2 * length && (best < 0 || have < Mapped(c.Blocks[best]))) best = i;
+  }
+  if (best < 0) return nullptr;
+  TBlockHeader* h = c.Blocks[best];
+  c.Bytes -= Mapped(h);
+  c.Blocks[best] = c.Blocks[--c.Count];
+  return h;
+}
+
+bool KeepMapping(TBlockHeader* h) {
+  TMappingCache& c = mappingCache;
+  if (Mapped(h) >= LargeBlock || c.Count == TMappingCache::Slots || c.Bytes + Mapped(h) > TMappingCache::MaxBytes)
+    return false;
+  c.Blocks[c.Count++] = h;
+  c.Bytes += Mapped(h);
+  return true;
+}
+
+TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = false) {
+  if (total < LargeBlock && !mapped) {
     auto* h = static_cast<TBlockHeader*>(zeroed ? std::calloc(1, total) : std::malloc(total));
     if (h) SetMapped(h, 0);
     return h;
   }
   const std::size_t length = MappedLength(total);
+  if (length < LargeBlock) {
+    if (TBlockHeader* h = TakeCachedMapping(length)) {
+      const std::size_t have = Mapped(h);
+      if (zeroed) std::memset(static_cast<void*>(h), 0, total);
+      SetMapped(h, have);
+      return h;
+    }
+  }
   void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) return nullptr;
   AdviseLargePages(start, length);
@@ -110,8 +157,8 @@ TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true) {
 }
 
 void FreeRaw(TBlockHeader* h) {
-  if (h->MappedPages) munmap(h, Mapped(h));
-  else std::free(h);
+  if (!h->MappedPages) std::free(h);
+  else if (!KeepMapping(h)) munmap(h, Mapped(h));
 }
 
 // The block resized to total bytes, contents kept (what is added is not
@@ -169,9 +216,10 @@ void FailEngineAllocation(int nth) { heapState.FailCountdown = nth > 0 ? nth : 0
 
 namespace {
 
-void* Allocate(std::size_t size, bool zeroed) {
+void* Allocate(std::size_t size, bool zeroed, bool mapped = false) {
   if (size == 0) return nullptr;
-  TBlockHeader* raw = size <= MaxPayload && !HookFails() ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed) : nullptr;
+  TBlockHeader* raw =
+      size <= MaxPayload && !HookFails() ? AllocateRaw(sizeof(TBlockHeader) + size, zeroed, mapped) : nullptr;
   if (!raw) throw EFatalError("Could not allocate " + Decimal(static_cast<long long>(size)) + " bytes of memory.", -1);
   raw->Size = size;
   Link(raw, heapState.Heap);
@@ -183,6 +231,12 @@ void* Allocate(std::size_t size, bool zeroed) {
 void* EngineAlloc(std::size_t size) { return Allocate(size, true); }
 
 void* EngineAllocUninitialized(std::size_t size) { return Allocate(size, false); }
+
+void* EngineAllocMapped(std::size_t size, bool zeroed) { return Allocate(size, zeroed, true); }
+
+bool EngineIsMapped(const void* block) {
+  return block && (static_cast<const TBlockHeader*>(block) - 1)->MappedPages != 0;
+}
 
 void* EngineRealloc(void* block, std::ptrdiff_t size) {
   if (size < 0) {

@@ -49,6 +49,24 @@ public:
     Items = items;
     Count = count;
   }
+  // As ResizeUninitialized (Resize when zeroed), but an array of a large
+  // page's worth or more lives in a mapping of its own in large pages: its
+  // first touch faults once per 2 MiB rather than per 4 KiB, and growing it
+  // later copies nothing. For the pools an ordering grows.
+  void ResizeInLargePages(std::size_t count, bool zeroed = false) {
+    if (count * sizeof(T) < EngineLargePage || EngineIsMapped(Items)) {
+      if (zeroed) Resize(count);
+      else ResizeUninitialized(count);
+      return;
+    }
+    T* items = static_cast<T*>(EngineAllocMapped(count * sizeof(T), zeroed));
+    if (Items) {
+      std::memcpy(static_cast<void*>(items), Items, (Count < count ? Count : count) * sizeof(T));
+      EngineFree(Items);
+    }
+    Items = items;
+    Count = count;
+  }
   void Free() {
     EngineFree(Items);
     Items = nullptr;

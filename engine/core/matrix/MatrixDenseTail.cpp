@@ -45,9 +45,9 @@ void TMatrixFrame::EnterDense(int32_t step) {
     d.ColLabel.ResizeUninitialized(size_t(m));
     d.RowBits.Resize(size_t(m) * size_t(d.Words));
     d.ColBits.Resize(size_t(m) * size_t(d.Words));
-    d.Re.Resize(cells);  // zero: a fill-in starts there
-    if (Complex) d.Im.Resize(cells);
-    d.Id.Resize(cells);
+    d.Re.ResizeInLargePages(cells, true);  // zero: a fill-in starts there
+    if (Complex) d.Im.ResizeInLargePages(cells, true);
+    d.Id.ResizeInLargePages(cells, true);
     d.LowerSlots.ResizeUninitialized(size_t(m));
     d.UpperSlots.ResizeUninitialized(size_t(m));
     d.LowerValues.ResizeUninitialized(size_t(m));
@@ -247,17 +247,38 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
   });
   ColRetired[pivot->Col] = 1;
   rows[pivot->Row] = RowRetired;
-  // every lower row takes the pivot row's pattern: the bits it gains are its fill-ins
+  // Every lower row takes the pivot row's pattern: the bits it gains are its
+  // fill-ins. They are counted first, so that their elements come in one run
+  // and their numbers in room made once, before any pattern changes.
+  int32_t fills = 0;
   for (int32_t k = 0; k < LowerCount; ++k) {
-    const int32_t rs = lowerSlots[k];
-    uint64_t* bits = d.RowBitsOf(rs);
-    TMatrixDenseTail::Unset(bits, pc);
-    for (int32_t w = 0; w < d.Words; ++w) {
-      const uint64_t gained = pivotRowBits[w] & ~bits[w];
-      bits[w] |= pivotRowBits[w];
-      for (uint64_t b = gained; b; b &= b - 1) CreateDenseFillin(rs, w * 64 + __builtin_ctzll(b));
+    const uint64_t* bits = d.RowBitsOf(lowerSlots[k]);
+    for (int32_t w = 0; w < d.Words; ++w) fills += __builtin_popcountll(pivotRowBits[w] & ~bits[w]);
+  }
+  if (fills != 0) {
+    TMatrixElement* run = TakeFillinRun(fills);
+    for (int32_t k = 0; k < LowerCount; ++k) {
+      const int32_t rs = lowerSlots[k];
+      const int32_t rowLabel = d.RowLabel[rs];
+      uint64_t* bits = d.RowBitsOf(rs);
+      int32_t gainedCount = 0;
+      for (int32_t w = 0; w < d.Words; ++w) {
+        const uint64_t gained = pivotRowBits[w] & ~bits[w];
+        bits[w] |= pivotRowBits[w];
+        for (uint64_t b = gained; b; b &= b - 1) {
+          const int32_t cs = w * 64 + __builtin_ctzll(b);
+          const int32_t colLabel = d.ColLabel[cs];
+          TMatrixElement* e = LinkFillin(NextFillinOf(run), rowLabel, colLabel);
+          AddToCounts(MarkowitzCol.Data(), ColPosOf[colLabel], 1);
+          d.Id[d.Cell(rs, cs)] = NumberElement(e) + 1;
+          TMatrixDenseTail::Set(d.ColBitsOf(cs), rs);
+          ++gainedCount;
+        }
+      }
+      if (gainedCount != 0) AddToCounts(MarkowitzRow.Data(), RowPosOf[rowLabel], gainedCount);
     }
   }
+  for (int32_t k = 0; k < LowerCount; ++k) TMatrixDenseTail::Unset(d.RowBitsOf(lowerSlots[k]), pc);
   // every upper is scaled, then the lowers of its column are updated
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t cs = upperSlots[u];
@@ -283,13 +304,3 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
 
 template void TMatrixFrame::EliminateDenseStep<TRealArithmetic>(TMatrixElement*, int32_t);
 template void TMatrixFrame::EliminateDenseStep<TComplexArithmetic>(TMatrixElement*, int32_t);
-
-// A fill-in of a dense step (slots); its row's bit is set already. The
-// column's bit only once the element has its number: an ordering that runs
-// out of memory here puts the values of every column bit into elements.
-void TMatrixFrame::CreateDenseFillin(int32_t rowSlot, int32_t colSlot) {
-  TMatrixDenseTail& d = Dense;
-  TMatrixElement* e = NewFillin(d.RowLabel[rowSlot], d.ColLabel[colSlot]);
-  d.Id[d.Cell(rowSlot, colSlot)] = NumberElement(e) + 1;
-  TMatrixDenseTail::Set(d.ColBitsOf(colSlot), rowSlot);
-}

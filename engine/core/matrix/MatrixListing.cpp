@@ -49,7 +49,10 @@ std::string FormatFixed2(double v) {
 
 void SetMatrixListing(TListingSink* sink) { Unit.Listing = sink; }
 
-void ResetMatrixFrameUnit() { Unit = TMatrixFrameUnit{}; }
+void ResetMatrixFrameUnit() {
+  Unit = TMatrixFrameUnit{};
+  SetMatrixFillinsOneAtATime(false);
+}
 
 void TMatrixFrame::Print(bool printReordered, bool data, bool header) {
   std::vector<std::string> lines;

@@ -217,7 +217,7 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   const int64_t room = (int64_t(Elements) + 4 * int64_t(Size + 1)) * 5 / 4;
   Entries.Reset(Size + 1, room);
   ColEntries.Reset(Size + 1, room, Complex);
-  ElementById.ResizeUninitialized(size_t(room));
+  ElementById.ResizeInLargePages(size_t(room));
   for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
   // (an ordering that ran out of memory may have left a step's fill-ins half counted)
   for (int32_t i = 0; i <= Size; ++i) LowerFills[i] = 0;
@@ -381,7 +381,7 @@ TMatrixElement* TMatrixFrame::Current(TMatrixValuedEntry* entry) {
 // Room in the element table for count more numbers, grown once for them all.
 void TMatrixFrame::EnsureElementIds(int32_t count) {
   const size_t needed = size_t(ElementIds) + size_t(count);
-  if (needed > ElementById.Size()) ElementById.ResizeUninitialized(std::max(needed, ElementById.Size() * 3 / 2 + 64));
+  if (needed > ElementById.Size()) ElementById.ResizeInLargePages(std::max(needed, ElementById.Size() * 3 / 2 + 64));
 }
 
 int32_t TMatrixFrame::NumberElement(TMatrixElement* e) {
@@ -900,15 +900,14 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     });
     // (whatever may run out of memory comes before the run is taken: every
     // element of it is written before anything else can fail)
-    EnsureElementIds(fills);
     StepFills.Reserve(fills);
-    TMatrixElement* made = TakeFillins(fills);
+    TMatrixElement* run = TakeFillinRun(fills);
     colItems = ColEntries.Items(col);
     colIms = Kind::IsComplex ? ColEntries.SideItems(col) : nullptr;
     AddToCounts(MarkowitzCol.Data(), ColPosOf[col], fills);
     for (int32_t k = 0; k < LowerCount; ++k) {
       if (lowerHits[k] == serial) continue;
-      TMatrixElement* e = LinkFillin(made++, lowers[k], col);
+      TMatrixElement* e = LinkFillin(NextFillinOf(run), lowers[k], col);
       // a fill-in starts at zero
       typename Kind::S v{};
       Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));
@@ -961,14 +960,6 @@ void TMatrixFrame::AddToCounts(int32_t* counts, int32_t pos, int32_t added) {
   if (counts[pos] == 0) --Singletons;
   counts[pos] += added;
   MarkowitzProd[pos] = Product(MarkowitzRow[pos], MarkowitzCol[pos]);
-}
-
-// A fill-in with the counts of its row and column.
-TMatrixElement* TMatrixFrame::NewFillin(int32_t row, int32_t col) {
-  TMatrixElement* e = LinkFillin(TakeFillins(1), row, col);
-  AddToCounts(MarkowitzRow.Data(), RowPosOf[row], 1);
-  AddToCounts(MarkowitzCol.Data(), ColPosOf[col], 1);
-  return e;
 }
 
 // Every element but the pivots leaves the active part once, as a lower of

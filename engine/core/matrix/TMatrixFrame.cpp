@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "EFatalError.h"
 #include "MatrixArithmetic.h"
@@ -15,7 +16,11 @@ constexpr int32_t ElementsPerBlock = 31;
 constexpr double ExpansionFactor = 1.5;
 constexpr int32_t MaximumFillinBlock = 1 << 20;
 
+bool fillinsOneAtATime = false;
+
 }  // namespace
+
+void SetMatrixFillinsOneAtATime(bool on) { fillinsOneAtATime = on; }
 
 TMatrixFrame::TMatrixFrame(int32_t size, int32_t& error, bool complex) {
   error = rcOk;
@@ -44,12 +49,13 @@ TMatrixFrame::TMatrixFrame(int32_t size, int32_t& error, bool complex) {
       ExtToIntColMap[i] = ExtToIntRowMap[i] = -1;
     }
     ExtToIntColMap[0] = ExtToIntRowMap[0] = 0;
-    NextElement = NewBlock(6 * AllocatedSize, false);
+    int32_t elements = 6 * AllocatedSize, fillins = 4 * AllocatedSize;
+    NextElement = NewBlock(elements, false);
     ElementBlock = BlockCount - 1;
-    ElementsRemaining = 6 * AllocatedSize;
-    NextFillin = NewBlock(4 * AllocatedSize, true);
+    ElementsRemaining = elements;
+    NextFillin = NewBlock(fillins, true);
     FillinBlock = BlockCount - 1;
-    FillinsRemaining = 4 * AllocatedSize;
+    FillinsRemaining = fillins;
   } catch (const EFatalError&) {
     Error = rcOutOfMemory;
   }
@@ -61,15 +67,27 @@ TMatrixFrame::~TMatrixFrame() {
   IdentityMark = 0;
 }
 
-TMatrixElement* TMatrixFrame::NewBlock(int32_t count, bool fillins) {
+TMatrixElement* TMatrixFrame::NewBlock(int32_t& count, bool fillins) {
   if (size_t(BlockCount) == Blocks.Size()) {
     Blocks.Resize(std::max<size_t>(16, Blocks.Size() * 2));
     BlockSizes.Resize(Blocks.Size());
     BlockHoldsFillins.Resize(Blocks.Size());
   }
   count = std::max(count, 1);
-  // every element is written whole when it is taken
-  auto* block = static_cast<TMatrixElement*>(EngineAllocUninitialized(sizeof(TMatrixElement) * size_t(count)));
+  TMatrixElement* block;
+  if (fillins && !fillinsOneAtATime && sizeof(TMatrixElement) * size_t(count) >= EngineLargePage) {
+    // Fill-ins come in large pages, whose first touch faults once per 2 MiB
+    // (fresh 4 KiB pages cost more than the elimination writing them); what
+    // rounding to whole pages adds is room for more.
+    constexpr size_t header = 64;
+    const size_t bytes = (sizeof(TMatrixElement) * size_t(count) + header + EngineLargePage - 1) / EngineLargePage *
+                         EngineLargePage;
+    count = int32_t(std::min<size_t>((bytes - header) / sizeof(TMatrixElement), size_t(std::numeric_limits<int32_t>::max())));
+    block = static_cast<TMatrixElement*>(EngineAllocMapped(sizeof(TMatrixElement) * size_t(count), false));
+  } else {
+    // every element is written whole when it is taken
+    block = static_cast<TMatrixElement*>(EngineAllocUninitialized(sizeof(TMatrixElement) * size_t(count)));
+  }
   ++LayoutChanges;
   Blocks[BlockCount] = block;
   BlockHoldsFillins[BlockCount] = fillins;
@@ -79,9 +97,10 @@ TMatrixElement* TMatrixFrame::NewBlock(int32_t count, bool fillins) {
 
 TMatrixElement* TMatrixFrame::TakeElement() {
   if (ElementsRemaining == 0) {
-    NextElement = NewBlock(ElementsPerBlock, false);
+    int32_t count = ElementsPerBlock;
+    NextElement = NewBlock(count, false);
     ElementBlock = BlockCount - 1;
-    ElementsRemaining = ElementsPerBlock;
+    ElementsRemaining = count;
   }
   --ElementsRemaining;
   ++StructureChanges;
@@ -89,18 +108,30 @@ TMatrixElement* TMatrixFrame::TakeElement() {
   return NextElement++;
 }
 
+// Room for count more fill-ins in one run of the present block: a new block
+// when it lacks them, for at least count. Blocks grow with the fill-ins made
+// so far (an ordering can make many times the elements it started with), so
+// that a few allocations hold them all; the old block ends where its last
+// run did, once the new one stands.
+void TMatrixFrame::ReserveFillins(int32_t count) {
+  if (FillinsRemaining >= count) return;
+  int32_t size = fillinsOneAtATime ? std::max(ElementsPerBlock, count)
+                                   : std::max({ElementsPerBlock, std::min(Fillins, MaximumFillinBlock), count});
+  TMatrixElement* block = NewBlock(size, true);
+  if (FillinBlock >= 0) BlockSizes[FillinBlock] -= FillinsRemaining;
+  NextFillin = block;
+  FillinBlock = BlockCount - 1;
+  FillinsRemaining = size;
+}
+
+TMatrixElement* TMatrixFrame::TakeFillinRun(int32_t count) {
+  if (fillinsOneAtATime) return nullptr;
+  EnsureElementIds(count);
+  return TakeFillins(count);
+}
+
 TMatrixElement* TMatrixFrame::TakeFillins(int32_t count) {
-  if (FillinsRemaining < count) {
-    // An ordering can make many times the elements it started with; blocks
-    // that grow with the fill-ins made so far keep that to a few allocations.
-    // The old block ends where its last run did, once the new one stands.
-    const int32_t size = std::max({ElementsPerBlock, std::min(Fillins, MaximumFillinBlock), count});
-    TMatrixElement* block = NewBlock(size, true);
-    if (FillinBlock >= 0) BlockSizes[FillinBlock] -= FillinsRemaining;
-    NextFillin = block;
-    FillinBlock = BlockCount - 1;
-    FillinsRemaining = size;
-  }
+  ReserveFillins(count);
   FillinsRemaining -= count;
   ++LayoutChanges;
   TMatrixElement* run = NextFillin;

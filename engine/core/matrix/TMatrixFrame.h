@@ -24,6 +24,10 @@ class TListingSink;
 // Listing output of the matrix unit; the simulation sets it, reset clears it.
 void SetMatrixListing(TListingSink* sink);
 void ResetMatrixFrameUnit();
+// For tests: an ordering takes every fill-in on its own, from the smallest
+// blocks, instead of in runs counted beforehand from blocks of large pages;
+// pivots, fill-ins and values must come out the same either way.
+void SetMatrixFillinsOneAtATime(bool on);
 
 class TMatrixFrame : public TAbstractMatrixFrame {
 public:
@@ -86,7 +90,13 @@ private:
   TMatrixElement* TakeElement();
   // count fill-in elements in one run of a block
   TMatrixElement* TakeFillins(int32_t count);
-  TMatrixElement* NewBlock(int32_t count, bool fillins);
+  void ReserveFillins(int32_t count);
+  // The run for count fill-ins a step counted, with room for their numbers
+  // (none when they are taken one at a time), and the next fill-in of it.
+  TMatrixElement* TakeFillinRun(int32_t count);
+  TMatrixElement* NextFillinOf(TMatrixElement*& run) { return run ? run++ : TakeFillins(1); }
+  // a block of at least count elements; count tells how many it holds
+  TMatrixElement* NewBlock(int32_t& count, bool fillins);
   // Every element, in the order the blocks hold them (memory order).
   template <class F>
   void ForEachElement(F&& f) {
@@ -152,7 +162,6 @@ private:
   void EliminateStep(TMatrixElement* pivot, int32_t step);
   TMatrixElement* LinkFillin(TMatrixElement* e, int32_t row, int32_t col);
   void AddToCounts(int32_t* counts, int32_t pos, int32_t added);
-  TMatrixElement* NewFillin(int32_t row, int32_t col);
   // the dense tail
   bool DenseWorthIt(int32_t step);
   void EnterDense(int32_t step);
@@ -160,7 +169,6 @@ private:
   void PackDense(int32_t step);
   template <class Kind>
   void EliminateDenseStep(TMatrixElement* pivot, int32_t step);
-  void CreateDenseFillin(int32_t rowSlot, int32_t colSlot);
   TMatrixValuedEntry* DenseActiveCol(int32_t label, int32_t& count);
   int32_t* DenseActiveRow(int32_t label, int32_t& count);
   TMatrixElement* DenseCurrentAt(int32_t rowLabel, int32_t colLabel);

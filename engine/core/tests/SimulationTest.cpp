@@ -334,6 +334,37 @@ TEST(EngineHeap, ResizeAcrossTheLargeBlockSizeKeepsContents) {
   EngineFree(p);
 }
 
+// A block asked for in a mapping of its own, however small, comes zeroed
+// and stays mapped, keeping its contents, as it grows and shrinks; a block
+// of the C heap is no mapping.
+TEST(EngineHeap, MappedBlocksKeepTheirContentsAndMappingAsTheyResize) {
+  auto* p = static_cast<unsigned char*>(EngineAllocMapped(1000));
+  ASSERT_TRUE(EngineIsMapped(p));
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(p[i], 0);
+  for (int i = 0; i < 1000; ++i) p[i] = static_cast<unsigned char>(i * 3);
+  for (std::size_t size : {std::size_t(5) << 20, std::size_t(40) << 20, std::size_t(3000)}) {
+    p = static_cast<unsigned char*>(EngineGrow(p, size));
+    ASSERT_TRUE(EngineIsMapped(p));
+    p[size - 1] = 0x5A;
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(p[i], static_cast<unsigned char>(i * 3)) << size;
+  }
+  EngineFree(p);
+  // a mapping freed and asked for again comes back cleared, or not when told not to be
+  for (bool zeroed : {false, true}) {
+    auto* q = static_cast<unsigned char*>(EngineAllocMapped(3 << 20, zeroed));
+    if (zeroed) {
+      for (std::size_t i = 0; i < (3u << 20); i += 4093) ASSERT_EQ(q[i], 0) << i;
+    }
+    std::memset(q, 0x77, 3 << 20);
+    ASSERT_TRUE(EngineIsMapped(q));
+    EngineFree(q);
+  }
+  void* small = EngineAlloc(1000);
+  EXPECT_FALSE(EngineIsMapped(small));
+  EngineFree(small);
+  EXPECT_FALSE(EngineIsMapped(nullptr));
+}
+
 TEST(EngineHeap, FailureHookFailsTheNthRequestOnly) {
   FailEngineAllocation(2);
   auto* p = static_cast<double*>(EngineAlloc(sizeof(double)));

@@ -918,6 +918,82 @@ TEST(TMatrixFrame, PivotOrderOfLargerCircuitsStaysAsRecorded) {
   }
 }
 
+// An ordering takes its fill-ins in runs counted by each step, from blocks
+// of large pages; taken one at a time from the smallest blocks they must give
+// the same pivots, fill-ins, factors and solutions, bit for bit: after a
+// first ordering, after elements added to an ordered matrix (its pattern
+// changed) or an order started afresh, and in a refactor after each.
+TEST(TMatrixFrame, FillinRunsOrderAsFillinsMadeOneAtATime) {
+  enum TChange { None, NewElements, Afresh };
+  struct Case {
+    const char* Name;
+    std::function<TStamps()> Make;
+    bool Complex;
+    TChange Change;
+  };
+  const std::vector<Case> cases = {
+      // (enough fill-ins for blocks of large pages, and a dense tail)
+      {"grid80", [] { return GridCircuit(80); }, false, None},
+      {"grid30complex", [] { return GridCircuit(30); }, true, None},
+      {"grid40 with new elements", [] { return GridCircuit(40); }, false, NewElements},
+      {"random3000 with new elements", [] { return RandomCircuit(2700, 300, 31, false); }, false, NewElements},
+      {"random2000complex afresh", [] { return RandomCircuit(1800, 200, 32, true); }, true, Afresh},
+      {"grid50 afresh", [] { return GridCircuit(50); }, false, Afresh},
+  };
+  auto fingerprint = [](const Case& c, bool oneAtATime, int32_t& fillins) {
+    SetMatrixFillinsOneAtATime(oneAtATime);
+    TStamps s = c.Make();
+    TFingerprint f;
+    int32_t err;
+    TMatrixFrame m(0, err, c.Complex);
+    s.Setup(m);
+    s.Load(m);
+    m.Preorder();
+    int32_t swaps;
+    auto order = [&] { return c.Complex ? m.OrderAndFactor(swaps, 0, 1e-3) : m.OrderAndFactorGmin(0, 1e-3, 0); };
+    auto add = [&](int32_t code) {
+      AddOrdering(f, m, s, code, c.Complex, false);
+      f.Add(uint64_t(m.ElementCount()));
+      TComplex mantissa;
+      int32_t exponent;
+      m.Determinant(mantissa, exponent);
+      f.AddDouble(mantissa.Real);
+      f.AddDouble(mantissa.Imag);
+      f.Add(uint64_t(exponent));
+    };
+    add(order());
+    fillins = m.FillinCount();
+    if (c.Change == NewElements) {
+      // links between far nodes, which the old order has no fill-ins for
+      const int32_t n = s.N - 1;
+      for (int32_t k = 0; k < 12; ++k) {
+        const int32_t a = 1 + (k * 7919) % n, b = 1 + (k * 104729 + n / 2) % n;
+        if (a != b) s.Conductance(a, b, 0.5 + k, c.Complex ? 0.25 : 0);
+      }
+      s.Setup(m);
+    } else if (c.Change == Afresh) {
+      m.OrderAfresh();
+    }
+    if (c.Change != None) {
+      s.Load(m);
+      add(order());
+    }
+    for (auto& it : s.Items) it.Re *= 1.0 + 1e-3 * double(it.Row % 7);
+    s.Load(m);
+    add(c.Complex ? m.Factor(0) : m.FactorGmin(0, 0));
+    SetMatrixFillinsOneAtATime(false);
+    return f.Hash;
+  };
+  for (const Case& c : cases) {
+    int32_t runFillins = 0, singleFillins = 0;
+    const uint64_t runs = fingerprint(c, false, runFillins);
+    const uint64_t single = fingerprint(c, true, singleFillins);
+    EXPECT_GT(runFillins, 0) << c.Name;
+    EXPECT_EQ(runFillins, singleFillins) << c.Name;
+    EXPECT_EQ(runs, single) << c.Name;
+  }
+}
+
 // Every allocation of an ordering's steps failing in turn (the dense tail's
 // fill-ins among them): out of memory or done, and the next ordering works.
 TEST(TMatrixFrame, AnAllocationFailingInAnOrderingStepEndsInOutOfMemory) {

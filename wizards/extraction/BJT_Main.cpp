@@ -10,6 +10,7 @@
 #include "ExtractionBusy.h"
 #include "Forms.h"
 #include "GridExtraction.h"
+#include "GridMenu.h"
 #include "MessageBoxes.h"
 #include "ResultFormats.h"
 #include "StdCtrls.h"
@@ -529,6 +530,14 @@ void TTransistorWizardDialog::LoadCSVClick(int page) {
   // The two tables' page keeps its frame enabled.
   if (grid) ImportDataCommand(*grid, tables ? nullptr : XPWizard1, nullptr);
 }
+
+void TTransistorWizardDialog::ImportClick(TObject*) { LoadCSVClick(XPWizard1->CurrentPage()); }
+void TTransistorWizardDialog::ClearClick(TObject*) { ClearButtonClick(XPWizard1->CurrentPage()); }
+void TTransistorWizardDialog::CopySelectedClick(TObject*) { CopySelectedGridRows(CurrentGrid()); }
+void TTransistorWizardDialog::CopyAllClick(TObject*) { CopyAllGridRows(CurrentGrid()); }
+void TTransistorWizardDialog::PasteClick(TObject*) { PasteGridRows(CurrentGrid()); }
+void TTransistorWizardDialog::DeleteClick(TObject*) { DeleteSelectedGridRows(CurrentGrid()); }
+void TTransistorWizardDialog::InsertClick(TObject*) { InsertGridRowsAtSelection(CurrentGrid()); }
 
 TXPTreeList* TTransistorWizardDialog::CurrentGrid() const {
   const int page = XPWizard1->CurrentPage();

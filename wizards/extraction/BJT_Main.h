@@ -18,7 +18,7 @@
 #include "ResultRecalculation.h"
 
 class TChart;
-class TGridMenu;
+class TPopupMenu;
 class TXPBitBtn;
 class TXPPageControl;
 class TXPTabSheet;
@@ -95,6 +95,17 @@ public:
   // Grid pages: "Clear Fields" and "Import Data".
   void ClearButtonClick(int page);
   void LoadCSVClick(int page);
+  // The grids' shortcut menu (from the form): Import and Clear run the
+  // current page's commands, the rest act on its grid (on pages 10 and 11,
+  // the focused one).
+  TPopupMenu* GridMenu = nullptr;
+  void ImportClick(TObject* sender);
+  void CopySelectedClick(TObject* sender);
+  void CopyAllClick(TObject* sender);
+  void PasteClick(TObject* sender);
+  void ClearClick(TObject* sender);
+  void DeleteClick(TObject* sender);
+  void InsertClick(TObject* sender);
   TChart* ChartOfPage(int page) const;
 
   // The forced-beta box: a plain number above 0, or empty.
@@ -147,5 +158,4 @@ private:
   std::vector<TWinControl*> enterEdits_;
   std::vector<TXPBitBtn*> enterButtons_;
   std::map<TWinControl*, int> resultBoxPages_;  // Enter recalculates these
-  TGridMenu* gridMenu_ = nullptr;
 };

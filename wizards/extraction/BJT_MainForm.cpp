@@ -1,12 +1,13 @@
 // The transistor wizard's form: read from the definition of its class
-// (BJT_Main.form), then its pictures loaded and its controls bound to the
-// dialog's handlers.
+// (BJT_Main.form), which names the dialog's published handlers; then its
+// pictures loaded, its grids filled with blank rows, and the handlers the
+// definition cannot name (they need a page or a grid) bound in code.
 #include "BJT_Main.h"
 #include "BJT_Pages.h"
 #include "Chart.h"
 #include "ExtCtrls.h"
 #include "FormStreams.h"
-#include "GridMenu.h"
+#include "Menus.h"
 #include "NumberBoxes.h"
 #include "ResourceStreams.h"
 #include "StdCtrls.h"
@@ -55,6 +56,34 @@ const char* const kEnterEdits[] = {"Edit_SchLib",         "Edit_CompName",   "Ed
 }  // namespace
 
 void TTransistorWizardDialog::Build() {
+  // The definition names its handlers; they must be published before it is read.
+  static const bool published = [] {
+    using D = TTransistorWizardDialog;
+    RegisterMethodTable({IsInstanceOf<D>,
+                         {PublishedMethod("FormActivate", &D::FormActivate),
+                          PublishedMethod("FormClose", &D::FormClose),
+                          PublishedMethod("FormCloseQuery", &D::FormCloseQuery),
+                          PublishedMethod("XPWizard1CancelClick", &D::WizardCancelClick),
+                          PublishedMethod("XPWizard1FinshClick", &D::WizardFinshClick),
+                          PublishedMethod("XPWizard1PageChanging", &D::WizardPageChanging),
+                          PublishedMethod("XPWizard1PageChanged", &D::WizardPageChanged),
+                          PublishedMethod("CheckModelName", &D::CheckModelName),
+                          PublishedMethod("WhatToDoWithSpiceModel", &D::WhatToDoWithSpiceModel),
+                          PublishedMethod("Vendor_SelectAllClick", &D::Vendor_SelectAllClick),
+                          PublishedMethod("Measure_SelectAllClick", &D::Measure_SelectAllClick),
+                          PublishedMethod("VAF_RadioButtonsClick", &D::VAF_RadioButtonsClick),
+                          PublishedMethod("VAR_RadioButtonsClick", &D::VAR_RadioButtonsClick),
+                          PublishedMethod("Mft_Edit_ForcedBetaExit", &D::Mft_Edit_ForcedBetaExit),
+                          PublishedMethod("ImportClick", &D::ImportClick),
+                          PublishedMethod("CopySelectedClick", &D::CopySelectedClick),
+                          PublishedMethod("CopyAllClick", &D::CopyAllClick),
+                          PublishedMethod("PasteClick", &D::PasteClick),
+                          PublishedMethod("ClearClick", &D::ClearClick),
+                          PublishedMethod("DeleteClick", &D::DeleteClick),
+                          PublishedMethod("InsertClick", &D::InsertClick)}});
+    return true;
+  }();
+  (void)published;
   RegisterChartScriptProperties();
   RegisterBJTGridScriptProperties();
   RegisterChartFormClasses();
@@ -79,14 +108,11 @@ void TTransistorWizardDialog::Build() {
   for (const char* name : kEnterEdits) enterEdits_.push_back(FormControl<TXPEdit>(name));
   BindPageControls();
   BindGrids();
-
-  BindWizardEvents();
   BindNumberBoxes({Control<TWinControl>("Edit_Frequency"), Control<TWinControl>("VAF_Vbc_01"),
                    Control<TWinControl>("VAF_Vbc_02"), Control<TWinControl>("VAR_Vbe_01"),
                    Control<TWinControl>("VAR_Vbe_02"), Control<TWinControl>("Mft_Edit_VAF_IC"),
                    Control<TWinControl>("Mft_Edit_VAF_hOE")});
   BindResultBoxes();
-  XPWizard1->OnPageChanged = [this](TObject* s, int oldPage, int newPage) { WizardPageChanged(s, oldPage, newPage); };
 }
 
 void TTransistorWizardDialog::BindPageControls() {
@@ -101,31 +127,19 @@ void TTransistorWizardDialog::BindPageControls() {
     FormControl<TXPRadioButton>(name);
   for (const TBJTBox& b : BJTResultBoxes()) FormControl<TXPEdit>(b.Name);
   for (const TBJTChart& c : BJTCharts()) FormControl<TChart>(c.Name);
-
-  for (TXPRadioButton* r : {rbCreateNewComponent, rbAddToExistingComponent})
-    r->OnClick = [this](TObject* s) { WhatToDoWithSpiceModel(s); };
-  FormControl<TXPCheckBox>("Vendor_SelectAllCheckBox")->OnClick = [this](TObject* s) { Vendor_SelectAllClick(s); };
-  FormControl<TXPCheckBox>("Measure_SelectAllCheckBox")->OnClick = [this](TObject* s) { Measure_SelectAllClick(s); };
-  for (const char* name : {"RB_VAF1", "RB_VAF2"})
-    FormControl<TXPRadioButton>(name)->OnClick = [this](TObject* s) { VAF_RadioButtonsClick(s); };
-  for (const char* name : {"RB_VAR1", "RB_VAR2"})
-    FormControl<TXPRadioButton>(name)->OnClick = [this](TObject* s) { VAR_RadioButtonsClick(s); };
-  FormControl<TXPEdit>("Mft_Edit_ForcedBeta")->OnExit = [this](TObject* s) { Mft_Edit_ForcedBetaExit(s); };
+  for (const char* name : {"Vendor_SelectAllCheckBox", "Measure_SelectAllCheckBox"}) FormControl<TXPCheckBox>(name);
+  for (const char* name : {"RB_VAF1", "RB_VAF2", "RB_VAR1", "RB_VAR2"}) FormControl<TXPRadioButton>(name);
+  FormControl<TXPEdit>("Mft_Edit_ForcedBeta");
   // The hFE chart lifts its left axis clear of the highest curve before each drawing.
   FormControl<TChart>("Chart7")->OnBeforeDrawAxes = [this](TObject* s) { Chart7BeforeDrawAxes(s); };
   for (int page : {12, 13, 16, 17, 20, 22, 24}) enterButtons_.push_back(FormControl<TXPBitBtn>(BJTRestoreButton(page)));
 }
 
 void TTransistorWizardDialog::BindGrids() {
-  gridMenu_ = new TGridMenu(this);
-  gridMenu_->SetName("GridMenu");
-  gridMenu_->CurrentGrid = [this] { return CurrentGrid(); };
-  gridMenu_->OnClear = [this](TObject*) { ClearButtonClick(XPWizard1->CurrentPage()); };
-  gridMenu_->OnImport = [this](TObject*) { LoadCSVClick(XPWizard1->CurrentPage()); };
+  GridMenu = FormControl<TPopupMenu>("GridMenu");
   for (const TBJTGrid& g : BJTGrids()) {
     auto* grid = FormControl<TXPTreeList>(g.Name);
     AddEmptyRows(*grid, g.Rows);
-    grid->SetPopupMenu(gridMenu_);
     grid->OnKeyDown = [grid](TObject*, WORD& key, TShiftState shift) { GridKeyDown(key, shift, *grid); };
   }
   for (const TBJTGrid& g : BJTGrids()) {

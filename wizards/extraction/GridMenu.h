@@ -1,13 +1,10 @@
 #pragma once
 // The measured-data grids' shortcut menu, its seven entries in order:
 // "Import Data...", "Copy Selected", "Copy All", "Paste", "Clear Fields",
-// "Delete Row(s)" and "Insert Row(s)". Import and Clear run the dialog's own
-// commands; the other five act on the grid the dialog names as current, and
-// do nothing when it names none. A dialog whose form definition holds the
-// menu binds its entries to its own handlers, which call the grid actions
-// below; TGridMenu builds the same menu in code.
-#include <functional>
-#include "Menus.h"
+// "Delete Row(s)" and "Insert Row(s)". The dialogs' form definitions hold
+// it and bind its entries to the dialog's handlers by name: Import and
+// Clear run the dialog's own commands; the other five call the actions
+// below on the grid the dialog names as current.
 
 class TXPTreeList;
 
@@ -18,20 +15,3 @@ void CopyAllGridRows(TXPTreeList* grid);
 void PasteGridRows(TXPTreeList* grid);
 void DeleteSelectedGridRows(TXPTreeList* grid);
 void InsertGridRowsAtSelection(TXPTreeList* grid);
-
-class TGridMenu : public TPopupMenu {
-public:
-  explicit TGridMenu(TComponent* owner);
-  // The grid the entries act on (the current page's), or null.
-  std::function<TXPTreeList*()> CurrentGrid;
-  TNotifyEvent OnImport, OnClear;
-
-  void CopySelectedClick(TObject*) { CopySelectedGridRows(Grid()); }
-  void CopyAllClick(TObject*) { CopyAllGridRows(Grid()); }
-  void PasteClick(TObject*) { PasteGridRows(Grid()); }
-  void DeleteClick(TObject*) { DeleteSelectedGridRows(Grid()); }
-  void InsertClick(TObject*) { InsertGridRowsAtSelection(Grid()); }
-
-private:
-  TXPTreeList* Grid() const { return CurrentGrid ? CurrentGrid() : nullptr; }
-};

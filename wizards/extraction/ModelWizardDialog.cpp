@@ -105,18 +105,6 @@ void StartModelWizard(TModelWizardDialog& dialog, int32_t left, int32_t top, int
 
 TModelWizardDialog::TModelWizardDialog(TComponent* owner) : TWizardDialog(owner) {}
 
-void TModelWizardDialog::BindWizardEvents() {
-  OnActivate = [this](TObject* s) { FormActivate(s); };
-  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-  OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
-  XPWizard1->OnCancelClick = [this](TObject* s) { WizardCancelClick(s); };
-  XPWizard1->OnFinshClick = [this](TObject* s) { WizardFinshClick(s); };
-  XPWizard1->OnPageChanging = [this](TObject* s, int oldPage, int& newPage) {
-    WizardPageChanging(s, oldPage, newPage);
-  };
-  ModelNameEdit->OnExit = [this](TObject* s) { CheckModelName(s); };
-}
-
 void TModelWizardDialog::FormCloseQuery(TObject*, bool& canClose) { canClose = canClose && !Busy(); }
 
 void TModelWizardDialog::NameWizardButtons() {

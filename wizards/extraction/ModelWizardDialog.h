@@ -78,9 +78,6 @@ public:
   void CheckModelName(TObject* sender = nullptr);
 
 protected:
-  // Wires the handlers above to the form and the frame, for a dialog whose
-  // definition does not name them; call once the controls exist.
-  void BindWizardEvents();
   // Whether the module holds a form definition of the dialog class (its
   // resource, named after the class in upper case).
   static bool HasWizardForm(const std::string& dialogClass);

@@ -1,7 +1,8 @@
 // A form holds what it can: the constructor of a form's class that sets a
 // published property of one of its form's components to a constant (a value
-// the definition could hold) fails here. The few settings that stay in code
-// are listed with why.
+// the definition could hold) fails here, and so does its constructor or build
+// code binding a published event of one of them (the definition can name a
+// published method instead). The few that stay in code are listed with why.
 #include <gtest/gtest.h>
 #include <cctype>
 #include <cstring>
@@ -29,6 +30,53 @@ struct TKeptInCode {
 };
 // Each entry says why its setting cannot be the form's (none does at present).
 const std::vector<TKeptInCode> kKeptInCode = {};
+
+// Events bound in code: form file, component (the form's root by its own
+// name), event.
+struct TBoundInCode {
+  const char* form;
+  const char* component;
+  const char* event;
+};
+// Each group says why it stays.
+const std::vector<TBoundInCode> kBoundInCode = {
+    // The implementation editor binds its handlers in its constructor; not moved
+    // to its form yet (an entry goes as its binding moves).
+    {"Form_ImplementationEditor.form", "ComboBox_Kind", "OnSelect"},
+    {"Form_ImplementationEditor.form", "ListBox_SubKinds", "OnClick"},
+    {"Form_ImplementationEditor.form", "Edit_ModelName", "OnChange"},
+    {"Form_ImplementationEditor.form", "Edit_Filename", "OnChange"},
+    {"Form_ImplementationEditor.form", "Edit_FullPath", "OnChange"},
+    {"Form_ImplementationEditor.form", "ComboBox_SpicePrefix", "OnSelect"},
+    {"Form_ImplementationEditor.form", "Editor_Netlist", "OnChange"},
+    {"Form_ImplementationEditor.form", "TabSet_CommonInfo", "OnChange"},
+    {"Form_ImplementationEditor.form", "Button_PreviousPart", "OnClick"},
+    {"Form_ImplementationEditor.form", "Button_NextPart", "OnClick"},
+    {"Form_ImplementationEditor.form", "CheckBox_ExcludePart", "OnClick"},
+    {"Form_ImplementationEditor.form", "Button_BrowseModel", "OnClick"},
+    {"Form_ImplementationEditor.form", "Button_CreateModel", "OnClick"},
+    {"Form_ImplementationEditor.form", "Button_Choose", "OnClick"},
+    {"Form_ImplementationEditor.form", "Button_OK", "OnClick"},
+    {"Form_ImplementationEditor.form", "TabControl_Main", "OnChange"},
+    {"Form_ImplementationEditor.form", "Button_CharacteristicCircuits", "OnClick"},
+    {"Form_ImplementationEditor.form", "RadioButton_Any", "OnClick"},
+    {"Form_ImplementationEditor.form", "RadioButton_InFile", "OnClick"},
+    {"Form_ImplementationEditor.form", "RadioButton_FullPath", "OnClick"},
+    {"Form_ImplementationEditor.form", "RadioButton_UseRavelin", "OnClick"},
+    // The characteristic-circuits page likewise, not moved yet.
+    {"SimPrefsForm_CharacteristicCircuits.form", "TreeList_NetlistPinMap", "OnResize"},
+    {"SimPrefsForm_CharacteristicCircuits.form", "ComboBox_ProjectDeviceFunction", "OnSelect"},
+    {"SimPrefsForm_CharacteristicCircuits.form", "ComboBox_SchematicFileName", "OnSelect"},
+    {"SimPrefsForm_CharacteristicCircuits.form", "ComboBox_Designator", "OnSelect"},
+    {"SimPrefsForm_CharacteristicCircuits.form", "Edit_ProjectFileName", "OnChange"},
+    {"SimPrefsForm_CharacteristicCircuits.form", "Edit_Title", "OnChange"},
+    {"SimPrefsForm_CharacteristicCircuits.form", "Edit_DeviceFunction", "OnChange"},
+    // The simulator page's Auto Detect button likewise, not moved yet.
+    {"SimPrefsForm_SIMetrix.form", "Button_AutoDetect", "OnClick"},
+    // The probe dialog is a reader's fixture: its grip's handler is a lambda of
+    // the test's own, which no published method stands for.
+    {"ProbeDialog.form", "Panel_Grip", "OnMouseDown"},
+};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -142,6 +190,24 @@ std::string Unrolled(const std::string& body) {
   return out;
 }
 
+// The bodies of the class's build code: its member functions named Build...
+// or Bind..., in the same units as its constructors.
+std::vector<std::pair<std::string, std::string>> BuildBodies(const fs::path& form, const std::string& cls) {
+  std::vector<std::pair<std::string, std::string>> bodies;
+  const std::regex signature("\\b" + cls + "::(?:Build|Bind)\\w*\\s*\\(");
+  for (const fs::path& dir : {form.parent_path(), form.parent_path().parent_path()})
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().extension() != ".cpp") continue;
+      const std::string text = ReadFile(entry.path());
+      if (text.find(cls + "::") == std::string::npos) continue;
+      for (std::sregex_iterator m(text.begin(), text.end(), signature), end; m != end; ++m) {
+        std::string body = BodyAfter(text, size_t(m->position() + m->length() - 1));
+        if (!body.empty()) bodies.emplace_back(entry.path().filename().string(), std::move(body));
+      }
+    }
+  return bodies;
+}
+
 struct TCodeSetting {
   std::string form, unit, component, property, value;
 };
@@ -194,6 +260,67 @@ std::vector<TCodeSetting> CodeSettings(const fs::path& form, TComponent* owner,
   return found;
 }
 
+struct TCodeBinding {
+  std::string form, unit, component, event;
+};
+
+// Every published event of the form's components (its root's included) that
+// the constructors or the build code of the form's class bind.
+std::vector<TCodeBinding> CodeBindings(const fs::path& form, TComponent* owner,
+                                       std::map<std::string, TComponent*>& instances) {
+  const std::string text = ReadFile(form);
+  if (text.rfind("TPF0", 0) == 0) return {};
+  const TTextObject root = ParseFormText(text);
+  std::map<std::string, std::string> classes;
+  CollectComponents(root, classes);
+  auto bodies = ConstructorBodies(form, root.className);
+  for (auto& b : BuildBodies(form, root.className)) bodies.push_back(std::move(b));
+  std::vector<TCodeBinding> found;
+  for (const auto& [unit, body] : bodies) {
+    std::map<std::string, std::string> aliases;
+    for (const auto& entry : classes) aliases[entry.first] = entry.first;
+    static const std::regex binding("(\\w+)\\s*=\\s*[^;=]*?\"(\\w+)\"");
+    for (std::sregex_iterator m(body.begin(), body.end(), binding), end; m != end; ++m)
+      if (classes.count((*m)[2])) aliases[(*m)[1]] = (*m)[2];
+    // A dialog's own lookup ("FormControl<TXPEdit>("Name")->...") is written as the name too.
+    static const std::regex ownLookup("\\b\\w+<[^;()]*?>\\(\\s*\"(\\w+)\"\\s*\\)");
+    const std::string code = Unrolled(std::regex_replace(Unlooked(body), ownLookup, "$1"));
+    // "Obj->OnX = ...", or the root's own "OnX = ..." ("this->OnX = ...").
+    static const std::regex event("(?:\\b(\\w+)\\s*->\\s*|([;{}]\\s*))(On[A-Z]\\w*)\\s*=[^=]");
+    for (std::sregex_iterator m(code.begin(), code.end(), event), end; m != end; ++m) {
+      const bool own = (*m)[2].matched || (*m)[1] == "this";
+      std::string component, cls;
+      if (own) {
+        component = root.name;
+        cls = "TForm";  // the root's events are a form's
+      } else {
+        const auto alias = aliases.find((*m)[1]);
+        if (alias == aliases.end()) continue;
+        component = alias->second;
+        cls = classes[component];
+      }
+      if (!instances.count(cls)) {
+        try {
+          instances[cls] = cls == "TForm" ? new TForm(owner) : CreateComponentOfClass(cls, owner);
+        } catch (const EClassNotFound&) {
+          instances[cls] = nullptr;
+        }
+      }
+      if (!instances[cls] || !Publishes(instances[cls], "", (*m)[3])) continue;
+      found.push_back({form.filename().string(), unit, component, (*m)[3]});
+    }
+  }
+  return found;
+}
+
+bool Bound(const TCodeBinding& b, std::vector<int>& used) {
+  for (size_t i = 0; i < kBoundInCode.size(); ++i) {
+    const TBoundInCode& k = kBoundInCode[i];
+    if (b.form == k.form && b.component == k.component && b.event == k.event) return ++used[i], true;
+  }
+  return false;
+}
+
 // Whether the setting stays in code; `used` counts the list's entries met.
 bool Kept(const TCodeSetting& s, std::vector<int>& used) {
   for (size_t i = 0; i < kKeptInCode.size(); ++i) {
@@ -228,4 +355,29 @@ TEST(FormSettings, NoFormLeavesToCodeAConstantItCouldHold) {
   // An entry nothing sets any more goes from the list.
   for (size_t i = 0; i < kKeptInCode.size(); ++i)
     EXPECT_GT(used[i], 0) << kKeptInCode[i].form << " " << kKeptInCode[i].component << "." << kKeptInCode[i].property;
+}
+
+TEST(FormSettings, NoFormLeavesToCodeAnEventItCouldName) {
+  controls_test::RegisterLibraryFormClasses();
+  TForm owner(nullptr);
+  std::map<std::string, TComponent*> instances;
+  int forms = 0;
+  std::vector<int> used(kBoundInCode.size());
+  const fs::path root = SUITE_SOURCE_DIR;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name.rfind("build", 0) == 0 || name.front() == '.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->path().extension() != ".form") continue;
+    ++forms;
+    SCOPED_TRACE(fs::relative(it->path(), root).string());
+    for (const TCodeBinding& b : CodeBindings(it->path(), &owner, instances))
+      EXPECT_TRUE(Bound(b, used)) << b.unit << " binds " << b.component << "." << b.event
+                                  << "; the form can name a published method";
+  }
+  EXPECT_GT(forms, 40);
+  for (size_t i = 0; i < kBoundInCode.size(); ++i)
+    EXPECT_GT(used[i], 0) << kBoundInCode[i].form << " " << kBoundInCode[i].component << "." << kBoundInCode[i].event;
 }

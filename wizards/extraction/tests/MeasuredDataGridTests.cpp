@@ -188,39 +188,33 @@ TEST(MeasuredDataGrid, InsertAtTheSelectionElseTheFocusedRowElseTheEnd) {
   }
 }
 
-TEST(MeasuredDataGrid, MenuEntriesActOnTheCurrentGrid) {
+// The shortcut menu's five grid actions (the dialogs' forms hold the menu
+// itself); with no current grid they do nothing.
+TEST(MeasuredDataGrid, MenuActionsActOnTheGridAndNoneWithoutOne) {
   TGridForm f(TRows{{"0.6", "1"}, {"0.7", "2"}, {"0.8", "3"}});
-  TGridMenu* menu = new TGridMenu(f.form);
-  std::vector<std::string> captions;
-  for (int i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption);
-  EXPECT_EQ(captions, (std::vector<std::string>{"Import Data...", "Copy Selected", "Copy All", "Paste", "Clear Fields",
-                                                "Delete Row(s)", "Insert Row(s)"}));
-  int imports = 0, clears = 0;
-  menu->OnImport = [&](TObject*) { ++imports; };
-  menu->OnClear = [&](TObject*) { ++clears; };
-  auto click = [&](int entry) { menu->Items()->Items(entry)->Click(); };
-  // No current grid: nothing happens.
-  click(5);
+  Clipboard().SetAsText("kept");
+  CopyAllGridRows(nullptr);
+  CopySelectedGridRows(nullptr);
+  PasteGridRows(nullptr);
+  DeleteSelectedGridRows(nullptr);
+  InsertGridRowsAtSelection(nullptr);
+  EXPECT_EQ(Clipboard().AsText(), "kept");
   EXPECT_EQ(f.grid->Count(), 3);
-  menu->CurrentGrid = [&] { return f.grid; };
-  click(0), click(4);
-  EXPECT_EQ(imports, 1);
-  EXPECT_EQ(clears, 1);
 
   SelectGridRows(*f.grid, 1, 2);
-  click(1);
+  CopySelectedGridRows(f.grid);
   EXPECT_EQ(Clipboard().AsText(), "0.7\t2\r\n0.8\t3\r\n");
-  click(2);
+  CopyAllGridRows(f.grid);
   EXPECT_EQ(Clipboard().AsText(), "0.6\t1\r\n0.7\t2\r\n0.8\t3\r\n");
-  click(5);
+  DeleteSelectedGridRows(f.grid);
   EXPECT_EQ(f.Rows(), (TRows{{"0.6", "1"}}));
-  click(3);
+  PasteGridRows(f.grid);
   EXPECT_EQ(f.grid->Count(), 3) << "Paste replaces the rows";
   Clipboard().Clear();
-  click(3);
+  PasteGridRows(f.grid);
   EXPECT_EQ(f.grid->Count(), 3) << "an empty clipboard keeps them";
   SelectGridRows(*f.grid, 0, 0);
-  click(6);
+  InsertGridRowsAtSelection(f.grid);
   EXPECT_EQ(f.grid->Count(), 4);
   EXPECT_EQ(f.grid->Items(0)->Strings(0), "");
 }

@@ -254,13 +254,6 @@ void TMOS2info::HoldLevelValues(TMOSmodel* model, TMOSinstance* instance) {
 }
 
 void TMOS2info::DrainCurrent(TMOSmodel*, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) {
-  TMos2DrainInputs in = static_cast<TMOS2instance*>(instance)->held;
-  in.vgs = bias.vgs;
-  in.vgd = bias.vgd;
-  in.vbs = bias.vbs;
-  in.vbd = bias.vbd;
-  in.vds = bias.vds;
-  in.mode = bias.mode;
-  in.beta = bias.beta;
+  TMos2DrainInputs in = WithBias(static_cast<TMOS2instance*>(instance)->held, bias);
   channel = Mos2DrainCurrent(in);
 }

@@ -296,14 +296,7 @@ void TMOS3info::HoldLevelValues(TMOSmodel* model, TMOSinstance* instance) {
 }
 
 void TMOS3info::DrainCurrent(TMOSmodel*, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) {
-  TMos3DrainInputs in = static_cast<TMOS3instance*>(instance)->held;
-  in.vgs = bias.vgs;
-  in.vgd = bias.vgd;
-  in.vbs = bias.vbs;
-  in.vbd = bias.vbd;
-  in.vds = bias.vds;
-  in.mode = bias.mode;
-  in.beta = bias.beta;
+  TMos3DrainInputs in = WithBias(static_cast<TMOS3instance*>(instance)->held, bias);
   // An option of the run, not of the device: read at every load.
   in.badMos3 = bias.circuit && bias.circuit->GetBadMos3();
   channel = Mos3DrainCurrent(in);

@@ -70,14 +70,7 @@ void TMOS6info::HoldLevelValues(TMOSmodel* model, TMOSinstance* instance) {
 }
 
 void TMOS6info::DrainCurrent(TMOSmodel*, TMOSinstance* instance, const TMOSbias& bias, TMOSchannel& channel) {
-  TMos6DrainInputs in = static_cast<TMOS6instance*>(instance)->held;
-  in.vbs = bias.vbs;
-  in.vbd = bias.vbd;
-  in.vgs = bias.vgs;
-  in.vgd = bias.vgd;
-  in.vds = bias.vds;
-  in.mode = bias.mode;
-  in.beta = bias.beta;
+  TMos6DrainInputs in = WithBias(static_cast<TMOS6instance*>(instance)->held, bias);
   const TMos6DrainResult r = Mos6DrainCurrent(in);
   channel.cdrain = r.cdrain;
   channel.gm = r.gm;

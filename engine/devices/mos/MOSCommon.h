@@ -270,6 +270,16 @@ struct TMOSbias {
   const TAbstractCircuit* circuit = nullptr;  // for the options a level reads
 };
 
+// A level's held drain-current inputs with this load's bias put in.
+template <class TInputs>
+TInputs WithBias(const TInputs& held, const TMOSbias& bias) {
+  TInputs in = held;
+  in.vgs = bias.vgs, in.vgd = bias.vgd, in.vbs = bias.vbs, in.vbd = bias.vbd, in.vds = bias.vds;
+  in.mode = bias.mode;
+  in.beta = bias.beta;
+  return in;
+}
+
 // What the evaluation gives back: the channel current in the device's own
 // frame, its derivatives, von and vdsat (not yet multiplied by the type).
 struct TMOSchannel {

@@ -329,6 +329,19 @@ bool Kept(const TCodeSetting& s, std::vector<int>& used) {
   }
   return false;
 }
+// Every text form definition of the tree, build folders left out.
+std::vector<fs::path> FormFiles(const fs::path& root) {
+  std::vector<fs::path> forms;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name.rfind("build", 0) == 0 || name.front() == '.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->path().extension() == ".form") forms.push_back(it->path());
+  }
+  return forms;
+}
 }  // namespace
 
 TEST(FormSettings, NoFormLeavesToCodeAConstantItCouldHold) {
@@ -338,16 +351,10 @@ TEST(FormSettings, NoFormLeavesToCodeAConstantItCouldHold) {
   int forms = 0;
   std::vector<int> used(kKeptInCode.size());
   const fs::path root = SUITE_SOURCE_DIR;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = it->path().filename().string();
-    if (it->is_directory() && (name.rfind("build", 0) == 0 || name.front() == '.')) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->path().extension() != ".form") continue;
+  for (const fs::path& form : FormFiles(root)) {
     ++forms;
-    SCOPED_TRACE(fs::relative(it->path(), root).string());
-    for (const TCodeSetting& s : CodeSettings(it->path(), &owner, instances))
+    SCOPED_TRACE(fs::relative(form, root).string());
+    for (const TCodeSetting& s : CodeSettings(form, &owner, instances))
       EXPECT_TRUE(Kept(s, used)) << s.unit << " sets " << s.component << "." << s.property << " to " << s.value
                                  << "; the form can hold it";
   }
@@ -364,16 +371,10 @@ TEST(FormSettings, NoFormLeavesToCodeAnEventItCouldName) {
   int forms = 0;
   std::vector<int> used(kBoundInCode.size());
   const fs::path root = SUITE_SOURCE_DIR;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = it->path().filename().string();
-    if (it->is_directory() && (name.rfind("build", 0) == 0 || name.front() == '.')) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->path().extension() != ".form") continue;
+  for (const fs::path& form : FormFiles(root)) {
     ++forms;
-    SCOPED_TRACE(fs::relative(it->path(), root).string());
-    for (const TCodeBinding& b : CodeBindings(it->path(), &owner, instances))
+    SCOPED_TRACE(fs::relative(form, root).string());
+    for (const TCodeBinding& b : CodeBindings(form, &owner, instances))
       EXPECT_TRUE(Bound(b, used)) << b.unit << " binds " << b.component << "." << b.event
                                   << "; the form can name a published method";
   }

@@ -8,7 +8,6 @@
 #include "DataGridCommands.h"
 #include "FormStreams.h"
 #include "GridExtraction.h"
-#include "GridMenu.h"
 #include "Menus.h"
 #include "MessageBoxes.h"
 #include "ResourceStreams.h"
@@ -66,12 +65,7 @@ TDiodeWizardDialog::TDiodeWizardDialog(TComponent* owner) : TFormWizardDialog(ow
                           PublishedMethod("FwdTreeListKeyDown", &D::FwdTreeListKeyDown),
                           PublishedMethod("CapacitanceTreeListKeyDown", &D::CapacitanceTreeListKeyDown),
                           PublishedMethod("ImportClick", &D::ImportClick),
-                          PublishedMethod("CopySelectedClick", &D::CopySelectedClick),
-                          PublishedMethod("CopyAllClick", &D::CopyAllClick),
-                          PublishedMethod("PasteClick", &D::PasteClick),
-                          PublishedMethod("ClearClick", &D::ClearClick),
-                          PublishedMethod("DeleteClick", &D::DeleteClick),
-                          PublishedMethod("InsertClick", &D::InsertClick)}});
+                          PublishedMethod("ClearClick", &D::ClearClick)}});
     return true;
   }();
   (void)published;
@@ -320,12 +314,6 @@ void TDiodeWizardDialog::ClearClick(TObject* sender) {
   if (CurrentGrid() == FwdTreeList) btn_P04_ClearButtonClick(sender);
   else if (CurrentGrid() == CapacitanceTreeList) btn_P06_ClearButtonClick(sender);
 }
-
-void TDiodeWizardDialog::CopySelectedClick(TObject*) { CopySelectedGridRows(CurrentGrid()); }
-void TDiodeWizardDialog::CopyAllClick(TObject*) { CopyAllGridRows(CurrentGrid()); }
-void TDiodeWizardDialog::PasteClick(TObject*) { PasteGridRows(CurrentGrid()); }
-void TDiodeWizardDialog::DeleteClick(TObject*) { DeleteSelectedGridRows(CurrentGrid()); }
-void TDiodeWizardDialog::InsertClick(TObject*) { InsertGridRowsAtSelection(CurrentGrid()); }
 
 void TDiodeWizardDialog::btn_RestoreDCClick(TObject*) {
   if (fwd_) RestoreResultPage(*fwd_, fwdPage_);

@@ -77,14 +77,9 @@ public:
   void FwdTreeListKeyDown(TObject* sender, WORD& key, TShiftState shift);
   void CapacitanceTreeListKeyDown(TObject* sender, WORD& key, TShiftState shift);
   // The grids' shortcut menu: Import and Clear do what the page's buttons
-  // do; the others act on the current page's grid.
+  // do; the others (the base's) act on CurrentGrid(), the current page's.
   void ImportClick(TObject* sender);
-  void CopySelectedClick(TObject* sender);
-  void CopyAllClick(TObject* sender);
-  void PasteClick(TObject* sender);
   void ClearClick(TObject* sender);
-  void DeleteClick(TObject* sender);
-  void InsertClick(TObject* sender);
   // The model text of the boxes into the preview.
   void CreateDiodeModel();
   TDiodeModelFields ModelFields() const;
@@ -113,7 +108,7 @@ private:
   void FillCapacitanceBoxes(const TCapParamExtraction& e);
   void EmptyForwardPage(bool footer);
   void EmptyCapacitancePage();
-  TXPTreeList* CurrentGrid() const;
+  TXPTreeList* CurrentGrid() const override;
   // Enter clicks these buttons.
   bool EnterClicks(TWinControl* control) const;
 

@@ -10,7 +10,6 @@
 #include "ExtractionBusy.h"
 #include "Forms.h"
 #include "GridExtraction.h"
-#include "GridMenu.h"
 #include "MessageBoxes.h"
 #include "ResultFormats.h"
 #include "StdCtrls.h"
@@ -533,11 +532,6 @@ void TTransistorWizardDialog::LoadCSVClick(int page) {
 
 void TTransistorWizardDialog::ImportClick(TObject*) { LoadCSVClick(XPWizard1->CurrentPage()); }
 void TTransistorWizardDialog::ClearClick(TObject*) { ClearButtonClick(XPWizard1->CurrentPage()); }
-void TTransistorWizardDialog::CopySelectedClick(TObject*) { CopySelectedGridRows(CurrentGrid()); }
-void TTransistorWizardDialog::CopyAllClick(TObject*) { CopyAllGridRows(CurrentGrid()); }
-void TTransistorWizardDialog::PasteClick(TObject*) { PasteGridRows(CurrentGrid()); }
-void TTransistorWizardDialog::DeleteClick(TObject*) { DeleteSelectedGridRows(CurrentGrid()); }
-void TTransistorWizardDialog::InsertClick(TObject*) { InsertGridRowsAtSelection(CurrentGrid()); }
 
 TXPTreeList* TTransistorWizardDialog::CurrentGrid() const {
   const int page = XPWizard1->CurrentPage();

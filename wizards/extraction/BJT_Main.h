@@ -96,16 +96,11 @@ public:
   void ClearButtonClick(int page);
   void LoadCSVClick(int page);
   // The grids' shortcut menu (from the form): Import and Clear run the
-  // current page's commands, the rest act on its grid (on pages 10 and 11,
-  // the focused one).
+  // current page's commands, the rest (the base's) act on CurrentGrid(),
+  // its grid (on pages 10 and 11, the focused one).
   TPopupMenu* GridMenu = nullptr;
   void ImportClick(TObject* sender);
-  void CopySelectedClick(TObject* sender);
-  void CopyAllClick(TObject* sender);
-  void PasteClick(TObject* sender);
   void ClearClick(TObject* sender);
-  void DeleteClick(TObject* sender);
-  void InsertClick(TObject* sender);
   TChart* ChartOfPage(int page) const;
 
   // The forced-beta box: a plain number above 0, or empty.
@@ -141,7 +136,7 @@ private:
   bool JunctionChosen(int junction) const;
   TBoxTexts BoxTexts(int page) const;
   void FocusIfShowing(int page, TWinControl* control);
-  TXPTreeList* CurrentGrid() const;
+  TXPTreeList* CurrentGrid() const override;
   // Pages 10 and 11: the chosen table's grid and voltage box.
   TXPTreeList* ChosenTable(int page, TWinControl** box = nullptr) const;
   void BindResultBoxes();

@@ -59,28 +59,22 @@ void TTransistorWizardDialog::Build() {
   // The definition names its handlers; they must be published before it is read.
   static const bool published = [] {
     using D = TTransistorWizardDialog;
-    RegisterMethodTable({IsInstanceOf<D>,
-                         {PublishedMethod("FormActivate", &D::FormActivate),
-                          PublishedMethod("FormClose", &D::FormClose),
-                          PublishedMethod("FormCloseQuery", &D::FormCloseQuery),
-                          PublishedMethod("XPWizard1CancelClick", &D::WizardCancelClick),
-                          PublishedMethod("XPWizard1FinshClick", &D::WizardFinshClick),
-                          PublishedMethod("XPWizard1PageChanging", &D::WizardPageChanging),
-                          PublishedMethod("XPWizard1PageChanged", &D::WizardPageChanged),
-                          PublishedMethod("CheckModelName", &D::CheckModelName),
-                          PublishedMethod("WhatToDoWithSpiceModel", &D::WhatToDoWithSpiceModel),
-                          PublishedMethod("Vendor_SelectAllClick", &D::Vendor_SelectAllClick),
-                          PublishedMethod("Measure_SelectAllClick", &D::Measure_SelectAllClick),
-                          PublishedMethod("VAF_RadioButtonsClick", &D::VAF_RadioButtonsClick),
-                          PublishedMethod("VAR_RadioButtonsClick", &D::VAR_RadioButtonsClick),
-                          PublishedMethod("Mft_Edit_ForcedBetaExit", &D::Mft_Edit_ForcedBetaExit),
-                          PublishedMethod("ImportClick", &D::ImportClick),
-                          PublishedMethod("CopySelectedClick", &D::CopySelectedClick),
-                          PublishedMethod("CopyAllClick", &D::CopyAllClick),
-                          PublishedMethod("PasteClick", &D::PasteClick),
-                          PublishedMethod("ClearClick", &D::ClearClick),
-                          PublishedMethod("DeleteClick", &D::DeleteClick),
-                          PublishedMethod("InsertClick", &D::InsertClick)}});
+    RegisterMethodTable(
+        {IsInstanceOf<D>,
+         {PublishedMethod("FormActivate", &D::FormActivate), PublishedMethod("FormClose", &D::FormClose),
+          PublishedMethod("FormCloseQuery", &D::FormCloseQuery),
+          PublishedMethod("XPWizard1CancelClick", &D::WizardCancelClick),
+          PublishedMethod("XPWizard1FinshClick", &D::WizardFinshClick),
+          PublishedMethod("XPWizard1PageChanging", &D::WizardPageChanging),
+          PublishedMethod("XPWizard1PageChanged", &D::WizardPageChanged),
+          PublishedMethod("CheckModelName", &D::CheckModelName),
+          PublishedMethod("WhatToDoWithSpiceModel", &D::WhatToDoWithSpiceModel),
+          PublishedMethod("Vendor_SelectAllClick", &D::Vendor_SelectAllClick),
+          PublishedMethod("Measure_SelectAllClick", &D::Measure_SelectAllClick),
+          PublishedMethod("VAF_RadioButtonsClick", &D::VAF_RadioButtonsClick),
+          PublishedMethod("VAR_RadioButtonsClick", &D::VAR_RadioButtonsClick),
+          PublishedMethod("Mft_Edit_ForcedBetaExit", &D::Mft_Edit_ForcedBetaExit),
+          PublishedMethod("ImportClick", &D::ImportClick), PublishedMethod("ClearClick", &D::ClearClick)}});
     return true;
   }();
   (void)published;

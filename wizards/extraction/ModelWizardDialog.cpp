@@ -6,6 +6,7 @@
 #include "ClientHolder.h"
 #include "FileOpenSave.h"
 #include "FormStreams.h"
+#include "GridMenu.h"
 #include "ImgList.h"
 #include "MessageBoxes.h"
 #include "RT_FileOwnership.h"
@@ -118,6 +119,14 @@ bool TModelWizardDialog::HasWizardForm(const std::string& dialogClass) {
 
 void TModelWizardDialog::CreateWizardDialog(const std::string& dialogClass) {
   static const bool registered = [] {
+    // The handlers every wizard's definition may name, found for each
+    // class derived from this one.
+    using D = TModelWizardDialog;
+    RegisterMethodTable(
+        {IsInstanceOf<D>,
+         {PublishedMethod("CopySelectedClick", &D::CopySelectedClick),
+          PublishedMethod("CopyAllClick", &D::CopyAllClick), PublishedMethod("PasteClick", &D::PasteClick),
+          PublishedMethod("DeleteClick", &D::DeleteClick), PublishedMethod("InsertClick", &D::InsertClick)}});
     RegisterXPWizardFormClasses();
     RegisterXPTabsFormClasses();
     RegisterXPButtonsFormClasses();
@@ -207,6 +216,12 @@ void TModelWizardDialog::CheckModelName(TObject*) {
     ModelNameEdit->SetText(kept);
   }
 }
+
+void TModelWizardDialog::CopySelectedClick(TObject*) { CopySelectedGridRows(CurrentGrid()); }
+void TModelWizardDialog::CopyAllClick(TObject*) { CopyAllGridRows(CurrentGrid()); }
+void TModelWizardDialog::PasteClick(TObject*) { PasteGridRows(CurrentGrid()); }
+void TModelWizardDialog::DeleteClick(TObject*) { DeleteSelectedGridRows(CurrentGrid()); }
+void TModelWizardDialog::InsertClick(TObject*) { InsertGridRowsAtSelection(CurrentGrid()); }
 
 void TModelWizardDialog::WizardCancelClick(TObject*) {
   if (Busy()) return;

@@ -13,6 +13,7 @@ class TMemo;
 class TXPEdit;
 class TXPPageControl;
 class TXPRadioButton;
+class TXPTreeList;
 class TXPWizard;
 
 struct TWizardIdentity {
@@ -76,6 +77,13 @@ public:
   void WizardPageChanging(TObject* sender, int oldPage, int& newPage);
   // Drops the characters a model name may not hold, one message each.
   void CheckModelName(TObject* sender = nullptr);
+  // The measured-data grids' shortcut menu, but for Import and Clear, which
+  // run each dialog's own page commands: these act on CurrentGrid().
+  void CopySelectedClick(TObject* sender);
+  void CopyAllClick(TObject* sender);
+  void PasteClick(TObject* sender);
+  void DeleteClick(TObject* sender);
+  void InsertClick(TObject* sender);
 
 protected:
   // Whether the module holds a form definition of the dialog class (its
@@ -94,6 +102,8 @@ protected:
   T* FormControl(const std::string& name) {
     return static_cast<T*>(FormComponent(name, [](TComponent* c) { return dynamic_cast<T*>(c) != nullptr; }));
   }
+  // The grid the shortcut menu acts on; none in a dialog without grids.
+  virtual TXPTreeList* CurrentGrid() const { return nullptr; }
   // The derived dialog's own rules for a move the shared rules let through.
   virtual void PageRules(int oldPage, int& newPage) {
     (void)oldPage;

@@ -106,6 +106,15 @@ TXPWizard::~TXPWizard() {
   Destroying();
 }
 
+// The parts cover the frame but for its edge. Taking no controls, the frame
+// would not clip them: its own repaint (a change of its state) would cover
+// the band's inner parts, which nothing asks to paint again, the left strip
+// above all, as the page's caption and picture redraw the others.
+void TXPWizard::CreateParams(TCreateParams& params) {
+  TPanel::CreateParams(params);
+  params.Style |= WS_CLIPCHILDREN;
+}
+
 // ---- Properties.
 void TXPWizard::SetCaptionOnFirstPage(bool v) {
   DisableAlign();

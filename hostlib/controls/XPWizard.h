@@ -71,6 +71,7 @@ public:
   void Loaded() override;
 
 protected:
+  void CreateParams(TCreateParams& params) override;
   void Notification(TComponent* component, TOperation operation) override;
   void Resize() override;
 

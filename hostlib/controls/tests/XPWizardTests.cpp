@@ -2,7 +2,9 @@
 // band and picture by page, the order of a step's events, the Finish rule,
 // Return and Escape, and references to components owned elsewhere.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
+#include <vector>
 #include "ControlsTestSupport.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -235,5 +237,65 @@ TEST(XPWizard, ShownItGivesNextTheFocus) {
   Pump();
   EXPECT_TRUE(f.wizard->Button(W::wbNext)->Focused());
   EXPECT_EQ(f.wizard->Button(W::wbNext)->Left(), 332);
+}
+
+namespace {
+// What the form's window shows of the caption band (its surface, as the
+// display reads it), one row through the middle of the band.
+std::vector<uint32_t> BandRowOnScreen(TWizardForm& f) {
+  HWND h = f.form->Handle();
+  RECT outer;
+  GetWindowRect(h, &outer);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC mem = CreateCompatibleDC(0), from = GetDCEx(h, 0, DCX_WINDOW | DCX_CACHE);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, width, height, from, 0, 0, SRCCOPY);
+  ReleaseDC(h, from);
+  TXPExtPanel* band = f.wizard->CaptionBand();
+  POINT at{0, band->Height() / 2};
+  ClientToScreen(band->Handle(), &at);
+  const uint32_t* row = static_cast<uint32_t*>(bits) + size_t(at.y - outer.top) * size_t(width) + (at.x - outer.left);
+  std::vector<uint32_t> pixels(row, row + band->Width());
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(dib);
+  return pixels;
+}
+}  // namespace
+
+// A change of the frame's own state repaints the frame; the band's parts
+// (the left strip, the caption text, the picture) stay as they were drawn.
+TEST(XPWizard, TheFramesOwnRepaintLeavesTheBandsPartsDrawn) {
+  TWizardForm f;
+  f.wizard->SetCaptionTextOffset(8);
+  f.wizard->SetCurrentPage(1);
+  Pump();
+  const std::vector<uint32_t> drawn = BandRowOnScreen(f);
+  ASSERT_EQ(drawn.size(), 498u);
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {{"a button's caption", [&] { f.wizard->SetButtonCaption(W::wbNext, "&Onward >"); }},
+                 {"disabled and enabled",
+                  [&] {
+                    f.wizard->SetEnabled(false);
+                    Pump();
+                    f.wizard->SetEnabled(true);
+                  }},
+                 {"invalidated", [&] { f.wizard->Invalidate(); }}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    Pump();
+    const std::vector<uint32_t> shown = BandRowOnScreen(f);
+    ASSERT_EQ(shown.size(), drawn.size());
+    for (size_t x = 0; x < drawn.size(); ++x)
+      ASSERT_EQ(shown[x], drawn[x]) << "at x = " << x << " of the band (the strip is 0 to 7)";
+  }
 }
 }  // namespace xp_wizard_tests

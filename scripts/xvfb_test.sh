@@ -11,7 +11,8 @@ fi
 fifo_dir=$(mktemp -d)
 mkfifo "$fifo_dir/display"
 # The layer's one screen is 1280 x 1024: a window fits on X where it fits there.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$fifo_dir/display" >/dev/null 2>&1 &
+# XVFB_DEPTH picks another depth of the server's screen (24 bits by default).
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x${XVFB_DEPTH:-24} 3>"$fifo_dir/display" >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$fifo_dir"' EXIT
 read -r number <"$fifo_dir/display"

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -117,17 +118,51 @@ HWND WindowOfX(Window x) {
   return 0;
 }
 
+// A channel of the screen's pixel: the mask's lowest bit and its width.
+struct TChannel {
+  int shift = 0, bits = 0;
+  explicit TChannel(unsigned long mask) {
+    for (; mask && !(mask & 1); mask >>= 1) ++shift;
+    for (; mask & 1; mask >>= 1) ++bits;
+  }
+  unsigned long Of(uint32_t eight) const {
+    return bits >= 8 ? (eight << (bits - 8)) << shift : (eight >> (8 - bits)) << shift;
+  }
+};
+
+// The surface's BGRX pixels go to the X window as they are on a screen of
+// 8 bits a channel in that order (the usual 24- and 32-bit ones); on another
+// true-colour screen (16 bits, say) each is made into the screen's pixel, as
+// the server would read BGRX there as pixels of its own format.
 void Put(TShownWindow& w) {
   auto& s = State();
   if (w.pixels.empty()) return;
-  int screen = DefaultScreen(s.display);
-  XImage* image =
-      XCreateImage(s.display, DefaultVisual(s.display, screen), DefaultDepth(s.display, screen), ZPixmap, 0,
-                   reinterpret_cast<char*>(w.pixels.data()), unsigned(w.width), unsigned(w.height), 32, w.width * 4);
+  const int screen = DefaultScreen(s.display), depth = DefaultDepth(s.display, screen);
+  Visual* visual = DefaultVisual(s.display, screen);
+  const bool asTheyAre = (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+                         visual->blue_mask == 0xFF;
+  XImage* image = nullptr;
+  if (asTheyAre) {
+    image = XCreateImage(s.display, visual, unsigned(depth), ZPixmap, 0, reinterpret_cast<char*>(w.pixels.data()),
+                         unsigned(w.width), unsigned(w.height), 32, w.width * 4);
+  } else {
+    image = XCreateImage(s.display, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(w.width), unsigned(w.height),
+                         32, 0);
+    if (image) image->data = static_cast<char*>(std::malloc(size_t(image->bytes_per_line) * size_t(w.height)));
+    if (image && !image->data) XDestroyImage(image), image = nullptr;
+    if (image) {
+      const TChannel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
+      for (int y = 0; y < w.height; ++y)
+        for (int x = 0; x < w.width; ++x) {
+          const uint32_t p = w.pixels[size_t(y) * size_t(w.width) + size_t(x)];
+          XPutPixel(image, x, y, red.Of((p >> 16) & 0xFF) | green.Of((p >> 8) & 0xFF) | blue.Of(p & 0xFF));
+        }
+    }
+  }
   if (!image) return;
   XPutImage(s.display, w.xwindow, DefaultGC(s.display, screen), image, 0, 0, 0, 0, unsigned(w.width),
             unsigned(w.height));
-  image->data = nullptr;  // the pixels stay ours
+  if (asTheyAre) image->data = nullptr;  // the pixels stay ours
   XDestroyImage(image);
 }
 

@@ -128,6 +128,39 @@ void DispatchAll() {
   while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
 }
 
+// The surface's colours, whatever the depth of the server's screen (the
+// test runs on a 24-bit screen and on a 16-bit one): each within what the
+// screen's channels hold (5 bits at 16: steps of 8).
+TEST(Display, TheSurfacesColoursReachTheScreenAtItsDepth) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run (scripts/xvfb_test.sh)";
+  WNDCLASSA fillClass{0, FillProc, 0, 0, nullptr, 0, IDC_ARROW, 0, nullptr, "DepthFill"};
+  RegisterClassA(&fillClass);
+  std::string error;
+  ASSERT_TRUE(ShowOnDisplay(&error)) << error;
+  TXTestClient x;
+  ASSERT_TRUE(x.Open());
+  const COLORREF colours[] = {RGB(255, 0, 0),     RGB(0, 255, 0),     RGB(0, 0, 255),
+                              RGB(255, 255, 255), RGB(128, 128, 128), RGB(48, 144, 192)};
+  for (COLORREF colour : colours) {
+    SCOPED_TRACE(testing::Message() << std::hex << colour);
+    HWND window =
+        CreateWindowExA(0, "DepthFill", "Depth", WS_OVERLAPPEDWINDOW, 60, 60, 200, 120, 0, 0, nullptr, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(colour));
+    ShowWindow(window, SW_SHOW);
+    DispatchAll();
+    POINT at{40, 30};
+    ClientToScreen(window, &at);
+    const std::vector<COLORREF> shown = x.Pixels(at.x, at.y, 1, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(int((shown[0] >> shift) & 0xFF), int((colour >> shift) & 0xFF), 8)
+          << "channel at bit " << shift << " of " << std::hex << shown[0];
+    DestroyWindow(window);
+    DispatchAll();
+  }
+  SetDisplayHooks(nullptr);
+}
+
 TEST(Display, PopupsFloatUnmanagedAtTheirPlaceAndFollowTheirMoves) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run (scripts/xvfb_test.sh)";
   WNDCLASSA formClass{0, DefWindowProcA, 0, 0, nullptr, 0, IDC_ARROW, HBRUSH(COLOR_BTNFACE + 1), nullptr, "PopupOwner"};

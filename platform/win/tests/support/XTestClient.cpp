@@ -6,6 +6,21 @@
 
 namespace {
 Display* Of(void* display) { return static_cast<Display*>(display); }
+
+// A channel of a screen pixel read back as 8 bits, its top bits repeated
+// below where the screen has fewer (31 of 5 bits is 255).
+BYTE Channel(unsigned long pixel, unsigned long mask) {
+  if (!mask) return 0;
+  int shift = 0, bits = 0;
+  for (; !(mask & 1); mask >>= 1) ++shift;
+  for (; mask & 1; mask >>= 1) ++bits;
+  unsigned value = unsigned((pixel >> shift) & ((1ul << bits) - 1));
+  if (bits >= 8) return BYTE(value >> (bits - 8));
+  unsigned wide = 0;
+  for (int have = 0; have < 8; have += bits) wide = (wide << bits) | value;
+  const int total = ((8 + bits - 1) / bits) * bits;
+  return BYTE(wide >> (total - 8));
+}
 }  // namespace
 
 TXTestClient::TXTestClient() : display_(XOpenDisplay(nullptr)) {}
@@ -21,10 +36,12 @@ std::vector<COLORREF> TXTestClient::Pixels(int x, int y, int width, int height) 
   if (!image) return {};
   std::vector<COLORREF> out;
   out.reserve(size_t(width) * size_t(height));
+  const Visual* visual = DefaultVisual(d, DefaultScreen(d));
   for (int py = 0; py < height; ++py)
     for (int px = 0; px < width; ++px) {
-      const unsigned long p = XGetPixel(image, px, py);  // 0xRRGGBB on the tests' 24-bit screen
-      out.push_back(COLORREF(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16)));
+      const unsigned long p = XGetPixel(image, px, py);
+      out.push_back(COLORREF(Channel(p, visual->red_mask)) | COLORREF(Channel(p, visual->green_mask)) << 8 |
+                    COLORREF(Channel(p, visual->blue_mask)) << 16);
     }
   XDestroyImage(image);
   return out;

@@ -15,7 +15,8 @@ public:
   TXTestClient(const TXTestClient&) = delete;
   TXTestClient& operator=(const TXTestClient&) = delete;
   bool Open() const { return display_ != nullptr; }
-  // The screen's pixels in the rectangle, row by row; empty when unreadable.
+  // The screen's pixels in the rectangle, row by row, as 8 bits a channel
+  // whatever the screen's depth; empty when unreadable.
   std::vector<COLORREF> Pixels(int x, int y, int width, int height) const;
   // Moves the pointer there.
   void MoveTo(int x, int y) const;

@@ -1356,6 +1356,6 @@ void THalvardHost::ReleaseModules() {
     mods.pop_back();
     if (m.module) Trace("plugin release module " + m.name);
     m.module.Reset();
-    if (m.library) FreeLibrary(m.library);
+    if (m.library && !keepLibraries_) FreeLibrary(m.library);
   }
 }

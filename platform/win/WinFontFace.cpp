@@ -88,21 +88,30 @@ struct TFontFace::TShared {
   TFile file;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
+  int users = 1;
   ~TShared() {
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
   }
 };
 
+namespace {
+// The face with this size made current: the sizes of one face take turns.
+FT_Face Sized(void* face, void* size) {
+  if (Face(face)->size != size) FT_Activate_Size(static_cast<FT_Size>(size));
+  return Face(face);
+}
+}  // namespace
+
 TFontFace::TFontFace(const char* path) {
-  auto shared = std::make_shared<TShared>();
+  auto shared = std::make_unique<TShared>();
   if (FT_Init_FreeType(&shared->library) != 0) return;
   if (!shared->file.Open(path)) return;
   FT_Open_Args args{};
   args.flags = FT_OPEN_STREAM;
   args.stream = &shared->file.stream;
   if (FT_Open_Face(shared->library, &args, 0, &shared->face) != 0) return;
-  shared_ = std::move(shared);
+  shared_ = shared.release();
   face_ = shared_->face;
   size_ = shared_->face->size;
 }
@@ -111,6 +120,7 @@ std::unique_ptr<TFontFace> TFontFace::AnotherSize() const {
   std::unique_ptr<TFontFace> other(new TFontFace);
   FT_Size size = nullptr;
   if (!face_ || FT_New_Size(Face(face_), &size) != 0) return other;
+  ++shared_->users;
   other->shared_ = shared_;
   other->face_ = face_;
   other->size_ = size;
@@ -118,25 +128,21 @@ std::unique_ptr<TFontFace> TFontFace::AnotherSize() const {
   return other;
 }
 
-// The face's own size goes with the face; another one goes here, the face
-// still held.
+// The face's own size goes with the face, when its last size goes; another
+// size goes here, the face still held.
 TFontFace::~TFontFace() {
   if (ownSize_) FT_Done_Size(static_cast<FT_Size>(size_));
-}
-
-void* TFontFace::Sized() const {
-  if (face_ && Face(face_)->size != size_) FT_Activate_Size(static_cast<FT_Size>(size_));
-  return face_;
+  if (shared_ && --shared_->users == 0) delete shared_;
 }
 
 bool TFontFace::SetPixelSize(int pixels) {
-  return face_ && FT_Set_Pixel_Sizes(Face(Sized()), 0, static_cast<FT_UInt>(pixels)) == 0;
+  return face_ && FT_Set_Pixel_Sizes(Sized(face_, size_), 0, static_cast<FT_UInt>(pixels)) == 0;
 }
 
-bool TFontFace::SetEmSize(long em64) { return face_ && FT_Set_Char_Size(Face(Sized()), 0, em64, 72, 72) == 0; }
+bool TFontFace::SetEmSize(long em64) { return face_ && FT_Set_Char_Size(Sized(face_, size_), 0, em64, 72, 72) == 0; }
 
-long TFontFace::Ascender() const { return face_ ? Face(Sized())->size->metrics.ascender : 0; }
-long TFontFace::Descender() const { return face_ ? Face(Sized())->size->metrics.descender : 0; }
+long TFontFace::Ascender() const { return face_ ? Sized(face_, size_)->size->metrics.ascender : 0; }
+long TFontFace::Descender() const { return face_ ? Sized(face_, size_)->size->metrics.descender : 0; }
 int TFontFace::UnitsPerEm() const { return face_ ? Face(face_)->units_per_EM : 0; }
 
 int TFontFace::CellAscent() const {
@@ -162,17 +168,17 @@ unsigned TFontFace::GlyphIndex(unsigned code) const { return face_ ? FT_Get_Char
 int TFontFace::Kerning(unsigned previous, unsigned glyph) const {
   if (!face_ || !previous || !glyph || !FT_HAS_KERNING(Face(face_))) return 0;
   FT_Vector kern;
-  FT_Get_Kerning(Face(Sized()), previous, glyph, FT_KERNING_DEFAULT, &kern);
+  FT_Get_Kerning(Sized(face_, size_), previous, glyph, FT_KERNING_DEFAULT, &kern);
   return static_cast<int>(kern.x >> 6);
 }
 
 int TFontFace::Advance(unsigned glyph, bool mono) const {
-  if (!face_ || FT_Load_Glyph(Face(Sized()), glyph, LoadFlags(mono, false)) != 0) return 0;
+  if (!face_ || FT_Load_Glyph(Sized(face_, size_), glyph, LoadFlags(mono, false)) != 0) return 0;
   return static_cast<int>(Face(face_)->glyph->advance.x >> 6);
 }
 
 bool TFontFace::Render(unsigned glyph, bool mono, TGlyph& out) const {
-  if (!face_ || FT_Load_Glyph(Face(Sized()), glyph, LoadFlags(mono, true)) != 0) return false;
+  if (!face_ || FT_Load_Glyph(Sized(face_, size_), glyph, LoadFlags(mono, true)) != 0) return false;
   const FT_GlyphSlot slot = Face(face_)->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   out.left = slot->bitmap_left;

@@ -52,6 +52,57 @@ function(suite_program_folder_search target)
   set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
 endfunction()
 
+# suite_batch_order(<target> <name>)
+# The functions a batch run executes, listed in cmake/batch-order/<name>.txt
+# (scripts/batch_order.py writes the lists), are placed together at the
+# front of the module's code: the run then faults in and keeps resident a
+# few pages of code instead of most of the module, its calls spread over all
+# of it. A name that no longer exists places nothing; a function the list
+# misses stays where it was. The GNU linker's own script for the kind of
+# output, with the list put first into its .text (one .text, as debuggers and
+# valgrind expect); the sanitizer tree, linked by LLVM's linker, keeps its
+# order.
+function(suite_batch_order target name)
+  set(list ${CMAKE_SOURCE_DIR}/cmake/batch-order/${name}.txt)
+  if(NOT EXISTS ${list} OR (SUITE_LINKER_LLD AND SUITE_SANITIZE) OR NOT SUITE_LINKER_PACKS_RELOCATIONS)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(kind -pie)
+  else()
+    set(kind -shared)
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/batch-order)
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${kind} -nostdlib -Wl,--verbose -Wl,-z,pack-relative-relocs
+                          -o ${dir}/empty${kind} -x c /dev/null
+                  OUTPUT_VARIABLE verbose ERROR_QUIET RESULT_VARIABLE failed)
+  string(FIND "${verbose}" "==================================================" first)
+  string(FIND "${verbose}" "==================================================" last REVERSE)
+  set(anchor "  .text           :\n  {\n")
+  string(FIND "${verbose}" "${anchor}" at)
+  if(failed OR first LESS 0 OR last LESS_EQUAL first OR at LESS 0)
+    message(WARNING "No default linker script to order ${target}'s code in: left unordered")
+    return()
+  endif()
+  math(EXPR from "${first} + 51")
+  math(EXPR length "${last} - ${from}")
+  string(SUBSTRING "${verbose}" ${from} ${length} script)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  file(STRINGS ${list} functions)
+  set(placed "${anchor}    /* The functions a batch run executes (${list}). */\n")
+  foreach(f IN LISTS functions)
+    string(APPEND placed "    *(.text.${f} .text.startup.${f} .text.hot.${f})\n")
+  endforeach()
+  string(REPLACE "${anchor}" "${placed}" script "${script}")
+  set(out ${dir}/${name}.ld)
+  # Written only when it changes, so that a new configure relinks nothing.
+  file(CONFIGURE OUTPUT ${out} CONTENT "${script}" @ONLY)
+  target_link_options(${target} PRIVATE -Wl,-T,${out})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${out})
+endfunction()
+
 # suite_deliverable(<Module> SOURCES ... LIBS ...)
 # A plug-in module: file <Module>.so with the same SONAME, so that a lookup by
 # module name finds it. Static libraries linked in stay private to it.
@@ -66,6 +117,7 @@ function(suite_deliverable module)
     -Wl,-soname,${module}.so -Wl,--exclude-libs,ALL ${SUITE_NO_UNDEFINED})
   target_link_libraries(${module} PRIVATE ${A_LIBS})
   suite_program_folder_search(${module})
+  suite_batch_order(${module} ${module})
   set_property(GLOBAL APPEND PROPERTY SUITE_DELIVERABLES ${module})
 endfunction()
 

@@ -19,7 +19,8 @@ const bool kRegistered = [] {
   SetPainterViewFactory([] { return TIntf<IExternalForm>(new TSimModelPainterView); });
   SetCharacteristicCircuitPreviewFactory(NewCharacteristicCircuitPreview);
   SetCharacteristicCircuitSymbolFactory(NewCharacteristicCircuitSymbolView);
-  RegisterImplEditorFrames();
+  // The editor frames enter the registry when the first Sim Model dialog is
+  // made, its one reader: a batch run never builds the table.
   SetImplementationEditors(
       {ExecuteSchImplementationEditor, [](IInterface* model, IInterface* component, IInterface* document) {
          return ExecuteModelImplementationEditor(TIntf<IInterface>(model).As<IModelImplementation>().Get(),

@@ -14,6 +14,7 @@ namespace {
 struct TXPControlsState {
   TXPColorTable colors{clWindow, clBtnFace, clHighlight, clHighlightText, clBtnShadow, clBtnHighlight, clGrayText, 17};
   TPoint checkBoxSize{0, 0};
+  bool checkBoxMeasured = false;  // the system's check box strip, drawn once when first asked for
   std::vector<TAlphaImage*> sysColorImages;
   std::unique_ptr<TCustomWndProcObject> messageWindow;
   TCodeHook windowDCHook;
@@ -173,7 +174,21 @@ void CalcGlyphCaptionLayout(TCanvas* canvas, const TRect& client, TFont* font, c
   textBounds.bottom = textBounds.top + th;
 }
 
-void GetCheckBoxSize(TPoint& size) { size = State().checkBoxSize; }
+// Measured on the first ask, not at the library's load: drawing the strip
+// costs a batch run that shows no check box, and the strip is the same then.
+void GetCheckBoxSize(TPoint& size) {
+  TXPControlsState& s = State();
+  if (!s.checkBoxMeasured) {
+    s.checkBoxMeasured = true;
+    if (HBITMAP boxes = LoadBitmapA(0, MAKEINTRESOURCEA(OBM_CHECKBOXES))) {
+      BITMAP info{};
+      GetObjectA(boxes, sizeof info, &info);
+      s.checkBoxSize = {info.bmWidth / 4, info.bmHeight / 3};
+      DeleteObject(boxes);
+    }
+  }
+  size = s.checkBoxSize;
+}
 
 // ---- System-colour alpha images.
 void LoadSysColorAlphaImage(TAlphaImage* image, const std::string& resourceName) {
@@ -214,12 +229,6 @@ void CreateXPMessageWindow() {
   TXPControlsState& s = State();
   InitHostModuleFlag();
   InitXPColors();
-  if (HBITMAP boxes = LoadBitmapA(0, MAKEINTRESOURCEA(OBM_CHECKBOXES))) {
-    BITMAP info{};
-    GetObjectA(boxes, sizeof info, &info);
-    s.checkBoxSize = {info.bmWidth / 4, info.bmHeight / 3};
-    DeleteObject(boxes);
-  }
   s.sysColorImages.clear();
   s.messageWindow = std::make_unique<TCustomWndProcObject>();
   s.messageWindow->OnMessage = XPMessageWindowHandler;

@@ -897,11 +897,13 @@ void THalvardHost::LoadPeers() {
 
 bool THalvardHost::RunProcess(const std::string& process, const std::string& parameters, std::string* answer) {
   constexpr int32_t kSize = 65535;
-  std::vector<char> buffer(kSize, 0);
-  std::snprintf(buffer.data(), kSize, "%s", parameters.c_str());
+  // Not filled beforehand: the block is a string, ended where it ends, and
+  // sixteen pages of zeros would only cost their faults.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kSize);
+  std::snprintf(buffer.get(), kSize, "%s", parameters.c_str());
   int before = TraceFailureCount();
-  HRESULT r = impl_->client.RunProcess(process.c_str(), buffer.data(), kSize, nullptr);
-  if (answer) *answer = buffer.data();
+  HRESULT r = impl_->client.RunProcess(process.c_str(), buffer.get(), kSize, nullptr);
+  if (answer) *answer = std::string(buffer.get(), strnlen(buffer.get(), kSize));
   return Succeeded(r) && TraceFailureCount() == before;
 }
 
@@ -1356,6 +1358,6 @@ void THalvardHost::ReleaseModules() {
     mods.pop_back();
     if (m.module) Trace("plugin release module " + m.name);
     m.module.Reset();
-    if (m.library) FreeLibrary(m.library);
+    if (m.library && !keepLibraries_) FreeLibrary(m.library);
   }
 }

@@ -68,6 +68,20 @@ constexpr const char* kHelp =
 constexpr const char* kViewErrorsQuestion = "Errors occured during simulation. Do you want to view the errors now?";
 constexpr int kAnswerYes = 6, kAnswerNo = 7;  // IDYES, IDNO
 
+// The sanitizers' leak check wants every library closed, its teardown done,
+// before it looks: a sanitized run ends the long way.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
@@ -198,6 +212,11 @@ int main(int argc, char** argv) {
   ok = Host().SaveOrDropChanges() && ok;
 
   // The viewer writes its charts as the host goes; then the run's files are all there.
+  // A run ends with its files written, its settings and trace closed: the
+  // libraries' teardown would only give back memory and handles the system
+  // takes back with the process anyway.
+  const bool quickExit = !kSanitized && !deck.empty() && script.empty() && !showing;
+  if (quickExit) Host().KeepLibrariesToExit();
   DestroyHost();
   if (report) {
     report->CollectResults();
@@ -211,5 +230,9 @@ int main(int argc, char** argv) {
   if (int signalCode = StopSignalExitCode()) code = signalCode;
   Trace("exit " + std::to_string(code));
   CloseTrace();
+  if (quickExit) {
+    std::fflush(nullptr);
+    _exit(code);
+  }
   return code;
 }

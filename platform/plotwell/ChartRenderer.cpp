@@ -144,7 +144,7 @@ constexpr double kLineWidth = 1.5;
 class TChartPainter {
 public:
   TChartPainter(const TViewerChart& chart, size_t points)
-      : chart_(chart), layout_(LayoutChart(chart)), font_(12), titleFont_(16), points_(points) {}
+      : chart_(chart), layout_(LayoutChart(chart)), font_(12), titleFont_(16, font_), points_(points) {}
 
   RasterImage Paint() {
     switch (chart_.kind) {

@@ -2,8 +2,15 @@
 
 #include <algorithm>
 
-FontRenderer::FontRenderer(int pixelSize) : face_(std::make_unique<TFontFace>(FontPath)) {
-  if (!face_->Loaded() || !face_->SetPixelSize(pixelSize)) {
+FontRenderer::FontRenderer(int pixelSize) : face_(std::make_unique<TFontFace>(FontPath)) { SetSize(pixelSize); }
+
+FontRenderer::FontRenderer(int pixelSize, const FontRenderer& sameFace)
+    : face_(sameFace.face_ ? sameFace.face_->AnotherSize() : nullptr) {
+  SetSize(pixelSize);
+}
+
+void FontRenderer::SetSize(int pixelSize) {
+  if (!face_ || !face_->Loaded() || !face_->SetPixelSize(pixelSize)) {
     face_.reset();
     return;
   }

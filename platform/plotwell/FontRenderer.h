@@ -20,6 +20,8 @@ class FontRenderer {
 public:
   static constexpr const char* FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   explicit FontRenderer(int pixelSize);
+  // The same face as another renderer's at a size of its own: the file is read once for both.
+  FontRenderer(int pixelSize, const FontRenderer& sameFace);
   ~FontRenderer();
   FontRenderer(const FontRenderer&) = delete;
   FontRenderer& operator=(const FontRenderer&) = delete;
@@ -51,6 +53,7 @@ private:
   TCharacter& Measured(unsigned char c);
   const TCharacter& Rendered(unsigned char c);
   TTextMask Render(const std::string& text);
+  void SetSize(int pixelSize);
   std::unique_ptr<TFontFace> face_;
   std::vector<TCharacter> characters_;  // by character code, once measured
   int lineHeight_ = 0, ascent_ = 0;

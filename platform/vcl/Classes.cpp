@@ -376,12 +376,15 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     source.SetPosition(0);
     count = source.Size();
   }
-  std::vector<uint8_t> buf(65536);
+  // No bigger than the copy, and not zeroed first: a resource of a few KiB
+  // costs no sixteen pages.
+  const int64_t size = std::clamp<int64_t>(count, 1, 65536);
+  const auto buf = std::make_unique_for_overwrite<uint8_t[]>(size_t(size));
   int64_t left = count;
   while (left > 0) {
-    int64_t n = std::min<int64_t>(left, int64_t(buf.size()));
-    source.ReadBuffer(buf.data(), n);
-    WriteBuffer(buf.data(), n);
+    int64_t n = std::min<int64_t>(left, size);
+    source.ReadBuffer(buf.get(), n);
+    WriteBuffer(buf.get(), n);
     left -= n;
   }
   return count;

@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_SIZES_H
 
 // FreeType would map the whole file; touching its tables would then keep most
 // of it resident. Read from the file, it holds only the tables and glyphs
@@ -83,33 +84,65 @@ FT_Int32 LoadFlags(bool mono, bool render) {
 }
 }  // namespace
 
-TFontFace::TFontFace(const char* path) {
+struct TFontFace::TShared {
+  TFile file;
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return;
-  library_ = library;
-  file_ = std::make_unique<TFile>();
-  if (!file_->Open(path)) return;
+  FT_Face face = nullptr;
+  int users = 1;
+  ~TShared() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+namespace {
+// The face with this size made current: the sizes of one face take turns.
+FT_Face Sized(void* face, void* size) {
+  if (Face(face)->size != size) FT_Activate_Size(static_cast<FT_Size>(size));
+  return Face(face);
+}
+}  // namespace
+
+TFontFace::TFontFace(const char* path) {
+  auto shared = std::make_unique<TShared>();
+  if (FT_Init_FreeType(&shared->library) != 0) return;
+  if (!shared->file.Open(path)) return;
   FT_Open_Args args{};
   args.flags = FT_OPEN_STREAM;
-  args.stream = &file_->stream;
-  FT_Face face = nullptr;
-  if (FT_Open_Face(library, &args, 0, &face) != 0) return;
-  face_ = face;
+  args.stream = &shared->file.stream;
+  if (FT_Open_Face(shared->library, &args, 0, &shared->face) != 0) return;
+  shared_ = shared.release();
+  face_ = shared_->face;
+  size_ = shared_->face->size;
 }
 
+std::unique_ptr<TFontFace> TFontFace::AnotherSize() const {
+  std::unique_ptr<TFontFace> other(new TFontFace);
+  FT_Size size = nullptr;
+  if (!face_ || FT_New_Size(Face(face_), &size) != 0) return other;
+  ++shared_->users;
+  other->shared_ = shared_;
+  other->face_ = face_;
+  other->size_ = size;
+  other->ownSize_ = true;
+  return other;
+}
+
+// The face's own size goes with the face, when its last size goes; another
+// size goes here, the face still held.
 TFontFace::~TFontFace() {
-  if (face_) FT_Done_Face(Face(face_));
-  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+  if (ownSize_) FT_Done_Size(static_cast<FT_Size>(size_));
+  if (shared_ && --shared_->users == 0) delete shared_;
 }
 
 bool TFontFace::SetPixelSize(int pixels) {
-  return face_ && FT_Set_Pixel_Sizes(Face(face_), 0, static_cast<FT_UInt>(pixels)) == 0;
+  return face_ && FT_Set_Pixel_Sizes(Sized(face_, size_), 0, static_cast<FT_UInt>(pixels)) == 0;
 }
 
-bool TFontFace::SetEmSize(long em64) { return face_ && FT_Set_Char_Size(Face(face_), 0, em64, 72, 72) == 0; }
+bool TFontFace::SetEmSize(long em64) { return face_ && FT_Set_Char_Size(Sized(face_, size_), 0, em64, 72, 72) == 0; }
 
-long TFontFace::Ascender() const { return face_ ? Face(face_)->size->metrics.ascender : 0; }
-long TFontFace::Descender() const { return face_ ? Face(face_)->size->metrics.descender : 0; }
+long TFontFace::Ascender() const { return face_ ? Sized(face_, size_)->size->metrics.ascender : 0; }
+long TFontFace::Descender() const { return face_ ? Sized(face_, size_)->size->metrics.descender : 0; }
 int TFontFace::UnitsPerEm() const { return face_ ? Face(face_)->units_per_EM : 0; }
 
 int TFontFace::CellAscent() const {
@@ -135,17 +168,17 @@ unsigned TFontFace::GlyphIndex(unsigned code) const { return face_ ? FT_Get_Char
 int TFontFace::Kerning(unsigned previous, unsigned glyph) const {
   if (!face_ || !previous || !glyph || !FT_HAS_KERNING(Face(face_))) return 0;
   FT_Vector kern;
-  FT_Get_Kerning(Face(face_), previous, glyph, FT_KERNING_DEFAULT, &kern);
+  FT_Get_Kerning(Sized(face_, size_), previous, glyph, FT_KERNING_DEFAULT, &kern);
   return static_cast<int>(kern.x >> 6);
 }
 
 int TFontFace::Advance(unsigned glyph, bool mono) const {
-  if (!face_ || FT_Load_Glyph(Face(face_), glyph, LoadFlags(mono, false)) != 0) return 0;
+  if (!face_ || FT_Load_Glyph(Sized(face_, size_), glyph, LoadFlags(mono, false)) != 0) return 0;
   return static_cast<int>(Face(face_)->glyph->advance.x >> 6);
 }
 
 bool TFontFace::Render(unsigned glyph, bool mono, TGlyph& out) const {
-  if (!face_ || FT_Load_Glyph(Face(face_), glyph, LoadFlags(mono, true)) != 0) return false;
+  if (!face_ || FT_Load_Glyph(Sized(face_, size_), glyph, LoadFlags(mono, true)) != 0) return false;
   const FT_GlyphSlot slot = Face(face_)->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   out.left = slot->bitmap_left;

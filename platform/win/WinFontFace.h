@@ -16,6 +16,11 @@ public:
 
   explicit TFontFace(const char* path);
   ~TFontFace();
+  // Another size of this face: the file is opened and its tables read once
+  // for both, each keeping a size (and its hinting state) of its own. Not
+  // loaded when this face is not. The sizes of a face take turns on one
+  // thread.
+  std::unique_ptr<TFontFace> AnotherSize() const;
   TFontFace(const TFontFace&) = delete;
   TFontFace& operator=(const TFontFace&) = delete;
 
@@ -40,8 +45,11 @@ public:
   bool Render(unsigned glyph, bool mono, TGlyph& out) const;
 
 private:
-  struct TFile;  // the font file, read where FreeType asks
-  std::unique_ptr<TFile> file_;
-  void* library_ = nullptr;  // FT_Library
-  void* face_ = nullptr;     // FT_Face
+  TFontFace() = default;
+  struct TFile;    // the font file, read where FreeType asks
+  struct TShared;  // the file, the library and the face, counted by the sizes of it
+  TShared* shared_ = nullptr;
+  void* face_ = nullptr;  // FT_Face, null when nothing loaded
+  void* size_ = nullptr;  // FT_Size: the face's own for the first, a new one for another size
+  bool ownSize_ = false;  // a new one, done with here
 };

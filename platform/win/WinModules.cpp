@@ -78,7 +78,10 @@ HMODULE GetModuleHandleA(const char* name) {
 
 HMODULE LoadLibraryA(const char* path) {
   if (!path || !*path) return nullptr;
-  HMODULE h = IsBuiltInModule(path) ? OpenThisLibrary() : dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  // Calls bound on first use: a batch run calls a fraction of what a module
+  // imports. Every module links with --no-undefined, so what it calls is
+  // there; data references are still bound, and checked, at load.
+  HMODULE h = IsBuiltInModule(path) ? OpenThisLibrary() : dlopen(path, RTLD_LAZY | RTLD_LOCAL);
   if (!h) {
     const char* e = dlerror();
     State().lastError = e ? e : "load failed";

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // The digits come from the interval of reals that read back to the value:
@@ -15,6 +16,12 @@
 namespace {
 
 using uint128 = unsigned __int128;
+
+// value = digits * 10^exponent.
+struct TShortestDecimal {
+  uint64_t digits;
+  int exponent;
+};
 
 constexpr int kFractionBits = 52;
 constexpr int kBias = 1023 + kFractionBits;  // value = c * 2^(biased - kBias)
@@ -111,7 +118,7 @@ inline uint64_t RoundToOdd(TPower g, uint64_t cp) {
   return y1 | (y0 > 1);
 }
 
-TShortestDecimal Shortest(uint64_t fraction, int biased) {
+inline TShortestDecimal Shortest(uint64_t fraction, int biased) {
   uint64_t c;
   int q;
   if (biased) {
@@ -154,14 +161,18 @@ constexpr char kPairs[] =
 
 inline void PutPair(char* at, uint32_t pair) { std::memcpy(at, kPairs + 2 * pair, 2); }
 
-// Eight digits of x, zeros first where it is shorter: four pairs apart,
-// not one long chain of divisions.
+// Eight digits of x < 10^8, zeros first where it is shorter, all at once in
+// the lanes of one word: halves of four digits, then pairs, then digits
+// (x / 100 as x * 10486 >> 20 below 10^4, x / 10 as x * 103 >> 10 below
+// 100), the first digit in the lowest byte.
 inline void PutEight(char* at, uint32_t x) {
-  const uint32_t high = x / 10000, low = x % 10000;
-  PutPair(at, high / 100);
-  PutPair(at + 2, high % 100);
-  PutPair(at + 4, low / 100);
-  PutPair(at + 6, low % 100);
+  uint64_t v = (x / 10000) | uint64_t{x % 10000} << 32;
+  const uint64_t hundreds = (v * 10486 >> 20) & 0x0000007f0000007f;
+  v = hundreds | (v - hundreds * 100) << 16;
+  const uint64_t tens = (v * 103 >> 10) & 0x000f000f000f000f;
+  v = tens | (v - tens * 10) << 8;
+  v += 0x3030303030303030;
+  std::memcpy(at, &v, 8);
 }
 
 // The digits of v, ending just before `end`.
@@ -196,16 +207,18 @@ inline int DigitCount(uint64_t v) {
   return guess + (v >= kTens[static_cast<size_t>(guess)]);
 }
 
-}  // namespace
-
-TShortestDecimal ShortestDecimal(uint64_t fraction, int biasedExponent) {
-  TShortestDecimal out = Shortest(fraction, biasedExponent);
+// The fewest digits (no trailing zeros) nearest to the value, for a finite
+// value > 0 given by its fields.
+inline TShortestDecimal ShortestDecimal(uint64_t fraction, int biased) {
+  TShortestDecimal out = Shortest(fraction, biased);
   while (out.digits % 10 == 0) {
     out.digits /= 10;
     ++out.exponent;
   }
   return out;
 }
+
+}  // namespace
 
 char* PutShortestDouble(char* at, double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);

@@ -6,7 +6,6 @@
 // shorter, fixed on a tie; "-0", "inf", "nan" as there. The same bytes,
 // found in a third of the time: a wide chart's CSV is mostly this text.
 #include <cstddef>
-#include <cstdint>
 
 // The longest text ("-2.2250738585072014e-308").
 constexpr size_t kShortestDoubleBytes = 24;
@@ -14,12 +13,3 @@ constexpr size_t kShortestDoubleBytes = 24;
 // Writes value at `at`, which has room for kShortestDoubleBytes; answers
 // its end.
 char* PutShortestDouble(char* at, double value);
-
-// The digits and the power of ten: value = digits * 10^exponent, digits the
-// fewest (no trailing zeros) and the nearest to the value, for a finite
-// value > 0 given by its fields (fraction, biased exponent).
-struct TShortestDecimal {
-  uint64_t digits;
-  int exponent;
-};
-TShortestDecimal ShortestDecimal(uint64_t fraction, int biasedExponent);

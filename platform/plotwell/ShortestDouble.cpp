@@ -257,7 +257,9 @@ char* PutShortestDouble(char* at, double value) {
     }
     at[0] = '0';
     at[1] = '.';
-    std::memset(at + 2, '0', static_cast<size_t>(-e - n));
+    // At most three zeros (fixed is the longer past them): eight written at
+    // once, the digits over the rest, all within the room of the longest text.
+    std::memcpy(at + 2, "00000000", 8);
     PutDigits(at + 2 - e, decimal.digits);
     return at + 2 - e;
   }

@@ -489,7 +489,9 @@ void SettleViewerSlots(TRunDesc* run) {
     if (item.WaveIndex < 0) continue;  // no waveform was made for it
     if (item.OutputIndex < 0 && item.Regular && !IsScaleName(item.Name)) continue;
     const bool inPlace = item.Regular && item.DataType == OutputReal && item.OutputIndex >= 0;
-    run->ViewerSlots.push_back({static_cast<int32_t>(i), inPlace ? item.OutputIndex : -1, item.WaveIndex});
+    const bool complexInPlace = item.Regular && item.DataType == OutputComplex && item.OutputIndex >= 0;
+    run->ViewerSlots.push_back({static_cast<int32_t>(i), inPlace ? item.OutputIndex : -1, item.WaveIndex,
+                                complexInPlace ? item.OutputIndex : -1});
   }
   const std::size_t n = run->ViewerSlots.size();
   run->ViewerWaves.resize(n);
@@ -532,6 +534,9 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
     // value.
     const auto* realOutputs = dynamic_cast<const TRealVectorValue*>(outputs);
     const int32_t outputCount = realOutputs ? realOutputs->Count() : 0;
+    // So is a complex point's (an AC sweep's).
+    const auto* complexOutputs = realOutputs ? nullptr : dynamic_cast<const TComplexVectorValue*>(outputs);
+    const int32_t complexCount = complexOutputs ? complexOutputs->Count() : 0;
     if (sim && sim->GetViewerActive()) {
       const TRunDesc::TViewerSlot* slots = run->ViewerSlots.data();
       const std::size_t count = run->ViewerSlots.size();
@@ -539,8 +544,17 @@ int AppendData(TRunDesc* run, TAbstractValue* reference, TAbstractValue* outputs
         // A run of values read in place, without a call among them (sent is
         // k while no value is missing).
         if (!shifted) {
-          for (int32_t index; k < count && (index = slots[k].OutputIndex) >= 0 && index < outputCount; ++k)
-            re[k] = realOutputs->TRealVectorValue::GetRealItem(index);
+          if (complexOutputs) {
+            for (int32_t index; k < count && (index = slots[k].ComplexIndex) >= 0 && index < complexCount; ++k) {
+              TComplex value;
+              complexOutputs->TComplexVectorValue::GetComplexItem(index, value);
+              re[k] = value.Real;
+              im[k] = value.Imag;
+            }
+          } else {
+            for (int32_t index; k < count && (index = slots[k].OutputIndex) >= 0 && index < outputCount; ++k)
+              re[k] = realOutputs->TRealVectorValue::GetRealItem(index);
+          }
           sent = k;
           if (k == count) break;
         }

@@ -67,8 +67,10 @@ public:
   // that have a waveform, in order, each read from the solution in place
   // (OutputIndex) or asked for (-1). A thousand saved nodes are then read
   // from a short table instead of from their items.
+  // A complex item of the solution (ComplexIndex) is read in place from a
+  // complex point.
   struct TViewerSlot {
-    int32_t Item, OutputIndex, WaveIndex;
+    int32_t Item, OutputIndex, WaveIndex, ComplexIndex;
   };
   std::vector<TViewerSlot> ViewerSlots;
   // A point's values for the viewer, a slot each: the waveforms stand as

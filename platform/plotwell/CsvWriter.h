@@ -9,20 +9,19 @@
 // headed by its name and a number ("V(2) 2"). Pole-zero
 // charts: one row per root. Numbers are the shortest text that reads back to
 // the same double, with '.' whatever the locale.
+#include "ShortestDouble.h"
 #include "ViewerModel.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-// The longest shortest form of a double ("-2.2250738585072014e-308") and a
-// separator.
-constexpr size_t kCsvCellBytes = 25;
+// The longest shortest form of a double and a separator.
+constexpr size_t kCsvCellBytes = kShortestDoubleBytes + 1;
 // Writes the shortest form of value at `at`, which has room for a cell;
 // answers its end. Rows are formatted straight into the text they end up in.
-inline char* PutCsvNumber(char* at, double value) { return std::to_chars(at, at + kCsvCellBytes, value).ptr; }
+inline char* PutCsvNumber(char* at, double value) { return PutShortestDouble(at, value); }
 
 // The columns of a waveform or table chart, decided from the data it holds.
 class TCsvLayout {

@@ -72,8 +72,21 @@ void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_
     cellOf_[w] = cells;
     cells += waveforms[w].isComplex ? 2 : 1;
   }
+  // Each value's place in a row, settled once: a point then goes into its
+  // row without a look at a thousand waveforms.
+  rowCells_.resize(static_cast<size_t>(count));
+  rowLayout_ = TRowLayout::Pairs;
+  bool allReal = true;
+  for (int32_t k = 0; k < count; ++k) {
+    const size_t w = static_cast<size_t>(waves[k] - 1);
+    const bool isComplex = waveforms[w].isComplex;
+    rowCells_[static_cast<size_t>(k)] = cellOf_[w] << 1 | isComplex;
+    if (!isComplex || cellOf_[w] != 2 * static_cast<size_t>(k)) rowLayout_ = TRowLayout::Cells;
+    allReal = allReal && !isComplex && cellOf_[w] == static_cast<size_t>(k);
+  }
+  if (allReal) rowLayout_ = TRowLayout::Reals;
   firstWholeRow_.resize(cells);
-  FillRow(firstWholeRow_.data(), count, waves, yRe, yIm);
+  FillRow(firstWholeRow_.data(), yRe, yIm);
   wholeRow = firstWholeRow_.data();
   wholeRowCells = cells;
   wholeRowIndex = lastGrid->Size() - 1;
@@ -88,14 +101,27 @@ void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_
   }
 }
 
-void TViewerChart::FillRow(double* row, int32_t count, const int32_t* waves, const double* yRe,
-                           const double* yIm) const {
-  for (int32_t k = 0; k < count; ++k) {
-    const size_t w = static_cast<size_t>(waves[k] - 1);
-    double* cell = row + cellOf_[w];
-    cell[0] = yRe[k];
-    // A real waveform keeps no imaginary part.
-    if (waveforms[w].isComplex) cell[1] = yIm ? yIm[k] : 0;
+void TViewerChart::FillRow(double* row, const double* yRe, const double* yIm) const {
+  const size_t count = rowCells_.size();
+  switch (rowLayout_) {
+    case TRowLayout::Reals:
+      std::copy(yRe, yRe + count, row);
+      return;
+    case TRowLayout::Pairs:
+      for (size_t k = 0; k < count; ++k) {
+        row[2 * k] = yRe[k];
+        row[2 * k + 1] = yIm ? yIm[k] : 0;
+      }
+      return;
+    case TRowLayout::Cells:
+      for (size_t k = 0; k < count; ++k) {
+        const size_t at = rowCells_[k];
+        double* cell = row + (at >> 1);
+        cell[0] = yRe[k];
+        // A real waveform keeps no imaginary part.
+        if (at & 1) cell[1] = yIm ? yIm[k] : 0;
+      }
+      return;
   }
 }
 
@@ -106,7 +132,7 @@ bool TViewerChart::AddPendingRow(double xRe, double xIm, int32_t count, const in
   if (pendingRows_->Full()) FlushPendingRows();
   lastGrid->Follow(lastGrid->Size(), xRe, xIm);  // at its end: appends the x
   double* row = pendingRows_->NextRow();
-  FillRow(row, count, waves, yRe, yIm);
+  FillRow(row, yRe, yIm);
   wholeRow = row;
   wholeRowIndex = lastGrid->Size() - 1;
   wholeRowX = xRe;

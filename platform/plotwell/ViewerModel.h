@@ -131,13 +131,21 @@ private:
   void EndPendingRows();
   bool AddPendingRow(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe,
                      const double* yIm);
-  // The values of a whole point into its row of cells.
-  void FillRow(double* row, int32_t count, const int32_t* waves, const double* yRe, const double* yIm) const;
+  // The values of a whole point, sent in the pending order, into its row
+  // of cells.
+  void FillRow(double* row, const double* yRe, const double* yIm) const;
 
   std::unique_ptr<TPendingRows> pendingRows_;
   std::vector<int32_t> pendingOrder_;  // the waveforms as each whole point sends them
   std::vector<double> firstWholeRow_;  // the whole point before the pending rows
   std::vector<size_t> cellOf_;         // each waveform's first cell in a row
+  // How the values of a whole point, in the pending order, lie in its row:
+  // each in its own cell (real waveforms in order), each a pair of cells
+  // (complex ones in order), or anywhere, as rowCells_ says (the first cell
+  // shifted up a bit, the lowest bit set for a complex waveform).
+  enum class TRowLayout { Reals, Pairs, Cells };
+  TRowLayout rowLayout_ = TRowLayout::Cells;
+  std::vector<size_t> rowCells_;
 };
 
 struct TViewerWindow {

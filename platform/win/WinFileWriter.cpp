@@ -85,14 +85,25 @@ bool TReplacingFile::Flush(bool wait) {
   // About what a disk writes in a few milliseconds: fewer requests than
   // pieces of a file, yet started well before the end.
   constexpr off_t kWriteBehind = 1 << 20;
+  // What a waiting writer leaves the disk to finish: Complete waits for
+  // about this much at most.
+  constexpr off_t kWaitBehind = 8 << 20;
   if (!stream_ || std::fflush(stream_) != 0) return false;
   const off_t end = ftello(stream_);
-  if (end - writtenBack_ >= kWriteBehind) {
-    if (wait && fdatasync(fileno(stream_)) != 0) return Fail();
-    // Otherwise only a start: a file system that cannot take the hint loses
-    // nothing, Complete still syncs the whole file.
-    if (!wait) sync_file_range(fileno(stream_), writtenBack_, end - writtenBack_, SYNC_FILE_RANGE_WRITE);
-    writtenBack_ = end;
+  if (end - writtenBack_ < kWriteBehind) return true;
+  const int fd = fileno(stream_);
+  // Only a start: a file system that cannot take the hint loses nothing,
+  // Complete still syncs the whole file.
+  sync_file_range(fd, writtenBack_, end - writtenBack_, SYNC_FILE_RANGE_WRITE);
+  writtenBack_ = end;
+  // A writer on a thread of its own waits for the part well behind the end
+  // (the data only: a sync of the file at every piece would commit the file
+  // system's journal each time, and the run would go at that pace).
+  if (wait && end - waitedFor_ >= 2 * kWaitBehind) {
+    const off_t to = end - kWaitBehind;
+    constexpr unsigned kWait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (sync_file_range(fd, waitedFor_, to - waitedFor_, kWait) != 0 && errno == EIO) return Fail();
+    waitedFor_ = to;
   }
   return true;
 }

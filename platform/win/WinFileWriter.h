@@ -33,9 +33,8 @@ public:
   // Hands what the stream holds to the file; once a good part of it is
   // there, the disk starts writing it in the background, so that Complete
   // waits for the last part of a large file only. A writer on a thread of
-  // its own passes wait: it waits for that part itself, and Complete is left
-  // next to nothing (the file system commits a large file's blocks slowly
-  // at the end even when their data went out before).
+  // its own passes wait: it waits for the part well behind the end itself,
+  // and Complete is left the last few megabytes.
   bool Flush(bool wait = false);
   // Writes out everything (and, with sync, waits until it is on the disk);
   // the target is not touched yet, so that files that belong together can
@@ -51,6 +50,7 @@ private:
   std::string path_, temporary_, error_;
   std::FILE* stream_ = nullptr;
   off_t writtenBack_ = 0;  // the part the disk was asked to write
+  off_t waitedFor_ = 0;    // the part a waiting writer saw written
   bool completed_ = false;
 };
 

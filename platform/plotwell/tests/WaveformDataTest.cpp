@@ -96,11 +96,17 @@ TEST(WaveformData, WholePointsReadTheSameWhileKeptAsRows) {
   struct TCase {
     const char* name;
     bool complex[3];  // time, a, b
+    int32_t sent[3];  // the order the values come in
   };
-  // An AC sweep sends every waveform complex, its frequency too.
-  const TCase cases[] = {{"real", {false, false, false}},
-                         {"one complex", {false, true, false}},
-                         {"all complex", {true, true, true}}};
+  // An AC sweep sends every waveform complex, its frequency too. The engine
+  // sends them in the columns' order or not; rows of values in order are
+  // filled by a loop of their own.
+  const TCase cases[] = {{"real", {false, false, false}, {3, 1, 2}},
+                         {"one complex", {false, true, false}, {3, 1, 2}},
+                         {"all complex", {true, true, true}, {3, 1, 2}},
+                         {"real in order", {false, false, false}, {1, 2, 3}},
+                         {"all complex in order", {true, true, true}, {1, 2, 3}},
+                         {"one complex in order", {true, false, false}, {1, 2, 3}}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TViewerChart chart;
@@ -109,7 +115,7 @@ TEST(WaveformData, WholePointsReadTheSameWhileKeptAsRows) {
     for (size_t w = 0; w < 3; ++w) Add(chart, names[w], c.complex[w]);
     auto value = [](size_t wave, size_t point) { return wave == 0 ? 1e-3 * point : 10.0 * wave + 0.5 * point; };
     auto imag = [&](size_t wave, size_t point) { return wave == 0 ? 0.0 : -3.0 * wave - 0.25 * point; };
-    const int32_t sent[] = {3, 1, 2};  // not in the columns' order, as the engine sends them
+    const int32_t* sent = c.sent;
     std::vector<std::vector<double>> expected(4), expectedIm(4);
     auto check = [&](size_t points) {
       for (size_t w = 0; w < chart.waveforms.size(); ++w) {

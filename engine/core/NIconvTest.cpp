@@ -12,14 +12,26 @@ int32_t NewtonConvergenceTest(TAbstractCircuit* circuit) {
   const int32_t size = circuit->GetMatrix() ? circuit->GetMatrix()->GetSize() : 0;
   const double* rhs = circuit->GetRhs();
   const double* old = circuit->GetRhsOld();
-  TNode* node = circuit->GetNodes() ? circuit->GetNodes()->Next : nullptr;
-  for (int32_t i = 1; i <= size && node; ++i, node = node->Next) {
+  const double relTol = circuit->GetRelTol(), absTol = circuit->GetAbsTol(), voltTol = circuit->GetVoltTol();
+  // An equation within the smaller of the two absolute tolerances passes
+  // whatever its kind, so its node is looked at only where it is not: on a
+  // large circuit the nodes lie scattered and walking them all each
+  // iteration cost more than the test. The walk goes on from where it was.
+  const double least = std::min(absTol, voltTol);
+  TNode* node = circuit->GetNodes();
+  int32_t at = 0;
+  for (int32_t i = 1; i <= size; ++i) {
     const double n = rhs[i], o = old[i];
-    const bool current = node->Type == 1;
-    const double tolerance = circuit->GetRelTol() * std::max(std::fabs(n), std::fabs(o)) +
-                             (current ? circuit->GetAbsTol() : circuit->GetVoltTol());
+    const double scaled = relTol * std::max(std::fabs(n), std::fabs(o));
     // Written so that a NaN or an infinity never passes as converged.
-    if (!(std::fabs(n - o) <= tolerance)) {
+    if (std::fabs(n - o) <= scaled + least) continue;
+    while (node && at < i) {
+      node = node->Next;
+      ++at;
+    }
+    if (!node) break;  // the equations past the last node are not tested
+    const bool current = node->Type == 1;
+    if (!(std::fabs(n - o) <= scaled + (current ? absTol : voltTol))) {
       const TConvergenceAidData* aid = circuit->GetEnhancementData();
       if (aid && aid->ReportFlag) ENHreport_conv_prob(current ? 2 : 0, node->Name, nullptr);
       circuit->SetTroubleNode(i);

@@ -431,6 +431,7 @@ TEST_F(NewtonTest, ConvergenceTestHoldsEachEquationToItsTolerance) {
       {0.0, 0.9e-6, 0, 0, 0, 0},
       {0.0, 0.0, 1e-3, 1e-3 + 0.9e-6, 0, 0},
       {0.0, 0.0, 1e-3, 1e-3 + 1.1e-6, 1, 2},
+      {0.0, 0.9e-6, 1e-3, 1e-3 + 1.1e-6, 1, 2},  // the voltage's own tolerance passes it; the branch fails
       {0.0, 0.0, 0.0, 2e-12, 1, 2},
       {nan, nan, 0, 0, 1, 1},
       {0.0, 0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 1, 2},

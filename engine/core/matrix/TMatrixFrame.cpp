@@ -84,6 +84,9 @@ TMatrixElement* TMatrixFrame::NewBlock(int32_t& count, bool fillins) {
                          EngineLargePage;
     count = int32_t(std::min<size_t>((bytes - header) / sizeof(TMatrixElement), size_t(std::numeric_limits<int32_t>::max())));
     block = static_cast<TMatrixElement*>(EngineAllocMapped(sizeof(TMatrixElement) * size_t(count), false));
+  } else if (sizeof(TMatrixElement) * size_t(count) >= THeapArray<TMatrixElement>::MappedFrom) {
+    // (as the arrays of that size: the next matrix's blocks reuse its pages)
+    block = static_cast<TMatrixElement*>(EngineAllocMapped(sizeof(TMatrixElement) * size_t(count), false));
   } else {
     // every element is written whole when it is taken
     block = static_cast<TMatrixElement*>(EngineAllocUninitialized(sizeof(TMatrixElement) * size_t(count)));

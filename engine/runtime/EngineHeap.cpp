@@ -101,7 +101,7 @@ void AdviseLargePages(void* start, std::size_t length) {
 // it, were its top not given back. A bounded number, and a bounded sum of
 // what they held, so that little is held once nothing asks for them.
 struct TMappingCache {
-  static constexpr int Slots = 64;
+  static constexpr int Slots = 256;
   static constexpr std::size_t MaxBytes = std::size_t(128) << 20;
   TBlockHeader* Blocks[Slots] = {};
   int Count = 0;

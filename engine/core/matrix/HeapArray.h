@@ -25,7 +25,7 @@ public:
   // one's, touched already, rather than the system faulting in and clearing
   // fresh ones (the C heap gives its top back once it is freed); and growing
   // a mapping copies nothing.
-  static constexpr std::size_t MappedFrom = std::size_t(64) << 10;
+  static constexpr std::size_t MappedFrom = std::size_t(16) << 10;
 
   // Keeps the first items, zero-fills the new ones.
   void Resize(std::size_t count) { Reallocate(count, true); }

@@ -14,7 +14,11 @@ namespace {
 constexpr int32_t MinimumAllocatedSize = 6;
 constexpr int32_t ElementsPerBlock = 31;
 constexpr double ExpansionFactor = 1.5;
-constexpr int32_t MaximumFillinBlock = 1 << 20;
+// The largest fill-in block grown to: its mapping (with the block's header)
+// stays below the size whose mappings the engine heap keeps when freed
+// (32 MiB), so that a fresh ordering after this one (a new matrix, an order
+// made afresh) takes its pages again instead of fresh ones.
+constexpr int32_t MaximumFillinBlock = int32_t(((size_t(30) << 20) - 64) / sizeof(TMatrixElement));
 
 bool fillinsOneAtATime = false;
 

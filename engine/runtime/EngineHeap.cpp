@@ -110,8 +110,9 @@ struct TMappingCache {
 TMappingCache mappingCache;
 
 // What a kept mapping counts against the cache's sum: the bytes its last
-// block held, which are what its touched pages can be (a mapping below a
-// large page is mostly never touched).
+// block held, which is what its touched pages come to but for a block that
+// shrank within its last large page (a mapping below a large page is mostly
+// never touched, so its whole length would overstate it many times).
 std::size_t HeldBytes(const TBlockHeader* h) { return sizeof(TBlockHeader) + h->Size; }
 
 // A kept mapping of at least length bytes and at most twice that, the

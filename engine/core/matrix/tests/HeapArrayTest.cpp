@@ -25,8 +25,9 @@ TEST(HeapArray, ItemsAndZeroFillSurviveMovesAcrossTheMappedSize) {
     ASSERT_EQ(a.Size(), step.Count);
     const size_t kept = std::min(filled, step.Count);
     for (size_t i = 0; i < kept; ++i) ASSERT_EQ(a[i], int32_t(i)) << step.Count;
-    if (step.Zeroed)
+    if (step.Zeroed) {
       for (size_t i = before; i < step.Count; ++i) ASSERT_EQ(a[i], 0) << step.Count << " at " << i;
+    }
     for (size_t i = 0; i < step.Count; ++i) a[i] = int32_t(i);
     filled = step.Count;
   }

@@ -95,18 +95,25 @@ void AdviseLargePages(void* start, std::size_t length) {
 // A block of total bytes with its header, zero-filled unless told not to
 // (a mapping always is), or nil.
 // Mappings asked for below the large-block size, freed, are kept for the
-// next such request (the next ordering's pools, the next run's), so that
-// their pages, touched already, are not faulted in and cleared again by the
-// system: as the C heap keeps what is freed into it. A few, and a bounded
-// sum, so that little is held once nothing asks for them.
+// next such request (the next ordering's pools, the next matrix's, the next
+// run's), so that their pages, touched already, are not faulted in and
+// cleared again by the system: as the C heap would keep what is freed into
+// it, were its top not given back. A bounded number, and a bounded sum of
+// what they held, so that little is held once nothing asks for them.
 struct TMappingCache {
-  static constexpr int Slots = 8;
-  static constexpr std::size_t MaxBytes = std::size_t(48) << 20;
+  static constexpr int Slots = 256;
+  static constexpr std::size_t MaxBytes = std::size_t(128) << 20;
   TBlockHeader* Blocks[Slots] = {};
   int Count = 0;
   std::size_t Bytes = 0;
 };
 TMappingCache mappingCache;
+
+// What a kept mapping counts against the cache's sum: the bytes its last
+// block held, which is what its touched pages come to but for a block that
+// shrank within its last large page (a mapping below a large page is mostly
+// never touched, so its whole length would overstate it many times).
+std::size_t HeldBytes(const TBlockHeader* h) { return sizeof(TBlockHeader) + h->Size; }
 
 // A kept mapping of at least length bytes and at most twice that, the
 // smallest there is, or nil.
@@ -119,17 +126,17 @@ TBlockHeader* TakeCachedMapping(std::size_t length) {
   }
   if (best < 0) return nullptr;
   TBlockHeader* h = c.Blocks[best];
-  c.Bytes -= Mapped(h);
+  c.Bytes -= HeldBytes(h);
   c.Blocks[best] = c.Blocks[--c.Count];
   return h;
 }
 
 bool KeepMapping(TBlockHeader* h) {
   TMappingCache& c = mappingCache;
-  if (Mapped(h) >= LargeBlock || c.Count == TMappingCache::Slots || c.Bytes + Mapped(h) > TMappingCache::MaxBytes)
+  if (Mapped(h) >= LargeBlock || c.Count == TMappingCache::Slots || c.Bytes + HeldBytes(h) > TMappingCache::MaxBytes)
     return false;
   c.Blocks[c.Count++] = h;
-  c.Bytes += Mapped(h);
+  c.Bytes += HeldBytes(h);
   return true;
 }
 
@@ -150,7 +157,9 @@ TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = f
   }
   void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) return nullptr;
-  AdviseLargePages(start, length);
+  // (a block below a large page keeps small ones: a large page would be
+  // cleared whole for it)
+  if (total >= LargePage) AdviseLargePages(start, length);
   auto* h = static_cast<TBlockHeader*>(start);
   SetMapped(h, length);
   return h;

@@ -19,54 +19,22 @@ public:
   THeapArray& operator=(const THeapArray&) = delete;
   ~THeapArray() { EngineFree(Items); }
 
+  // Arrays from this size on live in mappings of their own, which the
+  // engine heap keeps when they are freed and hands to the next such
+  // request: the next matrix's arrays and pools reuse the pages of the last
+  // one's, touched already, rather than the system faulting in and clearing
+  // fresh ones (the C heap gives its top back once it is freed); and growing
+  // a mapping copies nothing.
+  static constexpr std::size_t MappedFrom = std::size_t(16) << 10;
+
   // Keeps the first items, zero-fills the new ones.
-  void Resize(std::size_t count) {
-    if (!Items && count > 0) {
-      Items = static_cast<T*>(EngineAlloc(count * sizeof(T)));  // comes zero-filled
-      Count = count;
-      return;
-    }
-    const std::size_t old = Count;
-    ResizeUninitialized(count);
-    if (count > old) std::memset(static_cast<void*>(Items + old), 0, (count - old) * sizeof(T));
-  }
+  void Resize(std::size_t count) { Reallocate(count, true); }
   // Keeps the first items; the new ones are left as they come. Raises
   // EFatalError when the memory runs out (the old items then stay).
-  void ResizeUninitialized(std::size_t count) {
-    if (count == Count) return;
-    T* items;
-    if (!Items && count > 0) {
-      items = static_cast<T*>(EngineAllocUninitialized(count * sizeof(T)));
-    } else {
-      items = static_cast<T*>(EngineRealloc(Items, std::ptrdiff_t(count * sizeof(T))));
-      if (!items && count > 0) {
-        std::string message = "Could not allocate ";
-        message += std::to_string(count * sizeof(T));
-        message += " bytes of memory.";
-        throw EFatalError(message);
-      }
-    }
-    Items = items;
-    Count = count;
-  }
-  // As ResizeUninitialized (Resize when zeroed), but an array of a large
-  // page's worth or more lives in a mapping of its own in large pages: its
-  // first touch faults once per 2 MiB rather than per 4 KiB, and growing it
-  // later copies nothing. For the pools an ordering grows.
-  void ResizeInLargePages(std::size_t count, bool zeroed = false) {
-    if (count * sizeof(T) < EngineLargePage || EngineIsMapped(Items)) {
-      if (zeroed) Resize(count);
-      else ResizeUninitialized(count);
-      return;
-    }
-    T* items = static_cast<T*>(EngineAllocMapped(count * sizeof(T), zeroed));
-    if (Items) {
-      std::memcpy(static_cast<void*>(items), Items, (Count < count ? Count : count) * sizeof(T));
-      EngineFree(Items);
-    }
-    Items = items;
-    Count = count;
-  }
+  void ResizeUninitialized(std::size_t count) { Reallocate(count, false); }
+  // (what every array does now; a pool that grows past a large page then
+  // faults once per 2 MiB rather than per 4 KiB)
+  void ResizeInLargePages(std::size_t count, bool zeroed = false) { Reallocate(count, zeroed); }
   void Free() {
     EngineFree(Items);
     Items = nullptr;
@@ -96,6 +64,36 @@ public:
 private:
   template <class>
   friend class THeapArray;
+  void Reallocate(std::size_t count, bool zeroed) {
+    if (count == Count) return;
+    const std::size_t bytes = count * sizeof(T);
+    T* items;
+    if (count == 0) {
+      items = nullptr;
+      EngineFree(Items);
+    } else if (!Items || (bytes >= MappedFrom && !EngineIsMapped(Items))) {
+      // a fresh block (a mapping comes zeroed when asked)
+      if (bytes >= MappedFrom) items = static_cast<T*>(EngineAllocMapped(bytes, zeroed && !Items));
+      else items = static_cast<T*>(Items || !zeroed ? EngineAllocUninitialized(bytes) : EngineAlloc(bytes));
+      if (Items) {
+        std::memcpy(static_cast<void*>(items), Items, (Count < count ? Count : count) * sizeof(T));
+        EngineFree(Items);
+      }
+      if (Items && zeroed && count > Count)
+        std::memset(static_cast<void*>(items + Count), 0, (count - Count) * sizeof(T));
+    } else {
+      items = static_cast<T*>(EngineRealloc(Items, std::ptrdiff_t(bytes)));
+      if (!items) {
+        std::string message = "Could not allocate ";
+        message += std::to_string(bytes);
+        message += " bytes of memory.";
+        throw EFatalError(message);
+      }
+      if (zeroed && count > Count) std::memset(static_cast<void*>(items + Count), 0, (count - Count) * sizeof(T));
+    }
+    Items = items;
+    Count = count;
+  }
   T* Items = nullptr;
   std::size_t Count = 0;
 };

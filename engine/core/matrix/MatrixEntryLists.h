@@ -43,6 +43,7 @@ public:
     if (Count.Size() < size_t(count)) Count.Resize(size_t(count));
     if (Room.Size() < size_t(count)) Room.Resize(size_t(count));
     if (Order.Size() < size_t(count)) Order.Resize(size_t(count));
+    if (Sorted.Size() < size_t(count)) Sorted.Resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
       Start[i] = 0;
       Count[i] = 0;
@@ -134,7 +135,7 @@ private:
     int32_t open = 0;
     for (int32_t i = 0; i < Lists; ++i)
       if (Room[i] > 0) Order[open++] = i;
-    std::sort(Order.Data(), Order.Data() + open, [this](int32_t a, int32_t b) { return Start[a] < Start[b]; });
+    SortByStart(open);
     TEntry* items = Pool.Data();
     double* side = Side.Data();
     int64_t to = 0;
@@ -155,13 +156,40 @@ private:
     Used = to;
   }
 
+  // The first open lists of Order by where they start (no two start at the
+  // same place): a few, by comparison; many, by the starts' digits from the
+  // lowest, between Order and Sorted, without the comparisons' mispredicted
+  // branches.
+  void SortByStart(int32_t open) {
+    if (open < 256) {
+      std::sort(Order.Data(), Order.Data() + open, [this](int32_t a, int32_t b) { return Start[a] < Start[b]; });
+      return;
+    }
+    constexpr int32_t bits = 11, digits = 1 << bits;
+    int32_t starts[digits];
+    int32_t* from = Order.Data();
+    int32_t* to = Sorted.Data();
+    for (int32_t shift = 0; (Used >> shift) != 0; shift += bits) {
+      for (int32_t& c : starts) c = 0;
+      for (int32_t k = 0; k < open; ++k) ++starts[(Start[from[k]] >> shift) & (digits - 1)];
+      for (int32_t d = 0, at = 0; d < digits; ++d) {
+        const int32_t n = starts[d];
+        starts[d] = at;
+        at += n;
+      }
+      for (int32_t k = 0; k < open; ++k) to[starts[(Start[from[k]] >> shift) & (digits - 1)]++] = from[k];
+      std::swap(from, to);
+    }
+    if (from != Order.Data()) std::copy(from, from + open, Order.Data());
+  }
+
   THeapArray<TEntry> Pool;
   THeapArray<double> Side;
   bool HasSide = false;
   THeapArray<int64_t> Start;
   THeapArray<int32_t> Count;
   THeapArray<int32_t> Room;
-  THeapArray<int32_t> Order;
+  THeapArray<int32_t> Order, Sorted;
   int32_t Lists = 0;
   int64_t Used = 0;
 };

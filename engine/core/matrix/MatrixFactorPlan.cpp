@@ -130,11 +130,48 @@ void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, int32_t
     return;
   }
   TRowEntry* room = SortRoom.Data();
-  for (int32_t k = 0; k < count; ++k) room[k] = {rows[k], elems[k]};
-  std::sort(room, room + count, [](const TRowEntry& a, const TRowEntry& b) { return a.Row < b.Row; });
-  for (int32_t k = 0; k < count; ++k) {
-    rows[k] = room[k].Row;
-    elems[k] = room[k].E;
+  if (count < RadixFrom) {
+    for (int32_t k = 0; k < count; ++k) room[k] = {rows[k], elems[k]};
+    std::sort(room, room + count, [](const TRowEntry& a, const TRowEntry& b) { return a.Row < b.Row; });
+    for (int32_t k = 0; k < count; ++k) {
+      rows[k] = room[k].Row;
+      elems[k] = room[k].E;
+    }
+    return;
+  }
+  // The long columns (a grid's are hundreds of rows) by their rows' bytes
+  // from the lowest, as many as the largest row has: each pass moves the
+  // entries between the column and the room, in one sequence and without the
+  // comparisons' mispredicted branches. (Rows are unique within a column, so
+  // every sort leaves the same order.)
+  int32_t passes = 1;
+  while (passes < 4 && (N >> (8 * passes)) != 0) ++passes;
+  int32_t starts[256];
+  for (int32_t pass = 0; pass < passes; ++pass) {
+    const int32_t shift = 8 * pass;
+    const bool fromColumn = pass % 2 == 0;
+    for (int32_t& c : starts) c = 0;
+    for (int32_t k = 0; k < count; ++k) ++starts[((fromColumn ? rows[k] : room[k].Row) >> shift) & 0xff];
+    for (int32_t b = 0, at = 0; b < 256; ++b) {
+      const int32_t n = starts[b];
+      starts[b] = at;
+      at += n;
+    }
+    if (fromColumn) {
+      for (int32_t k = 0; k < count; ++k) room[starts[(rows[k] >> shift) & 0xff]++] = {rows[k], elems[k]};
+    } else {
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t at = starts[(room[k].Row >> shift) & 0xff]++;
+        rows[at] = room[k].Row;
+        elems[at] = room[k].E;
+      }
+    }
+  }
+  if (passes % 2 != 0) {
+    for (int32_t k = 0; k < count; ++k) {
+      rows[k] = room[k].Row;
+      elems[k] = room[k].E;
+    }
   }
 }
 

@@ -164,6 +164,8 @@ private:
     TMatrixElement* E;
   };
   THeapArray<TRowEntry> SortRoom;
+  // the length from which a column part is sorted by the bytes of its rows
+  static constexpr int32_t RadixFrom = 64;
   // packed factors and the work vector, real and complex
   THeapArray<double> DInv, LVal, RVal, Work;
   THeapArray<TMatrixComplexValue> DInvC, LValC, RValC, WorkC;

@@ -14,7 +14,11 @@ namespace {
 constexpr int32_t MinimumAllocatedSize = 6;
 constexpr int32_t ElementsPerBlock = 31;
 constexpr double ExpansionFactor = 1.5;
-constexpr int32_t MaximumFillinBlock = 1 << 20;
+// The largest fill-in block grown to: its mapping (with the block's header)
+// stays below the size whose mappings the engine heap keeps when freed
+// (32 MiB), so that a fresh ordering after this one (a new matrix, an order
+// made afresh) takes its pages again instead of fresh ones.
+constexpr int32_t MaximumFillinBlock = int32_t(((size_t(30) << 20) - 64) / sizeof(TMatrixElement));
 
 bool fillinsOneAtATime = false;
 
@@ -83,6 +87,9 @@ TMatrixElement* TMatrixFrame::NewBlock(int32_t& count, bool fillins) {
     const size_t bytes = (sizeof(TMatrixElement) * size_t(count) + header + EngineLargePage - 1) / EngineLargePage *
                          EngineLargePage;
     count = int32_t(std::min<size_t>((bytes - header) / sizeof(TMatrixElement), size_t(std::numeric_limits<int32_t>::max())));
+    block = static_cast<TMatrixElement*>(EngineAllocMapped(sizeof(TMatrixElement) * size_t(count), false));
+  } else if (sizeof(TMatrixElement) * size_t(count) >= THeapArray<TMatrixElement>::MappedFrom) {
+    // (as the arrays of that size: the next matrix's blocks reuse its pages)
     block = static_cast<TMatrixElement*>(EngineAllocMapped(sizeof(TMatrixElement) * size_t(count), false));
   } else {
     // every element is written whole when it is taken

@@ -60,7 +60,7 @@ TCircuit::~TCircuit() {
   FreeSolutionVectors();
   EngineFreeAndNil(RhsOp);
   ModelLists.clear();
-  InstanceIndex.clear();
+  InstanceIndex.Clear();
   FreeStateVectors();
   Matrix = nullptr;
   Matrices.clear();
@@ -318,16 +318,12 @@ int32_t TCircuit::FindInstance(int32_t& type, TAbstractDeviceInstance*& instance
     return rcOk;
   }
   if (model) {
-    auto byModel = InstanceIndex.find(model);
-    if (byModel != InstanceIndex.end()) {
-      auto found = byModel->second.find(name);
-      if (found != byModel->second.end()) {
-        instance = found->second;
-        type = model->GetTypeIndex();
-        return rcOk;
-      }
-    }
-    return rcNoSuchDeviceType;
+    const TInstanceSlot* found = InstanceIndex.Find(
+        InstanceHash(model, name), [&](const TInstanceSlot& s) { return s.Model == model && s.Name == name; });
+    if (!found) return rcNoSuchDeviceType;
+    instance = found->Instance;
+    type = model->GetTypeIndex();
+    return rcOk;
   }
   auto searchType = [&](int32_t t, bool byIdentity, bool& modelMatched) {
     for (const auto& m : *ModelLists[static_cast<std::size_t>(t)]) {
@@ -377,7 +373,8 @@ int32_t TCircuit::NewInstance(TAbstractDeviceModel* model, TAbstractDeviceInstan
   if (!made) return rcOutOfMemory;
   made->SetName(name);
   instance = model->GetInstances()->InsertFirst(std::move(made));
-  InstanceIndex[model][name] = instance;
+  InstanceIndex.Insert(InstanceHash(model, name), {model, name, instance},
+                       [](const TInstanceSlot& s) { return InstanceHash(s.Model, s.Name); });
   return rcOk;
 }
 

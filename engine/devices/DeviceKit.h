@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "ResultCodes.h"
 #include "TAbstractCircuit.h"
@@ -29,10 +30,10 @@ constexpr double kReferenceTemp = 300.15;
 // real default (what most parameters of most instances hold) is kept as a
 // number and becomes an object only when one is asked for: a circuit of
 // thousands of resistors and capacitors then holds no object for their
-// unset geometry and temperature.
+// unset geometry and temperature. A plain number from a card is kept as a
+// number too, and the flags sit together after the two words: 24 bytes a
+// parameter, some tens of them in every instance.
 struct TGivenValue {
-  uint8_t Given = 0;
-
   explicit TGivenValue(double initial = 0.0) : Plain(initial) {}
   double Real() const { return Held ? Held->AsReal() : Emptied ? 0.0 : Plain; }
   // The kind of what is held, without making an object of a plain default.
@@ -41,6 +42,11 @@ struct TGivenValue {
   bool Empty() const { return !Held && Emptied; }
   // A card's value: the caller keeps its own.
   void Set(const TAbstractValue* value, double offset = 0.0) {
+    if (offset == 0.0 && IsPlainReal(value)) {
+      Install(const_cast<TAbstractValue*>(value)->AsReal());
+      Given = 1;
+      return;
+    }
     Take(value->Clone());
     if (offset != 0.0) Held->SetOffset(offset);
     Given = 1;
@@ -93,10 +99,22 @@ struct TGivenValue {
   TAbstractValue* operator->() const { return Object(); }
 
 private:
+  // A number alone: no offset, no expression, nothing a clone would keep
+  // beside its value.
+  static bool IsPlainReal(const TAbstractValue* value) {
+    return typeid(*value) == typeid(TRealValue) && !value->GetOffsetActive();
+  }
+
   mutable std::unique_ptr<TAbstractValue> Held;
   double Plain;
+
+public:
+  uint8_t Given = 0;
+
+private:
   bool Emptied = false;
 };
+static_assert(sizeof(TGivenValue) == 24, "a held parameter is three words");
 
 // A parameter a class holds as a member, by id: one table per class in
 // place of a switch case each.

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
 
 #include "EngineHooks.h"
 #include "ResultCodes.h"
@@ -11,6 +10,7 @@
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
+#include "runtime/ProbeTable.h"
 
 namespace {
 SymbolTableState symbolTableState;
@@ -27,33 +27,65 @@ int Hash(const char* name, int buckets) {
 
 }  // namespace
 
-// A name matches an entry of its own bucket ignoring ASCII case; the key
-// holds both, so a lookup finds exactly what the bucket walk would.
+// A name matches an entry of its own bucket ignoring ASCII case; the index
+// finds exactly what the bucket walk would. Its slots are the entries
+// themselves: a name costs a word or two of the index, not a node with a
+// copy of the name.
 struct TSymbolIndex {
-  std::unordered_map<std::string, TNameEntry*> Names;
-  std::unordered_map<std::string, TTerminalEntry*> Terminals;
+  TProbeTable<TNameEntry*> Names;
+  TProbeTable<TTerminalEntry*> Terminals;
 };
 
 namespace {
-std::string IndexKey(const char* name, int bucket) {
-  std::string key = name;
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  key.push_back('\0');
-  key.append(std::to_string(bucket));
-  return key;
+bool FoldedEqual(const char* a, const char* b) {
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (;; ++a, ++b) {
+    if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b))) return false;
+    if (!*a) return true;
+  }
+}
+
+// Finds, adds and removes the entries of one kind by name, each filed
+// under its name folded and its bucket.
+template <class Entry>
+struct TIndexed {
+  TProbeTable<Entry*>& Table;
+  int BucketCount;
+
+  std::size_t HashOf(const char* name, int bucket) const {
+    return FoldedNameHash(name, static_cast<std::uint64_t>(bucket));
+  }
+  auto Rehash() const {
+    return [this](Entry* e) { return HashOf(e->Name, Hash(e->Name, BucketCount)); };
+  }
+  auto Matches(const char* name, int bucket) const {
+    return [this, name, bucket](Entry* e) {
+      return FoldedEqual(e->Name, name) && Hash(e->Name, BucketCount) == bucket;
+    };
+  }
+  Entry* Find(const char* name, int bucket) const {
+    Entry** found = Table.Find(HashOf(name, bucket), Matches(name, bucket));
+    return found ? *found : nullptr;
+  }
+  void Add(Entry* entry, int bucket) const { Table.Insert(HashOf(entry->Name, bucket), entry, Rehash()); }
+  void Remove(Entry* entry, int bucket) const {
+    Table.Erase(HashOf(entry->Name, bucket), [entry](Entry* e) { return e == entry; }, Rehash());
+  }
+};
+
+TIndexed<TNameEntry> Names(TSymbolTable* table) { return {table->Index->Names, table->NameBucketCount}; }
+TIndexed<TTerminalEntry> Terminals(TSymbolTable* table) {
+  return {table->Index->Terminals, table->TerminalBucketCount};
 }
 
 TNameEntry* FindNameEntry(const char* name, TSymbolTable* table, int& bucket) {
   bucket = Hash(name, table->NameBucketCount);
-  auto found = table->Index->Names.find(IndexKey(name, bucket));
-  return found == table->Index->Names.end() ? nullptr : found->second;
+  return Names(table).Find(name, bucket);
 }
 
 TTerminalEntry* FindTerminal(const char* name, TSymbolTable* table, int& bucket) {
   bucket = Hash(name, table->TerminalBucketCount);
-  auto found = table->Index->Terminals.find(IndexKey(name, bucket));
-  return found == table->Index->Terminals.end() ? nullptr : found->second;
+  return Terminals(table).Find(name, bucket);
 }
 
 TTerminalEntry* AddTerminal(char* name, TNode* node, TSymbolTable* table, int bucket) {
@@ -62,7 +94,7 @@ TTerminalEntry* AddTerminal(char* name, TNode* node, TSymbolTable* table, int bu
   entry->Node = node;
   entry->Next = table->TerminalBuckets[bucket];
   table->TerminalBuckets[bucket] = entry;
-  table->Index->Terminals.emplace(IndexKey(name, bucket), entry);
+  Terminals(table).Add(entry, bucket);
   return entry;
 }
 
@@ -181,7 +213,7 @@ int InsertName(char*& name, TSymbolTable* table) {
   entry->Name = name;
   entry->Next = table->NameBuckets[bucket];
   table->NameBuckets[bucket] = entry;
-  table->Index->Names.emplace(IndexKey(name, bucket), entry);
+  Names(table).Add(entry, bucket);
   return rcOk;
 }
 
@@ -212,7 +244,7 @@ int RemoveName(const char* name, TSymbolTable* table) {
     if ((*link)->Name == name) {
       TNameEntry* e = *link;
       *link = e->Next;
-      table->Index->Names.erase(IndexKey(e->Name, bucket));
+      Names(table).Remove(e, bucket);
       EngineFree(e->Name);
       EngineFree(e);
       break;
@@ -228,7 +260,7 @@ int RemoveTerminal(const char* name, TSymbolTable* table) {
     if ((*link)->Name == name) {
       TTerminalEntry* e = *link;
       *link = e->Next;
-      table->Index->Terminals.erase(IndexKey(e->Name, bucket));
+      Terminals(table).Remove(e, bucket);
       EngineFree(e->Name);
       EngineFree(e);
       break;

@@ -318,10 +318,11 @@ int32_t TCircuit::FindInstance(int32_t& type, TAbstractDeviceInstance*& instance
     return rcOk;
   }
   if (model) {
-    const TInstanceSlot* found = InstanceIndex.Find(
-        InstanceHash(model, name), [&](const TInstanceSlot& s) { return s.Model == model && s.Name == name; });
+    TAbstractDeviceInstance** found = InstanceIndex.Find(InstanceHash(model, name), [&](TAbstractDeviceInstance* i) {
+      return i->GetModel() == model && i->GetName() == name;
+    });
     if (!found) return rcNoSuchDeviceType;
-    instance = found->Instance;
+    instance = *found;
     type = model->GetTypeIndex();
     return rcOk;
   }
@@ -373,8 +374,8 @@ int32_t TCircuit::NewInstance(TAbstractDeviceModel* model, TAbstractDeviceInstan
   if (!made) return rcOutOfMemory;
   made->SetName(name);
   instance = model->GetInstances()->InsertFirst(std::move(made));
-  InstanceIndex.Insert(InstanceHash(model, name), {model, name, instance},
-                       [](const TInstanceSlot& s) { return InstanceHash(s.Model, s.Name); });
+  InstanceIndex.Insert(InstanceHash(model, name), instance,
+                       [](const TAbstractDeviceInstance* i) { return InstanceHash(i); });
   return rcOk;
 }
 

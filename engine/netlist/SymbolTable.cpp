@@ -184,7 +184,6 @@ void FreeSymbolTable(TSymbolTable* table) {
   for (int i = 0; i < table->NameBucketCount; ++i)
     for (TNameEntry* e = table->NameBuckets[i]; e;) {
       TNameEntry* next = e->Next;
-      EngineFree(e->Name);
       EngineFree(e);
       e = next;
     }
@@ -209,8 +208,14 @@ int InsertName(char*& name, TSymbolTable* table) {
     TakeInterned(name, e->Name);
     return rcAlreadyExists;
   }
-  auto* entry = static_cast<TNameEntry*>(EngineAlloc(sizeof(TNameEntry)));
-  entry->Name = name;
+  // The name moves into the entry's block: one block a name, the deck's
+  // tens of thousands of device names among them.
+  const std::size_t length = std::strlen(name);
+  auto* entry = static_cast<TNameEntry*>(EngineAllocUninitialized(sizeof(TNameEntry) + length + 1));
+  entry->Name = reinterpret_cast<char*>(entry + 1);
+  std::memcpy(entry->Name, name, length + 1);
+  EngineFree(name);
+  name = entry->Name;
   entry->Next = table->NameBuckets[bucket];
   table->NameBuckets[bucket] = entry;
   Names(table).Add(entry, bucket);
@@ -245,7 +250,6 @@ int RemoveName(const char* name, TSymbolTable* table) {
       TNameEntry* e = *link;
       *link = e->Next;
       Names(table).Remove(e, bucket);
-      EngineFree(e->Name);
       EngineFree(e);
       break;
     }

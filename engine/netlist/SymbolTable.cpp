@@ -1,5 +1,6 @@
 #include "SymbolTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -31,9 +32,53 @@ int Hash(const char* name, int buckets) {
 // finds exactly what the bucket walk would. Its slots are the entries
 // themselves: a name costs a word or two of the index, not a node with a
 // copy of the name.
+// The entries are cut from chunks of the table's own, since a large deck
+// makes tens of thousands of them and a block each would cost a header
+// each; they go with the table (one removed stays in its chunk till then).
+class TEntryArena {
+public:
+  TEntryArena() = default;
+  TEntryArena(const TEntryArena&) = delete;
+  TEntryArena& operator=(const TEntryArena&) = delete;
+  ~TEntryArena() {
+    while (Chunk) {
+      TChunk* next = Chunk->Next;
+      EngineFree(Chunk);
+      Chunk = next;
+    }
+  }
+  // Size bytes aligned for pointers; raises as EngineAlloc does.
+  void* Take(std::size_t size) {
+    size = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    if (!Chunk || Chunk->Size - Chunk->Used < size) NewChunk(size);
+    void* taken = reinterpret_cast<char*>(Chunk + 1) + Chunk->Used;
+    Chunk->Used += size;
+    return taken;
+  }
+
+private:
+  struct TChunk {
+    TChunk* Next;
+    std::size_t Used;
+    std::size_t Size;
+  };
+  // A small deck's table takes a small chunk; a large one's grow to 256 KiB.
+  void NewChunk(std::size_t atLeast) {
+    const std::size_t grown = Chunk ? std::min<std::size_t>(Chunk->Size * 2, std::size_t(256) << 10) : 4096;
+    const std::size_t size = std::max(grown, atLeast);
+    auto* chunk = static_cast<TChunk*>(EngineAllocUninitialized(sizeof(TChunk) + size));
+    chunk->Next = Chunk;
+    chunk->Used = 0;
+    chunk->Size = size;
+    Chunk = chunk;
+  }
+  TChunk* Chunk = nullptr;
+};
+
 struct TSymbolIndex {
   TProbeTable<TNameEntry*> Names;
   TProbeTable<TTerminalEntry*> Terminals;
+  TEntryArena Entries;
 };
 
 namespace {
@@ -89,7 +134,7 @@ TTerminalEntry* FindTerminal(const char* name, TSymbolTable* table, int& bucket)
 }
 
 TTerminalEntry* AddTerminal(char* name, TNode* node, TSymbolTable* table, int bucket) {
-  auto* entry = static_cast<TTerminalEntry*>(EngineAlloc(sizeof(TTerminalEntry)));
+  auto* entry = static_cast<TTerminalEntry*>(table->Index->Entries.Take(sizeof(TTerminalEntry)));
   entry->Name = name;
   entry->Node = node;
   entry->Next = table->TerminalBuckets[bucket];
@@ -181,19 +226,10 @@ TSymbolTable* NewSymbolTable(int cardCount) {
 
 void FreeSymbolTable(TSymbolTable* table) {
   if (!table) return;
-  for (int i = 0; i < table->NameBucketCount; ++i)
-    for (TNameEntry* e = table->NameBuckets[i]; e;) {
-      TNameEntry* next = e->Next;
-      EngineFree(e);
-      e = next;
-    }
+  // The entries (and the names of the name entries) go with the index's
+  // chunks; a terminal's name is the node's, a block of its own.
   for (int i = 0; i < table->TerminalBucketCount; ++i)
-    for (TTerminalEntry* e = table->TerminalBuckets[i]; e;) {
-      TTerminalEntry* next = e->Next;
-      EngineFree(e->Name);
-      EngineFree(e);
-      e = next;
-    }
+    for (TTerminalEntry* e = table->TerminalBuckets[i]; e; e = e->Next) EngineFree(e->Name);
   EngineFree(table->NameBuckets);
   EngineFree(table->TerminalBuckets);
   table->Index->~TSymbolIndex();
@@ -208,10 +244,10 @@ int InsertName(char*& name, TSymbolTable* table) {
     TakeInterned(name, e->Name);
     return rcAlreadyExists;
   }
-  // The name moves into the entry's block: one block a name, the deck's
-  // tens of thousands of device names among them.
+  // The name moves in right after its entry: no block of its own for any
+  // of the deck's tens of thousands of device names.
   const std::size_t length = std::strlen(name);
-  auto* entry = static_cast<TNameEntry*>(EngineAllocUninitialized(sizeof(TNameEntry) + length + 1));
+  auto* entry = static_cast<TNameEntry*>(table->Index->Entries.Take(sizeof(TNameEntry) + length + 1));
   entry->Name = reinterpret_cast<char*>(entry + 1);
   std::memcpy(entry->Name, name, length + 1);
   EngineFree(name);
@@ -250,7 +286,6 @@ int RemoveName(const char* name, TSymbolTable* table) {
       TNameEntry* e = *link;
       *link = e->Next;
       Names(table).Remove(e, bucket);
-      EngineFree(e);
       break;
     }
   return rcOk;
@@ -266,7 +301,6 @@ int RemoveTerminal(const char* name, TSymbolTable* table) {
       *link = e->Next;
       Terminals(table).Remove(e, bucket);
       EngineFree(e->Name);
-      EngineFree(e);
       break;
     }
   return rcOk;

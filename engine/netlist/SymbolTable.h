@@ -8,7 +8,7 @@ class TNode;
 class TPellarObject;
 class TAbstractNodeFactory;
 
-// An interned name: its text follows the entry in the entry's block.
+// An interned name: its text follows the entry, in the table's own store.
 struct TNameEntry {
   char* Name;
   TNameEntry* Next;

@@ -82,6 +82,10 @@ TEST(GivenValue, ACardValueAnswersAsTheCardsCopyWould) {
          from.CopyFrom(v);
          v.CopyFrom(from);
        }},
+      {"moved away and back", [](TGivenValue& v) {
+         TGivenValue away(std::move(v));
+         v = std::move(away);
+       }},
   };
   for (const TAbstractValue* card : kCards)
     for (const auto& s : kSteps) {

@@ -136,8 +136,8 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
 }
 
 double TRESBaseInstance::CurrentResistance() {
-  double r = Resistance->AsReal();
-  if (r == 0.0 && Resistance->GetKind() == vkParseTree) {
+  double r = Resistance.Real();
+  if (r == 0.0 && Resistance.Kind() == vkParseTree) {
     EngineMessages().AddHostMessage(mkWarning, kZeroResistance, LineNumber);
     r = 1000.0;
   }

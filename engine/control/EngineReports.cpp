@@ -6,7 +6,7 @@
 void FreeCardList(TCard* first) {
   while (first) {
     TCard* next = first->Next;
-    EngineFree(first->Text);
+    FreeCardText(first);
     EngineFree(first->ErrorText);
     FreeCardList(first->Children);
     EngineFree(first);

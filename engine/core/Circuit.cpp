@@ -60,7 +60,7 @@ TCircuit::~TCircuit() {
   FreeSolutionVectors();
   EngineFreeAndNil(RhsOp);
   ModelLists.clear();
-  InstanceIndex.clear();
+  InstanceIndex.Clear();
   FreeStateVectors();
   Matrix = nullptr;
   Matrices.clear();
@@ -318,16 +318,13 @@ int32_t TCircuit::FindInstance(int32_t& type, TAbstractDeviceInstance*& instance
     return rcOk;
   }
   if (model) {
-    auto byModel = InstanceIndex.find(model);
-    if (byModel != InstanceIndex.end()) {
-      auto found = byModel->second.find(name);
-      if (found != byModel->second.end()) {
-        instance = found->second;
-        type = model->GetTypeIndex();
-        return rcOk;
-      }
-    }
-    return rcNoSuchDeviceType;
+    TAbstractDeviceInstance** found = InstanceIndex.Find(InstanceHash(model, name), [&](TAbstractDeviceInstance* i) {
+      return i->GetModel() == model && i->GetName() == name;
+    });
+    if (!found) return rcNoSuchDeviceType;
+    instance = *found;
+    type = model->GetTypeIndex();
+    return rcOk;
   }
   auto searchType = [&](int32_t t, bool byIdentity, bool& modelMatched) {
     for (const auto& m : *ModelLists[static_cast<std::size_t>(t)]) {
@@ -377,7 +374,8 @@ int32_t TCircuit::NewInstance(TAbstractDeviceModel* model, TAbstractDeviceInstan
   if (!made) return rcOutOfMemory;
   made->SetName(name);
   instance = model->GetInstances()->InsertFirst(std::move(made));
-  InstanceIndex[model][name] = instance;
+  InstanceIndex.Insert(InstanceHash(model, name), instance,
+                       [](const TAbstractDeviceInstance* i) { return InstanceHash(i); });
   return rcOk;
 }
 

@@ -17,6 +17,7 @@
 #include "TAbstractVariable.h"
 #include "TConvergenceAidData.h"
 #include "TEvtCircuitData.h"
+#include "runtime/ProbeTable.h"
 
 class TAbstractSimulator;
 
@@ -185,10 +186,18 @@ private:
   uint64_t ParameterChanges = 0;    // parameters set, temperatures applied, setups
   std::unique_ptr<TEvtCircuitData> EventData;
   std::unique_ptr<TConvergenceAidData> ConvergenceAid;
-  // Instances by interned name, per model: duplicate names are found
-  // without a scan, whatever the deck's size.
-  std::unordered_map<const TAbstractDeviceModel*, std::unordered_map<const char*, TAbstractDeviceInstance*>>
-      InstanceIndex;
+  // Instances by model and interned name (an instance's own, which it keeps
+  // as long as the circuit holds it): duplicate names are found without a
+  // scan, whatever the deck's size, for a word or two an instance.
+  static std::size_t InstanceHash(const TAbstractDeviceModel* model, const char* name) {
+    const auto h = reinterpret_cast<std::uintptr_t>(model) * 0x9e3779b97f4a7c15ull ^
+                   reinterpret_cast<std::uintptr_t>(name) * 0xc2b2ae3d27d4eb4full;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+  static std::size_t InstanceHash(const TAbstractDeviceInstance* instance) {
+    return InstanceHash(instance->GetModel(), instance->GetName());
+  }
+  TProbeTable<TAbstractDeviceInstance*> InstanceIndex;
 };
 
 // Clears the voltage-node entries of a row; true when a branch column has

@@ -427,10 +427,15 @@ int BeginPlot(TAbstractCircuit* circuit, TAbstractJob* job, const char* analysis
     for (TCollectedSave& s : saves)
       if (OutputNamesEqual(s.Name.c_str(), referenceName)) s.Used = 1;
   }
+  // Sized for what it will hold: a run saving every node of a large circuit
+  // has tens of thousands of items, and a vector grown by doubling holds up
+  // to twice that.
   if (saves.empty() || saveAll) {
+    desc->Items.reserve(desc->Items.size() + static_cast<std::size_t>(std::max(outputCount, 0)) + saves.size());
     for (int i = 0; i < outputCount; ++i)
       if (!referenceName || !OutputNamesEqual(output(i), referenceName)) desc->AddRunDataItem(output(i), outputType, i);
   } else {
+    desc->Items.reserve(desc->Items.size() + saves.size());
     for (TCollectedSave& s : saves) {
       if (s.Used) continue;
       for (int i = 0; i < outputCount; ++i)

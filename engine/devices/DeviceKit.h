@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "ResultCodes.h"
 #include "TAbstractCircuit.h"
@@ -29,49 +30,70 @@ constexpr double kReferenceTemp = 300.15;
 // real default (what most parameters of most instances hold) is kept as a
 // number and becomes an object only when one is asked for: a circuit of
 // thousands of resistors and capacitors then holds no object for their
-// unset geometry and temperature.
+// unset geometry and temperature. A plain number from a card is kept as a
+// number too. The number and the object share a word, the flags the next:
+// 16 bytes a parameter, some tens of them in every instance.
 struct TGivenValue {
-  uint8_t Given = 0;
-
   explicit TGivenValue(double initial = 0.0) : Plain(initial) {}
-  double Real() const { return Held ? Held->AsReal() : Emptied ? 0.0 : Plain; }
+  TGivenValue(TGivenValue&& other) noexcept { MoveFrom(other); }
+  TGivenValue& operator=(TGivenValue&& other) noexcept {
+    if (this != &other) {
+      Release();
+      MoveFrom(other);
+    }
+    return *this;
+  }
+  TGivenValue(const TGivenValue&) = delete;
+  TGivenValue& operator=(const TGivenValue&) = delete;
+  ~TGivenValue() { Release(); }
+
+  double Real() const { return HoldsObject ? Held->AsReal() : Emptied ? 0.0 : Plain; }
   // The kind of what is held, without making an object of a plain default.
-  int32_t Kind() const { return Held ? Held->GetKind() : vkReal; }
+  int32_t Kind() const { return HoldsObject ? Held->GetKind() : vkReal; }
   // Whether nothing is held (Clear).
-  bool Empty() const { return !Held && Emptied; }
+  bool Empty() const { return !HoldsObject && Emptied; }
   // A card's value: the caller keeps its own.
   void Set(const TAbstractValue* value, double offset = 0.0) {
+    if (offset == 0.0 && IsPlainReal(value)) {
+      Install(const_cast<TAbstractValue*>(value)->AsReal());
+      Given = 1;
+      return;
+    }
     Take(value->Clone());
     if (offset != 0.0) Held->SetOffset(offset);
     Given = 1;
   }
   // A value object of its own, the given flag left as it is.
   void Take(std::unique_ptr<TAbstractValue> value) {
-    Held = std::move(value);
-    Emptied = !Held;
+    Release();
+    Emptied = !value;
+    if (value) Hold(value.release());
+    else Plain = 0.0;
   }
   // What another holds, copied (the given flag left as it is).
   void CopyFrom(const TGivenValue& other) {
-    if (other.Held || other.Emptied) Take(other.Held ? other.Held->Clone() : nullptr);
+    if (other.HoldsObject || other.Emptied) Take(other.HoldsObject ? other.Held->Clone() : nullptr);
     else Install(other.Plain);
   }
   // Holds nothing: the value then reads as 0 and Empty answers true.
   void Clear() { Take(nullptr); }
   // A default or a clamp: the given flag is left as it is.
   void Install(double value) {
-    Held.reset();
+    Release();
     Emptied = false;
     Plain = value;
   }
   // A computed real replaced in place, so that a load that recomputes it
   // allocates nothing.
   void Store(double value) {
-    if (Held && Held->GetKind() == vkReal && !Held->GetOffsetActive()) Held->SetReal(value);
+    if (HoldsObject && Held->GetKind() == vkReal && !Held->GetOffsetActive()) Held->SetReal(value);
     else Install(value);
   }
-  // A copy; a plain default answers a new object and stays a number.
+  // A copy; a plain default answers a new object and stays a number. None
+  // after Clear.
   std::unique_ptr<TAbstractValue> Ask() const {
-    return Held || Emptied ? Held->Clone() : std::make_unique<TRealValue>(Plain);
+    if (HoldsObject) return Held->Clone();
+    return Emptied ? nullptr : std::make_unique<TRealValue>(Plain);
   }
   // Temperatures are answered as they were entered.
   std::unique_ptr<TAbstractValue> AskWithoutOffset() const {
@@ -87,16 +109,50 @@ struct TGivenValue {
   // The held value object itself, for its kind and its reading; a plain
   // default becomes one here. None after Clear.
   TAbstractValue* Object() const {
-    if (!Held && !Emptied) Held = std::make_unique<TRealValue>(Plain);
-    return Held.get();
+    if (!HoldsObject && !Emptied) const_cast<TGivenValue*>(this)->Hold(new TRealValue(Plain));
+    return HoldsObject ? Held : nullptr;
   }
   TAbstractValue* operator->() const { return Object(); }
 
 private:
-  mutable std::unique_ptr<TAbstractValue> Held;
-  double Plain;
+  // A number alone: no offset, no expression, nothing a clone would keep
+  // beside its value.
+  static bool IsPlainReal(const TAbstractValue* value) {
+    return typeid(*value) == typeid(TRealValue) && !value->GetOffsetActive();
+  }
+  void Hold(TAbstractValue* value) {
+    Held = value;
+    HoldsObject = true;
+  }
+  void Release() {
+    if (HoldsObject) delete Held;
+    HoldsObject = false;
+    Plain = 0.0;
+  }
+  // What other holds moves here; other keeps its number, or reads 0.
+  void MoveFrom(TGivenValue& other) {
+    Given = other.Given;
+    Emptied = other.Emptied;
+    HoldsObject = other.HoldsObject;
+    if (HoldsObject) Held = other.Held;
+    else Plain = other.Plain;
+    if (other.HoldsObject) other.Plain = 0.0;
+    other.HoldsObject = false;
+  }
+
+  union {
+    TAbstractValue* Held;  // owned, while HoldsObject
+    double Plain;
+  };
+
+public:
+  uint8_t Given = 0;
+
+private:
   bool Emptied = false;
+  bool HoldsObject = false;
 };
+static_assert(sizeof(TGivenValue) == 16, "a held parameter is two words");
 
 // A parameter a class holds as a member, by id: one table per class in
 // place of a switch case each.

@@ -17,12 +17,19 @@
 namespace {
 DeckReaderState deckState;
 
+// Takes text, whose copy goes into the card's own block.
 TCard* NewCard(char* text, int lineNumber) {
-  auto* card = static_cast<TCard*>(EngineAlloc(sizeof(TCard)));
-  card->Text = text;
+  const std::size_t length = std::strlen(text);
+  auto* card = static_cast<TCard*>(EngineAllocUninitialized(sizeof(TCard) + length + 1));
+  *card = TCard{};
+  card->Text = reinterpret_cast<char*>(card + 1);
+  std::memcpy(card->Text, text, length + 1);
+  EngineFree(text);
   card->LineNumber = lineNumber;
   return card;
 }
+
+bool TextSharesCard(const TCard* card) { return card->Text == reinterpret_cast<const char*>(card + 1); }
 
 std::string CanonicalPath(const std::string& path) {
   std::error_code ec;
@@ -186,7 +193,7 @@ void JoinContinuations(TCard* first) {
   std::string joined;          // previous's text with its continuations so far
   auto finishPrevious = [&] {
     if (!lastChild) return;
-    ReplaceEngineString(previous->Text, joined);
+    ReplaceCardText(previous, joined);
     lastChild = nullptr;
   };
   TCard* before = first;  // the card whose Next is being looked at
@@ -394,6 +401,17 @@ TEngineFile* OpenOnSourcePath(const std::string& name, const std::string& mode) 
     return stream != nullptr;
   });
   return stream;
+}
+
+void ReplaceCardText(TCard* card, const std::string& text) {
+  char* copy = CopyPascalString(text);
+  FreeCardText(card);
+  card->Text = copy;
+}
+
+void FreeCardText(TCard* card) {
+  if (!TextSharesCard(card)) EngineFree(card->Text);
+  card->Text = nullptr;
 }
 
 void NormalizeCardText(char* text, bool& replaced) {

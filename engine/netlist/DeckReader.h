@@ -13,7 +13,11 @@
 // One netlist card, on the engine heap; freed with FreeCardList.
 struct TCard {
   int LineNumber;
-  char* Text;       // owned; the joined text for a card with continuations
+  // Owned; the joined text for a card with continuations. A card the reader
+  // made holds its text in its own block, right after the card (a large
+  // deck's tens of thousands of lines then take one block each): replace it
+  // with ReplaceCardText, free it with FreeCardText.
+  char* Text;
   char* ErrorText;  // owned or none; messages joined with carriage returns
   TCard* Next;
   TCard* Children;  // the first line as read, then its continuation lines
@@ -35,6 +39,11 @@ char* ReadCardLine(TTextFile& file, bool* holdsNul = nullptr, int* passedOver = 
 bool OpenIncludeFile(const std::string& name, TTextFile& file, const std::string& mode);
 // The same search for the control language's script files, as a stream.
 TEngineFile* OpenOnSourcePath(const std::string& name, const std::string& mode);
+
+// The card's text replaced by a copy of text / freed (none after), whether
+// it shares the card's block or not.
+void ReplaceCardText(TCard* card, const std::string& text);
+void FreeCardText(TCard* card);
 
 void NormalizeCardText(char* text, bool& replaced);
 void NormalizeCardTextQuiet(char* text);

@@ -102,7 +102,7 @@ TCard* TranslatePolySources(TCard* first) {
     std::string instance, model;
     std::string error = TranslatePolyCard(card->Text, instance, model);
     if (!error.empty()) card->ErrorText = ConcatErrorString(card->ErrorText, error);
-    ReplaceEngineString(card->Text, std::string("*") + card->Text);
+    ReplaceCardText(card, std::string("*") + card->Text);
     if (!error.empty()) continue;
     TCard* instanceCard = NewCard(instance);
     TCard* modelCard = NewCard(model);

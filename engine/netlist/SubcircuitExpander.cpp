@@ -68,7 +68,7 @@ TCard* NewCard(const std::string& text, int lineNumber) {
   return card;
 }
 
-void SetCardText(TCard* card, const std::string& text) { ReplaceEngineString(card->Text, text); }
+void SetCardText(TCard* card, const std::string& text) { ReplaceCardText(card, text); }
 
 void FreeCards(TCard* first) {
   if (first) HookFreeCardList(first);

@@ -1,9 +1,9 @@
 #include "SymbolTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
 
 #include "EngineHooks.h"
 #include "ResultCodes.h"
@@ -11,6 +11,7 @@
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
+#include "runtime/ProbeTable.h"
 
 namespace {
 SymbolTableState symbolTableState;
@@ -27,42 +28,118 @@ int Hash(const char* name, int buckets) {
 
 }  // namespace
 
-// A name matches an entry of its own bucket ignoring ASCII case; the key
-// holds both, so a lookup finds exactly what the bucket walk would.
+// A name matches an entry of its own bucket ignoring ASCII case; the index
+// finds exactly what the bucket walk would. Its slots are the entries
+// themselves: a name costs a word or two of the index, not a node with a
+// copy of the name.
+// The entries are cut from chunks of the table's own, since a large deck
+// makes tens of thousands of them and a block each would cost a header
+// each; they go with the table (one removed stays in its chunk till then).
+class TEntryArena {
+public:
+  TEntryArena() = default;
+  TEntryArena(const TEntryArena&) = delete;
+  TEntryArena& operator=(const TEntryArena&) = delete;
+  ~TEntryArena() {
+    while (Chunk) {
+      TChunk* next = Chunk->Next;
+      EngineFree(Chunk);
+      Chunk = next;
+    }
+  }
+  // Size bytes aligned for pointers; raises as EngineAlloc does.
+  void* Take(std::size_t size) {
+    size = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    if (!Chunk || Chunk->Size - Chunk->Used < size) NewChunk(size);
+    void* taken = reinterpret_cast<char*>(Chunk + 1) + Chunk->Used;
+    Chunk->Used += size;
+    return taken;
+  }
+
+private:
+  struct TChunk {
+    TChunk* Next;
+    std::size_t Used;
+    std::size_t Size;
+  };
+  // A small deck's table takes a small chunk; a large one's grow to 256 KiB.
+  void NewChunk(std::size_t atLeast) {
+    const std::size_t grown = Chunk ? std::min<std::size_t>(Chunk->Size * 2, std::size_t(256) << 10) : 4096;
+    const std::size_t size = std::max(grown, atLeast);
+    auto* chunk = static_cast<TChunk*>(EngineAllocUninitialized(sizeof(TChunk) + size));
+    chunk->Next = Chunk;
+    chunk->Used = 0;
+    chunk->Size = size;
+    Chunk = chunk;
+  }
+  TChunk* Chunk = nullptr;
+};
+
 struct TSymbolIndex {
-  std::unordered_map<std::string, TNameEntry*> Names;
-  std::unordered_map<std::string, TTerminalEntry*> Terminals;
+  TProbeTable<TNameEntry*> Names;
+  TProbeTable<TTerminalEntry*> Terminals;
+  TEntryArena Entries;
 };
 
 namespace {
-std::string IndexKey(const char* name, int bucket) {
-  std::string key = name;
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  key.push_back('\0');
-  key.append(std::to_string(bucket));
-  return key;
+bool FoldedEqual(const char* a, const char* b) {
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (;; ++a, ++b) {
+    if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b))) return false;
+    if (!*a) return true;
+  }
+}
+
+// Finds, adds and removes the entries of one kind by name, each filed
+// under its name folded and its bucket.
+template <class Entry>
+struct TIndexed {
+  TProbeTable<Entry*>& Table;
+  int BucketCount;
+
+  std::size_t HashOf(const char* name, int bucket) const {
+    return FoldedNameHash(name, static_cast<std::uint64_t>(bucket));
+  }
+  auto Rehash() const {
+    return [this](Entry* e) { return HashOf(e->Name, Hash(e->Name, BucketCount)); };
+  }
+  auto Matches(const char* name, int bucket) const {
+    return [this, name, bucket](Entry* e) {
+      return FoldedEqual(e->Name, name) && Hash(e->Name, BucketCount) == bucket;
+    };
+  }
+  Entry* Find(const char* name, int bucket) const {
+    Entry** found = Table.Find(HashOf(name, bucket), Matches(name, bucket));
+    return found ? *found : nullptr;
+  }
+  void Add(Entry* entry, int bucket) const { Table.Insert(HashOf(entry->Name, bucket), entry, Rehash()); }
+  void Remove(Entry* entry, int bucket) const {
+    Table.Erase(HashOf(entry->Name, bucket), [entry](Entry* e) { return e == entry; }, Rehash());
+  }
+};
+
+TIndexed<TNameEntry> Names(TSymbolTable* table) { return {table->Index->Names, table->NameBucketCount}; }
+TIndexed<TTerminalEntry> Terminals(TSymbolTable* table) {
+  return {table->Index->Terminals, table->TerminalBucketCount};
 }
 
 TNameEntry* FindNameEntry(const char* name, TSymbolTable* table, int& bucket) {
   bucket = Hash(name, table->NameBucketCount);
-  auto found = table->Index->Names.find(IndexKey(name, bucket));
-  return found == table->Index->Names.end() ? nullptr : found->second;
+  return Names(table).Find(name, bucket);
 }
 
 TTerminalEntry* FindTerminal(const char* name, TSymbolTable* table, int& bucket) {
   bucket = Hash(name, table->TerminalBucketCount);
-  auto found = table->Index->Terminals.find(IndexKey(name, bucket));
-  return found == table->Index->Terminals.end() ? nullptr : found->second;
+  return Terminals(table).Find(name, bucket);
 }
 
 TTerminalEntry* AddTerminal(char* name, TNode* node, TSymbolTable* table, int bucket) {
-  auto* entry = static_cast<TTerminalEntry*>(EngineAlloc(sizeof(TTerminalEntry)));
+  auto* entry = static_cast<TTerminalEntry*>(table->Index->Entries.Take(sizeof(TTerminalEntry)));
   entry->Name = name;
   entry->Node = node;
   entry->Next = table->TerminalBuckets[bucket];
   table->TerminalBuckets[bucket] = entry;
-  table->Index->Terminals.emplace(IndexKey(name, bucket), entry);
+  Terminals(table).Add(entry, bucket);
   return entry;
 }
 
@@ -149,20 +226,10 @@ TSymbolTable* NewSymbolTable(int cardCount) {
 
 void FreeSymbolTable(TSymbolTable* table) {
   if (!table) return;
-  for (int i = 0; i < table->NameBucketCount; ++i)
-    for (TNameEntry* e = table->NameBuckets[i]; e;) {
-      TNameEntry* next = e->Next;
-      EngineFree(e->Name);
-      EngineFree(e);
-      e = next;
-    }
+  // The entries (and the names of the name entries) go with the index's
+  // chunks; a terminal's name is the node's, a block of its own.
   for (int i = 0; i < table->TerminalBucketCount; ++i)
-    for (TTerminalEntry* e = table->TerminalBuckets[i]; e;) {
-      TTerminalEntry* next = e->Next;
-      EngineFree(e->Name);
-      EngineFree(e);
-      e = next;
-    }
+    for (TTerminalEntry* e = table->TerminalBuckets[i]; e; e = e->Next) EngineFree(e->Name);
   EngineFree(table->NameBuckets);
   EngineFree(table->TerminalBuckets);
   table->Index->~TSymbolIndex();
@@ -177,11 +244,17 @@ int InsertName(char*& name, TSymbolTable* table) {
     TakeInterned(name, e->Name);
     return rcAlreadyExists;
   }
-  auto* entry = static_cast<TNameEntry*>(EngineAlloc(sizeof(TNameEntry)));
-  entry->Name = name;
+  // The name moves in right after its entry: no block of its own for any
+  // of the deck's tens of thousands of device names.
+  const std::size_t length = std::strlen(name);
+  auto* entry = static_cast<TNameEntry*>(table->Index->Entries.Take(sizeof(TNameEntry) + length + 1));
+  entry->Name = reinterpret_cast<char*>(entry + 1);
+  std::memcpy(entry->Name, name, length + 1);
+  EngineFree(name);
+  name = entry->Name;
   entry->Next = table->NameBuckets[bucket];
   table->NameBuckets[bucket] = entry;
-  table->Index->Names.emplace(IndexKey(name, bucket), entry);
+  Names(table).Add(entry, bucket);
   return rcOk;
 }
 
@@ -212,9 +285,7 @@ int RemoveName(const char* name, TSymbolTable* table) {
     if ((*link)->Name == name) {
       TNameEntry* e = *link;
       *link = e->Next;
-      table->Index->Names.erase(IndexKey(e->Name, bucket));
-      EngineFree(e->Name);
-      EngineFree(e);
+      Names(table).Remove(e, bucket);
       break;
     }
   return rcOk;
@@ -228,9 +299,8 @@ int RemoveTerminal(const char* name, TSymbolTable* table) {
     if ((*link)->Name == name) {
       TTerminalEntry* e = *link;
       *link = e->Next;
-      table->Index->Terminals.erase(IndexKey(e->Name, bucket));
+      Terminals(table).Remove(e, bucket);
       EngineFree(e->Name);
-      EngineFree(e);
       break;
     }
   return rcOk;

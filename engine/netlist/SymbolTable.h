@@ -8,6 +8,7 @@ class TNode;
 class TPellarObject;
 class TAbstractNodeFactory;
 
+// An interned name: its text follows the entry, in the table's own store.
 struct TNameEntry {
   char* Name;
   TNameEntry* Next;

@@ -135,7 +135,7 @@ int32_t TCapBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
       double vr = Difference(circuit->GetRhsOld(), Node1, Node2);
       if (InJob(circuit, jtAC)) {
         double vi = Difference(circuit->GetIrhsOld(), Node1, Node2);
-        double y = circuit->GetOmega() * Capacitance->AsReal();
+        double y = circuit->GetOmega() * Capacitance.Real();
         double ir = -y * vi, ii = y * vr;  // j·ω·C·ΔV
         if (id == capCurrent) value = std::make_unique<TComplexValue>(ir, ii);
         else value = std::make_unique<TComplexValue>(vr * ir - vi * ii, vr * ii + vi * ir);
@@ -219,7 +219,7 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
     // operating point; nothing is stamped in this mode.
     return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
       double value = 0.0;
-      if (c->Capacitance->GetKind() == vkParseTree && SmallSignalValue(c, circuit, value) && (mode & MODEINITSMSIG))
+      if (c->Capacitance.Kind() == vkParseTree && SmallSignalValue(c, circuit, value) && (mode & MODEINITSMSIG))
         c->SmallSignalCapacitance = value;
       return rcOk;
     });
@@ -231,10 +231,10 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
   if (part == lpConstantStamps) {
     const double ag0 = circuit->GetAg(0);
     return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
-      if (c->Capacitance->GetKind() == vkParseTree) {
+      if (c->Capacitance.Kind() == vkParseTree) {
         circuit->SetStampsVary();
       } else {
-        c->HeldCapacitance = c->Capacitance->AsReal();
+        c->HeldCapacitance = c->Capacitance.Real();
         c->Stamp.Load(ag0 * c->HeldCapacitance);
       }
       return rcOk;
@@ -245,7 +245,7 @@ int32_t TCapBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
   double* rhs = circuit->GetRhs();
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
     const int32_t q = c->GetStateIndex();
-    const double capacitance = part == lpRest ? c->HeldCapacitance : c->Capacitance->AsReal();
+    const double capacitance = part == lpRest ? c->HeldCapacitance : c->Capacitance.Real();
     const double v = Voltage(c, circuit);
     if (!(mode & (MODETRAN | MODEAC))) {
       s0[q] = capacitance * v;  // the transient operating point only stores the charge
@@ -272,7 +272,7 @@ int32_t TCapBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
   const double omega = circuit->GetOmega();
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
     double capacitance =
-        c->Capacitance->GetKind() == vkParseTree ? c->SmallSignalCapacitance : c->Capacitance->AsReal();
+        c->Capacitance.Kind() == vkParseTree ? c->SmallSignalCapacitance : c->Capacitance.Real();
     c->Stamp.LoadComplex(0.0, omega * capacitance);
     return rcOk;
   });
@@ -280,7 +280,7 @@ int32_t TCapBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
 
 int32_t TCapBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*, const TComplex& s) {
   return ForEachInstance<TCapBaseInstance>(models, [&](TAbstractDeviceModel*, TCapBaseInstance* c) {
-    double capacitance = c->Capacitance->AsReal();
+    double capacitance = c->Capacitance.Real();
     c->Stamp.LoadComplex(capacitance * s.Real, capacitance * s.Imag);
     return rcOk;
   });

@@ -32,10 +32,12 @@ public:
   // The held values by id, nullptr for any other id.
   virtual devkit::TGivenValue* Param(int32_t id);
 
+  // First, in the word the base class leaves half empty: a large deck's
+  // capacitors are then a block size smaller.
+  int32_t SenParamNumber = 0;
   devkit::TGivenValue Capacitance;
   devkit::TGivenValue InitialCondition;
   TConductanceStamp Stamp;
-  int32_t SenParamNumber = 0;
   double SmallSignalCapacitance = 0;
   // The plain capacitance the constant stamps took, for the rest of the
   // loads under the same inputs.

@@ -195,7 +195,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
   if (fluxFromSolution)
     eachInductor([&](TAbstractDeviceModel*, TINDinstance* l) {
       UpdateInductanceOf(l, circuit);
-      s0[l->GetStateIndex()] = l->Inductance->AsReal() * current(l);
+      s0[l->GetStateIndex()] = l->Inductance.Real() * current(l);
       return rcOk;
     });
 
@@ -227,7 +227,7 @@ int32_t TIndBaseInfo::Load(TAbstractDeviceModelList* models, TAbstractCircuit* c
       if (mode & MODEINITPRED) s0[flux] = s1[flux];
       else if (mode & MODEINITTRAN) s1[flux] = s0[flux];
       UpdateInductanceOf(l, circuit);
-      if (int32_t code = circuit->Integrate(req, veq, flux, l->Inductance->AsReal())) return code;
+      if (int32_t code = circuit->Integrate(req, veq, flux, l->Inductance.Real())) return code;
     }
     rhs[l->Branch] += veq;
     if (!dc && (mode & MODEINITTRAN)) s1[flux + 1] = s0[flux + 1];
@@ -246,7 +246,7 @@ int32_t TIndBaseInfo::AcLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
   return ForEachInstance<TINDinstance>(models, [&](TAbstractDeviceModel* model, TINDinstance* l) {
     UpdateInductance(model, l, circuit);
     l->Stamp.Load();
-    l->Stamp.BranchBranch->Imag -= omega * l->Inductance->AsReal();
+    l->Stamp.BranchBranch->Imag -= omega * l->Inductance.Real();
     return rcOk;
   });
 }
@@ -255,7 +255,7 @@ int32_t TIndBaseInfo::PzLoad(TAbstractDeviceModelList* models, TAbstractCircuit*
   return ForEachInstance<TINDinstance>(models, [&](TAbstractDeviceModel* model, TINDinstance* l) {
     UpdateInductance(model, l, circuit);
     l->Stamp.Load();
-    const double inductance = l->Inductance->AsReal();
+    const double inductance = l->Inductance.Real();
     l->Stamp.BranchBranch->Real -= inductance * s.Real;
     l->Stamp.BranchBranch->Imag -= inductance * s.Imag;
     return rcOk;

@@ -52,7 +52,7 @@ int32_t FindInductor(TAbstractCircuit* circuit, const char* name, TINDinstance*&
 
 double TMUTinstance::UpdateMutualInductance() {
   MutualInductance =
-      Coefficient->AsReal() * std::sqrt(Inductor1->Inductance->AsReal() * Inductor2->Inductance->AsReal());
+      Coefficient.Real() * std::sqrt(Inductor1->Inductance.Real() * Inductor2->Inductance.Real());
   return MutualInductance;
 }
 

@@ -136,8 +136,8 @@ int32_t TRESBaseInstance::AskParam(TAbstractCircuit* circuit, int32_t id, std::u
 }
 
 double TRESBaseInstance::CurrentResistance() {
-  double r = Resistance->AsReal();
-  if (r == 0.0 && Resistance->GetKind() == vkParseTree) {
+  double r = Resistance.Real();
+  if (r == 0.0 && Resistance.Kind() == vkParseTree) {
     EngineMessages().AddHostMessage(mkWarning, kZeroResistance, LineNumber);
     r = 1000.0;
   }
@@ -250,7 +250,10 @@ int32_t TRESBaseInfo::Noise(int32_t mode, int32_t operation, TAbstractDeviceMode
       [&](TAbstractDeviceModel*, TRESBaseInstance* r, devkit::TNoiseDensities& noise) {
         noise.Source(0, circuit, NoiseThermal, r->GetNode1(), r->GetNode2(), r->Conductance);
       },
-      [](TRESBaseInstance* r) { return r->NoiseHistory; });
+      [](TRESBaseInstance* r) {
+        if (!r->NoiseHistory) r->NoiseHistory = std::make_unique<double[]>(3);
+        return r->NoiseHistory.get();
+      });
 }
 
 // --- "Resistor"

@@ -66,8 +66,10 @@ public:
   devkit::TGivenValue Resistance;
   TConductanceStamp Stamp;
   int32_t SenParamNumber = 0;
-  // Last log density, integrated output and input noise.
-  double NoiseHistory[3] = {};
+  // Last log density, integrated output and input noise; made by the first
+  // noise analysis, so that the many resistors of a run without one do not
+  // carry it.
+  std::unique_ptr<double[]> NoiseHistory;
 };
 
 class TRESinstance : public TRESBaseInstance {

@@ -61,3 +61,42 @@ TEST(GivenValue, APlainDefaultAnswersAsItsObjectWould) {
     EXPECT_EQ(lazy.Given, made.Given);
   }
 }
+
+// A card's plain number is held as a number, one with an offset or of
+// another kind as the card's copy: either way every later step answers as
+// it does on a parameter that took the card's copy.
+TEST(GivenValue, ACardValueAnswersAsTheCardsCopyWould) {
+  TRealValue plain(4.5), offset(4.5);
+  offset.SetOffset(273.15);
+  TIntegerValue whole(3);
+  const TAbstractValue* kCards[] = {&plain, &offset, &whole};
+  const struct {
+    const char* name;
+    std::function<void(TGivenValue&)> step;
+  } kSteps[] = {
+      {"as set", [](TGivenValue&) {}},
+      {"store", [](TGivenValue& v) { v.Store(7.0); }},
+      {"offset on the object", [](TGivenValue& v) { v->SetOffset(1.0); }},
+      {"copied", [](TGivenValue& v) {
+         TGivenValue from(0.0);
+         from.CopyFrom(v);
+         v.CopyFrom(from);
+       }},
+      {"moved away and back", [](TGivenValue& v) {
+         TGivenValue away(std::move(v));
+         v = std::move(away);
+       }},
+  };
+  for (const TAbstractValue* card : kCards)
+    for (const auto& s : kSteps) {
+      SCOPED_TRACE(std::string(s.name) + " kind " + std::to_string(card->GetKind()));
+      TGivenValue set(0.25), copied(0.25);
+      set.Set(card);
+      copied.Take(card->Clone());
+      copied.Given = 1;
+      s.step(set);
+      s.step(copied);
+      EXPECT_EQ(Answers(set), Answers(copied));
+      EXPECT_EQ(set.Given, copied.Given);
+    }
+}

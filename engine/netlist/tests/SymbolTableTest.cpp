@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "SymbolTable.h"
 #include "TAbstractNodeFactory.h"
 #include "runtime/EngineHeap.h"
@@ -57,6 +60,28 @@ TEST_F(SymbolTableTest, InsertNameInternsOnce) {
   RemoveName(ab, table);
   char* again = CopyString("ab");
   EXPECT_EQ(InsertName(again, table), 0);
+}
+
+// A large deck's names: each interned once and kept whole, however many
+// there are, and a removed one leaves the others as they were.
+TEST_F(SymbolTableTest, ThousandsOfNamesStayInternedAndWhole) {
+  auto text = [](int i) { return "r" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 40), 'x'); };
+  std::vector<char*> interned;
+  for (int i = 0; i < 5000; ++i) {
+    char* name = CopyString(text(i).c_str());
+    ASSERT_EQ(InsertName(name, table), 0);
+    interned.push_back(name);
+  }
+  RemoveName(interned[17], table);
+  for (int i = 0; i < 5000; ++i) {
+    if (i == 17) continue;
+    EXPECT_STREQ(interned[static_cast<std::size_t>(i)], text(i).c_str());
+    char* again = CopyString(text(i).c_str());
+    EXPECT_EQ(InsertName(again, table), 2);
+    EXPECT_EQ(again, interned[static_cast<std::size_t>(i)]);
+  }
+  char* removed = CopyString(text(17).c_str());
+  EXPECT_EQ(InsertName(removed, table), 0);
 }
 
 TEST_F(SymbolTableTest, TerminalsMakeNodesOnce) {

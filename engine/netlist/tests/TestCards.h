@@ -7,7 +7,7 @@
 inline void FreeTestCards(TCard* card) {
   while (card) {
     TCard* next = card->Next;
-    EngineFree(card->Text);
+    FreeCardText(card);
     EngineFree(card->ErrorText);
     FreeTestCards(card->Children);
     EngineFree(card);

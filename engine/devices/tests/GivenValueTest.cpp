@@ -60,6 +60,9 @@ TEST(GivenValue, APlainDefaultAnswersAsItsObjectWould) {
     EXPECT_EQ(Answers(lazy), Answers(made));
     EXPECT_EQ(lazy.Given, made.Given);
   }
+  // Asked for a copy, a cleared parameter answers none (it read through a
+  // null object before).
+  EXPECT_EQ(cleared.Ask(), nullptr);
 }
 
 // A card's plain number is held as a number, one with an offset or of

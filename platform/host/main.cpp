@@ -19,6 +19,7 @@
 #include "HostScript.h"
 #include "HostSignals.h"
 #include "HostTrace.h"
+#include "SanitizedBuild.h"
 #include "SysUtils.h"
 #include "WinLook.h"
 #include "WinModules.h"
@@ -68,19 +69,6 @@ constexpr const char* kHelp =
 constexpr const char* kViewErrorsQuestion = "Errors occured during simulation. Do you want to view the errors now?";
 constexpr int kAnswerYes = 6, kAnswerNo = 7;  // IDYES, IDNO
 
-// The sanitizers' leak check wants every library closed, its teardown done,
-// before it looks: a sanitized run ends the long way.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -214,7 +202,8 @@ int main(int argc, char** argv) {
   // The viewer writes its charts as the host goes; then the run's files are all there.
   // A run ends with its files written, its settings and trace closed: the
   // libraries' teardown would only give back memory and handles the system
-  // takes back with the process anyway.
+  // takes back with the process anyway. A sanitized run ends the long way:
+  // the leak check wants every library's teardown before it looks.
   const bool quickExit = !kSanitized && !deck.empty() && script.empty() && !showing;
   if (quickExit) Host().KeepLibrariesToExit();
   DestroyHost();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HostRunFixture.h"
+#include "SanitizedBuild.h"
 #include "WinMetrics.h"
 #include "WinPng.h"
 // Xlib's macros (None, Bool ...) come after everything else.
@@ -59,21 +60,6 @@ std::map<std::string, RECT> SnapRects(const fs::path& list) {
   }
   return rects;
 }
-
-// Sanitized, the dialog's work after its first paints runs many times as long
-// and goes on past any span a test can wait: the idle measure holds for the
-// unsanitized build; the sanitized one checks the signals' ends only.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The times the host's main thread gave up the processor so far.
 long Wakeups(pid_t pid) {
@@ -361,6 +347,10 @@ TEST(Display, IdleHalvardTakesLittleProcessorTimeAndASignalEndsIt) {
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
       share = double(CpuTicks(halvard.pid) - before) / double(ticksPerSecond) / seconds;
       wakeups = double(Wakeups(halvard.pid) - woken) / seconds;
+      // Sanitized, the dialog's work after its first paints runs many times
+      // as long and goes on past any span a test can wait: the idle measure
+      // holds for the unsanitized build; the sanitized one checks the
+      // signals' ends only.
       if (kSanitized) break;
     }
     if (!kSanitized) {

@@ -69,7 +69,7 @@ public:
     void* bits = nullptr;
     const HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
     if (!bitmap) return E_FAIL;
-    const std::vector<uint8_t>& rgb = picture->Pixels();
+    const TPixels& rgb = picture->Pixels();
     auto* out = static_cast<uint8_t*>(bits);
     for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i)
       out[4 * i] = rgb[3 * i + 2], out[4 * i + 1] = rgb[3 * i + 1], out[4 * i + 2] = rgb[3 * i], out[4 * i + 3] = 0;

@@ -88,7 +88,10 @@ bool TCsvFormatter::Failed() {
 }
 
 void TCsvFormatter::Work() {
-  std::string text;
+  // Room for a block at its longest; a block's numbers are mostly shorter,
+  // so room never written is never touched (a cleared string would be).
+  std::unique_ptr<char[]> text;
+  size_t room = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return quit_ || !queue_.empty(); });
@@ -99,8 +102,11 @@ void TCsvFormatter::Work() {
     // Room taken from the queue: the run may hand the next block.
     changed_.notify_all();
 
-    text.resize(block.used * kCsvCellBytes);
-    char* at = text.data();
+    if (room < block.used * kCsvCellBytes) {
+      room = block.used * kCsvCellBytes;
+      text = std::make_unique_for_overwrite<char[]>(room);
+    }
+    char* at = text.get();
     for (const double *row = block.values.get(), *end = row + block.used; row != end; row += cells_) {
       for (size_t i = 0; i < cells_; ++i) {
         at = PutCsvNumber(at, row[i]);
@@ -108,7 +114,7 @@ void TCsvFormatter::Work() {
       }
       at[-1] = '\n';
     }
-    const size_t size = static_cast<size_t>(at - text.data());
+    const size_t size = static_cast<size_t>(at - text.get());
 
     // The blocks before this one go first; once writing failed the rest are
     // dropped.
@@ -118,7 +124,7 @@ void TCsvFormatter::Work() {
     const bool write = !failed_;
     lock.unlock();
     // Only the thread whose turn it is writes: the file needs no lock.
-    const bool written = !write || (std::fwrite(text.data(), 1, size, out_.Stream()) == size && out_.Flush(true));
+    const bool written = !write || (std::fwrite(text.get(), 1, size, out_.Stream()) == size && out_.Flush(true));
     lock.lock();
     if (!written) failed_ = true;
     ++written_;

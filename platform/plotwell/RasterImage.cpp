@@ -5,12 +5,19 @@
 #include <cstdlib>
 
 RasterImage::RasterImage(int width, int height, TColor background)
-    : width_(width), height_(height), clip_{0, 0, width, height}, pixels_(static_cast<size_t>(width) * height * 3) {
-  for (size_t i = 0; i < pixels_.size(); i += 3) {
-    pixels_[i] = background.r;
-    pixels_[i + 1] = background.g;
-    pixels_[i + 2] = background.b;
+    : width_(width), height_(height), clip_{0, 0, width, height} {
+  // One row of the background, then copies of it: the picture is written
+  // once, not cleared first and then painted a byte at a time.
+  const size_t stride = static_cast<size_t>(std::max(width, 0)) * 3;
+  const size_t rows = static_cast<size_t>(std::max(height, 0));
+  std::vector<uint8_t> row(stride);
+  for (size_t i = 0; i < stride; i += 3) {
+    row[i] = background.r;
+    row[i + 1] = background.g;
+    row[i + 2] = background.b;
   }
+  pixels_.reserve(stride * rows);
+  for (size_t y = 0; y < rows; ++y) pixels_.insert(pixels_.end(), row.begin(), row.end());
 }
 
 void RasterImage::SetClip(const TRect& clip) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "PictureMemory.h"
+
 struct TColor {
   uint8_t r, g, b;
 };
@@ -25,7 +27,7 @@ public:
   RasterImage(int width, int height, TColor background);
   int Width() const { return width_; }
   int Height() const { return height_; }
-  const std::vector<uint8_t>& Pixels() const { return pixels_; }  // rows of RGB
+  const TPixels& Pixels() const { return pixels_; }  // rows of RGB
 
   void SetClip(const TRect& clip);
   void ClearClip();
@@ -44,5 +46,5 @@ public:
 private:
   int width_, height_;
   TRect clip_;
-  std::vector<uint8_t> pixels_;
+  TPixels pixels_;
 };

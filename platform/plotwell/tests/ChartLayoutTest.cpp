@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -216,6 +217,25 @@ TEST(RasterImage, DiagonalPathIsAntiAliased) {
   int darkest = 255;
   for (int y = 0; y < 40; ++y) darkest = std::min(darkest, static_cast<int>(shadeAt(20, y)));
   EXPECT_LT(darkest, 80);
+}
+
+// Both kinds of room a picture gets, the heap's and a mapping of its own
+// (this one nearly a whole large page): every pixel holds the background to
+// the last byte, drawing reaches the far corner, and a copy keeps all of it.
+TEST(RasterImage, SmallAndChartSizedPicturesHoldEveryPixel) {
+  for (const auto& [w, h] : {std::pair{7, 3}, std::pair{1000, 699}}) {
+    RasterImage image(w, h, {10, 20, 30});
+    ASSERT_EQ(image.Pixels().size(), static_cast<size_t>(w) * h * 3);
+    size_t wrong = 0;
+    for (size_t i = 0; i < image.Pixels().size(); i += 3)
+      wrong += image.Pixels()[i] != 10 || image.Pixels()[i + 1] != 20 || image.Pixels()[i + 2] != 30;
+    EXPECT_EQ(wrong, 0u) << w << "x" << h;
+    image.Plot(w - 1, h - 1, {200, 100, 50});
+    const RasterImage copy = image;
+    EXPECT_EQ(copy.Pixels(), image.Pixels());
+    EXPECT_EQ(copy.Pixels().back(), 50);
+    EXPECT_EQ(copy.Pixels()[copy.Pixels().size() - 3], 200);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// Room for a picture's pixels. A chart's picture is over a megabyte and is
+// written whole as soon as it is made: in a mapping of its own in large
+// pages, that first writing costs a fault or so rather than one for every
+// 4 KiB page (some 300 of them, each dear on a virtual machine). A smaller
+// picture comes from the heap as before.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+void* AllocatePictureBytes(std::size_t bytes);
+void FreePictureBytes(void* block, std::size_t bytes);
+
+template <class T>
+struct TPictureAllocator {
+  using value_type = T;
+  TPictureAllocator() = default;
+  template <class U>
+  TPictureAllocator(const TPictureAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocatePictureBytes(n * sizeof(T))); }
+  void deallocate(T* block, std::size_t n) { FreePictureBytes(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TPictureAllocator<U>&) const {
+    return true;
+  }
+};
+
+using TPixels = std::vector<uint8_t, TPictureAllocator<uint8_t>>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "RunReports.h"
 #include "TAbstractCircuit.h"
@@ -23,15 +24,17 @@ int32_t NewtonConvergenceTest(TAbstractCircuit* circuit) {
   for (int32_t i = 1; i <= size; ++i) {
     const double n = rhs[i], o = old[i];
     const double scaled = relTol * std::max(std::fabs(n), std::fabs(o));
-    // Written so that a NaN or an infinity never passes as converged.
-    if (std::fabs(n - o) <= scaled + least) continue;
+    // A NaN or an infinity never passes as converged: an infinite value
+    // would make its own tolerance infinite.
+    const bool finite = scaled <= std::numeric_limits<double>::max();
+    if (finite && std::fabs(n - o) <= scaled + least) continue;
     while (node && at < i) {
       node = node->Next;
       ++at;
     }
     if (!node) break;  // the equations past the last node are not tested
     const bool current = node->Type == 1;
-    if (!(std::fabs(n - o) <= scaled + (current ? absTol : voltTol))) {
+    if (!finite || !(std::fabs(n - o) <= scaled + (current ? absTol : voltTol))) {
       const TConvergenceAidData* aid = circuit->GetEnhancementData();
       if (aid && aid->ReportFlag) ENHreport_conv_prob(current ? 2 : 0, node->Name, nullptr);
       circuit->SetTroubleNode(i);

@@ -435,6 +435,8 @@ TEST_F(NewtonTest, ConvergenceTestHoldsEachEquationToItsTolerance) {
       {0.0, 0.0, 0.0, 2e-12, 1, 2},
       {nan, nan, 0, 0, 1, 1},
       {0.0, 0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 1, 2},
+      {std::numeric_limits<double>::infinity(), 1.0, 0, 0, 1, 1},  // would be its own tolerance
+      {0.0, 0.0, 1e-3, -std::numeric_limits<double>::infinity(), 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.NewVoltage);

@@ -67,16 +67,21 @@ function(suite_batch_order target name)
   if(NOT EXISTS ${list} OR (SUITE_LINKER_LLD AND SUITE_SANITIZE) OR NOT SUITE_LINKER_PACKS_RELOCATIONS)
     return()
   endif()
+  # The script is asked for as the module itself is linked: a program in the
+  # compiler's own kind (position-independent or not), with the configured
+  # linker flags, which may choose another of the linker's scripts.
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
-    set(kind -pie)
+    set(kind "")
+    separate_arguments(flags UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS}")
   else()
     set(kind -shared)
+    separate_arguments(flags UNIX_COMMAND "${CMAKE_SHARED_LINKER_FLAGS}")
   endif()
   set(dir ${CMAKE_BINARY_DIR}/batch-order)
   file(MAKE_DIRECTORY ${dir})
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${kind} -nostdlib -Wl,--verbose -Wl,-z,pack-relative-relocs
-                          -o ${dir}/empty${kind} -x c /dev/null
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${kind} ${flags} -nostdlib -Wl,--verbose -Wl,-z,pack-relative-relocs
+                          -o ${dir}/empty-${name} -x c /dev/null
                   OUTPUT_VARIABLE verbose ERROR_QUIET RESULT_VARIABLE failed)
   string(FIND "${verbose}" "==================================================" first)
   string(FIND "${verbose}" "==================================================" last REVERSE)

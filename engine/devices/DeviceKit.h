@@ -109,7 +109,7 @@ struct TGivenValue {
   // The held value object itself, for its kind and its reading; a plain
   // default becomes one here. None after Clear.
   TAbstractValue* Object() const {
-    if (!HoldsObject && !Emptied) const_cast<TGivenValue*>(this)->Hold(new TRealValue(Plain));
+    if (!HoldsObject && !Emptied) Hold(new TRealValue(Plain));
     return HoldsObject ? Held : nullptr;
   }
   TAbstractValue* operator->() const { return Object(); }
@@ -120,7 +120,8 @@ private:
   static bool IsPlainReal(const TAbstractValue* value) {
     return typeid(*value) == typeid(TRealValue) && !value->GetOffsetActive();
   }
-  void Hold(TAbstractValue* value) {
+  // Const: a plain default becomes its object when asked for one.
+  void Hold(TAbstractValue* value) const {
     Held = value;
     HoldsObject = true;
   }
@@ -141,7 +142,7 @@ private:
   }
 
   union {
-    TAbstractValue* Held;  // owned, while HoldsObject
+    mutable TAbstractValue* Held;  // owned, while HoldsObject
     double Plain;
   };
 
@@ -150,7 +151,7 @@ public:
 
 private:
   bool Emptied = false;
-  bool HoldsObject = false;
+  mutable bool HoldsObject = false;
 };
 static_assert(sizeof(TGivenValue) == 16, "a held parameter is two words");
 

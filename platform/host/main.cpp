@@ -69,7 +69,6 @@ constexpr const char* kHelp =
 constexpr const char* kViewErrorsQuestion = "Errors occured during simulation. Do you want to view the errors now?";
 constexpr int kAnswerYes = 6, kAnswerNo = 7;  // IDYES, IDNO
 
-
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
@@ -203,8 +202,9 @@ int main(int argc, char** argv) {
   // A run ends with its files written, its settings and trace closed: the
   // libraries' teardown would only give back memory and handles the system
   // takes back with the process anyway. A sanitized run ends the long way:
-  // the leak check wants every library's teardown before it looks.
-  const bool quickExit = !kSanitized && !deck.empty() && script.empty() && !showing;
+  // the leak check wants every library's teardown before it looks; so does a
+  // run given an extra plug-in, whose library may do work of its own there.
+  const bool quickExit = !kSanitized && !deck.empty() && script.empty() && !showing && plugins.empty();
   if (quickExit) Host().KeepLibrariesToExit();
   DestroyHost();
   if (report) {

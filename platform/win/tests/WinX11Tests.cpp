@@ -14,6 +14,7 @@
 #include "WinInput.h"
 #include "WinMessages.h"
 #include "WinPaint.h"
+#include "WinTimers.h"
 #include "WinWindows.h"
 #include "WinX11.h"
 #include "XTestClient.h"
@@ -62,6 +63,9 @@ TEST(Display, XServerClickAndKeyReachTheButtonProcedure) {
                               nullptr);
   HWND button =
       CreateWindowExA(0, "ShowButton", "OK", WS_CHILD | WS_VISIBLE, 20, 20, 80, 30, form, HMENU(1), nullptr, nullptr);
+  // A short timer ends each wait for a person: without one an idle wait
+  // lasts seconds.
+  SetTimer(form, 1, 5, nullptr);
   MSG m;
   while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);  // paints: the X window is up now
 

@@ -61,13 +61,7 @@ void TTransistorWizardDialog::Build() {
     using D = TTransistorWizardDialog;
     RegisterMethodTable(
         {IsInstanceOf<D>,
-         {PublishedMethod("FormActivate", &D::FormActivate), PublishedMethod("FormClose", &D::FormClose),
-          PublishedMethod("FormCloseQuery", &D::FormCloseQuery),
-          PublishedMethod("XPWizard1CancelClick", &D::WizardCancelClick),
-          PublishedMethod("XPWizard1FinshClick", &D::WizardFinshClick),
-          PublishedMethod("XPWizard1PageChanging", &D::WizardPageChanging),
-          PublishedMethod("XPWizard1PageChanged", &D::WizardPageChanged),
-          PublishedMethod("CheckModelName", &D::CheckModelName),
+         {PublishedMethod("XPWizard1PageChanged", &D::WizardPageChanged),
           PublishedMethod("WhatToDoWithSpiceModel", &D::WhatToDoWithSpiceModel),
           PublishedMethod("Vendor_SelectAllClick", &D::Vendor_SelectAllClick),
           PublishedMethod("Measure_SelectAllClick", &D::Measure_SelectAllClick),

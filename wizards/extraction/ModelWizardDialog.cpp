@@ -124,7 +124,13 @@ void TModelWizardDialog::CreateWizardDialog(const std::string& dialogClass) {
     using D = TModelWizardDialog;
     RegisterMethodTable(
         {IsInstanceOf<D>,
-         {PublishedMethod("CopySelectedClick", &D::CopySelectedClick),
+         {PublishedMethod("FormActivate", &D::FormActivate), PublishedMethod("FormClose", &D::FormClose),
+          PublishedMethod("FormCloseQuery", &D::FormCloseQuery),
+          PublishedMethod("XPWizard1CancelClick", &D::WizardCancelClick),
+          PublishedMethod("XPWizard1FinshClick", &D::WizardFinshClick),
+          PublishedMethod("XPWizard1PageChanging", &D::WizardPageChanging),
+          PublishedMethod("CheckModelName", &D::CheckModelName),
+          PublishedMethod("CopySelectedClick", &D::CopySelectedClick),
           PublishedMethod("CopyAllClick", &D::CopyAllClick), PublishedMethod("PasteClick", &D::PasteClick),
           PublishedMethod("DeleteClick", &D::DeleteClick), PublishedMethod("InsertClick", &D::InsertClick)}});
     RegisterXPWizardFormClasses();

@@ -59,14 +59,8 @@ void TFormWizardDialog::Build() {
     using D = TFormWizardDialog;
     RegisterMethodTable(
         {IsInstanceOf<D>,
-         {PublishedMethod("FormActivate", &D::FormActivate), PublishedMethod("FormClose", &D::FormClose),
-          PublishedMethod("FormCloseQuery", &D::FormCloseQuery),
-          PublishedMethod("XPWizard1CancelClick", &D::WizardCancelClick),
-          PublishedMethod("XPWizard1FinshClick", &D::WizardFinshClick),
-          PublishedMethod("XPWizard1PageChanging", &D::WizardPageChanging),
-          PublishedMethod("XPWizard1PageChanged", &D::WizardPageChanged),
-          PublishedMethod("WhatToDoWithSpiceModel", &D::WhatToDoWithSpiceModel),
-          PublishedMethod("CheckModelName", &D::CheckModelName)}});
+         {PublishedMethod("XPWizard1PageChanged", &D::WizardPageChanged),
+          PublishedMethod("WhatToDoWithSpiceModel", &D::WhatToDoWithSpiceModel)}});
     return true;
   }();
   (void)published;

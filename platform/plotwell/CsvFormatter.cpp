@@ -34,7 +34,9 @@ TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads)
       cells_(std::max<size_t>(cells, 1)),
       blockRows_(std::max<size_t>(kBlockValues / cells_, 1)),
       queued_(kQueuedBlocks * std::max<size_t>(threads, 1)) {
-  for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) threads_.emplace_back([this] { Work(); });
+  for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i)
+    texts_.push_back(std::make_unique_for_overwrite<char[]>(cells_ * blockRows_ * kCsvCellBytes));
+  for (const std::unique_ptr<char[]>& text : texts_) threads_.emplace_back([this, at = text.get()] { Work(at); });
 }
 
 TCsvFormatter::~TCsvFormatter() {
@@ -87,11 +89,7 @@ bool TCsvFormatter::Failed() {
   return failed_;
 }
 
-void TCsvFormatter::Work() {
-  // Room for a block at its longest; a block's numbers are mostly shorter,
-  // so room never written is never touched (a cleared string would be).
-  std::unique_ptr<char[]> text;
-  size_t room = 0;
+void TCsvFormatter::Work(char* const text) {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return quit_ || !queue_.empty(); });
@@ -102,11 +100,7 @@ void TCsvFormatter::Work() {
     // Room taken from the queue: the run may hand the next block.
     changed_.notify_all();
 
-    if (room < block.used * kCsvCellBytes) {
-      room = block.used * kCsvCellBytes;
-      text = std::make_unique_for_overwrite<char[]>(room);
-    }
-    char* at = text.get();
+    char* at = text;
     for (const double *row = block.values.get(), *end = row + block.used; row != end; row += cells_) {
       for (size_t i = 0; i < cells_; ++i) {
         at = PutCsvNumber(at, row[i]);
@@ -114,7 +108,7 @@ void TCsvFormatter::Work() {
       }
       at[-1] = '\n';
     }
-    const size_t size = static_cast<size_t>(at - text.get());
+    const size_t size = static_cast<size_t>(at - text);
 
     // The blocks before this one go first; once writing failed the rest are
     // dropped.
@@ -124,7 +118,7 @@ void TCsvFormatter::Work() {
     const bool write = !failed_;
     lock.unlock();
     // Only the thread whose turn it is writes: the file needs no lock.
-    const bool written = !write || (std::fwrite(text.get(), 1, size, out_.Stream()) == size && out_.Flush(true));
+    const bool written = !write || (std::fwrite(text, 1, size, out_.Stream()) == size && out_.Flush(true));
     lock.lock();
     if (!written) failed_ = true;
     ++written_;

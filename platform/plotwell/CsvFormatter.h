@@ -46,7 +46,7 @@ private:
     uint64_t number = 0;  // its place in the file
   };
   void Hand();
-  void Work();
+  void Work(char* text);
 
   TOutputFile& out_;
   const size_t cells_, blockRows_, queued_;
@@ -57,5 +57,11 @@ private:
   uint64_t handed_ = 0;   // blocks handed to the threads
   uint64_t written_ = 0;  // blocks in the file (or dropped once writing failed): the next one's turn
   bool quit_ = false, failed_ = false;
+  // Each thread's room for the text of a block at its longest, taken here
+  // from the run's heap rather than by the thread from a heap of its own:
+  // the run's may have its pages in large ones, which the thread's has not
+  // (a fault for every 4 KiB it writes). Room never written is never
+  // touched.
+  std::vector<std::unique_ptr<char[]>> texts_;
   std::vector<std::thread> threads_;
 };

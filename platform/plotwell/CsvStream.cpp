@@ -62,21 +62,23 @@ void TCsvStream::Advance(const TViewerChart& chart) {
   if (formatter_ ? formatter_->Failed() : file_ && !Send(false)) Stop();
 }
 
-std::unique_ptr<TOutputFile> TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool complete) {
-  if (stopped_ || !file_ || path != path_) return nullptr;
+bool TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool complete) {
+  if (stopped_ || !file_ || path != path_) return false;
   // The columns the whole data would give: the rows written must be theirs.
   const TCsvLayout whole(chart, complete ? SIZE_MAX : rows_);
-  if (!whole.SameColumns(*layout_)) return nullptr;
-  if (formatter_) {
-    const bool drained = formatter_->Drain();
-    formatter_.reset();
-    if (!drained) {
-      Stop();
-      return nullptr;
-    }
-  }
+  if (!whole.SameColumns(*layout_)) return false;
+  // Rows the stream has not had yet follow the formatter's: their text
+  // waits here for Close.
   for (size_t i = rows_; i < whole.Rows(); ++i) whole.AppendRow(chart, i, pending_);
-  std::unique_ptr<TOutputFile> file = Send(true) ? std::move(file_) : nullptr;
+  stopped_ = true;
+  return true;
+}
+
+std::unique_ptr<TOutputFile> TCsvStream::Close() {
+  if (!file_) return nullptr;
+  const bool drained = !formatter_ || formatter_->Drain();
+  formatter_.reset();
+  std::unique_ptr<TOutputFile> file = drained && Send(true) ? std::move(file_) : nullptr;
   Stop();
   return file;
 }

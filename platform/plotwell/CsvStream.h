@@ -21,11 +21,16 @@ public:
 
   // Writes the rows that became whole since the last call.
   void Advance(const TViewerChart& chart);
-  // The file with every row when the data are complete, else the whole rows,
-  // all handed to the file and ready for the caller to complete and put in place. Null when the
-  // stream cannot give the file (it stopped, failed, or the chart's name or
-  // columns changed): write it whole then.
-  std::unique_ptr<TOutputFile> Finish(const std::string& path, const TViewerChart& chart, bool complete);
+  // Ends the stream: the rows the formatter has not yet written wait for
+  // Close, the rest are turned into text here (reading the chart). False
+  // when the stream cannot give the file (it stopped, failed, or the
+  // chart's name or columns changed): write it whole then.
+  bool Finish(const std::string& path, const TViewerChart& chart, bool complete);
+  // After a Finish that answered true, on any thread (it reads nothing of
+  // the chart): the file with every row when the data were complete, else
+  // the whole rows, all handed to the file and ready for the caller to
+  // complete and put in place; null when writing failed.
+  std::unique_ptr<TOutputFile> Close();
 
 private:
   bool Start(const TViewerChart& chart);

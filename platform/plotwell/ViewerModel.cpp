@@ -318,14 +318,20 @@ std::unique_ptr<TOutputFile> MakeResultFile(const ViewerModel& viewer, const std
   return nullptr;
 }
 
-// A file's completion on a thread of its own, so that the wait for the disk
-// overlaps what comes next; here and now when no thread can be had.
-std::future<bool> CompleteAside(TOutputFile& file) {
+// The streamed file's last rows and its completion on a thread of its own,
+// so that the wait for the formatter and for the disk overlaps what comes
+// next (the picture); here and now when no thread can be had. Null when it
+// failed.
+std::future<std::unique_ptr<TOutputFile>> CloseAside(TCsvStream& stream) {
+  auto close = [&stream] {
+    std::unique_ptr<TOutputFile> file = stream.Close();
+    return file && file->Complete() ? std::move(file) : nullptr;
+  };
   try {
-    return std::async(std::launch::async, [&file] { return file.Complete(); });
+    return std::async(std::launch::async, close);
   } catch (const std::system_error&) {
-    std::promise<bool> done;
-    done.set_value(file.Complete());
+    std::promise<std::unique_ptr<TOutputFile>> done;
+    done.set_value(close());
     return done.get_future();
   }
 }
@@ -343,9 +349,10 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       stream = std::move(it->second);
       csvStreams_.erase(it);
     }
-    // The streamed file is synced to the disk while the others are made.
+    // The streamed file is ended and synced to the disk while the others
+    // are made.
     std::unique_ptr<TOutputFile> files[kOutputs];
-    std::future<bool> streamedDone;
+    std::future<std::unique_ptr<TOutputFile>> streamedDone;
     size_t streamedAt = kOutputs;
     bool failed = false;
     for (size_t i = 0; i < kOutputs; ++i) {
@@ -354,16 +361,15 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       // A run that ended before its data keeps the previous run's chart.
       std::error_code ec;
       if (!chart->HasData() && std::filesystem::exists(path, ec)) continue;
-      if (output.Streamed && stream && (files[i] = stream->Finish(path, *chart, complete))) {
-        streamedDone = CompleteAside(*files[i]);
+      if (output.Streamed && stream && stream->Finish(path, *chart, complete)) {
+        streamedDone = CloseAside(*stream);
         streamedAt = i;
         continue;
       }
       failed = !(files[i] = MakeResultFile(*this, path, *chart, complete, output)) || failed;
     }
-    if (streamedDone.valid() && !streamedDone.get()) {
-      // Written again whole; its temporary file goes first.
-      files[streamedAt].reset();
+    if (streamedDone.valid() && !(files[streamedAt] = streamedDone.get())) {
+      // Written again whole; its temporary file is gone already.
       const TChartOutput& output = kChartOutputs[streamedAt];
       failed =
           !(files[streamedAt] = MakeResultFile(*this, base + output.Extension, *chart, complete, output)) || failed;

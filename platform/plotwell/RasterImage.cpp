@@ -71,6 +71,16 @@ TOffset SegmentOffset(double px, double py, const TPointF& a, const TPointF& b) 
   t = std::clamp(t, 0.0, 1.0);
   return {px - (a.x + t * dx), py - (a.y + t * dy)};
 }
+// The share of a pixel under an edge at distance d from its centre, for a
+// box filter one pixel wide, as 0..255. The root of the squared distance
+// is within a few units in the last place of the exact distance, so only a
+// share that lies about halfway between two steps needs the exact one
+// (hypot, many times as dear) to round as it does.
+uint8_t EdgeCoverage(double radius, double distance2, const TOffset& d) {
+  const double near = std::clamp(radius + 0.5 - std::sqrt(distance2), 0.0, 1.0) * 255;
+  if (std::abs(near - std::floor(near) - 0.5) > 1e-6) return static_cast<uint8_t>(std::lround(near));
+  return static_cast<uint8_t>(std::lround(std::clamp(radius + 0.5 - std::hypot(d.dx, d.dy), 0.0, 1.0) * 255));
+}
 }  // namespace
 
 void RasterImage::StrokePath(const std::vector<TPointF>& points, TColor color, double width) {
@@ -112,11 +122,7 @@ void RasterImage::StrokePath(const std::vector<TPointF>& points, TColor color, d
         const TOffset d = SegmentOffset(x + 0.5, y + 0.5, a, b);
         const double distance2 = d.dx * d.dx + d.dy * d.dy;
         if (distance2 > outside) continue;
-        // The share of a pixel under an edge at distance d from its centre,
-        // for a box filter one pixel wide.
-        const double share =
-            distance2 < inside ? 1.0 : std::clamp(radius + 0.5 - std::hypot(d.dx, d.dy), 0.0, 1.0);
-        const auto value = static_cast<uint8_t>(std::lround(share * 255));
+        const auto value = distance2 < inside ? uint8_t{255} : EdgeCoverage(radius, distance2, d);
         const size_t at = row + static_cast<size_t>(x - box.left);
         uint8_t& c = coverage[at];
         if (value <= c) continue;

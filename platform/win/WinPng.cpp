@@ -142,8 +142,8 @@ static void Deflate(int w, int h, const uint8_t* pixels, TPut&& put) {
   }
   deflateEnd(&z);
   if (status != Z_STREAM_END) throw std::runtime_error("PNG compression failed");
-  const Bytef sum[4] = {static_cast<Bytef>(adler >> 24), static_cast<Bytef>(adler >> 16), static_cast<Bytef>(adler >> 8),
-                        static_cast<Bytef>(adler)};
+  const Bytef sum[4] = {static_cast<Bytef>(adler >> 24), static_cast<Bytef>(adler >> 16),
+                        static_cast<Bytef>(adler >> 8), static_cast<Bytef>(adler)};
   put(sum, 4);
 }
 

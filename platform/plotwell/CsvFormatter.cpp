@@ -26,7 +26,8 @@ size_t TCsvFormatter::DefaultThreads() {
   cpu_set_t set;
   CPU_ZERO(&set);
   const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  return std::clamp<size_t>(static_cast<size_t>(std::max(cores, 1)) - 1, 2, kMostThreads);
+  if (cores <= 1) return 0;
+  return std::clamp<size_t>(static_cast<size_t>(cores) - 1, 2, kMostThreads);
 }
 
 TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads)
@@ -36,7 +37,8 @@ TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads)
       queued_(kQueuedBlocks * std::max<size_t>(threads, 1)) {
   for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i)
     texts_.push_back(std::make_unique_for_overwrite<char[]>(cells_ * blockRows_ * kCsvCellBytes));
-  for (const std::unique_ptr<char[]>& text : texts_) threads_.emplace_back([this, at = text.get()] { Work(at); });
+  if (threads)
+    for (const std::unique_ptr<char[]>& text : texts_) threads_.emplace_back([this, at = text.get()] { Work(at); });
 }
 
 TCsvFormatter::~TCsvFormatter() {
@@ -62,6 +64,18 @@ double* TCsvFormatter::NextRow() {
 
 void TCsvFormatter::Hand() {
   if (!filling_.used) return;
+  if (threads_.empty()) {
+    // No threads: the block is written here and its room kept for the
+    // next; the run does not wait for the disk (the file's completion does).
+    if (!failed_) {
+      const size_t size = Format(filling_, texts_.front().get());
+      failed_ = std::fwrite(texts_.front().get(), 1, size, out_.Stream()) != size || !out_.Flush();
+    }
+    ++handed_;
+    ++written_;
+    filling_.used = 0;
+    return;
+  }
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return queue_.size() < queued_ || failed_; });
   filling_.number = handed_++;
@@ -89,6 +103,18 @@ bool TCsvFormatter::Failed() {
   return failed_;
 }
 
+size_t TCsvFormatter::Format(const TBlock& block, char* const text) const {
+  char* at = text;
+  for (const double *row = block.values.get(), *end = row + block.used; row != end; row += cells_) {
+    for (size_t i = 0; i < cells_; ++i) {
+      at = PutCsvNumber(at, row[i]);
+      *at++ = ',';
+    }
+    at[-1] = '\n';
+  }
+  return static_cast<size_t>(at - text);
+}
+
 void TCsvFormatter::Work(char* const text) {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -100,15 +126,7 @@ void TCsvFormatter::Work(char* const text) {
     // Room taken from the queue: the run may hand the next block.
     changed_.notify_all();
 
-    char* at = text;
-    for (const double *row = block.values.get(), *end = row + block.used; row != end; row += cells_) {
-      for (size_t i = 0; i < cells_; ++i) {
-        at = PutCsvNumber(at, row[i]);
-        *at++ = ',';
-      }
-      at[-1] = '\n';
-    }
-    const size_t size = static_cast<size_t>(at - text);
+    const size_t size = Format(block, text);
 
     // The blocks before this one go first; once writing failed the rest are
     // dropped.

@@ -20,7 +20,8 @@ class TOutputFile;
 class TCsvFormatter {
 public:
   // Rows of `cells` values go to out (which stays the caller's), turned
-  // into text by `threads` threads.
+  // into text by `threads` threads; with none, by the caller as each block
+  // fills.
   TCsvFormatter(TOutputFile& out, size_t cells, size_t threads = DefaultThreads());
   // Drops what was not written yet.
   ~TCsvFormatter();
@@ -36,7 +37,9 @@ public:
 
   // One thread for each core this process may run on beyond the one that
   // runs the simulation, at least two (one may wait for the disk) and at
-  // most a few (the file takes the text one block at a time).
+  // most a few (the file takes the text one block at a time); none on a
+  // single core, where threads would only take turns with the run (and
+  // each costs its making).
   static size_t DefaultThreads();
 
 private:
@@ -47,6 +50,8 @@ private:
   };
   void Hand();
   void Work(char* text);
+  // The text of a block's rows into text; answers its length.
+  size_t Format(const TBlock& block, char* text) const;
 
   TOutputFile& out_;
   const size_t cells_, blockRows_, queued_;

@@ -1,6 +1,6 @@
 // Rows handed to the formatter reach the file as the CSV text of their
 // values, in the order they came, however many threads turn blocks of them
-// into text.
+// into text, or none (the caller does).
 #include "CsvFormatter.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ TEST(CsvFormatter, BlocksReachTheFileInTheOrderTheyCame) {
   std::string pattern = (std::filesystem::temp_directory_path() / "csvformat-XXXXXX").string();
   const std::filesystem::path folder = mkdtemp(pattern.data());
   constexpr size_t kCells = 3000, kRows = 60;
-  for (size_t threads : {1, 3}) {
+  for (size_t threads : {0, 1, 3}) {
     SCOPED_TRACE(threads);
     const std::string path = (folder / ("rows" + std::to_string(threads) + ".csv")).string();
     // Blocks (a few rows of this width) of short and of long forms by

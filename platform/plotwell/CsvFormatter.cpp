@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "CsvWriter.h"
 #include "OutputFile.h"
@@ -37,8 +38,17 @@ TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads)
       queued_(kQueuedBlocks * std::max<size_t>(threads, 1)) {
   for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i)
     texts_.push_back(std::make_unique_for_overwrite<char[]>(cells_ * blockRows_ * kCsvCellBytes));
-  if (threads)
-    for (const std::unique_ptr<char[]>& text : texts_) threads_.emplace_back([this, at = text.get()] { Work(at); });
+  if (!threads) return;
+  threads_.emplace_back([this] {
+    std::vector<std::thread> others;
+    try {
+      for (size_t i = 1; i < texts_.size(); ++i) others.emplace_back([this, at = texts_[i].get()] { Work(at); });
+    } catch (const std::system_error&) {
+      // Fewer threads: the blocks wait a little longer for their turn.
+    }
+    Work(texts_.front().get());
+    for (std::thread& other : others) other.join();
+  });
 }
 
 TCsvFormatter::~TCsvFormatter() {
@@ -98,6 +108,17 @@ bool TCsvFormatter::Drain() {
   return !failed_;
 }
 
+bool TCsvFormatter::Then(std::function<void(bool written)> then) {
+  if (threads_.empty()) return false;
+  Hand();
+  {
+    std::lock_guard lock(mutex_);
+    then_ = std::move(then);
+  }
+  changed_.notify_all();
+  return true;
+}
+
 bool TCsvFormatter::Failed() {
   std::lock_guard lock(mutex_);
   return failed_;
@@ -118,8 +139,18 @@ size_t TCsvFormatter::Format(const TBlock& block, char* const text) const {
 void TCsvFormatter::Work(char* const text) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+    const auto allWritten = [&] { return then_ && queue_.empty() && written_ == handed_; };
+    changed_.wait(lock, [&] { return quit_ || !queue_.empty() || allWritten(); });
     if (quit_) return;
+    if (allWritten()) {
+      const std::function<void(bool)> then = std::move(then_);
+      then_ = nullptr;
+      const bool written = !failed_;
+      lock.unlock();
+      then(written);
+      lock.lock();
+      continue;
+    }
     TBlock block = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();

@@ -82,3 +82,14 @@ std::unique_ptr<TOutputFile> TCsvStream::Close() {
   Stop();
   return file;
 }
+
+bool TCsvStream::CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFile>)> done) {
+  if (!file_ || !formatter_) return false;
+  // The rows after the formatter's go in by the thread that finds them all
+  // written; the formatter itself goes with the stream.
+  return formatter_->Then([this, done = std::move(done)](bool written) {
+    std::unique_ptr<TOutputFile> file = written && Send(true) ? std::move(file_) : nullptr;
+    if (file && !file->Complete()) file.reset();
+    done(std::move(file));
+  });
+}

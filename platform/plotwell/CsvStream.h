@@ -11,6 +11,7 @@
 #include "CsvWriter.h"
 #include "OutputFile.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ public:
   // the whole rows, all handed to the file and ready for the caller to
   // complete and put in place; null when writing failed.
   std::unique_ptr<TOutputFile> Close();
+  // Close on a thread of the formatter's, the file completed (synced) too,
+  // and done(file) there (null when writing failed); false when the stream
+  // has no threads (nothing done). The stream stays until done has run.
+  bool CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFile>)> done);
 
 private:
   bool Start(const TViewerChart& chart);

@@ -104,9 +104,7 @@ void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_
 void TViewerChart::FillRow(double* row, const double* yRe, const double* yIm) const {
   const size_t count = rowCells_.size();
   switch (rowLayout_) {
-    case TRowLayout::Reals:
-      std::copy(yRe, yRe + count, row);
-      return;
+    case TRowLayout::Reals: std::copy(yRe, yRe + count, row); return;
     case TRowLayout::Pairs:
       for (size_t k = 0; k < count; ++k) {
         row[2 * k] = yRe[k];
@@ -323,6 +321,10 @@ std::unique_ptr<TOutputFile> MakeResultFile(const ViewerModel& viewer, const std
 // next (the picture); here and now when no thread can be had. Null when it
 // failed.
 std::future<std::unique_ptr<TOutputFile>> CloseAside(TCsvStream& stream) {
+  // A thread of the stream's own when it has them: no other to make.
+  auto closed = std::make_shared<std::promise<std::unique_ptr<TOutputFile>>>();
+  if (stream.CloseOnItsThreads([closed](std::unique_ptr<TOutputFile> file) { closed->set_value(std::move(file)); }))
+    return closed->get_future();
   auto close = [&stream] {
     std::unique_ptr<TOutputFile> file = stream.Close();
     return file && file->Complete() ? std::move(file) : nullptr;

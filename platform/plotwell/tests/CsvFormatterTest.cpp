@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,8 +44,13 @@ TEST(CsvFormatter, BlocksReachTheFileInTheOrderTheyCame) {
       ASSERT_TRUE(file.Stream());
       TCsvFormatter formatter(file, kCells, threads);
       for (size_t r = 0; r < kRows; ++r) std::copy_n(&values[r * kCells], kCells, formatter.NextRow());
-      ASSERT_TRUE(formatter.Drain());
-      ASSERT_TRUE(file.Commit(false));
+      // With threads, what comes after the rows is done on one of them once
+      // all are in the file; without, the caller waits.
+      std::promise<bool> done;
+      if (formatter.Then([&](bool written) { done.set_value(written && file.Commit(false)); }))
+        ASSERT_TRUE(done.get_future().get());
+      else ASSERT_TRUE(formatter.Drain() && file.Commit(false));
+      EXPECT_EQ(formatter.Then([](bool) {}), threads > 0);
     }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -1,5 +1,8 @@
 #include "CsvStream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 // Rows go to the file in pieces of about this size, each piece whole rows.
 constexpr size_t kPiece = 64 * 1024;
@@ -83,13 +86,32 @@ std::unique_ptr<TOutputFile> TCsvStream::Close() {
   return file;
 }
 
-bool TCsvStream::CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFile>)> done) {
+bool TCsvStream::CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFile>)> done,
+                                   std::vector<std::string> others) {
   if (!file_ || !formatter_) return false;
+  others.push_back(path_);
   // The rows after the formatter's go in by the thread that finds them all
   // written; the formatter itself goes with the stream.
-  return formatter_->Then([this, done = std::move(done)](bool written) {
+  return formatter_->Then([this, done = std::move(done), others = std::move(others),
+                           replaced = replaced_.get_future().share()](bool written) {
     std::unique_ptr<TOutputFile> file = written && Send(true) ? std::move(file_) : nullptr;
     if (file && !file->Complete()) file.reset();
+    // Only looked at, never written: no link is followed, no pipe waited for.
+    std::vector<int> held;
+    for (const std::string& path : others)
+      if (const int fd = file ? open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1; fd >= 0)
+        held.push_back(fd);
     done(std::move(file));
+    if (held.empty()) return;
+    replaced.wait();
+    for (const int fd : held) close(fd);
   });
 }
+
+void TCsvStream::Replaced() {
+  if (saidReplaced_) return;
+  saidReplaced_ = true;
+  replaced_.set_value();
+}
+
+TCsvStream::~TCsvStream() { Replaced(); }

@@ -12,13 +12,19 @@
 #include "OutputFile.h"
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TCsvStream {
 public:
   explicit TCsvStream(std::string path) : path_(std::move(path)) {}
+  // Waits for its threads (Replaced first, if not said yet).
+  ~TCsvStream();
+  TCsvStream(const TCsvStream&) = delete;
+  TCsvStream& operator=(const TCsvStream&) = delete;
 
   // Writes the rows that became whole since the last call.
   void Advance(const TViewerChart& chart);
@@ -35,7 +41,13 @@ public:
   // Close on a thread of the formatter's, the file completed (synced) too,
   // and done(file) there (null when writing failed); false when the stream
   // has no threads (nothing done). The stream stays until done has run.
-  bool CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFile>)> done);
+  // The files the CSV and the others named replace are held open by that
+  // thread until Replaced: then the thread lets them go, so that freeing
+  // the blocks of a file of megabytes falls to it, not to the rename that
+  // replaces it.
+  bool CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFile>)> done, std::vector<std::string> others);
+  // The caller is done with putting the file in place (or gave up on it).
+  void Replaced();
 
 private:
   bool Start(const TViewerChart& chart);
@@ -50,4 +62,6 @@ private:
   size_t rows_ = 0;      // rows written
   size_t waiting_ = 0;   // first waveform not yet known to have row rows_
   std::string pending_;  // whole rows not yet handed to the file
+  std::promise<void> replaced_;
+  bool saidReplaced_ = false;
 };

@@ -320,10 +320,15 @@ std::unique_ptr<TOutputFile> MakeResultFile(const ViewerModel& viewer, const std
 // so that the wait for the formatter and for the disk overlaps what comes
 // next (the picture); here and now when no thread can be had. Null when it
 // failed.
-std::future<std::unique_ptr<TOutputFile>> CloseAside(TCsvStream& stream) {
-  // A thread of the stream's own when it has them: no other to make.
+std::future<std::unique_ptr<TOutputFile>> CloseAside(TCsvStream& stream, const std::string& base) {
+  // A thread of the stream's own when it has them: no other to make. It
+  // holds the chart's other old files too.
+  std::vector<std::string> others;
+  for (const TChartOutput& output : kChartOutputs)
+    if (!output.Streamed) others.push_back(base + output.Extension);
   auto closed = std::make_shared<std::promise<std::unique_ptr<TOutputFile>>>();
-  if (stream.CloseOnItsThreads([closed](std::unique_ptr<TOutputFile> file) { closed->set_value(std::move(file)); }))
+  if (stream.CloseOnItsThreads([closed](std::unique_ptr<TOutputFile> file) { closed->set_value(std::move(file)); },
+                               std::move(others)))
     return closed->get_future();
   auto close = [&stream] {
     std::unique_ptr<TOutputFile> file = stream.Close();
@@ -342,6 +347,7 @@ std::future<std::unique_ptr<TOutputFile>> CloseAside(TCsvStream& stream) {
 
 bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
   constexpr size_t kOutputs = std::size(kChartOutputs);
+  finished_.clear();
   bool ok = true;
   for (const auto& chart : window.charts) {
     const std::string base = ChartOutputBase(window.documentPath, *chart);
@@ -364,7 +370,7 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       std::error_code ec;
       if (!chart->HasData() && std::filesystem::exists(path, ec)) continue;
       if (output.Streamed && stream && stream->Finish(path, *chart, complete)) {
-        streamedDone = CloseAside(*stream);
+        streamedDone = CloseAside(*stream, base);
         streamedAt = i;
         continue;
       }
@@ -389,6 +395,13 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
         ReportViewerFailure("could not write", files[i]->Path(), files[i]->Error().c_str());
         ok = false;
       }
+    }
+    if (stream) {
+      // Its thread lets the file it replaced go now; the stream (and its
+      // threads) stays until the next outputs, so that nothing here waits
+      // for the old file's blocks to be freed.
+      stream->Replaced();
+      finished_.push_back(std::move(stream));
     }
   }
   window.dirty = false;

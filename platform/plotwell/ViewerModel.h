@@ -207,6 +207,7 @@ private:
   std::map<int32_t, std::unique_ptr<TViewerWindow>> windows_;
   std::map<int32_t, int32_t> chartOwner_;                      // chart id -> window id
   std::map<int32_t, std::unique_ptr<TCsvStream>> csvStreams_;  // by chart id
+  std::vector<std::unique_ptr<TCsvStream>> finished_;          // written out; their threads may still be at work
   int32_t nextWindowId_ = 1;
   // Chart ids start far from window ids so that a swapped argument names
   // nothing instead of the wrong object.

@@ -96,11 +96,11 @@ bool TCsvStream::CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFil
                            replaced = replaced_.get_future().share()](bool written) {
     std::unique_ptr<TOutputFile> file = written && Send(true) ? std::move(file_) : nullptr;
     if (file && !file->Complete()) file.reset();
-    // Only looked at, never written: no link is followed, no pipe waited for.
+    // Held by path only: nothing is opened for reading (a device or a pipe
+    // planted there is not touched), no link is followed.
     std::vector<int> held;
     for (const std::string& path : others)
-      if (const int fd = file ? open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1; fd >= 0)
-        held.push_back(fd);
+      if (const int fd = file ? open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1; fd >= 0) held.push_back(fd);
     done(std::move(file));
     if (held.empty()) return;
     replaced.wait();

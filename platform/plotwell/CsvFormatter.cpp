@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "CsvWriter.h"
 #include "OutputFile.h"
@@ -26,7 +27,8 @@ size_t TCsvFormatter::DefaultThreads() {
   cpu_set_t set;
   CPU_ZERO(&set);
   const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  return std::clamp<size_t>(static_cast<size_t>(std::max(cores, 1)) - 1, 2, kMostThreads);
+  if (cores <= 1) return 0;
+  return std::clamp<size_t>(static_cast<size_t>(cores) - 1, 2, kMostThreads);
 }
 
 TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads)
@@ -34,7 +36,19 @@ TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads)
       cells_(std::max<size_t>(cells, 1)),
       blockRows_(std::max<size_t>(kBlockValues / cells_, 1)),
       queued_(kQueuedBlocks * std::max<size_t>(threads, 1)) {
-  for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) threads_.emplace_back([this] { Work(); });
+  for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i)
+    texts_.push_back(std::make_unique_for_overwrite<char[]>(cells_ * blockRows_ * kCsvCellBytes));
+  if (!threads) return;
+  threads_.emplace_back([this] {
+    std::vector<std::thread> others;
+    try {
+      for (size_t i = 1; i < texts_.size(); ++i) others.emplace_back([this, at = texts_[i].get()] { Work(at); });
+    } catch (const std::system_error&) {
+      // Fewer threads: the blocks wait a little longer for their turn.
+    }
+    Work(texts_.front().get());
+    for (std::thread& other : others) other.join();
+  });
 }
 
 TCsvFormatter::~TCsvFormatter() {
@@ -60,6 +74,18 @@ double* TCsvFormatter::NextRow() {
 
 void TCsvFormatter::Hand() {
   if (!filling_.used) return;
+  if (threads_.empty()) {
+    // No threads: the block is written here and its room kept for the
+    // next; the run does not wait for the disk (the file's completion does).
+    if (!failed_) {
+      const size_t size = Format(filling_, texts_.front().get());
+      failed_ = std::fwrite(texts_.front().get(), 1, size, out_.Stream()) != size || !out_.Flush();
+    }
+    ++handed_;
+    ++written_;
+    filling_.used = 0;
+    return;
+  }
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return queue_.size() < queued_ || failed_; });
   filling_.number = handed_++;
@@ -82,39 +108,56 @@ bool TCsvFormatter::Drain() {
   return !failed_;
 }
 
+bool TCsvFormatter::Then(std::function<void(bool written)> then) {
+  if (threads_.empty()) return false;
+  Hand();
+  {
+    std::lock_guard lock(mutex_);
+    then_ = std::move(then);
+  }
+  changed_.notify_all();
+  return true;
+}
+
 bool TCsvFormatter::Failed() {
   std::lock_guard lock(mutex_);
   return failed_;
 }
 
-void TCsvFormatter::Work() {
-  // Room for a block at its longest; a block's numbers are mostly shorter,
-  // so room never written is never touched (a cleared string would be).
-  std::unique_ptr<char[]> text;
-  size_t room = 0;
+size_t TCsvFormatter::Format(const TBlock& block, char* const text) const {
+  char* at = text;
+  for (const double *row = block.values.get(), *end = row + block.used; row != end; row += cells_) {
+    for (size_t i = 0; i < cells_; ++i) {
+      at = PutCsvNumber(at, row[i]);
+      *at++ = ',';
+    }
+    at[-1] = '\n';
+  }
+  return static_cast<size_t>(at - text);
+}
+
+void TCsvFormatter::Work(char* const text) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+    const auto allWritten = [&] { return then_ && queue_.empty() && written_ == handed_; };
+    changed_.wait(lock, [&] { return quit_ || !queue_.empty() || allWritten(); });
     if (quit_) return;
+    if (allWritten()) {
+      const std::function<void(bool)> then = std::move(then_);
+      then_ = nullptr;
+      const bool written = !failed_;
+      lock.unlock();
+      then(written);
+      lock.lock();
+      continue;
+    }
     TBlock block = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
     // Room taken from the queue: the run may hand the next block.
     changed_.notify_all();
 
-    if (room < block.used * kCsvCellBytes) {
-      room = block.used * kCsvCellBytes;
-      text = std::make_unique_for_overwrite<char[]>(room);
-    }
-    char* at = text.get();
-    for (const double *row = block.values.get(), *end = row + block.used; row != end; row += cells_) {
-      for (size_t i = 0; i < cells_; ++i) {
-        at = PutCsvNumber(at, row[i]);
-        *at++ = ',';
-      }
-      at[-1] = '\n';
-    }
-    const size_t size = static_cast<size_t>(at - text.get());
+    const size_t size = Format(block, text);
 
     // The blocks before this one go first; once writing failed the rest are
     // dropped.
@@ -124,7 +167,7 @@ void TCsvFormatter::Work() {
     const bool write = !failed_;
     lock.unlock();
     // Only the thread whose turn it is writes: the file needs no lock.
-    const bool written = !write || (std::fwrite(text.get(), 1, size, out_.Stream()) == size && out_.Flush(true));
+    const bool written = !write || (std::fwrite(text, 1, size, out_.Stream()) == size && out_.Flush(true));
     lock.lock();
     if (!written) failed_ = true;
     ++written_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,7 +21,8 @@ class TOutputFile;
 class TCsvFormatter {
 public:
   // Rows of `cells` values go to out (which stays the caller's), turned
-  // into text by `threads` threads.
+  // into text by `threads` threads; with none, by the caller as each block
+  // fills.
   TCsvFormatter(TOutputFile& out, size_t cells, size_t threads = DefaultThreads());
   // Drops what was not written yet.
   ~TCsvFormatter();
@@ -33,10 +35,17 @@ public:
   // failed.
   bool Drain();
   bool Failed();
+  // Hands what is left and has one of the threads run then(written) once
+  // every row is in the file (written false when writing failed), so that
+  // the caller need not wait for it; false without threads (nothing run).
+  // The formatter stays until then has run.
+  bool Then(std::function<void(bool written)> then);
 
   // One thread for each core this process may run on beyond the one that
   // runs the simulation, at least two (one may wait for the disk) and at
-  // most a few (the file takes the text one block at a time).
+  // most a few (the file takes the text one block at a time); none on a
+  // single core, where threads would only take turns with the run (and
+  // each costs its making).
   static size_t DefaultThreads();
 
 private:
@@ -46,7 +55,9 @@ private:
     uint64_t number = 0;  // its place in the file
   };
   void Hand();
-  void Work();
+  void Work(char* text);
+  // The text of a block's rows into text; answers its length.
+  size_t Format(const TBlock& block, char* text) const;
 
   TOutputFile& out_;
   const size_t cells_, blockRows_, queued_;
@@ -57,5 +68,15 @@ private:
   uint64_t handed_ = 0;   // blocks handed to the threads
   uint64_t written_ = 0;  // blocks in the file (or dropped once writing failed): the next one's turn
   bool quit_ = false, failed_ = false;
+  std::function<void(bool)> then_;  // run once every block handed is written
+  // Each thread's room for the text of a block at its longest, taken here
+  // from the run's heap rather than by the thread from a heap of its own:
+  // the run's may have its pages in large ones, which the thread's has not
+  // (a fault for every 4 KiB it writes). Room never written is never
+  // touched.
+  std::vector<std::unique_ptr<char[]>> texts_;
+  // The first thread, made by the run; it makes the others, so that the
+  // run pays for one (a thread's making costs the maker a few hundred
+  // microseconds here) and joins them when it ends.
   std::vector<std::thread> threads_;
 };

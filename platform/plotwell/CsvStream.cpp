@@ -1,5 +1,8 @@
 #include "CsvStream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 // Rows go to the file in pieces of about this size, each piece whole rows.
 constexpr size_t kPiece = 64 * 1024;
@@ -62,21 +65,53 @@ void TCsvStream::Advance(const TViewerChart& chart) {
   if (formatter_ ? formatter_->Failed() : file_ && !Send(false)) Stop();
 }
 
-std::unique_ptr<TOutputFile> TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool complete) {
-  if (stopped_ || !file_ || path != path_) return nullptr;
+bool TCsvStream::Finish(const std::string& path, const TViewerChart& chart, bool complete) {
+  if (stopped_ || !file_ || path != path_) return false;
   // The columns the whole data would give: the rows written must be theirs.
   const TCsvLayout whole(chart, complete ? SIZE_MAX : rows_);
-  if (!whole.SameColumns(*layout_)) return nullptr;
-  if (formatter_) {
-    const bool drained = formatter_->Drain();
-    formatter_.reset();
-    if (!drained) {
-      Stop();
-      return nullptr;
-    }
-  }
+  if (!whole.SameColumns(*layout_)) return false;
+  // Rows the stream has not had yet follow the formatter's: their text
+  // waits here for Close.
   for (size_t i = rows_; i < whole.Rows(); ++i) whole.AppendRow(chart, i, pending_);
-  std::unique_ptr<TOutputFile> file = Send(true) ? std::move(file_) : nullptr;
+  stopped_ = true;
+  return true;
+}
+
+std::unique_ptr<TOutputFile> TCsvStream::Close() {
+  if (!file_) return nullptr;
+  const bool drained = !formatter_ || formatter_->Drain();
+  formatter_.reset();
+  std::unique_ptr<TOutputFile> file = drained && Send(true) ? std::move(file_) : nullptr;
   Stop();
   return file;
 }
+
+bool TCsvStream::CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFile>)> done,
+                                   std::vector<std::string> others) {
+  if (!file_ || !formatter_) return false;
+  others.push_back(path_);
+  // The rows after the formatter's go in by the thread that finds them all
+  // written; the formatter itself goes with the stream.
+  return formatter_->Then([this, done = std::move(done), others = std::move(others),
+                           replaced = replaced_.get_future().share()](bool written) {
+    std::unique_ptr<TOutputFile> file = written && Send(true) ? std::move(file_) : nullptr;
+    if (file && !file->Complete()) file.reset();
+    // Held by path only: nothing is opened for reading (a device or a pipe
+    // planted there is not touched), no link is followed.
+    std::vector<int> held;
+    for (const std::string& path : others)
+      if (const int fd = file ? open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1; fd >= 0) held.push_back(fd);
+    done(std::move(file));
+    if (held.empty()) return;
+    replaced.wait();
+    for (const int fd : held) close(fd);
+  });
+}
+
+void TCsvStream::Replaced() {
+  if (saidReplaced_) return;
+  saidReplaced_ = true;
+  replaced_.set_value();
+}
+
+TCsvStream::~TCsvStream() { Replaced(); }

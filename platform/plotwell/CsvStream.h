@@ -11,21 +11,43 @@
 #include "CsvWriter.h"
 #include "OutputFile.h"
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TCsvStream {
 public:
   explicit TCsvStream(std::string path) : path_(std::move(path)) {}
+  // Waits for its threads (Replaced first, if not said yet).
+  ~TCsvStream();
+  TCsvStream(const TCsvStream&) = delete;
+  TCsvStream& operator=(const TCsvStream&) = delete;
 
   // Writes the rows that became whole since the last call.
   void Advance(const TViewerChart& chart);
-  // The file with every row when the data are complete, else the whole rows,
-  // all handed to the file and ready for the caller to complete and put in place. Null when the
-  // stream cannot give the file (it stopped, failed, or the chart's name or
-  // columns changed): write it whole then.
-  std::unique_ptr<TOutputFile> Finish(const std::string& path, const TViewerChart& chart, bool complete);
+  // Ends the stream: the rows the formatter has not yet written wait for
+  // Close, the rest are turned into text here (reading the chart). False
+  // when the stream cannot give the file (it stopped, failed, or the
+  // chart's name or columns changed): write it whole then.
+  bool Finish(const std::string& path, const TViewerChart& chart, bool complete);
+  // After a Finish that answered true, on any thread (it reads nothing of
+  // the chart): the file with every row when the data were complete, else
+  // the whole rows, all handed to the file and ready for the caller to
+  // complete and put in place; null when writing failed.
+  std::unique_ptr<TOutputFile> Close();
+  // Close on a thread of the formatter's, the file completed (synced) too,
+  // and done(file) there (null when writing failed); false when the stream
+  // has no threads (nothing done). The stream stays until done has run.
+  // The files the CSV and the others named replace are held open by that
+  // thread until Replaced: then the thread lets them go, so that freeing
+  // the blocks of a file of megabytes falls to it, not to the rename that
+  // replaces it.
+  bool CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFile>)> done, std::vector<std::string> others);
+  // The caller is done with putting the file in place (or gave up on it).
+  void Replaced();
 
 private:
   bool Start(const TViewerChart& chart);
@@ -40,4 +62,6 @@ private:
   size_t rows_ = 0;      // rows written
   size_t waiting_ = 0;   // first waveform not yet known to have row rows_
   std::string pending_;  // whole rows not yet handed to the file
+  std::promise<void> replaced_;
+  bool saidReplaced_ = false;
 };

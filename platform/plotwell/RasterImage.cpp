@@ -71,6 +71,16 @@ TOffset SegmentOffset(double px, double py, const TPointF& a, const TPointF& b) 
   t = std::clamp(t, 0.0, 1.0);
   return {px - (a.x + t * dx), py - (a.y + t * dy)};
 }
+// The share of a pixel under an edge at distance d from its centre, for a
+// box filter one pixel wide, as 0..255. The root of the squared distance
+// is within a few units in the last place of the exact distance, so only a
+// share that lies about halfway between two steps needs the exact one
+// (hypot, many times as dear) to round as it does.
+uint8_t EdgeCoverage(double radius, double distance2, const TOffset& d) {
+  const double near = std::clamp(radius + 0.5 - std::sqrt(distance2), 0.0, 1.0) * 255;
+  if (std::abs(near - std::floor(near) - 0.5) > 1e-6) return static_cast<uint8_t>(std::lround(near));
+  return static_cast<uint8_t>(std::lround(std::clamp(radius + 0.5 - std::hypot(d.dx, d.dy), 0.0, 1.0) * 255));
+}
 }  // namespace
 
 void RasterImage::StrokePath(const std::vector<TPointF>& points, TColor color, double width) {
@@ -93,10 +103,12 @@ void RasterImage::StrokePath(const std::vector<TPointF>& points, TColor color, d
                   std::min(clip_.right, static_cast<int>(std::ceil(maxX + reach))),
                   std::min(clip_.bottom, static_cast<int>(std::ceil(maxY + reach)))};
   if (box.left >= box.right || box.top >= box.bottom) return;
-  const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
-  std::vector<uint8_t> coverage(static_cast<size_t>(boxWidth) * boxHeight, 0);
-  // The columns each row of the box was touched in: only those are blended.
-  std::vector<int> rowLeft(static_cast<size_t>(boxHeight), box.right), rowRight(static_cast<size_t>(boxHeight), box.left);
+  const size_t boxWidth = static_cast<size_t>(box.right - box.left);
+  const size_t cells = boxWidth * static_cast<size_t>(box.bottom - box.top);
+  std::vector<uint8_t>& coverage = stroke_.coverage;
+  std::vector<uint32_t>& touched = stroke_.touched;
+  if (coverage.size() < cells) coverage.resize(cells, 0);
+  touched.clear();
   for (size_t i = 0; i < points.size(); ++i) {
     const TPointF& a = points[i];
     const TPointF& b = points[i + 1 < points.size() ? i + 1 : i];
@@ -105,26 +117,25 @@ void RasterImage::StrokePath(const std::vector<TPointF>& points, TColor color, d
     const int y0 = std::max(box.top, static_cast<int>(std::floor(std::min(a.y, b.y) - reach)));
     const int y1 = std::min(box.bottom, static_cast<int>(std::ceil(std::max(a.y, b.y) + reach)));
     for (int y = y0; y < y1; ++y) {
-      const size_t row = static_cast<size_t>(y - box.top);
+      const size_t row = static_cast<size_t>(y - box.top) * boxWidth;
       for (int x = x0; x < x1; ++x) {
         const TOffset d = SegmentOffset(x + 0.5, y + 0.5, a, b);
         const double distance2 = d.dx * d.dx + d.dy * d.dy;
         if (distance2 > outside) continue;
-        // The share of a pixel under an edge at distance d from its centre,
-        // for a box filter one pixel wide.
-        const double share =
-            distance2 < inside ? 1.0 : std::clamp(radius + 0.5 - std::hypot(d.dx, d.dy), 0.0, 1.0);
-        uint8_t& c = coverage[row * boxWidth + static_cast<size_t>(x - box.left)];
-        c = std::max(c, static_cast<uint8_t>(std::lround(share * 255)));
-        rowLeft[row] = std::min(rowLeft[row], x);
-        rowRight[row] = std::max(rowRight[row], x + 1);
+        const auto value = distance2 < inside ? uint8_t{255} : EdgeCoverage(radius, distance2, d);
+        const size_t at = row + static_cast<size_t>(x - box.left);
+        uint8_t& c = coverage[at];
+        if (value <= c) continue;
+        if (!c) touched.push_back(static_cast<uint32_t>(at));
+        c = value;
       }
     }
   }
-  for (int y = box.top; y < box.bottom; ++y) {
-    const size_t row = static_cast<size_t>(y - box.top);
-    for (int x = rowLeft[row]; x < rowRight[row]; ++x)
-      Blend(x, y, color, coverage[row * boxWidth + static_cast<size_t>(x - box.left)]);
+  // Each pixel is blended once, whatever the order: by the cells touched.
+  for (const uint32_t at : touched) {
+    const int x = box.left + static_cast<int>(at % boxWidth), y = box.top + static_cast<int>(at / boxWidth);
+    Blend(x, y, color, coverage[at]);
+    coverage[at] = 0;
   }
 }
 

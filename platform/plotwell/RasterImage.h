@@ -44,7 +44,21 @@ public:
   void FrameRect(const TRect& rect, TColor color);
 
 private:
+  // A path's coverage while it is stroked, kept zero between paths: only
+  // the pixels a path touched are cleared after it, not its whole box (a
+  // waveform across the plot has a box of the plot, and a chart hundreds of
+  // them). Not copied with the picture.
+  struct TStrokeRoom {
+    std::vector<uint8_t> coverage;  // by pixel of the path's box, row by row
+    std::vector<uint32_t> touched;  // the cells of coverage above zero
+    TStrokeRoom() = default;
+    TStrokeRoom(const TStrokeRoom&) {}
+    TStrokeRoom& operator=(const TStrokeRoom&) { return *this; }
+    TStrokeRoom(TStrokeRoom&&) = default;
+    TStrokeRoom& operator=(TStrokeRoom&&) = default;
+  };
   int width_, height_;
   TRect clip_;
   TPixels pixels_;
+  TStrokeRoom stroke_;
 };

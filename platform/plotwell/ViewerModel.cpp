@@ -104,9 +104,7 @@ void TViewerChart::AddPoints(double xRe, double xIm, int32_t count, const int32_
 void TViewerChart::FillRow(double* row, const double* yRe, const double* yIm) const {
   const size_t count = rowCells_.size();
   switch (rowLayout_) {
-    case TRowLayout::Reals:
-      std::copy(yRe, yRe + count, row);
-      return;
+    case TRowLayout::Reals: std::copy(yRe, yRe + count, row); return;
     case TRowLayout::Pairs:
       for (size_t k = 0; k < count; ++k) {
         row[2 * k] = yRe[k];
@@ -318,14 +316,29 @@ std::unique_ptr<TOutputFile> MakeResultFile(const ViewerModel& viewer, const std
   return nullptr;
 }
 
-// A file's completion on a thread of its own, so that the wait for the disk
-// overlaps what comes next; here and now when no thread can be had.
-std::future<bool> CompleteAside(TOutputFile& file) {
+// The streamed file's last rows and its completion on a thread of its own,
+// so that the wait for the formatter and for the disk overlaps what comes
+// next (the picture); here and now when no thread can be had. Null when it
+// failed.
+std::future<std::unique_ptr<TOutputFile>> CloseAside(TCsvStream& stream, const std::string& base) {
+  // A thread of the stream's own when it has them: no other to make. It
+  // holds the chart's other old files too.
+  std::vector<std::string> others;
+  for (const TChartOutput& output : kChartOutputs)
+    if (!output.Streamed) others.push_back(base + output.Extension);
+  auto closed = std::make_shared<std::promise<std::unique_ptr<TOutputFile>>>();
+  if (stream.CloseOnItsThreads([closed](std::unique_ptr<TOutputFile> file) { closed->set_value(std::move(file)); },
+                               std::move(others)))
+    return closed->get_future();
+  auto close = [&stream] {
+    std::unique_ptr<TOutputFile> file = stream.Close();
+    return file && file->Complete() ? std::move(file) : nullptr;
+  };
   try {
-    return std::async(std::launch::async, [&file] { return file.Complete(); });
+    return std::async(std::launch::async, close);
   } catch (const std::system_error&) {
-    std::promise<bool> done;
-    done.set_value(file.Complete());
+    std::promise<std::unique_ptr<TOutputFile>> done;
+    done.set_value(close());
     return done.get_future();
   }
 }
@@ -334,6 +347,7 @@ std::future<bool> CompleteAside(TOutputFile& file) {
 
 bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
   constexpr size_t kOutputs = std::size(kChartOutputs);
+  finished_.clear();
   bool ok = true;
   for (const auto& chart : window.charts) {
     const std::string base = ChartOutputBase(window.documentPath, *chart);
@@ -343,9 +357,10 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       stream = std::move(it->second);
       csvStreams_.erase(it);
     }
-    // The streamed file is synced to the disk while the others are made.
+    // The streamed file is ended and synced to the disk while the others
+    // are made.
     std::unique_ptr<TOutputFile> files[kOutputs];
-    std::future<bool> streamedDone;
+    std::future<std::unique_ptr<TOutputFile>> streamedDone;
     size_t streamedAt = kOutputs;
     bool failed = false;
     for (size_t i = 0; i < kOutputs; ++i) {
@@ -354,16 +369,15 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       // A run that ended before its data keeps the previous run's chart.
       std::error_code ec;
       if (!chart->HasData() && std::filesystem::exists(path, ec)) continue;
-      if (output.Streamed && stream && (files[i] = stream->Finish(path, *chart, complete))) {
-        streamedDone = CompleteAside(*files[i]);
+      if (output.Streamed && stream && stream->Finish(path, *chart, complete)) {
+        streamedDone = CloseAside(*stream, base);
         streamedAt = i;
         continue;
       }
       failed = !(files[i] = MakeResultFile(*this, path, *chart, complete, output)) || failed;
     }
-    if (streamedDone.valid() && !streamedDone.get()) {
-      // Written again whole; its temporary file goes first.
-      files[streamedAt].reset();
+    if (streamedDone.valid() && !(files[streamedAt] = streamedDone.get())) {
+      // Written again whole; its temporary file is gone already.
       const TChartOutput& output = kChartOutputs[streamedAt];
       failed =
           !(files[streamedAt] = MakeResultFile(*this, base + output.Extension, *chart, complete, output)) || failed;
@@ -381,6 +395,13 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
         ReportViewerFailure("could not write", files[i]->Path(), files[i]->Error().c_str());
         ok = false;
       }
+    }
+    if (stream) {
+      // Its thread lets the file it replaced go now; the stream (and its
+      // threads) stays until the next outputs, so that nothing here waits
+      // for the old file's blocks to be freed.
+      stream->Replaced();
+      finished_.push_back(std::move(stream));
     }
   }
   window.dirty = false;

@@ -25,7 +25,7 @@ struct TDataPoint {
 // What every point reads and writes comes first, in one cache line: a run
 // writing thousands of waveforms goes through all of them at each point.
 struct alignas(64) TWaveform {
-  bool isComplex = false;        // set before the first point
+  bool isComplex = false;  // set before the first point
   bool hidden = false;
   std::shared_ptr<TXGrid> grid;  // x of the points, shared with the waveforms on it
   TValueColumn values;           // y of each point: re, and im when complex
@@ -129,8 +129,7 @@ private:
   // forgets the whole point, for a point that is not whole.
   void FlushPendingRows();
   void EndPendingRows();
-  bool AddPendingRow(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe,
-                     const double* yIm);
+  bool AddPendingRow(double xRe, double xIm, int32_t count, const int32_t* waves, const double* yRe, const double* yIm);
   // The values of a whole point, sent in the pending order, into its row
   // of cells.
   void FillRow(double* row, const double* yRe, const double* yIm) const;
@@ -208,6 +207,7 @@ private:
   std::map<int32_t, std::unique_ptr<TViewerWindow>> windows_;
   std::map<int32_t, int32_t> chartOwner_;                      // chart id -> window id
   std::map<int32_t, std::unique_ptr<TCsvStream>> csvStreams_;  // by chart id
+  std::vector<std::unique_ptr<TCsvStream>> finished_;          // written out; their threads may still be at work
   int32_t nextWindowId_ = 1;
   // Chart ids start far from window ids so that a swapped argument names
   // nothing instead of the wrong object.

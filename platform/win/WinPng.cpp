@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -45,16 +49,80 @@ static std::string Head(int w, int h) {
   return out;
 }
 
+// The Adler-32 sum of a zlib stream (RFC 1950), 32 bytes at a step where
+// the processor has the vector instructions for it: a chart's picture is
+// over a megabyte, and the library's own sum takes a sixth of its packing.
+constexpr uint32_t kAdlerBase = 65521;
+constexpr size_t kAdlerRun = 5536;  // bytes summed before the sums overflow 32 bits, a multiple of 32
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) static uint64_t Total(__m256i v) {
+  alignas(32) uint32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+  uint64_t t = 0;
+  for (const uint32_t lane : lanes) t += lane;
+  return t;
+}
+
+__attribute__((target("avx2"))) static uLong Adler32Wide(uLong adler, const uint8_t* data, size_t size) {
+  uint32_t s1 = adler & 0xffff, s2 = adler >> 16;
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi16(1);
+  const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+                                           13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  while (size >= 32) {
+    const size_t run = std::min(size, kAdlerRun) / 32 * 32;
+    // Over the run: the sum of the bytes, the sum before each step (each
+    // such byte counts 32 more times in s2 at every later step), and the
+    // weighted sum within each step.
+    __m256i sum = zero, before = zero, weighted = zero;
+    for (const uint8_t *at = data, *end = data + run; at != end; at += 32) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+      before = _mm256_add_epi32(before, sum);
+      sum = _mm256_add_epi32(sum, _mm256_sad_epu8(bytes, zero));
+      weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+    }
+    const uint64_t s2Run = s2 + uint64_t{s1} * run + 32 * Total(before) + Total(weighted);
+    s1 = static_cast<uint32_t>((s1 + Total(sum)) % kAdlerBase);
+    s2 = static_cast<uint32_t>(s2Run % kAdlerBase);
+    data += run;
+    size -= run;
+  }
+  for (; size; --size) {
+    s1 += *data++;
+    s2 += s1;
+  }
+  return (s2 % kAdlerBase) << 16 | (s1 % kAdlerBase);
+}
+#endif
+
+static uLong Adler32(uLong adler, const uint8_t* data, size_t size) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return Adler32Wide(adler, data, size);
+#endif
+  return adler32_z(adler, data, size);
+}
+
 // The rows go to the compressor one at a time and what it gives goes to
 // put(data, size) as it comes: no copy of the image nor of the packed data
-// is made.
+// is made. The compressor packs raw data; the zlib header and the sum after
+// it are written here, as the library would write them (its sum is the slow
+// part of its work).
 template <class TPut>
 static void Deflate(int w, int h, const uint8_t* pixels, TPut&& put) {
   const size_t stride = static_cast<size_t>(w) * 3;
   z_stream z{};
   // The fastest level: pictures here are mostly flat colour, which it packs
   // within some 15% of the default level in half the time.
-  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("PNG compression failed");
+  constexpr int kLevel = Z_BEST_SPEED, kWindowBits = 15;
+  if (deflateInit2(&z, kLevel, Z_DEFLATED, -kWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("PNG compression failed");
+  // Deflate with a 32 KiB window; levels below 2 are flagged the fastest.
+  unsigned header = (Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8;
+  header += 31 - header % 31;
+  const Bytef head[2] = {static_cast<Bytef>(header >> 8), static_cast<Bytef>(header)};
+  put(head, 2);
+  uLong adler = adler32_z(0, nullptr, 0);
   std::vector<Bytef> row(stride + 1, 0);  // filter byte 0: none
   Bytef buffer[16384];
   int status = Z_OK;
@@ -63,6 +131,7 @@ static void Deflate(int w, int h, const uint8_t* pixels, TPut&& put) {
     if (!last) std::copy_n(pixels + stride * y, stride, row.begin() + 1);
     z.next_in = row.data();
     z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    adler = Adler32(adler, row.data(), z.avail_in);
     do {  // until the compressor leaves room in its output
       z.next_out = buffer;
       z.avail_out = sizeof buffer;
@@ -73,6 +142,9 @@ static void Deflate(int w, int h, const uint8_t* pixels, TPut&& put) {
   }
   deflateEnd(&z);
   if (status != Z_STREAM_END) throw std::runtime_error("PNG compression failed");
+  const Bytef sum[4] = {static_cast<Bytef>(adler >> 24), static_cast<Bytef>(adler >> 16),
+                        static_cast<Bytef>(adler >> 8), static_cast<Bytef>(adler)};
+  put(sum, 4);
 }
 
 // The image data chunk's CRC and the end chunk.

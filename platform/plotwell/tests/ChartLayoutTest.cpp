@@ -219,6 +219,25 @@ TEST(RasterImage, DiagonalPathIsAntiAliased) {
   EXPECT_LT(darkest, 80);
 }
 
+// A path is blended once per pixel however often it passes there, and each
+// path of a picture only where it lies: strokes that do not meet give the
+// same picture in either order, whatever the one before left behind.
+TEST(RasterImage, EachPathBlendsItsOwnPixelsOnce) {
+  const std::vector<TPointF> there{{5.0, 5.0}, {35.0, 27.0}}, andBack{{5.0, 5.0}, {35.0, 27.0}, {5.0, 5.0}};
+  const std::vector<TPointF> apart{{30.0, 4.0}, {36.0, 12.0}, {31.0, 14.0}};
+  RasterImage once(40, 40, {255, 255, 255}), twice(40, 40, {255, 255, 255});
+  once.StrokePath(there, {0, 0, 200}, 1.5);
+  twice.StrokePath(andBack, {0, 0, 200}, 1.5);
+  EXPECT_EQ(once.Pixels(), twice.Pixels());
+  RasterImage first(40, 40, {255, 255, 255}), second(40, 40, {255, 255, 255});
+  first.StrokePath(there, {200, 0, 0}, 1.5);
+  first.StrokePath(apart, {0, 150, 0}, 2);
+  second.StrokePath(apart, {0, 150, 0}, 2);
+  second.StrokePath(there, {200, 0, 0}, 1.5);
+  EXPECT_EQ(first.Pixels(), second.Pixels());
+  EXPECT_NE(first.Pixels(), once.Pixels());
+}
+
 // Both kinds of room a picture gets, the heap's and a mapping of its own
 // (this one nearly a whole large page): every pixel holds the background to
 // the last byte, drawing reaches the far corner, and a copy keeps all of it.

@@ -1,6 +1,6 @@
 // Rows handed to the formatter reach the file as the CSV text of their
 // values, in the order they came, however many threads turn blocks of them
-// into text.
+// into text, or none (the caller does).
 #include "CsvFormatter.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ TEST(CsvFormatter, BlocksReachTheFileInTheOrderTheyCame) {
   std::string pattern = (std::filesystem::temp_directory_path() / "csvformat-XXXXXX").string();
   const std::filesystem::path folder = mkdtemp(pattern.data());
   constexpr size_t kCells = 3000, kRows = 60;
-  for (size_t threads : {1, 3}) {
+  for (size_t threads : {0, 1, 3}) {
     SCOPED_TRACE(threads);
     const std::string path = (folder / ("rows" + std::to_string(threads) + ".csv")).string();
     // Blocks (a few rows of this width) of short and of long forms by
@@ -43,8 +44,13 @@ TEST(CsvFormatter, BlocksReachTheFileInTheOrderTheyCame) {
       ASSERT_TRUE(file.Stream());
       TCsvFormatter formatter(file, kCells, threads);
       for (size_t r = 0; r < kRows; ++r) std::copy_n(&values[r * kCells], kCells, formatter.NextRow());
-      ASSERT_TRUE(formatter.Drain());
-      ASSERT_TRUE(file.Commit(false));
+      // With threads, what comes after the rows is done on one of them once
+      // all are in the file; without, the caller waits.
+      std::promise<bool> done;
+      if (formatter.Then([&](bool written) { done.set_value(written && file.Commit(false)); }))
+        ASSERT_TRUE(done.get_future().get());
+      else ASSERT_TRUE(formatter.Drain() && file.Commit(false));
+      EXPECT_EQ(formatter.Then([](bool) {}), threads > 0);
     }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -695,4 +695,35 @@ TEST_F(PlotwellTest, WideRowsGiveEveryValueBackInOrderCompleteOrStopped) {
   }
 }
 
+// A wide chart's second run replaces the first's files, which the stream's
+// thread held open while they were replaced: the files hold the second
+// run's rows, and nothing else is left in the folder.
+TEST_F(PlotwellTest, WideChartRunAgainReplacesItsFiles) {
+  constexpr int kWaves = 100, kRows = 50;
+  const std::string base = dir + "/again";
+  for (const double scale : {1.0, 2.0}) {
+    const int32_t window = api.OpenDocument((base + ".sdf").c_str());
+    const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
+    std::vector<int32_t> waves;
+    for (int n = 0; n < kWaves; ++n)
+      waves.push_back(api.NewWaveform(window, chart, ("n" + std::to_string(n)).c_str(), "", 0, 0, 0, "V"));
+    std::vector<double> values(kWaves);
+    for (int i = 0; i < kRows; ++i) {
+      for (int n = 0; n < kWaves; ++n) values[n] = scale * (i + n);
+      api.NewChartPoint(window, chart, i, 0, kWaves, waves.data(), values.data(), nullptr);
+    }
+    api.DataComplete(window, 0, "Transient Analysis");
+    api.CloseDocument((base + ".sdf").c_str());
+  }
+  std::istringstream csv(Read(base + "_1_Transient_Analysis.csv"));
+  std::string line;
+  ASSERT_TRUE(std::getline(csv, line));
+  ASSERT_TRUE(std::getline(csv, line));
+  EXPECT_EQ(line.substr(0, 8), "0,0,2,4,");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"again_1_Transient_Analysis.csv", "again_1_Transient_Analysis.png"}));
+}
+
 }  // namespace

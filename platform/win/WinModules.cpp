@@ -8,6 +8,7 @@
 namespace {
 struct ModuleState {
   std::string lastError;
+  bool keepToExit = false;
 };
 ModuleState& State() {
   static ModuleState s;
@@ -89,7 +90,12 @@ HMODULE LoadLibraryA(const char* path) {
   return h;
 }
 
-BOOL FreeLibrary(HMODULE module) { return module && dlclose(module) == 0; }
+BOOL FreeLibrary(HMODULE module) {
+  if (!module) return 0;
+  return State().keepToExit || dlclose(module) == 0;
+}
+
+void KeepModulesToExit() { State().keepToExit = true; }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
   if (!module || !name) return nullptr;

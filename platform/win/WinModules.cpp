@@ -103,13 +103,24 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
   return dlsym(module, name);
 }
 
+namespace {
+// Read once: the kernel answers the link by walking the path up from the
+// file each time (a tenth of a millisecond and more here), modules and the
+// host ask for the program folder again and again, and the link names the
+// same file for the life of the process.
+const std::string& ExecutablePath() {
+  static const std::string path = [] {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+  }();
+  return path;
+}
+}  // namespace
+
 std::string GetModuleFileNameStr(HMODULE module) {
   HMODULE self = dlopen(nullptr, RTLD_NOW);
-  if (!module || module == self) {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
-  }
+  if (!module || module == self) return ExecutablePath();
   link_map* lm = nullptr;
   if (dlinfo(module, RTLD_DI_LINKMAP, &lm) != 0 || !lm || !lm->l_name) return {};
   return lm->l_name;

@@ -99,7 +99,9 @@ void KeepModulesToExit() { State().keepToExit = true; }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
   if (!module || !name) return nullptr;
-  dlerror();
+  // An export that is not there answers null, and nothing asks why: no
+  // dlerror() here, which wrote out the message a missing export left (the
+  // plug-ins bind host tables of which most names are missing) at every lookup.
   return dlsym(module, name);
 }
 

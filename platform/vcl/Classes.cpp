@@ -1,8 +1,10 @@
 #include "Classes.h"
 #include <cxxabi.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -282,11 +284,23 @@ void TStrings::SetText(const std::string& text) {
   EndUpdate();
 }
 bool TStrings::LoadFromFile(const std::string& path) {
-  std::ifstream is(path, std::ios::binary);
-  if (!is) return false;
-  std::stringstream ss;
-  ss << is.rdbuf();
-  SetText(ss.str());
+  // The system's reads, not a stream's: settings files are read a dozen
+  // times a run, and a file stream and the string stream it was copied
+  // through cost more than the few hundred bytes they hold. What cannot be
+  // read past the open (a folder) reads as empty, as before.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(size_t(st.st_size));
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) text.append(buffer, size_t(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
+  close(fd);
+  SetText(text);
   return true;
 }
 bool TStrings::SaveToFile(const std::string& path) const { return WriteReplacingFile(path, Text()); }

@@ -1,7 +1,6 @@
 #include "Classes.h"
 #include <cxxabi.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <typeinfo>
 #include "FormStreams.h"
+#include "WinFileText.h"
 #include "WinFileWriter.h"
 
 std::string TObject::ClassName() const {
@@ -284,22 +284,10 @@ void TStrings::SetText(const std::string& text) {
   EndUpdate();
 }
 bool TStrings::LoadFromFile(const std::string& path) {
-  // The system's reads, not a stream's: settings files are read a dozen
-  // times a run, and a file stream and the string stream it was copied
-  // through cost more than the few hundred bytes they hold. What cannot be
-  // read past the open (a folder) reads as empty, as before.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // Not through a file stream copied into a string stream: settings files
+  // are read a dozen times a run (ReadFileText says what that saves).
   std::string text;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(size_t(st.st_size));
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) text.append(buffer, size_t(n));
-    else if (n == 0 || errno != EINTR) break;
-  }
-  close(fd);
+  if (!ReadFileText(path, text)) return false;
   SetText(text);
   return true;
 }

@@ -21,7 +21,7 @@ constexpr std::size_t kOwnMapping = std::size_t(4) << 20;
 // A small run's heap made and populated at once (PopulateHeapStart); the
 // blocks that make it are below the heap's mapping threshold (128 KiB), and
 // the heap's own growth step is put back after.
-constexpr std::size_t kPopulatedHeap = std::size_t(512) << 10;
+constexpr std::size_t kPopulatedHeap = std::size_t(768) << 10;
 constexpr std::size_t kGrowingBlock = std::size_t(64) << 10;
 constexpr int kGrowingBlocks = 8;
 constexpr std::size_t kDefaultTopPad = std::size_t(128) << 10;

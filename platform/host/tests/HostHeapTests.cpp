@@ -20,13 +20,13 @@ TGrowth Measure(uintptr_t before, uintptr_t after) {
 }  // namespace
 
 // In a child each: the heap's settings hold for the rest of the process.
-TEST(HostHeap, ASmallRunsHeapGrowsByHalfAMegabyteAtOnceAllInPlace) {
+TEST(HostHeap, ASmallRunsHeapGrowsByThreeQuartersOfAMegabyteAtOnceAllInPlace) {
   EXPECT_EXIT(
       {
         const uintptr_t before = HeapEnd();
         PopulateHeapStart();
         const TGrowth g = Measure(before, HeapEnd());
-        _exit(g.Bytes >= (512u << 10) && g.InPlace == g.Pages ? 0 : 1);
+        _exit(g.Bytes >= (768u << 10) && g.InPlace == g.Pages ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   // Without it, the heap's growth is only mapped: its pages come in as they are written.

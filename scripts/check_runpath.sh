@@ -2,7 +2,8 @@
 # check_runpath.sh BIN_DIR DECK: the program folder searches only itself.
 # Every library in BIN_DIR and halvard carry the run path "$ORIGIN" and
 # nothing else; a copy of the folder runs DECK from its own libraries, also
-# from a working folder whose "$" subfolder holds a broken library.
+# from a working folder whose "$" subfolder holds a broken library, and the
+# loader says nothing of a module it could not load.
 set -euo pipefail
 bin=$1
 deck=$2
@@ -33,6 +34,12 @@ fi
 name=$(basename "$deck")
 if ! (cd "$tmp/work" && "$tmp/bin/halvard" run "../deck/$name" >"$tmp/out" 2>&1); then
   echo "the copied program folder did not run $name:"
+  cat "$tmp/out"
+  fail=1
+fi
+# The loader found every module halvard names (its audit module among them).
+if grep -q "ld\.so" "$tmp/out"; then
+  echo "the loader complained running the copied program folder:"
   cat "$tmp/out"
   fail=1
 fi

@@ -123,7 +123,10 @@ int SetPcbUnitPrecision(int unit, int digits) {
   TUnitPrecision& u = precision.Units[unit];
   int previous = u.Digits;
   u.Digits = std::clamp(digits, kAllowedDigits[unit][0], kAllowedDigits[unit][1]);
-  u.Scale = Round(std::pow(10.0, u.Digits));
+  // 10^digits counted out: the digits are 3 to 5, and the engine's load has
+  // no other use for the maths library's power routine.
+  u.Scale = 1;
+  for (int i = 0; i < u.Digits; ++i) u.Scale *= 10;
   return previous;
 }
 

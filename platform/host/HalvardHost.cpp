@@ -1345,6 +1345,8 @@ std::u16string THalvardHost::StatusPane(int pane) { return impl_->statusBar->Pan
 
 void THalvardHost::SetRunReport(THostRunReport* report) { impl_->report = report; }
 
+void THalvardHost::KeepLibrariesToExit() { KeepModulesToExit(); }
+
 void THalvardHost::ReleaseModules() {
   impl_->preview.reset();
   HostProgress().SetObserver(nullptr);
@@ -1358,6 +1360,6 @@ void THalvardHost::ReleaseModules() {
     mods.pop_back();
     if (m.module) Trace("plugin release module " + m.name);
     m.module.Reset();
-    if (m.library && !keepLibraries_) FreeLibrary(m.library);
+    if (m.library) FreeLibrary(m.library);
   }
 }

@@ -23,3 +23,12 @@ void PlaceHeapInLargePages();
 // to make a circuit whose matrix, instances and waveforms fill megabytes.
 // A script's runs are not known in advance, so a script takes it.
 bool LargePagesPay(const std::string& deck);
+
+// For a run that takes no reserve: the heap grows by 768 KiB at once, and
+// the kernel puts those pages in place in one call instead of a fault each
+// (a 3-line deck's run wrote some 650 KiB of fresh heap pages: the deck,
+// the circuit, the chart, the settings; and its blocks do not lie packed).
+// The heap then keeps what is freed at its top rather than giving it back,
+// as a batch process wants. The run's peak measured the same as with half
+// of it populated.
+void PopulateHeapStart();

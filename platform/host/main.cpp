@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     }
   }
   if (LargePagesPay(deck)) PlaceHeapInLargePages();
+  else PopulateHeapStart();
   if (runDir.empty()) runDir = deck.empty() ? std::string(".") : ExtractFileDir(deck);
   runDir = ExpandFileName(runDir);
   if (!ForceDirectories(runDir)) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <typeinfo>
 #include "FormStreams.h"
+#include "WinFileText.h"
 #include "WinFileWriter.h"
 
 std::string TObject::ClassName() const {
@@ -282,11 +284,11 @@ void TStrings::SetText(const std::string& text) {
   EndUpdate();
 }
 bool TStrings::LoadFromFile(const std::string& path) {
-  std::ifstream is(path, std::ios::binary);
-  if (!is) return false;
-  std::stringstream ss;
-  ss << is.rdbuf();
-  SetText(ss.str());
+  // Not through a file stream copied into a string stream: settings files
+  // are read a dozen times a run (ReadFileText says what that saves).
+  std::string text;
+  if (!ReadFileText(path, text)) return false;
+  SetText(text);
   return true;
 }
 bool TStrings::SaveToFile(const std::string& path) const { return WriteReplacingFile(path, Text()); }

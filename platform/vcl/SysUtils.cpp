@@ -238,6 +238,8 @@ bool DirectoryExists(const std::string& path) {
 bool ForceDirectories(const std::string& path) {
   std::error_code ec;
   if (path.empty()) return false;
+  // Most calls find the folder there: one look at it then, not two.
+  if (DirectoryExists(path)) return true;
   fs::create_directories(path, ec);
   return DirectoryExists(path);
 }

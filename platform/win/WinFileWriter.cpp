@@ -44,13 +44,16 @@ std::string TemporaryPattern(const std::string& path) {
   return path.substr(0, nameAt) + "." + path.substr(nameAt) + ".XXXXXX";
 }
 
-bool WriteAll(int fd, std::string_view text) {
-  for (size_t done = 0; done < text.size();) {
+// Done counts what went in, also when the write fails part way.
+bool WriteAll(int fd, std::string_view text, size_t* written = nullptr) {
+  size_t done = 0;
+  while (done < text.size()) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n > 0) done += size_t(n);
-    else if (n == 0 || errno != EINTR) return false;
+    else if (n == 0 || errno != EINTR) break;
   }
-  return true;
+  if (written) *written = done;
+  return done == text.size();
 }
 
 }  // namespace
@@ -160,6 +163,9 @@ TAppendingFile::TAppendingFile(std::string path, mode_t mode, bool fresh) : path
     return;
   }
   fchmod(fd_, mode);
+  // Every line at the end, as with a log found there: whatever else adds to
+  // the file, no line overwrites another.
+  fcntl(fd_, F_SETFL, O_APPEND);
   if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
     Fail();
     unlink(temporary.c_str());
@@ -192,10 +198,14 @@ bool TAppendingFile::Fail() {
 
 bool TAppendingFile::Append(std::string_view text) {
   if (fd_ < 0) return false;
-  const off_t before = lseek(fd_, 0, SEEK_END);
-  if (!WriteFails(path_) && WriteAll(fd_, text)) return true;
+  // No look at the end first: a log takes a line per step, and only a write
+  // that fails part way needs to know where its line began.
+  size_t written = 0;
+  if (!WriteFails(path_) && WriteAll(fd_, text, &written)) return true;
   Fail();
-  if (before >= 0 && ftruncate(fd_, before) != 0) {
+  struct stat st {};
+  if (written > 0 && fstat(fd_, &st) == 0 && st.st_size >= off_t(written) &&
+      ftruncate(fd_, st.st_size - off_t(written)) != 0) {
     // The cut failed too: the log ends in part of a line, the error stands.
   }
   return false;

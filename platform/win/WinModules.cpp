@@ -8,6 +8,7 @@
 namespace {
 struct ModuleState {
   std::string lastError;
+  bool keepToExit = false;
 };
 ModuleState& State() {
   static ModuleState s;
@@ -89,21 +90,39 @@ HMODULE LoadLibraryA(const char* path) {
   return h;
 }
 
-BOOL FreeLibrary(HMODULE module) { return module && dlclose(module) == 0; }
+BOOL FreeLibrary(HMODULE module) {
+  if (!module) return 0;
+  return State().keepToExit || dlclose(module) == 0;
+}
+
+void KeepModulesToExit() { State().keepToExit = true; }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
   if (!module || !name) return nullptr;
-  dlerror();
+  // An export that is not there answers null, and nothing asks why: no
+  // dlerror() here, which wrote out the message a missing export left (the
+  // plug-ins bind host tables of which most names are missing) at every lookup.
   return dlsym(module, name);
 }
 
+namespace {
+// Read once: the kernel answers the link by walking the path up from the
+// file each time (a tenth of a millisecond and more here), modules and the
+// host ask for the program folder again and again, and the link names the
+// same file for the life of the process.
+const std::string& ExecutablePath() {
+  static const std::string path = [] {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+  }();
+  return path;
+}
+}  // namespace
+
 std::string GetModuleFileNameStr(HMODULE module) {
   HMODULE self = dlopen(nullptr, RTLD_NOW);
-  if (!module || module == self) {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
-  }
+  if (!module || module == self) return ExecutablePath();
   link_map* lm = nullptr;
   if (dlinfo(module, RTLD_DI_LINKMAP, &lm) != 0 || !lm || !lm->l_name) return {};
   return lm->l_name;

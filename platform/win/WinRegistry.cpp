@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include "WinFileText.h"
 #include "WinFileWriter.h"
 #include "WinSystem.h"
 
@@ -113,10 +114,15 @@ void Load() {
   s.roots.clear();
   std::string file = FilePath();
   if (file.empty()) return;
-  std::ifstream is(file);
-  std::string line;
+  // Read whole, and cut at each line end as a line-by-line read would: the
+  // run folder's registry is read at start, before any stream is used.
+  std::string text;
+  if (!ReadFileText(file, text)) return;
   RegNode* cur = nullptr;
-  while (std::getline(is, line)) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
     if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
       std::vector<std::string> parts = SplitPath(Unescape(line.substr(1, line.size() - 2)).c_str());
       cur = nullptr;

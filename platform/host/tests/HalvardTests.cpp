@@ -41,6 +41,9 @@ TEST_F(Halvard, RunReportsTheMissingFrontEnd) {
   fs::create_directories(dir_ / "bin");
   fs::copy_file(HALVARD_PATH, dir_ / "bin" / "halvard");
   fs::copy_file(PLATFORM_WIN_PATH, dir_ / "bin" / fs::path(PLATFORM_WIN_PATH).filename());
+#ifdef PREFAULT_PATH
+  fs::copy_file(PREFAULT_PATH, dir_ / "bin" / fs::path(PREFAULT_PATH).filename());
+#endif
   RunResult r = Run("run " + (dir_ / "deck.nsx").string(), (dir_ / "bin" / "halvard").string());
   EXPECT_NE(r.code, 0);
   EXPECT_NE(r.trace.find("the front end Kestra.so is missing"), std::string::npos) << r.trace;

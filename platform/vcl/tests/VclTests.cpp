@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 #include "Classes.h"
 #include "IniFiles.h"
 #include "Registry.h"
@@ -77,6 +79,41 @@ TEST(IniFile, RewriteToShorterTextLeavesNoTailAndAnUnwritableFileFails) {
 
 // Values set as the file holds them write nothing: the file stays the one
 // it was (same inode, a rename would give a new one); a changed value writes.
+// A file's lines whatever their ends, a long file whole; an empty file and a
+// folder read as no lines; a missing file fails and leaves the list as it was.
+TEST(Strings, LoadFromFileReadsLinesAndFailsOnlyForAFileThatIsNotThere) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vcl_strings_load_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "folder");
+  std::string longText;
+  for (int i = 0; i < 3000; ++i) longText += "line " + std::to_string(i) + "\n";  // past any one read
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {{"ends.txt", "a\r\nb\nc", {"a", "b", "c"}}, {"empty.txt", "", {}}};
+  for (const Case& c : cases) {
+    std::ofstream(dir / c.name, std::ios::binary) << c.text;
+    TStringList list;
+    ASSERT_TRUE(list.LoadFromFile((dir / c.name).string())) << c.name;
+    std::vector<std::string> got;
+    for (int i = 0; i < list.Count(); ++i) got.push_back(list.Strings(i));
+    EXPECT_EQ(got, c.lines) << c.name;
+  }
+  std::ofstream(dir / "long.txt", std::ios::binary) << longText;
+  TStringList list;
+  ASSERT_TRUE(list.LoadFromFile((dir / "long.txt").string()));
+  ASSERT_EQ(list.Count(), 3000);
+  EXPECT_EQ(list.Strings(2999), "line 2999");
+  EXPECT_TRUE(list.LoadFromFile((dir / "folder").string()));
+  EXPECT_EQ(list.Count(), 0);
+  list.Add("kept");
+  EXPECT_FALSE(list.LoadFromFile((dir / "missing.txt").string()));
+  EXPECT_EQ(list.Count(), 1);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(IniFile, AFileThatHoldsTheTextAlreadyIsNotWrittenAgain) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("vcl_ini_same_" + std::to_string(getpid()) + ".ini")).string();

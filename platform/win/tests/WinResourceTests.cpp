@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -164,3 +165,18 @@ TEST_F(ResourceTest, AlphaImageIsThePackedStraightBottomUpForm) {
   }
 }
 }  // namespace
+
+// In a child: the switch holds for the rest of the process.
+TEST(ModulesKeptToExit, AModuleGivenBackStaysLoadedOnceTheProcessKeepsModulesToExit) {
+  EXPECT_EXIT(
+      {
+        const char* name = "libwin_resource_probe.so";
+        HMODULE probe = LoadLibraryA(RESOURCE_PROBE_PATH);
+        const bool unloaded = probe && FreeLibrary(probe) && !GetModuleHandleA(name);
+        probe = LoadLibraryA(RESOURCE_PROBE_PATH);
+        KeepModulesToExit();
+        const bool kept = probe && FreeLibrary(probe) && GetModuleHandleA(name) == probe;
+        _exit(unloaded && kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "WinFileFind.h"
+#include "WinFileWriter.h"
 #include "WinFloat.h"
 #include "WinMessages.h"
 #include "WinModules.h"
@@ -97,6 +100,25 @@ TEST(Modules, LookupByNameOnlyFindsLoadedModulesIgnoringCase) {
   EXPECT_NE(GetModuleFileNameStr(self).find("libplatform_win.so"), std::string::npos);
   EXPECT_EQ(LoadLibraryA("/no/such/Module.so"), nullptr);
   EXPECT_FALSE(GetLastModuleError().empty());
+}
+
+// A log made afresh and one found in place alike: a line another writer adds
+// between two of the log's stays, and the log's next line comes after it.
+TEST(AppendingFile, EveryLineLandsAtTheEndWhateverElseAddsToTheFile) {
+  for (const bool fresh : {true, false}) {
+    const std::string path = TempDir(fresh ? "append_fresh" : "append_found") + "/trace.log";
+    std::ofstream(path) << "before\n";
+    TAppendingFile log(path, 0644, fresh);
+    ASSERT_TRUE(log.Append("one\n"));
+    const int other = open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(write(other, "other\n", 6), 6);
+    close(other);
+    ASSERT_TRUE(log.Append("two\n"));
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, fresh ? "one\nother\ntwo\n" : "before\none\nother\ntwo\n") << (fresh ? "fresh" : "found");
+  }
 }
 
 TEST(FileFind, MasksIgnoreCase) {

@@ -118,7 +118,7 @@ TMatrixElement* TMatrixFrame::DenseCurrentAt(int32_t rowLabel, int32_t colLabel)
 }
 
 TMatrixElement* TMatrixFrame::DenseCurrent(size_t cell) {
-  TMatrixElement* e = ElementById[Dense.Id[cell] - 1];
+  TMatrixElement* e = ElementOf(Dense.Id[cell] - 1);
   e->Real = Dense.Re[cell];
   if (Complex) e->Imag = Dense.Im[cell];
   return e;
@@ -270,7 +270,7 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
           const int32_t colLabel = d.ColLabel[cs];
           TMatrixElement* e = LinkFillin(NextFillinOf(run), rowLabel, colLabel);
           AddToCounts(MarkowitzCol.Data(), ColPosOf[colLabel], 1);
-          d.Id[d.Cell(rs, cs)] = NumberElement(e) + 1;
+          d.Id[d.Cell(rs, cs)] = NumberFillin(e) + 1;
           TMatrixDenseTail::Set(d.ColBitsOf(cs), rs);
           ++gainedCount;
         }

@@ -20,6 +20,15 @@ constexpr int32_t MinDenseSize = 16;
 constexpr int32_t MaxDenseSize = 2000;
 constexpr double DenseFraction = 0.2;
 
+// The bits set in a word, in a few operations: the builtin, without a
+// target that has the instruction, calls a routine of the compiler's library.
+int32_t BitCount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return int32_t((x * 0x0101010101010101u) >> 56);
+}
+
 }  // namespace
 
 bool TMatrixFrame::DenseWorthIt(int32_t step) {
@@ -253,7 +262,7 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
   int32_t fills = 0;
   for (int32_t k = 0; k < LowerCount; ++k) {
     const uint64_t* bits = d.RowBitsOf(lowerSlots[k]);
-    for (int32_t w = 0; w < d.Words; ++w) fills += __builtin_popcountll(pivotRowBits[w] & ~bits[w]);
+    for (int32_t w = 0; w < d.Words; ++w) fills += BitCount(pivotRowBits[w] & ~bits[w]);
   }
   if (fills != 0) {
     TMatrixElement* run = TakeFillinRun(fills);

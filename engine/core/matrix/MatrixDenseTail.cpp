@@ -60,6 +60,9 @@ void TMatrixFrame::EnterDense(int32_t step) {
     d.LowerSlots.ResizeUninitialized(size_t(m));
     d.UpperSlots.ResizeUninitialized(size_t(m));
     d.LowerValues.ResizeUninitialized(size_t(m));
+    d.LowerReals.ResizeUninitialized(size_t(m));
+    d.RunFirst.ResizeUninitialized(size_t(m));
+    d.RunLength.ResizeUninitialized(size_t(m));
     d.ColItems.ResizeUninitialized(size_t(m));
     if (Complex) d.ColIms.ResizeUninitialized(size_t(m));
     d.RowItems.ResizeUninitialized(size_t(m));
@@ -288,6 +291,19 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
     }
   }
   for (int32_t k = 0; k < LowerCount; ++k) TMatrixDenseTail::Unset(d.RowBitsOf(lowerSlots[k]), pc);
+  // (the slots come ascending)
+  int32_t runs = 0;
+  if constexpr (!Kind::IsComplex) {
+    double* const reals = d.LowerReals.Data();
+    for (int32_t k = 0; k < LowerCount; ++k) {
+      reals[k] = lowerValues[k].Re;
+      if (k == 0 || lowerSlots[k] != lowerSlots[k - 1] + 1) {
+        d.RunFirst[runs] = k;
+        d.RunLength[runs++] = 0;
+      }
+      ++d.RunLength[runs - 1];
+    }
+  }
   // every upper is scaled, then the lowers of its column are updated
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t cs = upperSlots[u];
@@ -297,11 +313,21 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
     DenseCurrent(upperCell);
     TMatrixDenseTail::Unset(d.ColBitsOf(cs), pr);
     const size_t base = d.Cell(0, cs);
-    for (int32_t k = 0; k < LowerCount; ++k) {
-      const size_t cell = base + size_t(lowerSlots[k]);
-      S v = load(cell);
-      Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));
-      store(cell, v);
+    if constexpr (!Kind::IsComplex) {
+      const double* const reals = d.LowerReals.Data();
+      for (int32_t r = 0; r < runs; ++r) {
+        const int32_t first = d.RunFirst[r], length = d.RunLength[r];
+        double* const cells = re + base + size_t(lowerSlots[first]);
+        const double* const lowers = reals + first;
+        for (int32_t i = 0; i < length; ++i) Kind::MulSub(cells[i], upperValue, lowers[i]);
+      }
+    } else {
+      for (int32_t k = 0; k < LowerCount; ++k) {
+        const size_t cell = base + size_t(lowerSlots[k]);
+        S v = load(cell);
+        Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));
+        store(cell, v);
+      }
     }
     // the searches read a diagonal's element
     const int32_t pos = ColPosOf[Uppers[u]];

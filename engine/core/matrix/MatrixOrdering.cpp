@@ -222,7 +222,9 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   held -= ElementsRemaining + FillinsRemaining;
   ElementById.ResizeInLargePages(size_t(held) + 1);
   FillinRunCount = 0;
-  EnsureFillinRuns(16);
+  FillinRunNext = nullptr;
+  TableIds = 0;
+  EnsureFillinRuns(16, 0);
   for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
   // (an ordering that ran out of memory may have left a step's fill-ins half counted)
   for (int32_t i = 0; i <= Size; ++i) LowerFills[i] = 0;
@@ -390,21 +392,29 @@ int32_t TMatrixFrame::NumberElement(TMatrixElement* e) {
   return ElementIds++;
 }
 
-void TMatrixFrame::EnsureFillinRuns(int32_t count) {
-  const size_t needed = size_t(FillinRunCount) + size_t(count);
-  if (needed <= FillinRunFirst.Size() && needed <= FillinRunStart.Size()) return;
-  const size_t size = std::max(needed, FillinRunFirst.Size() * 2);
-  FillinRunFirst.ResizeUninitialized(size);
-  FillinRunStart.ResizeUninitialized(size);
+void TMatrixFrame::EnsureFillinRuns(int32_t runs, int32_t ids) {
+  const size_t needed = size_t(FillinRunCount) + size_t(runs);
+  if (needed > FillinRunFirst.Size() || needed > FillinRunStart.Size()) {
+    const size_t size = std::max(needed, FillinRunFirst.Size() * 2);
+    FillinRunFirst.ResizeUninitialized(size);
+    FillinRunStart.ResizeUninitialized(size);
+  }
+  const size_t chunks = size_t((int64_t(ElementIds) + ids - TableIds) >> ChunkBits) + 1;
+  if (chunks > RunOfChunk.Size()) RunOfChunk.ResizeUninitialized(std::max(chunks, RunOfChunk.Size() * 2));
 }
 
 int32_t TMatrixFrame::NumberFillin(TMatrixElement* e) {
   const int32_t id = ElementIds++;
-  const int32_t last = FillinRunCount - 1;
-  if (last < 0 || FillinRunStart[last] + (id - FillinRunFirst[last]) != e) {
-    EnsureFillinRuns(1);
+  if (e != FillinRunNext) {
+    EnsureFillinRuns(1, 1);
     FillinRunFirst[FillinRunCount] = id;
     FillinRunStart[FillinRunCount++] = e;
+  }
+  FillinRunNext = e + 1;
+  const int32_t n = id - TableIds;
+  if ((n & ((1 << ChunkBits) - 1)) == 0) {
+    EnsureFillinRuns(0, 1);
+    RunOfChunk[n >> ChunkBits] = FillinRunCount - 1;
   }
   return id;
 }

@@ -134,7 +134,7 @@ void TMatrixFrame::ReserveFillins(int32_t count) {
 TMatrixElement* TMatrixFrame::TakeFillinRun(int32_t count) {
   if (fillinsOneAtATime) return nullptr;
   // (a run lies in one block: one more run of numbers at most)
-  EnsureFillinRuns(1);
+  EnsureFillinRuns(1, count);
   return TakeFillins(count);
 }
 

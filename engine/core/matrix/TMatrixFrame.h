@@ -152,14 +152,13 @@ private:
   // fill-in blocks, numbered in the order they are taken, so a number maps to
   // its element through the run it falls in, not through a table entry.
   int32_t NumberFillin(TMatrixElement* e);
-  // room for count more runs, so that numbering the next can not fail
-  void EnsureFillinRuns(int32_t count);
+  // room for runs more runs and ids more numbers, so that numbering them can not fail
+  void EnsureFillinRuns(int32_t runs, int32_t ids);
   TMatrixElement* ElementOf(int32_t id) const {
     if (id < TableIds) return ElementById[id];
-    int32_t k = FillinRunCount - 1;
-    if (FillinRunFirst[k] > id)
-      k = int32_t(std::upper_bound(FillinRunFirst.Data(), FillinRunFirst.Data() + FillinRunCount, id) -
-                  FillinRunFirst.Data()) - 1;
+    // from the run its chunk of numbers begins in (seldom the one it is in, when a run ends within it)
+    int32_t k = RunOfChunk[(id - TableIds) >> ChunkBits];
+    while (k + 1 < FillinRunCount && FillinRunFirst[k + 1] <= id) ++k;
     return FillinRunStart[k] + (id - FillinRunFirst[k]);
   }
   TMatrixElement* CurrentAt(int32_t rowLabel, int32_t colLabel);
@@ -254,6 +253,10 @@ private:
   THeapArray<int32_t> FillinRunFirst;
   THeapArray<TMatrixElement*> FillinRunStart;
   int32_t FillinRunCount = 0;
+  TMatrixElement* FillinRunNext = nullptr;  // the element that would go on the last run
+  // by chunk of 2^ChunkBits fill-in numbers, the run its first lies in
+  static constexpr int32_t ChunkBits = 8;
+  THeapArray<int32_t> RunOfChunk;
   // What a walk down a column asks of a row label, in one byte per label so
   // that the walks find it in the cache: active, below the current step's
   // pivot (a lower, whose index in the step's lowers is LowerAt), or retired.

@@ -58,6 +58,7 @@ public:
   T& operator[](std::size_t i) { return Items[i]; }
   const T& operator[](std::size_t i) const { return Items[i]; }
   T* Data() { return Items; }
+  const T* Data() const { return Items; }
   std::size_t Size() const { return Count; }
   bool Empty() const { return Items == nullptr; }
 

@@ -20,6 +20,15 @@ constexpr int32_t MinDenseSize = 16;
 constexpr int32_t MaxDenseSize = 2000;
 constexpr double DenseFraction = 0.2;
 
+// The bits set in a word, in a few operations: the builtin, without a
+// target that has the instruction, calls a routine of the compiler's library.
+int32_t BitCount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return int32_t((x * 0x0101010101010101u) >> 56);
+}
+
 }  // namespace
 
 bool TMatrixFrame::DenseWorthIt(int32_t step) {
@@ -51,6 +60,9 @@ void TMatrixFrame::EnterDense(int32_t step) {
     d.LowerSlots.ResizeUninitialized(size_t(m));
     d.UpperSlots.ResizeUninitialized(size_t(m));
     d.LowerValues.ResizeUninitialized(size_t(m));
+    d.LowerReals.ResizeUninitialized(size_t(m));
+    d.RunFirst.ResizeUninitialized(size_t(m));
+    d.RunLength.ResizeUninitialized(size_t(m));
     d.ColItems.ResizeUninitialized(size_t(m));
     if (Complex) d.ColIms.ResizeUninitialized(size_t(m));
     d.RowItems.ResizeUninitialized(size_t(m));
@@ -118,7 +130,7 @@ TMatrixElement* TMatrixFrame::DenseCurrentAt(int32_t rowLabel, int32_t colLabel)
 }
 
 TMatrixElement* TMatrixFrame::DenseCurrent(size_t cell) {
-  TMatrixElement* e = ElementById[Dense.Id[cell] - 1];
+  TMatrixElement* e = ElementOf(Dense.Id[cell] - 1);
   e->Real = Dense.Re[cell];
   if (Complex) e->Imag = Dense.Im[cell];
   return e;
@@ -253,7 +265,7 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
   int32_t fills = 0;
   for (int32_t k = 0; k < LowerCount; ++k) {
     const uint64_t* bits = d.RowBitsOf(lowerSlots[k]);
-    for (int32_t w = 0; w < d.Words; ++w) fills += __builtin_popcountll(pivotRowBits[w] & ~bits[w]);
+    for (int32_t w = 0; w < d.Words; ++w) fills += BitCount(pivotRowBits[w] & ~bits[w]);
   }
   if (fills != 0) {
     TMatrixElement* run = TakeFillinRun(fills);
@@ -270,7 +282,7 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
           const int32_t colLabel = d.ColLabel[cs];
           TMatrixElement* e = LinkFillin(NextFillinOf(run), rowLabel, colLabel);
           AddToCounts(MarkowitzCol.Data(), ColPosOf[colLabel], 1);
-          d.Id[d.Cell(rs, cs)] = NumberElement(e) + 1;
+          d.Id[d.Cell(rs, cs)] = NumberFillin(e) + 1;
           TMatrixDenseTail::Set(d.ColBitsOf(cs), rs);
           ++gainedCount;
         }
@@ -279,6 +291,19 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
     }
   }
   for (int32_t k = 0; k < LowerCount; ++k) TMatrixDenseTail::Unset(d.RowBitsOf(lowerSlots[k]), pc);
+  // (the slots come ascending)
+  int32_t runs = 0;
+  if constexpr (!Kind::IsComplex) {
+    double* const reals = d.LowerReals.Data();
+    for (int32_t k = 0; k < LowerCount; ++k) {
+      reals[k] = lowerValues[k].Re;
+      if (k == 0 || lowerSlots[k] != lowerSlots[k - 1] + 1) {
+        d.RunFirst[runs] = k;
+        d.RunLength[runs++] = 0;
+      }
+      ++d.RunLength[runs - 1];
+    }
+  }
   // every upper is scaled, then the lowers of its column are updated
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t cs = upperSlots[u];
@@ -288,11 +313,21 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
     DenseCurrent(upperCell);
     TMatrixDenseTail::Unset(d.ColBitsOf(cs), pr);
     const size_t base = d.Cell(0, cs);
-    for (int32_t k = 0; k < LowerCount; ++k) {
-      const size_t cell = base + size_t(lowerSlots[k]);
-      S v = load(cell);
-      Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));
-      store(cell, v);
+    if constexpr (!Kind::IsComplex) {
+      const double* const reals = d.LowerReals.Data();
+      for (int32_t r = 0; r < runs; ++r) {
+        const int32_t first = d.RunFirst[r], length = d.RunLength[r];
+        double* const cells = re + base + size_t(lowerSlots[first]);
+        const double* const lowers = reals + first;
+        for (int32_t i = 0; i < length; ++i) Kind::MulSub(cells[i], upperValue, lowers[i]);
+      }
+    } else {
+      for (int32_t k = 0; k < LowerCount; ++k) {
+        const size_t cell = base + size_t(lowerSlots[k]);
+        S v = load(cell);
+        Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));
+        store(cell, v);
+      }
     }
     // the searches read a diagonal's element
     const int32_t pos = ColPosOf[Uppers[u]];

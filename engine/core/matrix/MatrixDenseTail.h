@@ -24,6 +24,11 @@ struct TMatrixDenseTail {
   // what a step keeps of its lowers and uppers
   THeapArray<int32_t> LowerSlots, UpperSlots;
   THeapArray<TMatrixComplexValue> LowerValues;
+  // A real step's lower values packed, and its lowers as runs of consecutive
+  // slots (each its first lower and its length), which a column's update
+  // takes in loops over adjacent cells, in vector registers.
+  THeapArray<double> LowerReals;
+  THeapArray<int32_t> RunFirst, RunLength;
   // the active column (row) a search asks for, as entries
   THeapArray<TMatrixValuedEntry> ColItems;
   THeapArray<double> ColIms;
@@ -56,6 +61,9 @@ struct TMatrixDenseTail {
     LowerSlots.Free();
     UpperSlots.Free();
     LowerValues.Free();
+    LowerReals.Free();
+    RunFirst.Free();
+    RunLength.Free();
     ColItems.Free();
     ColIms.Free();
     RowItems.Free();

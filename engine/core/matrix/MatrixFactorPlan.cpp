@@ -66,12 +66,13 @@ void TMatrixFactorPlan::EndCounts() {
     SizeFromSpare(UElem, nu);
     SizeFromSpare(RVal, nu);
   }
+  // and the narrow ones into what is left
+  SizeFromSpare(URow, nu);
+  SizeFromSpare(UPos, nu);
+  SizeFromSpare(RCol, nu);
+  SizeFromSpare(LRow, nl);
   for (int32_t k = 0; k < SpareCount; ++k) Spares[k].Free();
   SpareCount = 0;
-  URow.ResizeUninitialized(nu);
-  UPos.ResizeUninitialized(nu);
-  RCol.ResizeUninitialized(nu);
-  LRow.ResizeUninitialized(nl);
   UNext.Resize(n + 1);
   LNext.Resize(n + 1);
   RNext.Resize(n + 1);

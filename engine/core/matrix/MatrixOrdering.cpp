@@ -217,7 +217,14 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   const int64_t room = (int64_t(Elements) + 4 * int64_t(Size + 1)) * 5 / 4;
   Entries.Reset(Size + 1, room);
   ColEntries.Reset(Size + 1, room, Complex);
-  ElementById.ResizeInLargePages(size_t(room));
+  int64_t held = 0;  // (what ForEachElement visits)
+  for (int32_t b = 0; b < BlockCount; ++b) held += BlockSizes[b];
+  held -= ElementsRemaining + FillinsRemaining;
+  ElementById.ResizeInLargePages(size_t(held) + 1);
+  FillinRunCount = 0;
+  FillinRunNext = nullptr;
+  TableIds = 0;
+  EnsureFillinRuns(16, 0);
   for (int32_t i = 0; i <= Size + 1; ++i) RowLabelAt[i] = ColLabelAt[i] = RowPosOf[i] = ColPosOf[i] = i;
   // (an ordering that ran out of memory may have left a step's fill-ins half counted)
   for (int32_t i = 0; i <= Size; ++i) LowerFills[i] = 0;
@@ -256,6 +263,7 @@ void TMatrixFrame::BeginPositions(int32_t step) {
     if (e->Row >= step) ColEntries.Push(e->Col, {e->Row, NumberElement(e), e->Real}, e->Imag);
     if (e->Col >= step) Entries.Push(e->Row, e->Col);
   });
+  TableIds = ElementIds;
   for (int32_t i = 1; i <= Size; ++i) {
     RowStates[i] = i < step ? RowRetired : RowActive;
     ColRetired[i] = i < step;
@@ -372,22 +380,43 @@ void TMatrixFrame::PutActiveValuesInElements() {
 
 // (a real matrix's elements keep their imaginary parts as they are)
 TMatrixElement* TMatrixFrame::Current(TMatrixValuedEntry* entry) {
-  TMatrixElement* e = ElementById[entry->Id];
+  TMatrixElement* e = ElementOf(entry->Id);
   e->Real = entry->Re;
   if (Complex) e->Imag = *ImOf(entry);
   return e;
 }
 
-// Room in the element table for count more numbers, grown once for them all.
-void TMatrixFrame::EnsureElementIds(int32_t count) {
-  const size_t needed = size_t(ElementIds) + size_t(count);
-  if (needed > ElementById.Size()) ElementById.ResizeInLargePages(std::max(needed, ElementById.Size() * 3 / 2 + 64));
-}
-
+// (the table holds every element the ordering began with)
 int32_t TMatrixFrame::NumberElement(TMatrixElement* e) {
-  if (size_t(ElementIds) == ElementById.Size()) EnsureElementIds(1);
   ElementById[ElementIds] = e;
   return ElementIds++;
+}
+
+void TMatrixFrame::EnsureFillinRuns(int32_t runs, int32_t ids) {
+  const size_t needed = size_t(FillinRunCount) + size_t(runs);
+  if (needed > FillinRunFirst.Size() || needed > FillinRunStart.Size()) {
+    const size_t size = std::max(needed, FillinRunFirst.Size() * 2);
+    FillinRunFirst.ResizeUninitialized(size);
+    FillinRunStart.ResizeUninitialized(size);
+  }
+  const size_t chunks = size_t((int64_t(ElementIds) + ids - TableIds) >> ChunkBits) + 1;
+  if (chunks > RunOfChunk.Size()) RunOfChunk.ResizeUninitialized(std::max(chunks, RunOfChunk.Size() * 2));
+}
+
+int32_t TMatrixFrame::NumberFillin(TMatrixElement* e) {
+  const int32_t id = ElementIds++;
+  if (e != FillinRunNext) {
+    EnsureFillinRuns(1, 1);
+    FillinRunFirst[FillinRunCount] = id;
+    FillinRunStart[FillinRunCount++] = e;
+  }
+  FillinRunNext = e + 1;
+  const int32_t n = id - TableIds;
+  if ((n & ((1 << ChunkBits) - 1)) == 0) {
+    EnsureFillinRuns(0, 1);
+    RunOfChunk[n >> ChunkBits] = FillinRunCount - 1;
+  }
+  return id;
 }
 
 // The active element of two labels, brought up to date, or nil.
@@ -868,7 +897,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
       continue;
     }
     const typename Kind::S upperValue = Kind::Mul(EntryValue<Kind>(colItems[at], colIms, at), Kind::Load(pivot));
-    Kind::Store(ElementById[colItems[at].Id], upperValue);
+    Kind::Store(ElementOf(colItems[at].Id), upperValue);
     // one walk updates the lowers and drops the entries of retired rows,
     // the upper's among them (the last entry takes a dropped one's place)
     int32_t hits = 0;
@@ -880,7 +909,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
         typename Kind::S v = EntryValue<Kind>(entry, colIms, k);
         Kind::MulSub(v, upperValue, Kind::In(lowerValues[at]));
         SetEntryValue<Kind>(entry, colIms, k, v);
-        if (entry.Label == diagRow) Kind::Store(ElementById[entry.Id], v);
+        if (entry.Label == diagRow) Kind::Store(ElementOf(entry.Id), v);
         lowerHits[at] = serial;
         ++hits;
         ++k;
@@ -913,7 +942,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
       Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));
       Kind::Store(e, v);
       const int32_t at = size;
-      ColEntries.Push(col, {lowers[k], NumberElement(e), 0.0}, 0.0);
+      ColEntries.Push(col, {lowers[k], NumberFillin(e), 0.0}, 0.0);
       SetEntryValue<Kind>(colItems[at], colIms, at, v);
       ++lowerFills[k];
       StepFills.Push(k, col);

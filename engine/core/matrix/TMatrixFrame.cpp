@@ -133,7 +133,8 @@ void TMatrixFrame::ReserveFillins(int32_t count) {
 
 TMatrixElement* TMatrixFrame::TakeFillinRun(int32_t count) {
   if (fillinsOneAtATime) return nullptr;
-  EnsureElementIds(count);
+  // (a run lies in one block: one more run of numbers at most)
+  EnsureFillinRuns(1, count);
   return TakeFillins(count);
 }
 

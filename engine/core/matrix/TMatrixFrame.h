@@ -6,6 +6,7 @@
 // chosen on values) works on packed entry lists of the elements. Once an order stands, a
 // flat operation list (TMatrixFactorPlan) is built from it, and refactor and
 // solve run over flat arrays without allocating.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -147,7 +148,19 @@ private:
     return Dense.On ? Dense.ColIms.Data() + (entry - Dense.ColItems.Data()) : ColEntries.ImOf(entry);
   }
   int32_t NumberElement(TMatrixElement* e);
-  void EnsureElementIds(int32_t count);
+  // A fill-in's number: the fill-ins an ordering makes lie in runs of the
+  // fill-in blocks, numbered in the order they are taken, so a number maps to
+  // its element through the run it falls in, not through a table entry.
+  int32_t NumberFillin(TMatrixElement* e);
+  // room for runs more runs and ids more numbers, so that numbering them can not fail
+  void EnsureFillinRuns(int32_t runs, int32_t ids);
+  TMatrixElement* ElementOf(int32_t id) const {
+    if (id < TableIds) return ElementById[id];
+    // from the run its chunk of numbers begins in (seldom the one it is in, when a run ends within it)
+    int32_t k = RunOfChunk[(id - TableIds) >> ChunkBits];
+    while (k + 1 < FillinRunCount && FillinRunFirst[k + 1] <= id) ++k;
+    return FillinRunStart[k] + (id - FillinRunFirst[k]);
+  }
   TMatrixElement* CurrentAt(int32_t rowLabel, int32_t colLabel);
   void PutActiveValuesInElements();
   TMatrixElement* FirstActiveInCol(int32_t col);
@@ -231,9 +244,19 @@ private:
   TMatrixValuedEntryLists ColEntries;
   // the active part once it is dense enough; the lists then hold nothing of it
   TMatrixDenseTail Dense;
-  // the elements by the numbers the column entries give them
+  // The elements by the numbers the column entries give them: those the
+  // ordering began with in a table (numbers below TableIds), its fill-ins by
+  // runs, each its first number and its first element.
   THeapArray<TMatrixElement*> ElementById;
   int32_t ElementIds = 0;
+  int32_t TableIds = 0;
+  THeapArray<int32_t> FillinRunFirst;
+  THeapArray<TMatrixElement*> FillinRunStart;
+  int32_t FillinRunCount = 0;
+  TMatrixElement* FillinRunNext = nullptr;  // the element that would go on the last run
+  // by chunk of 2^ChunkBits fill-in numbers, the run its first lies in
+  static constexpr int32_t ChunkBits = 8;
+  THeapArray<int32_t> RunOfChunk;
   // What a walk down a column asks of a row label, in one byte per label so
   // that the walks find it in the cache: active, below the current step's
   // pivot (a lower, whose index in the step's lowers is LowerAt), or retired.

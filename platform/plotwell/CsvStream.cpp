@@ -96,6 +96,10 @@ bool TCsvStream::CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFil
                            replaced = replaced_.get_future().share()](bool written) {
     std::unique_ptr<TOutputFile> file = written && Send(true) ? std::move(file_) : nullptr;
     if (file && !file->Complete()) file.reset();
+    // A file that failed goes now, its temporary file and its room with it:
+    // the chart is written whole again next, maybe on a disk short of room.
+    file_.reset();
+    pending_ = std::string();
     // Held by path only: nothing is opened for reading (a device or a pipe
     // planted there is not touched), no link is followed.
     std::vector<int> held;
@@ -114,4 +118,9 @@ void TCsvStream::Replaced() {
   replaced_.set_value();
 }
 
-TCsvStream::~TCsvStream() { Replaced(); }
+TCsvStream::~TCsvStream() {
+  Replaced();
+  // Its threads end before the rows and the file they may still be handing
+  // over go (the members would go first).
+  formatter_.reset();
+}

@@ -377,7 +377,7 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       failed = !(files[i] = MakeResultFile(*this, path, *chart, complete, output)) || failed;
     }
     if (streamedDone.valid() && !(files[streamedAt] = streamedDone.get())) {
-      // Written again whole; its temporary file is gone already.
+      // Written again whole; the stream's temporary file is gone already.
       const TChartOutput& output = kChartOutputs[streamedAt];
       failed =
           !(files[streamedAt] = MakeResultFile(*this, base + output.Extension, *chart, complete, output)) || failed;
@@ -397,11 +397,12 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
       }
     }
     if (stream) {
-      // Its thread lets the file it replaced go now; the stream (and its
-      // threads) stays until the next outputs, so that nothing here waits
-      // for the old file's blocks to be freed.
+      // Its thread lets the file it replaced go now; a stream that gave its
+      // file (and its threads) stays until the next outputs, so that nothing
+      // here waits for the old file's blocks to be freed. One that did not
+      // give it goes here, its temporary file with it.
       stream->Replaced();
-      finished_.push_back(std::move(stream));
+      if (streamedAt != kOutputs) finished_.push_back(std::move(stream));
     }
   }
   window.dirty = false;

@@ -3,12 +3,14 @@
 #include "PlotwellHost.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -724,6 +726,38 @@ TEST_F(PlotwellTest, WideChartRunAgainReplacesItsFiles) {
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"again_1_Transient_Analysis.csv", "again_1_Transient_Analysis.png"}));
+}
+
+
+// A wide chart whose last rows cannot be written (the file may grow no
+// further) is reported, and its temporary file goes at once, not only when
+// the viewer goes: a batch run ends without that.
+TEST_F(PlotwellTest, WideChartWhoseLastRowsFailLeavesNoTemporary) {
+  constexpr int kWaves = 100, kRows = 301;
+  const std::string base = dir + "/full";
+  const int32_t window = api.OpenDocument((base + ".sdf").c_str());
+  const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
+  std::vector<int32_t> waves;
+  for (int n = 0; n < kWaves; ++n)
+    waves.push_back(api.NewWaveform(window, chart, ("n" + std::to_string(n)).c_str(), "", 0, 0, 0, "V"));
+  std::vector<double> values(kWaves);
+  for (int i = 0; i < kRows; ++i) {
+    for (int n = 0; n < kWaves; ++n) values[n] = 0.25 * i + n;
+    api.NewChartPoint(window, chart, i, 0, kWaves, waves.data(), values.data(), nullptr);
+  }
+  struct rlimit was {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto lastSignal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit full = was;
+  full.rlim_cur = 1;  // no file grows from here
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  api.DataComplete(window, 0, "Transient Analysis");
+  setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, lastSignal);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{});
+  api.CloseDocument((base + ".sdf").c_str());
 }
 
 }  // namespace

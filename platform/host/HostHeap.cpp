@@ -46,6 +46,11 @@ void PopulateHeapStart() {
   }
   for (int i = kGrowingBlocks - 1; i >= 0; --i) std::free(blocks[i]);
   mallopt(M_TOP_PAD, static_cast<int>(kDefaultTopPad));
+  // Setting the pad and the trim above fixed the size from which a block
+  // gets a mapping of its own at its default (the heap would have raised it
+  // as such blocks went back): set as the reserve's road sets it, so that
+  // the chart's and the compressor's blocks come from the heap again.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMapping));
   // An older kernel refuses the advice: the pages then fault in as they are used.
   if (after > before) madvise(reinterpret_cast<void*>(before), after - before, MADV_POPULATE_WRITE);
 #endif

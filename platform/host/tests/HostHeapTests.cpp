@@ -21,6 +21,7 @@ TGrowth Measure(uintptr_t before, uintptr_t after) {
 
 // In a child each: the heap's settings hold for the rest of the process.
 TEST(HostHeap, ASmallRunsHeapGrowsByThreeQuartersOfAMegabyteAtOnceAllInPlace) {
+  if (!KernelPopulates()) GTEST_SKIP() << "the kernel does not put pages in place on request";
   EXPECT_EXIT(
       {
         const uintptr_t before = HeapEnd();

@@ -35,6 +35,7 @@ TObjOpen ObjOpen() {
 }  // namespace
 
 TEST(HostPrefault, ALibraryHeardOfHasItsDataInPlaceAsTheFileHoldsIt) {
+  if (!KernelPopulates()) GTEST_SKIP() << "the kernel does not put pages in place on request";
   void* probe = OpenProbeCopy();
   ASSERT_NE(probe, nullptr) << dlerror();
   auto* data = static_cast<int*>(dlsym(probe, "PrefaultProbeData"));

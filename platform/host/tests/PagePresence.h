@@ -2,6 +2,7 @@
 // What the page map says of a process's own pages, for the tests of memory
 // put in place ahead of use.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <cstdint>
 
@@ -22,5 +23,19 @@ int CopiedPages(uintptr_t begin, uintptr_t end) {
   }
   close(fd);
   return present;
+}
+
+// Whether the kernel puts pages in place on request (older kernels refuse
+// the advice, and the code under test then leaves the pages to their faults).
+bool KernelPopulates() {
+#ifdef MADV_POPULATE_WRITE
+  void* page = mmap(nullptr, kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return false;
+  const bool done = madvise(page, kPage, MADV_POPULATE_WRITE) == 0;
+  munmap(page, kPage);
+  return done;
+#else
+  return false;
+#endif
 }
 }  // namespace

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
 
 #include "AnalysisCharts.h"
 #include "CircuitStatistics.h"
@@ -152,17 +151,14 @@ int32_t RunWaveform(TSimulation* sim, TPlotwellChart chart, const std::string& s
 
 void CreateRunWaveforms(TRunDesc* run) {
   TSimulation* sim = Simulation();
-  // Each item's key is made once, not at every comparison of the sort.
-  std::vector<std::pair<std::string, TRunDataItem*>> keyed;
-  keyed.reserve(run->Items.size());
-  for (TRunDataItem& item : run->Items)
-    keyed.emplace_back(!item.Name.empty() && item.Name[0] == '@' ? item.Name.substr(1) : item.Name, &item);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    return NaturalCompare(a.first, b.first, false) < 0;
-  });
   std::vector<TRunDataItem*> sorted;
-  sorted.reserve(keyed.size());
-  for (const auto& k : keyed) sorted.push_back(k.second);
+  for (TRunDataItem& item : run->Items) sorted.push_back(&item);
+  auto key = [](const TRunDataItem* item) {
+    return !item->Name.empty() && item->Name[0] == '@' ? item->Name.substr(1) : item->Name;
+  };
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const TRunDataItem* a, const TRunDataItem* b) {
+    return NaturalCompare(key(a), key(b), false) < 0;
+  });
   const TPlotwellChart chart = sim ? sim->GetCurrentChart() : 0;
   const bool ac = CiEqual(run->Type.c_str(), "AC Analysis");
   const TSweepRunCounts& counts = SweepRunCounts();

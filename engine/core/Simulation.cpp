@@ -1086,14 +1086,16 @@ void TNsxSimulation::StoreDeck() {
     bool HeldErrors = false;
   };
   std::map<int, TIncludedMessages> included;
+  // Only the cards with messages, in the deck's order.
   std::vector<TCard*> cards;
-  for (TCard* card = Deck; card; card = card->Next) cards.push_back(card);
+  for (TCard* card = Deck; card; card = card->Next)
+    if (card->ErrorText) cards.push_back(card);
   // The option cards were taken out newest first.
   std::vector<TCard*> optionCards;
-  for (TCard* card = OptionCards; card; card = card->Next) optionCards.push_back(card);
+  for (TCard* card = OptionCards; card; card = card->Next)
+    if (card->ErrorText) optionCards.push_back(card);
   cards.insert(cards.end(), optionCards.rbegin(), optionCards.rend());
   for (TCard* card : cards) {
-    if (!card->ErrorText) continue;
     const bool warnsOnly = CardWarnsOnly(card);
     if (card->Source && IncludedFileName(card->Source)) {
       TIncludedMessages& file = included[card->Source];

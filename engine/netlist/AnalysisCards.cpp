@@ -435,6 +435,8 @@ void AddPlotRequest(const char* name, const char* analysis) {
 void ResetPlotRequestList() { analysisCardsState = TAnalysisCardsState{}; }
 
 void CheckAnalysisOutputNodes(TAbstractCircuit* circuit) {
+  // Most decks have no .tf or .noise: no set of every bound node for them.
+  if (analysisCardsState.OutputNodeChecks.empty()) return;
   std::unordered_set<int32_t> bound;
   for (int32_t type = 0; type < circuit->GetModelListCount(); ++type)
     if (TAbstractDeviceModelList* models = circuit->GetModelList(type))

@@ -17,15 +17,21 @@
 namespace {
 DeckReaderState deckState;
 
-// Takes text, whose copy goes into the card's own block.
-TCard* NewCard(char* text, int lineNumber) {
+// A card whose text, a copy of text, is in the card's own block.
+TCard* NewCardCopy(const char* text, int lineNumber) {
   const std::size_t length = std::strlen(text);
   auto* card = static_cast<TCard*>(EngineAllocUninitialized(sizeof(TCard) + length + 1));
   *card = TCard{};
   card->Text = reinterpret_cast<char*>(card + 1);
   std::memcpy(card->Text, text, length + 1);
-  EngineFree(text);
   card->LineNumber = lineNumber;
+  return card;
+}
+
+// Takes text, whose copy goes into the card's own block.
+TCard* NewCard(char* text, int lineNumber) {
+  TCard* card = NewCardCopy(text, lineNumber);
+  EngineFree(text);
   return card;
 }
 
@@ -301,7 +307,7 @@ bool ReadIncludeLine(char* line, TCard*& first, TCard*& last, int& n) {
   deckState.IncludedFiles.push_back(name);
   const int source = static_cast<int>(deckState.IncludedFiles.size());
   line[0] = '*';
-  AppendCard(first, last, NewCard(CopyString(line), n++));
+  AppendCard(first, last, NewCardCopy(line, n++));
   // The included file's lines are numbered on from here, those passed over too.
   const int base = n - 1;
   n = base + lines + 1;
@@ -325,15 +331,22 @@ const std::string* IncludedFileName(int source) {
   return &deckState.IncludedFiles[static_cast<std::size_t>(source - 1)];
 }
 
-char* ReadCardLine(TTextFile& file, bool* holdsNul, int* passedOver) {
-  std::string line;
+namespace {
+// The next line kept into line, false at the end of the file.
+bool ReadKeptLine(TTextFile& file, std::string& line, bool* holdsNul, int* passedOver) {
   for (;;) {
-    if (!file.ReadLine(line)) return nullptr;
+    if (!file.ReadLine(line)) return false;
     if (deckState.IncludeReads == 0 || !IsLineNotKept(line)) break;
     if (passedOver) ++*passedOver;
   }
   if (holdsNul) *holdsNul = line.find('\0') != std::string::npos;
-  return CopyPascalString(line);
+  return true;
+}
+}  // namespace
+
+char* ReadCardLine(TTextFile& file, bool* holdsNul, int* passedOver) {
+  std::string line;
+  return ReadKeptLine(file, line, holdsNul, passedOver) ? CopyPascalString(line) : nullptr;
 }
 
 void ReadNetlistLines(TTextFile& file, TCard*& first, int* lineCount) {
@@ -347,25 +360,23 @@ void ReadNetlistLines(TTextFile& file, TCard*& first, int* lineCount) {
   int n = 1, fileLine = 0;
   bool holdsNul = false, inControl = false;
   int passedOver = 0;
-  while (char* line = ReadCardLine(file, &holdsNul, &passedOver)) {
+  // One buffer for every line, edited in place: a card takes a copy of
+  // what it keeps.
+  std::string buffer;
+  while (ReadKeptLine(file, buffer, &holdsNul, &passedOver)) {
+    char* line = buffer.data();
     // The lines passed over keep their numbers: the listing counts them.
     fileLine += 1 + passedOver;
     n += passedOver;
     passedOver = 0;
     // A stop ends the deck here; the run then builds nothing.
-    if (EnginePump()) {
-      EngineFree(line);
-      break;
-    }
+    if (EnginePump()) break;
     if (holdsNul) {
-      AppendCard(first, last, RefusedCard(line, n++));
+      AppendCard(first, last, RefusedCard(CopyPascalString(buffer), n++));
       last->FileLine = fileLine;
       continue;
     }
-    if (line[0] == '@') {
-      EngineFree(line);
-      break;
-    }
+    if (line[0] == '@') break;
     // ";" starts a comment; inside a .control block a ";" word of its own
     // separates commands.
     const char* word = line + std::strspn(line, " \t");
@@ -376,11 +387,8 @@ void ReadNetlistLines(TTextFile& file, TCard*& first, int* lineCount) {
     if (CiPrefix(".include", word)) Unindent(line);
     // ".include" plus seven characters: the line is at least as long as the
     // "*end of:" it is rewritten to.
-    if (CiPrefix(".include", line) && !ReadIncludeLine(line, first, last, n)) {
-      EngineFree(line);
-      continue;
-    }
-    AppendCard(first, last, NewCard(line, n++));
+    if (CiPrefix(".include", line) && !ReadIncludeLine(line, first, last, n)) continue;
+    AppendCard(first, last, NewCardCopy(line, n++));
     last->FileLine = fileLine;
   }
   if (lineCount) *lineCount = n - 1 + passedOver;

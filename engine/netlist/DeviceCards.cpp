@@ -1,8 +1,10 @@
 #include "DeviceCards.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 
 #include "AnalysisCards.h"
 #include "CardReader.h"
@@ -79,6 +81,47 @@ const TLetterRow kLetters[] = {
     {'W', "CSwitch", "PSpice CSwitch", "\"CSwitch\"", 2, muRequired, dmW, nullptr, luIgnored, ffControlBefore, -1},
     {'Z', "MES", nullptr, "MES", 3, muRequired, dmZ, "area", luSets, ffNone, 4},
 };
+
+// The letters' device types for one pass over the cards: the simulator's
+// list is searched once per letter rather than at every card. Kept while the
+// list stays the one it was read from, with as many types.
+struct TLetterTypes {
+  static constexpr int32_t Unknown = -2;
+  const TAbstractDeviceInfoList* List = nullptr;
+  int Count = 0;
+  int32_t Types[2 * std::size(kLetters)];
+  TLetterTypes() { Forget(); }
+  void Forget() { std::fill(std::begin(Types), std::end(Types), Unknown); }
+};
+TLetterTypes* passTypes = nullptr;
+
+class TLetterTypesPass {
+public:
+  TLetterTypesPass() : Outer(passTypes) { passTypes = &Types; }
+  ~TLetterTypesPass() { passTypes = Outer; }
+  TLetterTypesPass(const TLetterTypesPass&) = delete;
+  TLetterTypesPass& operator=(const TLetterTypesPass&) = delete;
+
+private:
+  TLetterTypes Types;
+  TLetterTypes* Outer;
+};
+
+// FindDeviceType of the row's type, or of its variant.
+int32_t LetterType(const TLetterRow& row, bool variant) {
+  const char* name = variant ? row.Variant : row.Type;
+  TAbstractSimulator* simulator = CurrentSimulator();
+  if (!passTypes || !simulator) return FindDeviceType(name);
+  const TAbstractDeviceInfoList* list = simulator->GetDeviceInfoList();
+  if (list != passTypes->List || list->Count() != passTypes->Count) {
+    passTypes->Forget();
+    passTypes->List = list;
+    passTypes->Count = list->Count();
+  }
+  int32_t& type = passTypes->Types[2 * static_cast<std::size_t>(&row - kLetters) + (variant ? 1 : 0)];
+  if (type == TLetterTypes::Unknown) type = FindDeviceType(name);
+  return type;
+}
 
 const char* const kMosTypes[] = {"Mos1", "Mos2", "Mos3", "Mos6", "BSIM1", "BSIM2", "BSIM3", "EKV"};
 
@@ -221,12 +264,12 @@ void ParseLetterCard(const TLetterRow& row, TAbstractCircuit* circuit, TSymbolTa
   }
   if (row.Letter == 'K' && NamesCoreModel(text))
     return AppendCardError(card, "Unsupported pspice device: models cannot be defined for this device");
-  int32_t type = FindDeviceType(row.Type);
+  int32_t type = LetterType(row, false);
   if (type < 0)
     return AppendCardError(card, std::string("Device type ") + row.MessageName + " not supported by this binary\r");
   int32_t variant = -1;
   if (row.Variant) {
-    variant = FindDeviceType(row.Variant);
+    variant = LetterType(row, true);
     if (variant < 0) {
       std::string name = row.Letter == 'Q' ? "PSPice BJT" : row.Variant;
       return AppendCardError(card, "Device type " + name + " not supported by this binary\r");
@@ -389,6 +432,7 @@ int ParseDeviceCards(TAbstractCircuit* circuit, TCard* first, TSymbolTable* tabl
     if (code != 0 && code != 2 && first) AppendCardError(first, "can't insert internal ground node in symbol table!\r");
   }
   int result = 0;
+  TLetterTypesPass letterTypes;
   for (TCard* card = first; card; card = card->Next) {
     if (EnginePump()) return result;  // stopped: no analysis runs on what was read
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(card->Text ? card->Text[0] : '\0')));

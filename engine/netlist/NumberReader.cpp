@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "ResultCodes.h"
@@ -19,7 +20,13 @@ const char* SkipAfterToken(const char* p, bool skipCommaEquals) {
   return p;
 }
 
-char* CopyRange(const char* begin, const char* end) { return CopyPascalString(std::string(begin, end)); }
+char* CopyRange(const char* begin, const char* end) {
+  const std::size_t length = static_cast<std::size_t>(end - begin);
+  char* copy = static_cast<char*>(EngineAllocUninitialized(length + 1));
+  std::memcpy(copy, begin, length);
+  copy[length] = '\0';
+  return copy;
+}
 
 bool IsDigitOrPoint(char c) { return IsDigit(static_cast<unsigned char>(c)) || c == '.'; }
 }  // namespace
@@ -44,11 +51,13 @@ int GetCardTokenStr(std::string& text, std::string& token, bool skipCommaEquals)
   return rcOk;
 }
 
-int GetNumberToken(const char*& cursor, char*& token, bool skipCommaEquals) {
+namespace {
+// The number token at cursor: its text from start to end, and where the
+// cursor goes after it.
+const char* FindNumberToken(const char* cursor, bool skipCommaEquals, const char*& start, const char*& end) {
   const char* p = cursor;
   while (IsCardSeparator(*p)) ++p;
-  const char* start = p;
-  const char* end;
+  start = p;
   if (*p == '"' || *p == '\'') {
     char quote = *p++;
     start = p;
@@ -72,8 +81,15 @@ int GetNumberToken(const char*& cursor, char*& token, bool skipCommaEquals) {
     }
     end = p;
   }
+  return SkipAfterToken(p, skipCommaEquals);
+}
+}  // namespace
+
+int GetNumberToken(const char*& cursor, char*& token, bool skipCommaEquals) {
+  const char *start = nullptr, *end = nullptr;
+  const char* after = FindNumberToken(cursor, skipCommaEquals, start, end);
   token = CopyRange(start, end);
-  cursor = SkipAfterToken(p, skipCommaEquals);
+  cursor = after;
   return rcOk;
 }
 
@@ -190,11 +206,13 @@ double ReadNumber(const char*& cursor, int& error, std::string& errorText, bool 
   if (!tokenMode) {
     value = ReadNumberAt(cursor, error, skipTrailingLetters, cursor);
   } else {
-    char* token = nullptr;
-    GetNumberToken(cursor, token, true);
-    const char* p = token;
-    value = ReadNumberAt(p, error, skipTrailingLetters, token);
-    EngineFree(token);
+    // The token is read from a copy that ends it; a value's token is short,
+    // so the copy mostly stays on the stack.
+    const char *tokenStart = nullptr, *tokenEnd = nullptr;
+    cursor = FindNumberToken(cursor, true, tokenStart, tokenEnd);
+    const std::string token(tokenStart, tokenEnd);
+    const char* p = token.c_str();
+    value = ReadNumberAt(p, error, skipTrailingLetters, token.c_str());
     if (error != 0) {
       cursor = start;
       return 0.0;

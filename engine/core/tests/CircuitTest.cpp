@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Circuit.h"
@@ -439,4 +440,37 @@ TEST_F(CircuitTest, NonConvergenceMessageSaysWhereAndWhy) {
   text = circuit->NonConvergenceMessage(nullptr);
   EXPECT_STREQ(text, "TRAN:  time = 1e-006, timestep = 2.5e-009: trouble with rmod-instance r7\r");
   EngineFree(text);
+}
+
+// A list makes its storage on the first item: before that every query
+// answers as for an empty list, and the first items go where they belong.
+TEST(DeviceObjectList, AnswersAsEmptyUntilItsFirstItem) {
+  struct TItem {
+    std::string Name;
+    std::string_view NameText() const { return Name; }
+  };
+  TDeviceObjectList<TItem> list;
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Get(0), nullptr);
+  EXPECT_EQ(list.Take(0), nullptr);
+  EXPECT_EQ(list.Find("a"), nullptr);
+  EXPECT_FALSE(list.Exists("a"));
+  EXPECT_EQ(list.begin(), list.end());
+  list.Put(0, std::make_unique<TItem>(TItem{"x"}));
+  list.Delete(0);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+
+  EXPECT_EQ(list.Add(std::make_unique<TItem>(TItem{"b"})), 0);
+  TItem* first = list.InsertFirst(std::make_unique<TItem>(TItem{"a"}));
+  EXPECT_EQ(list.Add(std::make_unique<TItem>(TItem{"c"})), 2);
+  std::string order;
+  for (const auto& item : list) order += item->Name;
+  EXPECT_EQ(order, "abc");
+  EXPECT_EQ(list.Find("A"), first);
+  list.Delete(1);
+  EXPECT_EQ(list.Count(), 2);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.begin(), list.end());
 }

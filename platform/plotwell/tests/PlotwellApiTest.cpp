@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -697,23 +698,38 @@ TEST_F(PlotwellTest, WideRowsGiveEveryValueBackInOrderCompleteOrStopped) {
   }
 }
 
+// A transient chart of waves waveforms, rows points each, value(row, wave)
+// at each, in window: the chart's id.
+int32_t WideChart(const TViewerApi& api, int32_t window, int waves, int rows,
+                  const std::function<double(int, int)>& value) {
+  const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
+  std::vector<int32_t> ids;
+  for (int n = 0; n < waves; ++n)
+    ids.push_back(api.NewWaveform(window, chart, ("n" + std::to_string(n)).c_str(), "", 0, 0, 0, "V"));
+  std::vector<double> values(waves);
+  for (int i = 0; i < rows; ++i) {
+    for (int n = 0; n < waves; ++n) values[n] = value(i, n);
+    api.NewChartPoint(window, chart, i, 0, waves, ids.data(), values.data(), nullptr);
+  }
+  return chart;
+}
+
+// The names in folder, in order.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // A wide chart's second run replaces the first's files, which the stream's
 // thread held open while they were replaced: the files hold the second
 // run's rows, and nothing else is left in the folder.
 TEST_F(PlotwellTest, WideChartRunAgainReplacesItsFiles) {
-  constexpr int kWaves = 100, kRows = 50;
   const std::string base = dir + "/again";
   for (const double scale : {1.0, 2.0}) {
     const int32_t window = api.OpenDocument((base + ".sdf").c_str());
-    const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
-    std::vector<int32_t> waves;
-    for (int n = 0; n < kWaves; ++n)
-      waves.push_back(api.NewWaveform(window, chart, ("n" + std::to_string(n)).c_str(), "", 0, 0, 0, "V"));
-    std::vector<double> values(kWaves);
-    for (int i = 0; i < kRows; ++i) {
-      for (int n = 0; n < kWaves; ++n) values[n] = scale * (i + n);
-      api.NewChartPoint(window, chart, i, 0, kWaves, waves.data(), values.data(), nullptr);
-    }
+    WideChart(api, window, 100, 50, [scale](int row, int wave) { return scale * (row + wave); });
     api.DataComplete(window, 0, "Transient Analysis");
     api.CloseDocument((base + ".sdf").c_str());
   }
@@ -722,29 +738,16 @@ TEST_F(PlotwellTest, WideChartRunAgainReplacesItsFiles) {
   ASSERT_TRUE(std::getline(csv, line));
   ASSERT_TRUE(std::getline(csv, line));
   EXPECT_EQ(line.substr(0, 8), "0,0,2,4,");
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"again_1_Transient_Analysis.csv", "again_1_Transient_Analysis.png"}));
+  EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"again_1_Transient_Analysis.csv", "again_1_Transient_Analysis.png"}));
 }
-
 
 // A wide chart whose last rows cannot be written (the file may grow no
 // further) is reported, and its temporary file goes at once, not only when
 // the viewer goes: a batch run ends without that.
 TEST_F(PlotwellTest, WideChartWhoseLastRowsFailLeavesNoTemporary) {
-  constexpr int kWaves = 100, kRows = 301;
-  const std::string base = dir + "/full";
-  const int32_t window = api.OpenDocument((base + ".sdf").c_str());
-  const int32_t chart = api.Chart_Create_2(window, "Transient Analysis", 0, 0, 1);
-  std::vector<int32_t> waves;
-  for (int n = 0; n < kWaves; ++n)
-    waves.push_back(api.NewWaveform(window, chart, ("n" + std::to_string(n)).c_str(), "", 0, 0, 0, "V"));
-  std::vector<double> values(kWaves);
-  for (int i = 0; i < kRows; ++i) {
-    for (int n = 0; n < kWaves; ++n) values[n] = 0.25 * i + n;
-    api.NewChartPoint(window, chart, i, 0, kWaves, waves.data(), values.data(), nullptr);
-  }
+  const std::string sdf = dir + "/full.sdf";
+  const int32_t window = api.OpenDocument(sdf.c_str());
+  WideChart(api, window, 100, 301, [](int row, int wave) { return 0.25 * row + wave; });
   struct rlimit was {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
   const auto lastSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -754,10 +757,8 @@ TEST_F(PlotwellTest, WideChartWhoseLastRowsFailLeavesNoTemporary) {
   api.DataComplete(window, 0, "Transient Analysis");
   setrlimit(RLIMIT_FSIZE, &was);
   std::signal(SIGXFSZ, lastSignal);
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{});
-  api.CloseDocument((base + ".sdf").c_str());
+  EXPECT_EQ(NamesIn(dir), std::vector<std::string>{});
+  api.CloseDocument(sdf.c_str());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "EngineHooks.h"
 #include "ResultCodes.h"
 #include "TAbstractNodeFactory.h"
+#include "TextCompare.h"
 #include "runtime/EngineHeap.h"
 #include "runtime/EngineRunState.h"
 #include "runtime/EngineUtils.h"
@@ -82,13 +83,6 @@ struct TSymbolIndex {
 };
 
 namespace {
-bool FoldedEqual(const char* a, const char* b) {
-  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-  for (;; ++a, ++b) {
-    if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b))) return false;
-    if (!*a) return true;
-  }
-}
 
 // Finds, adds and removes the entries of one kind by name, each filed
 // under its name folded and its bucket.
@@ -105,7 +99,7 @@ struct TIndexed {
   }
   auto Matches(const char* name, int bucket) const {
     return [this, name, bucket](Entry* e) {
-      return FoldedEqual(e->Name, name) && Hash(e->Name, BucketCount) == bucket;
+      return CiEqual(e->Name, name) && Hash(e->Name, BucketCount) == bucket;
     };
   }
   Entry* Find(const char* name, int bucket) const {

@@ -1345,8 +1345,6 @@ std::u16string THalvardHost::StatusPane(int pane) { return impl_->statusBar->Pan
 
 void THalvardHost::SetRunReport(THostRunReport* report) { impl_->report = report; }
 
-void THalvardHost::KeepLibrariesToExit() { KeepModulesToExit(); }
-
 void THalvardHost::ReleaseModules() {
   impl_->preview.reset();
   HostProgress().SetObserver(nullptr);

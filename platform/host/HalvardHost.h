@@ -113,13 +113,6 @@ public:
   // opened; none while it is null.
   void SetRunReport(THostRunReport* report);
   void ReleaseModules();
-  // The process ends right after the host without any library's teardown
-  // (_exit): the modules are still released, writing their settings then,
-  // but their libraries stay open, those the plug-ins load themselves (the
-  // engine) too, and the system takes their mappings with the process
-  // instead of one library at a time. Only for such an end: a library's
-  // statics hold references into the host, gone by then.
-  void KeepLibrariesToExit();
 
   struct Impl;
   Impl* impl() { return impl_.get(); }

@@ -206,7 +206,13 @@ int main(int argc, char** argv) {
   // the leak check wants every library's teardown before it looks; so does a
   // run given an extra plug-in, whose library may do work of its own there.
   const bool quickExit = !kSanitized && !deck.empty() && script.empty() && !showing && plugins.empty();
-  if (quickExit) Host().KeepLibrariesToExit();
+  // The process ends right after the host without any library's teardown
+  // (_exit): the modules are still released, writing their settings then,
+  // but their libraries stay open, those the plug-ins load themselves (the
+  // engine) too, and the system takes their mappings with the process
+  // instead of one library at a time. Only for such an end: a library's
+  // statics hold references into the host, gone by then.
+  if (quickExit) KeepModulesToExit();
   DestroyHost();
   if (report) {
     report->CollectResults();

@@ -121,8 +121,10 @@ const std::string& ExecutablePath() {
 }  // namespace
 
 std::string GetModuleFileNameStr(HMODULE module) {
-  HMODULE self = dlopen(nullptr, RTLD_NOW);
-  if (!module || module == self) return ExecutablePath();
+  if (!module) return ExecutablePath();
+  // The program's own handle, asked for once: each dlopen takes the loader's lock.
+  static HMODULE const self = dlopen(nullptr, RTLD_NOW);
+  if (module == self) return ExecutablePath();
   link_map* lm = nullptr;
   if (dlinfo(module, RTLD_DI_LINKMAP, &lm) != 0 || !lm || !lm->l_name) return {};
   return lm->l_name;

@@ -32,9 +32,6 @@ public:
   // Keeps the first items; the new ones are left as they come. Raises
   // EFatalError when the memory runs out (the old items then stay).
   void ResizeUninitialized(std::size_t count) { Reallocate(count, false); }
-  // (what every array does now; a pool that grows past a large page then
-  // faults once per 2 MiB rather than per 4 KiB)
-  void ResizeInLargePages(std::size_t count, bool zeroed = false) { Reallocate(count, zeroed); }
   void Free() {
     EngineFree(Items);
     Items = nullptr;

@@ -54,9 +54,9 @@ void TMatrixFrame::EnterDense(int32_t step) {
     d.ColLabel.ResizeUninitialized(size_t(m));
     d.RowBits.Resize(size_t(m) * size_t(d.Words));
     d.ColBits.Resize(size_t(m) * size_t(d.Words));
-    d.Re.ResizeInLargePages(cells, true);  // zero: a fill-in starts there
-    if (Complex) d.Im.ResizeInLargePages(cells, true);
-    d.Id.ResizeInLargePages(cells, true);
+    d.Re.Resize(cells);  // zero: a fill-in starts there
+    if (Complex) d.Im.Resize(cells);
+    d.Id.Resize(cells);
     d.LowerSlots.ResizeUninitialized(size_t(m));
     d.UpperSlots.ResizeUninitialized(size_t(m));
     d.LowerValues.ResizeUninitialized(size_t(m));

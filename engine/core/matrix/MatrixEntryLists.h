@@ -36,8 +36,8 @@ public:
   void Reset(int32_t count, int64_t room, bool side = false) {
     HasSide = side;
     if (!side) Side.Free();
-    if (int64_t(Pool.Size()) < room) Pool.ResizeInLargePages(size_t(room));
-    if (side) Side.ResizeInLargePages(Pool.Size());
+    if (int64_t(Pool.Size()) < room) Pool.ResizeUninitialized(size_t(room));
+    if (side) Side.ResizeUninitialized(Pool.Size());
     // each on its own: one that failed to grow last time is grown now
     if (Start.Size() < size_t(count)) Start.Resize(size_t(count));
     if (Count.Size() < size_t(count)) Count.Resize(size_t(count));
@@ -124,8 +124,8 @@ private:
   // they are read (a pool of large pages grows without being copied)
   void Grow(int64_t room) {
     const size_t size = size_t(std::max(Used + room, int64_t(Pool.Size()) * 3 / 2 + 64));
-    Pool.ResizeInLargePages(size);
-    if (HasSide) Side.ResizeInLargePages(size);
+    Pool.ResizeUninitialized(size);
+    if (HasSide) Side.ResizeUninitialized(size);
   }
   // Slides the lists down in the order they lie, keeping what keep(list,
   // entry) accepts; each list keeps room only for what it holds (at least

@@ -220,7 +220,7 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   int64_t held = 0;  // (what ForEachElement visits)
   for (int32_t b = 0; b < BlockCount; ++b) held += BlockSizes[b];
   held -= ElementsRemaining + FillinsRemaining;
-  ElementById.ResizeInLargePages(size_t(held) + 1);
+  ElementById.ResizeUninitialized(size_t(held) + 1);
   FillinRunCount = 0;
   FillinRunNext = nullptr;
   TableIds = 0;

@@ -28,13 +28,6 @@ TCard* NewCardCopy(const char* text, int lineNumber) {
   return card;
 }
 
-// Takes text, whose copy goes into the card's own block.
-TCard* NewCard(char* text, int lineNumber) {
-  TCard* card = NewCardCopy(text, lineNumber);
-  EngineFree(text);
-  return card;
-}
-
 bool TextSharesCard(const TCard* card) { return card->Text == reinterpret_cast<const char*>(card + 1); }
 
 std::string CanonicalPath(const std::string& path) {
@@ -156,9 +149,8 @@ bool OpenResolved(const std::string& name, TTextFile& file, const std::string& m
 
 // A line with a NUL in it would be cut there unseen: it stays in the deck as
 // a comment that carries the error, so the lines after it keep their numbers.
-TCard* RefusedCard(char* line, int lineNumber) {
-  TCard* card = NewCard(CopyPascalString(std::string("*") + line), lineNumber);
-  EngineFree(line);
+TCard* RefusedCard(const char* line, int lineNumber) {
+  TCard* card = NewCardCopy((std::string("*") + line).c_str(), lineNumber);
   card->ErrorText = CopyString("Error: NUL character in the line: line refused");
   return card;
 }
@@ -224,7 +216,7 @@ void JoinContinuations(TCard* first) {
       continue;
     }
     if (!lastChild) {
-      if (!previous->Children) previous->Children = NewCard(CopyString(previous->Text), previous->LineNumber);
+      if (!previous->Children) previous->Children = NewCardCopy(previous->Text, previous->LineNumber);
       joined = previous->Text;
       for (lastChild = previous->Children; lastChild->Next;) lastChild = lastChild->Next;
     }
@@ -372,7 +364,7 @@ void ReadNetlistLines(TTextFile& file, TCard*& first, int* lineCount) {
     // A stop ends the deck here; the run then builds nothing.
     if (EnginePump()) break;
     if (holdsNul) {
-      AppendCard(first, last, RefusedCard(CopyPascalString(buffer), n++));
+      AppendCard(first, last, RefusedCard(buffer.c_str(), n++));
       last->FileLine = fileLine;
       continue;
     }
@@ -445,7 +437,7 @@ TCard* CopyCardList(const TCard* first) {
   TCard* last = nullptr;
   for (const TCard* c = first; c; c = c->Next) {
     EnginePump();  // the caller's loop tells a stop
-    TCard* card = NewCard(CopyString(c->Text), c->LineNumber);
+    TCard* card = NewCardCopy(c->Text, c->LineNumber);
     card->ErrorText = c->ErrorText ? CopyString(c->ErrorText) : nullptr;
     card->Children = CopyCardList(c->Children);
     card->Source = c->Source;

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -9,12 +11,27 @@ constexpr std::size_t kLargePage = std::size_t(2) << 20;
 // From this size on a picture gets a mapping of its own: a chart's is, a
 // table's of a few rows is not.
 constexpr std::size_t kOwnMapping = std::size_t(1) << 20;
+// Blocks placed after another in a mapping keep the heap's alignment.
+constexpr std::size_t kAlign = alignof(std::max_align_t);
 
 std::size_t MappedLength(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
-}  // namespace
 
-void* AllocatePictureBytes(std::size_t bytes) {
-  if (bytes < kOwnMapping) return ::operator new(bytes);
+// A picture's mapping, and the blocks placed in what its picture leaves of
+// its last large page (a drawing's working room): the system cleared that
+// part with the rest, where a block of the heap would have fresh pages of
+// its own to fault in and clear. It goes when its last block does.
+struct TPictureMapping {
+  std::uintptr_t start = 0;
+  std::size_t length = 0, used = 0;
+  int blocks = 0;
+};
+
+// The mappings with blocks in them (a picture or two at a time); pictures
+// may be drawn on more than one thread.
+std::mutex mappingsLock;
+std::vector<TPictureMapping> mappings;
+
+void* MapPicture(std::size_t bytes) {
   const std::size_t length = MappedLength(bytes);
   // A large page longer than needed, then cut to the part that starts on a
   // large page's boundary: only such a part is given large pages.
@@ -30,11 +47,48 @@ void* AllocatePictureBytes(std::size_t bytes) {
   // Only advice: without large pages the mapping works as any other.
   madvise(block, length, MADV_HUGEPAGE);
 #endif
+  std::lock_guard lock(mappingsLock);
+  try {
+    mappings.push_back({first, length, (bytes + kAlign - 1) / kAlign * kAlign, 1});
+  } catch (...) {
+    munmap(block, length);
+    throw;
+  }
   return block;
 }
+}  // namespace
 
-void FreePictureBytes(void* block, std::size_t bytes) {
+void* AllocatePictureBytes(std::size_t bytes) {
+  if (bytes >= kOwnMapping) return MapPicture(bytes);
+  {
+    std::lock_guard lock(mappingsLock);
+    if (!mappings.empty()) {
+      TPictureMapping& last = mappings.back();
+      if (bytes <= last.length - last.used) {
+        void* block = reinterpret_cast<void*>(last.start + last.used);
+        last.used += (bytes + kAlign - 1) / kAlign * kAlign;
+        last.used = std::min(last.used, last.length);
+        ++last.blocks;
+        return block;
+      }
+    }
+  }
+  return ::operator new(bytes);
+}
+
+void FreePictureBytes(void* block, std::size_t) {
   if (!block) return;
-  if (bytes < kOwnMapping) ::operator delete(block);
-  else munmap(block, MappedLength(bytes));
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  {
+    std::lock_guard lock(mappingsLock);
+    for (auto it = mappings.begin(); it != mappings.end(); ++it) {
+      if (at < it->start || at >= it->start + it->length) continue;
+      if (--it->blocks == 0) {
+        munmap(reinterpret_cast<void*>(it->start), it->length);
+        mappings.erase(it);
+      }
+      return;
+    }
+  }
+  ::operator delete(block);
 }

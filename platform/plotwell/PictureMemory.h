@@ -3,7 +3,9 @@
 // written whole as soon as it is made: in a mapping of its own in large
 // pages, that first writing costs a fault or so rather than one for every
 // 4 KiB page (some 300 of them, each dear on a virtual machine). A smaller
-// picture comes from the heap as before.
+// block goes in what the last picture's mapping leaves of its last large
+// page while it has room (the room the picture's drawing works in, whose
+// pages that fault cleared already), else it comes from the heap.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

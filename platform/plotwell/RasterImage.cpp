@@ -105,7 +105,7 @@ void RasterImage::StrokePath(const std::vector<TPointF>& points, TColor color, d
   if (box.left >= box.right || box.top >= box.bottom) return;
   const size_t boxWidth = static_cast<size_t>(box.right - box.left);
   const size_t cells = boxWidth * static_cast<size_t>(box.bottom - box.top);
-  std::vector<uint8_t>& coverage = stroke_.coverage;
+  auto& coverage = stroke_.coverage;
   std::vector<uint32_t>& touched = stroke_.touched;
   if (coverage.size() < cells) coverage.resize(cells, 0);
   touched.clear();

@@ -47,9 +47,10 @@ private:
   // A path's coverage while it is stroked, kept zero between paths: only
   // the pixels a path touched are cleared after it, not its whole box (a
   // waveform across the plot has a box of the plot, and a chart hundreds of
-  // them). Not copied with the picture.
+  // them). Not copied with the picture. Its room lies beside the pixels,
+  // in pages their making touched already.
   struct TStrokeRoom {
-    std::vector<uint8_t> coverage;  // by pixel of the path's box, row by row
+    std::vector<uint8_t, TPictureAllocator<uint8_t>> coverage;  // by pixel of the path's box, row by row
     std::vector<uint32_t> touched;  // the cells of coverage above zero
     TStrokeRoom() = default;
     TStrokeRoom(const TStrokeRoom&) {}

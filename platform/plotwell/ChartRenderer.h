@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+// The bytes of the pixels of a chart of one pane.
+size_t ChartPictureBytes();
 // points: at most about this many points of each waveform are drawn.
 RasterImage RenderChart(const TViewerChart& chart, size_t points = SIZE_MAX);
 // Tick label with a scale letter (f p n u m k M G T) and as many digits as

@@ -31,7 +31,7 @@ size_t TCsvFormatter::DefaultThreads() {
   return std::clamp<size_t>(static_cast<size_t>(cores) - 1, 2, kMostThreads);
 }
 
-TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads)
+TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads, std::function<void()> aside)
     : out_(out),
       cells_(std::max<size_t>(cells, 1)),
       blockRows_(std::max<size_t>(kBlockValues / cells_, 1)),
@@ -39,13 +39,15 @@ TCsvFormatter::TCsvFormatter(TOutputFile& out, size_t cells, size_t threads)
   for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i)
     texts_.push_back(std::make_unique_for_overwrite<char[]>(cells_ * blockRows_ * kCsvCellBytes));
   if (!threads) return;
-  threads_.emplace_back([this] {
+  threads_.emplace_back([this, aside = std::move(aside)] {
     std::vector<std::thread> others;
     try {
       for (size_t i = 1; i < texts_.size(); ++i) others.emplace_back([this, at = texts_[i].get()] { Work(at); });
     } catch (const std::system_error&) {
       // Fewer threads: the blocks wait a little longer for their turn.
     }
+    // (the others take the first blocks meanwhile)
+    if (aside) aside();
     Work(texts_.front().get());
     for (std::thread& other : others) other.join();
   });

@@ -22,8 +22,10 @@ class TCsvFormatter {
 public:
   // Rows of `cells` values go to out (which stays the caller's), turned
   // into text by `threads` threads; with none, by the caller as each block
-  // fills.
-  TCsvFormatter(TOutputFile& out, size_t cells, size_t threads = DefaultThreads());
+  // fills. aside, when given, is run once by a thread before it takes the
+  // first block: work the caller would otherwise wait for later, done while
+  // the rows come (not at all without threads).
+  TCsvFormatter(TOutputFile& out, size_t cells, size_t threads = DefaultThreads(), std::function<void()> aside = {});
   // Drops what was not written yet.
   ~TCsvFormatter();
   TCsvFormatter(const TCsvFormatter&) = delete;

@@ -26,7 +26,8 @@ bool TCsvStream::Start(const TViewerChart& chart) {
   pending_ = layout_->Header();
   if (layout_->Cells() < kThreadedCells) return true;
   if (!Send(true)) return false;
-  formatter_ = std::make_unique<TCsvFormatter>(*file_, layout_->Cells());
+  formatter_ = std::make_unique<TCsvFormatter>(*file_, layout_->Cells(), TCsvFormatter::DefaultThreads(),
+                                               std::move(aside_));
   return true;
 }
 

@@ -20,7 +20,10 @@
 
 class TCsvStream {
 public:
-  explicit TCsvStream(std::string path) : path_(std::move(path)) {}
+  // aside: run by a thread of the formatter's while the rows come, when the
+  // rows are wide enough to have one (TCsvFormatter).
+  explicit TCsvStream(std::string path, std::function<void()> aside = {})
+      : path_(std::move(path)), aside_(std::move(aside)) {}
   // Waits for its threads (Replaced first, if not said yet).
   ~TCsvStream();
   TCsvStream(const TCsvStream&) = delete;
@@ -55,6 +58,7 @@ private:
   bool Send(bool always);
 
   std::string path_;
+  std::function<void()> aside_;
   std::unique_ptr<TOutputFile> file_;
   std::unique_ptr<TCsvFormatter> formatter_;  // wide rows; goes before the file
   std::optional<TCsvLayout> layout_;          // fixed at the first whole row

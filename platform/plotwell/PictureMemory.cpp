@@ -30,9 +30,12 @@ struct TPictureMapping {
 // may be drawn on more than one thread.
 std::mutex mappingsLock;
 std::vector<TPictureMapping> mappings;
+// A mapping made ahead, its pages in place, with no block yet.
+TPictureMapping prepared;
 
-void* MapPicture(std::size_t bytes) {
-  const std::size_t length = MappedLength(bytes);
+// A mapping of length bytes (whole large pages) that starts on a large
+// page's boundary, advised to take large pages; throws bad_alloc.
+void* MapLargePages(std::size_t length) {
   // A large page longer than needed, then cut to the part that starts on a
   // large page's boundary: only such a part is given large pages.
   void* mapped = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -47,7 +50,22 @@ void* MapPicture(std::size_t bytes) {
   // Only advice: without large pages the mapping works as any other.
   madvise(block, length, MADV_HUGEPAGE);
 #endif
-  std::lock_guard lock(mappingsLock);
+  return block;
+}
+
+void* MapPicture(std::size_t bytes) {
+  const std::size_t length = MappedLength(bytes);
+  std::unique_lock lock(mappingsLock);
+  void* block;
+  if (prepared.start && prepared.length == length) {
+    block = reinterpret_cast<void*>(prepared.start);
+    prepared = {};
+  } else {
+    lock.unlock();
+    block = MapLargePages(length);
+    lock.lock();
+  }
+  const auto first = reinterpret_cast<std::uintptr_t>(block);
   try {
     mappings.push_back({first, length, (bytes + kAlign - 1) / kAlign * kAlign, 1});
   } catch (...) {
@@ -91,4 +109,33 @@ void FreePictureBytes(void* block, std::size_t) {
     }
   }
   ::operator delete(block);
+}
+
+void PreparePictureBytes(std::size_t bytes) {
+  if (bytes < kOwnMapping) return;
+  const std::size_t length = MappedLength(bytes);
+  {
+    std::lock_guard lock(mappingsLock);
+    if (prepared.start) return;
+  }
+  void* block;
+  try {
+    block = MapLargePages(length);
+  } catch (const std::bad_alloc&) {
+    return;  // the picture maps its own when it comes
+  }
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14
+#endif
+  // An older kernel refuses the advice: the pages are touched one by one.
+  if (madvise(block, length, MADV_POPULATE_WRITE) != 0) {
+    auto* bytesAt = static_cast<volatile unsigned char*>(block);
+    for (std::size_t at = 0; at < length; at += 4096) bytesAt[at] = 0;
+  }
+  std::lock_guard lock(mappingsLock);
+  if (prepared.start) {
+    munmap(block, length);
+    return;
+  }
+  prepared = {reinterpret_cast<std::uintptr_t>(block), length, 0, 0};
 }

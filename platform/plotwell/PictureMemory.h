@@ -12,6 +12,12 @@
 
 void* AllocatePictureBytes(std::size_t bytes);
 void FreePictureBytes(void* block, std::size_t bytes);
+// Makes the mapping of a picture of that many bytes ahead and has the
+// system put its pages in place, for the next picture that size (or a
+// little smaller) to take: a thread with time to spare (the one that writes
+// a run's CSV while the run goes) pays for the clearing of its pages rather
+// than the drawing, which waits for it. One such mapping is kept at most.
+void PreparePictureBytes(std::size_t bytes);
 
 template <class T>
 struct TPictureAllocator {

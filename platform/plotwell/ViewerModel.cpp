@@ -412,7 +412,13 @@ bool ViewerModel::WriteOutputs(TViewerWindow& window, bool complete) {
 void ViewerModel::PointsAdded(const TViewerWindow& window, const TViewerChart& chart) {
   if (chart.kind == TChartKind::PoleZero) return;
   std::unique_ptr<TCsvStream>& stream = csvStreams_[chart.id];
-  if (!stream) stream = std::make_unique<TCsvStream>(ChartOutputBase(window.documentPath, chart) + ".csv");
+  if (!stream) {
+    // The picture's pages are put in place while the points come, by a
+    // thread of the CSV's that has the time: drawing would wait for them.
+    std::function<void()> aside;
+    if (chart.kind == TChartKind::Waveform) aside = [] { PreparePictureBytes(ChartPictureBytes()); };
+    stream = std::make_unique<TCsvStream>(ChartOutputBase(window.documentPath, chart) + ".csv", std::move(aside));
+  }
   stream->Advance(chart);
 }
 

@@ -7,12 +7,14 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CsvWriter.h"
@@ -39,10 +41,18 @@ TEST(CsvFormatter, BlocksReachTheFileInTheOrderTheyCame) {
       values[v] = (row / blockRows) % 2 ? std::sin(1e-3 * static_cast<double>(v)) : static_cast<double>(row);
       expected += FormatCsvNumber(values[v]) + (v % kCells + 1 < kCells ? "," : "\n");
     }
+    // The work given aside is done once, on a thread of the formatter's
+    // (not at all without threads).
+    std::atomic<int> asides = 0;
+    std::atomic<bool> asideOnCaller = false;
+    const std::thread::id caller = std::this_thread::get_id();
     {
       TOutputFile file(path);
       ASSERT_TRUE(file.Stream());
-      TCsvFormatter formatter(file, kCells, threads);
+      TCsvFormatter formatter(file, kCells, threads, [&] {
+        ++asides;
+        asideOnCaller = std::this_thread::get_id() == caller;
+      });
       for (size_t r = 0; r < kRows; ++r) std::copy_n(&values[r * kCells], kCells, formatter.NextRow());
       // With threads, what comes after the rows is done on one of them once
       // all are in the file; without, the caller waits.
@@ -52,6 +62,8 @@ TEST(CsvFormatter, BlocksReachTheFileInTheOrderTheyCame) {
       else ASSERT_TRUE(formatter.Drain() && file.Commit(false));
       EXPECT_EQ(formatter.Then([](bool) {}), threads > 0);
     }
+    EXPECT_EQ(asides, threads > 0 ? 1 : 0);
+    EXPECT_FALSE(asideOnCaller);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

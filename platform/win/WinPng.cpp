@@ -7,10 +7,7 @@
 #endif
 
 #include <algorithm>
-#include <exception>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 static void Put32(std::string& out, uint32_t v) {
@@ -106,13 +103,13 @@ static uLong Adler32(uLong adler, const uint8_t* data, size_t size) {
   return adler32_z(adler, data, size);
 }
 
-// Rows first to last (the filter byte before each) packed as raw deflate
-// data, given to put(data, size) as it comes: the last part ends the
-// stream, any other ends on a byte boundary for the next part's blocks to
-// follow (an empty stored block, which is what a flush leaves). Answers the
-// rows' Adler-32 sum from adler.
+// The rows go to the compressor one at a time and what it gives goes to
+// put(data, size) as it comes: no copy of the image nor of the packed data
+// is made. The compressor packs raw data; the zlib header and the sum after
+// it are written here, as the library would write them (its sum is the slow
+// part of its work).
 template <class TPut>
-static uLong DeflateRows(int w, int first, int last, const uint8_t* pixels, bool final, uLong adler, TPut&& put) {
+static void Deflate(int w, int h, const uint8_t* pixels, TPut&& put) {
   const size_t stride = static_cast<size_t>(w) * 3;
   z_stream z{};
   // The fastest level: pictures here are mostly flat colour, which it packs
@@ -120,87 +117,31 @@ static uLong DeflateRows(int w, int first, int last, const uint8_t* pixels, bool
   constexpr int kLevel = Z_BEST_SPEED, kWindowBits = 15;
   if (deflateInit2(&z, kLevel, Z_DEFLATED, -kWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::runtime_error("PNG compression failed");
-  std::vector<Bytef> row(stride + 1, 0);  // filter byte 0: none
-  Bytef buffer[16384];
-  int status = Z_OK;
-  for (int y = first; y <= last && status == Z_OK; ++y) {
-    const bool end = y == last;
-    if (!end) std::copy_n(pixels + stride * y, stride, row.begin() + 1);
-    z.next_in = row.data();
-    z.avail_in = end ? 0 : static_cast<uInt>(row.size());
-    adler = Adler32(adler, row.data(), z.avail_in);
-    do {  // until the compressor leaves room in its output
-      z.next_out = buffer;
-      z.avail_out = sizeof buffer;
-      status = deflate(&z, end ? (final ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH);
-      if (status == Z_BUF_ERROR) status = Z_OK;  // nothing more to give yet
-      put(buffer, sizeof buffer - z.avail_out);
-    } while (status == Z_OK && z.avail_out == 0);
-    if (end && !final && status == Z_OK) status = Z_STREAM_END;
-  }
-  deflateEnd(&z);
-  if (status != Z_STREAM_END) throw std::runtime_error("PNG compression failed");
-  return adler;
-}
-
-// An image of this many bytes or more is packed in two halves at once, the
-// lower half on a thread of its own: the picture of a chart is over a
-// megabyte, whose packing the drawing's thread would otherwise wait for
-// alone. (Each half has a window of its own; the file is a few percent
-// larger.) The split depends on the size only, so the bytes do too.
-constexpr size_t kSplitBytes = size_t(512) << 10;
-
-// The zlib stream (RFC 1950) of the rows, each after its filter byte, to
-// put(data, size) as it comes: no copy of the image is made, and of the
-// packed data only the lower half's when it is packed aside. The compressor
-// packs raw data; the zlib header and the sum after it are written here, as
-// the library would write them (its sum is the slow part of its work).
-template <class TPut>
-static void Deflate(int w, int h, const uint8_t* pixels, TPut&& put) {
-  constexpr int kWindowBits = 15;
   // Deflate with a 32 KiB window; levels below 2 are flagged the fastest.
   unsigned header = (Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8;
   header += 31 - header % 31;
   const Bytef head[2] = {static_cast<Bytef>(header >> 8), static_cast<Bytef>(header)};
   put(head, 2);
-  const uLong start = adler32_z(0, nullptr, 0);
-  uLong adler = start;
-  const size_t bytes = (static_cast<size_t>(w) * 3 + 1) * static_cast<size_t>(h);
-  if (bytes < kSplitBytes || h < 2) {
-    adler = DeflateRows(w, 0, h, pixels, true, start, put);
-  } else {
-    const int mid = h / 2;
-    std::string lower;
-    uLong lowerAdler = start;
-    std::exception_ptr lowerFailed;
-    auto packLower = [&] {
-      try {
-        lowerAdler = DeflateRows(w, mid, h, pixels, true, start, [&](const Bytef* data, size_t size) {
-          lower.append(reinterpret_cast<const char*>(data), size);
-        });
-      } catch (...) {
-        lowerFailed = std::current_exception();
-      }
-    };
-    std::thread aside;
-    try {
-      aside = std::thread(packLower);
-    } catch (const std::system_error&) {
-      packLower();  // no thread to be had: one half after the other
-    }
-    std::exception_ptr upperFailed;
-    try {
-      adler = DeflateRows(w, 0, mid, pixels, false, start, put);
-    } catch (...) {
-      upperFailed = std::current_exception();
-    }
-    if (aside.joinable()) aside.join();
-    if (upperFailed) std::rethrow_exception(upperFailed);
-    if (lowerFailed) std::rethrow_exception(lowerFailed);
-    put(reinterpret_cast<const Bytef*>(lower.data()), lower.size());
-    const size_t lowerBytes = (static_cast<size_t>(w) * 3 + 1) * static_cast<size_t>(h - mid);
-    adler = adler32_combine(adler, lowerAdler, static_cast<z_off_t>(lowerBytes));
+  uLong adler = adler32_z(0, nullptr, 0);
+  std::vector<Bytef> row(stride + 1, 0);  // filter byte 0: none
+  Bytef buffer[16384];
+  int status = Z_OK;
+  for (int y = 0; y <= h && status == Z_OK; ++y) {
+    const bool last = y == h;
+    if (!last) std::copy_n(pixels + stride * y, stride, row.begin() + 1);
+    z.next_in = row.data();
+    z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    adler = Adler32(adler, row.data(), z.avail_in);
+    do {  // until the compressor leaves room in its output
+      z.next_out = buffer;
+      z.avail_out = sizeof buffer;
+      status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      if (status == Z_BUF_ERROR) status = Z_OK;  // nothing more to give yet
+      put(buffer, sizeof buffer - z.avail_out);
+    } while (status == Z_OK && z.avail_out == 0);
   }
+  deflateEnd(&z);
+  if (status != Z_STREAM_END) throw std::runtime_error("PNG compression failed");
   const Bytef sum[4] = {static_cast<Bytef>(adler >> 24), static_cast<Bytef>(adler >> 16),
                         static_cast<Bytef>(adler >> 8), static_cast<Bytef>(adler)};
   put(sum, 4);

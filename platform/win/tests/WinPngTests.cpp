@@ -34,8 +34,7 @@ std::string WrittenToFile(int w, int h, const uint8_t* rgb) {
 }  // namespace
 
 TEST(Png, FileAndStringHoldTheSameChunksWithRightLengthsCrcsAndRows) {
-  // 640x300 is above the size packed in two halves at once.
-  for (auto [w, h] : {std::pair(1, 1), std::pair(7, 3), std::pair(300, 200), std::pair(2000, 4), std::pair(640, 300)}) {
+  for (auto [w, h] : {std::pair(1, 1), std::pair(7, 3), std::pair(300, 200), std::pair(2000, 4)}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     const std::vector<uint8_t> rgb = Noise(w, h);
     const std::string png = EncodePngRgb(w, h, rgb.data());
@@ -61,9 +60,8 @@ TEST(Png, FileAndStringHoldTheSameChunksWithRightLengthsCrcsAndRows) {
       EXPECT_EQ(rows[size_t(y) * (w * 3 + 1)], 0);  // no filter
       EXPECT_EQ(0, std::memcmp(&rows[size_t(y) * (w * 3 + 1) + 1], &rgb[size_t(y) * w * 3], size_t(w) * 3));
     }
-    // Below the split the stream is the library's own at the fastest level,
-    // header and sum included, byte for byte.
-    if (rows.size() >= (size_t(512) << 10)) continue;
+    // The stream is the library's own at the fastest level, header and sum
+    // included, byte for byte.
     std::string own(compressBound(uLong(rows.size())), '\0');
     uLongf ownSize = uLongf(own.size());
     ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(own.data()), &ownSize, rows.data(), uLong(rows.size()), Z_BEST_SPEED),

@@ -396,36 +396,11 @@ void TMatrixFactorPlan::SolveImpl(double* rhs, double* irhs) {
     x[i] = t;
     for (int32_t p = ls[i], pe = ls[i + 1]; p < pe; ++p) Kind::MulSub(x[lrow[p]], t, l[p]);
   }
-  // U x = c. Each row's terms are a chain of dependent subtractions, taken
-  // in the row's order; two rows go at once where the lower one does not
-  // take the upper's value (its first column, the only one that could be
-  // the upper's, is another), so that their chains overlap.
-  int32_t i = N;
-  while (i >= 2) {
-    const int32_t lower = rs[i - 1], upper = rs[i], end = rs[i + 1];
-    if (lower < upper && rcol[lower] == i) {
-      S t = x[i];
-      for (int32_t q = upper; q < end; ++q) Kind::MulSub(t, r[q], x[rcol[q]]);
-      x[i] = t;
-      --i;
-      continue;
-    }
-    S t = x[i], u = x[i - 1];
-    int32_t q = upper, p = lower;
-    for (; q < end && p < upper; ++q, ++p) {
-      Kind::MulSub(t, r[q], x[rcol[q]]);
-      Kind::MulSub(u, r[p], x[rcol[p]]);
-    }
-    for (; q < end; ++q) Kind::MulSub(t, r[q], x[rcol[q]]);
-    for (; p < upper; ++p) Kind::MulSub(u, r[p], x[rcol[p]]);
+  // U x = c
+  for (int32_t i = N; i >= 1; --i) {
+    S t = x[i];
+    for (int32_t q = rs[i], qe = rs[i + 1]; q < qe; ++q) Kind::MulSub(t, r[q], x[rcol[q]]);
     x[i] = t;
-    x[i - 1] = u;
-    i -= 2;
-  }
-  if (i == 1) {
-    S t = x[1];
-    for (int32_t q = rs[1], qe = rs[2]; q < qe; ++q) Kind::MulSub(t, r[q], x[rcol[q]]);
-    x[1] = t;
   }
   for (int32_t i = 1; i <= N; ++i) Kind::Put(rhs, irhs, ColExt[i], x[i]);
 }

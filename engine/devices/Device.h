@@ -164,17 +164,19 @@ public:
   TAbstractDeviceModel* GetModel() const override { return Model; }
   const char* GetName() const override { return Name; }
   void SetName(const char* name) override { Name = name; }
-  int32_t GetStateIndex() const override { return StateIndex; }
+  // (final: a device's load reads these through its own class, as plain
+  // fields, for every instance at every iteration)
+  int32_t GetStateIndex() const final { return StateIndex; }
   void SetStateIndex(int32_t index) override { StateIndex = index; }
-  int32_t GetNode1() const override { return Node1; }
+  int32_t GetNode1() const final { return Node1; }
   void SetNode1(int32_t node) override { Node1 = node; }
-  int32_t GetNode2() const override { return Node2; }
+  int32_t GetNode2() const final { return Node2; }
   void SetNode2(int32_t node) override { Node2 = node; }
-  int32_t GetNode3() const override { return Node3; }
+  int32_t GetNode3() const final { return Node3; }
   void SetNode3(int32_t node) override { Node3 = node; }
-  int32_t GetNode4() const override { return Node4; }
+  int32_t GetNode4() const final { return Node4; }
   void SetNode4(int32_t node) override { Node4 = node; }
-  int32_t GetNode5() const override { return Node5; }
+  int32_t GetNode5() const final { return Node5; }
   void SetNode5(int32_t node) override { Node5 = node; }
   int32_t GetLineNumber() const override { return LineNumber; }
   void SetLineNumber(int32_t line) override { LineNumber = line; }

@@ -1,5 +1,6 @@
 #include "NumberReader.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -94,7 +95,27 @@ int GetNumberToken(const char*& cursor, char*& token, bool skipCommaEquals) {
 }
 
 namespace {
-// Reads a number in place; on error leaves p where the Part says and answers 1.
+// 10^e as the library's pow answers it, for the exponents of most numbers
+// of a deck (the scale letters' and a few more): taken from a table made by
+// the same calls once, not by a call per number. The calls go through a
+// pointer the compiler cannot see through: it would otherwise work the
+// table out itself, rounded as the library does not always round (10^23
+// lies halfway between two doubles).
+constexpr int kTabledPower = 40;
+double PowerOfTen(int e) {
+  static const auto table = [] {
+    double (*volatile libraryPow)(double, double) = &::pow;
+    std::array<double, 2 * kTabledPower + 1> powers{};
+    for (int i = -kTabledPower; i <= kTabledPower; ++i)
+      powers[static_cast<size_t>(i + kTabledPower)] = libraryPow(10.0, static_cast<double>(i));
+    return powers;
+  }();
+  if (e < -kTabledPower || e > kTabledPower) return std::pow(10.0, e);
+  return table[static_cast<size_t>(e + kTabledPower)];
+}
+
+// Reads a number in place; on error leaves p where the reading stopped (at the
+// start for a backslash) and answers 1.
 double ReadNumberAt(const char*& p, int& error, bool skipTrailingLetters, const char* start) {
   error = 0;
   if (*p == '+') ++p;
@@ -195,7 +216,7 @@ double ReadNumberAt(const char*& p, int& error, bool skipTrailingLetters, const 
     while (IsAlpha(static_cast<unsigned char>(*p))) ++p;
   // Zero stays zero whatever its exponent (not 0 times infinity).
   if (mantissa == 0.0) return sign * 0.0;
-  return sign * mantissa * std::pow(10.0, n + exponent);
+  return sign * mantissa * PowerOfTen(n + exponent);
 }
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "EvaluateOnlyTree.h"
 #include "NumberReader.h"
@@ -45,6 +47,30 @@ TEST(ReadNumber, ScaleSuffixesInPlace) {
       {"1e-999", 0, 0, ""},       {"0e999", 0, 0, ""},   {"-0e999", 0, 0, ""},   {"1.7e305k", 1.7e308, 0, ""},
   };
   for (const NumberCase& c : cases) Check(c, false, false);
+}
+
+// The value is the digits times the library's power of ten, to the bit,
+// whatever the exponent: inside the range the reader keeps in a table and
+// beyond it on either side.
+TEST(ReadNumber, ValuesAreTheDigitsTimesTheLibrarysPowerOfTen) {
+  for (int e = -60; e <= 60; ++e) {
+    for (const char* digits : {"1", "37", "4.125", "999999"}) {
+      const std::string text = std::string(digits) + "e" + std::to_string(e);
+      const char* cursor = text.c_str();
+      int error = -1;
+      std::string errorText;
+      const double v = ReadNumber(cursor, error, errorText, false, false);
+      ASSERT_EQ(error, 0) << text;
+      const char* point = std::strchr(digits, '.');
+      const int fraction = point ? static_cast<int>(std::strlen(point + 1)) : 0;
+      double mantissa = 0;
+      for (const char* d = digits; *d; ++d)
+        if (*d != '.') mantissa = 10.0 * mantissa + (*d - '0');
+      volatile double power = e - fraction;  // the library's call, not the compiler's own power
+      const double expected = mantissa * std::pow(10.0, static_cast<double>(power));
+      EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << text << ": " << v << " against " << expected;
+    }
+  }
 }
 
 TEST(ReadNumber, OverflowIsAnErrorNamingTheText) {

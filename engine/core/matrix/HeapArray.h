@@ -19,14 +19,13 @@ public:
   THeapArray& operator=(const THeapArray&) = delete;
   ~THeapArray() { EngineFree(Items); }
 
-  // Arrays from a large page on live in mappings of their own (in large
-  // pages), which the engine heap keeps when they are freed and hands to the
-  // next such request, and growing a mapping copies nothing. Smaller ones
-  // come from the C heap, which hands the pages of blocks freed before to the
-  // next request as well: a mapping of their own would be fresh 4 KiB pages,
-  // each faulted in and cleared by the system on first touch, which costs a
-  // small matrix more than its ordering.
-  static constexpr std::size_t MappedFrom = EngineLargePage;
+  // Arrays from this size on live in mappings of their own, which the
+  // engine heap keeps when they are freed and hands to the next such
+  // request: the next matrix's arrays and pools reuse the pages of the last
+  // one's, touched already, rather than the system faulting in and clearing
+  // fresh ones (the C heap gives its top back once it is freed); and growing
+  // a mapping copies nothing.
+  static constexpr std::size_t MappedFrom = std::size_t(16) << 10;
 
   // Keeps the first items, zero-fills the new ones.
   void Resize(std::size_t count) { Reallocate(count, true); }

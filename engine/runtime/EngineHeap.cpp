@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include "EFatalError.h"
@@ -79,7 +80,17 @@ std::string Decimal(long long v) { return std::to_string(v); }
 constexpr std::size_t LargeBlock = std::size_t(32) << 20;
 constexpr std::size_t LargePage = EngineLargePage;
 
+// A block asked for in a mapping of its own but below a large page comes
+// from the C heap instead, marked so: a fresh mapping of 4 KiB pages takes
+// a fault for each page its first use touches (some 10 us each on a virtual
+// machine), where the heap mostly has pages in place already (in large ones
+// where the host put it there). Freed, it is kept for the next such request
+// as a mapping would be, so that a matrix made again reuses its pages and
+// the heap does not give them back to the system to fault in once more.
+constexpr std::uint64_t KeptMark = (std::uint64_t(1) << 24) - 1;
+
 std::size_t MappedLength(std::size_t total) { return (total + LargePage - 1) / LargePage * LargePage; }
+bool IsKept(const TBlockHeader* h) { return h->MappedPages == KeptMark; }
 std::size_t Mapped(const TBlockHeader* h) { return std::size_t(h->MappedPages) * LargePage; }
 void SetMapped(TBlockHeader* h, std::size_t length) { h->MappedPages = length / LargePage; }
 
@@ -140,7 +151,57 @@ bool KeepMapping(TBlockHeader* h) {
   return true;
 }
 
+// The heap's blocks that stood for mappings, freed: bounded as the
+// mappings are.
+struct TKeptCache {
+  static constexpr int Slots = 256;
+  static constexpr std::size_t MaxBytes = std::size_t(32) << 20;
+  TBlockHeader* Blocks[Slots] = {};
+  int Count = 0;
+  std::size_t Bytes = 0;
+};
+TKeptCache keptCache;
+
+// A kept block of at least total bytes and at most twice that, the
+// smallest there is, or nil.
+TBlockHeader* TakeKept(std::size_t total) {
+  TKeptCache& c = keptCache;
+  int best = -1;
+  std::size_t bestHave = 0;
+  for (int i = 0; i < c.Count; ++i) {
+    const std::size_t have = malloc_usable_size(c.Blocks[i]);
+    if (have >= total && have <= 2 * total && (best < 0 || have < bestHave)) {
+      best = i;
+      bestHave = have;
+    }
+  }
+  if (best < 0) return nullptr;
+  TBlockHeader* h = c.Blocks[best];
+  c.Bytes -= bestHave;
+  c.Blocks[best] = c.Blocks[--c.Count];
+  return h;
+}
+
+bool Keep(TBlockHeader* h) {
+  TKeptCache& c = keptCache;
+  const std::size_t have = malloc_usable_size(h);
+  if (c.Count == TKeptCache::Slots || c.Bytes + have > TKeptCache::MaxBytes) return false;
+  c.Blocks[c.Count++] = h;
+  c.Bytes += have;
+  return true;
+}
+
 TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = false) {
+  if (mapped && total < LargePage) {
+    TBlockHeader* h = TakeKept(total);
+    if (h) {
+      if (zeroed) std::memset(static_cast<void*>(h), 0, total);
+    } else {
+      h = static_cast<TBlockHeader*>(zeroed ? std::calloc(1, total) : std::malloc(total));
+    }
+    if (h) h->MappedPages = KeptMark;
+    return h;
+  }
   if (total < LargeBlock && !mapped) {
     auto* h = static_cast<TBlockHeader*>(zeroed ? std::calloc(1, total) : std::malloc(total));
     if (h) SetMapped(h, 0);
@@ -167,12 +228,24 @@ TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = f
 
 void FreeRaw(TBlockHeader* h) {
   if (!h->MappedPages) std::free(h);
-  else if (!KeepMapping(h)) munmap(h, Mapped(h));
+  else if (IsKept(h)) {
+    if (!Keep(h)) std::free(h);
+  } else if (!KeepMapping(h)) munmap(h, Mapped(h));
 }
 
 // The block resized to total bytes, contents kept (what is added is not
 // cleared for a malloc block); nil with the block unchanged when it fails.
 TBlockHeader* ReallocateRaw(TBlockHeader* h, std::size_t total) {
+  if (IsKept(h)) {
+    if (malloc_usable_size(h) >= total) return h;
+    TBlockHeader* fresh = AllocateRaw(total, false, true);
+    if (!fresh) return nullptr;
+    const std::uint64_t kind = fresh->MappedPages;
+    std::memcpy(static_cast<void*>(fresh), h, sizeof(TBlockHeader) + h->Size);
+    fresh->MappedPages = kind;
+    FreeRaw(h);
+    return fresh;
+  }
   if (h->MappedPages) {
     const std::size_t length = MappedLength(total);
     if (length == Mapped(h)) return h;

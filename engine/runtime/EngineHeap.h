@@ -18,15 +18,19 @@ void* EngineAlloc(std::size_t size);
 // The same without the zero fill, for blocks that are written before they
 // are read (a large block still comes zeroed from the system).
 void* EngineAllocUninitialized(std::size_t size);
-// A block in a mapping of its own in large pages whatever its size (rounded
-// up to whole large pages), zero-filled unless told not to, raising
+// A block in a mapping of its own in large pages from a large page on
+// (rounded up to whole large pages), zero-filled unless told not to, raising
 // EFatalError when it fails: for pools that grow to megabytes, whose first
 // touch then costs a page fault per 2 MiB rather than per 4 KiB, and which
 // later grow (EngineRealloc) without their bytes being copied. Pages never
 // touched cost no memory; such a mapping freed is kept a while for the next.
+// A smaller one comes from the C heap, whose pages are mostly in place
+// already, and is kept for the next such request when freed, as a mapping
+// would be.
 void* EngineAllocMapped(std::size_t size, bool zeroed = true);
 constexpr std::size_t EngineLargePage = std::size_t(2) << 20;
-// Whether a block lives in a mapping of its own (large, or EngineAllocMapped).
+// Whether a block lives in a mapping of its own (large, or EngineAllocMapped,
+// the heap's stand-ins for small ones included).
 bool EngineIsMapped(const void* block);
 // A signed size: a negative request is a reported error, not a huge one.
 void* EngineRealloc(void* block, std::ptrdiff_t size);

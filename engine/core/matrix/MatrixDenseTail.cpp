@@ -60,6 +60,7 @@ void TMatrixFrame::EnterDense(int32_t step) {
     d.LowerSlots.ResizeUninitialized(size_t(m));
     d.UpperSlots.ResizeUninitialized(size_t(m));
     d.LowerValues.ResizeUninitialized(size_t(m));
+    d.UpperValues.ResizeUninitialized(size_t(m));
     d.LowerReals.ResizeUninitialized(size_t(m));
     d.RunFirst.ResizeUninitialized(size_t(m));
     d.RunLength.ResizeUninitialized(size_t(m));
@@ -304,14 +305,25 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
       ++d.RunLength[runs - 1];
     }
   }
-  // every upper is scaled, then the lowers of its column are updated
+  // Every upper is scaled, into its element too, before any column is
+  // updated: the uppers' cells and numbers lie a column apart and their
+  // elements anywhere, so that their misses overlap in one short pass
+  // rather than each waiting between two columns' updates. (No update
+  // reaches the pivot row.)
+  TMatrixComplexValue* const upperValues = d.UpperValues.Data();
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t cs = upperSlots[u];
     const size_t upperCell = d.Cell(pr, cs);
     const S upperValue = Kind::Mul(load(upperCell), pivotValue);
     store(upperCell, upperValue);
+    Kind::In(upperValues[u]) = upperValue;
     DenseCurrent(upperCell);
     TMatrixDenseTail::Unset(d.ColBitsOf(cs), pr);
+  }
+  // then the lowers of each upper's column
+  for (int32_t u = 0; u < UpperCount; ++u) {
+    const int32_t cs = upperSlots[u];
+    const S upperValue = Kind::In(upperValues[u]);
     const size_t base = d.Cell(0, cs);
     if constexpr (!Kind::IsComplex) {
       const double* const reals = d.LowerReals.Data();

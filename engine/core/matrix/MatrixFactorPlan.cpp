@@ -177,17 +177,24 @@ void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, int32_t
 }
 
 void TMatrixFactorPlan::Arrange() {
+  // The values are read through the elements, which lie anywhere in the
+  // blocks: each is asked for this many reads ahead, so that the misses overlap.
+  constexpr int32_t ahead = 8;
   for (int32_t col = N; col >= 1; --col) {
     const int32_t u0 = UStart[col], u1 = UStart[col + 1];
     const int32_t l0 = LStart[col], l1 = LStart[col + 1];
     SortByRow(URow.Data() + u0, UElem.Data() + u0, u1 - u0);
     SortByRow(LRow.Data() + l0, LElem.Data() + l0, l1 - l0);
+    for (int32_t q = u1 - 1; q >= std::max(u0, u1 - ahead); --q) __builtin_prefetch(UElem[q]);
+    for (int32_t p = l0; p < std::min(l1, l0 + ahead); ++p) __builtin_prefetch(LElem[p]);
     for (int32_t p = l0; p < l1; ++p) {
+      if (p + ahead < l1) __builtin_prefetch(LElem[p + ahead]);
       const TMatrixElement* e = LElem[p];
       if (PlacedComplex) LValC[p] = {e->Real, e->Imag};
       else LVal[p] = e->Real;
     }
     for (int32_t q = u1 - 1; q >= u0; --q) {
+      if (q - ahead >= u0) __builtin_prefetch(UElem[q - ahead]);
       const TMatrixElement* e = UElem[q];
       const int32_t at = --RNext[URow[q]];  // columns come descending: the row fills from its end
       UPos[q] = at;

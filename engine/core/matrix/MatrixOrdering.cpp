@@ -904,51 +904,24 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     // one walk updates the lowers and drops the entries of retired rows,
     // the upper's among them (the last entry takes a dropped one's place)
     int32_t hits = 0;
-    if constexpr (!Kind::IsComplex) {
-      // An active row that is no lower keeps its value by a select, not a
-      // branch (the two alternate with no pattern the predictor finds); its
-      // hit goes to the slot past the lowers, which nothing reads.
-      const int32_t noLower = LowerCount;
-      lowerValues[noLower] = {};
-      for (int32_t k = 0; k < n;) {
-        TMatrixValuedEntry& entry = colItems[k];
-        const int32_t label = entry.Label;
-        const uint8_t state = rows[label];
-        if (state == RowRetired) {
-          entry = colItems[--n];
-          continue;
-        }
-        const bool lower = state == RowLower;
-        const int32_t at = lower ? lowerAt[label] : noLower;
-        const double old = entry.Re;
-        double v = old;
-        Kind::MulSub(v, upperValue, lowerValues[at].Re);
-        entry.Re = lower ? v : old;
-        if (lower && label == diagRow) Kind::Store(ElementOf(entry.Id), v);
+    for (int32_t k = 0; k < n;) {
+      TMatrixValuedEntry& entry = colItems[k];
+      const int32_t label = entry.Label;
+      const uint8_t state = rows[label];
+      if (state == RowLower) {
+        const int32_t at = lowerAt[label];
+        typename Kind::S v = EntryValue<Kind>(entry, colIms, k);
+        Kind::MulSub(v, upperValue, Kind::In(lowerValues[at]));
+        SetEntryValue<Kind>(entry, colIms, k, v);
+        if (label == diagRow) Kind::Store(ElementOf(entry.Id), v);
         lowerHits[at] = serial;
-        hits += lower;
+        ++hits;
         ++k;
-      }
-    } else {
-      for (int32_t k = 0; k < n;) {
-        TMatrixValuedEntry& entry = colItems[k];
-        const int32_t label = entry.Label;
-        const uint8_t state = rows[label];
-        if (state == RowLower) {
-          const int32_t at = lowerAt[label];
-          typename Kind::S v = EntryValue<Kind>(entry, colIms, k);
-          Kind::MulSub(v, upperValue, Kind::In(lowerValues[at]));
-          SetEntryValue<Kind>(entry, colIms, k, v);
-          if (label == diagRow) Kind::Store(ElementOf(entry.Id), v);
-          lowerHits[at] = serial;
-          ++hits;
-          ++k;
-        } else if (state == RowRetired) {
-          entry = colItems[--n];
-          colIms[k] = colIms[n];
-        } else {
-          ++k;
-        }
+      } else if (state == RowRetired) {
+        entry = colItems[--n];
+        if constexpr (Kind::IsComplex) colIms[k] = colIms[n];
+      } else {
+        ++k;
       }
     }
     size = n;

@@ -13,12 +13,14 @@
 namespace {
 
 // The active part goes dense once it is at most this many rows and at least
-// this dense: then the dense array (12 bytes a cell) costs about as much as
-// the elements the remaining steps create, and those steps hold most of
-// the updates.
+// this dense. A tenth full, its packed updates already outrun the walks of
+// the lists (a grid's ordering took a tenth less time than when it waited
+// for a fifth); up to 1,600 rows the array (12 bytes a cell, 30 MiB) is no
+// more than the plan takes over from it afterwards, so the peak of memory
+// stays where the plan puts it (at 2,000 rows it rose).
 constexpr int32_t MinDenseSize = 16;
-constexpr int32_t MaxDenseSize = 2000;
-constexpr double DenseFraction = 0.2;
+constexpr int32_t MaxDenseSize = 1600;
+constexpr double DenseFraction = 0.1;
 
 // The bits set in a word, in a few operations: the builtin, without a
 // target that has the instruction, calls a routine of the compiler's library.

@@ -54,7 +54,16 @@ void TMatrixFactorPlan::EndCounts() {
     RStart[i] += RStart[i - 1];
   }
   const int32_t nu = UStart[n + 1], nl = LStart[n + 1];
-  // these Place fills whole; the widest go into the spares first, largest to largest
+  // these Place fills whole: the index lists together into the spare
+  // nearest above their size, then the widest into the others, largest to
+  // largest
+  SizeFromSpare(Indices, 3 * size_t(nu) + size_t(nl), true);
+  int32_t* indices = Indices.Data();
+  for (TIndexPart* part : {&URow, &UPos, &RCol, &LRow}) {
+    part->Items = indices;
+    part->Count = size_t(part == &LRow ? nl : nu);
+    indices += part->Count;
+  }
   if (nu >= nl) {
     SizeFromSpare(UElem, nu);
     SizeFromSpare(RVal, nu);
@@ -66,11 +75,6 @@ void TMatrixFactorPlan::EndCounts() {
     SizeFromSpare(UElem, nu);
     SizeFromSpare(RVal, nu);
   }
-  // and the narrow ones into what is left
-  SizeFromSpare(URow, nu);
-  SizeFromSpare(UPos, nu);
-  SizeFromSpare(RCol, nu);
-  SizeFromSpare(LRow, nl);
   for (int32_t k = 0; k < SpareCount; ++k) Spares[k].Free();
   SpareCount = 0;
   UNext.Resize(n + 1);
@@ -98,12 +102,18 @@ void TMatrixFactorPlan::EndCounts() {
   if (PlacedComplex) EnsureComplexStorage();
 }
 
-// The array sized to count items in the largest spare left, if any.
+// The array sized to count items in the largest spare left, if any; with
+// nearest, in the smallest that holds them if one does.
 template <class T>
-void TMatrixFactorPlan::SizeFromSpare(THeapArray<T>& array, int32_t count) {
+void TMatrixFactorPlan::SizeFromSpare(THeapArray<T>& array, std::size_t count, bool nearest) {
+  const size_t bytes = count * sizeof(T);
+  auto better = [&](size_t size, size_t than) {
+    if (nearest && (size >= bytes) != (than >= bytes)) return size >= bytes;
+    return nearest && size >= bytes ? size < than : size > than;
+  };
   int32_t best = -1;
   for (int32_t k = 0; k < SpareCount; ++k)
-    if (best < 0 || Spares[k].Size() > Spares[best].Size()) best = k;
+    if (best < 0 || better(Spares[k].Size(), Spares[best].Size())) best = k;
   if (best >= 0) {
     array.TakeOver(Spares[best]);
     Spares[best].Swap(Spares[--SpareCount]);

@@ -127,13 +127,24 @@ TMappingCache mappingCache;
 std::size_t HeldBytes(const TBlockHeader* h) { return sizeof(TBlockHeader) + h->Size; }
 
 // A kept mapping of at least length bytes and at most twice that, the
-// smallest there is, or nil.
-TBlockHeader* TakeCachedMapping(std::size_t length) {
+// smallest there is, or nil. Of those alike (every block below a large page
+// has a mapping of one), the one whose last block held the fewest bytes
+// still as many as total, else the most: its pages are touched already as
+// far as the new block reaches, where one that held less would fault in
+// the rest afresh (the next ordering's arrays each find the one of their
+// size from the last).
+TBlockHeader* TakeCachedMapping(std::size_t length, std::size_t total) {
   TMappingCache& c = mappingCache;
+  auto better = [total](const TBlockHeader* a, const TBlockHeader* b) {
+    if (Mapped(a) != Mapped(b)) return Mapped(a) < Mapped(b);
+    const std::size_t heldA = HeldBytes(a), heldB = HeldBytes(b);
+    if ((heldA >= total) != (heldB >= total)) return heldA >= total;
+    return heldA >= total ? heldA < heldB : heldA > heldB;
+  };
   int best = -1;
   for (int i = 0; i < c.Count; ++i) {
     const std::size_t have = Mapped(c.Blocks[i]);
-    if (have >= length && have <= 2 * length && (best < 0 || have < Mapped(c.Blocks[best]))) best = i;
+    if (have >= length && have <= 2 * length && (best < 0 || better(c.Blocks[i], c.Blocks[best]))) best = i;
   }
   if (best < 0) return nullptr;
   TBlockHeader* h = c.Blocks[best];
@@ -209,7 +220,7 @@ TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = f
   }
   const std::size_t length = MappedLength(total);
   if (length < LargeBlock) {
-    if (TBlockHeader* h = TakeCachedMapping(length)) {
+    if (TBlockHeader* h = TakeCachedMapping(length, total)) {
       const std::size_t have = Mapped(h);
       if (zeroed) std::memset(static_cast<void*>(h), 0, total);
       SetMapped(h, have);

@@ -13,12 +13,14 @@
 namespace {
 
 // The active part goes dense once it is at most this many rows and at least
-// this dense: then the dense array (12 bytes a cell) costs about as much as
-// the elements the remaining steps create, and those steps hold most of
-// the updates.
+// this dense. A tenth full, its packed updates already outrun the walks of
+// the lists (a grid's ordering took a tenth less time than when it waited
+// for a fifth); up to 1,600 rows the array (12 bytes a cell, 30 MiB) is no
+// more than the plan takes over from it afterwards, so the peak of memory
+// stays where the plan puts it (at 2,000 rows it rose).
 constexpr int32_t MinDenseSize = 16;
-constexpr int32_t MaxDenseSize = 2000;
-constexpr double DenseFraction = 0.2;
+constexpr int32_t MaxDenseSize = 1600;
+constexpr double DenseFraction = 0.1;
 
 // The bits set in a word, in a few operations: the builtin, without a
 // target that has the instruction, calls a routine of the compiler's library.
@@ -60,6 +62,7 @@ void TMatrixFrame::EnterDense(int32_t step) {
     d.LowerSlots.ResizeUninitialized(size_t(m));
     d.UpperSlots.ResizeUninitialized(size_t(m));
     d.LowerValues.ResizeUninitialized(size_t(m));
+    d.UpperValues.ResizeUninitialized(size_t(m));
     d.LowerReals.ResizeUninitialized(size_t(m));
     d.RunFirst.ResizeUninitialized(size_t(m));
     d.RunLength.ResizeUninitialized(size_t(m));
@@ -304,14 +307,25 @@ void TMatrixFrame::EliminateDenseStep(TMatrixElement* pivot, int32_t step) {
       ++d.RunLength[runs - 1];
     }
   }
-  // every upper is scaled, then the lowers of its column are updated
+  // Every upper is scaled, into its element too, before any column is
+  // updated: the uppers' cells and numbers lie a column apart and their
+  // elements anywhere, so that their misses overlap in one short pass
+  // rather than each waiting between two columns' updates. (No update
+  // reaches the pivot row.)
+  TMatrixComplexValue* const upperValues = d.UpperValues.Data();
   for (int32_t u = 0; u < UpperCount; ++u) {
     const int32_t cs = upperSlots[u];
     const size_t upperCell = d.Cell(pr, cs);
     const S upperValue = Kind::Mul(load(upperCell), pivotValue);
     store(upperCell, upperValue);
+    Kind::In(upperValues[u]) = upperValue;
     DenseCurrent(upperCell);
     TMatrixDenseTail::Unset(d.ColBitsOf(cs), pr);
+  }
+  // then the lowers of each upper's column
+  for (int32_t u = 0; u < UpperCount; ++u) {
+    const int32_t cs = upperSlots[u];
+    const S upperValue = Kind::In(upperValues[u]);
     const size_t base = d.Cell(0, cs);
     if constexpr (!Kind::IsComplex) {
       const double* const reals = d.LowerReals.Data();

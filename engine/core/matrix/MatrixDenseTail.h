@@ -23,7 +23,7 @@ struct TMatrixDenseTail {
   THeapArray<int32_t> Id;                  // M * M: the element's number, where there is one
   // what a step keeps of its lowers and uppers
   THeapArray<int32_t> LowerSlots, UpperSlots;
-  THeapArray<TMatrixComplexValue> LowerValues;
+  THeapArray<TMatrixComplexValue> LowerValues, UpperValues;
   // A real step's lower values packed, and its lowers as runs of consecutive
   // slots (each its first lower and its length), which a column's update
   // takes in loops over adjacent cells, in vector registers.
@@ -61,6 +61,7 @@ struct TMatrixDenseTail {
     LowerSlots.Free();
     UpperSlots.Free();
     LowerValues.Free();
+    UpperValues.Free();
     LowerReals.Free();
     RunFirst.Free();
     RunLength.Free();

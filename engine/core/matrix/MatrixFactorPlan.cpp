@@ -54,7 +54,16 @@ void TMatrixFactorPlan::EndCounts() {
     RStart[i] += RStart[i - 1];
   }
   const int32_t nu = UStart[n + 1], nl = LStart[n + 1];
-  // these Place fills whole; the widest go into the spares first, largest to largest
+  // these Place fills whole: the index lists together into the spare
+  // nearest above their size, then the widest into the others, largest to
+  // largest
+  SizeFromSpare(Indices, 3 * size_t(nu) + size_t(nl), true);
+  int32_t* indices = Indices.Data();
+  for (TIndexPart* part : {&URow, &UPos, &RCol, &LRow}) {
+    part->Items = indices;
+    part->Count = size_t(part == &LRow ? nl : nu);
+    indices += part->Count;
+  }
   if (nu >= nl) {
     SizeFromSpare(UElem, nu);
     SizeFromSpare(RVal, nu);
@@ -66,11 +75,6 @@ void TMatrixFactorPlan::EndCounts() {
     SizeFromSpare(UElem, nu);
     SizeFromSpare(RVal, nu);
   }
-  // and the narrow ones into what is left
-  SizeFromSpare(URow, nu);
-  SizeFromSpare(UPos, nu);
-  SizeFromSpare(RCol, nu);
-  SizeFromSpare(LRow, nl);
   for (int32_t k = 0; k < SpareCount; ++k) Spares[k].Free();
   SpareCount = 0;
   UNext.Resize(n + 1);
@@ -98,12 +102,18 @@ void TMatrixFactorPlan::EndCounts() {
   if (PlacedComplex) EnsureComplexStorage();
 }
 
-// The array sized to count items in the largest spare left, if any.
+// The array sized to count items in the largest spare left, if any; with
+// nearest, in the smallest that holds them if one does.
 template <class T>
-void TMatrixFactorPlan::SizeFromSpare(THeapArray<T>& array, int32_t count) {
+void TMatrixFactorPlan::SizeFromSpare(THeapArray<T>& array, std::size_t count, bool nearest) {
+  const size_t bytes = count * sizeof(T);
+  auto better = [&](size_t size, size_t than) {
+    if (nearest && (size >= bytes) != (than >= bytes)) return size >= bytes;
+    return nearest && size >= bytes ? size < than : size > than;
+  };
   int32_t best = -1;
   for (int32_t k = 0; k < SpareCount; ++k)
-    if (best < 0 || Spares[k].Size() > Spares[best].Size()) best = k;
+    if (best < 0 || better(Spares[k].Size(), Spares[best].Size())) best = k;
   if (best >= 0) {
     array.TakeOver(Spares[best]);
     Spares[best].Swap(Spares[--SpareCount]);
@@ -177,17 +187,24 @@ void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, int32_t
 }
 
 void TMatrixFactorPlan::Arrange() {
+  // The values are read through the elements, which lie anywhere in the
+  // blocks: each is asked for this many reads ahead, so that the misses overlap.
+  constexpr int32_t ahead = 8;
   for (int32_t col = N; col >= 1; --col) {
     const int32_t u0 = UStart[col], u1 = UStart[col + 1];
     const int32_t l0 = LStart[col], l1 = LStart[col + 1];
     SortByRow(URow.Data() + u0, UElem.Data() + u0, u1 - u0);
     SortByRow(LRow.Data() + l0, LElem.Data() + l0, l1 - l0);
+    for (int32_t q = u1 - 1; q >= std::max(u0, u1 - ahead); --q) __builtin_prefetch(UElem[q]);
+    for (int32_t p = l0; p < std::min(l1, l0 + ahead); ++p) __builtin_prefetch(LElem[p]);
     for (int32_t p = l0; p < l1; ++p) {
+      if (p + ahead < l1) __builtin_prefetch(LElem[p + ahead]);
       const TMatrixElement* e = LElem[p];
       if (PlacedComplex) LValC[p] = {e->Real, e->Imag};
       else LVal[p] = e->Real;
     }
     for (int32_t q = u1 - 1; q >= u0; --q) {
+      if (q - ahead >= u0) __builtin_prefetch(UElem[q - ahead]);
       const TMatrixElement* e = UElem[q];
       const int32_t at = --RNext[URow[q]];  // columns come descending: the row fills from its end
       UPos[q] = at;

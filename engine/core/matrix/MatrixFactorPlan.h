@@ -5,6 +5,7 @@
 // arrays, and writes the factors back into the elements (they are factored
 // in place); solves run on the packed factors only. Nothing here allocates
 // after Build.
+#include <cstddef>
 #include <cstdint>
 
 #include "HeapArray.h"
@@ -133,7 +134,7 @@ private:
   void SolveTransposedImpl(double* rhs, double* irhs);
   void EnsureComplexStorage();
   template <class T>
-  void SizeFromSpare(THeapArray<T>& array, int32_t count);
+  void SizeFromSpare(THeapArray<T>& array, std::size_t count, bool nearest = false);
   void SortByRow(int32_t* rows, TMatrixElement** elems, int32_t count);
 
   friend struct TRealKind;
@@ -144,18 +145,33 @@ private:
   THeapArray<int32_t> RowExt;  // internal -> external row
   THeapArray<int32_t> ColExt;  // internal -> external column
   THeapArray<TMatrixElement*> DElem;
+  // The four index lists lie in one array (Indices), each a part of it, so
+  // that they fit together in the memory of one spare: one to each, the
+  // spares the ordering leaves were too large for them and too small for
+  // the wide lists, and what a list found no spare for the system cleared
+  // afresh.
+  struct TIndexPart {
+    int32_t* Items = nullptr;
+    std::size_t Count = 0;
+    int32_t& operator[](std::size_t i) { return Items[i]; }
+    const int32_t& operator[](std::size_t i) const { return Items[i]; }
+    int32_t* Data() { return Items; }
+    const int32_t* Data() const { return Items; }
+    std::size_t Size() const { return Count; }
+  };
+  THeapArray<int32_t> Indices;
   // Column j above the diagonal: rows k < j ascending, UStart[j] .. UStart[j+1].
   THeapArray<int32_t> UStart;
-  THeapArray<int32_t> URow;
-  THeapArray<int32_t> UPos;  // where the entry sits in the row-wise copy
+  TIndexPart URow;
+  TIndexPart UPos;  // where the entry sits in the row-wise copy
   THeapArray<TMatrixElement*> UElem;
   // Column j below the diagonal: rows ascending, LStart[j] .. LStart[j+1].
   THeapArray<int32_t> LStart;
-  THeapArray<int32_t> LRow;
+  TIndexPart LRow;
   THeapArray<TMatrixElement*> LElem;
   // Row i right of the diagonal, columns ascending: RStart[i] .. RStart[i+1].
   THeapArray<int32_t> RStart;
-  THeapArray<int32_t> RCol;
+  TIndexPart RCol;
   // where Place puts the next entry of a column (U, L) or row (R)
   THeapArray<int32_t> UNext, LNext, RNext;
   // room for sorting the longest column part, for Arrange

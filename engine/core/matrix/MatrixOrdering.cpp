@@ -889,10 +889,13 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     TMatrixValuedEntry* colItems = ColEntries.Items(col);
     double* colIms = Kind::IsComplex ? ColEntries.SideItems(col) : nullptr;
     int32_t& size = ColEntries.Size(col);
+    // (the walks keep the count in a register: the stores they make could
+    // alias it for the compiler)
+    int32_t n = size;
     // the upper first: a search on the label alone, which reads no row state
     int32_t at = 0;
-    while (at < size && colItems[at].Label != pivotRow) ++at;
-    if (at == size) {  // (the row's and the column's entries mirror each other)
+    while (at < n && colItems[at].Label != pivotRow) ++at;
+    if (at == n) {  // (the row's and the column's entries mirror each other)
       ActiveCol(col, count);
       continue;
     }
@@ -901,25 +904,27 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     // one walk updates the lowers and drops the entries of retired rows,
     // the upper's among them (the last entry takes a dropped one's place)
     int32_t hits = 0;
-    for (int32_t k = 0; k < size;) {
+    for (int32_t k = 0; k < n;) {
       TMatrixValuedEntry& entry = colItems[k];
-      const uint8_t state = rows[entry.Label];
+      const int32_t label = entry.Label;
+      const uint8_t state = rows[label];
       if (state == RowLower) {
-        const int32_t at = lowerAt[entry.Label];
+        const int32_t at = lowerAt[label];
         typename Kind::S v = EntryValue<Kind>(entry, colIms, k);
         Kind::MulSub(v, upperValue, Kind::In(lowerValues[at]));
         SetEntryValue<Kind>(entry, colIms, k, v);
-        if (entry.Label == diagRow) Kind::Store(ElementOf(entry.Id), v);
+        if (label == diagRow) Kind::Store(ElementOf(entry.Id), v);
         lowerHits[at] = serial;
         ++hits;
         ++k;
       } else if (state == RowRetired) {
-        entry = colItems[--size];
-        if constexpr (Kind::IsComplex) colIms[k] = colIms[size];
+        entry = colItems[--n];
+        if constexpr (Kind::IsComplex) colIms[k] = colIms[n];
       } else {
         ++k;
       }
     }
+    size = n;
     if (hits == LowerCount) continue;
     // The column's fill-ins are known now: one room and one run of elements
     // for all of them; the rows get theirs at the end of the step.

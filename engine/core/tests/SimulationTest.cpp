@@ -365,6 +365,27 @@ TEST(EngineHeap, MappedBlocksKeepTheirContentsAndMappingAsTheyResize) {
   EXPECT_FALSE(EngineIsMapped(nullptr));
 }
 
+// Of the kept mappings alike, a request gets the one whose last block was
+// its size (its pages are touched already), not the first kept: nearest
+// above it, else the largest below.
+TEST(EngineHeap, AKeptMappingGoesToTheRequestItsLastBlockFits) {
+  constexpr std::size_t small = 100 << 10, middle = 700 << 10, large = 1500 << 10;
+  void* kept[3];
+  const std::size_t sizes[3] = {small, large, middle};
+  for (int k = 0; k < 3; ++k) kept[k] = EngineAllocMapped(sizes[k], false);
+  for (void* p : kept) EngineFree(p);
+  const struct {
+    std::size_t Size;
+    int Expected;
+  } requests[] = {{large, 1}, {600 << 10, 2}, {200 << 10, 0}};
+  void* taken[3];
+  for (int k = 0; k < 3; ++k) {
+    taken[k] = EngineAllocMapped(requests[k].Size, false);
+    EXPECT_EQ(taken[k], kept[requests[k].Expected]) << requests[k].Size;
+  }
+  for (void* p : taken) EngineFree(p);
+}
+
 TEST(EngineHeap, FailureHookFailsTheNthRequestOnly) {
   FailEngineAllocation(2);
   auto* p = static_cast<double*>(EngineAlloc(sizeof(double)));

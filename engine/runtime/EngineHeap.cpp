@@ -127,8 +127,8 @@ TMappingCache mappingCache;
 std::size_t HeldBytes(const TBlockHeader* h) { return sizeof(TBlockHeader) + h->Size; }
 
 // A kept mapping of at least length bytes and at most twice that, the
-// smallest there is, or nil. Of those alike (every block below a large page
-// has a mapping of one), the one whose last block held the fewest bytes
+// smallest there is, or nil. Of those alike (every block of one to two large
+// pages has a mapping of two), the one whose last block held the fewest bytes
 // still as many as total, else the most: its pages are touched already as
 // far as the new block reaches, where one that held less would fault in
 // the rest afresh (the next ordering's arrays each find the one of their

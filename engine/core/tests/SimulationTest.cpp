@@ -369,7 +369,10 @@ TEST(EngineHeap, MappedBlocksKeepTheirContentsAndMappingAsTheyResize) {
 // its size (its pages are touched already), not the first kept: nearest
 // above it, else the largest below.
 TEST(EngineHeap, AKeptMappingGoesToTheRequestItsLastBlockFits) {
-  constexpr std::size_t small = 100 << 10, middle = 700 << 10, large = 1500 << 10;
+  // Blocks from a large page on, each in a mapping of two (smaller ones come
+  // from the C heap).
+  constexpr std::size_t page = EngineLargePage;
+  constexpr std::size_t small = page + (100 << 10), middle = page + (700 << 10), large = page + (1500 << 10);
   void* kept[3];
   const std::size_t sizes[3] = {small, large, middle};
   for (int k = 0; k < 3; ++k) kept[k] = EngineAllocMapped(sizes[k], false);
@@ -377,7 +380,7 @@ TEST(EngineHeap, AKeptMappingGoesToTheRequestItsLastBlockFits) {
   const struct {
     std::size_t Size;
     int Expected;
-  } requests[] = {{large, 1}, {600 << 10, 2}, {200 << 10, 0}};
+  } requests[] = {{large, 1}, {page + (600 << 10), 2}, {page + (200 << 10), 0}};
   void* taken[3];
   for (int k = 0; k < 3; ++k) {
     taken[k] = EngineAllocMapped(requests[k].Size, false);

@@ -111,14 +111,26 @@ void AdviseLargePages(void* start, std::size_t length) {
 // cleared again by the system: as the C heap would keep what is freed into
 // it, were its top not given back. A bounded number, and a bounded sum of
 // what they held, so that little is held once nothing asks for them.
-struct TMappingCache {
+struct TKeptBlocks {
   static constexpr int Slots = 256;
-  static constexpr std::size_t MaxBytes = std::size_t(128) << 20;
+  std::size_t MaxBytes;
   TBlockHeader* Blocks[Slots] = {};
   int Count = 0;
   std::size_t Bytes = 0;
+  bool Add(TBlockHeader* h, std::size_t bytes) {
+    if (Count == Slots || Bytes + bytes > MaxBytes) return false;
+    Blocks[Count++] = h;
+    Bytes += bytes;
+    return true;
+  }
+  TBlockHeader* Remove(int i, std::size_t bytes) {
+    TBlockHeader* h = Blocks[i];
+    Bytes -= bytes;
+    Blocks[i] = Blocks[--Count];
+    return h;
+  }
 };
-TMappingCache mappingCache;
+TKeptBlocks mappingCache{std::size_t(128) << 20};
 
 // What a kept mapping counts against the cache's sum: the bytes its last
 // block held, which is what its touched pages come to but for a block that
@@ -134,7 +146,7 @@ std::size_t HeldBytes(const TBlockHeader* h) { return sizeof(TBlockHeader) + h->
 // the rest afresh (the next ordering's arrays each find the one of their
 // size from the last).
 TBlockHeader* TakeCachedMapping(std::size_t length, std::size_t total) {
-  TMappingCache& c = mappingCache;
+  TKeptBlocks& c = mappingCache;
   auto better = [total](const TBlockHeader* a, const TBlockHeader* b) {
     if (Mapped(a) != Mapped(b)) return Mapped(a) < Mapped(b);
     const std::size_t heldA = HeldBytes(a), heldB = HeldBytes(b);
@@ -146,37 +158,19 @@ TBlockHeader* TakeCachedMapping(std::size_t length, std::size_t total) {
     const std::size_t have = Mapped(c.Blocks[i]);
     if (have >= length && have <= 2 * length && (best < 0 || better(c.Blocks[i], c.Blocks[best]))) best = i;
   }
-  if (best < 0) return nullptr;
-  TBlockHeader* h = c.Blocks[best];
-  c.Bytes -= HeldBytes(h);
-  c.Blocks[best] = c.Blocks[--c.Count];
-  return h;
+  return best < 0 ? nullptr : c.Remove(best, HeldBytes(c.Blocks[best]));
 }
 
-bool KeepMapping(TBlockHeader* h) {
-  TMappingCache& c = mappingCache;
-  if (Mapped(h) >= LargeBlock || c.Count == TMappingCache::Slots || c.Bytes + HeldBytes(h) > TMappingCache::MaxBytes)
-    return false;
-  c.Blocks[c.Count++] = h;
-  c.Bytes += HeldBytes(h);
-  return true;
-}
+bool KeepMapping(TBlockHeader* h) { return Mapped(h) < LargeBlock && mappingCache.Add(h, HeldBytes(h)); }
 
 // The heap's blocks that stood for mappings, freed: bounded as the
 // mappings are.
-struct TKeptCache {
-  static constexpr int Slots = 256;
-  static constexpr std::size_t MaxBytes = std::size_t(32) << 20;
-  TBlockHeader* Blocks[Slots] = {};
-  int Count = 0;
-  std::size_t Bytes = 0;
-};
-TKeptCache keptCache;
+TKeptBlocks keptCache{std::size_t(32) << 20};
 
 // A kept block of at least total bytes and at most twice that, the
 // smallest there is, or nil.
 TBlockHeader* TakeKept(std::size_t total) {
-  TKeptCache& c = keptCache;
+  TKeptBlocks& c = keptCache;
   int best = -1;
   std::size_t bestHave = 0;
   for (int i = 0; i < c.Count; ++i) {
@@ -186,21 +180,10 @@ TBlockHeader* TakeKept(std::size_t total) {
       bestHave = have;
     }
   }
-  if (best < 0) return nullptr;
-  TBlockHeader* h = c.Blocks[best];
-  c.Bytes -= bestHave;
-  c.Blocks[best] = c.Blocks[--c.Count];
-  return h;
+  return best < 0 ? nullptr : c.Remove(best, bestHave);
 }
 
-bool Keep(TBlockHeader* h) {
-  TKeptCache& c = keptCache;
-  const std::size_t have = malloc_usable_size(h);
-  if (c.Count == TKeptCache::Slots || c.Bytes + have > TKeptCache::MaxBytes) return false;
-  c.Blocks[c.Count++] = h;
-  c.Bytes += have;
-  return true;
-}
+bool Keep(TBlockHeader* h) { return keptCache.Add(h, malloc_usable_size(h)); }
 
 TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = false) {
   if (mapped && total < LargePage) {

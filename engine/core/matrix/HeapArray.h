@@ -19,12 +19,12 @@ public:
   THeapArray& operator=(const THeapArray&) = delete;
   ~THeapArray() { EngineFree(Items); }
 
-  // Arrays from this size on live in mappings of their own, which the
+  // Arrays from this size on are asked for as mapped blocks, which the
   // engine heap keeps when they are freed and hands to the next such
   // request: the next matrix's arrays and pools reuse the pages of the last
   // one's, touched already, rather than the system faulting in and clearing
-  // fresh ones (the C heap gives its top back once it is freed); and growing
-  // a mapping copies nothing.
+  // fresh ones (the C heap gives its top back once it is freed). From a
+  // large page on they are mappings of their own, which grow without a copy.
   static constexpr std::size_t MappedFrom = std::size_t(16) << 10;
 
   // Keeps the first items, zero-fills the new ones.

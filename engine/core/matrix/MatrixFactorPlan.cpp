@@ -56,7 +56,9 @@ void TMatrixFactorPlan::EndCounts() {
   const int32_t nu = UStart[n + 1], nl = LStart[n + 1];
   // these Place fills whole: the index lists together into the spare
   // nearest above their size, then the widest into the others, largest to
-  // largest
+  // largest (the four parts let go of the old array first: the call may
+  // free it and then fail)
+  for (TIndexPart* part : {&URow, &UPos, &RCol, &LRow}) *part = {};
   SizeFromSpare(Indices, 3 * size_t(nu) + size_t(nl), true);
   int32_t* indices = Indices.Data();
   for (TIndexPart* part : {&URow, &UPos, &RCol, &LRow}) {

@@ -1148,9 +1148,13 @@ TEST(TMatrixFrame, LoadsFromTheKeptConstantPartSolveAsLoadsFromZero) {
       // (an ordering's fill-ins move the elements the part was kept for: the
       // loads after the first ordering and after an event may start afresh)
       const bool restored = m.RestoreConstantPart();
-      if (load == 0) EXPECT_FALSE(restored);
-      else if (load == 3 && c.Restores >= 0) EXPECT_EQ(restored, c.Restores == 1);
-      else if (load != 1 && load != 3 && (load != 4 || c.Restores == 1)) EXPECT_TRUE(restored);
+      if (load == 0) {
+        EXPECT_FALSE(restored);
+      } else if (load == 3 && c.Restores >= 0) {
+        EXPECT_EQ(restored, c.Restores == 1);
+      } else if (load != 1 && load != 3 && (load != 4 || c.Restores == 1)) {
+        EXPECT_TRUE(restored);
+      }
       if (!restored) {
         m.Clear();
         stamp(handles, false, 1.0);

@@ -82,9 +82,14 @@ std::unique_ptr<TOutputFile> TCsvStream::Close() {
   if (!file_) return nullptr;
   const bool drained = !formatter_ || formatter_->Drain();
   formatter_.reset();
-  std::unique_ptr<TOutputFile> file = drained && Send(true) ? std::move(file_) : nullptr;
+  std::unique_ptr<TOutputFile> file = TakeFile(drained);
   Stop();
   return file;
+}
+
+std::unique_ptr<TOutputFile> TCsvStream::TakeFile(bool written) {
+  std::unique_ptr<TOutputFile> file = written && Send(true) ? std::move(file_) : nullptr;
+  return file && file->Complete() ? std::move(file) : nullptr;
 }
 
 bool TCsvStream::CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFile>)> done,
@@ -95,8 +100,7 @@ bool TCsvStream::CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFil
   // written; the formatter itself goes with the stream.
   return formatter_->Then([this, done = std::move(done), others = std::move(others),
                            replaced = replaced_.get_future().share()](bool written) {
-    std::unique_ptr<TOutputFile> file = written && Send(true) ? std::move(file_) : nullptr;
-    if (file && !file->Complete()) file.reset();
+    std::unique_ptr<TOutputFile> file = TakeFile(written);
     // A file that failed goes now, its temporary file and its room with it:
     // the chart is written whole again next, maybe on a disk short of room.
     file_.reset();

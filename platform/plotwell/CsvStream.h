@@ -38,11 +38,10 @@ public:
   bool Finish(const std::string& path, const TViewerChart& chart, bool complete);
   // After a Finish that answered true, on any thread (it reads nothing of
   // the chart): the file with every row when the data were complete, else
-  // the whole rows, all handed to the file and ready for the caller to
-  // complete and put in place; null when writing failed.
+  // the whole rows, all handed to the file and completed (synced), ready
+  // for the caller to put in place; null when writing failed.
   std::unique_ptr<TOutputFile> Close();
-  // Close on a thread of the formatter's, the file completed (synced) too,
-  // and done(file) there (null when writing failed); false when the stream
+  // Close on a thread of the formatter's, and done(file) there (null when writing failed); false when the stream
   // has no threads (nothing done). The stream stays until done has run.
   // The files the CSV and the others named replace are held open by that
   // thread until Replaced: then the thread lets them go, so that freeing
@@ -56,6 +55,8 @@ private:
   bool Start(const TViewerChart& chart);
   void Stop();
   bool Send(bool always);
+  // The file once every row is sent, completed; null when any of it failed.
+  std::unique_ptr<TOutputFile> TakeFile(bool written);
 
   std::string path_;
   std::function<void()> aside_;

@@ -330,10 +330,7 @@ std::future<std::unique_ptr<TOutputFile>> CloseAside(TCsvStream& stream, const s
   if (stream.CloseOnItsThreads([closed](std::unique_ptr<TOutputFile> file) { closed->set_value(std::move(file)); },
                                std::move(others)))
     return closed->get_future();
-  auto close = [&stream] {
-    std::unique_ptr<TOutputFile> file = stream.Close();
-    return file && file->Complete() ? std::move(file) : nullptr;
-  };
+  auto close = [&stream] { return stream.Close(); };
   try {
     return std::async(std::launch::async, close);
   } catch (const std::system_error&) {

@@ -324,7 +324,12 @@ const std::string* IncludedFileName(int source) {
 }
 
 namespace {
-// The next line kept into line, false at the end of the file.
+// The next line kept into line, without its line end; false at the end of
+// the file. holdsNul tells whether the line had a NUL character (the text
+// stops at the first). While an included file is read, its comment and
+// blank lines are passed over: only its cards are kept (and the "*PLOT"
+// comments the analyses read), and passedOver counts them, so that the
+// lines after keep their numbers.
 bool ReadKeptLine(TTextFile& file, std::string& line, bool* holdsNul, int* passedOver) {
   for (;;) {
     if (!file.ReadLine(line)) return false;
@@ -335,11 +340,6 @@ bool ReadKeptLine(TTextFile& file, std::string& line, bool* holdsNul, int* passe
   return true;
 }
 }  // namespace
-
-char* ReadCardLine(TTextFile& file, bool* holdsNul, int* passedOver) {
-  std::string line;
-  return ReadKeptLine(file, line, holdsNul, passedOver) ? CopyPascalString(line) : nullptr;
-}
 
 void ReadNetlistLines(TTextFile& file, TCard*& first, int* lineCount) {
   first = nullptr;

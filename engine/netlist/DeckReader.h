@@ -28,12 +28,6 @@ struct TCard {
 // Reads the whole file; first is none for an empty file.
 // lineCount, when asked, is the lines read, those passed over included.
 void ReadNetlistLines(TTextFile& file, TCard*& first, int* lineCount = nullptr);
-// The next line without its line end, or none at end of file; holdsNul tells
-// whether the line had a NUL character (the text stops at the first). While
-// an included file is read, its comment and blank lines are passed over:
-// only its cards are kept (and the "*PLOT" comments the analyses read), and
-// passedOver counts them, so that the lines after keep their numbers.
-char* ReadCardLine(TTextFile& file, bool* holdsNul = nullptr, int* passedOver = nullptr);
 // Opens an include file: resolved against the netlist's folder, else found on
 // the "sourcepath" list. Mode "r..." reads, any other mode writes.
 bool OpenIncludeFile(const std::string& name, TTextFile& file, const std::string& mode);

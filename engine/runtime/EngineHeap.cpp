@@ -115,18 +115,22 @@ struct TKeptBlocks {
   static constexpr int Slots = 256;
   std::size_t MaxBytes;
   TBlockHeader* Blocks[Slots] = {};
+  std::size_t Held[Slots] = {};  // what each counts against the sum
   int Count = 0;
   std::size_t Bytes = 0;
   bool Add(TBlockHeader* h, std::size_t bytes) {
     if (Count == Slots || Bytes + bytes > MaxBytes) return false;
+    Held[Count] = bytes;
     Blocks[Count++] = h;
     Bytes += bytes;
     return true;
   }
-  TBlockHeader* Remove(int i, std::size_t bytes) {
+  TBlockHeader* Remove(int i) {
     TBlockHeader* h = Blocks[i];
-    Bytes -= bytes;
-    Blocks[i] = Blocks[--Count];
+    Bytes -= Held[i];
+    --Count;
+    Blocks[i] = Blocks[Count];
+    Held[i] = Held[Count];
     return h;
   }
 };
@@ -158,7 +162,7 @@ TBlockHeader* TakeCachedMapping(std::size_t length, std::size_t total) {
     const std::size_t have = Mapped(c.Blocks[i]);
     if (have >= length && have <= 2 * length && (best < 0 || better(c.Blocks[i], c.Blocks[best]))) best = i;
   }
-  return best < 0 ? nullptr : c.Remove(best, HeldBytes(c.Blocks[best]));
+  return best < 0 ? nullptr : c.Remove(best);
 }
 
 bool KeepMapping(TBlockHeader* h) { return Mapped(h) < LargeBlock && mappingCache.Add(h, HeldBytes(h)); }
@@ -174,13 +178,13 @@ TBlockHeader* TakeKept(std::size_t total) {
   int best = -1;
   std::size_t bestHave = 0;
   for (int i = 0; i < c.Count; ++i) {
-    const std::size_t have = malloc_usable_size(c.Blocks[i]);
+    const std::size_t have = c.Held[i];
     if (have >= total && have <= 2 * total && (best < 0 || have < bestHave)) {
       best = i;
       bestHave = have;
     }
   }
-  return best < 0 ? nullptr : c.Remove(best, bestHave);
+  return best < 0 ? nullptr : c.Remove(best);
 }
 
 bool Keep(TBlockHeader* h) { return keptCache.Add(h, malloc_usable_size(h)); }

@@ -14,6 +14,10 @@ constexpr size_t kThreadedCells = 64;
 void TCsvStream::Stop() {
   stopped_ = true;
   formatter_.reset();
+  DropFile();
+}
+
+void TCsvStream::DropFile() {
   file_.reset();  // the temporary file goes
   pending_ = std::string();
 }
@@ -103,8 +107,7 @@ bool TCsvStream::CloseOnItsThreads(std::function<void(std::unique_ptr<TOutputFil
     std::unique_ptr<TOutputFile> file = TakeFile(written);
     // A file that failed goes now, its temporary file and its room with it:
     // the chart is written whole again next, maybe on a disk short of room.
-    file_.reset();
-    pending_ = std::string();
+    DropFile();
     // Held by path only: nothing is opened for reading (a device or a pipe
     // planted there is not touched), no link is followed.
     std::vector<int> held;

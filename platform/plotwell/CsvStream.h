@@ -54,6 +54,8 @@ public:
 private:
   bool Start(const TViewerChart& chart);
   void Stop();
+  // The file and the text waiting for it let go of.
+  void DropFile();
   bool Send(bool always);
   // The file once every row is sent, completed; null when any of it failed.
   std::unique_ptr<TOutputFile> TakeFile(bool written);

@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -14,7 +13,12 @@ constexpr std::size_t kOwnMapping = std::size_t(1) << 20;
 // Blocks placed after another in a mapping keep the heap's alignment.
 constexpr std::size_t kAlign = alignof(std::max_align_t);
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14
+#endif
+
 std::size_t MappedLength(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+std::size_t Aligned(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
 
 // A picture's mapping, and the blocks placed in what its picture leaves of
 // its last large page (a drawing's working room): the system cleared that
@@ -67,7 +71,7 @@ void* MapPicture(std::size_t bytes) {
   }
   const auto first = reinterpret_cast<std::uintptr_t>(block);
   try {
-    mappings.push_back({first, length, (bytes + kAlign - 1) / kAlign * kAlign, 1});
+    mappings.push_back({first, length, Aligned(bytes), 1});
   } catch (...) {
     munmap(block, length);
     throw;
@@ -84,8 +88,7 @@ void* AllocatePictureBytes(std::size_t bytes) {
       TPictureMapping& last = mappings.back();
       if (bytes <= last.length - last.used) {
         void* block = reinterpret_cast<void*>(last.start + last.used);
-        last.used += (bytes + kAlign - 1) / kAlign * kAlign;
-        last.used = std::min(last.used, last.length);
+        last.used += Aligned(bytes);
         ++last.blocks;
         return block;
       }
@@ -124,9 +127,6 @@ void PreparePictureBytes(std::size_t bytes) {
   } catch (const std::bad_alloc&) {
     return;  // the picture maps its own when it comes
   }
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23  // Linux 5.14
-#endif
   // An older kernel refuses the advice: the pages are touched one by one.
   if (madvise(block, length, MADV_POPULATE_WRITE) != 0) {
     auto* bytesAt = static_cast<volatile unsigned char*>(block);

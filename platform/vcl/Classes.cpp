@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <typeinfo>
 #include "FormStreams.h"
 #include "WinFileText.h"

@@ -1,7 +1,6 @@
 #include "WinRegistry.h"
 #include <strings.h>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -136,11 +135,11 @@ void Load() {
       if (colon == std::string::npos) continue;
       RegValue v;
       v.type = DWORD(std::strtoul(line.c_str() + close + 2, nullptr, 10));
-      std::string text = line.substr(colon + 1);
-      if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) v.data = Unescape(text);
+      std::string value = line.substr(colon + 1);
+      if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) v.data = Unescape(value);
       else
-        for (size_t i = 0; i + 1 < text.size(); i += 2)
-          v.data += char(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16));
+        for (size_t i = 0; i + 1 < value.size(); i += 2)
+          v.data += char(std::strtoul(value.substr(i, 2).c_str(), nullptr, 16));
       cur->values[Unescape(line.substr(1, close - 1))] = v;
     }
   }

@@ -464,6 +464,6 @@ std::string TickLabel(double value, double step) {
   return label + Letters[group + 5];
 }
 
-size_t ChartPictureBytes() { return size_t(ImageWidth) * ImageHeight * 3; }
+size_t ChartPictureBytes() { return RasterImage::Bytes(ImageWidth, ImageHeight); }
 
 RasterImage RenderChart(const TViewerChart& chart, size_t points) { return TChartPainter(chart, points).Paint(); }

@@ -16,7 +16,7 @@ RasterImage::RasterImage(int width, int height, TColor background)
     row[i + 1] = background.g;
     row[i + 2] = background.b;
   }
-  pixels_.reserve(stride * rows);
+  pixels_.reserve(Bytes(width, height));
   for (size_t y = 0; y < rows; ++y) pixels_.insert(pixels_.end(), row.begin(), row.end());
 }
 

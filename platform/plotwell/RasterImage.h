@@ -25,6 +25,10 @@ struct TRect {
 class RasterImage {
 public:
   RasterImage(int width, int height, TColor background);
+  // The bytes of a picture of that size's pixels.
+  static size_t Bytes(int width, int height) {
+    return static_cast<size_t>(width > 0 ? width : 0) * 3 * static_cast<size_t>(height > 0 ? height : 0);
+  }
   int Width() const { return width_; }
   int Height() const { return height_; }
   const TPixels& Pixels() const { return pixels_; }  // rows of RGB

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WinFileFind.h"
+#include "WinFileText.h"
 #include "WinFileWriter.h"
 #include "WinFloat.h"
 #include "WinMessages.h"
@@ -115,8 +116,8 @@ TEST(AppendingFile, EveryLineLandsAtTheEndWhateverElseAddsToTheFile) {
     ASSERT_EQ(write(other, "other\n", 6), 6);
     close(other);
     ASSERT_TRUE(log.Append("two\n"));
-    std::ifstream in(path);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    ASSERT_TRUE(ReadFileText(path, text));
     EXPECT_EQ(text, fresh ? "one\nother\ntwo\n" : "before\none\nother\ntwo\n") << (fresh ? "fresh" : "found");
   }
 }

@@ -1,5 +1,6 @@
 #include "runtime/EngineHeap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -167,6 +168,35 @@ TBlockHeader* TakeCachedMapping(std::size_t length, std::size_t total) {
 
 bool KeepMapping(TBlockHeader* h) { return Mapped(h) < LargeBlock && mappingCache.Add(h, HeldBytes(h)); }
 
+// The largest kept mapping below length bytes, or nil: grown to a request
+// it does not hold, its pages touched already are reused and only the rest
+// is fresh.
+TBlockHeader* TakeCachedMappingBelow(std::size_t length) {
+  TKeptBlocks& c = mappingCache;
+  int best = -1;
+  for (int i = 0; i < c.Count; ++i)
+    if (Mapped(c.Blocks[i]) < length && (best < 0 || HeldBytes(c.Blocks[i]) > HeldBytes(c.Blocks[best]))) best = i;
+  return best < 0 ? nullptr : c.Remove(best);
+}
+
+// A mapping shrunk to length bytes: what its block held past them was
+// touched, and is kept as a mapping of its own for the next request rather
+// than given back to the system, which would clear fresh pages for it again.
+void CutMapping(TBlockHeader* h, std::size_t length) {
+  const std::size_t have = Mapped(h), held = HeldBytes(h);
+  SetMapped(h, length);
+  auto* tail = reinterpret_cast<TBlockHeader*>(reinterpret_cast<char*>(h) + length);
+  const std::size_t cut = have - length;
+  if (held > length + sizeof(TBlockHeader)) {
+    tail->Prev = tail->Next = nullptr;
+    tail->Owner = nullptr;
+    tail->Size = held - length - sizeof(TBlockHeader);
+    SetMapped(tail, cut);
+    if (KeepMapping(tail)) return;
+  }
+  munmap(tail, cut);
+}
+
 // The heap's blocks that stood for mappings, freed: bounded as the
 // mappings are.
 TKeptBlocks keptCache{std::size_t(32) << 20};
@@ -213,6 +243,19 @@ TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = f
       SetMapped(h, have);
       return h;
     }
+    if (TBlockHeader* h = TakeCachedMappingBelow(length)) {
+      const std::size_t have = Mapped(h);
+      void* start = mremap(h, have, length, MREMAP_MAYMOVE);
+      if (start != MAP_FAILED) {
+        AdviseLargePages(start, length);
+        h = static_cast<TBlockHeader*>(start);
+        // (past the old mapping the pages come zeroed)
+        if (zeroed) std::memset(static_cast<void*>(h), 0, std::min(total, have));
+        SetMapped(h, length);
+        return h;
+      }
+      if (!KeepMapping(h)) munmap(h, have);
+    }
   }
   void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) return nullptr;
@@ -247,6 +290,10 @@ TBlockHeader* ReallocateRaw(TBlockHeader* h, std::size_t total) {
   if (h->MappedPages) {
     const std::size_t length = MappedLength(total);
     if (length == Mapped(h)) return h;
+    if (length < Mapped(h)) {
+      CutMapping(h, length);
+      return h;
+    }
     void* start = mremap(h, Mapped(h), length, MREMAP_MAYMOVE);
     if (start == MAP_FAILED) return nullptr;
     AdviseLargePages(start, length);

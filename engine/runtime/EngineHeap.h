@@ -23,7 +23,10 @@ void* EngineAllocUninitialized(std::size_t size);
 // EFatalError when it fails: for pools that grow to megabytes, whose first
 // touch then costs a page fault per 2 MiB rather than per 4 KiB, and which
 // later grow (EngineRealloc) without their bytes being copied. Pages never
-// touched cost no memory; such a mapping freed is kept a while for the next.
+// touched cost no memory; such a mapping freed is kept a while for the next,
+// as are the pages one shrunk cuts off, and a request larger than every kept
+// mapping grows the one that held the most, so that what was touched once
+// is not cleared afresh by the system.
 // A smaller one comes from the C heap, whose pages are mostly in place
 // already, and is kept for the next such request when freed, as a mapping
 // would be.

@@ -166,7 +166,31 @@ TBlockHeader* TakeCachedMapping(std::size_t length, std::size_t total) {
   return best < 0 ? nullptr : c.Remove(best);
 }
 
-bool KeepMapping(TBlockHeader* h) { return Mapped(h) < LargeBlock && mappingCache.Add(h, HeldBytes(h)); }
+// What the header of pages a shrink cut off a mapping holds as its owner,
+// with the mapping they were cut from as the one before it, while they are kept.
+TEngineHeap* const CutOff = reinterpret_cast<TEngineHeap*>(&mappingCache);
+
+// A mapping freed takes back the pages a shrink cut off it, if they are
+// still kept (its block held its own pages whole then): so that the next
+// request of its old size finds them in one piece again, where the two
+// apart would each be too small for it and lie idle.
+bool KeepMapping(TBlockHeader* h) {
+  if (Mapped(h) >= LargeBlock) return false;
+  TKeptBlocks& c = mappingCache;
+  const char* end = reinterpret_cast<const char*>(h) + Mapped(h);
+  for (int i = 0; i < c.Count; ++i) {
+    TBlockHeader* next = c.Blocks[i];
+    if (reinterpret_cast<const char*>(next) != end || next->Owner != CutOff || next->Prev != h ||
+        Mapped(h) + Mapped(next) >= LargeBlock)
+      continue;
+    c.Remove(i);
+    const std::size_t held = Mapped(h) + HeldBytes(next);
+    SetMapped(h, Mapped(h) + Mapped(next));
+    h->Size = held - sizeof(TBlockHeader);
+    break;
+  }
+  return c.Add(h, HeldBytes(h));
+}
 
 // The largest kept mapping below length bytes, or nil: grown to a request
 // it does not hold, its pages touched already are reused and only the rest
@@ -188,8 +212,9 @@ void CutMapping(TBlockHeader* h, std::size_t length) {
   auto* tail = reinterpret_cast<TBlockHeader*>(reinterpret_cast<char*>(h) + length);
   const std::size_t cut = have - length;
   if (held > length + sizeof(TBlockHeader)) {
-    tail->Prev = tail->Next = nullptr;
-    tail->Owner = nullptr;
+    tail->Prev = h;
+    tail->Next = nullptr;
+    tail->Owner = CutOff;
     tail->Size = held - length - sizeof(TBlockHeader);
     SetMapped(tail, cut);
     if (KeepMapping(tail)) return;
@@ -295,7 +320,17 @@ TBlockHeader* ReallocateRaw(TBlockHeader* h, std::size_t total) {
       return h;
     }
     void* start = mremap(h, Mapped(h), length, MREMAP_MAYMOVE);
-    if (start == MAP_FAILED) return nullptr;
+    if (start == MAP_FAILED) {
+      // (a kept block joined from two mappings side by side may lie in two
+      // of the system's, which it does not move as one: copied instead)
+      TBlockHeader* fresh = AllocateRaw(total, false, true);
+      if (!fresh) return nullptr;
+      const std::uint64_t kind = fresh->MappedPages;
+      std::memcpy(static_cast<void*>(fresh), h, sizeof(TBlockHeader) + h->Size);
+      fresh->MappedPages = kind;
+      FreeRaw(h);
+      return fresh;
+    }
     AdviseLargePages(start, length);
     h = static_cast<TBlockHeader*>(start);
     SetMapped(h, length);

@@ -390,34 +390,41 @@ TEST(EngineHeap, AKeptMappingGoesToTheRequestItsLastBlockFits) {
 }
 
 // A mapping shrunk keeps the pages it cut off, touched already, for the
-// next request; a request larger than every kept mapping grows the one that
-// held the most. Either way the block comes with what those pages held
-// (cleared only when asked), not fresh from the system.
+// next request, and takes them back when it is freed, so that a request of
+// its old size finds them in one piece; a request larger than every kept
+// mapping grows the one that held the most. Either way the block comes with
+// what those pages held (cleared only when asked), not fresh from the system.
 TEST(EngineHeap, TheTouchedPagesOfAShrunkMappingServeTheNextRequests) {
   constexpr std::size_t mb = std::size_t(1) << 20;
   auto* p = static_cast<unsigned char*>(EngineAllocMapped(20 * mb, false));
   std::memset(p, 0xA5, 20 * mb);
   p = static_cast<unsigned char*>(EngineGrow(p, mb));
   for (std::size_t i = 0; i < mb; i += 4093) ASSERT_EQ(p[i], 0xA5) << i;
+  // the shrunk block freed takes its pages back: its old size finds them all
+  EngineFree(p);
+  auto* r = static_cast<unsigned char*>(EngineAllocMapped(19 * mb, false));
+  EXPECT_EQ(r, p);
+  EXPECT_EQ(r[19 * mb - 1], 0xA5);
   // the cut-off pages, asked for at their size
+  r = static_cast<unsigned char*>(EngineGrow(r, mb));
   auto* q = static_cast<unsigned char*>(EngineAllocMapped(17 * mb, false));
-  EXPECT_EQ(q[0], 0xA5);
+  EXPECT_EQ(q, r + 2 * mb);
   EXPECT_EQ(q[16 * mb], 0xA5);
   std::memset(q, 0x3C, 17 * mb);
   EngineFree(q);
-  // grown beyond them: what they held first, then fresh zeroed pages
-  auto* r = static_cast<unsigned char*>(EngineAllocMapped(28 * mb, false));
-  EXPECT_EQ(r[0], 0x3C);
-  EXPECT_EQ(r[17 * mb - 64], 0x3C);
-  EXPECT_EQ(r[28 * mb - 1], 0);
-  r[28 * mb - 1] = 0x11;
   EngineFree(r);
+  // grown beyond the largest kept: what it held first, then fresh zeroed pages
+  auto* g = static_cast<unsigned char*>(EngineAllocMapped(28 * mb, false));
+  EXPECT_EQ(g[0], 0x3C);
+  EXPECT_EQ(g[17 * mb - 64], 0x3C);
+  EXPECT_EQ(g[28 * mb - 1], 0);
+  std::memset(g, 0x22, 28 * mb);
+  EngineFree(g);
   // and cleared whole when asked
   auto* z = static_cast<unsigned char*>(EngineAllocMapped(28 * mb, true));
   for (std::size_t i = 0; i < 28 * mb; i += 4093) ASSERT_EQ(z[i], 0) << i;
   EXPECT_EQ(z[28 * mb - 1], 0);
   EngineFree(z);
-  EngineFree(p);
 }
 
 TEST(EngineHeap, FailureHookFailsTheNthRequestOnly) {

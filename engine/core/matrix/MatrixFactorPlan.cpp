@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "EFatalError.h"
+
 #include "TMatrixFrame.h"
 
 // The shared element arithmetic, with where each kind keeps its packed
@@ -77,6 +79,21 @@ void TMatrixFactorPlan::EndCounts() {
     SizeFromSpare(UElem, nu);
     SizeFromSpare(RVal, nu);
   }
+  // a real plan puts its values with their entries where a spare holds them
+  ValuesPut = false;
+  if (!PlacedComplex) {
+    int32_t room = -1;
+    for (int32_t k = 0; k < SpareCount; ++k)
+      if (Spares[k].Size() >= size_t(nu) * sizeof(double) && (room < 0 || Spares[k].Size() < Spares[room].Size()))
+        room = k;
+    if (room >= 0) UValues.TakeOver(Spares[room]);
+    try {
+      if (UValues.Size() < size_t(nu)) UValues.ResizeUninitialized(size_t(nu));
+      ValuesPut = true;
+    } catch (const EFatalError&) {
+      UValues.Free();  // (Arrange takes them from the elements)
+    }
+  }
   for (int32_t k = 0; k < SpareCount; ++k) Spares[k].Free();
   SpareCount = 0;
   UNext.Resize(n + 1);
@@ -123,7 +140,7 @@ void TMatrixFactorPlan::SizeFromSpare(THeapArray<T>& array, std::size_t count, b
   array.ResizeUninitialized(size_t(count));
 }
 
-void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, int32_t count) {
+void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, double* values, int32_t count) {
   bool sorted = true;
   for (int32_t k = 1; k < count && sorted; ++k) sorted = rows[k - 1] < rows[k];
   if (sorted) return;
@@ -132,24 +149,30 @@ void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, int32_t
     for (int32_t k = 1; k < count; ++k) {
       const int32_t row = rows[k];
       TMatrixElement* e = elems[k];
+      const double v = values ? values[k] : 0.0;
       int32_t at = k;
       for (; at > 0 && rows[at - 1] > row; --at) {
         rows[at] = rows[at - 1];
         elems[at] = elems[at - 1];
+        if (values) values[at] = values[at - 1];
       }
       rows[at] = row;
       elems[at] = e;
+      if (values) values[at] = v;
     }
     return;
   }
   TRowEntry* room = SortRoom.Data();
+  auto take = [&](int32_t k) { return TRowEntry{rows[k], elems[k], values ? values[k] : 0.0}; };
+  auto put = [&](int32_t k, const TRowEntry& r) {
+    rows[k] = r.Row;
+    elems[k] = r.E;
+    if (values) values[k] = r.V;
+  };
   if (count < RadixFrom) {
-    for (int32_t k = 0; k < count; ++k) room[k] = {rows[k], elems[k]};
+    for (int32_t k = 0; k < count; ++k) room[k] = take(k);
     std::sort(room, room + count, [](const TRowEntry& a, const TRowEntry& b) { return a.Row < b.Row; });
-    for (int32_t k = 0; k < count; ++k) {
-      rows[k] = room[k].Row;
-      elems[k] = room[k].E;
-    }
+    for (int32_t k = 0; k < count; ++k) put(k, room[k]);
     return;
   }
   // The long columns (a grid's are hundreds of rows) by their rows' bytes
@@ -171,21 +194,13 @@ void TMatrixFactorPlan::SortByRow(int32_t* rows, TMatrixElement** elems, int32_t
       at += n;
     }
     if (fromColumn) {
-      for (int32_t k = 0; k < count; ++k) room[starts[(rows[k] >> shift) & 0xff]++] = {rows[k], elems[k]};
+      for (int32_t k = 0; k < count; ++k) room[starts[(rows[k] >> shift) & 0xff]++] = take(k);
     } else {
-      for (int32_t k = 0; k < count; ++k) {
-        const int32_t at = starts[(room[k].Row >> shift) & 0xff]++;
-        rows[at] = room[k].Row;
-        elems[at] = room[k].E;
-      }
+      for (int32_t k = 0; k < count; ++k) put(starts[(room[k].Row >> shift) & 0xff]++, room[k]);
     }
   }
-  if (passes % 2 != 0) {
-    for (int32_t k = 0; k < count; ++k) {
-      rows[k] = room[k].Row;
-      elems[k] = room[k].E;
-    }
-  }
+  if (passes % 2 != 0)
+    for (int32_t k = 0; k < count; ++k) put(k, room[k]);
 }
 
 void TMatrixFactorPlan::Arrange() {
@@ -195,8 +210,19 @@ void TMatrixFactorPlan::Arrange() {
   for (int32_t col = N; col >= 1; --col) {
     const int32_t u0 = UStart[col], u1 = UStart[col + 1];
     const int32_t l0 = LStart[col], l1 = LStart[col + 1];
-    SortByRow(URow.Data() + u0, UElem.Data() + u0, u1 - u0);
-    SortByRow(LRow.Data() + l0, LElem.Data() + l0, l1 - l0);
+    if (ValuesPut) {
+      SortByRow(URow.Data() + u0, UElem.Data() + u0, UValues.Data() + u0, u1 - u0);
+      SortByRow(LRow.Data() + l0, LElem.Data() + l0, LVal.Data() + l0, l1 - l0);
+      for (int32_t q = u1 - 1; q >= u0; --q) {
+        const int32_t at = --RNext[URow[q]];  // columns come descending: the row fills from its end
+        UPos[q] = at;
+        RCol[at] = col;
+        RVal[at] = UValues[q];
+      }
+      continue;
+    }
+    SortByRow(URow.Data() + u0, UElem.Data() + u0, nullptr, u1 - u0);
+    SortByRow(LRow.Data() + l0, LElem.Data() + l0, nullptr, l1 - l0);
     for (int32_t q = u1 - 1; q >= std::max(u0, u1 - ahead); --q) __builtin_prefetch(UElem[q]);
     for (int32_t p = l0; p < std::min(l1, l0 + ahead); ++p) __builtin_prefetch(LElem[p]);
     for (int32_t p = l0; p < l1; ++p) {
@@ -215,9 +241,13 @@ void TMatrixFactorPlan::Arrange() {
       else RVal[at] = e->Real;
     }
   }
+  UValues.Free();
+  ValuesPut = false;
 }
 
 void TMatrixFactorPlan::Finish(TMatrixFrame& frame) {
+  UValues.Free();
+  ValuesPut = false;
   for (int32_t j = 1; j <= N; ++j) {
     RowExt[j] = frame.IntToExtRowMap[j];
     ColExt[j] = frame.IntToExtColMap[j];

@@ -68,16 +68,20 @@ public:
   }
   // Or, in place of Place: Put for each element in any order after
   // EndCounts, then Arrange, which sorts each column by row and takes the
-  // values, then Finish. Neither allocates.
+  // values, then Finish. Neither allocates. (A real plan with a spare left
+  // takes the values here, where the element is read anyway, rather than
+  // from the elements all over the blocks in the order of the sorted columns.)
   void Put(TMatrixElement* e, int32_t row, int32_t col) {
     if (row < col) {
       const int32_t q = UNext[col]++;
       URow[q] = row;
       UElem[q] = e;
+      if (ValuesPut) UValues[q] = e->Real;
     } else if (row > col) {
       const int32_t p = LNext[col]++;
       LRow[p] = row;
       LElem[p] = e;
+      if (ValuesPut) LVal[p] = e->Real;
     } else {
       DElem[col] = e;
     }
@@ -135,7 +139,8 @@ private:
   void EnsureComplexStorage();
   template <class T>
   void SizeFromSpare(THeapArray<T>& array, std::size_t count, bool nearest = false);
-  void SortByRow(int32_t* rows, TMatrixElement** elems, int32_t count);
+  // (values, when not nil, move with their entries)
+  void SortByRow(int32_t* rows, TMatrixElement** elems, double* values, int32_t count);
 
   friend struct TRealKind;
   friend struct TComplexKind;
@@ -178,8 +183,14 @@ private:
   struct TRowEntry {
     int32_t Row;
     TMatrixElement* E;
+    double V;
   };
   THeapArray<TRowEntry> SortRoom;
+  // Between EndCounts and Arrange of a real plan, in the memory of a spare
+  // the lists left over: the values above the diagonal by their place in
+  // the columns, put with their entries (those below go to LVal).
+  THeapArray<double> UValues;
+  bool ValuesPut = false;
   // the length from which a column part is sorted by the bytes of its rows
   static constexpr int32_t RadixFrom = 64;
   // packed factors and the work vector, real and complex

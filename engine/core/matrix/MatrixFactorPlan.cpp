@@ -79,9 +79,10 @@ void TMatrixFactorPlan::EndCounts() {
     SizeFromSpare(UElem, nu);
     SizeFromSpare(RVal, nu);
   }
-  // a real plan puts its values with their entries where a spare holds them
+  // a real plan puts its values with their entries, in a spare if one holds
+  // them (a small one reads them from its elements, which the cache holds)
   ValuesPut = false;
-  if (!PlacedComplex) {
+  if (!PlacedComplex && int64_t(nu) + nl >= ValuesPutFrom) {
     int32_t room = -1;
     for (int32_t k = 0; k < SpareCount; ++k)
       if (Spares[k].Size() >= size_t(nu) * sizeof(double) && (room < 0 || Spares[k].Size() < Spares[room].Size()))

@@ -191,6 +191,10 @@ private:
   // the columns, put with their entries (those below go to LVal).
   THeapArray<double> UValues;
   bool ValuesPut = false;
+  // the entries from which the values are put so: fewer, the elements (some
+  // 40 bytes each) lie in the cache, where reading them again costs less
+  // than carrying the values through the sorts (a ladder's plan took longer)
+  static constexpr int64_t ValuesPutFrom = 64 << 10;
   // the length from which a column part is sorted by the bytes of its rows
   static constexpr int32_t RadixFrom = 64;
   // packed factors and the work vector, real and complex

@@ -79,20 +79,28 @@ void TMatrixFactorPlan::EndCounts() {
     SizeFromSpare(UElem, nu);
     SizeFromSpare(RVal, nu);
   }
-  // a real plan puts its values with their entries, in a spare if one holds
-  // them (a small one reads them from its elements, which the cache holds)
-  ValuesPut = false;
+  // A real plan puts its values with their entries: those below the
+  // diagonal into their own list, those above into a spare left over, or
+  // into a block of their own while that stays below a large page (a large
+  // grid's would add its size to the peak of memory and to the pages the
+  // system clears afresh: its values are read from the elements once
+  // sorted). A small plan reads them all from its elements, which the
+  // cache holds.
+  LowerValuesPut = UpperValuesPut = false;
   if (!PlacedComplex && int64_t(nu) + nl >= ValuesPutFrom) {
+    LowerValuesPut = true;
+    const size_t bytes = size_t(nu) * sizeof(double);
     int32_t room = -1;
     for (int32_t k = 0; k < SpareCount; ++k)
-      if (Spares[k].Size() >= size_t(nu) * sizeof(double) && (room < 0 || Spares[k].Size() < Spares[room].Size()))
-        room = k;
+      if (Spares[k].Size() >= bytes && (room < 0 || Spares[k].Size() < Spares[room].Size())) room = k;
     if (room >= 0) UValues.TakeOver(Spares[room]);
     try {
-      if (UValues.Size() < size_t(nu)) UValues.ResizeUninitialized(size_t(nu));
-      ValuesPut = true;
+      if (room >= 0 || bytes < EngineLargePage) {
+        if (UValues.Size() < size_t(nu)) UValues.ResizeUninitialized(size_t(nu));
+        UpperValuesPut = true;
+      }
     } catch (const EFatalError&) {
-      UValues.Free();  // (Arrange takes them from the elements)
+      UValues.Free();
     }
   }
   for (int32_t k = 0; k < SpareCount; ++k) Spares[k].Free();
@@ -211,27 +219,29 @@ void TMatrixFactorPlan::Arrange() {
   for (int32_t col = N; col >= 1; --col) {
     const int32_t u0 = UStart[col], u1 = UStart[col + 1];
     const int32_t l0 = LStart[col], l1 = LStart[col + 1];
-    if (ValuesPut) {
+    if (UpperValuesPut) {
       SortByRow(URow.Data() + u0, UElem.Data() + u0, UValues.Data() + u0, u1 - u0);
-      SortByRow(LRow.Data() + l0, LElem.Data() + l0, LVal.Data() + l0, l1 - l0);
       for (int32_t q = u1 - 1; q >= u0; --q) {
         const int32_t at = --RNext[URow[q]];  // columns come descending: the row fills from its end
         UPos[q] = at;
         RCol[at] = col;
         RVal[at] = UValues[q];
       }
-      continue;
+    }
+    if (LowerValuesPut) SortByRow(LRow.Data() + l0, LElem.Data() + l0, LVal.Data() + l0, l1 - l0);
+    if (UpperValuesPut) continue;
+    if (!LowerValuesPut) {
+      SortByRow(LRow.Data() + l0, LElem.Data() + l0, nullptr, l1 - l0);
+      for (int32_t p = l0; p < std::min(l1, l0 + ahead); ++p) __builtin_prefetch(LElem[p]);
+      for (int32_t p = l0; p < l1; ++p) {
+        if (p + ahead < l1) __builtin_prefetch(LElem[p + ahead]);
+        const TMatrixElement* e = LElem[p];
+        if (PlacedComplex) LValC[p] = {e->Real, e->Imag};
+        else LVal[p] = e->Real;
+      }
     }
     SortByRow(URow.Data() + u0, UElem.Data() + u0, nullptr, u1 - u0);
-    SortByRow(LRow.Data() + l0, LElem.Data() + l0, nullptr, l1 - l0);
     for (int32_t q = u1 - 1; q >= std::max(u0, u1 - ahead); --q) __builtin_prefetch(UElem[q]);
-    for (int32_t p = l0; p < std::min(l1, l0 + ahead); ++p) __builtin_prefetch(LElem[p]);
-    for (int32_t p = l0; p < l1; ++p) {
-      if (p + ahead < l1) __builtin_prefetch(LElem[p + ahead]);
-      const TMatrixElement* e = LElem[p];
-      if (PlacedComplex) LValC[p] = {e->Real, e->Imag};
-      else LVal[p] = e->Real;
-    }
     for (int32_t q = u1 - 1; q >= u0; --q) {
       if (q - ahead >= u0) __builtin_prefetch(UElem[q - ahead]);
       const TMatrixElement* e = UElem[q];
@@ -243,12 +253,12 @@ void TMatrixFactorPlan::Arrange() {
     }
   }
   UValues.Free();
-  ValuesPut = false;
+  LowerValuesPut = UpperValuesPut = false;
 }
 
 void TMatrixFactorPlan::Finish(TMatrixFrame& frame) {
   UValues.Free();
-  ValuesPut = false;
+  LowerValuesPut = UpperValuesPut = false;
   for (int32_t j = 1; j <= N; ++j) {
     RowExt[j] = frame.IntToExtRowMap[j];
     ColExt[j] = frame.IntToExtColMap[j];

@@ -68,20 +68,21 @@ public:
   }
   // Or, in place of Place: Put for each element in any order after
   // EndCounts, then Arrange, which sorts each column by row and takes the
-  // values, then Finish. Neither allocates. (A real plan with a spare left
-  // takes the values here, where the element is read anyway, rather than
-  // from the elements all over the blocks in the order of the sorted columns.)
+  // values, then Finish. Neither allocates. (A real plan takes the values
+  // here, where the element is read anyway, rather than from the elements
+  // all over the blocks in the order of the sorted columns: below the
+  // diagonal always, above it when a spare holds them.)
   void Put(TMatrixElement* e, int32_t row, int32_t col) {
     if (row < col) {
       const int32_t q = UNext[col]++;
       URow[q] = row;
       UElem[q] = e;
-      if (ValuesPut) UValues[q] = e->Real;
+      if (UpperValuesPut) UValues[q] = e->Real;
     } else if (row > col) {
       const int32_t p = LNext[col]++;
       LRow[p] = row;
       LElem[p] = e;
-      if (ValuesPut) LVal[p] = e->Real;
+      if (LowerValuesPut) LVal[p] = e->Real;
     } else {
       DElem[col] = e;
     }
@@ -190,7 +191,7 @@ private:
   // the lists left over: the values above the diagonal by their place in
   // the columns, put with their entries (those below go to LVal).
   THeapArray<double> UValues;
-  bool ValuesPut = false;
+  bool LowerValuesPut = false, UpperValuesPut = false;
   // the entries from which the values are put so: fewer, the elements (some
   // 40 bytes each) lie in the cache, where reading them again costs less
   // than carrying the values through the sorts (a ladder's plan took longer)

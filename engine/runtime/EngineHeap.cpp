@@ -299,18 +299,24 @@ void FreeRaw(TBlockHeader* h) {
   } else if (!KeepMapping(h)) munmap(h, Mapped(h));
 }
 
+// A block of total bytes of the mapped kind holding what h held, h freed;
+// nil with h unchanged when there is no room.
+TBlockHeader* MovedToFresh(TBlockHeader* h, std::size_t total) {
+  TBlockHeader* fresh = AllocateRaw(total, false, true);
+  if (!fresh) return nullptr;
+  const std::uint64_t kind = fresh->MappedPages;
+  std::memcpy(static_cast<void*>(fresh), h, sizeof(TBlockHeader) + h->Size);
+  fresh->MappedPages = kind;
+  FreeRaw(h);
+  return fresh;
+}
+
 // The block resized to total bytes, contents kept (what is added is not
 // cleared for a malloc block); nil with the block unchanged when it fails.
 TBlockHeader* ReallocateRaw(TBlockHeader* h, std::size_t total) {
   if (IsKept(h)) {
     if (malloc_usable_size(h) >= total) return h;
-    TBlockHeader* fresh = AllocateRaw(total, false, true);
-    if (!fresh) return nullptr;
-    const std::uint64_t kind = fresh->MappedPages;
-    std::memcpy(static_cast<void*>(fresh), h, sizeof(TBlockHeader) + h->Size);
-    fresh->MappedPages = kind;
-    FreeRaw(h);
-    return fresh;
+    return MovedToFresh(h, total);
   }
   if (h->MappedPages) {
     const std::size_t length = MappedLength(total);
@@ -323,13 +329,7 @@ TBlockHeader* ReallocateRaw(TBlockHeader* h, std::size_t total) {
     if (start == MAP_FAILED) {
       // (a kept block joined from two mappings side by side may lie in two
       // of the system's, which it does not move as one: copied instead)
-      TBlockHeader* fresh = AllocateRaw(total, false, true);
-      if (!fresh) return nullptr;
-      const std::uint64_t kind = fresh->MappedPages;
-      std::memcpy(static_cast<void*>(fresh), h, sizeof(TBlockHeader) + h->Size);
-      fresh->MappedPages = kind;
-      FreeRaw(h);
-      return fresh;
+      return MovedToFresh(h, total);
     }
     AdviseLargePages(start, length);
     h = static_cast<TBlockHeader*>(start);

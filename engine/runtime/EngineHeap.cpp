@@ -126,6 +126,14 @@ struct TKeptBlocks {
     Bytes += bytes;
     return true;
   }
+  // The block that fits and is better than every other that fits, removed, or nil.
+  template <class Fits, class Better>
+  TBlockHeader* TakeBest(Fits fits, Better better) {
+    int best = -1;
+    for (int i = 0; i < Count; ++i)
+      if (fits(i) && (best < 0 || better(i, best))) best = i;
+    return best < 0 ? nullptr : Remove(best);
+  }
   TBlockHeader* Remove(int i) {
     TBlockHeader* h = Blocks[i];
     Bytes -= Held[i];
@@ -152,18 +160,18 @@ std::size_t HeldBytes(const TBlockHeader* h) { return sizeof(TBlockHeader) + h->
 // size from the last).
 TBlockHeader* TakeCachedMapping(std::size_t length, std::size_t total) {
   TKeptBlocks& c = mappingCache;
-  auto better = [total](const TBlockHeader* a, const TBlockHeader* b) {
-    if (Mapped(a) != Mapped(b)) return Mapped(a) < Mapped(b);
-    const std::size_t heldA = HeldBytes(a), heldB = HeldBytes(b);
-    if ((heldA >= total) != (heldB >= total)) return heldA >= total;
-    return heldA >= total ? heldA < heldB : heldA > heldB;
-  };
-  int best = -1;
-  for (int i = 0; i < c.Count; ++i) {
-    const std::size_t have = Mapped(c.Blocks[i]);
-    if (have >= length && have <= 2 * length && (best < 0 || better(c.Blocks[i], c.Blocks[best]))) best = i;
-  }
-  return best < 0 ? nullptr : c.Remove(best);
+  return c.TakeBest(
+      [&](int i) {
+        const std::size_t have = Mapped(c.Blocks[i]);
+        return have >= length && have <= 2 * length;
+      },
+      [&](int i, int j) {
+        const TBlockHeader *a = c.Blocks[i], *b = c.Blocks[j];
+        if (Mapped(a) != Mapped(b)) return Mapped(a) < Mapped(b);
+        const std::size_t heldA = HeldBytes(a), heldB = HeldBytes(b);
+        if ((heldA >= total) != (heldB >= total)) return heldA >= total;
+        return heldA >= total ? heldA < heldB : heldA > heldB;
+      });
 }
 
 // What the header of pages a shrink cut off a mapping holds as its owner,
@@ -197,10 +205,8 @@ bool KeepMapping(TBlockHeader* h) {
 // is fresh.
 TBlockHeader* TakeCachedMappingBelow(std::size_t length) {
   TKeptBlocks& c = mappingCache;
-  int best = -1;
-  for (int i = 0; i < c.Count; ++i)
-    if (Mapped(c.Blocks[i]) < length && (best < 0 || HeldBytes(c.Blocks[i]) > HeldBytes(c.Blocks[best]))) best = i;
-  return best < 0 ? nullptr : c.Remove(best);
+  return c.TakeBest([&](int i) { return Mapped(c.Blocks[i]) < length; },
+                    [&](int i, int j) { return HeldBytes(c.Blocks[i]) > HeldBytes(c.Blocks[j]); });
 }
 
 // A mapping shrunk to length bytes: what its block held past them was
@@ -230,19 +236,21 @@ TKeptBlocks keptCache{std::size_t(32) << 20};
 // smallest there is, or nil.
 TBlockHeader* TakeKept(std::size_t total) {
   TKeptBlocks& c = keptCache;
-  int best = -1;
-  std::size_t bestHave = 0;
-  for (int i = 0; i < c.Count; ++i) {
-    const std::size_t have = c.Held[i];
-    if (have >= total && have <= 2 * total && (best < 0 || have < bestHave)) {
-      best = i;
-      bestHave = have;
-    }
-  }
-  return best < 0 ? nullptr : c.Remove(best);
+  return c.TakeBest([&](int i) { return c.Held[i] >= total && c.Held[i] <= 2 * total; },
+                    [&](int i, int j) { return c.Held[i] < c.Held[j]; });
 }
 
 bool Keep(TBlockHeader* h) { return keptCache.Add(h, malloc_usable_size(h)); }
+
+// A mapping moved or grown to length bytes, in large pages, or nil with it unchanged.
+TBlockHeader* Remapped(TBlockHeader* h, std::size_t length) {
+  void* start = mremap(h, Mapped(h), length, MREMAP_MAYMOVE);
+  if (start == MAP_FAILED) return nullptr;
+  AdviseLargePages(start, length);
+  h = static_cast<TBlockHeader*>(start);
+  SetMapped(h, length);
+  return h;
+}
 
 TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = false) {
   if (mapped && total < LargePage) {
@@ -270,14 +278,10 @@ TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = f
     }
     if (TBlockHeader* h = TakeCachedMappingBelow(length)) {
       const std::size_t have = Mapped(h);
-      void* start = mremap(h, have, length, MREMAP_MAYMOVE);
-      if (start != MAP_FAILED) {
-        AdviseLargePages(start, length);
-        h = static_cast<TBlockHeader*>(start);
+      if (TBlockHeader* grown = Remapped(h, length)) {
         // (past the old mapping the pages come zeroed)
-        if (zeroed) std::memset(static_cast<void*>(h), 0, std::min(total, have));
-        SetMapped(h, length);
-        return h;
+        if (zeroed) std::memset(static_cast<void*>(grown), 0, std::min(total, have));
+        return grown;
       }
       if (!KeepMapping(h)) munmap(h, have);
     }
@@ -325,16 +329,10 @@ TBlockHeader* ReallocateRaw(TBlockHeader* h, std::size_t total) {
       CutMapping(h, length);
       return h;
     }
-    void* start = mremap(h, Mapped(h), length, MREMAP_MAYMOVE);
-    if (start == MAP_FAILED) {
-      // (a kept block joined from two mappings side by side may lie in two
-      // of the system's, which it does not move as one: copied instead)
-      return MovedToFresh(h, total);
-    }
-    AdviseLargePages(start, length);
-    h = static_cast<TBlockHeader*>(start);
-    SetMapped(h, length);
-    return h;
+    if (TBlockHeader* grown = Remapped(h, length)) return grown;
+    // (a kept block joined from two mappings side by side may lie in two of
+    // the system's, which it does not move as one: copied instead)
+    return MovedToFresh(h, total);
   }
   if (total < LargeBlock) {
     auto* moved = static_cast<TBlockHeader*>(std::realloc(h, total));

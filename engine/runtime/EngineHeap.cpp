@@ -279,8 +279,10 @@ TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = f
     if (TBlockHeader* h = TakeCachedMappingBelow(length)) {
       const std::size_t have = Mapped(h);
       if (TBlockHeader* grown = Remapped(h, length)) {
-        // (past the old mapping the pages come zeroed)
+        // (past the old mapping the pages come zeroed; the clear takes the
+        // header with it, so its mapping is set again after)
         if (zeroed) std::memset(static_cast<void*>(grown), 0, std::min(total, have));
+        SetMapped(grown, length);
         return grown;
       }
       if (!KeepMapping(h)) munmap(h, have);

@@ -420,11 +420,23 @@ TEST(EngineHeap, TheTouchedPagesOfAShrunkMappingServeTheNextRequests) {
   EXPECT_EQ(g[28 * mb - 1], 0);
   std::memset(g, 0x22, 28 * mb);
   EngineFree(g);
-  // and cleared whole when asked
+  // and cleared whole when asked, at its size and grown beyond it (the
+  // smaller kept one grown to a request), still a mapping that grows and frees as one
   auto* z = static_cast<unsigned char*>(EngineAllocMapped(28 * mb, true));
-  for (std::size_t i = 0; i < 28 * mb; i += 4093) ASSERT_EQ(z[i], 0) << i;
-  EXPECT_EQ(z[28 * mb - 1], 0);
-  EngineFree(z);
+  auto* a = static_cast<unsigned char*>(EngineAllocMapped(4 * mb, false));
+  std::memset(a, 0x44, 4 * mb);
+  EngineFree(a);
+  auto* b = static_cast<unsigned char*>(EngineAllocMapped(24 * mb, true));
+  for (unsigned char* c : {z, b}) {
+    const std::size_t size = c == z ? 28 * mb : 24 * mb;
+    for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(c[i], 0) << i;
+    EXPECT_EQ(c[size - 1], 0);
+    ASSERT_TRUE(EngineIsMapped(c));
+    std::memset(c, 0x22, size);
+    c = static_cast<unsigned char*>(EngineGrow(c, size + 2 * mb));
+    EXPECT_EQ(c[size - 1], 0x22);
+    EngineFree(c);
+  }
 }
 
 TEST(EngineHeap, FailureHookFailsTheNthRequestOnly) {

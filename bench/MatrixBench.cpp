@@ -331,19 +331,40 @@ BENCHMARK(KluRefactor)->Apply(Matrices);
 BENCHMARK(KluSolve)->Apply(Matrices);
 #endif
 
-// Keeps every run's time so that the ratios can be printed after the table.
+// Keeps every benchmark's time, the median of its repetitions where there
+// are several, so that the ratios can be printed after the table.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> Times;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration ? !Times.count(r.run_name.str()) : r.aggregate_name == "median")
+        Times[r.run_name.str()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
+// Unless told otherwise, each benchmark runs five times and the ratios are
+// of the medians: a single pass of a large ordering would be its first,
+// which alone meets fresh memory. (The runs are not shuffled together: KLU's
+// times then move by half with what the others leave in the C heap.)
+std::vector<char*> WithDefaults(int argc, char** argv) {
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char medians[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> args(argv, argv + argc);
+  bool told = false;
+  for (int i = 1; i < argc; ++i) told |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  if (!told) args.insert(args.begin() + 1, {repetitions, medians});
+  args.push_back(nullptr);
+  return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<char*> args = WithDefaults(argc, argv);
+  argc = int(args.size()) - 1;
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -181,8 +181,6 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       if (CountedBySteps) CountFactorEntries(step);
       UpdateMarkowitzNumbers();
       RefreshStep();
-      RefreshCandidate(PivotsOriginalRow);
-      RefreshCandidate(PivotsOriginalCol);
       if (Dense.On) PackDense(step + 1);
       else if (DenseWorthIt(step + 1)) EnterDense(step + 1);
     }
@@ -454,10 +452,40 @@ void TMatrixFrame::RefreshCandidate(int32_t pos) {
   if (ZeroTree[TreeBase + pos] != zero) TreeSet(ZeroTree.Data(), TreeBase, pos, zero);
 }
 
-// After a step: every position whose counts or diagonal value it changed.
+// A position whose product changed and whose diagonal did not: whether the
+// diagonal is usable is what its leaf says (no product is NoCandidate), and
+// its element, seldom in cache, is not read.
+void TMatrixFrame::RefreshCount(int32_t pos) {
+  const int32_t product = MarkowitzProd[pos];
+  const int32_t leaf = DiagTree[TreeBase + pos];
+  if (leaf != NoCandidate && leaf != product) TreeSet(DiagTree.Data(), TreeBase, pos, product);
+  const int32_t zero = product == 0 ? 0 : 1;
+  if (ZeroTree[TreeBase + pos] != zero) TreeSet(ZeroTree.Data(), TreeBase, pos, zero);
+}
+
+// After a step: every position whose counts or diagonal it changed. A
+// diagonal changes (value, or a fill-in) only where a lower row meets an
+// upper column, so only those positions read it; the positions the
+// exchange moved come first, their leaves being those of what was there.
 void TMatrixFrame::RefreshStep() {
-  for (int32_t k = 0; k < LowerCount; ++k) RefreshCandidate(RowPosOf[Lowers[k]]);
-  for (int32_t k = 0; k < UpperCount; ++k) RefreshCandidate(ColPosOf[Uppers[k]]);
+  RefreshCandidate(PivotsOriginalRow);
+  RefreshCandidate(PivotsOriginalCol);
+  uint8_t* const marks = UpperMarks.Data();
+  for (int32_t k = 0; k < UpperCount; ++k) marks[ColPosOf[Uppers[k]]] = 1;
+  for (int32_t k = 0; k < LowerCount; ++k) {
+    const int32_t pos = RowPosOf[Lowers[k]];
+    if (marks[pos]) {
+      marks[pos] = 2;
+      RefreshCandidate(pos);
+    } else {
+      RefreshCount(pos);
+    }
+  }
+  for (int32_t k = 0; k < UpperCount; ++k) {
+    const int32_t pos = ColPosOf[Uppers[k]];
+    if (marks[pos] == 1) RefreshCount(pos);
+    marks[pos] = 0;
+  }
 }
 
 void TMatrixFrame::MarkowitzProducts(int32_t step) {

@@ -191,6 +191,7 @@ private:
   void BeginPositions(int32_t step);
   void BuildCandidateTrees(int32_t step);
   void RefreshCandidate(int32_t pos);
+  void RefreshCount(int32_t pos);
   void RefreshStep();
   void EndPositions(bool withPlan = false);
   void RelinkWithPlan(bool& changed);
@@ -325,6 +326,8 @@ private:
   THeapArray<int32_t> DiagTree;
   THeapArray<int32_t> ZeroTree;
   int32_t TreeBase = 0;
+  // by position, while a step's candidates are refreshed: an upper's column (1), also a lower's row (2)
+  THeapArray<uint8_t> UpperMarks;
   int32_t MaxRowCountInLowerTri = -1;
   bool NeedsOrdering = true;
   // The order in force came whole out of an ordering, so its structure holds

@@ -235,6 +235,11 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   double* const rowSmallest = RowSmallest.Data();
   double* const colSmallest = ColSmallest.Data();
   double largest = 0.0;
+  // The leaves of the diagonal tree say here which diagonals are usable
+  // (0, else NoCandidate), read on the way through memory rather than from
+  // the diagonals one by one; BuildCandidateTrees puts the products in.
+  int32_t* const leaves = DiagTree.Data() + TreeBase;
+  for (int32_t i = 0; i < TreeBase; ++i) leaves[i] = NoCandidate;
   for (int32_t i = 0; i <= Size; ++i) {
     rowCount[i] = colCount[i] = 0;
     FirstInRow[i] = nullptr;
@@ -246,7 +251,9 @@ void TMatrixFrame::BeginPositions(int32_t step) {
     e->NextInRow = FirstInRow[e->Row];
     FirstInRow[e->Row] = e;
     if (e->Row < step || e->Col < step) return;
-    if (const double mag = Magnitude(e); mag != 0.0) {
+    const double mag = Magnitude(e);
+    if (e->Row == e->Col && mag > AbsThreshold && Diag[e->Row] == e) leaves[e->Row] = 0;
+    if (mag != 0.0) {
       largest = std::max(largest, mag);
       rowSmallest[e->Row] = std::min(rowSmallest[e->Row], mag);
       colSmallest[e->Col] = std::min(colSmallest[e->Col], mag);
@@ -434,13 +441,21 @@ void TMatrixFrame::CountMarkowitz(int32_t step) {
   }
 }
 
+// The leaves from the products and the usable diagonals BeginPositions
+// marked, then every node the least of its two children.
 void TMatrixFrame::BuildCandidateTrees(int32_t step) {
+  int32_t* const diag = DiagTree.Data();
+  int32_t* const zero = ZeroTree.Data();
+  const int32_t* prod = MarkowitzProd.Data();
   for (int32_t i = 0; i < TreeBase; ++i) {
-    DiagTree[TreeBase + i] = NoCandidate;
-    ZeroTree[TreeBase + i] = 1;
+    const bool active = i >= step && i <= Size;
+    if (diag[TreeBase + i] != NoCandidate) diag[TreeBase + i] = active ? prod[i] : NoCandidate;
+    zero[TreeBase + i] = active && prod[i] == 0 ? 0 : 1;
   }
-  for (int32_t node = TreeBase - 1; node >= 1; --node) DiagTree[node] = NoCandidate, ZeroTree[node] = 1;
-  for (int32_t i = step; i <= Size; ++i) RefreshCandidate(i);
+  for (int32_t node = TreeBase - 1; node >= 1; --node) {
+    diag[node] = std::min(diag[2 * node], diag[2 * node + 1]);
+    zero[node] = std::min(zero[2 * node], zero[2 * node + 1]);
+  }
 }
 
 void TMatrixFrame::RefreshCandidate(int32_t pos) {

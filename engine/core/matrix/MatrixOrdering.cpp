@@ -180,7 +180,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       if (Error > rcFatalLimit) return Error;
       if (CountedBySteps) CountFactorEntries(step);
       UpdateMarkowitzNumbers();
-      RefreshStep();
+      RefreshStep(step);
       if (Dense.On) PackDense(step + 1);
       else if (DenseWorthIt(step + 1)) EnterDense(step + 1);
     }
@@ -482,9 +482,12 @@ void TMatrixFrame::RefreshCount(int32_t pos) {
 // diagonal changes (value, or a fill-in) only where a lower row meets an
 // upper column, so only those positions read it; the positions the
 // exchange moved come first, their leaves being those of what was there.
-void TMatrixFrame::RefreshStep() {
+void TMatrixFrame::RefreshStep(int32_t step) {
   RefreshCandidate(PivotsOriginalRow);
   RefreshCandidate(PivotsOriginalCol);
+  // the step's position leaves the candidates
+  if (DiagTree[TreeBase + step] != NoCandidate) TreeSet(DiagTree.Data(), TreeBase, step, NoCandidate);
+  if (ZeroTree[TreeBase + step] != 1) TreeSet(ZeroTree.Data(), TreeBase, step, 1);
   uint8_t* const marks = UpperMarks.Data();
   for (int32_t k = 0; k < UpperCount; ++k) marks[ColPosOf[Uppers[k]]] = 1;
   for (int32_t k = 0; k < LowerCount; ++k) {
@@ -655,46 +658,44 @@ TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
   return nullptr;
 }
 
+// The scan (the step first, then from the end down, each usable diagonal
+// whose product is below the best so far) would end at the highest
+// position of least product, or at the step when none above it is less;
+// on the way, a product of 1 it meets may be taken at once. It meets one
+// at most: the highest of product at most 1, when that is 1 and below the
+// step's. The others it would meet decide nothing, so the tree gives the
+// two it must look at, and the root (every retired leaf is no candidate)
+// the least product.
 TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
   const int32_t* prod = MarkowitzProd.Data();
-  int32_t minProduct = std::numeric_limits<int32_t>::max();
-  TMatrixElement* chosen = nullptr;
-  // usable diagonals with a product below the best so far, in scan order:
-  // the step first, then from the end down
-  bool first = true;
-  int32_t high = Size;
-  for (;;) {
-    int32_t i = -1;
-    if (first) {
-      first = false;
-      if (DiagTree[TreeBase + step] < minProduct) i = step;
-    }
-    if (i < 0) {
-      i = TreeHighest(DiagTree.Data(), TreeBase, step + 1, high, minProduct - 1);
-      if (i < 0) break;
-      high = i - 1;
-    }
-    TMatrixElement* diag = Diag[i];
-    if (prod[i] == 1) {
-      // (the value is read only here: a candidate's element is seldom in cache)
-      const double mag = Magnitude(diag);
-      // One other element in the row and one in the column, placed
-      // symmetrically and no larger: take it without further search.
-      int32_t count;
-      const int32_t* rowItems = ActiveRow(diag->Row, count);
-      const int32_t rowFirst = FirstExcept(rowItems, count, diag->Col);
-      TMatrixElement* inRow = rowFirst >= 0 ? CurrentAt(diag->Row, rowFirst) : nullptr;
-      TMatrixValuedEntry* colItems = ActiveCol(diag->Col, count);
-      TMatrixValuedEntry* colFirst = FirstExcept(colItems, count, diag->Row);
-      TMatrixElement* inCol = colFirst ? Current(colFirst) : nullptr;
-      if (inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
-          mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
-        return diag;
-    }
-    minProduct = prod[i];
-    chosen = diag;
+  const int32_t* tree = DiagTree.Data();
+  // One other element in the row and one in the column, placed
+  // symmetrically and no larger: take it without further search.
+  auto takeAtOnce = [&](TMatrixElement* diag) {
+    // (the value is read only here: a candidate's element is seldom in cache)
+    const double mag = Magnitude(diag);
+    int32_t count;
+    const int32_t* rowItems = ActiveRow(diag->Row, count);
+    const int32_t rowFirst = FirstExcept(rowItems, count, diag->Col);
+    TMatrixElement* inRow = rowFirst >= 0 ? CurrentAt(diag->Row, rowFirst) : nullptr;
+    TMatrixValuedEntry* colItems = ActiveCol(diag->Col, count);
+    TMatrixValuedEntry* colFirst = FirstExcept(colItems, count, diag->Row);
+    TMatrixElement* inCol = colFirst ? Current(colFirst) : nullptr;
+    return inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
+           mag >= std::max(Magnitude(inRow), Magnitude(inCol));
+  };
+  const int32_t atStep = tree[TreeBase + step];
+  if (atStep == 1 && takeAtOnce(Diag[step])) return Diag[step];
+  if (atStep > 1) {
+    const int32_t i = TreeHighest(tree, TreeBase, step + 1, Size, 1);
+    if (i >= 0 && prod[i] == 1 && takeAtOnce(Diag[i])) return Diag[i];
   }
-  if (chosen && Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen)) chosen = nullptr;
+  int32_t at = -1;
+  if (atStep != NoCandidate && atStep <= tree[1]) at = step;
+  else if (tree[1] != NoCandidate) at = TreeHighest(tree, TreeBase, step + 1, Size, tree[1]);
+  if (at < 0) return nullptr;
+  TMatrixElement* chosen = Diag[at];
+  if (Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen)) chosen = nullptr;
   return chosen;
 }
 

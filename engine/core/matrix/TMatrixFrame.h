@@ -192,7 +192,7 @@ private:
   void BuildCandidateTrees(int32_t step);
   void RefreshCandidate(int32_t pos);
   void RefreshCount(int32_t pos);
-  void RefreshStep();
+  void RefreshStep(int32_t step);
   void EndPositions(bool withPlan = false);
   void RelinkWithPlan(bool& changed);
   void EnsureLinked();

@@ -540,12 +540,14 @@ double TMatrixFrame::FindLargestInCol(TMatrixElement* e) const {
 }
 
 // Largest magnitude of the active part of e's column other than e itself.
-double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
+// By the labels, where they are known without the element: its value and
+// the column's entries are then fetched side by side, not one after the other.
+double TMatrixFrame::FindBiggestInColExclude(int32_t rowLabel, int32_t colLabel) {
   double largest = 0.0;
   int32_t count;
-  const TMatrixValuedEntry* items = ActiveCol(e->Col, count);
+  const TMatrixValuedEntry* items = ActiveCol(colLabel, count);
   for (int32_t k = 0; k < count; ++k)
-    if (items[k].Label != e->Row) largest = std::max(largest, Magnitude(&items[k]));
+    if (items[k].Label != rowLabel) largest = std::max(largest, Magnitude(&items[k]));
   return largest;
 }
 
@@ -636,7 +638,8 @@ TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
     const int32_t i = next();
     if (i < step) break;
     if (TMatrixElement* p = Diag[i]) {
-      if (acceptable(p)) return p;
+      const double mag = Magnitude(p);
+      if (mag > AbsThreshold && mag > RelThreshold * FindBiggestInColExclude(RowLabelAt[i], ColLabelAt[i])) return p;
       continue;
     }
     if (MarkowitzCol[i] == 0) {
@@ -671,31 +674,32 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
   const int32_t* tree = DiagTree.Data();
   // One other element in the row and one in the column, placed
   // symmetrically and no larger: take it without further search.
-  auto takeAtOnce = [&](TMatrixElement* diag) {
+  auto takeAtOnce = [&](int32_t i) {
     // (the value is read only here: a candidate's element is seldom in cache)
-    const double mag = Magnitude(diag);
+    const double mag = Magnitude(Diag[i]);
+    const int32_t row = RowLabelAt[i], col = ColLabelAt[i];
     int32_t count;
-    const int32_t* rowItems = ActiveRow(diag->Row, count);
-    const int32_t rowFirst = FirstExcept(rowItems, count, diag->Col);
-    TMatrixElement* inRow = rowFirst >= 0 ? CurrentAt(diag->Row, rowFirst) : nullptr;
-    TMatrixValuedEntry* colItems = ActiveCol(diag->Col, count);
-    TMatrixValuedEntry* colFirst = FirstExcept(colItems, count, diag->Row);
+    const int32_t* rowItems = ActiveRow(row, count);
+    const int32_t rowFirst = FirstExcept(rowItems, count, col);
+    TMatrixElement* inRow = rowFirst >= 0 ? CurrentAt(row, rowFirst) : nullptr;
+    TMatrixValuedEntry* colItems = ActiveCol(col, count);
+    TMatrixValuedEntry* colFirst = FirstExcept(colItems, count, row);
     TMatrixElement* inCol = colFirst ? Current(colFirst) : nullptr;
     return inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
            mag >= std::max(Magnitude(inRow), Magnitude(inCol));
   };
   const int32_t atStep = tree[TreeBase + step];
-  if (atStep == 1 && takeAtOnce(Diag[step])) return Diag[step];
+  if (atStep == 1 && takeAtOnce(step)) return Diag[step];
   if (atStep > 1) {
     const int32_t i = TreeHighest(tree, TreeBase, step + 1, Size, 1);
-    if (i >= 0 && prod[i] == 1 && takeAtOnce(Diag[i])) return Diag[i];
+    if (i >= 0 && prod[i] == 1 && takeAtOnce(i)) return Diag[i];
   }
   int32_t at = -1;
   if (atStep != NoCandidate && atStep <= tree[1]) at = step;
   else if (tree[1] != NoCandidate) at = TreeHighest(tree, TreeBase, step + 1, Size, tree[1]);
   if (at < 0) return nullptr;
   TMatrixElement* chosen = Diag[at];
-  if (Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen)) chosen = nullptr;
+  if (Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(RowLabelAt[at], ColLabelAt[at])) chosen = nullptr;
   return chosen;
 }
 
@@ -724,7 +728,7 @@ TMatrixElement* TMatrixFrame::SearchDiagonal(int32_t step) {
     const int32_t product = prod[i];
     TMatrixElement* diag = Diag[i];
     const double mag = Magnitude(diag);
-    const double largest = FindBiggestInColExclude(diag);
+    const double largest = FindBiggestInColExclude(RowLabelAt[i], ColLabelAt[i]);
     if (mag <= RelThreshold * largest) continue;
     if (product < minProduct) {
       chosen = diag;

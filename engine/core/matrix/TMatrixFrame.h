@@ -134,7 +134,8 @@ private:
   TMatrixElement* SearchDiagonal(int32_t step);
   TMatrixElement* SearchEntireMatrix(int32_t step);
   double FindLargestInCol(TMatrixElement* e) const;
-  double FindBiggestInColExclude(TMatrixElement* e);
+  double FindBiggestInColExclude(int32_t rowLabel, int32_t colLabel);
+  double FindBiggestInColExclude(const TMatrixElement* e) { return FindBiggestInColExclude(e->Row, e->Col); }
   TMatrixValuedEntry* ActiveCol(int32_t label, int32_t& count);
   int32_t* ActiveRow(int32_t label, int32_t& count);
   static TMatrixValuedEntry* FirstExcept(TMatrixValuedEntry* items, int32_t count, int32_t except);

@@ -179,7 +179,6 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       }
       if (Error > rcFatalLimit) return Error;
       if (CountedBySteps) CountFactorEntries(step);
-      UpdateMarkowitzNumbers();
       RefreshStep(step);
       if (Dense.On) PackDense(step + 1);
       else if (DenseWorthIt(step + 1)) EnterDense(step + 1);
@@ -478,30 +477,38 @@ void TMatrixFrame::RefreshCount(int32_t pos) {
   if (ZeroTree[TreeBase + pos] != zero) TreeSet(ZeroTree.Data(), TreeBase, pos, zero);
 }
 
-// After a step: every position whose counts or diagonal it changed. A
-// diagonal changes (value, or a fill-in) only where a lower row meets an
-// upper column, so only those positions read it; the positions the
-// exchange moved come first, their leaves being those of what was there.
+// After a step: the counts of the rows below and the columns right of its
+// pivot, and every position whose counts or diagonal it changed. A diagonal
+// changes (value, or a fill-in) only where a lower row meets an upper
+// column, so only those positions read it, once their two counts are new;
+// the positions the exchange moved come first, their leaves being those of
+// what was there (what the counts change after is refreshed again).
 void TMatrixFrame::RefreshStep(int32_t step) {
   RefreshCandidate(PivotsOriginalRow);
   RefreshCandidate(PivotsOriginalCol);
   // the step's position leaves the candidates
   if (DiagTree[TreeBase + step] != NoCandidate) TreeSet(DiagTree.Data(), TreeBase, step, NoCandidate);
   if (ZeroTree[TreeBase + step] != 1) TreeSet(ZeroTree.Data(), TreeBase, step, 1);
+  int32_t* const prod = MarkowitzProd.Data();
+  int32_t* const rowCounts = MarkowitzRow.Data();
+  int32_t* const colCounts = MarkowitzCol.Data();
   uint8_t* const marks = UpperMarks.Data();
   for (int32_t k = 0; k < UpperCount; ++k) marks[ColPosOf[Uppers[k]]] = 1;
   for (int32_t k = 0; k < LowerCount; ++k) {
     const int32_t pos = RowPosOf[Lowers[k]];
-    if (marks[pos]) {
-      marks[pos] = 2;
-      RefreshCandidate(pos);
-    } else {
-      RefreshCount(pos);
-    }
+    --rowCounts[pos];
+    prod[pos] = Product(rowCounts[pos], colCounts[pos]);
+    if (rowCounts[pos] == 0) ++Singletons;
+    if (marks[pos]) marks[pos] = 2;
+    else RefreshCount(pos);
   }
   for (int32_t k = 0; k < UpperCount; ++k) {
     const int32_t pos = ColPosOf[Uppers[k]];
-    if (marks[pos] == 1) RefreshCount(pos);
+    --colCounts[pos];
+    prod[pos] = Product(rowCounts[pos], colCounts[pos]);
+    if (colCounts[pos] == 0 && rowCounts[pos] != 0) ++Singletons;
+    if (marks[pos] == 2) RefreshCandidate(pos);
+    else RefreshCount(pos);
     marks[pos] = 0;
   }
 }
@@ -1050,21 +1057,4 @@ void TMatrixFrame::CountFactorEntries(int32_t step) {
   LowersAt[step] = LowerCount;
   UppersAt[step] = UpperCount;
   for (int32_t k = 0; k < UpperCount; ++k) ++UpperSteps[Uppers[k]];
-}
-
-// Counts of the rows below and the columns right of the step's pivot.
-void TMatrixFrame::UpdateMarkowitzNumbers() {
-  int32_t* prod = MarkowitzProd.Data();
-  for (int32_t k = 0; k < LowerCount; ++k) {
-    const int32_t row = RowPosOf[Lowers[k]];
-    --MarkowitzRow[row];
-    prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);
-    if (MarkowitzRow[row] == 0) ++Singletons;
-  }
-  for (int32_t k = 0; k < UpperCount; ++k) {
-    const int32_t col = ColPosOf[Uppers[k]];
-    --MarkowitzCol[col];
-    prod[col] = Product(MarkowitzRow[col], MarkowitzCol[col]);
-    if (MarkowitzCol[col] == 0 && MarkowitzRow[col] != 0) ++Singletons;
-  }
 }

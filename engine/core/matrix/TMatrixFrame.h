@@ -188,7 +188,6 @@ private:
   TMatrixElement* DenseCurrentAt(int32_t rowLabel, int32_t colLabel);
   TMatrixElement* DenseCurrent(size_t cell);
   void PutDenseValuesInElements();
-  void UpdateMarkowitzNumbers();
   void BeginPositions(int32_t step);
   void BuildCandidateTrees(int32_t step);
   void RefreshCandidate(int32_t pos);

@@ -260,14 +260,20 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   });
   ActiveLargest = largest;
   InPositions = true;
-  ElementIds = 0;
   for (int32_t col = 1; col <= Size; ++col) ColEntries.Open(col, colCount[col] + 2);
   for (int32_t row = 1; row <= Size; ++row) Entries.Open(row, rowCount[row] + 2);
+  // (the numbers counted in a local: a member would be stored and read back
+  // at every element)
+  TMatrixElement** const table = ElementById.Data();
+  int32_t ids = 0;
   ForEachElement([&](TMatrixElement* e) {
-    if (e->Row >= step) ColEntries.Push(e->Col, {e->Row, NumberElement(e), e->Real}, e->Imag);
+    if (e->Row >= step) {
+      table[ids] = e;
+      ColEntries.Push(e->Col, {e->Row, ids++, e->Real}, e->Imag);
+    }
     if (e->Col >= step) Entries.Push(e->Row, e->Col);
   });
-  TableIds = ElementIds;
+  ElementIds = TableIds = ids;
   for (int32_t i = 1; i <= Size; ++i) {
     RowStates[i] = i < step ? RowRetired : RowActive;
     ColRetired[i] = i < step;
@@ -388,12 +394,6 @@ TMatrixElement* TMatrixFrame::Current(TMatrixValuedEntry* entry) {
   e->Real = entry->Re;
   if (Complex) e->Imag = *ImOf(entry);
   return e;
-}
-
-// (the table holds every element the ordering began with)
-int32_t TMatrixFrame::NumberElement(TMatrixElement* e) {
-  ElementById[ElementIds] = e;
-  return ElementIds++;
 }
 
 void TMatrixFrame::EnsureFillinRuns(int32_t runs, int32_t ids) {

@@ -148,7 +148,6 @@ private:
   double* ImOf(const TMatrixValuedEntry* entry) {
     return Dense.On ? Dense.ColIms.Data() + (entry - Dense.ColItems.Data()) : ColEntries.ImOf(entry);
   }
-  int32_t NumberElement(TMatrixElement* e);
   // A fill-in's number: the fill-ins an ordering makes lie in runs of the
   // fill-in blocks, numbered in the order they are taken, so a number maps to
   // its element through the run it falls in, not through a table entry.

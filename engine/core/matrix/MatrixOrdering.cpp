@@ -457,30 +457,13 @@ void TMatrixFrame::BuildCandidateTrees(int32_t step) {
   }
 }
 
-// A leaf's new key; in a batch, its ancestors follow at the end (RebuildTrees).
-void TMatrixFrame::SetLeaf(THeapArray<int32_t>& tree, int32_t pos, int32_t key) {
-  int32_t& leaf = tree[TreeBase + pos];
-  if (leaf == key) return;
-  if (TreesInBatch) leaf = key;
-  else TreeSet(tree.Data(), TreeBase, pos, key);
-}
-
-// Every node above the leaves lo .. hi the least of its two children again.
-void TMatrixFrame::RebuildTrees(int32_t lo, int32_t hi) {
-  int32_t* const diag = DiagTree.Data();
-  int32_t* const zero = ZeroTree.Data();
-  for (int32_t first = (TreeBase + lo) / 2, last = (TreeBase + hi) / 2; first >= 1; first /= 2, last /= 2)
-    for (int32_t node = first; node <= last; ++node) {
-      diag[node] = std::min(diag[2 * node], diag[2 * node + 1]);
-      zero[node] = std::min(zero[2 * node], zero[2 * node + 1]);
-    }
-}
-
 void TMatrixFrame::RefreshCandidate(int32_t pos) {
   const TMatrixElement* diag = Diag[pos];
   const int32_t product = MarkowitzProd[pos];
-  SetLeaf(DiagTree, pos, diag && Magnitude(diag) > AbsThreshold ? product : NoCandidate);
-  SetLeaf(ZeroTree, pos, product == 0 ? 0 : 1);
+  const int32_t key = diag && Magnitude(diag) > AbsThreshold ? product : NoCandidate;
+  if (DiagTree[TreeBase + pos] != key) TreeSet(DiagTree.Data(), TreeBase, pos, key);
+  const int32_t zero = product == 0 ? 0 : 1;
+  if (ZeroTree[TreeBase + pos] != zero) TreeSet(ZeroTree.Data(), TreeBase, pos, zero);
 }
 
 // A position whose product changed and whose diagonal did not: whether the
@@ -488,8 +471,10 @@ void TMatrixFrame::RefreshCandidate(int32_t pos) {
 // its element, seldom in cache, is not read.
 void TMatrixFrame::RefreshCount(int32_t pos) {
   const int32_t product = MarkowitzProd[pos];
-  if (DiagTree[TreeBase + pos] != NoCandidate) SetLeaf(DiagTree, pos, product);
-  SetLeaf(ZeroTree, pos, product == 0 ? 0 : 1);
+  const int32_t leaf = DiagTree[TreeBase + pos];
+  if (leaf != NoCandidate && leaf != product) TreeSet(DiagTree.Data(), TreeBase, pos, product);
+  const int32_t zero = product == 0 ? 0 : 1;
+  if (ZeroTree[TreeBase + pos] != zero) TreeSet(ZeroTree.Data(), TreeBase, pos, zero);
 }
 
 // After a step: the counts of the rows below and the columns right of its
@@ -497,17 +482,13 @@ void TMatrixFrame::RefreshCount(int32_t pos) {
 // changes (value, or a fill-in) only where a lower row meets an upper
 // column, so only those positions read it, once their two counts are new;
 // the positions the exchange moved come first, their leaves being those of
-// what was there (what the counts change after is refreshed again). A step
-// that reaches a good part of the active positions (the dense tail's) sets
-// the leaves and then the nodes above the active part once, rather than
-// each leaf's path to the root.
+// what was there (what the counts change after is refreshed again).
 void TMatrixFrame::RefreshStep(int32_t step) {
-  TreesInBatch = int64_t(LowerCount + UpperCount) * 4 >= int64_t(Size - step + 1);
   RefreshCandidate(PivotsOriginalRow);
   RefreshCandidate(PivotsOriginalCol);
   // the step's position leaves the candidates
-  SetLeaf(DiagTree, step, NoCandidate);
-  SetLeaf(ZeroTree, step, 1);
+  if (DiagTree[TreeBase + step] != NoCandidate) TreeSet(DiagTree.Data(), TreeBase, step, NoCandidate);
+  if (ZeroTree[TreeBase + step] != 1) TreeSet(ZeroTree.Data(), TreeBase, step, 1);
   int32_t* const prod = MarkowitzProd.Data();
   int32_t* const rowCounts = MarkowitzRow.Data();
   int32_t* const colCounts = MarkowitzCol.Data();
@@ -529,10 +510,6 @@ void TMatrixFrame::RefreshStep(int32_t step) {
     if (marks[pos] == 2) RefreshCandidate(pos);
     else RefreshCount(pos);
     marks[pos] = 0;
-  }
-  if (TreesInBatch) {
-    TreesInBatch = false;
-    RebuildTrees(step, Size);
   }
 }
 

@@ -191,8 +191,6 @@ private:
   void BuildCandidateTrees(int32_t step);
   void RefreshCandidate(int32_t pos);
   void RefreshCount(int32_t pos);
-  void SetLeaf(THeapArray<int32_t>& tree, int32_t pos, int32_t key);
-  void RebuildTrees(int32_t lo, int32_t hi);
   void RefreshStep(int32_t step);
   void EndPositions(bool withPlan = false);
   void RelinkWithPlan(bool& changed);
@@ -329,8 +327,6 @@ private:
   int32_t TreeBase = 0;
   // by position, while a step's candidates are refreshed: an upper's column (1), also a lower's row (2)
   THeapArray<uint8_t> UpperMarks;
-  // the leaves are being set without their paths to the root (RefreshStep)
-  bool TreesInBatch = false;
   int32_t MaxRowCountInLowerTri = -1;
   bool NeedsOrdering = true;
   // The order in force came whole out of an ordering, so its structure holds

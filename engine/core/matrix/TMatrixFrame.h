@@ -189,8 +189,9 @@ private:
   void PutDenseValuesInElements();
   void BeginPositions(int32_t step);
   void BuildCandidateTrees(int32_t step);
-  void RefreshCandidate(int32_t pos);
-  void RefreshCount(int32_t pos);
+  // (inlined into the walks over a step's lowers and uppers, which call them per position)
+  [[gnu::always_inline]] inline void RefreshCandidate(int32_t pos);
+  [[gnu::always_inline]] inline void RefreshCount(int32_t pos);
   void RefreshStep(int32_t step);
   void EndPositions(bool withPlan = false);
   void RelinkWithPlan(bool& changed);

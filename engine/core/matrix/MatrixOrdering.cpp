@@ -697,7 +697,7 @@ TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
   };
   const int32_t atStep = tree[TreeBase + step];
   if (atStep == 1 && takeAtOnce(step)) return Diag[step];
-  if (atStep > 1) {
+  if (atStep > 1 && tree[1] <= 1) {
     const int32_t i = TreeHighest(tree, TreeBase, step + 1, Size, 1);
     if (i >= 0 && prod[i] == 1 && takeAtOnce(i)) return Diag[i];
   }

@@ -322,7 +322,8 @@ private:
   // Minimum trees over the positions, so that the searches find the next
   // candidate in their scan order without walking the whole product array:
   // the product of a usable diagonal (else the largest int), and whether the
-  // product is zero (0) or not (1).
+  // product is zero (0) or not (1). A position leaves them with its step, so
+  // the root holds the least product of the active part.
   THeapArray<int32_t> DiagTree;
   THeapArray<int32_t> ZeroTree;
   int32_t TreeBase = 0;

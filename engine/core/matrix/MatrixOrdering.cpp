@@ -179,10 +179,7 @@ int32_t TMatrixFrame::OrderAndFactorImpl(double relThreshold, double absThreshol
       }
       if (Error > rcFatalLimit) return Error;
       if (CountedBySteps) CountFactorEntries(step);
-      UpdateMarkowitzNumbers();
-      RefreshStep();
-      RefreshCandidate(PivotsOriginalRow);
-      RefreshCandidate(PivotsOriginalCol);
+      RefreshStep(step);
       if (Dense.On) PackDense(step + 1);
       else if (DenseWorthIt(step + 1)) EnterDense(step + 1);
     }
@@ -237,6 +234,11 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   double* const rowSmallest = RowSmallest.Data();
   double* const colSmallest = ColSmallest.Data();
   double largest = 0.0;
+  // The leaves of the diagonal tree say here which diagonals are usable
+  // (0, else NoCandidate), read on the way through memory rather than from
+  // the diagonals one by one; BuildCandidateTrees puts the products in.
+  int32_t* const leaves = DiagTree.Data() + TreeBase;
+  for (int32_t i = 0; i < TreeBase; ++i) leaves[i] = NoCandidate;
   for (int32_t i = 0; i <= Size; ++i) {
     rowCount[i] = colCount[i] = 0;
     FirstInRow[i] = nullptr;
@@ -248,7 +250,9 @@ void TMatrixFrame::BeginPositions(int32_t step) {
     e->NextInRow = FirstInRow[e->Row];
     FirstInRow[e->Row] = e;
     if (e->Row < step || e->Col < step) return;
-    if (const double mag = Magnitude(e); mag != 0.0) {
+    const double mag = Magnitude(e);
+    if (e->Row == e->Col && mag > AbsThreshold && Diag[e->Row] == e) leaves[e->Row] = 0;
+    if (mag != 0.0) {
       largest = std::max(largest, mag);
       rowSmallest[e->Row] = std::min(rowSmallest[e->Row], mag);
       colSmallest[e->Col] = std::min(colSmallest[e->Col], mag);
@@ -256,14 +260,20 @@ void TMatrixFrame::BeginPositions(int32_t step) {
   });
   ActiveLargest = largest;
   InPositions = true;
-  ElementIds = 0;
   for (int32_t col = 1; col <= Size; ++col) ColEntries.Open(col, colCount[col] + 2);
   for (int32_t row = 1; row <= Size; ++row) Entries.Open(row, rowCount[row] + 2);
+  // (the numbers counted in a local: a member would be stored and read back
+  // at every element)
+  TMatrixElement** const table = ElementById.Data();
+  int32_t ids = 0;
   ForEachElement([&](TMatrixElement* e) {
-    if (e->Row >= step) ColEntries.Push(e->Col, {e->Row, NumberElement(e), e->Real}, e->Imag);
+    if (e->Row >= step) {
+      table[ids] = e;
+      ColEntries.Push(e->Col, {e->Row, ids++, e->Real}, e->Imag);
+    }
     if (e->Col >= step) Entries.Push(e->Row, e->Col);
   });
-  TableIds = ElementIds;
+  ElementIds = TableIds = ids;
   for (int32_t i = 1; i <= Size; ++i) {
     RowStates[i] = i < step ? RowRetired : RowActive;
     ColRetired[i] = i < step;
@@ -386,12 +396,6 @@ TMatrixElement* TMatrixFrame::Current(TMatrixValuedEntry* entry) {
   return e;
 }
 
-// (the table holds every element the ordering began with)
-int32_t TMatrixFrame::NumberElement(TMatrixElement* e) {
-  ElementById[ElementIds] = e;
-  return ElementIds++;
-}
-
 void TMatrixFrame::EnsureFillinRuns(int32_t runs, int32_t ids) {
   const size_t needed = size_t(FillinRunCount) + size_t(runs);
   if (needed > FillinRunFirst.Size() || needed > FillinRunStart.Size()) {
@@ -436,13 +440,21 @@ void TMatrixFrame::CountMarkowitz(int32_t step) {
   }
 }
 
+// The leaves from the products and the usable diagonals BeginPositions
+// marked, then every node the least of its two children.
 void TMatrixFrame::BuildCandidateTrees(int32_t step) {
+  int32_t* const diag = DiagTree.Data();
+  int32_t* const zero = ZeroTree.Data();
+  const int32_t* prod = MarkowitzProd.Data();
   for (int32_t i = 0; i < TreeBase; ++i) {
-    DiagTree[TreeBase + i] = NoCandidate;
-    ZeroTree[TreeBase + i] = 1;
+    const bool active = i >= step && i <= Size;
+    if (diag[TreeBase + i] != NoCandidate) diag[TreeBase + i] = active ? prod[i] : NoCandidate;
+    zero[TreeBase + i] = active && prod[i] == 0 ? 0 : 1;
   }
-  for (int32_t node = TreeBase - 1; node >= 1; --node) DiagTree[node] = NoCandidate, ZeroTree[node] = 1;
-  for (int32_t i = step; i <= Size; ++i) RefreshCandidate(i);
+  for (int32_t node = TreeBase - 1; node >= 1; --node) {
+    diag[node] = std::min(diag[2 * node], diag[2 * node + 1]);
+    zero[node] = std::min(zero[2 * node], zero[2 * node + 1]);
+  }
 }
 
 void TMatrixFrame::RefreshCandidate(int32_t pos) {
@@ -454,10 +466,51 @@ void TMatrixFrame::RefreshCandidate(int32_t pos) {
   if (ZeroTree[TreeBase + pos] != zero) TreeSet(ZeroTree.Data(), TreeBase, pos, zero);
 }
 
-// After a step: every position whose counts or diagonal value it changed.
-void TMatrixFrame::RefreshStep() {
-  for (int32_t k = 0; k < LowerCount; ++k) RefreshCandidate(RowPosOf[Lowers[k]]);
-  for (int32_t k = 0; k < UpperCount; ++k) RefreshCandidate(ColPosOf[Uppers[k]]);
+// A position whose product changed and whose diagonal did not: whether the
+// diagonal is usable is what its leaf says (no product is NoCandidate), and
+// its element, seldom in cache, is not read.
+void TMatrixFrame::RefreshCount(int32_t pos) {
+  const int32_t product = MarkowitzProd[pos];
+  const int32_t leaf = DiagTree[TreeBase + pos];
+  if (leaf != NoCandidate && leaf != product) TreeSet(DiagTree.Data(), TreeBase, pos, product);
+  const int32_t zero = product == 0 ? 0 : 1;
+  if (ZeroTree[TreeBase + pos] != zero) TreeSet(ZeroTree.Data(), TreeBase, pos, zero);
+}
+
+// After a step: the counts of the rows below and the columns right of its
+// pivot, and every position whose counts or diagonal it changed. A diagonal
+// changes (value, or a fill-in) only where a lower row meets an upper
+// column, so only those positions read it, once their two counts are new;
+// the positions the exchange moved come first, their leaves being those of
+// what was there (what the counts change after is refreshed again).
+void TMatrixFrame::RefreshStep(int32_t step) {
+  RefreshCandidate(PivotsOriginalRow);
+  RefreshCandidate(PivotsOriginalCol);
+  // the step's position leaves the candidates
+  if (DiagTree[TreeBase + step] != NoCandidate) TreeSet(DiagTree.Data(), TreeBase, step, NoCandidate);
+  if (ZeroTree[TreeBase + step] != 1) TreeSet(ZeroTree.Data(), TreeBase, step, 1);
+  int32_t* const prod = MarkowitzProd.Data();
+  int32_t* const rowCounts = MarkowitzRow.Data();
+  int32_t* const colCounts = MarkowitzCol.Data();
+  uint8_t* const marks = UpperMarks.Data();
+  for (int32_t k = 0; k < UpperCount; ++k) marks[ColPosOf[Uppers[k]]] = 1;
+  for (int32_t k = 0; k < LowerCount; ++k) {
+    const int32_t pos = RowPosOf[Lowers[k]];
+    --rowCounts[pos];
+    prod[pos] = Product(rowCounts[pos], colCounts[pos]);
+    if (rowCounts[pos] == 0) ++Singletons;
+    if (marks[pos]) marks[pos] = 2;
+    else RefreshCount(pos);
+  }
+  for (int32_t k = 0; k < UpperCount; ++k) {
+    const int32_t pos = ColPosOf[Uppers[k]];
+    --colCounts[pos];
+    prod[pos] = Product(rowCounts[pos], colCounts[pos]);
+    if (colCounts[pos] == 0 && rowCounts[pos] != 0) ++Singletons;
+    if (marks[pos] == 2) RefreshCandidate(pos);
+    else RefreshCount(pos);
+    marks[pos] = 0;
+  }
 }
 
 void TMatrixFrame::MarkowitzProducts(int32_t step) {
@@ -494,12 +547,14 @@ double TMatrixFrame::FindLargestInCol(TMatrixElement* e) const {
 }
 
 // Largest magnitude of the active part of e's column other than e itself.
-double TMatrixFrame::FindBiggestInColExclude(TMatrixElement* e) {
+// By the labels, where they are known without the element: its value and
+// the column's entries are then fetched side by side, not one after the other.
+double TMatrixFrame::FindBiggestInColExclude(int32_t rowLabel, int32_t colLabel) {
   double largest = 0.0;
   int32_t count;
-  const TMatrixValuedEntry* items = ActiveCol(e->Col, count);
+  const TMatrixValuedEntry* items = ActiveCol(colLabel, count);
   for (int32_t k = 0; k < count; ++k)
-    if (items[k].Label != e->Row) largest = std::max(largest, Magnitude(&items[k]));
+    if (items[k].Label != rowLabel) largest = std::max(largest, Magnitude(&items[k]));
   return largest;
 }
 
@@ -590,7 +645,8 @@ TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
     const int32_t i = next();
     if (i < step) break;
     if (TMatrixElement* p = Diag[i]) {
-      if (acceptable(p)) return p;
+      const double mag = Magnitude(p);
+      if (mag > AbsThreshold && mag > RelThreshold * FindBiggestInColExclude(RowLabelAt[i], ColLabelAt[i])) return p;
       continue;
     }
     if (MarkowitzCol[i] == 0) {
@@ -612,46 +668,45 @@ TMatrixElement* TMatrixFrame::SearchForSingleton(int32_t step) {
   return nullptr;
 }
 
+// The scan (the step first, then from the end down, each usable diagonal
+// whose product is below the best so far) would end at the highest
+// position of least product, or at the step when none above it is less;
+// on the way, a product of 1 it meets may be taken at once. It meets one
+// at most: the highest of product at most 1, when that is 1 and below the
+// step's. The others it would meet decide nothing, so the tree gives the
+// two it must look at, and the root (every retired leaf is no candidate)
+// the least product.
 TMatrixElement* TMatrixFrame::QuicklySearchDiagonal(int32_t step) {
   const int32_t* prod = MarkowitzProd.Data();
-  int32_t minProduct = std::numeric_limits<int32_t>::max();
-  TMatrixElement* chosen = nullptr;
-  // usable diagonals with a product below the best so far, in scan order:
-  // the step first, then from the end down
-  bool first = true;
-  int32_t high = Size;
-  for (;;) {
-    int32_t i = -1;
-    if (first) {
-      first = false;
-      if (DiagTree[TreeBase + step] < minProduct) i = step;
-    }
-    if (i < 0) {
-      i = TreeHighest(DiagTree.Data(), TreeBase, step + 1, high, minProduct - 1);
-      if (i < 0) break;
-      high = i - 1;
-    }
-    TMatrixElement* diag = Diag[i];
-    if (prod[i] == 1) {
-      // (the value is read only here: a candidate's element is seldom in cache)
-      const double mag = Magnitude(diag);
-      // One other element in the row and one in the column, placed
-      // symmetrically and no larger: take it without further search.
-      int32_t count;
-      const int32_t* rowItems = ActiveRow(diag->Row, count);
-      const int32_t rowFirst = FirstExcept(rowItems, count, diag->Col);
-      TMatrixElement* inRow = rowFirst >= 0 ? CurrentAt(diag->Row, rowFirst) : nullptr;
-      TMatrixValuedEntry* colItems = ActiveCol(diag->Col, count);
-      TMatrixValuedEntry* colFirst = FirstExcept(colItems, count, diag->Row);
-      TMatrixElement* inCol = colFirst ? Current(colFirst) : nullptr;
-      if (inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
-          mag >= std::max(Magnitude(inRow), Magnitude(inCol)))
-        return diag;
-    }
-    minProduct = prod[i];
-    chosen = diag;
+  const int32_t* tree = DiagTree.Data();
+  // One other element in the row and one in the column, placed
+  // symmetrically and no larger: take it without further search.
+  auto takeAtOnce = [&](int32_t i) {
+    // (the value is read only here: a candidate's element is seldom in cache)
+    const double mag = Magnitude(Diag[i]);
+    const int32_t row = RowLabelAt[i], col = ColLabelAt[i];
+    int32_t count;
+    const int32_t* rowItems = ActiveRow(row, count);
+    const int32_t rowFirst = FirstExcept(rowItems, count, col);
+    TMatrixElement* inRow = rowFirst >= 0 ? CurrentAt(row, rowFirst) : nullptr;
+    TMatrixValuedEntry* colItems = ActiveCol(col, count);
+    TMatrixValuedEntry* colFirst = FirstExcept(colItems, count, row);
+    TMatrixElement* inCol = colFirst ? Current(colFirst) : nullptr;
+    return inRow && inCol && ColPosOf[inRow->Col] == RowPosOf[inCol->Row] &&
+           mag >= std::max(Magnitude(inRow), Magnitude(inCol));
+  };
+  const int32_t atStep = tree[TreeBase + step];
+  if (atStep == 1 && takeAtOnce(step)) return Diag[step];
+  if (atStep > 1 && tree[1] <= 1) {
+    const int32_t i = TreeHighest(tree, TreeBase, step + 1, Size, 1);
+    if (i >= 0 && prod[i] == 1 && takeAtOnce(i)) return Diag[i];
   }
-  if (chosen && Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(chosen)) chosen = nullptr;
+  int32_t at = -1;
+  if (atStep != NoCandidate && atStep <= tree[1]) at = step;
+  else if (tree[1] != NoCandidate) at = TreeHighest(tree, TreeBase, step + 1, Size, tree[1]);
+  if (at < 0) return nullptr;
+  TMatrixElement* chosen = Diag[at];
+  if (Magnitude(chosen) <= RelThreshold * FindBiggestInColExclude(RowLabelAt[at], ColLabelAt[at])) chosen = nullptr;
   return chosen;
 }
 
@@ -680,7 +735,7 @@ TMatrixElement* TMatrixFrame::SearchDiagonal(int32_t step) {
     const int32_t product = prod[i];
     TMatrixElement* diag = Diag[i];
     const double mag = Magnitude(diag);
-    const double largest = FindBiggestInColExclude(diag);
+    const double largest = FindBiggestInColExclude(RowLabelAt[i], ColLabelAt[i]);
     if (mag <= RelThreshold * largest) continue;
     if (product < minProduct) {
       chosen = diag;
@@ -1002,21 +1057,4 @@ void TMatrixFrame::CountFactorEntries(int32_t step) {
   LowersAt[step] = LowerCount;
   UppersAt[step] = UpperCount;
   for (int32_t k = 0; k < UpperCount; ++k) ++UpperSteps[Uppers[k]];
-}
-
-// Counts of the rows below and the columns right of the step's pivot.
-void TMatrixFrame::UpdateMarkowitzNumbers() {
-  int32_t* prod = MarkowitzProd.Data();
-  for (int32_t k = 0; k < LowerCount; ++k) {
-    const int32_t row = RowPosOf[Lowers[k]];
-    --MarkowitzRow[row];
-    prod[row] = Product(MarkowitzRow[row], MarkowitzCol[row]);
-    if (MarkowitzRow[row] == 0) ++Singletons;
-  }
-  for (int32_t k = 0; k < UpperCount; ++k) {
-    const int32_t col = ColPosOf[Uppers[k]];
-    --MarkowitzCol[col];
-    prod[col] = Product(MarkowitzRow[col], MarkowitzCol[col]);
-    if (MarkowitzCol[col] == 0 && MarkowitzRow[col] != 0) ++Singletons;
-  }
 }

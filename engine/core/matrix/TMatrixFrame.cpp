@@ -193,6 +193,7 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   ColSmallest.Free();
   DiagTree.Free();
   ZeroTree.Free();
+  UpperMarks.Free();
   InternalVectorsAllocated = false;
 }
 
@@ -331,6 +332,7 @@ void TMatrixFrame::CreateInternalVectors() {
   while (size_t(TreeBase) < n) TreeBase *= 2;
   DiagTree.Resize(2 * size_t(TreeBase));
   ZeroTree.Resize(2 * size_t(TreeBase));
+  UpperMarks.Resize(n);
   InternalVectorsAllocated = true;
 }
 

@@ -134,7 +134,8 @@ private:
   TMatrixElement* SearchDiagonal(int32_t step);
   TMatrixElement* SearchEntireMatrix(int32_t step);
   double FindLargestInCol(TMatrixElement* e) const;
-  double FindBiggestInColExclude(TMatrixElement* e);
+  double FindBiggestInColExclude(int32_t rowLabel, int32_t colLabel);
+  double FindBiggestInColExclude(const TMatrixElement* e) { return FindBiggestInColExclude(e->Row, e->Col); }
   TMatrixValuedEntry* ActiveCol(int32_t label, int32_t& count);
   int32_t* ActiveRow(int32_t label, int32_t& count);
   static TMatrixValuedEntry* FirstExcept(TMatrixValuedEntry* items, int32_t count, int32_t except);
@@ -147,7 +148,6 @@ private:
   double* ImOf(const TMatrixValuedEntry* entry) {
     return Dense.On ? Dense.ColIms.Data() + (entry - Dense.ColItems.Data()) : ColEntries.ImOf(entry);
   }
-  int32_t NumberElement(TMatrixElement* e);
   // A fill-in's number: the fill-ins an ordering makes lie in runs of the
   // fill-in blocks, numbered in the order they are taken, so a number maps to
   // its element through the run it falls in, not through a table entry.
@@ -187,11 +187,12 @@ private:
   TMatrixElement* DenseCurrentAt(int32_t rowLabel, int32_t colLabel);
   TMatrixElement* DenseCurrent(size_t cell);
   void PutDenseValuesInElements();
-  void UpdateMarkowitzNumbers();
   void BeginPositions(int32_t step);
   void BuildCandidateTrees(int32_t step);
-  void RefreshCandidate(int32_t pos);
-  void RefreshStep();
+  // (inlined into the walks over a step's lowers and uppers, which call them per position)
+  [[gnu::always_inline]] inline void RefreshCandidate(int32_t pos);
+  [[gnu::always_inline]] inline void RefreshCount(int32_t pos);
+  void RefreshStep(int32_t step);
   void EndPositions(bool withPlan = false);
   void RelinkWithPlan(bool& changed);
   void EnsureLinked();
@@ -321,10 +322,13 @@ private:
   // Minimum trees over the positions, so that the searches find the next
   // candidate in their scan order without walking the whole product array:
   // the product of a usable diagonal (else the largest int), and whether the
-  // product is zero (0) or not (1).
+  // product is zero (0) or not (1). A position leaves them with its step, so
+  // the root holds the least product of the active part.
   THeapArray<int32_t> DiagTree;
   THeapArray<int32_t> ZeroTree;
   int32_t TreeBase = 0;
+  // by position, while a step's candidates are refreshed: an upper's column (1), also a lower's row (2)
+  THeapArray<uint8_t> UpperMarks;
   int32_t MaxRowCountInLowerTri = -1;
   bool NeedsOrdering = true;
   // The order in force came whole out of an ordering, so its structure holds

@@ -12,6 +12,7 @@
 // live part of the matrix rather than the sum of all it ever held.
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "HeapArray.h"
 #include "MatrixArithmetic.h"
@@ -113,9 +114,7 @@ public:
   }
   // For lists whose walks leave nothing to drop: the moves and packings
   // copy them as they are.
-  void Reserve(int32_t list, int32_t extra) {
-    Reserve(list, extra, [](int32_t, const TEntry&) { return true; });
-  }
+  void Reserve(int32_t list, int32_t extra) { Reserve(list, extra, TKeepAll{}); }
   // After Reserve.
   void Push(int32_t list, const TEntry& entry, double side = 0.0) {
     const size_t at = size_t(Start[list] + Count[list]++);
@@ -129,6 +128,9 @@ public:
   }
 
 private:
+  struct TKeepAll {
+    bool operator()(int32_t, const TEntry&) const { return true; }
+  };
   // grows by half again at least, without clearing: rooms are written before
   // they are read (a pool of large pages grows without being copied)
   void Grow(int64_t room) {
@@ -164,6 +166,11 @@ private:
     double* side = Side.Data();
     const int64_t from = Start[list];
     const int32_t count = Count[list];
+    if constexpr (std::is_same_v<Keep, TKeepAll>) {
+      std::copy(items + from, items + from + count, items + to);
+      if (HasSide) std::copy(side + from, side + from + count, side + to);
+      return count;
+    }
     int32_t kept = 0;
     for (int32_t e = 0; e < count; ++e) {
       const TEntry entry = items[from + e];

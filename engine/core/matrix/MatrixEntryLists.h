@@ -90,9 +90,9 @@ public:
   // afterwards.
   //
   // (A packing leaves every list full, so each list that gains after it
-  // moves: a room of twice its size spent so much of the pool on rooms that
-  // never filled that the grid orderings packed half again as often, each
-  // packing walking every live entry.)
+  // moves: rooms of twice the size spent so much of the pool on room that
+  // never filled that a 200 x 200 grid's ordering packed its pools 23 and 24
+  // times rather than 13 and 16, each packing walking every live entry.)
   template <class Keep>
   void Reserve(int32_t list, int32_t extra, Keep&& keep) {
     if (Count[list] + extra <= Room[list]) return;
@@ -157,9 +157,10 @@ private:
     }
     Used = to;
   }
-  // Copies the entries of a list that keep accepts to to (below its start or
-  // past its room), in their order; answers how many. Every entry is
-  // written, the count steps by the answer: no branch to mispredict.
+  // Copies the entries of a list that keep accepts, in their order, to the
+  // place to (below the list's start or past its room); answers how many.
+  // The filter writes every entry and steps the count by the answer, with no
+  // branch to mispredict; a list kept whole is copied in one move.
   template <class Keep>
   int32_t Slide(int32_t list, int64_t to, Keep& keep) {
     TEntry* items = Pool.Data();

@@ -12,6 +12,7 @@
 // live part of the matrix rather than the sum of all it ever held.
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "HeapArray.h"
 #include "MatrixArithmetic.h"
@@ -82,31 +83,38 @@ public:
   }
   int32_t& Size(int32_t list) { return Count[list]; }
   // Makes room for extra more entries. A list too full moves to the end of
-  // the pool with room for twice what it will hold; when the pool is full,
-  // every list is first packed down, without the entries keep refuses
+  // the pool with a quarter more room than it will hold; when the pool is
+  // full, every list is first packed down, without the entries keep refuses
   // (those of retired rows or columns), so the pool stays near the live part
   // rather than all it held. Moves lists: pointers to items are stale
   // afterwards.
+  //
+  // (A packing leaves every list full, so each list that gains after it
+  // moves: rooms of twice the size spent so much of the pool on room that
+  // never filled that a 200 x 200 grid's ordering packed its pools 23 and 24
+  // times rather than 13 and 16, each packing walking every live entry.)
   template <class Keep>
   void Reserve(int32_t list, int32_t extra, Keep&& keep) {
     if (Count[list] + extra <= Room[list]) return;
-    int32_t room = 2 * (Count[list] + extra) + 4;
+    int32_t room = RoomFor(Count[list] + extra);
     if (Used + room > int64_t(Pool.Size())) {
       Pack(keep);
       if (Count[list] + extra <= Room[list]) return;
-      room = 2 * (Count[list] + extra) + 4;
+      room = RoomFor(Count[list] + extra);
       // Grow rather than pack again soon when the live part fills half of it
       // or more: each packing walks every live entry, and a grid's ordering
       // packed some forty times when it grew only past three quarters.
       if ((Used + room) * 2 > int64_t(Pool.Size())) Grow(room);
     }
-    TEntry* items = Pool.Data();
-    std::copy(items + Start[list], items + Start[list] + Count[list], items + Used);
-    if (HasSide) std::copy(Side.Data() + Start[list], Side.Data() + Start[list] + Count[list], Side.Data() + Used);
+    // (the copy drops what keep refuses: it reads every entry anyway)
+    Count[list] = Slide(list, Used, keep);
     Start[list] = Used;
     Room[list] = room;
     Used += room;
   }
+  // For lists whose walks leave nothing to drop: the moves and packings
+  // copy them as they are.
+  void Reserve(int32_t list, int32_t extra) { Reserve(list, extra, TKeepAll{}); }
   // After Reserve.
   void Push(int32_t list, const TEntry& entry, double side = 0.0) {
     const size_t at = size_t(Start[list] + Count[list]++);
@@ -120,6 +128,9 @@ public:
   }
 
 private:
+  struct TKeepAll {
+    bool operator()(int32_t, const TEntry&) const { return true; }
+  };
   // grows by half again at least, without clearing: rooms are written before
   // they are read (a pool of large pages grows without being copied)
   void Grow(int64_t room) {
@@ -136,25 +147,42 @@ private:
     for (int32_t i = 0; i < Lists; ++i)
       if (Room[i] > 0) Order[open++] = i;
     SortByStart(open);
-    TEntry* items = Pool.Data();
-    double* side = Side.Data();
     int64_t to = 0;
     for (int32_t k = 0; k < open; ++k) {
       const int32_t list = Order[k];
-      const int64_t from = Start[list];
-      int32_t kept = 0;
-      for (int32_t e = 0; e < Count[list]; ++e)
-        if (keep(list, items[from + e])) {
-          if (HasSide) side[to + kept] = side[from + e];
-          items[to + kept++] = items[from + e];
-        }
+      Count[list] = Slide(list, to, keep);
       Start[list] = to;
-      Count[list] = kept;
-      Room[list] = std::max(kept, 1);
+      Room[list] = std::max(Count[list], 1);
       to += Room[list];
     }
     Used = to;
   }
+  // Copies the entries of a list that keep accepts, in their order, to the
+  // place to (below the list's start or past its room); answers how many.
+  // The filter writes every entry and steps the count by the answer, with no
+  // branch to mispredict; a list kept whole is copied in one move.
+  template <class Keep>
+  int32_t Slide(int32_t list, int64_t to, Keep& keep) {
+    TEntry* items = Pool.Data();
+    double* side = Side.Data();
+    const int64_t from = Start[list];
+    const int32_t count = Count[list];
+    if constexpr (std::is_same_v<Keep, TKeepAll>) {
+      std::copy(items + from, items + from + count, items + to);
+      if (HasSide) std::copy(side + from, side + from + count, side + to);
+      return count;
+    }
+    int32_t kept = 0;
+    for (int32_t e = 0; e < count; ++e) {
+      const TEntry entry = items[from + e];
+      if (HasSide) side[to + kept] = side[from + e];
+      items[to + kept] = entry;
+      kept += keep(list, entry) ? 1 : 0;
+    }
+    return kept;
+  }
+  // A quarter more than n, and a few for lists that grow one entry at a time.
+  static int32_t RoomFor(int32_t n) { return n + n / 4 + 8; }
 
   // The first open lists of Order by where they start (no two start at the
   // same place): a few, by comparison; many, by the starts' digits from the

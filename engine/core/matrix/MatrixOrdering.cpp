@@ -984,9 +984,9 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     // The column's fill-ins are known now: one room and one run of elements
     // for all of them; the rows get theirs at the end of the step.
     const int32_t fills = LowerCount - hits;
-    ColEntries.Reserve(col, fills, [rows, pivotRow](int32_t, const TMatrixValuedEntry& e) {
-      return rows[e.Label] != RowRetired || e.Label == pivotRow;
-    });
+    // (nothing to drop: a row leaves every column it holds as the upper of
+    // its step, and the columns not walked yet still need the pivot row's)
+    ColEntries.Reserve(col, fills);
     // (whatever may run out of memory comes before the run is taken: every
     // element of it is written before anything else can fail)
     StepFills.Reserve(fills);

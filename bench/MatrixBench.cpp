@@ -319,17 +319,34 @@ void Matrices(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(OursOrderAndFactor)->Apply(Matrices);
-BENCHMARK(OursRefactor)->Apply(Matrices);
-BENCHMARK(OursOrderKeptAndFactor)->Apply(Matrices);
-BENCHMARK(OursUnchangedLoadAndFactor)->Apply(Matrices);
-BENCHMARK(OursClear)->Apply(Matrices);
-BENCHMARK(OursSolve)->Apply(Matrices);
+// Each of ours beside KLU's on the same matrix, so that a pair runs seconds
+// apart rather than minutes: the machine's speed drifts between them.
+void RegisterAll() {
+  using TBench = void (*)(benchmark::State&);
+  struct TPair {
+    const char* Op;
+    TBench Ours, Klu;
+  };
 #ifdef BENCH_WITH_KLU
-BENCHMARK(KluOrderAndFactor)->Apply(Matrices);
-BENCHMARK(KluRefactor)->Apply(Matrices);
-BENCHMARK(KluSolve)->Apply(Matrices);
+  const TPair pairs[] = {{"OrderAndFactor", OursOrderAndFactor, KluOrderAndFactor},
+                         {"Refactor", OursRefactor, KluRefactor},
+                         {"Solve", OursSolve, KluSolve}};
+#else
+  const TPair pairs[] = {{"OrderAndFactor", OursOrderAndFactor, nullptr},
+                         {"Refactor", OursRefactor, nullptr},
+                         {"Solve", OursSolve, nullptr}};
 #endif
+  for (const TPair& p : pairs)
+    for (int64_t i = 0; i < 4; ++i) {
+      benchmark::RegisterBenchmark((std::string("Ours") + p.Op).c_str(), p.Ours)->Arg(i)->Unit(benchmark::kMicrosecond);
+      if (p.Klu)
+        benchmark::RegisterBenchmark((std::string("Klu") + p.Op).c_str(), p.Klu)->Arg(i)->Unit(benchmark::kMicrosecond);
+    }
+  const std::pair<const char*, TBench> others[] = {{"OursOrderKeptAndFactor", OursOrderKeptAndFactor},
+                                                   {"OursUnchangedLoadAndFactor", OursUnchangedLoadAndFactor},
+                                                   {"OursClear", OursClear}};
+  for (const auto& [name, bench] : others) benchmark::RegisterBenchmark(name, bench)->Apply(Matrices);
+}
 
 // Keeps every benchmark's time, the median of its repetitions where there
 // are several, so that the ratios can be printed after the table.
@@ -366,6 +383,7 @@ int main(int argc, char** argv) {
   argc = int(args.size()) - 1;
   argv = args.data();
   benchmark::Initialize(&argc, argv);
+  RegisterAll();
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 #ifdef BENCH_WITH_KLU

@@ -252,11 +252,18 @@ TBlockHeader* Remapped(TBlockHeader* h, std::size_t length) {
   return h;
 }
 
+// The first bytes of a reused block cleared, as a fresh one comes, but for
+// its header: whoever hands the block out writes that, and its mapping
+// length stays as it is.
+void ClearPayload(TBlockHeader* h, std::size_t bytes) {
+  std::memset(static_cast<void*>(h + 1), 0, bytes - sizeof(TBlockHeader));
+}
+
 TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = false) {
   if (mapped && total < LargePage) {
     TBlockHeader* h = TakeKept(total);
     if (h) {
-      if (zeroed) std::memset(static_cast<void*>(h), 0, total);
+      if (zeroed) ClearPayload(h, total);
     } else {
       h = static_cast<TBlockHeader*>(zeroed ? std::calloc(1, total) : std::malloc(total));
     }
@@ -271,18 +278,14 @@ TBlockHeader* AllocateRaw(std::size_t total, bool zeroed = true, bool mapped = f
   const std::size_t length = MappedLength(total);
   if (length < LargeBlock) {
     if (TBlockHeader* h = TakeCachedMapping(length, total)) {
-      const std::size_t have = Mapped(h);
-      if (zeroed) std::memset(static_cast<void*>(h), 0, total);
-      SetMapped(h, have);
+      if (zeroed) ClearPayload(h, total);
       return h;
     }
     if (TBlockHeader* h = TakeCachedMappingBelow(length)) {
       const std::size_t have = Mapped(h);
       if (TBlockHeader* grown = Remapped(h, length)) {
-        // (past the old mapping the pages come zeroed; the clear takes the
-        // header with it, so its mapping is set again after)
-        if (zeroed) std::memset(static_cast<void*>(grown), 0, std::min(total, have));
-        SetMapped(grown, length);
+        // (past the old mapping the pages come zeroed)
+        if (zeroed) ClearPayload(grown, std::min(total, have));
         return grown;
       }
       if (!KeepMapping(h)) munmap(h, have);

@@ -219,18 +219,9 @@ void TMatrixFactorPlan::Arrange() {
   for (int32_t col = N; col >= 1; --col) {
     const int32_t u0 = UStart[col], u1 = UStart[col + 1];
     const int32_t l0 = LStart[col], l1 = LStart[col + 1];
-    if (UpperValuesPut) {
-      SortByRow(URow.Data() + u0, UElem.Data() + u0, UValues.Data() + u0, u1 - u0);
-      for (int32_t q = u1 - 1; q >= u0; --q) {
-        const int32_t at = --RNext[URow[q]];  // columns come descending: the row fills from its end
-        UPos[q] = at;
-        RCol[at] = col;
-        RVal[at] = UValues[q];
-      }
-    }
-    if (LowerValuesPut) SortByRow(LRow.Data() + l0, LElem.Data() + l0, LVal.Data() + l0, l1 - l0);
-    if (UpperValuesPut) continue;
-    if (!LowerValuesPut) {
+    if (LowerValuesPut) {
+      SortByRow(LRow.Data() + l0, LElem.Data() + l0, LVal.Data() + l0, l1 - l0);
+    } else {
       SortByRow(LRow.Data() + l0, LElem.Data() + l0, nullptr, l1 - l0);
       for (int32_t p = l0; p < std::min(l1, l0 + ahead); ++p) __builtin_prefetch(LElem[p]);
       for (int32_t p = l0; p < l1; ++p) {
@@ -239,6 +230,16 @@ void TMatrixFactorPlan::Arrange() {
         if (PlacedComplex) LValC[p] = {e->Real, e->Imag};
         else LVal[p] = e->Real;
       }
+    }
+    if (UpperValuesPut) {
+      SortByRow(URow.Data() + u0, UElem.Data() + u0, UValues.Data() + u0, u1 - u0);
+      for (int32_t q = u1 - 1; q >= u0; --q) {
+        const int32_t at = --RNext[URow[q]];  // columns come descending: the row fills from its end
+        UPos[q] = at;
+        RCol[at] = col;
+        RVal[at] = UValues[q];
+      }
+      continue;
     }
     SortByRow(URow.Data() + u0, UElem.Data() + u0, nullptr, u1 - u0);
     for (int32_t q = u1 - 1; q >= std::max(u0, u1 - ahead); --q) __builtin_prefetch(UElem[q]);
@@ -252,11 +253,10 @@ void TMatrixFactorPlan::Arrange() {
       else RVal[at] = e->Real;
     }
   }
-  UValues.Free();
-  LowerValuesPut = UpperValuesPut = false;
 }
 
 void TMatrixFactorPlan::Finish(TMatrixFrame& frame) {
+  // (the values put above the diagonal are in the plan now)
   UValues.Free();
   LowerValuesPut = UpperValuesPut = false;
   for (int32_t j = 1; j <= N; ++j) {

@@ -7,6 +7,7 @@
 // choice that depends on order is made in position order (or label order,
 // which is what the sorted lists gave), as if the lists had been exchanged.
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -274,6 +275,7 @@ void TMatrixFrame::BeginPositions(int32_t step) {
     if (e->Col >= step) Entries.Push(e->Row, e->Col);
   });
   ElementIds = TableIds = ids;
+  for (int32_t i = 0; i <= Size + 1; ++i) LowerAt[i] = 0;
   for (int32_t i = 1; i <= Size; ++i) {
     RowStates[i] = i < step ? RowRetired : RowActive;
     ColRetired[i] = i < step;
@@ -907,6 +909,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   uint8_t* const rows = RowStates.Data();
   int32_t* const lowerAt = LowerAt.Data();
   TMatrixComplexValue* const lowerValues = LowerValues.Data();
+  double* const lowerReals = LowerReals.Data();
   int32_t* const lowerHits = LowerHits.Data();
   int32_t* const lowers = Lowers.Data();
   int32_t* const lowerFills = LowerFills.Data();
@@ -922,8 +925,9 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     // reading it waits for memory).
     Current(&entry);
     rows[entry.Label] = RowLower;
-    lowerAt[entry.Label] = LowerCount;
+    lowerAt[entry.Label] = LowerCount + 1;
     lowerValues[LowerCount] = {entry.Re, Kind::IsComplex ? *ImOf(&entry) : 0.0};
+    lowerReals[LowerCount + 1] = entry.Re;
     lowers[LowerCount++] = entry.Label;
   }
   const int32_t* rowItems = ActiveRow(pivotRow, count);
@@ -956,27 +960,44 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     }
     const typename Kind::S upperValue = Kind::Mul(EntryValue<Kind>(colItems[at], colIms, at), Kind::Load(pivot));
     Kind::Store(ElementOf(colItems[at].Id), upperValue);
-    // one walk updates the lowers and drops the entries of retired rows,
-    // the upper's among them (the last entry takes a dropped one's place)
+    // The upper's entry leaves the column (the last entry takes its place):
+    // no other row of the column has retired, since a row leaves every
+    // column it holds as the upper of its step.
+    colItems[at] = colItems[--n];
+    if constexpr (Kind::IsComplex) colIms[at] = colIms[n];
+    // then one walk updates the lowers, their index found by label (0 for a
+    // row that is not one)
     int32_t hits = 0;
-    for (int32_t k = 0; k < n;) {
-      TMatrixValuedEntry& entry = colItems[k];
-      const int32_t label = entry.Label;
-      const uint8_t state = rows[label];
-      if (state == RowLower) {
-        const int32_t at = lowerAt[label];
+    if constexpr (!Kind::IsComplex) {
+      // Without a branch on the row: the rows of a column mix lowers and
+      // others in no order a prediction could follow. An entry that is no
+      // lower keeps its bits (its product with the dummy is dropped).
+      const double u = upperValue;
+      for (int32_t k = 0; k < n; ++k) {
+        TMatrixValuedEntry& entry = colItems[k];
+        const int32_t slot = lowerAt[entry.Label];
+        const double updated = entry.Re - u * lowerReals[slot];
+        uint64_t was, now;
+        std::memcpy(&was, &entry.Re, sizeof was);
+        std::memcpy(&now, &updated, sizeof now);
+        const uint64_t keep = uint64_t(slot != 0) - 1;
+        const uint64_t bits = (now & ~keep) | (was & keep);
+        std::memcpy(&entry.Re, &bits, sizeof bits);
+        lowerHits[slot] = serial;
+        hits += slot != 0;
+        if (entry.Label == diagRow && slot) Kind::Store(ElementOf(entry.Id), entry.Re);
+      }
+    } else {
+      for (int32_t k = 0; k < n; ++k) {
+        TMatrixValuedEntry& entry = colItems[k];
+        const int32_t slot = lowerAt[entry.Label];
+        if (!slot) continue;
         typename Kind::S v = EntryValue<Kind>(entry, colIms, k);
-        Kind::MulSub(v, upperValue, Kind::In(lowerValues[at]));
+        Kind::MulSub(v, upperValue, Kind::In(lowerValues[slot - 1]));
         SetEntryValue<Kind>(entry, colIms, k, v);
-        if (label == diagRow) Kind::Store(ElementOf(entry.Id), v);
-        lowerHits[at] = serial;
+        if (entry.Label == diagRow) Kind::Store(ElementOf(entry.Id), v);
+        lowerHits[slot] = serial;
         ++hits;
-        ++k;
-      } else if (state == RowRetired) {
-        entry = colItems[--n];
-        if constexpr (Kind::IsComplex) colIms[k] = colIms[n];
-      } else {
-        ++k;
       }
     }
     size = n;
@@ -995,7 +1016,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     colIms = Kind::IsComplex ? ColEntries.SideItems(col) : nullptr;
     AddToCounts(MarkowitzCol.Data(), ColPosOf[col], fills);
     for (int32_t k = 0; k < LowerCount; ++k) {
-      if (lowerHits[k] == serial) continue;
+      if (lowerHits[k + 1] == serial) continue;
       TMatrixElement* e = LinkFillin(NextFillinOf(run), lowers[k], col);
       // a fill-in starts at zero
       typename Kind::S v{};
@@ -1025,7 +1046,10 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     }
     StepFills.Clear();
   }
-  for (int32_t k = 0; k < LowerCount; ++k) rows[lowers[k]] = RowActive;
+  for (int32_t k = 0; k < LowerCount; ++k) {
+    rows[lowers[k]] = RowActive;
+    lowerAt[lowers[k]] = 0;
+  }
   Entries.Close(pivotRow);
   ColEntries.Close(pivot->Col);
 }

@@ -180,6 +180,7 @@ void TMatrixFrame::EnlargeMatrix(int32_t newSize) {
   RowStates.Free();
   LowerAt.Free();
   LowerValues.Free();
+  LowerReals.Free();
   LowerHits.Free();
   LowerFills.Free();
   ColRetired.Free();
@@ -317,6 +318,7 @@ void TMatrixFrame::CreateInternalVectors() {
   RowStates.Resize(n);
   LowerAt.Resize(n);
   LowerValues.Resize(n);
+  LowerReals.Resize(n);
   LowerHits.Resize(n);
   LowerFills.Resize(n);
   ColRetired.Resize(n);

@@ -260,12 +260,16 @@ private:
   THeapArray<int32_t> RunOfChunk;
   // What a walk down a column asks of a row label, in one byte per label so
   // that the walks find it in the cache: active, below the current step's
-  // pivot (a lower, whose index in the step's lowers is LowerAt), or retired.
+  // pivot (a lower), or retired.
   enum : uint8_t { RowActive = 0, RowLower = 1, RowRetired = 2 };
   THeapArray<uint8_t> RowStates;
+  // by label: one past a lower's index in the step's lowers, 0 for any other row
   THeapArray<int32_t> LowerAt;
-  // by the index of a lower: its value, and the last upper whose column update reached it
+  // by the index of a lower: its value
   THeapArray<TMatrixComplexValue> LowerValues;
+  // by one past the index of a lower (0 a dummy, for the rows that are no
+  // lower): its real value, and the last upper whose column update reached it
+  THeapArray<double> LowerReals;
   THeapArray<int32_t> LowerHits;
   // by the index of a lower: the fill-ins the step made in its row so far
   THeapArray<int32_t> LowerFills;

@@ -983,7 +983,6 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
         const uint64_t keep = uint64_t(slot != 0) - 1;
         const uint64_t bits = (now & ~keep) | (was & keep);
         std::memcpy(&entry.Re, &bits, sizeof bits);
-        lowerHits[slot] = serial;
         hits += slot != 0;
         if (entry.Label == diagRow && slot) Kind::Store(ElementOf(entry.Id), entry.Re);
       }
@@ -1002,6 +1001,10 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     }
     size = n;
     if (hits == LowerCount) continue;
+    // which lowers the column lacks: a second walk, for the few columns that
+    // take fill-ins (the first one marks nothing)
+    if constexpr (!Kind::IsComplex)
+      for (int32_t k = 0; k < n; ++k) lowerHits[lowerAt[colItems[k].Label]] = serial;
     // The column's fill-ins are known now: one room and one run of elements
     // for all of them; the rows get theirs at the end of the step.
     const int32_t fills = LowerCount - hits;

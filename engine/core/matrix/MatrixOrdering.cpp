@@ -914,6 +914,11 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
   int32_t* const lowers = Lowers.Data();
   int32_t* const lowerFills = LowerFills.Data();
   int32_t* const uppers = Uppers.Data();
+  // a lower's value by its index
+  auto lowerValue = [lowerValues, lowerReals](int32_t k) -> typename Kind::S {
+    if constexpr (Kind::IsComplex) return lowerValues[k];
+    else return lowerReals[k + 1];
+  };
   const int32_t pivotRow = pivot->Row;
   int32_t count;
   TMatrixValuedEntry* const pivotCol = ActiveCol(pivot->Col, count);
@@ -924,10 +929,9 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     // they are taken from the entry (the element is written, not read back:
     // reading it waits for memory).
     Current(&entry);
-    rows[entry.Label] = RowLower;
     lowerAt[entry.Label] = LowerCount + 1;
-    lowerValues[LowerCount] = {entry.Re, Kind::IsComplex ? *ImOf(&entry) : 0.0};
-    lowerReals[LowerCount + 1] = entry.Re;
+    if constexpr (Kind::IsComplex) lowerValues[LowerCount] = {entry.Re, *ImOf(&entry)};
+    else lowerReals[LowerCount + 1] = entry.Re;
     lowers[LowerCount++] = entry.Label;
   }
   const int32_t* rowItems = ActiveRow(pivotRow, count);
@@ -992,7 +996,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
         const int32_t slot = lowerAt[entry.Label];
         if (!slot) continue;
         typename Kind::S v = EntryValue<Kind>(entry, colIms, k);
-        Kind::MulSub(v, upperValue, Kind::In(lowerValues[slot - 1]));
+        Kind::MulSub(v, upperValue, lowerValue(slot - 1));
         SetEntryValue<Kind>(entry, colIms, k, v);
         if (entry.Label == diagRow) Kind::Store(ElementOf(entry.Id), v);
         lowerHits[slot] = serial;
@@ -1023,7 +1027,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
       TMatrixElement* e = LinkFillin(NextFillinOf(run), lowers[k], col);
       // a fill-in starts at zero
       typename Kind::S v{};
-      Kind::MulSub(v, upperValue, Kind::In(lowerValues[k]));
+      Kind::MulSub(v, upperValue, lowerValue(k));
       Kind::Store(e, v);
       const int32_t at = size;
       ColEntries.Push(col, {lowers[k], NumberFillin(e), 0.0}, 0.0);
@@ -1049,10 +1053,7 @@ void TMatrixFrame::EliminateStep(TMatrixElement* pivot, int32_t step) {
     }
     StepFills.Clear();
   }
-  for (int32_t k = 0; k < LowerCount; ++k) {
-    rows[lowers[k]] = RowActive;
-    lowerAt[lowers[k]] = 0;
-  }
+  for (int32_t k = 0; k < LowerCount; ++k) lowerAt[lowers[k]] = 0;
   Entries.Close(pivotRow);
   ColEntries.Close(pivot->Col);
 }

@@ -260,12 +260,12 @@ private:
   THeapArray<int32_t> RunOfChunk;
   // What a walk down a column asks of a row label, in one byte per label so
   // that the walks find it in the cache: active, below the current step's
-  // pivot (a lower), or retired.
+  // pivot (a lower, marked so by the dense tail's steps), or retired.
   enum : uint8_t { RowActive = 0, RowLower = 1, RowRetired = 2 };
   THeapArray<uint8_t> RowStates;
   // by label: one past a lower's index in the step's lowers, 0 for any other row
   THeapArray<int32_t> LowerAt;
-  // by the index of a lower: its value
+  // by the index of a lower: a complex matrix's value
   THeapArray<TMatrixComplexValue> LowerValues;
   // by one past the index of a lower (0 a dummy, for the rows that are no
   // lower): its real value, and the last upper whose column update reached it
